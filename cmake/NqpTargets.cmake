@@ -1,0 +1,73 @@
+# Helpers that every directory uses to declare its library, tests and benchmarks.
+
+# The precompiled Qt headers, built once and reused by every library and test.
+add_library(nqp_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
+target_link_libraries(nqp_pch PUBLIC nqp_qt Qt5::Test)
+target_precompile_headers(nqp_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/nqp_pch.h)
+
+function(nqp_use_pch target)
+  target_precompile_headers(${target} REUSE_FROM nqp_pch)
+endfunction()
+
+# nqp_add_library(<name> SOURCES ... [DEPENDS ...])
+# One static library per src/ directory; DEPENDS names earlier libraries or packages.
+function(nqp_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC nqp_qt Qt5::Test ${ARG_DEPENDS})
+  nqp_use_pch(${name})
+endfunction()
+
+# nqp_add_test(<name> SOURCES ... [DEPENDS ...] [TIMEOUT s])
+# A QtTest executable run by ctest in its own temporary application folder.
+function(nqp_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE nqp_qt Qt5::Test nqp_testsupport ${ARG_DEPENDS})
+  target_compile_definitions(${name} PRIVATE
+    NQP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    NQP_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    NQP_APP_DIR="${NQP_APP_DIR}"
+    NQP_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  nqp_use_pch(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;LANG=C.UTF-8;LC_ALL=C.UTF-8")
+endfunction()
+
+# nqp_add_bench(<name> SOURCES ... [DEPENDS ...]): built, never run by ctest.
+function(nqp_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE nqp_qt ${ARG_DEPENDS})
+  nqp_use_pch(${name})
+endfunction()
+
+# nqp_add_directory_library(<name> [DEPENDS ...])
+# A library of every .h/.cpp/.qrc file below the current source folder.
+function(nqp_add_directory_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  nqp_add_library(${name} SOURCES ${_sources} DEPENDS ${ARG_DEPENDS})
+endfunction()
+
+# nqp_add_directory_tests([DEPENDS ...])
+# One test executable per tst_<name>.cpp in the current folder, named
+# tst_<folder>_<name>; files under support/ of the folder are compiled into each.
+function(nqp_add_directory_tests)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  file(GLOB _support CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/support/*.h ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
+  foreach(_test IN LISTS _tests)
+    get_filename_component(_base ${_test} NAME_WE)
+    string(REGEX REPLACE "^tst_" "" _base ${_base})
+    nqp_add_test(tst_${_folder}_${_base} SOURCES ${_test} ${_support} DEPENDS ${ARG_DEPENDS})
+  endforeach()
+endfunction()

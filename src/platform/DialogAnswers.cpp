@@ -1,0 +1,148 @@
+#include "DialogAnswers.h"
+
+#include <QFileDialog>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QQueue>
+
+namespace {
+
+struct Script
+{
+    bool scripted = false;
+    QQueue<int> boxAnswers;
+    QList<DialogAnswers::ShownBox> shown;
+    QQueue<QStringList> fileAnswers;
+    QQueue<QString> directoryAnswers;
+};
+
+QMutex g_mutex;
+Script &script()
+{
+    static Script s;
+    return s;
+}
+
+[[noreturn]] void unanswered(const char *kind, const QString &what)
+{
+    qFatal("%s opened with no scripted answer: %s", kind, qPrintable(what));
+}
+
+QStringList takeFiles(const QString &caption)
+{
+    QMutexLocker lock(&g_mutex);
+    if (script().fileAnswers.isEmpty())
+        unanswered("file dialog", caption);
+    return script().fileAnswers.dequeue();
+}
+
+} // namespace
+
+namespace DialogAnswers {
+
+void setScripted(bool on)
+{
+    QMutexLocker lock(&g_mutex);
+    script().scripted = on;
+}
+
+bool isScripted()
+{
+    QMutexLocker lock(&g_mutex);
+    return script().scripted;
+}
+
+void queueMessageBox(int answer)
+{
+    QMutexLocker lock(&g_mutex);
+    script().boxAnswers.enqueue(answer);
+}
+
+bool answerMessageBox(const QString &title, const QString &text, int *answer)
+{
+    QMutexLocker lock(&g_mutex);
+    if (!script().scripted)
+        return false;
+    if (script().boxAnswers.isEmpty())
+        unanswered("message box", title + QStringLiteral(": ") + text);
+    const int value = script().boxAnswers.dequeue();
+    script().shown.append({title, text, value});
+    if (answer)
+        *answer = value;
+    return true;
+}
+
+QList<ShownBox> shownBoxes()
+{
+    QMutexLocker lock(&g_mutex);
+    return script().shown;
+}
+
+void clear()
+{
+    QMutexLocker lock(&g_mutex);
+    const bool scripted = script().scripted;
+    script() = Script();
+    script().scripted = scripted;
+}
+
+void queueFileName(const QString &path)
+{
+    QMutexLocker lock(&g_mutex);
+    script().fileAnswers.enqueue(path.isEmpty() ? QStringList() : QStringList{path});
+}
+
+void queueFileNames(const QStringList &paths)
+{
+    QMutexLocker lock(&g_mutex);
+    script().fileAnswers.enqueue(paths);
+}
+
+void queueDirectory(const QString &path)
+{
+    QMutexLocker lock(&g_mutex);
+    script().directoryAnswers.enqueue(path);
+}
+
+} // namespace DialogAnswers
+
+namespace FileDialogs {
+
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
+                        const QString &filter)
+{
+    if (DialogAnswers::isScripted()) {
+        const QStringList files = takeFiles(caption);
+        return files.value(0);
+    }
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
+                             const QString &filter)
+{
+    if (DialogAnswers::isScripted())
+        return takeFiles(caption);
+    return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+}
+
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                        const QString &filter)
+{
+    if (DialogAnswers::isScripted())
+        return takeFiles(caption).value(0);
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
+{
+    if (DialogAnswers::isScripted()) {
+        QMutexLocker lock(&g_mutex);
+        if (script().directoryAnswers.isEmpty())
+            unanswered("folder dialog", caption);
+        return script().directoryAnswers.dequeue();
+    }
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
+} // namespace FileDialogs

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Answers for modal message boxes and file dialogs, given in advance by tests.
+//
+// In scripted mode (tests switch it on) a modal message box or file dialog does
+// not open: it takes the next queued answer and records what it would have
+// shown. A box with no answer queued ends the test with a fatal message naming
+// the box, instead of hanging it. Outside scripted mode everything opens for real.
+namespace DialogAnswers {
+
+struct ShownBox
+{
+    QString title;
+    QString text;
+    int answer = 0;
+};
+
+void setScripted(bool on);
+bool isScripted();
+
+void queueMessageBox(int answer);
+// Called by the message boxes: true when scripted, with *answer filled.
+bool answerMessageBox(const QString &title, const QString &text, int *answer);
+QList<ShownBox> shownBoxes();
+void clear();
+
+// File dialogs: the queued answer is returned as if the user picked it; an
+// empty text is a cancelled dialog.
+void queueFileName(const QString &path);
+void queueFileNames(const QStringList &paths);
+void queueDirectory(const QString &path);
+
+} // namespace DialogAnswers
+
+// The file dialogs of the program. Scripted answers first, the real dialog otherwise.
+namespace FileDialogs {
+
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir = {},
+                        const QString &filter = {});
+QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir = {},
+                             const QString &filter = {});
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir = {},
+                        const QString &filter = {});
+QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir = {});
+
+} // namespace FileDialogs

@@ -1,0 +1,42 @@
+#include "SystemHooks.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+
+#include <cstdlib>
+
+namespace SystemHooks {
+namespace {
+OpenUrlFn g_openUrl;
+LaunchDetachedFn g_launchDetached;
+TerminateFn g_terminate;
+}
+
+bool openUrl(const QUrl &url)
+{
+    if (g_openUrl)
+        return g_openUrl(url);
+    return QDesktopServices::openUrl(url);
+}
+
+bool launchDetached(const QString &program, const QStringList &arguments)
+{
+    if (g_launchDetached)
+        return g_launchDetached(program, arguments);
+    return QProcess::startDetached(program, arguments);
+}
+
+void terminate(int exitCode)
+{
+    if (g_terminate) {
+        g_terminate(exitCode);
+        return;
+    }
+    std::exit(exitCode);
+}
+
+void setOpenUrl(OpenUrlFn fn) { g_openUrl = std::move(fn); }
+void setLaunchDetached(LaunchDetachedFn fn) { g_launchDetached = std::move(fn); }
+void setTerminate(TerminateFn fn) { g_terminate = std::move(fn); }
+
+} // namespace SystemHooks

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "platform/AppPaths.h"
+#include "platform/DialogAnswers.h"
+
+// A fresh application folder for one test case: made in init(), dropped in
+// cleanup(). Message boxes and file dialogs are scripted while it lives.
+class TestAppDir
+{
+public:
+    TestAppDir();
+    ~TestAppDir();
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &relative) const { return m_dir.filePath(relative); }
+
+    // Writes a file below the folder (folders made as needed); returns its path.
+    QString write(const QString &relative, const QByteArray &content) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Test data committed beside the test: tests/<dir>/data/<name>
+#ifdef NQP_TEST_DATA_DIR
+inline QString testDataPath(const QString &name)
+{
+    return QStringLiteral(NQP_TEST_DATA_DIR) + QLatin1Char('/') + name;
+}
+#endif
+
+// Reads a whole file; empty when it cannot be read.
+QByteArray readAll(const QString &path);
+
+// QTEST_MAIN with the test environment the whole suite relies on: scripted
+// dialogs and a UTF-8 local codec.
+#define NQP_TEST_MAIN(TestClass)                                                                   \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        QApplication app(argc, argv);                                                              \
+        nqpPrepareTestEnvironment();                                                               \
+        TestClass test;                                                                            \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
+
+void nqpPrepareTestEnvironment();
