@@ -23,7 +23,7 @@ endfunction()
 # A QtTest executable run by ctest in its own temporary application folder.
 function(nqp_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:nqp_resources>)
   target_link_libraries(${name} PRIVATE nqp_qt Qt5::Test nqp_testsupport ${ARG_DEPENDS})
   target_compile_definitions(${name} PRIVATE
     NQP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

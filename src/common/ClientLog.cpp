@@ -1,0 +1,82 @@
+#include "ClientLog.h"
+
+#include "platform/Clock.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QUrl>
+
+QFile *g_logFile = nullptr;
+
+namespace {
+// Entries from several threads are written one at a time and never interleave.
+QMutex g_logMutex;
+}
+
+void logMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg)
+        return;
+    QMutexLocker lock(&g_logMutex);
+    if (!g_logFile || !g_logFile->isOpen() || !g_logFile->isWritable())
+        return;
+    // The file is opened unbuffered: each entry reaches the file in one write.
+    g_logFile->write(message.toUtf8());
+}
+
+namespace ClientLog {
+
+QString format(const QDateTime &when, const char *sourceFile, int line, const QString &level,
+               const QString &module, const QString &text)
+{
+    QString file = QString::fromLocal8Bit(sourceFile);
+    const int slash = file.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0)
+        file = file.mid(slash + 1);
+    const QDate d = when.date();
+    const QTime t = when.time();
+    return QString::asprintf("\n%d/%02d/%02d %02d:%02d:%02d [mivo] ", d.year(), d.month(), d.day(),
+                             t.hour(), t.minute(), t.second())
+           + file + QString::asprintf(":%04d", line) + QLatin1Char('[') + level
+           + QStringLiteral("][") + module + QLatin1Char(']') + text;
+}
+
+void write(const char *sourceFile, int line, const QString &level, const QString &module,
+           const QString &text)
+{
+    const QString entry = format(Clock::now(), sourceFile, line, level, module, text);
+    QMessageLogger(sourceFile, line, nullptr).debug("%s", entry.toUtf8().constData());
+}
+
+bool openLogFile(const QString &path)
+{
+    QMutexLocker lock(&g_logMutex);
+    const QFileInfo info(path);
+    if (info.exists() && info.size() > kMaxLogSize)
+        QFile::remove(path);
+    auto *file = new QFile(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        delete file;
+        return false;
+    }
+    delete g_logFile;
+    g_logFile = file;
+    return true;
+}
+
+void closeLogFile()
+{
+    QMutexLocker lock(&g_logMutex);
+    delete g_logFile;
+    g_logFile = nullptr;
+}
+
+QString loggableUrl(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+        .toString();
+}
+
+} // namespace ClientLog

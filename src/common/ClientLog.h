@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <QtGlobal>
+
+// The operation log "NQPClient.log" in the application folder.
+//
+// CLIENT_LOG(level, module, text) emits one debug message in the log format;
+// the process message handler appends debug messages to the open log file.
+// Levels: "运行", "错误", "警告". Modules: "窗口主体", "用户登录", "打印发货",
+// "系统设置", "物流监控", "通讯录", "工具箱", "帮助反馈".
+#define CLIENT_LOG(level, module, text)                                                            \
+    ::ClientLog::write(__FILE__, __LINE__, QString(level), QString(module), QString(text))
+
+// The open log file; null until openLogFile() succeeded.
+extern QFile *g_logFile;
+
+// The process message handler: appends debug messages to g_logFile.
+void logMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+namespace ClientLog {
+
+// Size above which the log is deleted at start (20 MiB).
+constexpr qint64 kMaxLogSize = 20971520;
+
+// Formats one entry: "\n%d/%02d/%02d %02d:%02d:%02d [mivo] %s:%04d[%s][%s]%s",
+// the source path cut after its last "/".
+QString format(const QDateTime &when, const char *sourceFile, int line, const QString &level,
+               const QString &module, const QString &text);
+
+// Formats with Clock::now() and emits the entry as one debug message.
+void write(const char *sourceFile, int line, const QString &level, const QString &module,
+           const QString &text);
+
+// Deletes the file when it is larger than kMaxLogSize, then opens it for
+// appending as g_logFile. False when it cannot be opened.
+bool openLogFile(const QString &path);
+
+// Closes and forgets g_logFile (tests and shutdown).
+void closeLogFile();
+
+// A URL fit for the log: scheme, host, port and path, without query or fragment
+// (queries may carry a token).
+QString loggableUrl(const QUrl &url);
+
+} // namespace ClientLog

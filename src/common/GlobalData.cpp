@@ -1,0 +1,7 @@
+#include "GlobalData.h"
+
+GlobalData *GlobalData::instance()
+{
+    static GlobalData data;
+    return &data;
+}
