@@ -5,11 +5,14 @@
 #include <QMutexLocker>
 #include <QQueue>
 
+#include <cstdio>
+
 namespace {
 
 struct Script
 {
     bool scripted = false;
+    bool echo = false;
     QQueue<int> boxAnswers;
     QList<DialogAnswers::ShownBox> shown;
     QQueue<QStringList> fileAnswers;
@@ -52,6 +55,18 @@ bool isScripted()
     return script().scripted;
 }
 
+void loadFromEnvironment()
+{
+    if (!qEnvironmentVariableIsSet("NQP_DIALOG_ANSWERS"))
+        return;
+    const QStringList answers = qEnvironmentVariable("NQP_DIALOG_ANSWERS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QMutexLocker lock(&g_mutex);
+    script().scripted = true;
+    script().echo = true;
+    for (const QString &answer : answers)
+        script().boxAnswers.enqueue(answer.trimmed().toInt());
+}
+
 void queueMessageBox(int answer)
 {
     QMutexLocker lock(&g_mutex);
@@ -67,6 +82,8 @@ bool answerMessageBox(const QString &title, const QString &text, int *answer)
         unanswered("message box", title + QStringLiteral(": ") + text);
     const int value = script().boxAnswers.dequeue();
     script().shown.append({title, text, value});
+    if (script().echo)
+        fprintf(stderr, "message box: %s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
     if (answer)
         *answer = value;
     return true;

@@ -24,6 +24,12 @@ struct ShownBox
 void setScripted(bool on);
 bool isScripted();
 
+// For tests that start the program as a child process: when the environment
+// variable NQP_DIALOG_ANSWERS holds a comma-separated list of answers, the
+// dialogs are scripted with them and every answered box is echoed to stderr as
+// "message box: <title>: <text>".
+void loadFromEnvironment();
+
 void queueMessageBox(int answer);
 // Called by the message boxes: true when scripted, with *answer filled.
 bool answerMessageBox(const QString &title, const QString &text, int *answer);

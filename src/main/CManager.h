@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Province → city → districts, read from "pcd.csv" after the first login.
+using RegionTable = QMap<QString, QMap<QString, QStringList>>;
+extern RegionTable g_regionTable;
+
+// The one application manager: runs the start-up that follows the creation of
+// the application object and owns what lives for a login session.
+class CManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static CManager *instance();
+
+    // The start-up sequence; on false errorText() says why (empty when the user
+    // closed the login dialog).
+    bool init();
+    QString errorText() const { return m_errorText; }
+
+    // Whether appDir/data/<md5Hex>.db is a regular file. An empty name is
+    // logged and counts as existing.
+    static bool userDatabaseExists(const QString &md5Hex);
+    // Hides every child of the widget, depth first, then the widget itself.
+    static void hideWidgetTree(QWidget *widget);
+    // Reads appDir/pcd.csv into g_regionTable.
+    static void loadRegionTable();
+
+private:
+    CManager() = default;
+
+    QString m_errorText;
+};

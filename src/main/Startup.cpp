@@ -1,0 +1,71 @@
+#include "Startup.h"
+
+#include "CManager.h"
+#include "common/ClientLog.h"
+#include "common/JsonConfig.h"
+#include "common/message_box.h"
+#include "platform/AppPaths.h"
+#include "platform/CrashHandler.h"
+#include "platform/DialogAnswers.h"
+#include "platform/SingleInstance.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QTextCodec>
+#include <QTranslator>
+
+const char *const kSingleInstanceName = "wyr_tamoge_unique_owner";
+
+bool dumpCallback(const char *, const char *, void *, bool succeeded)
+{
+    if (succeeded)
+        qDebug("Create dump file success");
+    else
+        qDebug("Create dump file failed");
+    return succeeded;
+}
+
+int runClient(int argc, char *argv[])
+{
+    CrashHandler crashHandler(QStringLiteral("."), dumpCallback, nullptr);
+
+    int exitCode = 0;
+    {
+        QApplication app(argc, argv);
+        DialogAnswers::loadFromEnvironment();
+
+        JsonConfig::load(JsonConfig::instance(), AppPaths::appDir() + QStringLiteral("/config.json"));
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+        QCoreApplication::addLibraryPath(QStringLiteral("./plugins"));
+        auto *baseTranslator = new QTranslator;
+        if (baseTranslator->load(QStringLiteral("./widgets_zh_cn.qm")))
+            QCoreApplication::installTranslator(baseTranslator);
+
+        // Held until the process ends: the lock is released by the system then.
+        static SingleInstance instance(QString::fromLatin1(kSingleInstanceName));
+        if (!instance.tryAcquire()) {
+            message_box::information(nullptr, QStringLiteral("提示"), QStringLiteral("客户端正在运行中！"),
+                                     QStringLiteral("确定"));
+            return 0;
+        }
+
+        qInstallMessageHandler(logMessageHandler);
+
+        QFont font = QApplication::font();
+        font.setPixelSize(14);
+        font.setFamily(QStringLiteral("Microsoft YaHei"));
+        QApplication::setFont(font);
+
+        CManager *manager = CManager::instance();
+        if (manager->init()) {
+            CLIENT_LOG("运行", "窗口主体", QStringLiteral("程序启动成功！"));
+            exitCode = app.exec();
+        } else {
+            const QString error = manager->errorText();
+            if (!error.isEmpty())
+                message_box::information(nullptr, QStringLiteral("提示"), error, QStringLiteral("确定"));
+            exitCode = 0;
+        }
+    }
+    return exitCode;
+}
