@@ -1,5 +1,6 @@
 #include "ClientLog.h"
 
+#include "platform/AppPaths.h"
 #include "platform/Clock.h"
 
 #include <QDateTime>
@@ -35,8 +36,9 @@ QString format(const QDateTime &when, const char *sourceFile, int line, const QS
     const int slash = file.lastIndexOf(QLatin1Char('/'));
     if (slash >= 0)
         file = file.mid(slash + 1);
-    const QDate d = when.date();
-    const QTime t = when.time();
+    const QDateTime local = when.toLocalTime();
+    const QDate d = local.date();
+    const QTime t = local.time();
     return QString::asprintf("\n%d/%02d/%02d %02d:%02d:%02d [mivo] ", d.year(), d.month(), d.day(),
                              t.hour(), t.minute(), t.second())
            + file + QString::asprintf(":%04d", line) + QLatin1Char('[') + level
@@ -48,6 +50,11 @@ void write(const char *sourceFile, int line, const QString &level, const QString
 {
     const QString entry = format(Clock::now(), sourceFile, line, level, module, text);
     QMessageLogger(sourceFile, line, nullptr).debug("%s", entry.toUtf8().constData());
+}
+
+QString logFilePath()
+{
+    return AppPaths::file(QStringLiteral("NQPClient.log"));
 }
 
 bool openLogFile(const QString &path)

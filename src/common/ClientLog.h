@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDateTime>
 #include <QFile>
 #include <QString>
+#include <QUrl>
 #include <QtGlobal>
 
 // The operation log "NQPClient.log" in the application folder.
@@ -24,14 +26,18 @@ namespace ClientLog {
 // Size above which the log is deleted at start (20 MiB).
 constexpr qint64 kMaxLogSize = 20971520;
 
-// Formats one entry: "\n%d/%02d/%02d %02d:%02d:%02d [mivo] %s:%04d[%s][%s]%s",
-// the source path cut after its last "/".
+// Formats one entry: "\n%d/%02d/%02d %02d:%02d:%02d [mivo] %s:%04d[%s][%s]%s"
+// with the local date and time of `when` and the source path cut after its
+// last "/" (a path with backslashes stays whole).
 QString format(const QDateTime &when, const char *sourceFile, int line, const QString &level,
                const QString &module, const QString &text);
 
 // Formats with Clock::now() and emits the entry as one debug message.
 void write(const char *sourceFile, int line, const QString &level, const QString &module,
            const QString &text);
+
+// application folder + "/NQPClient.log"
+QString logFilePath();
 
 // Deletes the file when it is larger than kMaxLogSize, then opens it for
 // appending as g_logFile. False when it cannot be opened.

@@ -34,7 +34,7 @@ int runClient(int argc, char *argv[])
         QApplication app(argc, argv);
         DialogAnswers::loadFromEnvironment();
 
-        JsonConfig::load(JsonConfig::instance(), AppPaths::appDir() + QStringLiteral("/config.json"));
+        JsonConfig::instance()->load(AppPaths::appDir() + QStringLiteral("/config.json"));
         QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
         QCoreApplication::addLibraryPath(QStringLiteral("./plugins"));
         auto *baseTranslator = new QTranslator;

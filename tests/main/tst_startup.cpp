@@ -56,7 +56,7 @@ private slots:
         QProcess first;
         first.setProcessEnvironment(childEnvironment(lockDir.path()));
         first.setWorkingDirectory(appDir.path());
-        first.start(exe, {});
+        first.start(exe, QStringList());
         QVERIFY(first.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(countOf(log, QStringLiteral("程序启动成功！")) == 1, 30000);
         const QByteArray logBefore = readAll(log);
@@ -66,7 +66,7 @@ private slots:
         env.insert(QStringLiteral("NQP_DIALOG_ANSWERS"), QStringLiteral("0"));
         second.setProcessEnvironment(env);
         second.setWorkingDirectory(appDir.path());
-        second.start(exe, {});
+        second.start(exe, QStringList());
         QVERIFY(second.waitForFinished(30000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
@@ -83,7 +83,7 @@ private slots:
         QProcess third;
         third.setProcessEnvironment(childEnvironment(lockDir.path()));
         third.setWorkingDirectory(appDir.path());
-        third.start(exe, {});
+        third.start(exe, QStringList());
         QVERIFY(third.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(countOf(log, QStringLiteral("程序启动成功！")) == 2, 30000);
         third.kill();

@@ -6,7 +6,8 @@ size in pixels, what it shows, SVG body).  This script
   1. writes the SVG source of each picture to resources/svg/<path>.svg,
   2. renders it with rsvg-convert to resources/images/<path> (PNG; pictures
      whose resource name ends in .jpg or .ico are converted afterwards by the
-     small Qt tool tools/pictures/convert_image),
+     small Qt tool tools/pictures/convert_image.cpp, built on the fly into a
+     temporary folder),
   3. writes resources/images.qrc (prefix "/", one alias per picture so the
      resource path is exactly ":/<path>") and resources/PICTURES.md.
 
@@ -17,6 +18,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -57,10 +59,10 @@ def render(pic, converter):
     subprocess.run(["rsvg-convert", "-w", str(pic.w), "-h", str(pic.h),
                     "-f", "png", "-o", png, svg_file], check=True)
     if png != out:
-        if not converter:
-            sys.exit("tools/pictures/convert_image is needed for " + pic.path +
-                     " (see tools/pictures/README.md)")
-        subprocess.run([converter, png, out], check=True)
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        if "XDG_RUNTIME_DIR" not in env:
+            env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="nqp-pictures-run-")
+        subprocess.run([converter, png, out], check=True, env=env)
         os.remove(png)
 
 
@@ -87,15 +89,27 @@ def write_inventory(pics):
         f.write("\n".join(out))
 
 
+def build_converter():
+    """Builds the small Qt converter (for .jpg and .ico) into a temporary folder."""
+    src = os.path.join(HERE, "convert_image.cpp")
+    out_dir = os.path.join(tempfile.gettempdir(), "nqp-pictures")
+    exe = os.path.join(out_dir, "convert_image")
+    if os.access(exe, os.X_OK) and os.path.getmtime(exe) >= os.path.getmtime(src):
+        return exe
+    os.makedirs(out_dir, exist_ok=True)
+    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "Qt5Gui"], check=True,
+                           capture_output=True, text=True).stdout.split()
+    subprocess.run(["g++", "-std=c++17", "-fPIC", src, "-o", exe] + flags, check=True)
+    return exe
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--only", help="render only pictures whose path contains this")
     args = ap.parse_args()
     if not shutil.which("rsvg-convert"):
         sys.exit("rsvg-convert not found (Debian package librsvg2-bin)")
-    converter = os.path.join(HERE, "convert_image")
-    if not os.access(converter, os.X_OK):
-        converter = None
+    converter = build_converter()
     pics = pictures.all_pictures()
     seen = set()
     for p in pics:

@@ -1,0 +1,127 @@
+#include "HelperFunctions.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QIODevice>
+#include <QNetworkInterface>
+
+namespace {
+constexpr qint64 kMd5ChunkSize = 4096;
+}
+
+QImage base64ToImage(const QByteArray &base64, const char *format)
+{
+    if (base64.isEmpty())
+        return QImage();
+    const QByteArray data = QByteArray::fromBase64(base64);
+    const char *hint = (format && *format) ? format : nullptr;
+    QImage image;
+    if (!image.loadFromData(data, hint))
+        return QImage();
+    return image;
+}
+
+QByteArray imageFileToBase64(const QString &path, const char *format)
+{
+    const QImage image(path);
+    if (image.isNull())
+        return QByteArray();
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format))
+        return QByteArray();
+    buffer.close();
+    return encoded.toBase64();
+}
+
+QByteArray deviceMd5Hex(QIODevice &device, qint64 size)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    QByteArray chunk(int(kMd5ChunkSize), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 want = qMin(kMd5ChunkSize, size - done);
+        const qint64 got = device.read(chunk.data(), want);
+        // A device that ends early (a file that shrank while it was read)
+        // has no digest of the size we were asked for.
+        if (got <= 0)
+            return QByteArray();
+        hash.addData(chunk.constData(), int(got));
+        done += got;
+    }
+    return hash.result().toHex();
+}
+
+QByteArray fileMd5Hex(const QString &path)
+{
+    if (path.isEmpty())
+        return QByteArray();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return QByteArray();
+    const QByteArray digest = deviceMd5Hex(file, file.size());
+    file.close();
+    return digest;
+}
+
+QString stringMd5Hex(const QString &text)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString chooseLocalIPv4Address(const QList<QHostAddress> &addresses)
+{
+    const QHostAddress loopback(QHostAddress::LocalHost);
+    for (const QHostAddress &address : addresses) {
+        if (address.isNull() || address.protocol() != QAbstractSocket::IPv4Protocol)
+            continue;
+        if (address == loopback)
+            continue;
+        return address.toString();
+    }
+    return QString();
+}
+
+QString localIPv4Address()
+{
+    return chooseLocalIPv4Address(QNetworkInterface::allAddresses());
+}
+
+QString chooseMacAddress(const QList<NetworkInterfaceSummary> &interfaces)
+{
+    for (const NetworkInterfaceSummary &iface : interfaces) {
+        if (iface.valid)
+            return iface.hardwareAddress.toUpper();
+    }
+    return QString();
+}
+
+QString localMacAddress()
+{
+    QList<NetworkInterfaceSummary> summaries;
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &iface : interfaces)
+        summaries.append({iface.isValid(), iface.hardwareAddress()});
+    return chooseMacAddress(summaries);
+}
+
+QString removeControlChars(const QString &text)
+{
+    QString result = text.trimmed();
+    for (int i = result.size() - 1; i >= 0; --i) {
+        switch (result.at(i).category()) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+            result.remove(i, 1);
+            break;
+        default:
+            break;
+        }
+    }
+    return result;
+}

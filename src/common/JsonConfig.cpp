@@ -1,0 +1,274 @@
+#include "JsonConfig.h"
+
+#include "common/ClientLog.h"
+#include "platform/AppPaths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QPrinterInfo>
+#include <QSaveFile>
+
+#include <climits>
+#include <cmath>
+
+namespace {
+const char *const kDriverFiles[JsonConfig::kPrinterDriverCount] = {
+    "SNBC_BTP_V540L.rar",
+    "QR-668E_Printer_driver.zip",
+    "HPRT_HLP106S-UE_Printer_driver.zip",
+    "Beta_Setup_BTP-L540H(BPLZ)%20V1.029.rar",
+    "Zebra_Printer_driver.zip",
+};
+} // namespace
+
+JsonConfig *JsonConfig::instance()
+{
+    static JsonConfig config;
+    return &config;
+}
+
+QString JsonConfig::filePath()
+{
+    return AppPaths::file(QStringLiteral("config.json"));
+}
+
+bool JsonConfig::load(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        CLIENT_LOG("错误", "窗口主体", path + QStringLiteral(" 文件不存在！"));
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        CLIENT_LOG("错误", "窗口主体", QStringLiteral("打开文件失败， 文件名： ") + path);
+        return false;
+    }
+    const QByteArray content = file.readAll();
+    file.close();
+    if (content.isEmpty()) {
+        CLIENT_LOG("错误", "窗口主体", path + QStringLiteral(" 是一个空文件!"));
+        return false;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(content, &error);
+    if (error.error != QJsonParseError::NoError) {
+        CLIENT_LOG("错误", "窗口主体", path + QStringLiteral(" 不是一个json文件!"));
+        return false;
+    }
+    if (document.isNull()) {
+        CLIENT_LOG("错误", "窗口主体", path + QStringLiteral(" 是一个空的json文件！"));
+        return false;
+    }
+    // A top-level array or an empty object keeps the previous configuration.
+    if (!document.isObject() || document.object().isEmpty())
+        return false;
+    m_root = document.object();
+    return true;
+}
+
+QJsonValue JsonConfig::value(const QString &section, const QString &key,
+                             const QJsonValue &defaultValue) const
+{
+    if (section.isEmpty() || key.isEmpty() || m_root.isEmpty())
+        return defaultValue;
+    const QJsonValue sectionValue = m_root.value(section);
+    if (!sectionValue.isObject())
+        return defaultValue;
+    const QJsonObject sectionObject = sectionValue.toObject();
+    const auto it = sectionObject.constFind(key);
+    if (it == sectionObject.constEnd())
+        return defaultValue;
+    return it.value();
+}
+
+bool JsonConfig::setValue(const QString &section, const QString &key, const QJsonValue &value,
+                          const QString &path)
+{
+    if (section.isEmpty() || key.isEmpty() || m_root.isEmpty())
+        return false;
+    const QJsonValue sectionValue = m_root.value(section);
+    if (!sectionValue.isObject())
+        return false;
+    QJsonObject sectionObject = sectionValue.toObject();
+    if (!sectionObject.contains(key))
+        return false;
+    sectionObject.insert(key, value);
+    m_root.insert(section, sectionObject);
+
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        CLIENT_LOG("错误", "窗口主体", path + QStringLiteral(" 文件不存在!"));
+        return false;
+    }
+    // The new content goes to a temporary file that replaces the old one only
+    // when it was written completely: a failed write never leaves a truncated
+    // configuration behind.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        CLIENT_LOG("错误", "窗口主体", QStringLiteral("打开文件失败， 文件名") + path);
+        return false;
+    }
+    const QByteArray content = QJsonDocument(m_root).toJson(QJsonDocument::Indented);
+    if (file.write(content) != content.size() || !file.commit()) {
+        file.cancelWriting();
+        CLIENT_LOG("错误", "窗口主体", QStringLiteral("写入文件失败，文件名：") + path);
+        return false;
+    }
+    return true;
+}
+
+QString JsonConfig::toText(const QJsonValue &value)
+{
+    return value.isString() ? value.toString() : QString();
+}
+
+int JsonConfig::toNumber(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return 0;
+    const double number = value.toDouble();
+    if (std::isnan(number))
+        return 0;
+    if (number >= double(INT_MAX))
+        return INT_MAX;
+    if (number <= double(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(number);
+}
+
+QString JsonConfig::text(const char *section, const char *key, const QString &defaultValue) const
+{
+    return toText(value(QLatin1String(section), QLatin1String(key), defaultValue));
+}
+
+int JsonConfig::number(const char *section, const char *key, int defaultValue) const
+{
+    return toNumber(value(QLatin1String(section), QLatin1String(key), defaultValue));
+}
+
+QString JsonConfig::defaultGatewayUrl()
+{
+    return QStringLiteral("https://gateway.lingtu.example.com");
+}
+
+QString JsonConfig::defaultTraceabilityUrl()
+{
+    return QStringLiteral("https://trace.lingtu.example.com");
+}
+
+QString JsonConfig::defaultWebSiteUrl()
+{
+    return QStringLiteral("https://www.lingtu.example.com");
+}
+
+QString JsonConfig::defaultProblemMoreUrl()
+{
+    return defaultWebSiteUrl() + QStringLiteral("/helpcenter/normalQuestion");
+}
+
+QString JsonConfig::defaultMonitorHostUrl()
+{
+    return defaultGatewayUrl() + QStringLiteral("/kx_nqp_transportation/tlWaybillBarRecord");
+}
+
+QString JsonConfig::defaultPrinterDriverUrl(int kind)
+{
+    if (kind < 0 || kind >= kPrinterDriverCount)
+        return QString();
+    return QStringLiteral("https://download.lingtu.example.com/drivers/")
+           + QLatin1String(kDriverFiles[kind]);
+}
+
+QString JsonConfig::host() const
+{
+    return text("public", "host", defaultGatewayUrl());
+}
+
+QString JsonConfig::traceability() const
+{
+    return text("public", "traceability", defaultTraceabilityUrl());
+}
+
+QString JsonConfig::feedbackHostUrl() const
+{
+    return text("assistance", "feedback_host_url", defaultGatewayUrl());
+}
+
+int JsonConfig::feedbackTimeout() const
+{
+    return number("assistance", "feedback_timeout", kDefaultFeedbackTimeout);
+}
+
+QString JsonConfig::problemHostUrl() const
+{
+    return text("assistance", "problem_host_url", defaultGatewayUrl());
+}
+
+int JsonConfig::problemTimeout() const
+{
+    return number("assistance", "problem_timeout", kDefaultProblemTimeout);
+}
+
+QString JsonConfig::problemMoreUrl() const
+{
+    return text("assistance", "problem_more_url", defaultProblemMoreUrl());
+}
+
+QString JsonConfig::newProbleHost() const
+{
+    return text("assistance", "newProbleHost", defaultWebSiteUrl());
+}
+
+QJsonObject JsonConfig::videos() const
+{
+    return value(QStringLiteral("assistance"), QStringLiteral("videos"), QJsonObject()).toObject();
+}
+
+QString JsonConfig::modifyL2Passwd() const
+{
+    return text("settings", "modify_l2_passwd", QString());
+}
+
+QString JsonConfig::monitorHostUrl() const
+{
+    return text("monitor", "host_url", defaultMonitorHostUrl());
+}
+
+int JsonConfig::monitorPageSize() const
+{
+    const int size = number("monitor", "pageSize", kDefaultMonitorPageSize);
+    return (size < 10 || size > 100) ? kDefaultMonitorPageSize : size;
+}
+
+int JsonConfig::monitorTimeout() const
+{
+    return number("monitor", "timeout", kDefaultMonitorTimeout);
+}
+
+QString JsonConfig::printerDriverUrl(int kind) const
+{
+    if (kind < 0 || kind >= kPrinterDriverCount)
+        return QString();
+    const QByteArray key = "printer_" + QByteArray::number(kind + 1) + "_url";
+    return text("tool", key.constData(), defaultPrinterDriverUrl(kind));
+}
+
+QString JsonConfig::printerName() const
+{
+    // The shipped file holds an empty name so that a choice can be stored;
+    // until one is, the system's default printer is preselected.
+    const QString stored = text("printer", "printer_name", QString());
+    return stored.isEmpty() ? QPrinterInfo::defaultPrinterName() : stored;
+}
+
+QString JsonConfig::cloudTemplateVersion() const
+{
+    return text("cloudPrint", "templateVersion", QStringLiteral("1"));
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+// The 45-pixel title bar of the frameless dialogs: picture, title, minimize,
+// maximize and close buttons. Pressing the mouse on it lets the window system
+// move the window. Owners usually colour it, hide the minimize and maximize
+// buttons and restyle the close button.
+class TitleBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TitleBar(const QString &picture, const QString &title, QWidget *parent = nullptr);
+
+    void setTitle(const QString &title);
+    // Window colour of the bar for all colour groups, background filled.
+    void setBackgroundColor(const QColor &color);
+    void hideMinMaxButtons();
+    // Gives the close button the blue filled look. The picture paths are
+    // accepted for the callers' sake; the button keeps its picture.
+    void setCloseButtonStyle(const QString &normalPicture, const QString &hoverPicture);
+    // The blue filled close-button style sheet (also used by QKXWidgetTitleBar).
+    static QString closeButtonStyleSheet();
+    // Tool tip and "maximizeProperty" of the maximize button after the
+    // window's state.
+    void updateMaximizeButton();
+
+signals:
+    // Emitted in this order when the close button is clicked, before the window closes.
+    void titleClose();
+    void hidewind();
+
+protected:
+    // Installed on its window by an owner: Resize and WindowStateChange
+    // update the maximize button and are consumed.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    // A double click on the bar does not maximize the window.
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private slots:
+    void onClicked();
+
+private:
+    QPushButton *m_pMinimizeButton = nullptr;
+    QPushButton *m_pMaximizeButton = nullptr;
+    QPushButton *m_pCloseButton = nullptr;
+    QLabel *m_pTitleLabel = nullptr;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QObject>
+#include <QPointer>
+
+class QCalendarWidget;
+class QTimer;
+
+// A short self-hiding tip shown above a date-time field.
+class TooltipLabelEx : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit TooltipLabelEx(QWidget *parent = nullptr);
+
+    QTimer *timer() const { return m_timer; }
+
+private:
+    QTimer *m_timer = nullptr;
+};
+
+// A read-only date-time field that drops down a calendar of the last three
+// months. A picked date is reported with selected(); the controller
+// (DateTimeCouple) decides whether the field takes it.
+class DateTimeEditLine : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char *kFormat = "yyyy-MM-dd hh:mm";
+
+    DateTimeEditLine(bool isStart, QWidget *parent = nullptr);
+    ~DateTimeEditLine() override;
+
+    bool isStart() const { return m_isStart; }
+    QDateTime dateTime() const { return m_dateTime; }
+    QCalendarWidget *calendar() const { return m_calendar; }
+    TooltipLabelEx *tip() const { return m_tip; }
+
+    // Used by the controller.
+    void takeDateTime(const QDateTime &value);
+    void showTip(const QString &text, bool isError);
+
+signals:
+    void selected(bool isStart, const QString &text);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void onDatePicked(const QDate &date);
+
+    bool m_isStart;
+    QDateTime m_dateTime;
+    QCalendarWidget *m_calendar = nullptr;
+    TooltipLabelEx *m_tip = nullptr;
+};
+
+// Binds a start and an end field into a range of the last three months.
+class DateTimeCouple : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DateTimeCouple(QObject *parent = nullptr);
+
+    bool setEditLines(DateTimeEditLine *a, DateTimeEditLine *b);
+    // The last n days up to today 23:59; n = 8 only rewrites the texts.
+    bool setRecentDays(int n);
+    QDateTime startDateTime() const;
+    QDateTime endDateTime() const;
+
+public slots:
+    void slotSelected(bool isStart, const QString &text);
+
+private:
+    QPointer<DateTimeEditLine> m_start;
+    QPointer<DateTimeEditLine> m_end;
+};

@@ -1,0 +1,90 @@
+#include "OrderHeaderView.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+
+void drawCheckPicture(QPainter *painter, const QRect &rect, const QIcon &icon, bool enabled,
+                      bool checked, const QWidget *widget)
+{
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    QStyleOptionButton option;
+    option.state = checked ? QStyle::State_On : QStyle::State_Off;
+    if (enabled)
+        option.state |= QStyle::State_Enabled;
+    const QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &option, widget);
+    option.rect = QRect(rect.left() + rect.width() / 2 - indicator.width() / 2,
+                        rect.top() + rect.height() / 2 - indicator.height() / 2, indicator.width(),
+                        indicator.height());
+    option.icon = icon;
+    option.iconSize = QSize(20, 20);
+    style->drawControl(QStyle::CE_PushButtonLabel, &option, painter, widget);
+}
+
+OrderHeaderView::OrderHeaderView(Qt::Orientation orientation, QWidget *parent)
+    : QHeaderView(orientation, parent)
+{
+    setSectionsClickable(true);
+    setStyleSheet(QStringLiteral(
+        "QHeaderView::section{background-color: #eaeaea;border: 0px solid white;color: black;"
+        "min-height: 40px;min-width:32px;padding-left:5px;}"
+        "QHeaderView{background-color: #eaeaea;font: bold 12px;}"));
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_checkedPicture.load(QStringLiteral(":/show_setting/show_setting/check.png"));
+    m_uncheckedPicture.load(QStringLiteral(":/show_setting/show_setting/uncheck.png"));
+    connect(this, &QHeaderView::sectionMoved, this, &OrderHeaderView::keepSelectionColumnFirst);
+}
+
+void OrderHeaderView::keepSelectionColumnFirst(int, int oldVisualIndex, int newVisualIndex)
+{
+    if (newVisualIndex == 0)
+        moveSection(0, oldVisualIndex);
+}
+
+void OrderHeaderView::setChecked(bool checked)
+{
+    if (!isEnabled() || checked == m_checked)
+        return;
+    m_checked = checked;
+    updateSection(0);
+    emit checkStatus(m_checked);
+}
+
+void OrderHeaderView::mousePressEvent(QMouseEvent *event)
+{
+    if (isEnabled() && logicalIndexAt(event->pos()) == 0) {
+        m_checked = !m_checked;
+        updateSection(0);
+        emit checkStatus(m_checked);
+        return;
+    }
+    QHeaderView::mousePressEvent(event);
+}
+
+void OrderHeaderView::paintSeparator(QPainter *painter, const QRect &rect) const
+{
+    painter->save();
+    painter->setPen(QColor(Qt::lightGray));
+    painter->drawLine(rect.left(), rect.top() + 12, rect.left(), rect.bottom() - 11);
+    painter->restore();
+}
+
+void OrderHeaderView::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    if (logicalIndex == 0) {
+        const QIcon icon(m_checked ? m_checkedPicture : m_uncheckedPicture);
+        drawCheckPicture(painter, rect, icon, isEnabled(), m_checked, this);
+        return;
+    }
+    if (logicalIndex == kOperationSection) {
+        style()->drawItemText(painter, rect, Qt::AlignCenter, palette(), isEnabled(), tr("操作"),
+                            QPalette::NoRole);
+        paintSeparator(painter, rect);
+        return;
+    }
+    painter->save();
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    painter->restore();
+    paintSeparator(painter, rect);
+}

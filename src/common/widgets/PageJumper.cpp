@@ -1,0 +1,218 @@
+#include "PageJumper.h"
+
+#include "common/GlobalData.h"
+
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const char kNormalStyle[] =
+    "QPushButton{ border-style: solid; padding: 5px; border-width: 1px; border-radius: 3px; "
+    "border-color: #c5c5c5; color: #367fee; } "
+    "QPushButton:checked{ border-style: solid; padding: 5px; border-width: 1px; border-radius: 3px; "
+    "border-color: #c5c5c5; color: #367fee; background-color:#3da5fc; } "
+    "QPushButton:hover{ background-color: rgb(14, 127, 210); color: #ffffff }";
+const char kSelectedStyle[] =
+    "QPushButton{border-style: solid; padding: 5px; border-width: 1px; border-radius: 3px; "
+    "border-color: #c5c5c5; color: #367fee; background-color:#3da5fc; }";
+const char kJumpStyle[] =
+    "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
+    "QPushButton:hover{background-color:#1c81db;color:white;}"
+    "QPushButton:pressed{border-image: url(:/show_setting/show_setting/hover_bt.png);}";
+
+} // namespace
+
+PageJumper::PageJumper(QWidget *parent)
+    : QWidget(parent)
+    , m_normalStyle(QString::fromLatin1(kNormalStyle))
+    , m_selectedStyle(QString::fromLatin1(kSelectedStyle))
+{
+    const bool english = GlobalData::instance()->language == 2;
+
+    auto makeButton = [this](const QString &text, const QString &name) {
+        auto *button = new QPushButton(text, this);
+        button->setObjectName(name);
+        button->setFixedWidth(50);
+        button->setStyleSheet(m_normalStyle);
+        return button;
+    };
+    m_firstButton = makeButton(QStringLiteral("<<"), QStringLiteral("firstButton"));
+    m_prevButton = makeButton(QStringLiteral("<"), QStringLiteral("prevButton"));
+    m_nextButton = makeButton(QStringLiteral(">"), QStringLiteral("nextButton"));
+    m_lastButton = makeButton(QStringLiteral(">>"), QStringLiteral("lastButton"));
+    for (int i = 0; i < 5; ++i)
+        m_pageButtons.append(makeButton(QString(), QStringLiteral("pageButton%1").arg(i)));
+
+    auto makeLabel = [this](const QString &text, int width) {
+        auto *label = new QLabel(text, this);
+        label->setFixedWidth(width);
+        return label;
+    };
+    QLabel *totalLabel = makeLabel(tr("总共"), 30);
+    m_countLabel = makeLabel(QString(), 40);
+    m_countLabel->setObjectName(QStringLiteral("countLabel"));
+    QLabel *pageLabel = makeLabel(tr("页"), english ? 38 : 20);
+    QLabel *toLabel = makeLabel(tr("到"), 20);
+    m_jumpEdit = new QLineEdit(this);
+    m_jumpEdit->setObjectName(QStringLiteral("jumpEdit"));
+    m_jumpEdit->setFixedWidth(40);
+    installValidator(1);
+    QLabel *pageLabel2 = makeLabel(tr("页"), english ? 38 : 20);
+    auto *jumpButton = new QPushButton(tr("跳转"), this);
+    jumpButton->setObjectName(QStringLiteral("jumpButton"));
+    jumpButton->setFixedSize(english ? 65 : 40, 32);
+    jumpButton->setStyleSheet(QString::fromLatin1(kJumpStyle));
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setSpacing(2);
+    layout->addStretch();
+    layout->addWidget(m_firstButton);
+    layout->addWidget(m_prevButton);
+    for (QPushButton *button : qAsConst(m_pageButtons))
+        layout->addWidget(button);
+    layout->addWidget(m_nextButton);
+    layout->addWidget(m_lastButton);
+    layout->addSpacing(5);
+    layout->addWidget(totalLabel);
+    layout->addWidget(m_countLabel);
+    layout->addWidget(pageLabel);
+    layout->addSpacing(5);
+    layout->addWidget(toLabel);
+    layout->addWidget(m_jumpEdit);
+    layout->addWidget(pageLabel2);
+    layout->addSpacing(1);
+    layout->addWidget(jumpButton);
+
+    for (QPushButton *button : qAsConst(m_pageButtons))
+        connect(button, &QPushButton::clicked, this, &PageJumper::slotJump2Page);
+    connect(m_firstButton, &QPushButton::clicked, this, [this] { jumpTo(0); });
+    // Unsigned arithmetic: "<" on page 0 asks for a page that does not exist.
+    connect(m_prevButton, &QPushButton::clicked, this, [this] { jumpTo(m_currentPage - 1u); });
+    connect(m_nextButton, &QPushButton::clicked, this, [this] { jumpTo(m_currentPage + 1u); });
+    connect(m_lastButton, &QPushButton::clicked, this, [this] { jumpTo(m_pageCount - 1u); });
+    connect(jumpButton, &QPushButton::clicked, this, [this] { jumpFromBox(false); });
+    connect(m_jumpEdit, &QLineEdit::returnPressed, this, [this] { jumpFromBox(true); });
+}
+
+void PageJumper::installValidator(int top)
+{
+    // The box owns its validators; each call installs a new one.
+    m_jumpEdit->setValidator(new QIntValidator(1, top, m_jumpEdit));
+}
+
+void PageJumper::setTotalPages(uint count)
+{
+    if (count <= 1) {
+        m_pageCount = 1;
+        m_currentPage = 0;
+        m_pageButtons.at(0)->setText(QStringLiteral("1"));
+        m_pageButtons.at(0)->setStyleSheet(m_selectedStyle);
+        m_pageButtons.at(0)->setVisible(true);
+        for (int i = 1; i < m_pageButtons.size(); ++i)
+            m_pageButtons.at(i)->setVisible(false);
+        m_firstButton->setEnabled(false);
+        m_prevButton->setEnabled(false);
+        m_nextButton->setEnabled(false);
+        m_lastButton->setEnabled(false);
+        m_countLabel->setText(QStringLiteral("1"));
+        m_jumpEdit->clear();
+        installValidator(1);
+        return;
+    }
+    m_pageCount = count;
+    m_countLabel->setText(QString::number(count));
+    m_jumpEdit->clear();
+    installValidator(int(qMin<uint>(count, uint(INT_MAX))));
+    if (m_currentPage >= count)
+        m_currentPage = count - 1;
+    const int shown = int(qMin<uint>(count, 5));
+    for (int i = 0; i < m_pageButtons.size(); ++i)
+        m_pageButtons.at(i)->setVisible(i < shown);
+    relabel();
+}
+
+void PageJumper::setCurrentPage(uint page)
+{
+    m_jumpEdit->clear();
+    m_currentPage = page < m_pageCount ? page : m_pageCount - 1;
+    relabel();
+}
+
+void PageJumper::relabel()
+{
+    const uint c = m_currentPage;
+    const uint p = m_pageCount;
+    uint first = 1; // label of the first numbered button
+    int count = 5;
+    if (p <= 5) {
+        count = int(p);
+    } else if (c <= 2) {
+        first = 1;
+    } else if (c + 2 < p - 1) {
+        first = c - 1;
+    } else {
+        first = p - 4;
+    }
+    for (int i = 0; i < m_pageButtons.size(); ++i) {
+        QPushButton *button = m_pageButtons.at(i);
+        if (i >= count) {
+            button->setStyleSheet(m_normalStyle);
+            continue;
+        }
+        const uint label = first + uint(i);
+        button->setText(QString::number(label));
+        button->setStyleSheet(label == c + 1 ? m_selectedStyle : m_normalStyle);
+    }
+    m_firstButton->setEnabled(c != 0);
+    m_prevButton->setEnabled(c != 0);
+    m_nextButton->setEnabled(c != p - 1);
+    m_lastButton->setEnabled(c != p - 1);
+}
+
+void PageJumper::jumpTo(uint target)
+{
+    emit pageIndexClicked(target);
+    if (target == m_currentPage || target >= m_pageCount)
+        return;
+    m_jumpEdit->clear();
+    m_currentPage = target;
+    relabel();
+    emit signalJump2Page(target);
+}
+
+void PageJumper::slotJump2Page()
+{
+    auto *button = qobject_cast<QPushButton *>(sender());
+    if (!button)
+        return;
+    bool ok = false;
+    const int number = button->text().toInt(&ok);
+    if (!ok)
+        return;
+    const int page = number - 1;
+    if (page >= 0 && uint(page) < m_pageCount)
+        jumpTo(uint(page));
+}
+
+void PageJumper::jumpFromBox(bool byReturn)
+{
+    const QString text = m_jumpEdit->text();
+    if (text.isEmpty())
+        return;
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (!ok)
+        return;
+    if (byReturn) {
+        if (number - 1 < 0)
+            return;
+        jumpTo(uint(number - 1));
+        return;
+    }
+    if (number > 0)
+        jumpTo(uint(number - 1));
+}

@@ -1,0 +1,93 @@
+#include "WaitLoadingWidget.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QStyleOption>
+#include <QTimer>
+
+WaitLoadingWidget::WaitLoadingWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("WaitLoadingWidget"));
+    setStyleSheet(QStringLiteral("QWidget#WaitLoadingWidget{background:rgba(100,100,100,100);}"));
+
+    pictureLabel = new QLabel(this);
+    pictureLabel->setObjectName(QStringLiteral("pictureLabel"));
+    pictureLabel->setScaledContents(true);
+    pictureLabel->setFixedSize(64, 64);
+
+    textLabel = new QLabel(tr("正在处理中，请勿关闭客户端！"), this);
+    textLabel->setObjectName(QStringLiteral("textLabel"));
+    textLabel->setStyleSheet(QStringLiteral(
+        "background:transparent;border-width:0;border-style:outset;font-size:15px;color:rgb(28, 129, 219);"));
+    textLabel->setFixedSize(200, 30);
+
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+    progressBar->setOrientation(Qt::Horizontal);
+    progressBar->setStyleSheet(QStringLiteral(
+        "QProgressBar{color : solid gray;     border: 1px solid rgb(16, 135, 209); border-radius: 8px;     "
+        "background: transparent;padding: 0px;           text-align : center ;}  "
+        "QProgressBar::chunk{border-radius: 6px; background: rgb(28, 129, 219);}"));
+    progressBar->setFixedSize(300, 20);
+    progressBar->hide();
+
+    for (int i = 1; i <= 2; ++i)
+        frames.append(QPixmap(QStringLiteral(":/images/main/load%1.png").arg(i)));
+    frameIndex = 0;
+
+    timer = new QTimer(this);
+    timer->setInterval(100);
+    connect(timer, &QTimer::timeout, this, &WaitLoadingWidget::onTimeout);
+}
+
+WaitLoadingWidget::~WaitLoadingWidget()
+{
+    timer->stop();
+}
+
+void WaitLoadingWidget::startAnimation()
+{
+    if (!timer->isActive())
+        timer->start();
+}
+
+void WaitLoadingWidget::stopAnimation()
+{
+    timer->stop();
+}
+
+void WaitLoadingWidget::onTimeout()
+{
+    if (frameIndex > 1)
+        frameIndex = 0;
+    if (frameIndex < frames.size())
+        pictureLabel->setPixmap(frames.at(frameIndex));
+    ++frameIndex;
+}
+
+void WaitLoadingWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (isVisible() && rect().contains(event->pos()))
+        event->ignore();
+}
+
+void WaitLoadingWidget::paintEvent(QPaintEvent *)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+void WaitLoadingWidget::resizeEvent(QResizeEvent *event)
+{
+    pictureLabel->move((width() - 64) / 2, (height() - 64) / 2);
+    textLabel->move((width() - textLabel->width()) / 2, pictureLabel->geometry().bottom() + 10);
+    progressBar->move((width() - progressBar->width()) / 2, textLabel->geometry().bottom() + 10);
+    QWidget::resizeEvent(event);
+}

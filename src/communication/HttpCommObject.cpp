@@ -1,0 +1,209 @@
+#include "HttpCommObject.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include "MainWindowCalls.h"
+#include "NetworkSecurity.h"
+#include "SessionEvents.h"
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+
+static QString loggable(const QUrl &url)
+{
+    return ClientLog::loggableUrl(url);
+}
+
+HttpCommObject::HttpCommObject(QObject *parent)
+    : QObject(parent), m_timer(new QTimer(this)), m_manager(new QNetworkAccessManager(this))
+{
+    connect(m_timer, &QTimer::timeout, this, &HttpCommObject::slot_requestTimeout);
+    connect(m_manager, &QNetworkAccessManager::finished, this, &HttpCommObject::slot_replyFinished);
+}
+
+HttpCommObject::~HttpCommObject()
+{
+    // Replies still in flight are dropped without a signal.
+    m_manager->disconnect(this);
+    if (m_syncWaiting)
+        m_loop.quit();
+}
+
+QNetworkRequest HttpCommObject::buildRequest(const QString &url) const
+{
+    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    request.setSslConfiguration(NetworkSecurity::sslConfiguration());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    NetworkSecurity::applySessionHeaders(request, g_sessionToken.toUtf8());
+    return request;
+}
+
+void HttpCommObject::startGuard(QNetworkReply *reply)
+{
+    m_currentReply = reply;
+    m_timer->start(m_timeoutMs);
+}
+
+bool HttpCommObject::sendRequest(const QString &url, const QByteArray &body, bool isPost,
+                                 bool showLoading)
+{
+    if (url.isEmpty())
+        return false;
+    if (m_timer->isActive())
+        m_timer->stop();
+    if (showLoading)
+        MainWindowCalls::startLoading();
+    const QNetworkRequest request = buildRequest(url);
+    QNetworkReply *reply = isPost ? m_manager->post(request, body) : m_manager->get(request);
+    connect(reply, &QNetworkReply::errorOccurred, this, &HttpCommObject::slotError);
+    startGuard(reply);
+    return true;
+}
+
+void HttpCommObject::slot_replyFinished(QNetworkReply *reply)
+{
+    MainWindowCalls::stopLoading();
+    m_timer->stop();
+    if (m_currentReply == reply)
+        m_currentReply = nullptr;
+    const QByteArray body = reply->readAll();
+    if (reply->error() != QNetworkReply::NoError) {
+        if (NetworkSecurity::isSessionInvalidBody(body)) {
+            SessionEvents::instance()->reportSessionInvalid();
+            reply->deleteLater();
+            return;
+        }
+        emit netWorkError(reply->errorString());
+    } else if (!NetworkSecurity::isJsonBody(body)) {
+        // An empty or malformed body is no answer the caller could use.
+        CLIENT_LOG("错误", "窗口主体",
+                   QStringLiteral("响应数据无效：") + loggable(reply->url()));
+        emit netWorkError(QStringLiteral("服务器返回的数据无效"));
+    } else {
+        emit finishedNetWork(body);
+    }
+    reply->deleteLater();
+}
+
+void HttpCommObject::slotError(QNetworkReply::NetworkError)
+{
+    MainWindowCalls::stopLoading();
+    m_timer->stop();
+}
+
+void HttpCommObject::slot_requestTimeout()
+{
+    QString url;
+    if (QNetworkReply *reply = m_currentReply.data()) {
+        url = loggable(reply->url());
+        m_currentReply = nullptr;
+        reply->abort(); // reaches slot_replyFinished, which reports the cancellation
+    }
+    m_timer->stop();
+    CLIENT_LOG("运行", "窗口主体", url + QStringLiteral(" 超时！"));
+    MainWindowCalls::stopLoading();
+}
+
+int HttpCommObject::sendRequestSync(const QString &url, const QByteArray &body, bool isPost)
+{
+    if (url.isEmpty())
+        return Failed;
+    if (m_syncWaiting) {
+        // A blocking request of this object is still waiting further down the stack.
+        CLIENT_LOG("警告", "窗口主体",
+                   QStringLiteral("同步请求尚未结束，忽略：") + loggable(QUrl(url)));
+        return Failed;
+    }
+    m_syncWaiting = true;
+
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool timedOut = false;
+    connect(&timer, &QTimer::timeout, &m_loop, [this, &timedOut] {
+        timedOut = true;
+        m_loop.quit();
+    });
+
+    MainWindowCalls::startLoading();
+    QNetworkAccessManager manager;
+    const QNetworkRequest request = buildRequest(url);
+    QNetworkReply *reply = isPost ? manager.post(request, body) : manager.get(request);
+    connect(reply, &QNetworkReply::finished, &m_loop, &QEventLoop::quit);
+    connect(reply, &QNetworkReply::errorOccurred, &m_loop,
+            [this](QNetworkReply::NetworkError code) {
+                CLIENT_LOG("运行", "窗口主体",
+                           QStringLiteral("网络错误，状态码：%1").arg(int(code)));
+                MainWindowCalls::stopLoading();
+                m_loop.quit();
+            });
+    timer.start(m_timeoutMs);
+    m_loop.exec();
+    m_syncWaiting = false;
+
+    if (timedOut) {
+        CLIENT_LOG("运行", "窗口主体", QStringLiteral("请求超时."));
+        disconnect(reply, &QNetworkReply::finished, &m_loop, &QEventLoop::quit);
+        reply->abort();
+        reply->deleteLater();
+        return Failed;
+    }
+    timer.stop();
+    if (!reply->isFinished()) {
+        // The error handler quit the loop before the reply finished.
+        QEventLoop wait;
+        connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
+        if (!reply->isFinished())
+            wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    const QByteArray replyBody = reply->readAll();
+    if (reply->error() != QNetworkReply::NoError) {
+        CLIENT_LOG("运行", "窗口主体", QStringLiteral("网络异常") + reply->errorString());
+        MainWindowCalls::stopLoading();
+        reply->deleteLater();
+        if (NetworkSecurity::isSessionInvalidBody(replyBody)) {
+            SessionEvents::instance()->reportSessionInvalid();
+            return SessionInvalid;
+        }
+        return Failed;
+    }
+    reply->deleteLater();
+    MainWindowCalls::stopLoading();
+    if (!NetworkSecurity::isJsonBody(replyBody)) {
+        CLIENT_LOG("错误", "窗口主体", QStringLiteral("响应数据无效：") + loggable(QUrl(url)));
+        return Failed;
+    }
+    m_lastReply.clear();
+    m_lastReply = replyBody;
+    return Done;
+}
+
+void HttpCommObject::get(const QString &url, const QString &token)
+{
+    if (url.isEmpty() || !m_manager)
+        return;
+    if (m_timer->isActive())
+        m_timer->stop();
+    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    request.setSslConfiguration(NetworkSecurity::sslConfiguration());
+    NetworkSecurity::applySessionHeaders(request, token.toLatin1(), true);
+    QNetworkReply *reply = m_manager->get(request);
+    startGuard(reply);
+}
+
+bool HttpCommObject::post(const QString &url, const QByteArray &body, const QString &token,
+                          bool withGrayFlag)
+{
+    if (url.isEmpty() || !m_manager)
+        return false;
+    if (m_timer->isActive())
+        m_timer->stop();
+    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    request.setSslConfiguration(NetworkSecurity::sslConfiguration());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    NetworkSecurity::applySessionHeaders(request, token.toUtf8(), withGrayFlag);
+    QNetworkReply *reply = m_manager->post(request, body);
+    startGuard(reply);
+    return true;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QEventLoop>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QString>
+
+class QNetworkAccessManager;
+class QNetworkRequest;
+class QTimer;
+
+// One page's channel to the gateway: one request at a time, JSON over HTTPS
+// with the session headers, a time-out per request, the busy overlay of the
+// main window, and the hand-off of an invalid session.
+class HttpCommObject : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kDefaultTimeoutMs = 30000;
+
+    // Results of sendRequestSync().
+    enum SyncResult { Failed = 0, Done = 1, SessionInvalid = 2 };
+
+    explicit HttpCommObject(QObject *parent = nullptr);
+    ~HttpCommObject() override;
+
+    // Asynchronous request; the reply arrives as finishedNetWork() or
+    // netWorkError(). False only for an empty URL. Without isPost the body is
+    // not sent (GET).
+    bool sendRequest(const QString &url, const QByteArray &body, bool isPost, bool showLoading);
+
+    // Blocking request: spins a local event loop until the reply is in or the
+    // time-out has passed. 0 failure, time-out, empty URL or a request of this
+    // object already waiting; 1 done (body in replyData()); 2 session invalid.
+    int sendRequestSync(const QString &url, const QByteArray &body, bool isPost);
+
+    // Body of the last successful blocking request.
+    QByteArray replyData() const { return m_lastReply; }
+
+    // GET / POST with an explicit token (login and account steps).
+    void get(const QString &url, const QString &token);
+    bool post(const QString &url, const QByteArray &body, const QString &token, bool withGrayFlag);
+
+    // Time-out of each request (tests shorten it).
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+    int timeout() const { return m_timeoutMs; }
+
+    bool isWaiting() const { return m_syncWaiting; }
+
+signals:
+    void netWorkError(const QString &text);
+    void finishedNetWork(const QByteArray &body);
+
+public slots:
+    void slot_replyFinished(QNetworkReply *reply);
+    void slotError(QNetworkReply::NetworkError code);
+    void slot_requestTimeout();
+
+private:
+    QNetworkRequest buildRequest(const QString &url) const;
+    void startGuard(QNetworkReply *reply);
+
+    QTimer *m_timer;
+    QEventLoop m_loop;
+    QByteArray m_lastReply;
+    QPointer<QNetworkReply> m_currentReply;
+    QNetworkAccessManager *m_manager;
+    int m_timeoutMs = kDefaultTimeoutMs;
+    bool m_syncWaiting = false;
+};

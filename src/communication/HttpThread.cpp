@@ -1,0 +1,51 @@
+#include "HttpThread.h"
+
+#include <QMutexLocker>
+
+#include "MainWindowCalls.h"
+#include "NetworkSecurity.h"
+#include "SessionEvents.h"
+#include "common/ClientLog.h"
+
+HttpThread::HttpThread(QObject *parent) : RequestQueueThread(parent) {}
+
+HttpThread::~HttpThread() = default;
+
+void HttpThread::beginRun()
+{
+    QMutexLocker lock(&m_repliesLock);
+    m_replies.clear();
+    m_done = 0;
+}
+
+QVector<QByteArray> HttpThread::getReplies() const
+{
+    QMutexLocker lock(&m_repliesLock);
+    return m_replies;
+}
+
+void HttpThread::handleReply(const QueuedReply &reply)
+{
+    if (reply.timedOut) {
+        CLIENT_LOG("运行", "窗口主体", QStringLiteral("请求超时!"));
+    } else if (reply.error != QNetworkReply::NoError) {
+        CLIENT_LOG("错误", "窗口主体", QStringLiteral("网络异常，") + reply.errorText);
+        if (NetworkSecurity::isSessionInvalidBody(reply.body)) {
+            stop();
+            SessionEvents::instance()->reportSessionInvalid();
+            return;
+        }
+    } else if (!NetworkSecurity::isJsonBody(reply.body)) {
+        CLIENT_LOG("错误", "窗口主体",
+                   QStringLiteral("响应数据无效：") + ClientLog::loggableUrl(reply.url));
+    } else {
+        QMutexLocker lock(&m_repliesLock);
+        m_replies.append(reply.body);
+    }
+    int done = 0;
+    {
+        QMutexLocker lock(&m_repliesLock);
+        done = ++m_done;
+    }
+    MainWindowCalls::setProgressBarValue(queuedCount(), done);
+}

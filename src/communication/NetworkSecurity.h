@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QString>
+
+class QNetworkRequest;
+class QUrl;
+
+// TLS and header rules shared by every request of the client.
+namespace NetworkSecurity {
+
+// The session-invalid code of the gateway's reply envelope.
+constexpr const char *kSessionInvalidCode = "09020102";
+
+// TLS 1.2 or later with peer verification; trusted are the system CAs plus
+// the PEM files listed in config.json "public"/"caCertificates" (paths
+// relative to the application folder unless absolute).
+QSslConfiguration sslConfiguration();
+
+// The certificates of "public"/"caCertificates" that could be read.
+QList<QSslCertificate> configuredCertificates();
+
+// Whether a request to url may carry the session token: only https to the
+// configured gateway (same host and port as GlobalData::hostUrl()).
+bool mayCarryToken(const QUrl &url);
+
+// Sets the "token" header (when allowed by mayCarryToken) and "x-gray-flag".
+void applySessionHeaders(QNetworkRequest &request, const QByteArray &token, bool withGrayFlag = true);
+
+// Whether a successful reply body is a JSON document (object or array); an
+// empty or malformed body never counts as a successful reply.
+bool isJsonBody(const QByteArray &body);
+
+// The body's "errorCode" is the session-invalid code.
+bool isSessionInvalidBody(const QByteArray &body);
+
+} // namespace NetworkSecurity

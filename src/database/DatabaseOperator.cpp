@@ -1,0 +1,650 @@
+#include "DatabaseOperator.h"
+
+#include "DatabaseKeys.h"
+#include "OrderRecord.h"
+#include "QKXAes.h"
+
+#include "common/ClientLog.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/sqlcipher/SqlCipherDriver.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QMutexLocker>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
+
+namespace {
+
+const QString kDriver = QStringLiteral("QSQLITE");
+const QString kModule = QStringLiteral("窗口主体");
+const QString kError = QStringLiteral("错误");
+
+QString baseName(int file)
+{
+    switch (file) {
+    case 0:
+        return QString::fromLatin1(DatabaseOperator::systemConnectionName());
+    case 1:
+        return QString::fromLatin1(DatabaseOperator::userConnectionName());
+    default:
+        return QString::fromLatin1(DatabaseOperator::userConfigConnectionName());
+    }
+}
+
+// Values are logged with a failed statement, except for the users table,
+// whose values are password cipher texts and tokens.
+QString describeStatement(const QString &sql, const QVariantList &values)
+{
+    QString text = QStringLiteral("数据库操作失败， SQL[") + sql + QLatin1Char(']');
+    if (values.isEmpty() || sql.contains(QLatin1String("user_info_table"), Qt::CaseInsensitive))
+        return text;
+    QStringList shown;
+    for (const QVariant &value : values)
+        shown << (value.isNull() ? QStringLiteral("NULL") : value.toString());
+    return text + QStringLiteral(" 参数[") + shown.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+void logSchemaFailure(const QString &statement, const QString &error)
+{
+    CLIENT_LOG(kError, kModule,
+               QStringLiteral("数据库操作失败, SQ\tL[") + statement + QStringLiteral("], 错误信息：")
+                   + error);
+}
+
+bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (values.isEmpty())
+        return query.exec(sql);
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+QString decryptStoredPassword(const QString &stored)
+{
+    try {
+        QByteArray plain = QKXAes::decrypt(stored.toUtf8());
+        const int zero = plain.indexOf('\0');
+        if (zero >= 0)
+            plain.truncate(zero);
+        return QString::fromUtf8(plain);
+    } catch (...) {
+        // Stored in plain by an earlier installation.
+        return stored;
+    }
+}
+
+} // namespace
+
+DatabaseOperator::DatabaseOperator(QObject *parent)
+    : QObject(parent), m_ownerThread(QThread::currentThread()), m_key(DatabaseKeys::databaseKey())
+{
+    SqlCipherDriver::registerAsDefaultSqlite();
+    QSqlDatabase::addDatabase(kDriver, baseName(SystemFile));
+    QSqlDatabase::addDatabase(kDriver, baseName(UserFile));
+    QSqlDatabase::addDatabase(kDriver, baseName(UserConfigFile));
+}
+
+DatabaseOperator::~DatabaseOperator()
+{
+    for (FileId file : {UserFile, SystemFile, UserConfigFile}) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(baseName(file), false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(baseName(file));
+    }
+    // Connections of threads that are still running: their threads no longer
+    // reach this object.
+    QMutexLocker lock(&m_mutex);
+    for (QThread *thread : m_threadTags.keys()) {
+        for (int file = 0; file < FileCount; ++file)
+            QSqlDatabase::removeDatabase(baseName(file) + QLatin1Char('@') + m_threadTags.value(thread));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Connections
+
+QSqlDatabase DatabaseOperator::connection(FileId file)
+{
+    if (QThread::currentThread() == m_ownerThread)
+        return QSqlDatabase::database(baseName(file), false);
+    return threadConnection(file);
+}
+
+QSqlDatabase DatabaseOperator::systemDatabase()
+{
+    return connection(SystemFile);
+}
+
+QSqlDatabase DatabaseOperator::userDatabase()
+{
+    return connection(UserFile);
+}
+
+QSqlDatabase DatabaseOperator::userConfigDatabase()
+{
+    return connection(UserConfigFile);
+}
+
+QSqlDatabase DatabaseOperator::threadConnection(FileId file)
+{
+    QThread *thread = QThread::currentThread();
+    QString tag;
+    QString path;
+    {
+        QMutexLocker lock(&m_mutex);
+        path = m_openPaths[file];
+        tag = m_threadTags.value(thread);
+        if (tag.isEmpty()) {
+            tag = (thread->objectName().isEmpty() ? QStringLiteral("thread") : thread->objectName())
+                  + QLatin1Char('#') + QString::number(++m_nextThreadTag);
+            m_threadTags.insert(thread, tag);
+            connect(thread, &QThread::finished, this, [this, thread] { dropThreadConnections(thread); },
+                    Qt::DirectConnection);
+        }
+    }
+    const QString name = baseName(file) + QLatin1Char('@') + tag;
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase(kDriver, name);
+    if (path.isEmpty()) {
+        db.close();
+        return db;
+    }
+    if (db.isOpen() && db.databaseName() == path)
+        return db;
+    db.close();
+    db.setDatabaseName(path);
+    if (db.open() && !setKey(db))
+        db.close();
+    return db;
+}
+
+void DatabaseOperator::dropThreadConnections(QThread *thread)
+{
+    QString tag;
+    {
+        QMutexLocker lock(&m_mutex);
+        tag = m_threadTags.take(thread);
+    }
+    if (tag.isEmpty())
+        return;
+    for (int file = 0; file < FileCount; ++file) {
+        const QString name = baseName(file) + QLatin1Char('@') + tag;
+        if (!QSqlDatabase::contains(name))
+            continue;
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+void DatabaseOperator::setOpenPath(FileId file, const QString &path)
+{
+    QMutexLocker lock(&m_mutex);
+    m_openPaths[file] = path;
+}
+
+QString DatabaseOperator::openPath(FileId file) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_openPaths[file];
+}
+
+bool DatabaseOperator::setKey(const QSqlDatabase &db) const
+{
+    return sqlCipherSetKey(db, m_key);
+}
+
+bool DatabaseOperator::rekey(const QSqlDatabase &db) const
+{
+    return sqlCipherRekey(db, m_key);
+}
+
+QString DatabaseOperator::userName() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_userName;
+}
+
+QString DatabaseOperator::userDatabasePath(const QString &userName)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(userName.toLocal8Bit(), QCryptographicHash::Md5).toHex();
+    return AppPaths::appDir() + QStringLiteral("/data/") + QString::fromLatin1(digest)
+           + QStringLiteral(".db");
+}
+
+// ---------------------------------------------------------------------------
+// Opening and schemas
+
+bool DatabaseOperator::createObjects(const QSqlDatabase &db, const QVector<SchemaObject> &objects)
+{
+    if (objects.isEmpty())
+        return true;
+    return inTransaction(db, [&] {
+        QSqlQuery query(db);
+        for (const SchemaObject &object : objects) {
+            QStringList statements{object.statement};
+            statements += object.fill;
+            for (const QString &statement : statements) {
+                if (!query.exec(statement)) {
+                    logSchemaFailure(statement, query.lastError().text());
+                    return false;
+                }
+            }
+        }
+        return true;
+    });
+}
+
+bool DatabaseOperator::completeSchema(const QSqlDatabase &db, const QVector<SchemaObject> &objects)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("select name from sqlite_master"))) {
+        CLIENT_LOG(kError, kModule,
+                   QStringLiteral("数据库操作失败， SQL[select name from sqlite_master], 错误信息：")
+                       + query.lastError().text());
+        return false;
+    }
+    QSet<QString> present;
+    while (query.next())
+        present.insert(query.value(0).toString());
+    query.finish();
+    QVector<SchemaObject> missing;
+    for (const SchemaObject &object : objects) {
+        if (!present.contains(object.name))
+            missing << object;
+    }
+    return createObjects(db, missing);
+}
+
+bool DatabaseOperator::createSystemTables()
+{
+    const QSqlDatabase db = connection(SystemFile);
+    if (!createObjects(db, DatabaseSchema::systemObjects()))
+        return false;
+    rekey(db);
+    return true;
+}
+
+bool DatabaseOperator::createUserConfigTables()
+{
+    const QSqlDatabase db = connection(UserConfigFile);
+    if (!createObjects(db, DatabaseSchema::userConfigObjects()))
+        return false;
+    rekey(db);
+    return true;
+}
+
+bool DatabaseOperator::openSystemFile(FileId file, const QString &fileName,
+                                      const QVector<SchemaObject> &objects)
+{
+    if (QThread::currentThread() != m_ownerThread)
+        return false;
+    QDir().mkpath(AppPaths::appDir() + QStringLiteral("/data"));
+    setOpenPath(file, QString());
+    QSqlDatabase db = connection(file);
+    db.close();
+    const QString path = AppPaths::appDir() + fileName;
+    db.setDatabaseName(path);
+    if (!db.open())
+        return false;
+    bool ok = setKey(db);
+    if (ok) {
+        if (db.tables(QSql::Tables).isEmpty())
+            ok = file == SystemFile ? createSystemTables() : createUserConfigTables();
+        else
+            ok = completeSchema(db, objects);
+    }
+    if (ok)
+        ok = setKey(db);
+    if (!ok) {
+        CLIENT_LOG(kError, kModule, QStringLiteral("打开数据库失败， 文件：") + path);
+        db.close();
+        return false;
+    }
+    setOpenPath(file, path);
+    return true;
+}
+
+bool DatabaseOperator::openSystemDatabase()
+{
+    return openSystemFile(SystemFile, QStringLiteral("/SysConfig.db"),
+                          DatabaseSchema::systemObjects());
+}
+
+bool DatabaseOperator::openUserConfigDatabase()
+{
+    return openSystemFile(UserConfigFile, QStringLiteral("/UserConfig.db"),
+                          DatabaseSchema::userConfigObjects());
+}
+
+bool DatabaseOperator::ensureSystemDatabaseOpen()
+{
+    if (connection(SystemFile).isOpen())
+        return true;
+    return openSystemDatabase();
+}
+
+bool DatabaseOperator::ensureUserConfigDatabaseOpen()
+{
+    if (connection(UserConfigFile).isOpen())
+        return true;
+    return openUserConfigDatabase();
+}
+
+bool DatabaseOperator::openUserDatabase(const QString &userName)
+{
+    if (QThread::currentThread() != m_ownerThread || userName.isEmpty())
+        return false;
+    const QSqlDatabase users = connection(UserConfigFile);
+    if (!users.isOpen())
+        return false;
+    {
+        QSqlQuery query(users);
+        if (!prepareAndRun(query,
+                           QStringLiteral("select name from user_info_table where name = ?"),
+                           {boundText(userName)})
+            || !query.next())
+            return false;
+    }
+
+    setOpenPath(UserFile, QString());
+    QSqlDatabase db = connection(UserFile);
+    db.close();
+    const QString path = userDatabasePath(userName);
+    db.setDatabaseName(path);
+    if (!db.open())
+        return false;
+    bool ok = setKey(db);
+    if (ok && db.tables(QSql::Tables).isEmpty()) {
+        m_openingUserName = userName;
+        ok = createUserDatabase() && setKey(db);
+        m_openingUserName.clear();
+    }
+    if (ok)
+        ok = upgradeUserDatabase();
+    if (!ok) {
+        CLIENT_LOG(kError, kModule, QStringLiteral("打开用户数据库失败， 用户名：") + userName);
+        db.close();
+        return false;
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        m_userName = userName;
+    }
+    setOpenPath(UserFile, path);
+    return true;
+}
+
+bool DatabaseOperator::createUserDatabase()
+{
+    QSqlDatabase db = connection(UserFile);
+    if (!db.isOpen() || !createObjects(db, DatabaseSchema::userCreationObjects())) {
+        CLIENT_LOG(kError, kModule,
+                   QStringLiteral("创建用户数据库失败， 用户名：") + m_openingUserName);
+        return false;
+    }
+    rekey(db);
+    db.close();
+    const bool reopened = db.open();
+    CLIENT_LOG(QStringLiteral("运行"), kModule,
+               QStringLiteral("数据加密状态: %1").arg(reopened ? 1 : 0));
+    return reopened;
+}
+
+bool DatabaseOperator::upgradeUserDatabase()
+{
+    return completeSchema(connection(UserFile), DatabaseSchema::userObjects());
+}
+
+// ---------------------------------------------------------------------------
+// Generic access
+
+bool DatabaseOperator::inTransaction(const QSqlDatabase &db, const std::function<bool()> &work)
+{
+    QSqlDatabase handle = db;
+    if (handle.transaction()) {
+        if (work() && handle.commit())
+            return true;
+        handle.rollback();
+        return false;
+    }
+    // Already inside a transaction of the caller: a savepoint of our own.
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SAVEPOINT nqp_write")))
+        return false;
+    if (work() && query.exec(QStringLiteral("RELEASE nqp_write")))
+        return true;
+    query.exec(QStringLiteral("ROLLBACK TO nqp_write"));
+    query.exec(QStringLiteral("RELEASE nqp_write"));
+    return false;
+}
+
+DatabaseOperator::Rows DatabaseOperator::runQuery(FileId file, const QString &sql,
+                                                  const QVariantList &values, bool logFailure)
+{
+    Rows rows;
+    QSqlQuery query(connection(file));
+    if (!prepareAndRun(query, sql, values)) {
+        if (logFailure)
+            CLIENT_LOG(kError, kModule, describeStatement(sql, values));
+        return rows;
+    }
+    while (query.next()) {
+        const QSqlRecord record = query.record();
+        QList<QVariant> row;
+        row.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            row << query.value(i);
+        rows << row;
+    }
+    return rows;
+}
+
+bool DatabaseOperator::runStatement(FileId file, const QString &sql, const QVariantList &values,
+                                    bool logFailure)
+{
+    if (sql.isEmpty())
+        return false;
+    QSqlQuery query(connection(file));
+    if (prepareAndRun(query, sql, values))
+        return true;
+    if (logFailure)
+        CLIENT_LOG(kError, kModule,
+                   describeStatement(sql, values) + QStringLiteral(", 错误信息：")
+                       + query.lastError().text());
+    return false;
+}
+
+DatabaseOperator::Rows DatabaseOperator::query(const QString &sql, bool systemDb)
+{
+    return runQuery(systemDb ? SystemFile : UserFile, sql, {}, true);
+}
+
+DatabaseOperator::Rows DatabaseOperator::query(const QString &sql, const QVariantList &values,
+                                               bool systemDb)
+{
+    return runQuery(systemDb ? SystemFile : UserFile, sql, values, true);
+}
+
+bool DatabaseOperator::exec(const QString &sql)
+{
+    return runStatement(UserFile, sql, {}, false);
+}
+
+bool DatabaseOperator::exec(const QString &sql, const QVariantList &values)
+{
+    return runStatement(UserFile, sql, values, false);
+}
+
+bool DatabaseOperator::execLogged(const QString &sql)
+{
+    return runStatement(UserFile, sql, {}, true);
+}
+
+bool DatabaseOperator::execLogged(const QString &sql, const QVariantList &values)
+{
+    return runStatement(UserFile, sql, values, true);
+}
+
+bool DatabaseOperator::appendDbLog(const QString &text)
+{
+    const QDateTime now = Clock::now();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    const QString line = QString::asprintf("%d/%02d/%02d %02d:%02d:%02d [mivo] ", d.year(), d.month(),
+                                           d.day(), t.hour(), t.minute(), t.second())
+                         + text;
+    return runStatement(UserFile, QStringLiteral("insert into tb_logs('control_msg') values(?)"),
+                        {boundText(line)}, false);
+}
+
+QStringList DatabaseOperator::recentDbLogs()
+{
+    QStringList texts;
+    const Rows rows = runQuery(UserFile,
+                               QStringLiteral("select control_msg from tb_logs order by create_time "
+                                              "desc, msg_id desc limit 100 offset 0"),
+                               {}, false);
+    for (const QList<QVariant> &row : rows)
+        texts << row.value(0).toString();
+    return texts;
+}
+
+// ---------------------------------------------------------------------------
+// Users
+
+bool DatabaseOperator::readUser(FileId file, const QString &sql, const QVariantList &values,
+                                QVector<sUserInfo> &users, bool firstOnly)
+{
+    QSqlQuery query(connection(file));
+    if (!prepareAndRun(query, sql, values))
+        return false;
+    while (query.next()) {
+        sUserInfo user;
+        user.name = query.value(QStringLiteral("name")).toString();
+        user.password = decryptStoredPassword(query.value(QStringLiteral("password")).toString());
+        user.phone = query.value(QStringLiteral("phone")).toString();
+        user.login_status = query.value(QStringLiteral("login_status")).toBool();
+        user.remember = query.value(QStringLiteral("remember")).toBool();
+        user.login_time = query.value(QStringLiteral("login_time")).toString();
+        user.logout_time = query.value(QStringLiteral("logout_time")).toString();
+        user.token = query.value(QStringLiteral("token")).toString();
+        user.curr_user = query.value(QStringLiteral("curr_user")).toInt();
+        user.userId = query.value(QStringLiteral("userId")).toString();
+        user.dept_relate_code = query.value(QStringLiteral("dept_relate_code")).toString();
+        users << user;
+        if (firstOnly)
+            break;
+    }
+    return true;
+}
+
+bool DatabaseOperator::loadCurrentUser(sUserInfo &user)
+{
+    QVector<sUserInfo> found;
+    if (!readUser(UserConfigFile,
+                  QStringLiteral("select * from user_info_table where curr_user = 1;"), {}, found,
+                  true)
+        || found.isEmpty())
+        return false;
+    user = found.first();
+    return true;
+}
+
+bool DatabaseOperator::loadUser(const QString &name, sUserInfo &user)
+{
+    QVector<sUserInfo> found;
+    if (!readUser(UserConfigFile, QStringLiteral("select * from user_info_table where name = ?;"),
+                  {boundText(name)}, found, true)
+        || found.isEmpty())
+        return false;
+    user = found.first();
+    return true;
+}
+
+bool DatabaseOperator::loadUsers(QVector<sUserInfo> &users)
+{
+    return readUser(UserConfigFile, QStringLiteral("select * from user_info_table;"), {}, users,
+                    false);
+}
+
+bool DatabaseOperator::saveUser(const sUserInfo &user)
+{
+    if (user.name.isEmpty())
+        return false;
+    const QSqlDatabase db = connection(UserConfigFile);
+    return inTransaction(db, [&] {
+        if (!runStatement(UserConfigFile, QStringLiteral("update user_info_table set curr_user=0;"),
+                          {}, true))
+            return false;
+        const QString cipher = QString::fromLatin1(QKXAes::encrypt(user.password.toUtf8()));
+        return runStatement(
+            UserConfigFile,
+            QStringLiteral("replace into user_info_table values(?,?,?,?,?,?,?,?,?,?,?);"),
+            {boundText(user.name), boundText(cipher), boundText(user.phone),
+             user.login_status ? 1 : 0, user.remember ? 1 : 0, boundText(user.login_time),
+             boundText(user.logout_time), boundText(user.token), user.curr_user,
+             boundText(user.userId), boundText(user.dept_relate_code)},
+            true);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Orders
+
+bool DatabaseOperator::saveOrder(OrderRecord *record, bool scan, bool selected)
+{
+    return m_orders.saveOrderRecord(connection(UserFile), record,
+                                    scan ? QStringLiteral("scan_order_waybill")
+                                         : QStringLiteral("order_waybill"),
+                                    selected);
+}
+
+bool DatabaseOperator::deleteOrder(int seqId)
+{
+    return runStatement(UserFile, QStringLiteral("delete  from order_waybill where seq_id = ?;"),
+                        {seqId}, false);
+}
+
+bool DatabaseOperator::deleteOrderByNqpOrderId(const QString &nqpOrderId)
+{
+    return runStatement(UserFile,
+                        QStringLiteral("delete  from order_waybill where nqp_order_id = ?;"),
+                        {boundText(nqpOrderId)}, false);
+}
+
+bool DatabaseOperator::deleteSubmittedOrders()
+{
+    QSqlQuery query(connection(UserFile));
+    return query.prepare(QStringLiteral(
+               "delete  from order_waybill where waybill_no is not null and order_status >0;"))
+           && query.exec();
+}
+
+bool DatabaseOperator::saveRouteLabels(const OrderRecord &record)
+{
+    const QList<SqlStatement> statements = m_orders.routeLabelStatements(&record);
+    if (statements.isEmpty())
+        return false;
+    const QSqlDatabase db = connection(UserFile);
+    return inTransaction(db, [&] {
+        for (const SqlStatement &statement : statements) {
+            if (!execStatement(db, statement))
+                return false;
+        }
+        return true;
+    });
+}

@@ -1,0 +1,148 @@
+#include "DatabaseSchema.h"
+
+#include "OrderWaybillOperator.h"
+#include "SchemaStatements.h"
+
+namespace {
+
+SchemaObject table(const QString &name, const QString &statement, const QStringList &fill = {})
+{
+    return SchemaObject{QStringLiteral("table"), name, statement, fill};
+}
+
+SchemaObject index(const QString &name, const QString &statement)
+{
+    return SchemaObject{QStringLiteral("index"), name, statement, {}};
+}
+
+SchemaObject trigger(const QString &name, const QString &statement)
+{
+    return SchemaObject{QStringLiteral("trigger"), name, statement, {}};
+}
+
+} // namespace
+
+namespace DatabaseSchema {
+
+QVector<SchemaObject> systemObjects()
+{
+    using namespace SchemaStatements;
+    return {
+        table(QStringLiteral("wb_region"), wb_region()),
+        table(QStringLiteral("express_business_table"), express_business_table()),
+        table(QStringLiteral("sys_settings_table"), sys_settings_table()),
+        table(QStringLiteral("sys_version_table"), sys_version_table()),
+        table(QStringLiteral("sys_notification"),
+              QStringLiteral("create table sys_notification(seq_id varchar primary key, is_show bool);")),
+        table(QStringLiteral("print_history_table"), print_history_table()),
+        table(QStringLiteral("print_check_table"), print_check_table()),
+    };
+}
+
+QVector<SchemaObject> userConfigObjects()
+{
+    return {table(QStringLiteral("user_info_table"), SchemaStatements::user_info_table())};
+}
+
+QVector<SchemaObject> userCreationObjects()
+{
+    using namespace SchemaStatements;
+    const OrderWaybillOperator orders;
+    return {
+        table(QStringLiteral("order_waybill"), orders.createStatement()),
+        table(QStringLiteral("scan_order_waybill"),
+              orders.createStatement(QStringLiteral("scan_order_waybill"))),
+        table(QStringLiteral("tb_child_print"),
+              orders.createStatement(QStringLiteral("scan_order_waybill"))
+                  .replace(QStringLiteral("scan_order_waybill"), QStringLiteral("tb_child_print"))),
+        index(QStringLiteral("Waybill_index"),
+              QStringLiteral("CREATE INDEX Waybill_index ON order_waybill ( order_status ASC,create_time DESC);")),
+        table(QStringLiteral("user_address"), user_address()),
+        table(QStringLiteral("user_address_sync_time"),
+              QStringLiteral("create table user_address_sync_time (last_time  varchar);"),
+              {QStringLiteral("insert into user_address_sync_time values('');")}),
+        trigger(QStringLiteral("address_book_insert_default_trg"),
+                QStringLiteral("CREATE TRIGGER address_book_insert_default_trg BEFORE INSERT ON "
+                               "user_address FOR EACH ROW WHEN new.is_default = 1 BEGIN UPDATE "
+                               "user_address SET is_default = 0;END;")),
+        trigger(QStringLiteral("address_book_update_trg"),
+                QStringLiteral("CREATE TRIGGER address_book_update_trg AFTER UPDATE ON user_address "
+                               "WHEN new.operate_type = 2 BEGIN UPDATE user_address SET operate_type "
+                               "= 1 WHERE user_id IS NULL OR user_id = '';END;")),
+        trigger(QStringLiteral("address_book_default_trg"),
+                QStringLiteral("CREATE TRIGGER address_book_default_trg BEFORE UPDATE OF is_default "
+                               "ON user_address FOR EACH ROW WHEN new.is_default = 1 BEGIN UPDATE "
+                               "user_address SET is_default = 0;END;")),
+        index(QStringLiteral("address_book_index"),
+              QStringLiteral("CREATE UNIQUE INDEX address_book_index ON user_address "
+                             "(street_info,addresser_name,phone, address_type);")),
+        index(QStringLiteral("address_book_delete_index"),
+              QStringLiteral("CREATE  INDEX address_book_delete_index ON user_address (user_id);")),
+        table(QStringLiteral("order_import_template"), order_import_template()),
+        trigger(QStringLiteral("insert_import_template_default_trg"),
+                QStringLiteral("CREATE TRIGGER insert_import_template_default_trg BEFORE INSERT ON "
+                               "order_import_template FOR EACH ROW WHEN new.is_default = 1 BEGIN "
+                               "UPDATE order_import_template SET is_default = 0;END;")),
+        trigger(QStringLiteral("update_import_template_default_trg"),
+                QStringLiteral("CREATE TRIGGER update_import_template_default_trg BEFORE UPDATE OF "
+                               "is_default ON order_import_template FOR EACH ROW WHEN new.is_default "
+                               "= 1 BEGIN UPDATE order_import_template SET is_default = 0; END;")),
+        table(QStringLiteral("order_print_template"), order_print_template()),
+        trigger(QStringLiteral("update_default"),
+                QStringLiteral("CREATE TRIGGER update_default BEFORE UPDATE OF is_default ON "
+                               "order_print_template FOR EACH ROW WHEN new.is_default =1   BEGIN "
+                               "update order_print_template set is_default = 0; END;")),
+        trigger(QStringLiteral("insert_default"),
+                QStringLiteral("CREATE TRIGGER insert_default BEFORE INSERT ON order_print_template "
+                               "FOR EACH ROW WHEN new.is_default = 1 BEGIN UPDATE "
+                               "order_print_template SET is_default = 0; END;")),
+        table(QStringLiteral("cards_settings"), cards_settings()),
+        trigger(QStringLiteral("update_default_card"),
+                QStringLiteral("CREATE TRIGGER update_default_card BEFORE UPDATE OF is_default ON "
+                               "cards_settings FOR EACH ROW WHEN new.is_default =1   BEGIN update "
+                               "cards_settings set is_default = 0; END;")),
+        trigger(QStringLiteral("insert_default_card"),
+                QStringLiteral("CREATE TRIGGER insert_default_card BEFORE INSERT ON cards_settings "
+                               "FOR EACH ROW WHEN new.is_default = 1 BEGIN UPDATE cards_settings SET "
+                               "is_default = 0; END;")),
+        table(QStringLiteral("order_default_settings"), order_default_settings()),
+        table(QStringLiteral("order_display_settings"), order_display_settings()),
+        table(QStringLiteral("logistics_monitor"), logistics_monitor()),
+        table(QStringLiteral("ti_hsr_authorization"), ti_hsr_authorization()),
+        table(QStringLiteral("ti_hsr_deadline"), ti_hsr_deadline()),
+        table(QStringLiteral("tb_pw_l2_flag"), tb_pw_l2_flag()),
+        table(QStringLiteral("order_waybill_route"), order_waybill_route()),
+        table(QStringLiteral("order_waybill_change_recode"), order_waybill_change_recode()),
+        table(QStringLiteral("tb_statistical"), tb_statistical()),
+        table(QStringLiteral("tb_statistical_export_order"), tb_statistical_export_order()),
+        table(QStringLiteral("tb_warm_zone"), tb_warm_zone()),
+        table(QStringLiteral("tb_job_print_counts"), tb_job_print_counts()),
+        table(QStringLiteral("tb_logs"), tb_logs()),
+        table(QStringLiteral("tb_import_records"), tb_import_records()),
+    };
+}
+
+QVector<SchemaObject> userUpgradeObjects()
+{
+    using namespace SchemaStatements;
+    const OrderWaybillOperator orders;
+    return {
+        table(QStringLiteral("grab_order_waybill"),
+              orders.createStatement(QStringLiteral("grab_order_waybill"))),
+        index(QStringLiteral("waybill_unique"),
+              QStringLiteral("CREATE UNIQUE INDEX waybill_unique ON grab_order_waybill (                "
+                             "waybill_no            );")),
+        table(QStringLiteral("tb_weight_bussiness"), tb_weight_bussiness()),
+        table(QStringLiteral("tb_weight_data_review"), tb_weight_data_review()),
+        table(QStringLiteral("tb_weight_volume"), tb_weight_volume()),
+        table(QStringLiteral("tb_cloud_print_template"), tb_cloud_print_template()),
+        table(QStringLiteral("tb_id_picture_upload"), tb_id_picture_upload()),
+    };
+}
+
+QVector<SchemaObject> userObjects()
+{
+    return userCreationObjects() + userUpgradeObjects();
+}
+
+} // namespace DatabaseSchema

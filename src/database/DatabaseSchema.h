@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// One table, index or trigger of a database file, with the statement that
+// creates it and the statements that fill a newly created table.
+struct SchemaObject
+{
+    QString type; // "table", "index" or "trigger", as sqlite_master names them
+    QString name;
+    QString statement;
+    QStringList fill;
+};
+
+// The objects of the three files, each list in creation order. A file is
+// brought up to date by creating, in this order, every object whose name it
+// lacks.
+namespace DatabaseSchema {
+
+// SysConfig.db
+QVector<SchemaObject> systemObjects();
+// UserConfig.db
+QVector<SchemaObject> userConfigObjects();
+// A user's file as a new file is created.
+QVector<SchemaObject> userCreationObjects();
+// What an older user file gains when it lacks it (grab orders, weighing,
+// cloud templates, identity pictures).
+QVector<SchemaObject> userUpgradeObjects();
+// Both lists, creation first.
+QVector<SchemaObject> userObjects();
+
+} // namespace DatabaseSchema

@@ -1,0 +1,979 @@
+#include "platform/sqlcipher/SqlCipherDriver.h"
+
+#define SQLITE_HAS_CODEC 1
+#define SQLITE_ENABLE_COLUMN_METADATA 1
+#include <sqlcipher/sqlite3.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QPointer>
+#include <QSqlDriverCreator>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <QVector>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+QString errorText(sqlite3 *db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no database handle");
+}
+
+// Column type from a declared SQLite type, after SQLite's affinity rules.
+QVariant::Type typeFromDeclared(const QString &declared)
+{
+    const QString t = declared.toUpper();
+    if (t.isEmpty())
+        return QVariant::Invalid;
+    if (t.contains(QLatin1String("BOOL")))
+        return QVariant::Bool;
+    if (t.contains(QLatin1String("INT")))
+        return QVariant::Int;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB"))
+        || t.contains(QLatin1String("TEXT")))
+        return QVariant::String;
+    if (t.contains(QLatin1String("BLOB")))
+        return QVariant::ByteArray;
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA"))
+        || t.contains(QLatin1String("DOUB")))
+        return QVariant::Double;
+    return QVariant::String;
+}
+
+QVariant::Type typeFromStorage(int storage)
+{
+    switch (storage) {
+    case SQLITE_INTEGER: return QVariant::LongLong;
+    case SQLITE_FLOAT: return QVariant::Double;
+    case SQLITE_BLOB: return QVariant::ByteArray;
+    default: return QVariant::String;
+    }
+}
+
+const char kEmpty[] = "";
+
+} // namespace
+
+// One statement of a connection. Rows are read into QVariants as they are
+// stepped; a scrollable result keeps them so it can move back and forth.
+class SqlCipherResult : public QSqlResult
+{
+public:
+    explicit SqlCipherResult(const SqlCipherDriver *driver)
+        : QSqlResult(driver), m_driver(const_cast<SqlCipherDriver *>(driver))
+    {
+        m_driver->m_results.append(this);
+    }
+
+    ~SqlCipherResult() override
+    {
+        finalize();
+        if (m_driver)
+            m_driver->m_results.removeOne(this);
+    }
+
+    void finalize()
+    {
+        if (m_stmt) {
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+        }
+        m_pendingRow = false;
+        m_done = true;
+    }
+
+    QVariant handle() const override { return QVariant::fromValue(static_cast<void *>(m_stmt)); }
+
+protected:
+    bool reset(const QString &query) override
+    {
+        return prepare(query) && exec();
+    }
+
+    bool prepare(const QString &query) override
+    {
+        clearRows();
+        finalize();
+        m_record = QSqlRecord();
+        setSelect(false);
+        sqlite3 *db = connection();
+        if (!db) {
+            setLastError(QSqlError(QStringLiteral("Driver not loaded"), QString(),
+                                   QSqlError::ConnectionError));
+            return false;
+        }
+        m_driver->m_used = true;
+        const QByteArray sql = query.toUtf8();
+        const char *tail = nullptr;
+        const int rc = sqlite3_prepare_v2(db, sql.constData(), sql.size(), &m_stmt, &tail);
+        if (rc != SQLITE_OK) {
+            setError(QStringLiteral("Unable to execute statement"), QSqlError::StatementError, db, rc);
+            finalize();
+            return false;
+        }
+        if (!m_stmt) {
+            setLastError(QSqlError(QStringLiteral("Unable to execute statement"),
+                                   QStringLiteral("the statement is empty"),
+                                   QSqlError::StatementError));
+            return false;
+        }
+        if (tail && *tail) {
+            sqlite3_stmt *next = nullptr;
+            const int tailLength = int(sql.constData() + sql.size() - tail);
+            sqlite3_prepare_v2(db, tail, tailLength, &next, nullptr);
+            if (next) {
+                sqlite3_finalize(next);
+                finalize();
+                setLastError(QSqlError(QStringLiteral("Unable to execute multiple statements at a time"),
+                                       QString(), QSqlError::StatementError));
+                return false;
+            }
+        }
+        setSelect(sqlite3_column_count(m_stmt) > 0);
+        return true;
+    }
+
+    bool exec() override
+    {
+        sqlite3 *db = connection();
+        if (!m_stmt || !db) {
+            if (!lastError().isValid())
+                setLastError(QSqlError(QStringLiteral("Unable to execute statement"),
+                                       QStringLiteral("no prepared statement"),
+                                       QSqlError::StatementError));
+            return false;
+        }
+        clearRows();
+        setActive(false);
+        setAt(QSql::BeforeFirstRow);
+        setLastError(QSqlError());
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        if (!bindAll(db))
+            return false;
+
+        const sqlite3_int64 rowidBefore = sqlite3_last_insert_rowid(db);
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) {
+            m_pendingRow = true;
+            m_done = false;
+        } else if (rc == SQLITE_DONE) {
+            m_done = true;
+            sqlite3_reset(m_stmt);
+        } else {
+            setError(QStringLiteral("Unable to fetch row"), QSqlError::StatementError, db, rc);
+            sqlite3_reset(m_stmt);
+            m_done = true;
+            return false;
+        }
+        if (!sqlite3_stmt_readonly(m_stmt)) {
+            m_changes = sqlite3_changes(db);
+            const sqlite3_int64 rowid = sqlite3_last_insert_rowid(db);
+            if (rowid != rowidBefore || (m_changes > 0 && rowid != 0 && isInsert()))
+                m_insertId = QVariant(qlonglong(rowid));
+        }
+        setSelect(sqlite3_column_count(m_stmt) > 0);
+        if (isSelect())
+            buildRecord();
+        setActive(true);
+        return true;
+    }
+
+    QVariant data(int i) override
+    {
+        if (i < 0 || i >= m_current.size())
+            return QVariant();
+        return m_current.at(i);
+    }
+
+    bool isNull(int i) override
+    {
+        return i < 0 || i >= m_current.size() || m_current.at(i).isNull();
+    }
+
+    bool fetch(int i) override
+    {
+        if (i < 0 || !isActive() || !isSelect())
+            return false;
+        if (isForwardOnly()) {
+            if (i < at())
+                return false;
+            if (i == at())
+                return true;
+            int position = at() < 0 ? -1 : at();
+            while (position < i) {
+                QVector<QVariant> row;
+                if (!stepRow(&row))
+                    return false;
+                m_current = row;
+                ++position;
+                setAt(position);
+            }
+            return true;
+        }
+        while (m_rows.size() <= i) {
+            QVector<QVariant> row;
+            if (!stepRow(&row))
+                return false;
+            m_rows.append(row);
+        }
+        m_current = m_rows.at(i);
+        setAt(i);
+        return true;
+    }
+
+    bool fetchNext() override
+    {
+        if (at() == QSql::AfterLastRow)
+            return false;
+        return fetch(at() < 0 ? 0 : at() + 1);
+    }
+
+    bool fetchPrevious() override
+    {
+        if (isForwardOnly() || at() <= 0)
+            return false;
+        return fetch(at() - 1);
+    }
+
+    bool fetchFirst() override { return fetch(0); }
+
+    bool fetchLast() override
+    {
+        if (!isActive() || !isSelect())
+            return false;
+        if (isForwardOnly()) {
+            int position = at() < 0 ? -1 : at();
+            bool moved = false;
+            QVector<QVariant> row;
+            while (stepRow(&row)) {
+                m_current = row;
+                ++position;
+                moved = true;
+            }
+            if (moved)
+                setAt(position);
+            return moved || at() >= 0;
+        }
+        QVector<QVariant> row;
+        while (stepRow(&row))
+            m_rows.append(row);
+        if (m_rows.isEmpty())
+            return false;
+        return fetch(m_rows.size() - 1);
+    }
+
+    int size() override { return -1; }
+
+    int numRowsAffected() override { return m_changes; }
+
+    QSqlRecord record() const override
+    {
+        if (!isActive() || !isSelect())
+            return QSqlRecord();
+        return m_record;
+    }
+
+    QVariant lastInsertId() const override { return m_insertId; }
+
+    void detachFromResultSet() override
+    {
+        if (m_stmt)
+            sqlite3_reset(m_stmt);
+        m_pendingRow = false;
+        m_done = true;
+    }
+
+private:
+    sqlite3 *connection() const { return m_driver ? m_driver->m_db : nullptr; }
+
+    void setError(const QString &driverText, QSqlError::ErrorType type, sqlite3 *db, int rc)
+    {
+        setLastError(QSqlError(driverText, errorText(db), type, QString::number(rc)));
+    }
+
+    void clearRows()
+    {
+        m_rows.clear();
+        m_current.clear();
+        m_pendingRow = false;
+        m_done = true;
+        m_changes = -1;
+        m_insertId = QVariant();
+    }
+
+    bool isInsert() const
+    {
+        const QString sql = QString::fromUtf8(sqlite3_sql(m_stmt)).trimmed();
+        return sql.startsWith(QLatin1String("insert"), Qt::CaseInsensitive)
+            || sql.startsWith(QLatin1String("replace"), Qt::CaseInsensitive);
+    }
+
+    // Binds the values Qt collected. Named placeholders are matched by name
+    // (a name used twice in the text is one SQLite parameter); "?" by position.
+    bool bindAll(sqlite3 *db)
+    {
+        const QVector<QVariant> &values = boundValues();
+        const int count = sqlite3_bind_parameter_count(m_stmt);
+        QHash<QString, int> firstIndexOfName;
+        for (int i = 0; i < values.size(); ++i) {
+            const QString name = boundValueName(i);
+            if (!name.isEmpty() && !firstIndexOfName.contains(name))
+                firstIndexOfName.insert(name, i);
+        }
+        for (int p = 1; p <= count; ++p) {
+            int index = p - 1;
+            if (const char *name = sqlite3_bind_parameter_name(m_stmt, p)) {
+                const QString key = QString::fromUtf8(name);
+                if (firstIndexOfName.contains(key))
+                    index = firstIndexOfName.value(key);
+            }
+            if (index >= values.size()) {
+                setLastError(QSqlError(QStringLiteral("Parameter count mismatch"), QString(),
+                                       QSqlError::StatementError));
+                return false;
+            }
+            const int rc = bindOne(p, values.at(index));
+            if (rc != SQLITE_OK) {
+                setError(QStringLiteral("Unable to bind parameters"), QSqlError::StatementError, db, rc);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    int bindOne(int p, const QVariant &value)
+    {
+        if (value.isNull())
+            return sqlite3_bind_null(m_stmt, p);
+        switch (int(value.type())) {
+        case QVariant::ByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            return sqlite3_bind_blob(m_stmt, p, bytes.isEmpty() ? kEmpty : bytes.constData(),
+                                     bytes.size(), SQLITE_TRANSIENT);
+        }
+        case QVariant::Bool:
+            return sqlite3_bind_int(m_stmt, p, value.toBool() ? 1 : 0);
+        case QVariant::Int:
+        case QVariant::UInt:
+        case QVariant::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            return sqlite3_bind_int64(m_stmt, p, value.toLongLong());
+        case QVariant::ULongLong:
+        case QMetaType::ULong:
+            return sqlite3_bind_int64(m_stmt, p, sqlite3_int64(value.toULongLong()));
+        case QVariant::Double:
+        case QMetaType::Float:
+            return sqlite3_bind_double(m_stmt, p, value.toDouble());
+        case QVariant::DateTime: {
+            const QByteArray text = value.toDateTime().toString(Qt::ISODateWithMs).toUtf8();
+            return sqlite3_bind_text(m_stmt, p, text.constData(), text.size(), SQLITE_TRANSIENT);
+        }
+        case QVariant::Time: {
+            const QByteArray text = value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8();
+            return sqlite3_bind_text(m_stmt, p, text.constData(), text.size(), SQLITE_TRANSIENT);
+        }
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            return sqlite3_bind_text(m_stmt, p, text.isEmpty() ? kEmpty : text.constData(),
+                                     text.size(), SQLITE_TRANSIENT);
+        }
+        }
+    }
+
+    // The next row: the one exec() already stepped to, or a new step.
+    bool stepRow(QVector<QVariant> *row)
+    {
+        if (!m_stmt)
+            return false;
+        if (m_pendingRow) {
+            m_pendingRow = false;
+            readRow(row);
+            return true;
+        }
+        if (m_done)
+            return false;
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) {
+            readRow(row);
+            return true;
+        }
+        if (rc != SQLITE_DONE)
+            setError(QStringLiteral("Unable to fetch row"), QSqlError::StatementError, connection(), rc);
+        sqlite3_reset(m_stmt);
+        m_done = true;
+        return false;
+    }
+
+    void readRow(QVector<QVariant> *row)
+    {
+        const int columns = sqlite3_column_count(m_stmt);
+        row->resize(columns);
+        const QSql::NumericalPrecisionPolicy policy = numericalPrecisionPolicy();
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(m_stmt, c)) {
+            case SQLITE_INTEGER:
+                // Integers stay integers; the policy only narrows them.
+                if (policy == QSql::LowPrecisionInt32)
+                    (*row)[c] = int(sqlite3_column_int64(m_stmt, c));
+                else
+                    (*row)[c] = qlonglong(sqlite3_column_int64(m_stmt, c));
+                break;
+            case SQLITE_FLOAT:
+                if (policy == QSql::LowPrecisionInt32)
+                    (*row)[c] = int(sqlite3_column_double(m_stmt, c));
+                else if (policy == QSql::LowPrecisionInt64)
+                    (*row)[c] = qlonglong(sqlite3_column_double(m_stmt, c));
+                else
+                    (*row)[c] = sqlite3_column_double(m_stmt, c);
+                break;
+            case SQLITE_BLOB: {
+                const void *data = sqlite3_column_blob(m_stmt, c);
+                const int bytes = sqlite3_column_bytes(m_stmt, c);
+                (*row)[c] = QByteArray(data ? static_cast<const char *>(data) : kEmpty, bytes);
+                break;
+            }
+            case SQLITE_NULL:
+                (*row)[c] = QVariant(QVariant::String);
+                break;
+            default: {
+                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, c));
+                const int bytes = sqlite3_column_bytes(m_stmt, c);
+                (*row)[c] = QString::fromUtf8(text ? text : kEmpty, bytes);
+                break;
+            }
+            }
+        }
+    }
+
+    void buildRecord()
+    {
+        m_record = QSqlRecord();
+        const int columns = sqlite3_column_count(m_stmt);
+        for (int c = 0; c < columns; ++c) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(m_stmt, c));
+            const char *table = sqlite3_column_table_name(m_stmt, c);
+            QVariant::Type type = typeFromDeclared(QString::fromUtf8(sqlite3_column_decltype(m_stmt, c)));
+            if (type == QVariant::Invalid)
+                type = m_pendingRow ? typeFromStorage(sqlite3_column_type(m_stmt, c)) : QVariant::String;
+            QSqlField field(name, type, table ? QString::fromUtf8(table) : QString());
+            m_record.append(field);
+        }
+    }
+
+    QPointer<SqlCipherDriver> m_driver;
+    sqlite3_stmt *m_stmt = nullptr;
+    QSqlRecord m_record;
+    QVector<QVector<QVariant>> m_rows;
+    QVector<QVariant> m_current;
+    bool m_pendingRow = false;
+    bool m_done = true;
+    int m_changes = -1;
+    QVariant m_insertId;
+};
+
+SqlCipherDriver::SqlCipherDriver(QObject *parent)
+    : QSqlDriver(parent)
+{
+}
+
+SqlCipherDriver::~SqlCipherDriver()
+{
+    close();
+    for (SqlCipherResult *result : qAsConst(m_results))
+        result->finalize();
+}
+
+void SqlCipherDriver::registerAsDefaultSqlite()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    QSqlDatabase::registerSqlDriver(QStringLiteral("QSQLITE"),
+                                    new QSqlDriverCreator<SqlCipherDriver>);
+}
+
+bool SqlCipherDriver::hasFeature(DriverFeature feature) const
+{
+    switch (feature) {
+    case Transactions:
+    case BLOB:
+    case Unicode:
+    case PreparedQueries:
+    case NamedPlaceholders:
+    case PositionalPlaceholders:
+    case LastInsertId:
+    case LowPrecisionNumbers:
+    case SimpleLocking:
+    case FinishQuery:
+        return true;
+    case QuerySize:
+    case BatchOperations:
+    case EventNotifications:
+    case MultipleResultSets:
+    case CancelQuery:
+        return false;
+    }
+    return false;
+}
+
+bool SqlCipherDriver::open(const QString &db, const QString &, const QString &, const QString &,
+                           int, const QString &connOpts)
+{
+    if (isOpen())
+        close();
+
+    m_busyTimeoutMs = 5000;
+    m_readOnly = false;
+    const QStringList options = connOpts.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &raw : options) {
+        const QString option = raw.trimmed();
+        if (option.startsWith(QLatin1String("QSQLITE_BUSY_TIMEOUT"))) {
+            const int eq = option.indexOf(QLatin1Char('='));
+            bool ok = false;
+            const int ms = eq < 0 ? 0 : option.mid(eq + 1).trimmed().toInt(&ok);
+            if (ok && ms >= 0)
+                m_busyTimeoutMs = ms;
+        } else if (option == QLatin1String("QSQLITE_OPEN_READONLY")) {
+            m_readOnly = true;
+        }
+    }
+
+    m_path = db;
+    m_keyed = false;
+    m_keyReadable = false;
+    m_key.clear();
+    QSqlError error;
+    if (!openHandle(&error)) {
+        setLastError(error);
+        setOpenError(true);
+        return false;
+    }
+    setOpen(true);
+    setOpenError(false);
+    return true;
+}
+
+bool SqlCipherDriver::openHandle(QSqlError *error)
+{
+    const int flags = m_readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    const QByteArray path = QFile::encodeName(m_path);
+    const int rc = sqlite3_open_v2(path.constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        *error = QSqlError(QStringLiteral("Error opening database"), errorText(m_db),
+                           QSqlError::ConnectionError, QString::number(rc));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+    m_used = false;
+    return true;
+}
+
+void SqlCipherDriver::closeHandle()
+{
+    for (SqlCipherResult *result : qAsConst(m_results))
+        result->finalize();
+    if (m_db) {
+        if (sqlite3_close(m_db) != SQLITE_OK)
+            sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+bool SqlCipherDriver::reopenHandle()
+{
+    closeHandle();
+    QSqlError error;
+    if (!openHandle(&error)) {
+        setLastError(error);
+        return false;
+    }
+    return true;
+}
+
+void SqlCipherDriver::close()
+{
+    if (!isOpen() && !m_db)
+        return;
+    closeHandle();
+    m_keyed = false;
+    m_keyReadable = false;
+    m_key.clear();
+    setOpen(false);
+    setOpenError(false);
+}
+
+QSqlResult *SqlCipherDriver::createResult() const
+{
+    return new SqlCipherResult(this);
+}
+
+QSqlError SqlCipherDriver::makeError(const QString &driverText, QSqlError::ErrorType type) const
+{
+    return QSqlError(driverText, errorText(m_db), type,
+                     m_db ? QString::number(sqlite3_errcode(m_db)) : QString());
+}
+
+bool SqlCipherDriver::runInternal(const char *sql, const QList<QByteArray> &textArgs,
+                                  QVariant *firstValue, QString *message, int *code)
+{
+    if (!m_db)
+        return false;
+    m_used = true;
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK && stmt) {
+        for (int i = 0; i < textArgs.size(); ++i) {
+            const QByteArray &arg = textArgs.at(i);
+            sqlite3_bind_text(stmt, i + 1, arg.isEmpty() ? kEmpty : arg.constData(), arg.size(),
+                              SQLITE_TRANSIENT);
+        }
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW && firstValue) {
+            if (sqlite3_column_type(stmt, 0) == SQLITE_INTEGER)
+                *firstValue = qlonglong(sqlite3_column_int64(stmt, 0));
+            else
+                *firstValue = QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        }
+        while (rc == SQLITE_ROW)
+            rc = sqlite3_step(stmt);
+    }
+    if (message)
+        *message = errorText(m_db);
+    if (code)
+        *code = rc;
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
+}
+
+bool SqlCipherDriver::applyKey(const QByteArray &key)
+{
+    m_keyed = true;
+    m_key = key;
+    m_keyReadable = false;
+    m_used = true;
+    const int rc = sqlite3_key_v2(m_db, "main", key.constData(), key.size());
+    if (rc != SQLITE_OK) {
+        setLastError(makeError(QStringLiteral("Unable to set the key"), QSqlError::ConnectionError));
+        return false;
+    }
+    QString message;
+    int code = 0;
+    if (!runInternal("SELECT count(*) FROM sqlite_master", {}, nullptr, &message, &code)) {
+        setLastError(QSqlError(QStringLiteral("The key does not open the database"), message,
+                               QSqlError::ConnectionError, QString::number(code)));
+        return false;
+    }
+    m_keyReadable = true;
+    switchToWalIfFilled();
+    return true;
+}
+
+void SqlCipherDriver::switchToWalIfFilled()
+{
+    if (m_readOnly || !m_db)
+        return;
+    QVariant pages;
+    if (!runInternal("PRAGMA page_count", {}, &pages) || pages.toLongLong() <= 0)
+        return;
+    QVariant mode;
+    runInternal("PRAGMA journal_mode", {}, &mode);
+    if (mode.toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        runInternal("PRAGMA journal_mode=WAL");
+}
+
+bool SqlCipherDriver::setKey(const QString &key)
+{
+    if (!isOpen() || !m_db) {
+        setLastError(QSqlError(QStringLiteral("Unable to set the key"),
+                               QStringLiteral("the database is not open"),
+                               QSqlError::ConnectionError));
+        return false;
+    }
+    const QByteArray bytes = key.toUtf8();
+    if (bytes.isEmpty()) {
+        setLastError(QSqlError(QStringLiteral("Unable to set the key"),
+                               QStringLiteral("the key is empty"), QSqlError::ConnectionError));
+        return false;
+    }
+    if (m_keyed && bytes == m_key) {
+        QString message;
+        int code = 0;
+        if (!runInternal("SELECT count(*) FROM sqlite_master", {}, nullptr, &message, &code)) {
+            m_keyReadable = false;
+            setLastError(QSqlError(QStringLiteral("The key does not open the database"), message,
+                                   QSqlError::ConnectionError, QString::number(code)));
+            return false;
+        }
+        m_keyReadable = true;
+        switchToWalIfFilled();
+        return true;
+    }
+    if ((m_used || m_keyed) && !reopenHandle())
+        return false;
+    return applyKey(bytes);
+}
+
+bool SqlCipherDriver::diskFileLooksPlain() const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(16);
+    return head.isEmpty() || head == QByteArray("SQLite format 3\0", 16);
+}
+
+bool SqlCipherDriver::rekey(const QString &key)
+{
+    auto fail = [this](const QString &what, const QString &detail) {
+        setLastError(QSqlError(QStringLiteral("Unable to rekey: ") + what, detail,
+                               QSqlError::ConnectionError));
+        return false;
+    };
+    if (!isOpen() || !m_db)
+        return fail(QStringLiteral("the database is not open"), QString());
+    if (m_readOnly)
+        return fail(QStringLiteral("the database is open read-only"), QString());
+    const QByteArray bytes = key.toUtf8();
+    if (bytes.isEmpty())
+        return fail(QStringLiteral("the key is empty"), QString());
+    if (m_path.isEmpty() || m_path == QLatin1String(":memory:"))
+        return fail(QStringLiteral("the database has no file"), QString());
+    if (!sqlite3_get_autocommit(m_db))
+        return fail(QStringLiteral("a transaction is open"), QString());
+
+    if (m_keyed && m_keyReadable && bytes == m_key) {
+        switchToWalIfFilled();
+        return true;
+    }
+
+    // The source of the copy: as the connection reads the file now, or the
+    // plain file when the connection's key cannot read a file that has none.
+    const bool sourceKeyed = m_keyed && (m_keyReadable || !diskFileLooksPlain());
+    const QByteArray oldKey = sourceKeyed ? m_key : QByteArray();
+    if (m_keyed && !sourceKeyed) {
+        if (!reopenHandle())
+            return false;
+        m_keyed = false;
+        m_keyReadable = false;
+        m_key.clear();
+    }
+
+    const QString copyPath = m_path + QStringLiteral(".rekey");
+    QFile::remove(copyPath);
+    QFile::remove(copyPath + QStringLiteral("-journal"));
+
+    QString message;
+    int code = 0;
+    if (!runInternal("ATTACH DATABASE ? AS nqp_rekey KEY ?",
+                     {QFile::encodeName(copyPath), bytes}, nullptr, &message, &code)) {
+        QFile::remove(copyPath);
+        return fail(QStringLiteral("cannot create the encrypted copy"), message);
+    }
+    const bool exported = runInternal("SELECT sqlcipher_export('nqp_rekey')", {}, nullptr, &message, &code);
+    QString detachMessage;
+    runInternal("DETACH DATABASE nqp_rekey", {}, nullptr, &detachMessage);
+    if (!exported) {
+        QFile::remove(copyPath);
+        return fail(QStringLiteral("cannot copy the rows"), message);
+    }
+
+    closeHandle();
+    QFile::remove(m_path + QStringLiteral("-wal"));
+    QFile::remove(m_path + QStringLiteral("-shm"));
+    const bool swapped = std::rename(QFile::encodeName(copyPath).constData(),
+                                     QFile::encodeName(m_path).constData()) == 0;
+    QSqlError error;
+    if (!openHandle(&error)) {
+        setLastError(error);
+        setOpen(false);
+        return false;
+    }
+    if (!swapped) {
+        QFile::remove(copyPath);
+        // The old file is still in place: key the connection as before.
+        if (sourceKeyed)
+            applyKey(oldKey);
+        else
+            m_keyed = m_keyReadable = false;
+        return fail(QStringLiteral("cannot replace the file"), m_path);
+    }
+    return applyKey(bytes);
+}
+
+bool SqlCipherDriver::runTransactionStatement(const char *sql, const QString &what)
+{
+    if (!isOpen() || !m_db)
+        return false;
+    QString message;
+    int code = 0;
+    if (!runInternal(sql, {}, nullptr, &message, &code)) {
+        setLastError(QSqlError(what, message, QSqlError::TransactionError, QString::number(code)));
+        return false;
+    }
+    return true;
+}
+
+bool SqlCipherDriver::beginTransaction()
+{
+    return runTransactionStatement(m_readOnly ? "BEGIN" : "BEGIN IMMEDIATE",
+                                   QStringLiteral("Unable to begin transaction"));
+}
+
+bool SqlCipherDriver::commitTransaction()
+{
+    return runTransactionStatement("COMMIT", QStringLiteral("Unable to commit transaction"));
+}
+
+bool SqlCipherDriver::rollbackTransaction()
+{
+    return runTransactionStatement("ROLLBACK", QStringLiteral("Unable to rollback transaction"));
+}
+
+QStringList SqlCipherDriver::tables(QSql::TableType type) const
+{
+    QStringList names;
+    if (!isOpen())
+        return names;
+    QStringList kinds;
+    if (type & QSql::Tables)
+        kinds << QStringLiteral("type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    if (type & QSql::Views)
+        kinds << QStringLiteral("type = 'view'");
+    if (type & QSql::SystemTables)
+        kinds << QStringLiteral("type = 'table' AND name LIKE 'sqlite\\_%' ESCAPE '\\'");
+    if (!kinds.isEmpty()) {
+        QSqlQuery query(createResult());
+        query.setForwardOnly(true);
+        const QString where = QLatin1Char('(') + kinds.join(QLatin1String(") OR (")) + QLatin1Char(')');
+        if (query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE %1 ORDER BY rowid").arg(where))) {
+            while (query.next())
+                names << query.value(0).toString();
+        }
+    }
+    if ((type & QSql::SystemTables) && !names.contains(QLatin1String("sqlite_master")))
+        names.prepend(QStringLiteral("sqlite_master"));
+    return names;
+}
+
+namespace {
+
+struct ColumnInfo
+{
+    QSqlField field;
+    int pkOrder = 0;
+};
+
+QList<ColumnInfo> tableColumns(const QSqlDriver *driver, QSqlResult *result, const QString &tableName)
+{
+    QString schema;
+    QString table = tableName;
+    const int dot = tableName.indexOf(QLatin1Char('.'));
+    if (dot > 0 && !tableName.startsWith(QLatin1Char('"'))) {
+        schema = driver->escapeIdentifier(tableName.left(dot), QSqlDriver::TableName) + QLatin1Char('.');
+        table = tableName.mid(dot + 1);
+    }
+    const QString plainTable = driver->stripDelimiters(table, QSqlDriver::TableName);
+    QSqlQuery query(result);
+    query.setForwardOnly(true);
+    QList<ColumnInfo> columns;
+    if (!query.exec(QStringLiteral("PRAGMA %1table_info(%2)")
+                        .arg(schema, driver->escapeIdentifier(plainTable, QSqlDriver::TableName))))
+        return columns;
+    while (query.next()) {
+        ColumnInfo info;
+        const QString declared = query.value(2).toString();
+        QVariant::Type type = typeFromDeclared(declared);
+        if (type == QVariant::Invalid)
+            type = QVariant::String;
+        QSqlField field(query.value(1).toString(), type, plainTable);
+        field.setRequired(query.value(3).toInt() != 0);
+        QString defaultValue = query.value(4).toString();
+        if (defaultValue.size() >= 2 && defaultValue.startsWith(QLatin1Char('\''))
+            && defaultValue.endsWith(QLatin1Char('\'')))
+            defaultValue = defaultValue.mid(1, defaultValue.size() - 2).replace(QLatin1String("''"),
+                                                                                 QLatin1String("'"));
+        if (!query.isNull(4))
+            field.setDefaultValue(defaultValue);
+        info.pkOrder = query.value(5).toInt();
+        if (info.pkOrder > 0 && declared.compare(QLatin1String("integer"), Qt::CaseInsensitive) == 0)
+            field.setAutoValue(true); // INTEGER PRIMARY KEY is the rowid
+        info.field = field;
+        columns << info;
+    }
+    return columns;
+}
+
+} // namespace
+
+QSqlIndex SqlCipherDriver::primaryIndex(const QString &tableName) const
+{
+    QSqlIndex index(tableName);
+    if (!isOpen())
+        return index;
+    QList<ColumnInfo> columns = tableColumns(this, createResult(), tableName);
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const ColumnInfo &a, const ColumnInfo &b) { return a.pkOrder < b.pkOrder; });
+    for (const ColumnInfo &column : qAsConst(columns)) {
+        if (column.pkOrder > 0)
+            index.append(column.field);
+    }
+    return index;
+}
+
+QSqlRecord SqlCipherDriver::record(const QString &tableName) const
+{
+    QSqlRecord rec;
+    if (!isOpen())
+        return rec;
+    const QList<ColumnInfo> columns = tableColumns(this, createResult(), tableName);
+    for (const ColumnInfo &column : columns)
+        rec.append(column.field);
+    return rec;
+}
+
+QString SqlCipherDriver::escapeIdentifier(const QString &identifier, IdentifierType type) const
+{
+    if (identifier.isEmpty() || isIdentifierEscaped(identifier, type))
+        return identifier;
+    QString escaped = identifier;
+    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    escaped = QLatin1Char('"') + escaped + QLatin1Char('"');
+    if (type == TableName)
+        escaped.replace(QLatin1Char('.'), QLatin1String("\".\""));
+    return escaped;
+}
+
+QVariant SqlCipherDriver::handle() const
+{
+    return QVariant::fromValue(static_cast<void *>(m_db));
+}
+
+bool sqlCipherSetKey(const QSqlDatabase &db, const QString &key)
+{
+    auto *driver = qobject_cast<SqlCipherDriver *>(db.driver());
+    return driver && driver->setKey(key);
+}
+
+bool sqlCipherRekey(const QSqlDatabase &db, const QString &key)
+{
+    auto *driver = qobject_cast<SqlCipherDriver *>(db.driver());
+    return driver && driver->rekey(key);
+}

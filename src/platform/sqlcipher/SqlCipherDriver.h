@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QString>
+
+struct sqlite3;
+class SqlCipherResult;
+
+// Our Qt SQL driver over SQLCipher. It is registered in code under the driver
+// name "QSQLITE", so QSqlDatabase::addDatabase("QSQLITE") creates it and no
+// plugin is loaded from disk.
+//
+// Opening and keying:
+// - open() only opens the file handle and applies the busy time-out; it reads
+//   and writes nothing, because SQLCipher needs the key to be the first thing a
+//   connection does with the file. Connect options (separated by ';'):
+//     QSQLITE_BUSY_TIMEOUT=<ms>   busy time-out, 5000 ms when not given
+//     QSQLITE_OPEN_READONLY       open the file read-only
+// - setKey() keys the connection and checks that the file can be read with the
+//   key (false and lastError() "file is encrypted or is not a database" when
+//   not). Calling it again with the same key only checks again. A connection
+//   that was already used (or keyed with another key) is reopened first, so the
+//   key is always the first operation on the handle.
+// - Journal mode: setKey() and rekey() switch the file to WAL once it holds
+//   data, so that the connections of several threads can share it. A new,
+//   empty file is left untouched by setKey() (no header is written), so it can
+//   still be filled without a key and encrypted afterwards by rekey().
+//   Unkeyed connections never change the journal mode. foreign_keys stays off
+//   (SQLite's default).
+// - rekey() on a connection keyed with the same key and readable with it does
+//   nothing. Otherwise it copies the file into an encrypted copy with
+//   sqlcipher_export (from the plain file when the connection has no key, or
+//   when its key cannot read a file that is still plain), closes the handle,
+//   puts the copy in place of the file and reopens it keyed with the new key.
+//   Queries of the connection are finished by that. No other connection may
+//   have the file open while it runs.
+//
+// Transactions start with BEGIN IMMEDIATE (BEGIN on read-only connections), so
+// a writer waits for another writer within the busy time-out instead of failing
+// half-way.
+//
+// A connection, its driver and its queries are used only by the thread that
+// opened the connection.
+class SqlCipherDriver : public QSqlDriver
+{
+    Q_OBJECT
+
+public:
+    explicit SqlCipherDriver(QObject *parent = nullptr);
+    ~SqlCipherDriver() override;
+
+    // Keys an open connection (PRAGMA key). Harmless when called twice with
+    // the same key.
+    bool setKey(const QString &key);
+    // Changes the key of an open connection; on a file that has no key yet,
+    // encrypts it: export into an encrypted copy (sqlcipher_export), swap
+    // files, reopen keyed. Rows intact.
+    bool rekey(const QString &key);
+    // Registers the driver as "QSQLITE" (idempotent). Call before the first
+    // addDatabase.
+    static void registerAsDefaultSqlite();
+
+    bool hasFeature(DriverFeature feature) const override;
+    bool open(const QString &db, const QString &user, const QString &password,
+              const QString &host, int port, const QString &connOpts) override;
+    void close() override;
+    QSqlResult *createResult() const override;
+
+    bool beginTransaction() override;
+    bool commitTransaction() override;
+    bool rollbackTransaction() override;
+
+    QStringList tables(QSql::TableType type) const override;
+    QSqlIndex primaryIndex(const QString &tableName) const override;
+    QSqlRecord record(const QString &tableName) const override;
+    QString escapeIdentifier(const QString &identifier, IdentifierType type) const override;
+    // The sqlite3* of the connection as a void*.
+    QVariant handle() const override;
+
+private:
+    friend class SqlCipherResult;
+
+    bool openHandle(QSqlError *error);
+    void closeHandle();
+    bool reopenHandle();
+    bool applyKey(const QByteArray &key);
+    void switchToWalIfFilled();
+    bool runInternal(const char *sql, const QList<QByteArray> &textArgs = {},
+                     QVariant *firstValue = nullptr, QString *message = nullptr,
+                     int *code = nullptr);
+    bool runTransactionStatement(const char *sql, const QString &what);
+    bool diskFileLooksPlain() const;
+    QSqlError makeError(const QString &driverText, QSqlError::ErrorType type) const;
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    int m_busyTimeoutMs = 5000;
+    bool m_readOnly = false;
+    bool m_used = false;        // the handle did something since it was opened
+    bool m_keyed = false;
+    bool m_keyReadable = false; // the last key could read the file
+    QByteArray m_key;
+    mutable QList<SqlCipherResult *> m_results;
+};
+
+// Convenience for code that only holds the connection: false when the
+// connection's driver is not ours.
+bool sqlCipherSetKey(const QSqlDatabase &db, const QString &key);
+bool sqlCipherRekey(const QSqlDatabase &db, const QString &key);

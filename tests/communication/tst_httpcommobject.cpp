@@ -1,0 +1,272 @@
+#include "support/GatewayFixture.h"
+
+#include "communication/HttpCommObject.h"
+#include "communication/SessionEvents.h"
+
+namespace {
+const QString kCountries = QStringLiteral("/kx_nqp_sysbar/tcCountry/f00/1/1000");
+const QString kCurrencies = QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f50");
+const QString kExpressTypes = QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f70");
+} // namespace
+
+class HttpCommObjectTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_fixture.reset(new GatewayFixture);
+        QVERIFY(m_fixture->isValid());
+        g_sessionToken = QStringLiteral("tok-ÄÖ-1");
+    }
+
+    void cleanup() { m_fixture.reset(); }
+
+    void asynchronousPostCarriesBodyAndSessionHeaders()
+    {
+        GlobalData::instance()->grayFlag = true;
+        HttpCommObject http;
+        QSignalSpy done(&http, &HttpCommObject::finishedNetWork);
+        QSignalSpy failed(&http, &HttpCommObject::netWorkError);
+        QVERIFY(http.sendRequest(m_fixture->url(kExpressTypes), R"({"customerCode":"7551234567"})",
+                                 true, false));
+        QVERIFY(done.wait(5000));
+        QCOMPARE(failed.count(), 0);
+        const QJsonObject reply = QJsonDocument::fromJson(done.first().first().toByteArray()).object();
+        QCOMPARE(reply.value("obj").toObject().value("types").toArray().size(), 3);
+
+        const SandboxRequest r = m_fixture->gateway().lastRequest(kExpressTypes);
+        QCOMPARE(r.method, QByteArray("POST"));
+        QCOMPARE(r.header("content-type"), QByteArray("application/json"));
+        QCOMPARE(r.header("token"), g_sessionToken.toUtf8());
+        QCOMPARE(r.header("x-gray-flag"), QByteArray("1"));
+    }
+
+    void getIgnoresTheBody()
+    {
+        HttpCommObject http;
+        QSignalSpy done(&http, &HttpCommObject::finishedNetWork);
+        QVERIFY(http.sendRequest(m_fixture->url(kCurrencies), "{\"ignored\":1}", false, false));
+        QVERIFY(done.wait(5000));
+        const SandboxRequest r = m_fixture->gateway().lastRequest(kCurrencies);
+        QCOMPARE(r.method, QByteArray("GET"));
+        QVERIFY(r.body.isEmpty());
+        QCOMPARE(r.header("x-gray-flag"), QByteArray("0"));
+    }
+
+    void emptyUrlSendsNothing()
+    {
+        HttpCommObject http;
+        QVERIFY(!http.sendRequest(QString(), "{}", true, true));
+        QCOMPARE(http.sendRequestSync(QString(), "{}", true), 0);
+        QCOMPARE(m_fixture->gateway().requestCount(), 0);
+    }
+
+    // The token goes only to the configured gateway over https.
+    void tokenOnlyToTheConfiguredGateway_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("expectToken");
+        QTest::newRow("configured gateway") << true << QStringLiteral("127.0.0.1") << true;
+        QTest::newRow("same server, other host name") << true << QStringLiteral("localhost") << false;
+        QTest::newRow("plain http") << false << QStringLiteral("127.0.0.1") << false;
+    }
+
+    void tokenOnlyToTheConfiguredGateway()
+    {
+        QFETCH(bool, tls);
+        QFETCH(QString, host);
+        QFETCH(bool, expectToken);
+        SandboxGateway plain;
+        SandboxGateway *target = &m_fixture->gateway();
+        if (!tls) {
+            QVERIFY(plain.listen());
+            target = &plain;
+        }
+        QUrl url(target->url(kCurrencies));
+        url.setHost(host);
+        HttpCommObject http;
+        QSignalSpy done(&http, &HttpCommObject::finishedNetWork);
+        http.sendRequest(url.toString(), QByteArray(), false, false);
+        QVERIFY(done.wait(5000));
+        const SandboxRequest r = target->lastRequest(kCurrencies);
+        QCOMPARE(r.hasHeader("token"), expectToken);
+        QCOMPARE(r.header("x-gray-flag"), QByteArray("0"));
+    }
+
+    void getAndPostPassTheirOwnToken()
+    {
+        HttpCommObject http;
+        QSignalSpy done(&http, &HttpCommObject::finishedNetWork);
+        http.get(m_fixture->url(kCurrencies), QStringLiteral("login-token"));
+        QVERIFY(done.wait(5000));
+        SandboxRequest r = m_fixture->gateway().lastRequest(kCurrencies);
+        QCOMPARE(r.header("token"), QByteArray("login-token"));
+        QVERIFY(!r.hasHeader("content-type"));
+        QCOMPARE(r.header("x-gray-flag"), QByteArray("0"));
+
+        QVERIFY(http.post(m_fixture->url(kExpressTypes), R"({"customerCode":"7551234567"})",
+                          QString(), false));
+        QVERIFY(done.wait(5000));
+        r = m_fixture->gateway().lastRequest(kExpressTypes);
+        QVERIFY(!r.hasHeader("token"));
+        QVERIFY(!r.hasHeader("x-gray-flag"));
+        QCOMPARE(r.header("content-type"), QByteArray("application/json"));
+    }
+
+    // Failed, empty and malformed replies reach the caller as errors.
+    void asynchronousFailures_data()
+    {
+        QTest::addColumn<SandboxFault>("fault");
+        QTest::addColumn<bool>("expectError");
+        QTest::newRow("HTTP 500") << SandboxFault::httpStatus(500) << true;
+        QTest::newRow("error status, non-JSON body") << SandboxFault::httpStatus(502, "Bad gateway") << true;
+        QTest::newRow("non-JSON on success") << SandboxFault::rawBody("<html/>") << true;
+        QTest::newRow("empty body on success") << SandboxFault::rawBody("") << true;
+        QTest::newRow("truncated") << SandboxFault::truncated() << true;
+        QTest::newRow("connection dropped") << SandboxFault::dropConnection() << true;
+        QTest::newRow("success false is the caller's") << SandboxFault::failure("0301", "余额不足") << false;
+        QTest::newRow("session code on HTTP success is the caller's")
+            << SandboxFault::failure("09020102", "登录已失效") << false;
+    }
+
+    void asynchronousFailures()
+    {
+        QFETCH(SandboxFault, fault);
+        QFETCH(bool, expectError);
+        m_fixture->gateway().setFault(kCountries, fault);
+        MainWindow window;
+        GlobalData::instance()->mainWindow = &window;
+        HttpCommObject http;
+        QSignalSpy done(&http, &HttpCommObject::finishedNetWork);
+        QSignalSpy failed(&http, &HttpCommObject::netWorkError);
+        QSignalSpy session(SessionEvents::instance(), &SessionEvents::sessionInvalid);
+        http.sendRequest(m_fixture->url(kCountries), QByteArray(), false, true);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count() + failed.count(), 1, 5000);
+        QCOMPARE(failed.count(), expectError ? 1 : 0);
+        QCOMPARE(session.count(), 0);
+        QCOMPARE(window.starts, 1);
+        QVERIFY(window.stops >= 1); // hidden again whatever happened
+        if (!expectError)
+            QCOMPARE(QJsonDocument::fromJson(done.first().first().toByteArray())
+                         .object().value("success").toBool(true), false);
+    }
+
+    void sessionExpiredIsHandedOnOnce()
+    {
+        m_fixture->gateway().setFault(kCountries, SandboxFault::sessionExpired());
+        // The application manager clears the active flag while it handles the loss.
+        QObject manager;
+        int handled = 0;
+        connect(SessionEvents::instance(), &SessionEvents::sessionInvalid, &manager, [&] {
+            ++handled;
+            SessionEvents::instance()->setSessionActive(false);
+        });
+        HttpCommObject http;
+        QSignalSpy done(&http, &HttpCommObject::finishedNetWork);
+        QSignalSpy failed(&http, &HttpCommObject::netWorkError);
+        http.sendRequest(m_fixture->url(kCountries), QByteArray(), false, false);
+        QTRY_COMPARE_WITH_TIMEOUT(handled, 1, 5000);
+        QCOMPARE(http.sendRequestSync(m_fixture->url(kCountries), QByteArray(), false), 2);
+        QCOMPARE(handled, 1);
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(failed.count(), 0);
+    }
+
+    void blockingRequestResults()
+    {
+        HttpCommObject http;
+        QCOMPARE(http.sendRequestSync(m_fixture->url(kCurrencies), QByteArray(), false), 1);
+        const QByteArray first = http.replyData();
+        QCOMPARE(QJsonDocument::fromJson(first).object().value("obj").toArray().size(), 3);
+
+        // A failed request keeps the last successful body.
+        m_fixture->gateway().setFault(kCountries, SandboxFault::httpStatus(500));
+        QCOMPARE(http.sendRequestSync(m_fixture->url(kCountries), QByteArray(), false), 0);
+        QCOMPARE(http.replyData(), first);
+        m_fixture->gateway().setFault(kCountries, SandboxFault::httpStatus(500, "not json"));
+        QCOMPARE(http.sendRequestSync(m_fixture->url(kCountries), QByteArray(), false), 0);
+        m_fixture->gateway().setFault(kCountries, SandboxFault::rawBody("{\"success\":tr"));
+        QCOMPARE(http.sendRequestSync(m_fixture->url(kCountries), QByteArray(), false), 0);
+        QCOMPARE(http.replyData(), first);
+
+        // "success": false is a done request; the caller reads the envelope.
+        m_fixture->gateway().setFault(kCountries, SandboxFault::failure("0301", "余额不足"));
+        QCOMPARE(http.sendRequestSync(m_fixture->url(kCountries), QByteArray(), false), 1);
+        QCOMPARE(QJsonDocument::fromJson(http.replyData()).object().value("errorCode").toString(),
+                 QStringLiteral("0301"));
+
+        m_fixture->gateway().setFault(kCountries, SandboxFault::sessionExpired(500));
+        QSignalSpy session(SessionEvents::instance(), &SessionEvents::sessionInvalid);
+        QCOMPARE(http.sendRequestSync(m_fixture->url(kCountries), QByteArray(), false), 2);
+        QCOMPARE(session.count(), 1);
+    }
+
+    void blockingTimeOutCancelsAndLogs()
+    {
+        LogCapture log;
+        m_fixture->gateway().setFault(kCountries, SandboxFault::delay(3000));
+        HttpCommObject http;
+        http.setTimeout(150);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(http.sendRequestSync(m_fixture->url(kCountries) + "?token=secret", QByteArray(), false), 0);
+        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY2(log.contains(QStringLiteral("请求超时.")), qPrintable(log.all()));
+        QVERIFY(!log.all().contains("secret"));
+    }
+
+    void asynchronousTimeOutReportsAnErrorAndLogsTheUrlWithoutQuery()
+    {
+        LogCapture log;
+        m_fixture->gateway().setFault(kCountries, SandboxFault::delay(3000));
+        MainWindow window;
+        GlobalData::instance()->mainWindow = &window;
+        HttpCommObject http;
+        http.setTimeout(150);
+        QSignalSpy done(&http, &HttpCommObject::finishedNetWork);
+        QSignalSpy failed(&http, &HttpCommObject::netWorkError);
+        http.sendRequest(m_fixture->url(kCountries) + "?token=secret", QByteArray(), false, true);
+        QVERIFY(failed.wait(2000));
+        QCOMPARE(done.count(), 0);
+        QVERIFY2(log.contains(m_fixture->url(kCountries) + QStringLiteral(" 超时！")), qPrintable(log.all()));
+        QVERIFY(!log.all().contains("secret"));
+        QVERIFY(window.stops >= 1);
+    }
+
+    void peerVerificationRefusesAnUntrustedGateway()
+    {
+        m_fixture.reset();
+        GatewayFixture untrusted(false);
+        QVERIFY(untrusted.isValid());
+        HttpCommObject http;
+        QCOMPARE(http.sendRequestSync(untrusted.url(kCurrencies), QByteArray(), false), 0);
+        QSignalSpy failed(&http, &HttpCommObject::netWorkError);
+        http.sendRequest(untrusted.url(kCurrencies), QByteArray(), false, false);
+        QVERIFY(failed.wait(5000));
+        QCOMPARE(untrusted.gateway().requestCount(), 0);
+    }
+
+    void blockingRequestIsNotReentered()
+    {
+        m_fixture->gateway().setFault(kCountries, SandboxFault::delay(300));
+        HttpCommObject http;
+        int nested = -1;
+        QTimer::singleShot(50, &http, [&] {
+            nested = http.sendRequestSync(m_fixture->url(kCurrencies), QByteArray(), false);
+        });
+        QCOMPARE(http.sendRequestSync(m_fixture->url(kCountries), QByteArray(), false), 1);
+        QCOMPARE(nested, 0);
+        QCOMPARE(m_fixture->gateway().requestCount(kCurrencies), 0);
+        QCOMPARE(QJsonDocument::fromJson(http.replyData()).object().value("obj").toObject()
+                     .value("datas").toArray().size(), 4);
+    }
+
+private:
+    QScopedPointer<GatewayFixture> m_fixture;
+};
+
+NQP_TEST_MAIN(HttpCommObjectTest)
+#include "tst_httpcommobject.moc"

@@ -1,0 +1,150 @@
+#include "support/GatewayFixture.h"
+
+#include "communication/HttpThread.h"
+#include "communication/SessionEvents.h"
+
+namespace {
+const QString kA = QStringLiteral("/kx_nqp_sysbar/tcCountry/f00/1/1000");
+const QString kB = QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f50");
+const QString kC = QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f70");
+} // namespace
+
+class HttpThreadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_fixture.reset(new GatewayFixture);
+        QVERIFY(m_fixture->isValid());
+        g_sessionToken = QStringLiteral("batch-token");
+        GlobalData::instance()->mainWindow = &m_window;
+        m_window.progress.clear();
+    }
+
+    void cleanup() { m_fixture.reset(); }
+
+    void failedRequestIsCountedButNotCollected()
+    {
+        m_fixture->gateway().setFault(kB, SandboxFault::httpStatus(500));
+        HttpThread thread;
+        QSignalSpy finished(&thread, &QThread::finished);
+        thread.addRequests({m_fixture->url(kA), m_fixture->url(kB), m_fixture->url(kC)},
+                           {QByteArray(), QByteArray(), R"({"customerCode":"7551234567"})"});
+        thread.start();
+        QVERIFY(finished.wait(10000));
+        const QVector<QByteArray> replies = thread.getReplies();
+        QCOMPARE(replies.size(), 2);
+        QVERIFY(QJsonDocument::fromJson(replies.at(0)).object().value("obj").toObject().contains("datas"));
+        QVERIFY(QJsonDocument::fromJson(replies.at(1)).object().value("obj").toObject().contains("types"));
+        const QList<QPair<int, int>> expected{{3, 1}, {3, 2}, {3, 3}};
+        QCOMPARE(m_window.progress, expected);
+
+        // One at a time, in order; GET for an empty body, POST otherwise; the
+        // gateway's token on each.
+        const QList<SandboxRequest> sent = m_fixture->gateway().requests();
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent.at(0).path, kA);
+        QCOMPARE(sent.at(0).method, QByteArray("GET"));
+        QCOMPARE(sent.at(2).method, QByteArray("POST"));
+        QCOMPARE(sent.at(2).header("token"), QByteArray("batch-token"));
+        QCOMPARE(sent.at(2).header("content-type"), QByteArray("application/json"));
+        QCOMPARE(thread.queuedCount(), 0);
+    }
+
+    void emptyOrMalformedSuccessIsNotCollected()
+    {
+        m_fixture->gateway().setFault(kA, SandboxFault::rawBody(""));
+        m_fixture->gateway().setFault(kB, SandboxFault::rawBody("{\"success\":true,\"obj\":"));
+        HttpThread thread;
+        QSignalSpy finished(&thread, &QThread::finished);
+        thread.addRequests({m_fixture->url(kA), m_fixture->url(kB)}, {QByteArray(), QByteArray()});
+        thread.start();
+        QVERIFY(finished.wait(10000));
+        QVERIFY(thread.getReplies().isEmpty());
+        QCOMPARE(m_window.progress.size(), 2);
+    }
+
+    void sessionInvalidStopsTheBatch()
+    {
+        m_fixture->gateway().setFault(kB, SandboxFault::sessionExpired());
+        QSignalSpy session(SessionEvents::instance(), &SessionEvents::sessionInvalid);
+        HttpThread thread;
+        QSignalSpy finished(&thread, &QThread::finished);
+        thread.addRequests({m_fixture->url(kA), m_fixture->url(kB), m_fixture->url(kC)},
+                           {QByteArray(), QByteArray(), "{}"});
+        thread.start();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(session.count(), 1);
+        QCOMPARE(m_fixture->gateway().requestCount(kC), 0);
+        const QList<QPair<int, int>> expected{{3, 1}};
+        QCOMPARE(m_window.progress, expected);
+        QCOMPARE(thread.getReplies().size(), 1);
+
+        // A stopped thread sends nothing when started again, and empties its queue.
+        thread.addRequests({m_fixture->url(kC)}, {"{}"});
+        thread.start();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(m_fixture->gateway().requestCount(kC), 0);
+        QCOMPARE(thread.queuedCount(), 0);
+        QVERIFY(thread.getReplies().isEmpty());
+    }
+
+    void timeOutMovesOnToTheNextRequest()
+    {
+        LogCapture log;
+        m_fixture->gateway().setFault(kA, SandboxFault::delay(3000));
+        HttpThread thread;
+        thread.setTimeout(150);
+        QSignalSpy finished(&thread, &QThread::finished);
+        thread.addRequests({m_fixture->url(kA), m_fixture->url(kB)}, {QByteArray(), QByteArray()});
+        QElapsedTimer clock;
+        clock.start();
+        thread.start();
+        QVERIFY(finished.wait(5000));
+        QVERIFY(clock.elapsed() < 2500);
+        QVERIFY2(log.contains(QStringLiteral("请求超时!")), qPrintable(log.all()));
+        const QVector<QByteArray> replies = thread.getReplies();
+        QCOMPARE(replies.size(), 1);
+        QVERIFY(QJsonDocument::fromJson(replies.first()).object().value("obj").isArray());
+        QCOMPARE(m_window.progress.size(), 2);
+        QCOMPARE(m_window.progress.last(), qMakePair(2, 2));
+    }
+
+    void requestAddedWhileRunningIsSentInTheSameRun()
+    {
+        m_fixture->gateway().setFault(kA, SandboxFault::delay(200));
+        HttpThread thread;
+        QSignalSpy finished(&thread, &QThread::finished);
+        thread.addRequests({m_fixture->url(kA)}, {QByteArray()});
+        thread.start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture->gateway().requestCount(kA), 1, 5000);
+        thread.addRequests({m_fixture->url(kB)}, {QByteArray()});
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(m_fixture->gateway().requestCount(kB), 1);
+        QCOMPARE(thread.getReplies().size(), 2);
+    }
+
+    void destroyingARunningThreadStopsIt()
+    {
+        m_fixture->gateway().setFault(kA, SandboxFault::delay(3000));
+        QElapsedTimer clock;
+        {
+            HttpThread thread;
+            thread.addRequests({m_fixture->url(kA), m_fixture->url(kB)}, {QByteArray(), QByteArray()});
+            thread.start();
+            QTRY_COMPARE_WITH_TIMEOUT(m_fixture->gateway().requestCount(kA), 1, 5000);
+            clock.start();
+        }
+        QVERIFY(clock.elapsed() < 1000);
+        QCOMPARE(m_fixture->gateway().requestCount(kB), 0);
+    }
+
+private:
+    QScopedPointer<GatewayFixture> m_fixture;
+    MainWindow m_window;
+};
+
+NQP_TEST_MAIN(HttpThreadTest)
+#include "tst_httpthread.moc"

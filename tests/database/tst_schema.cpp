@@ -1,0 +1,320 @@
+#include "support/DbTestSupport.h"
+
+#include "common/JsonConfig.h"
+#include "database/OrderWaybillOperator.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+// The schemas of SysConfig.db, UserConfig.db and a user's file, compared
+// with snapshots written from the table definitions; their upgrade and
+// completion; the constraints and triggers they carry.
+class TestSchema : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newFilesMatchSnapshots();
+    void orderTablesShareTheirColumns();
+    void newUserFileContent();
+    void filesAreEncrypted();
+    void wrongKeyDoesNotOpenOrTouchTheFile();
+    void upgradeAddsMissingTablesAndKeepsRows();
+    void partialSchemaIsCompleted();
+    void openingTwiceChangesNothing();
+    void defaultTriggersKeepOneDefault_data();
+    void defaultTriggersKeepOneDefault();
+    void addressTriggersAndIndexes();
+    void constraintsAndDefaults();
+};
+
+void TestSchema::newFilesMatchSnapshots()
+{
+    DbFixture f;
+    QVERIFY(QDir(f.app.path()).exists());
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(QDir(f.app.file(QStringLiteral("data"))).exists());
+    QVERIFY(f.openUser());
+    QCOMPARE(schemaSnapshot(f.db->systemDatabase()), snapshotFile(QStringLiteral("schema_sysconfig.txt")));
+    QCOMPARE(schemaSnapshot(f.db->userConfigDatabase()),
+             snapshotFile(QStringLiteral("schema_userconfig.txt")));
+    QCOMPARE(schemaSnapshot(f.db->userDatabase()), snapshotFile(QStringLiteral("schema_user.txt")));
+    // The system tables start empty.
+    for (const QString &table : f.db->systemDatabase().tables(QSql::Tables))
+        QCOMPARE(column(f.db->systemDatabase(), QStringLiteral("select count(*) from ") + table).value(0).toInt(), 0);
+}
+
+void TestSchema::orderTablesShareTheirColumns()
+{
+    DbFixture f;
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.openUser());
+    const QSqlDatabase db = f.db->userDatabase();
+    const QStringList columns = columnNames(db, QStringLiteral("order_waybill"));
+    QCOMPARE(columns.size(), 147);
+    QCOMPARE(columns.first(), QStringLiteral("select_status"));
+    QCOMPARE(columns.at(63), QStringLiteral("pay_method"));
+    QCOMPARE(columns.last(), QStringLiteral("operation_status"));
+    for (const QString &table : {QStringLiteral("scan_order_waybill"), QStringLiteral("tb_child_print"),
+                                 QStringLiteral("grab_order_waybill")}) {
+        QCOMPARE(columnNames(db, table), columns);
+        // Same declared types, defaults and keys as well.
+        QSqlQuery a(db), b(db);
+        QVERIFY(a.exec(QStringLiteral("pragma table_info(order_waybill)")));
+        QVERIFY(b.exec(QStringLiteral("pragma table_info(%1)").arg(table)));
+        while (a.next()) {
+            QVERIFY(b.next());
+            for (int i = 0; i < 6; ++i)
+                QCOMPARE(b.value(i).toString(), a.value(i).toString());
+        }
+    }
+    // The writer fills every column but seq_id, item_price_currency,
+    // express_flow_code and operation_status.
+    QStringList unwritten = columns;
+    for (const QString &c : OrderWaybillOperator::insertColumns())
+        QVERIFY2(unwritten.removeOne(c), qPrintable(c));
+    QCOMPARE(unwritten, (QStringList{QStringLiteral("seq_id"), QStringLiteral("item_price_currency"),
+                                     QStringLiteral("express_flow_code"),
+                                     QStringLiteral("operation_status")}));
+    QCOMPARE(column(db, QStringLiteral("select name from sqlite_master where type='index' and "
+                                       "tbl_name like '%order_waybill' or tbl_name='tb_child_print' "
+                                       "and type='index' and name not like 'sqlite%' order by name")),
+             (QVariantList{QStringLiteral("Waybill_index"), QStringLiteral("waybill_unique")}));
+}
+
+void TestSchema::newUserFileContent()
+{
+    DbFixture f;
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.openUser());
+    QCOMPARE(column(f.db->userDatabase(), QStringLiteral("select last_time from user_address_sync_time")),
+             QVariantList{QStringLiteral("")});
+    QCOMPARE(f.db->userName(), QStringLiteral("tester"));
+    QVERIFY(QFile::exists(DatabaseOperator::userDatabasePath(QStringLiteral("tester"))));
+    QVERIFY(DatabaseOperator::userDatabasePath(QStringLiteral("tester"))
+                .endsWith(QStringLiteral("/data/f5d1278e8109edd94e1e4197e04873b9.db")));
+}
+
+void TestSchema::filesAreEncrypted()
+{
+    DbFixture f;
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.openUser());
+    f.db.reset();
+    QVERIFY(fileLooksEncrypted(f.app.file(QStringLiteral("SysConfig.db"))));
+    QVERIFY(fileLooksEncrypted(f.app.file(QStringLiteral("UserConfig.db"))));
+    QVERIFY(fileLooksEncrypted(DatabaseOperator::userDatabasePath(QStringLiteral("tester"))));
+    // Readable again with the key.
+    f.restart();
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.db->openUserDatabase(QStringLiteral("tester")));
+    QCOMPARE(schemaSnapshot(f.db->userDatabase()), snapshotFile(QStringLiteral("schema_user.txt")));
+}
+
+void TestSchema::wrongKeyDoesNotOpenOrTouchTheFile()
+{
+    DbFixture f;
+    QVERIFY(f.openSystemFiles());
+    f.db.reset();
+    const QString path = f.app.file(QStringLiteral("SysConfig.db"));
+    const QByteArray before = readAll(path);
+
+    const QString config = f.app.write(QStringLiteral("config.json"), R"({"database": {"key": "another"}})");
+    QVERIFY(JsonConfig::instance()->load(config));
+    f.restart();
+    *JsonConfig::instance() = JsonConfig();
+    QCOMPARE(f.db->databaseKey(), QStringLiteral("another"));
+    QVERIFY(!f.db->openSystemDatabase());
+    QVERIFY(!f.db->systemDatabase().isOpen());
+    QCOMPARE(readAll(path), before);
+
+    f.restart();
+    QCOMPARE(f.db->databaseKey(), QStringLiteral("tqz947"));
+    QVERIFY(f.db->openSystemDatabase());
+}
+
+void TestSchema::upgradeAddsMissingTablesAndKeepsRows()
+{
+    DbFixture f;
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.openUser());
+    // Make the file of an installation from before the grab, weighing, cloud
+    // template and identity picture tables, holding some rows.
+    {
+    const QSqlDatabase db = f.db->userDatabase();
+    QSqlQuery q(db);
+    for (const QString &table : {QStringLiteral("grab_order_waybill"), QStringLiteral("tb_weight_bussiness"),
+                                 QStringLiteral("tb_weight_data_review"), QStringLiteral("tb_weight_volume"),
+                                 QStringLiteral("tb_cloud_print_template"),
+                                 QStringLiteral("tb_id_picture_upload")})
+        QVERIFY2(q.exec(QStringLiteral("drop table ") + table), qPrintable(q.lastError().text()));
+    QVERIFY(q.exec(QStringLiteral("insert into order_waybill (order_id, waybill_no, order_status) "
+                                  "values ('A1', 'SF1', 1), ('A2', NULL, 0)")));
+    QVERIFY(q.exec(QStringLiteral("insert into user_address (street_info, addresser_name, phone, "
+                                  "address_type) values ('路1号', '王五', '123', 0)")));
+    QVERIFY(q.exec(QStringLiteral("update user_address_sync_time set last_time = '2024-01-01'")));
+    q.finish();
+    QVERIFY(!schemaSnapshot(db).contains(QStringLiteral("index|waybill_unique|grab_order_waybill")));
+    }
+
+    f.restart();
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.db->openUserDatabase(QStringLiteral("tester")));
+    const QSqlDatabase upgraded = f.db->userDatabase();
+    QCOMPARE(schemaSnapshot(upgraded), snapshotFile(QStringLiteral("schema_user.txt")));
+    QCOMPARE(column(upgraded, QStringLiteral("select order_id || '/' || ifnull(waybill_no, 'null') "
+                                             "from order_waybill order by seq_id")),
+             (QVariantList{QStringLiteral("A1/SF1"), QStringLiteral("A2/null")}));
+    QCOMPARE(column(upgraded, QStringLiteral("select addresser_name from user_address")),
+             QVariantList{QStringLiteral("王五")});
+    QCOMPARE(column(upgraded, QStringLiteral("select last_time from user_address_sync_time")),
+             QVariantList{QStringLiteral("2024-01-01")});
+}
+
+void TestSchema::partialSchemaIsCompleted()
+{
+    DbFixture f;
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.openUser());
+    {
+        QSqlQuery q(f.db->userDatabase());
+        QVERIFY(q.exec(QStringLiteral("drop table tb_logs")));
+        QVERIFY(q.exec(QStringLiteral("drop table user_address_sync_time")));
+        QVERIFY(q.exec(QStringLiteral("drop trigger insert_default")));
+        QVERIFY(q.exec(QStringLiteral("drop index Waybill_index")));
+        QSqlQuery s(f.db->systemDatabase());
+        QVERIFY(s.exec(QStringLiteral("drop table print_check_table")));
+    }
+    f.restart();
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.db->openUserDatabase(QStringLiteral("tester")));
+    QCOMPARE(schemaSnapshot(f.db->systemDatabase()), snapshotFile(QStringLiteral("schema_sysconfig.txt")));
+    QCOMPARE(schemaSnapshot(f.db->userDatabase()), snapshotFile(QStringLiteral("schema_user.txt")));
+    // A re-created sync-time table gets its one row again.
+    QCOMPARE(column(f.db->userDatabase(), QStringLiteral("select last_time from user_address_sync_time")),
+             QVariantList{QStringLiteral("")});
+}
+
+void TestSchema::openingTwiceChangesNothing()
+{
+    DbFixture f;
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.openUser());
+    const QStringList first = schemaSnapshot(f.db->userDatabase());
+    QVERIFY(f.db->openUserDatabase(QStringLiteral("tester")));
+    QVERIFY(f.db->openSystemDatabase());
+    QVERIFY(f.db->openUserConfigDatabase());
+    QCOMPARE(schemaSnapshot(f.db->userDatabase()), first);
+    QCOMPARE(column(f.db->userDatabase(), QStringLiteral("select count(*) from user_address_sync_time")),
+             QVariantList{1});
+    QCOMPARE(schemaSnapshot(f.db->systemDatabase()), snapshotFile(QStringLiteral("schema_sysconfig.txt")));
+}
+
+void TestSchema::defaultTriggersKeepOneDefault_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("insertRow"); // %1: a distinct number, %2: is_default
+    QTest::newRow("user_address")
+        << QStringLiteral("user_address")
+        << QStringLiteral("insert into user_address (street_info, addresser_name, phone, address_type, "
+                          "is_default) values ('s%1', 'n', 'p', %1 %2, %3)");
+    QTest::newRow("order_import_template")
+        << QStringLiteral("order_import_template")
+        << QStringLiteral("insert into order_import_template (template_name, is_default) values ('t%1' %2, %3)");
+    QTest::newRow("order_print_template")
+        << QStringLiteral("order_print_template")
+        << QStringLiteral("insert into order_print_template (template_name, is_default) values ('t%1' %2, %3)");
+    QTest::newRow("cards_settings")
+        << QStringLiteral("cards_settings")
+        << QStringLiteral("insert into cards_settings (monthly_card_no, is_default) values ('c%1' %2, %3)");
+}
+
+void TestSchema::defaultTriggersKeepOneDefault()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, insertRow);
+    DbFixture f;
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.openUser());
+    const QSqlDatabase db = f.db->userDatabase();
+    QSqlQuery q(db);
+    // Rows 1..3, each inserted as the default; the address rows alternate
+    // between senders and receivers (address_type = n % 2).
+    for (int i = 1; i <= 3; ++i) {
+        const QString modulo = table == QLatin1String("user_address") ? QStringLiteral("% 2") : QString();
+        QVERIFY2(q.exec(insertRow.arg(i).arg(modulo).arg(1)), qPrintable(q.lastError().text()));
+    }
+    QCOMPARE(column(db, QStringLiteral("select rowid from %1 where is_default = 1").arg(table)),
+             QVariantList{3});
+    QVERIFY(q.exec(QStringLiteral("update %1 set is_default = 1 where rowid = 1").arg(table)));
+    QCOMPARE(column(db, QStringLiteral("select rowid from %1 where is_default = 1").arg(table)),
+             QVariantList{1});
+    // A row that is not the default leaves the default alone.
+    QVERIFY(q.exec(insertRow.arg(4).arg(table == QLatin1String("user_address") ? QStringLiteral("% 2") : QString()).arg(0)));
+    QCOMPARE(column(db, QStringLiteral("select rowid from %1 where is_default = 1").arg(table)),
+             QVariantList{1});
+}
+
+void TestSchema::addressTriggersAndIndexes()
+{
+    DbFixture f;
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.openUser());
+    const QSqlDatabase db = f.db->userDatabase();
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral(
+        "insert into user_address (user_id, street_info, addresser_name, phone, address_type, operate_type) "
+        "values ('srv1', 'a', 'n', 'p', 0, 0), (NULL, 'b', 'n', 'p', 0, 1), ('', 'c', 'n', 'p', 0, 0)")));
+    // Changing any row to 2 makes every row without a server id new (1).
+    QVERIFY(q.exec(QStringLiteral("update user_address set operate_type = 2 where user_id = 'srv1'")));
+    QCOMPARE(column(db, QStringLiteral("select operate_type from user_address order by seq_id")),
+             (QVariantList{2, 1, 1}));
+    // Same street, contact, phone and kind: refused; another kind: accepted.
+    QVERIFY(!q.exec(QStringLiteral("insert into user_address (street_info, addresser_name, phone, "
+                                   "address_type) values ('a', 'n', 'p', 0)")));
+    QVERIFY(q.exec(QStringLiteral("insert into user_address (street_info, addresser_name, phone, "
+                                  "address_type) values ('a', 'n', 'p', 1)")));
+}
+
+void TestSchema::constraintsAndDefaults()
+{
+    DbFixture f;
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.openUser());
+    const QSqlDatabase user = f.db->userDatabase();
+    const QSqlDatabase sys = f.db->systemDatabase();
+    QSqlQuery u(user), s(sys);
+
+    QVERIFY(u.exec(QStringLiteral("insert into order_print_template (template_name) values ('T')")));
+    QVERIFY(!u.exec(QStringLiteral("insert into order_print_template (template_name) values ('T')")));
+
+    QVERIFY(u.exec(QStringLiteral("insert into tb_logs (control_msg) values ('x')")));
+    const QDateTime written = QDateTime::fromString(
+        column(user, QStringLiteral("select create_time from tb_logs")).value(0).toString(),
+        QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    QVERIFY(written.isValid());
+    QVERIFY(qAbs(written.secsTo(QDateTime::currentDateTime())) < 60);
+
+    QVERIFY(u.exec(QStringLiteral("insert into tb_job_print_counts values ('123', 1, '', 0, '', '')")));
+    QVERIFY(u.exec(QStringLiteral("insert into tb_job_print_counts values ('123', 1, '', 1, '', '')")));
+    QVERIFY(!u.exec(QStringLiteral("insert into tb_job_print_counts values ('123', 2, '', 1, '', '')")));
+    QCOMPARE(column(user, QStringLiteral("select typeof(waybill_no) from tb_job_print_counts limit 1")),
+             QVariantList{QStringLiteral("integer")});
+
+    QVERIFY(u.exec(QStringLiteral("insert into order_default_settings (template_name) values ('d')")));
+    QVERIFY(!u.exec(QStringLiteral("insert into order_default_settings (template_name) values (NULL)")));
+
+    QVERIFY(s.exec(QStringLiteral("insert into sys_settings_table (proxy_type) values (0)")));
+    QCOMPARE(column(sys, QStringLiteral("select sys_language from sys_settings_table")),
+             QVariantList{QStringLiteral("Chinese")});
+
+    QVERIFY(s.exec(QStringLiteral("insert into print_check_table (user_name, print_time) values ('u', 't')")));
+    QVERIFY(s.exec(QStringLiteral("insert into print_check_table (user_name, print_time) values ('u', 't')")));
+    QVERIFY(s.exec(QStringLiteral("delete from print_check_table where id = 2")));
+    QVERIFY(s.exec(QStringLiteral("insert into print_check_table (user_name, print_time) values ('u', 't')")));
+    QCOMPARE(column(sys, QStringLiteral("select id from print_check_table order by id")), (QVariantList{1, 3}));
+    QVERIFY(!s.exec(QStringLiteral("insert into print_check_table (user_name) values ('u')")));
+}
+
+NQP_TEST_MAIN(TestSchema)
+#include "tst_schema.moc"

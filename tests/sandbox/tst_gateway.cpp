@@ -1,0 +1,320 @@
+#include "TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslConfiguration>
+
+#include "SandboxGateway.h"
+
+namespace {
+
+struct Answer
+{
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    int status = 0;
+    QByteArray body;
+    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+};
+
+QSslConfiguration trustingTestCertificate()
+{
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setProtocol(QSsl::TlsV1_2OrLater);
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    config.setCaCertificates(QSslCertificate::fromPath(SandboxGateway::testCertificateFile()));
+    return config;
+}
+
+// Sends one request and waits for its reply (the gateway runs on this thread).
+Answer send(QNetworkAccessManager &manager, const QString &url, const QByteArray &method = "GET",
+            const QByteArray &body = QByteArray(),
+            const QList<QPair<QByteArray, QByteArray>> &headers = {},
+            const QSslConfiguration &ssl = trustingTestCertificate())
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setSslConfiguration(ssl);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    for (const auto &h : headers)
+        request.setRawHeader(h.first, h.second);
+    QNetworkReply *reply = manager.sendCustomRequest(request, method, body);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!reply->isFinished() && !finished.wait(10000))
+        qWarning("no reply");
+    Answer a;
+    a.error = reply->error();
+    a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    a.body = reply->readAll();
+    reply->deleteLater();
+    return a;
+}
+
+} // namespace
+
+class GatewayTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_gateway.reset(new SandboxGateway);
+        QVERIFY(m_gateway->enableTls(SandboxGateway::testCertificateFile(),
+                                     SandboxGateway::testKeyFile()));
+        QVERIFY(m_gateway->listen());
+        m_manager.reset(new QNetworkAccessManager);
+    }
+
+    void cleanup()
+    {
+        m_manager.reset();
+        m_gateway.reset();
+    }
+
+    void recordsEveryPartOfARequest()
+    {
+        const Answer a = send(*m_manager, m_gateway->url("/kx_nqp_deliver/tcOrderExpressType/f70?x=1&token=abc"),
+                              "POST", R"({"customerCode":"7551234567"})",
+                              {{"token", "t-123"}, {"x-gray-flag", "1"}});
+        QCOMPARE(a.error, QNetworkReply::NoError);
+        QCOMPARE(m_gateway->requestCount(), 1);
+        const SandboxRequest r = m_gateway->lastRequest();
+        QCOMPARE(r.method, QByteArray("POST"));
+        QCOMPARE(r.path, QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f70"));
+        QCOMPARE(r.query, QStringLiteral("x=1&token=abc"));
+        QCOMPARE(r.queryValue("token"), QStringLiteral("abc"));
+        QCOMPARE(r.header("Token"), QByteArray("t-123"));
+        QCOMPARE(r.header("x-gray-flag"), QByteArray("1"));
+        QCOMPARE(r.header("content-type"), QByteArray("application/json"));
+        QCOMPARE(r.jsonBody().value("customerCode").toString(), QStringLiteral("7551234567"));
+        QVERIFY(r.tls);
+        // The card's express types, by name from the business types.
+        const QJsonArray types = a.json().value("obj").toObject().value("types").toArray();
+        QCOMPARE(types.size(), 3);
+        QCOMPARE(types.at(1).toObject().value("typeId").toInt(), 2);
+        QCOMPARE(types.at(1).toObject().value("name").toString(), QStringLiteral("特快专递"));
+    }
+
+    void routesPreferExactThenParametersThenPrefix()
+    {
+        auto tag = [](const char *name) {
+            return [name](const SandboxRequest &r, SandboxGateway &) {
+                QJsonObject params;
+                for (auto it = r.pathParams.begin(); it != r.pathParams.end(); ++it)
+                    params.insert(it.key(), it.value());
+                return SandboxResponse::ok(QJsonObject{{"route", name}, {"params", params}});
+            };
+        };
+        m_gateway->addRoute("/t/*", tag("prefix"));
+        m_gateway->addRoute("/t/{a}/{b}", tag("two"));
+        m_gateway->addRoute("/t/x/{b}", tag("literal-x"));
+        m_gateway->addRoute("/t/x/y", tag("exact"));
+        m_gateway->addRoute("POST", "/t/only-post", tag("post"));
+
+        auto route = [&](const QString &path, const QByteArray &method = "GET") {
+            return send(*m_manager, m_gateway->url(path), method).json().value("obj").toObject();
+        };
+        QCOMPARE(route("/t/x/y").value("route").toString(), QStringLiteral("exact"));
+        QCOMPARE(route("/t/x/z").value("route").toString(), QStringLiteral("literal-x"));
+        QCOMPARE(route("/t/x/z").value("params").toObject().value("b").toString(), QStringLiteral("z"));
+        const QJsonObject two = route("/t/p/q");
+        QCOMPARE(two.value("route").toString(), QStringLiteral("two"));
+        QCOMPARE(two.value("params").toObject().value("a").toString(), QStringLiteral("p"));
+        const QJsonObject deep = route("/t/a/b/c");
+        QCOMPARE(deep.value("route").toString(), QStringLiteral("prefix"));
+        QCOMPARE(deep.value("params").toObject().value("*").toString(), QStringLiteral("a/b/c"));
+        QCOMPARE(route("/t/only-post", "POST").value("route").toString(), QStringLiteral("post"));
+        // GET of a POST-only path falls to the prefix route.
+        QCOMPARE(route("/t/only-post").value("route").toString(), QStringLiteral("prefix"));
+
+        // Registering a pattern again replaces its handler.
+        m_gateway->addRoute("/t/x/y", tag("replaced"));
+        QCOMPARE(route("/t/x/y").value("route").toString(), QStringLiteral("replaced"));
+
+        const Answer unknown = send(*m_manager, m_gateway->url("/nowhere"));
+        QCOMPARE(unknown.status, 404);
+        QCOMPARE(m_gateway->requestCount("/nowhere"), 1);
+    }
+
+    void keepsTheConnectionAlive()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(send(*m_manager, m_gateway->url("/kx_nqp_deliver/tcOrderExpressType/f50")).status, 200);
+        QCOMPARE(m_gateway->connectionCount(), 1);
+    }
+
+    void refusesAClientThatDoesNotTrustItsCertificate()
+    {
+        QSslConfiguration strict = QSslConfiguration::defaultConfiguration();
+        strict.setProtocol(QSsl::TlsV1_2OrLater);
+        strict.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        const Answer a = send(*m_manager, m_gateway->url("/kx_nqp_deliver/tcOrderExpressType/f50"),
+                              "GET", {}, {}, strict);
+        QCOMPARE(a.error, QNetworkReply::SslHandshakeFailedError);
+    }
+
+    void servesPlainHttpToo()
+    {
+        SandboxGateway plain;
+        QVERIFY(plain.listen());
+        QVERIFY(plain.baseUrl().startsWith("http://127.0.0.1:"));
+        const Answer a = send(*m_manager, plain.url("/kx_nqp_deliver/tcOrderExpressType/f50"));
+        QCOMPARE(a.status, 200);
+        QCOMPARE(plain.lastRequest().tls, false);
+    }
+
+    void scriptedFaults_data()
+    {
+        QTest::addColumn<SandboxFault>("fault");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("errorCode");
+
+        QTest::newRow("status 500") << SandboxFault::httpStatus(500) << int(QNetworkReply::InternalServerError)
+                                    << 500 << QByteArray() << QString();
+        QTest::newRow("non-JSON") << SandboxFault::rawBody("<html>oops</html>")
+                                  << int(QNetworkReply::NoError) << 200
+                                  << QByteArray("<html>oops</html>") << QString();
+        QTest::newRow("success false") << SandboxFault::failure("0301", "余额不足")
+                                       << int(QNetworkReply::NoError) << 200 << QByteArray()
+                                       << QStringLiteral("0301");
+        QTest::newRow("session expired") << SandboxFault::sessionExpired()
+                                         << int(QNetworkReply::AuthenticationRequiredError) << 401
+                                         << QByteArray() << QStringLiteral("09020102");
+        QTest::newRow("truncated") << SandboxFault::truncated()
+                                   << int(QNetworkReply::RemoteHostClosedError) << 200
+                                   << QByteArray() << QString();
+    }
+
+    void scriptedFaults()
+    {
+        QFETCH(SandboxFault, fault);
+        QFETCH(int, error);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, errorCode);
+        const QString path = QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f50");
+        m_gateway->setFault(path, fault.times(1));
+
+        const Answer a = send(*m_manager, m_gateway->url(path));
+        QCOMPARE(int(a.error), error);
+        if (error != int(QNetworkReply::RemoteHostClosedError))
+            QCOMPARE(a.status, status);
+        if (!body.isEmpty())
+            QCOMPARE(a.body, body);
+        if (!errorCode.isEmpty()) {
+            QCOMPARE(a.json().value("success").toBool(true), false);
+            QCOMPARE(a.json().value("errorCode").toString(), errorCode);
+        }
+        // The fault applied once; the path answers normally again.
+        const Answer again = send(*m_manager, m_gateway->url(path));
+        QCOMPARE(again.error, QNetworkReply::NoError);
+        QCOMPARE(again.json().value("success").toBool(), true);
+        QCOMPARE(m_gateway->requestCount(path), 2);
+    }
+
+    void delaysTheReply()
+    {
+        const QString path = QStringLiteral("/kx_nqp_sysbar/tcCountry/f00/1/1000");
+        m_gateway->setFault(path, SandboxFault::delay(300));
+        QElapsedTimer clock;
+        clock.start();
+        const Answer a = send(*m_manager, m_gateway->url(path));
+        QVERIFY2(clock.elapsed() >= 290, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(a.json().value("success").toBool(), true);
+        m_gateway->clearFaults();
+        clock.restart();
+        send(*m_manager, m_gateway->url(path));
+        QVERIFY(clock.elapsed() < 290);
+    }
+
+    void answersEveryStartupPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("method");
+        for (const char *p : {"/kx_nqp_deliver/tcOrderExpressType/f00", "/kx_nqp_deliver/sendOrderWaybill/f62",
+                              "/kx_nqp_deliver/sendOrderWaybill/f51/TY", "/kx_nqp_deliver/sendOrderWaybill/f52/TY",
+                              "/kx_nqp_sysbar/tiOrderModelChange/f02", "/kx_nqp_sysbar/tiOrderMonthlyPayCard/f00/1/50",
+                              "/kx_nqp_sysbar/tiUserAddress/f62", "/kx_nqp_sysbar/tiOrderDefaultSetting/f30",
+                              "/kx_nqp_deliver/tcOrderExpressType/f30", "/kx_nqp_deliver/tcOrderExpressType/f20",
+                              "/kx_nqp_toolbox/toolBoxService/f21", "/kx_nqp_authority/dept/f00",
+                              "/kx_nqp_sysbar/tiUserAddress/f70", "/kx_nqp_deliver/sendOrderWaybill/f150",
+                              "/kx_nqp_sysbar/tcCountry/f00/1/1000", "/kx_nqp_deliver/tcOrderExpressType/f50",
+                              "/kx_nqp_deliver/sendOrderWaybill/f51/OUT", "/kx_nqp_deliver/sendOrderWaybill/f52/OUT",
+                              "/kx_nqp_deliver/sendOrderWaybill/f71"})
+            QTest::newRow(p) << QString::fromLatin1(p) << QByteArray("GET");
+        QTest::newRow("cloud templates") << QStringLiteral("/kx_nqp_sysbar/tiOrderDefaultSetting/f50")
+                                         << QByteArray("POST");
+    }
+
+    void answersEveryStartupPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, method);
+        const Answer a = send(*m_manager, m_gateway->url(path), method,
+                              method == "POST" ? QByteArray(R"({"version":"1"})") : QByteArray());
+        QCOMPARE(a.status, 200);
+        QCOMPARE(a.json().value("success").toBool(), true);
+        QVERIFY(a.json().contains("obj"));
+    }
+
+    void pagesMonthlyCardsAndNamesTheDefault()
+    {
+        const QJsonObject first = send(*m_manager, m_gateway->url("/kx_nqp_sysbar/tiOrderMonthlyPayCard/f00/1/2")).json();
+        const QJsonObject obj = first.value("obj").toObject();
+        QCOMPARE(obj.value("lists").toArray().size(), 2);
+        QCOMPARE(obj.value("total").toInt(), 3);
+        QCOMPARE(obj.value("pages").toInt(), 2);
+        QCOMPARE(first.value("params").toArray().first().toString(), QStringLiteral("7551234567"));
+        const QJsonArray second = send(*m_manager, m_gateway->url("/kx_nqp_sysbar/tiOrderMonthlyPayCard/f00/2/2"))
+                                      .json().value("obj").toObject().value("lists").toArray();
+        QCOMPARE(second.size(), 1);
+        QCOMPARE(second.first().toObject().value("billingStatus").toInt(), 0);
+
+        // State lives in memory: a test may change it.
+        m_gateway->state("startup")["defaultCard"] = "7557654321";
+        QCOMPARE(send(*m_manager, m_gateway->url("/kx_nqp_sysbar/tiOrderMonthlyPayCard/f00/1/50"))
+                     .json().value("params").toArray().first().toString(),
+                 QStringLiteral("7557654321"));
+    }
+
+    void errorWorkbookLinksPointAtServedFiles()
+    {
+        const QString link = send(*m_manager, m_gateway->url("/kx_nqp_deliver/sendOrderWaybill/f52/OUT"))
+                                 .json().value("obj").toString();
+        QCOMPARE(link, m_gateway->url("/files/import_seas_error.xls"));
+        const Answer file = send(*m_manager, link);
+        QCOMPARE(file.status, 200);
+        QCOMPARE(file.body, m_gateway->file("import_seas_error.xls"));
+        QVERIFY(!file.body.isEmpty());
+    }
+
+    void servesFilesWithTheirMd5()
+    {
+        const QByteArray content = QByteArray(100000, 'z') + "end";
+        const QString path = m_gateway->addFile("setup 2.5.7.exe", content);
+        const Answer a = send(*m_manager, m_gateway->url("/files/setup%202.5.7.exe"));
+        QCOMPARE(path, QStringLiteral("/files/setup 2.5.7.exe"));
+        QCOMPARE(a.body.size(), content.size());
+        QCOMPARE(SandboxGateway::md5Hex(a.body),
+                 QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex()));
+        QCOMPARE(send(*m_manager, m_gateway->url("/files/missing.bin")).status, 404);
+    }
+
+    void expressTypesOfAnUnknownCardFail()
+    {
+        const QJsonObject r = send(*m_manager, m_gateway->url("/kx_nqp_deliver/tcOrderExpressType/f70"),
+                                   "POST", R"({"customerCode":"000"})").json();
+        QCOMPARE(r.value("success").toBool(true), false);
+        QVERIFY(!r.value("errorMessage").toString().isEmpty());
+    }
+
+private:
+    QScopedPointer<SandboxGateway> m_gateway;
+    QScopedPointer<QNetworkAccessManager> m_manager;
+};
+
+NQP_TEST_MAIN(GatewayTest)
+#include "tst_gateway.moc"

@@ -1,0 +1,199 @@
+#include "TestSupport.h"
+
+#include "widgets/address/AddressParser.h"
+
+// The parser over the city base data that ships with the program
+// (resources/citybasedata_v3.config), through the process-wide data read from
+// the application folder, as the panels and the import use it.
+class TestAddressRealData : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void realAddresses_data();
+    void realAddresses();
+    void everyProvinceLevelRegionIsFound();
+    void setsHoldTheCanonicalNames();
+    void regionTableMatchesBaseData();
+
+private:
+    std::unique_ptr<TestAppDir> m_app;
+};
+
+void TestAddressRealData::initTestCase()
+{
+    m_app.reset(new TestAppDir);
+    const QByteArray content = readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/citybasedata_v3.config"));
+    QVERIFY(content.size() > 100000);
+    m_app->write("citybasedata_v3.config", content);
+    QVERIFY(CityBaseData::instance().idIndex.size() > 40000);
+}
+
+void TestAddressRealData::cleanupTestCase()
+{
+    m_app.reset();
+}
+
+void TestAddressRealData::realAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QStringList>("expected");
+
+    auto row = [](const char *name, const char *address, QStringList expected) {
+        QTest::newRow(name) << QString::fromUtf8(address) << expected;
+    };
+
+    // Municipalities: the province-level name is the one of the municipality set.
+    row("北京 朝阳", "北京市朝阳区建国路88号SOHO现代城", {"北京", "北京市", "朝阳区"});
+    row("北京 海淀", "北京市海淀区中关村大街1号", {"北京", "北京市", "海淀区"});
+    row("北京 short names", "北京西城金融街35号", {"北京", "北京市", "西城区"});
+    row("北京 alone", "北京天安门广场人民大会堂", {"北京", "北京市"});
+    row("北京 street only", "北京建外街道大望路", {"北京", "北京市", "朝阳区"});
+    row("上海 浦东", "上海市浦东新区世纪大道100号", {"上海", "上海市", "浦东新区"});
+    row("上海 浦东 short", "上海浦东张衡路", {"上海", "上海市", "浦东新区"});
+    row("天津 和平 (南京路 mentions 南京)", "天津市和平区南京路189号", {"天津", "天津市", "和平区"});
+    row("重庆 渝中", "重庆市渝中区民族路188号", {"重庆", "重庆市", "渝中区"});
+    row("重庆 county", "重庆市石柱土家族自治县南宾镇", {"重庆", "重庆市", "石柱土家族自治县"});
+    row("重庆 alone", "重庆解放碑步行街", {"重庆", "重庆市"});
+    // Every other province-level region.
+    row("河北 (中山东路 mentions 中山)", "河北省石家庄市长安区中山东路", {"河北省", "石家庄市", "长安区"});
+    row("山西", "山西省太原市小店区长风街", {"山西省", "太原市", "小店区"});
+    row("内蒙古 short", "内蒙古呼和浩特市赛罕区大学西街", {"内蒙古自治区", "呼和浩特市", "赛罕区"});
+    row("内蒙古 full", "内蒙古自治区鄂尔多斯市康巴什区", {"内蒙古自治区", "鄂尔多斯市", "康巴什区"});
+    row("辽宁", "辽宁省沈阳市和平区南京北街", {"辽宁省", "沈阳市", "和平区"});
+    row("吉林", "吉林省长春市朝阳区人民大街", {"吉林省", "长春市", "朝阳区"});
+    row("吉林 autonomous prefecture short", "吉林延边州延吉市光明街", {"吉林省", "延边朝鲜族自治州", "延吉市"});
+    row("黑龙江", "黑龙江省哈尔滨市南岗区西大直街", {"黑龙江省", "哈尔滨市", "南岗区"});
+    row("江苏 南京 鼓楼", "江苏省南京市鼓楼区汉口路22号", {"江苏省", "南京市", "鼓楼区"});
+    row("江苏 development zone", "苏州工业园区星湖街328号", {"江苏省", "苏州市", "苏州工业园区"});
+    row("江苏 county-level city short", "江苏昆山市玉山镇前进路", {"江苏省", "苏州市", "昆山市"});
+    row("浙江", "浙江省杭州市西湖区文三路", {"浙江省", "杭州市", "西湖区"});
+    row("浙江 city before province", "杭州市浙江省西湖区", {"浙江省", "杭州市", "西湖区"});
+    row("安徽", "安徽省合肥市蜀山区长江西路", {"安徽省", "合肥市", "蜀山区"});
+    row("福建", "福建省福州市鼓楼区五四路", {"福建省", "福州市", "鼓楼区"});
+    row("江西", "江西省南昌市西湖区八一大道", {"江西省", "南昌市", "西湖区"});
+    row("山东 (香港中路 mentions 香港)", "山东省青岛市市南区香港中路", {"山东省", "青岛市", "市南区"});
+    row("河南", "河南省郑州市金水区花园路", {"河南省", "郑州市", "金水区"});
+    row("河南 directly governed city", "河南省济源市沁园街道", {"河南省", "济源市", "济源市沁园街道"});
+    row("湖北", "湖北省武汉市洪山区珞喻路", {"湖北省", "武汉市", "洪山区"});
+    row("湖北 directly governed city", "湖北省仙桃市沔阳大道", {"湖北省", "仙桃市"});
+    row("湖南", "湖南省长沙市岳麓区麓山南路", {"湖南省", "长沙市", "岳麓区"});
+    row("广东", "广东省深圳市南山区科技园", {"广东省", "深圳市", "南山区"});
+    row("广东 short names", "广东深圳南山科技园", {"广东省", "深圳市", "南山区"});
+    row("广东 city without districts", "广东省东莞市长安镇", {"广东省", "东莞市", "长安镇"});
+    row("广西 short", "广西南宁市青秀区民族大道", {"广西壮族自治区", "南宁市", "青秀区"});
+    row("海南", "海南省海口市美兰区", {"海南省", "海口市", "美兰区"});
+    row("海南 directly governed city", "海南省琼海市嘉积镇", {"海南省", "琼海市", "嘉积镇"});
+    row("四川", "四川省成都市武侯区人民南路", {"四川省", "成都市", "武侯区"});
+    row("贵州", "贵州省贵阳市云岩区", {"贵州省", "贵阳市", "云岩区"});
+    row("云南", "云南省昆明市五华区", {"云南省", "昆明市", "五华区"});
+    row("西藏 short", "西藏拉萨市城关区北京中路", {"西藏自治区", "拉萨市", "城关区"});
+    row("陕西", "陕西省西安市雁塔区小寨东路", {"陕西省", "西安市", "雁塔区"});
+    row("甘肃", "甘肃省兰州市城关区", {"甘肃省", "兰州市", "城关区"});
+    row("青海", "青海省西宁市城中区", {"青海省", "西宁市", "城中区"});
+    row("宁夏 short", "宁夏银川市兴庆区", {"宁夏回族自治区", "银川市", "兴庆区"});
+    row("新疆 short", "新疆乌鲁木齐市天山区", {"新疆维吾尔自治区", "乌鲁木齐市", "天山区"});
+    row("新疆 directly governed city", "新疆石河子市向阳街道", {"新疆维吾尔自治区", "石河子市", "向阳街道"});
+    // Special administrative regions and Taiwan.
+    row("香港 alone", "香港特别行政区中环皇后大道中", {"香港", "香港"});
+    row("香港 九龙", "香港九龙尖沙咀弥敦道", {"香港", "九龙"});
+    row("香港 district", "香港九龙城区太子道", {"香港", "九龙", "九龙城区"});
+    row("香港 新界 沙田", "香港新界沙田区大学道", {"香港", "新界", "沙田区"});
+    row("香港 district only", "油尖旺区弥敦道100号", {"香港", "九龙", "油尖旺区"});
+    row("澳门 alone", "澳门特别行政区新马路", {"澳門", "澳門"});
+    row("澳门 parish", "澳门氹仔嘉模堂区", {"澳門", "氹仔", "嘉模堂区"});
+    row("台湾 台北", "台湾省台北市信义区", {"台湾省", "台北市"});
+    row("台湾 高雄 short", "台湾高雄市前镇区", {"台湾省", "高雄市"});
+    // Ambiguous and partial texts.
+    row("朝阳区 alone: the first region of the name", "朝阳区建国路88号", {"北京", "北京市", "朝阳区"});
+    row("鼓楼区 alone: the first region of the name", "鼓楼区人民路5号", {"河南省", "开封市", "鼓楼区"});
+    row("鼓楼区 by city", "徐州市鼓楼区中山北路", {"江苏省", "徐州市", "鼓楼区"});
+    row("鼓楼区 by short city", "南京鼓楼区汉口路", {"江苏省", "南京市", "鼓楼区"});
+    row("district only, unique", "雁塔区小寨东路", {"陕西省", "西安市", "雁塔区"});
+    row("province and another province's district", "浙江省某某路福田区", {"浙江省"});
+    row("street under a city", "深圳市粤海街道高新南一道", {"广东省", "深圳市", "南山区"});
+    row("street under a province is dropped", "广东省粤海街道科技园", {"广东省"});
+    row("street alone", "粤海街道高新南一道", {});
+    row("five characters", "广东省深圳", {});
+    row("nothing known", "某某路一百二十三号", {});
+}
+
+void TestAddressRealData::realAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(QStringList, expected);
+    QStringList regions;
+    splitAddressRegions(address, regions);
+    QCOMPARE(regions, expected);
+}
+
+void TestAddressRealData::everyProvinceLevelRegionIsFound()
+{
+    // Each top-level region found by each of its names gives that region; only
+    // municipalities and special regions also get a city from it.
+    const CityBaseData &data = CityBaseData::instance();
+    int provinces = 0;
+    for (auto it = data.idIndex.cbegin(); it != data.idIndex.cend(); ++it) {
+        const QList<const CityRecord *> names = it.value();
+        if (names.first()->level != 1)
+            continue;
+        ++provinces;
+        for (const CityRecord *name : names) {
+            const QString text = name->name + QStringLiteral("某某路一号");
+            const AddressRegions r = matchAddressRegions(cityNameTrie(), text);
+            QCOMPARE(r.province, names.first()->name);
+            const QString canonical = names.first()->name;
+            if (data.municipalities.contains(canonical))
+                QCOMPARE(r.city, canonical + "市");
+            else if (data.specialRegions.contains(canonical))
+                QCOMPARE(r.city, canonical);
+            else
+                QCOMPARE(r.city, QString());
+        }
+    }
+    QCOMPARE(provinces, 34);
+}
+
+void TestAddressRealData::setsHoldTheCanonicalNames()
+{
+    // The municipality and special-region rules compare canonical names: the
+    // longest name of each of those regions must be the one the sets hold.
+    const CityBaseData &data = CityBaseData::instance();
+    QSet<QString> wanted = data.municipalities + data.specialRegions;
+    QCOMPARE(wanted.size(), 6);
+    for (auto it = data.idIndex.cbegin(); it != data.idIndex.cend(); ++it) {
+        if (it.value().first()->level == 1)
+            wanted.remove(it.value().first()->name);
+    }
+    QCOMPARE(wanted, QSet<QString>());
+}
+
+void TestAddressRealData::regionTableMatchesBaseData()
+{
+    // pcd.csv and the base data come from one source: every district of the
+    // region table is a name the parser knows, and every line has three fields.
+    QFile file(QStringLiteral(NQP_SOURCE_DIR "/resources/pcd.csv"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const CityBaseData &data = CityBaseData::instance();
+    int lines = 0;
+    QSet<QString> provinces;
+    while (!file.atEnd()) {
+        const QStringList fields = QString::fromUtf8(file.readLine()).chopped(1).split(',');
+        QCOMPARE(fields.size(), 3);
+        provinces << fields.at(0);
+        QVERIFY2(data.nameIndex.contains(fields.at(1)), qPrintable(fields.at(1)));
+        if (!fields.at(2).isEmpty())
+            QVERIFY2(data.nameIndex.contains(fields.at(2)), qPrintable(fields.at(2)));
+        ++lines;
+    }
+    QVERIFY(lines > 3000);
+    QCOMPARE(provinces.size(), 34);
+    QVERIFY(provinces.contains("北京市") && provinces.contains("香港特别行政区")
+            && provinces.contains("澳门特别行政区") && provinces.contains("台湾省"));
+}
+
+NQP_TEST_MAIN(TestAddressRealData)
+#include "tst_addressrealdata.moc"

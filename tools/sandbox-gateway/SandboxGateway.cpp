@@ -1,0 +1,411 @@
+#include "SandboxGateway.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QPointer>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTimer>
+#include <QUrl>
+
+// Accepts plain or TLS connections.
+class SandboxServer : public QTcpServer
+{
+public:
+    explicit SandboxServer(SandboxGateway *gateway) : QTcpServer(gateway) {}
+    bool tls = false;
+    QSslCertificate certificate;
+    QSslKey key;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (!tls) {
+            auto *socket = new QTcpSocket(this);
+            if (!socket->setSocketDescriptor(descriptor)) {
+                delete socket;
+                return;
+            }
+            addPendingConnection(socket);
+            return;
+        }
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setLocalCertificate(certificate);
+        socket->setPrivateKey(key);
+        socket->setProtocol(QSsl::TlsV1_2OrLater);
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        addPendingConnection(socket);
+        socket->startServerEncryption();
+    }
+};
+
+// One client connection: parses requests one after another (keep-alive) and
+// answers them in order.
+class SandboxConnection : public QObject
+{
+public:
+    SandboxConnection(SandboxGateway *gateway, QTcpSocket *socket, bool tls)
+        : QObject(socket), m_gateway(gateway), m_socket(socket), m_tls(tls)
+    {
+        connect(socket, &QTcpSocket::readyRead, this, [this] {
+            m_buffer += m_socket->readAll();
+            processBuffer();
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+
+    QTcpSocket *socket() const { return m_socket; }
+
+    void send(const SandboxResponse &response, const SandboxFault *fault, bool keepAlive)
+    {
+        if (fault && fault->closeWithoutReply) {
+            m_socket->disconnectFromHost();
+            return;
+        }
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
+                          + reason(response.status) + "\r\n";
+        head += "Content-Type: " + response.contentType + "\r\n";
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        for (const auto &h : response.headers)
+            head += h.first + ": " + h.second + "\r\n";
+        const bool truncate = fault && fault->truncate;
+        head += (keepAlive && !truncate) ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+        head += "\r\n";
+        m_socket->write(head);
+        if (truncate) {
+            m_socket->write(response.body.left(response.body.size() / 2));
+            m_socket->disconnectFromHost();
+            return;
+        }
+        m_socket->write(response.body);
+        if (!keepAlive)
+            m_socket->disconnectFromHost();
+    }
+
+    void finishReply()
+    {
+        m_busy = false;
+        QTimer::singleShot(0, this, [this] { processBuffer(); });
+    }
+
+    void setBusy() { m_busy = true; }
+
+private:
+    static QByteArray reason(int status)
+    {
+        switch (status) {
+        case 200: return "OK";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 500: return "Internal Server Error";
+        case 502: return "Bad Gateway";
+        case 503: return "Service Unavailable";
+        default: return "Status";
+        }
+    }
+
+    void processBuffer()
+    {
+        while (!m_busy) {
+            const int headerEnd = m_buffer.indexOf("\r\n\r\n");
+            if (headerEnd < 0)
+                return;
+            const QList<QByteArray> lines = m_buffer.left(headerEnd).split('\n');
+            const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+            if (requestLine.size() < 3) {
+                m_socket->disconnectFromHost();
+                m_buffer.clear();
+                return;
+            }
+            SandboxRequest request;
+            request.tls = m_tls;
+            request.method = requestLine.at(0);
+            const QByteArray target = requestLine.at(1);
+            const int q = target.indexOf('?');
+            request.path = QUrl::fromPercentEncoding(q < 0 ? target : target.left(q));
+            request.query = q < 0 ? QString() : QString::fromUtf8(target.mid(q + 1));
+            for (int i = 1; i < lines.size(); ++i) {
+                const QByteArray line = lines.at(i).trimmed();
+                const int colon = line.indexOf(':');
+                if (colon <= 0)
+                    continue;
+                request.headers.insert(line.left(colon).trimmed().toLower(),
+                                       line.mid(colon + 1).trimmed());
+            }
+            const int length = request.headers.value("content-length").toInt();
+            if (m_buffer.size() < headerEnd + 4 + length)
+                return;
+            request.body = m_buffer.mid(headerEnd + 4, length);
+            m_buffer.remove(0, headerEnd + 4 + length);
+            m_keepAlive = requestLine.at(2) == "HTTP/1.1"
+                          && request.header("connection").toLower() != "close";
+            m_gateway->handle(this, request);
+        }
+    }
+
+public:
+    bool keepAlive() const { return m_keepAlive; }
+
+private:
+    SandboxGateway *m_gateway;
+    QTcpSocket *m_socket;
+    bool m_tls;
+    bool m_busy = false;
+    bool m_keepAlive = true;
+    QByteArray m_buffer;
+};
+
+SandboxGateway::SandboxGateway(QObject *parent) : QObject(parent), m_server(new SandboxServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &SandboxGateway::onNewConnection);
+    registerAllSandboxRoutes(*this);
+}
+
+SandboxGateway::~SandboxGateway()
+{
+    close();
+}
+
+bool SandboxGateway::enableTls(const QString &certificateFile, const QString &keyFile)
+{
+    QFile certFile(certificateFile);
+    QFile keyFileHandle(keyFile);
+    if (!certFile.open(QIODevice::ReadOnly) || !keyFileHandle.open(QIODevice::ReadOnly))
+        return false;
+    const QSslCertificate certificate(&certFile, QSsl::Pem);
+    const QSslKey key(&keyFileHandle, QSsl::Rsa, QSsl::Pem);
+    if (certificate.isNull() || key.isNull())
+        return false;
+    m_certificate = certificate;
+    m_key = key;
+    m_tls = true;
+    m_server->tls = true;
+    m_server->certificate = certificate;
+    m_server->key = key;
+    return true;
+}
+
+QString SandboxGateway::testCertificateFile()
+{
+    return QStringLiteral(NQP_SANDBOX_CERT_FILE);
+}
+
+QString SandboxGateway::testKeyFile()
+{
+    return QStringLiteral(NQP_SANDBOX_KEY_FILE);
+}
+
+bool SandboxGateway::listen(quint16 port, const QHostAddress &address)
+{
+    return m_server->listen(address, port);
+}
+
+void SandboxGateway::close()
+{
+    m_server->close();
+    const auto sockets = m_server->findChildren<QTcpSocket *>();
+    for (QTcpSocket *socket : sockets)
+        socket->abort();
+}
+
+bool SandboxGateway::isListening() const
+{
+    return m_server->isListening();
+}
+
+quint16 SandboxGateway::port() const
+{
+    return m_server->serverPort();
+}
+
+QString SandboxGateway::baseUrl() const
+{
+    QHostAddress address = m_server->serverAddress();
+    QString host = address.toString();
+    if (address == QHostAddress::Any || address == QHostAddress::AnyIPv4 || address.isNull())
+        host = QStringLiteral("127.0.0.1");
+    return QStringLiteral("%1://%2:%3")
+        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"), host)
+        .arg(port());
+}
+
+static QStringList splitPath(const QString &path)
+{
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+void SandboxGateway::addRoute(const QByteArray &method, const QString &pattern, Handler handler)
+{
+    Route route;
+    route.method = method.toUpper();
+    route.pattern = pattern;
+    route.segments = splitPath(pattern);
+    if (!route.segments.isEmpty() && route.segments.last() == QLatin1String("*")) {
+        route.prefix = true;
+        route.segments.removeLast();
+    }
+    for (const QString &s : qAsConst(route.segments))
+        if (!s.startsWith(QLatin1Char('{')))
+            ++route.literals;
+    route.handler = std::move(handler);
+    for (Route &existing : m_routes) {
+        if (existing.method == route.method && existing.pattern == route.pattern) {
+            existing = std::move(route);
+            return;
+        }
+    }
+    m_routes.append(std::move(route));
+}
+
+const SandboxGateway::Route *SandboxGateway::match(const QByteArray &method, const QString &path,
+                                                   QHash<QString, QString> *params) const
+{
+    const QStringList parts = splitPath(path);
+    const Route *best = nullptr;
+    int bestScore = -1;
+    QHash<QString, QString> bestParams;
+    for (const Route &route : m_routes) {
+        if (!route.method.isEmpty() && route.method != method.toUpper())
+            continue;
+        if (route.prefix ? parts.size() < route.segments.size() + 1
+                         : parts.size() != route.segments.size())
+            continue;
+        QHash<QString, QString> found;
+        bool ok = true;
+        for (int i = 0; i < route.segments.size() && ok; ++i) {
+            const QString &seg = route.segments.at(i);
+            if (seg.startsWith(QLatin1Char('{')) && seg.endsWith(QLatin1Char('}')))
+                found.insert(seg.mid(1, seg.size() - 2), parts.at(i));
+            else
+                ok = seg == parts.at(i);
+        }
+        if (!ok)
+            continue;
+        if (route.prefix)
+            found.insert(QStringLiteral("*"), parts.mid(route.segments.size()).join(QLatin1Char('/')));
+        // Exact paths first, then more literal segments, then longer patterns;
+        // prefixes after every full match.
+        int score = route.prefix ? route.segments.size() : 10000 + route.literals * 100;
+        if (!route.prefix && route.literals == route.segments.size())
+            score += 100000;
+        if (!route.method.isEmpty())
+            score += 1;
+        if (score > bestScore) {
+            bestScore = score;
+            best = &route;
+            bestParams = found;
+        }
+    }
+    if (best && params)
+        *params = bestParams;
+    return best;
+}
+
+bool SandboxGateway::hasRoute(const QByteArray &method, const QString &path) const
+{
+    return match(method, path, nullptr) != nullptr;
+}
+
+void SandboxGateway::setFault(const QString &path, const SandboxFault &fault)
+{
+    m_faults.insert(path, fault);
+}
+
+void SandboxGateway::clearFault(const QString &path)
+{
+    m_faults.remove(path);
+}
+
+void SandboxGateway::clearFaults()
+{
+    m_faults.clear();
+}
+
+QList<SandboxRequest> SandboxGateway::requests(const QString &path) const
+{
+    QList<SandboxRequest> out;
+    for (const SandboxRequest &r : m_requests)
+        if (r.path == path)
+            out.append(r);
+    return out;
+}
+
+int SandboxGateway::requestCount(const QString &path) const
+{
+    return path.isNull() ? m_requests.size() : requests(path).size();
+}
+
+SandboxRequest SandboxGateway::lastRequest(const QString &path) const
+{
+    for (int i = m_requests.size() - 1; i >= 0; --i)
+        if (path.isNull() || m_requests.at(i).path == path)
+            return m_requests.at(i);
+    return SandboxRequest();
+}
+
+QString SandboxGateway::addFile(const QString &name, const QByteArray &content)
+{
+    m_files.insert(name, content);
+    return QStringLiteral("/files/") + name;
+}
+
+QString SandboxGateway::md5Hex(const QByteArray &content)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
+}
+
+void SandboxGateway::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        ++m_connectionCount;
+        new SandboxConnection(this, socket, m_tls);
+    }
+}
+
+void SandboxGateway::handle(SandboxConnection *connection, SandboxRequest request)
+{
+    const Route *route = match(request.method, request.path, &request.pathParams);
+    m_requests.append(request);
+    emit requestReceived(QString::fromLatin1(request.method), request.path);
+
+    SandboxResponse response = route ? route->handler(request, *this) : SandboxResponse::notFound();
+
+    bool hasFault = false;
+    SandboxFault fault;
+    auto it = m_faults.find(request.path);
+    if (it != m_faults.end()) {
+        hasFault = true;
+        fault = it.value();
+        if (it->remaining > 0 && --it->remaining == 0)
+            m_faults.erase(it);
+    }
+    if (hasFault) {
+        if (fault.status)
+            response.status = fault.status;
+        if (fault.replaceBody) {
+            response.body = fault.body;
+            if (!QJsonDocument::fromJson(fault.body).isObject())
+                response.contentType = "text/plain;charset=UTF-8";
+        }
+    }
+
+    const bool keepAlive = connection->keepAlive();
+    if (hasFault && fault.delayMs > 0) {
+        connection->setBusy();
+        QPointer<SandboxConnection> guard(connection);
+        QTimer::singleShot(fault.delayMs, connection, [guard, response, fault, keepAlive] {
+            if (!guard)
+                return;
+            guard->send(response, &fault, keepAlive);
+            guard->finishReply();
+        });
+        return;
+    }
+    connection->send(response, hasFault ? &fault : nullptr, keepAlive);
+}

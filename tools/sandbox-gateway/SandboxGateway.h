@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QHash>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+#include <functional>
+
+#include "SandboxHttp.h"
+
+class QTcpSocket;
+class SandboxServer;
+class SandboxConnection;
+
+// A local stand-in for the courier's gateway: HTTP/1.1 with keep-alive over
+// TCP or TLS on a loopback port. Routes are registered per path; the default
+// routes of every area (routes/*.cpp) are registered by the constructor and
+// keep their data in memory. Every request is recorded, and faults can be
+// scripted per path.
+class SandboxGateway : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<SandboxResponse(const SandboxRequest &, SandboxGateway &)>;
+
+    explicit SandboxGateway(QObject *parent = nullptr);
+    ~SandboxGateway() override;
+
+    // Serves TLS with the given PEM files; call before listen(). False when a
+    // file cannot be read.
+    bool enableTls(const QString &certificateFile, const QString &keyFile);
+    // The certificate and key made for the test run.
+    static QString testCertificateFile();
+    static QString testKeyFile();
+
+    // Port 0 picks a free port.
+    bool listen(quint16 port = 0, const QHostAddress &address = QHostAddress::LocalHost);
+    void close();
+    bool isListening() const;
+    bool isTls() const { return m_tls; }
+    quint16 port() const;
+    // "https://127.0.0.1:<port>" (or http); the client's configured host.
+    QString baseUrl() const;
+    QString url(const QString &path) const { return baseUrl() + path; }
+
+    // Routes. A pattern is an exact path ("/a/b"), a path with parameters
+    // ("/a/{page}/{size}", each matching one segment) or a prefix ("/files/*",
+    // the rest in pathParams["*"]). An exact path wins over parameters, more
+    // literal segments win over fewer, a prefix comes last. An empty method
+    // matches any method. Registering the same method and pattern again
+    // replaces the handler.
+    void addRoute(const QByteArray &method, const QString &pattern, Handler handler);
+    void addRoute(const QString &pattern, Handler handler) { addRoute(QByteArray(), pattern, std::move(handler)); }
+    bool hasRoute(const QByteArray &method, const QString &path) const;
+
+    // Faults, by exact request path.
+    void setFault(const QString &path, const SandboxFault &fault);
+    void clearFault(const QString &path);
+    void clearFaults();
+
+    // What arrived, in arrival order.
+    QList<SandboxRequest> requests() const { return m_requests; }
+    QList<SandboxRequest> requests(const QString &path) const;
+    int requestCount(const QString &path = QString()) const;
+    SandboxRequest lastRequest(const QString &path = QString()) const;
+    void clearRequests() { m_requests.clear(); }
+    // TCP connections accepted so far (keep-alive reuses one).
+    int connectionCount() const { return m_connectionCount; }
+
+    // In-memory data of one area ("startup", "orders", ...), kept as JSON.
+    QJsonObject &state(const QString &area) { return m_state[area]; }
+
+    // Files served under "/files/<name>"; returns the path.
+    QString addFile(const QString &name, const QByteArray &content);
+    bool hasFile(const QString &name) const { return m_files.contains(name); }
+    QByteArray file(const QString &name) const { return m_files.value(name); }
+    static QString md5Hex(const QByteArray &content);
+
+signals:
+    void requestReceived(const QString &method, const QString &path);
+
+private:
+    friend class SandboxConnection;
+    struct Route
+    {
+        QByteArray method;
+        QString pattern;
+        QStringList segments;
+        bool prefix = false;
+        int literals = 0;
+        Handler handler;
+    };
+    void onNewConnection();
+    // Records the request, applies faults and sends the reply on the socket.
+    void handle(SandboxConnection *connection, SandboxRequest request);
+    const Route *match(const QByteArray &method, const QString &path,
+                       QHash<QString, QString> *params) const;
+
+    SandboxServer *m_server;
+    bool m_tls = false;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+    QList<Route> m_routes;
+    QHash<QString, SandboxFault> m_faults;
+    QList<SandboxRequest> m_requests;
+    QHash<QString, QJsonObject> m_state;
+    QHash<QString, QByteArray> m_files;
+    int m_connectionCount = 0;
+};
+
+// Generated: calls sandboxRoutes_<Area>(gateway) for every routes/<Area>.cpp.
+void registerAllSandboxRoutes(SandboxGateway &gateway);

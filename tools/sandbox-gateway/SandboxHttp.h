@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMetaType>
+#include <QPair>
+#include <QString>
+#include <QUrlQuery>
+
+// One HTTP request as the sandbox gateway received it.
+struct SandboxRequest
+{
+    QByteArray method;              // "GET", "POST", ...
+    QString path;                   // decoded path, without the query
+    QString query;                  // the raw query text after "?", empty when none
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+    QHash<QString, QString> pathParams; // "{name}" parts of the matched route
+    bool tls = false;
+
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    bool hasHeader(const QByteArray &name) const { return headers.contains(name.toLower()); }
+    QString queryValue(const QString &key) const { return QUrlQuery(query).queryItemValue(key); }
+    // The body as a JSON object (empty when it is none).
+    QJsonObject jsonBody() const { return QJsonDocument::fromJson(body).object(); }
+};
+
+// One reply of the gateway.
+struct SandboxResponse
+{
+    int status = 200;
+    QByteArray contentType = "application/json;charset=UTF-8";
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    // The courier's reply envelope {"success","errorCode","errorMessage","obj"}.
+    static SandboxResponse envelope(bool success, const QJsonValue &obj = QJsonValue(),
+                                    const QString &errorCode = QString(),
+                                    const QString &errorMessage = QString(), int status = 200);
+    static SandboxResponse ok(const QJsonValue &obj = QJsonValue());
+    static SandboxResponse fail(const QString &errorCode, const QString &errorMessage,
+                                int status = 200);
+    static SandboxResponse raw(const QByteArray &body, int status = 200,
+                               const QByteArray &contentType = "application/octet-stream");
+    static SandboxResponse notFound();
+};
+
+// The reply envelope as JSON text.
+QByteArray sandboxEnvelope(bool success, const QJsonValue &obj, const QString &errorCode,
+                           const QString &errorMessage);
+
+// A fault scripted for one path. Fields combine: a delay, then a reply that is
+// either the handler's, or replaced by a status, a raw body or an envelope.
+struct SandboxFault
+{
+    int delayMs = 0;          // wait this long before answering
+    int status = 0;           // 0: keep the handler's status
+    bool replaceBody = false; // send `body` instead of the handler's body
+    QByteArray body;
+    bool truncate = false;    // announce the whole body, send half, close the connection
+    bool closeWithoutReply = false; // close the connection without a reply
+    int remaining = -1;       // how many requests it applies to; -1: until cleared
+
+    // The session-expired code the gateway answers for an outdated token.
+    static constexpr const char *kSessionExpiredCode = "09020102";
+
+    static SandboxFault delay(int ms);
+    static SandboxFault httpStatus(int status, const QByteArray &body = QByteArray());
+    static SandboxFault rawBody(const QByteArray &body, int status = 200);
+    static SandboxFault truncated();
+    static SandboxFault dropConnection();
+    // {"success": false, "errorCode": code, ...} with HTTP 200.
+    static SandboxFault failure(const QString &errorCode, const QString &errorMessage = QString());
+    // The envelope with "09020102" on a failed reply (HTTP 401 unless told).
+    static SandboxFault sessionExpired(int status = 401);
+
+    SandboxFault &times(int n)
+    {
+        remaining = n;
+        return *this;
+    }
+};
+
+Q_DECLARE_METATYPE(SandboxFault)

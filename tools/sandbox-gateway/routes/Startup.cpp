@@ -1,0 +1,224 @@
+// What the client fetches right after login: reference data, monthly cards,
+// departments, the business configuration, the error-report workbooks and
+// the express types of a monthly card.
+#include "SandboxGateway.h"
+
+#include <QJsonArray>
+
+namespace {
+
+QJsonObject businessType(int id, const QString &name, const QString &nameUs, bool abroad,
+                         int index)
+{
+    return QJsonObject{{"typeId", id},           {"name", name},
+                       {"nameUs", nameUs},       {"cargoType", "1"},
+                       {"limitType", "T4"},      {"expressType", "1"},
+                       {"isOrderUse", 1},        {"isWeightUse", 1},
+                       {"isForeignUse", abroad ? 1 : 0},
+                       {"printTx", name},        {"orderIndex", index},
+                       {"unsupportPayMethodType", ""},
+                       {"isSpecialZoneUse", 0}};
+}
+
+QJsonObject monthlyCard(const QString &seqId, const QString &code, int billingStatus,
+                        const QString &company)
+{
+    return QJsonObject{{"seqId", seqId},
+                       {"customerCode", code},
+                       {"billingStatus", billingStatus},
+                       {"companyName", company},
+                       {"companyAddress", "广东省深圳市南山区科技园路1号"}};
+}
+
+// The demo account's reference data.
+QJsonObject initialState()
+{
+    QJsonObject s;
+    s["businessTypes"] = QJsonArray{businessType(1, "标准快递", "Standard Express", false, 1),
+                                    businessType(2, "特快专递", "Priority Express", false, 2),
+                                    businessType(5, "经济快递", "Economy Express", false, 3),
+                                    businessType(151, "国际标快", "International Standard", true, 4),
+                                    businessType(152, "国际特惠", "International Economy", true, 5)};
+    s["monthlyCards"] = QJsonArray{monthlyCard("1001", "7551234567", 1, "深圳测试贸易有限公司"),
+                                   monthlyCard("1002", "7557654321", 1, "深圳测试贸易有限公司"),
+                                   monthlyCard("1003", "7550000099", 0, "已停用公司")};
+    s["defaultCard"] = "7551234567";
+    s["extraCards"] = "0201111111,0202222222";
+    s["departments"] = QJsonArray{
+        QJsonObject{{"deptRelateCode", "D001"},
+                    {"deptName", "华南业务部"},
+                    {"f001Bos", QJsonArray{QJsonObject{{"childUserId", "u1001"},
+                                                       {"childUserName", "zhangsan"}},
+                                           QJsonObject{{"childUserId", "u1002"},
+                                                       {"childUserName", "lisi"}}}}},
+        QJsonObject{{"deptRelateCode", "D002"}, {"deptName", "华东业务部"}, {"f001Bos", QJsonArray{}}}};
+    s["countries"] = QJsonArray{QJsonObject{{"name", "美国"}, {"nameShort", "US"}},
+                                QJsonObject{{"name", "日本"}, {"nameShort", "JP"}},
+                                QJsonObject{{"name", "新加坡"}, {"nameShort", "SG"}},
+                                QJsonObject{{"name", "英国"}, {"nameShort", "GB"}}};
+    s["currencies"] = QJsonArray{QJsonObject{{"currencyName", "人民币"}, {"currency", "CNY"}},
+                                 QJsonObject{{"currencyName", "美元"}, {"currency", "USD"}},
+                                 QJsonObject{{"currencyName", "港币"}, {"currency", "HKD"}}};
+    s["warmZones"] = QJsonArray{"冷藏-1-5", "冷冻-2-5", "常温-3-1"};
+    s["hsrAuthorizations"] = QJsonArray{
+        QJsonObject{{"customerCode", "7551234567"}, {"userName", "demo"},
+                    {"userAddress", "广东省深圳市南山区科技园路1号"},
+                    {"deliverNetName", "深圳北站营业部"}, {"deliverNetCode", "755A"},
+                    {"activeTime", 1700000000}}};
+    s["hsrDeadlines"] = QJsonArray{
+        QJsonObject{{"seqId", "1"}, {"sourceCity", "深圳市"}, {"deliverNetName", "深圳北站营业部"},
+                    {"deliverNetCode", "755A"}, {"expressName", "高铁极速达"}, {"deadline", "18:00"},
+                    {"receiveProvince", "湖南省"}, {"receiveCity", "长沙市"}, {"receiveDistrict", "岳麓区"}}};
+    s["businessConfig"] = QJsonObject{{"isSaveReceiverInfo", 1},
+                                      {"userDefinedAddressGroup", QJsonArray{}}};
+    s["defaultOrderTemplate"] = QJsonObject{{"expressType", 1}, {"payMethod", 1}};
+    // Express types offered per monthly card (customerCode → ids).
+    s["cardExpressTypes"] = QJsonObject{{"7551234567", QJsonArray{1, 2, 5}},
+                                        {"7557654321", QJsonArray{1}}};
+    return s;
+}
+
+// The workbooks of the error reports, served as files.
+const char *const kWorkbooks[][2] = {{"TY/f51", "commit_error.xls"},
+                                     {"TY/f52", "import_error.xls"},
+                                     {"OUT/f51", "commit_seas_error.xls"},
+                                     {"OUT/f52", "import_seas_error.xls"}};
+
+QJsonArray page(const QJsonArray &all, const QString &pageText, const QString &sizeText,
+                int *pages)
+{
+    const int size = qMax(1, sizeText.toInt());
+    const int number = qMax(1, pageText.toInt());
+    *pages = (all.size() + size - 1) / size;
+    QJsonArray out;
+    for (int i = (number - 1) * size; i < all.size() && i < number * size; ++i)
+        out.append(all.at(i));
+    return out;
+}
+
+} // namespace
+
+void sandboxRoutes_Startup(SandboxGateway &gateway)
+{
+    gateway.state(QStringLiteral("startup")) = initialState();
+    const QString area = QStringLiteral("startup");
+
+    for (const auto &wb : kWorkbooks) {
+        const QString name = QString::fromLatin1(wb[1]);
+        gateway.addFile(name, "workbook " + name.toUtf8());
+        const QStringList parts = QString::fromLatin1(wb[0]).split(QLatin1Char('/'));
+        gateway.addRoute(QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/%1/%2").arg(parts[1], parts[0]),
+                         [name](const SandboxRequest &, SandboxGateway &gw) {
+                             return SandboxResponse::ok(gw.url(QStringLiteral("/files/") + name));
+                         });
+    }
+
+    gateway.addRoute(QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f00"),
+                     [area](const SandboxRequest &, SandboxGateway &gw) {
+                         return SandboxResponse::ok(gw.state(area).value("businessTypes"));
+                     });
+    gateway.addRoute(QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f62"),
+                     [area](const SandboxRequest &, SandboxGateway &gw) {
+                         return SandboxResponse::ok(gw.state(area).value("extraCards"));
+                     });
+    gateway.addRoute(QStringLiteral("/kx_nqp_sysbar/tiOrderModelChange/f02"),
+                     [](const SandboxRequest &, SandboxGateway &) {
+                         return SandboxResponse::ok(
+                             QJsonObject{{"lists", QJsonArray{}}, {"pages", 0}, {"total", 0}});
+                     });
+    gateway.addRoute(
+        QStringLiteral("/kx_nqp_sysbar/tiOrderMonthlyPayCard/f00/{page}/{size}"),
+        [area](const SandboxRequest &request, SandboxGateway &gw) {
+            const QJsonArray all = gw.state(area).value("monthlyCards").toArray();
+            int pages = 0;
+            const QJsonArray lists = page(all, request.pathParams.value("page"),
+                                          request.pathParams.value("size"), &pages);
+            QJsonObject envelope = QJsonDocument::fromJson(
+                sandboxEnvelope(true,
+                                QJsonObject{{"lists", lists},
+                                            {"pages", pages},
+                                            {"total", all.size()},
+                                            {"params", QJsonObject{}}},
+                                QString(), QString())).object();
+            envelope.insert("params", QJsonArray{gw.state(area).value("defaultCard")});
+            SandboxResponse r;
+            r.body = QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+            return r;
+        });
+    gateway.addRoute(QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f62"),
+                     [](const SandboxRequest &, SandboxGateway &) {
+                         return SandboxResponse::ok(
+                             QJsonObject{{"lists", QJsonArray{}}, {"pages", 0}, {"total", 0}});
+                     });
+    gateway.addRoute(QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f70"),
+                     [](const SandboxRequest &, SandboxGateway &) {
+                         return SandboxResponse::ok(QJsonArray{});
+                     });
+    gateway.addRoute(QStringLiteral("/kx_nqp_sysbar/tiOrderDefaultSetting/f30"),
+                     [](const SandboxRequest &, SandboxGateway &) {
+                         return SandboxResponse::ok(QJsonArray{});
+                     });
+    gateway.addRoute(QStringLiteral("/kx_nqp_sysbar/tiOrderDefaultSetting/f50"),
+                     [](const SandboxRequest &, SandboxGateway &) {
+                         return SandboxResponse::ok(QJsonArray{});
+                     });
+    gateway.addRoute(QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f30"),
+                     [area](const SandboxRequest &, SandboxGateway &gw) {
+                         return SandboxResponse::ok(gw.state(area).value("hsrAuthorizations"));
+                     });
+    gateway.addRoute(QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f20"),
+                     [area](const SandboxRequest &, SandboxGateway &gw) {
+                         return SandboxResponse::ok(gw.state(area).value("hsrDeadlines"));
+                     });
+    gateway.addRoute(QStringLiteral("/kx_nqp_toolbox/toolBoxService/f21"),
+                     [area](const SandboxRequest &, SandboxGateway &gw) {
+                         return SandboxResponse::ok(gw.state(area).value("businessConfig"));
+                     });
+    gateway.addRoute(QStringLiteral("/kx_nqp_authority/dept/f00"),
+                     [area](const SandboxRequest &, SandboxGateway &gw) {
+                         return SandboxResponse::ok(
+                             QJsonObject{{"f002Bos", gw.state(area).value("departments")}});
+                     });
+    gateway.addRoute(QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f150"),
+                     [area](const SandboxRequest &, SandboxGateway &gw) {
+                         return SandboxResponse::ok(gw.state(area).value("warmZones"));
+                     });
+    gateway.addRoute(QStringLiteral("/kx_nqp_sysbar/tcCountry/f00/{page}/{size}"),
+                     [area](const SandboxRequest &request, SandboxGateway &gw) {
+                         const QJsonArray all = gw.state(area).value("countries").toArray();
+                         int pages = 0;
+                         const QJsonArray datas = page(all, request.pathParams.value("page"),
+                                                       request.pathParams.value("size"), &pages);
+                         return SandboxResponse::ok(QJsonObject{
+                             {"datas", datas}, {"pages", pages}, {"total", all.size()}});
+                     });
+    gateway.addRoute(QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f50"),
+                     [area](const SandboxRequest &, SandboxGateway &gw) {
+                         return SandboxResponse::ok(gw.state(area).value("currencies"));
+                     });
+    gateway.addRoute(QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f71"),
+                     [area](const SandboxRequest &, SandboxGateway &gw) {
+                         return SandboxResponse::ok(
+                             QJsonObject{{"template", gw.state(area).value("defaultOrderTemplate")}});
+                     });
+    // Express types of one monthly card: body {"customerCode": card}.
+    gateway.addRoute(QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f70"),
+                     [area](const SandboxRequest &request, SandboxGateway &gw) {
+                         const QString card = request.jsonBody().value("customerCode").toString();
+                         const QJsonObject byCard = gw.state(area).value("cardExpressTypes").toObject();
+                         if (card.isEmpty() || !byCard.contains(card))
+                             return SandboxResponse::fail(QStringLiteral("0101"),
+                                                          QStringLiteral("月结卡号不存在"));
+                         QHash<int, QString> names;
+                         const QJsonArray types = gw.state(area).value("businessTypes").toArray();
+                         for (const QJsonValue &t : types)
+                             names.insert(t.toObject().value("typeId").toInt(),
+                                          t.toObject().value("name").toString());
+                         QJsonArray out;
+                         const QJsonArray ids = byCard.value(card).toArray();
+                         for (const QJsonValue &id : ids)
+                             out.append(QJsonObject{{"typeId", id.toInt()},
+                                                    {"name", names.value(id.toInt())}});
+                         return SandboxResponse::ok(QJsonObject{{"types", out}});
+                     });
+}
