@@ -110,6 +110,14 @@ public:
     // transaction. False when the record has no waybill number or a row fails.
     bool saveRouteLabels(const OrderRecord &record);
 
+    // ---- Addresses, print counts, statistics, monitor and change records ----
+    // (implemented in DatabaseOperator_Addresses.cpp, _PrintCounts.cpp, _Statistics.cpp, _Monitor.cpp)
+    // ---- end of addresses, print counts, statistics, monitor ----
+
+    // ---- Templates, display settings, reference data, rail and warm zones, weighing ----
+    // (implemented in DatabaseOperator_Templates.cpp, _Reference.cpp, _Rail.cpp, _Weighing.cpp)
+    // ---- end of templates, reference data, rail, weighing ----
+
     // Connection names of the GUI thread.
     static const char *systemConnectionName() { return "System"; }
     static const char *userConnectionName() { return "Uers"; }
