@@ -1,6 +1,7 @@
 #include "CManager.h"
 
 #include "common/ClientLog.h"
+#include "database/DatabaseOperator.h"
 #include "platform/AppPaths.h"
 
 #include <QFile>
@@ -21,6 +22,12 @@ bool CManager::init()
     if (!ClientLog::openLogFile(AppPaths::appDir() + QStringLiteral("/NQPClient.log"))) {
         m_errorText = QStringLiteral(
             "初始化日志失败，请联系系统管理员放开捷寄客户端安装目录读写权限后再启动！");
+        return false;
+    }
+
+    m_database = new DatabaseOperator(this);
+    if (!m_database->openUserConfigDatabase() || !m_database->openSystemDatabase()) {
+        m_errorText = QStringLiteral("初始化系统配置出错，请尝试卸载捷寄客户端后重新安装使用！");
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class DatabaseOperator;
 class QWidget;
 
 // Province → city → districts, read from "pcd.csv" after the first login.
@@ -18,12 +19,17 @@ class CManager : public QObject
     Q_OBJECT
 
 public:
+    // The process's manager. Tests may build managers of their own.
     static CManager *instance();
+    CManager() = default;
 
     // The start-up sequence; on false errorText() says why (empty when the user
     // closed the login dialog).
     bool init();
     QString errorText() const { return m_errorText; }
+
+    // The one database object, created by init() and kept for the process.
+    DatabaseOperator *database() const { return m_database; }
 
     // Whether appDir/data/<md5Hex>.db is a regular file. An empty name is
     // logged and counts as existing.
@@ -34,7 +40,6 @@ public:
     static void loadRegionTable();
 
 private:
-    CManager() = default;
-
     QString m_errorText;
+    DatabaseOperator *m_database = nullptr;
 };

@@ -73,8 +73,6 @@ private slots:
     void realRegionFileIsComplete()
     {
         const QString path = QStringLiteral(NQP_SOURCE_DIR "/resources/pcd.csv");
-        if (!QFile::exists(path))
-            QSKIP("resources/pcd.csv not generated yet");
         TestAppDir dir;
         QVERIFY(QFile::copy(path, dir.file(QStringLiteral("pcd.csv"))));
         CManager::loadRegionTable();

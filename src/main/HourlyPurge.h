@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class DatabaseOperator;
+
+// The hourly purge of the user's order tables: submitted orders that carry a
+// waybill number, every routing-label row, every child-print row, and every
+// order created before the day seven days ago (the client's working window),
+// whatever its status. Each step is one statement; a failed step leaves its
+// table as it was and the next steps still run.
+namespace HourlyPurge {
+
+// "yyyy-MM-dd" of Clock::now() minus seven days.
+QString cutoffDate();
+
+void run(DatabaseOperator *db);
+
+} // namespace HourlyPurge

@@ -1,0 +1,54 @@
+#include "UpdateSwap.h"
+
+#include "common/ClientLog.h"
+#include "common/HelperFunctions.h"
+
+#include <QFile>
+
+namespace UpdateSwap {
+
+namespace {
+bool g_failPackageRename = false;
+
+bool renamePackage(const QString &packagePath, const QString &exePath)
+{
+    if (g_failPackageRename)
+        return false;
+    return QFile::rename(packagePath, exePath);
+}
+} // namespace
+
+void setFailPackageRenameForTest(bool fail)
+{
+    g_failPackageRename = fail;
+}
+
+Result apply(const QString &exePath, bool hasDownload, const QString &packagePath,
+             const QString &expectedMd5)
+{
+    const QString oldPath = exePath + QStringLiteral(".old");
+    QFile::remove(oldPath);
+
+    Result result = Result::NothingToSwap;
+    if (hasDownload && !packagePath.isEmpty() && !expectedMd5.isEmpty()) {
+        const QString actual = QString::fromLatin1(fileMd5Hex(packagePath));
+        if (!actual.isEmpty() && actual.compare(expectedMd5, Qt::CaseInsensitive) == 0) {
+            if (!QFile::rename(exePath, oldPath)) {
+                CLIENT_LOG("错误", "窗口主体", QStringLiteral("[系统升级] 执行静默升级时备份文件失败."));
+                return Result::BackupFailed;
+            }
+            if (!renamePackage(packagePath, exePath)) {
+                // Never leave the installation without its program.
+                QFile::rename(oldPath, exePath);
+                CLIENT_LOG("错误", "窗口主体", QStringLiteral("[系统升级] 执行静默升级时重命名失败."));
+                return Result::RenameFailed;
+            }
+            CLIENT_LOG("运行", "窗口主体", QStringLiteral("[系统升级] 执行静默升级成功!"));
+            result = Result::Swapped;
+        }
+    }
+    CLIENT_LOG("运行", "窗口主体", QStringLiteral("程序退出， 再见！"));
+    return result;
+}
+
+} // namespace UpdateSwap

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// The exit-time swap of a silently downloaded update: the running executable
+// keeps its old file as "<exe>.old" and the downloaded package takes its name.
+namespace UpdateSwap {
+
+enum class Result {
+    NothingToSwap,  // no finished download, or its MD5 does not match
+    Swapped,        // the package now carries the executable's name
+    BackupFailed,   // the executable could not be renamed; both files unchanged
+    RenameFailed    // the package could not be renamed; the executable was put back
+};
+
+// Deletes a leftover "<exePath>.old", then, when hasDownload is true and the
+// MD5 of packagePath equals expectedMd5 (letter case ignored), renames
+// exePath to "<exePath>.old" and packagePath to exePath. When the second
+// rename fails the first one is undone, so exePath always names a program.
+// Logs the outcome of a swap attempt and, unless a rename failed, the
+// goodbye line.
+Result apply(const QString &exePath, bool hasDownload, const QString &packagePath,
+             const QString &expectedMd5);
+
+// Test hook: makes the rename of the package fail (simulates a locked file).
+void setFailPackageRenameForTest(bool fail);
+
+} // namespace UpdateSwap

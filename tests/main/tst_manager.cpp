@@ -1,0 +1,99 @@
+#include "TestSupport.h"
+
+#include "CManager.h"
+#include "common/ClientLog.h"
+
+class ManagerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { ClientLog::closeLogFile(); }
+
+    void initOpensLogAndSystemFiles()
+    {
+        TestAppDir dir;
+        {
+            CManager manager;
+            QVERIFY2(manager.init(), qPrintable(manager.errorText()));
+            QVERIFY(manager.errorText().isEmpty());
+            QVERIFY(manager.database());
+        }
+        QVERIFY(QFileInfo(dir.file(QStringLiteral("NQPClient.log"))).isFile());
+        QVERIFY(QFileInfo(dir.file(QStringLiteral("data"))).isDir());
+        for (const QString &name : {QStringLiteral("SysConfig.db"), QStringLiteral("UserConfig.db")}) {
+            const QByteArray head = readAll(dir.file(name)).left(16);
+            QVERIFY2(!head.isEmpty(), qPrintable(name));
+            QVERIFY2(!head.startsWith("SQLite format 3"), qPrintable(name + QStringLiteral(" is not encrypted")));
+        }
+
+        // A second start finds the files and keeps them.
+        ClientLog::closeLogFile();
+        const QByteArray system = readAll(dir.file(QStringLiteral("SysConfig.db")));
+        CManager again;
+        QVERIFY2(again.init(), qPrintable(again.errorText()));
+        QCOMPARE(readAll(dir.file(QStringLiteral("SysConfig.db"))).left(4096), system.left(4096));
+    }
+
+    void initFailures_data()
+    {
+        QTest::addColumn<QString>("blocker"); // what stands in the way
+        QTest::addColumn<bool>("asFolder");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("log file cannot be opened")
+            << QStringLiteral("NQPClient.log") << true
+            << QStringLiteral("初始化日志失败，请联系系统管理员放开捷寄客户端安装目录读写权限后再启动！");
+        QTest::newRow("users file is no database")
+            << QStringLiteral("UserConfig.db") << false
+            << QStringLiteral("初始化系统配置出错，请尝试卸载捷寄客户端后重新安装使用！");
+        QTest::newRow("system file is no database")
+            << QStringLiteral("SysConfig.db") << false
+            << QStringLiteral("初始化系统配置出错，请尝试卸载捷寄客户端后重新安装使用！");
+    }
+
+    void initFailures()
+    {
+        QFETCH(QString, blocker);
+        QFETCH(bool, asFolder);
+        QFETCH(QString, expected);
+        TestAppDir dir;
+        if (asFolder)
+            QVERIFY(QDir(dir.path()).mkpath(blocker));
+        else
+            dir.write(blocker, QByteArray(4096, 'x'));
+
+        CManager manager;
+        QVERIFY(!manager.init());
+        QCOMPARE(manager.errorText(), expected);
+    }
+
+    void userDatabaseExists()
+    {
+        TestAppDir dir;
+        const QString md5 = QStringLiteral("0123456789abcdef0123456789abcdef");
+        QVERIFY(!CManager::userDatabaseExists(md5));
+        dir.write(QStringLiteral("data/") + md5 + QStringLiteral(".db"), "x");
+        QVERIFY(CManager::userDatabaseExists(md5));
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("data/folder.db")));
+        QVERIFY(!CManager::userDatabaseExists(QStringLiteral("folder")));
+        QVERIFY(CManager::userDatabaseExists(QString())); // an empty name counts as existing
+    }
+
+    void hideWidgetTreeHidesEverything()
+    {
+        QWidget top;
+        auto *child = new QWidget(&top);
+        auto *grandChild = new QWidget(child);
+        top.show();
+        QVERIFY(grandChild->isVisible());
+        CManager::hideWidgetTree(&top);
+        QVERIFY(top.isHidden());
+        QVERIFY(child->isHidden());
+        QVERIFY(grandChild->isHidden());
+        CManager::hideWidgetTree(nullptr);
+    }
+};
+
+NQP_TEST_MAIN(ManagerTest)
+#include "tst_manager.moc"
