@@ -19,3 +19,10 @@ target_link_libraries(nqp_qt INTERFACE
 target_compile_definitions(nqp_qt INTERFACE
   QT_DEPRECATED_WARNINGS QT_NO_FOREACH QT_MESSAGELOGCONTEXT)
 target_compile_options(nqp_qt INTERFACE -Wall -Wextra -Wno-unused-parameter)
+
+# gold links the many test executables noticeably faster than the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=gold" NQP_HAVE_GOLD)
+if(NQP_HAVE_GOLD)
+  add_link_options(-fuse-ld=gold)
+endif()

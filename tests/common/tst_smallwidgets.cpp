@@ -110,6 +110,9 @@ void TestSmallWidgets::overlayKeepsPartsCentred()
 {
     QWidget owner;
     auto *overlay = new WaitLoadingWidget(&owner);
+    // The whole text fits: at least 200 px, wider when the font needs it.
+    QVERIFY(overlay->textLabel->width() >= 200);
+    QVERIFY(overlay->textLabel->width() >= overlay->textLabel->fontMetrics().horizontalAdvance(overlay->textLabel->text()));
     overlay->progressBar->show();
     owner.resize(600, 400);
     owner.show();
@@ -117,7 +120,7 @@ void TestSmallWidgets::overlayKeepsPartsCentred()
     for (const QSize size : {QSize(600, 400), QSize(901, 555)}) {
         overlay->resize(size);
         QTRY_COMPARE(overlay->pictureLabel->pos(), QPoint((size.width() - 64) / 2, (size.height() - 64) / 2));
-        QCOMPARE(overlay->textLabel->x(), (size.width() - 200) / 2);
+        QCOMPARE(overlay->textLabel->x(), (size.width() - overlay->textLabel->width()) / 2);
         QCOMPARE(overlay->textLabel->y(), overlay->pictureLabel->geometry().bottom() + 10);
         QCOMPARE(overlay->progressBar->x(), (size.width() - 300) / 2);
         QCOMPARE(overlay->progressBar->y(), overlay->textLabel->geometry().bottom() + 10);

@@ -22,7 +22,10 @@ WaitLoadingWidget::WaitLoadingWidget(QWidget *parent)
     textLabel->setObjectName(QStringLiteral("textLabel"));
     textLabel->setStyleSheet(QStringLiteral(
         "background:transparent;border-width:0;border-style:outset;font-size:15px;color:rgb(28, 129, 219);"));
-    textLabel->setFixedSize(200, 30);
+    // 200 px wide, or as wide as the text needs in the installed font, so the
+    // last character is never cut off.
+    textLabel->ensurePolished();
+    textLabel->setFixedSize(qMax(200, textLabel->sizeHint().width()), 30);
 
     progressBar = new QProgressBar(this);
     progressBar->setObjectName(QStringLiteral("progressBar"));
