@@ -155,7 +155,7 @@ void CHttpDownload::stopTransfer()
 
 void CHttpDownload::OnError(QNetworkReply::NetworkError)
 {
-    const QString text = m_reply ? m_reply->errorString() : QString();
+    const QString text = NetworkSecurity::replyErrorText(m_reply);
     stopTransfer();
     m_received = 0;
     m_total = 0;

@@ -75,7 +75,7 @@ void HttpCommObject::slot_replyFinished(QNetworkReply *reply)
             reply->deleteLater();
             return;
         }
-        emit netWorkError(reply->errorString());
+        emit netWorkError(NetworkSecurity::replyErrorText(reply));
     } else if (!NetworkSecurity::isJsonBody(body)) {
         // An empty or malformed body is no answer the caller could use.
         CLIENT_LOG("错误", "窗口主体",
@@ -159,7 +159,7 @@ int HttpCommObject::sendRequestSync(const QString &url, const QByteArray &body, 
     }
     const QByteArray replyBody = reply->readAll();
     if (reply->error() != QNetworkReply::NoError) {
-        CLIENT_LOG("运行", "窗口主体", QStringLiteral("网络异常") + reply->errorString());
+        CLIENT_LOG("运行", "窗口主体", QStringLiteral("网络异常") + NetworkSecurity::replyErrorText(reply));
         MainWindowCalls::stopLoading();
         reply->deleteLater();
         if (NetworkSecurity::isSessionInvalidBody(replyBody)) {

@@ -1,5 +1,7 @@
 #include "NetworkSecurity.h"
 
+#include <QNetworkReply>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -96,3 +98,17 @@ bool isSessionInvalidBody(const QByteArray &body)
 }
 
 } // namespace NetworkSecurity
+
+QString NetworkSecurity::replyErrorText(const QNetworkReply *reply)
+{
+    if (!reply)
+        return QString();
+    QString text = reply->errorString();
+    const QUrl url = reply->url();
+    for (const QString &form : {url.toString(), url.toDisplayString(), QString::fromUtf8(url.toEncoded()),
+                                url.toString(QUrl::FullyDecoded)}) {
+        if (!form.isEmpty())
+            text.replace(form, QStringLiteral("<url>"));
+    }
+    return text;
+}

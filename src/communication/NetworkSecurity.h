@@ -6,6 +6,7 @@
 #include <QSslConfiguration>
 #include <QString>
 
+class QNetworkReply;
 class QNetworkRequest;
 class QUrl;
 
@@ -36,5 +37,9 @@ bool isJsonBody(const QByteArray &body);
 
 // The body's "errorCode" is the session-invalid code.
 bool isSessionInvalidBody(const QByteArray &body);
+
+// The reply's error text without its URL: Qt names the whole address in it,
+// and some paths carry a code or a password digest that must not reach the log.
+QString replyErrorText(const QNetworkReply *reply);
 
 } // namespace NetworkSecurity

@@ -77,7 +77,7 @@ void RequestQueueThread::run()
             r.url = reply->url();
             r.body = reply->readAll();
             r.error = reply->error();
-            r.errorText = reply->errorString();
+            r.errorText = NetworkSecurity::replyErrorText(reply);
             r.timedOut = *timedOut;
             reply->deleteLater();
             QMetaObject::invokeMethod(this, "deliverReply", Qt::QueuedConnection,

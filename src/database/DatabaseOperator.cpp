@@ -368,13 +368,21 @@ bool DatabaseOperator::openUserDatabase(const QString &userName)
     if (!db.open())
         return false;
     bool ok = setKey(db);
-    if (ok && db.tables(QSql::Tables).isEmpty()) {
+    const bool newFile = ok && db.tables(QSql::Tables).isEmpty();
+    if (newFile) {
         m_openingUserName = userName;
         ok = createUserDatabase() && setKey(db);
         m_openingUserName.clear();
     }
     if (ok)
         ok = upgradeUserDatabase();
+    if (ok && newFile) {
+        initDisplaySettings(true); // the default row of order_display_settings
+        initDisplaySettings(false);
+    } else if (ok) {
+        initDisplaySettings(false);
+        loadBusinessTypes();
+    }
     if (!ok) {
         CLIENT_LOG(kError, kModule, QStringLiteral("打开用户数据库失败， 用户名：") + userName);
         db.close();

@@ -1,8 +1,19 @@
 #pragma once
 
+#include "AddressInfo.h"
+#include "ChangeLogRecord.h"
 #include "DatabaseSchema.h"
+#include "MonitorRecord.h"
+#include "PrintCountRecord.h"
+#include "PrintHistoryRecord.h"
+#include "StatisticsRecords.h"
+#include "SyncedAddressRecord.h"
 #include "OrderWaybillOperator.h"
 #include "UserInfo.h"
+#include "HsrRecords.h"
+#include "ImportTemplateInfo.h"
+#include "PrintTemplateRecord.h"
+#include "SysSettingsRecord.h"
 
 #include <QHash>
 #include <QList>
@@ -15,6 +26,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 class OrderRecord;
 class QThread;
@@ -112,10 +124,224 @@ public:
 
     // ---- Addresses, print counts, statistics, monitor and change records ----
     // (implemented in DatabaseOperator_Addresses.cpp, _PrintCounts.cpp, _Statistics.cpp, _Monitor.cpp)
+    //
+    // Writes of several rows run in one transaction that is rolled back when a
+    // statement fails. A row that a constraint of the table refuses (an entry
+    // that is already present, a waybill number twice in one result, a missing
+    // required text) is skipped and does not count as a failure.
+
+    // Address book: user_address and user_address_sync_time of the user's file.
+    // The entry with that seq_id, or null when there is none.
+    std::unique_ptr<sAddressInfo> loadAddress(int seqId);
+    // Appends the entries of one type (false sender, true receiver) whose
+    // operate_type is below maxOperateType; street_info is filled, address not.
+    void loadAddresses(QList<sAddressInfo> &out, bool addressType, int maxOperateType);
+    // The enabled default entry of the type (0 sender, 1 receiver).
+    bool loadDefaultAddress(sAddressInfo &out, int addressType);
+    // Writes a new entry of the given type (the record's own type is not used)
+    // from its `address` field. False, logged, when it fails, for instance
+    // because the same name, phone, street address and type exist already.
+    bool insertAddress(const sAddressInfo &info, bool addressType);
+    // Changes an entry's texts, flags and operate_type; user_id, address_type
+    // and the account columns stay.
+    bool updateAddress(int seqId, const sAddressInfo &info);
+    // Making an entry the default clears the default of its own type only.
+    bool setAddressDefault(int seqId, bool isDefault);
+    // Adds the senders and receivers of submitted orders (each record's own
+    // address_type); entries already present are left as they are.
+    bool saveReceiverAddresses(const QList<sAddressInfo> &addresses);
+    // Upserts a page of the server's synchronisation reply by server id
+    // (user_id): present entries keep seq_id and is_select, every merged entry
+    // gets operate_type 0 and is_enable 1. City columns are not touched.
+    bool mergeSyncedAddresses(const QList<SyncedAddressRecord> &records);
+    bool deleteAddressesByUserIds(const QStringList &userIds);
+    // Deletes the entries of a type that the server knows (non-empty user_id).
+    bool deleteSyncedAddresses(int addressType);
+    // Appends every entry's user_id, empty ones included.
+    bool addressUserIds(QStringList &out);
+    // Marks the enabled receivers matching (addresser_name, mobile,
+    // street_info) triples as selected in the picker.
+    bool markReceiversSelected(const QVector<QVector<QString>> &receivers);
+    bool clearAddressSelection(const QVector<int> &seqIds);
+    // Time stamp of the last server synchronisation; empty on a new file.
+    QString addressSyncTime();
+    bool setAddressSyncTime(const QString &time);
+
+    // Print counts (tb_job_print_counts), child prints (tb_child_print) and
+    // import records (tb_import_records) of the user's file; print history and
+    // print checks of SysConfig.db. Callers hold printCountsMutex around
+    // incrementPrintCount and deletePrintCounts.
+    // Counts one print of a waybill of one kind (waybillType "0", "1", "2");
+    // rows of the other kinds are not touched. The first print of a grabbed
+    // order ("2") starts at the order's print_status.
+    bool incrementPrintCount(const QString &waybillNo, const QString &printTime,
+                             const QString &waybillType, const QString &clientCode,
+                             const QString &customerNo);
+    QList<PrintCountRecord> loadPrintCounts(const PrintCountFilter &filter);
+    // Removes what the server acknowledged: each sent record's count is taken
+    // off its row (waybill number and kind), and the row goes when nothing is
+    // left; a print counted after the rows were read stays for the next upload.
+    bool deletePrintCounts(const QList<PrintCountRecord> &sent);
+    bool clearChildPrint();
+    // Replaces the tb_child_print rows of the records' ser_seq_id, ticked
+    // unless unselected.
+    bool saveChildPrintOrders(const QList<OrderRecord *> &records, bool unselected);
+    bool insertPrintHistory(const PrintHistoryRecord &record);
+    // The current user's run at printTime, or the latest run when latest is
+    // true; no run leaves the record as it was and still gives true.
+    bool loadPrintHistory(const QString &printTime, PrintHistoryRecord &record, bool latest);
+    bool insertPrintChecks(const QList<PrintCheckRecord> &records);
+    // The labels of the current user's run at printTime, nine values each.
+    bool loadPrintChecks(const QString &printTime, QList<QList<QVariant>> &rows);
+    bool recordImport(const QString &fileMd5);
+    // "yyyy-MM-dd hh:mm:ss" of the last import of the file, or a null text.
+    QString importTime(const QString &fileMd5);
+
+    // Usage statistics (tb_statistical, tb_statistical_export_order). The day
+    // is Clock::now() as "yyyy-MM-dd".
+    // Counter types 0..8 count one event each; 9 and 10 add an amount.
+    void incrementStatistic(int type);
+    void addStatistic(int type, int amount);
+    void recordPrintBillType(const QString &name);
+    void insertExportStatistic(const OrderExportInfo &info);
+    // Appends the days before today, each with its own exports.
+    void loadPendingStatistics(QList<StatisticalDayInfo> &out);
+    bool deleteStatistics(const QStringList &days);
+
+    // Monitor result (logistics_monitor) and change records
+    // (order_waybill_change_recode) of the user's file.
+    bool insertMonitorRecords(const QList<MonitorRecord> &records);
+    bool clearLogisticsMonitor();
+    // Rows for the monitor export (50 values each), all rows for an empty
+    // status text, codes and flags turned into names.
+    QList<QList<QVariant>> monitorExportRows(const QString &status);
+    bool insertChangeRecords(const QList<ChangeLogRecord> &records);
+    // Empties the table and restarts its ids at 1.
+    bool clearChangeRecords();
+    // Rows for the change-record export (12 values each); false when there
+    // are none or the query fails.
+    bool loadChangeRecords(QList<QList<QVariant>> &rows);
     // ---- end of addresses, print counts, statistics, monitor ----
 
     // ---- Templates, display settings, reference data, rail and warm zones, weighing ----
     // (implemented in DatabaseOperator_Templates.cpp, _Reference.cpp, _Rail.cpp, _Weighing.cpp)
+
+    // Print templates (order_print_template, the user's file).
+    bool insertPrintTemplate(const PrintTemplateRecord &record);
+    // False for a negative seqId or a null record.
+    bool updatePrintTemplate(int seqId, const PrintTemplateRecord *record);
+    bool setPrintTemplateDefault(const QString &templateId, bool isDefault);
+    // seqId -1 deletes every template.
+    bool deletePrintTemplate(int seqId);
+    Rows printTemplateId(int seqId);
+    bool printTemplateNameExists(const QString &name);
+    // templet_no, template_name, template_data of one cloud template.
+    bool insertCloudPrintTemplate(const QStringList &values);
+
+    // Import templates (order_import_template).
+    bool insertImportTemplate(const sImportTemplateInfo &info);
+    // Leaves is_sys_template, template_state and template_type as stored.
+    bool updateImportTemplate(int seqId, const sImportTemplateInfo &info);
+    bool setImportTemplateServerKey(int seqId, const sImportTemplateInfo &info);
+    bool deleteImportTemplate(int seqId);
+    bool clearImportTemplates();
+    // Refills importTemplateList (default template first).
+    void loadImportTemplateNames();
+    // The stored form of one mapping list: the header text, then per entry
+    // seqId, fieldIndex, spare text, columnIndex, columnTitle, defaultField.
+    static void serializeColumnMappings(const QString &header, const QList<sColumnMapping *> &rows,
+                                        QByteArray &out);
+
+    // Default new-order templates (order_default_settings), keyed by user name.
+    bool insertDefaultSettings(const QString &templateName, const QByteArray &data);
+    bool updateDefaultSettings(const QString &templateName, const QByteArray &data);
+
+    // Column display settings (order_display_settings, one row). With
+    // writeDefaults the default row is written first; then displayColumnFlags
+    // and displayColumnMap are reloaded from the row.
+    void initDisplaySettings(bool writeDefaults);
+    // Binds the four groups built from displayColumnFlags and the display
+    // count (its last entry) to statement, runs it and reloads on success.
+    bool saveDisplaySettings(const QString &statement);
+    static void serializeDisplayGroup(QByteArray &out, const QList<QPair<int, bool>> &pairs);
+    // Append the group's flags to displayColumnFlags; readDisplayGroup also
+    // sets displayColumnMap.
+    static void readDisplayGroup(const QByteArray &data);
+    static void readDisplayFlags(const QByteArray &data);
+    // route_info: empty when never written, null on failure.
+    QString routeDisplaySetting();
+    bool setRouteDisplaySetting(const QString &text);
+
+    // Business types (express_business_table, SysConfig.db). The 14 values in
+    // column order.
+    bool insertBusinessType(const QVariantList &values);
+    // Rebuilds orderBusinessTypes, businessUnsupportedPayTypes and
+    // grabBusinessTypes (BusinessTypes.h).
+    void loadBusinessTypes();
+    // Add the Hong Kong/Macao/Taiwan or the cross-border types to the map.
+    void hmtBusinessTypes(QMap<int, QString> &types);
+    void overseasBusinessTypes(QMap<int, QString> &types);
+
+    // Monthly cards (cards_settings, read side).
+    QStringList activeMonthlyCards();
+    QString defaultMonthlyCard();
+
+    // System settings, version row, shown announcements (SysConfig.db).
+    bool loadSysSettings(SysSettingsRecord &record);
+    // Replaces the row; the old row stays when the new one cannot be written.
+    bool saveSysSettings(const SysSettingsRecord &record);
+    bool loadLatestVersion(VersionRecord &record);
+    bool notificationShown(const QString &seqId);
+    bool setNotificationShown(const QString &seqId, bool shown);
+
+    // Second-level password switch (tb_pw_l2_flag); no row means on.
+    bool secondPasswordFlag(bool &flag);
+    bool setSecondPasswordFlag(bool flag);
+
+    // High-speed rail and warm zones (the user's file). A replacement runs in
+    // one transaction: on any failure the previous rows stay. An empty list
+    // changes nothing.
+    bool replaceHsrAuthorizations(const QVector<HsrAuthorizationRecord> &records);
+    bool replaceHsrDeadlines(const QVector<HsrDeadlineRecord> &records);
+    // Appends the flows under their source city.
+    void loadHsrDeadlines(QMap<QString, QVector<HsrDeadlineRecord>> &byCity);
+    // Entries "zone name-zone id-business type"; others are skipped.
+    bool replaceWarmZones(const QStringList &entries);
+    void loadWarmZones(const QString &businessType, QMap<int, QString> &zones);
+
+    // Weighing and identity pictures (the user's file). Value lists in the
+    // column order of the tables, starting at ser_seq_id.
+    bool insertWeightBusiness(const QStringList &values);
+    bool updateWeightBusiness(const QStringList &values);
+    bool deleteWeightBusiness(const QString &serSeqId);
+    bool clearWeightBusinesses();
+    void selectedWeightBusinesses(Rows &rows);
+    bool insertWeightVolume(const QStringList &values);
+    bool updateWeightVolume(const QStringList &values);
+    bool deleteWeightVolume(const QString &serSeqId);
+    bool clearWeightVolumes();
+    void selectedWeightVolumes(Rows &rows);
+    // One record per waybill number: replaces the waybill's earlier record;
+    // the earlier record stays when the new one cannot be written.
+    bool saveWeightReview(const QStringList &values);
+    // row: a whole row of tb_weight_data_review (24 values, seq_id at 1).
+    bool updateWeightReview(const QList<QVariant> &row);
+    bool updateWeightReviewByWaybill(const QStringList &values);
+    bool deleteWeightReview(const QString &seqId);
+    // Which ticked records the data-review page lists, by submit_status
+    // ("0" failed, "1" succeeded, "2" not submitted).
+    enum class WeightReviewFilter {
+        AllTicked,
+        Submitted,            // 1
+        NotSubmittedOrFailed, // 2 or 0
+        SubmittedOrFailed,    // 1 or 0
+        NotSubmitted,         // 2
+    };
+    void selectedWeightReviews(Rows &rows, WeightReviewFilter filter);
+    // One transaction; a list that fails is logged and left out, the others stay.
+    bool insertIdPictureUpload(const QList<QStringList> &lists);
+    // ser_seq_id, operation_msg, submit_status, submit_time.
+    bool updateIdPictureUpload(const QStringList &result);
     // ---- end of templates, reference data, rail, weighing ----
 
     // Connection names of the GUI thread.

@@ -64,7 +64,8 @@ QVector<SchemaObject> userCreationObjects()
         trigger(QStringLiteral("address_book_insert_default_trg"),
                 QStringLiteral("CREATE TRIGGER address_book_insert_default_trg BEFORE INSERT ON "
                                "user_address FOR EACH ROW WHEN new.is_default = 1 BEGIN UPDATE "
-                               "user_address SET is_default = 0;END;")),
+                               "user_address SET is_default = 0 WHERE address_type = "
+                               "new.address_type;END;")),
         trigger(QStringLiteral("address_book_update_trg"),
                 QStringLiteral("CREATE TRIGGER address_book_update_trg AFTER UPDATE ON user_address "
                                "WHEN new.operate_type = 2 BEGIN UPDATE user_address SET operate_type "
@@ -72,7 +73,8 @@ QVector<SchemaObject> userCreationObjects()
         trigger(QStringLiteral("address_book_default_trg"),
                 QStringLiteral("CREATE TRIGGER address_book_default_trg BEFORE UPDATE OF is_default "
                                "ON user_address FOR EACH ROW WHEN new.is_default = 1 BEGIN UPDATE "
-                               "user_address SET is_default = 0;END;")),
+                               "user_address SET is_default = 0 WHERE address_type = "
+                               "new.address_type AND seq_id <> old.seq_id;END;")),
         index(QStringLiteral("address_book_index"),
               QStringLiteral("CREATE UNIQUE INDEX address_book_index ON user_address "
                              "(street_info,addresser_name,phone, address_type);")),

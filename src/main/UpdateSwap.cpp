@@ -3,12 +3,14 @@
 #include "common/ClientLog.h"
 #include "common/HelperFunctions.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 namespace UpdateSwap {
 
 namespace {
 bool g_failPackageRename = false;
+std::function<void()> g_quitHandler;
 
 bool renamePackage(const QString &packagePath, const QString &exePath)
 {
@@ -17,6 +19,19 @@ bool renamePackage(const QString &packagePath, const QString &exePath)
     return QFile::rename(packagePath, exePath);
 }
 } // namespace
+
+void requestQuit()
+{
+    if (g_quitHandler)
+        g_quitHandler();
+    else
+        QCoreApplication::quit();
+}
+
+void setQuitHandler(std::function<void()> handler)
+{
+    g_quitHandler = std::move(handler);
+}
 
 void setFailPackageRenameForTest(bool fail)
 {

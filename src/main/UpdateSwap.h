@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // The exit-time swap of a silently downloaded update: the running executable
 // keeps its old file as "<exe>.old" and the downloaded package takes its name.
@@ -21,6 +22,11 @@ enum class Result {
 // goodbye line.
 Result apply(const QString &exePath, bool hasDownload, const QString &packagePath,
              const QString &expectedMd5);
+
+// Ends the program by quitting the event loop (tests install their own
+// handler; an empty one restores the default).
+void requestQuit();
+void setQuitHandler(std::function<void()> handler);
 
 // Test hook: makes the rename of the package fail (simulates a locked file).
 void setFailPackageRenameForTest(bool fail);

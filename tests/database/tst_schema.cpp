@@ -214,45 +214,50 @@ void TestSchema::defaultTriggersKeepOneDefault_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("insertRow"); // %1: a distinct number, %2: is_default
+    QTest::addColumn<QVariantList>("afterInserts");
+    QTest::addColumn<QVariantList>("afterUpdate");
+    // Addresses keep one default per kind: rows 1 and 3 are receivers, row 2 a
+    // sender (address_type = n % 2), so the sender's default survives.
     QTest::newRow("user_address")
         << QStringLiteral("user_address")
         << QStringLiteral("insert into user_address (street_info, addresser_name, phone, address_type, "
-                          "is_default) values ('s%1', 'n', 'p', %1 %2, %3)");
+                          "is_default) values ('s%1', 'n', 'p', %1 %2, %3)")
+        << QVariantList{2, 3} << QVariantList{1, 2};
     QTest::newRow("order_import_template")
         << QStringLiteral("order_import_template")
-        << QStringLiteral("insert into order_import_template (template_name, is_default) values ('t%1' %2, %3)");
+        << QStringLiteral("insert into order_import_template (template_name, is_default) values ('t%1' %2, %3)")
+        << QVariantList{3} << QVariantList{1};
     QTest::newRow("order_print_template")
         << QStringLiteral("order_print_template")
-        << QStringLiteral("insert into order_print_template (template_name, is_default) values ('t%1' %2, %3)");
+        << QStringLiteral("insert into order_print_template (template_name, is_default) values ('t%1' %2, %3)")
+        << QVariantList{3} << QVariantList{1};
     QTest::newRow("cards_settings")
         << QStringLiteral("cards_settings")
-        << QStringLiteral("insert into cards_settings (monthly_card_no, is_default) values ('c%1' %2, %3)");
+        << QStringLiteral("insert into cards_settings (monthly_card_no, is_default) values ('c%1' %2, %3)")
+        << QVariantList{3} << QVariantList{1};
 }
 
 void TestSchema::defaultTriggersKeepOneDefault()
 {
     QFETCH(QString, table);
     QFETCH(QString, insertRow);
+    QFETCH(QVariantList, afterInserts);
+    QFETCH(QVariantList, afterUpdate);
     DbFixture f;
     QVERIFY(f.openSystemFiles());
     QVERIFY(f.openUser());
     const QSqlDatabase db = f.db->userDatabase();
     QSqlQuery q(db);
-    // Rows 1..3, each inserted as the default; the address rows alternate
-    // between senders and receivers (address_type = n % 2).
-    for (int i = 1; i <= 3; ++i) {
-        const QString modulo = table == QLatin1String("user_address") ? QStringLiteral("% 2") : QString();
+    const QString modulo = table == QLatin1String("user_address") ? QStringLiteral("% 2") : QString();
+    const QString defaults = QStringLiteral("select rowid from %1 where is_default = 1 order by rowid").arg(table);
+    for (int i = 1; i <= 3; ++i)
         QVERIFY2(q.exec(insertRow.arg(i).arg(modulo).arg(1)), qPrintable(q.lastError().text()));
-    }
-    QCOMPARE(column(db, QStringLiteral("select rowid from %1 where is_default = 1").arg(table)),
-             QVariantList{3});
+    QCOMPARE(column(db, defaults), afterInserts);
     QVERIFY(q.exec(QStringLiteral("update %1 set is_default = 1 where rowid = 1").arg(table)));
-    QCOMPARE(column(db, QStringLiteral("select rowid from %1 where is_default = 1").arg(table)),
-             QVariantList{1});
-    // A row that is not the default leaves the default alone.
-    QVERIFY(q.exec(insertRow.arg(4).arg(table == QLatin1String("user_address") ? QStringLiteral("% 2") : QString()).arg(0)));
-    QCOMPARE(column(db, QStringLiteral("select rowid from %1 where is_default = 1").arg(table)),
-             QVariantList{1});
+    QCOMPARE(column(db, defaults), afterUpdate);
+    // A row that is not the default leaves the defaults alone.
+    QVERIFY(q.exec(insertRow.arg(4).arg(modulo).arg(0)));
+    QCOMPARE(column(db, defaults), afterUpdate);
 }
 
 void TestSchema::addressTriggersAndIndexes()

@@ -1,0 +1,351 @@
+// Address book: user_address and user_address_sync_time of the user's file.
+
+#include "DatabaseOperator.h"
+
+#include "SqlStatement.h"
+#include "TableRowWriter.h"
+
+#include "common/ClientLog.h"
+#include "common/Pinyin.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kModule = QStringLiteral("窗口主体");
+const QString kError = QStringLiteral("错误");
+
+const QString kListColumns = QStringLiteral(
+    "seq_id,user_id,addresser_name,compant,phone,mobile,street_info,remark,is_default,"
+    "operate_type,address_type,country_name, email, post_code, serial_code, id_type, id_number");
+
+const QString kInsertAddress = QStringLiteral(
+    "insert into user_address(user_id, country_code, country_name, province_code, province_name, "
+    "city_code,city_name, district_code, district_name, dist_code, street_info, "
+    "is_default,addresser_name, address_type, phone, mobile, "
+    "is_enable,compant,remark,operate_type,dept_relate_code,order_user_id,user_name, email, "
+    "post_code, serial_code, id_type, id_number, pinyin) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,  ?, ?);");
+
+// The 17 columns of the list and default readers.
+void readListColumns(const QSqlQuery &query, sAddressInfo &info)
+{
+    info.seq_id = query.value(QStringLiteral("seq_id")).toInt();
+    info.user_id = query.value(QStringLiteral("user_id")).toString();
+    info.addresser_name = query.value(QStringLiteral("addresser_name")).toString();
+    info.compant = query.value(QStringLiteral("compant")).toString();
+    info.phone = query.value(QStringLiteral("phone")).toString();
+    info.mobile = query.value(QStringLiteral("mobile")).toString();
+    info.street_info = query.value(QStringLiteral("street_info")).toString();
+    info.remark = query.value(QStringLiteral("remark")).toString();
+    info.is_default = query.value(QStringLiteral("is_default")).toBool();
+    info.operate_type = query.value(QStringLiteral("operate_type")).toInt();
+    info.address_type = query.value(QStringLiteral("address_type")).toInt();
+    info.country_name = query.value(QStringLiteral("country_name")).toString();
+    info.email = query.value(QStringLiteral("email")).toString();
+    info.post_code = query.value(QStringLiteral("post_code")).toString();
+    info.serial_code = query.value(QStringLiteral("serial_code")).toString();
+    info.id_type = query.value(QStringLiteral("id_type")).toString();
+    info.id_number = query.value(QStringLiteral("id_number")).toString();
+}
+
+// The 29 values of kInsertAddress.
+QVariantList insertValues(const sAddressInfo &info, int addressType)
+{
+    const QString empty = QStringLiteral("");
+    return {info.user_id,
+            empty,
+            info.country_name,
+            info.province_name, // province_code
+            info.province_name,
+            empty,
+            info.city_name,
+            empty,
+            info.district_name,
+            empty,
+            info.address, // street_info
+            info.is_default ? 1 : 0,
+            info.addresser_name,
+            addressType ? 1 : 0,
+            info.phone,
+            info.mobile,
+            1, // is_enable
+            info.compant,
+            info.remark,
+            info.operate_type,
+            info.dept_relate_code,
+            info.order_user_id,
+            info.user_name,
+            info.email,
+            info.post_code,
+            info.serial_code,
+            info.id_type,
+            info.id_number,
+            getPinyinInitials(info.addresser_name)};
+}
+
+bool runBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+// The first non-empty of two texts, else NULL.
+QVariant firstFilled(const QString &first, const QString &second)
+{
+    if (!first.isEmpty())
+        return first;
+    if (!second.isEmpty())
+        return second;
+    return boundNull();
+}
+
+} // namespace
+
+std::unique_ptr<sAddressInfo> DatabaseOperator::loadAddress(int seqId)
+{
+    QSqlQuery query(userDatabase());
+    query.prepare(QStringLiteral(
+        "select seq_id, user_id,addresser_name,compant,phone,mobile,street_info,remark,is_default,"
+        "operate_type,address_type,dept_relate_code,order_user_id,user_name,country_name, email, "
+        "post_code, serial_code, id_type, id_number  from user_address where seq_id = ? ;"));
+    query.addBindValue(seqId);
+    if (!query.exec() || !query.next())
+        return nullptr;
+    auto info = std::make_unique<sAddressInfo>();
+    readListColumns(query, *info);
+    info->address = info->street_info;
+    info->dept_relate_code = query.value(QStringLiteral("dept_relate_code")).toString();
+    info->order_user_id = query.value(QStringLiteral("order_user_id")).toString();
+    info->user_name = query.value(QStringLiteral("user_name")).toString();
+    return info;
+}
+
+void DatabaseOperator::loadAddresses(QList<sAddressInfo> &out, bool addressType, int maxOperateType)
+{
+    QSqlQuery query(userDatabase());
+    query.prepare(QStringLiteral("select ") + kListColumns
+                  + QStringLiteral(" from user_address where address_type = ? and operate_type<?;"));
+    query.addBindValue(addressType ? 1 : 0);
+    query.addBindValue(maxOperateType);
+    if (!query.exec())
+        return;
+    while (query.next()) {
+        sAddressInfo info;
+        readListColumns(query, info);
+        out << info;
+    }
+}
+
+bool DatabaseOperator::loadDefaultAddress(sAddressInfo &out, int addressType)
+{
+    QSqlQuery query(userDatabase());
+    query.prepare(QStringLiteral("select ") + kListColumns
+                  + QStringLiteral(" from user_address where address_type = ? and is_enable = 1 "
+                                   "and is_default = 1"));
+    query.addBindValue(addressType);
+    if (!query.exec() || !query.next())
+        return false;
+    readListColumns(query, out);
+    return true;
+}
+
+bool DatabaseOperator::insertAddress(const sAddressInfo &info, bool addressType)
+{
+    QSqlQuery query(userDatabase());
+    if (runBound(query, kInsertAddress, insertValues(info, addressType ? 1 : 0)))
+        return true;
+    CLIENT_LOG(kError, kModule, QStringLiteral("数据库操作失败，") + query.lastError().text());
+    return false;
+}
+
+bool DatabaseOperator::updateAddress(int seqId, const sAddressInfo &info)
+{
+    const QString empty = QStringLiteral("");
+    return runStatement(
+        UserFile,
+        QStringLiteral(
+            "update user_address set country_code = ?,country_name = ?,province_code = "
+            "?,province_name = ?,city_code = ?,city_name = ?,district_code = ?, district_name = ?, "
+            "dist_code = ?, street_info = ?,is_default = ?,addresser_name = ?,phone = ?,mobile = "
+            "?,is_enable = ?,compant = ?, remark = ? ,operate_type = ?, email = ?,post_code = ?, "
+            "serial_code = ?, id_type = ?, id_number = ?, pinyin = ? where seq_id = ?;"),
+        {empty, info.country_name, info.province_name, info.province_name, empty, info.city_name,
+         empty, info.district_name, empty, info.address, info.is_default ? 1 : 0,
+         info.addresser_name, info.phone, info.mobile, 1, info.compant, info.remark,
+         info.operate_type, info.email, info.post_code, info.serial_code, info.id_type,
+         info.id_number, getPinyinInitials(info.addresser_name), seqId},
+        false);
+}
+
+bool DatabaseOperator::setAddressDefault(int seqId, bool isDefault)
+{
+    const QString sql = QStringLiteral("update user_address set is_default = ? where seq_id = ?;");
+    QSqlQuery query(userDatabase());
+    if (runBound(query, sql, {isDefault ? 1 : 0, seqId}))
+        return true;
+    CLIENT_LOG(kError, kModule, QStringLiteral("数据库操作失败，SQL[") + sql + QLatin1Char(']'));
+    return false;
+}
+
+bool DatabaseOperator::saveReceiverAddresses(const QList<sAddressInfo> &addresses)
+{
+    if (addresses.isEmpty())
+        return true;
+    const QSqlDatabase db = userDatabase();
+    return inTransaction(db, [&] {
+        TableRowWriter writer(db, kInsertAddress);
+        for (const sAddressInfo &info : addresses) {
+            // An entry that is present already (unique index) stays as it is.
+            if (writer.write(insertValues(info, info.address_type)) == TableRowWriter::Failed)
+                return false;
+        }
+        return true;
+    });
+}
+
+bool DatabaseOperator::mergeSyncedAddresses(const QList<SyncedAddressRecord> &records)
+{
+    if (records.isEmpty())
+        return true;
+    const QSqlDatabase db = userDatabase();
+    return inTransaction(db, [&] {
+        TableRowWriter update(
+            db,
+            QStringLiteral(
+                "update user_address set country_name = ?, province_name = ?, country_code = ?, "
+                "district_name = ?, is_default = ?, addresser_name = ?, phone = ?, mobile = ?, "
+                "compant = ?, remark = ?, street_info = ?, address_type = ?, operate_type = 0, "
+                "is_enable = 1,dept_relate_code=?,order_user_id=?,user_name=?, email = ?, "
+                "post_code = ?, serial_code = ?, id_type = ?, id_number = ? ,pinyin = ?  where "
+                "user_id = ?;"));
+        TableRowWriter insert(
+            db,
+            QStringLiteral(
+                "insert into user_address( user_id, country_name, province_name, country_code, "
+                "district_name,is_default, street_info, addresser_name, phone, mobile, "
+                "compant,remark,operate_type,address_type, "
+                "is_enable,dept_relate_code,order_user_id,user_name, email, post_code, serial_code, "
+                "id_type, id_number , pinyin)  values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, ?, ?, ?, ?, ?, ?, ?, ?);"));
+        for (const SyncedAddressRecord &record : records) {
+            const QVariant phone = firstFilled(record.phone, record.mobile);
+            const QVariant mobile = firstFilled(record.mobile, record.phone);
+            const QString pinyin = getPinyinInitials(record.addresserName);
+
+            // An entry the table holds already (by server id) is updated in
+            // place; otherwise it is added.
+            TableRowWriter::Result result =
+                update.write({record.countryName, record.provinceName, record.countryCode,
+                              record.districtName, record.isDefault ? 1 : 0,
+                              record.addresserName, phone, mobile, record.compant,
+                              record.remark, record.address, record.addressType,
+                              record.deptRelateCode, record.orderUserId,
+                              record.orderUserName, record.email, record.postalCode,
+                              record.taxNo, record.certType, record.certNo, pinyin,
+                              record.seqId});
+            if (result == TableRowWriter::Written && update.rowsAffected() == 0) {
+                result = insert.write({record.seqId, record.countryName, record.provinceName,
+                                       record.countryCode, record.districtName,
+                                       record.isDefault ? 1 : 0, record.address,
+                                       record.addresserName, phone, mobile, record.compant,
+                                       record.remark, 0, record.addressType, 1,
+                                       record.deptRelateCode, record.orderUserId,
+                                       record.orderUserName, record.email, record.postalCode,
+                                       record.taxNo, record.certType, record.certNo, pinyin});
+            }
+            // A server entry that collides with a local one (same name, phone,
+            // street address and type) is left to the next synchronisation.
+            if (result == TableRowWriter::Failed)
+                return false;
+        }
+        return true;
+    });
+}
+
+bool DatabaseOperator::deleteAddressesByUserIds(const QStringList &userIds)
+{
+    if (userIds.isEmpty())
+        return true;
+    const QSqlDatabase db = userDatabase();
+    return inTransaction(db, [&] {
+        TableRowWriter remove(db, QStringLiteral("delete from user_address where user_id = ?"));
+        for (const QString &id : userIds) {
+            if (remove.write({boundText(id)}) != TableRowWriter::Written)
+                return false;
+        }
+        return true;
+    });
+}
+
+bool DatabaseOperator::deleteSyncedAddresses(int addressType)
+{
+    return runStatement(UserFile,
+                        QStringLiteral("delete from user_address where address_type = ? and ( "
+                                       "user_id <>'');"),
+                        {addressType}, false);
+}
+
+bool DatabaseOperator::addressUserIds(QStringList &out)
+{
+    const QString sql = QStringLiteral("select user_id from user_address;");
+    QSqlQuery query(userDatabase());
+    if (!query.exec(sql)) {
+        CLIENT_LOG(kError, kModule, QStringLiteral("数据库操作失败， SQL[") + sql + QLatin1Char(']'));
+        return false;
+    }
+    while (query.next())
+        out << query.value(0).toString();
+    return true;
+}
+
+bool DatabaseOperator::markReceiversSelected(const QVector<QVector<QString>> &receivers)
+{
+    if (receivers.isEmpty())
+        return true;
+    const QSqlDatabase db = userDatabase();
+    return inTransaction(db, [&] {
+        TableRowWriter mark(db, QStringLiteral("update user_address set is_select = 1 where "
+                                               "addresser_name = ? and mobile = ? and street_info "
+                                               "= ? and address_type = 1 and is_enable = 1"));
+        for (const QVector<QString> &triple : receivers) {
+            if (mark.write({triple.value(0), triple.value(1), triple.value(2)})
+                != TableRowWriter::Written)
+                return false;
+        }
+        return true;
+    });
+}
+
+bool DatabaseOperator::clearAddressSelection(const QVector<int> &seqIds)
+{
+    if (seqIds.isEmpty())
+        return true;
+    const QSqlDatabase db = userDatabase();
+    return inTransaction(db, [&] {
+        TableRowWriter clear(db, QStringLiteral("update user_address set is_select = 0 where seq_id = ?"));
+        for (int id : seqIds) {
+            if (clear.write({id}) != TableRowWriter::Written)
+                return false;
+        }
+        return true;
+    });
+}
+
+QString DatabaseOperator::addressSyncTime()
+{
+    QSqlQuery query(userDatabase());
+    if (!query.exec(QStringLiteral("select * from user_address_sync_time;")) || !query.next())
+        return QStringLiteral("");
+    return query.value(0).toString();
+}
+
+bool DatabaseOperator::setAddressSyncTime(const QString &time)
+{
+    return runStatement(UserFile, QStringLiteral("update user_address_sync_time set last_time = ?"),
+                        {boundText(time)}, false);
+}

@@ -1,0 +1,302 @@
+// Print counts, child prints and import records of the user's file; print
+// history and print checks of SysConfig.db.
+
+#include "DatabaseOperator.h"
+
+#include "OrderRecord.h"
+#include "SqlStatement.h"
+#include "TableRowWriter.h"
+
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "platform/Clock.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+
+QMutex printCountsMutex;
+
+namespace {
+
+const QString kModule = QStringLiteral("窗口主体");
+const QString kError = QStringLiteral("错误");
+
+void logFailedStatement(const QString &sql)
+{
+    CLIENT_LOG(kError, kModule, QStringLiteral("数据库操作失败， SQL[") + sql + QLatin1Char(']'));
+}
+
+QString currentUserName()
+{
+    return GlobalData::instance()->userName();
+}
+
+bool runBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Print counts
+
+bool DatabaseOperator::incrementPrintCount(const QString &waybillNo, const QString &printTime,
+                                           const QString &waybillType, const QString &clientCode,
+                                           const QString &customerNo)
+{
+    const QSqlDatabase db = userDatabase();
+    return inTransaction(db, [&] {
+        QSqlQuery query(db);
+        if (!runBound(query,
+                      QStringLiteral("select count(*) from tb_job_print_counts where waybill_no = ? "
+                                     "and waybillType = ?;"),
+                      {boundText(waybillNo), boundText(waybillType)})
+            || !query.next())
+            return false;
+        const bool counted = query.value(0).toInt() != 0;
+        query.finish();
+        if (counted) {
+            return runBound(query,
+                            QStringLiteral("update tb_job_print_counts set print_counts = "
+                                           "print_counts + 1, print_time = ? where waybill_no = ? "
+                                           "and waybillType = ?"),
+                            {boundText(printTime), boundText(waybillNo), boundText(waybillType)});
+        }
+        int first = 1;
+        if (waybillType == QLatin1String("2")) {
+            // A grabbed order's row has been counted up by the print loop: the
+            // first upload carries all its prints. Without a row it is 1.
+            if (!runBound(query,
+                          QStringLiteral("select print_status from grab_order_waybill where "
+                                         "ser_seq_id = ?;"),
+                          {boundText(waybillNo)}))
+                return false;
+            if (query.next())
+                first = query.value(0).toInt();
+            query.finish();
+        }
+        return runBound(query,
+                        QStringLiteral("insert into tb_job_print_counts values(?, ?, ?, ?, ?, ?)"),
+                        {boundText(waybillNo), first, boundText(printTime), boundText(waybillType),
+                         boundText(clientCode), boundText(customerNo)});
+    });
+}
+
+QList<PrintCountRecord> DatabaseOperator::loadPrintCounts(const PrintCountFilter &filter)
+{
+    QList<PrintCountRecord> records;
+    QString sql = QStringLiteral("select * from tb_job_print_counts");
+    QVariantList values;
+    if (!filter.waybillTypes.isEmpty()) {
+        QStringList marks;
+        for (int type : filter.waybillTypes) {
+            marks << QStringLiteral("?");
+            values << type;
+        }
+        sql += QStringLiteral(" where waybillType in (") + marks.join(QLatin1Char(','))
+               + QLatin1Char(')');
+    }
+    QSqlQuery query(userDatabase());
+    if (!runBound(query, sql, values))
+        return records;
+    while (query.next()) {
+        PrintCountRecord record;
+        record.waybillNo = query.value(QStringLiteral("waybill_no")).toString();
+        record.printCounts = query.value(QStringLiteral("print_counts")).toInt();
+        record.printTime = query.value(QStringLiteral("print_time")).toString();
+        record.waybillType = query.value(QStringLiteral("waybillType")).toString();
+        record.clientCode = query.value(QStringLiteral("clientCode")).toString();
+        record.custormNo = query.value(QStringLiteral("custormNo")).toString();
+        records << record;
+    }
+    return records;
+}
+
+bool DatabaseOperator::deletePrintCounts(const QList<PrintCountRecord> &sent)
+{
+    if (sent.isEmpty())
+        return true;
+    const QSqlDatabase db = userDatabase();
+    return inTransaction(db, [&] {
+        TableRowWriter takeOff(db, QStringLiteral("update tb_job_print_counts set print_counts = "
+                                                  "print_counts - ? where waybill_no = ? and "
+                                                  "waybillType = ?"));
+        TableRowWriter remove(db, QStringLiteral("delete from tb_job_print_counts where waybill_no "
+                                                 "= ? and waybillType = ? and print_counts <= 0"));
+        for (const PrintCountRecord &record : sent) {
+            if (record.waybillNo.isEmpty())
+                continue;
+            const QVariant number = record.waybillNo;
+            const QVariant type = boundText(record.waybillType);
+            if (takeOff.write({record.printCounts, number, type}) != TableRowWriter::Written
+                || remove.write({number, type}) != TableRowWriter::Written)
+                return false;
+        }
+        return true;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Child prints
+
+bool DatabaseOperator::clearChildPrint()
+{
+    return runStatement(UserFile, QStringLiteral("delete from tb_child_print;"), {}, false);
+}
+
+bool DatabaseOperator::saveChildPrintOrders(const QList<OrderRecord *> &records, bool unselected)
+{
+    if (records.isEmpty())
+        return true;
+    const QSqlDatabase db = userDatabase();
+    const QString table = QStringLiteral("tb_child_print");
+    return inTransaction(db, [&] {
+        TableRowWriter remove(db, QStringLiteral("delete from tb_child_print where ser_seq_id = ?"));
+        for (OrderRecord *record : records) {
+            if (!record)
+                continue;
+            if (remove.write({boundText(record->serSeqId)}) != TableRowWriter::Written
+                || !m_orders.saveOrderRecord(db, record, table, !unselected))
+                return false;
+        }
+        return true;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Print history and print checks (SysConfig.db)
+
+bool DatabaseOperator::insertPrintHistory(const PrintHistoryRecord &record)
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const QString sql = QStringLiteral(
+        "insert into print_history_table(print_time, user_name, waybill_counts,mother_child_counts, "
+        "mother_waybill_counts, child_waybill_counts,signback_waybill_counts, "
+        "invoice_waybill_counts) values(?, ?, ?, ?, ?, ?, ?, ?);");
+    QSqlQuery query(systemDatabase());
+    if (runBound(query, sql,
+                 {boundText(record.printTime), boundText(currentUserName()),
+                  boundText(record.waybillCounts), boundText(record.motherChildCounts),
+                  boundText(record.motherWaybillCounts), boundText(record.childWaybillCounts),
+                  boundText(record.signbackWaybillCounts), boundText(record.invoiceWaybillCounts)}))
+        return true;
+    logFailedStatement(sql);
+    return false;
+}
+
+bool DatabaseOperator::loadPrintHistory(const QString &printTime, PrintHistoryRecord &record,
+                                        bool latest)
+{
+    const QString columns = QStringLiteral(
+        "select waybill_counts,mother_waybill_counts,child_waybill_counts,signback_waybill_counts,"
+        "invoice_waybill_counts, print_time from print_history_table where user_name = ?");
+    const QString sql = latest ? columns + QStringLiteral(" ORDER BY print_time DESC limit 1")
+                               : columns + QStringLiteral(" and print_time = ?");
+    QVariantList values{boundText(currentUserName())};
+    if (!latest)
+        values << boundText(printTime);
+    QSqlQuery query(systemDatabase());
+    if (!runBound(query, sql, values)) {
+        logFailedStatement(sql);
+        return false;
+    }
+    while (query.next()) {
+        record.waybillCounts = query.value(0).toString();
+        record.motherWaybillCounts = query.value(1).toString();
+        record.childWaybillCounts = query.value(2).toString();
+        record.signbackWaybillCounts = query.value(3).toString();
+        record.invoiceWaybillCounts = query.value(4).toString();
+        record.printTime = latest ? query.value(5).toString() : printTime;
+    }
+    return true;
+}
+
+bool DatabaseOperator::insertPrintChecks(const QList<PrintCheckRecord> &records)
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (records.isEmpty())
+        return true;
+    const QSqlDatabase db = systemDatabase();
+    const QString user = currentUserName();
+    return inTransaction(db, [&] {
+        TableRowWriter insert(
+            db, QStringLiteral("insert into print_check_table(user_name, print_time, "
+                               "print_sequence, print_lable,waybill_no, se_name, re_name, "
+                               "package_counts, is_signback_waybill,is_invoice_waybill) values(?, "
+                               "?, ?, ?, ?, ?, ?, ?, ?, ?);"));
+        for (const PrintCheckRecord &record : records) {
+            const TableRowWriter::Result result = insert.write(
+                {boundText(user), boundText(record.printTime), boundText(record.printSequence),
+                 boundText(record.printLabel), boundText(record.waybillNo),
+                 boundText(record.senderName), boundText(record.receiverName),
+                 boundText(record.packageCounts),
+                 record.isSignbackWaybill ? QStringLiteral("1") : QStringLiteral("0"),
+                 record.isInvoiceWaybill ? QStringLiteral("1") : QStringLiteral("0")});
+            if (result == TableRowWriter::Failed) {
+                logFailedStatement(QStringLiteral("insert into print_check_table"));
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+bool DatabaseOperator::loadPrintChecks(const QString &printTime, QList<QList<QVariant>> &rows)
+{
+    rows.clear();
+    const QString sql = QStringLiteral("select * from print_check_table where user_name = ? and "
+                                       "print_time = ? order by print_sequence");
+    QSqlQuery query(systemDatabase());
+    if (!runBound(query, sql, {boundText(currentUserName()), boundText(printTime)})) {
+        logFailedStatement(sql);
+        return false;
+    }
+    while (query.next()) {
+        const auto value = [&query](const char *name) {
+            return query.value(QString::fromLatin1(name));
+        };
+        rows << QList<QVariant>{
+            value("print_sequence"),
+            value("print_lable"),
+            value("print_time"),
+            value("waybill_no"),
+            value("se_name"),
+            value("re_name"),
+            value("package_counts"),
+            value("is_signback_waybill").toString() == QLatin1String("1") ? QStringLiteral("是")
+                                                                          : QStringLiteral("否"),
+            value("is_invoice_waybill")};
+    }
+    if (rows.isEmpty()) {
+        CLIENT_LOG(kError, kModule, QStringLiteral("查询数据为空"));
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Import records
+
+bool DatabaseOperator::recordImport(const QString &fileMd5)
+{
+    return runStatement(UserFile, QStringLiteral("replace into tb_import_records values(?, ?)"),
+                        {boundText(fileMd5),
+                         Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
+                        false);
+}
+
+QString DatabaseOperator::importTime(const QString &fileMd5)
+{
+    QSqlQuery query(userDatabase());
+    if (!runBound(query,
+                  QStringLiteral("select import_time from tb_import_records where file_id = ?"),
+                  {boundText(fileMd5)})
+        || !query.next())
+        return QString();
+    return query.value(0).toString();
+}

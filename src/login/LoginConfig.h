@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Fixed facts of the client that the login screen sends and shows.
+namespace LoginConfig {
+
+// The client's own release, sent at login and in the version check.
+inline const char *clientVersion() { return "2.5.6"; }
+
+// The application key sent as appKey and appSecret of the login request:
+// config.json "public"/"appKey", "wyr_tamoge" when absent or not a text.
+QString appKey();
+inline const char *defaultAppKey() { return "wyr_tamoge"; }
+
+// "2.5.6" shown as "V2.5.SP6": the part after the last "." moves behind "SP".
+QString displayVersion(const QString &version = QString::fromLatin1(clientVersion()));
+
+} // namespace LoginConfig

@@ -1,0 +1,159 @@
+#include "LoginReply.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include "LoginConfig.h"
+#include "common/GlobalData.h"
+
+QByteArray buildLoginRequestBody(const LoginRequest &request)
+{
+    QJsonObject body{{QStringLiteral("deviceId"), request.deviceId},
+                     {QStringLiteral("appKey"), request.appKey},
+                     {QStringLiteral("appSecret"), request.appSecret},
+                     {QStringLiteral("sourceIp"), request.sourceIp},
+                     {QStringLiteral("computerName"), request.computerName},
+                     {QStringLiteral("sourceMac"), request.sourceMac},
+                     {QStringLiteral("userName"), request.userName},
+                     {QStringLiteral("password"), request.password},
+                     {QStringLiteral("authCode"), request.authCode},
+                     {QStringLiteral("language"), request.language},
+                     {QStringLiteral("version"), QString::fromLatin1(LoginConfig::clientVersion())},
+                     {QStringLiteral("encrpyType"), request.encrpyType}};
+    return QJsonDocument(body).toJson(QJsonDocument::Indented);
+}
+
+EnvelopeCheck checkReplyEnvelope(const QByteArray &body, QJsonObject *out, QString *parseError)
+{
+    if (body.isEmpty())
+        return EnvelopeCheck::Empty;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || doc.isNull()) {
+        if (parseError)
+            *parseError = error.errorString();
+        return EnvelopeCheck::NotJson;
+    }
+    const QJsonObject obj = doc.object();
+    for (const char *key : {"success", "errorCode", "errorMessage", "obj"})
+        if (!obj.contains(QLatin1String(key)))
+            return EnvelopeCheck::Incomplete;
+    if (out)
+        *out = obj;
+    return EnvelopeCheck::Valid;
+}
+
+QString replyText(const QJsonObject &obj, const QString &key)
+{
+    const QJsonValue v = obj.value(key);
+    return v.isString() ? v.toString() : QString();
+}
+
+int replyNumber(const QJsonObject &obj, const QString &key, int defaultValue)
+{
+    const QJsonValue v = obj.value(key);
+    return v.isDouble() ? v.toInt() : defaultValue;
+}
+
+LoginChannels LoginChannels::fromReply(const QJsonObject &obj)
+{
+    LoginChannels channels;
+    const QJsonArray merge = obj.value(QStringLiteral("mergeChannels")).toArray();
+    for (const QJsonValue &item : merge) {
+        const QJsonObject channel = item.toObject();
+        const QString title = replyText(channel, QStringLiteral("title"));
+        const QString icon = replyText(channel, QStringLiteral("icon"));
+        if (replyText(channel, QStringLiteral("type")) == QLatin1String("1"))
+            channels.primaryChannels.insert(title, icon);
+        channels.allChannels.insert(title, icon);
+    }
+    const QJsonObject main = obj.value(QStringLiteral("mainChannels")).toObject();
+    const QString title = replyText(main, QStringLiteral("title"));
+    const QString icon = replyText(main, QStringLiteral("icon"));
+    channels.primaryChannels.insert(title, icon);
+    channels.allChannels.insert(title, icon);
+    channels.mainChannelTitle = title;
+    return channels;
+}
+
+LoginChannels &LoginChannels::current()
+{
+    static LoginChannels channels;
+    return channels;
+}
+
+QVector<int> parseHigherExpressTypes(const QString &text)
+{
+    QVector<int> ids;
+    const QStringList parts = text.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    for (const QString &part : parts)
+        ids.append(part.toInt()); // 0 when it is no number
+    return ids;
+}
+
+void applyLoginSession(const QJsonObject &obj, int systemBits)
+{
+    GlobalData *data = GlobalData::instance();
+
+    const QJsonObject installer = obj.value(QStringLiteral("f3001Bo")).toObject();
+    data->setLatestVersion(replyText(installer, QStringLiteral("nowVersion")));
+    const bool bits32 = systemBits == 32;
+    data->setInstallerUrl(replyText(installer, bits32 ? QStringLiteral("url32") : QStringLiteral("url64")));
+    data->setInstallerMd5(
+        replyText(installer, bits32 ? QStringLiteral("md5Code32") : QStringLiteral("md5Code64")));
+
+    data->setChildEncrypt(replyText(obj, QStringLiteral("childEncrypt")));
+    data->setUserName(replyText(obj, QStringLiteral("userName")));
+
+    // Switches 0-2 keep their value when the reply does not name them.
+    const char *const kept[] = {"isCoupleSend", "isSignBack", "isWeighing"};
+    for (int i = 0; i < 3; ++i) {
+        const QString key = QLatin1String(kept[i]);
+        if (obj.contains(key))
+            data->setFeature(i, replyNumber(obj, key) != 0);
+    }
+    data->setFeature(5, true);
+    const int accountType = replyNumber(obj, QStringLiteral("accountType"));
+    data->accountType = accountType;
+    const QPair<int, const char *> always[] = {{6, "isCatchOrder"}, {7, "isHighSpeedRail"},
+                                               {8, "isWaybillNo"},  {3, "isReprintChild"},
+                                               {9, "isMerge"},      {10, "isQuorvia"}};
+    for (const auto &entry : always)
+        data->setFeature(entry.first, replyNumber(obj, QLatin1String(entry.second)) != 0);
+
+    if (accountType == 2) {
+        data->setButtonPermissions(replyText(obj, QStringLiteral("userButtonPermIds")));
+        data->setDataPermissions(replyText(obj, QStringLiteral("userDataPermIds")));
+    }
+    data->setPrintTemplateKeys(replyText(obj, QStringLiteral("consumerFaceSheet")));
+
+    data->setFeature(4, replyNumber(obj, QStringLiteral("isTraceableQrcode")) != 0);
+    data->setLastClientCodes(replyText(obj, QStringLiteral("lastClientCode")));
+    data->grayFlag = replyText(obj, QStringLiteral("xGrayFlag")).toInt() != 0;
+
+    data->setResetPwdFlag(QString::number(replyNumber(obj, QStringLiteral("isResetPwd"))));
+    data->setBindPhoneFlag(QString::number(replyNumber(obj, QStringLiteral("isBindPhone"))));
+
+    LoginChannels::current() = LoginChannels::fromReply(obj);
+    data->setHigherExpressTypes(
+        parseHigherExpressTypes(replyText(obj, QStringLiteral("higherExpressType"))));
+}
+
+sUserInfo buildLoginUserRow(const QString &name, const QString &password, bool remember,
+                            const QJsonObject &obj, const QString &loginTime)
+{
+    sUserInfo user;
+    user.name = name;
+    user.password = remember ? password : QString();
+    user.phone = replyText(obj, QStringLiteral("phoneNumber"));
+    user.login_status = true;
+    user.remember = remember;
+    user.login_time = loginTime;
+    user.logout_time = QString();
+    user.token = replyText(obj, QStringLiteral("token"));
+    user.curr_user = 1;
+    user.userId = replyText(obj, QStringLiteral("userId"));
+    user.dept_relate_code = replyText(obj, QStringLiteral("deptRelateCode"));
+    return user;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+#include "database/UserInfo.h"
+
+// The eleven texts of the login request, kept by the login dialog between
+// attempts.
+struct LoginRequest
+{
+    QString deviceId;
+    QString appKey;
+    QString appSecret;
+    QString sourceIp;
+    QString computerName;
+    QString sourceMac;
+    QString userName;
+    QString password;
+    QString authCode;
+    QString language;
+    QString encrpyType;
+};
+
+// The login body: every field plus "version", all strings, as indented JSON.
+QByteArray buildLoginRequestBody(const LoginRequest &request);
+
+// The reply envelope {"success","errorCode","errorMessage","obj"}.
+enum class EnvelopeCheck {
+    Valid,     // all four keys present; *out holds the object
+    Empty,     // empty body: ignored silently
+    NotJson,   // *parseError holds the parser's text
+    Incomplete // a key is missing
+};
+EnvelopeCheck checkReplyEnvelope(const QByteArray &body, QJsonObject *out, QString *parseError);
+
+// Readers of reply values: a value of another JSON type gives the default.
+QString replyText(const QJsonObject &obj, const QString &key);
+int replyNumber(const QJsonObject &obj, const QString &key, int defaultValue = 0);
+
+// The channel lists of the login reply (title -> icon).
+struct LoginChannels
+{
+    QString mainChannelTitle;
+    QMap<QString, QString> primaryChannels; // merge channels of type "1" plus the main one
+    QMap<QString, QString> allChannels;     // every merge channel plus the main one
+
+    static LoginChannels fromReply(const QJsonObject &obj);
+    // The channels of the current session (written by the login reply).
+    static LoginChannels &current();
+};
+
+// "3,,7" -> 3, 0, 7; absent or empty -> the single id 0.
+QVector<int> parseHigherExpressTypes(const QString &text);
+
+// Writes the session data of an accepted login reply into GlobalData (and the
+// channel lists), in the order the reply handling needs: installer of the
+// given system bits, masking digits, server user name, feature switches,
+// account type, permissions (sub-accounts only), print-template keys, recent
+// client codes, grey flag, upgrade and binding flags, channels, rail types.
+void applyLoginSession(const QJsonObject &obj, int systemBits);
+
+// The user row saved after an accepted login. The password is kept only when
+// the user asked to remember it.
+sUserInfo buildLoginUserRow(const QString &name, const QString &password, bool remember,
+                            const QJsonObject &obj, const QString &loginTime);

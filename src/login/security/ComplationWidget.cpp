@@ -1,0 +1,208 @@
+#include "ComplationWidget.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QShortcut>
+#include <QTimer>
+
+#include "SecurityStyles.h"
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "common/message_box.h"
+#include "communication/HttpCommObject.h"
+
+ComplationWidget::ComplationWidget(const QString &userName, QWidget *parent)
+    : QDialog(parent), m_userName(userName)
+{
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("资料补全"));
+    const QPixmap background(QString::fromLatin1(SecurityStyles::backgroundPicture()));
+    QPalette pal = palette();
+    pal.setBrush(QPalette::Window, QBrush(background));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFixedSize(background.size());
+
+    setupUi();
+
+    m_codeRequest = new HttpCommObject(this);
+    m_saveRequest = new HttpCommObject(this);
+    connect(m_codeRequest, &HttpCommObject::netWorkError, this, &ComplationWidget::OnNetWorkError);
+    connect(m_saveRequest, &HttpCommObject::netWorkError, this, &ComplationWidget::OnNetWorkError);
+    connect(m_codeRequest, &HttpCommObject::finishedNetWork, this, [this](const QByteArray &body) {
+        m_handlingSaveReply = false;
+        OnFinishedNetWork(QString::fromUtf8(body));
+    });
+    connect(m_saveRequest, &HttpCommObject::finishedNetWork, this, [this](const QByteArray &body) {
+        m_handlingSaveReply = true;
+        OnFinishedNetWork(QString::fromUtf8(body));
+    });
+    m_counter = 0;
+    m_dragging = false;
+}
+
+void ComplationWidget::setupUi()
+{
+    const int w = width();
+
+    m_closeButton = new QPushButton(this);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_closeButton->setFlat(true);
+    m_closeButton->setAutoDefault(false);
+    m_closeButton->setIcon(QIcon(QString::fromLatin1(SecurityStyles::closePicture())));
+    m_closeButton->setGeometry(w - 32, 12, 20, 20);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::close);
+
+    const QPixmap logo(QString::fromLatin1(SecurityStyles::logoPicture()));
+    m_logoLabel = new QLabel(this);
+    m_logoLabel->setObjectName(QStringLiteral("logoLabel"));
+    m_logoLabel->setPixmap(logo);
+    m_logoLabel->setGeometry(120, 102, logo.width(), logo.height());
+
+    m_titleLabel = new QLabel(QStringLiteral("完善个人资料"), this);
+    m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    m_titleLabel->setStyleSheet(SecurityStyles::title(18));
+    m_titleLabel->setGeometry(120, 102 + logo.height() + 52, 300, 30);
+
+    m_explanationLabel = new QLabel(QStringLiteral("为了您的帐户安全,请先绑定手机号码"), this);
+    m_explanationLabel->setObjectName(QStringLiteral("explanationLabel"));
+    m_explanationLabel->setStyleSheet(QStringLiteral("color:#a0a0a0;font-size:12px;"));
+    m_explanationLabel->setGeometry(120, m_titleLabel->y() + 42, 600, 15);
+
+    m_phoneEdit = new QLineEdit(this);
+    m_phoneEdit->setObjectName(QStringLiteral("phoneEdit"));
+    m_phoneEdit->setPlaceholderText(QStringLiteral("请输入手机号"));
+    m_phoneEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^1[0-9]{10}$")), m_phoneEdit));
+    m_phoneEdit->setStyleSheet(SecurityStyles::edit());
+    m_phoneEdit->setGeometry(120, m_explanationLabel->y() + 51, 236, 35);
+    m_phoneEdit->setFocus();
+
+    m_authCodeButton = new QPushButton(QStringLiteral("获取验证码"), this);
+    m_authCodeButton->setObjectName(QStringLiteral("authCodeButton"));
+    m_authCodeButton->setFlat(true);
+    m_authCodeButton->setAutoDefault(false);
+    m_authCodeButton->setStyleSheet(SecurityStyles::getCodeBlue());
+    m_authCodeButton->setGeometry(376, m_phoneEdit->y(), 150, 35);
+
+    m_codeEdit = new QLineEdit(this);
+    m_codeEdit->setObjectName(QStringLiteral("codeEdit"));
+    m_codeEdit->setPlaceholderText(QStringLiteral("请输入验证码"));
+    m_codeEdit->setStyleSheet(SecurityStyles::edit());
+    m_codeEdit->setGeometry(120, m_phoneEdit->y() + 51, 236, 35);
+
+    m_saveButton = new QPushButton(QStringLiteral("保存"), this);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setFlat(true);
+    m_saveButton->setAutoDefault(false);
+    m_saveButton->setStyleSheet(SecurityStyles::primaryButton());
+    m_saveButton->setGeometry(120, m_codeEdit->y() + 51, 150, 35);
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(1000);
+    m_returnShortcut = new QShortcut(QKeySequence(Qt::Key_Return), this);
+
+    connect(m_authCodeButton, &QPushButton::clicked, this, &ComplationWidget::OnAuthCode);
+    connect(m_timer, &QTimer::timeout, this, &ComplationWidget::OnTimer);
+    connect(m_saveButton, &QPushButton::clicked, this, &ComplationWidget::OnSaveBtn);
+    connect(m_returnShortcut, &QShortcut::activated, this, &ComplationWidget::OnSaveBtn);
+}
+
+void ComplationWidget::OnAuthCode()
+{
+    const QString phone = m_phoneEdit->text();
+    if (phone.size() != 11)
+        return;
+    m_codeRequest->get(GlobalData::hostUrl() + QStringLiteral("/kx_nqp_authority/login/f30/") + phone,
+                       QString());
+    m_authCodeButton->setEnabled(false);
+    m_timer->start(1000);
+}
+
+void ComplationWidget::OnTimer()
+{
+    ++m_counter;
+    if (m_counter % kCountdownSeconds != 0) {
+        m_authCodeButton->setEnabled(false);
+        m_authCodeButton->setText(SecurityStyles::countdownText(kCountdownSeconds - m_counter));
+        m_authCodeButton->setStyleSheet(SecurityStyles::countdownGrey());
+    } else {
+        m_authCodeButton->setEnabled(true);
+        m_authCodeButton->setText(QStringLiteral("获取验证码"));
+        m_authCodeButton->setStyleSheet(SecurityStyles::getCodeBlue());
+        m_timer->stop();
+        m_counter = 0;
+    }
+}
+
+void ComplationWidget::OnSaveBtn()
+{
+    const QString phone = m_phoneEdit->text();
+    const QString code = m_codeEdit->text();
+    if (phone.size() != 11 || code.isEmpty())
+        return;
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("telphone"), phone},
+                                                      {QStringLiteral("smsCode"), code},
+                                                      {QStringLiteral("userName"), m_userName}})
+                                .toJson(QJsonDocument::Compact);
+    m_saveRequest->post(GlobalData::hostUrl() + QStringLiteral("/kx_nqp_authority/login/f40"), body,
+                        QString(), true);
+}
+
+void ComplationWidget::OnFinishedNetWork(const QString &body)
+{
+    if (body.isEmpty())
+        return;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || doc.isNull())
+        return;
+    const QJsonObject reply = doc.object();
+    if (reply.value(QStringLiteral("success")).toBool(false)) {
+        if (m_handlingSaveReply)
+            accept();
+        return;
+    }
+    if (!reply.value(QStringLiteral("errorCode")).toVariant().toString().isEmpty()) {
+        message_box::information(this, QStringLiteral("提示"),
+                                 reply.value(QStringLiteral("errorMessage")).toString(),
+                                 QStringLiteral("确定"));
+    }
+}
+
+void ComplationWidget::OnNetWorkError(const QString &text)
+{
+    CLIENT_LOG("错误", "用户登录", QStringLiteral("网络异常,") + text);
+}
+
+void ComplationWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = true;
+        m_lastGlobalPos = event->globalPos();
+    } else {
+        m_dragging = false;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void ComplationWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging) {
+        move(pos() + (event->globalPos() - m_lastGlobalPos));
+        m_lastGlobalPos = event->globalPos();
+    }
+    QDialog::mouseMoveEvent(event);
+}
+
+void ComplationWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_dragging = false;
+    QDialog::mouseReleaseEvent(event);
+}

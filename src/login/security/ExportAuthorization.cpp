@@ -1,0 +1,120 @@
+#include "ExportAuthorization.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+#include "VerifyTypeDialog.h"
+#include "export_auth_box.h"
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "common/HelperFunctions.h"
+#include "common/message_box.h"
+#include "communication/HttpCommObject.h"
+
+ExportAuthSettings ExportAuthSettings::forOrders()
+{
+    ExportAuthSettings s;
+    s.smsRequestPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f80");
+    s.smsCheckPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f81");
+    s.passwordCheckPath = QStringLiteral("/kx_nqp_sysbar/tiUserCore/f10");
+    s.refusedResult = -1;
+    s.refusedText = QStringLiteral("网络异常，请检查网络连接！");
+    s.networkFailureText = QStringLiteral("网络异常，请检查网络连接！");
+    return s;
+}
+
+ExportAuthSettings ExportAuthSettings::forAddressBook()
+{
+    ExportAuthSettings s;
+    s.smsRequestPath = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f61");
+    s.smsCheckPath = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f60");
+    s.passwordCheckPath = QStringLiteral("/kx_nqp_sysbar/tiUserCore/f10");
+    s.refusedResult = 0;
+    s.refusedText = QStringLiteral("网络异常，请检查网络连接");
+    s.networkFailureText = QStringLiteral("网络异常，请检查网络连接");
+    return s;
+}
+
+namespace {
+
+// One blocking GET; true when the gateway answered "success": true. A
+// refusal or a missing answer is shown over parent; a lost session is not
+// (the session-loss handling speaks for itself).
+bool askGateway(QWidget *parent, HttpCommObject &request, const QString &url,
+                const ExportAuthSettings &settings)
+{
+    const int result = request.sendRequestSync(url, QByteArray(), false);
+    if (result == HttpCommObject::SessionInvalid)
+        return false;
+    if (result != HttpCommObject::Done) {
+        message_box::information(parent, QStringLiteral("错误"), settings.networkFailureText,
+                                 QStringLiteral("确定"));
+        return false;
+    }
+    const QJsonObject reply = QJsonDocument::fromJson(request.replyData()).object();
+    if (reply.value(QStringLiteral("success")).toBool(false))
+        return true;
+    QString message = reply.value(QStringLiteral("errorMessage")).toString();
+    if (message.isEmpty())
+        message = settings.refusedText;
+    message_box::information(parent, QStringLiteral("错误"), message, QStringLiteral("确定"));
+    return false;
+}
+
+} // namespace
+
+int runExportAuthorization(QWidget *parent, DatabaseOperator *database, const ExportAuthSettings &settings)
+{
+    int verifyType = 0;
+    {
+        VerifyTypeDialog choice(parent, database);
+        if (settings.hidePasswordChoice)
+            choice.passwordButton->hide();
+        choice.show();
+        if (choice.exec() != QDialog::Accepted || choice.verifyType == 0)
+            return settings.refusedResult;
+        verifyType = choice.verifyType;
+    }
+    const bool password = verifyType == 1;
+    const QString host = GlobalData::hostUrl();
+    HttpCommObject request;
+
+    if (!password && !askGateway(parent, request, host + settings.smsRequestPath, settings))
+        return settings.refusedResult;
+
+    QString input;
+    {
+        export_auth_box box(parent);
+        box.setupUi(password);
+        if (box.exec() != QDialog::Accepted)
+            return password ? ExportAuthorization::Back : settings.refusedResult;
+        input = box.getInputText();
+    }
+
+    QString url;
+    if (password) {
+        // The password's digest goes only to a gateway whose certificate was verified.
+        if (QUrl(host).scheme() != QLatin1String("https")) {
+            CLIENT_LOG("错误", "用户登录", QStringLiteral("网关地址不是https，二级密码未发送。"));
+            message_box::information(parent, QStringLiteral("错误"), settings.networkFailureText,
+                                     QStringLiteral("确定"));
+            return settings.refusedResult;
+        }
+        url = host + settings.passwordCheckPath + QLatin1Char('/') + stringMd5Hex(input);
+    } else {
+        // The code stays one path segment, whatever was typed.
+        url = host + settings.smsCheckPath + QLatin1Char('/')
+              + QString::fromLatin1(QUrl::toPercentEncoding(input));
+    }
+    return askGateway(parent, request, url, settings) ? ExportAuthorization::Authorized
+                                                      : settings.refusedResult;
+}
+
+bool authorizeExport(QWidget *parent, DatabaseOperator *database, const ExportAuthSettings &settings)
+{
+    int result = ExportAuthorization::Back;
+    while (result == ExportAuthorization::Back)
+        result = runExportAuthorization(parent, database, settings);
+    return result == ExportAuthorization::Authorized;
+}

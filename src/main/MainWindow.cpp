@@ -1,0 +1,527 @@
+#include "MainWindow.h"
+
+#include "CloudTemplates.h"
+#include "HourlyPurge.h"
+#include "NewbieGuide.h"
+#include "ReferenceHandlers.h"
+#include "StartupDownloads.h"
+#include "UpdateSwap.h"
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "common/message_box.h"
+#include "common/widgets/TitleBarWidget.h"
+#include "common/widgets/WaitLoadingWidget.h"
+#include "communication/HttpCommObject.h"
+#include "database/DatabaseOperator.h"
+#include "login/UpdateCheck.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+DatabaseOperator *g_dbOperator = nullptr;
+
+MainWindow::MainWindow(DatabaseOperator *db, QWidget *parent) : QWidget(parent), m_db(db)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(QIcon(QStringLiteral(":/images/main/logo.ico")));
+    setObjectName(QStringLiteral("MainWindow"));
+
+    ReferenceHandlers::initPayMethods();
+    g_dbOperator = db;
+
+    sUserInfo user;
+    if (db)
+        db->loadCurrentUser(user);
+    g_sessionToken = user.token;
+
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    GlobalData::instance()->mainWindow = this;
+
+    m_loading = new WaitLoadingWidget(this);
+    m_loading->hide();
+    m_hooks.stopLoading = [this] { slot_stopLoading(); };
+
+    slot_deleteOrderSevenDays();
+    m_purgeTimer = new QTimer(this);
+    connect(m_purgeTimer, &QTimer::timeout, this, &MainWindow::slot_deleteOrderSevenDays);
+    m_purgeTimer->start(kPurgeIntervalMs);
+
+    m_request = new HttpCommObject(this);
+    connect(m_request, &HttpCommObject::finishedNetWork, this, &MainWindow::slot_networkFinished);
+    connect(m_request, &HttpCommObject::netWorkError, this, &MainWindow::slot_networkError);
+
+    m_initThread = new InitThread(this);
+    connect(m_initThread, &InitThread::initFinishFinished, this, &MainWindow::slot_initThreadFinished);
+    connect(m_initThread, &QThread::finished, this, &MainWindow::slot_initFinished);
+
+    m_titleBar = new TitleBarWidget(this, this);
+    m_titleBar->setObjectName(QStringLiteral("titleBar"));
+    m_titleBar->setStyleSheet(QStringLiteral("QWidget#titleBar{background-color:rgb(14,127,222);}"));
+    m_titleBar->setAccountName(GlobalData::instance()->userName());
+    connect(m_titleBar, &TitleBarWidget::buttonClicked, this, &MainWindow::slot_changedWidget);
+    connect(m_titleBar, &TitleBarWidget::userLogout, this, &MainWindow::userLogout);
+    connect(m_titleBar, &TitleBarWidget::minimizeRequested, this, &MainWindow::slot_showMin);
+    connect(m_titleBar, &TitleBarWidget::maximizeRequested, this, &MainWindow::showDialog);
+    connect(m_titleBar, &TitleBarWidget::closeRequested, this, &MainWindow::slot_close);
+    m_titleBar->setFixedHeight(105);
+
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(QStringLiteral("pageStack"));
+    m_stack->setMinimumHeight(575);
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_titleBar);
+    layout->addWidget(m_stack);
+
+    // The pages arrive with their own subsystems; until then each is an empty
+    // frame under the name the rest of the program looks for.
+    m_deliveryPage = makePage(QStringLiteral("PrintTheDelivery"));
+    m_settingsPage = makePage(QStringLiteral("SettingsWidget"));
+    m_monitorPage = makePage(QStringLiteral("MonitorWidget"));
+    m_monitorPage->setStyleSheet(QStringLiteral("QWidget#MonitorWidget{background:white;}"));
+    m_toolPage = makePage(QStringLiteral("ToolWidget"));
+    m_stack->addWidget(m_deliveryPage);
+    m_stack->addWidget(m_settingsPage);
+    m_stack->addWidget(m_monitorPage);
+    m_stack->addWidget(m_toolPage);
+    m_stack->setCurrentWidget(m_deliveryPage);
+
+    startInitThread();
+}
+
+MainWindow::~MainWindow()
+{
+    if (m_initThread) {
+        m_initThread->stop();
+        m_initThread->wait();
+    }
+    if (GlobalData::instance()->mainWindow == this)
+        GlobalData::instance()->mainWindow = nullptr;
+}
+
+QWidget *MainWindow::makePage(const QString &objectName)
+{
+    auto *page = new QWidget;
+    page->setObjectName(objectName);
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(QStringLiteral("QWidget#%1{background:white;}").arg(objectName));
+    return page;
+}
+
+// ---- start-up downloads ----
+
+void MainWindow::startInitThread()
+{
+    slot_startLoading();
+    m_startupUrls.clear();
+    m_startupBodies.clear();
+    buildStartupRequests();
+    m_initThread->addRequests(m_startupUrls, m_startupBodies);
+    m_initThread->start(QThread::InheritPriority);
+}
+
+void MainWindow::buildStartupRequests()
+{
+    StartupDownloads::buildRequests(m_db, m_startupUrls, m_startupBodies);
+}
+
+void MainWindow::requestCloudTemplates()
+{
+    CloudTemplates::request(m_db, m_startupUrls, m_startupBodies);
+}
+
+void MainWindow::slot_initThreadFinished(const QByteArray &body, InitThread::InitThread_Task task)
+{
+    const QJsonObject reply = QJsonDocument::fromJson(body).object();
+    switch (task) {
+    case InitThread::Task_BusinessTypes:
+        replyBusinessTypes(reply);
+        break;
+    case InitThread::Task_ExtraCards:
+        replyExtraCards(reply);
+        break;
+    case InitThread::Task_CommitErrorTY:
+    case InitThread::Task_ImportErrorTY:
+    case InitThread::Task_CommitErrorOUT:
+    case InitThread::Task_ImportErrorOUT:
+        replyErrorWorkbook(reply, task);
+        break;
+    case InitThread::Task_ImportTemplates:
+        GlobalData::instance()->forwardImportTemplates(body);
+        break;
+    case InitThread::Task_MonthlyCards:
+        replyMonthlyCards(body);
+        break;
+    case InitThread::Task_AddressBook:
+        GlobalData::instance()->setAddressBookReply(body);
+        break;
+    case InitThread::Task_PrintTemplates:
+        GlobalData::instance()->forwardPrintTemplates(reply);
+        break;
+    case InitThread::Task_HsrAuthorizations:
+        replyHsrAuthorizations(body);
+        break;
+    case InitThread::Task_HsrDeadlines:
+        replyHsrDeadlines(body);
+        break;
+    case InitThread::Task_BusinessConfig:
+        replyBusinessConfig(body);
+        break;
+    case InitThread::Task_Departments:
+        replyDepartments(body);
+        break;
+    case InitThread::Task_WarmZones:
+        replyWarmZones(body);
+        break;
+    case InitThread::Task_Countries:
+        replyCountries(body);
+        break;
+    case InitThread::Task_Currencies:
+        replyCurrencies(body);
+        break;
+    case InitThread::Task_CloudTemplates:
+        replyCloudTemplates(body);
+        break;
+    case InitThread::Task_DefaultOrderSettings:
+        replyDefaultOrderSettings(reply);
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::slot_initFinished()
+{
+    slot_stopLoading();
+}
+
+void MainWindow::replyBusinessTypes(const QJsonObject &reply)
+{
+    ReferenceHandlers::replyBusinessTypes(m_db, reply, m_hooks);
+}
+
+void MainWindow::replyDepartments(const QByteArray &body)
+{
+    ReferenceHandlers::replyDepartments(m_db, body, m_hooks, this);
+}
+
+void MainWindow::replyCountries(const QByteArray &body)
+{
+    ReferenceHandlers::replyCountries(body);
+}
+
+void MainWindow::replyCurrencies(const QByteArray &body)
+{
+    ReferenceHandlers::replyCurrencies(body);
+}
+
+void MainWindow::replyWarmZones(const QByteArray &body)
+{
+    ReferenceHandlers::replyWarmZones(m_db, body);
+}
+
+void MainWindow::replyMonthlyCards(const QByteArray &body)
+{
+    ReferenceHandlers::replyMonthlyCards(m_db, body);
+}
+
+void MainWindow::replyHsrAuthorizations(const QByteArray &body)
+{
+    ReferenceHandlers::replyHsrAuthorizations(m_db, body);
+}
+
+void MainWindow::replyHsrDeadlines(const QByteArray &body)
+{
+    ReferenceHandlers::replyHsrDeadlines(m_db, body);
+}
+
+void MainWindow::replyErrorWorkbook(const QJsonObject &reply, InitThread::InitThread_Task task)
+{
+    StartupDownloads::replyErrorWorkbook(reply, task, this);
+}
+
+void MainWindow::replyExtraCards(const QJsonObject &reply)
+{
+    StartupDownloads::replyExtraCards(reply);
+}
+
+void MainWindow::replyBusinessConfig(const QByteArray &body)
+{
+    StartupDownloads::replyBusinessConfig(body, m_hooks);
+}
+
+void MainWindow::replyDefaultOrderSettings(const QJsonObject &reply)
+{
+    StartupDownloads::replyDefaultOrderSettings(m_db, reply);
+}
+
+void MainWindow::replyCloudTemplates(const QByteArray &body)
+{
+    CloudTemplates::handleReply(m_db, body);
+}
+
+void MainWindow::slot_networkFinished(const QByteArray &body)
+{
+    const QJsonObject reply = QJsonDocument::fromJson(body).object();
+    if (!reply.isEmpty() && m_requestKind == 1)
+        replyBusinessTypes(reply);
+}
+
+void MainWindow::slot_networkError(const QString &)
+{
+    slot_stopLoading();
+}
+
+// ---- purge and exit ----
+
+void MainWindow::slot_deleteOrderSevenDays()
+{
+    HourlyPurge::run(m_db);
+}
+
+void MainWindow::applySilentUpgrade()
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString exe = arguments.isEmpty() ? QString() : arguments.first();
+    QString fileName;
+    QString md5;
+    const bool ready = SilentUpgradeResult::instance()->get(fileName, md5);
+    if (!exe.isEmpty())
+        UpdateSwap::apply(exe, ready, fileName, md5);
+}
+
+void MainWindow::slot_close()
+{
+    GlobalData *data = GlobalData::instance();
+    if (data->isAddressBookThreadRunning()) {
+        if (message_box::question(this, tr("提示"), tr("后台正在处理任务中，请您确定是否退出程序？"),
+                                  tr("取消"), tr("确定"))
+            != 1)
+            return;
+        data->stopAddressBookThreads();
+    }
+    if (message_box::question(this, tr("提示"), tr("确定退出程序？"), tr("取消"), tr("确定")) == 1)
+        close();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_exiting) {
+        event->accept();
+        return;
+    }
+    if (GlobalData::instance()->isBackgroundSyncRunning()
+        && message_box::question(this, tr("警告"), tr("后台数据正在同步中，确定要继续退出吗？！"),
+                                 tr("取消"), tr("确定"))
+               != 1) {
+        event->ignore();
+        return;
+    }
+    m_exiting = true;
+    event->accept();
+    applySilentUpgrade();
+    UpdateSwap::requestQuit();
+}
+
+// ---- pages ----
+
+void MainWindow::slot_showMin()
+{
+    if (!isMinimized())
+        showMinimized();
+}
+
+void MainWindow::slot_changedWidget(const QString &page)
+{
+    QWidget *current = m_stack->currentWidget();
+    if (page == QLatin1String("Delivery")) {
+        if (current == m_deliveryPage)
+            return;
+        m_stack->setCurrentWidget(m_deliveryPage);
+        PageHooks::call(m_hooks.refreshDelivery);
+    } else if (page == QLatin1String("Settings")) {
+        if (current == m_settingsPage)
+            return;
+        m_stack->setCurrentWidget(m_settingsPage);
+    } else if (page == QLatin1String("Monitor")) {
+        if (current == m_monitorPage)
+            return;
+        m_stack->setCurrentWidget(m_monitorPage);
+        PageHooks::call(m_hooks.monitorFirstShow);
+    } else if (page == QLatin1String("Tool")) {
+        if (current == m_toolPage)
+            return;
+        PageHooks::call(m_hooks.refreshToolPages);
+        PageHooks::call(m_hooks.clearChildCountInput);
+        m_stack->setCurrentWidget(m_toolPage);
+    }
+}
+
+void MainWindow::showSettingsPage()
+{
+    m_stack->setCurrentWidget(m_settingsPage);
+    m_titleBar->setCurrentTab(4);
+}
+
+void MainWindow::slot_showAddressWidget()
+{
+    showSettingsPage();
+    PageHooks::call(m_hooks.showSenderAddressBook);
+}
+
+void MainWindow::slot_showImTemplateWidget()
+{
+    showSettingsPage();
+    PageHooks::call(m_hooks.showImportTemplates);
+}
+
+void MainWindow::slot_monthlyCard()
+{
+    showSettingsPage();
+    PageHooks::call(m_hooks.showMonthlyCards);
+}
+
+void MainWindow::slot_showTemplateBillWidget()
+{
+    showSettingsPage();
+    PageHooks::call(m_hooks.showPrintTemplates);
+    if (m_guide) {
+        showMaximized();
+        // Called from the guide's own signal: it goes once that has returned.
+        m_guide->deleteLater();
+        m_guide = nullptr;
+    }
+}
+
+void MainWindow::showNewbieGuide()
+{
+    if (m_guide)
+        return;
+    m_guide = new NewbieGuide(this);
+    connect(m_guide.data(), &NewbieGuide::signalLoop, this, &MainWindow::slot_showTemplateBillWidget);
+    m_guide->resize(width(), height());
+    m_guide->init();
+    m_guide->setAttribute(Qt::WA_DeleteOnClose);
+    m_guide->show();
+    m_guide->raise();
+}
+
+// ---- overlay ----
+
+void MainWindow::slot_startLoading()
+{
+    m_loading->pictureLabel->setVisible(true);
+    m_loading->textLabel->setVisible(true);
+    m_loading->resize(size());
+    m_loading->show();
+    m_loading->raise();
+    m_loading->startAnimation();
+}
+
+void MainWindow::slot_stopLoading()
+{
+    m_loading->progressBar->hide();
+    m_loading->hide();
+    m_loading->stopAnimation();
+}
+
+void MainWindow::slot_startBackground()
+{
+    m_loading->pictureLabel->hide();
+    m_loading->textLabel->hide();
+    m_loading->progressBar->hide();
+    m_loading->resize(size());
+    m_loading->show();
+    m_loading->raise();
+    m_loading->stopAnimation();
+}
+
+void MainWindow::slot_setProgressBarValue(int total, int done)
+{
+    m_loading->progressBar->setVisible(true);
+    m_loading->progressBar->setRange(0, total);
+    m_loading->progressBar->setValue(done);
+}
+
+// ---- window state and frame ----
+
+void MainWindow::showDialog(bool)
+{
+    if (isMaximized()) {
+        m_titleBar->maximizeButton()->setIcon(QIcon(QStringLiteral(":/images//main/max_main.png")));
+        showNormal();
+    } else if (windowState() == Qt::WindowNoState) {
+        m_titleBar->maximizeButton()->setIcon(QIcon(QStringLiteral(":/images//main/reback_wind.png")));
+        showMaximized();
+    }
+}
+
+void MainWindow::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_titleBar->geometry().contains(event->pos())) {
+        m_dragging = true;
+        m_dragOffset = event->pos();
+    }
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging && event->buttons() != Qt::NoButton && !isMaximized()) {
+        move(event->globalPos() - m_dragOffset);
+        event->accept();
+    }
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent *)
+{
+    m_dragging = false;
+}
+
+void MainWindow::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (m_titleBar->geometry().contains(event->pos()) && !m_guide)
+        showDialog(true);
+}
+
+void MainWindow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(QColor(240, 220, 230));
+    const int w = width() - 1;
+    const int h = height() - 1;
+    painter.drawLine(1, 1, w, 1);
+    painter.drawLine(1, 0, 1, h);
+    painter.drawLine(1, h, w, h);
+    painter.drawLine(w, h, w, 0);
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    m_loading->resize(size());
+    if (m_guide)
+        m_guide->resize(size());
+    QWidget::resizeEvent(event);
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        m_titleBar->retranslateUi();
+        return;
+    }
+    if (event->type() == QEvent::WindowStateChange)
+        return;
+    QWidget::changeEvent(event);
+}

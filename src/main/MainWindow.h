@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPoint>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include "NewbieGuide.h"
+#include "PageHooks.h"
+#include "communication/InitThread.h"
+
+class DatabaseOperator;
+class HttpCommObject;
+class QStackedWidget;
+class QTimer;
+class TitleBarWidget;
+class WaitLoadingWidget;
+
+// The process-wide database object of the session, set by the main window.
+extern DatabaseOperator *g_dbOperator;
+
+// The one top-level window of a logged-in session: title bar with the page
+// tabs above a stack of the four pages, the busy overlay, the start-up
+// downloads, the hourly purge and the exit questions.
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kPurgeIntervalMs = 3600000;
+
+    explicit MainWindow(DatabaseOperator *db, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Shows the first-use guide over the window.
+    void showNewbieGuide();
+    // Shows the overlay and starts the start-up downloads.
+    void startInitThread();
+    // Fills the start-up URL and body lists.
+    void buildStartupRequests();
+    // The silent-update swap and the goodbye line, at exit.
+    void applySilentUpgrade();
+
+    // Start-up reply handlers.
+    void replyBusinessTypes(const QJsonObject &reply);
+    void replyDepartments(const QByteArray &body);
+    void replyCountries(const QByteArray &body);
+    void replyCurrencies(const QByteArray &body);
+    void replyWarmZones(const QByteArray &body);
+    void replyMonthlyCards(const QByteArray &body);
+    void replyHsrAuthorizations(const QByteArray &body);
+    void replyHsrDeadlines(const QByteArray &body);
+    void replyErrorWorkbook(const QJsonObject &reply, InitThread::InitThread_Task task);
+    void replyExtraCards(const QJsonObject &reply);
+    void replyBusinessConfig(const QByteArray &body);
+    void replyDefaultOrderSettings(const QJsonObject &reply);
+    void replyCloudTemplates(const QByteArray &body);
+    void requestCloudTemplates();
+
+    // What the pages offer the window (see PageHooks).
+    PageHooks &pageHooks() { return m_hooks; }
+
+    // Parts, for tests and for the pages.
+    TitleBarWidget *titleBar() const { return m_titleBar; }
+    QStackedWidget *pageStack() const { return m_stack; }
+    WaitLoadingWidget *loadingWidget() const { return m_loading; }
+    NewbieGuide *newbieGuide() const { return m_guide; }
+    InitThread *initThread() const { return m_initThread; }
+    QTimer *purgeTimer() const { return m_purgeTimer; }
+    QStringList startupUrls() const { return m_startupUrls; }
+    QList<QByteArray> startupBodies() const { return m_startupBodies; }
+    QWidget *deliveryPage() const { return m_deliveryPage; }
+    QWidget *settingsPage() const { return m_settingsPage; }
+    QWidget *monitorPage() const { return m_monitorPage; }
+    QWidget *toolPage() const { return m_toolPage; }
+
+signals:
+    void userLogout();
+
+public slots:
+    void slot_showMin();
+    void slot_changedWidget(const QString &page);
+    void showDialog(bool checked);
+    void slot_showAddressWidget();
+    void slot_showTemplateBillWidget();
+    void slot_showImTemplateWidget();
+    void slot_deleteOrderSevenDays();
+    void slot_networkFinished(const QByteArray &body);
+    void slot_networkError(const QString &text);
+    void slot_initThreadFinished(const QByteArray &body, InitThread::InitThread_Task task);
+    void slot_initFinished();
+    void slot_close();
+    void slot_monthlyCard();
+    void slot_startLoading();
+    void slot_stopLoading();
+    void slot_startBackground();
+    void slot_setProgressBarValue(int total, int done);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QWidget *makePage(const QString &objectName);
+    void showSettingsPage();
+
+    QStackedWidget *m_stack = nullptr;
+    TitleBarWidget *m_titleBar = nullptr;
+    QWidget *m_deliveryPage = nullptr;
+    QWidget *m_settingsPage = nullptr;
+    QWidget *m_monitorPage = nullptr;
+    QWidget *m_toolPage = nullptr;
+    QPointer<NewbieGuide> m_guide;
+    DatabaseOperator *m_db = nullptr;
+    QTimer *m_purgeTimer = nullptr;
+    HttpCommObject *m_request = nullptr;
+    QStringList m_startupUrls;
+    QList<QByteArray> m_startupBodies;
+    InitThread *m_initThread = nullptr;
+    int m_requestKind = 0;
+    bool m_dragging = false;
+    QPoint m_dragOffset;
+    WaitLoadingWidget *m_loading = nullptr;
+    PageHooks m_hooks;
+    bool m_exiting = false;
+};

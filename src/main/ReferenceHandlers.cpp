@@ -1,0 +1,341 @@
+#include "ReferenceHandlers.h"
+
+#include "common/ClientLog.h"
+#include "common/DepartmentRecord.h"
+#include "common/GlobalData.h"
+#include "common/message_box.h"
+#include "database/BusinessTypes.h"
+#include "database/DatabaseOperator.h"
+#include "database/HsrRecords.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QSqlQuery>
+#include <QVariantList>
+#include <cmath>
+
+QMap<int, QString> payMethodNames;
+QMap<int, QString> offeredPayMethods;
+
+namespace ReferenceHandlers {
+
+namespace {
+
+QString text(const QJsonObject &object, const char *key)
+{
+    return object.value(QLatin1String(key)).toString(QString());
+}
+
+// A number field as decimal text; a missing or non-numeric value gives "0".
+QString numberText(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!value.isDouble())
+        return QStringLiteral("0");
+    return QString::number(qint64(value.toDouble()));
+}
+
+// A number or a text as text.
+QString numberOrText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (std::floor(d) == d && std::fabs(d) < 9.0e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 15);
+    }
+    return QString();
+}
+
+void log(const char *level, const QString &line)
+{
+    CLIENT_LOG(level, "窗口主体", line);
+}
+
+} // namespace
+
+void initPayMethods()
+{
+    payMethodNames.clear();
+    offeredPayMethods.clear();
+    const QStringList names{QStringLiteral("寄付月结"), QStringLiteral("寄付现结"),
+                            QStringLiteral("到付现结"), QStringLiteral("第三方月结")};
+    int code = 1;
+    for (const QString &name : names) {
+        payMethodNames.insert(code, name);
+        offeredPayMethods.insert(code, name);
+        ++code;
+    }
+    offeredPayMethods.remove(offeredPayMethods.firstKey());
+    offeredPayMethods.remove(offeredPayMethods.lastKey());
+}
+
+bool parseReply(const QByteArray &body, QJsonObject *reply)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    *reply = document.object();
+    return true;
+}
+
+bool isSuccess(const QJsonObject &reply)
+{
+    return reply.value(QStringLiteral("success")).toBool(false);
+}
+
+void replyBusinessTypes(DatabaseOperator *db, const QJsonObject &reply, const PageHooks &hooks)
+{
+    if (!isSuccess(reply)) {
+        log("错误", QStringLiteral("[响应] 获取业务类型失败， 错误：") + text(reply, "errorMessage"));
+    } else {
+        log("运行", QStringLiteral("业务类型请求成功！"));
+        QList<QVariantList> rows;
+        const QJsonArray list = reply.value(QStringLiteral("obj")).toArray();
+        for (const QJsonValue &value : list) {
+            const QJsonObject t = value.toObject();
+            rows.append(QVariantList{numberText(t, "typeId"), text(t, "name"), text(t, "nameUs"),
+                                     text(t, "cargoType"), text(t, "limitType"),
+                                     text(t, "expressType"), numberText(t, "isOrderUse"),
+                                     numberText(t, "isWeightUse"), numberText(t, "isForeignUse"),
+                                     text(t, "printTx"), numberText(t, "orderIndex"),
+                                     text(t, "unsupportPayMethodType"),
+                                     numberText(t, "isSpecialZoneUse"), QStringLiteral("1")});
+        }
+        if (!rows.isEmpty() && db) {
+            // All rows or none: a failed step rolls the table back.
+            const bool stored = DatabaseOperator::inTransaction(db->systemDatabase(), [&] {
+                QSqlQuery clear(db->systemDatabase());
+                if (!clear.exec(QStringLiteral("delete from express_business_table")))
+                    return false;
+                for (const QVariantList &row : rows)
+                    if (!db->insertBusinessType(row))
+                        return false;
+                return true;
+            });
+            if (stored) {
+                for (const QVariantList &row : rows)
+                    if (row.at(8).toString() == QLatin1String("1"))
+                        GlobalData::instance()->internationalBusinessTypes.insert(
+                            row.at(0).toString().toInt(), row.at(1).toString());
+            } else {
+                log("错误", QStringLiteral("清除本地业务类型失败。"));
+            }
+        }
+    }
+    if (db)
+        db->loadBusinessTypes();
+    PageHooks::call(hooks.stopLoading);
+}
+
+void replyDepartments(DatabaseOperator *db, const QByteArray &body, const PageHooks &hooks,
+                      QWidget *parent)
+{
+    QJsonObject reply;
+    const bool parsed = parseReply(body, &reply);
+    if (!parsed || !isSuccess(reply)) {
+        message_box::information(parent, QStringLiteral("错误"), text(reply, "errorMessage"),
+                                 QStringLiteral("确定"));
+        return;
+    }
+    QVector<DepartmentRecord> departments;
+    const QJsonArray list =
+        reply.value(QStringLiteral("obj")).toObject().value(QStringLiteral("f002Bos")).toArray();
+    for (const QJsonValue &value : list) {
+        const QJsonObject d = value.toObject();
+        DepartmentRecord record;
+        record.deptRelateCode = text(d, "deptRelateCode");
+        record.deptName = text(d, "deptName");
+        const QJsonArray children = d.value(QStringLiteral("f001Bos")).toArray();
+        for (const QJsonValue &child : children) {
+            const QJsonObject c = child.toObject();
+            record.children.append(qMakePair(text(c, "childUserId"), text(c, "childUserName")));
+        }
+        departments.append(record);
+    }
+    GlobalData::instance()->setDepartments(departments);
+    sUserInfo user;
+    if (db)
+        db->loadCurrentUser(user);
+    PageHooks::call(hooks.fillDeliveryAccounts, user.dept_relate_code);
+    PageHooks::call(hooks.fillMonitorAccounts, user.dept_relate_code);
+    PageHooks::call(hooks.refreshDepartments, user.dept_relate_code);
+}
+
+void replyCountries(const QByteArray &body)
+{
+    QJsonObject reply;
+    if (!parseReply(body, &reply) || !isSuccess(reply)) {
+        log("错误", QStringLiteral("[响应] 获取国家信息失败， 错误：") + text(reply, "errorMessage"));
+        return;
+    }
+    const QJsonArray list =
+        reply.value(QStringLiteral("obj")).toObject().value(QStringLiteral("datas")).toArray();
+    if (list.isEmpty()) {
+        log("错误", QStringLiteral("[响应] 国家数据为空(obj)."));
+        return;
+    }
+    log("运行", QStringLiteral("[响应] 拉取国家信息成功."));
+    for (const QJsonValue &value : list) {
+        const QJsonObject c = value.toObject();
+        GlobalData::instance()->countries.insert(text(c, "name"), text(c, "nameShort"));
+    }
+}
+
+void replyCurrencies(const QByteArray &body)
+{
+    QJsonObject reply;
+    if (!parseReply(body, &reply) || !isSuccess(reply)) {
+        log("错误", QStringLiteral("[响应] 获取货币信息失败， 错误：") + text(reply, "errorMessage"));
+        return;
+    }
+    const QJsonArray list = reply.value(QStringLiteral("obj")).toArray();
+    if (list.isEmpty()) {
+        log("错误", QStringLiteral("[响应] 货币数据为空(obj)."));
+        return;
+    }
+    for (const QJsonValue &value : list) {
+        const QJsonObject c = value.toObject();
+        GlobalData::instance()->currencies.insert(text(c, "currencyName"), text(c, "currency"));
+    }
+}
+
+void replyWarmZones(DatabaseOperator *db, const QByteArray &body)
+{
+    QJsonObject reply;
+    if (!parseReply(body, &reply) || !isSuccess(reply)) {
+        log("错误", QStringLiteral("[响应] 拉取温区数据失败， 错误：") + text(reply, "errorMessage"));
+        return;
+    }
+    const QJsonArray list = reply.value(QStringLiteral("obj")).toArray();
+    if (list.isEmpty()) {
+        log("错误", QStringLiteral("[响应] 温区数据为空(obj)."));
+        return;
+    }
+    log("运行", QStringLiteral("[响应] 拉取温区数据完成！"));
+    QStringList zones;
+    for (const QJsonValue &value : list)
+        zones.append(value.toString());
+    if (db)
+        db->replaceWarmZones(zones);
+}
+
+void replyMonthlyCards(DatabaseOperator *db, const QByteArray &body)
+{
+    QJsonObject reply;
+    if (!parseReply(body, &reply) || reply.isEmpty())
+        return;
+    if (!isSuccess(reply)) {
+        log("运行", QStringLiteral("[响应] 获取月结卡信息失败，错误信息: ") + text(reply, "errorMessage"));
+        return;
+    }
+    const QJsonArray cards =
+        reply.value(QStringLiteral("obj")).toObject().value(QStringLiteral("lists")).toArray();
+    const QString defaultCard =
+        reply.value(QStringLiteral("params")).toArray().at(0).toString(QString());
+    QStringList active;
+    if (db) {
+        DatabaseOperator::inTransaction(db->userDatabase(), [&] {
+            if (!db->exec(QStringLiteral("delete from cards_settings;")))
+                return false;
+            for (const QJsonValue &value : cards) {
+                const QJsonObject c = value.toObject();
+                const QString code = text(c, "customerCode");
+                const int status = c.value(QStringLiteral("billingStatus")).toInt(0);
+                if (!db->exec(QStringLiteral(
+                                  "insert into cards_settings (monthly_seq_id,monthly_card_no,"
+                                  "monthly_card_status, card_company_name, card_company_address, "
+                                  "is_default) values (?, ?, ?, ?, ?, ?)"),
+                              {text(c, "seqId"), code, QString::number(status),
+                               text(c, "companyName"), text(c, "companyAddress"),
+                               code == defaultCard ? QStringLiteral("1") : QStringLiteral("0")}))
+                    return false;
+            }
+            return true;
+        });
+    }
+    if (cards.isEmpty()) {
+        log("运行", QStringLiteral("[响应] 获取月结卡信息时，数据为空."));
+        return;
+    }
+    for (const QJsonValue &value : cards) {
+        const QJsonObject c = value.toObject();
+        if (c.value(QStringLiteral("billingStatus")).toInt(0) == 1)
+            active.append(text(c, "customerCode"));
+    }
+    if (!active.isEmpty()) {
+        offeredPayMethods.insert(payMethodNames.firstKey(), payMethodNames.first());
+        GlobalData::instance()->setMonthlyCards(active);
+    }
+}
+
+void replyHsrAuthorizations(DatabaseOperator *db, const QByteArray &body)
+{
+    QJsonObject reply;
+    if (!parseReply(body, &reply) || reply.isEmpty())
+        return;
+    if (!isSuccess(reply)) {
+        log("运行", QStringLiteral("[响应] 拉取用户dozev权限失败， 错误：") + text(reply, "errorMessage"));
+        return;
+    }
+    const QJsonArray list = reply.value(QStringLiteral("obj")).toArray();
+    if (list.isEmpty()) {
+        log("运行", QStringLiteral("[响应] 拉取用户dozev权限失败， 数据为空(obj)."));
+        return;
+    }
+    hsrAuthorizations.clear();
+    for (const QJsonValue &value : list) {
+        const QJsonObject a = value.toObject();
+        HsrAuthorizationRecord record;
+        record.customerCode = text(a, "customerCode");
+        record.userName = text(a, "userName");
+        record.userAddress = text(a, "userAddress");
+        record.deliverNetName = text(a, "deliverNetName");
+        record.deliverNetCode = text(a, "deliverNetCode");
+        record.activeTime = numberOrText(a.value(QStringLiteral("activeTime")));
+        hsrAuthorizations.append(record);
+    }
+    if (db && !hsrAuthorizations.isEmpty())
+        db->replaceHsrAuthorizations(hsrAuthorizations);
+}
+
+void replyHsrDeadlines(DatabaseOperator *db, const QByteArray &body)
+{
+    QJsonObject reply;
+    if (!parseReply(body, &reply) || reply.isEmpty())
+        return;
+    if (!isSuccess(reply)) {
+        log("运行", QStringLiteral("[响应] 拉取高铁流向信息失败， 错误：") + text(reply, "errorMessage"));
+        return;
+    }
+    const QJsonArray list = reply.value(QStringLiteral("obj")).toArray();
+    if (list.isEmpty()) {
+        log("运行", QStringLiteral("[响应] 拉取高铁流向信息失败，数据为空(obj)."));
+        return;
+    }
+    hsrDeadlinesByCity.clear();
+    QVector<HsrDeadlineRecord> all;
+    for (const QJsonValue &value : list) {
+        const QJsonObject d = value.toObject();
+        HsrDeadlineRecord record;
+        record.seqId = text(d, "seqId");
+        record.sourceCity = text(d, "sourceCity");
+        record.deliverNetName = text(d, "deliverNetName");
+        record.deliverNetCode = text(d, "deliverNetCode");
+        record.expressName = text(d, "expressName");
+        record.deadline = text(d, "deadline");
+        record.receiveProvince = text(d, "receiveProvince");
+        record.receiveCity = text(d, "receiveCity");
+        record.receiveDistrict = text(d, "receiveDistrict");
+        all.append(record);
+        hsrDeadlinesByCity[record.sourceCity].append(record);
+    }
+    if (db && !all.isEmpty())
+        db->replaceHsrDeadlines(all);
+}
+
+} // namespace ReferenceHandlers

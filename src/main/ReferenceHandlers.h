@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+
+#include "PageHooks.h"
+
+class DatabaseOperator;
+class QWidget;
+
+// Payment methods by code: 1 "寄付月结", 2 "寄付现结", 3 "到付现结",
+// 4 "第三方月结". payMethodNames holds all four; offeredPayMethods the ones the
+// order forms offer (2 and 3, plus 1 with an active monthly card and 4 once
+// the server names other payers' cards).
+extern QMap<int, QString> payMethodNames;
+extern QMap<int, QString> offeredPayMethods;
+
+// The handlers of the start-up replies that carry the account's reference
+// data. A reply that is not JSON or whose "success" is not true changes no
+// stored data; an empty list keeps what is stored (the monthly cards aside,
+// where a successful empty list means the account has none).
+namespace ReferenceHandlers {
+
+// Fills both payment-method maps as a new main window does.
+void initPayMethods();
+
+// Business types (task 1) into express_business_table of SysConfig.db, then
+// the business-type lookups are reloaded from the table and the overlay is
+// hidden (hooks.stopLoading), whatever the reply.
+void replyBusinessTypes(DatabaseOperator *db, const QJsonObject &reply, const PageHooks &hooks);
+// Departments (task 14); a failed reply shows the server's message.
+void replyDepartments(DatabaseOperator *db, const QByteArray &body, const PageHooks &hooks,
+                      QWidget *parent);
+void replyCountries(const QByteArray &body);   // task 17
+void replyCurrencies(const QByteArray &body);  // task 18
+void replyWarmZones(DatabaseOperator *db, const QByteArray &body);        // task 16
+void replyMonthlyCards(DatabaseOperator *db, const QByteArray &body);     // task 6
+void replyHsrAuthorizations(DatabaseOperator *db, const QByteArray &body); // task 9
+void replyHsrDeadlines(DatabaseOperator *db, const QByteArray &body);     // task 10
+
+// A reply body parsed as an object; false when it is not a JSON object.
+bool parseReply(const QByteArray &body, QJsonObject *reply);
+// Whether the reply carries "success": true.
+bool isSuccess(const QJsonObject &reply);
+
+} // namespace ReferenceHandlers

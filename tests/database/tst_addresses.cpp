@@ -1,0 +1,432 @@
+#include "support/DbTestSupport.h"
+
+#include "common/Pinyin.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+// The address book in user_address: the record, the readers and writers, the
+// default flag per address type, the server synchronisation and the picker
+// marks.
+class TestAddresses : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void defaultRecord();
+    void insertedEntryReadsBack();
+    void listReaderLeavesAccountColumnsEmpty();
+    void sameEntryTwice();
+    void defaultIsKeptPerAddressType_data();
+    void defaultIsKeptPerAddressType();
+    void disabledDefaultIsNotFound();
+    void updateKeepsServerIdAndType();
+    void mergePhoneAndMobile_data();
+    void mergePhoneAndMobile();
+    void mergeUpdatesInPlaceAndAddsNew();
+    void mergeSkipsCollisionWithLocalEntry();
+    void failedMergeRollsBack();
+    void mergeFromWorkerThread();
+    void deletions();
+    void pickerMarks();
+    void syncTime();
+
+private:
+    sAddressInfo entry(const QString &name, int type, const QString &street = QStringLiteral("科技园1号")) const;
+    SyncedAddressRecord synced(const QString &id, const QString &name) const;
+    QVariantList col(const QString &sql) const { return column(f->db->userDatabase(), sql); }
+
+    std::unique_ptr<DbFixture> f;
+};
+
+void TestAddresses::init()
+{
+    f = std::make_unique<DbFixture>();
+    QVERIFY(f->openSystemFiles());
+    QVERIFY(f->openUser());
+}
+
+void TestAddresses::cleanup()
+{
+    f.reset();
+}
+
+sAddressInfo TestAddresses::entry(const QString &name, int type, const QString &street) const
+{
+    sAddressInfo info;
+    info.addresser_name = name;
+    info.compant = QStringLiteral("凌途科技");
+    info.phone = QStringLiteral("0755-1234567");
+    info.mobile = QStringLiteral("13800000001");
+    info.province_name = QStringLiteral("广东省");
+    info.city_name = QStringLiteral("深圳市");
+    info.district_name = QStringLiteral("南山区");
+    info.address = street;
+    info.email = QStringLiteral("a@b.cn");
+    info.post_code = QStringLiteral("518000");
+    info.remark = QStringLiteral("备注");
+    info.operate_type = 1;
+    info.address_type = type;
+    info.dept_relate_code = QStringLiteral("D1");
+    info.order_user_id = QStringLiteral("U1");
+    info.user_name = QStringLiteral("账号");
+    info.serial_code = QStringLiteral("TAX");
+    info.id_type = QStringLiteral("1");
+    info.id_number = QStringLiteral("110101");
+    return info;
+}
+
+SyncedAddressRecord TestAddresses::synced(const QString &id, const QString &name) const
+{
+    SyncedAddressRecord r;
+    r.seqId = id;
+    r.countryName = QStringLiteral("中国");
+    r.provinceName = QStringLiteral("广东省");
+    r.countryCode = QStringLiteral("CN");
+    r.districtName = QStringLiteral("福田区");
+    r.address = QStringLiteral("街道") + id;
+    r.addresserName = name;
+    r.phone = QStringLiteral("0755-1");
+    r.mobile = QStringLiteral("139") + id;
+    r.addressType = 1;
+    r.orderUserName = QStringLiteral("账号");
+    return r;
+}
+
+void TestAddresses::defaultRecord()
+{
+    const sAddressInfo info;
+    QCOMPARE(info.country_name, QStringLiteral("CN"));
+    QVERIFY(info.addresser_name.isEmpty() && info.address.isEmpty() && info.user_id.isEmpty());
+    QCOMPARE(info.is_default, false);
+    QCOMPARE(info.operate_type, 0);
+    QCOMPARE(info.seq_id, 0);
+    QCOMPARE(info.toBindValues().size(), 14);
+}
+
+void TestAddresses::insertedEntryReadsBack()
+{
+    sAddressInfo info = entry(QStringLiteral("O'Neil 张三"), 0, QStringLiteral("King's Road 8号"));
+    info.user_id = QStringLiteral("srv-1");
+    info.address_type = 1; // the argument decides
+    QVERIFY(f->db->insertAddress(info, false));
+
+    const QVariantList ids = col(QStringLiteral("select seq_id from user_address"));
+    QCOMPARE(ids.size(), 1);
+    std::unique_ptr<sAddressInfo> back = f->db->loadAddress(ids.first().toInt());
+    QVERIFY(back);
+    QCOMPARE(back->addresser_name, info.addresser_name);
+    QCOMPARE(back->street_info, info.address);
+    QCOMPARE(back->address, info.address);
+    QCOMPARE(back->address_type, 0);
+    QCOMPARE(back->user_id, QStringLiteral("srv-1"));
+    QCOMPARE(back->operate_type, 1);
+    QCOMPARE(back->dept_relate_code, QStringLiteral("D1"));
+    QCOMPARE(back->order_user_id, QStringLiteral("U1"));
+    QCOMPARE(back->user_name, QStringLiteral("账号"));
+    QCOMPARE(back->serial_code, QStringLiteral("TAX"));
+    QCOMPARE(back->id_number, QStringLiteral("110101"));
+    QVERIFY(back->province_name.isEmpty()); // not read back
+
+    QSqlQuery row(f->db->userDatabase());
+    QVERIFY(row.exec(QStringLiteral(
+        "select province_code, province_name, country_code, city_code, district_code, dist_code, "
+        "is_enable, pinyin, typeof(country_code) from user_address")));
+    QVERIFY(row.next());
+    QCOMPARE(row.value(0).toString(), QStringLiteral("广东省"));
+    QCOMPARE(row.value(1).toString(), QStringLiteral("广东省"));
+    for (int i = 2; i <= 5; ++i)
+        QCOMPARE(row.value(i).toString(), QString(""));
+    QCOMPARE(row.value(8).toString(), QStringLiteral("text"));
+    QCOMPARE(row.value(6).toInt(), 1);
+    QCOMPARE(row.value(7).toString(), getPinyinInitials(info.addresser_name));
+
+    QVERIFY(!f->db->loadAddress(ids.first().toInt() + 100));
+}
+
+void TestAddresses::listReaderLeavesAccountColumnsEmpty()
+{
+    QVERIFY(f->db->insertAddress(entry(QStringLiteral("甲"), 0), false));
+    QVERIFY(f->db->insertAddress(entry(QStringLiteral("乙"), 1), true));
+    sAddressInfo synced = entry(QStringLiteral("丙"), 1);
+    synced.operate_type = 3; // hidden from the lists
+    QVERIFY(f->db->insertAddress(synced, true));
+
+    QList<sAddressInfo> list{sAddressInfo()};
+    f->db->loadAddresses(list, true, 3);
+    QCOMPARE(list.size(), 2); // appended to what was there
+    const sAddressInfo &receiver = list.at(1);
+    QCOMPARE(receiver.addresser_name, QStringLiteral("乙"));
+    QCOMPARE(receiver.street_info, QStringLiteral("科技园1号"));
+    QVERIFY(receiver.address.isEmpty());
+    const QList<QVariant> cells = receiver.toBindValues();
+    QCOMPARE(cells.at(0).toString(), QStringLiteral("乙"));
+    QCOMPARE(cells.at(3).toString(), QStringLiteral("科技园1号"));
+    for (int i = 11; i < 14; ++i)
+        QVERIFY(cells.at(i).toString().isEmpty());
+}
+
+void TestAddresses::sameEntryTwice()
+{
+    const sAddressInfo first = entry(QStringLiteral("张三"), 1);
+    QVERIFY(f->db->insertAddress(first, true));
+    {
+        LogCapture log;
+        sAddressInfo again = first;
+        again.remark = QStringLiteral("second");
+        QVERIFY(!f->db->insertAddress(again, true));
+        QVERIFY(log.contains(QStringLiteral("数据库操作失败，")));
+    }
+    // Submitted orders: the known receiver is skipped, the others are added,
+    // the first row keeps its values.
+    sAddressInfo changed = first;
+    changed.remark = QStringLiteral("changed");
+    QVERIFY(f->db->saveReceiverAddresses(
+        {entry(QStringLiteral("李四"), 0), changed, entry(QStringLiteral("王五"), 1)}));
+    QCOMPARE(col(QStringLiteral("select addresser_name || ':' || remark || ':' || address_type "
+                                "from user_address order by seq_id")),
+             (QVariantList{QStringLiteral("张三:备注:1"), QStringLiteral("李四:备注:0"),
+                           QStringLiteral("王五:备注:1")}));
+}
+
+void TestAddresses::defaultIsKeptPerAddressType_data()
+{
+    QTest::addColumn<bool>("byInsert");
+    QTest::newRow("insert") << true;
+    QTest::newRow("setAddressDefault") << false;
+}
+
+void TestAddresses::defaultIsKeptPerAddressType()
+{
+    QFETCH(bool, byInsert);
+    sAddressInfo sender = entry(QStringLiteral("寄件人"), 0);
+    sender.is_default = true;
+    QVERIFY(f->db->insertAddress(sender, false));
+    sAddressInfo receiverA = entry(QStringLiteral("收件人甲"), 1);
+    receiverA.is_default = true;
+    QVERIFY(f->db->insertAddress(receiverA, true));
+    sAddressInfo receiverB = entry(QStringLiteral("收件人乙"), 1);
+    receiverB.is_default = byInsert;
+    QVERIFY(f->db->insertAddress(receiverB, true));
+    if (!byInsert) {
+        const int id = col(QStringLiteral("select seq_id from user_address where addresser_name = '收件人乙'")).value(0).toInt();
+        QVERIFY(f->db->setAddressDefault(id, true));
+    }
+
+    sAddressInfo found;
+    QVERIFY(f->db->loadDefaultAddress(found, 0));
+    QCOMPARE(found.addresser_name, QStringLiteral("寄件人"));
+    QVERIFY(f->db->loadDefaultAddress(found, 1));
+    QCOMPARE(found.addresser_name, QStringLiteral("收件人乙"));
+    QCOMPARE(col(QStringLiteral("select count(*) from user_address where is_default = 1")).value(0).toInt(), 2);
+}
+
+void TestAddresses::disabledDefaultIsNotFound()
+{
+    sAddressInfo sender = entry(QStringLiteral("寄件人"), 0);
+    sender.is_default = true;
+    QVERIFY(f->db->insertAddress(sender, false));
+    QVERIFY(f->db->exec(QStringLiteral("update user_address set is_enable = 0")));
+    sAddressInfo found;
+    QVERIFY(!f->db->loadDefaultAddress(found, 0));
+}
+
+void TestAddresses::updateKeepsServerIdAndType()
+{
+    sAddressInfo uploaded = entry(QStringLiteral("已上传"), 1);
+    uploaded.user_id = QStringLiteral("srv-9");
+    uploaded.operate_type = 0;
+    QVERIFY(f->db->insertAddress(uploaded, true));
+    sAddressInfo local = entry(QStringLiteral("未上传"), 0);
+    local.operate_type = 0;
+    QVERIFY(f->db->insertAddress(local, false));
+    const int id = col(QStringLiteral("select seq_id from user_address where user_id = 'srv-9'")).value(0).toInt();
+
+    sAddressInfo edited = entry(QStringLiteral("改名"), 0, QStringLiteral("新街道"));
+    edited.operate_type = 2;
+    edited.user_id = QStringLiteral("ignored");
+    edited.order_user_id = QStringLiteral("ignored");
+    QVERIFY(f->db->updateAddress(id, edited));
+
+    std::unique_ptr<sAddressInfo> back = f->db->loadAddress(id);
+    QVERIFY(back);
+    QCOMPARE(back->addresser_name, QStringLiteral("改名"));
+    QCOMPARE(back->street_info, QStringLiteral("新街道"));
+    QCOMPARE(back->user_id, QStringLiteral("srv-9"));
+    QCOMPARE(back->address_type, 1);
+    QCOMPARE(back->order_user_id, QStringLiteral("U1"));
+    QCOMPARE(back->operate_type, 2);
+    QCOMPARE(col(QStringLiteral("select pinyin from user_address where seq_id = %1").arg(id)).value(0).toString(),
+             QStringLiteral("GM"));
+    // An edit turns entries that were never uploaded into new ones.
+    QCOMPARE(col(QStringLiteral("select operate_type from user_address where addresser_name = '未上传'")).value(0).toInt(), 1);
+}
+
+void TestAddresses::mergePhoneAndMobile_data()
+{
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("mobile");
+    QTest::addColumn<QVariant>("storedPhone");
+    QTest::addColumn<QVariant>("storedMobile");
+    QTest::newRow("both") << "0755-1" << "139" << QVariant("0755-1") << QVariant("139");
+    QTest::newRow("mobile only") << "" << "139" << QVariant("139") << QVariant("139");
+    QTest::newRow("phone only") << "0755-1" << "" << QVariant("0755-1") << QVariant("0755-1");
+    QTest::newRow("neither") << "" << "" << QVariant() << QVariant();
+}
+
+void TestAddresses::mergePhoneAndMobile()
+{
+    QFETCH(QString, phone);
+    QFETCH(QString, mobile);
+    QFETCH(QVariant, storedPhone);
+    QFETCH(QVariant, storedMobile);
+    SyncedAddressRecord r = synced(QStringLiteral("1"), QStringLiteral("赵六"));
+    r.phone = phone;
+    r.mobile = mobile;
+    QVERIFY(f->db->mergeSyncedAddresses({r}));
+    QSqlQuery row(f->db->userDatabase());
+    QVERIFY(row.exec(QStringLiteral("select phone, mobile from user_address")));
+    QVERIFY(row.next());
+    QCOMPARE(row.value(0).isNull(), storedPhone.isNull());
+    QCOMPARE(row.value(1).isNull(), storedMobile.isNull());
+    QCOMPARE(row.value(0).toString(), storedPhone.toString());
+    QCOMPARE(row.value(1).toString(), storedMobile.toString());
+}
+
+void TestAddresses::mergeUpdatesInPlaceAndAddsNew()
+{
+    QVERIFY(f->db->mergeSyncedAddresses({synced(QStringLiteral("1"), QStringLiteral("赵六"))}));
+    QVERIFY(f->db->exec(QStringLiteral("update user_address set is_select = 1, is_enable = 0, "
+                                       "operate_type = 1, city_name = '深圳市'")));
+    const int seq = col(QStringLiteral("select seq_id from user_address")).value(0).toInt();
+
+    SyncedAddressRecord changed = synced(QStringLiteral("1"), QStringLiteral("钱七"));
+    changed.addressType = 0;
+    changed.isDefault = true;
+    QVERIFY(f->db->mergeSyncedAddresses({changed, synced(QStringLiteral("2"), QStringLiteral("孙八"))}));
+
+    QSqlQuery row(f->db->userDatabase());
+    QVERIFY(row.exec(QStringLiteral("select seq_id, user_id, addresser_name, is_select, is_enable, "
+                                    "operate_type, address_type, city_name, pinyin, is_default, "
+                                    "street_info from user_address order by seq_id")));
+    QVERIFY(row.next());
+    QCOMPARE(row.value(0).toInt(), seq);
+    QCOMPARE(row.value(2).toString(), QStringLiteral("钱七"));
+    QCOMPARE(row.value(3).toInt(), 1); // is_select kept
+    QCOMPARE(row.value(4).toInt(), 1);
+    QCOMPARE(row.value(5).toInt(), 0);
+    QCOMPARE(row.value(6).toInt(), 0);
+    QCOMPARE(row.value(7).toString(), QStringLiteral("深圳市")); // city untouched
+    QCOMPARE(row.value(8).toString(), QStringLiteral("QQ"));
+    QCOMPARE(row.value(9).toInt(), 1);
+    QVERIFY(row.next());
+    QCOMPARE(row.value(1).toString(), QStringLiteral("2"));
+    QCOMPARE(row.value(5).toInt(), 0);
+    QCOMPARE(row.value(10).toString(), QStringLiteral("街道2"));
+    QVERIFY(!row.next());
+}
+
+void TestAddresses::mergeSkipsCollisionWithLocalEntry()
+{
+    // A local entry not yet uploaded with the same name, phone, street and type.
+    const SyncedAddressRecord server = synced(QStringLiteral("7"), QStringLiteral("周九"));
+    sAddressInfo local;
+    local.addresser_name = server.addresserName;
+    local.phone = server.phone;
+    local.address = server.address;
+    local.operate_type = 1;
+    QVERIFY(f->db->insertAddress(local, true));
+
+    QVERIFY(f->db->mergeSyncedAddresses({server, synced(QStringLiteral("8"), QStringLiteral("吴十"))}));
+    QCOMPARE(col(QStringLiteral("select coalesce(user_id, '') || ':' || addresser_name from "
+                                "user_address order by seq_id")),
+             (QVariantList{QStringLiteral(":周九"), QStringLiteral("8:吴十")}));
+}
+
+void TestAddresses::failedMergeRollsBack()
+{
+    QVERIFY(f->db->mergeSyncedAddresses({synced(QStringLiteral("1"), QStringLiteral("赵六"))}));
+    // A statement that fails for another reason than a constraint.
+    QVERIFY(f->db->exec(QStringLiteral(
+        "create trigger fail_merge before insert on user_address when new.user_id = 'boom' "
+        "begin insert into no_such_table values(1); end;")));
+    SyncedAddressRecord renamed = synced(QStringLiteral("1"), QStringLiteral("改了"));
+    QVERIFY(!f->db->mergeSyncedAddresses({renamed, synced(QStringLiteral("2"), QStringLiteral("新")),
+                                          synced(QStringLiteral("boom"), QStringLiteral("坏"))}));
+    QCOMPARE(col(QStringLiteral("select user_id || ':' || addresser_name from user_address")),
+             (QVariantList{QStringLiteral("1:赵六")}));
+}
+
+void TestAddresses::mergeFromWorkerThread()
+{
+    QList<SyncedAddressRecord> page;
+    for (int i = 0; i < 50; ++i)
+        page << synced(QString::number(i), QStringLiteral("名%1").arg(i));
+    bool merged = false;
+    QStringList idsSeen;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        merged = f->db->mergeSyncedAddresses(page);
+        f->db->addressUserIds(idsSeen);
+    }));
+    worker->start();
+    QVERIFY(worker->wait(30000));
+    QVERIFY(merged);
+    QCOMPARE(idsSeen.size(), 50);
+    QCOMPARE(col(QStringLiteral("select count(*) from user_address")).value(0).toInt(), 50);
+}
+
+void TestAddresses::deletions()
+{
+    QVERIFY(f->db->mergeSyncedAddresses({synced(QStringLiteral("1"), QStringLiteral("甲")),
+                                         synced(QStringLiteral("2"), QStringLiteral("乙")),
+                                         synced(QStringLiteral("3"), QStringLiteral("丙"))}));
+    QVERIFY(f->db->insertAddress(entry(QStringLiteral("本地收件人"), 1), true));
+    QVERIFY(f->db->insertAddress(entry(QStringLiteral("本地寄件人"), 0), false));
+
+    QStringList ids{QStringLiteral("before")};
+    QVERIFY(f->db->addressUserIds(ids));
+    QCOMPARE(ids.size(), 6); // appended, empty ids included
+    QCOMPARE(ids.count(QString()), 2);
+
+    QVERIFY(f->db->deleteAddressesByUserIds({QStringLiteral("2"), QStringLiteral("x'y")}));
+    QVERIFY(f->db->deleteAddressesByUserIds({}));
+    QCOMPARE(col(QStringLiteral("select count(*) from user_address")).value(0).toInt(), 4);
+
+    QVERIFY(f->db->deleteSyncedAddresses(1));
+    QCOMPARE(col(QStringLiteral("select addresser_name from user_address order by seq_id")),
+             (QVariantList{QStringLiteral("本地收件人"), QStringLiteral("本地寄件人")}));
+}
+
+void TestAddresses::pickerMarks()
+{
+    const sAddressInfo a = entry(QStringLiteral("甲"), 1, QStringLiteral("街'1"));
+    const sAddressInfo b = entry(QStringLiteral("乙"), 1, QStringLiteral("街2"));
+    const sAddressInfo sender = entry(QStringLiteral("甲"), 0, QStringLiteral("街'1"));
+    QVERIFY(f->db->saveReceiverAddresses({a, b, sender}));
+
+    QVERIFY(f->db->markReceiversSelected({{a.addresser_name, a.mobile, a.address},
+                                          {QStringLiteral("无"), QString(), QString()}}));
+    QCOMPARE(col(QStringLiteral("select addresser_name || address_type from user_address where "
+                                "is_select = 1")),
+             (QVariantList{QStringLiteral("甲1")}));
+
+    const QVariantList ids = col(QStringLiteral("select seq_id from user_address where is_select = 1"));
+    QVERIFY(f->db->clearAddressSelection({ids.value(0).toInt()}));
+    QCOMPARE(col(QStringLiteral("select count(*) from user_address where is_select = 1")).value(0).toInt(), 0);
+}
+
+void TestAddresses::syncTime()
+{
+    QCOMPARE(f->db->addressSyncTime(), QString(""));
+    QVERIFY(f->db->setAddressSyncTime(QStringLiteral("2024-05-06 10:00:00")));
+    QVERIFY(f->db->setAddressSyncTime(QStringLiteral("2024-05-07 11:30:00")));
+    QCOMPARE(f->db->addressSyncTime(), QStringLiteral("2024-05-07 11:30:00"));
+    QCOMPARE(col(QStringLiteral("select count(*) from user_address_sync_time")).value(0).toInt(), 1);
+}
+
+NQP_TEST_MAIN(TestAddresses)
+#include "tst_addresses.moc"

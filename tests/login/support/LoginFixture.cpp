@@ -1,0 +1,88 @@
+#include "LoginFixture.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QNetworkProxy>
+
+#include "communication/SessionEvents.h"
+#include "database/DatabaseOperator.h"
+#include "platform/SystemHooks.h"
+
+LoginFixture::LoginFixture(bool tls)
+{
+    GlobalData::instance()->resetForTest();
+    g_sessionToken.clear();
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    SessionEvents::instance()->setSessionActive(true);
+    SystemHooks::setTerminate([this](int code) { exitCodes.append(code); });
+    SystemHooks::setLaunchDetached([this](const QString &program, const QStringList &arguments) {
+        launched.append(QStringList{program} + arguments);
+        return launchSucceeds;
+    });
+    SystemHooks::setOpenUrl([this](const QUrl &url) {
+        openedUrls.append(url);
+        return true;
+    });
+    if (tls && !m_gateway.enableTls(SandboxGateway::testCertificateFile(), SandboxGateway::testKeyFile()))
+        return;
+    if (!m_gateway.listen())
+        return;
+    const QJsonObject pub{{"host", m_gateway.baseUrl()},
+                          {"caCertificates", QJsonArray{SandboxGateway::testCertificateFile()}}};
+    const QString path = m_appDir.write("config.json", QJsonDocument(QJsonObject{{"public", pub}}).toJson());
+    if (!JsonConfig::instance()->load(path))
+        return;
+    m_database.reset(new DatabaseOperator);
+    m_valid = m_database->openSystemDatabase() && m_database->openUserConfigDatabase();
+}
+
+LoginFixture::~LoginFixture()
+{
+    m_database.reset();
+    for (const char *name : {DatabaseOperator::systemConnectionName(), DatabaseOperator::userConnectionName(),
+                             DatabaseOperator::userConfigConnectionName()})
+        if (QSqlDatabase::contains(QLatin1String(name)))
+            QSqlDatabase::removeDatabase(QLatin1String(name));
+    SystemHooks::setTerminate({});
+    SystemHooks::setLaunchDetached({});
+    SystemHooks::setOpenUrl({});
+    GlobalData::instance()->resetForTest();
+    g_sessionToken.clear();
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    const QString path = m_appDir.write("empty.json", "{\"public\": {\"host\": \"https://0.0.0.0:1\"}}");
+    JsonConfig::instance()->load(path);
+}
+
+namespace {
+QMutex g_lock;
+QStringList g_lines;
+QtMessageHandler g_previous = nullptr;
+
+void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    {
+        QMutexLocker lock(&g_lock);
+        g_lines.append(message);
+    }
+    if (type != QtDebugMsg && g_previous)
+        g_previous(type, context, message);
+}
+} // namespace
+
+LoginLogCapture::LoginLogCapture()
+{
+    QMutexLocker lock(&g_lock);
+    g_lines.clear();
+    g_previous = qInstallMessageHandler(capture);
+}
+
+LoginLogCapture::~LoginLogCapture()
+{
+    qInstallMessageHandler(g_previous);
+}
+
+QString LoginLogCapture::all() const
+{
+    QMutexLocker lock(&g_lock);
+    return g_lines.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,129 @@
+#include "SecurityFixture.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include "common/GlobalData.h"
+#include "common/JsonConfig.h"
+#include "communication/HttpCommObject.h"
+#include "communication/SessionEvents.h"
+#include "database/DatabaseOperator.h"
+#include "database/UserInfo.h"
+#include "platform/DialogAnswers.h"
+
+SecurityFixture::SecurityFixture(bool trustCertificate, bool tls)
+{
+    GlobalData::instance()->resetForTest();
+    g_sessionToken.clear();
+    SessionEvents::instance()->setSessionActive(true);
+    DialogAnswers::clear();
+    if (tls && !m_gateway.enableTls(SandboxGateway::testCertificateFile(), SandboxGateway::testKeyFile()))
+        return;
+    if (!m_gateway.listen())
+        return;
+    QJsonObject pub{{"host", m_gateway.baseUrl()}};
+    if (trustCertificate)
+        pub.insert("caCertificates", QJsonArray{SandboxGateway::testCertificateFile()});
+    const QString path = m_appDir.write("config.json", QJsonDocument(QJsonObject{{"public", pub}}).toJson());
+    m_valid = JsonConfig::instance()->load(path);
+}
+
+SecurityFixture::~SecurityFixture()
+{
+    m_db.reset();
+    GlobalData::instance()->resetForTest();
+    g_sessionToken.clear();
+    const QString path = m_appDir.write("empty.json", "{\"public\": {\"host\": \"https://0.0.0.0:1\"}}");
+    JsonConfig::instance()->load(path);
+}
+
+DatabaseOperator *SecurityFixture::openUserDatabase(const QString &name)
+{
+    m_db = std::make_unique<DatabaseOperator>();
+    if (!m_db->openUserConfigDatabase() || !m_db->openSystemDatabase())
+        return nullptr;
+    sUserInfo user;
+    user.name = name;
+    user.curr_user = 1;
+    if (!m_db->saveUser(user) || !m_db->openUserDatabase(name))
+        return nullptr;
+    return m_db.get();
+}
+
+QList<HttpCommObject *> requestObjectsOf(QObject *dialog)
+{
+    return dialog->findChildren<HttpCommObject *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+ModalScript::ModalScript()
+{
+    m_timer.setInterval(5);
+    connect(&m_timer, &QTimer::timeout, this, &ModalScript::poll);
+    m_timer.start();
+}
+
+void ModalScript::poll()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || m_steps.isEmpty() || modal->property("scriptHandled").toBool())
+        return;
+    modal->setProperty("scriptHandled", true);
+    m_seen << QString::fromLatin1(modal->metaObject()->className());
+    const Step step = m_steps.takeFirst();
+    step(modal);
+}
+
+namespace {
+QMutex g_lock;
+QStringList g_lines;
+QtMessageHandler g_previous = nullptr;
+
+void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    {
+        QMutexLocker lock(&g_lock);
+        g_lines.append(message);
+    }
+    if (type != QtDebugMsg && g_previous)
+        g_previous(type, context, message);
+}
+} // namespace
+
+SecurityLogCapture::SecurityLogCapture()
+{
+    QMutexLocker lock(&g_lock);
+    g_lines.clear();
+    g_previous = qInstallMessageHandler(capture);
+}
+
+SecurityLogCapture::~SecurityLogCapture()
+{
+    qInstallMessageHandler(g_previous);
+}
+
+QString SecurityLogCapture::all() const
+{
+    QMutexLocker lock(&g_lock);
+    return g_lines.join(QLatin1Char('\n'));
+}
+
+QStringList shownBoxLines()
+{
+    QStringList lines;
+    for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
+        lines << box.title + QLatin1Char('|') + box.text;
+    return lines;
+}
+
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(widget, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}

@@ -1,0 +1,125 @@
+// The system announcement after a login, its dismissal per machine, and a
+// picture of the login dialog.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include "support/LoginFixture.h"
+#include "common/widgets/InputWidgets.h"
+#include "common/widgets/PictureCheckBoxes.h"
+#include "database/DatabaseOperator.h"
+#include "login/LoginWidget.h"
+#include "login/sys_notification_t.h"
+#include "platform/DialogAnswers.h"
+
+class AnnouncementTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<LoginFixture> m_fixture;
+
+    std::unique_ptr<LoginWidget> loggedIn(const QString &user, const QString &password)
+    {
+        std::unique_ptr<LoginWidget> login(new LoginWidget(m_fixture->database()));
+        login->userCombo->setEditText(user);
+        login->passwordEdit->setText(password);
+        QSignalSpy accepted(login.get(), &QDialog::accepted);
+        QTest::mouseClick(login->loginButton, Qt::LeftButton);
+        if (!accepted.wait(10000))
+            return nullptr;
+        return login;
+    }
+
+    static QList<sys_notification_t *> popups(QWidget *owner)
+    {
+        return owner->findChildren<sys_notification_t *>();
+    }
+
+private slots:
+    void init()
+    {
+        loginInProgress = false;
+        m_fixture.reset(new LoginFixture);
+        QVERIFY(m_fixture->isValid());
+    }
+    void cleanup() { m_fixture.reset(); }
+
+    void shownUntilDismissed()
+    {
+        auto login = loggedIn("demo", "demo123");
+        QVERIFY(login);
+        login->showAnnouncement();
+        QCOMPARE(popups(login.get()).size(), 1);
+        sys_notification_t *popup = popups(login.get()).first();
+        QCOMPARE(popup->titleLabel()->text(), QString("系统维护通知"));
+        QVERIFY(popup->detailView()->toPlainText().contains("系统维护"));
+        QCOMPARE(popup->actionButton()->text(), QString("确定")); // jumpd 0
+        // Checking and unchecking again: still shown next time.
+        QTest::mouseClick(popup->hideBox(), Qt::LeftButton);
+        QTest::mouseClick(popup->hideBox(), Qt::LeftButton);
+        QVERIFY(!m_fixture->database()->notificationShown("notice-2026-01"));
+        QTest::mouseClick(popup->hideBox(), Qt::LeftButton);
+        QVERIFY(m_fixture->database()->notificationShown("notice-2026-01"));
+        QTest::mouseClick(popup->actionButton(), Qt::LeftButton);
+        QTRY_COMPARE(popups(login.get()).size(), 0);
+
+        auto again = loggedIn("demo", "demo123");
+        QVERIFY(again);
+        again->showAnnouncement();
+        QCOMPARE(popups(again.get()).size(), 0);
+    }
+
+    void replyWithoutAnnouncementShowsNothing()
+    {
+        auto login = loggedIn("subok", "subok123");
+        QVERIFY(login);
+        login->showAnnouncement();
+        QCOMPARE(popups(login.get()).size(), 0);
+    }
+
+    void announcementWithoutSeqIdNeverShows()
+    {
+        QJsonObject accounts = m_fixture->gateway().state("login").value("accounts").toObject();
+        QJsonObject demo = accounts.value("demo").toObject();
+        QJsonObject notice = demo.value("announcement").toObject();
+        notice.remove("seqId");
+        demo["announcement"] = notice;
+        accounts["demo"] = demo;
+        m_fixture->gateway().state("login")["accounts"] = accounts;
+        auto login = loggedIn("demo", "demo123");
+        QVERIFY(login);
+        login->showAnnouncement();
+        QCOMPARE(popups(login.get()).size(), 0);
+    }
+
+    void jumpWithoutLinkIsRefused()
+    {
+        sys_notification_t popup("t", "d", true, QString(), "s1");
+        popup.setDatabase(m_fixture->database());
+        QCOMPARE(popup.actionButton()->text(), QString("立即前往"));
+        DialogAnswers::queueMessageBox(0);
+        QTest::mouseClick(popup.actionButton(), Qt::LeftButton);
+        QCOMPARE(DialogAnswers::shownBoxes().first().text, QString("跳转失败，URL不合法！"));
+    }
+
+    void loginDialogPicture()
+    {
+        LoginWidget login(m_fixture->database());
+        login.show();
+        QCOMPARE(login.size(), QSize(900, 550));
+        const QImage picture = login.grab().toImage();
+        QVERIFY(!picture.isNull());
+        // The form sits inside the white group panel, right of the carousel.
+        QVERIFY(login.loginButton->geometry().right() < login.width() - 74);
+        QVERIFY(login.userCombo->geometry().left() > login.width() / 2);
+        QCOMPARE(picture.pixelColor(login.loginButton->geometry().center() + QPoint(-80, 0)),
+                 QColor("#1c81db"));
+        const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            picture.save(dir + "/login-dialog.png");
+    }
+};
+
+NQP_TEST_MAIN(AnnouncementTest)
+#include "tst_announcement.moc"

@@ -1,0 +1,370 @@
+#include "TestSupport.h"
+#include "support/MainFixtures.h"
+
+#include "common/widgets/TitleBarWidget.h"
+#include "common/widgets/WaitLoadingWidget.h"
+#include "login/UpdateCheck.h"
+#include "main/MainWindow.h"
+#include "main/NewbieGuide.h"
+#include "main/ReferenceHandlers.h"
+#include "main/UpdateSwap.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+
+// The main window shell: pages, overlay, window state and the exit questions.
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QScopedPointer<UserDbFixture> m_f;
+    QPointer<MainWindow> m_window;
+    QStringList m_calls;
+    int m_quits = 0;
+    bool m_addressThreadsBusy = false;
+    bool m_syncBusy = false;
+    int m_stops = 0;
+    int m_dummy = 0;
+
+    void hookPages()
+    {
+        PageHooks &h = m_window->pageHooks();
+        h.refreshDelivery = [this] { m_calls << "refreshDelivery"; };
+        h.monitorFirstShow = [this] { m_calls << "monitorFirstShow"; };
+        h.refreshToolPages = [this] {
+            m_calls << QStringLiteral("refreshTool@") + m_window->pageStack()->currentWidget()->objectName();
+        };
+        h.clearChildCountInput = [this] { m_calls << "clearChildCount"; };
+        h.showSenderAddressBook = [this] { m_calls << "addressBook"; };
+        h.showImportTemplates = [this] { m_calls << "importTemplates"; };
+        h.showPrintTemplates = [this] { m_calls << "printTemplates"; };
+        h.showMonthlyCards = [this] { m_calls << "monthlyCards"; };
+    }
+    QString currentPage() const { return m_window->pageStack()->currentWidget()->objectName(); }
+    ToolButton *tab(const char *name) const { return m_window->titleBar()->findChild<ToolButton *>(name); }
+
+private slots:
+    void initTestCase() { QGuiApplication::setQuitOnLastWindowClosed(false); }
+
+    void init()
+    {
+        m_f.reset(new UserDbFixture);
+        QVERIFY(m_f->open(QStringLiteral("tester"), QStringLiteral("token-9")));
+        // A gateway that refuses at once: the start-up downloads fail fast.
+        QVERIFY(JsonConfig::instance()->load(
+            m_f->app.write("config.json", "{\"public\":{\"host\":\"https://127.0.0.1:1\"}}")));
+        DialogAnswers::clear();
+        m_calls.clear();
+        m_quits = 0;
+        m_addressThreadsBusy = false;
+        m_syncBusy = false;
+        m_stops = 0;
+        UpdateSwap::setQuitHandler([this] { ++m_quits; });
+        SilentUpgradeResult::instance()->reset();
+        GlobalData *data = GlobalData::instance();
+        data->setUserName("tester");
+        data->senderBookPage = reinterpret_cast<AddressBookSender *>(&m_dummy);
+        data->hooks.senderRequestThreadRunning = [this](AddressBookSender *) { return m_addressThreadsBusy; };
+        data->hooks.stopSenderRequestThread = [this](AddressBookSender *) {
+            m_addressThreadsBusy = false;
+            ++m_stops;
+        };
+        data->addressSyncWorker = reinterpret_cast<CSyncDataAddressBook *>(&m_dummy);
+        data->hooks.syncWorkerBusy = [this](CSyncDataAddressBook *) { return m_syncBusy; };
+
+        m_window = new MainWindow(m_f->db.get());
+        hookPages();
+        m_window->resize(1070, 721);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QSignalSpy finished(m_window->initThread(), &QThread::finished);
+        QVERIFY(m_window->initThread()->isFinished() || finished.wait(20000));
+    }
+    void cleanup()
+    {
+        delete m_window;
+        GlobalData::instance()->resetForTest();
+        UpdateSwap::setQuitHandler({});
+        m_f.reset();
+    }
+
+    void construction()
+    {
+        QCOMPARE(offeredPayMethods, (QMap<int, QString>{{2, "寄付现结"}, {3, "到付现结"}}));
+        QCOMPARE(payMethodNames.size(), 4);
+        QCOMPARE(g_dbOperator, m_f->db.get());
+        QCOMPARE(g_sessionToken, QStringLiteral("token-9"));
+        QCOMPARE(GlobalData::instance()->mainWindow, m_window.data());
+        QVERIFY(m_window->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(m_window->titleBar()->objectName(), QStringLiteral("titleBar"));
+        QCOMPARE(m_window->titleBar()->height(), 105);
+        QStringList pages;
+        for (int i = 0; i < m_window->pageStack()->count(); ++i)
+            pages << m_window->pageStack()->widget(i)->objectName();
+        QCOMPARE(pages, (QStringList{"PrintTheDelivery", "SettingsWidget", "MonitorWidget", "ToolWidget"}));
+        QCOMPARE(currentPage(), QStringLiteral("PrintTheDelivery"));
+        QCOMPARE(m_window->purgeTimer()->interval(), 3600000);
+        QVERIFY(m_window->purgeTimer()->isActive());
+        QVERIFY(m_window->titleBar()->accountButton()->text().startsWith("tester"));
+    }
+
+    void purgeRunsAtConstruction()
+    {
+        delete m_window;
+        QVERIFY(m_f->run("insert into order_waybill (order_id, order_status, waybill_no, create_time) "
+                         "values ('sent', 1, 'SF1', '2099-01-01 00:00:00')"));
+        QVERIFY(m_f->run("insert into order_waybill (order_id, order_status, create_time) "
+                         "values ('draft', 0, '2099-01-01 00:00:00')"));
+        m_window = new MainWindow(m_f->db.get());
+        QCOMPARE(m_f->column("select order_id from order_waybill"), (QVariantList{"draft"}));
+    }
+
+    void pageSwitching_data()
+    {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("current tab") << QStringList{"deliveryTab"} << "PrintTheDelivery" << QStringList{};
+        QTest::newRow("monitor once") << QStringList{"monitorTab", "monitorTab"} << "MonitorWidget"
+                                      << QStringList{"monitorFirstShow"};
+        QTest::newRow("back to delivery") << QStringList{"settingsTab", "deliveryTab", "deliveryTab"}
+                                          << "PrintTheDelivery" << QStringList{"refreshDelivery"};
+        QTest::newRow("tool refreshes first") << QStringList{"toolTab", "toolTab"} << "ToolWidget"
+                                              << QStringList{"refreshTool@PrintTheDelivery", "clearChildCount"};
+        QTest::newRow("monitor again") << QStringList{"monitorTab", "toolTab", "monitorTab"} << "MonitorWidget"
+                                       << QStringList{"monitorFirstShow", "refreshTool@MonitorWidget",
+                                                      "clearChildCount", "monitorFirstShow"};
+    }
+    void pageSwitching()
+    {
+        QFETCH(QStringList, clicks);
+        QFETCH(QString, page);
+        QFETCH(QStringList, calls);
+        for (const QString &name : clicks) {
+            ToolButton *button = tab(name.toLatin1().constData());
+            QVERIFY2(button, qPrintable(name));
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QCOMPARE(currentPage(), page);
+        QCOMPARE(m_calls, calls);
+    }
+
+    void unknownPageNameChangesNothing()
+    {
+        m_window->slot_changedWidget("Nowhere");
+        QCOMPARE(currentPage(), QStringLiteral("PrintTheDelivery"));
+        QVERIFY(m_calls.isEmpty());
+    }
+
+    void settingsShortcuts_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("address book") << "slot_showAddressWidget" << "addressBook";
+        QTest::newRow("import templates") << "slot_showImTemplateWidget" << "importTemplates";
+        QTest::newRow("print templates") << "slot_showTemplateBillWidget" << "printTemplates";
+        QTest::newRow("monthly cards") << "slot_monthlyCard" << "monthlyCards";
+    }
+    void settingsShortcuts()
+    {
+        QFETCH(QString, slot);
+        QFETCH(QString, call);
+        QSignalSpy tabs(m_window->titleBar(), &TitleBarWidget::buttonClicked);
+        QVERIFY(QMetaObject::invokeMethod(m_window, slot.toLatin1().constData()));
+        QCOMPARE(currentPage(), QStringLiteral("SettingsWidget"));
+        QCOMPARE(m_calls, QStringList{call});
+        QVERIFY(tab("settingsTab")->isSelected());
+        QVERIFY(!tab("deliveryTab")->isSelected());
+        QCOMPARE(tabs.count(), 0);
+    }
+
+    void overlayStates()
+    {
+        WaitLoadingWidget *overlay = m_window->loadingWidget();
+        auto state = [&] {
+            return QStringList{overlay->isVisible() ? "shown" : "hidden",
+                               overlay->pictureLabel->isVisibleTo(overlay) ? "icon" : "-",
+                               overlay->textLabel->isVisibleTo(overlay) ? "text" : "-",
+                               overlay->progressBar->isVisibleTo(overlay) ? "bar" : "-",
+                               overlay->timer && overlay->timer->isActive() ? "anim" : "still"}
+                .join(' ');
+        };
+        QCOMPARE(state(), QStringLiteral("hidden icon text - still")); // the start-up thread finished
+        m_window->slot_startBackground();
+        QCOMPARE(state(), QStringLiteral("shown - - - still"));
+        m_window->slot_setProgressBarValue(20, 5);
+        QCOMPARE(state(), QStringLiteral("shown - - bar still"));
+        QCOMPARE(overlay->progressBar->maximum(), 20);
+        QCOMPARE(overlay->progressBar->value(), 5);
+        m_window->slot_startLoading();
+        QCOMPARE(state(), QStringLiteral("shown icon text bar anim"));
+        QCOMPARE(overlay->geometry(), m_window->rect());
+        m_window->slot_networkError("x");
+        QCOMPARE(state(), QStringLiteral("hidden icon text - still"));
+        m_window->slot_startLoading();
+        m_window->slot_initFinished();
+        QCOMPARE(state(), QStringLiteral("hidden icon text - still"));
+        m_window->slot_startLoading();
+        m_window->slot_stopLoading();
+        QCOMPARE(state(), QStringLiteral("hidden icon text - still"));
+        // The request layer reaches the overlay by name.
+        QVERIFY(QMetaObject::invokeMethod(m_window, "slot_setProgressBarValue", Qt::DirectConnection,
+                                          Q_ARG(int, 3), Q_ARG(int, 3)));
+        QCOMPARE(overlay->progressBar->value(), 3);
+        m_window->resize(900, 720);
+        QCOMPARE(overlay->size(), QSize(900, 720));
+    }
+
+    void windowState()
+    {
+        m_window->showDialog(false);
+        QVERIFY(m_window->windowState() & Qt::WindowMaximized);
+        m_window->showDialog(true);
+        QCOMPARE(m_window->windowState(), Qt::WindowNoState);
+        m_window->showMinimized();
+        m_window->showDialog(true);
+        QVERIFY(m_window->windowState() & Qt::WindowMinimized);
+        QVERIFY(!(m_window->windowState() & Qt::WindowMaximized));
+        m_window->showNormal();
+
+        // A double-click on the title bar toggles; not while the guide is shown.
+        QTest::mouseDClick(m_window, Qt::LeftButton, {}, QPoint(600, 20));
+        QVERIFY(m_window->windowState() & Qt::WindowMaximized);
+        QTest::mouseDClick(m_window, Qt::LeftButton, {}, QPoint(600, 20));
+        QCOMPARE(m_window->windowState(), Qt::WindowNoState);
+        m_window->showNewbieGuide();
+        QTest::mouseDClick(m_window, Qt::LeftButton, {}, QPoint(600, 20));
+        QCOMPARE(m_window->windowState(), Qt::WindowNoState);
+    }
+
+    void languageChangeRetitlesTheTabs()
+    {
+        tab("monitorTab")->setText("x");
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(m_window, &change);
+        QCOMPARE(tab("monitorTab")->text(), QStringLiteral("物流监控"));
+    }
+
+    void exitButton_data()
+    {
+        QTest::addColumn<bool>("threadsBusy");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("closed");
+        const QString busy = "后台正在处理任务中，请您确定是否退出程序？";
+        const QString quit = "确定退出程序？";
+        QTest::newRow("idle, cancel") << false << QList<int>{0} << QStringList{quit} << false;
+        QTest::newRow("idle, ok") << false << QList<int>{1} << QStringList{quit} << true;
+        QTest::newRow("busy, cancel first") << true << QList<int>{0} << QStringList{busy} << false;
+        QTest::newRow("busy, ok then cancel") << true << QList<int>{1, 0} << QStringList{busy, quit} << false;
+        QTest::newRow("busy, ok twice") << true << QList<int>{1, 1} << QStringList{busy, quit} << true;
+    }
+    void exitButton()
+    {
+        QFETCH(bool, threadsBusy);
+        QFETCH(QList<int>, answers);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, closed);
+        m_addressThreadsBusy = threadsBusy;
+        for (int a : answers)
+            DialogAnswers::queueMessageBox(a);
+        MainLogCapture log;
+        QTest::mouseClick(m_window->titleBar()->closeButton(), Qt::LeftButton);
+        QStringList shown;
+        for (const auto &box : DialogAnswers::shownBoxes()) {
+            QCOMPARE(box.title, QStringLiteral("提示"));
+            shown << box.text;
+        }
+        QCOMPARE(shown, texts);
+        QCOMPARE(m_stops, threadsBusy && answers.first() == 1 ? 1 : 0);
+        QCOMPARE(m_quits, closed ? 1 : 0);
+        QCOMPARE(log.count("程序退出， 再见！"), closed ? 1 : 0);
+        if (closed)
+            QTRY_VERIFY(m_window.isNull()); // deleted on close
+        else
+            QVERIFY(m_window->isVisible());
+    }
+
+    void closeWhileSynchronising_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("cancel") << 0;
+        QTest::newRow("ok") << 1;
+    }
+    void closeWhileSynchronising()
+    {
+        QFETCH(int, answer);
+        m_syncBusy = true;
+        DialogAnswers::queueMessageBox(answer);
+        MainLogCapture log;
+        const bool closed = m_window->close();
+        QCOMPARE(closed, answer == 1);
+        QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
+        QCOMPARE(DialogAnswers::shownBoxes().first().title, QStringLiteral("警告"));
+        QCOMPARE(DialogAnswers::shownBoxes().first().text, QStringLiteral("后台数据正在同步中，确定要继续退出吗？！"));
+        QCOMPARE(log.count("程序退出， 再见！"), answer);
+        QCOMPARE(m_quits, answer);
+    }
+
+    void guideEndsInThePrintTemplates()
+    {
+        m_window->showNormal();
+        m_window->showNewbieGuide();
+        QPointer<NewbieGuide> guide = m_window->newbieGuide();
+        QVERIFY(guide);
+        QCOMPARE(guide->size(), m_window->size());
+        m_window->resize(1000, 700);
+        QCOMPARE(guide->size(), QSize(1000, 700));
+        auto *next = guide->findChild<QPushButton *>("btnNext");
+        for (int i = 0; i < 6; ++i)
+            QTest::mouseClick(next, Qt::LeftButton);
+        auto *done = guide->findChild<QPushButton *>("btnLoop");
+        QVERIFY(done->isVisible());
+        QTest::mouseClick(done, Qt::LeftButton);
+        QCOMPARE(currentPage(), QStringLiteral("SettingsWidget"));
+        QCOMPARE(m_calls, QStringList{"printTemplates"});
+        QVERIFY(m_window->windowState() & Qt::WindowMaximized);
+        QVERIFY(!m_window->newbieGuide());
+        QTRY_VERIFY(guide.isNull());
+        // Afterwards a double-click on the title bar works again.
+        QTest::mouseDClick(m_window, Qt::LeftButton, {}, QPoint(600, 20));
+        QCOMPARE(m_window->windowState(), Qt::WindowNoState);
+    }
+
+    void dragging()
+    {
+        m_window->showNormal();
+        m_window->move(100, 100);
+        const QPoint start = m_window->pos();
+        QMouseEvent press(QEvent::MouseButtonPress, QPoint(600, 20), m_window->mapToGlobal(QPoint(600, 20)),
+                          Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(m_window, &press);
+        QMouseEvent move(QEvent::MouseMove, QPoint(650, 50), m_window->mapToGlobal(QPoint(650, 50)),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(m_window, &move);
+        QCOMPARE(m_window->pos(), start + QPoint(50, 30));
+        QMouseEvent release(QEvent::MouseButtonRelease, QPoint(650, 50), m_window->mapToGlobal(QPoint(650, 50)),
+                            Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(m_window, &release);
+
+        // A maximised window stays where it is.
+        m_window->showMaximized();
+        const QPoint maxPos = m_window->pos();
+        QApplication::sendEvent(m_window, &press);
+        QApplication::sendEvent(m_window, &move);
+        QCOMPARE(m_window->pos(), maxPos);
+
+        if (!qEnvironmentVariableIsEmpty("NQP_RENDER_DIR")) {
+            m_window->showNormal();
+            m_window->resize(1070, 721);
+            m_window->grab().save(qEnvironmentVariable("NQP_RENDER_DIR") + "/mainwindow.png");
+        }
+    }
+};
+
+NQP_TEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,265 @@
+#include "TestSupport.h"
+#include "support/MainFixtures.h"
+
+#include "database/BusinessTypes.h"
+#include "database/HsrRecords.h"
+#include "main/ReferenceHandlers.h"
+
+// The start-up handlers that rebuild the account's reference data.
+class ReferenceHandlersTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QJsonObject businessType(const QJsonValue &id, const QString &name, int abroad)
+    {
+        return QJsonObject{{"typeId", id},          {"name", name},       {"nameUs", name + "-en"},
+                           {"cargoType", "C"},      {"limitType", "T4"},  {"expressType", "E"},
+                           {"isOrderUse", 1},       {"isWeightUse", 0},   {"isForeignUse", abroad},
+                           {"printTx", "P" + name}, {"orderIndex", 3},    {"unsupportPayMethodType", "3"},
+                           {"isSpecialZoneUse", 1}};
+    }
+    static QJsonObject card(const QString &seq, const QString &code, const QJsonValue &status)
+    {
+        return QJsonObject{{"seqId", seq}, {"customerCode", code}, {"billingStatus", status},
+                           {"companyName", "公司" + seq}, {"companyAddress", "地址'" + seq}};
+    }
+    static QByteArray cardsReply(const QJsonArray &cards, const QString &defaultCard)
+    {
+        QJsonObject o = QJsonDocument::fromJson(envelope(true, QJsonObject{{"lists", cards}})).object();
+        o.insert("params", QJsonArray{defaultCard});
+        return QJsonDocument(o).toJson();
+    }
+    static QJsonObject flow(const QString &seq, const QString &city)
+    {
+        return QJsonObject{{"seqId", seq},          {"sourceCity", city},     {"deliverNetName", "网点" + seq},
+                           {"deliverNetCode", "N" + seq}, {"expressName", "高铁"}, {"deadline", "18:00"},
+                           {"receiveProvince", "湖南省"}, {"receiveCity", "长沙市"}, {"receiveDistrict", "岳麓区"}};
+    }
+
+    QScopedPointer<UserDbFixture> m_f;
+    int m_stops = 0;
+    PageHooks m_hooks;
+    QStringList m_hookCalls;
+
+private slots:
+    void init()
+    {
+        m_f.reset(new UserDbFixture);
+        QVERIFY(m_f->open(QStringLiteral("tester")));
+        ReferenceHandlers::initPayMethods();
+        hsrAuthorizations.clear();
+        hsrDeadlinesByCity.clear();
+        m_stops = 0;
+        m_hookCalls.clear();
+        m_hooks = PageHooks();
+        m_hooks.stopLoading = [this] { ++m_stops; };
+        m_hooks.fillDeliveryAccounts = [this](const QString &d) { m_hookCalls << "delivery:" + d; };
+        m_hooks.fillMonitorAccounts = [this](const QString &d) { m_hookCalls << "monitor:" + d; };
+        m_hooks.refreshDepartments = [this](const QString &d) { m_hookCalls << "settings:" + d; };
+        DialogAnswers::clear();
+    }
+    void cleanup() { m_f.reset(); }
+
+    void payMethodsAfterConstruction()
+    {
+        QCOMPARE(payMethodNames.keys(), (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(payMethodNames.value(4), QStringLiteral("第三方月结"));
+        QCOMPARE(offeredPayMethods, (QMap<int, QString>{{2, "寄付现结"}, {3, "到付现结"}}));
+    }
+
+    void businessTypesReplaceTheTable()
+    {
+        const QJsonObject reply = QJsonDocument::fromJson(envelope(true, QJsonArray{
+            businessType(1, "标准快递", 0), businessType(151, "国际标快", 1),
+            QJsonObject{{"typeId", "7"}, {"name", "无编号"}}})).object();
+        ReferenceHandlers::replyBusinessTypes(m_f->db.get(), reply, m_hooks);
+        QCOMPARE(m_f->rows("select * from express_business_table order by rowid", true),
+                 (QStringList{"1|标准快递|标准快递-en|C|T4|E|1|0|0|P标准快递|3|3|1|1",
+                              "151|国际标快|国际标快-en|C|T4|E|1|0|1|P国际标快|3|3|1|1",
+                              "0|无编号|||||0|0|0||0||0|1"}));
+        QCOMPARE(GlobalData::instance()->internationalBusinessTypes,
+                 (QMap<int, QString>{{151, "国际标快"}}));
+        QCOMPARE(orderBusinessTypes.value(1), QStringLiteral("标准快递"));
+        QCOMPARE(grabBusinessTypes.size(), 3);
+        QCOMPARE(m_stops, 1);
+    }
+
+    void unusableBusinessTypeRepliesKeepTheTable_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("empty list") << envelope(true, QJsonArray{});
+        QTest::newRow("success false") << envelope(false, QJsonArray{businessType(9, "新", 0)}, "失败");
+        QTest::newRow("no success key") << QByteArray("{\"obj\":[{\"typeId\":9,\"name\":\"新\"}]}");
+        QTest::newRow("not json") << QByteArray("<html>502</html>");
+    }
+    void unusableBusinessTypeRepliesKeepTheTable()
+    {
+        QFETCH(QByteArray, body);
+        ReferenceHandlers::replyBusinessTypes(
+            m_f->db.get(), QJsonDocument::fromJson(envelope(true, QJsonArray{businessType(1, "标准快递", 0)})).object(),
+            m_hooks);
+        orderBusinessTypes.clear();
+        ReferenceHandlers::replyBusinessTypes(m_f->db.get(), QJsonDocument::fromJson(body).object(), m_hooks);
+        QCOMPARE(m_f->column("select business_name from express_business_table", true),
+                 (QVariantList{"标准快递"}));
+        // The lookups are reloaded from the table and the overlay hidden all the same.
+        QCOMPARE(orderBusinessTypes, (QMap<int, QString>{{1, "标准快递"}}));
+        QCOMPARE(m_stops, 2);
+    }
+
+    void monthlyCardsAreStoredWithTheirDefault()
+    {
+        const QByteArray body = cardsReply({card("11", "7551", 1), card("12", "7552", 1), card("13", "7553", 0)},
+                                           "7552");
+        ReferenceHandlers::replyMonthlyCards(m_f->db.get(), body);
+        QCOMPARE(m_f->rows("select monthly_seq_id, monthly_card_no, monthly_card_status, card_company_name, "
+                           "card_company_address, is_default from cards_settings"),
+                 (QStringList{"11|7551|1|公司11|地址'11|0", "12|7552|1|公司12|地址'12|1",
+                              "13|7553|0|公司13|地址'13|0"}));
+        QCOMPARE(GlobalData::instance()->monthlyCards(), (QStringList{"7551", "7552"}));
+        QCOMPARE(offeredPayMethods.value(1), QStringLiteral("寄付月结"));
+    }
+
+    void unusableCardRepliesChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("success false") << envelope(false, QJsonValue(), "系统繁忙");
+        QTest::newRow("not json") << QByteArray("gateway timeout");
+        QTest::newRow("empty body") << QByteArray();
+    }
+    void unusableCardRepliesChangeNothing()
+    {
+        QFETCH(QByteArray, body);
+        ReferenceHandlers::replyMonthlyCards(m_f->db.get(), cardsReply({card("11", "7551", 1)}, "7551"));
+        ReferenceHandlers::replyMonthlyCards(m_f->db.get(), body);
+        QCOMPARE(m_f->column("select monthly_card_no from cards_settings"), (QVariantList{"7551"}));
+        QCOMPARE(GlobalData::instance()->monthlyCards(), (QStringList{"7551"}));
+    }
+
+    void cardsWithoutActiveOneOfferNoMonthlyPayment()
+    {
+        GlobalData::instance()->setMonthlyCards({"earlier"});
+        ReferenceHandlers::replyMonthlyCards(m_f->db.get(),
+                                             cardsReply({card("1", "A", 0), card("2", "B", "1")}, ""));
+        QCOMPARE(m_f->column("select count(*) from cards_settings").value(0).toInt(), 2);
+        QVERIFY(!offeredPayMethods.contains(1));
+        QCOMPARE(GlobalData::instance()->monthlyCards(), (QStringList{"earlier"}));
+        // A successful empty list means the account has no cards any more.
+        ReferenceHandlers::replyMonthlyCards(m_f->db.get(), cardsReply({}, ""));
+        QCOMPARE(m_f->column("select count(*) from cards_settings").value(0).toInt(), 0);
+    }
+
+    void railFlowsGroupBySourceCity()
+    {
+        ReferenceHandlers::replyHsrDeadlines(m_f->db.get(), envelope(true, QJsonArray{
+            flow("1", "深圳市"), flow("2", "广州市"), flow("3", "深圳市")}));
+        QCOMPARE(hsrDeadlinesByCity.keys(), (QStringList{"广州市", "深圳市"}));
+        const QVector<HsrDeadlineRecord> shenzhen = hsrDeadlinesByCity.value("深圳市");
+        QCOMPARE(shenzhen.size(), 2);
+        QCOMPARE(shenzhen.at(0).seqId, QStringLiteral("1"));
+        QCOMPARE(shenzhen.at(1).seqId, QStringLiteral("3"));
+        QCOMPARE(m_f->column("select seq_id from ti_hsr_deadline order by seq_id"), (QVariantList{"1", "2", "3"}));
+
+        // Failed, empty and malformed replies keep the flows.
+        for (const QByteArray &bad : {envelope(false, QJsonArray{flow("9", "北京市")}), envelope(true, QJsonArray{}),
+                                      QByteArray("{oops")}) {
+            ReferenceHandlers::replyHsrDeadlines(m_f->db.get(), bad);
+            QCOMPARE(hsrDeadlinesByCity.size(), 2);
+            QCOMPARE(m_f->column("select count(*) from ti_hsr_deadline").value(0).toInt(), 3);
+        }
+    }
+
+    void railRightsKeepTheirActiveTimeAsText()
+    {
+        ReferenceHandlers::replyHsrAuthorizations(m_f->db.get(), envelope(true, QJsonArray{
+            QJsonObject{{"customerCode", "7551"}, {"userName", "u"}, {"userAddress", "a"},
+                        {"deliverNetName", "n"}, {"deliverNetCode", "c"}, {"activeTime", 1700000000}},
+            QJsonObject{{"customerCode", "7552"}, {"deliverNetCode", "d"}, {"activeTime", "2024-01-01"}}}));
+        QCOMPARE(hsrAuthorizations.size(), 2);
+        QCOMPARE(hsrAuthorizations.at(0).activeTime, QStringLiteral("1700000000"));
+        QCOMPARE(hsrAuthorizations.at(1).activeTime, QStringLiteral("2024-01-01"));
+        QCOMPARE(m_f->rows("select customer_code, active_time from ti_hsr_authorization order by customer_code"),
+                 (QStringList{"7551|1700000000", "7552|2024-01-01"}));
+
+        ReferenceHandlers::replyHsrAuthorizations(m_f->db.get(), envelope(false, QJsonArray{
+            QJsonObject{{"customerCode", "X"}, {"deliverNetCode", "x"}}}));
+        ReferenceHandlers::replyHsrAuthorizations(m_f->db.get(), envelope(true, QJsonArray{}));
+        QCOMPARE(hsrAuthorizations.size(), 2);
+        QCOMPARE(m_f->column("select count(*) from ti_hsr_authorization").value(0).toInt(), 2);
+    }
+
+    void countriesAndCurrenciesMerge()
+    {
+        GlobalData *data = GlobalData::instance();
+        data->countries.insert("旧国家", "OLD");
+        ReferenceHandlers::replyCountries(envelope(true, QJsonObject{{"datas", QJsonArray{
+            QJsonObject{{"name", "美国"}, {"nameShort", "US"}}, QJsonObject{{"name", "日本"}, {"nameShort", "JP"}}}}}));
+        QCOMPARE(data->countries, (QMap<QString, QString>{{"旧国家", "OLD"}, {"美国", "US"}, {"日本", "JP"}}));
+        ReferenceHandlers::replyCountries(envelope(false, QJsonValue(), "x"));
+        ReferenceHandlers::replyCountries(envelope(true, QJsonObject{{"datas", QJsonArray{}}}));
+        QCOMPARE(data->countries.size(), 3);
+
+        ReferenceHandlers::replyCurrencies(envelope(true, QJsonArray{
+            QJsonObject{{"currencyName", "美元"}, {"currency", "USD"}},
+            QJsonObject{{"currencyName", "美元"}, {"currency", "US$"}}}));
+        QCOMPARE(data->currencies, (QMap<QString, QString>{{"美元", "US$"}}));
+        ReferenceHandlers::replyCurrencies("not json");
+        QCOMPARE(data->currencies.size(), 1);
+    }
+
+    void warmZonesReplaceTheTable()
+    {
+        ReferenceHandlers::replyWarmZones(m_f->db.get(), envelope(true, QJsonArray{"冷藏-1-5", "冷冻-2-5"}));
+        QCOMPARE(m_f->rows("select express_type, warm_id, warm_name from tb_warm_zone order by warm_id"),
+                 (QStringList{"5|1|冷藏", "5|2|冷冻"}));
+        ReferenceHandlers::replyWarmZones(m_f->db.get(), envelope(false, QJsonArray{"常温-3-1"}));
+        ReferenceHandlers::replyWarmZones(m_f->db.get(), envelope(true, QJsonArray{}));
+        QCOMPARE(m_f->column("select count(*) from tb_warm_zone").value(0).toInt(), 2);
+    }
+
+    void departmentsReachThePages()
+    {
+        sUserInfo user;
+        QVERIFY(m_f->db->loadCurrentUser(user));
+        user.dept_relate_code = "D001";
+        QVERIFY(m_f->db->saveUser(user));
+        ReferenceHandlers::replyDepartments(m_f->db.get(), envelope(true, QJsonObject{{"f002Bos", QJsonArray{
+            QJsonObject{{"deptRelateCode", "D001"}, {"deptName", "华南"}, {"f001Bos", QJsonArray{
+                QJsonObject{{"childUserId", "u1"}, {"childUserName", "张三"}},
+                QJsonObject{{"childUserId", "u2"}, {"childUserName", "李四"}}}}},
+            QJsonObject{{"deptRelateCode", "D002"}, {"deptName", "华东"}}}}}), m_hooks, nullptr);
+        const QVector<DepartmentRecord> departments = GlobalData::instance()->departments();
+        QCOMPARE(departments.size(), 2);
+        QCOMPARE(departments.at(0).deptName, QStringLiteral("华南"));
+        QCOMPARE(departments.at(0).children.size(), 2);
+        QCOMPARE(departments.at(0).children.at(1).second, QStringLiteral("李四"));
+        QVERIFY(departments.at(1).children.isEmpty());
+        QCOMPARE(m_hookCalls, (QStringList{"delivery:D001", "monitor:D001", "settings:D001"}));
+        QVERIFY(DialogAnswers::shownBoxes().isEmpty());
+    }
+
+    void failedDepartmentsShowTheServerMessage_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("success false") << envelope(false, QJsonValue(), "无权限") << "无权限";
+        QTest::newRow("no success key") << QByteArray("{\"obj\":{}}") << "";
+    }
+    void failedDepartmentsShowTheServerMessage()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        GlobalData::instance()->setDepartments({DepartmentRecord{"D9", "旧", {}}});
+        DialogAnswers::queueMessageBox(0);
+        ReferenceHandlers::replyDepartments(m_f->db.get(), body, m_hooks, nullptr);
+        QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
+        QCOMPARE(DialogAnswers::shownBoxes().first().title, QStringLiteral("错误"));
+        QCOMPARE(DialogAnswers::shownBoxes().first().text, text);
+        QCOMPARE(GlobalData::instance()->departments().size(), 1);
+        QVERIFY(m_hookCalls.isEmpty());
+    }
+};
+
+NQP_TEST_MAIN(ReferenceHandlersTest)
+#include "tst_referencehandlers.moc"

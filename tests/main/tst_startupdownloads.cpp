@@ -1,0 +1,242 @@
+#include "TestSupport.h"
+#include "support/MainGateway.h"
+
+#include "communication/InitThread.h"
+#include "database/BusinessTypes.h"
+#include "database/HsrRecords.h"
+#include "common/widgets/WaitLoadingWidget.h"
+#include "main/MainWindow.h"
+#include "main/NewbieGuide.h"
+#include "main/ReferenceHandlers.h"
+#include "main/StartupDownloads.h"
+#include "main/UpdateSwap.h"
+
+// The start-up request list, the handlers of the settings and files it
+// fetches, and one full run against the sandbox gateway.
+class StartupDownloadsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QScopedPointer<UserDbFixture> m_f;
+
+    QList<int> tasksOf(const QStringList &urls) const
+    {
+        InitThread thread;
+        QList<int> tasks;
+        for (QString url : urls)
+            tasks << int(thread.taskForPath(url.remove(GlobalData::hostUrl())));
+        return tasks;
+    }
+
+private slots:
+    void init()
+    {
+        m_f.reset(new UserDbFixture);
+        QVERIFY(m_f->open(QStringLiteral("tester"), QStringLiteral("tok-1")));
+        QVERIFY(JsonConfig::instance()->load(
+            m_f->app.write("config.json", "{\"public\":{\"host\":\"https://gw.example\"}}")));
+        ReferenceHandlers::initPayMethods();
+        hsrAuthorizations.clear();
+        hsrDeadlinesByCity.clear();
+        DialogAnswers::clear();
+    }
+    void cleanup() { m_f.reset(); }
+
+    void queuedRequests_data()
+    {
+        QTest::addColumn<bool>("rail");
+        QTest::addColumn<int>("accountType");
+        QTest::addColumn<bool>("cloud");
+        QTest::addColumn<QList<int>>("tasks");
+        const QList<int> tail{1, 2, 3, 4, 19, 20, 5, 8, 7, 12, 16, 17, 18, 22};
+        QTest::newRow("plain") << false << 0 << false << (QList<int>{6} + tail);
+        QTest::newRow("rail") << true << 0 << false << (QList<int>{6, 10, 9} + tail);
+        QTest::newRow("sub-account") << false << 2 << false << (QList<int>{6, 14} + tail);
+        QTest::newRow("rail and main account") << true << 1 << false << (QList<int>{6, 10, 9, 14} + tail);
+        QTest::newRow("plain with cloud") << false << 0 << true << (QList<int>{6} + tail + QList<int>{21});
+        QTest::newRow("all with cloud") << true << 2 << true << (QList<int>{6, 10, 9, 14} + tail + QList<int>{21});
+    }
+    void queuedRequests()
+    {
+        QFETCH(bool, rail);
+        QFETCH(int, accountType);
+        QFETCH(bool, cloud);
+        QFETCH(QList<int>, tasks);
+        GlobalData *data = GlobalData::instance();
+        data->setFeature(7, rail);
+        data->accountType = accountType;
+        if (cloud)
+            data->setPrintTemplateKeys("wmz_210_mother_bill_01");
+        QStringList urls;
+        QList<QByteArray> bodies;
+        StartupDownloads::buildRequests(m_f->db.get(), urls, bodies);
+        QCOMPARE(tasksOf(urls), tasks);
+        QCOMPARE(bodies.size(), urls.size());
+        for (int i = 0; i < bodies.size(); ++i)
+            QCOMPARE(bodies.at(i).isEmpty(), tasks.at(i) != 21);
+        for (const QString &url : urls)
+            QVERIFY(url.startsWith("https://gw.example/"));
+        QVERIFY(QFileInfo(m_f->app.file("excel")).isDir());
+    }
+
+    void extraCards()
+    {
+        GlobalData *data = GlobalData::instance();
+        StartupDownloads::replyExtraCards(QJsonDocument::fromJson(envelope(true, "0201,,0202")).object());
+        QCOMPARE(data->extraCardNumbers(), (QStringList{"0201", "", "0202"}));
+        QCOMPARE(offeredPayMethods.value(4), QStringLiteral("第三方月结"));
+
+        ReferenceHandlers::initPayMethods();
+        for (const QByteArray &body : {envelope(true, ""), envelope(true, QJsonValue()),
+                                       envelope(false, "0999", "失败")}) {
+            StartupDownloads::replyExtraCards(QJsonDocument::fromJson(body).object());
+            QCOMPARE(data->extraCardNumbers(), (QStringList{"0201", "", "0202"}));
+            QVERIFY(!offeredPayMethods.contains(4));
+        }
+    }
+
+    void businessConfig()
+    {
+        int reloads = 0;
+        PageHooks hooks;
+        hooks.reloadProvinceGroups = [&] { ++reloads; };
+        GlobalData *data = GlobalData::instance();
+        StartupDownloads::replyBusinessConfig(envelope(true, QJsonObject{{"b", 2}, {"a", "x"}}), hooks);
+        QCOMPARE(data->businessConfig(), QByteArray("{\"a\":\"x\",\"b\":2}"));
+        QCOMPARE(reloads, 1);
+        for (const QByteArray &body : {envelope(false, QJsonObject{{"c", 1}}), QByteArray("<html>"), QByteArray()}) {
+            StartupDownloads::replyBusinessConfig(body, hooks);
+            QCOMPARE(data->businessConfig(), QByteArray("{\"a\":\"x\",\"b\":2}"));
+        }
+        QCOMPARE(reloads, 1);
+        StartupDownloads::replyBusinessConfig(envelope(true, QJsonValue()), hooks);
+        QCOMPARE(data->businessConfig(), QByteArray("{}"));
+    }
+
+    void defaultOrderSettings()
+    {
+        auto reply = [](const QJsonValue &templ) {
+            return QJsonDocument::fromJson(envelope(true, QJsonObject{{"template", templ}})).object();
+        };
+        StartupDownloads::replyDefaultOrderSettings(m_f->db.get(), reply(QJsonObject{{"payMethod", 1}}));
+        QCOMPARE(m_f->rows("select template_name, cast(template_data as text) from order_default_settings"),
+                 (QStringList{"tester|{\"payMethod\":1}"}));
+        // A second start updates the row; a text template is stored as its UTF-8 bytes.
+        StartupDownloads::replyDefaultOrderSettings(m_f->db.get(), reply(QStringLiteral("模板文本")));
+        QCOMPARE(m_f->rows("select template_name, cast(template_data as text) from order_default_settings"),
+                 (QStringList{"tester|模板文本"}));
+        // Nothing usable: the row stays.
+        StartupDownloads::replyDefaultOrderSettings(m_f->db.get(), reply(QString()));
+        StartupDownloads::replyDefaultOrderSettings(m_f->db.get(), QJsonDocument::fromJson(envelope(true, QJsonObject{})).object());
+        StartupDownloads::replyDefaultOrderSettings(m_f->db.get(), QJsonObject());
+        QCOMPARE(m_f->rows("select cast(template_data as text) from order_default_settings"), (QStringList{"模板文本"}));
+    }
+
+    void errorWorkbookDownloads()
+    {
+        SandboxGateway gateway;
+        QVERIFY(startGateway(gateway, m_f->app));
+        const QString target = m_f->app.write("excel/commit_error.xls", "earlier workbook");
+        const QString link = gateway.url("/files/commit_error.xls");
+
+        auto run = [&](const QString &url, InitThread::InitThread_Task task) {
+            auto *download = StartupDownloads::replyErrorWorkbook(
+                QJsonDocument::fromJson(envelope(true, url)).object(), task, nullptr);
+            if (!download)
+                return -1;
+            QSignalSpy done(download, &StartupDownloads::ErrorWorkbookDownload::finished);
+            download->setTimeout(1500);
+            if (!done.wait(10000))
+                return -2;
+            return done.first().first().toBool() ? 1 : 0;
+        };
+
+        // A failing link keeps the earlier file.
+        gateway.setFault("/files/commit_error.xls", SandboxFault::httpStatus(500));
+        QCOMPARE(run(link, InitThread::Task_CommitErrorTY), 0);
+        QCOMPARE(readAll(target), QByteArray("earlier workbook"));
+        // So does a link that does not answer in time.
+        gateway.setFault("/files/commit_error.xls", SandboxFault::delay(4000));
+        QCOMPARE(run(link, InitThread::Task_CommitErrorTY), 0);
+        QCOMPARE(readAll(target), QByteArray("earlier workbook"));
+        gateway.clearFaults();
+        // Plain http and empty links are refused.
+        QCOMPARE(run(QString(link).replace("https:", "http:"), InitThread::Task_CommitErrorTY), 0);
+        QCOMPARE(run(QString(), InitThread::Task_CommitErrorTY), -1);
+        // The file name comes from the task, never from the link.
+        QCOMPARE(run(gateway.url("/files/import_seas_error.xls"), InitThread::Task_CommitErrorTY), 1);
+        QCOMPARE(readAll(target), QByteArray("workbook import_seas_error.xls"));
+        QCOMPARE(run(link, InitThread::Task_Countries), -1);
+        QCOMPARE(run(link, InitThread::Task_ImportErrorOUT), 1);
+        QCOMPARE(readAll(m_f->app.file("excel/import_seas_error.xls")), QByteArray("workbook commit_error.xls"));
+        // No token travels to a workbook link.
+        QVERIFY(gateway.lastRequest("/files/commit_error.xls").headers.value("token").isEmpty());
+    }
+
+    void untrustedWorkbookServerIsRefused()
+    {
+        SandboxGateway gateway;
+        QVERIFY(startGateway(gateway, m_f->app, false));
+        auto *download = StartupDownloads::replyErrorWorkbook(
+            QJsonDocument::fromJson(envelope(true, gateway.url("/files/import_error.xls"))).object(),
+            InitThread::Task_ImportErrorTY, nullptr);
+        QVERIFY(download);
+        QSignalSpy done(download, &StartupDownloads::ErrorWorkbookDownload::finished);
+        QVERIFY(done.wait(10000));
+        QCOMPARE(done.first().first().toBool(), false);
+        QVERIFY(!QFile::exists(m_f->app.file("excel/import_error.xls")));
+    }
+
+    void fullStartAgainstTheGateway()
+    {
+        SandboxGateway gateway;
+        QVERIFY(startGateway(gateway, m_f->app));
+        GlobalData *data = GlobalData::instance();
+        data->setFeature(7, true);
+        data->accountType = 1;
+        data->setUserName("tester");
+        data->setPrintTemplateKeys("wmz_210_mother_bill_01");
+
+        QScopedPointer<MainWindow> window(new MainWindow(m_f->db.get()));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        QCOMPARE(g_sessionToken, QStringLiteral("tok-1"));
+        QVERIFY(window->loadingWidget()->isVisibleTo(window.data()));
+        QSignalSpy finished(window->initThread(), &QThread::finished);
+        QVERIFY(finished.wait(30000));
+        QVERIFY(!window->loadingWidget()->isVisibleTo(window.data()));
+        QCOMPARE(gateway.requestCount("/kx_nqp_sysbar/tiOrderDefaultSetting/f50"), 1);
+        QCOMPARE(gateway.lastRequest("/kx_nqp_deliver/tcOrderExpressType/f00").headers.value("token"),
+                 QByteArray("tok-1"));
+
+        QCOMPARE(m_f->column("select business_name from express_business_table order by display_id", true),
+                 (QVariantList{"标准快递", "特快专递", "经济快递", "国际标快", "国际特惠"}));
+        QCOMPARE(data->internationalBusinessTypes.keys(), (QList<int>{151, 152}));
+        QCOMPARE(orderBusinessTypes.size(), 5);
+        QCOMPARE(m_f->rows("select monthly_card_no, is_default from cards_settings order by monthly_seq_id"),
+                 (QStringList{"7551234567|1", "7557654321|0", "7550000099|0"}));
+        QCOMPARE(data->monthlyCards(), (QStringList{"7551234567", "7557654321"}));
+        QCOMPARE(offeredPayMethods.keys(), (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(data->extraCardNumbers(), (QStringList{"0201111111", "0202222222"}));
+        QCOMPARE(data->departments().size(), 2);
+        QCOMPARE(data->countries.value("新加坡"), QStringLiteral("SG"));
+        QCOMPARE(data->currencies.value("港币"), QStringLiteral("HKD"));
+        QCOMPARE(m_f->column("select count(*) from tb_warm_zone").value(0).toInt(), 3);
+        QCOMPARE(m_f->column("select customer_code from ti_hsr_authorization"), (QVariantList{"7551234567"}));
+        QCOMPARE(hsrDeadlinesByCity.value("深圳市").size(), 1);
+        QCOMPARE(m_f->column("select count(*) from ti_hsr_deadline").value(0).toInt(), 1);
+        QVERIFY(data->businessConfig().contains("isSaveReceiverInfo"));
+        QVERIFY(!data->addressBookReply().isEmpty());
+        QCOMPARE(m_f->rows("select template_name, cast(template_data as text) from order_default_settings"),
+                 (QStringList{"tester|{\"expressType\":1,\"payMethod\":1}"}));
+        for (const char *name : {"commit_error.xls", "import_error.xls", "commit_seas_error.xls", "import_seas_error.xls"})
+            QTRY_COMPARE_WITH_TIMEOUT(readAll(m_f->app.file(QStringLiteral("excel/") + name)),
+                                      QByteArray("workbook ") + name, 10000);
+        // The gateway sent no cloud templates: nothing cached, asked again next time.
+        QCOMPARE(m_f->column("select count(*) from tb_cloud_print_template").value(0).toInt(), 0);
+        QVERIFY(DialogAnswers::shownBoxes().isEmpty());
+    }
+};
+
+NQP_TEST_MAIN(StartupDownloadsTest)
+#include "tst_startupdownloads.moc"
