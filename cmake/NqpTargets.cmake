@@ -43,7 +43,8 @@ endfunction()
 function(nqp_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE nqp_qt ${ARG_DEPENDS})
+  # Same definitions as every other target, so the shared precompiled header applies.
+  target_link_libraries(${name} PRIVATE nqp_qt Qt5::Test ${ARG_DEPENDS})
   nqp_use_pch(${name})
 endfunction()
 
