@@ -1,12 +1,22 @@
 # Helpers that every directory uses to declare its library, tests and benchmarks.
 
-# The precompiled Qt headers, built once and reused by every library and test.
+# The precompiled Qt headers, built once and reused: one for the program's own
+# targets, one for the tests (QtTest adds definitions of its own, and a header
+# precompiled with other definitions would be ignored).
 add_library(nqp_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
-target_link_libraries(nqp_pch PUBLIC nqp_qt Qt5::Test)
+target_link_libraries(nqp_pch PUBLIC nqp_qt)
 target_precompile_headers(nqp_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/nqp_pch.h)
+
+add_library(nqp_pch_test STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
+target_link_libraries(nqp_pch_test PUBLIC nqp_qt Qt5::Test)
+target_precompile_headers(nqp_pch_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/nqp_pch.h)
 
 function(nqp_use_pch target)
   target_precompile_headers(${target} REUSE_FROM nqp_pch)
+endfunction()
+
+function(nqp_use_test_pch target)
+  target_precompile_headers(${target} REUSE_FROM nqp_pch_test)
 endfunction()
 
 # nqp_add_library(<name> SOURCES ... [DEPENDS ...])
@@ -15,7 +25,7 @@ function(nqp_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC nqp_qt Qt5::Test ${ARG_DEPENDS})
+  target_link_libraries(${name} PUBLIC nqp_qt ${ARG_DEPENDS})
   nqp_use_pch(${name})
 endfunction()
 
@@ -30,7 +40,7 @@ function(nqp_add_test name)
     NQP_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     NQP_APP_DIR="${NQP_APP_DIR}"
     NQP_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  nqp_use_pch(${name})
+  nqp_use_test_pch(${name})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
@@ -43,8 +53,7 @@ endfunction()
 function(nqp_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  # Same definitions as every other target, so the shared precompiled header applies.
-  target_link_libraries(${name} PRIVATE nqp_qt Qt5::Test ${ARG_DEPENDS})
+  target_link_libraries(${name} PRIVATE nqp_qt ${ARG_DEPENDS})
   nqp_use_pch(${name})
 endfunction()
 
