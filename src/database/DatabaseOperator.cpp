@@ -251,22 +251,53 @@ bool DatabaseOperator::createObjects(const QSqlDatabase &db, const QVector<Schem
 bool DatabaseOperator::completeSchema(const QSqlDatabase &db, const QVector<SchemaObject> &objects)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("select name from sqlite_master"))) {
+    if (!query.exec(QStringLiteral("select type, name, sql from sqlite_master"))) {
         CLIENT_LOG(kError, kModule,
                    QStringLiteral("数据库操作失败， SQL[select name from sqlite_master], 错误信息：")
                        + query.lastError().text());
         return false;
     }
-    QSet<QString> present;
-    while (query.next())
-        present.insert(query.value(0).toString());
+    // SQLite keeps a CREATE text without its closing semicolon; compare
+    // trigger texts with blanks and that semicolon evened out.
+    const auto normalized = [](QString sql) {
+        sql = sql.simplified();
+        while (sql.endsWith(QLatin1Char(';')))
+            sql.chop(1);
+        return sql;
+    };
+    QHash<QString, QString> present; // name -> stored CREATE text of triggers, "" otherwise
+    while (query.next()) {
+        const bool trigger = query.value(0).toString() == QLatin1String("trigger");
+        present.insert(query.value(1).toString(), trigger ? normalized(query.value(2).toString()) : QString());
+    }
     query.finish();
     QVector<SchemaObject> missing;
+    QStringList outdatedTriggers;
     for (const SchemaObject &object : objects) {
-        if (!present.contains(object.name))
+        const auto found = present.constFind(object.name);
+        if (found == present.cend()) {
             missing << object;
+        } else if (object.type == QLatin1String("trigger")
+                   && *found != normalized(object.statement)) {
+            // A file from an older version keeps an older rule in this
+            // trigger: replace it with the current one.
+            outdatedTriggers << object.name;
+            missing << object;
+        }
     }
-    return createObjects(db, missing);
+    if (outdatedTriggers.isEmpty())
+        return createObjects(db, missing);
+    return inTransaction(db, [&] {
+        QSqlQuery drop(db);
+        for (const QString &name : outdatedTriggers) {
+            const QString statement = QStringLiteral("DROP TRIGGER IF EXISTS \"%1\"").arg(name);
+            if (!drop.exec(statement)) {
+                logSchemaFailure(statement, drop.lastError().text());
+                return false;
+            }
+        }
+        return createObjects(db, missing);
+    });
 }
 
 bool DatabaseOperator::createSystemTables()

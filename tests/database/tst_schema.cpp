@@ -153,6 +153,11 @@ void TestSchema::upgradeAddsMissingTablesAndKeepsRows()
     QVERIFY(q.exec(QStringLiteral("insert into user_address (street_info, addresser_name, phone, "
                                   "address_type) values ('路1号', '王五', '123', 0)")));
     QVERIFY(q.exec(QStringLiteral("update user_address_sync_time set last_time = '2024-01-01'")));
+    // Older installations cleared the default of both address kinds at once.
+    QVERIFY(q.exec(QStringLiteral("drop trigger address_book_default_trg")));
+    QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER address_book_default_trg BEFORE UPDATE OF is_default ON "
+                                  "user_address FOR EACH ROW WHEN new.is_default = 1 BEGIN UPDATE "
+                                  "user_address SET is_default = 0;END;")));
     q.finish();
     QVERIFY(!schemaSnapshot(db).contains(QStringLiteral("index|waybill_unique|grab_order_waybill")));
     }
@@ -169,6 +174,15 @@ void TestSchema::upgradeAddsMissingTablesAndKeepsRows()
              QVariantList{QStringLiteral("王五")});
     QCOMPARE(column(upgraded, QStringLiteral("select last_time from user_address_sync_time")),
              QVariantList{QStringLiteral("2024-01-01")});
+
+    // The old default rule was replaced: a receiver's default leaves the sender's alone.
+    QSqlQuery q(upgraded);
+    QVERIFY(q.exec(QStringLiteral("insert into user_address (street_info, addresser_name, phone, "
+                                  "address_type) values ('路2号', '赵六', '456', 1)")));
+    QVERIFY(q.exec(QStringLiteral("update user_address set is_default = 1 where address_type = 0")));
+    QVERIFY(q.exec(QStringLiteral("update user_address set is_default = 1 where address_type = 1")));
+    QCOMPARE(column(upgraded, QStringLiteral("select is_default from user_address order by seq_id")),
+             (QVariantList{1, 1}));
 }
 
 void TestSchema::partialSchemaIsCompleted()
