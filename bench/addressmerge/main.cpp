@@ -4,6 +4,7 @@
 // the same rows into a copy of the table, in the same run, on a real encrypted
 // user file. Run at two sizes to show how the merge grows.
 #include "common/Pinyin.h"
+#include "common/JsonConfig.h"
 #include "database/DatabaseOperator.h"
 #include "platform/AppPaths.h"
 
@@ -141,6 +142,11 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTemporaryDir dir;
     AppPaths::setAppDir(dir.path());
+    // The store's keys come from the shipped configuration.
+    if (!JsonConfig::instance()->load(QStringLiteral(NQP_SOURCE_DIR "/resources/config.json"))) {
+        out << "cannot load config.json\n";
+        return 1;
+    }
 
     DatabaseOperator db;
     sUserInfo user;

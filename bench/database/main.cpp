@@ -1,6 +1,7 @@
 // Writes 10,000 order records in one transaction through the order row writer
 // and compares it with a bare prepared INSERT of the same rows, in the same run,
 // on a real encrypted user file.
+#include "common/JsonConfig.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
 #include "database/OrderWaybillOperator.h"
@@ -103,6 +104,11 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTemporaryDir dir;
     AppPaths::setAppDir(dir.path());
+    // The store's keys come from the shipped configuration.
+    if (!JsonConfig::instance()->load(QStringLiteral(NQP_SOURCE_DIR "/resources/config.json"))) {
+        out << "cannot load config.json\n";
+        return 1;
+    }
 
     DatabaseOperator db;
     sUserInfo user;

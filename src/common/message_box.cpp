@@ -99,6 +99,37 @@ BoxParts buildBox(QDialog *dialog, const QString &text, const QString &okText,
     return parts;
 }
 
+// The two-button question of both boxes: the scripted answer in tests,
+// otherwise the box with the caller's title, text and captions.
+template <class Box>
+int askQuestion(QWidget *parent, const QString &title, const QString &text, const QString &cancelText,
+                const QString &okText)
+{
+    int answer = 0;
+    if (DialogAnswers::answerMessageBox(title, text, &answer))
+        return answer;
+
+    Box box(parent);
+    box.setTitle(title);
+    box.textLabel->setText(text);
+    box.cancelButton->setText(cancelText);
+    box.okButton->setText(okText);
+    return box.exec();
+}
+
+// A button of the box was clicked: it becomes the default button, the box
+// keeps the result (1 for OK, 0 otherwise) and closes, accepted for OK.
+void closeWith(QDialog *box, QObject *clicked, int *result, int value)
+{
+    if (auto *button = qobject_cast<QPushButton *>(clicked))
+        button->setDefault(true);
+    *result = value;
+    if (value == 1)
+        box->accept();
+    else
+        box->reject();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- message_box
@@ -138,32 +169,17 @@ int message_box::information(QWidget *parent, const QString &title, const QStrin
 int message_box::question(QWidget *parent, const QString &title, const QString &text,
                           const QString &cancelText, const QString &okText)
 {
-    int answer = 0;
-    if (DialogAnswers::answerMessageBox(title, text, &answer))
-        return answer;
-
-    message_box box(parent);
-    box.setTitle(title);
-    box.textLabel->setText(text);
-    box.cancelButton->setText(cancelText);
-    box.okButton->setText(okText);
-    return box.exec();
+    return askQuestion<message_box>(parent, title, text, cancelText, okText);
 }
 
 void message_box::onok()
 {
-    if (auto *button = qobject_cast<QPushButton *>(sender()))
-        button->setDefault(true);
-    m_result = 1;
-    accept();
+    closeWith(this, sender(), &m_result, 1);
 }
 
 void message_box::oncancel()
 {
-    if (auto *button = qobject_cast<QPushButton *>(sender()))
-        button->setDefault(true);
-    m_result = 0;
-    reject();
+    closeWith(this, sender(), &m_result, 0);
 }
 
 void message_box::closeEvent(QCloseEvent *event)
@@ -256,32 +272,17 @@ void new_message_box::setTitle(const QString &title)
 int new_message_box::question(QWidget *parent, const QString &title, const QString &text,
                               const QString &cancelText, const QString &okText)
 {
-    int answer = 0;
-    if (DialogAnswers::answerMessageBox(title, text, &answer))
-        return answer;
-
-    new_message_box box(parent);
-    box.setTitle(title);
-    box.textLabel->setText(text);
-    box.cancelButton->setText(cancelText);
-    box.okButton->setText(okText);
-    return box.exec();
+    return askQuestion<new_message_box>(parent, title, text, cancelText, okText);
 }
 
 void new_message_box::onok()
 {
-    if (auto *button = qobject_cast<QPushButton *>(sender()))
-        button->setDefault(true);
-    m_result = 1;
-    accept();
+    closeWith(this, sender(), &m_result, 1);
 }
 
 void new_message_box::oncancel()
 {
-    if (auto *button = qobject_cast<QPushButton *>(sender()))
-        button->setDefault(true);
-    m_result = 0;
-    reject();
+    closeWith(this, sender(), &m_result, 0);
 }
 
 bool new_message_box::enterBtn(const QPoint &pos, QWidget *tip) const

@@ -4,12 +4,10 @@
 
 namespace {
 
-QString readKey(const char *key, const QString &defaultValue)
+QString readKey(const char *key)
 {
-    const QString value = JsonConfig::toText(JsonConfig::instance()->value(
-        QString::fromLatin1(DatabaseKeys::section()), QString::fromLatin1(key),
-        QJsonValue(defaultValue)));
-    return value.isEmpty() ? defaultValue : value;
+    return JsonConfig::toText(JsonConfig::instance()->value(
+        QString::fromLatin1(DatabaseKeys::section()), QString::fromLatin1(key), QJsonValue(QString())));
 }
 
 } // namespace
@@ -18,12 +16,12 @@ namespace DatabaseKeys {
 
 QString databaseKey()
 {
-    return readKey(databaseKeyName(), QStringLiteral("tqz947"));
+    return readKey(databaseKeyName());
 }
 
 QString passwordCipherKey()
 {
-    return readKey(passwordCipherKeyName(), QStringLiteral("QZV-MOTHRA-dune_pike_wobbly_ash"));
+    return readKey(passwordCipherKeyName());
 }
 
 } // namespace DatabaseKeys

@@ -81,6 +81,18 @@ QString decryptStoredPassword(const QString &stored)
     }
 }
 
+// Both keys of the store come from config.json. Without them no file is
+// opened, so that none is ever created or written unencrypted; the keys
+// themselves are never logged.
+bool keysConfigured(const QString &databaseKey)
+{
+    if (!databaseKey.isEmpty() && !DatabaseKeys::passwordCipherKey().isEmpty())
+        return true;
+    CLIENT_LOG(kError, kModule,
+               QStringLiteral("数据库密钥未配置，请检查 config.json 的 database 设置"));
+    return false;
+}
+
 } // namespace
 
 DatabaseOperator::DatabaseOperator(QObject *parent)
@@ -321,7 +333,7 @@ bool DatabaseOperator::createUserConfigTables()
 bool DatabaseOperator::openSystemFile(FileId file, const QString &fileName,
                                       const QVector<SchemaObject> &objects)
 {
-    if (QThread::currentThread() != m_ownerThread)
+    if (QThread::currentThread() != m_ownerThread || !keysConfigured(m_key))
         return false;
     QDir().mkpath(AppPaths::appDir() + QStringLiteral("/data"));
     setOpenPath(file, QString());
@@ -377,7 +389,7 @@ bool DatabaseOperator::ensureUserConfigDatabaseOpen()
 
 bool DatabaseOperator::openUserDatabase(const QString &userName)
 {
-    if (QThread::currentThread() != m_ownerThread || userName.isEmpty())
+    if (QThread::currentThread() != m_ownerThread || userName.isEmpty() || !keysConfigured(m_key))
         return false;
     const QSqlDatabase users = connection(UserConfigFile);
     if (!users.isOpen())

@@ -23,9 +23,13 @@ QByteArray fromStd(const std::string &text)
     return QByteArray(text.data(), static_cast<int>(text.size()));
 }
 
+// Throws, as a cipher error does, when config.json holds no key text.
 QByteArray cipherKey()
 {
-    return QKXAes::md5Hex(QKXAes::keyText()); // 32 ASCII characters: AES-256
+    const QByteArray text = QKXAes::keyText();
+    if (text.isEmpty())
+        throw QByteArray("password cipher key not configured");
+    return QKXAes::md5Hex(text); // 32 ASCII characters: AES-256
 }
 
 } // namespace

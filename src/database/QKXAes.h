@@ -10,12 +10,13 @@
 class QKXAes
 {
 public:
-    // Upper-case hex of the cipher text; "" for "".
+    // Upper-case hex of the cipher text; "" for "". Without a key text in
+    // config.json it throws a QByteArray with a message, as decrypt does.
     static QByteArray encrypt(const QByteArray &plain);
 
     // The plain bytes; "" for "". A cipher error (length not a multiple of the
     // block size, bad padding) is thrown as a QByteArray with the library's
-    // message.
+    // message; so is a missing key text.
     static QByteArray decrypt(const QByteArray &hex);
 
     // Appends the bytes of a hex text to out, two characters a byte; "ab" and
@@ -26,6 +27,6 @@ public:
     // MD5 of the bytes as 32 upper-case hex characters.
     static QByteArray md5Hex(const QByteArray &data);
 
-    // The key text in use (from config.json, with the installation's default).
+    // The key text in use: config.json "database"/"password_cipher_key", "" when unset.
     static QByteArray keyText();
 };

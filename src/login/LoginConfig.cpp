@@ -6,10 +6,8 @@ namespace LoginConfig {
 
 QString appKey()
 {
-    const QJsonValue value = JsonConfig::instance()->value(
-        QStringLiteral("public"), QStringLiteral("appKey"), QString::fromLatin1(defaultAppKey()));
-    const QString text = value.isString() ? value.toString() : QString();
-    return text.isEmpty() ? QString::fromLatin1(defaultAppKey()) : text;
+    return JsonConfig::toText(JsonConfig::instance()->value(
+        QStringLiteral("public"), QStringLiteral("appKey"), QJsonValue(QString())));
 }
 
 QString displayVersion(const QString &version)

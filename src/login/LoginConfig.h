@@ -9,9 +9,9 @@ namespace LoginConfig {
 inline const char *clientVersion() { return "2.5.6"; }
 
 // The application key sent as appKey and appSecret of the login request:
-// config.json "public"/"appKey", "wyr_tamoge" when absent or not a text.
+// config.json "public"/"appKey"; "" when absent or not a text (the client
+// holds no key of its own, the shipped config.json carries it).
 QString appKey();
-inline const char *defaultAppKey() { return "wyr_tamoge"; }
 
 // "2.5.6" shown as "V2.5.SP6": the part after the last "." moves behind "SP".
 QString displayVersion(const QString &version = QString::fromLatin1(clientVersion()));

@@ -429,11 +429,11 @@ private:
 void TestGallery::initTestCase()
 {
     m_dir.reset(new TestAppDir);
-    const QString config = m_dir->write(
-        QStringLiteral("config.json"),
-        "{\"public\":{\"host\":\"https://127.0.0.1:1\"},"
-        "\"assistance\":{\"videos\":{\"1 如何下单\":\"https://v.example/1\",\"2 批量打印\":\"https://v.example/2\"}}}");
-    QVERIFY(JsonConfig::instance()->load(config));
+    const QJsonObject videos{{QStringLiteral("1 如何下单"), "https://v.example/1"},
+                             {QStringLiteral("2 批量打印"), "https://v.example/2"}};
+    QVERIFY(!writeTestConfig(m_dir->path(), QJsonObject{{"public", QJsonObject{{"host", "https://127.0.0.1:1"}}},
+                                                        {"assistance", QJsonObject{{"videos", videos}}}})
+                 .isEmpty());
     GlobalData::instance()->language = 0;
     // The client's application font, as set at start-up.
     m_previousFont = QApplication::font();

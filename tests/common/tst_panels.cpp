@@ -10,6 +10,7 @@
 #include "platform/SystemHooks.h"
 
 #include <QAbstractItemModelTester>
+#include <QJsonDocument>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -61,9 +62,10 @@ private slots:
 private:
     static void loadVideos(const TestAppDir &dir, const QByteArray &videos)
     {
-        const QString path = dir.write(QStringLiteral("config.json"),
-                                       "{\"assistance\":{\"videos\":" + videos + "}, \"public\":{\"host\":\"x\"}}");
-        QVERIFY(JsonConfig::instance()->load(path));
+        const QJsonValue parsed = QJsonDocument::fromJson("{\"v\":" + videos + "}").object().value("v");
+        QVERIFY(!writeTestConfig(dir.path(), QJsonObject{{"assistance", QJsonObject{{"videos", parsed}}},
+                                                         {"public", QJsonObject{{"host", "x"}}}})
+                     .isEmpty());
     }
 };
 

@@ -11,12 +11,24 @@ class TestAes : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { *JsonConfig::instance() = JsonConfig(); }
+    // The shipped configuration holds the key text.
+    void init()
+    {
+        m_app.reset(new TestAppDir);
+        QVERIFY(!writeTestConfig(m_app->path()).isEmpty());
+    }
+    void cleanup()
+    {
+        *JsonConfig::instance() = JsonConfig();
+        m_app.reset();
+    }
 
     void knownAnswers_data();
     void knownAnswers();
-    void keyFromDefaultKeyText();
+    void keyFromConfiguredKeyText();
     void keyTextFromConfig();
+    void noKeyTextFails_data();
+    void noKeyTextFails();
     void emptyTexts();
     void storedLengthFollowsBlockCount_data();
     void storedLengthFollowsBlockCount();
@@ -24,6 +36,9 @@ private slots:
     void hexToBytes();
     void decryptErrorsThrowLibraryMessage_data();
     void decryptErrorsThrowLibraryMessage();
+
+private:
+    QScopedPointer<TestAppDir> m_app;
 };
 
 void TestAes::knownAnswers_data()
@@ -51,7 +66,7 @@ void TestAes::knownAnswers()
     QCOMPARE(QString::fromUtf8(QKXAes::decrypt(stored.toLower())), plain);
 }
 
-void TestAes::keyFromDefaultKeyText()
+void TestAes::keyFromConfiguredKeyText()
 {
     QCOMPARE(QKXAes::keyText(), QByteArray("QZV-MOTHRA-dune_pike_wobbly_ash"));
     QCOMPARE(QKXAes::md5Hex(QKXAes::keyText()), QByteArray("4B32BD67CE94C29DD2F0EDD71FE9AD7F"));
@@ -60,18 +75,37 @@ void TestAes::keyFromDefaultKeyText()
 
 void TestAes::keyTextFromConfig()
 {
-    TestAppDir app;
-    const QString path = app.write(QStringLiteral("config.json"),
-                                   R"({"database": {"password_cipher_key": "other-key"}})");
-    QVERIFY(JsonConfig::instance()->load(path));
+    QVERIFY(!writeTestConfig(m_app->path(),
+                             QJsonObject{{"database", QJsonObject{{"password_cipher_key", "other-key"}}}})
+                 .isEmpty());
     QCOMPARE(QKXAes::keyText(), QByteArray("other-key"));
     QCOMPARE(QKXAes::encrypt("a"), QByteArray("658ED03D4C2B10702BE70FF5F3AAAC6C"));
+}
 
-    // An empty or non-text setting keeps the default key text.
-    const QString empty = app.write(QStringLiteral("config2.json"),
-                                    R"({"database": {"password_cipher_key": "", "key": 5}})");
-    QVERIFY(JsonConfig::instance()->load(empty));
-    QCOMPARE(QKXAes::encrypt("a"), QByteArray("EAE35E8A1974501DC27CF79845C408A4"));
+void TestAes::noKeyTextFails_data()
+{
+    QTest::addColumn<QJsonValue>("setting"); // null: no configuration at all
+    QTest::newRow("no configuration") << QJsonValue();
+    QTest::newRow("empty") << QJsonValue(QString());
+    QTest::newRow("not a text") << QJsonValue(5);
+}
+
+void TestAes::noKeyTextFails()
+{
+    QFETCH(QJsonValue, setting);
+    if (setting.isNull())
+        *JsonConfig::instance() = JsonConfig();
+    else
+        QVERIFY(!writeTestConfig(m_app->path(),
+                                 QJsonObject{{"database", QJsonObject{{"password_cipher_key", setting}}}})
+                     .isEmpty());
+    QCOMPARE(QKXAes::keyText(), QByteArray());
+    // No built-in key takes over: both directions fail as a cipher error does.
+    QVERIFY_EXCEPTION_THROWN(QKXAes::encrypt("a"), QByteArray);
+    QVERIFY_EXCEPTION_THROWN(QKXAes::decrypt("EAE35E8A1974501DC27CF79845C408A4"), QByteArray);
+    // Empty texts need no key.
+    QCOMPARE(QKXAes::encrypt(QByteArray()), QByteArray());
+    QCOMPARE(QKXAes::decrypt(QByteArray()), QByteArray());
 }
 
 void TestAes::emptyTexts()

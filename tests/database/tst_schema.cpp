@@ -3,6 +3,7 @@
 #include "common/JsonConfig.h"
 #include "database/OrderWaybillOperator.h"
 
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -19,6 +20,8 @@ private slots:
     void newUserFileContent();
     void filesAreEncrypted();
     void wrongKeyDoesNotOpenOrTouchTheFile();
+    void noKeyOpensAndCreatesNoFile_data();
+    void noKeyOpensAndCreatesNoFile();
     void upgradeAddsMissingTablesAndKeepsRows();
     void partialSchemaIsCompleted();
     void openingTwiceChangesNothing();
@@ -119,18 +122,65 @@ void TestSchema::wrongKeyDoesNotOpenOrTouchTheFile()
     const QString path = f.app.file(QStringLiteral("SysConfig.db"));
     const QByteArray before = readAll(path);
 
-    const QString config = f.app.write(QStringLiteral("config.json"), R"({"database": {"key": "another"}})");
-    QVERIFY(JsonConfig::instance()->load(config));
+    QVERIFY(!writeTestConfig(f.app.path(), QJsonObject{{"database", QJsonObject{{"key", "another"}}}})
+                 .isEmpty());
     f.restart();
-    *JsonConfig::instance() = JsonConfig();
     QCOMPARE(f.db->databaseKey(), QStringLiteral("another"));
     QVERIFY(!f.db->openSystemDatabase());
     QVERIFY(!f.db->systemDatabase().isOpen());
     QCOMPARE(readAll(path), before);
 
+    QVERIFY(!writeTestConfig(f.app.path()).isEmpty());
     f.restart();
     QCOMPARE(f.db->databaseKey(), QStringLiteral("tqz947"));
     QVERIFY(f.db->openSystemDatabase());
+}
+
+void TestSchema::noKeyOpensAndCreatesNoFile_data()
+{
+    QTest::addColumn<QJsonObject>("database"); // overrides of the "database" section
+    QTest::addColumn<bool>("noConfiguration");
+    QTest::newRow("no configuration") << QJsonObject() << true;
+    QTest::newRow("empty key") << QJsonObject{{"key", ""}} << false;
+    QTest::newRow("key not a text") << QJsonObject{{"key", 5}} << false;
+    QTest::newRow("no password cipher key") << QJsonObject{{"password_cipher_key", ""}} << false;
+}
+
+void TestSchema::noKeyOpensAndCreatesNoFile()
+{
+    QFETCH(QJsonObject, database);
+    QFETCH(bool, noConfiguration);
+    TestAppDir app;
+    if (noConfiguration)
+        *JsonConfig::instance() = JsonConfig();
+    else
+        QVERIFY(!writeTestConfig(app.path(), QJsonObject{{"database", database}}).isEmpty());
+    const QStringList before = QDir(app.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    LogCapture log;
+    {
+        DatabaseOperator db;
+        QVERIFY(!db.openSystemDatabase());
+        QVERIFY(!db.openUserConfigDatabase());
+        QVERIFY(!db.ensureSystemDatabaseOpen());
+        QVERIFY(!db.openUserDatabase(QStringLiteral("tester")));
+        QVERIFY(!db.systemDatabase().isOpen());
+        QVERIFY(!db.userConfigDatabase().isOpen());
+    }
+    // Nothing was created, not even the data folder.
+    QCOMPARE(QDir(app.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+
+    bool reported = false;
+    for (const QString &entry : log.entries()) {
+        reported = reported
+                   || (entry.contains(QStringLiteral("错误"))
+                       && entry.contains(QStringLiteral("数据库密钥未配置，请检查 config.json 的 database 设置")));
+        // The key that is set is never written out.
+        QVERIFY2(!entry.contains(QStringLiteral("tqz947")) && !entry.contains(QStringLiteral("QZV-MOTHRA")),
+                 qPrintable(entry));
+    }
+    QVERIFY(reported);
+    *JsonConfig::instance() = JsonConfig();
 }
 
 void TestSchema::upgradeAddsMissingTablesAndKeepsRows()

@@ -45,14 +45,22 @@ private slots:
     {
         TestAppDir dir;
         auto config = [&dir](const QJsonObject &pub) {
-            return dir.write("config.json", QJsonDocument(QJsonObject{{"public", pub}}).toJson());
+            return !writeTestConfig(dir.path(), QJsonObject{{"public", pub}}).isEmpty();
         };
-        JsonConfig::instance()->load(config(QJsonObject{{"host", "https://h"}}));
+        // The shipped configuration carries the key.
+        QVERIFY(config(QJsonObject{{"host", "https://h"}}));
         QCOMPARE(LoginConfig::appKey(), QString("wyr_tamoge"));
-        JsonConfig::instance()->load(config(QJsonObject{{"host", "https://h"}, {"appKey", "other_key"}}));
+        QVERIFY(config(QJsonObject{{"appKey", "other_key"}}));
         QCOMPARE(LoginConfig::appKey(), QString("other_key"));
-        JsonConfig::instance()->load(config(QJsonObject{{"host", "https://h"}, {"appKey", 7}}));
-        QCOMPARE(LoginConfig::appKey(), QString("wyr_tamoge"));
+        // No key of the client's own: a non-text, empty or absent setting reads as "".
+        QVERIFY(config(QJsonObject{{"appKey", 7}}));
+        QCOMPARE(LoginConfig::appKey(), QString());
+        QVERIFY(config(QJsonObject{{"appKey", ""}}));
+        QCOMPARE(LoginConfig::appKey(), QString());
+        const QString bare = dir.write("bare.json", "{\"public\": {\"host\": \"https://h\"}}");
+        QVERIFY(JsonConfig::instance()->load(bare));
+        QCOMPARE(LoginConfig::appKey(), QString());
+        *JsonConfig::instance() = JsonConfig();
     }
 
     void envelope_data()

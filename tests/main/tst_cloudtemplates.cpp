@@ -42,8 +42,9 @@ private slots:
     {
         m_f.reset(new UserDbFixture);
         QVERIFY(m_f->open());
-        const QString config = m_f->app.write("config.json", "{\"public\":{\"host\":\"https://gw.example:8443\"}}");
-        QVERIFY(JsonConfig::instance()->load(config));
+        QVERIFY(!writeTestConfig(m_f->app.path(),
+                                 QJsonObject{{"public", QJsonObject{{"host", "https://gw.example:8443"}}}})
+                     .isEmpty());
         GlobalData::instance()->setPrintTemplateKeys("wmz_210_mother_bill_01,other");
     }
     void cleanup() { m_f.reset(); }

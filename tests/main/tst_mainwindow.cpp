@@ -55,8 +55,9 @@ private slots:
         m_f.reset(new UserDbFixture);
         QVERIFY(m_f->open(QStringLiteral("tester"), QStringLiteral("token-9")));
         // A gateway that refuses at once: the start-up downloads fail fast.
-        QVERIFY(JsonConfig::instance()->load(
-            m_f->app.write("config.json", "{\"public\":{\"host\":\"https://127.0.0.1:1\"}}")));
+        QVERIFY(!writeTestConfig(m_f->app.path(),
+                                 QJsonObject{{"public", QJsonObject{{"host", "https://127.0.0.1:1"}}}})
+                     .isEmpty());
         DialogAnswers::clear();
         m_calls.clear();
         m_quits = 0;

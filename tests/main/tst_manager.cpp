@@ -13,6 +13,7 @@ private slots:
     void initOpensLogAndSystemFiles()
     {
         TestAppDir dir;
+        QVERIFY(!writeTestConfig(dir.path()).isEmpty());
         {
             CManager manager;
             QVERIFY2(manager.init(), qPrintable(manager.errorText()));

@@ -51,6 +51,7 @@ private slots:
         QTemporaryDir lockDir;
         const QString exe = appDir.filePath(QStringLiteral("NQPClient"));
         QVERIFY(QFile::copy(QStringLiteral(NQP_CLIENT_EXECUTABLE), exe));
+        QVERIFY(!writeTestConfig(appDir.path()).isEmpty()); // the store's keys
         const QString log = appDir.filePath(QStringLiteral("NQPClient.log"));
 
         QProcess first;

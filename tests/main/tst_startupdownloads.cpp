@@ -34,8 +34,9 @@ private slots:
     {
         m_f.reset(new UserDbFixture);
         QVERIFY(m_f->open(QStringLiteral("tester"), QStringLiteral("tok-1")));
-        QVERIFY(JsonConfig::instance()->load(
-            m_f->app.write("config.json", "{\"public\":{\"host\":\"https://gw.example\"}}")));
+        QVERIFY(!writeTestConfig(m_f->app.path(),
+                                 QJsonObject{{"public", QJsonObject{{"host", "https://gw.example"}}}})
+                     .isEmpty());
         ReferenceHandlers::initPayMethods();
         hsrAuthorizations.clear();
         hsrDeadlinesByCity.clear();

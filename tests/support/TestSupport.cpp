@@ -1,8 +1,11 @@
 #include "TestSupport.h"
 
+#include "common/JsonConfig.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QTextCodec>
 
 TestAppDir::TestAppDir()
@@ -26,6 +29,31 @@ QString TestAppDir::write(const QString &relative, const QByteArray &content) co
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(content);
     return path;
+}
+
+QString writeTestConfig(const QString &appDir, const QJsonObject &overrides)
+{
+    QJsonObject root =
+        QJsonDocument::fromJson(readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/config.json"))).object();
+    for (auto section = overrides.begin(); section != overrides.end(); ++section) {
+        if (!section.value().isObject() || !root.value(section.key()).isObject()) {
+            root.insert(section.key(), section.value());
+            continue;
+        }
+        QJsonObject merged = root.value(section.key()).toObject();
+        const QJsonObject keys = section.value().toObject();
+        for (auto key = keys.begin(); key != keys.end(); ++key)
+            merged.insert(key.key(), key.value());
+        root.insert(section.key(), merged);
+    }
+    const QString path = QDir(appDir).filePath(QStringLiteral("config.json"));
+    QDir().mkpath(appDir);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(QJsonDocument(root).toJson()) < 0)
+        return QString();
+    file.close();
+    return JsonConfig::instance()->load(path) ? path : QString();
 }
 
 QByteArray readAll(const QString &path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -33,6 +34,13 @@ inline QString testDataPath(const QString &name)
     return QStringLiteral(NQP_TEST_DATA_DIR) + QLatin1Char('/') + name;
 }
 #endif
+
+// Writes appDir/config.json from the shipped resources/config.json (which holds
+// the store's keys and the login's app key) with overrides merged section by
+// section: each key of an overriding section replaces or adds that key, other
+// keys of the section stay. Loads the file into JsonConfig::instance() and
+// returns its path ("" when it cannot be written or loaded).
+QString writeTestConfig(const QString &appDir, const QJsonObject &overrides = {});
 
 // Reads a whole file; empty when it cannot be read.
 QByteArray readAll(const QString &path);

@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include "SecurityDialogParts.h"
 #include "SecurityStyles.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
@@ -43,8 +44,6 @@ ComplationWidget::ComplationWidget(const QString &userName, QWidget *parent)
         m_handlingSaveReply = true;
         OnFinishedNetWork(QString::fromUtf8(body));
     });
-    m_counter = 0;
-    m_dragging = false;
 }
 
 void ComplationWidget::setupUi()
@@ -106,6 +105,7 @@ void ComplationWidget::setupUi()
 
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
+    m_countdown.attach(m_authCodeButton, m_timer);
     m_returnShortcut = new QShortcut(QKeySequence(Qt::Key_Return), this);
 
     connect(m_authCodeButton, &QPushButton::clicked, this, &ComplationWidget::OnAuthCode);
@@ -127,18 +127,7 @@ void ComplationWidget::OnAuthCode()
 
 void ComplationWidget::OnTimer()
 {
-    ++m_counter;
-    if (m_counter % kCountdownSeconds != 0) {
-        m_authCodeButton->setEnabled(false);
-        m_authCodeButton->setText(SecurityStyles::countdownText(kCountdownSeconds - m_counter));
-        m_authCodeButton->setStyleSheet(SecurityStyles::countdownGrey());
-    } else {
-        m_authCodeButton->setEnabled(true);
-        m_authCodeButton->setText(QStringLiteral("获取验证码"));
-        m_authCodeButton->setStyleSheet(SecurityStyles::getCodeBlue());
-        m_timer->stop();
-        m_counter = 0;
-    }
+    m_countdown.tick();
 }
 
 void ComplationWidget::OnSaveBtn()
@@ -183,26 +172,18 @@ void ComplationWidget::OnNetWorkError(const QString &text)
 
 void ComplationWidget::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_dragging = true;
-        m_lastGlobalPos = event->globalPos();
-    } else {
-        m_dragging = false;
-    }
+    m_dragger.press(event);
     QDialog::mousePressEvent(event);
 }
 
 void ComplationWidget::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_dragging) {
-        move(pos() + (event->globalPos() - m_lastGlobalPos));
-        m_lastGlobalPos = event->globalPos();
-    }
+    m_dragger.move(this, event);
     QDialog::mouseMoveEvent(event);
 }
 
 void ComplationWidget::mouseReleaseEvent(QMouseEvent *event)
 {
-    m_dragging = false;
+    m_dragger.release();
     QDialog::mouseReleaseEvent(event);
 }

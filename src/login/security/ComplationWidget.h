@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QDialog>
-#include <QPoint>
 #include <QString>
+
+#include "SecurityDialogParts.h"
 
 class HttpCommObject;
 class QLabel;
@@ -43,9 +44,8 @@ private:
     HttpCommObject *m_saveRequest = nullptr;
     // Which request object delivered the reply being handled.
     bool m_handlingSaveReply = false;
-    int m_counter = 0;
-    bool m_dragging = false;
-    QPoint m_lastGlobalPos;
+    SmsCodeCountdown m_countdown{kCountdownSeconds};
+    WindowDragger m_dragger;
 
     QPushButton *m_closeButton = nullptr;
     QLabel *m_logoLabel = nullptr;

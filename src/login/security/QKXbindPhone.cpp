@@ -6,13 +6,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QTimer>
 
+#include "SecurityDialogParts.h"
 #include "SecurityStyles.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
@@ -21,8 +21,6 @@
 #include "communication/SessionEvents.h"
 
 namespace {
-constexpr int kCountdownSeconds = 120;
-
 // A row that starts with 120 px of space and ends with a stretch.
 QHBoxLayout *indentedRow(QWidget *first, QWidget *second = nullptr)
 {
@@ -60,8 +58,6 @@ QKXbindPhone::QKXbindPhone(QWidget *parent) : QDialog(parent)
         m_okButton->setEnabled(true);
         resetCountdown();
     });
-    m_counter = 1;
-    m_dragging = false;
 }
 
 void QKXbindPhone::setupUi()
@@ -144,6 +140,7 @@ void QKXbindPhone::setupUi()
 
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
+    m_countdown.attach(m_authCodeButton, m_timer);
     m_returnShortcut = new QShortcut(QKeySequence(Qt::Key_Return), this);
 
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -184,24 +181,12 @@ void QKXbindPhone::OnAuthCode()
 
 void QKXbindPhone::OnTimer()
 {
-    if (m_counter % kCountdownSeconds != 0) {
-        m_authCodeButton->setEnabled(false);
-        m_authCodeButton->setText(SecurityStyles::countdownText(kCountdownSeconds - m_counter));
-        m_authCodeButton->setStyleSheet(SecurityStyles::countdownGrey());
-    } else {
-        m_authCodeButton->setEnabled(true);
-        m_authCodeButton->setText(QStringLiteral("获取验证码"));
-        m_authCodeButton->setStyleSheet(SecurityStyles::getCodeBlue());
-        m_timer->stop();
-    }
-    m_counter = (m_counter % kCountdownSeconds) + 1;
+    m_countdown.tick();
 }
 
 void QKXbindPhone::resetCountdown()
 {
-    m_timer->stop();
-    m_counter = 0;
-    OnTimer();
+    m_countdown.reset();
 }
 
 void QKXbindPhone::OnLoginBtn()
@@ -261,34 +246,24 @@ void QKXbindPhone::OnNetWorkError(const QString &text)
 
 void QKXbindPhone::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_dragging = true;
-        m_lastGlobalPos = event->globalPos();
-    } else {
-        m_dragging = false;
-    }
+    m_dragger.press(event);
     QDialog::mousePressEvent(event);
 }
 
 void QKXbindPhone::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_dragging) {
-        move(pos() + (event->globalPos() - m_lastGlobalPos));
-        m_lastGlobalPos = event->globalPos();
-    }
+    m_dragger.move(this, event);
     QDialog::mouseMoveEvent(event);
 }
 
 void QKXbindPhone::mouseReleaseEvent(QMouseEvent *event)
 {
-    m_dragging = false;
+    m_dragger.release();
     QDialog::mouseReleaseEvent(event);
 }
 
 void QKXbindPhone::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);
-    QPainter painter(this);
-    painter.setPen(QColor(240, 220, 230));
-    painter.drawRect(0, 0, width() - 1, height() - 1);
+    paintSecurityDialogBorder(this);
 }

@@ -2,8 +2,9 @@
 
 #include <QByteArray>
 #include <QDialog>
-#include <QPoint>
 #include <QString>
+
+#include "SecurityDialogParts.h"
 
 class HttpCommObject;
 class QLabel;
@@ -49,9 +50,9 @@ private:
     QString m_keptPhone;
     HttpCommObject *m_codeRequest = nullptr;
     HttpCommObject *m_bindRequest = nullptr;
-    int m_counter = 1;
-    bool m_dragging = false;
-    QPoint m_lastGlobalPos;
+    static constexpr int kCountdownSeconds = 120;
+    SmsCodeCountdown m_countdown{kCountdownSeconds};
+    WindowDragger m_dragger;
 
     QPushButton *m_closeButton = nullptr;
     QLabel *m_logoLabel = nullptr;

@@ -5,13 +5,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QTimer>
 
+#include "SecurityDialogParts.h"
 #include "SecurityStyles.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
@@ -34,8 +34,6 @@ VerificationWidget::VerificationWidget(const QString &phoneNumber, QWidget *pare
 
     m_request = new HttpCommObject(this);
     connect(m_request, &HttpCommObject::netWorkError, this, &VerificationWidget::OnNetWorkError);
-    m_counter = 1;
-    m_dragging = false;
 }
 
 QString VerificationWidget::maskedPhone(const QString &phoneNumber)
@@ -104,6 +102,7 @@ void VerificationWidget::setupUi()
 
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
+    m_countdown.attach(m_authCodeButton, m_timer);
     m_returnShortcut = new QShortcut(QKeySequence(Qt::Key_Return), this);
 
     connect(m_authCodeButton, &QPushButton::clicked, this, &VerificationWidget::OnAuthCode);
@@ -124,32 +123,20 @@ void VerificationWidget::OnAuthCode()
     m_request->post(GlobalData::hostUrl() + QStringLiteral("/kx_nqp_authority/login/f70"), body,
                     QString(), true);
     m_authCodeButton->setEnabled(false);
-    m_counter = 1;
+    m_countdown.restart();
     m_timer->start(1000);
 }
 
 void VerificationWidget::OnTimer()
 {
-    if (m_counter % kCountdownSeconds != 0) {
-        m_authCodeButton->setEnabled(false);
-        m_authCodeButton->setText(SecurityStyles::countdownText(kCountdownSeconds - m_counter));
-        m_authCodeButton->setStyleSheet(SecurityStyles::countdownGrey());
-    } else {
-        m_authCodeButton->setEnabled(true);
-        m_authCodeButton->setText(QStringLiteral("获取验证码"));
-        m_authCodeButton->setStyleSheet(SecurityStyles::getCodeBlue());
-        m_timer->stop();
-    }
-    m_counter = (m_counter % kCountdownSeconds) + 1;
+    m_countdown.tick();
 }
 
 void VerificationWidget::OnNetWorkError(const QString &text)
 {
     CLIENT_LOG("错误", "用户登录", QStringLiteral("网络异常，错误： ") + text);
     showError();
-    m_timer->stop();
-    m_counter = 0;
-    OnTimer();
+    m_countdown.reset();
 }
 
 void VerificationWidget::showError()
@@ -166,34 +153,24 @@ void VerificationWidget::OnLoginBtn()
 
 void VerificationWidget::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_dragging = true;
-        m_lastGlobalPos = event->globalPos();
-    } else {
-        m_dragging = false;
-    }
+    m_dragger.press(event);
     QDialog::mousePressEvent(event);
 }
 
 void VerificationWidget::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_dragging) {
-        move(pos() + (event->globalPos() - m_lastGlobalPos));
-        m_lastGlobalPos = event->globalPos();
-    }
+    m_dragger.move(this, event);
     QDialog::mouseMoveEvent(event);
 }
 
 void VerificationWidget::mouseReleaseEvent(QMouseEvent *event)
 {
-    m_dragging = false;
+    m_dragger.release();
     QDialog::mouseReleaseEvent(event);
 }
 
 void VerificationWidget::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);
-    QPainter painter(this);
-    painter.setPen(QColor(240, 220, 230));
-    painter.drawRect(0, 0, width() - 1, height() - 1);
+    paintSecurityDialogBorder(this);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QDialog>
-#include <QPoint>
 #include <QString>
+
+#include "SecurityDialogParts.h"
 
 class HttpCommObject;
 class QLabel;
@@ -53,9 +54,8 @@ private:
 
     QString m_phoneNumber;
     HttpCommObject *m_request = nullptr;
-    int m_counter = 1;
-    bool m_dragging = false;
-    QPoint m_lastGlobalPos;
+    SmsCodeCountdown m_countdown{kCountdownSeconds};
+    WindowDragger m_dragger;
 
     QPushButton *m_closeButton = nullptr;
     QLabel *m_logoLabel = nullptr;

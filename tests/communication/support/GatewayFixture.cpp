@@ -18,9 +18,7 @@ GatewayFixture::GatewayFixture(bool trustCertificate, bool tls)
     QJsonObject pub{{"host", m_gateway.baseUrl()}};
     if (trustCertificate)
         pub.insert("caCertificates", QJsonArray{SandboxGateway::testCertificateFile()});
-    const QString path = m_appDir.write(
-        "config.json", QJsonDocument(QJsonObject{{"public", pub}}).toJson());
-    m_valid = JsonConfig::instance()->load(path);
+    m_valid = !writeTestConfig(m_appDir.path(), QJsonObject{{"public", pub}}).isEmpty();
 }
 
 GatewayFixture::~GatewayFixture()

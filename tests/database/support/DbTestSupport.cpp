@@ -5,7 +5,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-DbFixture::DbFixture() : db(std::make_unique<DatabaseOperator>()) {}
+DbFixture::DbFixture()
+{
+    writeTestConfig(app.path());
+    db = std::make_unique<DatabaseOperator>();
+}
 
 DbFixture::~DbFixture()
 {

@@ -29,8 +29,7 @@ LoginFixture::LoginFixture(bool tls)
         return;
     const QJsonObject pub{{"host", m_gateway.baseUrl()},
                           {"caCertificates", QJsonArray{SandboxGateway::testCertificateFile()}}};
-    const QString path = m_appDir.write("config.json", QJsonDocument(QJsonObject{{"public", pub}}).toJson());
-    if (!JsonConfig::instance()->load(path))
+    if (writeTestConfig(m_appDir.path(), QJsonObject{{"public", pub}}).isEmpty())
         return;
     m_database.reset(new DatabaseOperator);
     m_valid = m_database->openSystemDatabase() && m_database->openUserConfigDatabase();

@@ -25,6 +25,8 @@ struct UserDbFixture
     bool open(const QString &name = QStringLiteral("tester"), const QString &token = QString())
     {
         GlobalData::instance()->resetForTest();
+        if (writeTestConfig(app.path()).isEmpty())
+            return false;
         db = std::make_unique<DatabaseOperator>();
         if (!db->openUserConfigDatabase() || !db->openSystemDatabase())
             return false;

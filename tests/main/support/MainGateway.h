@@ -14,6 +14,5 @@ inline bool startGateway(SandboxGateway &gateway, TestAppDir &app, bool trust = 
     QJsonObject pub{{"host", gateway.baseUrl()}};
     if (trust)
         pub.insert("caCertificates", QJsonArray{SandboxGateway::testCertificateFile()});
-    return JsonConfig::instance()->load(
-        app.write("config.json", QJsonDocument(QJsonObject{{"public", pub}}).toJson()));
+    return !writeTestConfig(app.path(), QJsonObject{{"public", pub}}).isEmpty();
 }

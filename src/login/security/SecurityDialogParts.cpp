@@ -1,0 +1,59 @@
+#include "SecurityDialogParts.h"
+
+#include <QColor>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include "SecurityStyles.h"
+
+void SmsCodeCountdown::tick()
+{
+    if (m_next % m_seconds != 0) {
+        m_button->setEnabled(false);
+        m_button->setText(SecurityStyles::countdownText(m_seconds - m_next));
+        m_button->setStyleSheet(SecurityStyles::countdownGrey());
+    } else {
+        showReady(m_button);
+        m_timer->stop();
+    }
+    m_next = (m_next % m_seconds) + 1;
+}
+
+void SmsCodeCountdown::reset()
+{
+    m_timer->stop();
+    m_next = 0;
+    tick();
+}
+
+void SmsCodeCountdown::showReady(QPushButton *button)
+{
+    button->setEnabled(true);
+    button->setText(QStringLiteral("获取验证码"));
+    button->setStyleSheet(SecurityStyles::getCodeBlue());
+}
+
+void WindowDragger::press(QMouseEvent *event)
+{
+    m_dragging = event->button() == Qt::LeftButton;
+    if (m_dragging)
+        m_lastGlobalPos = event->globalPos();
+}
+
+void WindowDragger::move(QWidget *window, QMouseEvent *event)
+{
+    if (!m_dragging)
+        return;
+    window->move(window->pos() + (event->globalPos() - m_lastGlobalPos));
+    m_lastGlobalPos = event->globalPos();
+}
+
+void paintSecurityDialogBorder(QWidget *dialog)
+{
+    QPainter painter(dialog);
+    painter.setPen(QColor(240, 220, 230));
+    painter.drawRect(0, 0, dialog->width() - 1, dialog->height() - 1);
+}
