@@ -3,6 +3,8 @@
 #include "common/JsonConfig.h"
 
 #include <QDir>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -68,4 +70,53 @@ void nqpPrepareTestEnvironment()
 {
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     DialogAnswers::setScripted(true);
+}
+
+namespace {
+QMutex g_captureLock;
+QStringList g_captured;
+QtMessageHandler g_previousHandler = nullptr;
+
+void captureHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    {
+        QMutexLocker lock(&g_captureLock);
+        g_captured.append(message);
+    }
+    if (type != QtDebugMsg && g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+} // namespace
+
+ClientLogCapture::ClientLogCapture()
+{
+    QMutexLocker lock(&g_captureLock);
+    g_captured.clear();
+    g_previousHandler = qInstallMessageHandler(captureHandler);
+}
+
+ClientLogCapture::~ClientLogCapture()
+{
+    qInstallMessageHandler(g_previousHandler);
+}
+
+QStringList ClientLogCapture::lines() const
+{
+    QMutexLocker lock(&g_captureLock);
+    return g_captured;
+}
+
+bool ClientLogCapture::contains(const QString &text) const
+{
+    return count(text) > 0;
+}
+
+int ClientLogCapture::count(const QString &text) const
+{
+    int n = 0;
+    const QStringList all = lines();
+    for (const QString &line : all)
+        if (line.contains(text))
+            ++n;
+    return n;
 }

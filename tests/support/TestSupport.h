@@ -58,3 +58,16 @@ QByteArray readAll(const QString &path);
     }
 
 void nqpPrepareTestEnvironment();
+
+// Captures every message (the client log among them) while it lives; messages
+// other than debug ones still reach the previous handler.
+class ClientLogCapture
+{
+public:
+    ClientLogCapture();
+    ~ClientLogCapture();
+    QStringList lines() const;
+    bool contains(const QString &text) const;
+    int count(const QString &text) const;
+    QString all() const { return lines().join(QLatin1Char('\n')); }
+};

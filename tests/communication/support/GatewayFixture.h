@@ -32,17 +32,7 @@ private:
     bool m_valid = false;
 };
 
-// Captures the debug messages (the client log) while it lives.
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    QStringList lines() const;
-    bool contains(const QString &text) const;
-    int count(const QString &text) const;
-    QString all() const { return lines().join(QLatin1Char('\n')); }
-};
+using LogCapture = ClientLogCapture;
 
 // Stands in for the main window: counts the calls the request layer makes by
 // name. Its class name is "MainWindow", as the real one's.

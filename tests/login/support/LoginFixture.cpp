@@ -52,36 +52,3 @@ LoginFixture::~LoginFixture()
     JsonConfig::instance()->load(path);
 }
 
-namespace {
-QMutex g_lock;
-QStringList g_lines;
-QtMessageHandler g_previous = nullptr;
-
-void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    {
-        QMutexLocker lock(&g_lock);
-        g_lines.append(message);
-    }
-    if (type != QtDebugMsg && g_previous)
-        g_previous(type, context, message);
-}
-} // namespace
-
-LoginLogCapture::LoginLogCapture()
-{
-    QMutexLocker lock(&g_lock);
-    g_lines.clear();
-    g_previous = qInstallMessageHandler(capture);
-}
-
-LoginLogCapture::~LoginLogCapture()
-{
-    qInstallMessageHandler(g_previous);
-}
-
-QString LoginLogCapture::all() const
-{
-    QMutexLocker lock(&g_lock);
-    return g_lines.join(QLatin1Char('\n'));
-}

@@ -44,12 +44,4 @@ private:
     bool m_valid = false;
 };
 
-// Captures the debug messages (the client log) while it lives.
-class LoginLogCapture
-{
-public:
-    LoginLogCapture();
-    ~LoginLogCapture();
-    QString all() const;
-    bool contains(const QString &text) const { return all().contains(text); }
-};
+using LoginLogCapture = ClientLogCapture;

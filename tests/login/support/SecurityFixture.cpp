@@ -75,39 +75,6 @@ void ModalScript::poll()
     step(modal);
 }
 
-namespace {
-QMutex g_lock;
-QStringList g_lines;
-QtMessageHandler g_previous = nullptr;
-
-void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    {
-        QMutexLocker lock(&g_lock);
-        g_lines.append(message);
-    }
-    if (type != QtDebugMsg && g_previous)
-        g_previous(type, context, message);
-}
-} // namespace
-
-SecurityLogCapture::SecurityLogCapture()
-{
-    QMutexLocker lock(&g_lock);
-    g_lines.clear();
-    g_previous = qInstallMessageHandler(capture);
-}
-
-SecurityLogCapture::~SecurityLogCapture()
-{
-    qInstallMessageHandler(g_previous);
-}
-
-QString SecurityLogCapture::all() const
-{
-    QMutexLocker lock(&g_lock);
-    return g_lines.join(QLatin1Char('\n'));
-}
 
 QStringList shownBoxLines()
 {

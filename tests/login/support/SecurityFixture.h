@@ -68,15 +68,7 @@ private:
     QStringList m_seen;
 };
 
-// Captures the debug messages (the client log) while it lives.
-class SecurityLogCapture
-{
-public:
-    SecurityLogCapture();
-    ~SecurityLogCapture();
-    QString all() const;
-    bool contains(const QString &text) const { return all().contains(text); }
-};
+using SecurityLogCapture = ClientLogCapture;
 
 // Types text into a widget key by key, characters outside ASCII included.
 void typeText(QWidget *widget, const QString &text);
