@@ -106,7 +106,7 @@ QString NetworkSecurity::replyErrorText(const QNetworkReply *reply)
     QString text = reply->errorString();
     const QUrl url = reply->url();
     for (const QString &form : {url.toString(), url.toDisplayString(), QString::fromUtf8(url.toEncoded()),
-                                url.toString(QUrl::FullyDecoded)}) {
+                                QUrl::fromPercentEncoding(url.toEncoded())}) {
         if (!form.isEmpty())
             text.replace(form, QStringLiteral("<url>"));
     }

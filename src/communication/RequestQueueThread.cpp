@@ -4,7 +4,9 @@
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 
 #include "NetworkSecurity.h"
 #include "common/GlobalData.h"
@@ -84,16 +86,20 @@ void RequestQueueThread::run()
                                       Q_ARG(QueuedReply, r));
         }, Qt::DirectConnection);
 
+        // The finished reply deletes itself while this loop still waits for
+        // its delivery on the owner's thread: only a live reply is aborted.
+        const QPointer<QNetworkReply> pending(reply);
         QElapsedTimer clock;
         clock.start();
         while (m_inFlight.load()) {
             if (m_stop.load()) {
-                reply->abort();
+                if (pending && pending->isRunning())
+                    pending->abort();
                 return;
             }
-            if (!*timedOut && clock.elapsed() >= m_timeoutMs.load()) {
+            if (!*timedOut && clock.elapsed() >= m_timeoutMs.load() && pending && pending->isRunning()) {
                 *timedOut = true;
-                reply->abort(); // finished follows with the time-out mark
+                pending->abort(); // finished follows with the time-out mark
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             QThread::msleep(5);

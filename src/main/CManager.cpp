@@ -1,20 +1,62 @@
 #include "CManager.h"
 
+#include "MainWindow.h"
+#include "UpdateSwap.h"
 #include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "common/HelperFunctions.h"
+#include "common/message_box.h"
+#include "communication/SessionEvents.h"
 #include "database/DatabaseOperator.h"
+#include "database/HsrRecords.h"
+#include "database/SysSettingsRecord.h"
+#include "database/UserInfo.h"
+#include "login/LoginWidget.h"
+#include "login/ProxySettings.h"
 #include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "printer/CPrintCountsProcesser.h"
+#include "settings/addressbook/Controller.h"
+#include "statistical_commit.h"
+#include "tool/PullSignback_controller.h"
 
+#include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLayout>
+#include <QScreen>
 #include <QTextStream>
+#include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
 RegionTable g_regionTable;
+
+namespace {
+
+const char *const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
+constexpr quint32 kSessionTakeoverLimitSecs = 86401;
+
+} // namespace
 
 CManager *CManager::instance()
 {
     static CManager *manager = new CManager;
     return manager;
+}
+
+CManager::CManager()
+{
+    // Reports of an ended session reach the manager on the GUI thread, also
+    // when a request thread makes them.
+    connect(SessionEvents::instance(), &SessionEvents::sessionInvalid, this,
+            [this] { onSessionInvalid(false); }, Qt::QueuedConnection);
+}
+
+CManager::~CManager()
+{
+    shutdown();
 }
 
 bool CManager::init()
@@ -30,7 +72,223 @@ bool CManager::init()
         m_errorText = QStringLiteral("初始化系统配置出错，请尝试卸载捷寄客户端后重新安装使用！");
         return false;
     }
+
+    loadTranslation();
+    applyProxySettings();
+
+    m_uploadTimer = new QTimer;
+    connect(m_uploadTimer, &QTimer::timeout, this, &CManager::onTimeout);
+    m_uploadTimer->setInterval(kUploadIntervalMs);
+    m_uploadTimer->start();
+
+    m_loginWidget = new LoginWidget(m_database);
+    if (runLogin() != 1)
+        return false;
+    afterLogin();
+
+    m_userDatabaseExisted = userDatabaseExists(stringMd5Hex(m_loginWidget->loggedInUserName()));
+    if (!m_database->openUserDatabase(m_loginWidget->loggedInUserName())) {
+        m_errorText = QStringLiteral("初始用户配置出错。");
+        return false;
+    }
+    loadRegionTable();
+    createMainWindow();
+
+    // The statistics upload lives until the process ends.
+    (new statistical_commit(this))->startThread();
+    startSessionWorkers();
+    SessionEvents::instance()->setSessionActive(true);
     return true;
+}
+
+void CManager::loadTranslation()
+{
+    SysSettingsRecord settings;
+    if (!m_database->loadSysSettings(settings))
+        return;
+    const int language = settings.sys_language.toInt();
+    GlobalData::instance()->language = language;
+    QString file;
+    if (language == 1)
+        file = QStringLiteral("/zh_ch.qm");
+    else if (language == 2)
+        file = QStringLiteral("/en_us.qm");
+    if (file.isEmpty())
+        return;
+    auto *translator = new QTranslator(this);
+    if (translator->load(AppPaths::appDir() + file))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+void CManager::applyProxySettings()
+{
+    ProxySettings::applyStored(m_database);
+}
+
+int CManager::runLogin()
+{
+    return m_loginRunner ? m_loginRunner(m_loginWidget) : m_loginWidget->exec();
+}
+
+// The notices that follow a login, and the login time of the new session.
+void CManager::afterLogin()
+{
+    const GlobalData *data = GlobalData::instance();
+    if (data->accountUpgraded || data->resetPwdFlag() == QLatin1String("2"))
+        m_loginWidget->showAccountUpgradeNotice();
+    m_loginWidget->showAnnouncement();
+
+    sUserInfo user;
+    m_loginTime = m_database->loadCurrentUser(user) ? user.login_time : QString();
+}
+
+void CManager::createMainWindow()
+{
+    auto *window = new MainWindow(m_database);
+    // The window's own layout would replace these limits with its contents'
+    // at every activation; it keeps its contents' minimum only below them.
+    window->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    window->setMinimumSize(1024, 680);
+    window->setMaximumSize(1920, 1080);
+    if (m_userDatabaseExisted) {
+        window->showMaximized();
+    } else {
+        const QRect available = QGuiApplication::primaryScreen()
+                                    ? QGuiApplication::primaryScreen()->availableGeometry()
+                                    : QRect(0, 0, 1024, 680);
+        window->move(available.width() / 2 - window->width() / 2,
+                     available.height() / 2 - window->height() / 2);
+        window->showNormal();
+        window->showNewbieGuide();
+    }
+    connect(window, &MainWindow::userLogout, this, &CManager::OnUserLogout);
+    m_mainWindow = window;
+    m_userDatabaseExisted = true;
+}
+
+void CManager::startSessionWorkers()
+{
+    m_addressSync = new Controller(this);
+    m_addressSync->startWork(m_database);
+    if (GlobalData::instance()->hasFeature(1))
+        m_signbackPuller = new PullSignback_controller(m_database, this);
+    m_printCountUploader = new CPrintCountsProcesser(this);
+}
+
+// Each worker's destructor asks its thread to end and waits for it.
+void CManager::stopSessionWorkers()
+{
+    delete m_addressSync;
+    m_addressSync = nullptr;
+    delete m_signbackPuller;
+    m_signbackPuller = nullptr;
+    delete m_printCountUploader;
+    m_printCountUploader = nullptr;
+}
+
+void CManager::onSessionInvalid(bool loggedOut)
+{
+    SessionEvents *events = SessionEvents::instance();
+    // A second report while the first is handled, or one that arrives while
+    // the login dialog waits, changes nothing.
+    if (!events->isSessionActive() || m_changingSession)
+        return;
+    m_changingSession = true;
+
+    if (m_mainWindow) {
+        hideWidgetTree(m_mainWindow);
+        m_mainWindow->deleteLater();
+        m_mainWindow = nullptr;
+    }
+    GlobalData::instance()->resetSession();
+    stopSessionWorkers();
+    hsrAuthorizations.clear();
+    hsrDeadlinesByCity.clear();
+    CLIENT_LOG("运行", "窗口主体", QStringLiteral("用户会话失效，清除系统内存成功!"));
+    if (m_loginWidget)
+        m_loginWidget->loadUsers();
+
+    if (!loggedOut) {
+        events->setSessionActive(false);
+        message_box::information(nullptr, QStringLiteral("连接断开"),
+                                 sessionEndText(m_loginTime, Clock::now()), QStringLiteral("确定"));
+    }
+
+    if (!m_loginWidget || runLogin() != 1) {
+        // Nothing is left on the screen: the program ends.
+        m_changingSession = false;
+        UpdateSwap::requestQuit();
+        return;
+    }
+    afterLogin();
+    if (m_database->openUserDatabase(m_loginWidget->loggedInUserName())) {
+        createMainWindow();
+        startSessionWorkers();
+    } else {
+        message_box::information(nullptr, QStringLiteral("提示"), QStringLiteral("初始用户配置出错。"),
+                                 QStringLiteral("确定"));
+    }
+    events->setSessionActive(true);
+    m_changingSession = false;
+    if (!m_mainWindow) {
+        // Back to the login, so the clerk is never left without a window.
+        QTimer::singleShot(0, this, [this] { onSessionInvalid(true); });
+    }
+}
+
+void CManager::logout()
+{
+    sUserInfo user;
+    const bool found = m_database && m_database->loadCurrentUser(user);
+    if (found) {
+        user.logout_time = Clock::now().toString(QLatin1String(kTimeFormat));
+        user.token.clear();
+        user.curr_user = 0;
+        m_database->saveUser(user);
+    }
+    CLIENT_LOG("运行", "窗口主体", (found ? user.name : QString()) + QStringLiteral(" 登出成功!"));
+    onSessionInvalid(true);
+}
+
+void CManager::OnUserLogout()
+{
+    logout();
+}
+
+void CManager::onTimeout()
+{
+    if (m_printCountUploader)
+        m_printCountUploader->start(QThread::InheritPriority);
+}
+
+QString CManager::loginToken() const
+{
+    return m_loginWidget ? m_loginWidget->sessionToken() : QString();
+}
+
+QString CManager::sessionEndText(const QString &loginTime, const QDateTime &now)
+{
+    const QDateTime login = QDateTime::fromString(loginTime, QLatin1String(kTimeFormat));
+    if (login.isValid()) {
+        const quint32 elapsed = quint32(now.toSecsSinceEpoch()) - quint32(login.toSecsSinceEpoch());
+        if (elapsed < kSessionTakeoverLimitSecs)
+            return QStringLiteral(
+                "您的账号在别处登录，您已被迫下线，若不是您本人操作请及时更改账号密码。");
+    }
+    return QStringLiteral("登录超过24小时，请重新登录");
+}
+
+void CManager::shutdown()
+{
+    stopSessionWorkers();
+    delete m_mainWindow.data();
+    m_mainWindow = nullptr;
+    delete m_loginWidget;
+    m_loginWidget = nullptr;
+    delete m_uploadTimer;
+    m_uploadTimer = nullptr;
 }
 
 bool CManager::userDatabaseExists(const QString &md5Hex)

@@ -2,34 +2,64 @@
 
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
+#include "MainWindow.h"
+
+class CPrintCountsProcesser;
+class Controller;
 class DatabaseOperator;
+class LoginWidget;
+class PullSignback_controller;
+class QDateTime;
+class QTimer;
 class QWidget;
 
 // Province → city → districts, read from "pcd.csv" after the first login.
 using RegionTable = QMap<QString, QMap<QString, QStringList>>;
 extern RegionTable g_regionTable;
 
-// The one application manager: runs the start-up that follows the creation of
-// the application object and owns what lives for a login session.
+// The one application manager. It runs the start-up that follows the creation
+// of the application object, owns what lives for a login session (main window,
+// background workers) and what survives from one session to the next
+// (database object, login dialog, upload timer), ends a session when the
+// gateway declares it invalid or the user logs out, and logs in again without
+// restarting the process.
 class CManager : public QObject
 {
     Q_OBJECT
 
 public:
+    static constexpr int kUploadIntervalMs = 300000;
+
     // The process's manager. Tests may build managers of their own.
     static CManager *instance();
-    CManager() = default;
+    CManager();
+    ~CManager() override;
 
     // The start-up sequence; on false errorText() says why (empty when the user
     // closed the login dialog).
     bool init();
     QString errorText() const { return m_errorText; }
 
-    // The one database object, created by init() and kept for the process.
-    DatabaseOperator *database() const { return m_database; }
+    // Ends the current session and runs the login again: loggedOut is false
+    // when the gateway ended the session, true when the user logged out.
+    void onSessionInvalid(bool loggedOut);
+    // Records the logout of the current user and opens the login again.
+    void logout();
+    // Creates and shows the main window of the session.
+    void createMainWindow();
+    // Applies the proxy stored in the system settings.
+    void applyProxySettings();
+    // The token held by the login dialog; empty before the first login.
+    QString loginToken() const;
+
+    // Stops the session's workers and frees the windows; called once the
+    // event loop has ended.
+    void shutdown();
 
     // Whether appDir/data/<md5Hex>.db is a regular file. An empty name is
     // logged and counts as existing.
@@ -38,8 +68,47 @@ public:
     static void hideWidgetTree(QWidget *widget);
     // Reads appDir/pcd.csv into g_regionTable.
     static void loadRegionTable();
+    // The message shown when the gateway ends a session: a login younger than
+    // 86,401 seconds was taken over elsewhere; an older, missing, unreadable
+    // or future login time ran out.
+    static QString sessionEndText(const QString &loginTime, const QDateTime &now);
+
+    // How the login dialog is run; the default is its modal exec(). Tests
+    // drive the real dialog through this.
+    using LoginRunner = std::function<int(LoginWidget *)>;
+    void setLoginRunner(LoginRunner runner) { m_loginRunner = std::move(runner); }
+
+    // What the manager holds, for the program and for tests.
+    DatabaseOperator *database() const { return m_database; }
+    MainWindow *mainWindow() const { return m_mainWindow; }
+    LoginWidget *loginWidget() const { return m_loginWidget; }
+    QString loginTime() const { return m_loginTime; }
+    QTimer *uploadTimer() const { return m_uploadTimer; }
+    Controller *addressSyncController() const { return m_addressSync; }
+    PullSignback_controller *signbackPuller() const { return m_signbackPuller; }
+    CPrintCountsProcesser *printCountUploader() const { return m_printCountUploader; }
+
+public slots:
+    void OnUserLogout();
+    void onTimeout();
 
 private:
-    QString m_errorText;
+    int runLogin();
+    void afterLogin();
+    void startSessionWorkers();
+    void stopSessionWorkers();
+    void loadTranslation();
+
+    bool m_userDatabaseExisted = true;
+    bool m_changingSession = false;
     DatabaseOperator *m_database = nullptr;
+    QPointer<MainWindow> m_mainWindow;
+    LoginWidget *m_loginWidget = nullptr;
+    QString m_errorText;
+    Controller *m_addressSync = nullptr;
+    QString m_loginTime;
+    PullSignback_controller *m_signbackPuller = nullptr;
+    CPrintCountsProcesser *m_printCountUploader = nullptr;
+    QTimer *m_uploadTimer = nullptr;
+    LoginRunner m_loginRunner;
 };

@@ -15,9 +15,6 @@
 #include <QVariantList>
 #include <cmath>
 
-QMap<int, QString> payMethodNames;
-QMap<int, QString> offeredPayMethods;
-
 namespace ReferenceHandlers {
 
 namespace {

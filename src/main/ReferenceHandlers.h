@@ -6,16 +6,11 @@
 #include <QString>
 
 #include "PageHooks.h"
+#include "common/PayMethods.h"
 
 class DatabaseOperator;
 class QWidget;
 
-// Payment methods by code: 1 "寄付月结", 2 "寄付现结", 3 "到付现结",
-// 4 "第三方月结". payMethodNames holds all four; offeredPayMethods the ones the
-// order forms offer (2 and 3, plus 1 with an active monthly card and 4 once
-// the server names other payers' cards).
-extern QMap<int, QString> payMethodNames;
-extern QMap<int, QString> offeredPayMethods;
 
 // The handlers of the start-up replies that carry the account's reference
 // data. A reply that is not JSON or whose "success" is not true changes no

@@ -66,6 +66,8 @@ int runClient(int argc, char *argv[])
                 message_box::information(nullptr, QStringLiteral("提示"), error, QStringLiteral("确定"));
             exitCode = 0;
         }
+        // Workers and windows end while the application object still exists.
+        manager->shutdown();
     }
     return exitCode;
 }

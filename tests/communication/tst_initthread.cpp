@@ -80,6 +80,26 @@ private slots:
         QCOMPARE(replies.first().at(1).value<InitThread::InitThread_Task>(), InitThread::Task_BusinessConfig);
     }
 
+    // The reply of the running request has finished and deleted itself, but
+    // its delivery waits for the owner's thread (blocked here, as the GUI
+    // thread is while a window closes): stopping must not touch the reply.
+    void stopsWhileAFinishedReplyWaitsForDelivery()
+    {
+        QThread idleOwner; // never started: nothing is delivered
+        auto *thread = new InitThread;
+        thread->moveToThread(&idleOwner);
+        const QString path = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f70");
+        thread->addRequests({GlobalData::hostUrl() + path}, {QByteArray()});
+        thread->start();
+        QTRY_COMPARE(m_fixture->gateway().requestCount(path), 1);
+        // The worker reads the reply and runs its deferred deletion meanwhile.
+        QTest::qWait(150);
+        QVERIFY(!thread->isFinished());
+        thread->stop();
+        QVERIFY(thread->wait(5000));
+        delete thread;
+    }
+
 private:
     QScopedPointer<GatewayFixture> m_fixture;
 };

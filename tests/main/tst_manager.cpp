@@ -10,13 +10,15 @@ class ManagerTest : public QObject
 private slots:
     void cleanup() { ClientLog::closeLogFile(); }
 
-    void initOpensLogAndSystemFiles()
+    void initOpensLogAndSystemFilesBeforeLogin()
     {
         TestAppDir dir;
         QVERIFY(!writeTestConfig(dir.path()).isEmpty());
         {
+            // The login dialog is closed at once: the start ends without a text.
             CManager manager;
-            QVERIFY2(manager.init(), qPrintable(manager.errorText()));
+            manager.setLoginRunner([](LoginWidget *) { return 0; });
+            QVERIFY(!manager.init());
             QVERIFY(manager.errorText().isEmpty());
             QVERIFY(manager.database());
         }
@@ -32,7 +34,9 @@ private slots:
         ClientLog::closeLogFile();
         const QByteArray system = readAll(dir.file(QStringLiteral("SysConfig.db")));
         CManager again;
-        QVERIFY2(again.init(), qPrintable(again.errorText()));
+        again.setLoginRunner([](LoginWidget *) { return 0; });
+        QVERIFY(!again.init());
+        QVERIFY(again.errorText().isEmpty());
         QCOMPARE(readAll(dir.file(QStringLiteral("SysConfig.db"))).left(4096), system.left(4096));
     }
 

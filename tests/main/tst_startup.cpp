@@ -59,7 +59,9 @@ private slots:
         first.setWorkingDirectory(appDir.path());
         first.start(exe, QStringList());
         QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(countOf(log, QStringLiteral("程序启动成功！")) == 1, 30000);
+        // The first copy is up once its login dialog has collected the machine's name.
+        const QString loginShown = QStringLiteral("计算机名称：");
+        QTRY_VERIFY_WITH_TIMEOUT(countOf(log, loginShown) == 1, 30000);
         const QByteArray logBefore = readAll(log);
 
         QProcess second;
@@ -86,7 +88,7 @@ private slots:
         third.setWorkingDirectory(appDir.path());
         third.start(exe, QStringList());
         QVERIFY(third.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(countOf(log, QStringLiteral("程序启动成功！")) == 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(countOf(log, loginShown) == 2, 30000);
         third.kill();
         third.waitForFinished(10000);
     }

@@ -1,0 +1,4 @@
+#include "PayMethods.h"
+
+QMap<int, QString> payMethodNames;
+QMap<int, QString> offeredPayMethods;
