@@ -14,6 +14,8 @@
 #include "communication/HttpCommObject.h"
 #include "database/DatabaseOperator.h"
 #include "login/UpdateCheck.h"
+#include "settings/SettingsWidget.h"
+#include "settings/cards/card_number_manager.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -88,7 +90,7 @@ MainWindow::MainWindow(DatabaseOperator *db, QWidget *parent) : QWidget(parent),
     // The pages arrive with their own subsystems; until then each is an empty
     // frame under the name the rest of the program looks for.
     m_deliveryPage = makePage(QStringLiteral("PrintTheDelivery"));
-    m_settingsPage = makePage(QStringLiteral("SettingsWidget"));
+    m_settingsPage = makeSettingsPage();
     m_monitorPage = makePage(QStringLiteral("MonitorWidget"));
     m_monitorPage->setStyleSheet(QStringLiteral("QWidget#MonitorWidget{background:white;}"));
     m_toolPage = makePage(QStringLiteral("ToolWidget"));
@@ -109,6 +111,38 @@ MainWindow::~MainWindow()
     }
     if (GlobalData::instance()->mainWindow == this)
         GlobalData::instance()->mainWindow = nullptr;
+}
+
+namespace {
+
+// The pages the settings page hosts from libraries above its own. Pages of
+// areas still to come stay empty frames there.
+void registerSettingsPages()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    SettingsPageFactory::setFactory(SettingsPageFactory::MonthlyCards,
+                                    [](DatabaseOperator *database, QWidget *parent) -> QWidget * {
+                                        return new card_number_manager(database, parent);
+                                    });
+}
+
+} // namespace
+
+QWidget *MainWindow::makeSettingsPage()
+{
+    registerSettingsPages();
+    auto *settings = new SettingsWidget(m_db, this);
+    settings->setObjectName(QStringLiteral("SettingsWidget"));
+    connect(settings, &SettingsWidget::userLogout, this, &MainWindow::userLogout);
+    m_hooks.showSenderAddressBook = [settings] { settings->slot_addr_book_send(); };
+    m_hooks.showImportTemplates = [settings] { settings->slot_template_import(); };
+    m_hooks.showPrintTemplates = [settings] { settings->slot_template_print_bill(); };
+    m_hooks.showMonthlyCards = [settings] { settings->slot_manager_monthly(); };
+    m_hooks.refreshDepartments = [settings](const QString &code) { settings->refreshDepartments(code); };
+    return settings;
 }
 
 QWidget *MainWindow::makePage(const QString &objectName)

@@ -111,6 +111,7 @@ protected:
 
 private:
     QWidget *makePage(const QString &objectName);
+    QWidget *makeSettingsPage();
     void showSettingsPage();
 
     QStackedWidget *m_stack = nullptr;

@@ -1,0 +1,300 @@
+#include "MonthlyCardStore.h"
+
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "common/JsonConfig.h"
+#include "common/PayMethods.h"
+#include "database/DatabaseOperator.h"
+#include "database/HsrRecords.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <cmath>
+
+QStringList MonthlyCardList::approvedCards() const
+{
+    QStringList approved;
+    for (const MonthlyCardEntry &card : cards)
+        if (card.billingStatus == 1)
+            approved << card.customerCode;
+    return approved;
+}
+
+namespace MonthlyCardStore {
+
+namespace {
+
+constexpr int kMonthlyPayCode = 1;
+
+QString text(const QJsonObject &object, const char *key)
+{
+    return object.value(QLatin1String(key)).toString(QString());
+}
+
+// A JSON number or text as text (ids and time stamps come either way).
+QString numberOrText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (std::floor(d) == d && std::fabs(d) < 9.0e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 15);
+    }
+    return QString();
+}
+
+// billingStatus as a number, also when it comes as decimal text; 0 otherwise.
+int statusOf(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return value.toInt(0);
+    bool ok = false;
+    const int n = value.toString().trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+bool parseObject(const QByteArray &body, QJsonObject *out)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    *out = document.object();
+    return true;
+}
+
+bool isSuccess(const QJsonObject &reply)
+{
+    return reply.value(QStringLiteral("success")).toBool(false);
+}
+
+} // namespace
+
+bool parseCardList(const QJsonObject &reply, MonthlyCardList *out)
+{
+    if (!isSuccess(reply))
+        return false;
+    const QJsonValue obj = reply.value(QStringLiteral("obj"));
+    if (!obj.isObject())
+        return false;
+    const QJsonValue lists = obj.toObject().value(QStringLiteral("lists"));
+    if (!lists.isArray())
+        return false;
+    MonthlyCardList list;
+    for (const QJsonValue &value : lists.toArray()) {
+        const QJsonObject c = value.toObject();
+        MonthlyCardEntry card;
+        card.seqId = numberOrText(c.value(QStringLiteral("seqId")));
+        card.customerCode = text(c, "customerCode");
+        card.billingStatus = statusOf(c.value(QStringLiteral("billingStatus")));
+        card.remark = text(c, "remark");
+        card.companyName = text(c, "companyName");
+        card.companyAddress = text(c, "companyAddress");
+        list.cards.append(card);
+    }
+    list.defaultCard =
+        reply.value(QStringLiteral("params")).toArray().at(0).toString(QString());
+    *out = list;
+    return true;
+}
+
+bool storeCardList(DatabaseOperator *db, const MonthlyCardList &list)
+{
+    bool stored = true;
+    if (db) {
+        stored = DatabaseOperator::inTransaction(db->userDatabase(), [&] {
+            if (!db->execLogged(QStringLiteral("delete from cards_settings;")))
+                return false;
+            for (const MonthlyCardEntry &card : list.cards) {
+                const bool isDefault = !list.defaultCard.isEmpty()
+                                       && card.customerCode == list.defaultCard;
+                if (!db->execLogged(
+                        QStringLiteral("insert into cards_settings (monthly_seq_id,monthly_card_no,"
+                                       "monthly_card_status, card_company_name, "
+                                       "card_company_address, is_default) values (?, ?, ?, ?, ?, ?)"),
+                        {card.seqId, card.customerCode, QString::number(card.billingStatus),
+                         card.companyName, card.companyAddress,
+                         isDefault ? QStringLiteral("1") : QStringLiteral("0")}))
+                    return false;
+            }
+            return true;
+        });
+        if (!stored)
+            CLIENT_LOG("错误", "系统设置", QStringLiteral("月结卡号保存失败"));
+    }
+
+    const QStringList approved = list.approvedCards();
+    if (approved.isEmpty())
+        offeredPayMethods.remove(kMonthlyPayCode);
+    else
+        offeredPayMethods.insert(kMonthlyPayCode,
+                                 payMethodNames.value(kMonthlyPayCode, QStringLiteral("寄付月结")));
+    GlobalData::instance()->setMonthlyCards(approved);
+    return stored;
+}
+
+bool applyCardListReply(DatabaseOperator *db, const QByteArray &body)
+{
+    QJsonObject reply;
+    MonthlyCardList list;
+    if (!parseObject(body, &reply) || !parseCardList(reply, &list))
+        return false;
+    return storeCardList(db, list);
+}
+
+bool markDefaultCard(DatabaseOperator *db, const QString &cardNumber)
+{
+    if (!db)
+        return false;
+    return db->execLogged(
+        QStringLiteral("update cards_settings set is_default = '1' where monthly_card_no = ?"),
+        {cardNumber});
+}
+
+bool isDefaultCard(DatabaseOperator *db, const QString &cardNumber)
+{
+    if (!db)
+        return false;
+    const DatabaseOperator::Rows rows = db->query(
+        QStringLiteral("select is_default from cards_settings where monthly_card_no = ?;"),
+        {cardNumber}, false);
+    if (rows.isEmpty() || rows.first().isEmpty())
+        return false;
+    const QVariant value = rows.first().first();
+    return value.toString() == QLatin1String("1") || value.toString() == QLatin1String("true");
+}
+
+int storedCardCount(DatabaseOperator *db)
+{
+    if (!db)
+        return 0;
+    return db->query(QStringLiteral("select * from cards_settings "), false).size();
+}
+
+bool removeCard(DatabaseOperator *db, const QString &cardNumber)
+{
+    if (!db)
+        return false;
+    return DatabaseOperator::inTransaction(db->userDatabase(), [&] {
+        return db->execLogged(
+            QStringLiteral("Delete from cards_settings where monthly_card_no = ?;"), {cardNumber});
+    });
+}
+
+QByteArray addCardBody(const QList<QVariant> &values)
+{
+    if (values.size() != 7)
+        return QByteArray();
+    static const char *const keys[] = {"customerCode", "companyName",      "companyAddress",
+                                       "taxCode",      "recordWay",        "decissionMaker",
+                                       "decissionMakerPhone"};
+    QJsonObject object;
+    for (int i = 0; i < 7; ++i)
+        object.insert(QLatin1String(keys[i]), values.at(i).toString());
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray defaultCardBody(const QString &cardNumber)
+{
+    return QJsonDocument(QJsonArray{cardNumber}).toJson(QJsonDocument::Compact);
+}
+
+AddCardResult parseAddCardReply(const QJsonObject &reply)
+{
+    AddCardResult result;
+    result.success = isSuccess(reply);
+    result.obj = numberOrText(reply.value(QStringLiteral("obj")));
+    result.errorMessage = text(reply, "errorMessage");
+    for (const QJsonValue &value : reply.value(QStringLiteral("params")).toArray()) {
+        if (value.isString())
+            result.params << value.toString();
+        else if (value.isObject())
+            result.params << QString::fromUtf8(
+                QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+        else
+            result.params << numberOrText(value);
+    }
+    return result;
+}
+
+bool parseDeleteReply(const QByteArray &body, QString *message)
+{
+    const QString networkText = QStringLiteral("网络异常，请检查网络连接!");
+    QJsonObject reply;
+    if (!parseObject(body, &reply) || reply.isEmpty()) {
+        *message = networkText;
+        return false;
+    }
+    if (isSuccess(reply))
+        return true;
+    const QString error = text(reply, "errorMessage");
+    *message = error.isEmpty() ? networkText : error;
+    return false;
+}
+
+bool applyHsrRightsReply(DatabaseOperator *db, const QByteArray &body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || document.isNull())
+        return false;
+    const QJsonObject reply = document.object();
+    if (reply.value(QStringLiteral("success")) == QJsonValue(false)) {
+        CLIENT_LOG("运行", "系统设置",
+                   QStringLiteral("获取高铁权限失败：") + text(reply, "errorMessage"));
+        return false;
+    }
+    const QJsonArray list = reply.value(QStringLiteral("obj")).toArray();
+    if (list.isEmpty()) {
+        CLIENT_LOG("运行", "系统设置", QStringLiteral("JSON数据格式异常，找不到obj信息"));
+        return false;
+    }
+    hsrAuthorizations.clear();
+    for (const QJsonValue &value : list) {
+        const QJsonObject a = value.toObject();
+        HsrAuthorizationRecord record;
+        record.customerCode = text(a, "customerCode");
+        record.userName = text(a, "userName");
+        record.userAddress = text(a, "userAddress");
+        record.deliverNetName = text(a, "deliverNetName");
+        record.deliverNetCode = text(a, "deliverNetCode");
+        record.activeTime = numberOrText(a.value(QStringLiteral("activeTime")));
+        hsrAuthorizations.append(record);
+    }
+    if (db && !hsrAuthorizations.isEmpty())
+        db->replaceHsrAuthorizations(hsrAuthorizations);
+    return true;
+}
+
+int tileColumns(int pageWidth)
+{
+    const int room = pageWidth - 60;
+    if (room < kTileWidth)
+        return 0;
+    return (room + kTileSpacing) / (kTileWidth + kTileSpacing);
+}
+
+int tileRows(int count, int columns)
+{
+    if (columns <= 0 || count <= 0)
+        return 0;
+    return (count + columns - 1) / columns;
+}
+
+QString defaultApplyUrl()
+{
+    return JsonConfig::defaultWebSiteUrl() + QStringLiteral("/monthlyCard/apply");
+}
+
+QString applyUrl()
+{
+    const QString url = JsonConfig::toText(
+        JsonConfig::instance()->value(QStringLiteral("public"), QStringLiteral("cardApplyUrl"),
+                                      defaultApplyUrl()));
+    return url.isEmpty() ? defaultApplyUrl() : url;
+}
+
+} // namespace MonthlyCardStore

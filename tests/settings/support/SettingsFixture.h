@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+#include "SandboxGateway.h"
+#include "TestSupport.h"
+
+class DatabaseOperator;
+
+// A TLS sandbox gateway on a free port, an application folder whose
+// config.json names it as the gateway and trusts its certificate, and a
+// database object over that folder. GlobalData, the session token, the
+// settings page's factories and the scripted message boxes start fresh;
+// links the client would open in the browser are recorded instead.
+class SettingsFixture
+{
+public:
+    explicit SettingsFixture(const QJsonObject &configOverrides = {});
+    ~SettingsFixture();
+
+    bool isValid() const { return m_valid; }
+    SandboxGateway &gateway() { return m_gateway; }
+    TestAppDir &appDir() { return m_appDir; }
+    DatabaseOperator *database() { return m_database.get(); }
+
+    // Logs in through the gateway's login route the way the login dialog
+    // does: fills the session part of GlobalData and the token, stores the
+    // current user row and opens the user's file. False on any failure.
+    bool login(const QString &name, const QString &password);
+    // What the login reply said.
+    QJsonObject loginReply;
+
+    QList<QUrl> openedUrls;
+
+private:
+    TestAppDir m_appDir;
+    SandboxGateway m_gateway;
+    std::unique_ptr<DatabaseOperator> m_database;
+    bool m_valid = false;
+};
