@@ -1,9 +1,12 @@
 #include "HelperFunctions.h"
 
+#include <cmath>
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QIODevice>
+#include <QJsonValue>
 #include <QNetworkInterface>
 
 namespace {
@@ -124,4 +127,17 @@ QString removeControlChars(const QString &text)
         }
     }
     return result;
+}
+
+QString jsonNumberOrText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (std::floor(d) == d && std::fabs(d) < 9.0e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 15);
+    }
+    return QString();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+class QJsonValue;
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QImage>
@@ -55,3 +57,8 @@ QString chooseMacAddress(const QList<NetworkInterfaceSummary> &interfaces);
 // categories Cc, Cf, Cs, Co and Cn (tabs, format marks, surrogates, private
 // use, unassigned). Inner blanks stay.
 QString removeControlChars(const QString &text);
+
+// A JSON value the gateway sends as a number or as text, as text: whole
+// numbers without a fraction, other numbers with up to 15 digits; anything
+// else is empty.
+QString jsonNumberOrText(const QJsonValue &value);

@@ -5,11 +5,36 @@
 #include "SqlStatement.h"
 
 #include "common/ClientLog.h"
+#include "common/HelperFunctions.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <QSqlQuery>
 
 QVector<HsrAuthorizationRecord> hsrAuthorizations;
 QMap<QString, QVector<HsrDeadlineRecord>> hsrDeadlinesByCity;
+
+void applyHsrAuthorizations(DatabaseOperator *db, const QJsonArray &list)
+{
+    auto text = [](const QJsonObject &object, const char *key) {
+        return object.value(QLatin1String(key)).toString(QString());
+    };
+    hsrAuthorizations.clear();
+    for (const QJsonValue &value : list) {
+        const QJsonObject a = value.toObject();
+        HsrAuthorizationRecord record;
+        record.customerCode = text(a, "customerCode");
+        record.userName = text(a, "userName");
+        record.userAddress = text(a, "userAddress");
+        record.deliverNetName = text(a, "deliverNetName");
+        record.deliverNetCode = text(a, "deliverNetCode");
+        record.activeTime = jsonNumberOrText(a.value(QStringLiteral("activeTime")));
+        hsrAuthorizations.append(record);
+    }
+    if (db && !hsrAuthorizations.isEmpty())
+        db->replaceHsrAuthorizations(hsrAuthorizations);
+}
 
 namespace {
 

@@ -34,4 +34,10 @@ struct HsrDeadlineRecord
 // The account's rights and the flows keyed by source city, as the start-up
 // downloads last delivered them (GUI thread only).
 extern QVector<HsrAuthorizationRecord> hsrAuthorizations;
+
+class DatabaseOperator;
+class QJsonArray;
+// Replaces hsrAuthorizations by the rights of a gateway list ("obj" of the
+// rights reply) and, when there are any, ti_hsr_authorization too.
+void applyHsrAuthorizations(DatabaseOperator *db, const QJsonArray &list);
 extern QMap<QString, QVector<HsrDeadlineRecord>> hsrDeadlinesByCity;

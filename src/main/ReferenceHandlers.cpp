@@ -1,6 +1,7 @@
 #include "ReferenceHandlers.h"
 
 #include "common/ClientLog.h"
+#include "common/HelperFunctions.h"
 #include "common/DepartmentRecord.h"
 #include "common/GlobalData.h"
 #include "common/message_box.h"
@@ -34,19 +35,6 @@ QString numberText(const QJsonObject &object, const char *key)
 }
 
 // A number or a text as text.
-QString numberOrText(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (std::floor(d) == d && std::fabs(d) < 9.0e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 15);
-    }
-    return QString();
-}
-
 void log(const char *level, const QString &line)
 {
     CLIENT_LOG(level, "窗口主体", line);
@@ -284,20 +272,7 @@ void replyHsrAuthorizations(DatabaseOperator *db, const QByteArray &body)
         log("运行", QStringLiteral("[响应] 拉取用户dozev权限失败， 数据为空(obj)."));
         return;
     }
-    hsrAuthorizations.clear();
-    for (const QJsonValue &value : list) {
-        const QJsonObject a = value.toObject();
-        HsrAuthorizationRecord record;
-        record.customerCode = text(a, "customerCode");
-        record.userName = text(a, "userName");
-        record.userAddress = text(a, "userAddress");
-        record.deliverNetName = text(a, "deliverNetName");
-        record.deliverNetCode = text(a, "deliverNetCode");
-        record.activeTime = numberOrText(a.value(QStringLiteral("activeTime")));
-        hsrAuthorizations.append(record);
-    }
-    if (db && !hsrAuthorizations.isEmpty())
-        db->replaceHsrAuthorizations(hsrAuthorizations);
+    applyHsrAuthorizations(db, list);
 }
 
 void replyHsrDeadlines(DatabaseOperator *db, const QByteArray &body)

@@ -211,7 +211,7 @@ void TestWeighingTables::selectedWeighings()
     QFETCH(DatabaseOperator::WeightReviewFilter, filter);
     QFETCH(QStringList, waybills);
 
-    for (const QString &w : {"W0", "W1", "W2"})
+    for (const QString &w : {QStringLiteral("W0"), QStringLiteral("W1"), QStringLiteral("W2")})
         QVERIFY(f->db->saveWeightReview(review(w, w.right(1))));
     QVERIFY(f->db->saveWeightReview(review("T1", "1")));
     QVERIFY(QSqlQuery(f->db->userDatabase())

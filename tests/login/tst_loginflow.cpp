@@ -254,7 +254,7 @@ private slots:
         QCOMPARE(m_login->errorLabel->text(), QString("用户名或密码错误"));
         QVERIFY(m_login->captchaEdit->isVisible());
         QVERIFY(m_login->captchaPicture->isVisible());
-        QVERIFY(m_login->captchaPicture->pixmap() && !m_login->captchaPicture->pixmap()->isNull());
+        QVERIFY(!m_login->captchaPicture->pixmap(Qt::ReturnByValue).isNull());
         QVERIFY(m_login->passwordEdit->text().isEmpty());
 
         // A visible but empty code field stops the submission silently.

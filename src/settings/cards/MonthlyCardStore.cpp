@@ -1,6 +1,7 @@
 #include "MonthlyCardStore.h"
 
 #include "common/ClientLog.h"
+#include "common/HelperFunctions.h"
 #include "common/GlobalData.h"
 #include "common/JsonConfig.h"
 #include "common/PayMethods.h"
@@ -33,19 +34,6 @@ QString text(const QJsonObject &object, const char *key)
 }
 
 // A JSON number or text as text (ids and time stamps come either way).
-QString numberOrText(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (std::floor(d) == d && std::fabs(d) < 9.0e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 15);
-    }
-    return QString();
-}
-
 // billingStatus as a number, also when it comes as decimal text; 0 otherwise.
 int statusOf(const QJsonValue &value)
 {
@@ -87,7 +75,7 @@ bool parseCardList(const QJsonObject &reply, MonthlyCardList *out)
     for (const QJsonValue &value : lists.toArray()) {
         const QJsonObject c = value.toObject();
         MonthlyCardEntry card;
-        card.seqId = numberOrText(c.value(QStringLiteral("seqId")));
+        card.seqId = jsonNumberOrText(c.value(QStringLiteral("seqId")));
         card.customerCode = text(c, "customerCode");
         card.billingStatus = statusOf(c.value(QStringLiteral("billingStatus")));
         card.remark = text(c, "remark");
@@ -206,7 +194,7 @@ AddCardResult parseAddCardReply(const QJsonObject &reply)
 {
     AddCardResult result;
     result.success = isSuccess(reply);
-    result.obj = numberOrText(reply.value(QStringLiteral("obj")));
+    result.obj = jsonNumberOrText(reply.value(QStringLiteral("obj")));
     result.errorMessage = text(reply, "errorMessage");
     for (const QJsonValue &value : reply.value(QStringLiteral("params")).toArray()) {
         if (value.isString())
@@ -215,7 +203,7 @@ AddCardResult parseAddCardReply(const QJsonObject &reply)
             result.params << QString::fromUtf8(
                 QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
         else
-            result.params << numberOrText(value);
+            result.params << jsonNumberOrText(value);
     }
     return result;
 }
@@ -252,20 +240,7 @@ bool applyHsrRightsReply(DatabaseOperator *db, const QByteArray &body)
         CLIENT_LOG("运行", "系统设置", QStringLiteral("JSON数据格式异常，找不到obj信息"));
         return false;
     }
-    hsrAuthorizations.clear();
-    for (const QJsonValue &value : list) {
-        const QJsonObject a = value.toObject();
-        HsrAuthorizationRecord record;
-        record.customerCode = text(a, "customerCode");
-        record.userName = text(a, "userName");
-        record.userAddress = text(a, "userAddress");
-        record.deliverNetName = text(a, "deliverNetName");
-        record.deliverNetCode = text(a, "deliverNetCode");
-        record.activeTime = numberOrText(a.value(QStringLiteral("activeTime")));
-        hsrAuthorizations.append(record);
-    }
-    if (db && !hsrAuthorizations.isEmpty())
-        db->replaceHsrAuthorizations(hsrAuthorizations);
+    applyHsrAuthorizations(db, list);
     return true;
 }
 

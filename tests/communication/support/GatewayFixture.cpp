@@ -1,4 +1,5 @@
 #include "GatewayFixture.h"
+#include "GatewayTestSupport.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -10,23 +11,13 @@ GatewayFixture::GatewayFixture(bool trustCertificate, bool tls)
     GlobalData::instance()->resetForTest();
     g_sessionToken.clear();
     SessionEvents::instance()->setSessionActive(true);
-    if (tls && !m_gateway.enableTls(SandboxGateway::testCertificateFile(),
-                                    SandboxGateway::testKeyFile()))
-        return;
-    if (!m_gateway.listen())
-        return;
-    QJsonObject pub{{"host", m_gateway.baseUrl()}};
-    if (trustCertificate)
-        pub.insert("caCertificates", QJsonArray{SandboxGateway::testCertificateFile()});
-    m_valid = !writeTestConfig(m_appDir.path(), QJsonObject{{"public", pub}}).isEmpty();
+    m_valid = startTestGateway(m_gateway, m_appDir.path(), tls, trustCertificate);
 }
 
 GatewayFixture::~GatewayFixture()
 {
     GlobalData::instance()->resetForTest();
     g_sessionToken.clear();
-    // Leave no configuration behind for the next test case.
-    const QString path = m_appDir.write("empty.json", "{\"public\": {\"host\": \"https://0.0.0.0:1\"}}");
-    JsonConfig::instance()->load(path);
+    forgetTestGateway(m_appDir);
 }
 

@@ -1,4 +1,5 @@
 #include "LoginFixture.h"
+#include "GatewayTestSupport.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -23,13 +24,7 @@ LoginFixture::LoginFixture(bool tls)
         openedUrls.append(url);
         return true;
     });
-    if (tls && !m_gateway.enableTls(SandboxGateway::testCertificateFile(), SandboxGateway::testKeyFile()))
-        return;
-    if (!m_gateway.listen())
-        return;
-    const QJsonObject pub{{"host", m_gateway.baseUrl()},
-                          {"caCertificates", QJsonArray{SandboxGateway::testCertificateFile()}}};
-    if (writeTestConfig(m_appDir.path(), QJsonObject{{"public", pub}}).isEmpty())
+    if (!startTestGateway(m_gateway, m_appDir.path(), tls))
         return;
     m_database.reset(new DatabaseOperator);
     m_valid = m_database->openSystemDatabase() && m_database->openUserConfigDatabase();
@@ -38,17 +33,13 @@ LoginFixture::LoginFixture(bool tls)
 LoginFixture::~LoginFixture()
 {
     m_database.reset();
-    for (const char *name : {DatabaseOperator::systemConnectionName(), DatabaseOperator::userConnectionName(),
-                             DatabaseOperator::userConfigConnectionName()})
-        if (QSqlDatabase::contains(QLatin1String(name)))
-            QSqlDatabase::removeDatabase(QLatin1String(name));
+    dropDatabaseConnections();
     SystemHooks::setTerminate({});
     SystemHooks::setLaunchDetached({});
     SystemHooks::setOpenUrl({});
     GlobalData::instance()->resetForTest();
     g_sessionToken.clear();
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-    const QString path = m_appDir.write("empty.json", "{\"public\": {\"host\": \"https://0.0.0.0:1\"}}");
-    JsonConfig::instance()->load(path);
+    forgetTestGateway(m_appDir);
 }
 

@@ -1,4 +1,5 @@
 #include "SecurityFixture.h"
+#include "GatewayTestSupport.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -20,14 +21,7 @@ SecurityFixture::SecurityFixture(bool trustCertificate, bool tls)
     g_sessionToken.clear();
     SessionEvents::instance()->setSessionActive(true);
     DialogAnswers::clear();
-    if (tls && !m_gateway.enableTls(SandboxGateway::testCertificateFile(), SandboxGateway::testKeyFile()))
-        return;
-    if (!m_gateway.listen())
-        return;
-    QJsonObject pub{{"host", m_gateway.baseUrl()}};
-    if (trustCertificate)
-        pub.insert("caCertificates", QJsonArray{SandboxGateway::testCertificateFile()});
-    m_valid = !writeTestConfig(m_appDir.path(), QJsonObject{{"public", pub}}).isEmpty();
+    m_valid = startTestGateway(m_gateway, m_appDir.path(), tls, trustCertificate);
 }
 
 SecurityFixture::~SecurityFixture()
@@ -35,8 +29,7 @@ SecurityFixture::~SecurityFixture()
     m_db.reset();
     GlobalData::instance()->resetForTest();
     g_sessionToken.clear();
-    const QString path = m_appDir.write("empty.json", "{\"public\": {\"host\": \"https://0.0.0.0:1\"}}");
-    JsonConfig::instance()->load(path);
+    forgetTestGateway(m_appDir);
 }
 
 DatabaseOperator *SecurityFixture::openUserDatabase(const QString &name)

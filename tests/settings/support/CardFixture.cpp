@@ -1,4 +1,5 @@
 #include "CardFixture.h"
+#include "GatewayTestSupport.h"
 
 #include <QNetworkProxy>
 #include <QSqlDatabase>
@@ -37,12 +38,7 @@ CardFixture::CardFixture()
         openedUrls.append(url);
         return true;
     });
-    if (!m_gateway.enableTls(SandboxGateway::testCertificateFile(), SandboxGateway::testKeyFile())
-        || !m_gateway.listen())
-        return;
-    const QJsonObject pub{{"host", m_gateway.baseUrl()},
-                          {"caCertificates", QJsonArray{SandboxGateway::testCertificateFile()}}};
-    if (writeTestConfig(m_appDir.path(), QJsonObject{{"public", pub}}).isEmpty())
+    if (!startTestGateway(m_gateway, m_appDir.path()))
         return;
     m_database.reset(new DatabaseOperator);
     if (!m_database->openUserConfigDatabase() || !m_database->openSystemDatabase())
@@ -56,20 +52,14 @@ CardFixture::CardFixture()
 CardFixture::~CardFixture()
 {
     m_database.reset();
-    for (const char *name : {DatabaseOperator::systemConnectionName(),
-                             DatabaseOperator::userConnectionName(),
-                             DatabaseOperator::userConfigConnectionName()})
-        if (QSqlDatabase::contains(QLatin1String(name)))
-            QSqlDatabase::removeDatabase(QLatin1String(name));
+    dropDatabaseConnections();
     SystemHooks::setOpenUrl({});
     GlobalData::instance()->resetForTest();
     g_sessionToken.clear();
     hsrAuthorizations.clear();
     resetPayMethods();
     DialogAnswers::clear();
-    const QString path =
-        m_appDir.write("empty.json", "{\"public\": {\"host\": \"https://0.0.0.0:1\"}}");
-    JsonConfig::instance()->load(path);
+    forgetTestGateway(m_appDir);
 }
 
 QStringList CardFixture::storedCards()

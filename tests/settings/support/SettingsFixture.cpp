@@ -1,4 +1,5 @@
 #include "SettingsFixture.h"
+#include "GatewayTestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,15 +28,7 @@ SettingsFixture::SettingsFixture(const QJsonObject &configOverrides)
         openedUrls.append(url);
         return true;
     });
-    if (!m_gateway.enableTls(SandboxGateway::testCertificateFile(), SandboxGateway::testKeyFile())
-        || !m_gateway.listen())
-        return;
-    QJsonObject config = configOverrides;
-    QJsonObject pub = config.value("public").toObject();
-    pub.insert("host", m_gateway.baseUrl());
-    pub.insert("caCertificates", QJsonArray{SandboxGateway::testCertificateFile()});
-    config.insert("public", pub);
-    if (writeTestConfig(m_appDir.path(), config).isEmpty())
+    if (!startTestGateway(m_gateway, m_appDir.path(), true, true, configOverrides))
         return;
     m_database.reset(new DatabaseOperator);
     m_valid = m_database->openSystemDatabase() && m_database->openUserConfigDatabase();
@@ -44,17 +37,13 @@ SettingsFixture::SettingsFixture(const QJsonObject &configOverrides)
 SettingsFixture::~SettingsFixture()
 {
     m_database.reset();
-    for (const char *name : {DatabaseOperator::systemConnectionName(), DatabaseOperator::userConnectionName(),
-                             DatabaseOperator::userConfigConnectionName()})
-        if (QSqlDatabase::contains(QLatin1String(name)))
-            QSqlDatabase::removeDatabase(QLatin1String(name));
+    dropDatabaseConnections();
     SystemHooks::setOpenUrl({});
     SettingsPageFactory::clear();
     GlobalData::instance()->resetForTest();
     g_sessionToken.clear();
     DialogAnswers::clear();
-    const QString path = m_appDir.write("empty.json", "{\"public\": {\"host\": \"https://0.0.0.0:1\"}}");
-    JsonConfig::instance()->load(path);
+    forgetTestGateway(m_appDir);
 }
 
 bool SettingsFixture::login(const QString &name, const QString &password)
