@@ -67,23 +67,14 @@ void QKXbindPhone::setupUi()
     box->setSpacing(0);
     box->addSpacing(5);
 
-    m_closeButton = new QPushButton(this);
-    m_closeButton->setObjectName(QStringLiteral("closeButton"));
-    m_closeButton->setFlat(true);
-    m_closeButton->setAutoDefault(false);
-    m_closeButton->setFixedSize(20, 20);
-    m_closeButton->setIcon(QIcon(QString::fromLatin1(SecurityStyles::closePicture())));
+    m_closeButton = makeSecurityCloseButton(this);
     auto *closeRow = new QHBoxLayout;
     closeRow->addStretch();
     closeRow->addWidget(m_closeButton);
     box->addLayout(closeRow);
     box->addSpacing(50);
 
-    const QPixmap logo(QString::fromLatin1(SecurityStyles::logoPicture()));
-    m_logoLabel = new QLabel(this);
-    m_logoLabel->setObjectName(QStringLiteral("logoLabel"));
-    m_logoLabel->setPixmap(logo);
-    m_logoLabel->setFixedSize(logo.size());
+    m_logoLabel = makeSecurityLogo(this);
     box->addLayout(indentedRow(m_logoLabel));
     box->addSpacing(60);
 

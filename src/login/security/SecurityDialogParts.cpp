@@ -1,6 +1,8 @@
 #include "SecurityDialogParts.h"
 
 #include <QColor>
+#include <QIcon>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -56,4 +58,25 @@ void paintSecurityDialogBorder(QWidget *dialog)
     QPainter painter(dialog);
     painter.setPen(QColor(240, 220, 230));
     painter.drawRect(0, 0, dialog->width() - 1, dialog->height() - 1);
+}
+
+QPushButton *makeSecurityCloseButton(QWidget *dialog)
+{
+    auto *button = new QPushButton(dialog);
+    button->setObjectName(QStringLiteral("closeButton"));
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    button->setFixedSize(20, 20);
+    button->setIcon(QIcon(QString::fromLatin1(SecurityStyles::closePicture())));
+    return button;
+}
+
+QLabel *makeSecurityLogo(QWidget *dialog)
+{
+    const QPixmap logo(QString::fromLatin1(SecurityStyles::logoPicture()));
+    auto *label = new QLabel(dialog);
+    label->setObjectName(QStringLiteral("logoLabel"));
+    label->setPixmap(logo);
+    label->setFixedSize(logo.size());
+    return label;
 }

@@ -2,6 +2,7 @@
 
 #include <QPoint>
 
+class QLabel;
 class QMouseEvent;
 class QPushButton;
 class QTimer;
@@ -59,3 +60,8 @@ private:
 
 // The thin pink-grey frame around the security dialogs.
 void paintSecurityDialogBorder(QWidget *dialog);
+
+// The flat 20 x 20 close button of the security dialogs ("closeButton").
+QPushButton *makeSecurityCloseButton(QWidget *dialog);
+// The brand picture of the security dialogs at its natural size ("logoLabel").
+QLabel *makeSecurityLogo(QWidget *dialog);

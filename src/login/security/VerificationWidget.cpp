@@ -49,19 +49,13 @@ void VerificationWidget::setupUi()
 {
     const int w = width();
 
-    m_closeButton = new QPushButton(this);
-    m_closeButton->setObjectName(QStringLiteral("closeButton"));
-    m_closeButton->setFlat(true);
-    m_closeButton->setAutoDefault(false);
-    m_closeButton->setIcon(QIcon(QString::fromLatin1(SecurityStyles::closePicture())));
-    m_closeButton->setGeometry(w - 32, 12, 20, 20);
+    m_closeButton = makeSecurityCloseButton(this);
+    m_closeButton->move(w - 32, 12);
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::close);
 
-    const QPixmap logo(QString::fromLatin1(SecurityStyles::logoPicture()));
-    m_logoLabel = new QLabel(this);
-    m_logoLabel->setObjectName(QStringLiteral("logoLabel"));
-    m_logoLabel->setPixmap(logo);
-    m_logoLabel->setGeometry(120, 102, logo.width(), logo.height());
+    m_logoLabel = makeSecurityLogo(this);
+    m_logoLabel->move(120, 102);
+    const QSize logo = m_logoLabel->size();
 
     m_titleLabel = new QLabel(QStringLiteral("NQP 安全验证"), this);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
