@@ -1,6 +1,7 @@
 #include "UpdateSwap.h"
 
 #include "common/ClientLog.h"
+#include "platform/SystemHooks.h"
 #include "common/HelperFunctions.h"
 
 #include <QCoreApplication>
@@ -47,7 +48,12 @@ Result apply(const QString &exePath, bool hasDownload, const QString &packagePat
     Result result = Result::NothingToSwap;
     if (hasDownload && !packagePath.isEmpty() && !expectedMd5.isEmpty()) {
         const QString actual = QString::fromLatin1(fileMd5Hex(packagePath));
-        if (!actual.isEmpty() && actual.compare(expectedMd5, Qt::CaseInsensitive) == 0) {
+        if (!actual.isEmpty() && actual.compare(expectedMd5, Qt::CaseInsensitive) == 0
+            && !SystemHooks::isRunnableProgram(packagePath)) {
+            // Taking its place would leave nothing that starts.
+            CLIENT_LOG("错误", "窗口主体", QStringLiteral("[系统升级] 升级包不是本系统可运行的程序，未替换."));
+            result = Result::NotRunnable;
+        } else if (!actual.isEmpty() && actual.compare(expectedMd5, Qt::CaseInsensitive) == 0) {
             if (!QFile::rename(exePath, oldPath)) {
                 CLIENT_LOG("错误", "窗口主体", QStringLiteral("[系统升级] 执行静默升级时备份文件失败."));
                 return Result::BackupFailed;

@@ -9,13 +9,15 @@ namespace UpdateSwap {
 
 enum class Result {
     NothingToSwap,  // no finished download, or its MD5 does not match
+    NotRunnable,    // the package is no program of this system; nothing changed
     Swapped,        // the package now carries the executable's name
     BackupFailed,   // the executable could not be renamed; both files unchanged
     RenameFailed    // the package could not be renamed; the executable was put back
 };
 
 // Deletes a leftover "<exePath>.old", then, when hasDownload is true and the
-// MD5 of packagePath equals expectedMd5 (letter case ignored), renames
+// MD5 of packagePath equals expectedMd5 (letter case ignored) and the package
+// is a program this system can start (a Windows installer is not), renames
 // exePath to "<exePath>.old" and packagePath to exePath. When the second
 // rename fails the first one is undone, so exePath always names a program.
 // Logs the outcome of a swap attempt and, unless a rename failed, the

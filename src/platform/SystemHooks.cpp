@@ -1,5 +1,7 @@
 #include "SystemHooks.h"
 
+#include <QFile>
+
 #include <QDesktopServices>
 #include <QProcess>
 
@@ -24,6 +26,15 @@ bool launchDetached(const QString &program, const QStringList &arguments)
     if (g_launchDetached)
         return g_launchDetached(program, arguments);
     return QProcess::startDetached(program, arguments);
+}
+
+bool isRunnableProgram(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    return head == QByteArrayLiteral("\x7f" "ELF") || head.startsWith("#!");
 }
 
 void terminate(int exitCode)

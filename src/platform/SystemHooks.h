@@ -16,6 +16,10 @@ bool openUrl(const QUrl &url);
 bool launchDetached(const QString &program, const QStringList &arguments = {});
 void terminate(int exitCode);
 
+// Whether the file is a program this system can start: an ELF executable or
+// a script that names its interpreter ("#!").
+bool isRunnableProgram(const QString &path);
+
 // An empty function restores the default behaviour.
 void setOpenUrl(OpenUrlFn fn);
 void setLaunchDetached(LaunchDetachedFn fn);

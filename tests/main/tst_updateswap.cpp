@@ -5,6 +5,12 @@
 
 #include <QCryptographicHash>
 
+namespace {
+// A package this system can start (an ELF header) and a Windows installer.
+const QByteArray kNewProgram = QByteArrayLiteral("\x7f" "ELF new program");
+const QByteArray kInstaller = QByteArrayLiteral("MZ new installer");
+} // namespace
+
 // The exit-time swap of a silently downloaded package.
 class UpdateSwapTest : public QObject
 {
@@ -15,9 +21,9 @@ private slots:
     {
         m_app.reset(new TestAppDir);
         m_exe = m_app->write("NQPClient", "old program");
-        m_package = m_app->write("download/NQPClient_new", "new program");
+        m_package = m_app->write("download/NQPClient_new", kNewProgram);
         m_md5 = QString::fromLatin1(
-            QCryptographicHash::hash("new program", QCryptographicHash::Md5).toHex());
+            QCryptographicHash::hash(kNewProgram, QCryptographicHash::Md5).toHex());
     }
     void cleanup()
     {
@@ -31,13 +37,14 @@ private slots:
         QTest::addColumn<QString>("md5");
         QTest::addColumn<bool>("swapped");
         const QString md5 = QString::fromLatin1(
-            QCryptographicHash::hash("new program", QCryptographicHash::Md5).toHex());
+            QCryptographicHash::hash(kNewProgram, QCryptographicHash::Md5).toHex());
         QTest::newRow("matching") << true << md5 << true;
         QTest::newRow("upper-case md5") << true << md5.toUpper() << true;
         QTest::newRow("wrong md5") << true << QString(32, QLatin1Char('0')) << false;
         QTest::newRow("empty md5") << true << QString() << false;
         QTest::newRow("no finished download") << false << md5 << false;
     }
+
     void swapsOnlyAMatchingPackage()
     {
         QFETCH(bool, ready);
@@ -47,7 +54,7 @@ private slots:
         const UpdateSwap::Result result = UpdateSwap::apply(m_exe, ready, m_package, md5);
         QCOMPARE(result, swapped ? UpdateSwap::Result::Swapped : UpdateSwap::Result::NothingToSwap);
         if (swapped) {
-            QCOMPARE(readAll(m_exe), QByteArray("new program"));
+            QCOMPARE(readAll(m_exe), kNewProgram);
             QCOMPARE(readAll(m_exe + ".old"), QByteArray("old program"));
             QVERIFY(!QFile::exists(m_package));
             QCOMPARE(log.count(QStringLiteral("[系统升级] 执行静默升级成功!")), 1);
@@ -58,6 +65,21 @@ private slots:
             // A wrong package is skipped silently.
             QVERIFY(!log.contains(QStringLiteral("[系统升级]")));
         }
+        QCOMPARE(log.count(QStringLiteral("程序退出， 再见！")), 1);
+    }
+
+    // A matching package that this system cannot start never replaces the program.
+    void installerIsNotSwappedIn()
+    {
+        MainLogCapture log;
+        const QString installer = m_app->write("download/setup.exe", kInstaller);
+        const QString md5 =
+            QString::fromLatin1(QCryptographicHash::hash(kInstaller, QCryptographicHash::Md5).toHex());
+        QCOMPARE(UpdateSwap::apply(m_exe, true, installer, md5), UpdateSwap::Result::NotRunnable);
+        QCOMPARE(readAll(m_exe), QByteArray("old program"));
+        QCOMPARE(readAll(installer), kInstaller);
+        QVERIFY(!QFile::exists(m_exe + ".old"));
+        QCOMPARE(log.count(QStringLiteral("[系统升级] 升级包不是本系统可运行的程序，未替换.")), 1);
         QCOMPARE(log.count(QStringLiteral("程序退出， 再见！")), 1);
     }
 
@@ -81,7 +103,7 @@ private slots:
         QCOMPARE(UpdateSwap::apply(m_exe, true, m_package, m_md5), UpdateSwap::Result::RenameFailed);
         QCOMPARE(readAll(m_exe), QByteArray("old program"));
         QVERIFY(!QFile::exists(m_exe + ".old"));
-        QCOMPARE(readAll(m_package), QByteArray("new program"));
+        QCOMPARE(readAll(m_package), kNewProgram);
         QCOMPARE(log.count(QStringLiteral("[系统升级] 执行静默升级时重命名失败.")), 1);
         QVERIFY(!log.contains(QStringLiteral("程序退出， 再见！")));
     }
@@ -92,7 +114,7 @@ private slots:
         const QString missingExe = m_app->file("gone/NQPClient");
         QCOMPARE(UpdateSwap::apply(missingExe, true, m_package, m_md5),
                  UpdateSwap::Result::BackupFailed);
-        QCOMPARE(readAll(m_package), QByteArray("new program"));
+        QCOMPARE(readAll(m_package), kNewProgram);
         QCOMPARE(log.count(QStringLiteral("[系统升级] 执行静默升级时备份文件失败.")), 1);
         QVERIFY(!log.contains(QStringLiteral("程序退出， 再见！")));
     }
