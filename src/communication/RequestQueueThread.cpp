@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 
 #include "NetworkSecurity.h"
 #include "common/GlobalData.h"
@@ -18,7 +19,7 @@ RequestQueueThread::RequestQueueThread(QObject *parent) : QThread(parent)
 
 RequestQueueThread::~RequestQueueThread()
 {
-    m_stop.store(true);
+    stop();
     quit();
     wait();
     delete m_manager;
@@ -45,6 +46,21 @@ void RequestQueueThread::deliverReply(const QueuedReply &reply)
         return;
     handleReply(reply);
     m_inFlight.store(false);
+    wakeWorker();
+}
+
+void RequestQueueThread::stop()
+{
+    m_stop.store(true);
+    wakeWorker();
+}
+
+// Ends the worker's wait for events, so that it looks at the flags again.
+void RequestQueueThread::wakeWorker()
+{
+    QMutexLocker lock(&m_queueLock);
+    if (m_waker)
+        QCoreApplication::postEvent(m_waker, new QEvent(QEvent::User));
 }
 
 void RequestQueueThread::run()
@@ -52,6 +68,24 @@ void RequestQueueThread::run()
     beginRun();
     delete m_manager; // from an earlier run; nothing of it is in flight
     m_manager = new QNetworkAccessManager;
+
+    // While a request is in flight the worker sleeps until something happens
+    // in its thread: network activity, the time-out, or a wake-up from the
+    // owner's thread after the delivery of the reply or a stop.
+    QObject waker;
+    {
+        QMutexLocker lock(&m_queueLock);
+        m_waker = &waker;
+    }
+    struct Unregister
+    {
+        RequestQueueThread *self;
+        ~Unregister()
+        {
+            QMutexLocker lock(&self->m_queueLock);
+            self->m_waker = nullptr;
+        }
+    } unregister{this};
 
     for (int i = 0;; ++i) {
         QNetworkReply *reply = nullptr;
@@ -91,18 +125,25 @@ void RequestQueueThread::run()
         const QPointer<QNetworkReply> pending(reply);
         QElapsedTimer clock;
         clock.start();
+        QTimer deadline; // only wakes the wait below
+        deadline.setSingleShot(true);
+        deadline.setTimerType(Qt::PreciseTimer);
         while (m_inFlight.load()) {
             if (m_stop.load()) {
                 if (pending && pending->isRunning())
                     pending->abort();
                 return;
             }
-            if (!*timedOut && clock.elapsed() >= m_timeoutMs.load() && pending && pending->isRunning()) {
-                *timedOut = true;
-                pending->abort(); // finished follows with the time-out mark
+            if (!*timedOut && pending && pending->isRunning()) {
+                const qint64 left = m_timeoutMs.load() - clock.elapsed();
+                if (left <= 0) {
+                    *timedOut = true;
+                    pending->abort(); // finished follows with the time-out mark
+                } else if (!deadline.isActive()) {
+                    deadline.start(int(left));
+                }
             }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
     }
     QMutexLocker lock(&m_queueLock);

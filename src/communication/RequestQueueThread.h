@@ -40,7 +40,7 @@ public:
     // Appends to the queue (one body per URL; an empty body means GET).
     void addRequests(const QStringList &urls, const QList<QByteArray> &bodies);
     // Ends the run at the next check; every later run sends nothing.
-    void stop() { m_stop.store(true); }
+    void stop();
     bool isStopped() const { return m_stop.load(); }
     bool isInFlight() const { return m_inFlight.load(); }
 
@@ -58,10 +58,14 @@ private slots:
     void deliverReply(const QueuedReply &reply);
 
 private:
+    void wakeWorker();
+
+private:
     mutable QMutex m_queueLock{QMutex::Recursive};
     QStringList m_urls;
     QList<QByteArray> m_bodies;
     QNetworkAccessManager *m_manager = nullptr;
+    QObject *m_waker = nullptr; // lives in the worker while it runs; guarded by m_queueLock
     std::atomic_bool m_inFlight{false};
     std::atomic_bool m_stop{false};
     std::atomic<quint64> m_sequence{0};
