@@ -1,5 +1,9 @@
 #include "SandboxGateway.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QPointer>
@@ -52,6 +56,7 @@ public:
         : QObject(socket), m_gateway(gateway), m_socket(socket), m_tls(tls)
     {
         connect(socket, &QTcpSocket::readyRead, this, [this] {
+            acknowledgeAtOnce();
             m_buffer += m_socket->readAll();
             processBuffer();
         });
@@ -59,6 +64,18 @@ public:
     }
 
     QTcpSocket *socket() const { return m_socket; }
+
+    // Qt's HTTP client sends a request's head and body in two small segments
+    // without TCP_NODELAY, so the body waits for the ACK of the head; a
+    // delayed ACK would hold every POST back by some 40 ms. Linux clears the
+    // quick-ACK mode by itself, so it is set again on every read.
+    void acknowledgeAtOnce()
+    {
+#ifdef TCP_QUICKACK
+        const int on = 1;
+        ::setsockopt(int(m_socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#endif
+    }
 
     void send(const SandboxResponse &response, const SandboxFault *fault, bool keepAlive)
     {
