@@ -106,6 +106,15 @@ void HttpCommObject::slot_requestTimeout()
     MainWindowCalls::stopLoading();
 }
 
+namespace {
+int g_blockingWaits = 0; // GUI thread only
+} // namespace
+
+int HttpCommObject::blockingRequestsWaiting()
+{
+    return g_blockingWaits;
+}
+
 int HttpCommObject::sendRequestSync(const QString &url, const QByteArray &body, bool isPost)
 {
     if (url.isEmpty())
@@ -139,7 +148,9 @@ int HttpCommObject::sendRequestSync(const QString &url, const QByteArray &body, 
                 m_loop.quit();
             });
     timer.start(m_timeoutMs);
+    ++g_blockingWaits;
     m_loop.exec();
+    --g_blockingWaits;
     m_syncWaiting = false;
 
     if (timedOut) {

@@ -49,6 +49,8 @@ public:
     int timeout() const { return m_timeoutMs; }
 
     bool isWaiting() const { return m_syncWaiting; }
+    // How many blocking requests of the process wait in their local event loop.
+    static int blockingRequestsWaiting();
 
 signals:
     void netWorkError(const QString &text);

@@ -10,7 +10,7 @@ class DatabaseOperator;
 namespace ProxySettings {
 
 // The proxy of a stored choice: "0" no proxy, "1" the system's default
-// handling, "2" the user's own (kind "0" HTTP, other kinds SOCKS5). The port
+// handling, "2" the user's own (kind index 0 HTTP, other indexes SOCKS5). The port
 // is read as a number 0..65535; other text gives port 0.
 QNetworkProxy proxyFor(const SysSettingsRecord &record);
 

@@ -6,6 +6,7 @@
 #include "common/GlobalData.h"
 #include "common/HelperFunctions.h"
 #include "common/message_box.h"
+#include "communication/HttpCommObject.h"
 #include "communication/SessionEvents.h"
 #include "database/DatabaseOperator.h"
 #include "database/HsrRecords.h"
@@ -51,7 +52,7 @@ CManager::CManager()
     // Reports of an ended session reach the manager on the GUI thread, also
     // when a request thread makes them.
     connect(SessionEvents::instance(), &SessionEvents::sessionInvalid, this,
-            [this] { onSessionInvalid(false); }, Qt::QueuedConnection);
+            &CManager::endSessionWhenIdle, Qt::QueuedConnection);
 }
 
 CManager::~CManager()
@@ -73,6 +74,8 @@ bool CManager::init()
         return false;
     }
 
+    // Nothing of a session exists before the first login.
+    SessionEvents::instance()->setSessionActive(false);
     loadTranslation();
     applyProxySettings();
 
@@ -186,6 +189,41 @@ void CManager::stopSessionWorkers()
     m_signbackPuller = nullptr;
     delete m_printCountUploader;
     m_printCountUploader = nullptr;
+}
+
+bool CManager::sessionWindowBusy() const
+{
+    if (HttpCommObject::blockingRequestsWaiting() > 0)
+        return true;
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal)
+        return false;
+    // The login flow's own windows (the dialog, its announcement) do not hold
+    // the session's window.
+    for (const QObject *object = modal; object; object = object->parent()) {
+        if (object == m_loginWidget)
+            return false;
+    }
+    return true;
+}
+
+// Ending the session frees the main window and its pages. While one of them
+// waits below us in a nested event loop (a blocking request, a dialog, a
+// message box) that would pull the ground from under it, so the end waits
+// until the nested loop has returned.
+void CManager::endSessionWhenIdle()
+{
+    if (m_sessionEndPending)
+        return;
+    if (sessionWindowBusy()) {
+        m_sessionEndPending = true;
+        QTimer::singleShot(kSessionEndRetryMs, this, [this] {
+            m_sessionEndPending = false;
+            endSessionWhenIdle();
+        });
+        return;
+    }
+    onSessionInvalid(false);
 }
 
 void CManager::onSessionInvalid(bool loggedOut)

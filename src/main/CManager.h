@@ -34,6 +34,7 @@ class CManager : public QObject
 
 public:
     static constexpr int kUploadIntervalMs = 300000;
+    static constexpr int kSessionEndRetryMs = 200;
 
     // The process's manager. Tests may build managers of their own.
     static CManager *instance();
@@ -93,6 +94,8 @@ public slots:
     void onTimeout();
 
 private:
+    void endSessionWhenIdle();
+    bool sessionWindowBusy() const;
     int runLogin();
     void afterLogin();
     void startSessionWorkers();
@@ -101,6 +104,7 @@ private:
 
     bool m_userDatabaseExisted = true;
     bool m_changingSession = false;
+    bool m_sessionEndPending = false;
     DatabaseOperator *m_database = nullptr;
     QPointer<MainWindow> m_mainWindow;
     LoginWidget *m_loginWidget = nullptr;

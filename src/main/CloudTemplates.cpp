@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 namespace CloudTemplates {
 
@@ -100,11 +101,18 @@ bool request(DatabaseOperator *db, QStringList &urls, QList<QByteArray> &bodies)
     const DatabaseOperator::Rows rows = db->query(
         QStringLiteral("select templet_no, template_data from tb_cloud_print_template;"), false);
     if (!rows.isEmpty()) {
+        // Complete means each of the three keys exactly once: a key stored
+        // twice must not stand in for a missing one, or that layout would
+        // never be fetched again.
         int matching = 0;
-        for (const auto &row : rows)
-            if (row.size() >= 2 && isCloudKey(row.at(0).toString()))
+        QSet<QString> keys;
+        for (const auto &row : rows) {
+            if (row.size() >= 2 && isCloudKey(row.at(0).toString())) {
                 ++matching;
-        if (matching == 3) {
+                keys.insert(row.at(0).toString());
+            }
+        }
+        if (matching == 3 && keys.size() == 3) {
             for (const auto &row : rows)
                 if (row.size() >= 2)
                     parseCloudTemplate(row.at(0).toString(), row.at(1).toString());

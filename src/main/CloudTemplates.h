@@ -23,7 +23,7 @@ QString requestPath();
 // The request body {"templetNo": "", "version": cloudPrint/templateVersion}.
 QByteArray requestBody();
 
-// With the cache holding exactly the three keys: parses the cached layouts and
+// With the cache holding each of the three keys once: parses the cached layouts and
 // returns false (nothing to fetch). Otherwise empties the cache, appends the
 // request to urls and bodies and returns true.
 bool request(DatabaseOperator *db, QStringList &urls, QList<QByteArray> &bodies);

@@ -178,6 +178,11 @@ void MainWindow::requestCloudTemplates()
 
 void MainWindow::slot_initThreadFinished(const QByteArray &body, InitThread::InitThread_Task task)
 {
+    // After a logout or a session loss this window lives on until its
+    // deletion; a late reply of its start-up thread belongs to the ended
+    // session and must not reach the next session's data or user file.
+    if (GlobalData::instance()->mainWindow != this)
+        return;
     const QJsonObject reply = QJsonDocument::fromJson(body).object();
     switch (task) {
     case InitThread::Task_BusinessTypes:

@@ -16,6 +16,14 @@ QString picture(const char *name)
     return QLatin1String(kPictures) + QLatin1String(name);
 }
 
+// What moves with an English interface, whose controls sit elsewhere.
+enum EnglishShift : unsigned {
+    ShiftArrow = 1,
+    ShiftText = 2,    // the text frame and the text in it
+    ShiftButtons = 4,
+    ShiftLitArea = 8,
+};
+
 // One step's design on the 1070 × 721 reference surface.
 struct StepDesign
 {
@@ -29,25 +37,25 @@ struct StepDesign
     QPoint arrowPos;
     bool halfArrow;
     QRect frame;           // before the arrow offset of step 1
-    int englishShiftX;     // added to the arrow, text and button x with English
-    bool englishShiftsLitArea;
+    int englishShiftX;     // added to the x of what englishShifts names
+    unsigned englishShifts;
 };
 
 const StepDesign kDesigns[NewbieGuide::kSteps] = {
     {"bg1.png", "page1.png", {930, 114}, "icon_1.png", {164, 0}, true, "pix1.png", {814, 193}, true,
-     {434, 350, 480, 120}, 0, false},
+     {434, 350, 450, 120}, 0, 0},
     {"bg1.png", "page2.png", {0, 150}, nullptr, {}, false, "pix2.png", {560, 268}, true,
-     {290, 345, 500, 120}, 40, false},
+     {290, 345, 500, 120}, 40, ShiftArrow},
     {"bg1.png", "page3.png", {0, 270}, nullptr, {}, false, "pix3.png", {620, 196}, true,
-     {210, 140, 480, 120}, 0, false},
+     {210, 140, 480, 120}, 0, 0},
     {"bg2.png", "page4.png", {0, 105}, nullptr, {}, false, "pix4.png", {450, 282}, false,
-     {300, 430, 450, 120}, 40, false},
+     {300, 430, 450, 120}, 40, ShiftText},
     {"bg3.png", nullptr, {}, "icon_3.png", {380, 0}, false, "pix5.png", {450, 100}, false,
-     {540, 250, 460, 130}, 0, false},
+     {540, 250, 460, 130}, 0, 0},
     {"bg4.png", "page6.png", {0, 105}, nullptr, {}, false, "pix6.png", {205, 190}, false,
-     {380, 300, 500, 140}, 0, false},
+     {380, 300, 500, 140}, 0, 0},
     {"bg2.png", "help.png", {953, 56}, nullptr, {}, false, "pix7.png", {790, 96}, false,
-     {310, 250, 520, 120}, -30, true},
+     {310, 250, 520, 120}, -30, ShiftArrow | ShiftText | ShiftButtons | ShiftLitArea},
 };
 
 const char *const kTexts[NewbieGuide::kSteps] = {
@@ -65,16 +73,30 @@ bool english()
     return GlobalData::instance()->language == 2;
 }
 
-// The frame of a step in reference units, arrow offsets and language applied.
-QRect referenceFrame(int step, const QRect &arrowRect)
+// How far the given parts of a step move to the right with the current language.
+int englishShift(const StepDesign &d, unsigned parts)
+{
+    return english() && (d.englishShifts & parts) ? d.englishShiftX : 0;
+}
+
+// The frame of a step in reference units, arrow offset applied; the text
+// frame moves with the language only where the text does.
+QRect referenceFrame(int step, const QRect &arrowRect, unsigned parts = ShiftText)
 {
     const StepDesign &d = kDesigns[step - 1];
     QRect frame = d.frame;
     if (step == 1)
         frame.translate(arrowRect.width() / 2, -arrowRect.height() / 2);
-    if (english())
-        frame.translate(d.englishShiftX, 0);
+    frame.translate(englishShift(d, parts), 0);
     return frame;
+}
+
+// The text inside a step's frame, reference units.
+QRect referenceText(int step, const QRect &frame)
+{
+    if (step == 1)
+        return QRect(frame.topLeft() + QPoint(50, 30), QSize(355, 60));
+    return frame.adjusted(20, 12, -20, -12);
 }
 
 } // namespace
@@ -191,7 +213,6 @@ void NewbieGuide::layoutStep()
     if (!m_nextButton || m_step < 1 || m_step > kSteps || width() <= 0 || height() <= 0)
         return;
     const StepDesign &d = kDesigns[m_step - 1];
-    const bool en = english();
 
     QPixmap background(picture(d.background));
     QPalette pal = palette();
@@ -204,8 +225,7 @@ void NewbieGuide::layoutStep()
     if (d.page) {
         const QPixmap page(picture(d.page));
         QPoint pos = d.pagePos;
-        if (en && d.englishShiftsLitArea)
-            pos.rx() += d.englishShiftX;
+        pos.rx() += englishShift(d, ShiftLitArea);
         m_pageRect = QRect(pos, page.size());
         m_pageLabel->setPixmap(page);
         m_pageLabel->setGeometry(scaled(m_pageRect));
@@ -237,14 +257,14 @@ void NewbieGuide::layoutStep()
     if (d.halfArrow)
         arrowSize /= 2;
     QPoint arrowPos = d.arrowPos;
-    if (en)
-        arrowPos.rx() += d.englishShiftX;
+    arrowPos.rx() += englishShift(d, ShiftArrow);
     m_arrowRect = QRect(arrowPos, arrowSize);
     m_arrowLabel->setPixmap(arrow);
     m_arrowLabel->setGeometry(scaled(m_arrowRect));
     m_arrowLabel->show();
 
-    const QRect frame = referenceFrame(m_step, m_arrowRect);
+    // The buttons sit below the frame and follow the language on their own.
+    const QRect frame = referenceFrame(m_step, m_arrowRect, ShiftButtons);
     const QSize buttonSize(100, 40);
     const int buttonY = frame.bottom() + 21;
     if (m_step == kSteps) {
@@ -257,7 +277,7 @@ void NewbieGuide::layoutStep()
         m_loopButton->setFocus();
     } else {
         m_loopButton->hide();
-        const int nextX = frame.center().x() + (m_step == 1 ? -buttonSize.width() / 2 : 10);
+        const int nextX = m_step == 1 ? frame.x() + 175 : frame.center().x() + 10;
         m_nextButton->setGeometry(scaled(QRect(QPoint(nextX, buttonY), buttonSize)));
         m_nextButton->show();
         m_nextButton->setFocus();
@@ -283,8 +303,7 @@ QRect NewbieGuide::textRect() const
 {
     if (m_step < 1 || m_step > kSteps)
         return QRect();
-    const QRect frame = referenceFrame(m_step, m_arrowRect);
-    return scaled(frame.adjusted(20, 12, -20, -12));
+    return scaled(referenceText(m_step, referenceFrame(m_step, m_arrowRect)));
 }
 
 void NewbieGuide::paintEvent(QPaintEvent *event)

@@ -34,7 +34,6 @@ QString numberText(const QJsonObject &object, const char *key)
     return QString::number(qint64(value.toDouble()));
 }
 
-// A number or a text as text.
 void log(const char *level, const QString &line)
 {
     CLIENT_LOG(level, "窗口主体", line);

@@ -127,6 +127,9 @@ void replyBusinessConfig(const QByteArray &body, const PageHooks &hooks)
 
 void replyDefaultOrderSettings(DatabaseOperator *db, const QJsonObject &reply)
 {
+    // A failed reply never overwrites the stored defaults.
+    if (!ReferenceHandlers::isSuccess(reply))
+        return;
     const QJsonValue obj = reply.value(QStringLiteral("obj"));
     if (obj.isUndefined() || obj.isNull() || obj.toObject().isEmpty() || !db)
         return;

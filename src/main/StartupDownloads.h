@@ -44,7 +44,8 @@ QString workbookFileName(InitThread::InitThread_Task task);
 void replyExtraCards(const QJsonObject &reply);
 // Task 12: the business configuration, stored as compact JSON of "obj".
 void replyBusinessConfig(const QByteArray &body, const PageHooks &hooks);
-// Task 22: the account's default order template into order_default_settings.
+// Task 22: the account's default order template into order_default_settings;
+// a failed reply stores nothing.
 void replyDefaultOrderSettings(DatabaseOperator *db, const QJsonObject &reply);
 
 // Downloads one error-report workbook template into appDir/excel/<fileName>

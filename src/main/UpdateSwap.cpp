@@ -54,6 +54,12 @@ Result apply(const QString &exePath, bool hasDownload, const QString &packagePat
             CLIENT_LOG("错误", "窗口主体", QStringLiteral("[系统升级] 升级包不是本系统可运行的程序，未替换."));
             result = Result::NotRunnable;
         } else if (!actual.isEmpty() && actual.compare(expectedMd5, Qt::CaseInsensitive) == 0) {
+            // A downloaded file carries no execute bits; the new program takes
+            // those of the one it replaces, or the next start would fail.
+            if (!QFile::setPermissions(packagePath, QFile::permissions(exePath) | QFile::permissions(packagePath))) {
+                CLIENT_LOG("错误", "窗口主体", QStringLiteral("[系统升级] 执行静默升级时重命名失败."));
+                return Result::RenameFailed;
+            }
             if (!QFile::rename(exePath, oldPath)) {
                 CLIENT_LOG("错误", "窗口主体", QStringLiteral("[系统升级] 执行静默升级时备份文件失败."));
                 return Result::BackupFailed;

@@ -18,7 +18,9 @@ enum class Result {
 // Deletes a leftover "<exePath>.old", then, when hasDownload is true and the
 // MD5 of packagePath equals expectedMd5 (letter case ignored) and the package
 // is a program this system can start (a Windows installer is not), renames
-// exePath to "<exePath>.old" and packagePath to exePath. When the second
+// exePath to "<exePath>.old" and packagePath to exePath; the package first
+// gains the executable's permission bits (a download has no execute bits).
+// When the second
 // rename fails the first one is undone, so exePath always names a program.
 // Logs the outcome of a swap attempt and, unless a rename failed, the
 // goodbye line.

@@ -173,6 +173,35 @@ private slots:
         QCOMPARE(int(ProxySettings::proxyFor(r).port()), port);
     }
 
+    // The page shows the stored kind as an index of its list; the proxy it
+    // applies, and the one applied at start-up, follow the same index.
+    void kindShownIsKindApplied_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("type");
+        QTest::newRow("HTTP") << "0" << 0 << int(QNetworkProxy::HttpProxy);
+        QTest::newRow("SOCKS5") << "1" << 1 << int(QNetworkProxy::Socks5Proxy);
+        QTest::newRow("empty") << "" << 0 << int(QNetworkProxy::HttpProxy);
+        QTest::newRow("other index") << "2" << 1 << int(QNetworkProxy::Socks5Proxy);
+    }
+
+    void kindShownIsKindApplied()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, index);
+        QFETCH(int, type);
+        store("2", kind, "3128");
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        ProxySettings::applyStored(m_fixture->database());
+        QCOMPARE(int(QNetworkProxy::applicationProxy().type()), type);
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        CommunicationWidget page(m_fixture->database());
+        QCOMPARE(page.kindCombo()->currentIndex(), index);
+        QCOMPARE(int(QNetworkProxy::applicationProxy().type()), type);
+        QCOMPARE(QNetworkProxy::applicationProxy().port(), quint16(3128));
+    }
+
     void startUpApplication()
     {
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "untouched", 1));

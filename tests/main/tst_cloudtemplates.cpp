@@ -85,6 +85,28 @@ private slots:
         QVERIFY(elementsOf("wmz_210_mother_bill_01").isEmpty());
     }
 
+    void cacheCountsEachKeyOnce_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("one key twice, one missing")
+            << QStringList{"wmz_210_mother_bill_01", "wmz_210_mother_bill_01", "wmz_210_son_bill_bill_01"};
+        QTest::newRow("three keys and a duplicate")
+            << QStringList{"wmz_210_mother_bill_01", "wmz_210_mother_bill_02", "wmz_210_son_bill_bill_01",
+                           "wmz_210_mother_bill_02"};
+    }
+    void cacheCountsEachKeyOnce()
+    {
+        QFETCH(QStringList, stored);
+        for (const QString &key : stored)
+            store(key, "cached");
+        QStringList urls;
+        QList<QByteArray> bodies;
+        QVERIFY(CloudTemplates::request(m_f->db.get(), urls, bodies));
+        QCOMPARE(urls.size(), 1);
+        QCOMPARE(m_f->column("select count(*) from tb_cloud_print_template").value(0).toInt(), 0);
+        QVERIFY(elementsOf("wmz_210_mother_bill_01").isEmpty());
+    }
+
     void completeCacheIsParsedWithoutRequest()
     {
         store("wmz_210_mother_bill_01", "m1");

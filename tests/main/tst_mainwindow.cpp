@@ -124,6 +124,22 @@ private slots:
         QCOMPARE(m_f->column("select order_id from order_waybill"), (QVariantList{"draft"}));
     }
 
+    // Once the session has ended (its data reset) the window stores no late
+    // start-up reply; while it is the session's window it does.
+    void endedSessionStoresNoLateReplies()
+    {
+        const QByteArray countries = R"({"success":true,"obj":{"datas":[{"name":"新加坡","nameShort":"SG"}]}})";
+        GlobalData *data = GlobalData::instance();
+        data->countries.clear();
+        data->resetSession();
+        m_window->slot_initThreadFinished(countries, InitThread::Task_Countries);
+        QVERIFY(data->countries.isEmpty());
+
+        data->mainWindow = m_window;
+        m_window->slot_initThreadFinished(countries, InitThread::Task_Countries);
+        QCOMPARE(data->countries.value("新加坡"), QStringLiteral("SG"));
+    }
+
     void pageSwitching_data()
     {
         QTest::addColumn<QStringList>("clicks");

@@ -30,6 +30,28 @@ private:
         return parts.join(' ');
     }
 
+    // Lays out the given step afresh with the current language.
+    void layOut(int step)
+    {
+        while (m_guide->step() > 1)
+            m_guide->slotBtnPrevClicked();
+        m_guide->slotBtnPrevClicked();
+        while (m_guide->step() < step)
+            m_guide->slotBtnNextClicked();
+    }
+    // Where the arrow, the text frame, the lit area and the buttons are.
+    QMap<QString, QRect> placement() const
+    {
+        QRect buttons;
+        for (const char *name : {"btnPrev", "btnNext", "btnLoop"})
+            if (button(name)->isVisible())
+                buttons |= button(name)->geometry();
+        return {{"arrow", label("guideArrow")->geometry()},
+                {"text", m_guide->frameRect()},
+                {"lit", label("guidePage")->isVisible() ? label("guidePage")->geometry() : QRect()},
+                {"buttons", buttons}};
+    }
+
 private slots:
     void init()
     {
@@ -82,6 +104,57 @@ private slots:
         QTest::mouseClick(button("btnLoop"), Qt::LeftButton);
         QCOMPARE(loop.count(), 1);
         QTRY_VERIFY(m_guide.isNull());
+    }
+
+    // Step 1 on the reference surface: the frame, its text and "下一步" keep
+    // their distance to the arrow.
+    void firstStepPlacement()
+    {
+        const QRect arrow = label("guideArrow")->geometry();
+        QCOMPARE(arrow.topLeft(), QPoint(814, 193));
+        QVERIFY(!arrow.isEmpty());
+        const int hw = arrow.width() / 2;
+        const int hh = arrow.height() / 2;
+        QCOMPARE(m_guide->frameRect(), QRect(434 + hw, 350 - hh, 450, 120));
+        QCOMPARE(m_guide->textRect(), QRect(484 + hw, 380 - hh, 355, 60));
+        QCOMPARE(button("btnNext")->geometry(), QRect(609 + hw, 490 - hh, 100, 40));
+    }
+
+    // English moves the arrow of step 2, the text of step 4 and everything of
+    // step 7; the other steps stay where they are.
+    void englishMovesOnlyItsParts_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QStringList>("moved");
+        QTest::newRow("1") << 1 << QStringList{};
+        QTest::newRow("2") << 2 << QStringList{"arrow"};
+        QTest::newRow("3") << 3 << QStringList{};
+        QTest::newRow("4") << 4 << QStringList{"text"};
+        QTest::newRow("5") << 5 << QStringList{};
+        QTest::newRow("6") << 6 << QStringList{};
+        QTest::newRow("7") << 7 << QStringList{"arrow", "buttons", "lit", "text"};
+    }
+    void englishMovesOnlyItsParts()
+    {
+        QFETCH(int, step);
+        QFETCH(QStringList, moved);
+        GlobalData::instance()->language = 0;
+        layOut(step);
+        const QMap<QString, QRect> chinese = placement();
+        GlobalData::instance()->language = 2;
+        layOut(step);
+        const QMap<QString, QRect> english = placement();
+        QCOMPARE(m_guide->step(), step);
+        QStringList changed;
+        for (auto it = chinese.cbegin(); it != chinese.cend(); ++it) {
+            if (english.value(it.key()) == it.value())
+                continue;
+            changed << it.key();
+            // Only sideways.
+            QCOMPARE(english.value(it.key()).translated(chinese.value(it.key()).x() - english.value(it.key()).x(), 0),
+                     it.value());
+        }
+        QCOMPARE(changed, moved);
     }
 
     void placementScalesWithTheGuide_data()

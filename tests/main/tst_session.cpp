@@ -18,6 +18,7 @@
 #include "printer/CPrintCountsProcesser.h"
 #include "settings/addressbook/Controller.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -228,6 +229,40 @@ private slots:
         QCOMPARE(m_quits, 0);
         QSignalSpy again(manager.mainWindow()->initThread(), &QThread::finished);
         QVERIFY(manager.mainWindow()->initThread()->isFinished() || again.wait(30000));
+    }
+
+    // A report that arrives while a dialog of the window waits in its own
+    // event loop ends the session only after the dialog has returned.
+    void sessionEndWaitsForTheWindowsDialog()
+    {
+        TestAppDir app;
+        SandboxGateway gateway;
+        QVERIFY(startGateway(gateway, app));
+        CManager manager;
+        manager.setLoginRunner([this](LoginWidget *dialog) { return runLogin(dialog); });
+        m_logins = {{"demo", "demo123"}};
+        QVERIFY2(manager.init(), qPrintable(manager.errorText()));
+        QPointer<MainWindow> first = manager.mainWindow();
+        QSignalSpy downloaded(first->initThread(), &QThread::finished);
+        QVERIFY(first->initThread()->isFinished() || downloaded.wait(30000));
+
+        DialogAnswers::queueMessageBox(0);
+        m_logins = {{"demo", "demo123"}};
+        QPointer<QDialog> dialog = new QDialog(first);
+        bool windowKept = false;
+        QTimer::singleShot(0, dialog, [&] {
+            SessionEvents::instance()->reportSessionInvalid();
+            // Two retries of the manager pass while the dialog is open.
+            QTimer::singleShot(2 * CManager::kSessionEndRetryMs + 50, dialog, [&] {
+                windowKept = first && first->isVisible() && DialogAnswers::shownBoxes().isEmpty();
+                dialog->accept();
+            });
+        });
+        dialog->exec();
+        QVERIFY(windowKept);
+        QTRY_VERIFY_WITH_TIMEOUT(!first, 20000);
+        QVERIFY(manager.mainWindow());
+        QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
     }
 
     void logoutRecordsAndOpensLogin()

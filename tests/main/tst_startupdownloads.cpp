@@ -127,7 +127,10 @@ private slots:
         StartupDownloads::replyDefaultOrderSettings(m_f->db.get(), reply(QStringLiteral("模板文本")));
         QCOMPARE(m_f->rows("select template_name, cast(template_data as text) from order_default_settings"),
                  (QStringList{"tester|模板文本"}));
-        // Nothing usable: the row stays.
+        // Nothing usable, or a failed reply: the row stays.
+        StartupDownloads::replyDefaultOrderSettings(
+            m_f->db.get(), QJsonDocument::fromJson(envelope(false, QJsonObject{{"template", QJsonObject{{"payMethod", 3}}}},
+                                                            "系统繁忙")).object());
         StartupDownloads::replyDefaultOrderSettings(m_f->db.get(), reply(QString()));
         StartupDownloads::replyDefaultOrderSettings(m_f->db.get(), QJsonDocument::fromJson(envelope(true, QJsonObject{})).object());
         StartupDownloads::replyDefaultOrderSettings(m_f->db.get(), QJsonObject());
@@ -233,9 +236,25 @@ private slots:
         for (const char *name : {"commit_error.xls", "import_error.xls", "commit_seas_error.xls", "import_seas_error.xls"})
             QTRY_COMPARE_WITH_TIMEOUT(readAll(m_f->app.file(QStringLiteral("excel/") + name)),
                                       QByteArray("workbook ") + name, 10000);
-        // The gateway sent no cloud templates: nothing cached, asked again next time.
-        QCOMPARE(m_f->column("select count(*) from tb_cloud_print_template").value(0).toInt(), 0);
+        // The cloud templates are cached and parsed.
+        QCOMPARE(m_f->column("select templet_no from tb_cloud_print_template order by seq_id"),
+                 (QVariantList{"wmz_210_mother_bill_01", "wmz_210_mother_bill_02", "wmz_210_son_bill_bill_01"}));
+        QMap<QString, PrintTemplateItem> items;
+        data->cloudTemplateElements("wmz_210_son_bill_bill_01", items);
+        QCOMPARE(items.value("waybillNo").content, QStringLiteral("定制子单"));
         QVERIFY(DialogAnswers::shownBoxes().isEmpty());
+
+        // The next login reads them from the cache and asks the gateway no more.
+        data->resetSession();
+        data->setPrintTemplateKeys("wmz_210_mother_bill_01");
+        QStringList urls;
+        QList<QByteArray> bodies;
+        StartupDownloads::buildRequests(m_f->db.get(), urls, bodies);
+        QVERIFY(!tasksOf(urls).contains(InitThread::Task_CloudTemplates));
+        items.clear();
+        data->cloudTemplateElements("wmz_210_mother_bill_02", items);
+        QCOMPARE(items.value("waybillNo").content, QStringLiteral("定制母单二"));
+        QCOMPARE(m_f->column("select count(*) from tb_cloud_print_template").value(0).toInt(), 3);
     }
 };
 

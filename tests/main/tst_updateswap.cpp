@@ -21,7 +21,9 @@ private slots:
     {
         m_app.reset(new TestAppDir);
         m_exe = m_app->write("NQPClient", "old program");
+        QVERIFY(QFile::setPermissions(m_exe, QFile::permissions(m_exe) | QFile::ExeOwner | QFile::ExeUser));
         m_package = m_app->write("download/NQPClient_new", kNewProgram);
+        QVERIFY(!QFileInfo(m_package).isExecutable()); // as a download arrives
         m_md5 = QString::fromLatin1(
             QCryptographicHash::hash(kNewProgram, QCryptographicHash::Md5).toHex());
     }
@@ -55,6 +57,8 @@ private slots:
         QCOMPARE(result, swapped ? UpdateSwap::Result::Swapped : UpdateSwap::Result::NothingToSwap);
         if (swapped) {
             QCOMPARE(readAll(m_exe), kNewProgram);
+            // The new program can be started like the one it replaced.
+            QVERIFY(QFileInfo(m_exe).isExecutable());
             QCOMPARE(readAll(m_exe + ".old"), QByteArray("old program"));
             QVERIFY(!QFile::exists(m_package));
             QCOMPARE(log.count(QStringLiteral("[系统升级] 执行静默升级成功!")), 1);

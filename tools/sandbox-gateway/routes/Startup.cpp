@@ -1,6 +1,6 @@
 // What the client fetches right after login: reference data, monthly cards,
-// departments, the business configuration, the error-report workbooks and
-// the express types of a monthly card.
+// departments, the business configuration, the error-report workbooks, the
+// customised 210 layouts and the express types of a monthly card.
 #include "SandboxGateway.h"
 
 #include <QJsonArray>
@@ -28,6 +28,22 @@ QJsonObject monthlyCard(const QString &seqId, const QString &code, int billingSt
                        {"billingStatus", billingStatus},
                        {"companyName", company},
                        {"companyAddress", "广东省深圳市南山区科技园路1号"}};
+}
+
+// One customised 100x210 layout as the gateway sends it: a JSON text.
+QJsonObject cloudTemplate(const QString &key, const QString &name)
+{
+    const QJsonObject element{{"itemId", "waybillNo"}, {"type", "barcode"}, {"top", "10"},
+                              {"left", "5"},           {"width", "90"},     {"height", "15"},
+                              {"content", name},
+                              {"describe", QJsonObject{{"fontSize", "10"}, {"fontName", "黑体"},
+                                                       {"codeType", "128"}, {"showBarText", "1"}}}};
+    const QJsonObject layout{{"sheets", QJsonArray{QJsonObject{
+        {"fixedArea", QJsonArray{element}},
+        {"images", QJsonArray{QJsonObject{{"type", "logo"}, {"content", "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg=="}}}}}}}};
+    return QJsonObject{{"templetNo", key},
+                       {"name", name},
+                       {"infoFull", QString::fromUtf8(QJsonDocument(layout).toJson(QJsonDocument::Compact))}};
 }
 
 // The demo account's reference data.
@@ -71,6 +87,9 @@ QJsonObject initialState()
                     {"receiveProvince", "湖南省"}, {"receiveCity", "长沙市"}, {"receiveDistrict", "岳麓区"}}};
     s["businessConfig"] = QJsonObject{{"isSaveReceiverInfo", 1},
                                       {"userDefinedAddressGroup", QJsonArray{}}};
+    s["cloudTemplates"] = QJsonArray{cloudTemplate("wmz_210_mother_bill_01", "定制母单一"),
+                                     cloudTemplate("wmz_210_mother_bill_02", "定制母单二"),
+                                     cloudTemplate("wmz_210_son_bill_bill_01", "定制子单")};
     s["defaultOrderTemplate"] = QJsonObject{{"expressType", 1}, {"payMethod", 1}};
     // Express types offered per monthly card (customerCode → ids).
     s["cardExpressTypes"] = QJsonObject{{"7551234567", QJsonArray{1, 2, 5}},
@@ -159,8 +178,8 @@ void sandboxRoutes_Startup(SandboxGateway &gateway)
                          return SandboxResponse::ok(QJsonArray{});
                      });
     gateway.addRoute(QStringLiteral("/kx_nqp_sysbar/tiOrderDefaultSetting/f50"),
-                     [](const SandboxRequest &, SandboxGateway &) {
-                         return SandboxResponse::ok(QJsonArray{});
+                     [area](const SandboxRequest &, SandboxGateway &gw) {
+                         return SandboxResponse::ok(gw.state(area).value("cloudTemplates"));
                      });
     gateway.addRoute(QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f30"),
                      [area](const SandboxRequest &, SandboxGateway &gw) {
