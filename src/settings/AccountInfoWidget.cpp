@@ -541,7 +541,8 @@ void AccountInfoWidget::loadBusinessConfig()
     if (text.isEmpty())
         text = fetchBusinessConfig();
     BusinessConfig config;
-    if (BusinessConfig::parse(text, config))
+    m_businessConfigLoaded = BusinessConfig::parse(text, config);
+    if (m_businessConfigLoaded)
         applyBusinessConfig(config);
 }
 
@@ -556,6 +557,10 @@ QByteArray AccountInfoWidget::businessConfigText() const
 
 void AccountInfoWidget::saveBusinessConfig()
 {
+    // Boxes that never showed the account's configuration must not overwrite
+    // it on the server.
+    if (!m_businessConfigLoaded)
+        return;
     const QByteArray body = businessConfigText();
     const QJsonObject shown = QJsonDocument::fromJson(body).object();
     if (shown == BusinessConfig::normalized(GlobalData::instance()->businessConfig()))
@@ -583,8 +588,11 @@ void AccountInfoWidget::OnFinishedNetWork(const QByteArray &body)
         break;
     case SaveConfigRequest: {
         const QJsonObject reply = QJsonDocument::fromJson(body).object();
+        // The cache also holds keys this page does not show (the order list's
+        // province groups): the save replaces only the page's own keys.
         if (reply.value(QStringLiteral("success")).toBool())
-            GlobalData::instance()->setBusinessConfig(request->property(kRequestBody).toByteArray());
+            GlobalData::instance()->setBusinessConfig(BusinessConfig::merged(
+                GlobalData::instance()->businessConfig(), request->property(kRequestBody).toByteArray()));
         else
             CLIENT_LOG("错误", "用户登录",
                        QStringLiteral("保存业务配置失败：")
@@ -619,6 +627,15 @@ void AccountInfoWidget::resizeEvent(QResizeEvent *event)
         m_scrollArea->setGeometry(rect());
         m_content->resize(m_scrollArea->viewport()->size().expandedTo(m_content->minimumSizeHint()));
     }
+}
+
+void AccountInfoWidget::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    // The configuration could not be read when the page was built: try again
+    // (the start-up downloads may have filled the cache meanwhile).
+    if (!m_businessConfigLoaded)
+        loadBusinessConfig();
 }
 
 void AccountInfoWidget::hideEvent(QHideEvent *event)

@@ -73,6 +73,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
@@ -111,4 +112,5 @@ private:
     QPushButton *m_updateButton = nullptr;
     QButtonGroup *m_businessGroup = nullptr;
     QLineEdit *m_remarkEdit = nullptr;
+    bool m_businessConfigLoaded = false; // the boxes show the account's configuration
 };

@@ -84,3 +84,12 @@ QJsonObject BusinessConfig::normalized(const QByteArray &text)
     object.insert(remarkKey(), cached.value(remarkKey()).toString());
     return object;
 }
+
+QByteArray BusinessConfig::merged(const QByteArray &cached, const QByteArray &saved)
+{
+    QJsonObject object = objectOf(cached);
+    const QJsonObject posted = objectOf(saved);
+    for (auto it = posted.begin(); it != posted.end(); ++it)
+        object.insert(it.key(), it.value());
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}

@@ -52,6 +52,12 @@ struct BusinessConfig
     // the text are left out. Empty or broken text gives all zeros.
     static QJsonObject normalized(const QByteArray &text);
 
+    // The cached text after a save of saved: the keys of saved replace those
+    // of cached, and the keys the account page does not show (the order
+    // list's province groups, "userDefinedAddressGroup") stay. Empty or broken
+    // cached text gives saved's keys alone.
+    static QByteArray merged(const QByteArray &cached, const QByteArray &saved);
+
     QVector<bool> boxes = QVector<bool>(BoxCount, false);
     QString remark;
 };

@@ -369,6 +369,22 @@ private slots:
         QCOMPARE(fixture->gateway().requestCount(kSaveConfig), 1);
     }
 
+    // When the configuration cannot be read, the unchecked boxes are never sent;
+    // the page reads the configuration again when it is shown.
+    void failedLoadNeverSavesEmptyBoxes()
+    {
+        QVERIFY(fixture->login("demo", "demo123"));
+        fixture->gateway().setFault(kLoadConfig, SandboxFault::httpStatus(500));
+        auto page = makePage();
+        QVERIFY(!box(page.get(), BusinessConfig::SaveReceiverInfo)->isChecked());
+        showAndHide(page.get());
+        fixture->gateway().clearFaults();
+        GlobalData::instance()->setBusinessConfig(R"({"isSign":1,"remark":""})");
+        showAndHide(page.get());
+        QVERIFY(box(page.get(), BusinessConfig::Sign)->isChecked());
+        QCOMPARE(fixture->gateway().requestCount(kSaveConfig), 0);
+    }
+
     void hideSavesOnlyChanges()
     {
         QVERIFY(fixture->login("demo", "demo123"));
@@ -396,6 +412,34 @@ private slots:
         QCOMPARE(reader.sendRequestSync(fixture->gateway().url(kLoadConfig), QByteArray(), false),
                  int(HttpCommObject::Done));
         QCOMPARE(jsonOf(reader.replyData()).value("obj").toObject().value("isSignZhHk").toInt(), 1);
+    }
+
+    // The cached configuration also carries keys the page does not show (the
+    // order list's province groups); a save must not drop them.
+    void saveKeepsKeysThePageDoesNotShow()
+    {
+        QVERIFY(fixture->login("demo", "demo123"));
+        const QString groups = QStringLiteral("[{\"name\":\"华东\",\"provinces\":\"上海,江苏\"}]");
+        GlobalData::instance()->setBusinessConfig(
+            QJsonDocument(QJsonObject{{"isSaveReceiverInfo", 1}, {"isSign", 1}, {"userDefinedAddressGroup", groups}})
+                .toJson(QJsonDocument::Compact));
+        auto page = makePage();
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QTest::mouseClick(box(page.get(), BusinessConfig::Sign), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        page->hide();
+        QTRY_COMPARE_WITH_TIMEOUT(fixture->gateway().requestCount(kSaveConfig), 1, 10000);
+        QVERIFY(!jsonOf(fixture->gateway().lastRequest(kSaveConfig).body).contains("userDefinedAddressGroup"));
+        QTRY_COMPARE_WITH_TIMEOUT(jsonOf(GlobalData::instance()->businessConfig()).value("isSign").toInt(), 0, 10000);
+        const QJsonObject cached = jsonOf(GlobalData::instance()->businessConfig());
+        QCOMPARE(cached.value("userDefinedAddressGroup").toString(), groups);
+        QCOMPARE(cached.value("isSaveReceiverInfo").toInt(), 1);
+        QCOMPARE(cached.size(), 15);
+
+        // The kept key does not count as a change: the next hide sends nothing.
+        showAndHide(page.get());
+        QCOMPARE(pendingSaves(page.get()), 0);
+        QCOMPARE(fixture->gateway().requestCount(kSaveConfig), 1);
     }
 
     void remarkFollowsOtherBox()
