@@ -154,9 +154,11 @@ void message_box::setTitle(const QString &title)
 int message_box::information(QWidget *parent, const QString &title, const QString &text,
                              const QString &buttonText)
 {
+    // Only the Cancel button shows: the result is 0 however the box ends,
+    // a scripted answer included.
     int answer = 0;
     if (DialogAnswers::answerMessageBox(title, text, &answer))
-        return answer;
+        return 0;
 
     message_box box(parent);
     box.setTitle(title);

@@ -38,6 +38,16 @@ static bool isPlainFileName(const QString &name)
            && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
 
+static bool isHexText(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')))
+            return false;
+    }
+    return true;
+}
+
 void CHttpDownload::OnStartDownload()
 {
     if (m_busy)
@@ -47,6 +57,11 @@ void CHttpDownload::OnStartDownload()
     m_manager = new QNetworkAccessManager;
     if (m_task.md5.isEmpty() || m_task.url.isEmpty())
         return;
+    if (!isHexText(m_task.md5)) {
+        // The expected MD5 names the files in the folder; any other text could lead out of it.
+        CLIENT_LOG("错误", "窗口主体", QStringLiteral("下载文件的MD5无效，已忽略"));
+        return;
+    }
 
     const QUrl url(m_task.url);
     if (!url.isValid()) {

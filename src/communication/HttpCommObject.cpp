@@ -65,10 +65,12 @@ bool HttpCommObject::sendRequest(const QString &url, const QByteArray &body, boo
 void HttpCommObject::slot_replyFinished(QNetworkReply *reply)
 {
     MainWindowCalls::stopLoading();
-    m_timer->stop();
-    if (m_currentReply == reply)
+    // A late reply of an earlier request leaves the guard of the newer one running.
+    if (!m_currentReply || m_currentReply == reply) {
+        m_timer->stop();
         m_currentReply = nullptr;
-    const QByteArray body = reply->readAll();
+    }
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray(); // closed once aborted
     if (reply->error() != QNetworkReply::NoError) {
         if (NetworkSecurity::isSessionInvalidBody(body)) {
             SessionEvents::instance()->reportSessionInvalid();
@@ -90,7 +92,9 @@ void HttpCommObject::slot_replyFinished(QNetworkReply *reply)
 void HttpCommObject::slotError(QNetworkReply::NetworkError)
 {
     MainWindowCalls::stopLoading();
-    m_timer->stop();
+    const auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!m_currentReply || m_currentReply == reply)
+        m_timer->stop();
 }
 
 void HttpCommObject::slot_requestTimeout()

@@ -111,7 +111,7 @@ void RequestQueueThread::run()
             QueuedReply r;
             r.sequence = sequence;
             r.url = reply->url();
-            r.body = reply->readAll();
+            r.body = reply->isOpen() ? reply->readAll() : QByteArray(); // closed once aborted
             r.error = reply->error();
             r.errorText = NetworkSecurity::replyErrorText(reply);
             r.timedOut = *timedOut;

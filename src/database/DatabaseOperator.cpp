@@ -49,11 +49,14 @@ QString describeStatement(const QString &sql, const QVariantList &values)
     return text + QStringLiteral(" 参数[") + shown.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
+// A failed schema statement gives two lines: the statement with the driver's
+// error, then the statement alone in the schema's own form.
 void logSchemaFailure(const QString &statement, const QString &error)
 {
     CLIENT_LOG(kError, kModule,
-               QStringLiteral("数据库操作失败, SQ\tL[") + statement + QStringLiteral("], 错误信息：")
+               QStringLiteral("数据库操作失败， SQL[") + statement + QStringLiteral("], 错误信息：")
                    + error);
+    CLIENT_LOG(kError, kModule, QStringLiteral("数据库操作失败, SQ\tL[") + statement + QLatin1Char(']'));
 }
 
 bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &values)
@@ -263,9 +266,10 @@ bool DatabaseOperator::createObjects(const QSqlDatabase &db, const QVector<Schem
 bool DatabaseOperator::completeSchema(const QSqlDatabase &db, const QVector<SchemaObject> &objects)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("select type, name, sql from sqlite_master"))) {
+    const QString listing = QStringLiteral("select type, name, sql from sqlite_master");
+    if (!query.exec(listing)) {
         CLIENT_LOG(kError, kModule,
-                   QStringLiteral("数据库操作失败， SQL[select name from sqlite_master], 错误信息：")
+                   QStringLiteral("数据库操作失败， SQL[") + listing + QStringLiteral("], 错误信息：")
                        + query.lastError().text());
         return false;
     }

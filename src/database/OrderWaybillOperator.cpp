@@ -173,6 +173,10 @@ bool OrderWaybillOperator::saveOrderRecord(const QSqlDatabase &db, OrderRecord *
         return false;
     if (record->waybillType != 0)
         return true;
+    // A record that lacks a part (a reply converter that built none) fails
+    // instead of being read through a null part.
+    if (!record->sender || !record->receiver || !record->service)
+        return false;
     QSqlQuery query(db);
     if (!query.prepare(insertStatement(table)))
         return false;

@@ -37,7 +37,8 @@ public:
     // or key), "INSERT" elsewhere.
     static QString insertStatement(const QString &table);
 
-    // Writes the record as one row of table. False for a null record or a
+    // Writes the record as one row of table. False for a null record, a main
+    // waybill record without its sender, receiver or service part, or a
     // failing statement; a record that is not a main waybill (waybillType
     // other than 0) is skipped with true. Opens no transaction: callers that
     // write many records wrap them in one.

@@ -117,6 +117,20 @@ void TestInputFields::promptMarkerTypedByUserIsLost()
     QTest::keyClicks(edit, QStringLiteral("a^&^b"));
     QVERIFY(!edit->text().contains(QStringLiteral("^&^")));
     QVERIFY(edit->text().startsWith(QLatin1Char('a')));
+
+    // Parts of the marker are ordinary characters: typed next to the cursor
+    // they stay in their order, and the cursor stays behind them.
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("A^&B"));
+    QCOMPARE(edit->text(), QStringLiteral("A^&B"));
+    QCOMPARE(edit->cursorPosition(), 4);
+    // The same in the middle of a text, with blanks at both ends kept only
+    // where the cursor is.
+    edit->setText(QStringLiteral("  ab  "));
+    edit->setCursorPosition(4);
+    QTest::keyClicks(edit, QStringLiteral("^&"));
+    QCOMPARE(edit->text(), QStringLiteral("ab^&"));
+    QCOMPARE(edit->cursorPosition(), 4);
 }
 
 void TestInputFields::promptComboReturn()

@@ -110,9 +110,10 @@ private slots:
 
     void scriptedAnswersShowNothing()
     {
-        DialogAnswers::queueMessageBox(0);
         DialogAnswers::queueMessageBox(1);
         DialogAnswers::queueMessageBox(1);
+        DialogAnswers::queueMessageBox(1);
+        // One button only: an information box gives 0 whatever was queued.
         QCOMPARE(message_box::information(nullptr, "提示", "保存成功", "确定"), 0);
         QCOMPARE(message_box::question(nullptr, "警告", "确定删除吗？", "取消", "确定"), 1);
         QCOMPARE(new_message_box::question(nullptr, "提示", "附加费", "取消", "确定"), 1);

@@ -29,7 +29,7 @@ private slots:
     void clickBetweenButtonsSelectsRow();
     void toggledButtonKeepsWidthAndIsBlue();
 
-    void editWordHitBoxIsWhereItIsDrawn();
+    void editWordHitBoxIsCentredInTheCell();
 
     void checkboxDelegateClickAndDoubleClick();
     void checkboxDelegateSpace();
@@ -262,7 +262,7 @@ void TestTableParts::toggledButtonKeepsWidthAndIsBlue()
     QVERIFY(QColor(image.pixel(insidePlain)) != QColor(29, 129, 217));
 }
 
-void TestTableParts::editWordHitBoxIsWhereItIsDrawn()
+void TestTableParts::editWordHitBoxIsCentredInTheCell()
 {
     auto *delegate = new ButtonDelegate(m_view);
     delegate->column = 3;
@@ -273,12 +273,14 @@ void TestTableParts::editWordHitBoxIsWhereItIsDrawn()
 
     const QRect cell = m_view->visualRect(m_model->index(0, 3));
     const QRect box = delegate->buttonRect(cell);
+    const QRect hit = delegate->hitRect(cell);
     QCOMPARE(box.left(), cell.left() + (cell.width() - 100) / 2 + 40);
+    QCOMPARE(hit, QRect(cell.left() + (cell.width() - 100) / 2, cell.top() + (cell.height() - 25) / 2, 100, 25));
 
-    // The word is drawn inside the box.
+    // The word is drawn from the shifted box's left edge, inside the hit box.
     const QImage image = grabView();
     int blue = 0;
-    for (int x = box.left(); x <= qMin(box.right(), cell.right()); ++x) {
+    for (int x = box.left(); x <= qMin(hit.right(), cell.right()); ++x) {
         for (int y = box.top(); y <= box.bottom(); ++y) {
             const QColor c(image.pixel(x, y));
             if (c.blue() > 150 && c.red() < 120)
@@ -297,18 +299,21 @@ void TestTableParts::editWordHitBoxIsWhereItIsDrawn()
     }
     QCOMPARE(blueRow2, 0);
 
-    // Left of the box (where the unshifted box would start) nothing reacts.
-    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(box.left() - 20, box.center().y()));
+    // Left of the centred box, and right of it inside the cell, nothing reacts.
+    QVERIFY(hit.right() + 5 < cell.right());
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(hit.left() - 5, hit.center().y()));
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(hit.right() + 5, hit.center().y()));
     QCOMPARE(clicks.count(), 0);
-    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(box.left() + 5, box.center().y()));
+    // Inside the centred box, even left of the word, the click counts.
+    QVERIFY(hit.left() + 5 < box.left());
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(hit.left() + 5, hit.center().y()));
     QCOMPARE(clicks.count(), 1);
     QCOMPARE(clicks.first().at(0).toModelIndex(), m_model->index(0, 3));
     QCOMPARE(m_view->currentIndex(), m_model->index(0, 3));
 
     // Row 2 shows no word, but its box still reacts.
     QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(box.left() + 5, cell2.center().y()));
+                      QPoint(hit.left() + 5, cell2.center().y()));
     QCOMPARE(clicks.count(), 2);
 }
 
@@ -331,8 +336,9 @@ void TestTableParts::checkboxDelegateClickAndDoubleClick()
                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_view->viewport(), &dbl);
     QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QCOMPARE(m_model->index(1, 0).data(Qt::UserRole).toBool(), false);
-    QCOMPARE(clicks.count(), 2);
+    // The press and the double-click each toggle: the state ends as it was.
+    QCOMPARE(m_model->index(1, 0).data(Qt::UserRole).toBool(), true);
+    QCOMPARE(clicks.count(), 3);
 
     // The picture follows the state.
     m_model->setData(m_model->index(2, 0), true, Qt::UserRole);

@@ -236,6 +236,26 @@ private slots:
         QVERIFY(window.stops >= 1);
     }
 
+    // The reply of an earlier request arriving late must not switch off the
+    // time-out of the request that followed it.
+    void lateReplyOfAnEarlierRequestKeepsTheNewerGuard()
+    {
+        m_fixture->gateway().setFault(kCurrencies, SandboxFault::delay(200));
+        m_fixture->gateway().setFault(kCountries, SandboxFault::delay(4000));
+        HttpCommObject http;
+        http.setTimeout(1000);
+        QSignalSpy done(&http, &HttpCommObject::finishedNetWork);
+        QSignalSpy failed(&http, &HttpCommObject::netWorkError);
+        QElapsedTimer clock;
+        clock.start();
+        http.sendRequest(m_fixture->url(kCurrencies), QByteArray(), false, false);
+        http.sendRequest(m_fixture->url(kCountries), QByteArray(), false, false);
+        QVERIFY(failed.wait(3000));
+        QVERIFY(clock.elapsed() < 3000);
+        QCOMPARE(done.count(), 1); // the earlier request's reply
+        QCOMPARE(QJsonDocument::fromJson(done.first().first().toByteArray()).object().value("obj").toArray().size(), 3);
+    }
+
     void peerVerificationRefusesAnUntrustedGateway()
     {
         m_fixture.reset();

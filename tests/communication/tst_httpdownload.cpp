@@ -133,6 +133,22 @@ private slots:
         QCOMPARE(untrusted.gateway().requestCount(), 0);
     }
 
+    // The expected MD5 becomes part of the file names: a text that is no hex
+    // digest never reaches a file outside the folder.
+    void md5ThatIsNoDigestLeavesTheFolderAlone()
+    {
+        const QString outside = m_fixture->appDir().write("escape.download.data", "not the installer");
+        CHttpDownload download({m_fixture->url("/files/NQPClient_2.5.7.exe"), m_folder, "../escape"});
+        QSignalSpy finished(&download, &CHttpDownload::signalReplyFinished);
+        QSignalSpy failed(&download, &CHttpDownload::signalDownloadError);
+        download.OnStartDownload();
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(!download.isBusy());
+        QCOMPARE(m_fixture->gateway().requestCount(), 0);
+        QVERIFY(QFile::exists(outside));
+    }
+
     void nothingHappensWithoutLinkOrMd5()
     {
         CHttpDownload noLink({QString(), m_folder, md5(m_content)});

@@ -569,6 +569,23 @@ void TestOrderWriter::nullRecordFails()
     auto r = OrderRecord::createComplete();
     QVERIFY(!f->db->orderOperator().saveOrderRecord(f->db->userDatabase(), r.get(),
                                                     QStringLiteral("no_such_table"), false));
+    // A record missing any of its parts is refused, not read through a null part.
+    for (int missing = 0; missing < 3; ++missing) {
+        auto partial = OrderRecord::createComplete();
+        partial->waybillNo = QStringLiteral("SF100");
+        if (missing == 0)
+            partial->sender.reset();
+        else if (missing == 1)
+            partial->receiver.reset();
+        else
+            partial->service.reset();
+        QVERIFY(!f->db->saveOrder(partial.get(), false, false));
+        QVERIFY(!f->db->saveOrder(partial.get(), true, false));
+    }
+    QCOMPARE(column(f->db->userDatabase(), QStringLiteral("select count(*) from order_waybill")),
+             QVariantList{0});
+    QCOMPARE(column(f->db->userDatabase(), QStringLiteral("select count(*) from scan_order_waybill")),
+             QVariantList{0});
 }
 
 void TestOrderWriter::deletes()

@@ -2,10 +2,13 @@
 
 #include "common/JsonConfig.h"
 #include "database/OrderWaybillOperator.h"
+#include "platform/sqlcipher/SqlCipherDriver.h"
 
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 // The schemas of SysConfig.db, UserConfig.db and a user's file, compared
 // with snapshots written from the table definitions; their upgrade and
@@ -24,6 +27,7 @@ private slots:
     void noKeyOpensAndCreatesNoFile();
     void upgradeAddsMissingTablesAndKeepsRows();
     void partialSchemaIsCompleted();
+    void failedSchemaStatementIsLogged();
     void openingTwiceChangesNothing();
     void defaultTriggersKeepOneDefault_data();
     void defaultTriggersKeepOneDefault();
@@ -257,6 +261,47 @@ void TestSchema::partialSchemaIsCompleted()
     // A re-created sync-time table gets its one row again.
     QCOMPARE(column(f.db->userDatabase(), QStringLiteral("select last_time from user_address_sync_time")),
              QVariantList{QStringLiteral("")});
+}
+
+// A file whose grabbed orders hold one waybill number twice cannot gain the
+// unique index: the failure is logged with the driver's error and in the
+// schema's own form, and the rows stay.
+void TestSchema::failedSchemaStatementIsLogged()
+{
+    DbFixture f;
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.openUser());
+    {
+        QSqlQuery q(f.db->userDatabase());
+        QVERIFY(q.exec(QStringLiteral("drop index waybill_unique")));
+        QVERIFY(q.exec(QStringLiteral("insert into grab_order_waybill (waybill_no) values ('SF1')")));
+        QVERIFY(q.exec(QStringLiteral("insert into grab_order_waybill (waybill_no) values ('SF1')")));
+    }
+    f.restart();
+    QVERIFY(f.openSystemFiles());
+    const QString statement = QStringLiteral(
+        "CREATE UNIQUE INDEX waybill_unique ON grab_order_waybill (                waybill_no            );");
+    LogCapture log;
+    f.db->openUserDatabase(QStringLiteral("tester"));
+    const QStringList entries = log.entries();
+    const auto withError = std::find_if(entries.cbegin(), entries.cend(), [&](const QString &entry) {
+        return entry.contains(QStringLiteral("数据库操作失败， SQL[") + statement + QStringLiteral("], 错误信息："));
+    });
+    QVERIFY2(withError != entries.cend(), qPrintable(entries.join(QLatin1Char('\n'))));
+    QVERIFY(withError->contains(QStringLiteral("UNIQUE"), Qt::CaseInsensitive));
+    QVERIFY(std::any_of(entries.cbegin(), entries.cend(), [&](const QString &entry) {
+        return entry.endsWith(QStringLiteral("数据库操作失败, SQ\tL[") + statement + QLatin1Char(']'));
+    }));
+    QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+    {
+        file.setDatabaseName(DatabaseOperator::userDatabasePath(QStringLiteral("tester")));
+        QVERIFY(file.open());
+        QVERIFY(sqlCipherSetKey(file, f.db->databaseKey()));
+        QCOMPARE(column(file, QStringLiteral("select count(*) from grab_order_waybill")), QVariantList{2});
+        file.close();
+    }
+    file = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
 }
 
 void TestSchema::openingTwiceChangesNothing()

@@ -284,14 +284,27 @@ void CPromptLineEdit::slotTextEdited(const QString &text)
 {
     if (!m_lineEdit)
         return;
+    // White space at both ends goes as the user types, except white space
+    // directly in front of the cursor at the end or behind it at the start.
+    // The cursor is followed by position, not by a marker written into the
+    // text: a marker could join with characters the user typed ("^&" before
+    // the cursor) and scramble them. A marker the user typed is dropped.
     const QString marker = QString::fromLatin1(kMarker);
-    QString marked = text;
-    marked.insert(qBound(0, m_lineEdit->cursorPosition(), marked.size()), marker);
-    marked = marked.trimmed();
-    const int position = marked.indexOf(marker);
-    marked.remove(marker);
-    m_lineEdit->setText(marked);
-    m_lineEdit->setCursorPosition(qMax(0, position));
+    QString edited = text;
+    int cursor = qBound(0, m_lineEdit->cursorPosition(), edited.size());
+    for (int at = edited.indexOf(marker); at >= 0; at = edited.indexOf(marker, at)) {
+        edited.remove(at, marker.size());
+        if (cursor > at)
+            cursor = qMax(at, cursor - marker.size());
+    }
+    int start = 0;
+    while (start < cursor && edited.at(start).isSpace())
+        ++start;
+    int end = edited.size();
+    while (end > cursor && edited.at(end - 1).isSpace())
+        --end;
+    m_lineEdit->setText(edited.mid(start, end - start));
+    m_lineEdit->setCursorPosition(cursor - start);
 }
 
 void CPromptLineEdit::slotTextChanged()

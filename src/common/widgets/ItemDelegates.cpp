@@ -189,6 +189,12 @@ QRect ButtonDelegate::buttonRect(const QRect &cell) const
                  cell.top() + (cell.height() - buttonHeight) / 2, buttonWidth, buttonHeight);
 }
 
+QRect ButtonDelegate::hitRect(const QRect &cell) const
+{
+    return QRect(cell.left() + (cell.width() - buttonWidth) / 2,
+                 cell.top() + (cell.height() - buttonHeight) / 2, buttonWidth, buttonHeight);
+}
+
 void ButtonDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                            const QModelIndex &index) const
 {
@@ -213,7 +219,7 @@ bool ButtonDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QSty
     if (!isMouseEvent(event))
         return false;
     lastPos = static_cast<QMouseEvent *>(event)->pos();
-    if (!buttonRect(option.rect).contains(lastPos))
+    if (!hitRect(option.rect).contains(lastPos))
         return false;
     if (event->type() == QEvent::MouseButtonRelease) {
         if (view && view->selectionModel())
@@ -272,14 +278,12 @@ bool checkbox_delegate::editorEvent(QEvent *event, QAbstractItemModel *model, co
     if (!servesColumn(index.column()))
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // Like a check box: a double click arrives as a press and a
+        // double-click, toggles twice and ends as it was.
         model->setData(index, !index.data(Qt::UserRole).toBool(), Qt::UserRole);
         emit clicked(index);
-        return true;
-    }
-    case QEvent::MouseButtonDblClick:
-        // The press of the same double click has toggled already: one
-        // double click changes the state once.
         return true;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent *>(event)->key();

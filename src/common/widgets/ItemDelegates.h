@@ -87,8 +87,10 @@ public:
     QStringList tips{QStringLiteral("edit")};
     QPoint lastPos;
 
-    // The box in which the word is drawn; it is also the box that reacts to clicks.
+    // The box in which the word is drawn (40 pixels right of the cell's centre box).
     QRect buttonRect(const QRect &cell) const;
+    // The box that reacts to clicks: button width x button height centred in the cell.
+    QRect hitRect(const QRect &cell) const;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
