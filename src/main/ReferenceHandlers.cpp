@@ -57,24 +57,9 @@ void initPayMethods()
     offeredPayMethods.remove(offeredPayMethods.lastKey());
 }
 
-bool parseReply(const QByteArray &body, QJsonObject *reply)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    *reply = document.object();
-    return true;
-}
-
-bool isSuccess(const QJsonObject &reply)
-{
-    return reply.value(QStringLiteral("success")).toBool(false);
-}
-
 void replyBusinessTypes(DatabaseOperator *db, const QJsonObject &reply, const PageHooks &hooks)
 {
-    if (!isSuccess(reply)) {
+    if (!isSuccessReply(reply)) {
         log("错误", QStringLiteral("[响应] 获取业务类型失败， 错误：") + text(reply, "errorMessage"));
     } else {
         log("运行", QStringLiteral("业务类型请求成功！"));
@@ -120,8 +105,8 @@ void replyDepartments(DatabaseOperator *db, const QByteArray &body, const PageHo
                       QWidget *parent)
 {
     QJsonObject reply;
-    const bool parsed = parseReply(body, &reply);
-    if (!parsed || !isSuccess(reply)) {
+    const bool parsed = parseJsonObject(body, &reply);
+    if (!parsed || !isSuccessReply(reply)) {
         message_box::information(parent, QStringLiteral("错误"), text(reply, "errorMessage"),
                                  QStringLiteral("确定"));
         return;
@@ -153,7 +138,7 @@ void replyDepartments(DatabaseOperator *db, const QByteArray &body, const PageHo
 void replyCountries(const QByteArray &body)
 {
     QJsonObject reply;
-    if (!parseReply(body, &reply) || !isSuccess(reply)) {
+    if (!parseJsonObject(body, &reply) || !isSuccessReply(reply)) {
         log("错误", QStringLiteral("[响应] 获取国家信息失败， 错误：") + text(reply, "errorMessage"));
         return;
     }
@@ -173,7 +158,7 @@ void replyCountries(const QByteArray &body)
 void replyCurrencies(const QByteArray &body)
 {
     QJsonObject reply;
-    if (!parseReply(body, &reply) || !isSuccess(reply)) {
+    if (!parseJsonObject(body, &reply) || !isSuccessReply(reply)) {
         log("错误", QStringLiteral("[响应] 获取货币信息失败， 错误：") + text(reply, "errorMessage"));
         return;
     }
@@ -191,7 +176,7 @@ void replyCurrencies(const QByteArray &body)
 void replyWarmZones(DatabaseOperator *db, const QByteArray &body)
 {
     QJsonObject reply;
-    if (!parseReply(body, &reply) || !isSuccess(reply)) {
+    if (!parseJsonObject(body, &reply) || !isSuccessReply(reply)) {
         log("错误", QStringLiteral("[响应] 拉取温区数据失败， 错误：") + text(reply, "errorMessage"));
         return;
     }
@@ -211,9 +196,9 @@ void replyWarmZones(DatabaseOperator *db, const QByteArray &body)
 void replyMonthlyCards(DatabaseOperator *db, const QByteArray &body)
 {
     QJsonObject reply;
-    if (!parseReply(body, &reply) || reply.isEmpty())
+    if (!parseJsonObject(body, &reply) || reply.isEmpty())
         return;
-    if (!isSuccess(reply)) {
+    if (!isSuccessReply(reply)) {
         log("运行", QStringLiteral("[响应] 获取月结卡信息失败，错误信息: ") + text(reply, "errorMessage"));
         return;
     }
@@ -260,9 +245,9 @@ void replyMonthlyCards(DatabaseOperator *db, const QByteArray &body)
 void replyHsrAuthorizations(DatabaseOperator *db, const QByteArray &body)
 {
     QJsonObject reply;
-    if (!parseReply(body, &reply) || reply.isEmpty())
+    if (!parseJsonObject(body, &reply) || reply.isEmpty())
         return;
-    if (!isSuccess(reply)) {
+    if (!isSuccessReply(reply)) {
         log("运行", QStringLiteral("[响应] 拉取用户dozev权限失败， 错误：") + text(reply, "errorMessage"));
         return;
     }
@@ -277,9 +262,9 @@ void replyHsrAuthorizations(DatabaseOperator *db, const QByteArray &body)
 void replyHsrDeadlines(DatabaseOperator *db, const QByteArray &body)
 {
     QJsonObject reply;
-    if (!parseReply(body, &reply) || reply.isEmpty())
+    if (!parseJsonObject(body, &reply) || reply.isEmpty())
         return;
-    if (!isSuccess(reply)) {
+    if (!isSuccessReply(reply)) {
         log("运行", QStringLiteral("[响应] 拉取高铁流向信息失败， 错误：") + text(reply, "errorMessage"));
         return;
     }

@@ -35,9 +35,5 @@ void replyMonthlyCards(DatabaseOperator *db, const QByteArray &body);     // tas
 void replyHsrAuthorizations(DatabaseOperator *db, const QByteArray &body); // task 9
 void replyHsrDeadlines(DatabaseOperator *db, const QByteArray &body);     // task 10
 
-// A reply body parsed as an object; false when it is not a JSON object.
-bool parseReply(const QByteArray &body, QJsonObject *reply);
-// Whether the reply carries "success": true.
-bool isSuccess(const QJsonObject &reply);
 
 } // namespace ReferenceHandlers

@@ -3,6 +3,7 @@
 #include "CloudTemplates.h"
 #include "ReferenceHandlers.h"
 #include "common/ClientLog.h"
+#include "common/HelperFunctions.h"
 #include "common/GlobalData.h"
 #include "communication/NetworkSecurity.h"
 #include "database/DatabaseOperator.h"
@@ -101,7 +102,7 @@ QString workbookFileName(InitThread::InitThread_Task task)
 
 void replyExtraCards(const QJsonObject &reply)
 {
-    if (!ReferenceHandlers::isSuccess(reply))
+    if (!isSuccessReply(reply))
         return;
     const QString cards = text(reply, "obj");
     if (cards.isEmpty())
@@ -115,7 +116,7 @@ void replyExtraCards(const QJsonObject &reply)
 void replyBusinessConfig(const QByteArray &body, const PageHooks &hooks)
 {
     QJsonObject reply;
-    if (!ReferenceHandlers::parseReply(body, &reply) || !ReferenceHandlers::isSuccess(reply)) {
+    if (!parseJsonObject(body, &reply) || !isSuccessReply(reply)) {
         CLIENT_LOG("错误", "窗口主体",
                    QStringLiteral("[响应] 获取业务配置失败， 错误：") + text(reply, "errorMessage"));
         return;
@@ -128,7 +129,7 @@ void replyBusinessConfig(const QByteArray &body, const PageHooks &hooks)
 void replyDefaultOrderSettings(DatabaseOperator *db, const QJsonObject &reply)
 {
     // A failed reply never overwrites the stored defaults.
-    if (!ReferenceHandlers::isSuccess(reply))
+    if (!isSuccessReply(reply))
         return;
     const QJsonValue obj = reply.value(QStringLiteral("obj"));
     if (obj.isUndefined() || obj.isNull() || obj.toObject().isEmpty() || !db)

@@ -44,26 +44,11 @@ int statusOf(const QJsonValue &value)
     return ok ? n : 0;
 }
 
-bool parseObject(const QByteArray &body, QJsonObject *out)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    *out = document.object();
-    return true;
-}
-
-bool isSuccess(const QJsonObject &reply)
-{
-    return reply.value(QStringLiteral("success")).toBool(false);
-}
-
 } // namespace
 
 bool parseCardList(const QJsonObject &reply, MonthlyCardList *out)
 {
-    if (!isSuccess(reply))
+    if (!isSuccessReply(reply))
         return false;
     const QJsonValue obj = reply.value(QStringLiteral("obj"));
     if (!obj.isObject())
@@ -128,7 +113,7 @@ bool applyCardListReply(DatabaseOperator *db, const QByteArray &body)
 {
     QJsonObject reply;
     MonthlyCardList list;
-    if (!parseObject(body, &reply) || !parseCardList(reply, &list))
+    if (!parseJsonObject(body, &reply) || !parseCardList(reply, &list))
         return false;
     return storeCardList(db, list);
 }
@@ -193,7 +178,7 @@ QByteArray defaultCardBody(const QString &cardNumber)
 AddCardResult parseAddCardReply(const QJsonObject &reply)
 {
     AddCardResult result;
-    result.success = isSuccess(reply);
+    result.success = isSuccessReply(reply);
     result.obj = jsonNumberOrText(reply.value(QStringLiteral("obj")));
     result.errorMessage = text(reply, "errorMessage");
     for (const QJsonValue &value : reply.value(QStringLiteral("params")).toArray()) {
@@ -212,11 +197,11 @@ bool parseDeleteReply(const QByteArray &body, QString *message)
 {
     const QString networkText = QStringLiteral("网络异常，请检查网络连接!");
     QJsonObject reply;
-    if (!parseObject(body, &reply) || reply.isEmpty()) {
+    if (!parseJsonObject(body, &reply) || reply.isEmpty()) {
         *message = networkText;
         return false;
     }
-    if (isSuccess(reply))
+    if (isSuccessReply(reply))
         return true;
     const QString error = text(reply, "errorMessage");
     *message = error.isEmpty() ? networkText : error;
