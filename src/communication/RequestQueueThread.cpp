@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "NetworkSecurity.h"
@@ -77,15 +78,10 @@ void RequestQueueThread::run()
         QMutexLocker lock(&m_queueLock);
         m_waker = &waker;
     }
-    struct Unregister
-    {
-        RequestQueueThread *self;
-        ~Unregister()
-        {
-            QMutexLocker lock(&self->m_queueLock);
-            self->m_waker = nullptr;
-        }
-    } unregister{this};
+    const auto unregister = qScopeGuard([this] {
+        QMutexLocker lock(&m_queueLock);
+        m_waker = nullptr;
+    });
 
     for (int i = 0;; ++i) {
         QNetworkReply *reply = nullptr;
