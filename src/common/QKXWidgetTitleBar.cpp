@@ -33,10 +33,19 @@ QKXWidgetTitleBar::QKXWidgetTitleBar(const QString &title, const QString &pictur
     closeButton->setAutoDefault(false);
     connect(closeButton, &QPushButton::clicked, this, &QKXWidgetTitleBar::closeSig);
 
+    const QColor blue(28, 129, 219);
     QPalette pal = palette();
-    pal.setColor(QPalette::All, QPalette::Window, QColor(28, 129, 219));
+    pal.setColor(QPalette::All, QPalette::Window, blue);
     setPalette(pal);
     setAutoFillBackground(true);
+    // The same look in a sheet of the bar's own, which outranks the sheets of
+    // a styled page the bar's dialog is opened from (painted as a styled
+    // background, which a widget subclass does only when asked to).
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QKXWidgetTitleBar{background-color:%1;border:none;}"
+                                 "QLabel{background:transparent;border:none;}"
+                                 "QPushButton{border:none;}")
+                      .arg(blue.name()));
 
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(pictureLabel);

@@ -6,7 +6,8 @@
 class QLabel;
 
 // A simple blue title bar: picture, title and a close button. It moves
-// nothing and closes nothing itself; the owner connects closeSig.
+// nothing and closes nothing itself; the owner connects closeSig. Like
+// TitleBar it keeps its colours over a styled parent page.
 class QKXWidgetTitleBar : public QWidget
 {
     Q_OBJECT

@@ -29,6 +29,7 @@ TitleBar::TitleBar(const QString &picture, const QString &title, QWidget *parent
     pictureLabel->setFixedSize(20, 20);
     pictureLabel->setScaledContents(true);
     pictureLabel->setPixmap(QPixmap(picture));
+    pictureLabel->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
 
     m_pTitleLabel = new QLabel(title, this);
     m_pTitleLabel->setObjectName(QStringLiteral("whiteLabel"));
@@ -36,6 +37,7 @@ TitleBar::TitleBar(const QString &picture, const QString &title, QWidget *parent
     QPalette titlePalette = m_pTitleLabel->palette();
     titlePalette.setColor(QPalette::WindowText, Qt::white);
     m_pTitleLabel->setPalette(titlePalette);
+    m_pTitleLabel->setStyleSheet(QStringLiteral("background:transparent;border:none;color:white;"));
 
     m_pMinimizeButton = new QPushButton(this);
     m_pMaximizeButton = new QPushButton(this);
@@ -75,6 +77,16 @@ void TitleBar::setBackgroundColor(const QColor &color)
     pal.setColor(QPalette::All, QPalette::Window, color);
     setPalette(pal);
     setAutoFillBackground(true);
+    // The same colour as a sheet of the bar's own, painted as a styled
+    // background (a widget subclass paints one only when asked to). The sheet
+    // also keeps a page's border off the close button, whose own sheet names
+    // no border width. (Set here only: with Qt 5.15 a sheet without a
+    // background given to the bar at construction left the later colour
+    // unpainted under a styled page.)
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("TitleBar{background-color:%1;border:none;}"
+                                 "QPushButton#closeButton{border:none;}")
+                      .arg(color.name()));
 }
 
 void TitleBar::hideMinMaxButtons()

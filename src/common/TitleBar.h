@@ -11,6 +11,11 @@ class QPushButton;
 // maximize and close buttons. Pressing the mouse on it lets the window system
 // move the window. Owners usually colour it, hide the minimize and maximize
 // buttons and restyle the close button.
+//
+// The bar and its labels carry their look in style sheets of their own:
+// sheets of the parent chain reach into a dialog opened from a styled page (a
+// page's "QWidget{background:white;}" would paint the bar and its title
+// white), and a widget's own sheet outranks all of them.
 class TitleBar : public QWidget
 {
     Q_OBJECT
@@ -19,7 +24,8 @@ public:
     TitleBar(const QString &picture, const QString &title, QWidget *parent = nullptr);
 
     void setTitle(const QString &title);
-    // Window colour of the bar for all colour groups, background filled.
+    // Window colour of the bar for all colour groups, background filled; kept
+    // whatever the sheets of the bar's ancestors say.
     void setBackgroundColor(const QColor &color);
     void hideMinMaxButtons();
     // Gives the close button the blue filled look. The picture paths are

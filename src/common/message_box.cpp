@@ -39,6 +39,25 @@ QSize buttonSize()
     return picture.isNull() ? QSize(126, 38) : picture.size();
 }
 
+// The box's style sheet. Sheets of the parent chain reach into a box opened
+// from a styled page, and a window's own sheet outranks them for every
+// property it names: so the box names the background, text colour and border
+// of itself and of its labels (the title bar and the buttons carry sheets of
+// their own). The rules are scoped to the box's object name so that they stop
+// at the box.
+QString boxStyleSheet(QDialog *dialog)
+{
+    const QString name = QString::fromLatin1(dialog->metaObject()->className());
+    dialog->setObjectName(name);
+    return QStringLiteral("message_box{ border:1px solid #afdfdfdf }"
+                          "new_message_box{border:none;}"
+                          "QDialog#%1{background:white;}"
+                          "QDialog#%1 QLabel{background:transparent;border:none;}"
+                          "QDialog#%1 QLabel#textLabel{color:black;}"
+                          "QDialog#%1 new_QLabelTip{background:transparent;border:none;}")
+        .arg(name);
+}
+
 // Builds the frameless box shared by message_box and new_message_box. The
 // texts come in already translated in the caller's context.
 BoxParts buildBox(QDialog *dialog, const QString &text, const QString &okText,
@@ -51,7 +70,7 @@ BoxParts buildBox(QDialog *dialog, const QString &text, const QString &okText,
     dialog->setPalette(pal);
     dialog->setAutoFillBackground(true);
     dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->setStyleSheet(QStringLiteral("message_box{ border:1px solid #afdfdfdf }"));
+    dialog->setStyleSheet(boxStyleSheet(dialog));
 
     parts.titleBar = new TitleBar(QStringLiteral(":/images/settings/info.png"), QString(), dialog);
     parts.titleBar->setBackgroundColor(QColor(28, 129, 219));

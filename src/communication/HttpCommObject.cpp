@@ -78,7 +78,7 @@ void HttpCommObject::slot_replyFinished(QNetworkReply *reply)
             return;
         }
         emit netWorkError(NetworkSecurity::replyErrorText(reply));
-    } else if (!NetworkSecurity::isJsonBody(body)) {
+    } else if (!m_deliverMalformed && !NetworkSecurity::isJsonBody(body)) {
         // An empty or malformed body is no answer the caller could use.
         CLIENT_LOG("错误", "窗口主体",
                    QStringLiteral("响应数据无效：") + loggable(reply->url()));

@@ -48,6 +48,11 @@ public:
     void setTimeout(int ms) { m_timeoutMs = ms; }
     int timeout() const { return m_timeoutMs; }
 
+    // For a caller that judges reply bodies itself: an empty or non-JSON body
+    // of a completed exchange then arrives as finishedNetWork() instead of
+    // being reported as netWorkError().
+    void setDeliverMalformedBodies(bool on) { m_deliverMalformed = on; }
+
     bool isWaiting() const { return m_syncWaiting; }
     // How many blocking requests of the process wait in their local event loop.
     static int blockingRequestsWaiting();
@@ -72,4 +77,5 @@ private:
     QNetworkAccessManager *m_manager;
     int m_timeoutMs = kDefaultTimeoutMs;
     bool m_syncWaiting = false;
+    bool m_deliverMalformed = false;
 };

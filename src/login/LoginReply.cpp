@@ -39,6 +39,13 @@ EnvelopeCheck checkReplyEnvelope(const QByteArray &body, QJsonObject *out, QStri
     for (const char *key : {"success", "errorCode", "errorMessage", "obj"})
         if (!obj.contains(QLatin1String(key)))
             return EnvelopeCheck::Incomplete;
+    // A "success" of another type would read as a refusal, and a refusal
+    // without a text would put up an empty box.
+    const QJsonValue success = obj.value(QLatin1String("success"));
+    if (!success.isBool())
+        return EnvelopeCheck::Malformed;
+    if (!success.toBool() && !obj.value(QLatin1String("errorMessage")).isString())
+        return EnvelopeCheck::Malformed;
     if (out)
         *out = obj;
     return EnvelopeCheck::Valid;

@@ -30,10 +30,11 @@ QByteArray buildLoginRequestBody(const LoginRequest &request);
 
 // The reply envelope {"success","errorCode","errorMessage","obj"}.
 enum class EnvelopeCheck {
-    Valid,     // all four keys present; *out holds the object
-    Empty,     // empty body: ignored silently
-    NotJson,   // *parseError holds the parser's text
-    Incomplete // a key is missing
+    Valid,      // all four keys present and readable; *out holds the object
+    Empty,      // empty body: ignored silently
+    NotJson,    // *parseError holds the parser's text
+    Incomplete, // a key is missing
+    Malformed   // "success" is no boolean, or a refusal's "errorMessage" is no text
 };
 EnvelopeCheck checkReplyEnvelope(const QByteArray &body, QJsonObject *out, QString *parseError);
 

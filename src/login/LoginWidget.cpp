@@ -77,8 +77,11 @@ LoginWidget::LoginWidget(DatabaseOperator *database, QWidget *parent)
     connect(m_captchaRequester, &HttpCommObject::finishedNetWork, this,
             [this](const QByteArray &body) { replyFrom(m_captchaRequester, body); });
     for (HttpCommObject *requester :
-         {m_loginRequester, m_linkRequester, m_versionRequester, m_captchaRequester})
+         {m_loginRequester, m_linkRequester, m_versionRequester, m_captchaRequester}) {
         connect(requester, &HttpCommObject::netWorkError, this, &LoginWidget::OnNetWorkError);
+        // parseReply judges the body: a malformed one is the server's fault, not the network's.
+        requester->setDeliverMalformedBodies(true);
+    }
 
     if (m_database) {
         m_database->ensureUserConfigDatabaseOpen();
@@ -476,6 +479,7 @@ bool LoginWidget::parseReply(const QByteArray &body, QJsonObject &reply)
         showError(tr("服务器数据异常。"));
         return false;
     case EnvelopeCheck::Incomplete:
+    case EnvelopeCheck::Malformed:
         showError(tr("服务器数据异常。"));
         return false;
     }

@@ -1,10 +1,14 @@
 #include "TestSupport.h"
 
 #include "common/GlobalData.h"
+#include "common/QKXWidgetTitleBar.h"
+#include "common/TitleBar.h"
 #include "common/message_box.h"
 #include "common/statistical_recorder.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -78,6 +82,89 @@ void endRunningBox(Ending ending, Shown *shown)
             break;
         }
     });
+}
+
+// The title bars' blue.
+const QColor kBarBlue(28, 129, 219);
+
+// A window as it is drawn, with the places of its title bar and labels.
+struct Rendered
+{
+    bool ran = false;
+    QImage image;
+    QRect bar;
+    QRect title;
+    QString titleText;
+    QRect text;
+};
+
+Rendered render(QWidget *window, QWidget *bar, QLabel *title, QLabel *text)
+{
+    Rendered r;
+    r.ran = true;
+    r.image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    r.bar = QRect(bar->mapTo(window, QPoint()), bar->size());
+    r.title = QRect(title->mapTo(window, QPoint()), title->size());
+    r.titleText = title->text();
+    if (text)
+        r.text = QRect(text->mapTo(window, QPoint()), text->size());
+    return r;
+}
+
+// Once exec() runs, draws the modal box and ends it with its visible button.
+void renderRunningBox(Rendered *rendered)
+{
+    QTimer::singleShot(0, [rendered] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        auto *bar = box->findChild<TitleBar *>();
+        auto *title = box->findChild<QLabel *>(QStringLiteral("whiteLabel"));
+        auto *text = box->findChild<QLabel *>(QStringLiteral("textLabel"));
+        if (bar && title && text)
+            *rendered = render(box, bar, title, text);
+        box->close();
+    });
+}
+
+bool isWhitish(QRgb pixel)
+{
+    return qRed(pixel) > 180 && qGreen(pixel) > 180 && qBlue(pixel) > 180;
+}
+
+// Whether some pixel of the rectangle passes the test.
+template <class Test>
+bool anyPixel(const QImage &image, const QRect &rect, Test test)
+{
+    const QRect area = rect.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (test(image.pixel(x, y)))
+                return true;
+    return false;
+}
+
+// The share of the rectangle's pixels that pass the test.
+template <class Test>
+double share(const QImage &image, const QRect &rect, Test test)
+{
+    const QRect area = rect.intersected(image.rect());
+    int passed = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            passed += test(image.pixel(x, y)) ? 1 : 0;
+    return area.isEmpty() ? 0.0 : double(passed) / (area.width() * area.height());
+}
+
+// The bar is blue, behind its title too, and the title is drawn on it in white.
+void verifyBlueBarWithTitle(const Rendered &r, const QString &title)
+{
+    QVERIFY(r.ran);
+    QCOMPARE(r.titleText, title);
+    QCOMPARE(QColor(r.image.pixel(r.bar.left() + 2, r.bar.center().y())), kBarBlue);
+    const double blueBehindTitle = share(r.image, r.title, [](QRgb p) { return QColor(p) == kBarBlue; });
+    QVERIFY2(blueBehindTitle > 0.5, qPrintable(QStringLiteral("blue behind the title: %1").arg(blueBehindTitle)));
+    QVERIFY2(anyPixel(r.image, r.title, isWhitish), "no title drawn on the bar");
 }
 
 void moveMouse(QWidget *widget, const QPoint &pos)
@@ -365,6 +452,120 @@ private slots:
         QCOMPARE(picture->styleSheet(), QStringLiteral("border:0px ;"));
         QToolTip::hideText();
         box.close();
+    }
+
+    // A page's sheet reaches into the windows opened from it; the box keeps
+    // its blue bar with the white title, its white body and its black text.
+    void boxKeepsItsLookOverAStyledPage_data()
+    {
+        QTest::addColumn<QString>("pageSheet");
+        QTest::addColumn<bool>("surcharge");
+        QTest::newRow("plain page") << QString() << false;
+        QTest::newRow("white page") << "QWidget{background:white;}" << false;
+        QTest::newRow("dark page") << "QWidget{background:#202020;color:#ff0000;border:2px solid #00ff00;}"
+                                   << false;
+        QTest::newRow("buttons and labels") << "QPushButton{background:yellow;border:3px solid red;color:green;}"
+                                               "QLabel{border:1px solid red;}"
+                                            << false;
+        QTest::newRow("white labels") << "QLabel{background:white;color:white;}" << false;
+        QTest::newRow("surcharge box, white page") << "QWidget{background:white;}" << true;
+        QTest::newRow("surcharge box, dark page")
+            << "QWidget{background:#202020;color:#ff0000;border:2px solid #00ff00;}" << true;
+    }
+    void boxKeepsItsLookOverAStyledPage()
+    {
+        QFETCH(QString, pageSheet);
+        QFETCH(bool, surcharge);
+        // The box opened from a page with the given sheet, as it is drawn.
+        auto boxOver = [surcharge](const QString &sheet) {
+            QWidget page;
+            page.setStyleSheet(sheet);
+            page.resize(700, 500);
+            auto *pageLabel = new QLabel(QStringLiteral("账户信息"), &page);
+            pageLabel->move(20, 20);
+            page.show();
+            (void)QTest::qWaitForWindowExposed(&page);
+            RealDialogs real;
+            Rendered r;
+            renderRunningBox(&r);
+            if (surcharge)
+                new_message_box::question(&page, "提示", "该单可能产生住宅/偏远附加费用", "取消", "确定");
+            else
+                message_box::information(&page, "错误", "保存失败", "确定");
+            return r;
+        };
+        const Rendered r = boxOver(pageSheet);
+
+        verifyBlueBarWithTitle(r, surcharge ? QStringLiteral("提示") : QStringLiteral("错误"));
+        // The body is white, under the text too, and the text is dark on it.
+        QCOMPARE(QColor(r.image.pixel(3, r.bar.bottom() + 3)), QColor(Qt::white));
+        QCOMPARE(QColor(r.image.pixel(r.text.left() + 1, r.text.top() + 1)), QColor(Qt::white));
+        QVERIFY(anyPixel(r.image, r.text, [](QRgb p) { return qGray(p) < 100; }));
+        QVERIFY(!anyPixel(r.image, r.text, [](QRgb p) { return qRed(p) > 150 && qGreen(p) < 80; }));
+        // Pixel for pixel the box as over an unstyled page.
+        const Rendered plain = boxOver(QString());
+        QVERIFY(plain.ran);
+        QCOMPARE(r.image.size(), plain.image.size());
+        QVERIFY(r.image == plain.image);
+    }
+
+    // Every dialog built on the shared title bars keeps the bar's look.
+    void titleBarsKeepTheirLookOverAStyledPage_data()
+    {
+        QTest::addColumn<QString>("pageSheet");
+        QTest::addColumn<bool>("simpleBar");
+        QTest::newRow("title bar, white page") << "QWidget{background:white;}" << false;
+        QTest::newRow("title bar, dark labels") << "QLabel{background:#202020;color:#202020;border:1px solid red;}"
+                                                << false;
+        QTest::newRow("title bar, framed page") << "QWidget{background:#202020;border:2px solid #00ff00;}" << false;
+        QTest::newRow("simple bar, white page") << "QWidget{background:white;}" << true;
+        QTest::newRow("simple bar, dark labels") << "QLabel{background:#202020;color:#202020;}" << true;
+        QTest::newRow("simple bar, framed page") << "QWidget{background:#202020;border:2px solid #00ff00;}" << true;
+    }
+    void titleBarsKeepTheirLookOverAStyledPage()
+    {
+        QFETCH(QString, pageSheet);
+        QFETCH(bool, simpleBar);
+        const QString title = QStringLiteral("系统设置");
+        // A dialog on the bar, opened from a page with the given sheet, as it is drawn.
+        auto dialogOver = [simpleBar, &title](const QString &sheet) {
+            QWidget page;
+            page.setStyleSheet(sheet);
+            page.resize(700, 500);
+            page.show();
+            QDialog dialog(&page, Qt::FramelessWindowHint);
+            auto *layout = new QVBoxLayout(&dialog);
+            layout->setContentsMargins(0, 0, 0, 0);
+            QWidget *bar = nullptr;
+            QLabel *titleLabel = nullptr;
+            if (simpleBar) {
+                bar = new QKXWidgetTitleBar(title, QStringLiteral(":/images/settings/info.png"), &dialog);
+                for (QLabel *label : bar->findChildren<QLabel *>())
+                    if (label->text() == title)
+                        titleLabel = label;
+            } else {
+                auto *titleBar = new TitleBar(QStringLiteral(":/images/settings/info.png"), title, &dialog);
+                titleBar->setBackgroundColor(kBarBlue);
+                titleBar->hideMinMaxButtons();
+                titleBar->setCloseButtonStyle(QStringLiteral(":/show_setting/show_setting/close.png"),
+                                              QStringLiteral(":/show_setting/show_setting/close.png"));
+                titleLabel = titleBar->findChild<QLabel *>(QStringLiteral("whiteLabel"));
+                bar = titleBar;
+            }
+            layout->addWidget(bar);
+            layout->addStretch();
+            dialog.resize(400, 200);
+            dialog.show();
+            (void)QTest::qWaitForWindowExposed(&dialog);
+            return titleLabel ? render(&dialog, bar, titleLabel, nullptr) : Rendered();
+        };
+        const Rendered r = dialogOver(pageSheet);
+        verifyBlueBarWithTitle(r, title);
+        // The bar pixel for pixel as over an unstyled page (the dialog's own body is its owner's).
+        const Rendered plain = dialogOver(QString());
+        QVERIFY(plain.ran);
+        QCOMPARE(r.bar, plain.bar);
+        QVERIFY(r.image.copy(r.bar) == plain.image.copy(plain.bar));
     }
 
     void recorderCountsPerTypeAndForwards()

@@ -325,6 +325,17 @@ private slots:
             << "服务维护中";
         QTest::newRow("missing obj") << QByteArray(R"({"success":true,"errorCode":"","errorMessage":""})")
                                      << "服务器数据异常。";
+        QTest::newRow("success as text")
+            << QByteArray(R"({"success":"true","errorCode":"","errorMessage":"","obj":{"token":"t"}})")
+            << "服务器数据异常。";
+        QTest::newRow("message not a text")
+            << QByteArray(R"({"success":false,"errorCode":"B0100","errorMessage":500,"obj":null})")
+            << "服务器数据异常。";
+        QTest::newRow("message null")
+            << QByteArray(R"({"success":false,"errorCode":"B0100","errorMessage":null,"obj":null})")
+            << "服务器数据异常。";
+        QTest::newRow("not json") << QByteArray("<html><body>502 Bad Gateway</body></html>")
+                                  << "服务器数据异常。";
     }
 
     void unknownCodeAndMalformedReplyShowABox()
@@ -332,6 +343,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, text);
         makeDialog();
+        LoginLogCapture log;
         m_fixture->gateway().setFault(kLoginPath, SandboxFault::rawBody(body));
         DialogAnswers::queueMessageBox(0);
         type("demo", "demo123");
@@ -340,6 +352,24 @@ private slots:
         QCOMPARE(DialogAnswers::shownBoxes().first().title, QString("错误"));
         QCOMPARE(DialogAnswers::shownBoxes().first().text, text);
         QVERIFY(m_login->result() != QDialog::Accepted);
+        QVERIFY(g_sessionToken.isEmpty());
+        QCOMPARE(m_login->loginButton->text(), QString("登录"));
+        // An unreadable body is logged with the parser's words.
+        const bool json = !QJsonDocument::fromJson(body).isNull();
+        QCOMPARE(log.contains("[响应] 请求系统版本失败，错误: "), !json);
+    }
+
+    // An empty body is no answer at all: no box, the form is usable again.
+    void emptyReplyShowsNothing()
+    {
+        makeDialog();
+        m_fixture->gateway().setFault(kLoginPath, SandboxFault::rawBody(QByteArray()));
+        type("demo", "demo123");
+        submit();
+        QVERIFY(DialogAnswers::shownBoxes().isEmpty());
+        QVERIFY(m_login->result() != QDialog::Accepted);
+        QVERIFY(g_sessionToken.isEmpty());
+        QVERIFY(m_login->loginButton->isEnabled());
     }
 
     void refusedPhoneBindingEndsTheProgram()

@@ -73,6 +73,28 @@ private slots:
                                 << int(EnvelopeCheck::Incomplete);
         QTest::newRow("complete") << QByteArray(R"({"success":true,"errorCode":"","errorMessage":"","obj":null})")
                                   << int(EnvelopeCheck::Valid);
+        QTest::newRow("refusal") << QByteArray(R"({"success":false,"errorCode":"B1","errorMessage":"停用","obj":null})")
+                                 << int(EnvelopeCheck::Valid);
+        // An accepted reply does not show its message: any value will do there.
+        QTest::newRow("accepted, null message")
+            << QByteArray(R"({"success":true,"errorCode":null,"errorMessage":null,"obj":{}})")
+            << int(EnvelopeCheck::Valid);
+        QTest::newRow("array") << QByteArray("[1,2]") << int(EnvelopeCheck::Incomplete);
+        QTest::newRow("success as text")
+            << QByteArray(R"({"success":"true","errorCode":"","errorMessage":"","obj":{}})")
+            << int(EnvelopeCheck::Malformed);
+        QTest::newRow("success as number")
+            << QByteArray(R"({"success":1,"errorCode":"","errorMessage":"","obj":{}})")
+            << int(EnvelopeCheck::Malformed);
+        QTest::newRow("refusal, message a number")
+            << QByteArray(R"({"success":false,"errorCode":"B1","errorMessage":404,"obj":null})")
+            << int(EnvelopeCheck::Malformed);
+        QTest::newRow("refusal, message null")
+            << QByteArray(R"({"success":false,"errorCode":"B1","errorMessage":null,"obj":null})")
+            << int(EnvelopeCheck::Malformed);
+        QTest::newRow("refusal, message an object")
+            << QByteArray(R"({"success":false,"errorCode":"B1","errorMessage":{"text":"x"},"obj":null})")
+            << int(EnvelopeCheck::Malformed);
     }
 
     void envelope()
@@ -84,6 +106,8 @@ private slots:
         QCOMPARE(int(checkReplyEnvelope(body, &out, &error)), expected);
         if (expected == int(EnvelopeCheck::NotJson))
             QVERIFY(!error.isEmpty());
+        // Only a valid envelope is handed back.
+        QCOMPARE(out.isEmpty(), expected != int(EnvelopeCheck::Valid));
     }
 
     void switchesKeepOrFallToOff()

@@ -1,4 +1,5 @@
 // Phone binding after login and the profile completion after "A0009".
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,6 +44,7 @@ private slots:
     void bindingReplies();
     void bindingCountdown();
     void leavingWithoutBindingSaysTheProgramEnds();
+    void bindingShowsItsPictureOnce();
 
     void profilePhoneValidator();
     void profileCodeRequest();
@@ -400,6 +402,36 @@ void TestSecurityPhone::profileSave()
         QVERIFY(log.contains(QStringLiteral("网络异常,")));
     if (accepted)
         QCOMPARE(fx.state().value("profilePhone").toString(), QStringLiteral("13800001111"));
+}
+
+// Opened over the login dialog, which is larger than the background picture,
+// the dialog shows the picture once: its size, corners where the picture has them.
+void TestSecurityPhone::bindingShowsItsPictureOnce()
+{
+    SecurityFixture fx;
+    const QImage picture =
+        QImage(QStringLiteral(":/register/login/register/register.png")).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!picture.isNull());
+    QWidget login;
+    login.setGeometry(100, 80, picture.width() + 100, picture.height() + 50);
+
+    QKXbindPhone dialog(&login);
+    QCOMPARE(dialog.size(), picture.size());
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QCOMPARE(dialog.geometry().center(), login.geometry().center()); // centred over the login dialog
+
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QImage shown = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), picture.size());
+    // Inside the one-pixel frame, away from the widgets.
+    const int right = picture.width() - 3;
+    const int bottom = picture.height() - 3;
+    for (const QPoint &at : {QPoint(3, 3), QPoint(right, 3), QPoint(3, bottom), QPoint(right, bottom),
+                             QPoint(picture.width() / 2, bottom), QPoint(right, picture.height() / 3)})
+        QCOMPARE(QColor(shown.pixel(at)), QColor(picture.pixel(at)));
+    // The picture's own corners differ: a repeated picture would show its top-left at the bottom right.
+    QVERIFY(picture.pixel(right, bottom) != picture.pixel(3, 3));
 }
 
 void TestSecurityPhone::profileCodeRequestRefused()

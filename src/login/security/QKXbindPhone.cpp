@@ -39,12 +39,16 @@ QKXbindPhone::QKXbindPhone(QWidget *parent) : QDialog(parent)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("资料补全"));
-    QPalette pal = palette();
-    pal.setBrush(QPalette::Window, QBrush(QPixmap(QString::fromLatin1(SecurityStyles::backgroundPicture()))));
-    setPalette(pal);
-    setAutoFillBackground(true);
-    if (parent)
-        setGeometry(parent->geometry());
+    // The picture is shown once at its own size, centred over the parent; only
+    // without the picture does the dialog take the parent's whole geometry.
+    const bool pictureSized = applySecurityBackground(this);
+    if (parent) {
+        const QRect area = parent->geometry();
+        if (pictureSized)
+            move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+        else
+            setGeometry(area);
+    }
 
     setupUi();
 

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -51,6 +53,19 @@ void WindowDragger::move(QWidget *window, QMouseEvent *event)
         return;
     window->move(window->pos() + (event->globalPos() - m_lastGlobalPos));
     m_lastGlobalPos = event->globalPos();
+}
+
+bool applySecurityBackground(QWidget *dialog)
+{
+    const QPixmap background(QString::fromLatin1(SecurityStyles::backgroundPicture()));
+    QPalette pal = dialog->palette();
+    pal.setBrush(QPalette::Window, QBrush(background));
+    dialog->setPalette(pal);
+    dialog->setAutoFillBackground(true);
+    if (background.isNull())
+        return false;
+    dialog->setFixedSize(background.size());
+    return true;
 }
 
 void paintSecurityDialogBorder(QWidget *dialog)

@@ -58,6 +58,12 @@ private:
     QPoint m_lastGlobalPos;
 };
 
+// The background picture of the security dialogs as the window brush, the
+// window fixed at the picture's size: a larger window would repeat the
+// picture (a brush tiles). False, the size left alone, when the picture
+// cannot be loaded.
+bool applySecurityBackground(QWidget *dialog);
+
 // The thin pink-grey frame around the security dialogs.
 void paintSecurityDialogBorder(QWidget *dialog);
 

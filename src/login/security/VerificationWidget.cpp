@@ -23,12 +23,7 @@ VerificationWidget::VerificationWidget(const QString &phoneNumber, QWidget *pare
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("资料补全"));
-    const QPixmap background(QString::fromLatin1(SecurityStyles::backgroundPicture()));
-    QPalette pal = palette();
-    pal.setBrush(QPalette::Window, QBrush(background));
-    setPalette(pal);
-    setAutoFillBackground(true);
-    setFixedSize(background.size());
+    applySecurityBackground(this);
 
     setupUi();
 
