@@ -53,8 +53,12 @@ void initPayMethods()
         offeredPayMethods.insert(code, name);
         ++code;
     }
-    offeredPayMethods.remove(offeredPayMethods.firstKey());
-    offeredPayMethods.remove(offeredPayMethods.lastKey());
+    // Copies: QMap::remove looks its key up again after freeing the node
+    // that a reference from firstKey()/lastKey() would point into.
+    const int firstCode = offeredPayMethods.firstKey();
+    const int lastCode = offeredPayMethods.lastKey();
+    offeredPayMethods.remove(firstCode);
+    offeredPayMethods.remove(lastCode);
 }
 
 void replyBusinessTypes(DatabaseOperator *db, const QJsonObject &reply, const PageHooks &hooks)
