@@ -118,6 +118,8 @@ Result apply(const QString &exePath, bool hasDownload, const QString &packagePat
 {
     const QString oldPath = exePath + QStringLiteral(".old");
     QFile::remove(oldPath);
+    // A copy staged by a swap that was cut short.
+    QFile::remove(exePath + QStringLiteral(".new"));
 
     Result result = Result::NothingToSwap;
     if (hasDownload && !packagePath.isEmpty() && !expectedMd5.isEmpty()) {

@@ -20,16 +20,18 @@ enum class Result {
 // command-line argument, which may be a bare name or a link).
 QString programPath();
 
-// Deletes a leftover "<exePath>.old", then, when hasDownload is true and the
-// MD5 of packagePath equals expectedMd5 (letter case ignored) and the package
-// is a program this system can start (a Windows installer is not), swaps:
-// the package first gains the executable's permission bits (a download has
-// no execute bits); "<exePath>.old" is made as a second name of (or, where
-// the file system has none, a copy of) the executable; then the package
-// replaces exePath in one rename. At no moment is exePath without a program:
-// it names the old one until the rename, the new one after it. When the
-// package cannot take the name, the ".old" name is dropped again.
-// Logs the outcome of a swap attempt and, unless it failed, the goodbye line.
+// Deletes a leftover "<exePath>.old" (and "<exePath>.new", a copy staged by
+// an interrupted swap), then, when hasDownload is true and the MD5 of
+// packagePath equals expectedMd5 (letter case ignored) and the package is a
+// program this system can start (a Windows installer is not), swaps: the
+// package first gains the executable's permission bits (a download has no
+// execute bits); "<exePath>.old" is made as a second name of (or, where the
+// file system has none, a copy of) the executable; then the package replaces
+// exePath in one rename. At no moment is exePath without a program: it names
+// the old one until the rename, the new one after it. When the package
+// cannot take the name, the ".old" name is dropped again.
+// Logs the outcome of a swap attempt and, unless the backup or the rename
+// failed, the goodbye line.
 Result apply(const QString &exePath, bool hasDownload, const QString &packagePath,
              const QString &expectedMd5);
 

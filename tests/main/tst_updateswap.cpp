@@ -94,8 +94,10 @@ private slots:
     void leftoverOldFileIsDeletedAtEveryExit()
     {
         m_app->write("NQPClient.old", "program of an earlier swap");
+        m_app->write("NQPClient.new", "copy staged by an interrupted swap");
         UpdateSwap::apply(m_exe, false, QString(), QString());
         QVERIFY(!QFile::exists(m_exe + ".old"));
+        QVERIFY(!QFile::exists(m_exe + ".new"));
         QCOMPARE(readAll(m_exe), QByteArray("old program"));
 
         // With a swap the new ".old" is the program that ran.
