@@ -18,7 +18,19 @@ const char kCloseButtonStyle[] =
     "border-radius: 3px; color: #ffffff;}QPushButton:hover{ background-color:rgb(181,181,181)}"
     "QPushButton:pressed{ background-color:rgb(14, 127, 222)}";
 
+std::function<bool(QWindow *)> g_systemMove;
+
+bool startSystemMove(QWindow *window)
+{
+    return g_systemMove ? g_systemMove(window) : window->startSystemMove();
+}
+
 } // namespace
+
+void TitleBar::setSystemMoveForTest(std::function<bool(QWindow *)> move)
+{
+    g_systemMove = std::move(move);
+}
 
 TitleBar::TitleBar(const QString &picture, const QString &title, QWidget *parent)
     : QWidget(parent)
@@ -138,10 +150,13 @@ bool TitleBar::eventFilter(QObject *watched, QEvent *event)
 void TitleBar::mousePressEvent(QMouseEvent *event)
 {
     QWidget *pWindow = window();
-    // The window system moves the window until the button is released; a
-    // window without a native handle yet has nothing to move.
-    if (pWindow->isWindow() && pWindow->windowHandle())
-        pWindow->windowHandle()->startSystemMove();
+    // The window system moves the window until the button is released. Only
+    // the bar of a window moves it: the bar of a page embedded in another
+    // window is not that window's bar. A window without a native handle yet
+    // has nothing to move.
+    const bool barOfTheWindow = pWindow == this || pWindow == parentWidget();
+    if (barOfTheWindow && pWindow->isWindow() && pWindow->windowHandle())
+        startSystemMove(pWindow->windowHandle());
     event->ignore();
 }
 

@@ -4,13 +4,17 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
+class QWindow;
 
 // The 45-pixel title bar of the frameless dialogs: picture, title, minimize,
 // maximize and close buttons. Pressing the mouse on it lets the window system
-// move the window. Owners usually colour it, hide the minimize and maximize
-// buttons and restyle the close button.
+// move the window whose bar it is (a bar embedded in a page moves nothing).
+// Owners usually colour it, hide the minimize and maximize buttons and
+// restyle the close button.
 //
 // The bar and its labels carry their look in style sheets of their own:
 // sheets of the parent chain reach into a dialog opened from a styled page (a
@@ -36,6 +40,10 @@ public:
     // Tool tip and "maximizeProperty" of the maximize button after the
     // window's state.
     void updateMaximizeButton();
+
+    // Test hook: stands in for asking the window system to move a window
+    // (QWindow::startSystemMove); an empty function restores that.
+    static void setSystemMoveForTest(std::function<bool(QWindow *)> move);
 
 signals:
     // Emitted in this order when the close button is clicked, before the window closes.

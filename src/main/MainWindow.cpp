@@ -332,13 +332,7 @@ void MainWindow::slot_deleteOrderSevenDays()
 
 void MainWindow::applySilentUpgrade()
 {
-    const QStringList arguments = QCoreApplication::arguments();
-    const QString exe = arguments.isEmpty() ? QString() : arguments.first();
-    QString fileName;
-    QString md5;
-    const bool ready = SilentUpgradeResult::instance()->get(fileName, md5);
-    if (!exe.isEmpty())
-        UpdateSwap::apply(exe, ready, fileName, md5);
+    UpdateSwap::applyDownloaded();
 }
 
 void MainWindow::slot_close()

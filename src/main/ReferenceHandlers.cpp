@@ -39,6 +39,47 @@ void log(const char *level, const QString &line)
     CLIENT_LOG(level, "窗口主体", line);
 }
 
+// The elements of a reference list that are objects with a non-empty text
+// under `key` (the field that names the entry); anything else in the list is
+// dropped, so that a malformed element never becomes a blank row.
+QVector<QJsonObject> objectsNamedBy(const QJsonArray &list, const char *key)
+{
+    QVector<QJsonObject> out;
+    for (const QJsonValue &value : list) {
+        if (!value.isObject())
+            continue;
+        const QJsonObject object = value.toObject();
+        if (!text(object, key).isEmpty())
+            out.append(object);
+    }
+    return out;
+}
+
+// A business type names itself by its number or by its name.
+bool isBusinessType(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return false;
+    const QJsonObject t = value.toObject();
+    return t.value(QLatin1String("typeId")).isDouble() || !text(t, "name").isEmpty();
+}
+
+// "name-id-type" with whole numbers for the zone id and the business type,
+// the only form the warm-zone table can hold.
+bool isWarmZoneEntry(const QJsonValue &value)
+{
+    if (!value.isString())
+        return false;
+    const QStringList pieces = value.toString().split(QLatin1Char('-'));
+    if (pieces.size() != 3)
+        return false;
+    bool idOk = false;
+    bool typeOk = false;
+    pieces.at(1).trimmed().toLongLong(&idOk);
+    pieces.at(2).trimmed().toLongLong(&typeOk);
+    return idOk && typeOk;
+}
+
 } // namespace
 
 void initPayMethods()
@@ -53,8 +94,12 @@ void initPayMethods()
         offeredPayMethods.insert(code, name);
         ++code;
     }
-    offeredPayMethods.remove(offeredPayMethods.firstKey());
-    offeredPayMethods.remove(offeredPayMethods.lastKey());
+    // Copies: QMap::remove looks its key up again after freeing the node
+    // that a reference from firstKey()/lastKey() would point into.
+    const int firstCode = offeredPayMethods.firstKey();
+    const int lastCode = offeredPayMethods.lastKey();
+    offeredPayMethods.remove(firstCode);
+    offeredPayMethods.remove(lastCode);
 }
 
 void replyBusinessTypes(DatabaseOperator *db, const QJsonObject &reply, const PageHooks &hooks)
@@ -66,6 +111,8 @@ void replyBusinessTypes(DatabaseOperator *db, const QJsonObject &reply, const Pa
         QList<QVariantList> rows;
         const QJsonArray list = reply.value(QStringLiteral("obj")).toArray();
         for (const QJsonValue &value : list) {
+            if (!isBusinessType(value))
+                continue;
             const QJsonObject t = value.toObject();
             rows.append(QVariantList{numberText(t, "typeId"), text(t, "name"), text(t, "nameUs"),
                                      text(t, "cargoType"), text(t, "limitType"),
@@ -114,18 +161,18 @@ void replyDepartments(DatabaseOperator *db, const QByteArray &body, const PageHo
     QVector<DepartmentRecord> departments;
     const QJsonArray list =
         reply.value(QStringLiteral("obj")).toObject().value(QStringLiteral("f002Bos")).toArray();
-    for (const QJsonValue &value : list) {
-        const QJsonObject d = value.toObject();
+    for (const QJsonObject &d : objectsNamedBy(list, "deptRelateCode")) {
         DepartmentRecord record;
         record.deptRelateCode = text(d, "deptRelateCode");
         record.deptName = text(d, "deptName");
         const QJsonArray children = d.value(QStringLiteral("f001Bos")).toArray();
-        for (const QJsonValue &child : children) {
-            const QJsonObject c = child.toObject();
+        for (const QJsonObject &c : objectsNamedBy(children, "childUserId"))
             record.children.append(qMakePair(text(c, "childUserId"), text(c, "childUserName")));
-        }
         departments.append(record);
     }
+    // Without one usable department the list shown so far stays.
+    if (departments.isEmpty())
+        return;
     GlobalData::instance()->setDepartments(departments);
     sUserInfo user;
     if (db)
@@ -142,17 +189,15 @@ void replyCountries(const QByteArray &body)
         log("错误", QStringLiteral("[响应] 获取国家信息失败， 错误：") + text(reply, "errorMessage"));
         return;
     }
-    const QJsonArray list =
-        reply.value(QStringLiteral("obj")).toObject().value(QStringLiteral("datas")).toArray();
+    const QVector<QJsonObject> list = objectsNamedBy(
+        reply.value(QStringLiteral("obj")).toObject().value(QStringLiteral("datas")).toArray(), "name");
     if (list.isEmpty()) {
         log("错误", QStringLiteral("[响应] 国家数据为空(obj)."));
         return;
     }
     log("运行", QStringLiteral("[响应] 拉取国家信息成功."));
-    for (const QJsonValue &value : list) {
-        const QJsonObject c = value.toObject();
+    for (const QJsonObject &c : list)
         GlobalData::instance()->countries.insert(text(c, "name"), text(c, "nameShort"));
-    }
 }
 
 void replyCurrencies(const QByteArray &body)
@@ -162,15 +207,14 @@ void replyCurrencies(const QByteArray &body)
         log("错误", QStringLiteral("[响应] 获取货币信息失败， 错误：") + text(reply, "errorMessage"));
         return;
     }
-    const QJsonArray list = reply.value(QStringLiteral("obj")).toArray();
+    const QVector<QJsonObject> list =
+        objectsNamedBy(reply.value(QStringLiteral("obj")).toArray(), "currencyName");
     if (list.isEmpty()) {
         log("错误", QStringLiteral("[响应] 货币数据为空(obj)."));
         return;
     }
-    for (const QJsonValue &value : list) {
-        const QJsonObject c = value.toObject();
+    for (const QJsonObject &c : list)
         GlobalData::instance()->currencies.insert(text(c, "currencyName"), text(c, "currency"));
-    }
 }
 
 void replyWarmZones(DatabaseOperator *db, const QByteArray &body)
@@ -180,15 +224,17 @@ void replyWarmZones(DatabaseOperator *db, const QByteArray &body)
         log("错误", QStringLiteral("[响应] 拉取温区数据失败， 错误：") + text(reply, "errorMessage"));
         return;
     }
+    QStringList zones;
     const QJsonArray list = reply.value(QStringLiteral("obj")).toArray();
-    if (list.isEmpty()) {
+    for (const QJsonValue &value : list)
+        if (isWarmZoneEntry(value))
+            zones.append(value.toString());
+    // The table is rebuilt only from entries it can hold.
+    if (zones.isEmpty()) {
         log("错误", QStringLiteral("[响应] 温区数据为空(obj)."));
         return;
     }
     log("运行", QStringLiteral("[响应] 拉取温区数据完成！"));
-    QStringList zones;
-    for (const QJsonValue &value : list)
-        zones.append(value.toString());
     if (db)
         db->replaceWarmZones(zones);
 }
@@ -202,8 +248,15 @@ void replyMonthlyCards(DatabaseOperator *db, const QByteArray &body)
         log("运行", QStringLiteral("[响应] 获取月结卡信息失败，错误信息: ") + text(reply, "errorMessage"));
         return;
     }
-    const QJsonArray cards =
-        reply.value(QStringLiteral("obj")).toObject().value(QStringLiteral("lists")).toArray();
+    const QJsonValue lists =
+        reply.value(QStringLiteral("obj")).toObject().value(QStringLiteral("lists"));
+    const QVector<QJsonObject> cards = objectsNamedBy(lists.toArray(), "customerCode");
+    // A successful empty list means the account has no cards; a reply without
+    // the list, or one of which no element is a card, keeps the stored ones.
+    if (!lists.isArray() || (cards.isEmpty() && !lists.toArray().isEmpty())) {
+        log("运行", QStringLiteral("[响应] 获取月结卡信息时，数据为空."));
+        return;
+    }
     const QString defaultCard =
         reply.value(QStringLiteral("params")).toArray().at(0).toString(QString());
     QStringList active;
@@ -211,8 +264,7 @@ void replyMonthlyCards(DatabaseOperator *db, const QByteArray &body)
         DatabaseOperator::inTransaction(db->userDatabase(), [&] {
             if (!db->exec(QStringLiteral("delete from cards_settings;")))
                 return false;
-            for (const QJsonValue &value : cards) {
-                const QJsonObject c = value.toObject();
+            for (const QJsonObject &c : cards) {
                 const QString code = text(c, "customerCode");
                 const int status = c.value(QStringLiteral("billingStatus")).toInt(0);
                 if (!db->exec(QStringLiteral(
@@ -231,8 +283,7 @@ void replyMonthlyCards(DatabaseOperator *db, const QByteArray &body)
         log("运行", QStringLiteral("[响应] 获取月结卡信息时，数据为空."));
         return;
     }
-    for (const QJsonValue &value : cards) {
-        const QJsonObject c = value.toObject();
+    for (const QJsonObject &c : cards) {
         if (c.value(QStringLiteral("billingStatus")).toInt(0) == 1)
             active.append(text(c, "customerCode"));
     }
@@ -251,12 +302,15 @@ void replyHsrAuthorizations(DatabaseOperator *db, const QByteArray &body)
         log("运行", QStringLiteral("[响应] 拉取用户dozev权限失败， 错误：") + text(reply, "errorMessage"));
         return;
     }
-    const QJsonArray list = reply.value(QStringLiteral("obj")).toArray();
-    if (list.isEmpty()) {
+    QJsonArray rights;
+    for (const QJsonObject &a :
+         objectsNamedBy(reply.value(QStringLiteral("obj")).toArray(), "customerCode"))
+        rights.append(a);
+    if (rights.isEmpty()) {
         log("运行", QStringLiteral("[响应] 拉取用户dozev权限失败， 数据为空(obj)."));
         return;
     }
-    applyHsrAuthorizations(db, list);
+    applyHsrAuthorizations(db, rights);
 }
 
 void replyHsrDeadlines(DatabaseOperator *db, const QByteArray &body)
@@ -268,15 +322,15 @@ void replyHsrDeadlines(DatabaseOperator *db, const QByteArray &body)
         log("运行", QStringLiteral("[响应] 拉取高铁流向信息失败， 错误：") + text(reply, "errorMessage"));
         return;
     }
-    const QJsonArray list = reply.value(QStringLiteral("obj")).toArray();
+    const QVector<QJsonObject> list =
+        objectsNamedBy(reply.value(QStringLiteral("obj")).toArray(), "seqId");
     if (list.isEmpty()) {
         log("运行", QStringLiteral("[响应] 拉取高铁流向信息失败，数据为空(obj)."));
         return;
     }
     hsrDeadlinesByCity.clear();
     QVector<HsrDeadlineRecord> all;
-    for (const QJsonValue &value : list) {
-        const QJsonObject d = value.toObject();
+    for (const QJsonObject &d : list) {
         HsrDeadlineRecord record;
         record.seqId = text(d, "seqId");
         record.sourceCity = text(d, "sourceCity");

@@ -14,8 +14,10 @@ class QWidget;
 
 // The handlers of the start-up replies that carry the account's reference
 // data. A reply that is not JSON or whose "success" is not true changes no
-// stored data; an empty list keeps what is stored (the monthly cards aside,
-// where a successful empty list means the account has none).
+// stored data. Only the usable elements of a list are written (objects that
+// carry their naming field, warm zones of the stored form); a list without
+// one keeps what is stored (the monthly cards aside, where a successful
+// empty list means the account has none).
 namespace ReferenceHandlers {
 
 // Fills both payment-method maps as a new main window does.

@@ -17,6 +17,8 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace StartupDownloads {
 
 namespace {
@@ -108,9 +110,12 @@ void replyExtraCards(const QJsonObject &reply)
     if (cards.isEmpty())
         return;
     const QStringList parts = cards.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    // Separators alone name no card: the list known so far stays.
+    if (std::all_of(parts.cbegin(), parts.cend(),
+                    [](const QString &part) { return part.trimmed().isEmpty(); }))
+        return;
     GlobalData::instance()->setExtraCardNumbers(parts);
-    if (!parts.isEmpty())
-        offeredPayMethods.insert(payMethodNames.lastKey(), payMethodNames.last());
+    offeredPayMethods.insert(payMethodNames.lastKey(), payMethodNames.last());
 }
 
 void replyBusinessConfig(const QByteArray &body, const PageHooks &hooks)

@@ -40,7 +40,8 @@ void buildRequests(DatabaseOperator *db, QStringList &urls, QList<QByteArray> &b
 // The workbook file of an error-report task (3, 4, 19, 20); "" for others.
 QString workbookFileName(InitThread::InitThread_Task task);
 
-// Task 2: other payers' monthly cards; a non-empty list offers "第三方月结".
+// Task 2: other payers' monthly cards; a list that names at least one card
+// replaces the known list and offers "第三方月结", any other keeps both.
 void replyExtraCards(const QJsonObject &reply);
 // Task 12: the business configuration, stored as compact JSON of "obj".
 void replyBusinessConfig(const QByteArray &body, const PageHooks &hooks);

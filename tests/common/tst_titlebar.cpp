@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <memory>
 
@@ -66,8 +67,21 @@ class TestTitleBar : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { m_app = std::make_unique<TestAppDir>(); }
-    void cleanup() { m_app.reset(); }
+    void init()
+    {
+        m_app = std::make_unique<TestAppDir>();
+        m_moves.clear();
+        // The offscreen platform moves no window: the bar's requests are noted.
+        TitleBar::setSystemMoveForTest([this](QWindow *window) {
+            m_moves << window;
+            return true;
+        });
+    }
+    void cleanup()
+    {
+        TitleBar::setSystemMoveForTest({});
+        m_app.reset();
+    }
 
     void buildsItsParts()
     {
@@ -198,15 +212,22 @@ private slots:
         QVERIFY(window.isMaximized());
     }
 
-    void pressPassesOnToTheParent_data()
+    // A press on the bar of a window, with any button, hands that window to
+    // the window system to move; a bar embedded in a page moves nothing.
+    // Either way the press reaches the parent too.
+    void pressDragsItsWindowAndPassesOnToTheParent_data()
     {
         QTest::addColumn<bool>("embedded");
-        QTest::newRow("bar of a window") << false;
-        QTest::newRow("bar embedded in a page") << true;
+        QTest::addColumn<int>("buttonValue");
+        QTest::newRow("bar of a window") << false << int(Qt::LeftButton);
+        QTest::newRow("bar of a window, right button") << false << int(Qt::RightButton);
+        QTest::newRow("bar embedded in a page") << true << int(Qt::LeftButton);
     }
-    void pressPassesOnToTheParent()
+    void pressDragsItsWindowAndPassesOnToTheParent()
     {
         QFETCH(bool, embedded);
+        QFETCH(int, buttonValue);
+        const auto button = Qt::MouseButton(buttonValue);
         QWidget main;
         Window window(embedded ? &main : nullptr);
         QWidget *shown = embedded ? &main : static_cast<QWidget *>(&window);
@@ -214,13 +235,16 @@ private slots:
         shown->move(50, 60);
         shown->show();
         QVERIFY(QTest::qWaitForWindowExposed(shown));
-        const QPoint before = shown->pos();
+        QVERIFY(shown->windowHandle());
 
-        QTest::mousePress(window.bar, Qt::LeftButton, {}, QPoint(100, 20));
-        QTest::mouseRelease(window.bar, Qt::LeftButton, {}, QPoint(100, 20));
+        QTest::mousePress(window.bar, button, {}, QPoint(100, 20));
+        QTest::mouseRelease(window.bar, button, {}, QPoint(100, 20));
 
         QCOMPARE(window.presses, 1);
-        QCOMPARE(shown->pos(), before);
+        if (embedded)
+            QVERIFY(m_moves.isEmpty());
+        else
+            QCOMPARE(m_moves, (QList<QWindow *>{window.windowHandle()}));
         QVERIFY(shown->isVisible());
     }
 
@@ -230,6 +254,13 @@ private slots:
         QVERIFY(!bar.windowHandle());
         QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(10, 10));
         QVERIFY(!bar.isVisible());
+        QVERIFY(m_moves.isEmpty());
+
+        // Shown on its own, the bar is its window and moves it.
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(m_moves, (QList<QWindow *>{bar.windowHandle()}));
     }
 
     void simpleBarOnlySignalsClose()
@@ -269,6 +300,7 @@ private slots:
 
 private:
     std::unique_ptr<TestAppDir> m_app;
+    QList<QWindow *> m_moves;
 };
 
 NQP_TEST_MAIN(TestTitleBar)

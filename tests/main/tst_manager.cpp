@@ -63,14 +63,31 @@ private slots:
         QFETCH(bool, asFolder);
         QFETCH(QString, expected);
         TestAppDir dir;
+        // The store's keys of its own: only the blocker may stop the start.
+        QVERIFY(!writeTestConfig(dir.path()).isEmpty());
+        const QByteArray garbage(4096, 'x');
         if (asFolder)
             QVERIFY(QDir(dir.path()).mkpath(blocker));
         else
-            dir.write(blocker, QByteArray(4096, 'x'));
+            dir.write(blocker, garbage);
 
+        ClientLogCapture log;
         CManager manager;
+        bool reachedLogin = false;
+        manager.setLoginRunner([&reachedLogin](LoginWidget *) {
+            reachedLogin = true;
+            return 0;
+        });
         QVERIFY(!manager.init());
+        QVERIFY(!reachedLogin);
         QCOMPARE(manager.errorText(), expected);
+        QVERIFY2(!log.contains(QStringLiteral("数据库密钥未配置")), qPrintable(log.all()));
+        if (!asFolder) {
+            // The blocker stopped the open, and it is left as it was.
+            QVERIFY2(log.contains(QStringLiteral("打开数据库失败， 文件：") + dir.file(blocker)),
+                     qPrintable(log.all()));
+            QCOMPARE(readAll(dir.file(blocker)), garbage);
+        }
     }
 
     void userDatabaseExists()

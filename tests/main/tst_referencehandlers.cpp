@@ -37,6 +37,85 @@ private:
                            {"receiveProvince", "湖南省"}, {"receiveCity", "长沙市"}, {"receiveDistrict", "岳麓区"}};
     }
 
+    // Everything the reference handlers store, as text: the tables and the
+    // process-wide lookups.
+    QStringList storedReferenceData() const
+    {
+        GlobalData *data = GlobalData::instance();
+        QStringList out;
+        out << m_f->rows("select * from express_business_table order by rowid", true)
+            << m_f->rows("select * from tb_warm_zone order by express_type, warm_id")
+            << m_f->rows("select * from cards_settings order by monthly_card_no")
+            << m_f->rows("select * from ti_hsr_authorization order by customer_code")
+            << m_f->rows("select * from ti_hsr_deadline order by seq_id");
+        for (const DepartmentRecord &d : data->departments()) {
+            out << "dept:" + d.deptRelateCode + "|" + d.deptName;
+            for (const auto &child : d.children)
+                out << "child:" + child.first + "|" + child.second;
+        }
+        for (auto it = data->countries.cbegin(); it != data->countries.cend(); ++it)
+            out << "country:" + it.key() + "|" + it.value();
+        for (auto it = data->currencies.cbegin(); it != data->currencies.cend(); ++it)
+            out << "currency:" + it.key() + "|" + it.value();
+        out << "cards:" + data->monthlyCards().join(",");
+        for (const HsrAuthorizationRecord &a : hsrAuthorizations)
+            out << "right:" + a.customerCode;
+        for (auto it = hsrDeadlinesByCity.cbegin(); it != hsrDeadlinesByCity.cend(); ++it)
+            out << "flows:" + it.key() + "|" + QString::number(it.value().size());
+        for (auto it = offeredPayMethods.cbegin(); it != offeredPayMethods.cend(); ++it)
+            out << "offered:" + QString::number(it.key());
+        return out;
+    }
+
+    // Fills every store of the reference handlers with good replies.
+    void storeGoodReferenceData()
+    {
+        QJsonArray types;
+        for (int id : {1, 2, 5, 6, 151})
+            types << businessType(id, "类型" + QString::number(id), id == 151 ? 1 : 0);
+        ReferenceHandlers::replyBusinessTypes(m_f->db.get(), QJsonDocument::fromJson(envelope(true, types)).object(),
+                                              m_hooks);
+        ReferenceHandlers::replyWarmZones(m_f->db.get(), envelope(true, QJsonArray{"冷藏-1-5", "冷冻-2-5"}));
+        ReferenceHandlers::replyMonthlyCards(m_f->db.get(), cardsReply({card("11", "7551", 1), card("12", "7552", 0)},
+                                                                       "7551"));
+        ReferenceHandlers::replyHsrAuthorizations(m_f->db.get(), envelope(true, QJsonArray{
+            QJsonObject{{"customerCode", "7551"}, {"deliverNetCode", "c"}, {"activeTime", "2024-01-01"}}}));
+        ReferenceHandlers::replyHsrDeadlines(m_f->db.get(), envelope(true, QJsonArray{flow("1", "深圳市"),
+                                                                                       flow("2", "广州市")}));
+        ReferenceHandlers::replyDepartments(m_f->db.get(), envelope(true, QJsonObject{{"f002Bos", QJsonArray{
+            QJsonObject{{"deptRelateCode", "D001"}, {"deptName", "华南"}, {"f001Bos", QJsonArray{
+                QJsonObject{{"childUserId", "u1"}, {"childUserName", "张三"}}}}}}}}), m_hooks, nullptr);
+        ReferenceHandlers::replyCountries(envelope(true, QJsonObject{{"datas", QJsonArray{
+            QJsonObject{{"name", "美国"}, {"nameShort", "US"}}}}}));
+        ReferenceHandlers::replyCurrencies(envelope(true, QJsonArray{
+            QJsonObject{{"currencyName", "美元"}, {"currency", "USD"}}}));
+        m_hookCalls.clear();
+    }
+
+    // Runs the handler named by `handler` on the reply body.
+    void runHandler(const QString &handler, const QByteArray &body)
+    {
+        DatabaseOperator *db = m_f->db.get();
+        if (handler == "business types")
+            ReferenceHandlers::replyBusinessTypes(db, QJsonDocument::fromJson(body).object(), m_hooks);
+        else if (handler == "warm zones")
+            ReferenceHandlers::replyWarmZones(db, body);
+        else if (handler == "monthly cards")
+            ReferenceHandlers::replyMonthlyCards(db, body);
+        else if (handler == "rail rights")
+            ReferenceHandlers::replyHsrAuthorizations(db, body);
+        else if (handler == "rail flows")
+            ReferenceHandlers::replyHsrDeadlines(db, body);
+        else if (handler == "departments")
+            ReferenceHandlers::replyDepartments(db, body, m_hooks, nullptr);
+        else if (handler == "countries")
+            ReferenceHandlers::replyCountries(body);
+        else if (handler == "currencies")
+            ReferenceHandlers::replyCurrencies(body);
+        else
+            QFAIL(qPrintable("unknown handler " + handler));
+    }
+
     QScopedPointer<UserDbFixture> m_f;
     int m_stops = 0;
     PageHooks m_hooks;
@@ -106,6 +185,102 @@ private slots:
         // The lookups are reloaded from the table and the overlay hidden all the same.
         QCOMPARE(orderBusinessTypes, (QMap<int, QString>{{1, "标准快递"}}));
         QCOMPARE(m_stops, 2);
+    }
+
+    // A successful reply whose list holds no usable element is malformed:
+    // nothing stored changes.
+    void listsWithoutUsableElementsKeepWhatIsStored_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QByteArray>("body");
+        const QJsonArray wrongTyped{1, "x", QJsonValue(), QJsonArray{}, true, QJsonObject{}};
+        QTest::newRow("business types of wrong types") << "business types" << envelope(true, wrongTyped);
+        QTest::newRow("business types without number or name")
+            << "business types"
+            << envelope(true, QJsonArray{QJsonObject{{"cargoType", "C"}}, QJsonObject{{"typeId", "7"}}});
+        QTest::newRow("warm zones of wrong piece counts")
+            << "warm zones" << envelope(true, QJsonArray{"冷藏", "冷藏-1", "冷藏-1-5-9", "", 15, QJsonValue()});
+        QTest::newRow("warm zones with texts for numbers")
+            << "warm zones" << envelope(true, QJsonArray{"冷藏-x-5", "冷冻-2-y"});
+        QTest::newRow("cards of wrong types")
+            << "monthly cards" << cardsReply({1, "7553", QJsonObject{{"billingStatus", 1}}}, "7553");
+        QTest::newRow("cards without their list")
+            << "monthly cards" << envelope(true, QJsonObject{{"total", 3}});
+        QTest::newRow("rail rights of wrong types")
+            << "rail rights" << envelope(true, QJsonArray{1, QJsonObject{{"userName", "u"}}});
+        QTest::newRow("rail flows of wrong types")
+            << "rail flows" << envelope(true, QJsonArray{"1", QJsonObject{{"sourceCity", "北京市"}}});
+        QTest::newRow("departments of wrong types")
+            << "departments"
+            << envelope(true, QJsonObject{{"f002Bos", QJsonArray{1, "D9", QJsonObject{{"deptName", "无编号"}}}}});
+        QTest::newRow("departments, empty list")
+            << "departments" << envelope(true, QJsonObject{{"f002Bos", QJsonArray{}}});
+        QTest::newRow("countries of wrong types")
+            << "countries"
+            << envelope(true, QJsonObject{{"datas", QJsonArray{1, "日本", QJsonObject{{"nameShort", "JP"}}}}});
+        QTest::newRow("currencies of wrong types")
+            << "currencies" << envelope(true, QJsonArray{1, QJsonObject{{"currency", "JPY"}}});
+    }
+    void listsWithoutUsableElementsKeepWhatIsStored()
+    {
+        QFETCH(QString, handler);
+        QFETCH(QByteArray, body);
+        storeGoodReferenceData();
+        const QStringList before = storedReferenceData();
+        QCOMPARE(before.filter("|类型").size(), 5);
+        QVERIFY(before.contains("5|1|冷藏"));
+
+        runHandler(handler, body);
+        QCOMPARE(storedReferenceData(), before);
+        QVERIFY(DialogAnswers::shownBoxes().isEmpty());
+        QVERIFY(m_hookCalls.isEmpty());
+    }
+
+    // Lists that mix usable and unusable elements store only the usable ones.
+    void onlyUsableElementsAreWritten()
+    {
+        storeGoodReferenceData();
+        DatabaseOperator *db = m_f->db.get();
+        GlobalData *data = GlobalData::instance();
+
+        ReferenceHandlers::replyBusinessTypes(db, QJsonDocument::fromJson(envelope(true, QJsonArray{
+            7, businessType(9, "新类型", 1), "x", QJsonObject{}})).object(), m_hooks);
+        QCOMPARE(m_f->rows("select prd_id, business_name from express_business_table", true),
+                 (QStringList{"9|新类型"}));
+        QCOMPARE(data->internationalBusinessTypes.value(9), QStringLiteral("新类型"));
+
+        // The malformed entries no longer make the whole list fail.
+        ReferenceHandlers::replyWarmZones(db, envelope(true, QJsonArray{"常温-3-1", "冷冻-q-5", 7, "a-b"}));
+        QCOMPARE(m_f->rows("select express_type, warm_id, warm_name from tb_warm_zone"), (QStringList{"1|3|常温"}));
+
+        ReferenceHandlers::replyMonthlyCards(db, cardsReply({1, card("21", "7560", 1), QJsonObject{}}, "7560"));
+        QCOMPARE(m_f->rows("select monthly_card_no, is_default from cards_settings"), (QStringList{"7560|1"}));
+        QCOMPARE(data->monthlyCards(), (QStringList{"7560"}));
+
+        ReferenceHandlers::replyHsrAuthorizations(db, envelope(true, QJsonArray{
+            "7551", QJsonObject{{"customerCode", "7560"}, {"activeTime", 5}}}));
+        QCOMPARE(m_f->column("select customer_code from ti_hsr_authorization"), (QVariantList{"7560"}));
+        QCOMPARE(hsrAuthorizations.size(), 1);
+
+        ReferenceHandlers::replyHsrDeadlines(db, envelope(true, QJsonArray{1, flow("8", "厦门市")}));
+        QCOMPARE(m_f->column("select seq_id from ti_hsr_deadline"), (QVariantList{"8"}));
+        QCOMPARE(hsrDeadlinesByCity.keys(), (QStringList{"厦门市"}));
+
+        ReferenceHandlers::replyDepartments(db, envelope(true, QJsonObject{{"f002Bos", QJsonArray{
+            "D9", QJsonObject{{"deptRelateCode", "D002"}, {"deptName", "华东"}, {"f001Bos", QJsonArray{
+                1, QJsonObject{{"childUserName", "无编号"}}, QJsonObject{{"childUserId", "u2"}}}}}}}}),
+            m_hooks, nullptr);
+        QCOMPARE(data->departments().size(), 1);
+        QCOMPARE(data->departments().at(0).deptRelateCode, QStringLiteral("D002"));
+        QCOMPARE(data->departments().at(0).children,
+                 (QVector<QPair<QString, QString>>{qMakePair(QStringLiteral("u2"), QString())}));
+
+        ReferenceHandlers::replyCountries(envelope(true, QJsonObject{{"datas", QJsonArray{
+            1, QJsonObject{{"nameShort", "XX"}}, QJsonObject{{"name", "日本"}, {"nameShort", "JP"}}}}}));
+        QCOMPARE(data->countries, (QMap<QString, QString>{{"美国", "US"}, {"日本", "JP"}}));
+        ReferenceHandlers::replyCurrencies(envelope(true, QJsonArray{
+            QJsonObject{{"currency", "XXX"}}, QJsonObject{{"currencyName", "日元"}, {"currency", "JPY"}}}));
+        QCOMPARE(data->currencies, (QMap<QString, QString>{{"美元", "USD"}, {"日元", "JPY"}}));
     }
 
     void monthlyCardsAreStoredWithTheirDefault()

@@ -89,8 +89,10 @@ private slots:
         QCOMPARE(offeredPayMethods.value(4), QStringLiteral("第三方月结"));
 
         ReferenceHandlers::initPayMethods();
+        // Separators alone, or a list where a text belongs, name no card.
         for (const QByteArray &body : {envelope(true, ""), envelope(true, QJsonValue()),
-                                       envelope(false, "0999", "失败")}) {
+                                       envelope(false, "0999", "失败"), envelope(true, ","),
+                                       envelope(true, " , ,"), envelope(true, QJsonArray{"0301"})}) {
             StartupDownloads::replyExtraCards(QJsonDocument::fromJson(body).object());
             QCOMPARE(data->extraCardNumbers(), (QStringList{"0201", "", "0202"}));
             QVERIFY(!offeredPayMethods.contains(4));

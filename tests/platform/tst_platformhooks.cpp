@@ -1,8 +1,79 @@
 #include "TestSupport.h"
 
 #include "platform/Clock.h"
+#include "platform/CrashHandler.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemHooks.h"
+
+#include <QProcess>
+
+#include <cstdlib>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+// The crash children: a callback that notes its call in the dump folder, and
+// a lock it takes first.
+std::mutex g_callbackLock;
+int g_callbackContext = 42;
+
+bool recordingCallback(const char *folder, const char *id, void *context, bool succeeded)
+{
+    std::lock_guard<std::mutex> hold(g_callbackLock);
+    QFile note(QString::fromLocal8Bit(folder) + QStringLiteral("/callback.txt"));
+    if (note.open(QIODevice::WriteOnly))
+        note.write(QByteArray(id) + ' ' + (succeeded ? '1' : '0') + ' '
+                   + QByteArray::number(*static_cast<int *>(context)));
+    return succeeded;
+}
+
+// "segv" and "abort" crash as such; "lock-held" crashes while holding the
+// lock the callback needs, as a crash inside the log writer would.
+[[noreturn]] void crashChild(const char *folder, const char *mode)
+{
+    CrashHandler handler(QString::fromLocal8Bit(folder), recordingCallback, &g_callbackContext);
+    if (qstrcmp(mode, "abort") == 0)
+        std::abort();
+    if (qstrcmp(mode, "lock-held") == 0)
+        g_callbackLock.lock();
+    volatile int *nowhere = nullptr;
+    *nowhere = 1;
+    _exit(4);
+}
+
+struct CrashOutcome
+{
+    bool finished = false;
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    QString dumpId;
+    QByteArray dump;
+    QByteArray callbackNote;
+};
+
+CrashOutcome runCrashChild(const QString &folder, const char *mode)
+{
+    CrashOutcome outcome;
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--crash-child"), folder, QString::fromLatin1(mode)});
+    outcome.finished = child.waitForFinished(30000);
+    if (!outcome.finished) {
+        child.kill();
+        child.waitForFinished(5000);
+        return outcome;
+    }
+    outcome.status = child.exitStatus();
+    const QStringList dumps = QDir(folder).entryList({QStringLiteral("*.dmp")}, QDir::Files);
+    if (dumps.size() == 1) {
+        outcome.dumpId = QFileInfo(dumps.first()).completeBaseName();
+        outcome.dump = readAll(QDir(folder).filePath(dumps.first()));
+    }
+    outcome.callbackNote = readAll(QDir(folder).filePath(QStringLiteral("callback.txt")));
+    return outcome;
+}
+
+} // namespace
 
 class PlatformHooksTest : public QObject
 {
@@ -66,6 +137,44 @@ private slots:
         SystemHooks::setTerminate({});
     }
 
+    // A crash leaves a dump with its signal and backtrace, then the callback
+    // learns the dump's folder and id, the context and that it was written;
+    // the process still ends by its signal.
+    void crashWritesDumpThenCallsBack_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<QByteArray>("signalLine");
+        QTest::newRow("segmentation fault") << QByteArray("segv") << QByteArray("signal: 11 (");
+        QTest::newRow("abort") << QByteArray("abort") << QByteArray("signal: 6 (");
+    }
+    void crashWritesDumpThenCallsBack()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(QByteArray, signalLine);
+        QTemporaryDir dir;
+        const CrashOutcome outcome = runCrashChild(dir.path(), mode.constData());
+        QVERIFY(outcome.finished);
+        QCOMPARE(outcome.status, QProcess::CrashExit);
+        QVERIFY(!outcome.dumpId.isEmpty());
+        QVERIFY(outcome.dump.startsWith("NQPClient crash dump\n" + signalLine));
+        QVERIFY(outcome.dump.contains("\npid: "));
+        QVERIFY(outcome.dump.contains("\nbacktrace:\n"));
+        QCOMPARE(outcome.callbackNote, outcome.dumpId.toLatin1() + " 1 42");
+    }
+
+    // The callback may need a lock that the crashed thread holds (the log's,
+    // when the crash happens while logging). It never runs inside the signal
+    // handler, so the dump is written and the process ends all the same.
+    void callbackBlockedByTheCrashedThreadCannotHangTheProcess()
+    {
+        QTemporaryDir dir;
+        const CrashOutcome outcome = runCrashChild(dir.path(), "lock-held");
+        QVERIFY2(outcome.finished, "the crashed process hung in its signal handler");
+        QCOMPARE(outcome.status, QProcess::CrashExit);
+        QVERIFY(outcome.dump.contains("\nbacktrace:\n"));
+        QVERIFY(outcome.callbackNote.isEmpty());
+    }
+
     void scriptedMessageBoxesTakeQueuedAnswers()
     {
         TestAppDir dir;
@@ -86,5 +195,14 @@ private slots:
     }
 };
 
-NQP_TEST_MAIN(PlatformHooksTest)
+int main(int argc, char *argv[])
+{
+    if (argc == 4 && qstrcmp(argv[1], "--crash-child") == 0)
+        crashChild(argv[2], argv[3]);
+    QApplication app(argc, argv);
+    nqpPrepareTestEnvironment();
+    PlatformHooksTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_platformhooks.moc"
