@@ -122,6 +122,18 @@ void TestAddressRealData::realAddresses_data()
     row("street under a city", "深圳市粤海街道高新南一道", {"广东省", "深圳市", "南山区"});
     row("street under a province is dropped", "广东省粤海街道科技园", {"广东省"});
     row("street alone", "粤海街道高新南一道", {});
+    // Zone forms that several cities share name a zone only beside its city.
+    row("shared zone form under its city", "合肥市经开区繁华大道", {"安徽省", "合肥市", "合肥经济技术开发区"});
+    row("shared zone form under its province only", "安徽省经开区繁华大道", {"安徽省"});
+    row("shared zone form alone", "经济开发区创业路8号", {});
+    row("shared zone form alone, short", "高新区科技路88号", {});
+    row("zone form that a street of another district shares",
+        "衡水市高新技术产业开发区", {"河北省", "衡水市", "河北衡水高新技术产业开发区"});
+    // Taiwan districts named like residential communities and estate blocks.
+    row("新社区 is a residential community", "幸福新社区3号楼，金水区", {"河南省", "郑州市", "金水区"});
+    row("新社区 alone", "阳光新社区3号楼2单元", {});
+    row("中区 of an estate", "阳光花园中区5栋302", {});
+    row("新社區 in Taiwan", "臺中市新社區中和街", {"台湾省", "台中市", "新社區"});
     row("five characters", "广东省深圳", {});
     row("nothing known", "某某路一百二十三号", {});
 }

@@ -228,7 +228,14 @@ function hmtCityShorts(cities) {
   };
 }
 
+// Taiwan district names that are everyday words of mainland addresses: a 新社区
+// or 大社区 is a residential community, 中区 the middle part of an estate. Texts
+// like "幸福新社区3号楼" must not name Taiwan, so these districts are known by
+// their traditional writing only, which is also how Taiwan writes them.
+const TW_EVERYDAY_WORDS = new Set(['新社区', '大社区', '中区']);
+
 function hmtDistrictNames(province, name) {
+  if (province === '台湾省' && TW_EVERYDAY_WORDS.has(name)) return traditionalForms(name);
   const names = splitNote(name);
   if (province === '香港特别行政区' && !HK_NO_SHORT.has(name)) {
     const m = /^(.{2,})区$/.exec(name);
@@ -368,7 +375,7 @@ function build(pkg) {
   }
 
   resolveAliases(regions);
-  return { regions, pcd };
+  return { regions: withSharedFormLines(regions), pcd };
 }
 
 // Short names must not take a name that a higher level already uses ("吉林" is
@@ -380,12 +387,27 @@ function resolveAliases(regions) {
   const full = new Set(regions.map((r) => r.full));
   const upperFull = new Set(regions.filter((r) => r.level <= 3).map((r) => r.full));
 
-  const perCity = new Map(); // parentId -> Map(name -> count) of level 3
+  // Per city, how many of its districts have a name, and which district each
+  // street name of the city belongs to: a zone's form must not be the name of
+  // a street of another district of the same city ("衡水市高新技术产业开发区"
+  // also names a street of 安平县).
+  const perCity = new Map(); // city id -> Map(name -> count) of level 3
+  const districtOf = new Map(regions.filter((x) => x.level === 3).map((r) => [r.id, r]));
   for (const r of regions.filter((x) => x.level === 3)) {
     if (!perCity.has(r.parentId)) perCity.set(r.parentId, new Map());
     const counts = perCity.get(r.parentId);
     for (const n of new Set([r.full, r.short, ...r.forms].filter(Boolean))) counts.set(n, (counts.get(n) || 0) + 1);
   }
+  const streetsOfCity = new Map(); // city id -> Map(street name -> Set of district ids)
+  for (const s of regions.filter((x) => x.level === 4)) {
+    const d = districtOf.get(s.parentId);
+    if (!d) continue;
+    if (!streetsOfCity.has(d.parentId)) streetsOfCity.set(d.parentId, new Map());
+    const names = streetsOfCity.get(d.parentId);
+    if (!names.has(s.full)) names.set(s.full, new Set());
+    names.get(s.full).add(d.id);
+  }
+  const streetElsewhere = (r, f) => [...((streetsOfCity.get(r.parentId) || new Map()).get(f) || [])].some((id) => id !== r.id);
 
   const taken = new Set();
   for (const level of [1, 2, 3]) {
@@ -397,16 +419,52 @@ function resolveAliases(regions) {
       const ok = r.short && r.short !== r.full && !full.has(r.short) && !taken.has(r.short);
       r.names = ok ? [r.full, r.short] : [r.full];
       const counts = level === 3 ? perCity.get(r.parentId) : null;
+      r.written = [];
       for (const f of r.forms) {
-        if (r.names.includes(f) || upperFull.has(f) || taken.has(f)) continue;
-        if (counts && counts.get(f) > 1) continue;
-        r.names.push(f);
+        if (r.names.includes(f) || r.written.includes(f) || upperFull.has(f) || taken.has(f)) continue;
+        if (counts && (counts.get(f) > 1 || streetElsewhere(r, f))) continue;
+        r.written.push(f);
       }
     }
+    if (level === 3) splitSharedForms(regions.filter((x) => x.level === 3 && !x.fixed));
+    for (const r of regions.filter((x) => x.level === level && !x.fixed)) r.names.push(...r.written);
     for (const r of regions.filter((x) => x.level === level)) r.names.forEach((n) => taken.add(n));
   }
-  for (const r of regions.filter((x) => x.level >= 4)) r.names = [r.full];
+  for (const r of regions.filter((x) => x.level >= 4)) r.names = r.names || [r.full];
   for (const r of regions) r.names = canonicalFirst(r.names);
+}
+
+// A written form that zones of several cities share (经开区, 高新区, 工业园区)
+// names a zone only beside its city. Such forms go to a line of level 4 below
+// the zone: the parser takes a region of level 4 only under its city or
+// district and drops it alone or right under a province, so "合肥市经开区"
+// finds the zone and "经开区" alone finds nothing. Forms of one zone only stay
+// names of the zone.
+function splitSharedForms(districts) {
+  const count = new Map();
+  for (const r of districts) for (const f of r.written) count.set(f, (count.get(f) || 0) + 1);
+  for (const r of districts) {
+    r.shared = r.written.filter((f) => count.get(f) > 1);
+    r.written = r.written.filter((f) => count.get(f) === 1);
+  }
+}
+
+// Where a zone has shared forms, they make one level-4 line below the zone with
+// the id <zone> * 1000 + 990 (the streets' numbers stay below 600). These lines
+// stand together at the end of the file. Where records of one name stand
+// decides, through the client's unstable sort, which of them comes first; at
+// the end they leave the street that came first in a city first, as it was
+// without them ("衡水市高新技术产业开发区" stays the zone's own street, not the
+// one of 安平县). Check such texts when the package changes.
+function withSharedFormLines(regions) {
+  const lines = [];
+  for (const r of regions) {
+    if (r.shared && r.shared.length) {
+      const names = canonicalFirst(r.shared.slice().sort((x, y) => y.length - x.length));
+      lines.push({ id: r.id * 1000 + 990, parentId: r.id, level: 4, full: names[0], names });
+    }
+  }
+  return [...regions, ...lines];
 }
 
 // The client sorts the names of a region longest first with a median-of-three
