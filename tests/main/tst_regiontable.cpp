@@ -81,6 +81,37 @@ private slots:
         QVERIFY(g_regionTable.value(QStringLiteral("广东省")).value(QStringLiteral("深圳市"))
                     .contains(QStringLiteral("南山区")));
     }
+
+    void realRegionFileHasEveryProvinceLevelRegion_data()
+    {
+        QTest::addColumn<QString>("province");
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<QString>("district");
+        QTest::addColumn<int>("cities"); // of the province
+
+        QTest::newRow("municipality") << "北京市" << "北京市" << "朝阳区" << 1;
+        QTest::newRow("development zone") << "江苏省" << "苏州市" << "苏州工业园区" << 13;
+        QTest::newRow("Hong Kong") << "香港特别行政区" << "新界" << "沙田区" << 3;
+        QTest::newRow("Macao parish") << "澳门特别行政区" << "澳门外岛" << "嘉模堂区" << 2;
+        QTest::newRow("Taiwan district") << "台湾省" << "台北市" << "大安区" << 22;
+        QTest::newRow("Taiwan county town") << "台湾省" << "屏东县" << "恒春镇" << 22;
+        QTest::newRow("Taiwan county without districts") << "台湾省" << "金门县" << "" << 22;
+    }
+
+    void realRegionFileHasEveryProvinceLevelRegion()
+    {
+        QFETCH(QString, province);
+        QFETCH(QString, city);
+        QFETCH(QString, district);
+        QFETCH(int, cities);
+        TestAppDir dir;
+        QVERIFY(QFile::copy(QStringLiteral(NQP_SOURCE_DIR "/resources/pcd.csv"),
+                            dir.file(QStringLiteral("pcd.csv"))));
+        CManager::loadRegionTable();
+        QCOMPARE(g_regionTable.size(), 34);
+        QCOMPARE(g_regionTable.value(province).size(), cities);
+        QVERIFY2(g_regionTable.value(province).value(city).contains(district), qPrintable(district));
+    }
 };
 
 NQP_TEST_MAIN(RegionTableTest)

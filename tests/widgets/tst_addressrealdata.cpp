@@ -15,8 +15,10 @@ private slots:
 
     void realAddresses_data();
     void realAddresses();
+    void addressTable();
     void everyProvinceLevelRegionIsFound();
     void setsHoldTheCanonicalNames();
+    void firstNameOfEachLineIsCanonical();
     void regionTableMatchesBaseData();
 
 private:
@@ -104,9 +106,12 @@ void TestAddressRealData::realAddresses_data()
     row("香港 新界 沙田", "香港新界沙田区大学道", {"香港", "新界", "沙田区"});
     row("香港 district only", "油尖旺区弥敦道100号", {"香港", "九龙", "油尖旺区"});
     row("澳门 alone", "澳门特别行政区新马路", {"澳門", "澳門"});
-    row("澳门 parish", "澳门氹仔嘉模堂区", {"澳門", "氹仔", "嘉模堂区"});
-    row("台湾 台北", "台湾省台北市信义区", {"台湾省", "台北市"});
-    row("台湾 高雄 short", "台湾高雄市前镇区", {"台湾省", "高雄市"});
+    row("澳门 parish", "澳门氹仔嘉模堂区", {"澳門", "澳门外岛", "嘉模堂区"});
+    row("澳门 island is the parish", "澳門路環竹灣", {"澳門", "澳门外岛", "圣方济各堂区"});
+    row("台湾 台北", "台湾省台北市信义区", {"台湾省", "台北市", "信义区"});
+    row("台湾 高雄 short", "台湾高雄市前镇区", {"台湾省", "高雄市", "前镇区"});
+    row("台湾 traditional", "臺灣臺北市大安區忠孝東路", {"台湾省", "台北市", "大安区"});
+    row("台湾 county town", "屏東縣恆春鎮", {"台湾省", "屏东县", "恒春镇"});
     // Ambiguous and partial texts.
     row("朝阳区 alone: the first region of the name", "朝阳区建国路88号", {"北京", "北京市", "朝阳区"});
     row("鼓楼区 alone: the first region of the name", "鼓楼区人民路5号", {"河南省", "开封市", "鼓楼区"});
@@ -117,6 +122,18 @@ void TestAddressRealData::realAddresses_data()
     row("street under a city", "深圳市粤海街道高新南一道", {"广东省", "深圳市", "南山区"});
     row("street under a province is dropped", "广东省粤海街道科技园", {"广东省"});
     row("street alone", "粤海街道高新南一道", {});
+    // Zone forms that several cities share name a zone only beside its city.
+    row("shared zone form under its city", "合肥市经开区繁华大道", {"安徽省", "合肥市", "合肥经济技术开发区"});
+    row("shared zone form under its province only", "安徽省经开区繁华大道", {"安徽省"});
+    row("shared zone form alone", "经济开发区创业路8号", {});
+    row("shared zone form alone, short", "高新区科技路88号", {});
+    row("zone form that a street of another district shares",
+        "衡水市高新技术产业开发区", {"河北省", "衡水市", "河北衡水高新技术产业开发区"});
+    // Taiwan districts named like residential communities and estate blocks.
+    row("新社区 is a residential community", "幸福新社区3号楼，金水区", {"河南省", "郑州市", "金水区"});
+    row("新社区 alone", "阳光新社区3号楼2单元", {});
+    row("中区 of an estate", "阳光花园中区5栋302", {});
+    row("新社區 in Taiwan", "臺中市新社區中和街", {"台湾省", "台中市", "新社區"});
     row("five characters", "广东省深圳", {});
     row("nothing known", "某某路一百二十三号", {});
 }
@@ -128,6 +145,97 @@ void TestAddressRealData::realAddresses()
     QStringList regions;
     splitAddressRegions(address, regions);
     QCOMPARE(regions, expected);
+}
+
+namespace {
+
+struct TableRow
+{
+    int line = 0;
+    QString section;
+    QString address;
+    QStringList expected;
+    QString knownMiss; // why the parser cannot find this row; empty for the others
+};
+
+// tests/widgets/data/real_addresses.tsv: address, province, city, district and
+// an optional note of a known miss per line, tab-separated; "# --- " lines name
+// the section of the rows below them.
+QList<TableRow> readAddressTable(const QString &path)
+{
+    QList<TableRow> rows;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return rows;
+    QString section;
+    int number = 0;
+    while (!file.atEnd()) {
+        ++number;
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1String("# --- "))) {
+            section = line.mid(6);
+            continue;
+        }
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        TableRow row;
+        row.line = number;
+        row.section = section;
+        row.address = fields.value(0);
+        row.expected = fields.mid(1, 3);
+        while (!row.expected.isEmpty() && row.expected.last().isEmpty())
+            row.expected.removeLast();
+        row.knownMiss = fields.value(4);
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
+void TestAddressRealData::addressTable()
+{
+    // Real addresses of every province-level region, written as people write
+    // them. Every row gives exactly the regions it names, except the few known
+    // misses, which are noted with their reason and have to stay misses (a row
+    // that starts to pass is moved out of them).
+    const QList<TableRow> rows = readAddressTable(testDataPath("real_addresses.tsv"));
+    QVERIFY(rows.size() > 350);
+    int found = 0;
+    QMap<QString, QPair<int, int>> bySection; // found, rows
+    QStringList misses;
+    QStringList fixedMisses;
+    QSet<QString> provinces;
+    for (const TableRow &row : rows) {
+        QVERIFY2(row.expected.size() >= 2, qPrintable(row.address));
+        QVERIFY2(row.address.size() >= 6, qPrintable(row.address));
+        provinces << row.expected.first();
+        QStringList regions;
+        splitAddressRegions(row.address, regions);
+        auto &count = bySection[row.section];
+        ++count.second;
+        const QString line = QStringLiteral("line %1: %2 -> %3, expected %4")
+                                 .arg(row.line)
+                                 .arg(row.address, regions.join(QLatin1Char('/')),
+                                      row.expected.join(QLatin1Char('/')));
+        if (regions == row.expected) {
+            ++found;
+            ++count.first;
+            if (!row.knownMiss.isEmpty())
+                fixedMisses << line;
+        } else if (row.knownMiss.isEmpty()) {
+            misses << line;
+        }
+    }
+    for (auto it = bySection.cbegin(); it != bySection.cend(); ++it)
+        qInfo("%s: %d of %d", qPrintable(it.key()), it->first, it->second);
+    qInfo("found %d of %d (%.1f%%)", found, rows.size(), 100.0 * found / rows.size());
+
+    QCOMPARE(provinces.size(), 34);
+    QCOMPARE(misses, QStringList());
+    QCOMPARE(fixedMisses, QStringList());
+    QVERIFY(found >= 0.95 * rows.size());
 }
 
 void TestAddressRealData::everyProvinceLevelRegionIsFound()
@@ -171,6 +279,37 @@ void TestAddressRealData::setsHoldTheCanonicalNames()
     QCOMPARE(wanted, QSet<QString>());
 }
 
+void TestAddressRealData::firstNameOfEachLineIsCanonical()
+{
+    // The parser reports a region by its canonical record, the first of its
+    // names after the longest-first sort. Traditional forms are as long as the
+    // full name, so the order of the names on a line decides which one that is:
+    // it must be the full name written first, never an alias.
+    QFile file(QStringLiteral(NQP_SOURCE_DIR "/resources/citybasedata_v3.config"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const CityBaseData &data = CityBaseData::instance();
+    int lines = 0;
+    int withEqualLengths = 0;
+    QSet<qint64> ids;
+    while (!file.atEnd()) {
+        const QStringList fields = QString::fromUtf8(file.readLine()).chopped(1).split(',');
+        QVERIFY(fields.size() >= 4);
+        const qint64 id = fields.at(0).toLongLong();
+        QVERIFY2(!ids.contains(id), qPrintable(fields.at(0))); // one line per region
+        ids << id;
+        const QList<const CityRecord *> records = data.idIndex.value(id);
+        QCOMPARE(records.size(), fields.size() - 3);
+        QVERIFY2(records.first()->name == fields.at(3), qPrintable(fields.join(',')));
+        for (int i = 4; i < fields.size(); ++i) {
+            QVERIFY(fields.at(i).size() <= fields.at(3).size());
+            withEqualLengths += fields.at(i).size() == fields.at(3).size() ? 1 : 0;
+        }
+        ++lines;
+    }
+    QCOMPARE(lines, data.idIndex.size());
+    QVERIFY(withEqualLengths > 300); // the traditional forms of Hong Kong, Macao and Taiwan
+}
+
 void TestAddressRealData::regionTableMatchesBaseData()
 {
     // pcd.csv and the base data come from one source: every district of the
@@ -180,6 +319,7 @@ void TestAddressRealData::regionTableMatchesBaseData()
     const CityBaseData &data = CityBaseData::instance();
     int lines = 0;
     QSet<QString> provinces;
+    QStringList emptyDistricts;
     while (!file.atEnd()) {
         const QStringList fields = QString::fromUtf8(file.readLine()).chopped(1).split(',');
         QCOMPARE(fields.size(), 3);
@@ -187,10 +327,14 @@ void TestAddressRealData::regionTableMatchesBaseData()
         QVERIFY2(data.nameIndex.contains(fields.at(1)), qPrintable(fields.at(1)));
         if (!fields.at(2).isEmpty())
             QVERIFY2(data.nameIndex.contains(fields.at(2)), qPrintable(fields.at(2)));
+        else
+            emptyDistricts << fields.at(1);
         ++lines;
     }
     QVERIFY(lines > 3000);
     QCOMPARE(provinces.size(), 34);
+    // Only Taiwan's two counties that the package does not list have no districts.
+    QCOMPARE(emptyDistricts, (QStringList{"金门县", "连江县"}));
     QVERIFY(provinces.contains("北京市") && provinces.contains("香港特别行政区")
             && provinces.contains("澳门特别行政区") && provinces.contains("台湾省"));
 }

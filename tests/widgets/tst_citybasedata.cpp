@@ -3,6 +3,7 @@
 #include "widgets/address/CityBaseData.h"
 
 #include <QRandomGenerator>
+#include <QThread>
 #include <algorithm>
 
 namespace {
@@ -53,6 +54,9 @@ private slots:
     void lineReader();
     void trieFindsNames_data();
     void trieFindsNames();
+    void trieWithAVeryLongNameIsFreed();
+    void overlongNamesAreRefused_data();
+    void overlongNamesAreRefused();
 
 private:
     std::unique_ptr<TestAppDir> m_app;
@@ -263,6 +267,81 @@ void TestCityBaseData::trieFindsNames()
 
     const NameTrie trie(names);
     QCOMPARE(trie.findAll(text), expected);
+}
+
+void TestCityBaseData::trieWithAVeryLongNameIsFreed()
+{
+    // One name of 200,000 characters is a chain of 200,000 nodes; freeing it
+    // must not take one stack frame per node. Built and freed on a thread with
+    // a small stack so that a recursive free fails here whatever the main
+    // thread's stack size.
+    bool found = false;
+    QThread *thread = QThread::create([&found] {
+        const QString name(200000, QChar(0x4e00));
+        auto trie = std::make_unique<NameTrie>(QStringList{name, "深圳"});
+        found = trie->findAll(name + "深圳") == QStringList{name, "深圳"};
+        trie.reset();
+    });
+    thread->setStackSize(256 * 1024);
+    thread->start();
+    QVERIFY(thread->wait(60000));
+    delete thread;
+    QVERIFY(found);
+}
+
+void TestCityBaseData::overlongNamesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("expectedLog"); // empty: nothing logged
+
+    const QByteArray longest(CityBaseData::kMaxNameLength + 1, 'x');
+    QByteArray atLimit;
+    for (int i = 0; i < CityBaseData::kMaxNameLength; ++i)
+        atLimit += "\xE4\xB8\x80"; // 一
+    QTest::newRow("name at the limit is kept")
+        << QByteArray("1,86,1,甲省," + atLimit + "\n")
+        << QStringList{"1|86|1|" + QString(CityBaseData::kMaxNameLength, QChar(0x4e00)) + "|", "1|86|1|甲省|"}
+        << QString();
+    QTest::newRow("one character more is refused, the line's other names stay")
+        << QByteArray("1,86,1,甲省," + atLimit + "\xE4\xB8\x80\n2,1,2,乙市\n")
+        << QStringList{"1|86|1|甲省|", "2|1|2|乙市|甲省"} << QString("第1行");
+    QTest::newRow("zero-filled block inside a line")
+        << QByteArray("1,86,1,甲省\n2,1,2,乙市" + QByteArray(200000, '\0') + "\n3,2,3,丙区\n")
+        << QStringList{"1|86|1|甲省|", "3|2|3|丙区|"} << QString("第2行");
+    QTest::newRow("a line of only zeros has no fields and is skipped")
+        << QByteArray("1,86,1,甲省\n" + QByteArray(200000, '\0') + "\n3,1,2,丙市\n")
+        << QStringList{"1|86|1|甲省|", "3|1|2|丙市|甲省"} << QString();
+    QTest::newRow("several refused: one line counts them")
+        << QByteArray("1,86,1," + longest + "\n2,86,1,乙省\n3,86,1," + longest + "," + longest + "\n")
+        << QStringList{"2|86|1|乙省|"} << QString("3个名称");
+}
+
+void TestCityBaseData::overlongNamesAreRefused()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, expectedLog);
+
+    const QString path = m_app->write("city.config", content);
+    capturedMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    CityBaseData data;
+    data.loadFile(path);
+    qInstallMessageHandler(previous);
+
+    QCOMPARE(dump(data), expected);
+    for (auto it = data.nameIndex.cbegin(); it != data.nameIndex.cend(); ++it)
+        QVERIFY(it.key().size() <= CityBaseData::kMaxNameLength);
+    if (expectedLog.isEmpty()) {
+        QCOMPARE(capturedMessages, QStringList());
+    } else {
+        QCOMPARE(capturedMessages.size(), 1);
+        QVERIFY2(capturedMessages.first().contains(expectedLog), qPrintable(capturedMessages.first()));
+        QVERIFY(capturedMessages.first().contains("[警告]"));
+        // The refused text itself is not written to the log.
+        QVERIFY(capturedMessages.first().size() < 200);
+    }
 }
 
 NQP_TEST_MAIN(TestCityBaseData)

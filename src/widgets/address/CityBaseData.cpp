@@ -7,6 +7,7 @@
 #include <QTextStream>
 
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -110,6 +111,8 @@ void CityBaseData::loadFile(const QString &path)
     if (!reader.open())
         return;
 
+    int refused = 0;
+    int firstRefusedLine = 0;
     while (reader.nextLine()) {
         const QStringList fields = reader.currentLine().split(QLatin1Char(','));
         if (fields.size() < 3)
@@ -121,11 +124,23 @@ void CityBaseData::loadFile(const QString &path)
             const QString name = fields.at(i).simplified();
             if (name.isEmpty())
                 continue;
+            if (name.size() > kMaxNameLength) {
+                if (refused++ == 0)
+                    firstRefusedLine = reader.lineNumber();
+                continue;
+            }
             m_records.push_back(CityRecord{id, parentId, level, name, nullptr});
             const CityRecord *record = &m_records.back();
             nameIndex[name].append(record);
             idIndex[id].append(record);
         }
+    }
+    if (refused > 0) {
+        CLIENT_LOG("警告", "窗口主体",
+                   QStringLiteral("城市基础数据文件中有%1个名称超过%2个字符，已忽略（第一个在第%3行）")
+                       .arg(refused)
+                       .arg(kMaxNameLength)
+                       .arg(firstRefusedLine));
     }
     if (reader.stoppedBeforeEnd()) {
         CLIENT_LOG("警告", "窗口主体",
@@ -212,7 +227,19 @@ void TextLineReader::close()
 
 NameTrieNode::~NameTrieNode()
 {
-    qDeleteAll(m_children);
+    // Without recursion: a name of many thousand characters is a chain of as
+    // many nodes, and one stack frame per node would overflow the stack. Each
+    // node is emptied before it is deleted, so its own destructor finds nothing.
+    std::vector<NameTrieNode *> pending(m_children.cbegin(), m_children.cend());
+    m_children.clear();
+    while (!pending.empty()) {
+        NameTrieNode *node = pending.back();
+        pending.pop_back();
+        for (NameTrieNode *child : qAsConst(node->m_children))
+            pending.push_back(child);
+        node->m_children.clear();
+        delete node;
+    }
 }
 
 NameTrieNode *NameTrieNode::childOrCreate(QChar unit)

@@ -55,6 +55,10 @@ public:
 
     static QString defaultPath();
 
+    // The longest real name has 24 characters. A longer name comes from damage
+    // (a zero-filled block, lines run together) and is refused when reading.
+    static constexpr int kMaxNameLength = 64;
+
     QHash<QString, QList<const CityRecord *>> nameIndex;
     QHash<qint64, QList<const CityRecord *>> idIndex;
     QSet<QString> municipalities;
