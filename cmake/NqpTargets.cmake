@@ -1,8 +1,12 @@
 # Helpers that every directory uses to declare its library, tests and benchmarks.
 
+include(NqpHeaderCheck)
+
 # The precompiled Qt headers, built once and reused: one for the program's own
 # targets, one for the tests (QtTest adds definitions of its own, and a header
 # precompiled with other definitions would be ignored).
+# -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without them: every source then
+# has to include what it uses.
 add_library(nqp_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
 target_link_libraries(nqp_pch PUBLIC nqp_qt)
 target_precompile_headers(nqp_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/nqp_pch.h)
@@ -27,6 +31,8 @@ function(nqp_add_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC nqp_qt ${ARG_DEPENDS})
   nqp_use_pch(${name})
+  # At the end of the directory, when every source of the library is known.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL nqp_check_headers [[${name}]])")
 endfunction()
 
 # nqp_add_test(<name> SOURCES ... [DEPENDS ...] [TIMEOUT s])

@@ -5,6 +5,7 @@
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/SearchLine.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>

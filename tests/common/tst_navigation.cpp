@@ -3,6 +3,7 @@
 #include "common/GlobalData.h"
 #include "common/widgets/TreeWidget.h"
 
+#include <QHeaderView>
 #include <QSignalSpy>
 
 // The settings navigation tree.

@@ -2,6 +2,7 @@
 
 #include "common/widgets/PageJumper.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>

@@ -1,6 +1,7 @@
 // The dialog "新增月结卡号": checks on "确定", input rules, registration types
 // and the values it hands to the card page.
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 
