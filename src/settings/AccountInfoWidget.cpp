@@ -74,7 +74,10 @@ bool english()
 } // namespace
 
 AccountInfoWidget::AccountInfoWidget(DatabaseOperator *database, QWidget *parent)
-    : QFrame(parent), m_database(database), m_sessionWindow(GlobalData::instance()->mainWindow)
+    : QFrame(parent),
+      m_database(database),
+      m_sessionWindow(GlobalData::instance()->mainWindow),
+      m_builtInSession(GlobalData::instance()->mainWindow != nullptr)
 {
     setObjectName(QStringLiteral("AccountInfoWidget"));
     setStyleSheet(QStringLiteral("QWidget{background:white;}"));
@@ -598,7 +601,10 @@ void AccountInfoWidget::handleBusinessConfigReply(const QByteArray &body)
 
 bool AccountInfoWidget::inBuildingSession() const
 {
-    return GlobalData::instance()->mainWindow == m_sessionWindow.data();
+    // A page built outside a session window has no session to outlive.
+    if (!m_builtInSession)
+        return true;
+    return m_sessionWindow && GlobalData::instance()->mainWindow == m_sessionWindow.data();
 }
 
 QByteArray AccountInfoWidget::businessConfigText() const

@@ -126,8 +126,9 @@ private:
     HttpCommObject *m_logoutRequest = nullptr;
     HttpCommObject *m_passwordRequest = nullptr;
     HttpCommObject *m_loadRequest = nullptr;
-    // The session's main window when the page was built (null outside one).
+    // The session's main window when the page was built inside one.
     QPointer<QWidget> m_sessionWindow;
+    bool m_builtInSession = false;
 
     QScrollArea *m_scrollArea = nullptr;
     QWidget *m_content = nullptr;
