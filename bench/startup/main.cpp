@@ -2,12 +2,17 @@
 // platform), against a bare QMainWindow program measured in the same run.
 //
 // The parent starts an in-process TLS sandbox gateway and runs this program
-// as a child process in three modes: "--bare" shows an empty QMainWindow and
-// ends at its first paint; "--client <folder>" runs the client's whole start
-// (single instance, databases, login dialog, login against the gateway, user
-// file, region table, main window) and ends once the main window is shown.
-// The first client run logs a user in for the first time (its file is made);
-// the runs after it are the usual start of a returning user.
+// as a child process in two modes: "--bare" shows an empty QMainWindow;
+// "--client <folder>" runs the client's whole start (single instance,
+// databases, login dialog, login against the gateway, user file, region
+// table, main window). Each child writes the monotonic clock's reading when
+// its window is first painted ("shown <ns>") and then ends; the time counted
+// is from just before the parent starts the child to that reading, so the
+// child's own tear-down is not part of it. A child that does not end after
+// that (something still waited in a nested event loop, which took the exit
+// for itself) counts as a failed run. The first client run logs a user
+// in for the first time (its file is made); the runs after it are the usual
+// start of a returning user.
 #include "CManager.h"
 #include "SandboxGateway.h"
 #include "Startup.h"
@@ -17,7 +22,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -30,88 +35,140 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace {
 
 constexpr int kRounds = 7;
-constexpr int kRunLimitMs = 60000;
+constexpr int kShownLimitMs = 60000; // until the window is shown
+constexpr int kExitLimitMs = 20000;  // from then until the child has ended
 
-class PaintOnce : public QMainWindow
+// The monotonic clock, the same in every process of the machine.
+qint64 monotonicNs()
 {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Reports when the watched window has been painted for the first time and
+// ends the event loop. Paint events reach the window's widgets one by one
+// while a frame is drawn (the window itself gets none where its children
+// cover it); the reading is taken once that frame is done.
+class ShownReporter : public QObject
+{
+public:
+    using Match = bool (*)(QWidget *window);
+    explicit ShownReporter(Match match) : m_match(match) {}
+
 protected:
-    void paintEvent(QPaintEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        QMainWindow::paintEvent(event);
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        if (m_seen || event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        if (!m_match(static_cast<QWidget *>(watched)->window()))
+            return false;
+        m_seen = true;
+        QTimer::singleShot(0, qApp, [] {
+            std::printf("shown %lld\n", static_cast<long long>(monotonicNs()));
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+        return false;
     }
+
+private:
+    Match m_match;
+    bool m_seen = false;
 };
 
 int runBare(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    PaintOnce window;
+    QMainWindow window;
+    ShownReporter reporter([](QWidget *w) { return w->objectName() == QLatin1String("bareWindow"); });
+    app.installEventFilter(&reporter);
+    window.setObjectName(QStringLiteral("bareWindow"));
     window.resize(1024, 680);
     window.show();
     return app.exec();
 }
 
 // The client's own start with a login typed into its dialog; the event loop
-// ends once the main window has been shown and painted.
+// ends once the main window has been painted.
 int runClientOnce(int argc, char *argv[], const QString &folder)
 {
     AppPaths::setAppDir(folder);
+    static ShownReporter reporter([](QWidget *w) { return w->inherits("MainWindow"); });
     CManager::instance()->setLoginRunner([](LoginWidget *dialog) {
+        qApp->installEventFilter(&reporter);
         QTimer::singleShot(0, dialog, [dialog] {
             dialog->userCombo->setEditText(QStringLiteral("demo"));
             dialog->passwordEdit->setText(QStringLiteral("demo123"));
             dialog->loginButton->click();
         });
-        const int result = dialog->exec();
-        if (result == 1)
-            QTimer::singleShot(0, qApp, [] {
-                QWidget *window = CManager::instance()->mainWindow();
-                if (window)
-                    window->repaint();
-                QCoreApplication::exit(window && window->isVisible() ? 0 : 3);
-            });
-        return result;
+        return dialog->exec();
     });
     return runClient(argc, argv);
 }
 
-double runChild(const QStringList &arguments, bool *ok)
+struct ChildRun
 {
+    double shownMs = -1; // start to window shown
+    bool ok = false;
+};
+
+ChildRun runChild(const QStringList &arguments)
+{
+    ChildRun run;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.setStandardOutputFile(QProcess::nullDevice());
+    QByteArray output;
+    qint64 shownNs = -1;
     QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&child, &QProcess::readyReadStandardOutput, &loop, [&] {
+        output += child.readAllStandardOutput();
+        const int at = output.indexOf("shown ");
+        const int end = at < 0 ? -1 : output.indexOf('\n', at);
+        if (shownNs < 0 && end > at) {
+            shownNs = output.mid(at + 6, end - at - 6).toLongLong();
+            limit.start(kExitLimitMs);
+        }
+    });
     QObject::connect(&child, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
                      &QEventLoop::quit);
-    QTimer::singleShot(kRunLimitMs, &loop, &QEventLoop::quit);
-    QElapsedTimer timer;
-    timer.start();
+    limit.start(kShownLimitMs);
+    const qint64 startNs = monotonicNs();
     child.start(QCoreApplication::applicationFilePath(), arguments);
     loop.exec(); // the gateway answers on this thread meanwhile
-    const double ms = timer.nsecsElapsed() / 1e6;
-    *ok = child.state() == QProcess::NotRunning && child.exitStatus() == QProcess::NormalExit
-          && child.exitCode() == 0;
-    if (!*ok)
-        QTextStream(stderr) << "bench_startup: " << arguments.join(QLatin1Char(' '))
-                            << (child.state() != QProcess::NotRunning
-                                    ? QStringLiteral(" did not end in time")
-                                    : QStringLiteral(" ended with code %1").arg(child.exitCode()))
-                            << '\n';
+
+    QString failure;
     if (child.state() != QProcess::NotRunning) {
+        failure = shownNs < 0 ? QStringLiteral(" showed no window in time") : QStringLiteral(" did not end in time");
         child.kill();
         child.waitForFinished();
+    } else if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        failure = QStringLiteral(" ended with code %1").arg(child.exitCode());
+    } else if (shownNs < 0) {
+        failure = QStringLiteral(" ended without showing its window");
     }
-    return ms;
+    if (!failure.isEmpty()) {
+        QTextStream(stderr) << "bench_startup: " << arguments.join(QLatin1Char(' ')) << failure << '\n';
+        return run;
+    }
+    run.shownMs = (shownNs - startNs) / 1e6;
+    run.ok = true;
+    return run;
 }
 
 double median(QVector<double> values)
@@ -120,9 +177,14 @@ double median(QVector<double> values)
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
+double best(const QVector<double> &values)
+{
+    return values.isEmpty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
 int runParent(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QTextStream out(stdout);
 
     SandboxGateway gateway;
@@ -160,32 +222,33 @@ int runParent(int argc, char *argv[])
     QVector<double> bare;
     QVector<double> client;
     double firstLogin = 0;
-    bool allOk = true;
     for (int round = 0; round <= kRounds; ++round) {
-        bool ok = false;
-        const double b = runChild({QStringLiteral("--bare")}, &ok);
-        allOk = allOk && ok;
-        const double c = runChild({QStringLiteral("--client"), appDir}, &ok);
-        allOk = allOk && ok;
+        const ChildRun b = runChild({QStringLiteral("--bare")});
+        const ChildRun c = runChild({QStringLiteral("--client"), appDir});
+        if (!b.ok || !c.ok) {
+            out << "bench_startup: a run failed (see the messages above)\n";
+            return 1;
+        }
         if (round == 0) {
-            firstLogin = c; // the user's file is made now
+            firstLogin = c.shownMs; // the user's file is made now
             continue;
         }
-        bare << b;
-        client << c;
-    }
-    if (!allOk) {
-        out << "bench_startup: a run failed (see the messages above)\n";
-        return 1;
+        bare << b.shownMs;
+        client << c.shownMs;
     }
 
     const double bareMs = median(bare);
     const double clientMs = median(client);
-    out << QStringLiteral("start to main window shown, median of %1 runs (offscreen)\n").arg(kRounds);
-    out << QStringLiteral("  bare QMainWindow program : %1 ms\n").arg(bareMs, 0, 'f', 1);
-    out << QStringLiteral("  client, returning user   : %1 ms\n").arg(clientMs, 0, 'f', 1);
+    out << QStringLiteral("start to main window shown, %1 runs each (offscreen)\n").arg(kRounds);
+    out << QStringLiteral("  bare QMainWindow program : median %1 ms, best %2 ms\n")
+               .arg(bareMs, 0, 'f', 1)
+               .arg(best(bare), 0, 'f', 1);
+    out << QStringLiteral("  client, returning user   : median %1 ms, best %2 ms\n")
+               .arg(clientMs, 0, 'f', 1)
+               .arg(best(client), 0, 'f', 1);
     out << QStringLiteral("  client, first login      : %1 ms (one run)\n").arg(firstLogin, 0, 'f', 1);
-    out << QStringLiteral("  ratio client / bare      : %1\n").arg(clientMs / bareMs, 0, 'f', 2);
+    out << QStringLiteral("start to main window shown, returning user: ratio %1x (target <= 1.5x)\n")
+               .arg(clientMs / bareMs, 0, 'f', 2);
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "communication/HttpCommObject.h"
 #include "database/DatabaseOperator.h"
 #include "login/UpdateCheck.h"
+#include "settings/AccountInfoWidget.h"
 #include "settings/SettingsWidget.h"
 #include "settings/cards/card_number_manager.h"
 
@@ -129,6 +130,13 @@ void registerSettingsPages()
                                     });
 }
 
+// The account page of the settings page, if there is one.
+AccountInfoWidget *accountPageOf(QWidget *settingsPage)
+{
+    auto *settings = qobject_cast<SettingsWidget *>(settingsPage);
+    return settings ? settings->accountPage() : nullptr;
+}
+
 } // namespace
 
 QWidget *MainWindow::makeSettingsPage()
@@ -142,6 +150,10 @@ QWidget *MainWindow::makeSettingsPage()
     m_hooks.showPrintTemplates = [settings] { settings->slot_template_print_bill(); };
     m_hooks.showMonthlyCards = [settings] { settings->slot_manager_monthly(); };
     m_hooks.refreshDepartments = [settings](const QString &code) { settings->refreshDepartments(code); };
+    // The start-up downloads read the business configuration; the account
+    // page waits for them instead of reading it a second time.
+    if (AccountInfoWidget *account = settings->accountPage())
+        account->setBusinessConfigPending(true);
     return settings;
 }
 
@@ -244,6 +256,10 @@ void MainWindow::slot_initThreadFinished(const QByteArray &body, InitThread::Ini
 void MainWindow::slot_initFinished()
 {
     slot_stopLoading();
+    // Whatever became of the business configuration's download, the account
+    // page waits no longer.
+    if (AccountInfoWidget *account = accountPageOf(m_settingsPage))
+        account->setBusinessConfigPending(false);
 }
 
 void MainWindow::replyBusinessTypes(const QJsonObject &reply)
@@ -299,6 +315,8 @@ void MainWindow::replyExtraCards(const QJsonObject &reply)
 void MainWindow::replyBusinessConfig(const QByteArray &body)
 {
     StartupDownloads::replyBusinessConfig(body, m_hooks);
+    if (AccountInfoWidget *account = accountPageOf(m_settingsPage))
+        account->setBusinessConfigPending(false);
 }
 
 void MainWindow::replyDefaultOrderSettings(const QJsonObject &reply)

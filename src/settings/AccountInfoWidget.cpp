@@ -24,6 +24,7 @@
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/PictureCheckBoxes.h"
 #include "communication/HttpCommObject.h"
+#include "communication/NetworkSecurity.h"
 #include "database/DatabaseOperator.h"
 #include "database/SysSettingsRecord.h"
 #include "login/downloadUpdateDialog.h"
@@ -73,7 +74,10 @@ bool english()
 } // namespace
 
 AccountInfoWidget::AccountInfoWidget(DatabaseOperator *database, QWidget *parent)
-    : QFrame(parent), m_database(database)
+    : QFrame(parent),
+      m_database(database),
+      m_sessionWindow(GlobalData::instance()->mainWindow),
+      m_builtInSession(GlobalData::instance()->mainWindow != nullptr)
 {
     setObjectName(QStringLiteral("AccountInfoWidget"));
     setStyleSheet(QStringLiteral("QWidget{background:white;}"));
@@ -115,8 +119,11 @@ AccountInfoWidget::AccountInfoWidget(DatabaseOperator *database, QWidget *parent
 
     m_logoutRequest = newRequest(LogoutRequest);
     m_passwordRequest = newRequest(PasswordPageRequest);
+    m_loadRequest = newRequest(LoadConfigRequest);
 
-    loadBusinessConfig();
+    // Only what is cached now: a read of the gateway waits until the page is
+    // shown, so that building the page sends nothing.
+    applyBusinessConfigText(GlobalData::instance()->businessConfig());
 }
 
 // ---------------------------------------------------------------- helpers
@@ -158,8 +165,12 @@ HttpCommObject *AccountInfoWidget::newRequest(RequestKind kind)
 
 QString AccountInfoWidget::tokenUrl(const QString &path) const
 {
-    return GlobalData::hostUrl() + path + QStringLiteral("?token=")
-           + QString::fromLatin1(QUrl::toPercentEncoding(m_user.token));
+    // The token travels in the query here; like the session header it goes
+    // only to the configured gateway over https.
+    const QString url = GlobalData::hostUrl() + path;
+    if (!NetworkSecurity::mayCarryToken(QUrl(url, QUrl::TolerantMode)))
+        return url;
+    return url + QStringLiteral("?token=") + QString::fromLatin1(QUrl::toPercentEncoding(m_user.token));
 }
 
 QWidget *AccountInfoWidget::buildHeader(const QString &title, QWidget *right)
@@ -453,6 +464,9 @@ QWidget *AccountInfoWidget::buildBusinessSection()
         "收取派件存根"};
 
     auto *body = new QWidget;
+    m_businessBody = body;
+    // Nothing to edit until the boxes show the account's configuration.
+    body->setEnabled(false);
     auto *layout = new QVBoxLayout(body);
     layout->setSpacing(12);
     m_businessGroup = new QButtonGroup(this);
@@ -522,28 +536,75 @@ void AccountInfoWidget::applyBusinessConfig(const BusinessConfig &config)
     m_remarkEdit->setText(config.remark);
 }
 
-QByteArray AccountInfoWidget::fetchBusinessConfig()
+bool AccountInfoWidget::applyBusinessConfigText(const QByteArray &text)
 {
-    HttpCommObject request;
-    if (request.sendRequestSync(GlobalData::hostUrl() + QLatin1String(kPathLoadConfig), QByteArray(), false)
-        != HttpCommObject::Done)
-        return QByteArray();
-    const QJsonObject reply = QJsonDocument::fromJson(request.replyData()).object();
-    const QJsonObject obj = reply.value(QStringLiteral("obj")).toObject();
-    if (obj.isEmpty())
-        return QByteArray();
-    return QJsonDocument(obj).toJson(QJsonDocument::Compact);
+    BusinessConfig config;
+    if (!BusinessConfig::parse(text, config))
+        return false;
+    applyBusinessConfig(config);
+    m_businessConfigLoaded = true;
+    m_businessBody->setEnabled(true);
+    return true;
 }
 
 void AccountInfoWidget::loadBusinessConfig()
 {
-    QByteArray text = GlobalData::instance()->businessConfig();
-    if (text.isEmpty())
-        text = fetchBusinessConfig();
-    BusinessConfig config;
-    m_businessConfigLoaded = BusinessConfig::parse(text, config);
     if (m_businessConfigLoaded)
-        applyBusinessConfig(config);
+        return;
+    const QByteArray cached = GlobalData::instance()->businessConfig();
+    if (!cached.isEmpty()) {
+        applyBusinessConfigText(cached);
+        return;
+    }
+    if (!m_businessConfigPending)
+        requestBusinessConfig();
+}
+
+void AccountInfoWidget::setBusinessConfigPending(bool pending)
+{
+    m_businessConfigPending = pending;
+    if (pending || m_businessConfigLoaded || !inBuildingSession())
+        return;
+    if (isVisible())
+        loadBusinessConfig();
+    else
+        applyBusinessConfigText(GlobalData::instance()->businessConfig());
+}
+
+void AccountInfoWidget::requestBusinessConfig()
+{
+    if (m_businessConfigRequested)
+        return;
+    m_businessConfigRequested =
+        m_loadRequest->sendRequest(GlobalData::hostUrl() + QLatin1String(kPathLoadConfig), QByteArray(), false,
+                                   false);
+}
+
+void AccountInfoWidget::handleBusinessConfigReply(const QByteArray &body)
+{
+    // The configuration may have come from the cache meanwhile, and the user
+    // may have changed it since: the late reply does not overwrite that.
+    if (m_businessConfigLoaded || !inBuildingSession())
+        return;
+    const QJsonObject reply = QJsonDocument::fromJson(body).object();
+    if (!reply.value(QStringLiteral("success")).toBool()) {
+        CLIENT_LOG("错误", "用户登录",
+                   QStringLiteral("获取业务配置失败：") + reply.value(QStringLiteral("errorMessage")).toString());
+        return;
+    }
+    // Shown on this page only; the cache stays as the start-up downloads and
+    // the saves leave it.
+    const QJsonObject obj = reply.value(QStringLiteral("obj")).toObject();
+    if (!obj.isEmpty())
+        applyBusinessConfigText(QJsonDocument(obj).toJson(QJsonDocument::Compact));
+}
+
+bool AccountInfoWidget::inBuildingSession() const
+{
+    // A page built outside a session window has no session to outlive.
+    if (!m_builtInSession)
+        return true;
+    return m_sessionWindow && GlobalData::instance()->mainWindow == m_sessionWindow.data();
 }
 
 QByteArray AccountInfoWidget::businessConfigText() const
@@ -586,11 +647,18 @@ void AccountInfoWidget::OnFinishedNetWork(const QByteArray &body)
     case PasswordPageRequest:
         handlePasswordPageReply(body);
         break;
+    case LoadConfigRequest:
+        m_businessConfigRequested = false;
+        handleBusinessConfigReply(body);
+        break;
     case SaveConfigRequest: {
         const QJsonObject reply = QJsonDocument::fromJson(body).object();
         // The cache also holds keys this page does not show (the order list's
-        // province groups): the save replaces only the page's own keys.
-        if (reply.value(QStringLiteral("success")).toBool())
+        // province groups): the save replaces only the page's own keys. The
+        // cache of a later session is not this page's.
+        if (!inBuildingSession())
+            CLIENT_LOG("运行", "用户登录", QStringLiteral("会话已结束，忽略业务配置保存结果"));
+        else if (reply.value(QStringLiteral("success")).toBool())
             GlobalData::instance()->setBusinessConfig(BusinessConfig::merged(
                 GlobalData::instance()->businessConfig(), request->property(kRequestBody).toByteArray()));
         else
@@ -614,6 +682,8 @@ void AccountInfoWidget::OnNetWorkError(const QString &text)
         return;
     }
     CLIENT_LOG("错误", "用户登录", QStringLiteral("网络异常，") + text);
+    if (kind == LoadConfigRequest)
+        m_businessConfigRequested = false;
     if (kind == SaveConfigRequest)
         request->deleteLater();
 }
@@ -632,10 +702,9 @@ void AccountInfoWidget::resizeEvent(QResizeEvent *event)
 void AccountInfoWidget::showEvent(QShowEvent *event)
 {
     QFrame::showEvent(event);
-    // The configuration could not be read when the page was built: try again
-    // (the start-up downloads may have filled the cache meanwhile).
-    if (!m_businessConfigLoaded)
-        loadBusinessConfig();
+    // Not cached when the page was built: the start-up downloads may have
+    // filled the cache meanwhile; otherwise the page reads it now.
+    loadBusinessConfig();
 }
 
 void AccountInfoWidget::hideEvent(QHideEvent *event)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFrame>
+#include <QPointer>
 #include <QString>
 
 #include "BusinessConfig.h"
@@ -24,13 +25,24 @@ class QWidget;
 // password change, the second-level password switch, the client language,
 // the client version with its update button, and the account's business
 // configuration, which is saved to the gateway whenever the page is hidden.
+//
+// The page never waits on the network: the business configuration comes from
+// GlobalData's cache, from the main window's start-up downloads when they
+// bring it, or from the page's own asynchronous read when it is shown with
+// the cache empty. Until then its boxes are shown empty and disabled.
 class AccountInfoWidget : public QFrame
 {
     Q_OBJECT
 
 public:
     // What a request object of this page was sent for.
-    enum RequestKind { NoRequest = 0, LogoutRequest = 1, PasswordPageRequest = 2, SaveConfigRequest = 3 };
+    enum RequestKind {
+        NoRequest = 0,
+        LogoutRequest = 1,
+        PasswordPageRequest = 2,
+        SaveConfigRequest = 3,
+        LoadConfigRequest = 4
+    };
 
     AccountInfoWidget(DatabaseOperator *database, QWidget *parent = nullptr);
 
@@ -42,9 +54,20 @@ public:
     // Whether the password-page address from the gateway may be opened.
     static bool isBrowserUrl(const QUrl &url);
 
-    // Fills the business section from GlobalData's cache, or from the gateway
-    // when the cache is empty (a blocking request).
+    // Fills the business section unless it already shows the configuration:
+    // from GlobalData's cache, or, with the cache empty, from an asynchronous
+    // read of the gateway that fills the section when its reply arrives (not
+    // while the start-up downloads are reading it, see below).
     void loadBusinessConfig();
+    // Whether the main window's start-up downloads are reading the business
+    // configuration into GlobalData's cache. While they are, the page does
+    // not read it itself; when they have ended, the page fills in from the
+    // cache, or, when it is shown and the cache is still empty, reads it.
+    void setBusinessConfigPending(bool pending);
+    // The business section shows the account's configuration.
+    bool isBusinessConfigLoaded() const { return m_businessConfigLoaded; }
+    // The page's own read of the configuration is on its way.
+    bool isBusinessConfigRequested() const { return m_businessConfigRequested; }
     // Sends the business section when it differs from GlobalData's cache.
     void saveBusinessConfig();
     // The business section as it stands.
@@ -84,7 +107,13 @@ private:
     QWidget *buildVersionSection();
     QWidget *buildBusinessSection();
     void applyBusinessConfig(const BusinessConfig &config);
-    QByteArray fetchBusinessConfig();
+    // Fills the business section from the text when it parses; true if it did.
+    bool applyBusinessConfigText(const QByteArray &text);
+    void requestBusinessConfig();
+    void handleBusinessConfigReply(const QByteArray &body);
+    // The page still belongs to the session it was built in: a reply that
+    // arrives after that session ended changes nothing.
+    bool inBuildingSession() const;
     // A request object tagged with its kind; replies reach OnFinishedNetWork
     // and OnNetWorkError, which tell the kinds apart by the tag.
     HttpCommObject *newRequest(RequestKind kind);
@@ -96,6 +125,10 @@ private:
     bool m_subAccount = false;
     HttpCommObject *m_logoutRequest = nullptr;
     HttpCommObject *m_passwordRequest = nullptr;
+    HttpCommObject *m_loadRequest = nullptr;
+    // The session's main window when the page was built inside one.
+    QPointer<QWidget> m_sessionWindow;
+    bool m_builtInSession = false;
 
     QScrollArea *m_scrollArea = nullptr;
     QWidget *m_content = nullptr;
@@ -110,7 +143,10 @@ private:
     QLabel *m_versionLabel = nullptr;
     QLabel *m_updateState = nullptr;
     QPushButton *m_updateButton = nullptr;
+    QWidget *m_businessBody = nullptr;
     QButtonGroup *m_businessGroup = nullptr;
     QLineEdit *m_remarkEdit = nullptr;
     bool m_businessConfigLoaded = false; // the boxes show the account's configuration
+    bool m_businessConfigPending = false; // the start-up downloads are reading it
+    bool m_businessConfigRequested = false; // the page's own read is on its way
 };

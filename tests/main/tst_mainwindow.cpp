@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "support/MainFixtures.h"
+#include "support/MainGateway.h"
 
 #include "common/widgets/TitleBarWidget.h"
 #include "common/widgets/WaitLoadingWidget.h"
@@ -8,8 +8,13 @@
 #include "main/NewbieGuide.h"
 #include "main/ReferenceHandlers.h"
 #include "main/UpdateSwap.h"
+#include "settings/AccountInfoWidget.h"
+#include "settings/BusinessConfig.h"
+#include "settings/SettingsWidget.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -111,6 +116,57 @@ private slots:
         QCOMPARE(m_window->purgeTimer()->interval(), 3600000);
         QVERIFY(m_window->purgeTimer()->isActive());
         QVERIFY(m_window->titleBar()->accountButton()->text().startsWith("tester"));
+    }
+
+    // Building and showing the window waits for no reply. The gateway answers
+    // the business configuration only after 5 s: the window is on the screen
+    // at once, the account page shown meanwhile is empty and reads nothing
+    // itself, and it fills in when the start-up download's reply comes.
+    void shownBeforeTheBusinessConfigArrives()
+    {
+        delete m_window;
+        SandboxGateway gateway;
+        QVERIFY(startGateway(gateway, m_f->app));
+        const QString path = QStringLiteral("/kx_nqp_toolbox/toolBoxService/f21");
+        gateway.state("startup")["businessConfig"] =
+            QJsonObject{{"isSign", 1}, {"otherInfo", 1}, {"remark", "门卫代收"}, {"isSaveReceiverInfo", 0}};
+        gateway.setFault(path, SandboxFault::delay(5000));
+
+        // Fires at the first event the thread handles, nested loops included.
+        bool eventHandled = false;
+        QObject probe;
+        QTimer::singleShot(0, &probe, [&] { eventHandled = true; });
+        m_window = new MainWindow(m_f->db.get());
+        m_window->resize(1070, 721);
+        m_window->show();
+        QVERIFY(!eventHandled);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QSignalSpy downloaded(m_window->initThread(), &QThread::finished);
+
+        auto *settings = qobject_cast<SettingsWidget *>(m_window->settingsPage());
+        QVERIFY(settings);
+        AccountInfoWidget *account = settings->accountPage();
+        auto box = [account](int id) {
+            return account->findChild<QCheckBox *>(QStringLiteral("box_") + BusinessConfig::key(id));
+        };
+        QVERIFY(!account->isBusinessConfigLoaded());
+        QVERIFY(GlobalData::instance()->businessConfig().isEmpty());
+
+        m_window->slot_changedWidget("Settings");
+        settings->slot_changedSystem();
+        QVERIFY(account->isVisible());
+        QVERIFY(!box(BusinessConfig::Sign)->isChecked());
+        QVERIFY(!box(BusinessConfig::Sign)->isEnabled());
+        QVERIFY(!account->isBusinessConfigRequested());
+
+        QTRY_VERIFY_WITH_TIMEOUT(account->isBusinessConfigLoaded(), 30000);
+        QVERIFY(box(BusinessConfig::Sign)->isChecked());
+        QVERIFY(box(BusinessConfig::Sign)->isEnabled());
+        QVERIFY(box(BusinessConfig::OtherInfo)->isChecked());
+        QVERIFY(!box(BusinessConfig::SaveReceiverInfo)->isChecked());
+        QCOMPARE(account->findChild<QLineEdit *>("remarkEdit")->text(), QStringLiteral("门卫代收"));
+        QVERIFY(m_window->initThread()->isFinished() || downloaded.wait(30000));
+        QCOMPARE(gateway.requestCount(path), 1);
     }
 
     void purgeRunsAtConstruction()

@@ -222,6 +222,46 @@ private slots:
         QVERIFY(!log.all().contains(token));
     }
 
+    // The token travels in the query of these two requests; like the session
+    // header it goes only to the gateway over https. Over plain http the
+    // requests go without it, and the logout still ends the session here.
+    void tokenOnlyOverHttps_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("logout") << kLogout;
+        QTest::newRow("password page") << kPasswordPage;
+    }
+    void tokenOnlyOverHttps()
+    {
+        QFETCH(QString, path);
+        fixture.reset();
+        fixture = std::make_unique<SettingsFixture>(QJsonObject{}, false);
+        QVERIFY(fixture->isValid());
+        QVERIFY(fixture->login("demo", "demo123"));
+        const QString token = fixture->loginReply.value("token").toString();
+        QVERIFY(!token.isEmpty());
+        auto page = makePage();
+        QSignalSpy loggedOut(page.get(), &AccountInfoWidget::userLogout);
+        if (path == kLogout) {
+            QTest::mouseClick(child<QPushButton>(page.get(), "logoutButton"), Qt::LeftButton);
+            QVERIFY(loggedOut.wait(10000));
+        } else {
+            DialogAnswers::queueMessageBox(0);
+            QTest::mouseClick(child<QPushButton>(page.get(), "modifyPasswordButton"), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(DialogAnswers::shownBoxes().size(), 1, 10000);
+            QCOMPARE(DialogAnswers::shownBoxes().first().text, QString("登录已失效，请重新登录"));
+            QVERIFY(fixture->openedUrls.isEmpty());
+        }
+        QCOMPARE(fixture->gateway().requestCount(path), 1);
+        const SandboxRequest request = fixture->gateway().lastRequest(path);
+        QVERIFY(!request.tls);
+        QVERIFY(!request.query.contains(token));
+        QVERIFY(request.queryValue("token").isEmpty());
+        QVERIFY(!request.hasHeader("token"));
+        // The gateway still knows the token: it never arrived.
+        QVERIFY(fixture->gateway().state("login").value("tokens").toObject().contains(token));
+    }
+
     void secondPasswordLink_data()
     {
         QTest::addColumn<QString>("configured");
@@ -344,18 +384,22 @@ private slots:
         QVERIFY(remark->isEnabled());
     }
 
-    // With the cache empty the page fetches the configuration itself, and the
-    // first hide sends it once (the cache counts as all zeros); afterwards the
-    // saved body is the cache and a hide without changes sends nothing.
+    // With the cache empty the page reads the configuration itself once it is
+    // shown, and the first hide sends it once (the cache counts as all zeros);
+    // afterwards the saved body is the cache and a hide without changes sends
+    // nothing.
     void emptyCacheFetchesThenSavesOnce()
     {
         QVERIFY(fixture->login("demo", "demo123"));
         auto page = makePage();
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(box(page.get(), BusinessConfig::SaveReceiverInfo)->isChecked(), 10000);
         QCOMPARE(fixture->gateway().requestCount(kLoadConfig), 1);
-        QVERIFY(box(page.get(), BusinessConfig::SaveReceiverInfo)->isChecked());
+        QVERIFY(box(page.get(), BusinessConfig::SaveReceiverInfo)->isEnabled());
         QVERIFY(GlobalData::instance()->businessConfig().isEmpty());
 
-        showAndHide(page.get());
+        page->hide();
         QTRY_COMPARE_WITH_TIMEOUT(fixture->gateway().requestCount(kSaveConfig), 1, 10000);
         const QByteArray sent = fixture->gateway().lastRequest(kSaveConfig).body;
         QCOMPARE(fixture->gateway().lastRequest(kSaveConfig).method, QByteArray("POST"));
@@ -367,21 +411,197 @@ private slots:
         showAndHide(page.get());
         QCOMPARE(pendingSaves(page.get()), 0);
         QCOMPARE(fixture->gateway().requestCount(kSaveConfig), 1);
+        QCOMPARE(fixture->gateway().requestCount(kLoadConfig), 1);
     }
 
     // When the configuration cannot be read, the unchecked boxes are never sent;
     // the page reads the configuration again when it is shown.
+    void failedLoadNeverSavesEmptyBoxes_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("http 500") << "500";
+        QTest::newRow("refused") << "failure";
+        QTest::newRow("not json") << "garbage";
+    }
     void failedLoadNeverSavesEmptyBoxes()
     {
+        QFETCH(QString, fault);
         QVERIFY(fixture->login("demo", "demo123"));
-        fixture->gateway().setFault(kLoadConfig, SandboxFault::httpStatus(500));
+        fixture->gateway().setFault(kLoadConfig, fault == "500"       ? SandboxFault::httpStatus(500)
+                                                 : fault == "failure" ? SandboxFault::failure("A0500", "系统繁忙")
+                                                                      : SandboxFault::rawBody("<html>"));
         auto page = makePage();
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(fixture->gateway().requestCount(kLoadConfig), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusinessConfigRequested(), 10000);
+        QVERIFY(!page->isBusinessConfigLoaded());
         QVERIFY(!box(page.get(), BusinessConfig::SaveReceiverInfo)->isChecked());
-        showAndHide(page.get());
+        QVERIFY(!box(page.get(), BusinessConfig::SaveReceiverInfo)->isEnabled());
+        page->hide();
+        QCOMPARE(pendingSaves(page.get()), 0);
         fixture->gateway().clearFaults();
         GlobalData::instance()->setBusinessConfig(R"({"isSign":1,"remark":""})");
         showAndHide(page.get());
         QVERIFY(box(page.get(), BusinessConfig::Sign)->isChecked());
+        QCOMPARE(fixture->gateway().requestCount(kSaveConfig), 0);
+        QCOMPARE(fixture->gateway().requestCount(kLoadConfig), 1);
+    }
+
+    // Building and showing the page handles no event: nothing waits in a
+    // nested event loop for the gateway. Until the slow reply is in, the
+    // business boxes are empty and cannot be changed; then they fill in.
+    void slowReadNeverHoldsThePage()
+    {
+        QVERIFY(fixture->login("demo", "demo123"));
+        fixture->gateway().state("startup")["businessConfig"] =
+            QJsonObject{{"isSign", 1}, {"otherInfo", 1}, {"remark", "门卫代收"}};
+        fixture->gateway().setFault(kLoadConfig, SandboxFault::delay(1500));
+        bool eventHandled = false;
+        QObject probe;
+        QTimer::singleShot(0, &probe, [&] { eventHandled = true; });
+        auto page = makePage();
+        QCOMPARE(fixture->gateway().requestCount(kLoadConfig), 0); // building reads nothing
+        page->show();
+        QVERIFY(!eventHandled);
+        QVERIFY(page->isBusinessConfigRequested());
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QVERIFY(!page->isBusinessConfigLoaded());
+        QVERIFY(!box(page.get(), BusinessConfig::Sign)->isChecked());
+        QVERIFY(!box(page.get(), BusinessConfig::Sign)->isEnabled());
+        QVERIFY(!child<QLineEdit>(page.get(), "remarkEdit")->isEnabled());
+
+        QTRY_VERIFY_WITH_TIMEOUT(page->isBusinessConfigLoaded(), 10000);
+        QVERIFY(box(page.get(), BusinessConfig::Sign)->isChecked());
+        QVERIFY(box(page.get(), BusinessConfig::Sign)->isEnabled());
+        QCOMPARE(child<QLineEdit>(page.get(), "remarkEdit")->text(), QString("门卫代收"));
+        QVERIFY(child<QLineEdit>(page.get(), "remarkEdit")->isEnabled());
+        QCOMPARE(fixture->gateway().requestCount(kLoadConfig), 1);
+        QVERIFY(GlobalData::instance()->businessConfig().isEmpty());
+    }
+
+    // A read that comes back after the page has filled in from the cache (and
+    // the user has changed a box) does not overwrite what the page shows.
+    void lateReadKeepsWhatThePageShows()
+    {
+        QVERIFY(fixture->login("demo", "demo123"));
+        fixture->gateway().setFault(kLoadConfig, SandboxFault::delay(500));
+        auto page = makePage();
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QVERIFY(page->isBusinessConfigRequested());
+        GlobalData::instance()->setBusinessConfig(R"({"isSign":1})");
+        page->hide(); // not loaded yet: nothing is saved
+        page->show();
+        QVERIFY(page->isBusinessConfigLoaded());
+        QTest::mouseClick(box(page.get(), BusinessConfig::Stamp), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusinessConfigRequested(), 10000);
+        QVERIFY(box(page.get(), BusinessConfig::Sign)->isChecked());
+        QVERIFY(box(page.get(), BusinessConfig::Stamp)->isChecked());
+        QVERIFY(!box(page.get(), BusinessConfig::SaveReceiverInfo)->isChecked()); // the gateway's has it
+        QCOMPARE(fixture->gateway().requestCount(kSaveConfig), 0);
+    }
+
+    // While the start-up downloads read the configuration the page reads
+    // nothing itself; once they have ended it fills in from the cache, or,
+    // shown with the cache still empty, reads it then.
+    void waitsForTheStartupRead_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<int>("reads");
+        QTest::newRow("shown, download arrived") << true << true << true << 0;
+        QTest::newRow("shown, download failed") << true << false << true << 1;
+        QTest::newRow("hidden, download arrived") << false << true << true << 0;
+        QTest::newRow("hidden, download failed") << false << false << false << 0;
+    }
+    void waitsForTheStartupRead()
+    {
+        QFETCH(bool, shown);
+        QFETCH(bool, cached);
+        QFETCH(bool, loaded);
+        QFETCH(int, reads);
+        QVERIFY(fixture->login("demo", "demo123"));
+        auto page = makePage();
+        page->setBusinessConfigPending(true);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QVERIFY(!page->isBusinessConfigRequested());
+        QVERIFY(!page->isBusinessConfigLoaded());
+        if (!shown)
+            page->hide();
+        if (cached)
+            GlobalData::instance()->setBusinessConfig(R"({"isStampZhHk":1})");
+        page->setBusinessConfigPending(false);
+        QTRY_COMPARE_WITH_TIMEOUT(page->isBusinessConfigLoaded(), loaded, 10000);
+        QCOMPARE(page->isBusinessConfigRequested(), false);
+        QCOMPARE(fixture->gateway().requestCount(kLoadConfig), reads);
+        QCOMPARE(box(page.get(), BusinessConfig::StampZhHk)->isChecked(), cached);
+        QCOMPARE(box(page.get(), BusinessConfig::SaveReceiverInfo)->isChecked(), reads == 1);
+        if (!loaded) { // the next show reads it
+            page->show();
+            QTRY_VERIFY_WITH_TIMEOUT(page->isBusinessConfigLoaded(), 10000);
+            QCOMPARE(fixture->gateway().requestCount(kLoadConfig), 1);
+        }
+    }
+
+    // Replies that arrive after the session the page was built in has ended
+    // change nothing: neither the page nor the next session's cache.
+    void repliesAfterTheSessionEndedChangeNothing_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("read") << false;
+        QTest::newRow("save") << true;
+    }
+    void repliesAfterTheSessionEndedChangeNothing()
+    {
+        QFETCH(bool, save);
+        QVERIFY(fixture->login("demo", "demo123"));
+        QWidget sessionWindow;
+        GlobalData::instance()->mainWindow = &sessionWindow;
+        if (save)
+            GlobalData::instance()->setBusinessConfig(R"({"isSaveReceiverInfo":1})");
+        fixture->gateway().setFault(save ? kSaveConfig : kLoadConfig, SandboxFault::delay(300));
+        auto page = makePage();
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        if (save) {
+            QTest::mouseClick(box(page.get(), BusinessConfig::Sign), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+            page->hide();
+            QCOMPARE(pendingSaves(page.get()), 1);
+        } else {
+            QVERIFY(page->isBusinessConfigRequested());
+        }
+        GlobalData::instance()->resetSession();
+
+        if (save) {
+            QTRY_COMPARE_WITH_TIMEOUT(pendingSaves(page.get()), 0, 10000);
+            QCOMPARE(fixture->gateway().requestCount(kSaveConfig), 1);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!page->isBusinessConfigRequested(), 10000);
+            QVERIFY(!page->isBusinessConfigLoaded());
+            QVERIFY(!box(page.get(), BusinessConfig::SaveReceiverInfo)->isChecked());
+        }
+        QVERIFY(GlobalData::instance()->businessConfig().isEmpty());
+    }
+
+    // A read still on its way when the page goes is dropped with it.
+    void readAfterThePageIsGone()
+    {
+        QVERIFY(fixture->login("demo", "demo123"));
+        fixture->gateway().setFault(kLoadConfig, SandboxFault::delay(300));
+        auto page = makePage();
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(fixture->gateway().requestCount(kLoadConfig), 1, 10000);
+        page.reset();
+        // A second read, sent later, comes back after the first one's reply.
+        HttpCommObject probe;
+        QSignalSpy answered(&probe, &HttpCommObject::finishedNetWork);
+        QVERIFY(probe.sendRequest(fixture->gateway().url(kLoadConfig), QByteArray(), false, false));
+        QVERIFY(answered.wait(10000));
+        QVERIFY(GlobalData::instance()->businessConfig().isEmpty());
         QCOMPARE(fixture->gateway().requestCount(kSaveConfig), 0);
     }
 

@@ -16,7 +16,7 @@
 #include "platform/SystemHooks.h"
 #include "settings/SettingsWidget.h"
 
-SettingsFixture::SettingsFixture(const QJsonObject &configOverrides)
+SettingsFixture::SettingsFixture(const QJsonObject &configOverrides, bool tls)
 {
     GlobalData::instance()->resetForTest();
     g_sessionToken.clear();
@@ -28,7 +28,7 @@ SettingsFixture::SettingsFixture(const QJsonObject &configOverrides)
         openedUrls.append(url);
         return true;
     });
-    if (!startTestGateway(m_gateway, m_appDir.path(), true, true, configOverrides))
+    if (!startTestGateway(m_gateway, m_appDir.path(), tls, true, configOverrides))
         return;
     m_database.reset(new DatabaseOperator);
     m_valid = m_database->openSystemDatabase() && m_database->openUserConfigDatabase();

@@ -11,15 +11,15 @@
 
 class DatabaseOperator;
 
-// A TLS sandbox gateway on a free port, an application folder whose
-// config.json names it as the gateway and trusts its certificate, and a
-// database object over that folder. GlobalData, the session token, the
-// settings page's factories and the scripted message boxes start fresh;
-// links the client would open in the browser are recorded instead.
+// A TLS sandbox gateway on a free port (plain HTTP when tls is false), an
+// application folder whose config.json names it as the gateway and trusts its
+// certificate, and a database object over that folder. GlobalData, the
+// session token, the settings page's factories and the scripted message boxes
+// start fresh; links the client would open in the browser are recorded instead.
 class SettingsFixture
 {
 public:
-    explicit SettingsFixture(const QJsonObject &configOverrides = {});
+    explicit SettingsFixture(const QJsonObject &configOverrides = {}, bool tls = true);
     ~SettingsFixture();
 
     bool isValid() const { return m_valid; }
