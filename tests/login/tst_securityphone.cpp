@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "support/SecurityFixture.h"
+#include "GatewayTestSupport.h"
 
 #include "common/GlobalData.h"
 #include "communication/HttpCommObject.h"
@@ -56,7 +57,7 @@ void TestSecurityPhone::bindingSucceeds()
     SecurityFixture fx;
     QVERIFY(fx.isValid());
     SecurityLogCapture log;
-    g_sessionToken = QStringLiteral("session-token-7");
+    startTestSession(fx.gateway(), QStringLiteral("session-token-7"));
     QKXbindPhone dialog;
     dialog.show();
     QPushButton *codeButton = button(&dialog, "authCodeButton");
