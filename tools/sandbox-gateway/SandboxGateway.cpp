@@ -10,7 +10,6 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
-#include <QUrl>
 
 // Accepts plain or TLS connections.
 class SandboxServer : public QTcpServer
