@@ -250,6 +250,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     g_sessionToken = QString::fromLatin1(kToken);
+    gateway.registerToken(g_sessionToken, QStringLiteral("bench")); // session routes want a known token
 
     // The same trust the client builds: system CAs plus the gateway's certificate.
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();

@@ -1,4 +1,5 @@
 #include "support/GatewayFixture.h"
+#include "GatewayTestSupport.h"
 
 #include "communication/HttpCommObject.h"
 #include "communication/SessionEvents.h"
@@ -7,6 +8,9 @@ namespace {
 const QString kCountries = QStringLiteral("/kx_nqp_sysbar/tcCountry/f00/1/1000");
 const QString kCurrencies = QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f50");
 const QString kExpressTypes = QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f70");
+// Paths the gateway answers without a session (GET and POST).
+const QString kPublicGet = QStringLiteral("/kx_nqp_sysbar/tiUserCore/f12");
+const QString kPublicPost = QStringLiteral("/kx_nqp_authority/login/f60");
 } // namespace
 
 class HttpCommObjectTest : public QObject
@@ -18,7 +22,7 @@ private slots:
     {
         m_fixture.reset(new GatewayFixture);
         QVERIFY(m_fixture->isValid());
-        g_sessionToken = QStringLiteral("tok-ÄÖ-1");
+        startTestSession(m_fixture->gateway(), QStringLiteral("tok-ÄÖ-1"));
     }
 
     void cleanup() { m_fixture.reset(); }
@@ -85,13 +89,13 @@ private slots:
             QVERIFY(plain.listen());
             target = &plain;
         }
-        QUrl url(target->url(kCurrencies));
+        QUrl url(target->url(kPublicGet));
         url.setHost(host);
         HttpCommObject http;
         QSignalSpy done(&http, &HttpCommObject::finishedNetWork);
         http.sendRequest(url.toString(), QByteArray(), false, false);
         QVERIFY(done.wait(5000));
-        const SandboxRequest r = target->lastRequest(kCurrencies);
+        const SandboxRequest r = target->lastRequest(kPublicGet);
         QCOMPARE(r.hasHeader("token"), expectToken);
         QCOMPARE(r.header("x-gray-flag"), QByteArray("0"));
     }
@@ -100,6 +104,7 @@ private slots:
     {
         HttpCommObject http;
         QSignalSpy done(&http, &HttpCommObject::finishedNetWork);
+        registerTestSession(m_fixture->gateway(), QStringLiteral("login-token"));
         http.get(m_fixture->url(kCurrencies), QStringLiteral("login-token"));
         QVERIFY(done.wait(5000));
         SandboxRequest r = m_fixture->gateway().lastRequest(kCurrencies);
@@ -107,10 +112,9 @@ private slots:
         QVERIFY(!r.hasHeader("content-type"));
         QCOMPARE(r.header("x-gray-flag"), QByteArray("0"));
 
-        QVERIFY(http.post(m_fixture->url(kExpressTypes), R"({"customerCode":"7551234567"})",
-                          QString(), false));
+        QVERIFY(http.post(m_fixture->url(kPublicPost), R"({"userName":"demo"})", QString(), false));
         QVERIFY(done.wait(5000));
-        r = m_fixture->gateway().lastRequest(kExpressTypes);
+        r = m_fixture->gateway().lastRequest(kPublicPost);
         QVERIFY(!r.hasHeader("token"));
         QVERIFY(!r.hasHeader("x-gray-flag"));
         QCOMPARE(r.header("content-type"), QByteArray("application/json"));

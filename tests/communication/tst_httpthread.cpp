@@ -1,4 +1,5 @@
 #include "support/GatewayFixture.h"
+#include "GatewayTestSupport.h"
 
 #include "communication/HttpThread.h"
 #include "communication/SessionEvents.h"
@@ -18,7 +19,7 @@ private slots:
     {
         m_fixture.reset(new GatewayFixture);
         QVERIFY(m_fixture->isValid());
-        g_sessionToken = QStringLiteral("batch-token");
+        startTestSession(m_fixture->gateway(), QStringLiteral("batch-token"));
         GlobalData::instance()->mainWindow = &m_window;
         m_window.progress.clear();
     }

@@ -1,4 +1,5 @@
 #include "support/GatewayFixture.h"
+#include "GatewayTestSupport.h"
 
 #include "communication/InitThread.h"
 
@@ -11,6 +12,7 @@ private slots:
     {
         m_fixture.reset(new GatewayFixture);
         QVERIFY(m_fixture->isValid());
+        startTestSession(m_fixture->gateway(), QStringLiteral("init-token"));
     }
 
     void cleanup() { m_fixture.reset(); }

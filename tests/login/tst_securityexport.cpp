@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "support/SecurityFixture.h"
+#include "GatewayTestSupport.h"
 
 #include "common/GlobalData.h"
 #include "communication/SessionEvents.h"
@@ -260,7 +261,7 @@ void TestSecurityExport::procedure()
     QVERIFY(fx.isValid());
     DatabaseOperator *db = fx.openUserDatabase();
     QVERIFY(db);
-    g_sessionToken = QStringLiteral("export-token");
+    startTestSession(fx.gateway(), QStringLiteral("export-token"));
     if (fault == "drop")
         fx.gateway().setFault(faultPath, SandboxFault::dropConnection());
     else if (fault == "500")

@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "support/SecurityFixture.h"
+#include "GatewayTestSupport.h"
 
 #include "common/GlobalData.h"
 #include "communication/HttpCommObject.h"
@@ -58,7 +59,7 @@ void TestSecurityPhone::bindingSucceeds()
     SecurityFixture fx;
     QVERIFY(fx.isValid());
     SecurityLogCapture log;
-    g_sessionToken = QStringLiteral("session-token-7");
+    startTestSession(fx.gateway(), QStringLiteral("session-token-7"));
     QKXbindPhone dialog;
     dialog.show();
     QPushButton *codeButton = button(&dialog, "authCodeButton");

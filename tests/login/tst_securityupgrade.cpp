@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "support/SecurityFixture.h"
+#include "GatewayTestSupport.h"
 
 #include "common/GlobalData.h"
 #include "communication/HttpCommObject.h"
@@ -80,7 +81,7 @@ void TestSecurityUpgrade::answers()
     SecurityFixture fx;
     QVERIFY(fx.isValid());
     applyFault(fx.gateway(), fault);
-    g_sessionToken = QStringLiteral("upgrade-token");
+    startTestSession(fx.gateway(), QStringLiteral("upgrade-token"));
     GlobalData::instance()->accountUpgraded = true; // from an earlier login
     QSignalSpy lost(SessionEvents::instance(), &SessionEvents::sessionInvalid);
     SecurityLogCapture log;

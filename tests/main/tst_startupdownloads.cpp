@@ -198,6 +198,7 @@ private slots:
     {
         SandboxGateway gateway;
         QVERIFY(startGateway(gateway, m_f->app));
+        registerTestSession(gateway, QStringLiteral("tok-1"));
         GlobalData *data = GlobalData::instance();
         data->setFeature(7, true);
         data->accountType = 1;

@@ -5,10 +5,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslConfiguration>
+#include <QTcpSocket>
 
 #include "SandboxGateway.h"
 
 namespace {
+
+// The session every request below carries unless it passes headers of its own.
+const QByteArray kToken = "t-123";
 
 struct Answer
 {
@@ -30,7 +34,7 @@ QSslConfiguration trustingTestCertificate()
 // Sends one request and waits for its reply (the gateway runs on this thread).
 Answer send(QNetworkAccessManager &manager, const QString &url, const QByteArray &method = "GET",
             const QByteArray &body = QByteArray(),
-            const QList<QPair<QByteArray, QByteArray>> &headers = {},
+            const QList<QPair<QByteArray, QByteArray>> &headers = {{"token", kToken}},
             const QSslConfiguration &ssl = trustingTestCertificate())
 {
     QNetworkRequest request{QUrl(url)};
@@ -63,6 +67,7 @@ private slots:
         QVERIFY(m_gateway->enableTls(SandboxGateway::testCertificateFile(),
                                      SandboxGateway::testKeyFile()));
         QVERIFY(m_gateway->listen());
+        m_gateway->registerToken(QString::fromLatin1(kToken), QStringLiteral("demo"));
         m_manager.reset(new QNetworkAccessManager);
     }
 
@@ -158,6 +163,7 @@ private slots:
     {
         SandboxGateway plain;
         QVERIFY(plain.listen());
+        plain.registerToken(QString::fromLatin1(kToken), QStringLiteral("demo"));
         QVERIFY(plain.baseUrl().startsWith("http://127.0.0.1:"));
         const Answer a = send(*m_manager, plain.url("/kx_nqp_deliver/tcOrderExpressType/f50"));
         QCOMPARE(a.status, 200);
@@ -309,6 +315,233 @@ private slots:
                                    "POST", R"({"customerCode":"000"})").json();
         QCOMPARE(r.value("success").toBool(true), false);
         QVERIFY(!r.value("errorMessage").toString().isEmpty());
+    }
+
+    // ---------------------------------------------------------------- sessions
+
+    // What the client sends before a login (login, captcha, links, SMS codes,
+    // profile completion, downloads) needs no token; everything else answers
+    // a missing or unknown token with the session-expired reply, before its
+    // handler runs.
+    void sessionRoutesRefuseAMissingOrUnknownToken_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("token"); // empty: no "token" header
+        QTest::addColumn<bool>("refused");
+
+        const QByteArray card = R"({"customerCode":"7559990000","companyName":"深圳测试贸易有限公司",)"
+                                R"("companyAddress":"深圳","taxCode":"T1","decissionMaker":"张三","recordWay":"1"})";
+        QTest::newRow("start-up path, no token")
+            << QByteArray("GET") << "/kx_nqp_deliver/tcOrderExpressType/f50" << QByteArray() << QByteArray() << true;
+        QTest::newRow("start-up path, unknown token")
+            << QByteArray("GET") << "/kx_nqp_deliver/tcOrderExpressType/f50" << QByteArray() << QByteArray("forged") << true;
+        QTest::newRow("start-up path, known token")
+            << QByteArray("GET") << "/kx_nqp_deliver/tcOrderExpressType/f50" << QByteArray() << kToken << false;
+        QTest::newRow("card added without a token")
+            << QByteArray("POST") << "/kx_nqp_sysbar/tiOrderMonthlyPayCard/f10" << card << QByteArray() << true;
+        QTest::newRow("card added with a token")
+            << QByteArray("POST") << "/kx_nqp_sysbar/tiOrderMonthlyPayCard/f10" << card << kToken << false;
+        QTest::newRow("export code, unknown token")
+            << QByteArray("GET") << "/kx_nqp_deliver/sendOrderWaybill/f80" << QByteArray() << QByteArray("old") << true;
+        QTest::newRow("version check, no token")
+            << QByteArray("GET") << "/kx_nqp_sysbar/tcUpgradeVersion/f10/2.5.6/64" << QByteArray() << QByteArray() << true;
+        QTest::newRow("account upgrade, no token")
+            << QByteArray("POST") << "/kx_nqp_authority/login/f13" << QByteArray(R"({"isMerge":"1"})") << QByteArray() << true;
+        QTest::newRow("password page, token only as header")
+            << QByteArray("GET") << "/kx_nqp_sysbar/tiUserCore/f11" << QByteArray() << kToken << true;
+        QTest::newRow("password page, unknown token in the query")
+            << QByteArray("GET") << "/kx_nqp_sysbar/tiUserCore/f11?token=forged" << QByteArray() << QByteArray() << true;
+        QTest::newRow("password page, token in the query")
+            << QByteArray("GET") << "/kx_nqp_sysbar/tiUserCore/f11?token=t-123" << QByteArray() << QByteArray() << false;
+        QTest::newRow("login")
+            << QByteArray("POST") << "/user/auth/login" << QByteArray(R"({"userName":"demo","password":"demo123"})")
+            << QByteArray() << false;
+        QTest::newRow("captcha") << QByteArray("POST") << "/kx_nqp_authority/login/f60"
+                                 << QByteArray(R"({"userName":"demo"})") << QByteArray() << false;
+        QTest::newRow("forgot-password link")
+            << QByteArray("GET") << "/kx_nqp_sysbar/tiUserCore/f12" << QByteArray() << QByteArray() << false;
+        QTest::newRow("SMS code of the login") << QByteArray("POST") << "/kx_nqp_authority/login/f70"
+                                               << QByteArray(R"({"userName":"13800000001"})") << QByteArray() << false;
+        QTest::newRow("profile completion code")
+            << QByteArray("GET") << "/kx_nqp_authority/login/f30/13800000001" << QByteArray() << QByteArray() << false;
+        QTest::newRow("download") << QByteArray("GET") << "/files/commit_error.xls" << QByteArray() << QByteArray() << false;
+    }
+
+    void sessionRoutesRefuseAMissingOrUnknownToken()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, token);
+        QFETCH(bool, refused);
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (!token.isEmpty())
+            headers.append({"token", token});
+        const QJsonArray cardsBefore = m_gateway->state("startup").value("monthlyCards").toArray();
+
+        const Answer a = send(*m_manager, m_gateway->url(path), method, body, headers);
+        QCOMPARE(m_gateway->requestCount(QUrl(path).path()), 1);
+        if (refused) {
+            QCOMPARE(a.status, 401);
+            QCOMPARE(a.json().value("success").toBool(true), false);
+            QCOMPARE(a.json().value("errorCode").toString(), QStringLiteral("09020102"));
+            QVERIFY(!a.json().value("errorMessage").toString().isEmpty());
+            // The handler did not run.
+            QCOMPARE(m_gateway->state("startup").value("monthlyCards").toArray(), cardsBefore);
+        } else {
+            QCOMPARE(a.status, 200);
+            QVERIFY(a.json().value("errorCode").toString() != QStringLiteral("09020102"));
+            if (a.json().contains("success"))
+                QCOMPARE(a.json().value("success").toBool(), true);
+        }
+    }
+
+    void loginOpensTheSessionAndLogoutEndsIt()
+    {
+        const QString list = QStringLiteral("/kx_nqp_sysbar/tiOrderMonthlyPayCard/f00/1/50");
+        const Answer login = send(*m_manager, m_gateway->url("/user/auth/login"), "POST",
+                                  R"({"userName":"subok","password":"subok123"})", {});
+        const QByteArray token = login.json().value("obj").toObject().value("token").toString().toUtf8();
+        QVERIFY(!token.isEmpty());
+        QCOMPARE(m_gateway->userOfToken(QString::fromUtf8(token)), QStringLiteral("subok"));
+        QCOMPARE(send(*m_manager, m_gateway->url(list), "GET", {}, {{"token", token}}).status, 200);
+
+        const Answer logout = send(*m_manager, m_gateway->url("/user/auth/logout?token=" + token), "GET", {}, {});
+        QCOMPARE(logout.json().value("success").toBool(), true);
+        QVERIFY(m_gateway->userOfToken(QString::fromUtf8(token)).isEmpty());
+        const Answer after = send(*m_manager, m_gateway->url(list), "GET", {}, {{"token", token}});
+        QCOMPARE(after.status, 401);
+        QCOMPARE(after.json().value("errorCode").toString(), QStringLiteral("09020102"));
+        // Logging out twice is a lost session too.
+        QCOMPARE(send(*m_manager, m_gateway->url("/user/auth/logout?token=" + token), "GET", {}, {}).status, 401);
+        // Other sessions stay.
+        QCOMPARE(send(*m_manager, m_gateway->url(list)).status, 200);
+    }
+
+    // ---------------------------------------------------------------- bodies
+
+    // A route that reads JSON refuses a body that is not JSON, clearly and
+    // before its handler runs; a route that takes plain text still gets it.
+    void refusesABodyThatIsNotJson_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("token");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("form text") << "/kx_nqp_deliver/tcOrderExpressType/f70"
+                                   << QByteArray("customerCode=7551234567") << kToken << true;
+        QTest::newRow("broken JSON, handler ignores the body")
+            << "/kx_nqp_sysbar/tiOrderDefaultSetting/f50" << QByteArray(R"({"version":)") << kToken << true;
+        QTest::newRow("broken JSON saving the configuration")
+            << "/kx_nqp_toolbox/toolBoxService/f20" << QByteArray(R"({"isSaveReceiverInfo":0,})") << kToken << true;
+        QTest::newRow("bare value, before the login")
+            << "/user/auth/login" << QByteArray("demo") << QByteArray() << true;
+        QTest::newRow("JSON array") << "/kx_nqp_sysbar/tiOrderMonthlyPayCard/f20"
+                                    << QByteArray(R"(["7557654321"])") << kToken << false;
+        QTest::newRow("card to delete, as plain text")
+            << "/kx_nqp_sysbar/tiOrderMonthlyPayCard/f40" << QByteArray("7550000099") << kToken << false;
+    }
+
+    void refusesABodyThatIsNotJson()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, token);
+        QFETCH(bool, refused);
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (!token.isEmpty())
+            headers.append({"token", token});
+        const QJsonObject before = m_gateway->state("startup");
+
+        const Answer a = send(*m_manager, m_gateway->url(path), "POST", body, headers);
+        QCOMPARE(m_gateway->lastRequest(path).body, body);
+        if (refused) {
+            QCOMPARE(a.status, 400);
+            QCOMPARE(a.json().value("success").toBool(true), false);
+            QCOMPARE(a.json().value("errorCode").toString(), QStringLiteral("400"));
+            QVERIFY2(a.json().value("errorMessage").toString().contains("JSON"), a.body.constData());
+            QCOMPARE(m_gateway->state("startup"), before);
+            QVERIFY(m_gateway->state("login").value("tokens").toObject().size() == 1);
+        } else {
+            QCOMPARE(a.status, 200);
+            QCOMPARE(a.json().value("success").toBool(), true);
+            QVERIFY(m_gateway->state("startup") != before);
+        }
+    }
+
+    // ---------------------------------------------------------------- request log
+
+    void requestLogKeepsTheNewest()
+    {
+        SandboxGateway plain;
+        QVERIFY(plain.listen());
+        QSignalSpy received(&plain, &SandboxGateway::requestReceived);
+        const int total = SandboxGateway::kRequestLogLimit + 3;
+        QByteArray pipeline;
+        for (int i = 1; i <= total; ++i)
+            pipeline += "GET /kx_nqp_sysbar/tiUserCore/f12?n=" + QByteArray::number(i)
+                        + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, plain.port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(pipeline);
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), total, 20000);
+        socket.readAll();
+
+        QCOMPARE(plain.requests().size(), SandboxGateway::kRequestLogLimit);
+        QCOMPARE(plain.requestCount(QStringLiteral("/kx_nqp_sysbar/tiUserCore/f12")),
+                 SandboxGateway::kRequestLogLimit);
+        QCOMPARE(plain.requests().first().queryValue("n"), QStringLiteral("4"));
+        QCOMPARE(plain.lastRequest().queryValue("n"), QString::number(total));
+    }
+
+    // ---------------------------------------------------------------- parser
+
+    // Bytes arrive in whatever pieces TCP makes; one byte at a time is the
+    // hardest case.
+    void parserTakesRequestsByteByByte_data()
+    {
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<QList<QByteArray>>("bodies");
+        QTest::addColumn<QList<bool>>("keepAlive");
+        QTest::newRow("Content-Length")
+            << QByteArray("POST /a HTTP/1.1\r\nContent-Length: 7\r\n\r\n{\"x\":1}")
+            << QList<QByteArray>{"{\"x\":1}"} << QList<bool>{true};
+        QTest::newRow("chunked, extension and trailer")
+            << QByteArray("POST /a HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"
+                          "4;x=y\r\n{\"x\"\r\nA\r\n:\"0123456\"\r\n1\r\n}\r\n0\r\nX-Sum: 1\r\n\r\n")
+            << QList<QByteArray>{"{\"x\":\"0123456\"}"} << QList<bool>{true};
+        QTest::newRow("pipelined, the last one closes")
+            << QByteArray("GET /a HTTP/1.1\r\n\r\nPOST /b HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}"
+                          "GET /c HTTP/1.1\r\nConnection: close\r\n\r\n")
+            << QList<QByteArray>{"", "{}", ""} << QList<bool>{true, true, false};
+        QTest::newRow("HTTP/1.0 closes")
+            << QByteArray("DELETE /a HTTP/1.0\r\n\r\n") << QList<QByteArray>{""} << QList<bool>{false};
+    }
+
+    void parserTakesRequestsByteByByte()
+    {
+        QFETCH(QByteArray, wire);
+        QFETCH(QList<QByteArray>, bodies);
+        QFETCH(QList<bool>, keepAlive);
+        SandboxRequestParser parser;
+        QList<QByteArray> gotBodies;
+        QList<bool> gotKeepAlive;
+        for (int i = 0; i < wire.size(); ++i) {
+            parser.append(wire.mid(i, 1));
+            SandboxRequest request;
+            bool alive = true;
+            SandboxRequestParser::Result result;
+            while ((result = parser.next(&request, &alive)) == SandboxRequestParser::Ready) {
+                gotBodies << request.body;
+                gotKeepAlive << alive;
+            }
+            QVERIFY2(result == SandboxRequestParser::NeedMore, qPrintable(parser.refusal()));
+        }
+        QCOMPARE(gotBodies, bodies);
+        QCOMPARE(gotKeepAlive, keepAlive);
     }
 
 private:

@@ -192,9 +192,10 @@ private slots:
         QVERIFY(fixture->login("demo", "demo123"));
         const QString token = fixture->loginReply.value("token").toString();
         if (!link.isEmpty())
-            fixture->gateway().addRoute("GET", kPasswordPage, [link](const SandboxRequest &, SandboxGateway &) {
-                return SandboxResponse::ok(link.trimmed());
-            });
+            fixture->gateway().addRoute(
+                "GET", kPasswordPage,
+                [link](const SandboxRequest &, SandboxGateway &) { return SandboxResponse::ok(link.trimmed()); },
+                SandboxGateway::Access::SessionInQuery);
         if (refused) {
             fixture->gateway().setFault(kPasswordPage, SandboxFault::failure("A0401", "登录已失效，请重新登录"));
             DialogAnswers::queueMessageBox(0);

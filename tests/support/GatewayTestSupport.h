@@ -9,6 +9,7 @@
 
 #include "SandboxGateway.h"
 #include "TestSupport.h"
+#include "common/GlobalData.h"
 #include "common/JsonConfig.h"
 #include "database/DatabaseOperator.h"
 
@@ -29,6 +30,23 @@ inline bool startTestGateway(SandboxGateway &gateway, const QString &appDir, boo
         pub.insert(QStringLiteral("caCertificates"), QJsonArray{SandboxGateway::testCertificateFile()});
     overrides.insert(QStringLiteral("public"), pub);
     return !writeTestConfig(appDir, overrides).isEmpty();
+}
+
+// The gateway refuses a route that needs a session unless the token is one
+// it handed out. A test whose client sends a token it never got from a login
+// makes the gateway know it, as the session of userName.
+inline void registerTestSession(SandboxGateway &gateway, const QString &token,
+                                const QString &userName = QStringLiteral("tester"))
+{
+    gateway.registerToken(token, userName);
+}
+
+// The same, and token becomes the client's session token (g_sessionToken).
+inline void startTestSession(SandboxGateway &gateway, const QString &token,
+                             const QString &userName = QStringLiteral("tester"))
+{
+    registerTestSession(gateway, token, userName);
+    g_sessionToken = token;
 }
 
 // Forgets the database connections of the process, so that the next test

@@ -10,7 +10,6 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
-#include <QUrl>
 
 // Accepts plain or TLS connections.
 class SandboxServer : public QTcpServer
@@ -57,7 +56,7 @@ public:
     {
         connect(socket, &QTcpSocket::readyRead, this, [this] {
             acknowledgeAtOnce();
-            m_buffer += m_socket->readAll();
+            m_parser.append(m_socket->readAll());
             processBuffer();
         });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -130,40 +129,31 @@ private:
     void processBuffer()
     {
         while (!m_busy) {
-            const int headerEnd = m_buffer.indexOf("\r\n\r\n");
-            if (headerEnd < 0)
-                return;
-            const QList<QByteArray> lines = m_buffer.left(headerEnd).split('\n');
-            const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-            if (requestLine.size() < 3) {
-                m_socket->disconnectFromHost();
-                m_buffer.clear();
-                return;
-            }
             SandboxRequest request;
-            request.tls = m_tls;
-            request.method = requestLine.at(0);
-            const QByteArray target = requestLine.at(1);
-            const int q = target.indexOf('?');
-            request.path = QUrl::fromPercentEncoding(q < 0 ? target : target.left(q));
-            request.query = q < 0 ? QString() : QString::fromUtf8(target.mid(q + 1));
-            for (int i = 1; i < lines.size(); ++i) {
-                const QByteArray line = lines.at(i).trimmed();
-                const int colon = line.indexOf(':');
-                if (colon <= 0)
-                    continue;
-                request.headers.insert(line.left(colon).trimmed().toLower(),
-                                       line.mid(colon + 1).trimmed());
-            }
-            const int length = request.headers.value("content-length").toInt();
-            if (m_buffer.size() < headerEnd + 4 + length)
+            bool keepAlive = true;
+            switch (m_parser.next(&request, &keepAlive)) {
+            case SandboxRequestParser::NeedMore:
                 return;
-            request.body = m_buffer.mid(headerEnd + 4, length);
-            m_buffer.remove(0, headerEnd + 4 + length);
-            m_keepAlive = requestLine.at(2) == "HTTP/1.1"
-                          && request.header("connection").toLower() != "close";
+            case SandboxRequestParser::Refused:
+                refuse();
+                return;
+            case SandboxRequestParser::Ready:
+                break;
+            }
+            request.tls = m_tls;
+            m_keepAlive = keepAlive;
             m_gateway->handle(this, request);
         }
+    }
+
+    // A request that cannot be read ends the connection: what follows it on
+    // the wire cannot be told apart from its body.
+    void refuse()
+    {
+        if (m_refused)
+            return;
+        m_refused = true;
+        send(SandboxResponse::badRequest(m_parser.refusal()), nullptr, false);
     }
 
 public:
@@ -175,7 +165,8 @@ private:
     bool m_tls;
     bool m_busy = false;
     bool m_keepAlive = true;
-    QByteArray m_buffer;
+    bool m_refused = false;
+    SandboxRequestParser m_parser;
 };
 
 SandboxGateway::SandboxGateway(QObject *parent) : QObject(parent), m_server(new SandboxServer(this))
@@ -257,10 +248,13 @@ static QStringList splitPath(const QString &path)
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
-void SandboxGateway::addRoute(const QByteArray &method, const QString &pattern, Handler handler)
+void SandboxGateway::addRoute(const QByteArray &method, const QString &pattern, Handler handler,
+                              Access access, Body body)
 {
     Route route;
     route.method = method.toUpper();
+    route.access = access;
+    route.body = body;
     route.pattern = pattern;
     route.segments = splitPath(pattern);
     if (!route.segments.isEmpty() && route.segments.last() == QLatin1String("*")) {
@@ -329,6 +323,33 @@ bool SandboxGateway::hasRoute(const QByteArray &method, const QString &path) con
     return match(method, path, nullptr) != nullptr;
 }
 
+void SandboxGateway::registerToken(const QString &token, const QString &userName)
+{
+    QJsonObject &login = m_state[QStringLiteral("login")];
+    QJsonObject tokens = login.value(QStringLiteral("tokens")).toObject();
+    tokens.insert(token, userName);
+    login.insert(QStringLiteral("tokens"), tokens);
+}
+
+void SandboxGateway::forgetToken(const QString &token)
+{
+    QJsonObject &login = m_state[QStringLiteral("login")];
+    QJsonObject tokens = login.value(QStringLiteral("tokens")).toObject();
+    tokens.remove(token);
+    login.insert(QStringLiteral("tokens"), tokens);
+}
+
+QString SandboxGateway::userOfToken(const QString &token) const
+{
+    if (token.isEmpty())
+        return QString();
+    return m_state.value(QStringLiteral("login"))
+        .value(QStringLiteral("tokens"))
+        .toObject()
+        .value(token)
+        .toString();
+}
+
 void SandboxGateway::setFault(const QString &path, const SandboxFault &fault)
 {
     m_faults.insert(path, fault);
@@ -385,13 +406,35 @@ void SandboxGateway::onNewConnection()
     }
 }
 
+SandboxResponse SandboxGateway::answer(const Route &route, const SandboxRequest &request)
+{
+    if (route.access != Access::Public) {
+        const QString token = route.access == Access::SessionInQuery
+                                  ? request.queryValue(QStringLiteral("token"))
+                                  : QString::fromUtf8(request.header("token"));
+        if (userOfToken(token).isEmpty())
+            return SandboxResponse::sessionExpired();
+    }
+    if (route.body == Body::Json && !request.body.isEmpty()) {
+        QJsonParseError error;
+        QJsonDocument::fromJson(request.body, &error);
+        if (error.error != QJsonParseError::NoError)
+            return SandboxResponse::badRequest(QStringLiteral("请求内容不是有效的JSON：%1（位置 %2）")
+                                                   .arg(error.errorString())
+                                                   .arg(error.offset));
+    }
+    return route.handler(request, *this);
+}
+
 void SandboxGateway::handle(SandboxConnection *connection, SandboxRequest request)
 {
     const Route *route = match(request.method, request.path, &request.pathParams);
     m_requests.append(request);
+    while (m_requests.size() > kRequestLogLimit)
+        m_requests.removeFirst();
     emit requestReceived(QString::fromLatin1(request.method), request.path);
 
-    SandboxResponse response = route ? route->handler(request, *this) : SandboxResponse::notFound();
+    SandboxResponse response = route ? answer(*route, request) : SandboxResponse::notFound();
 
     bool hasFault = false;
     SandboxFault fault;

@@ -47,22 +47,50 @@ public:
     QString baseUrl() const;
     QString url(const QString &path) const { return baseUrl() + path; }
 
+    // Who may call a route. A route that needs a session answers the
+    // session-expired reply (SandboxResponse::sessionExpired) to a request
+    // without a known token, before its handler runs.
+    enum class Access {
+        Session,        // a known token in the "token" header
+        SessionInQuery, // a known token as the query's "token" (logout, password page)
+        Public          // before the login: login, captcha, links, SMS codes, downloads
+    };
+    // What a route takes as its body. A JSON route refuses a body that is not
+    // JSON with HTTP 400 and the envelope, before its handler runs; an empty
+    // body reaches the handler.
+    enum class Body { Json, Raw };
+
     // Routes. A pattern is an exact path ("/a/b"), a path with parameters
     // ("/a/{page}/{size}", each matching one segment) or a prefix ("/files/*",
     // the rest in pathParams["*"]). An exact path wins over parameters, more
     // literal segments win over fewer, a prefix comes last. An empty method
     // matches any method. Registering the same method and pattern again
     // replaces the handler.
-    void addRoute(const QByteArray &method, const QString &pattern, Handler handler);
-    void addRoute(const QString &pattern, Handler handler) { addRoute(QByteArray(), pattern, std::move(handler)); }
+    void addRoute(const QByteArray &method, const QString &pattern, Handler handler,
+                  Access access = Access::Session, Body body = Body::Json);
+    void addRoute(const QString &pattern, Handler handler, Access access = Access::Session,
+                  Body body = Body::Json)
+    {
+        addRoute(QByteArray(), pattern, std::move(handler), access, body);
+    }
     bool hasRoute(const QByteArray &method, const QString &path) const;
+
+    // Sessions: the tokens the login handed out, or a test registered, each
+    // with its user name; kept in state("login")["tokens"] (token -> user).
+    void registerToken(const QString &token, const QString &userName);
+    void forgetToken(const QString &token);
+    // The user of a known token; empty for an empty or unknown token.
+    QString userOfToken(const QString &token) const;
 
     // Faults, by exact request path.
     void setFault(const QString &path, const SandboxFault &fault);
     void clearFault(const QString &path);
     void clearFaults();
 
-    // What arrived, in arrival order.
+    // The request log keeps the newest kRequestLogLimit requests.
+    static constexpr int kRequestLogLimit = 5000;
+
+    // What arrived, in arrival order (the newest kRequestLogLimit).
     QList<SandboxRequest> requests() const { return m_requests; }
     QList<SandboxRequest> requests(const QString &path) const;
     int requestCount(const QString &path = QString()) const;
@@ -92,6 +120,8 @@ private:
         QStringList segments;
         bool prefix = false;
         int literals = 0;
+        Access access = Access::Session;
+        Body body = Body::Json;
         Handler handler;
     };
     void onNewConnection();
@@ -99,6 +129,9 @@ private:
     void handle(SandboxConnection *connection, SandboxRequest request);
     const Route *match(const QByteArray &method, const QString &path,
                        QHash<QString, QString> *params) const;
+    // The reply of a route: its handler's, unless the request lacks the
+    // session or the JSON body the route asks for.
+    SandboxResponse answer(const Route &route, const SandboxRequest &request);
 
     SandboxServer *m_server;
     bool m_tls = false;

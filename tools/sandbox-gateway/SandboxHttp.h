@@ -47,6 +47,48 @@ struct SandboxResponse
     static SandboxResponse raw(const QByteArray &body, int status = 200,
                                const QByteArray &contentType = "application/octet-stream");
     static SandboxResponse notFound();
+    // A request the gateway cannot read: HTTP 400 with the envelope, code "400".
+    static SandboxResponse badRequest(const QString &reason);
+    // The session-expired answer: HTTP 401 with the envelope and code "09020102".
+    static SandboxResponse sessionExpired();
+};
+
+// Splits the bytes that arrive on one connection into requests, one after
+// another (keep-alive, pipelining). A request is refused, and the connection
+// is then of no further use, when its request line is malformed, its head is
+// longer than kMaxHeadBytes, its Content-Length is not a plain decimal number
+// or exceeds kMaxBodyBytes, it carries a body of unknown length (POST, PUT or
+// PATCH without Content-Length and not chunked), or its chunked body is
+// malformed or too long, or more than kMaxHeadBytes + kMaxBodyBytes wait
+// unread on the connection (a chunked body counts with its framing).
+class SandboxRequestParser
+{
+public:
+    // The request line and the header fields together.
+    static constexpr int kMaxHeadBytes = 64 * 1024;
+    // The biggest body the client sends is an order batch or a base64
+    // picture, a few MiB; this leaves room for every real one.
+    static constexpr qint64 kMaxBodyBytes = 64 * 1024 * 1024;
+
+    enum Result {
+        NeedMore, // no whole request yet
+        Ready,    // *request and *keepAlive are set, its bytes consumed
+        Refused   // refusal() says why; every later call answers Refused too
+    };
+
+    void append(const QByteArray &bytes);
+    Result next(SandboxRequest *request, bool *keepAlive);
+    QString refusal() const { return m_refusal; }
+    bool isRefused() const { return !m_refusal.isNull(); }
+
+private:
+    Result refuse(const QString &reason);
+    // Finds the end of a chunked body starting at `from`: NeedMore, Ready
+    // (with *end just past it and *body its content) or Refused.
+    Result chunkedBody(int from, int *end, QByteArray *body);
+
+    QByteArray m_buffer;
+    QString m_refusal;
 };
 
 // The reply envelope as JSON text.

@@ -22,6 +22,9 @@ SecurityFixture::SecurityFixture(bool trustCertificate, bool tls)
     SessionEvents::instance()->setSessionActive(true);
     DialogAnswers::clear();
     m_valid = startTestGateway(m_gateway, m_appDir.path(), tls, trustCertificate);
+    // The security steps run with the session of a login that just succeeded.
+    if (m_valid)
+        startTestSession(m_gateway, QStringLiteral("security-session"));
 }
 
 SecurityFixture::~SecurityFixture()

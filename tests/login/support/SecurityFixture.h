@@ -18,8 +18,8 @@ class HttpCommObject;
 
 // A TLS sandbox gateway on a free port and an application folder whose
 // config.json names it as the gateway and trusts its certificate (unless told
-// not to). GlobalData, the session token and the scripted message boxes start
-// fresh; the session counts as active.
+// not to). GlobalData and the scripted message boxes start fresh; the session
+// counts as active, with a token the gateway knows.
 class SecurityFixture
 {
 public:

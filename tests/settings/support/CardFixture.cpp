@@ -28,7 +28,6 @@ void resetPayMethods()
 CardFixture::CardFixture()
 {
     GlobalData::instance()->resetForTest();
-    g_sessionToken = QStringLiteral("card-test-token");
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     SessionEvents::instance()->setSessionActive(true);
     DialogAnswers::clear();
@@ -40,6 +39,7 @@ CardFixture::CardFixture()
     });
     if (!startTestGateway(m_gateway, m_appDir.path()))
         return;
+    startTestSession(m_gateway, QStringLiteral("card-test-token"), QStringLiteral("cardtester"));
     m_database.reset(new DatabaseOperator);
     if (!m_database->openUserConfigDatabase() || !m_database->openSystemDatabase())
         return;

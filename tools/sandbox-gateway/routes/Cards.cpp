@@ -136,5 +136,7 @@ void sandboxRoutes_Cards(SandboxGateway &gateway)
     gateway.state(kArea) = initialState();
     gateway.addRoute("POST", QStringLiteral("/kx_nqp_sysbar/tiOrderMonthlyPayCard/f10"), addCard);
     gateway.addRoute("POST", QStringLiteral("/kx_nqp_sysbar/tiOrderMonthlyPayCard/f20"), setDefault);
-    gateway.addRoute("POST", QStringLiteral("/kx_nqp_sysbar/tiOrderMonthlyPayCard/f40"), deleteCard);
+    // The card to delete comes as plain text.
+    gateway.addRoute("POST", QStringLiteral("/kx_nqp_sysbar/tiOrderMonthlyPayCard/f40"), deleteCard,
+                     SandboxGateway::Access::Session, SandboxGateway::Body::Raw);
 }

@@ -174,11 +174,6 @@ QJsonObject successObj(const QString &name, const QJsonObject &acc, const QStrin
     return obj;
 }
 
-QString userOfToken(SandboxGateway &gw, const QByteArray &token)
-{
-    return gw.state(kArea).value("tokens").toObject().value(QString::fromUtf8(token)).toString();
-}
-
 SandboxResponse login(const SandboxRequest &request, SandboxGateway &gw)
 {
     // Read before taking a reference into the state table.
@@ -234,9 +229,7 @@ SandboxResponse login(const SandboxRequest &request, SandboxGateway &gw)
     const int serial = state.value("serial").toInt() + 1;
     state["serial"] = serial;
     const QString token = QStringLiteral("tk-%1-%2").arg(name).arg(serial);
-    QJsonObject tokens = state.value("tokens").toObject();
-    tokens[token] = name;
-    state["tokens"] = tokens;
+    gw.registerToken(token, name);
     return SandboxResponse::ok(successObj(name, acc, token, gw));
 }
 
@@ -245,7 +238,7 @@ SandboxResponse firstPassword(const SandboxRequest &request, SandboxGateway &gw)
     QJsonObject &state = gw.state(kArea);
     const QJsonObject body = request.jsonBody();
     const QString name = body.value("userName").toString();
-    if (userOfToken(gw, request.header("token")) != name || name.isEmpty())
+    if (gw.userOfToken(QString::fromUtf8(request.header("token"))) != name || name.isEmpty())
         return SandboxResponse::fail("A0401", "登录已失效，请重新登录");
     QJsonObject accounts = state.value("accounts").toObject();
     QJsonObject acc = accounts.value(name).toObject();
@@ -263,7 +256,7 @@ SandboxResponse firstPassword(const SandboxRequest &request, SandboxGateway &gw)
 
 SandboxResponse versionCheck(const SandboxRequest &request, SandboxGateway &gw)
 {
-    const QString name = userOfToken(gw, request.header("token"));
+    const QString name = gw.userOfToken(QString::fromUtf8(request.header("token")));
     const QString update =
         gw.state(kArea).value("accounts").toObject().value(name).toObject().value("update").toString();
     const QString packageUrl = gw.url(QStringLiteral("/files/") + QLatin1String(kPackageName));
@@ -290,7 +283,9 @@ void sandboxRoutes_Login(SandboxGateway &gateway)
     state["smsCode"] = "123456";
     gateway.addFile(QLatin1String(kPackageName), packageContent());
 
-    gateway.addRoute("POST", QStringLiteral("/user/auth/login"), login);
+    // Everything before the login needs no session; the first password and
+    // the version check carry the token the login handed out.
+    gateway.addRoute("POST", QStringLiteral("/user/auth/login"), login, SandboxGateway::Access::Public);
     gateway.addRoute("POST", QStringLiteral("/kx_nqp_authority/login/f60"),
                      [](const SandboxRequest &request, SandboxGateway &gw) {
                          const QString name = request.jsonBody().value("userName").toString();
@@ -303,17 +298,20 @@ void sandboxRoutes_Login(SandboxGateway &gateway)
                              s["accounts"] = accounts;
                          }
                          return SandboxResponse::ok(captchaPicture());
-                     });
+                     },
+                     SandboxGateway::Access::Public);
     gateway.addRoute("GET", QStringLiteral("/kx_nqp_sysbar/tiUserCore/f12"),
                      [](const SandboxRequest &, SandboxGateway &) {
                          return SandboxResponse::ok(
                              QStringLiteral("https://www.lingtu.example.com/account/forgot-password"));
-                     });
+                     },
+                     SandboxGateway::Access::Public);
     gateway.addRoute("GET", QStringLiteral("/kx_nqp_sysbar/tiUserCore/f13"),
                      [](const SandboxRequest &, SandboxGateway &) {
                          return SandboxResponse::ok(
                              QStringLiteral("https://www.lingtu.example.com/account/register"));
-                     });
+                     },
+                     SandboxGateway::Access::Public);
     gateway.addRoute("POST", QStringLiteral("/kx_nqp_authority/login/f80"), firstPassword);
     gateway.addRoute("GET", QStringLiteral("/kx_nqp_sysbar/tcUpgradeVersion/f10/{version}/{bits}"),
                      versionCheck);

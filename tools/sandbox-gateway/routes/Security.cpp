@@ -48,13 +48,15 @@ void sandboxRoutes_Security(SandboxGateway &gateway)
 {
     gateway.state(kArea) = initialState();
 
-    // SMS code to a phone number: the login's verification and the phone binding.
+    // SMS code to a phone number: the login's verification (no session yet)
+    // and the phone binding.
     gateway.addRoute("POST", QStringLiteral("/kx_nqp_authority/login/f70"),
                      [](const SandboxRequest &request, SandboxGateway &gw) {
                          if (request.jsonBody().value("userName").toString().isEmpty())
                              return SandboxResponse::fail(QStringLiteral("A0011"), QStringLiteral("手机号不能为空"));
                          return codeSent(gw);
-                     });
+                     },
+                     SandboxGateway::Access::Public);
 
     // Binding the phone of the logged-in account.
     gateway.addRoute("POST", QStringLiteral("/kx_nqp_authority/login/f100"),
@@ -69,13 +71,14 @@ void sandboxRoutes_Security(SandboxGateway &gateway)
                          return SandboxResponse::ok();
                      });
 
-    // Profile completion after "A0009": code by GET, save by POST.
+    // Profile completion after "A0009", before any session: code by GET, save by POST.
     gateway.addRoute("GET", QStringLiteral("/kx_nqp_authority/login/f30/{phone}"),
                      [](const SandboxRequest &request, SandboxGateway &gw) {
                          if (request.pathParams.value("phone").size() != 11)
                              return SandboxResponse::fail(QStringLiteral("A0011"), QStringLiteral("手机号格式不正确"));
                          return codeSent(gw);
-                     });
+                     },
+                     SandboxGateway::Access::Public);
     gateway.addRoute("POST", QStringLiteral("/kx_nqp_authority/login/f40"),
                      [](const SandboxRequest &request, SandboxGateway &gw) {
                          const QJsonObject body = request.jsonBody();
@@ -83,7 +86,8 @@ void sandboxRoutes_Security(SandboxGateway &gateway)
                              return wrongCode();
                          gw.state(kArea)["profilePhone"] = body.value("telphone").toString();
                          return SandboxResponse::ok();
-                     });
+                     },
+                     SandboxGateway::Access::Public);
 
     // Account upgrade: "isMerge" "1" upgrades, "0" skips.
     gateway.addRoute("POST", QStringLiteral("/kx_nqp_authority/login/f13"),
