@@ -127,6 +127,7 @@ private slots:
         delete m_window;
         SandboxGateway gateway;
         QVERIFY(startGateway(gateway, m_f->app));
+        registerTestSession(gateway, g_sessionToken);
         const QString path = QStringLiteral("/kx_nqp_toolbox/toolBoxService/f21");
         gateway.state("startup")["businessConfig"] =
             QJsonObject{{"isSign", 1}, {"otherInfo", 1}, {"remark", "门卫代收"}, {"isSaveReceiverInfo", 0}};

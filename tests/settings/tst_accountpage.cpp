@@ -241,6 +241,17 @@ private slots:
         QVERIFY(fixture->login("demo", "demo123"));
         const QString token = fixture->loginReply.value("token").toString();
         QVERIFY(!token.isEmpty());
+        // This test is about what the client sends: the routes here answer
+        // without a session, as the page's replies to a refusal are tested above.
+        fixture->gateway().addRoute(
+            "GET", kLogout, [](const SandboxRequest &, SandboxGateway &) { return SandboxResponse::ok(); },
+            SandboxGateway::Access::Public);
+        fixture->gateway().addRoute(
+            "GET", kPasswordPage,
+            [](const SandboxRequest &, SandboxGateway &) {
+                return SandboxResponse::fail("A0401", "登录已失效，请重新登录");
+            },
+            SandboxGateway::Access::Public);
         auto page = makePage();
         QSignalSpy loggedOut(page.get(), &AccountInfoWidget::userLogout);
         if (path == kLogout) {
