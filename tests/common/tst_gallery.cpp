@@ -52,7 +52,11 @@ class Gallery
 {
 public:
     Gallery();
-    ~Gallery() { delete window; }
+    ~Gallery()
+    {
+        delete window;
+        qDeleteAll(popupItems); // the popup keeps pointers to them and owns none
+    }
 
     QScrollArea *window = nullptr;
     QWidget *canvas = nullptr;
