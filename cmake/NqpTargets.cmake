@@ -1,5 +1,7 @@
 # Helpers that every directory uses to declare its library, tests and benchmarks.
 
+include(NqpLogicCheck)
+
 # The precompiled Qt headers, built once and reused: one for the program's own
 # targets, one for the logic libraries (Qt Core, Network and Sql only), one for
 # the tests (QtTest adds definitions of its own, and a header precompiled with
