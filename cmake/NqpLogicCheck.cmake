@@ -96,6 +96,7 @@ function(nqp_check_logic_libraries)
     list(APPEND _whole $<TARGET_FILE:${_lib}>)
   endforeach()
   add_executable(nqp_logic_link_check ${NQP_LOGIC_CHECK_DIR}/logic_link_check.cpp)
+  set_target_properties(nqp_logic_link_check PROPERTIES AUTOMOC OFF)
   target_link_libraries(nqp_logic_link_check PRIVATE
     nqp_qt_logic "-Wl,--whole-archive" ${_whole} "-Wl,--no-whole-archive" ${_libs})
 endfunction()
