@@ -10,15 +10,21 @@ pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
 
-# One set of Qt modules and definitions for every target, so that all of them can
-# share one precompiled header.
-add_library(nqp_qt INTERFACE)
-target_link_libraries(nqp_qt INTERFACE
-  Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Sql Qt5::Network Qt5::SerialPort
-  Qt5::Multimedia Qt5::PrintSupport Qt5::Concurrent Qt5::Svg Threads::Threads)
-target_compile_definitions(nqp_qt INTERFACE
+# The Qt modules of the logic libraries (database, communication and the plain
+# logic classes): Core, Network and Sql only. Without the GUI modules on their
+# include path and link line, widget code cannot creep into them.
+add_library(nqp_qt_logic INTERFACE)
+target_link_libraries(nqp_qt_logic INTERFACE Qt5::Core Qt5::Sql Qt5::Network Threads::Threads)
+target_compile_definitions(nqp_qt_logic INTERFACE
   QT_DEPRECATED_WARNINGS QT_NO_FOREACH QT_MESSAGELOGCONTEXT)
-target_compile_options(nqp_qt INTERFACE -Wall -Wextra -Wno-unused-parameter)
+target_compile_options(nqp_qt_logic INTERFACE -Wall -Wextra -Wno-unused-parameter)
+
+# One set of Qt modules and definitions for every other target, so that all of
+# them can share one precompiled header.
+add_library(nqp_qt INTERFACE)
+target_link_libraries(nqp_qt INTERFACE nqp_qt_logic
+  Qt5::Gui Qt5::Widgets Qt5::SerialPort
+  Qt5::Multimedia Qt5::PrintSupport Qt5::Concurrent Qt5::Svg)
 
 # gold links the many test executables noticeably faster than the default linker.
 include(CheckLinkerFlag)

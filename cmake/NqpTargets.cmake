@@ -1,15 +1,21 @@
 # Helpers that every directory uses to declare its library, tests and benchmarks.
 
 include(NqpHeaderCheck)
+include(NqpLogicCheck)
 
 # The precompiled Qt headers, built once and reused: one for the program's own
-# targets, one for the tests (QtTest adds definitions of its own, and a header
-# precompiled with other definitions would be ignored).
+# targets, one for the logic libraries (Qt Core, Network and Sql only), one for
+# the tests (QtTest adds definitions of its own, and a header precompiled with
+# other definitions would be ignored).
 # -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without them: every source then
 # has to include what it uses.
 add_library(nqp_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
 target_link_libraries(nqp_pch PUBLIC nqp_qt)
 target_precompile_headers(nqp_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/nqp_pch.h)
+
+add_library(nqp_pch_logic STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
+target_link_libraries(nqp_pch_logic PUBLIC nqp_qt_logic)
+target_precompile_headers(nqp_pch_logic PRIVATE ${CMAKE_CURRENT_LIST_DIR}/nqp_pch_logic.h)
 
 add_library(nqp_pch_test STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
 target_link_libraries(nqp_pch_test PUBLIC nqp_qt Qt5::Test)
@@ -19,18 +25,30 @@ function(nqp_use_pch target)
   target_precompile_headers(${target} REUSE_FROM nqp_pch)
 endfunction()
 
+function(nqp_use_logic_pch target)
+  target_precompile_headers(${target} REUSE_FROM nqp_pch_logic)
+endfunction()
+
 function(nqp_use_test_pch target)
   target_precompile_headers(${target} REUSE_FROM nqp_pch_test)
 endfunction()
 
-# nqp_add_library(<name> SOURCES ... [DEPENDS ...])
+# nqp_add_library(<name> [LOGIC] SOURCES ... [DEPENDS ...])
 # One static library per src/ directory; DEPENDS names earlier libraries or packages.
+# A LOGIC library sees Qt Core, Network and Sql only and may depend on LOGIC
+# libraries only; NqpLogicCheck verifies that at configure and at build time.
 function(nqp_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "LOGIC" "" "SOURCES;DEPENDS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC nqp_qt ${ARG_DEPENDS})
-  nqp_use_pch(${name})
+  if(ARG_LOGIC)
+    target_link_libraries(${name} PUBLIC nqp_qt_logic ${ARG_DEPENDS})
+    nqp_use_logic_pch(${name})
+    set_property(GLOBAL APPEND PROPERTY NQP_LOGIC_LIBRARIES ${name})
+  else()
+    target_link_libraries(${name} PUBLIC nqp_qt ${ARG_DEPENDS})
+    nqp_use_pch(${name})
+  endif()
   # At the end of the directory, when every source of the library is known.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL nqp_check_headers [[${name}]])")
 endfunction()
@@ -67,13 +85,17 @@ function(nqp_add_bench name)
   nqp_use_pch(${name})
 endfunction()
 
-# nqp_add_directory_library(<name> [DEPENDS ...])
+# nqp_add_directory_library(<name> [LOGIC] [DEPENDS ...])
 # A library of every .h/.cpp/.qrc file below the current source folder.
 function(nqp_add_directory_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "LOGIC" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
-  nqp_add_library(${name} SOURCES ${_sources} DEPENDS ${ARG_DEPENDS})
+  set(_logic)
+  if(ARG_LOGIC)
+    set(_logic LOGIC)
+  endif()
+  nqp_add_library(${name} ${_logic} SOURCES ${_sources} DEPENDS ${ARG_DEPENDS})
 endfunction()
 
 # nqp_add_directory_tests([DEPENDS ...])

@@ -1,11 +1,9 @@
 #include "GlobalData.h"
 
-#include <QComboBox>
-#include <QIcon>
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QObject>
 #include <QSet>
-#include <QWidget>
 
 #include "JsonConfig.h"
 
@@ -186,18 +184,6 @@ QString GlobalData::signbackFilesFromKeys(const QString &keys) const
     return result;
 }
 
-void GlobalData::markHigherExpressItems(QComboBox *box) const
-{
-    if (!box || m_higherExpressTypes.isEmpty())
-        return;
-    const QIcon icon(QStringLiteral(":/images/main/higer_express.png"));
-    for (int id : m_higherExpressTypes) {
-        const int row = box->findData(QVariant(id), Qt::UserRole, Qt::MatchExactly);
-        if (row >= 0)
-            box->setItemIcon(row, icon);
-    }
-}
-
 void GlobalData::forwardPrintTemplates(const QJsonObject &reply)
 {
     if (printTemplatePage && hooks.savePrintTemplates)
@@ -210,7 +196,7 @@ void GlobalData::forwardImportTemplates(const QByteArray &body)
         hooks.importTemplatesReply(importTemplatePage, body);
 }
 
-QWidget *GlobalData::mainWindowIfReady() const
+QObject *GlobalData::mainWindowIfReady() const
 {
     if (mainWindow && qstrcmp(mainWindow->metaObject()->className(), "MainWindow") == 0)
         return mainWindow;
@@ -221,7 +207,7 @@ void GlobalData::setAddressBookLoaded(bool receiver)
 {
     (receiver ? receiverBookLoaded : senderBookLoaded) = true;
     if (senderBookLoaded && receiverBookLoaded) {
-        if (QWidget *window = mainWindowIfReady())
+        if (QObject *window = mainWindowIfReady())
             QMetaObject::invokeMethod(window, "slot_stopLoading", Qt::DirectConnection);
     }
 }
@@ -230,7 +216,7 @@ void GlobalData::setAddressBookCommitted(bool receiver)
 {
     (receiver ? receiverBookCommitted : senderBookCommitted) = true;
     if (senderBookCommitted && receiverBookCommitted) {
-        if (QWidget *window = mainWindowIfReady()) {
+        if (QObject *window = mainWindowIfReady()) {
             QMetaObject::invokeMethod(window, "slot_stopLoading", Qt::DirectConnection);
             QMetaObject::invokeMethod(window, "close", Qt::DirectConnection);
         }

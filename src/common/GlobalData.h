@@ -15,6 +15,7 @@
 #include "PrintTemplateItem.h"
 
 class QComboBox;
+class QObject;
 class QWidget;
 class AddressBookSender;
 class AddressBookReceiver;
@@ -69,8 +70,9 @@ public:
 
     // ---- pointers (not owned) ----
     // The main window; target of "slot_startLoading", "slot_stopLoading",
-    // "slot_setProgressBarValue" and "close" by name, parent of dialogs.
-    QWidget *mainWindow = nullptr;
+    // "slot_setProgressBarValue" and "close" by name. A QObject, so that this
+    // library needs no widgets; dialogs take dialogParent().
+    QObject *mainWindow = nullptr;
     AddressBookSender *senderBookPage = nullptr;
     AddressBookReceiver *receiverBookPage = nullptr;
     template_import *importTemplatePage = nullptr;
@@ -169,7 +171,9 @@ public:
     void setCachedItems(const QString &key, const ExpressTypeItems &items);
     QString signbackKeysFromFiles(const QString &fileNames) const;
     QString signbackFilesFromKeys(const QString &keys) const;
+    // Defined in GlobalData_Gui.cpp (widget library).
     void markHigherExpressItems(QComboBox *box) const;
+    QWidget *dialogParent() const; // mainWindow as a widget, else null
     void forwardPrintTemplates(const QJsonObject &reply);
     void forwardImportTemplates(const QByteArray &body);
     void setAddressBookLoaded(bool receiver);
@@ -187,7 +191,7 @@ public:
 private:
     GlobalData() = default;
     // The main window when it is one (class name "MainWindow"), else null.
-    QWidget *mainWindowIfReady() const;
+    QObject *mainWindowIfReady() const;
 
     QStringList m_monthlyCards;
     QStringList m_extraCardNumbers;

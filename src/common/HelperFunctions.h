@@ -5,15 +5,17 @@ class QJsonValue;
 
 #include <QByteArray>
 #include <QHostAddress>
-#include <QImage>
 #include <QList>
 #include <QString>
 
+class QImage;
 class QIODevice;
 
 // Small stateless helpers shared by every page: Base64 pictures, MD5 digests,
 // the machine's IPv4 and hardware address, and cleaning of pasted texts.
 
+// base64ToImage and imageFileToBase64 are defined in HelperFunctions_Gui.cpp
+// (widget library).
 // Decodes Base64 text (characters outside the alphabet are skipped) and loads
 // a picture from it, format ("JPG", "PNG", or null/empty to detect) as a hint.
 // A null picture when the data is no picture.

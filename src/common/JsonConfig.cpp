@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QPrinterInfo>
 #include <QSaveFile>
 
 #include <climits>
@@ -258,14 +257,6 @@ QString JsonConfig::printerDriverUrl(int kind) const
         return QString();
     const QByteArray key = "printer_" + QByteArray::number(kind + 1) + "_url";
     return text("tool", key.constData(), defaultPrinterDriverUrl(kind));
-}
-
-QString JsonConfig::printerName() const
-{
-    // The shipped file holds an empty name so that a choice can be stored;
-    // until one is, the system's default printer is preselected.
-    const QString stored = text("printer", "printer_name", QString());
-    return stored.isEmpty() ? QPrinterInfo::defaultPrinterName() : stored;
 }
 
 QString JsonConfig::cloudTemplateVersion() const

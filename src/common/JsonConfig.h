@@ -57,7 +57,7 @@ public:
     int monitorPageSize() const;          // monitor/pageSize; outside 10..100: 50
     int monitorTimeout() const;           // monitor/timeout (ms)
     QString printerDriverUrl(int kind) const; // tool/printer_<kind+1>_url, kind 0..4; else ""
-    QString printerName() const;          // printer/printer_name; absent or empty: the system's default printer
+    QString printerName() const;          // printer/printer_name; absent or empty: the system's default printer (JsonConfig_Gui.cpp)
     QString cloudTemplateVersion() const; // cloudPrint/templateVersion
 
     // Default values of the installation.

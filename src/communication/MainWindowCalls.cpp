@@ -1,7 +1,7 @@
 #include "MainWindowCalls.h"
 
 #include <QMetaObject>
-#include <QWidget>
+#include <QObject>
 
 #include "common/GlobalData.h"
 
@@ -9,19 +9,19 @@ namespace MainWindowCalls {
 
 void startLoading()
 {
-    if (QWidget *window = GlobalData::instance()->mainWindow)
+    if (QObject *window = GlobalData::instance()->mainWindow)
         QMetaObject::invokeMethod(window, "slot_startLoading", Qt::DirectConnection);
 }
 
 void stopLoading()
 {
-    if (QWidget *window = GlobalData::instance()->mainWindow)
+    if (QObject *window = GlobalData::instance()->mainWindow)
         QMetaObject::invokeMethod(window, "slot_stopLoading", Qt::DirectConnection);
 }
 
 void setProgressBarValue(int maximum, int value)
 {
-    if (QWidget *window = GlobalData::instance()->mainWindow)
+    if (QObject *window = GlobalData::instance()->mainWindow)
         QMetaObject::invokeMethod(window, "slot_setProgressBarValue", Qt::DirectConnection,
                                   Q_ARG(int, maximum), Q_ARG(int, value));
 }

@@ -1,6 +1,5 @@
 #include "DialogAnswers.h"
 
-#include <QFileDialog>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QQueue>
@@ -29,14 +28,6 @@ Script &script()
 [[noreturn]] void unanswered(const char *kind, const QString &what)
 {
     qFatal("%s opened with no scripted answer: %s", kind, qPrintable(what));
-}
-
-QStringList takeFiles(const QString &caption)
-{
-    QMutexLocker lock(&g_mutex);
-    if (script().fileAnswers.isEmpty())
-        unanswered("file dialog", caption);
-    return script().fileAnswers.dequeue();
 }
 
 } // namespace
@@ -121,45 +112,20 @@ void queueDirectory(const QString &path)
     script().directoryAnswers.enqueue(path);
 }
 
+QStringList takeFileAnswer(const QString &caption)
+{
+    QMutexLocker lock(&g_mutex);
+    if (script().fileAnswers.isEmpty())
+        unanswered("file dialog", caption);
+    return script().fileAnswers.dequeue();
+}
+
+QString takeDirectoryAnswer(const QString &caption)
+{
+    QMutexLocker lock(&g_mutex);
+    if (script().directoryAnswers.isEmpty())
+        unanswered("folder dialog", caption);
+    return script().directoryAnswers.dequeue();
+}
+
 } // namespace DialogAnswers
-
-namespace FileDialogs {
-
-QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
-                        const QString &filter)
-{
-    if (DialogAnswers::isScripted()) {
-        const QStringList files = takeFiles(caption);
-        return files.value(0);
-    }
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
-}
-
-QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
-                             const QString &filter)
-{
-    if (DialogAnswers::isScripted())
-        return takeFiles(caption);
-    return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
-}
-
-QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                        const QString &filter)
-{
-    if (DialogAnswers::isScripted())
-        return takeFiles(caption).value(0);
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
-}
-
-QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)
-{
-    if (DialogAnswers::isScripted()) {
-        QMutexLocker lock(&g_mutex);
-        if (script().directoryAnswers.isEmpty())
-            unanswered("folder dialog", caption);
-        return script().directoryAnswers.dequeue();
-    }
-    return QFileDialog::getExistingDirectory(parent, caption, dir);
-}
-
-} // namespace FileDialogs

@@ -42,9 +42,15 @@ void queueFileName(const QString &path);
 void queueFileNames(const QStringList &paths);
 void queueDirectory(const QString &path);
 
+// Used by the file dialogs in scripted mode: the next queued answer. A dialog
+// with no answer queued ends the test with a fatal message naming it.
+QStringList takeFileAnswer(const QString &caption);
+QString takeDirectoryAnswer(const QString &caption);
+
 } // namespace DialogAnswers
 
-// The file dialogs of the program. Scripted answers first, the real dialog otherwise.
+// The file dialogs of the program. Scripted answers first, the real dialog
+// otherwise (DialogAnswers_Gui.cpp, in the platform's GUI library).
 namespace FileDialogs {
 
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir = {},

@@ -1,24 +1,14 @@
 #include "SystemHooks.h"
 
 #include <QFile>
-
-#include <QDesktopServices>
 #include <QProcess>
 
 #include <cstdlib>
 
 namespace SystemHooks {
 namespace {
-OpenUrlFn g_openUrl;
 LaunchDetachedFn g_launchDetached;
 TerminateFn g_terminate;
-}
-
-bool openUrl(const QUrl &url)
-{
-    if (g_openUrl)
-        return g_openUrl(url);
-    return QDesktopServices::openUrl(url);
 }
 
 bool launchDetached(const QString &program, const QStringList &arguments)
@@ -46,7 +36,6 @@ void terminate(int exitCode)
     std::exit(exitCode);
 }
 
-void setOpenUrl(OpenUrlFn fn) { g_openUrl = std::move(fn); }
 void setLaunchDetached(LaunchDetachedFn fn) { g_launchDetached = std::move(fn); }
 void setTerminate(TerminateFn fn) { g_terminate = std::move(fn); }
 

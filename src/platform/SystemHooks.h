@@ -12,6 +12,8 @@ using OpenUrlFn = std::function<bool(const QUrl &)>;
 using LaunchDetachedFn = std::function<bool(const QString &program, const QStringList &arguments)>;
 using TerminateFn = std::function<void(int exitCode)>;
 
+// The default opens the link with the desktop (SystemHooks_Gui.cpp, in the
+// platform's GUI library).
 bool openUrl(const QUrl &url);
 bool launchDetached(const QString &program, const QStringList &arguments = {});
 void terminate(int exitCode);

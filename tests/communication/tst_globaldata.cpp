@@ -183,6 +183,18 @@ private slots:
         QCOMPARE(window.closes, 1);
     }
 
+    void dialogParentIsTheMainWindowWidget()
+    {
+        QVERIFY(!data()->dialogParent());
+        MainWindow window;
+        data()->mainWindow = &window;
+        QCOMPARE(data()->dialogParent(), static_cast<QWidget *>(&window));
+        QObject notAWidget;
+        data()->mainWindow = &notAWidget;
+        QVERIFY(!data()->dialogParent());
+        data()->mainWindow = nullptr;
+    }
+
     void pageQuestionsGoThroughHooks()
     {
         QVERIFY(!data()->isBackgroundSyncRunning());

@@ -192,6 +192,11 @@ private slots:
         DialogAnswers::queueFileName(QString());
         QCOMPARE(FileDialogs::getOpenFileName(nullptr, QStringLiteral("open")), QStringLiteral("/tmp/x.xlsx"));
         QCOMPARE(FileDialogs::getSaveFileName(nullptr, QStringLiteral("save")), QString());
+        DialogAnswers::queueFileNames({QStringLiteral("/tmp/a.csv"), QStringLiteral("/tmp/b.csv")});
+        QCOMPARE(FileDialogs::getOpenFileNames(nullptr, QStringLiteral("open many")),
+                 QStringList({QStringLiteral("/tmp/a.csv"), QStringLiteral("/tmp/b.csv")}));
+        DialogAnswers::queueDirectory(QStringLiteral("/tmp/out"));
+        QCOMPARE(FileDialogs::getExistingDirectory(nullptr, QStringLiteral("folder")), QStringLiteral("/tmp/out"));
     }
 };
 
