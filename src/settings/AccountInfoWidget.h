@@ -127,7 +127,7 @@ private:
     HttpCommObject *m_passwordRequest = nullptr;
     HttpCommObject *m_loadRequest = nullptr;
     // The session's main window when the page was built inside one.
-    QPointer<QWidget> m_sessionWindow;
+    QPointer<QObject> m_sessionWindow;
     bool m_builtInSession = false;
 
     QScrollArea *m_scrollArea = nullptr;
