@@ -92,11 +92,26 @@ QSslConfiguration sslConfiguration()
     return cache.configuration;
 }
 
+// The configured gateway as a URL; parsed again only when its text changes.
+static QUrl gatewayUrl()
+{
+    static QMutex lock;
+    static QString text;
+    static QUrl parsed;
+    const QString host = GlobalData::hostUrl();
+    QMutexLocker locker(&lock);
+    if (host != text || parsed.isEmpty()) {
+        parsed = QUrl::fromUserInput(host);
+        text = host;
+    }
+    return parsed;
+}
+
 bool mayCarryToken(const QUrl &url)
 {
     if (url.scheme() != QLatin1String("https"))
         return false;
-    const QUrl gateway = QUrl::fromUserInput(GlobalData::hostUrl());
+    const QUrl gateway = gatewayUrl();
     if (gateway.scheme() != QLatin1String("https") || gateway.host().isEmpty())
         return false;
     return url.host().compare(gateway.host(), Qt::CaseInsensitive) == 0
