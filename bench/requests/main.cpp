@@ -36,7 +36,9 @@ namespace {
 
 constexpr int kRequests = 200;
 constexpr int kWarmUp = 10;
-constexpr int kRounds = 3;
+// Other programs share the machine: many short rounds, in alternating order,
+// and the best of each side, so that a busy moment spoils one round, not the result.
+constexpr int kRounds = 21;
 constexpr int kRunLimitMs = 120000; // a run that takes longer is a failure
 
 const QString kPostPath = QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f70");
@@ -175,8 +177,15 @@ bool runScenario(QTextStream &out, SandboxGateway &gateway, const QSslConfigurat
     std::vector<RunResult> bare;
     const int before = gateway.requestCount(path);
     for (int round = 0; round < kRounds; ++round) {
-        const RunResult a = httpThreadRun(urls, bodies);
-        const RunResult b = bareRun(urls, bodies, tls);
+        RunResult a;
+        RunResult b;
+        if (round % 2 == 0) {
+            a = httpThreadRun(urls, bodies);
+            b = bareRun(urls, bodies, tls);
+        } else {
+            b = bareRun(urls, bodies, tls);
+            a = httpThreadRun(urls, bodies);
+        }
         if (!a.ok() || !b.ok()) {
             out << method << " round " << round + 1 << " failed: HttpThread " << a.good << "/" << kRequests
                 << " good replies, bare loop " << b.good << "/" << kRequests << "\n";
@@ -213,6 +222,15 @@ bool runScenario(QTextStream &out, SandboxGateway &gateway, const QSslConfigurat
     out << QStringLiteral("  ratio HttpThread/bare: throughput %1, CPU %2x\n")
                .arg(a.perSecond() / b.perSecond(), 0, 'f', 2)
                .arg(a.cpuSeconds / b.cpuSeconds, 0, 'f', 2);
+    // Each round's two runs follow each other closely: the middle of their
+    // ratios shows the same comparison with the busy moments evened out.
+    std::vector<double> paired;
+    for (size_t i = 0; i < layer.size(); ++i)
+        paired.push_back(layer[i].perSecond() / bare[i].perSecond());
+    std::sort(paired.begin(), paired.end());
+    out << QStringLiteral("  median of the %1 per-round ratios: %2\n")
+               .arg(paired.size())
+               .arg(paired[paired.size() / 2], 0, 'f', 2);
     out << "  (CPU is the whole process: client, gateway and event loops)\n";
     out.flush();
     return true;
@@ -224,6 +242,12 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
+    {
+        QFile load(QStringLiteral("/proc/loadavg"));
+        if (load.open(QIODevice::ReadOnly))
+            out << "load average at start: " << load.readAll().trimmed() << " (" << QThread::idealThreadCount()
+                << " cores)\n";
+    }
 
     QTemporaryDir dir;
     AppPaths::setAppDir(dir.path());

@@ -80,10 +80,31 @@ void closeLogFile()
     g_logFile = nullptr;
 }
 
+namespace {
+// Gateway paths whose next segment is a verification code or the digest of a
+// password (the export checks): the log keeps the path up to the marker's
+// last segment and drops everything after it.
+const char *const kSecretSegmentPaths[] = {
+    "/kx_nqp_deliver/sendOrderWaybill/f81/",
+    "/kx_nqp_sysbar/tiUserAddress/f60/",
+    "/kx_nqp_sysbar/tiUserCore/f10/",
+};
+} // namespace
+
 QString loggableUrl(const QUrl &url)
 {
-    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
-        .toString();
+    QUrl logged = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    // Compared on the decoded path, so that no spelling of a marker escapes.
+    const QString path = logged.path(QUrl::FullyDecoded);
+    int cut = -1;
+    for (const char *marker : kSecretSegmentPaths) {
+        const int at = path.indexOf(QLatin1String(marker), 0, Qt::CaseInsensitive);
+        if (at >= 0 && (cut < 0 || at < cut))
+            cut = at + int(qstrlen(marker)) - 1; // keeps the marker, not its trailing "/"
+    }
+    if (cut >= 0)
+        logged.setPath(path.left(cut), QUrl::DecodedMode);
+    return logged.toString();
 }
 
 } // namespace ClientLog

@@ -47,7 +47,9 @@ bool openLogFile(const QString &path);
 void closeLogFile();
 
 // A URL fit for the log: scheme, host, port and path, without query or fragment
-// (queries may carry a token).
+// (queries may carry a token), and without the segments after the paths that
+// carry a verification code or a password digest. Every log line that names a
+// URL takes it from here.
 QString loggableUrl(const QUrl &url);
 
 } // namespace ClientLog

@@ -7,7 +7,42 @@
 
 #include "JsonConfig.h"
 
-QString g_sessionToken;
+SessionToken g_sessionToken;
+
+SessionToken &SessionToken::operator=(const QString &token)
+{
+    QMutexLocker lock(&m_lock);
+    m_value = token;
+    return *this;
+}
+
+QString SessionToken::value() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_value;
+}
+
+void SessionToken::clear()
+{
+    QMutexLocker lock(&m_lock);
+    m_value.clear();
+}
+
+bool SessionToken::isEmpty() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_value.isEmpty();
+}
+
+QByteArray SessionToken::toUtf8() const
+{
+    return value().toUtf8();
+}
+
+bool SessionToken::startsWith(const QString &text) const
+{
+    return value().startsWith(text);
+}
 
 GlobalData *GlobalData::instance()
 {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <atomic>
 #include <functional>
 
 #include "DepartmentRecord.h"
@@ -25,9 +26,37 @@ class CSyncDataAddressBook;
 class AddressBookAsyncThread;
 
 // The session token of the logged-in user, sent as the "token" header to the
-// gateway. Set by the login and by the main window; not cleared on session
-// loss (the next login overwrites it).
-extern QString g_sessionToken;
+// gateway. Set by the login and by the main window on the GUI thread and read
+// by the request threads, so every read and write goes through a lock; it
+// reads like a QString. Not cleared on session loss (the next login
+// overwrites it).
+class SessionToken
+{
+public:
+    SessionToken() = default;
+    SessionToken(const SessionToken &) = delete;
+    SessionToken &operator=(const SessionToken &) = delete;
+
+    SessionToken &operator=(const QString &token);
+    QString value() const;
+    operator QString() const { return value(); }
+
+    void clear();
+    bool isEmpty() const;
+    QByteArray toUtf8() const;
+    bool startsWith(const QString &text) const;
+
+private:
+    mutable QMutex m_lock;
+    QString m_value;
+};
+
+inline bool operator==(const SessionToken &token, const QString &text) { return token.value() == text; }
+inline bool operator==(const QString &text, const SessionToken &token) { return token.value() == text; }
+inline bool operator!=(const SessionToken &token, const QString &text) { return !(token == text); }
+inline bool operator!=(const QString &text, const SessionToken &token) { return !(token == text); }
+
+extern SessionToken g_sessionToken;
 
 // One express type offered for a key (a monthly card): (type id, type name).
 using ExpressTypeItem = QPair<int, QString>;
@@ -54,8 +83,10 @@ struct GlobalDataHooks
 };
 
 // The application-wide session and reference data, reached through
-// GlobalData::instance(). No lock guards it: it is written on the GUI thread,
-// except the sign-back picture map, which has a lock of its own.
+// GlobalData::instance(). It is written on the GUI thread. What request
+// threads read has its own guard: the gateway address (JsonConfig), the
+// grey-release flag (atomic) and the sign-back picture map (its lock); the
+// session token is g_sessionToken above.
 class GlobalData
 {
 public:
@@ -99,7 +130,7 @@ public:
     QVector<bool> features = QVector<bool>(kFeatureCount, false);
     // Interface language: 0 "中文简体", 1 "中文繁体", 2 "English".
     int language = 0;
-    bool grayFlag = false;
+    std::atomic_bool grayFlag{false}; // read by the request threads for "x-gray-flag"
     bool showPrintHistory = false;
     bool showPrintResult = true;
     bool cardDeleteMode = false;

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QReadLocker>
+#include <QWriteLocker>
 #include <QSaveFile>
 
 #include <climits>
@@ -26,6 +28,18 @@ JsonConfig *JsonConfig::instance()
 {
     static JsonConfig config;
     return &config;
+}
+
+JsonConfig::JsonConfig(const JsonConfig &other) : m_root(other.object()) {}
+
+JsonConfig &JsonConfig::operator=(const JsonConfig &other)
+{
+    if (this != &other) {
+        QJsonObject root = other.object();
+        QWriteLocker lock(&m_lock);
+        m_root.swap(root);
+    }
+    return *this;
 }
 
 QString JsonConfig::filePath()
@@ -66,16 +80,30 @@ bool JsonConfig::load(const QString &path)
     // A top-level array or an empty object keeps the previous configuration.
     if (!document.isObject() || document.object().isEmpty())
         return false;
-    m_root = document.object();
+    QJsonObject root = document.object();
+    QWriteLocker lock(&m_lock);
+    m_root.swap(root);
     return true;
+}
+
+QJsonObject JsonConfig::object() const
+{
+    QReadLocker lock(&m_lock);
+    return m_root;
 }
 
 QJsonValue JsonConfig::value(const QString &section, const QString &key,
                              const QJsonValue &defaultValue) const
 {
-    if (section.isEmpty() || key.isEmpty() || m_root.isEmpty())
+    if (section.isEmpty() || key.isEmpty())
         return defaultValue;
-    const QJsonValue sectionValue = m_root.value(section);
+    QJsonValue sectionValue;
+    {
+        QReadLocker lock(&m_lock);
+        if (m_root.isEmpty())
+            return defaultValue;
+        sectionValue = m_root.value(section);
+    }
     if (!sectionValue.isObject())
         return defaultValue;
     const QJsonObject sectionObject = sectionValue.toObject();
@@ -88,16 +116,24 @@ QJsonValue JsonConfig::value(const QString &section, const QString &key,
 bool JsonConfig::setValue(const QString &section, const QString &key, const QJsonValue &value,
                           const QString &path)
 {
-    if (section.isEmpty() || key.isEmpty() || m_root.isEmpty())
+    if (section.isEmpty() || key.isEmpty())
         return false;
-    const QJsonValue sectionValue = m_root.value(section);
-    if (!sectionValue.isObject())
-        return false;
-    QJsonObject sectionObject = sectionValue.toObject();
-    if (!sectionObject.contains(key))
-        return false;
-    sectionObject.insert(key, value);
-    m_root.insert(section, sectionObject);
+    QMutexLocker fileLock(&m_fileLock);
+    QJsonObject root;
+    {
+        QWriteLocker lock(&m_lock);
+        if (m_root.isEmpty())
+            return false;
+        const QJsonValue sectionValue = m_root.value(section);
+        if (!sectionValue.isObject())
+            return false;
+        QJsonObject sectionObject = sectionValue.toObject();
+        if (!sectionObject.contains(key))
+            return false;
+        sectionObject.insert(key, value);
+        m_root.insert(section, sectionObject);
+        root = m_root;
+    }
 
     if (path.isEmpty())
         return false;
@@ -114,7 +150,7 @@ bool JsonConfig::setValue(const QString &section, const QString &key, const QJso
         CLIENT_LOG("错误", "窗口主体", QStringLiteral("打开文件失败， 文件名") + path);
         return false;
     }
-    const QByteArray content = QJsonDocument(m_root).toJson(QJsonDocument::Indented);
+    const QByteArray content = QJsonDocument(root).toJson(QJsonDocument::Indented);
     if (file.write(content) != content.size() || !file.commit()) {
         file.cancelWriting();
         CLIENT_LOG("错误", "窗口主体", QStringLiteral("写入文件失败，文件名：") + path);

@@ -2,6 +2,8 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QMutex>
+#include <QReadWriteLock>
 #include <QString>
 
 // The installation-wide settings of "config.json" in the application folder:
@@ -10,7 +12,8 @@
 // main() loads the file once; every reader passes its own default, so a
 // missing or broken file leaves the program on defaults. The only writer is
 // setValue(), which changes a key that the file already holds and rewrites the
-// whole file. Used on the GUI thread; there is no lock.
+// whole file. Written on the GUI thread and read by request threads too: the
+// configuration in memory is guarded by a read-write lock.
 class JsonConfig
 {
 public:
@@ -21,6 +24,9 @@ public:
     static QString filePath();
 
     JsonConfig() = default;
+    // Copies the configuration in memory (a reset assigns an empty one).
+    JsonConfig(const JsonConfig &other);
+    JsonConfig &operator=(const JsonConfig &other);
 
     // Replaces the configuration with the file's top-level object. False (and
     // the configuration unchanged) for a missing, unreadable, empty or invalid
@@ -38,7 +44,7 @@ public:
                   const QString &path);
 
     // The whole configuration (tests and diagnostics).
-    QJsonObject object() const { return m_root; }
+    QJsonObject object() const;
 
     // Typed readers. Text readers read any other JSON type as ""; number
     // readers read any other JSON type as 0. A present value of the wrong type
@@ -81,5 +87,7 @@ private:
     QString text(const char *section, const char *key, const QString &defaultValue) const;
     int number(const char *section, const char *key, int defaultValue) const;
 
+    mutable QReadWriteLock m_lock; // guards m_root
+    QMutex m_fileLock;             // one rewrite of the file at a time
     QJsonObject m_root;
 };

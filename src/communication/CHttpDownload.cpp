@@ -38,8 +38,11 @@ static bool isPlainFileName(const QString &name)
            && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
 
-static bool isHexText(const QString &text)
+// An MD5 digest written out: exactly 32 hex digits.
+static bool isMd5Text(const QString &text)
 {
+    if (text.size() != 32)
+        return false;
     for (const QChar c : text) {
         const ushort u = c.unicode();
         if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')))
@@ -57,16 +60,19 @@ void CHttpDownload::OnStartDownload()
     m_manager = new QNetworkAccessManager;
     if (m_task.md5.isEmpty() || m_task.url.isEmpty())
         return;
-    if (!isHexText(m_task.md5)) {
+    if (!isMd5Text(m_task.md5)) {
         // The expected MD5 names the files in the folder; any other text could lead out of it.
-        CLIENT_LOG("错误", "窗口主体", QStringLiteral("下载文件的MD5无效，已忽略"));
+        const QString text = QStringLiteral("下载文件的MD5无效，已忽略");
+        CLIENT_LOG("错误", "窗口主体", text);
+        emit signalDownloadError(text);
         return;
     }
 
     const QUrl url(m_task.url);
     if (!url.isValid()) {
-        CLIENT_LOG("错误", "窗口主体",
-                   QStringLiteral("下载链接无效，URL: ") + ClientLog::loggableUrl(url));
+        const QString text = QStringLiteral("下载链接无效，URL: ") + ClientLog::loggableUrl(url);
+        CLIENT_LOG("错误", "窗口主体", text);
+        emit signalDownloadError(text);
         return;
     }
     m_busy = true;
@@ -85,7 +91,9 @@ void CHttpDownload::OnStartDownload()
         }
     }
     const QString done = finalPath();
-    if (QFile::exists(done)) {
+    // Only a file counts as an earlier download; anything else in its place
+    // makes the move below fail and is reported then.
+    if (QFileInfo(done).isFile()) {
         m_finalPath = done;
         m_busy = false;
         emit signalReplyFinished(200, done);

@@ -17,9 +17,11 @@ struct DownloadTask
 };
 
 // Downloads one file into a folder and accepts it only when its MD5 matches.
-// A file already present with the right content is reported at once. The
-// object is used from the thread it was moved to; start it with
-// OnStartDownload.
+// A file already present with the right content is reported at once. An
+// expected MD5 that is not 32 hex digits, an invalid link, a failed transfer,
+// a damaged file and a failed move are reported by signalDownloadError; only
+// an empty link or MD5 is ignored without a signal. The object is used from
+// the thread it was moved to; start it with OnStartDownload.
 class CHttpDownload : public QObject
 {
     Q_OBJECT

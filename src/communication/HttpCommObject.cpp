@@ -11,11 +11,6 @@
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 
-static QString loggable(const QUrl &url)
-{
-    return ClientLog::loggableUrl(url);
-}
-
 HttpCommObject::HttpCommObject(QObject *parent)
     : QObject(parent), m_timer(new QTimer(this)), m_manager(new QNetworkAccessManager(this))
 {
@@ -81,7 +76,7 @@ void HttpCommObject::slot_replyFinished(QNetworkReply *reply)
     } else if (!m_deliverMalformed && !NetworkSecurity::isJsonBody(body)) {
         // An empty or malformed body is no answer the caller could use.
         CLIENT_LOG("错误", "窗口主体",
-                   QStringLiteral("响应数据无效：") + loggable(reply->url()));
+                   QStringLiteral("响应数据无效：") + ClientLog::loggableUrl(reply->url()));
         emit netWorkError(QStringLiteral("服务器返回的数据无效"));
     } else {
         emit finishedNetWork(body);
@@ -101,7 +96,7 @@ void HttpCommObject::slot_requestTimeout()
 {
     QString url;
     if (QNetworkReply *reply = m_currentReply.data()) {
-        url = loggable(reply->url());
+        url = ClientLog::loggableUrl(reply->url());
         m_currentReply = nullptr;
         reply->abort(); // reaches slot_replyFinished, which reports the cancellation
     }
@@ -126,7 +121,7 @@ int HttpCommObject::sendRequestSync(const QString &url, const QByteArray &body, 
     if (m_syncWaiting) {
         // A blocking request of this object is still waiting further down the stack.
         CLIENT_LOG("警告", "窗口主体",
-                   QStringLiteral("同步请求尚未结束，忽略：") + loggable(QUrl(url)));
+                   QStringLiteral("同步请求尚未结束，忽略：") + ClientLog::loggableUrl(QUrl(url)));
         return Failed;
     }
     m_syncWaiting = true;
@@ -186,7 +181,7 @@ int HttpCommObject::sendRequestSync(const QString &url, const QByteArray &body, 
     reply->deleteLater();
     MainWindowCalls::stopLoading();
     if (!NetworkSecurity::isJsonBody(replyBody)) {
-        CLIENT_LOG("错误", "窗口主体", QStringLiteral("响应数据无效：") + loggable(QUrl(url)));
+        CLIENT_LOG("错误", "窗口主体", QStringLiteral("响应数据无效：") + ClientLog::loggableUrl(QUrl(url)));
         return Failed;
     }
     m_lastReply.clear();

@@ -3,7 +3,6 @@
 #include <QMutexLocker>
 
 #include "MainWindowCalls.h"
-#include "NetworkSecurity.h"
 #include "SessionEvents.h"
 #include "common/ClientLog.h"
 
@@ -24,18 +23,23 @@ QVector<QByteArray> HttpThread::getReplies() const
     return m_replies;
 }
 
+bool HttpThread::endsRun(const QueuedReply &reply) const
+{
+    return reply.sessionInvalid;
+}
+
 void HttpThread::handleReply(const QueuedReply &reply)
 {
     if (reply.timedOut) {
         CLIENT_LOG("运行", "窗口主体", QStringLiteral("请求超时!"));
     } else if (reply.error != QNetworkReply::NoError) {
         CLIENT_LOG("错误", "窗口主体", QStringLiteral("网络异常，") + reply.errorText);
-        if (NetworkSecurity::isSessionInvalidBody(reply.body)) {
-            stop();
+        if (reply.sessionInvalid) {
+            // The worker has already ended the run (endsRun).
             SessionEvents::instance()->reportSessionInvalid();
             return;
         }
-    } else if (!NetworkSecurity::isJsonBody(reply.body)) {
+    } else if (!reply.jsonBody) {
         CLIENT_LOG("错误", "窗口主体",
                    QStringLiteral("响应数据无效：") + ClientLog::loggableUrl(reply.url));
     } else {
@@ -47,5 +51,5 @@ void HttpThread::handleReply(const QueuedReply &reply)
         QMutexLocker lock(&m_repliesLock);
         done = ++m_done;
     }
-    MainWindowCalls::setProgressBarValue(queuedCount(), done);
+    MainWindowCalls::setProgressBarValue(reply.queued, done);
 }

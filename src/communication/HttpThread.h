@@ -6,9 +6,12 @@
 #include "RequestQueueThread.h"
 
 // Sends a list of requests one after another and collects the bodies of the
-// successful replies; the owner reads them with getReplies() once finished()
-// has been emitted. Progress goes to the main window's
-// "slot_setProgressBarValue" (queue length, requests handled).
+// successful replies; the owner reads them with getReplies() in a slot
+// connected to finished() (run on the owner's thread: wait() alone does not
+// let the replies arrive). Progress goes to the main window's
+// "slot_setProgressBarValue" (queue length, requests handled). A failed
+// reply with the session-invalid code ends the run and hands the session on.
+// A stopped thread may be started again with new requests.
 class HttpThread : public RequestQueueThread
 {
     Q_OBJECT
@@ -21,6 +24,7 @@ public:
 
 protected:
     void beginRun() override;
+    bool endsRun(const QueuedReply &reply) const override;
     void handleReply(const QueuedReply &reply) override;
 
 private:

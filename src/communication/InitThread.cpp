@@ -1,6 +1,5 @@
 #include "InitThread.h"
 
-#include "NetworkSecurity.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 
@@ -54,7 +53,7 @@ void InitThread::handleReply(const QueuedReply &reply)
         emit netWorkError(reply.errorText);
         return;
     }
-    if (!NetworkSecurity::isJsonBody(reply.body)) {
+    if (!reply.jsonBody) {
         const QString text = QStringLiteral("响应数据无效：") + ClientLog::loggableUrl(reply.url);
         CLIENT_LOG("错误", "窗口主体", text);
         emit netWorkError(text);

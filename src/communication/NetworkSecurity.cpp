@@ -34,40 +34,84 @@ static QStringList configuredCertificatePaths()
     return paths;
 }
 
+namespace {
+// What the configured certificate files gave, kept while the list of files
+// stays the same: every request asks for it.
+struct TrustCache
+{
+    QMutex lock;
+    bool filled = false;
+    QStringList paths;
+    QList<QSslCertificate> certificates;
+    QSslConfiguration configuration;
+};
+
+TrustCache &trustCache()
+{
+    static TrustCache cache;
+    return cache;
+}
+
+// Under the cache's lock: rebuilds the cache when the configured files changed.
+void refreshTrust(TrustCache &cache, const QStringList &paths)
+{
+    if (cache.filled && paths == cache.paths)
+        return;
+    static const QList<QSslCertificate> systemCas = QSslConfiguration::systemCaCertificates();
+    cache.certificates.clear();
+    for (const QString &path : paths) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            cache.certificates += QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    }
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setProtocol(QSsl::TlsV1_2OrLater);
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    config.setCaCertificates(systemCas + cache.certificates);
+    cache.configuration = config;
+    cache.paths = paths;
+    cache.filled = true;
+}
+} // namespace
+
 QList<QSslCertificate> configuredCertificates()
 {
-    static QMutex lock;
-    static QStringList cachedPaths;
-    static QList<QSslCertificate> cached;
     const QStringList paths = configuredCertificatePaths();
-    QMutexLocker locker(&lock);
-    if (paths != cachedPaths || paths.isEmpty()) {
-        cached.clear();
-        for (const QString &path : paths) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                cached += QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-        }
-        cachedPaths = paths;
-    }
-    return cached;
+    TrustCache &cache = trustCache();
+    QMutexLocker locker(&cache.lock);
+    refreshTrust(cache, paths);
+    return cache.certificates;
 }
 
 QSslConfiguration sslConfiguration()
 {
-    static const QList<QSslCertificate> systemCas = QSslConfiguration::systemCaCertificates();
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setProtocol(QSsl::TlsV1_2OrLater);
-    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    config.setCaCertificates(systemCas + configuredCertificates());
-    return config;
+    const QStringList paths = configuredCertificatePaths();
+    TrustCache &cache = trustCache();
+    QMutexLocker locker(&cache.lock);
+    refreshTrust(cache, paths);
+    return cache.configuration;
+}
+
+// The configured gateway as a URL; parsed again only when its text changes.
+static QUrl gatewayUrl()
+{
+    static QMutex lock;
+    static QString text;
+    static QUrl parsed;
+    const QString host = GlobalData::hostUrl();
+    QMutexLocker locker(&lock);
+    if (host != text || parsed.isEmpty()) {
+        parsed = QUrl::fromUserInput(host);
+        text = host;
+    }
+    return parsed;
 }
 
 bool mayCarryToken(const QUrl &url)
 {
     if (url.scheme() != QLatin1String("https"))
         return false;
-    const QUrl gateway = QUrl::fromUserInput(GlobalData::hostUrl());
+    const QUrl gateway = gatewayUrl();
     if (gateway.scheme() != QLatin1String("https") || gateway.host().isEmpty())
         return false;
     return url.host().compare(gateway.host(), Qt::CaseInsensitive) == 0

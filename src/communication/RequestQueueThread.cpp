@@ -42,12 +42,47 @@ int RequestQueueThread::queuedCount() const
 
 void RequestQueueThread::deliverReply(const QueuedReply &reply)
 {
-    // A reply of an earlier request (cancelled by its time-out) is stale.
-    if (reply.sequence != m_sequence.load())
+    // A reply of an earlier run arriving after a new run began belongs to
+    // results that the new run has already emptied.
+    if (reply.run != m_run.load())
         return;
     handleReply(reply);
-    m_inFlight.store(false);
-    wakeWorker();
+}
+
+void RequestQueueThread::queueDelivery(const QueuedReply &reply, bool now)
+{
+    QMutexLocker lock(&m_deliveryLock);
+    m_pending.append(reply);
+    if (now && !m_handOffPosted) {
+        m_handOffPosted = true;
+        QMetaObject::invokeMethod(this, [this] { deliverPending(); }, Qt::QueuedConnection);
+    }
+}
+
+void RequestQueueThread::flushDeliveries()
+{
+    QMutexLocker lock(&m_deliveryLock);
+    if (m_pending.isEmpty() || m_handOffPosted)
+        return;
+    m_handOffPosted = true;
+    QMetaObject::invokeMethod(this, [this] { deliverPending(); }, Qt::QueuedConnection);
+}
+
+void RequestQueueThread::deliverPending()
+{
+    QVector<QueuedReply> replies;
+    {
+        QMutexLocker lock(&m_deliveryLock);
+        replies.swap(m_pending);
+        m_handOffPosted = false;
+    }
+    // The handling may end the owner, and this object with it.
+    const QPointer<RequestQueueThread> alive(this);
+    for (const QueuedReply &reply : qAsConst(replies)) {
+        if (!alive)
+            return;
+        deliverReply(reply);
+    }
 }
 
 void RequestQueueThread::stop()
@@ -64,85 +99,125 @@ void RequestQueueThread::wakeWorker()
         QCoreApplication::postEvent(m_waker, new QEvent(QEvent::User));
 }
 
+// Every run ends here, finished or stopped: what was read is handed over
+// (before finished() is emitted), the queue is emptied and a stop is used up,
+// so that the next start runs afresh.
+void RequestQueueThread::endRun()
+{
+    flushDeliveries();
+    QMutexLocker lock(&m_queueLock);
+    m_waker = nullptr;
+    m_urls.clear();
+    m_bodies.clear();
+    m_inFlight.store(false);
+    m_stop.store(false);
+}
+
+QueuedReply RequestQueueThread::readReply(QNetworkReply *reply, quint64 run, bool timedOut) const
+{
+    QueuedReply r;
+    r.run = run;
+    r.url = reply->url();
+    r.body = reply->isOpen() ? reply->readAll() : QByteArray(); // closed once aborted
+    r.error = reply->error();
+    r.timedOut = timedOut;
+    if (r.error == QNetworkReply::NoError) {
+        r.jsonBody = NetworkSecurity::isJsonBody(r.body);
+    } else {
+        r.errorText = NetworkSecurity::replyErrorText(reply);
+        r.sessionInvalid = NetworkSecurity::isSessionInvalidBody(r.body);
+    }
+    r.queued = queuedCount();
+    return r;
+}
+
 void RequestQueueThread::run()
 {
+    const quint64 run = ++m_run;
     beginRun();
     delete m_manager; // from an earlier run; nothing of it is in flight
     m_manager = new QNetworkAccessManager;
 
     // While a request is in flight the worker sleeps until something happens
-    // in its thread: network activity, the time-out, or a wake-up from the
-    // owner's thread after the delivery of the reply or a stop.
+    // in its thread: network activity, a timer, or a wake-up from the owner's
+    // thread after a stop.
     QObject waker;
     {
         QMutexLocker lock(&m_queueLock);
         m_waker = &waker;
     }
-    const auto unregister = qScopeGuard([this] {
-        QMutexLocker lock(&m_queueLock);
-        m_waker = nullptr;
-    });
+    const auto finish = qScopeGuard([this] { endRun(); });
+
+    // One trust setting for the whole run, as for one connection.
+    const QSslConfiguration tls = NetworkSecurity::sslConfiguration();
+    QTimer deadline; // only wakes the wait below
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer clock;
+
+    // Replies go to the owner's thread at most every kHandOffIntervalMs (the
+    // first one at once): each hand-off wakes that thread, which would
+    // otherwise happen once per request.
+    QTimer handOff;
+    handOff.setSingleShot(true);
+    connect(&handOff, &QTimer::timeout, &handOff, [this] { flushDeliveries(); });
+    QElapsedTimer sinceHandOff;
 
     for (int i = 0;; ++i) {
         QNetworkReply *reply = nullptr;
-        quint64 sequence = 0;
         {
             QMutexLocker lock(&m_queueLock);
             if (i >= m_urls.size() || m_stop.load())
                 break;
-            sequence = ++m_sequence;
             m_inFlight.store(true);
             QNetworkRequest request(QUrl(m_urls.at(i), QUrl::TolerantMode));
-            request.setSslConfiguration(NetworkSecurity::sslConfiguration());
+            request.setSslConfiguration(tls);
             request.setHeader(QNetworkRequest::ContentTypeHeader,
                               QByteArrayLiteral("application/json"));
             NetworkSecurity::applySessionHeaders(request, g_sessionToken.toUtf8());
-            const QByteArray body = m_bodies.value(i);
+            const QByteArray &body = m_bodies.at(i);
             reply = body.isEmpty() ? m_manager->get(request) : m_manager->post(request, body);
         }
-        auto timedOut = std::make_shared<bool>(false);
-        // Read the reply here, in the thread it lives in; handle it on the
-        // object's own thread.
-        connect(reply, &QNetworkReply::finished, reply, [this, reply, sequence, timedOut] {
-            QueuedReply r;
-            r.sequence = sequence;
-            r.url = reply->url();
-            r.body = reply->isOpen() ? reply->readAll() : QByteArray(); // closed once aborted
-            r.error = reply->error();
-            r.errorText = NetworkSecurity::replyErrorText(reply);
-            r.timedOut = *timedOut;
-            reply->deleteLater();
-            QMetaObject::invokeMethod(this, "deliverReply", Qt::QueuedConnection,
-                                      Q_ARG(QueuedReply, r));
-        }, Qt::DirectConnection);
 
-        // The finished reply deletes itself while this loop still waits for
-        // its delivery on the owner's thread: only a live reply is aborted.
-        const QPointer<QNetworkReply> pending(reply);
-        QElapsedTimer clock;
+        bool finished = false;
+        bool timedOut = false;
+        connect(reply, &QNetworkReply::finished, reply, [&finished] { finished = true; },
+                Qt::DirectConnection);
         clock.start();
-        QTimer deadline; // only wakes the wait below
-        deadline.setSingleShot(true);
-        deadline.setTimerType(Qt::PreciseTimer);
-        while (m_inFlight.load()) {
+        while (!finished) {
             if (m_stop.load()) {
-                if (pending && pending->isRunning())
-                    pending->abort();
+                // Nobody waits for the answer of a stopped run.
+                reply->abort();
+                delete reply;
                 return;
             }
-            if (!*timedOut && pending && pending->isRunning()) {
+            if (!timedOut) {
                 const qint64 left = m_timeoutMs.load() - clock.elapsed();
                 if (left <= 0) {
-                    *timedOut = true;
-                    pending->abort(); // finished follows with the time-out mark
-                } else if (!deadline.isActive()) {
-                    deadline.start(int(left));
+                    timedOut = true;
+                    reply->abort(); // finished follows with the time-out mark
+                    continue;
                 }
+                if (!deadline.isActive())
+                    deadline.start(int(left));
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
+        deadline.stop();
+
+        // Read and judge the reply here, in the thread it lives in; the
+        // finished signal has returned, so the reply can go at once.
+        const QueuedReply read = readReply(reply, run, timedOut);
+        delete reply;
+        m_inFlight.store(false);
+        const bool last = endsRun(read);
+        const bool now = last || !sinceHandOff.isValid() || sinceHandOff.elapsed() >= kHandOffIntervalMs;
+        queueDelivery(read, now);
+        if (now)
+            sinceHandOff.start();
+        else if (!handOff.isActive())
+            handOff.start(int(kHandOffIntervalMs - sinceHandOff.elapsed()));
+        if (last)
+            break;
     }
-    QMutexLocker lock(&m_queueLock);
-    m_urls.clear();
-    m_bodies.clear();
 }

@@ -304,6 +304,26 @@ void ClientLogTest::loggableUrl_data()
     QTest::newRow("port, fragment, user info")
         << "https://user:pw@gw.test:8443/a/b?x=1#part" << "https://gw.test:8443/a/b";
     QTest::newRow("plain") << "http://gw.test/kx_nqp_sysbar/f10" << "http://gw.test/kx_nqp_sysbar/f10";
+    const QString digest = QStringLiteral("0123456789abcdef0123456789abcdef");
+    QTest::newRow("password digest")
+        << "https://gw.test/kx_nqp_sysbar/tiUserCore/f10/" + digest << "https://gw.test/kx_nqp_sysbar/tiUserCore/f10";
+    QTest::newRow("SMS code of the order export")
+        << "https://gw.test:8443/kx_nqp_deliver/sendOrderWaybill/f81/246810?x=1"
+        << "https://gw.test:8443/kx_nqp_deliver/sendOrderWaybill/f81";
+    QTest::newRow("SMS code of the address book, below a base path")
+        << "https://gw.test/api/kx_nqp_sysbar/tiUserAddress/f60/135790/more"
+        << "https://gw.test/api/kx_nqp_sysbar/tiUserAddress/f60";
+    QTest::newRow("code percent-encoded, marker in other case")
+        << "https://gw.test/KX_NQP_DELIVER/sendorderwaybill/F81/%32%34%36%2F810"
+        << "https://gw.test/KX_NQP_DELIVER/sendorderwaybill/F81";
+    QTest::newRow("marker percent-encoded")
+        << "https://gw.test/kx_nqp_sysbar/tiUserCore/%66%31%30/" + digest << "https://gw.test/kx_nqp_sysbar/tiUserCore/f10";
+    QTest::newRow("empty code") << "https://gw.test/kx_nqp_deliver/sendOrderWaybill/f81/"
+                                << "https://gw.test/kx_nqp_deliver/sendOrderWaybill/f81";
+    QTest::newRow("same paths without a segment stay")
+        << "https://gw.test/kx_nqp_deliver/sendOrderWaybill/f80" << "https://gw.test/kx_nqp_deliver/sendOrderWaybill/f80";
+    QTest::newRow("other path with a similar name stays")
+        << "https://gw.test/kx_nqp_sysbar/tiUserCore/f11/page" << "https://gw.test/kx_nqp_sysbar/tiUserCore/f11/page";
 }
 
 void ClientLogTest::loggableUrl()

@@ -7,7 +7,10 @@
 #include <QJsonDocument>
 #include <QPrinterInfo>
 
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -87,6 +90,7 @@ private slots:
     void setValueRefusesAbsentKeys();
     void setValueFileFailuresKeepTheChangeInMemory_data();
     void setValueFileFailuresKeepTheChangeInMemory();
+    void readersOnOtherThreadsSeeOneWholeConfiguration();
 };
 
 void JsonConfigTest::load_data()
@@ -464,6 +468,60 @@ void JsonConfigTest::setValueFileFailuresKeepTheChangeInMemory()
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().endsWith(kErrorPrefix + logText.arg(path)), qPrintable(lines.first()));
     }
+}
+
+// Request threads read the gateway address while the GUI thread changes or
+// reloads the configuration: every read gives a value that was written.
+void JsonConfigTest::readersOnOtherThreadsSeeOneWholeConfiguration()
+{
+    TestAppDir dir;
+    const QString first =
+        dir.write("first.json", R"({"public":{"host":"https://gw-one.test","caCertificates":["a.pem"]}})");
+    const QString second =
+        dir.write("second.json", R"({"public":{"host":"https://gw-two.test","caCertificates":["b.pem"]}})");
+    const QStringList hosts{"https://gw-one.test", "https://gw-two.test", "https://gw-three.test",
+                            "https://gw-four.test"};
+    JsonConfig config;
+    QVERIFY(config.load(first));
+
+    constexpr int kReaders = 4;
+    std::atomic_bool done{false};
+    std::atomic_int reads{0};
+    std::atomic_int wrong{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < kReaders; ++r) {
+        readers.emplace_back([&] {
+            while (!done.load()) {
+                const QString host = config.host();
+                const QJsonValue certificates =
+                    config.value(QStringLiteral("public"), QStringLiteral("caCertificates"), QJsonValue());
+                const QJsonObject whole = config.object();
+                const QJsonObject pub = whole.value(QStringLiteral("public")).toObject();
+                if (!hosts.contains(host) || !certificates.isArray() || pub.size() != 2
+                    || !hosts.contains(pub.value(QStringLiteral("host")).toString()))
+                    ++wrong;
+                ++reads;
+            }
+        });
+    }
+    while (reads.load() < kReaders * 10)
+        std::this_thread::yield();
+    QString lastLoaded;
+    for (int i = 1; i <= 60000; ++i) {
+        if (i % 1000 == 0) {
+            lastLoaded = i % 2000 == 0 ? second : first;
+            QVERIFY(config.load(lastLoaded));
+        } else { // changed in memory only: there is no file to rewrite
+            QVERIFY(!config.setValue("public", "host", hosts.at(i % hosts.size()), QString()));
+        }
+    }
+    done.store(true);
+    for (std::thread &t : readers)
+        t.join();
+    QCOMPARE(wrong.load(), 0);
+    QVERIFY(reads.load() > kReaders * 10);
+    QCOMPARE(lastLoaded, second);
+    QCOMPARE(config.host(), QStringLiteral("https://gw-two.test"));
 }
 
 NQP_TEST_MAIN(JsonConfigTest)

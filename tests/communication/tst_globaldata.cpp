@@ -2,6 +2,10 @@
 
 #include <QComboBox>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "common/GlobalData.h"
 
 class GlobalDataTest : public QObject
@@ -213,6 +217,52 @@ private slots:
         QCOMPARE(stopped, 1);
         data()->senderBookPage = nullptr;
         data()->hooks = GlobalDataHooks();
+    }
+
+    // The GUI thread writes the token while request threads read it: each
+    // read gives one whole token that was written.
+    void sessionTokenIsReadWholeWhileWritten()
+    {
+        constexpr int kReaders = 4;
+        constexpr int kWrites = 40000;
+        QStringList tokens;
+        for (int i = 0; i < 6; ++i)
+            tokens << QStringLiteral("token-%1-").arg(i) + QString(48, QChar('a' + i));
+        // Each write takes a text of its own, so that it releases the one before.
+        const auto fresh = [&](int i) {
+            const QString &t = tokens.at(i % tokens.size());
+            return QString(t.constData(), t.size());
+        };
+        g_sessionToken = fresh(0);
+
+        std::atomic_bool done{false};
+        std::atomic_int reads{0};
+        std::atomic_int torn{0};
+        std::vector<std::thread> readers;
+        for (int r = 0; r < kReaders; ++r) {
+            readers.emplace_back([&] {
+                while (!done.load()) {
+                    const QByteArray header = g_sessionToken.toUtf8(); // as the request threads read it
+                    const QString text = g_sessionToken;
+                    if (!tokens.contains(QString::fromUtf8(header)) || !tokens.contains(text))
+                        ++torn;
+                    ++reads;
+                }
+            });
+        }
+        while (reads.load() < kReaders * 10)
+            std::this_thread::yield();
+        for (int i = 1; i <= kWrites; ++i)
+            g_sessionToken = fresh(i);
+        done.store(true);
+        for (std::thread &t : readers)
+            t.join();
+        QCOMPARE(torn.load(), 0);
+        QVERIFY(reads.load() > kReaders * 10);
+        const QString last = g_sessionToken;
+        QCOMPARE(last, tokens.at(kWrites % tokens.size()));
+        g_sessionToken.clear();
+        QVERIFY(g_sessionToken.isEmpty());
     }
 
 private:

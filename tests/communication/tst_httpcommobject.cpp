@@ -240,6 +240,64 @@ private slots:
         QVERIFY(window.stops >= 1);
     }
 
+    // Paths that carry a verification code or a password digest reach the
+    // log without that segment, whichever line logs them.
+    void secretSegmentsStayOutOfTheLog_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<QString>("fault"); // "nonJson", "empty", "timeout"
+        QTest::addColumn<bool>("blocking");
+        const QString digest = QStringLiteral("5f4dcc3b5aa765d61d8327deb882cf99");
+        const QList<QPair<QString, QString>> paths{
+            {QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f81"), QStringLiteral("246810")},
+            {QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f60"), QStringLiteral("135790")},
+            {QStringLiteral("/kx_nqp_sysbar/tiUserCore/f10"), digest},
+        };
+        for (const auto &p : paths) {
+            for (const QString fault : {"nonJson", "empty", "timeout"}) {
+                for (const bool blocking : {false, true}) {
+                    const QString name = p.first + " " + fault + (blocking ? " blocking" : " async");
+                    QTest::newRow(qPrintable(name)) << p.first << p.second << fault << blocking;
+                }
+            }
+        }
+    }
+
+    void secretSegmentsStayOutOfTheLog()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, secret);
+        QFETCH(QString, fault);
+        QFETCH(bool, blocking);
+        const QString full = path + "/" + secret;
+        if (fault == "nonJson")
+            m_fixture->gateway().setFault(full, SandboxFault::rawBody("<html>ok</html>"));
+        else if (fault == "empty")
+            m_fixture->gateway().setFault(full, SandboxFault::rawBody(""));
+        else
+            m_fixture->gateway().setFault(full, SandboxFault::delay(3000));
+        LogCapture log;
+        HttpCommObject http;
+        http.setTimeout(150);
+        if (blocking) {
+            QCOMPARE(http.sendRequestSync(m_fixture->url(full), QByteArray(), false), 0);
+        } else {
+            QSignalSpy done(&http, &HttpCommObject::finishedNetWork);
+            QSignalSpy failed(&http, &HttpCommObject::netWorkError);
+            http.sendRequest(m_fixture->url(full), QByteArray(), false, false);
+            QVERIFY(failed.wait(3000));
+            QCOMPARE(done.count(), 0);
+        }
+        const QString logged = log.all();
+        QVERIFY2(!logged.contains(secret), qPrintable(logged));
+        if (fault != "timeout")
+            QVERIFY2(log.contains(QStringLiteral("响应数据无效：") + m_fixture->url(path)), qPrintable(logged));
+        else if (!blocking)
+            QVERIFY2(log.contains(m_fixture->url(path) + QStringLiteral(" 超时！")), qPrintable(logged));
+        QCOMPARE(m_fixture->gateway().requestCount(full), 1);
+    }
+
     // The reply of an earlier request arriving late must not switch off the
     // time-out of the request that followed it.
     void lateReplyOfAnEarlierRequestKeepsTheNewerGuard()

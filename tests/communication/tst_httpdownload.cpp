@@ -134,19 +134,75 @@ private slots:
     }
 
     // The expected MD5 becomes part of the file names: a text that is no hex
-    // digest never reaches a file outside the folder.
-    void md5ThatIsNoDigestLeavesTheFolderAlone()
+    // digest never reaches a file outside the folder, and the owner hears of it.
+    void md5ThatIsNoDigestIsRefused_data()
     {
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("leads out of the folder") << QStringLiteral("../escape");
+        QTest::newRow("31 hex digits") << QString(31, QLatin1Char('a'));
+        QTest::newRow("33 hex digits") << QString(33, QLatin1Char('a'));
+        QTest::newRow("32 characters, one no hex digit") << QString(31, QLatin1Char('a')) + "g";
+        QTest::newRow("32 characters with a separator") << QString(29, QLatin1Char('a')) + "/..";
+    }
+
+    void md5ThatIsNoDigestIsRefused()
+    {
+        QFETCH(QString, expected);
         const QString outside = m_fixture->appDir().write("escape.download.data", "not the installer");
-        CHttpDownload download({m_fixture->url("/files/NQPClient_2.5.7.exe"), m_folder, "../escape"});
+        CHttpDownload download({m_fixture->url("/files/NQPClient_2.5.7.exe"), m_folder, expected});
         QSignalSpy finished(&download, &CHttpDownload::signalReplyFinished);
         QSignalSpy failed(&download, &CHttpDownload::signalDownloadError);
+        LogCapture log;
         download.OnStartDownload();
         QCOMPARE(finished.count(), 0);
-        QCOMPARE(failed.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(), QStringLiteral("下载文件的MD5无效，已忽略"));
+        QVERIFY(log.contains(QStringLiteral("下载文件的MD5无效，已忽略")));
         QVERIFY(!download.isBusy());
         QCOMPARE(m_fixture->gateway().requestCount(), 0);
         QVERIFY(QFile::exists(outside));
+        QCOMPARE(QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void invalidLinkIsReported_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("space in the host") << QStringLiteral("https://gw exa.test/files/a.exe");
+        QTest::newRow("open IPv6 bracket") << QStringLiteral("https://[::1/files/a.exe");
+    }
+
+    void invalidLinkIsReported()
+    {
+        QFETCH(QString, link);
+        CHttpDownload download({link, m_folder, md5(m_content)});
+        QSignalSpy finished(&download, &CHttpDownload::signalReplyFinished);
+        QSignalSpy failed(&download, &CHttpDownload::signalDownloadError);
+        LogCapture log;
+        download.OnStartDownload();
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(failed.first().first().toString().startsWith(QStringLiteral("下载链接无效，URL: ")));
+        QVERIFY(log.contains(QStringLiteral("下载链接无效，URL: ")));
+        QVERIFY(!download.isBusy());
+    }
+
+    // A transfer whose file cannot take its final name is no success: the
+    // owner would run a file that is not there.
+    void failedMoveIsReported()
+    {
+        const QString done = m_folder + "/" + md5(m_content) + ".download.data";
+        QVERIFY(QDir().mkpath(done));
+        m_fixture->appDir().write("update/" + md5(m_content) + ".download.data/keep", "x");
+        CHttpDownload download({m_fixture->url("/files/NQPClient_2.5.7.exe"), m_folder, md5(m_content)});
+        QSignalSpy finished(&download, &CHttpDownload::signalReplyFinished);
+        QSignalSpy failed(&download, &CHttpDownload::signalDownloadError);
+        download.OnStartDownload();
+        QVERIFY(failed.wait(10000));
+        QCOMPARE(m_fixture->gateway().requestCount(), 1);
+        QCOMPARE(failed.first().first().toString(), QStringLiteral("静默下载文件保存失败, 文件名") + done);
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(QFileInfo(done).isDir());
+        QVERIFY(!download.isBusy());
     }
 
     void nothingHappensWithoutLinkOrMd5()

@@ -83,13 +83,54 @@ private slots:
         QCOMPARE(m_window.progress, expected);
         QCOMPARE(thread.getReplies().size(), 1);
 
-        // A stopped thread sends nothing when started again, and empties its queue.
+        // The stopped run dropped what it had not sent; started again, the
+        // thread sends the new requests only.
+        QCOMPARE(thread.queuedCount(), 0);
+        m_window.progress.clear();
         thread.addRequests({m_fixture->url(kC)}, {"{}"});
         thread.start();
         QVERIFY(finished.wait(10000));
-        QCOMPARE(m_fixture->gateway().requestCount(kC), 0);
+        QCOMPARE(m_fixture->gateway().requestCount(kC), 1);
+        QCOMPARE(m_fixture->gateway().requestCount(kA), 1);
+        QCOMPARE(m_fixture->gateway().requestCount(kB), 1);
         QCOMPARE(thread.queuedCount(), 0);
+        QCOMPARE(thread.getReplies().size(), 1);
+        const QList<QPair<int, int>> again{{1, 1}};
+        QCOMPARE(m_window.progress, again);
+        QCOMPARE(session.count(), 1);
+    }
+
+    // stop() from the owner ends the run in the middle of a request; the
+    // thread can be started again and then sends only what was added since.
+    void stoppedThreadCanBeStartedAgain()
+    {
+        m_fixture->gateway().setFault(kA, SandboxFault::delay(3000));
+        HttpThread thread;
+        QSignalSpy finished(&thread, &QThread::finished);
+        thread.addRequests({m_fixture->url(kA), m_fixture->url(kB)}, {QByteArray(), QByteArray()});
+        thread.start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture->gateway().requestCount(kA), 1, 5000);
+        thread.stop();
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(m_fixture->gateway().requestCount(kB), 0);
+        QCOMPARE(thread.queuedCount(), 0);
+        QVERIFY(!thread.isStopped());
         QVERIFY(thread.getReplies().isEmpty());
+        QVERIFY(m_window.progress.isEmpty()); // the cancelled request is nobody's answer
+
+        // The owner reads the replies when finished() reaches its own thread.
+        int seenAtFinish = -1;
+        QObject owner;
+        connect(&thread, &QThread::finished, &owner, [&] { seenAtFinish = thread.getReplies().size(); });
+        thread.addRequests({m_fixture->url(kC), m_fixture->url(kB)},
+                           {R"({"customerCode":"7551234567"})", QByteArray()});
+        thread.start();
+        QTRY_COMPARE_WITH_TIMEOUT(seenAtFinish, 2, 10000);
+        QCOMPARE(m_fixture->gateway().requestCount(kA), 1);
+        QCOMPARE(m_fixture->gateway().requestCount(kB), 1);
+        QCOMPARE(m_fixture->gateway().requestCount(kC), 1);
+        const QList<QPair<int, int>> expected{{2, 1}, {2, 2}};
+        QCOMPARE(m_window.progress, expected);
     }
 
     void timeOutMovesOnToTheNextRequest()

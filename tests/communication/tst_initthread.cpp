@@ -82,23 +82,25 @@ private slots:
         QCOMPARE(replies.first().at(1).value<InitThread::InitThread_Task>(), InitThread::Task_BusinessConfig);
     }
 
-    // The reply of the running request has finished and deleted itself, but
-    // its delivery waits for the owner's thread (blocked here, as the GUI
-    // thread is while a window closes): stopping must not touch the reply.
-    void stopsWhileAFinishedReplyWaitsForDelivery()
+    // The worker sends the whole queue without waiting for the owner's thread
+    // (blocked here, as the GUI thread is while a window closes); stopping
+    // and deleting the thread with its deliveries still pending is safe.
+    void workerNeverWaitsForTheOwnersThread()
     {
         QThread idleOwner; // never started: nothing is delivered
         auto *thread = new InitThread;
         thread->moveToThread(&idleOwner);
         const QString path = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f70");
-        thread->addRequests({GlobalData::hostUrl() + path}, {QByteArray()});
+        const QString other = QStringLiteral("/kx_nqp_authority/dept/f00");
+        thread->addRequests({GlobalData::hostUrl() + path, GlobalData::hostUrl() + other},
+                            {QByteArray(), QByteArray()});
+        QSignalSpy replies(thread, &InitThread::initFinishFinished);
         thread->start();
-        QTRY_COMPARE(m_fixture->gateway().requestCount(path), 1);
-        // The worker reads the reply and runs its deferred deletion meanwhile.
-        QTest::qWait(150);
-        QVERIFY(!thread->isFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(thread->isFinished(), 10000); // the gateway answers on this thread
+        QCOMPARE(m_fixture->gateway().requestCount(path), 1);
+        QCOMPARE(m_fixture->gateway().requestCount(other), 1);
+        QCOMPARE(replies.count(), 0);
         thread->stop();
-        QVERIFY(thread->wait(5000));
         delete thread;
     }
 

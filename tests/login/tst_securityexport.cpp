@@ -230,6 +230,15 @@ void TestSecurityExport::procedure_data()
                                                   << QStringList{f80} << "";
     QTest::newRow("sms check, network down") << false << sms << f81 << "drop" << -1 << QStringList{f80, f81}
                                              << network;
+    // A 200 reply that is no JSON is no answer; its URL reaches the log without the code or digest.
+    QTest::newRow("password check, non-JSON body") << false << password << f10 << "nonJson" << -1
+                                                   << QStringList{f10} << network;
+    QTest::newRow("password check, empty body") << false << password << f10 << "empty" << -1 << QStringList{f10}
+                                                << network;
+    QTest::newRow("sms check, non-JSON body") << false << sms << f81 << "nonJson" << -1 << QStringList{f80, f81}
+                                              << network;
+    QTest::newRow("sms check, empty body") << false << sms << f81 << "empty" << -1 << QStringList{f80, f81}
+                                           << network;
 
     const QString addressNetwork = QStringLiteral("错误|网络异常，请检查网络连接");
     QTest::newRow("address book: sms right") << true << sms << "" << "" << 1 << QStringList{f61, f60} << "";
@@ -245,6 +254,12 @@ void TestSecurityExport::procedure_data()
                                                  << QStringList{} << "";
     QTest::newRow("address book: sms request, network down") << true << QStringList{"phone"} << f61 << "drop" << 0
                                                              << QStringList{f61} << addressNetwork;
+    QTest::newRow("address book: sms check, non-JSON body") << true << sms << f60 << "nonJson" << 0
+                                                            << QStringList{f61, f60} << addressNetwork;
+    QTest::newRow("address book: sms check, empty body") << true << sms << f60 << "empty" << 0
+                                                         << QStringList{f61, f60} << addressNetwork;
+    QTest::newRow("address book: password check, empty body") << true << password << f10 << "empty" << 0
+                                                              << QStringList{f10} << addressNetwork;
 }
 
 void TestSecurityExport::procedure()
@@ -272,6 +287,10 @@ void TestSecurityExport::procedure()
         fx.gateway().setFault(faultPath, SandboxFault::failure("B0201", "短信发送失败"));
     else if (fault == "noMessage")
         fx.gateway().setFault(faultPath, SandboxFault::rawBody(R"({"success":false,"errorCode":"B0101"})"));
+    else if (fault == "nonJson")
+        fx.gateway().setFault(faultPath, SandboxFault::rawBody("<html>ok</html>"));
+    else if (fault == "empty")
+        fx.gateway().setFault(faultPath, SandboxFault::rawBody(""));
     QSignalSpy lost(SessionEvents::instance(), &SessionEvents::sessionInvalid);
     SecurityLogCapture log;
 
@@ -300,8 +319,15 @@ void TestSecurityExport::procedure()
     QCOMPARE(arrived, paths);
     QCOMPARE(shownBoxLines(), box.isEmpty() ? QStringList() : QStringList{box});
     QCOMPARE(lost.count(), fault == "expired" ? 1 : 0);
-    QVERIFY(!log.contains(kPassword));
-    QVERIFY(!log.contains(md5(kPassword)));
+    const QString logged = log.all();
+    QVERIFY2(!logged.contains(kPassword), qPrintable(logged));
+    QVERIFY2(!logged.contains(md5(kPassword)), qPrintable(logged));
+    QVERIFY2(!logged.contains(kCode), qPrintable(logged));
+    if (fault == "nonJson" || fault == "empty") {
+        // The failure is logged with the path up to the secret segment.
+        const QString kept = faultPath.left(faultPath.lastIndexOf(QLatin1Char('/')));
+        QVERIFY2(logged.contains(QStringLiteral("响应数据无效：") + fx.gateway().url(kept)), qPrintable(logged));
+    }
 }
 
 void TestSecurityExport::backRepeatsUntilDecided()

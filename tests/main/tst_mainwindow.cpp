@@ -89,6 +89,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         QSignalSpy finished(m_window->initThread(), &QThread::finished);
         QVERIFY(m_window->initThread()->isFinished() || finished.wait(20000));
+        // Its last replies and finished() may still wait in this thread's queue.
+        QCoreApplication::sendPostedEvents();
     }
     void cleanup()
     {

@@ -193,6 +193,7 @@ private slots:
         // The start-up downloads land in the tables.
         QSignalSpy downloaded(first->initThread(), &QThread::finished);
         QVERIFY(first->initThread()->isFinished() || downloaded.wait(30000));
+        QCoreApplication::sendPostedEvents(); // replies still queued to this thread
         QSqlQuery cards(manager.database()->userDatabase());
         QVERIFY(cards.exec("select count(*) from cards_settings") && cards.next());
         QCOMPARE(cards.value(0).toInt(), 3);
@@ -229,6 +230,7 @@ private slots:
         QCOMPARE(m_quits, 0);
         QSignalSpy again(manager.mainWindow()->initThread(), &QThread::finished);
         QVERIFY(manager.mainWindow()->initThread()->isFinished() || again.wait(30000));
+        QCoreApplication::sendPostedEvents(); // replies still queued to this thread
     }
 
     // A report that arrives while a dialog of the window waits in its own
@@ -245,6 +247,7 @@ private slots:
         QPointer<MainWindow> first = manager.mainWindow();
         QSignalSpy downloaded(first->initThread(), &QThread::finished);
         QVERIFY(first->initThread()->isFinished() || downloaded.wait(30000));
+        QCoreApplication::sendPostedEvents(); // replies still queued to this thread
 
         DialogAnswers::queueMessageBox(0);
         m_logins = {{"demo", "demo123"}};
@@ -280,6 +283,7 @@ private slots:
         QVERIFY(!manager.mainWindow()->isMaximized());
         QSignalSpy downloaded(manager.mainWindow()->initThread(), &QThread::finished);
         QVERIFY(manager.mainWindow()->initThread()->isFinished() || downloaded.wait(30000));
+        QCoreApplication::sendPostedEvents(); // replies still queued to this thread
 
         // Logging out shows no message, records the logout and opens the
         // login at once; the same user comes back to a maximised window.
@@ -292,6 +296,7 @@ private slots:
         QVERIFY(manager.mainWindow() && manager.mainWindow()->isMaximized());
         QSignalSpy again(manager.mainWindow()->initThread(), &QThread::finished);
         QVERIFY(manager.mainWindow()->initThread()->isFinished() || again.wait(30000));
+        QCoreApplication::sendPostedEvents(); // replies still queued to this thread
 
         // Logging out and closing the dialog leaves nothing: the program ends.
         clock.advanceSecs(60);
