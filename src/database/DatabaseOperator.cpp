@@ -36,17 +36,12 @@ QString baseName(int file)
     }
 }
 
-// Values are logged with a failed statement, except for the users table,
-// whose values are password cipher texts and tokens.
-QString describeStatement(const QString &sql, const QVariantList &values)
+// A failed statement is logged with its text and the driver's error, never
+// with its bound values: those are names, phones, addresses, and in the users
+// table password cipher texts and tokens.
+QString failedStatement(const QString &sql, const QSqlError &error)
 {
-    QString text = QStringLiteral("数据库操作失败， SQL[") + sql + QLatin1Char(']');
-    if (values.isEmpty() || sql.contains(QLatin1String("user_info_table"), Qt::CaseInsensitive))
-        return text;
-    QStringList shown;
-    for (const QVariant &value : values)
-        shown << (value.isNull() ? QStringLiteral("NULL") : value.toString());
-    return text + QStringLiteral(" 参数[") + shown.join(QStringLiteral(", ")) + QLatin1Char(']');
+    return QStringLiteral("数据库操作失败， SQL[") + sql + QStringLiteral("], 错误信息：") + error.text();
 }
 
 // A failed schema statement gives two lines: the statement with the driver's
@@ -268,9 +263,7 @@ bool DatabaseOperator::completeSchema(const QSqlDatabase &db, const QVector<Sche
     QSqlQuery query(db);
     const QString listing = QStringLiteral("select type, name, sql from sqlite_master");
     if (!query.exec(listing)) {
-        CLIENT_LOG(kError, kModule,
-                   QStringLiteral("数据库操作失败， SQL[") + listing + QStringLiteral("], 错误信息：")
-                       + query.lastError().text());
+        CLIENT_LOG(kError, kModule, failedStatement(listing, query.lastError()));
         return false;
     }
     // SQLite keeps a CREATE text without its closing semicolon; compare
@@ -494,7 +487,7 @@ DatabaseOperator::Rows DatabaseOperator::runQuery(FileId file, const QString &sq
     QSqlQuery query(connection(file));
     if (!prepareAndRun(query, sql, values)) {
         if (logFailure)
-            CLIENT_LOG(kError, kModule, describeStatement(sql, values));
+            CLIENT_LOG(kError, kModule, failedStatement(sql, query.lastError()));
         return rows;
     }
     while (query.next()) {
@@ -517,9 +510,7 @@ bool DatabaseOperator::runStatement(FileId file, const QString &sql, const QVari
     if (prepareAndRun(query, sql, values))
         return true;
     if (logFailure)
-        CLIENT_LOG(kError, kModule,
-                   describeStatement(sql, values) + QStringLiteral(", 错误信息：")
-                       + query.lastError().text());
+        CLIENT_LOG(kError, kModule, failedStatement(sql, query.lastError()));
     return false;
 }
 

@@ -77,7 +77,9 @@ public:
     // Generic access. query() runs on SysConfig.db when systemDb is true, else
     // on the user's file, and returns every result row (values in column
     // order); a failing statement is logged and gives no rows. exec() and
-    // execLogged() run on the user's file; exec() logs nothing.
+    // execLogged() run on the user's file; exec() logs nothing. A failure is
+    // logged with the statement's text and the driver's error, never with the
+    // bound values.
     Rows query(const QString &sql, bool systemDb);
     Rows query(const QString &sql, const QVariantList &values, bool systemDb);
     bool exec(const QString &sql);

@@ -8,8 +8,11 @@
 #include "common/ClientLog.h"
 #include "common/Pinyin.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <memory>
 
 namespace {
 
@@ -27,6 +30,22 @@ const QString kInsertAddress = QStringLiteral(
     "is_enable,compant,remark,operate_type,dept_relate_code,order_user_id,user_name, email, "
     "post_code, serial_code, id_type, id_number, pinyin) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
     "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,  ?, ?);");
+
+// The merge's update (by server id) and insert, after their verb.
+const QString kMergeUpdate = QStringLiteral(
+    " user_address set country_name = ?, province_name = ?, country_code = ?, "
+    "district_name = ?, is_default = ?, addresser_name = ?, phone = ?, mobile = ?, "
+    "compant = ?, remark = ?, street_info = ?, address_type = ?, operate_type = 0, "
+    "is_enable = 1,dept_relate_code=?,order_user_id=?,user_name=?, email = ?, "
+    "post_code = ?, serial_code = ?, id_type = ?, id_number = ? ,pinyin = ?  where "
+    "user_id = ?;");
+const QString kMergeInsert = QStringLiteral(
+    " into user_address( user_id, country_name, province_name, country_code, "
+    "district_name,is_default, street_info, addresser_name, phone, mobile, "
+    "compant,remark,operate_type,address_type, "
+    "is_enable,dept_relate_code,order_user_id,user_name, email, post_code, serial_code, "
+    "id_type, id_number , pinyin)  values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?, ?, ?, ?, ?, ?, ?, ?, ?);");
 
 // The 17 columns of the list and default readers.
 void readListColumns(const QSqlQuery &query, sAddressInfo &info)
@@ -102,6 +121,67 @@ QVariant firstFilled(const QString &first, const QString &second)
     if (!second.isEmpty())
         return second;
     return boundNull();
+}
+
+// The statements of the merge, each prepared when first needed.
+//
+// Every statement on user_address may fire one of its triggers, so SQLite
+// keeps a statement journal for each of them (encrypted, page by page) so as
+// to undo the statement when a constraint refuses a row half-way. Where
+// nothing can have changed before that check, "or fail" undoes exactly as
+// much (nothing) without the journal: an update or insert of one row whose
+// default flag is not set, since the triggers that run before the row is
+// written act only on rows that become the default, and the one that runs
+// after it only on rows edited locally (operate_type 2, never written here).
+// A default entry, or an id held by several rows, takes the plain statement.
+class MergeStatements
+{
+public:
+    explicit MergeStatements(const QSqlDatabase &db) : m_db(db) {}
+
+    TableRowWriter &update(bool plain) { return writer(plain ? 0 : 1); }
+    TableRowWriter &insert(bool plain) { return writer(plain ? 2 : 3); }
+
+private:
+    TableRowWriter &writer(int which)
+    {
+        static const QString texts[] = {QStringLiteral("update") + kMergeUpdate,
+                                        QStringLiteral("update or fail") + kMergeUpdate,
+                                        QStringLiteral("insert") + kMergeInsert,
+                                        QStringLiteral("insert or fail") + kMergeInsert};
+        if (!m_writers[which])
+            m_writers[which] = std::make_unique<TableRowWriter>(m_db, texts[which]);
+        return *m_writers[which];
+    }
+
+    QSqlDatabase m_db;
+    std::unique_ptr<TableRowWriter> m_writers[4];
+};
+
+// How many rows of user_address hold each id of the records (ids without a
+// row are left out), a few hundred ids per query.
+bool countAddressesByUserId(const QSqlDatabase &db, const QList<SyncedAddressRecord> &records,
+                            QHash<QString, int> &counts)
+{
+    constexpr int kIdsPerQuery = 500;
+    for (int first = 0; first < records.size(); first += kIdsPerQuery) {
+        const int n = qMin(kIdsPerQuery, records.size() - first);
+        QString marks = QStringLiteral("?");
+        for (int i = 1; i < n; ++i)
+            marks += QStringLiteral(",?");
+        QSqlQuery query(db);
+        if (!query.prepare(QStringLiteral("select user_id, count(*) from user_address where "
+                                          "user_id in (")
+                           + marks + QStringLiteral(") group by user_id")))
+            return false;
+        for (int i = 0; i < n; ++i)
+            query.bindValue(i, records.at(first + i).seqId);
+        if (!query.exec())
+            return false;
+        while (query.next())
+            counts.insert(query.value(0).toString(), query.value(1).toInt());
+    }
+    return true;
 }
 
 } // namespace
@@ -214,49 +294,41 @@ bool DatabaseOperator::mergeSyncedAddresses(const QList<SyncedAddressRecord> &re
         return true;
     const QSqlDatabase db = userDatabase();
     return inTransaction(db, [&] {
-        TableRowWriter update(
-            db,
-            QStringLiteral(
-                "update user_address set country_name = ?, province_name = ?, country_code = ?, "
-                "district_name = ?, is_default = ?, addresser_name = ?, phone = ?, mobile = ?, "
-                "compant = ?, remark = ?, street_info = ?, address_type = ?, operate_type = 0, "
-                "is_enable = 1,dept_relate_code=?,order_user_id=?,user_name=?, email = ?, "
-                "post_code = ?, serial_code = ?, id_type = ?, id_number = ? ,pinyin = ?  where "
-                "user_id = ?;"));
-        TableRowWriter insert(
-            db,
-            QStringLiteral(
-                "insert into user_address( user_id, country_name, province_name, country_code, "
-                "district_name,is_default, street_info, addresser_name, phone, mobile, "
-                "compant,remark,operate_type,address_type, "
-                "is_enable,dept_relate_code,order_user_id,user_name, email, post_code, serial_code, "
-                "id_type, id_number , pinyin)  values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                "?, ?, ?, ?, ?, ?, ?, ?, ?);"));
+        // Rows per server id of the page, kept up to date as entries are added.
+        QHash<QString, int> stored;
+        if (!countAddressesByUserId(db, records, stored))
+            return false;
+        MergeStatements statements(db);
         for (const SyncedAddressRecord &record : records) {
             const QVariant phone = firstFilled(record.phone, record.mobile);
             const QVariant mobile = firstFilled(record.mobile, record.phone);
             const QString pinyin = getPinyinInitials(record.addresserName);
+            // A null id matches no row, and an entry added with it neither.
+            const int rows = record.seqId.isNull() ? 0 : stored.value(record.seqId);
+            // See MergeStatements: one row and no default flag allow "or fail".
+            const bool plain = record.isDefault || rows > 1;
 
             // An entry the table holds already (by server id) is updated in
             // place; otherwise it is added.
-            TableRowWriter::Result result =
-                update.write({record.countryName, record.provinceName, record.countryCode,
-                              record.districtName, record.isDefault ? 1 : 0,
-                              record.addresserName, phone, mobile, record.compant,
-                              record.remark, record.address, record.addressType,
-                              record.deptRelateCode, record.orderUserId,
-                              record.orderUserName, record.email, record.postalCode,
-                              record.taxNo, record.certType, record.certNo, pinyin,
-                              record.seqId});
-            if (result == TableRowWriter::Written && update.rowsAffected() == 0) {
-                result = insert.write({record.seqId, record.countryName, record.provinceName,
-                                       record.countryCode, record.districtName,
-                                       record.isDefault ? 1 : 0, record.address,
-                                       record.addresserName, phone, mobile, record.compant,
-                                       record.remark, 0, record.addressType, 1,
-                                       record.deptRelateCode, record.orderUserId,
-                                       record.orderUserName, record.email, record.postalCode,
-                                       record.taxNo, record.certType, record.certNo, pinyin});
+            TableRowWriter::Result result;
+            if (rows > 0) {
+                result = statements.update(plain).write(
+                    {record.countryName, record.provinceName, record.countryCode,
+                     record.districtName, record.isDefault ? 1 : 0, record.addresserName, phone,
+                     mobile, record.compant, record.remark, record.address, record.addressType,
+                     record.deptRelateCode, record.orderUserId, record.orderUserName,
+                     record.email, record.postalCode, record.taxNo, record.certType,
+                     record.certNo, pinyin, record.seqId});
+            } else {
+                result = statements.insert(plain).write(
+                    {record.seqId, record.countryName, record.provinceName, record.countryCode,
+                     record.districtName, record.isDefault ? 1 : 0, record.address,
+                     record.addresserName, phone, mobile, record.compant, record.remark, 0,
+                     record.addressType, 1, record.deptRelateCode, record.orderUserId,
+                     record.orderUserName, record.email, record.postalCode, record.taxNo,
+                     record.certType, record.certNo, pinyin});
+                if (result == TableRowWriter::Written && !record.seqId.isNull())
+                    stored.insert(record.seqId, 1);
             }
             // A server entry that collides with a local one (same name, phone,
             // street address and type) is left to the next synchronisation.

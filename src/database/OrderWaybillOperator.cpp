@@ -42,6 +42,100 @@ void applyRemarkRule(OrderRecord *record)
     }
 }
 
+// Collects the values of a row in a list.
+struct ListSink
+{
+    QVariantList &values;
+    ListSink &operator<<(const QVariant &value)
+    {
+        values << value;
+        return *this;
+    }
+};
+
+// Binds the values of a row to a prepared statement, by position.
+struct BindSink
+{
+    QSqlQuery &query;
+    int position = 0;
+    BindSink &operator<<(const QVariant &value)
+    {
+        query.bindValue(position++, value);
+        return *this;
+    }
+};
+
+// Hands the values of one row, in the order of insertColumns(), to v one
+// after the other.
+template <typename Sink>
+void putRowValues(OrderRecord *record, bool selected, Sink &v)
+{
+    OrderRecord &r = *record;
+    const OrderAddressRecord &de = *r.sender;
+    const OrderAddressRecord &re = *r.receiver;
+    const OrderServiceRecord &service = *r.service;
+    const QString empty = QStringLiteral("");
+    auto t = [](const QString &text) { return boundText(text); };
+
+    QString subNumbers = empty;
+    const int comma = r.allWaybillNo.indexOf(QLatin1Char(','));
+    if (comma >= 0)
+        subNumbers = r.allWaybillNo.mid(comma + 1);
+
+    applyRemarkRule(record);
+    const bool mainland = r.waybillOrderFlow == 0;
+    auto foreignOnly = [&](const QString &text) { return mainland ? boundNull() : boundText(text); };
+
+    v << t(r.orderSource) << t(r.orderId) << t(r.nqpOrderId) << t(r.waybillNo)             // 0-3
+      << t(r.payMethod == QLatin1String("1") ? r.payCard : empty)                         // 4
+      << r.printStatus << t(r.orderStatus) << t(r.printTime) << empty                      // 5-8
+      << t(r.waybillStatus) << t(r.createTime) << t(r.commitTime) << subNumbers            // 9-12
+      << t(de.province) << t(de.city) << t(de.district) << t(de.company)                   // 13-16
+      << t(de.contact) << t(de.tel) << t(de.address) << t(de.fullAddress)                  // 17-20
+      << t(re.province) << t(re.city) << t(re.district) << t(re.company)                   // 21-24
+      << t(re.contact) << t(re.tel) << t(re.address) << t(re.fullAddress)                  // 25-28
+      << t(r.templateId) << t(r.templateName) << t(r.itemId) << t(r.itemName)              // 29-32
+      << t(r.itemCount) << t(r.itemPrice) << t(r.itemAttr) << t(r.itemType)                // 33-36
+      << t(r.itemMsg.isEmpty() ? r.itemText : r.itemMsg) << t(r.itemNo) << empty           // 37-39
+      << t(r.senderSign) << t(r.sendTime) << t(r.senderRemark)                             // 40-42
+      << empty << empty << t(r.isReceipted) << empty << empty << empty                     // 43-48
+      << r.parcelQuantity << t(r.payMethod)                                                // 49-50
+      << t(r.payMethod == QLatin1String("4") ? r.payCard : empty)                         // 51
+      << t(r.actualWeight) << t(r.chargeableWeight) << t(r.expressType)                    // 52-54
+      << integer(r.isInsure) << textOrNullForZero(r.insureFee) << integer(r.isCod)         // 55-57
+      << t(r.codFee) << t(r.codCardNo) << t(r.standardPack) << t(r.individualityPack)      // 58-61
+      << t(r.fragileFee) << textOrNullForZero(r.otherFee)                                  // 62-63
+      << integer(r.isSelfPickup) << integer(r.isReturnReceipt) << t(r.returnTrackingNo)    // 64-66
+      << integer(r.isEleacceptance) << integer(r.isPolicy) << t(r.photoType)               // 67-69
+      << integer(r.isPhotoVerification) << integer(r.isFresh) << integer(r.isFragile)      // 70-72
+      << integer(r.isBill) << integer(r.isOverweight)                                      // 73-74
+      << t(r.overweightFee) << t(r.cargoLength) << t(r.cargoWidth) << t(r.cargoHeight)     // 75-78
+      << t(r.cargoVolume) << integer(r.isInstallation) << t(r.installationType)            // 79-81
+      << t(r.custField1) << t(r.custField2) << t(r.custField3) << t(r.custField4)          // 82-85
+      << empty << empty << integer(r.isDelivered) << integer(r.isTimingDelivery)           // 86-89
+      << t(r.deliveryDate) << t(r.deliveryTime) << t(r.shipmentsTime) << empty             // 90-93
+      << t(r.logisticsProvider) << integer(r.isMsg) << integer(r.isSms)                    // 94-96
+      << integer(r.isPwdSign) << t(r.serSeqId) << t(r.freightFee)                          // 97-99
+      << positiveFlag(r.standardPack) << positiveFlag(r.individualityPack)                 // 100-101
+      << positiveFlag(r.otherFee) << selected << empty                                     // 102-104
+      << t(r.service ? r.service->warmZone : empty) << t(r.nqpRemark)                      // 105-106
+      << t(r.operationMsg) << t(re.fullAddress) << t(de.fullAddress)                       // 107-109
+      << (integer(r.specialDeliveryTypeCode) > 0 ? 1 : 0)                                  // 110
+      << t(r.clientCode) << t(service.currency)                                            // 111-112
+      << t(de.country) << t(de.postCode) << t(de.mail)                                     // 113-115
+      << t(re.country) << t(re.postCode) << t(re.mail) << r.waybillOrderFlow               // 116-119
+      << foreignOnly(service.taxPayType) << foreignOnly(service.taxAccount)                // 120-121
+      << foreignOnly(service.declarationBatch) << foreignOnly(service.itemOrigin)          // 122-123
+      << t(service.signConfirm) << t(service.declareService) << t(r.itemUnit)              // 124-126
+      << t(r.custField5) << t(de.taxNo) << t(re.taxNo) << t(re.certType) << t(re.certNo)   // 127-131
+      << t(service.podModelAddress) << t(service.customsService) << t(r.caseNumbers)       // 132-134
+      << t(r.templateCode) << r.hkRemoteFeePayer                                           // 135-136
+      << (service.kejBasic == QLatin1String("true"))                                       // 137
+      << (service.kejPlus == QLatin1String("true")) << service.freshService                // 138-139
+      << t(r.callTime) << service.topayPreferential                                        // 140-141
+      << t(service.topayPreferentialCustcode);                                             // 142
+}
+
 } // namespace
 
 OrderWaybillOperator::OrderWaybillOperator() : m_createStatement(SchemaStatements::order_waybill())
@@ -97,73 +191,11 @@ QString OrderWaybillOperator::insertStatement(const QString &table)
 
 QVariantList OrderWaybillOperator::rowValues(OrderRecord *record, bool selected)
 {
-    OrderRecord &r = *record;
-    const OrderAddressRecord &de = *r.sender;
-    const OrderAddressRecord &re = *r.receiver;
-    const OrderServiceRecord &service = *r.service;
-    const QString empty = QStringLiteral("");
-    auto t = [](const QString &text) { return boundText(text); };
-
-    QString subNumbers = empty;
-    const int comma = r.allWaybillNo.indexOf(QLatin1Char(','));
-    if (comma >= 0)
-        subNumbers = r.allWaybillNo.mid(comma + 1);
-
-    applyRemarkRule(record);
-    const bool mainland = r.waybillOrderFlow == 0;
-    auto foreignOnly = [&](const QString &text) { return mainland ? boundNull() : boundText(text); };
-
-    QVariantList v;
-    v.reserve(insertColumns().size());
-    v << t(r.orderSource) << t(r.orderId) << t(r.nqpOrderId) << t(r.waybillNo)             // 0-3
-      << t(r.payMethod == QLatin1String("1") ? r.payCard : empty)                         // 4
-      << r.printStatus << t(r.orderStatus) << t(r.printTime) << empty                      // 5-8
-      << t(r.waybillStatus) << t(r.createTime) << t(r.commitTime) << subNumbers            // 9-12
-      << t(de.province) << t(de.city) << t(de.district) << t(de.company)                   // 13-16
-      << t(de.contact) << t(de.tel) << t(de.address) << t(de.fullAddress)                  // 17-20
-      << t(re.province) << t(re.city) << t(re.district) << t(re.company)                   // 21-24
-      << t(re.contact) << t(re.tel) << t(re.address) << t(re.fullAddress)                  // 25-28
-      << t(r.templateId) << t(r.templateName) << t(r.itemId) << t(r.itemName)              // 29-32
-      << t(r.itemCount) << t(r.itemPrice) << t(r.itemAttr) << t(r.itemType)                // 33-36
-      << t(r.itemMsg.isEmpty() ? r.itemText : r.itemMsg) << t(r.itemNo) << empty           // 37-39
-      << t(r.senderSign) << t(r.sendTime) << t(r.senderRemark)                             // 40-42
-      << empty << empty << t(r.isReceipted) << empty << empty << empty                     // 43-48
-      << r.parcelQuantity << t(r.payMethod)                                                // 49-50
-      << t(r.payMethod == QLatin1String("4") ? r.payCard : empty)                         // 51
-      << t(r.actualWeight) << t(r.chargeableWeight) << t(r.expressType)                    // 52-54
-      << integer(r.isInsure) << textOrNullForZero(r.insureFee) << integer(r.isCod)         // 55-57
-      << t(r.codFee) << t(r.codCardNo) << t(r.standardPack) << t(r.individualityPack)      // 58-61
-      << t(r.fragileFee) << textOrNullForZero(r.otherFee)                                  // 62-63
-      << integer(r.isSelfPickup) << integer(r.isReturnReceipt) << t(r.returnTrackingNo)    // 64-66
-      << integer(r.isEleacceptance) << integer(r.isPolicy) << t(r.photoType)               // 67-69
-      << integer(r.isPhotoVerification) << integer(r.isFresh) << integer(r.isFragile)      // 70-72
-      << integer(r.isBill) << integer(r.isOverweight)                                      // 73-74
-      << t(r.overweightFee) << t(r.cargoLength) << t(r.cargoWidth) << t(r.cargoHeight)     // 75-78
-      << t(r.cargoVolume) << integer(r.isInstallation) << t(r.installationType)            // 79-81
-      << t(r.custField1) << t(r.custField2) << t(r.custField3) << t(r.custField4)          // 82-85
-      << empty << empty << integer(r.isDelivered) << integer(r.isTimingDelivery)           // 86-89
-      << t(r.deliveryDate) << t(r.deliveryTime) << t(r.shipmentsTime) << empty             // 90-93
-      << t(r.logisticsProvider) << integer(r.isMsg) << integer(r.isSms)                    // 94-96
-      << integer(r.isPwdSign) << t(r.serSeqId) << t(r.freightFee)                          // 97-99
-      << positiveFlag(r.standardPack) << positiveFlag(r.individualityPack)                 // 100-101
-      << positiveFlag(r.otherFee) << selected << empty                                     // 102-104
-      << t(r.service ? r.service->warmZone : empty) << t(r.nqpRemark)                      // 105-106
-      << t(r.operationMsg) << t(re.fullAddress) << t(de.fullAddress)                       // 107-109
-      << (integer(r.specialDeliveryTypeCode) > 0 ? 1 : 0)                                  // 110
-      << t(r.clientCode) << t(service.currency)                                            // 111-112
-      << t(de.country) << t(de.postCode) << t(de.mail)                                     // 113-115
-      << t(re.country) << t(re.postCode) << t(re.mail) << r.waybillOrderFlow               // 116-119
-      << foreignOnly(service.taxPayType) << foreignOnly(service.taxAccount)                // 120-121
-      << foreignOnly(service.declarationBatch) << foreignOnly(service.itemOrigin)          // 122-123
-      << t(service.signConfirm) << t(service.declareService) << t(r.itemUnit)              // 124-126
-      << t(r.custField5) << t(de.taxNo) << t(re.taxNo) << t(re.certType) << t(re.certNo)   // 127-131
-      << t(service.podModelAddress) << t(service.customsService) << t(r.caseNumbers)       // 132-134
-      << t(r.templateCode) << r.hkRemoteFeePayer                                           // 135-136
-      << (service.kejBasic == QLatin1String("true"))                                       // 137
-      << (service.kejPlus == QLatin1String("true")) << service.freshService                // 138-139
-      << t(r.callTime) << service.topayPreferential                                        // 140-141
-      << t(service.topayPreferentialCustcode);                                             // 142
-    return v;
+    QVariantList values;
+    values.reserve(insertColumns().size());
+    ListSink sink{values};
+    putRowValues(record, selected, sink);
+    return values;
 }
 
 bool OrderWaybillOperator::saveOrderRecord(const QSqlDatabase &db, OrderRecord *record,
@@ -177,13 +209,15 @@ bool OrderWaybillOperator::saveOrderRecord(const QSqlDatabase &db, OrderRecord *
     // instead of being read through a null part.
     if (!record->sender || !record->receiver || !record->service)
         return false;
-    QSqlQuery query(db);
-    if (!query.prepare(insertStatement(table)))
+    QSqlQuery *query = m_statements.find(db, table);
+    if (!query)
+        query = m_statements.prepare(db, table, insertStatement(table));
+    if (!query)
         return false;
-    const QVariantList values = rowValues(record, selected);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
+    // Bound straight from the record: no list of 143 values per row.
+    BindSink sink{*query};
+    putRowValues(record, selected, sink);
+    return query->exec();
 }
 
 QList<SqlStatement> OrderWaybillOperator::routeLabelStatements(const OrderRecord *record) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SqlStatement.h"
+#include "StatementCache.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -41,7 +42,8 @@ public:
     // waybill record without its sender, receiver or service part, or a
     // failing statement; a record that is not a main waybill (waybillType
     // other than 0) is skipped with true. Opens no transaction: callers that
-    // write many records wrap them in one.
+    // write many records wrap them in one. The statement of a table is
+    // prepared once per connection and kept for the next records.
     bool saveOrderRecord(const QSqlDatabase &db, OrderRecord *record, const QString &table,
                          bool selected) const;
 
@@ -52,4 +54,5 @@ public:
 
 private:
     QString m_createStatement;
+    mutable StatementCache m_statements; // insert statements by table
 };

@@ -30,6 +30,11 @@ private slots:
     void mergeUpdatesInPlaceAndAddsNew();
     void mergeSkipsCollisionWithLocalEntry();
     void failedMergeRollsBack();
+    void refusedDefaultEntryLeavesTheDefault_data();
+    void refusedDefaultEntryLeavesTheDefault();
+    void refusedUpdateOfSharedIdChangesNoRow();
+    void sameIdTwiceInOnePage();
+    void recordsWithoutServerId();
     void mergeFromWorkerThread();
     void deletions();
     void pickerMarks();
@@ -359,6 +364,80 @@ void TestAddresses::failedMergeRollsBack()
                                           synced(QStringLiteral("boom"), QStringLiteral("坏"))}));
     QCOMPARE(col(QStringLiteral("select user_id || ':' || addresser_name from user_address")),
              (QVariantList{QStringLiteral("1:赵六")}));
+}
+
+void TestAddresses::refusedDefaultEntryLeavesTheDefault_data()
+{
+    QTest::addColumn<bool>("known"); // the server id has a row already
+    QTest::newRow("new entry") << false;
+    QTest::newRow("known entry") << true;
+}
+
+// A default server entry that collides with a local one is refused; the
+// trigger that took the default flag from the other entries of its type is
+// undone with it.
+void TestAddresses::refusedDefaultEntryLeavesTheDefault()
+{
+    QFETCH(bool, known);
+    sAddressInfo home = entry(QStringLiteral("默认"), 1, QStringLiteral("默认路1号"));
+    home.is_default = true;
+    QVERIFY(f->db->insertAddress(home, true));
+    SyncedAddressRecord server = synced(QStringLiteral("5"), QStringLiteral("周九"));
+    server.isDefault = true;
+    sAddressInfo local;
+    local.addresser_name = server.addresserName;
+    local.phone = server.phone;
+    local.address = server.address;
+    QVERIFY(f->db->insertAddress(local, true));
+    if (known)
+        QVERIFY(f->db->mergeSyncedAddresses({synced(QStringLiteral("5"), QStringLiteral("旧名"))}));
+
+    QVERIFY(f->db->mergeSyncedAddresses({server}));
+    QCOMPARE(col(QStringLiteral("select addresser_name from user_address where is_default = 1")),
+             QVariantList{QStringLiteral("默认")});
+    QCOMPARE(col(QStringLiteral("select count(*) from user_address where user_id = '5' and "
+                                "addresser_name = '周九'")),
+             QVariantList{0});
+}
+
+// An update by server id changes every row of that id or, when one of them
+// is refused, none.
+void TestAddresses::refusedUpdateOfSharedIdChangesNoRow()
+{
+    for (const QString &street : {QStringLiteral("一路"), QStringLiteral("二路")})
+        QVERIFY(f->db->exec(QStringLiteral("insert into user_address(user_id, addresser_name, phone, "
+                                           "street_info, address_type) values ('dup', '旧', '1', ?, 1)"),
+                            {street}));
+    // Both rows would get the same name, phone, street and type.
+    QVERIFY(f->db->mergeSyncedAddresses({synced(QStringLiteral("dup"), QStringLiteral("新"))}));
+    QCOMPARE(col(QStringLiteral("select addresser_name || street_info from user_address order by seq_id")),
+             (QVariantList{QStringLiteral("旧一路"), QStringLiteral("旧二路")}));
+}
+
+// The second record of an id updates the entry that the first one added.
+void TestAddresses::sameIdTwiceInOnePage()
+{
+    SyncedAddressRecord later = synced(QStringLiteral("9"), QStringLiteral("后"));
+    later.address = QStringLiteral("另一条街");
+    QVERIFY(f->db->mergeSyncedAddresses({synced(QStringLiteral("9"), QStringLiteral("先")), later}));
+    QCOMPARE(col(QStringLiteral("select user_id || addresser_name || street_info from user_address")),
+             QVariantList{QStringLiteral("9后另一条街")});
+}
+
+// A record whose id is null matches no entry and is added each time; one
+// whose id is empty updates the local entries, whose id is empty too.
+void TestAddresses::recordsWithoutServerId()
+{
+    QVERIFY(f->db->exec(QStringLiteral("insert into user_address(user_id, addresser_name, street_info, "
+                                       "address_type) values ('', '本地', '本地路', 1)")));
+    SyncedAddressRecord empty = synced(QStringLiteral(""), QStringLiteral("丙"));
+    SyncedAddressRecord first = synced(QString(), QStringLiteral("甲"));
+    SyncedAddressRecord second = synced(QString(), QStringLiteral("乙"));
+    QVERIFY(first.seqId.isNull() && !empty.seqId.isNull());
+    QVERIFY(f->db->mergeSyncedAddresses({empty, first, second}));
+    QCOMPARE(col(QStringLiteral("select coalesce(user_id, 'NULL') || addresser_name from user_address "
+                                "order by seq_id")),
+             (QVariantList{QStringLiteral("丙"), QStringLiteral("NULL甲"), QStringLiteral("NULL乙")}));
 }
 
 void TestAddresses::mergeFromWorkerThread()

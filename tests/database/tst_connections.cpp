@@ -16,6 +16,8 @@ private slots:
     void userFileOnlyForKnownUsers();
     void queryAndExec();
     void failedStatementsAreLogged();
+    void failedStatementsLogNoValues_data();
+    void failedStatementsLogNoValues();
     void operationRecord();
     void transactionsRollBack();
     void otherThreadsGetTheirOwnConnections();
@@ -111,9 +113,57 @@ void TestConnections::failedStatementsAreLogged()
         QVERIFY(!f.db->exec(QStringLiteral("insert into no_table values (1)")));
         QVERIFY(log.entries().isEmpty());
         QVERIFY(!f.db->execLogged(QStringLiteral("insert into no_table values (?)"), {QStringLiteral("v1")}));
-        QVERIFY(log.contains(QStringLiteral("数据库操作失败， SQL[insert into no_table values (?)] 参数[v1], 错误信息：")));
-        QVERIFY(log.contains(QStringLiteral("no_table")));
+        QVERIFY(log.contains(QStringLiteral("数据库操作失败， SQL[insert into no_table values (?)], 错误信息：")));
+        QVERIFY(log.contains(QStringLiteral("no such table: no_table")));
+        QVERIFY(!log.contains(QStringLiteral("v1")));
     }
+}
+
+void TestConnections::failedStatementsLogNoValues_data()
+{
+    QTest::addColumn<bool>("logged");   // execLogged, else query
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("error"); // part of the driver's error text
+    const QString insert = QStringLiteral(
+        "insert into user_address(addresser_name, phone, street_info, address_type) values (?, ?, ?, 1)");
+    const QString unique = QStringLiteral("UNIQUE constraint failed");
+    const QString missing = QStringLiteral("no such table: no_table");
+    const QString intoNoTable = QStringLiteral("insert into no_table values (?, ?, ?)");
+    // Refused when run, after binding: the entry is present already.
+    QTest::newRow("execLogged, refused row") << true << insert << unique;
+    QTest::newRow("query, refused row") << false << insert << unique;
+    // Refused when prepared.
+    QTest::newRow("execLogged, bad statement") << true << intoNoTable << missing;
+    QTest::newRow("query, bad statement") << false << intoNoTable << missing;
+}
+
+// A failing statement is logged with its text and the driver's error; the
+// name, phone and address bound to it stay out of the log.
+void TestConnections::failedStatementsLogNoValues()
+{
+    QFETCH(bool, logged);
+    QFETCH(QString, sql);
+    QFETCH(QString, error);
+    DbFixture f;
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.openUser());
+    const QString name = QStringLiteral("张三丰");
+    const QString phone = QStringLiteral("13912345678");
+    const QString street = QStringLiteral("科技园一路1号");
+    const QVariantList values{name, phone, street};
+    QVERIFY(f.db->exec(QStringLiteral("insert into user_address(addresser_name, phone, street_info, "
+                                      "address_type) values (?, ?, ?, 1)"),
+                       values));
+    ClientLogCapture log;
+    if (logged)
+        QVERIFY(!f.db->execLogged(sql, values));
+    else
+        QVERIFY(f.db->query(sql, values, false).isEmpty());
+    QCOMPARE(log.count(QStringLiteral("数据库操作失败， SQL[") + sql + QStringLiteral("], 错误信息：")), 1);
+    QCOMPARE(log.count(error), 1);
+    const QString all = log.all();
+    for (const QString &value : {name, phone, street})
+        QVERIFY2(!all.contains(value), qPrintable(all));
 }
 
 void TestConnections::operationRecord()
