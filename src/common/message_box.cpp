@@ -1,6 +1,7 @@
 #include "message_box.h"
 
 #include "GlobalData.h"
+#include "Styles.h"
 #include "TitleBar.h"
 #include "platform/DialogAnswers.h"
 #include "statistical_recorder.h"
@@ -15,11 +16,6 @@
 #include <QToolTip>
 
 namespace {
-
-const char kButtonStyle[] =
-    "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
-    "QPushButton:hover{background-color:#1c81db;color:white;}"
-    "QPushButton:pressed{background:white;color:#1c81db;}";
 
 // Usage event: the Hong Kong surcharge tip was looked at (hk_tip_window_help).
 constexpr int kSurchargeTipEvent = 7;
@@ -89,7 +85,7 @@ BoxParts buildBox(QDialog *dialog, const QString &text, const QString &okText,
     parts.cancel->setObjectName(QStringLiteral("cancelButton"));
     const QSize size = buttonSize();
     for (QPushButton *button : {parts.ok, parts.cancel}) {
-        button->setStyleSheet(QString::fromLatin1(kButtonStyle));
+        button->setStyleSheet(Styles::outlineButton());
         button->setFixedSize(size);
     }
 

@@ -24,6 +24,7 @@
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/HelperFunctions.h"
+#include "common/Styles.h"
 #include "common/message_box.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/Labels.h"
@@ -239,8 +240,7 @@ void LoginWidget::initUi()
     loginButton = new QPushButton(tr("登录"), this);
     loginButton->setObjectName(QStringLiteral("loginButton"));
     loginButton->setFlat(true);
-    loginButton->setStyleSheet(
-        QStringLiteral("background-color:#1c81db;color:#ffffff;border-radius:5px;font-size:14px;"));
+    loginButton->setStyleSheet(Styles::filledButton());
     loginButton->setGeometry(left, y, kFormWidth, 47);
     y += 47 + 10;
 

@@ -10,6 +10,7 @@
 #include "LoginConfig.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 #include "common/TitleBar.h"
 #include "common/message_box.h"
 #include "common/widgets/InputWidgets.h"
@@ -44,8 +45,7 @@ LanguageWidget::LanguageWidget(DatabaseOperator *database, QWidget *parent)
     m_hint->setStyleSheet(QStringLiteral("color:#b2b2b2;font-size:12px;"));
     m_save = new QPushButton(tr("保存"), this);
     m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setStyleSheet(
-        QStringLiteral("background-color:#1c81db;color:#ffffff;border-radius:5px;font-size:14px;"));
+    m_save->setStyleSheet(Styles::filledButton());
     m_save->setFixedSize(150, 30);
     connect(m_save, &QPushButton::clicked, this, &LanguageWidget::OnSave);
 

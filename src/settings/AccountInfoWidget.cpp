@@ -19,6 +19,7 @@
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/JsonConfig.h"
+#include "common/Styles.h"
 #include "common/VersionCompare.h"
 #include "common/message_box.h"
 #include "common/widgets/InputWidgets.h"
@@ -34,19 +35,6 @@ namespace {
 const char kClientVersion[] = "2.5.6";
 const char kRequestKind[] = "requestKind";
 const char kRequestBody[] = "requestBody";
-
-const char kOutlineButtonStyle[] =
-    "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
-    "QPushButton:hover{background-color:#1c81db;color:white;}"
-    "QPushButton:pressed{border-image:url(:/show_setting/show_setting/hover_bt.png);}";
-
-const char kSmallButtonStyle[] =
-    "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
-    "QPushButton:hover{background-color:#1c81db;color:white;}";
-
-const char kLinkButtonStyle[] =
-    "QPushButton{border:none;background:transparent;color:rgb(14,127,222);}"
-    "QPushButton:hover{text-decoration:underline;}";
 
 const char kScrollBarStyle[] =
     "QScrollBar:vertical{background:white;border:1px solid #d7d7d7;width:10px;margin:0px;}"
@@ -76,7 +64,7 @@ AccountInfoWidget::AccountInfoWidget(DatabaseOperator *database, QWidget *parent
     : QFrame(parent), m_database(database)
 {
     setObjectName(QStringLiteral("AccountInfoWidget"));
-    setStyleSheet(QStringLiteral("QWidget{background:white;}"));
+    setStyleSheet(Styles::whiteBackground());
     m_subAccount = GlobalData::instance()->accountType == 2;
     if (m_database)
         m_database->loadCurrentUser(m_user);
@@ -195,7 +183,7 @@ QWidget *AccountInfoWidget::buildAccountSection()
 {
     m_logoutButton = new QPushButton(tr("注销"));
     m_logoutButton->setObjectName(QStringLiteral("logoutButton"));
-    m_logoutButton->setStyleSheet(QLatin1String(kLinkButtonStyle));
+    m_logoutButton->setStyleSheet(Styles::linkButton());
     m_logoutButton->setCursor(Qt::PointingHandCursor);
     m_logoutButton->setFlat(true);
 
@@ -219,7 +207,7 @@ QWidget *AccountInfoWidget::buildAccountSection()
     m_modifyPasswordButton = new QPushButton(tr("修改密码"), body);
     m_modifyPasswordButton->setObjectName(QStringLiteral("modifyPasswordButton"));
     m_modifyPasswordButton->setFixedSize(english() ? 150 : 100, 30);
-    m_modifyPasswordButton->setStyleSheet(QLatin1String(kOutlineButtonStyle));
+    m_modifyPasswordButton->setStyleSheet(Styles::outlineButtonPressedPicture());
     m_modifyPasswordButton->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_modifyPasswordButton);
     row->addSpacing(15);
@@ -291,7 +279,7 @@ QWidget *AccountInfoWidget::buildPrivacySection()
     m_privacyButton = new QPushButton(tr("设置二级密码"), body);
     m_privacyButton->setObjectName(QStringLiteral("privacyButton"));
     m_privacyButton->setFixedSize(english() ? 200 : 100, 30);
-    m_privacyButton->setStyleSheet(QLatin1String(kOutlineButtonStyle));
+    m_privacyButton->setStyleSheet(Styles::outlineButtonPressedPicture());
     m_privacyButton->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_privacyButton);
     row->addStretch();
@@ -369,7 +357,7 @@ QWidget *AccountInfoWidget::buildLanguageSection()
     m_languageSave = new QPushButton(tr("保存"), body);
     m_languageSave->setObjectName(QStringLiteral("languageSaveButton"));
     m_languageSave->setFixedSize(60, 30);
-    m_languageSave->setStyleSheet(QLatin1String(kSmallButtonStyle));
+    m_languageSave->setStyleSheet(Styles::outlineButtonHoverOnly());
     m_languageSave->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_languageSave);
     row->addStretch();
@@ -416,7 +404,7 @@ QWidget *AccountInfoWidget::buildVersionSection()
     m_updateButton = new QPushButton(tr("立即升级"), body);
     m_updateButton->setObjectName(QStringLiteral("updateButton"));
     m_updateButton->setFixedSize(80, 30);
-    m_updateButton->setStyleSheet(QLatin1String(kSmallButtonStyle));
+    m_updateButton->setStyleSheet(Styles::outlineButtonHoverOnly());
     m_updateButton->setCursor(Qt::PointingHandCursor);
     grid->addWidget(m_updateButton, 0, 3);
     grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 5);

@@ -1,6 +1,7 @@
 #include "TitleBarWidget.h"
 
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -10,15 +11,6 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 #include <QWidgetAction>
-
-namespace {
-
-const char kWindowButtonStyle[] =
-    "QPushButton{ background-color:rgb(14,127,222); border-style: solid; padding: 5px; border-radius: 3px; "
-    "color: #ffffff;}QPushButton:hover{ background-color:rgb(181,181,181)}"
-    "QPushButton:pressed{ background-color:rgb(14, 127, 222)}";
-
-} // namespace
 
 // ---------------------------------------------------------------- ToolButton
 
@@ -89,7 +81,7 @@ void TitleBarWidget::setupUi()
 
     m_caption = new QLabel(this);
     m_caption->setObjectName(QStringLiteral("captionLabel"));
-    m_caption->setStyleSheet(QStringLiteral("QLabel{color:white;}"));
+    m_caption->setStyleSheet(Styles::titleBarCaption());
     QFont captionFont = m_caption->font();
     captionFont.setPixelSize(14);
     captionFont.setBold(true);
@@ -127,7 +119,7 @@ void TitleBarWidget::setupUi()
         button->setFlat(true);
         button->setIcon(QIcon(picture));
         button->setToolTip(tip);
-        button->setStyleSheet(QString::fromLatin1(kWindowButtonStyle));
+        button->setStyleSheet(Styles::windowButton());
         return button;
     };
     m_minButton = makeWindowButton(QStringLiteral("minimizeButton"), QStringLiteral(":/images/main/min_main.png"),

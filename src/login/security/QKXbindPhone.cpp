@@ -16,6 +16,7 @@
 #include "SecurityStyles.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 #include "common/message_box.h"
 #include "communication/HttpCommObject.h"
 #include "communication/SessionEvents.h"
@@ -85,7 +86,7 @@ void QKXbindPhone::setupUi()
     m_titleLabel = new QLabel(QStringLiteral("手机绑定"), this);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setFixedSize(300, 30);
-    m_titleLabel->setStyleSheet(SecurityStyles::title(20));
+    m_titleLabel->setStyleSheet(Styles::title(20));
     box->addLayout(indentedRow(m_titleLabel));
     box->addSpacing(30);
 

@@ -9,12 +9,10 @@
 #include <QToolTip>
 
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 #include "common/TitleBar.h"
 #include "database/DatabaseOperator.h"
 
-namespace {
-const char *const kHoverRule = "QPushButton:hover{ border-image: url(:/show_setting/show_setting/hover_bt.png);}";
-}
 
 ExportTip::ExportTip(QWidget *parent) : QWidget(parent)
 {
@@ -103,7 +101,7 @@ void VerifyTypeDialog::createButtons(QLayout *outer)
     const QSize size = QPixmap(QStringLiteral(":/show_setting/show_setting/gray_bt.png")).size();
     const QString style =
         QStringLiteral("QPushButton{ border-image: url(:/show_setting/show_setting/hover_bt.png); color: white;}")
-        + QString::fromLatin1(kHoverRule);
+        + Styles::pictureButtonHover();
 
     passwordButton = new QPushButton(QStringLiteral("输入密码"), this);
     passwordButton->setObjectName(QStringLiteral("passwordButton"));
