@@ -29,10 +29,10 @@
 #include "database/SysSettingsRecord.h"
 #include "login/downloadUpdateDialog.h"
 #include "platform/SystemHooks.h"
+#include "Version.h"
 
 namespace {
 
-const char kClientVersion[] = "2.5.6";
 const char kRequestKind[] = "requestKind";
 const char kRequestBody[] = "requestBody";
 
@@ -390,7 +390,7 @@ QWidget *AccountInfoWidget::buildVersionSection()
     auto *caption = new QLabel(tr("当前版本："), body);
     caption->setStyleSheet(QStringLiteral("color:#838383;font-size:12px;"));
     grid->addWidget(caption, 0, 0);
-    m_versionLabel = new QLabel(versionText(QLatin1String(kClientVersion),
+    m_versionLabel = new QLabel(versionText(QLatin1String(NQP_CLIENT_VERSION),
                                             GlobalData::instance()->clientBits()), body);
     m_versionLabel->setObjectName(QStringLiteral("versionLabel"));
     m_versionLabel->setStyleSheet(QStringLiteral("color:#252525;font-size:12px;"));
@@ -411,7 +411,7 @@ QWidget *AccountInfoWidget::buildVersionSection()
     connect(m_updateButton, &QPushButton::clicked, this, &AccountInfoWidget::slotUpdateVersion);
 
     const QString latest = GlobalData::instance()->latestVersion();
-    if (isNewerVersion(latest, QLatin1String(kClientVersion))) {
+    if (isNewerVersion(latest, QLatin1String(NQP_CLIENT_VERSION))) {
         m_updateState->setText(tr("最新版本：V") + latest);
         m_updateButton->setVisible(true);
     } else {

@@ -2,16 +2,11 @@
 
 #include "common/GlobalData.h"
 #include "common/VersionCompare.h"
+#include "Version.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
-
-namespace {
-
-const char kClientVersion[] = "2.5.6";
-
-} // namespace
 
 // ---------------------------------------------------------------- TreeItemDelegate
 
@@ -170,7 +165,7 @@ TreeWidget::TreeWidget(QWidget *parent)
 
 QString TreeWidget::clientVersion()
 {
-    return QString::fromLatin1(kClientVersion);
+    return QStringLiteral(NQP_CLIENT_VERSION);
 }
 
 bool TreeWidget::showsUpdateDot() const
