@@ -270,7 +270,7 @@ new_message_box::new_message_box(QWidget *parent)
                          "对偏远地址的快件需支付港币$20的偏远附加费。\n"
                          "该费用仅在派件时确认是否产生。"));
     m_tip->setMouseTracking(true);
-    if (GlobalData::instance()->language == 2)
+    if (GlobalData::instance()->language == GlobalData::Language_English)
         m_tip->setGeometry(285, 110, 20, 22);
     else
         m_tip->setGeometry(245, 70, 20, 22);

@@ -110,7 +110,7 @@ void LoginWidget::setRequestTimeout(int ms)
 
 void LoginWidget::initUi()
 {
-    const bool english = GlobalData::instance()->language == 2;
+    const bool english = GlobalData::instance()->language == GlobalData::Language_English;
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setWindowTitle(tr("登录"));
     setWindowIcon(QIcon(QStringLiteral(":/images/main/logo.ico")));

@@ -55,7 +55,7 @@ const char *const kPathSaveConfig = "/kx_nqp_toolbox/toolBoxService/f20";
 
 bool english()
 {
-    return GlobalData::instance()->language == 2;
+    return GlobalData::instance()->language == GlobalData::Language_English;
 }
 
 } // namespace
@@ -99,7 +99,8 @@ AccountInfoWidget::AccountInfoWidget(DatabaseOperator *database, QWidget *parent
 
     SysSettingsRecord settings;
     if (m_database && m_database->loadSysSettings(settings))
-        m_languageCombo->setCurrentIndex(qBound(0, settings.sys_language.toInt(), 2));
+        m_languageCombo->setCurrentIndex(qBound<int>(GlobalData::Language_SimplifiedChinese,
+                                                     settings.sys_language.toInt(), GlobalData::Language_English));
 
     m_logoutRequest = newRequest(LogoutRequest);
     m_passwordRequest = newRequest(PasswordPageRequest);
@@ -340,9 +341,9 @@ QWidget *AccountInfoWidget::buildLanguageSection()
     auto *row = new QHBoxLayout(body);
     m_languageCombo = new BaseComboBox(body);
     m_languageCombo->setObjectName(QStringLiteral("languageCombo"));
-    m_languageCombo->addItem(tr("中文简体"), 0);
-    m_languageCombo->addItem(tr("中文繁体"), 1);
-    m_languageCombo->addItem(QStringLiteral("English"), 2);
+    m_languageCombo->addItem(tr("中文简体"), GlobalData::Language_SimplifiedChinese);
+    m_languageCombo->addItem(tr("中文繁体"), GlobalData::Language_TraditionalChinese);
+    m_languageCombo->addItem(QStringLiteral("English"), GlobalData::Language_English);
     m_languageCombo->setFixedSize(english() ? 160 : 108, 30);
     m_languageCombo->setStyleSheet(QStringLiteral(
         "QComboBox{border:1px solid #e5e5e5;background:white;padding-left:6px;}"
@@ -491,7 +492,7 @@ QWidget *AccountInfoWidget::buildBusinessSection()
 
     // The logo switch is carried through loading and saving but never offered.
     boxes[BusinessConfig::Logo]->setVisible(false);
-    boxes[BusinessConfig::Traceable]->setVisible(GlobalData::instance()->hasFeature(4));
+    boxes[BusinessConfig::Traceable]->setVisible(GlobalData::instance()->hasFeature(GlobalData::Feature_TraceableQrcode));
 
     connect(m_businessGroup, &QButtonGroup::idToggled, this, &AccountInfoWidget::slot_signBackCheck);
     return section(buildHeader(tr("业务配置")), body, false);

@@ -48,7 +48,7 @@ CPlainEdit::CPlainEdit(QWidget *parent)
     m_button->setObjectName(QStringLiteral("recogniseButton"));
     m_button->setMinimumSize(60, 22);
     m_button->setStyleSheet(Styles::outlineButton());
-    if (GlobalData::instance()->language == 2) {
+    if (GlobalData::instance()->language == GlobalData::Language_English) {
         QFont font = m_button->font();
         font.setPointSize(8);
         m_button->setFont(font);

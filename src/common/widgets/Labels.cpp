@@ -254,7 +254,7 @@ void cvTitleWidget::setTitle(const QString &text)
         characters.append(QString(c));
     characters.removeAll(QString());
     m_caption->setText(characters.join(QLatin1Char('\n')));
-    if (GlobalData::instance()->language == 2) {
+    if (GlobalData::instance()->language == GlobalData::Language_English) {
         QFont f;
         f.setPointSize(8);
         f.setBold(true);

@@ -28,7 +28,7 @@ PageJumper::PageJumper(QWidget *parent)
     , m_normalStyle(QString::fromLatin1(kNormalStyle))
     , m_selectedStyle(QString::fromLatin1(kSelectedStyle))
 {
-    const bool english = GlobalData::instance()->language == 2;
+    const bool english = GlobalData::instance()->language == GlobalData::Language_English;
 
     auto makeButton = [this](const QString &text, const QString &name) {
         auto *button = new QPushButton(text, this);

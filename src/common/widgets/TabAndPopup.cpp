@@ -63,7 +63,7 @@ XTabbar::XTabbar(const QStringList &titles, QWidget *parent)
     : QWidget(parent)
 {
     setFixedHeight(60);
-    const bool english = GlobalData::instance()->language == 2;
+    const bool english = GlobalData::instance()->language == GlobalData::Language_English;
     int x = 0;
     for (int i = 0; i < titles.size(); ++i) {
         int width = 80;

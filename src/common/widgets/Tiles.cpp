@@ -90,7 +90,7 @@ void TableViewTitleLabel::paintEvent(QPaintEvent *event)
 RichButton::RichButton(const QString &iconPath, bool hideDevBadge, QWidget *parent)
     : QWidget(parent)
 {
-    const bool english = GlobalData::instance()->language == 2;
+    const bool english = GlobalData::instance()->language == GlobalData::Language_English;
     setStyleSheet(Styles::whiteBackground());
     setMinimumSize(200, 100);
 

@@ -77,7 +77,7 @@ QList<ToolButton *> TitleBarWidget::tabs() const
 
 void TitleBarWidget::setupUi()
 {
-    const bool english = GlobalData::instance()->language == 2;
+    const bool english = GlobalData::instance()->language == GlobalData::Language_English;
 
     m_caption = new QLabel(this);
     m_caption->setObjectName(QStringLiteral("captionLabel"));
@@ -233,8 +233,8 @@ void TitleBarWidget::setAccountName(const QString &text)
 
 void TitleBarWidget::setCurrentTab(int index)
 {
-    // The main window passes 4 when it shows the settings page from elsewhere.
-    if (index != 4)
+    // The main window passes SettingsTab when it shows the settings page from elsewhere.
+    if (index != SettingsTab)
         return;
     m_deliveryTab->setSelected(false);
     m_monitorTab->setSelected(false);

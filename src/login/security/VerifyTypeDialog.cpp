@@ -83,7 +83,7 @@ void VerifyTypeDialog::setupUi()
 
     tip = new ExportTip(this);
     tip->setObjectName(QStringLiteral("exportTip"));
-    tip->setGeometry(GlobalData::instance()->language == 2 ? 275 : 215, 72, 20, 22);
+    tip->setGeometry(GlobalData::instance()->language == GlobalData::Language_English ? 275 : 215, 72, 20, 22);
     tip->setMouseTracking(true);
     tip->tipText = QStringLiteral("1.密码为母账号设置的二级密码") + QLatin1Char('\n')
                    + QStringLiteral("2.手机验证码将发送至母账号的绑定手机号");

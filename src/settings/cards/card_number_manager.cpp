@@ -173,7 +173,7 @@ void card_number_manager::build()
     m_emptyPicture->setFixedSize(empty.isNull() ? QSize(206, 192) : empty.size());
     m_emptyText = new QLabel(tr("暂未绑定月结卡号"), m_content);
     m_emptyText->setObjectName(QStringLiteral("emptyText"));
-    m_emptyText->setFixedSize(global->language == 2 ? QSize(620, 50) : QSize(400, 50));
+    m_emptyText->setFixedSize(global->language == GlobalData::Language_English ? QSize(620, 50) : QSize(400, 50));
     m_emptyText->setAlignment(Qt::AlignCenter);
     QFont font(QStringLiteral("黑体"));
     font.setPointSize(15);
