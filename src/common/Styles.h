@@ -98,6 +98,19 @@ inline QString tip(bool isError)
     return isError ? QStringLiteral("QLabel{color:red;}") : QStringLiteral("QLabel{color:#1c81db;}");
 }
 
+// 12-pixel text in the given colour ("#838383" captions, "#252525" values,
+// "#b2b2b2" hints ...).
+inline QString smallText(const char *colour)
+{
+    return QStringLiteral("color:%1;font-size:12px;").arg(QLatin1String(colour));
+}
+
+// The frame of a question-mark picture: blue while the mouse is on it.
+inline QString helpIconFrame(bool underMouse)
+{
+    return underMouse ? QStringLiteral("border:1px solid blue;") : QStringLiteral("border:0px ;");
+}
+
 // A white page or panel.
 inline QString whiteBackground()
 {

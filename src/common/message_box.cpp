@@ -241,14 +241,14 @@ void new_QLabelTip::showTip()
 void new_QLabelTip::enterEvent(QEvent *event)
 {
     Q_UNUSED(event)
-    m_pLabel->setStyleSheet(QStringLiteral("border:1px solid blue;"));
+    m_pLabel->setStyleSheet(Styles::helpIconFrame(true));
     showTip();
 }
 
 void new_QLabelTip::leaveEvent(QEvent *event)
 {
     Q_UNUSED(event)
-    m_pLabel->setStyleSheet(QStringLiteral("border:0px ;"));
+    m_pLabel->setStyleSheet(Styles::helpIconFrame(false));
 }
 
 // ------------------------------------------------------------ new_message_box

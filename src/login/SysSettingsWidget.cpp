@@ -43,7 +43,7 @@ LanguageWidget::LanguageWidget(DatabaseOperator *database, QWidget *parent)
         "QComboBox::down-arrow{image:url(:/settings/login/settings/down.png);}"));
     m_combo->setFixedSize(english ? 160 : 108, 30);
     m_hint = new QLabel(tr("客户端语言修改"), this);
-    m_hint->setStyleSheet(QStringLiteral("color:#b2b2b2;font-size:12px;"));
+    m_hint->setStyleSheet(Styles::smallText("#b2b2b2"));
     m_save = new QPushButton(tr("保存"), this);
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setStyleSheet(Styles::filledButton());
@@ -87,12 +87,12 @@ VersionUpdateWidget::VersionUpdateWidget(QWidget *parent) : QWidget(parent)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     m_caption = new QLabel(tr("当前版本："), this);
-    m_caption->setStyleSheet(QStringLiteral("color:#838383;font-size:12px;"));
+    m_caption->setStyleSheet(Styles::smallText("#838383"));
     m_version = new QLabel(LoginConfig::displayVersion() + QStringLiteral("  ") + tr("程序版本: ")
                                + GlobalData::instance()->clientBits(),
                            this);
     m_version->setObjectName(QStringLiteral("versionLabel"));
-    m_version->setStyleSheet(QStringLiteral("color:#252525;font-size:12px;"));
+    m_version->setStyleSheet(Styles::smallText("#252525"));
     auto *grid = new QGridLayout;
     grid->addWidget(m_caption, 0, 0);
     grid->addWidget(m_version, 0, 1);

@@ -260,7 +260,7 @@ QWidget *AccountInfoWidget::buildPrivacySection()
     m_privacyText = new QLabel(body);
     m_privacyText->setObjectName(QStringLiteral("privacyText"));
     m_privacyText->setWordWrap(true);
-    m_privacyText->setStyleSheet(QStringLiteral("color:#838383;font-size:12px;"));
+    m_privacyText->setStyleSheet(Styles::smallText("#838383"));
     m_privacyText->setText(
         m_subAccount ? tr("开启二级密码后，将可以使用母账号的二级密码进行导出和显示完整信息验证，"
                           "请联系母账号咨询二级密码。")
@@ -352,7 +352,7 @@ QWidget *AccountInfoWidget::buildLanguageSection()
     row->addWidget(m_languageCombo);
     row->addSpacing(30);
     auto *hint = new QLabel(tr("客户端语言修改"), body);
-    hint->setStyleSheet(QStringLiteral("color:#b2b2b2;font-size:12px;"));
+    hint->setStyleSheet(Styles::smallText("#b2b2b2"));
     row->addWidget(hint);
     row->addSpacing(30);
     m_languageSave = new QPushButton(tr("保存"), body);
@@ -389,17 +389,17 @@ QWidget *AccountInfoWidget::buildVersionSection()
     body->setMinimumHeight(35);
     auto *grid = new QGridLayout(body);
     auto *caption = new QLabel(tr("当前版本："), body);
-    caption->setStyleSheet(QStringLiteral("color:#838383;font-size:12px;"));
+    caption->setStyleSheet(Styles::smallText("#838383"));
     grid->addWidget(caption, 0, 0);
     m_versionLabel = new QLabel(versionText(QLatin1String(NQP_CLIENT_VERSION),
                                             GlobalData::instance()->clientBits()), body);
     m_versionLabel->setObjectName(QStringLiteral("versionLabel"));
-    m_versionLabel->setStyleSheet(QStringLiteral("color:#252525;font-size:12px;"));
+    m_versionLabel->setStyleSheet(Styles::smallText("#252525"));
     m_versionLabel->setFixedWidth(150);
     grid->addWidget(m_versionLabel, 0, 1);
     m_updateState = new QLabel(body);
     m_updateState->setObjectName(QStringLiteral("updateStateLabel"));
-    m_updateState->setStyleSheet(QStringLiteral("color:#FF0000;font-size:12px;"));
+    m_updateState->setStyleSheet(Styles::smallText("#FF0000"));
     m_updateState->setFixedWidth(150);
     grid->addWidget(m_updateState, 0, 2);
     m_updateButton = new QPushButton(tr("立即升级"), body);
@@ -465,7 +465,7 @@ QWidget *AccountInfoWidget::buildBusinessSection()
     };
     auto caption = [&](const QString &text) {
         auto *label = new QLabel(text, body);
-        label->setStyleSheet(QStringLiteral("color:#838383;font-size:12px;"));
+        label->setStyleSheet(Styles::smallText("#838383"));
         layout->addWidget(label);
     };
 

@@ -61,7 +61,7 @@ void ComplationWidget::setupUi()
 
     m_explanationLabel = new QLabel(QStringLiteral("为了您的帐户安全,请先绑定手机号码"), this);
     m_explanationLabel->setObjectName(QStringLiteral("explanationLabel"));
-    m_explanationLabel->setStyleSheet(QStringLiteral("color:#a0a0a0;font-size:12px;"));
+    m_explanationLabel->setStyleSheet(Styles::smallText("#a0a0a0"));
     m_explanationLabel->setGeometry(120, m_titleLabel->y() + 42, 600, 15);
 
     m_phoneEdit = new QLineEdit(this);

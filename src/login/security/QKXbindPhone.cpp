@@ -93,7 +93,7 @@ void QKXbindPhone::setupUi()
     m_explanationLabel = new QLabel(QStringLiteral("检测到该账户下没有绑定手机号，请您绑定手机号！"), this);
     m_explanationLabel->setObjectName(QStringLiteral("explanationLabel"));
     m_explanationLabel->setFixedSize(600, 40);
-    m_explanationLabel->setStyleSheet(QStringLiteral("color:#767676;font-size:12px;"));
+    m_explanationLabel->setStyleSheet(Styles::smallText("#767676"));
     box->addLayout(indentedRow(m_explanationLabel));
     box->addSpacing(30);
 

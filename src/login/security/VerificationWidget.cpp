@@ -63,7 +63,7 @@ void VerificationWidget::setupUi()
             + maskedPhone(m_phoneNumber) + QStringLiteral("发送验证短信"),
         this);
     m_explanationLabel->setObjectName(QStringLiteral("explanationLabel"));
-    m_explanationLabel->setStyleSheet(QStringLiteral("color:#767676;font-size:12px;"));
+    m_explanationLabel->setStyleSheet(Styles::smallText("#767676"));
     m_explanationLabel->setGeometry(120, m_titleLabel->y() + 45, 600, 40);
 
     m_codeEdit = new QLineEdit(this);

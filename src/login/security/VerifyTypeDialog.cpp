@@ -36,14 +36,14 @@ void ExportTip::showTip()
 
 void ExportTip::enterEvent(QEvent *event)
 {
-    m_label->setStyleSheet(QStringLiteral("border:1px solid blue;"));
+    m_label->setStyleSheet(Styles::helpIconFrame(true));
     showTip();
     QWidget::enterEvent(event);
 }
 
 void ExportTip::leaveEvent(QEvent *event)
 {
-    m_label->setStyleSheet(QStringLiteral("border:0px ;"));
+    m_label->setStyleSheet(Styles::helpIconFrame(false));
     QWidget::leaveEvent(event);
 }
 
