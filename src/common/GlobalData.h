@@ -94,6 +94,29 @@ public:
     static constexpr int kDataPermissionLength = 12;
     static constexpr int kButtonPermissionLength = 4;
 
+    // The feature switches (indexes into features) and the login-reply keys
+    // that set them.
+    enum Feature {
+        Feature_CoupleSend = 0,      // "isCoupleSend": two-person delivery
+        Feature_SignBack = 1,        // "isSignBack": sign-back pictures
+        Feature_Weighing = 2,        // "isWeighing"
+        Feature_ReprintChild = 3,    // "isReprintChild": child waybills
+        Feature_TraceableQrcode = 4, // "isTraceableQrcode": traceability QR code
+        Feature_HmtOverseas = 5,     // no key, on at every login: Hong Kong/Macao/Taiwan and abroad
+        Feature_CatchOrder = 6,      // "isCatchOrder": order grabbing
+        Feature_HighSpeedRail = 7,   // "isHighSpeedRail"
+        Feature_WaybillNo = 8,       // "isWaybillNo"
+        Feature_Merge = 9,           // "isMerge": merging orders
+        Feature_Quorvia = 10,        // "isQuorvia"
+    };
+
+    // Values of language (as stored in the system settings).
+    enum Language {
+        Language_SimplifiedChinese = 0,  // "中文简体"
+        Language_TraditionalChinese = 1, // "中文繁体"
+        Language_English = 2,            // "English"
+    };
+
     static GlobalData *instance();
 
     // Gateway base URL: config.json "public"/"host", read on every call.

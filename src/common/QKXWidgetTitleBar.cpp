@@ -1,6 +1,6 @@
 #include "QKXWidgetTitleBar.h"
 
-#include "TitleBar.h"
+#include "Styles.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -23,13 +23,13 @@ QKXWidgetTitleBar::QKXWidgetTitleBar(const QString &title, const QString &pictur
     QFont font = m_pTitleLabel->font();
     font.setPixelSize(14);
     m_pTitleLabel->setFont(font);
-    m_pTitleLabel->setStyleSheet(QStringLiteral("QLabel{color:white;}"));
+    m_pTitleLabel->setStyleSheet(Styles::titleBarCaption());
 
     auto *closeButton = new QPushButton(this);
     closeButton->setFixedSize(30, 30);
     closeButton->setFlat(true);
     closeButton->setIcon(QIcon(QStringLiteral(":/images/new_hand_order/close.png")));
-    closeButton->setStyleSheet(TitleBar::closeButtonStyleSheet());
+    closeButton->setStyleSheet(Styles::windowButton());
     closeButton->setAutoDefault(false);
     connect(closeButton, &QPushButton::clicked, this, &QKXWidgetTitleBar::closeSig);
 

@@ -1,5 +1,7 @@
 #include "TitleBar.h"
 
+#include "Styles.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -12,11 +14,6 @@
 #include <QWindow>
 
 namespace {
-
-const char kCloseButtonStyle[] =
-    "QPushButton{ background-color:rgb(14,127,222); border-style: solid; padding: 5px; "
-    "border-radius: 3px; color: #ffffff;}QPushButton:hover{ background-color:rgb(181,181,181)}"
-    "QPushButton:pressed{ background-color:rgb(14, 127, 222)}";
 
 std::function<bool(QWindow *)> g_systemMove;
 
@@ -116,7 +113,7 @@ void TitleBar::setCloseButtonStyle(const QString &normalPicture, const QString &
 
 QString TitleBar::closeButtonStyleSheet()
 {
-    return QString::fromLatin1(kCloseButtonStyle);
+    return Styles::windowButton();
 }
 
 void TitleBar::updateMaximizeButton()

@@ -35,7 +35,7 @@ public:
     // Gives the close button the blue filled look. The picture paths are
     // accepted for the callers' sake; the button keeps its picture.
     void setCloseButtonStyle(const QString &normalPicture, const QString &hoverPicture);
-    // The blue filled close-button style sheet (also used by QKXWidgetTitleBar).
+    // The blue filled close-button style sheet (Styles::windowButton).
     static QString closeButtonStyleSheet();
     // Tool tip and "maximizeProperty" of the maximize button after the
     // window's state.

@@ -1,6 +1,7 @@
 #include "message_box.h"
 
 #include "GlobalData.h"
+#include "Styles.h"
 #include "TitleBar.h"
 #include "platform/DialogAnswers.h"
 #include "statistical_recorder.h"
@@ -15,11 +16,6 @@
 #include <QToolTip>
 
 namespace {
-
-const char kButtonStyle[] =
-    "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
-    "QPushButton:hover{background-color:#1c81db;color:white;}"
-    "QPushButton:pressed{background:white;color:#1c81db;}";
 
 // Usage event: the Hong Kong surcharge tip was looked at (hk_tip_window_help).
 constexpr int kSurchargeTipEvent = 7;
@@ -89,7 +85,7 @@ BoxParts buildBox(QDialog *dialog, const QString &text, const QString &okText,
     parts.cancel->setObjectName(QStringLiteral("cancelButton"));
     const QSize size = buttonSize();
     for (QPushButton *button : {parts.ok, parts.cancel}) {
-        button->setStyleSheet(QString::fromLatin1(kButtonStyle));
+        button->setStyleSheet(Styles::outlineButton());
         button->setFixedSize(size);
     }
 
@@ -245,14 +241,14 @@ void new_QLabelTip::showTip()
 void new_QLabelTip::enterEvent(QEvent *event)
 {
     Q_UNUSED(event)
-    m_pLabel->setStyleSheet(QStringLiteral("border:1px solid blue;"));
+    m_pLabel->setStyleSheet(Styles::helpIconFrame(true));
     showTip();
 }
 
 void new_QLabelTip::leaveEvent(QEvent *event)
 {
     Q_UNUSED(event)
-    m_pLabel->setStyleSheet(QStringLiteral("border:0px ;"));
+    m_pLabel->setStyleSheet(Styles::helpIconFrame(false));
 }
 
 // ------------------------------------------------------------ new_message_box
@@ -274,7 +270,7 @@ new_message_box::new_message_box(QWidget *parent)
                          "对偏远地址的快件需支付港币$20的偏远附加费。\n"
                          "该费用仅在派件时确认是否产生。"));
     m_tip->setMouseTracking(true);
-    if (GlobalData::instance()->language == 2)
+    if (GlobalData::instance()->language == GlobalData::Language_English)
         m_tip->setGeometry(285, 110, 20, 22);
     else
         m_tip->setGeometry(245, 70, 20, 22);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ProxySettings.h"
+#include "common/Styles.h"
 #include "common/message_box.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/PictureCheckBoxes.h"
@@ -65,8 +66,7 @@ CommunicationWidget::CommunicationWidget(DatabaseOperator *database, QWidget *pa
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setFlat(true);
     m_save->setFixedSize(150, 30);
-    m_save->setStyleSheet(
-        QStringLiteral("background-color:#1c81db;color:#ffffff;border-radius:5px;font-size:14px;"));
+    m_save->setStyleSheet(Styles::filledButton());
     connect(m_save, &QPushButton::clicked, this, &CommunicationWidget::OnSave);
 
     auto *layout = new QVBoxLayout(this);

@@ -2,18 +2,20 @@
 
 #include <QString>
 
+#include "Version.h"
+
 // Fixed facts of the client that the login screen sends and shows.
 namespace LoginConfig {
 
 // The client's own release, sent at login and in the version check.
-inline const char *clientVersion() { return "2.5.6"; }
+inline const char *clientVersion() { return NQP_CLIENT_VERSION; }
 
 // The application key sent as appKey and appSecret of the login request:
 // config.json "public"/"appKey"; "" when absent or not a text (the client
 // holds no key of its own, the shipped config.json carries it).
 QString appKey();
 
-// "2.5.6" shown as "V2.5.SP6": the part after the last "." moves behind "SP".
+// "a.b.c" shown as "Va.b.SPc": the part after the last "." moves behind "SP".
 QString displayVersion(const QString &version = QString::fromLatin1(clientVersion()));
 
 } // namespace LoginConfig

@@ -113,19 +113,22 @@ void applyLoginSession(const QJsonObject &obj, int systemBits)
     data->setChildEncrypt(replyText(obj, QStringLiteral("childEncrypt")));
     data->setUserName(replyText(obj, QStringLiteral("userName")));
 
-    // Switches 0-2 keep their value when the reply does not name them.
-    const char *const kept[] = {"isCoupleSend", "isSignBack", "isWeighing"};
-    for (int i = 0; i < 3; ++i) {
-        const QString key = QLatin1String(kept[i]);
+    // These switches keep their value when the reply does not name them.
+    const QPair<GlobalData::Feature, const char *> kept[] = {{GlobalData::Feature_CoupleSend, "isCoupleSend"},
+                                                             {GlobalData::Feature_SignBack, "isSignBack"},
+                                                             {GlobalData::Feature_Weighing, "isWeighing"}};
+    for (const auto &entry : kept) {
+        const QString key = QLatin1String(entry.second);
         if (obj.contains(key))
-            data->setFeature(i, replyNumber(obj, key) != 0);
+            data->setFeature(entry.first, replyNumber(obj, key) != 0);
     }
-    data->setFeature(5, true);
+    data->setFeature(GlobalData::Feature_HmtOverseas, true);
     const int accountType = replyNumber(obj, QStringLiteral("accountType"));
     data->accountType = accountType;
-    const QPair<int, const char *> always[] = {{6, "isCatchOrder"}, {7, "isHighSpeedRail"},
-                                               {8, "isWaybillNo"},  {3, "isReprintChild"},
-                                               {9, "isMerge"},      {10, "isQuorvia"}};
+    const QPair<GlobalData::Feature, const char *> always[] = {
+        {GlobalData::Feature_CatchOrder, "isCatchOrder"}, {GlobalData::Feature_HighSpeedRail, "isHighSpeedRail"},
+        {GlobalData::Feature_WaybillNo, "isWaybillNo"},   {GlobalData::Feature_ReprintChild, "isReprintChild"},
+        {GlobalData::Feature_Merge, "isMerge"},           {GlobalData::Feature_Quorvia, "isQuorvia"}};
     for (const auto &entry : always)
         data->setFeature(entry.first, replyNumber(obj, QLatin1String(entry.second)) != 0);
 
@@ -135,7 +138,8 @@ void applyLoginSession(const QJsonObject &obj, int systemBits)
     }
     data->setPrintTemplateKeys(replyText(obj, QStringLiteral("consumerFaceSheet")));
 
-    data->setFeature(4, replyNumber(obj, QStringLiteral("isTraceableQrcode")) != 0);
+    data->setFeature(GlobalData::Feature_TraceableQrcode,
+                     replyNumber(obj, QStringLiteral("isTraceableQrcode")) != 0);
     data->setLastClientCodes(replyText(obj, QStringLiteral("lastClientCode")));
     data->grayFlag = replyText(obj, QStringLiteral("xGrayFlag")).toInt() != 0;
 

@@ -24,6 +24,7 @@
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/HelperFunctions.h"
+#include "common/Styles.h"
 #include "common/message_box.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/Labels.h"
@@ -109,7 +110,7 @@ void LoginWidget::setRequestTimeout(int ms)
 
 void LoginWidget::initUi()
 {
-    const bool english = GlobalData::instance()->language == 2;
+    const bool english = GlobalData::instance()->language == GlobalData::Language_English;
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setWindowTitle(tr("登录"));
     setWindowIcon(QIcon(QStringLiteral(":/images/main/logo.ico")));
@@ -239,8 +240,7 @@ void LoginWidget::initUi()
     loginButton = new QPushButton(tr("登录"), this);
     loginButton->setObjectName(QStringLiteral("loginButton"));
     loginButton->setFlat(true);
-    loginButton->setStyleSheet(
-        QStringLiteral("background-color:#1c81db;color:#ffffff;border-radius:5px;font-size:14px;"));
+    loginButton->setStyleSheet(Styles::filledButton());
     loginButton->setGeometry(left, y, kFormWidth, 47);
     y += 47 + 10;
 

@@ -10,6 +10,7 @@
 #include "LoginConfig.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 #include "common/TitleBar.h"
 #include "common/message_box.h"
 #include "common/widgets/InputWidgets.h"
@@ -17,8 +18,9 @@
 #include "database/DatabaseOperator.h"
 
 namespace {
-const char *const kIcons[3] = {":/settings/login/settings/network", ":/settings/login/settings/language",
-                               ":/settings/login/settings/version"};
+const char *const kIcons[SysSettingsWidget::TabCount] = {":/settings/login/settings/network",
+                                                         ":/settings/login/settings/language",
+                                                         ":/settings/login/settings/version"};
 }
 
 // ---------------------------------------------------------------------------
@@ -26,26 +28,25 @@ const char *const kIcons[3] = {":/settings/login/settings/network", ":/settings/
 LanguageWidget::LanguageWidget(DatabaseOperator *database, QWidget *parent)
     : QWidget(parent), m_database(database)
 {
-    const bool english = GlobalData::instance()->language == 2;
+    const bool english = GlobalData::instance()->language == GlobalData::Language_English;
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     m_caption = new QLabel(tr("系统语言:"), this);
     m_caption->setStyleSheet(QStringLiteral("font-size:12px;color:#767676;"));
     m_combo = new BaseComboBox(this);
     m_combo->setObjectName(QStringLiteral("languageCombo"));
-    m_combo->addItem(tr("中文简体"), 0);
-    m_combo->addItem(tr("中文繁体"), 1);
-    m_combo->addItem(QStringLiteral("English"), 2);
+    m_combo->addItem(tr("中文简体"), GlobalData::Language_SimplifiedChinese);
+    m_combo->addItem(tr("中文繁体"), GlobalData::Language_TraditionalChinese);
+    m_combo->addItem(QStringLiteral("English"), GlobalData::Language_English);
     m_combo->setStyleSheet(QStringLiteral(
         "QComboBox{border:1px solid #d9d9d9;font-size:12px;color:#252525;padding-left:5px;}"
         "QComboBox::drop-down{border:none;width:20px;}"
         "QComboBox::down-arrow{image:url(:/settings/login/settings/down.png);}"));
     m_combo->setFixedSize(english ? 160 : 108, 30);
     m_hint = new QLabel(tr("客户端语言修改"), this);
-    m_hint->setStyleSheet(QStringLiteral("color:#b2b2b2;font-size:12px;"));
+    m_hint->setStyleSheet(Styles::smallText("#b2b2b2"));
     m_save = new QPushButton(tr("保存"), this);
     m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setStyleSheet(
-        QStringLiteral("background-color:#1c81db;color:#ffffff;border-radius:5px;font-size:14px;"));
+    m_save->setStyleSheet(Styles::filledButton());
     m_save->setFixedSize(150, 30);
     connect(m_save, &QPushButton::clicked, this, &LanguageWidget::OnSave);
 
@@ -60,7 +61,8 @@ LanguageWidget::LanguageWidget(DatabaseOperator *database, QWidget *parent)
 
     SysSettingsRecord record;
     if (m_database && m_database->loadSysSettings(record))
-        m_combo->setCurrentIndex(qBound(0, record.sys_language.toInt(), 2));
+        m_combo->setCurrentIndex(qBound<int>(GlobalData::Language_SimplifiedChinese, record.sys_language.toInt(),
+                                             GlobalData::Language_English));
 }
 
 void LanguageWidget::OnSave()
@@ -85,12 +87,12 @@ VersionUpdateWidget::VersionUpdateWidget(QWidget *parent) : QWidget(parent)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     m_caption = new QLabel(tr("当前版本："), this);
-    m_caption->setStyleSheet(QStringLiteral("color:#838383;font-size:12px;"));
+    m_caption->setStyleSheet(Styles::smallText("#838383"));
     m_version = new QLabel(LoginConfig::displayVersion() + QStringLiteral("  ") + tr("程序版本: ")
                                + GlobalData::instance()->clientBits(),
                            this);
     m_version->setObjectName(QStringLiteral("versionLabel"));
-    m_version->setStyleSheet(QStringLiteral("color:#252525;font-size:12px;"));
+    m_version->setStyleSheet(Styles::smallText("#252525"));
     auto *grid = new QGridLayout;
     grid->addWidget(m_caption, 0, 0);
     grid->addWidget(m_version, 0, 1);
@@ -104,7 +106,7 @@ VersionUpdateWidget::VersionUpdateWidget(QWidget *parent) : QWidget(parent)
 SysSettingsWidget::SysSettingsWidget(DatabaseOperator *database, QWidget *parent)
     : QDialog(parent), m_database(database)
 {
-    const bool english = GlobalData::instance()->language == 2;
+    const bool english = GlobalData::instance()->language == GlobalData::Language_English;
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -124,11 +126,11 @@ SysSettingsWidget::SysSettingsWidget(DatabaseOperator *database, QWidget *parent
     panel->setStyleSheet(QStringLiteral("background-color:#f4f4f4;"));
     panel->setGeometry(0, 41, 150, height() - 41);
 
-    const QString texts[3] = {english ? tr("网络设置") + QStringLiteral("  ") : tr("网络设置"),
+    const QString texts[TabCount] = {english ? tr("网络设置") + QStringLiteral("  ") : tr("网络设置"),
                               tr("语言设置"),
                               english ? tr("版本更新") + QStringLiteral("    ") : tr("版本更新")};
     const int tabHeight = english ? 40 : 38;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < TabCount; ++i) {
         m_tabs[i] = new hyper_label(this);
         m_tabs[i]->setObjectName(QStringLiteral("settingsTab%1").arg(i));
         m_tabs[i]->setText(texts[i]);
@@ -140,9 +142,9 @@ SysSettingsWidget::SysSettingsWidget(DatabaseOperator *database, QWidget *parent
         m_icons[i]->setGeometry(english ? 13 : 18, 41 + i * tabHeight + (tabHeight - icon.height()) / 2,
                                 icon.width(), icon.height());
     }
-    connect(m_tabs[0], &hyper_label::clicked, this, &SysSettingsWidget::onCommunicationSettins);
-    connect(m_tabs[1], &hyper_label::clicked, this, &SysSettingsWidget::onLanguageSettins);
-    connect(m_tabs[2], &hyper_label::clicked, this, &SysSettingsWidget::onVersionSettins);
+    connect(m_tabs[NetworkTab], &hyper_label::clicked, this, &SysSettingsWidget::onCommunicationSettins);
+    connect(m_tabs[LanguageTab], &hyper_label::clicked, this, &SysSettingsWidget::onLanguageSettins);
+    connect(m_tabs[VersionTab], &hyper_label::clicked, this, &SysSettingsWidget::onVersionSettins);
 
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("settingsPages"));
@@ -150,17 +152,17 @@ SysSettingsWidget::SysSettingsWidget(DatabaseOperator *database, QWidget *parent
     m_network = new CommunicationWidget(m_database);
     m_language = new LanguageWidget(m_database);
     m_version = new VersionUpdateWidget;
-    m_pageIndex[0] = m_stack->addWidget(m_network);
-    m_pageIndex[1] = m_stack->addWidget(m_language);
-    m_pageIndex[2] = m_stack->addWidget(m_version);
+    m_pageIndex[NetworkTab] = m_stack->addWidget(m_network);
+    m_pageIndex[LanguageTab] = m_stack->addWidget(m_language);
+    m_pageIndex[VersionTab] = m_stack->addWidget(m_version);
     connect(m_network, &CommunicationWidget::w_close, this, &QDialog::close);
     connect(m_language, &LanguageWidget::w_close, this, &QDialog::close);
-    selectTab(0);
+    selectTab(NetworkTab);
 }
 
 void SysSettingsWidget::selectTab(int index)
 {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < TabCount; ++i) {
         const bool current = i == index;
         m_tabs[i]->setStyleSheet(current ? QStringLiteral("background-color:#ffffff;color:#1c81db;font-size:12px;")
                                          : QStringLiteral("background-color:#f4f4f4;color:#767676;font-size:12px;"));
@@ -171,6 +173,6 @@ void SysSettingsWidget::selectTab(int index)
     m_stack->setCurrentIndex(m_pageIndex[index]);
 }
 
-void SysSettingsWidget::onCommunicationSettins() { selectTab(0); }
-void SysSettingsWidget::onLanguageSettins() { selectTab(1); }
-void SysSettingsWidget::onVersionSettins() { selectTab(2); }
+void SysSettingsWidget::onCommunicationSettins() { selectTab(NetworkTab); }
+void SysSettingsWidget::onLanguageSettins() { selectTab(LanguageTab); }
+void SysSettingsWidget::onVersionSettins() { selectTab(VersionTab); }

@@ -58,6 +58,9 @@ class SysSettingsWidget : public QDialog
 public:
     explicit SysSettingsWidget(DatabaseOperator *database, QWidget *parent = nullptr);
 
+    // The tabs at the left, top to bottom.
+    enum Tab { NetworkTab = 0, LanguageTab, VersionTab, TabCount };
+
     QStackedWidget *pages() const { return m_stack; }
     hyper_label *tab(int index) const { return m_tabs[index]; }
     CommunicationWidget *networkPage() const { return m_network; }
@@ -73,10 +76,10 @@ private:
     void selectTab(int index);
 
     TitleBar *m_titleBar = nullptr;
-    QLabel *m_icons[3] = {nullptr, nullptr, nullptr};
-    hyper_label *m_tabs[3] = {nullptr, nullptr, nullptr};
+    QLabel *m_icons[TabCount] = {nullptr, nullptr, nullptr};
+    hyper_label *m_tabs[TabCount] = {nullptr, nullptr, nullptr};
     QStackedWidget *m_stack = nullptr;
-    int m_pageIndex[3] = {0, 0, 0};
+    int m_pageIndex[TabCount] = {0, 0, 0};
     DatabaseOperator *m_database = nullptr;
     CommunicationWidget *m_network = nullptr;
     LanguageWidget *m_language = nullptr;

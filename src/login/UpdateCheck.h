@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include "Version.h"
+
 class CHttpDownload;
 class QThread;
 
@@ -22,7 +24,7 @@ struct UpdateDecision
 // is newer than the client's version (dotted numbers compared as numbers) and
 // updateType is 1 (silent) or 2 (forced).
 UpdateDecision decideUpdate(const QJsonObject &obj,
-                            const QString &currentVersion = QStringLiteral("2.5.6"));
+                            const QString &currentVersion = QStringLiteral(NQP_CLIENT_VERSION));
 
 // An MD5 text fit to name a file: exactly 32 hex characters.
 bool isMd5Text(const QString &md5);

@@ -15,17 +15,11 @@
 #include "UpdateCheck.h"
 #include "common/ClientLog.h"
 #include "common/HelperFunctions.h"
+#include "common/Styles.h"
 #include "common/message_box.h"
 #include "communication/NetworkSecurity.h"
 #include "platform/Clock.h"
 #include "platform/SystemHooks.h"
-
-namespace {
-const char *const kButtonStyle =
-    "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
-    "QPushButton:hover{background-color:#1c81db;color:white;}"
-    "QPushButton:pressed{background:white;color:#1c81db;}";
-}
 
 downloadUpdateDialog::downloadUpdateDialog(QWidget *parent) : QDialog(parent)
 {
@@ -46,7 +40,7 @@ downloadUpdateDialog::downloadUpdateDialog(QWidget *parent) : QDialog(parent)
 
     m_button = new QPushButton(tr("马上升级"), this);
     m_button->setObjectName(QStringLiteral("upgradeButton"));
-    m_button->setStyleSheet(QLatin1String(kButtonStyle));
+    m_button->setStyleSheet(Styles::outlineButton());
     m_button->setFixedHeight(30);
 
     m_progress = new QProgressBar(this);
@@ -113,7 +107,7 @@ void downloadUpdateDialog::restoreButton()
 {
     m_clickCount = 0;
     m_button->setText(tr("马上升级"));
-    m_button->setStyleSheet(QLatin1String(kButtonStyle));
+    m_button->setStyleSheet(Styles::outlineButton());
     m_button->setMinimumWidth(0);
     m_button->setMaximumWidth(QWIDGETSIZE_MAX);
     m_progress->hide();

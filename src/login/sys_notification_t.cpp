@@ -10,6 +10,7 @@
 
 #include "downloadUpdateDialog.h"
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 #include "common/message_box.h"
 #include "common/widgets/PictureCheckBoxes.h"
 #include "database/DatabaseOperator.h"
@@ -36,7 +37,7 @@ sys_notification_t::sys_notification_t(const QString &title, const QString &deta
     brandLabel->setPixmap(brand);
     brandLabel->setGeometry(10, (60 - brand.height()) / 2, brand.width(), brand.height());
     auto *caption = new QLabel(tr("系统公告"), titleBar);
-    caption->setStyleSheet(QStringLiteral("QLabel{color:white;}"));
+    caption->setStyleSheet(Styles::titleBarCaption());
     QFont captionFont = caption->font();
     captionFont.setPixelSize(18);
     captionFont.setBold(true);
@@ -76,10 +77,7 @@ sys_notification_t::sys_notification_t(const QString &title, const QString &deta
     m_button = new QPushButton(tr("立即前往"), this);
     m_button->setObjectName(QStringLiteral("actionButton"));
     m_button->setFixedSize(80, 30);
-    m_button->setStyleSheet(QStringLiteral(
-        "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
-        "QPushButton:hover{background-color:#1c81db;color:white;}"
-        "QPushButton:pressed{background:white;color:#1c81db;}"));
+    m_button->setStyleSheet(Styles::outlineButton());
 
     auto *content = new QVBoxLayout;
     content->setContentsMargins(0, 0, 0, 0);

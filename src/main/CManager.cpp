@@ -112,9 +112,9 @@ void CManager::loadTranslation()
     const int language = settings.sys_language.toInt();
     GlobalData::instance()->language = language;
     QString file;
-    if (language == 1)
+    if (language == GlobalData::Language_TraditionalChinese)
         file = QStringLiteral("/zh_ch.qm");
-    else if (language == 2)
+    else if (language == GlobalData::Language_English)
         file = QStringLiteral("/en_us.qm");
     if (file.isEmpty())
         return;
@@ -175,7 +175,7 @@ void CManager::startSessionWorkers()
 {
     m_addressSync = new Controller(this);
     m_addressSync->startWork(m_database);
-    if (GlobalData::instance()->hasFeature(1))
+    if (GlobalData::instance()->hasFeature(GlobalData::Feature_SignBack))
         m_signbackPuller = new PullSignback_controller(m_database, this);
     m_printCountUploader = new CPrintCountsProcesser(this);
 }

@@ -423,7 +423,7 @@ void MainWindow::slot_changedWidget(const QString &page)
 void MainWindow::showSettingsPage()
 {
     m_stack->setCurrentWidget(m_settingsPage);
-    m_titleBar->setCurrentTab(4);
+    m_titleBar->setCurrentTab(TitleBarWidget::SettingsTab);
 }
 
 void MainWindow::slot_showAddressWidget()

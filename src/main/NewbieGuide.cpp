@@ -70,7 +70,7 @@ const char *const kTexts[NewbieGuide::kSteps] = {
 
 bool english()
 {
-    return GlobalData::instance()->language == 2;
+    return GlobalData::instance()->language == GlobalData::Language_English;
 }
 
 // How far the given parts of a step move to the right with the current language.

@@ -63,7 +63,7 @@ QList<Request> requestList()
     const GlobalData *data = GlobalData::instance();
     QList<Request> list;
     for (const TaskRow &row : kTasks) {
-        if (row.condition == TaskRow::HighSpeedRail && !data->hasFeature(7))
+        if (row.condition == TaskRow::HighSpeedRail && !data->hasFeature(GlobalData::Feature_HighSpeedRail))
             continue;
         if (row.condition == TaskRow::NotPlainAccount && data->accountType == 0)
             continue;

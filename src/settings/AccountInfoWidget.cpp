@@ -19,6 +19,7 @@
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/JsonConfig.h"
+#include "common/Styles.h"
 #include "common/VersionCompare.h"
 #include "common/message_box.h"
 #include "common/widgets/InputWidgets.h"
@@ -29,25 +30,12 @@
 #include "database/SysSettingsRecord.h"
 #include "login/downloadUpdateDialog.h"
 #include "platform/SystemHooks.h"
+#include "Version.h"
 
 namespace {
 
-const char kClientVersion[] = "2.5.6";
 const char kRequestKind[] = "requestKind";
 const char kRequestBody[] = "requestBody";
-
-const char kOutlineButtonStyle[] =
-    "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
-    "QPushButton:hover{background-color:#1c81db;color:white;}"
-    "QPushButton:pressed{border-image:url(:/show_setting/show_setting/hover_bt.png);}";
-
-const char kSmallButtonStyle[] =
-    "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
-    "QPushButton:hover{background-color:#1c81db;color:white;}";
-
-const char kLinkButtonStyle[] =
-    "QPushButton{border:none;background:transparent;color:rgb(14,127,222);}"
-    "QPushButton:hover{text-decoration:underline;}";
 
 const char kScrollBarStyle[] =
     "QScrollBar:vertical{background:white;border:1px solid #d7d7d7;width:10px;margin:0px;}"
@@ -68,7 +56,7 @@ const char *const kPathSaveConfig = "/kx_nqp_toolbox/toolBoxService/f20";
 
 bool english()
 {
-    return GlobalData::instance()->language == 2;
+    return GlobalData::instance()->language == GlobalData::Language_English;
 }
 
 } // namespace
@@ -80,7 +68,7 @@ AccountInfoWidget::AccountInfoWidget(DatabaseOperator *database, QWidget *parent
       m_builtInSession(GlobalData::instance()->mainWindow != nullptr)
 {
     setObjectName(QStringLiteral("AccountInfoWidget"));
-    setStyleSheet(QStringLiteral("QWidget{background:white;}"));
+    setStyleSheet(Styles::whiteBackground());
     m_subAccount = GlobalData::instance()->accountType == 2;
     if (m_database)
         m_database->loadCurrentUser(m_user);
@@ -115,7 +103,8 @@ AccountInfoWidget::AccountInfoWidget(DatabaseOperator *database, QWidget *parent
 
     SysSettingsRecord settings;
     if (m_database && m_database->loadSysSettings(settings))
-        m_languageCombo->setCurrentIndex(qBound(0, settings.sys_language.toInt(), 2));
+        m_languageCombo->setCurrentIndex(qBound<int>(GlobalData::Language_SimplifiedChinese,
+                                                     settings.sys_language.toInt(), GlobalData::Language_English));
 
     m_logoutRequest = newRequest(LogoutRequest);
     m_passwordRequest = newRequest(PasswordPageRequest);
@@ -206,7 +195,7 @@ QWidget *AccountInfoWidget::buildAccountSection()
 {
     m_logoutButton = new QPushButton(tr("注销"));
     m_logoutButton->setObjectName(QStringLiteral("logoutButton"));
-    m_logoutButton->setStyleSheet(QLatin1String(kLinkButtonStyle));
+    m_logoutButton->setStyleSheet(Styles::linkButton());
     m_logoutButton->setCursor(Qt::PointingHandCursor);
     m_logoutButton->setFlat(true);
 
@@ -230,7 +219,7 @@ QWidget *AccountInfoWidget::buildAccountSection()
     m_modifyPasswordButton = new QPushButton(tr("修改密码"), body);
     m_modifyPasswordButton->setObjectName(QStringLiteral("modifyPasswordButton"));
     m_modifyPasswordButton->setFixedSize(english() ? 150 : 100, 30);
-    m_modifyPasswordButton->setStyleSheet(QLatin1String(kOutlineButtonStyle));
+    m_modifyPasswordButton->setStyleSheet(Styles::outlineButtonPressedPicture());
     m_modifyPasswordButton->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_modifyPasswordButton);
     row->addSpacing(15);
@@ -282,7 +271,7 @@ QWidget *AccountInfoWidget::buildPrivacySection()
     m_privacyText = new QLabel(body);
     m_privacyText->setObjectName(QStringLiteral("privacyText"));
     m_privacyText->setWordWrap(true);
-    m_privacyText->setStyleSheet(QStringLiteral("color:#838383;font-size:12px;"));
+    m_privacyText->setStyleSheet(Styles::smallText("#838383"));
     m_privacyText->setText(
         m_subAccount ? tr("开启二级密码后，将可以使用母账号的二级密码进行导出和显示完整信息验证，"
                           "请联系母账号咨询二级密码。")
@@ -302,7 +291,7 @@ QWidget *AccountInfoWidget::buildPrivacySection()
     m_privacyButton = new QPushButton(tr("设置二级密码"), body);
     m_privacyButton->setObjectName(QStringLiteral("privacyButton"));
     m_privacyButton->setFixedSize(english() ? 200 : 100, 30);
-    m_privacyButton->setStyleSheet(QLatin1String(kOutlineButtonStyle));
+    m_privacyButton->setStyleSheet(Styles::outlineButtonPressedPicture());
     m_privacyButton->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_privacyButton);
     row->addStretch();
@@ -363,9 +352,9 @@ QWidget *AccountInfoWidget::buildLanguageSection()
     auto *row = new QHBoxLayout(body);
     m_languageCombo = new BaseComboBox(body);
     m_languageCombo->setObjectName(QStringLiteral("languageCombo"));
-    m_languageCombo->addItem(tr("中文简体"), 0);
-    m_languageCombo->addItem(tr("中文繁体"), 1);
-    m_languageCombo->addItem(QStringLiteral("English"), 2);
+    m_languageCombo->addItem(tr("中文简体"), GlobalData::Language_SimplifiedChinese);
+    m_languageCombo->addItem(tr("中文繁体"), GlobalData::Language_TraditionalChinese);
+    m_languageCombo->addItem(QStringLiteral("English"), GlobalData::Language_English);
     m_languageCombo->setFixedSize(english() ? 160 : 108, 30);
     m_languageCombo->setStyleSheet(QStringLiteral(
         "QComboBox{border:1px solid #e5e5e5;background:white;padding-left:6px;}"
@@ -374,13 +363,13 @@ QWidget *AccountInfoWidget::buildLanguageSection()
     row->addWidget(m_languageCombo);
     row->addSpacing(30);
     auto *hint = new QLabel(tr("客户端语言修改"), body);
-    hint->setStyleSheet(QStringLiteral("color:#b2b2b2;font-size:12px;"));
+    hint->setStyleSheet(Styles::smallText("#b2b2b2"));
     row->addWidget(hint);
     row->addSpacing(30);
     m_languageSave = new QPushButton(tr("保存"), body);
     m_languageSave->setObjectName(QStringLiteral("languageSaveButton"));
     m_languageSave->setFixedSize(60, 30);
-    m_languageSave->setStyleSheet(QLatin1String(kSmallButtonStyle));
+    m_languageSave->setStyleSheet(Styles::outlineButtonHoverOnly());
     m_languageSave->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_languageSave);
     row->addStretch();
@@ -411,30 +400,30 @@ QWidget *AccountInfoWidget::buildVersionSection()
     body->setMinimumHeight(35);
     auto *grid = new QGridLayout(body);
     auto *caption = new QLabel(tr("当前版本："), body);
-    caption->setStyleSheet(QStringLiteral("color:#838383;font-size:12px;"));
+    caption->setStyleSheet(Styles::smallText("#838383"));
     grid->addWidget(caption, 0, 0);
-    m_versionLabel = new QLabel(versionText(QLatin1String(kClientVersion),
+    m_versionLabel = new QLabel(versionText(QLatin1String(NQP_CLIENT_VERSION),
                                             GlobalData::instance()->clientBits()), body);
     m_versionLabel->setObjectName(QStringLiteral("versionLabel"));
-    m_versionLabel->setStyleSheet(QStringLiteral("color:#252525;font-size:12px;"));
+    m_versionLabel->setStyleSheet(Styles::smallText("#252525"));
     m_versionLabel->setFixedWidth(150);
     grid->addWidget(m_versionLabel, 0, 1);
     m_updateState = new QLabel(body);
     m_updateState->setObjectName(QStringLiteral("updateStateLabel"));
-    m_updateState->setStyleSheet(QStringLiteral("color:#FF0000;font-size:12px;"));
+    m_updateState->setStyleSheet(Styles::smallText("#FF0000"));
     m_updateState->setFixedWidth(150);
     grid->addWidget(m_updateState, 0, 2);
     m_updateButton = new QPushButton(tr("立即升级"), body);
     m_updateButton->setObjectName(QStringLiteral("updateButton"));
     m_updateButton->setFixedSize(80, 30);
-    m_updateButton->setStyleSheet(QLatin1String(kSmallButtonStyle));
+    m_updateButton->setStyleSheet(Styles::outlineButtonHoverOnly());
     m_updateButton->setCursor(Qt::PointingHandCursor);
     grid->addWidget(m_updateButton, 0, 3);
     grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 5);
     connect(m_updateButton, &QPushButton::clicked, this, &AccountInfoWidget::slotUpdateVersion);
 
     const QString latest = GlobalData::instance()->latestVersion();
-    if (isNewerVersion(latest, QLatin1String(kClientVersion))) {
+    if (isNewerVersion(latest, QLatin1String(NQP_CLIENT_VERSION))) {
         m_updateState->setText(tr("最新版本：V") + latest);
         m_updateButton->setVisible(true);
     } else {
@@ -490,7 +479,7 @@ QWidget *AccountInfoWidget::buildBusinessSection()
     };
     auto caption = [&](const QString &text) {
         auto *label = new QLabel(text, body);
-        label->setStyleSheet(QStringLiteral("color:#838383;font-size:12px;"));
+        label->setStyleSheet(Styles::smallText("#838383"));
         layout->addWidget(label);
     };
 
@@ -517,7 +506,7 @@ QWidget *AccountInfoWidget::buildBusinessSection()
 
     // The logo switch is carried through loading and saving but never offered.
     boxes[BusinessConfig::Logo]->setVisible(false);
-    boxes[BusinessConfig::Traceable]->setVisible(GlobalData::instance()->hasFeature(4));
+    boxes[BusinessConfig::Traceable]->setVisible(GlobalData::instance()->hasFeature(GlobalData::Feature_TraceableQrcode));
 
     connect(m_businessGroup, &QButtonGroup::idToggled, this, &AccountInfoWidget::slot_signBackCheck);
     return section(buildHeader(tr("业务配置")), body, false);

@@ -14,9 +14,6 @@
 
 namespace {
 
-// Tree items in TreeWidget::items order.
-enum TreeItem { MonthlyItem = 0, AddressBookItem, SenderItem, ReceiverItem, ImportItem, PrintItem, SystemItem };
-
 SettingsPageFactory::Factory &factorySlot(SettingsPageFactory::Kind kind)
 {
     static SettingsPageFactory::Factory factories[SettingsPageFactory::KindCount];
@@ -144,7 +141,7 @@ SettingsWidget::SettingsWidget(DatabaseOperator *database, QWidget *parent)
     connect(m_tree, &TreeWidget::changedSystem, this, &SettingsWidget::slot_changedSystem);
 
     m_stack->setCurrentIndex(m_index[SenderPage]);
-    m_tree->setCurrentItem(m_tree->items.at(SenderItem));
+    m_tree->setCurrentItem(m_tree->items.at(TreeWidget::SenderItem));
     m_tree->expandAll();
 }
 
@@ -183,39 +180,39 @@ void SettingsWidget::slot_addr_book()
 
 void SettingsWidget::slot_addr_book_send()
 {
-    showPage(SenderPage, SenderItem);
-    m_tree->items.at(AddressBookItem)->setExpanded(true);
+    showPage(SenderPage, TreeWidget::SenderItem);
+    m_tree->items.at(TreeWidget::AddressBookItem)->setExpanded(true);
 }
 
 void SettingsWidget::slot_addr_book_receive()
 {
-    showPage(ReceiverPage, ReceiverItem);
-    m_tree->items.at(AddressBookItem)->setExpanded(true);
+    showPage(ReceiverPage, TreeWidget::ReceiverItem);
+    m_tree->items.at(TreeWidget::AddressBookItem)->setExpanded(true);
 }
 
 void SettingsWidget::slot_template_import()
 {
-    showPage(ImportTemplatePage, ImportItem);
+    showPage(ImportTemplatePage, TreeWidget::ImportItem);
 }
 
 void SettingsWidget::slot_template_print_bill()
 {
-    showPage(PrintTemplatePage, PrintItem);
+    showPage(PrintTemplatePage, TreeWidget::PrintItem);
 }
 
 void SettingsWidget::slot_manager_monthly()
 {
-    showPage(MonthlyCardPage, MonthlyItem);
+    showPage(MonthlyCardPage, TreeWidget::MonthlyItem);
     // Every visit reloads the card list from the server.
     QWidget *cards = page(MonthlyCardPage);
     invokeIfPresent(cards, "reloadCards");
-    if (GlobalData::instance()->hasFeature(7))
+    if (GlobalData::instance()->hasFeature(GlobalData::Feature_HighSpeedRail))
         invokeIfPresent(cards, "queryHsrRights");
 }
 
 void SettingsWidget::slot_changedSystem()
 {
-    showPage(AccountPage, SystemItem);
+    showPage(AccountPage, TreeWidget::SystemItem);
 }
 
 void SettingsWidget::refreshDepartments(const QString &deptRelateCode)

@@ -129,6 +129,38 @@ private slots:
         QVERIFY(!data->hasFeature(9));
     }
 
+    // Each key of the reply turns on its own switch and no other (switch
+    // HmtOverseas is on after every login).
+    void eachKeySetsItsSwitch_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("feature");
+        QTest::addColumn<int>("index");
+        QTest::newRow("isCoupleSend") << "isCoupleSend" << int(GlobalData::Feature_CoupleSend) << 0;
+        QTest::newRow("isSignBack") << "isSignBack" << int(GlobalData::Feature_SignBack) << 1;
+        QTest::newRow("isWeighing") << "isWeighing" << int(GlobalData::Feature_Weighing) << 2;
+        QTest::newRow("isReprintChild") << "isReprintChild" << int(GlobalData::Feature_ReprintChild) << 3;
+        QTest::newRow("isTraceableQrcode") << "isTraceableQrcode" << int(GlobalData::Feature_TraceableQrcode) << 4;
+        QTest::newRow("isCatchOrder") << "isCatchOrder" << int(GlobalData::Feature_CatchOrder) << 6;
+        QTest::newRow("isHighSpeedRail") << "isHighSpeedRail" << int(GlobalData::Feature_HighSpeedRail) << 7;
+        QTest::newRow("isWaybillNo") << "isWaybillNo" << int(GlobalData::Feature_WaybillNo) << 8;
+        QTest::newRow("isMerge") << "isMerge" << int(GlobalData::Feature_Merge) << 9;
+        QTest::newRow("isQuorvia") << "isQuorvia" << int(GlobalData::Feature_Quorvia) << 10;
+    }
+
+    void eachKeySetsItsSwitch()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, feature);
+        QFETCH(int, index);
+        // The name stands for the switch number the other parts read.
+        QCOMPARE(feature, index);
+        GlobalData *data = GlobalData::instance();
+        applyLoginSession(QJsonObject{{key, 1}}, 64);
+        for (int i = 0; i < GlobalData::kFeatureCount; ++i)
+            QCOMPARE(data->hasFeature(i), i == feature || i == GlobalData::Feature_HmtOverseas);
+    }
+
     void grayFlag_data()
     {
         QTest::addColumn<QJsonValue>("value");

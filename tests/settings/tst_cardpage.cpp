@@ -425,6 +425,43 @@ private slots:
         QVERIFY(MonthlyCardStore::defaultApplyUrl().startsWith("https://"));
     }
 
+    // "新增月结卡号" and "删除": white with a 1 px #1c81db frame, filled #1c81db
+    // under the mouse, 12 px of padding at either side; "删除" filled while
+    // checked; a grey frame while disabled.
+    void buttonLooks()
+    {
+        const QColor blue(0x1c, 0x81, 0xdb);
+        auto *add = m_page->findChild<QPushButton *>("addButton");
+        auto *remove = m_page->findChild<QPushButton *>("deleteButton");
+        auto inside = [](QPushButton *b) { return QPoint(3, b->height() / 2); };
+        auto top = [](QPushButton *b) { return QPoint(b->width() / 2, 0); };
+        QTest::mouseMove(m_page.get(), QPoint(5, m_page->height() - 5));
+        QTRY_VERIFY(!add->underMouse());
+
+        QImage shot = add->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(top(add))), blue);
+        QCOMPARE(QColor(shot.pixel(inside(add))), QColor(Qt::white));
+        QTest::mouseMove(add, inside(add));
+        QTRY_VERIFY(add->underMouse());
+        shot = add->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(inside(add))), blue);
+
+        QPushButton unpadded(add->text());
+        unpadded.setStyleSheet(QStringLiteral("QPushButton{border:1px solid #1c81db}"));
+        QCOMPARE(add->sizeHint().width(), unpadded.sizeHint().width() + 24);
+
+        QTest::mouseMove(m_page.get(), QPoint(5, m_page->height() - 5));
+        QTRY_VERIFY(!add->underMouse());
+        remove->setChecked(true);
+        shot = remove->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(inside(remove))), blue);
+        remove->setChecked(false);
+        remove->setEnabled(false);
+        shot = remove->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(top(remove))), QColor(0xd9, 0xd9, 0xd9));
+        QCOMPARE(QColor(shot.pixel(inside(remove))), QColor(Qt::white));
+    }
+
     void subAccountButtons_data()
     {
         QTest::addColumn<int>("accountType");

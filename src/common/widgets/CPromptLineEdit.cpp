@@ -17,7 +17,7 @@ const char kMarker[] = "^&^";
 
 bool isEnglish()
 {
-    return GlobalData::instance()->language == 2;
+    return GlobalData::instance()->language == GlobalData::Language_English;
 }
 
 void useSmallFont(QWidget *widget)

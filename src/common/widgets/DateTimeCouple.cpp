@@ -1,5 +1,6 @@
 #include "DateTimeCouple.h"
 
+#include "common/Styles.h"
 #include "platform/Clock.h"
 
 #include <QCalendarWidget>
@@ -59,7 +60,7 @@ DateTimeEditLine::DateTimeEditLine(bool isStart, QWidget *parent)
     m_tip->setWindowFlags(Qt::Popup);
 
     connect(m_calendar, &QCalendarWidget::clicked, this, &DateTimeEditLine::onDatePicked);
-    setStyleSheet(QStringLiteral("QWidget{background:white;}"));
+    setStyleSheet(Styles::whiteBackground());
 }
 
 DateTimeEditLine::~DateTimeEditLine()
@@ -101,8 +102,7 @@ void DateTimeEditLine::showTip(const QString &text, bool isError)
     m_tip->setText(text);
     m_tip->timer()->start();
     m_tip->setFocus();
-    m_tip->setStyleSheet(isError ? QStringLiteral("QLabel{color:red;}")
-                                 : QStringLiteral("QLabel{color:#1c81db;}"));
+    m_tip->setStyleSheet(Styles::tip(isError));
 }
 
 DateTimeCouple::DateTimeCouple(QObject *parent)

@@ -1,19 +1,11 @@
 #include "InputWidgets.h"
 
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWheelEvent>
-
-namespace {
-
-const char kOutlineButtonStyle[] =
-    "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
-    "QPushButton:hover{background-color:#1c81db;color:white;}"
-    "QPushButton:pressed{background:white;color:#1c81db;}";
-
-} // namespace
 
 // ---------------------------------------------------------------- CLineEdit
 
@@ -55,8 +47,8 @@ CPlainEdit::CPlainEdit(QWidget *parent)
     m_button = new QPushButton(tr("识别"), this);
     m_button->setObjectName(QStringLiteral("recogniseButton"));
     m_button->setMinimumSize(60, 22);
-    m_button->setStyleSheet(QString::fromLatin1(kOutlineButtonStyle));
-    if (GlobalData::instance()->language == 2) {
+    m_button->setStyleSheet(Styles::outlineButton());
+    if (GlobalData::instance()->language == GlobalData::Language_English) {
         QFont font = m_button->font();
         font.setPointSize(8);
         m_button->setFont(font);

@@ -1,6 +1,7 @@
 #include "Labels.h"
 
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -219,7 +220,7 @@ TooltipLabel::TooltipLabel(QWidget *parent)
 
 void TooltipLabel::showMessage(const QString &text, bool isError)
 {
-    setStyleSheet(isError ? QStringLiteral("QLabel{color:red;}") : QStringLiteral("QLabel{color:#1c81db;}"));
+    setStyleSheet(Styles::tip(isError));
     setText(text);
     m_timer->start();
 }
@@ -253,7 +254,7 @@ void cvTitleWidget::setTitle(const QString &text)
         characters.append(QString(c));
     characters.removeAll(QString());
     m_caption->setText(characters.join(QLatin1Char('\n')));
-    if (GlobalData::instance()->language == 2) {
+    if (GlobalData::instance()->language == GlobalData::Language_English) {
         QFont f;
         f.setPointSize(8);
         f.setBold(true);

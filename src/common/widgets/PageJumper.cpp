@@ -1,6 +1,7 @@
 #include "PageJumper.h"
 
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -19,10 +20,6 @@ const char kNormalStyle[] =
 const char kSelectedStyle[] =
     "QPushButton{border-style: solid; padding: 5px; border-width: 1px; border-radius: 3px; "
     "border-color: #c5c5c5; color: #367fee; background-color:#3da5fc; }";
-const char kJumpStyle[] =
-    "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
-    "QPushButton:hover{background-color:#1c81db;color:white;}"
-    "QPushButton:pressed{border-image: url(:/show_setting/show_setting/hover_bt.png);}";
 
 } // namespace
 
@@ -31,7 +28,7 @@ PageJumper::PageJumper(QWidget *parent)
     , m_normalStyle(QString::fromLatin1(kNormalStyle))
     , m_selectedStyle(QString::fromLatin1(kSelectedStyle))
 {
-    const bool english = GlobalData::instance()->language == 2;
+    const bool english = GlobalData::instance()->language == GlobalData::Language_English;
 
     auto makeButton = [this](const QString &text, const QString &name) {
         auto *button = new QPushButton(text, this);
@@ -65,7 +62,7 @@ PageJumper::PageJumper(QWidget *parent)
     auto *jumpButton = new QPushButton(tr("跳转"), this);
     jumpButton->setObjectName(QStringLiteral("jumpButton"));
     jumpButton->setFixedSize(english ? 65 : 40, 32);
-    jumpButton->setStyleSheet(QString::fromLatin1(kJumpStyle));
+    jumpButton->setStyleSheet(Styles::outlineButtonPressedPicture());
 
     auto *layout = new QHBoxLayout(this);
     layout->setSpacing(2);

@@ -1,5 +1,7 @@
 #include "PictureCheckBoxes.h"
 
+#include "common/Styles.h"
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -103,7 +105,7 @@ CheckBox::CheckBox(const QString &text, QWidget *parent)
         pictureLabel->setFixedSize(picture.size());
     textLabel = new QLabel(text, this);
     textLabel->setObjectName(QStringLiteral("textLabel"));
-    textLabel->setStyleSheet(QStringLiteral("color:#a0a0a0;font-size:12px;"));
+    textLabel->setStyleSheet(Styles::smallText("#a0a0a0"));
     layout->addWidget(pictureLabel);
     layout->addWidget(textLabel);
 }
@@ -142,7 +144,7 @@ RadioBtn::RadioBtn(const QString &text, QWidget *parent)
         pictureLabel->setFixedSize(picture.size());
     textLabel = new QLabel(text, this);
     textLabel->setObjectName(QStringLiteral("textLabel"));
-    textLabel->setStyleSheet(QStringLiteral("color:#252525;font-size:12px;"));
+    textLabel->setStyleSheet(Styles::smallText("#252525"));
     layout->addWidget(pictureLabel);
     layout->addWidget(textLabel);
 }
@@ -152,11 +154,11 @@ void RadioBtn::setChecked(bool value)
     m_checked = value;
     if (value) {
         pictureLabel->setPixmap(QPixmap(QString::fromLatin1(kRadioChecked)));
-        textLabel->setStyleSheet(QStringLiteral("color:#1c81db;font-size:12px;"));
+        textLabel->setStyleSheet(Styles::smallText("#1c81db"));
         emit checked();
     } else {
         pictureLabel->setPixmap(QPixmap(QString::fromLatin1(kRadioUnchecked)));
-        textLabel->setStyleSheet(QStringLiteral("color:#252525;font-size:12px;"));
+        textLabel->setStyleSheet(Styles::smallText("#252525"));
     }
 }
 

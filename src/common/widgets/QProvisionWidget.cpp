@@ -1,5 +1,6 @@
 #include "QProvisionWidget.h"
 
+#include "common/Styles.h"
 #include "platform/SystemHooks.h"
 
 #include <QFile>
@@ -9,15 +10,6 @@
 #include <QTextBrowser>
 #include <QTextStream>
 #include <QVBoxLayout>
-
-namespace {
-
-const char kOutlineButtonStyle[] =
-    "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
-    "QPushButton:hover{background-color:#1c81db;color:white;}"
-    "QPushButton:pressed{background:white;color:#1c81db;}";
-
-} // namespace
 
 QProvisionWidget::QProvisionWidget(const QString &htmlPath, QWidget *parent)
     : QDialog(parent)
@@ -47,7 +39,7 @@ QProvisionWidget::QProvisionWidget(const QString &htmlPath, QWidget *parent)
     m_declineButton->setObjectName(QStringLiteral("declineButton"));
     for (QPushButton *button : {m_agreeButton, m_declineButton}) {
         button->setFixedSize(50, 35);
-        button->setStyleSheet(QString::fromLatin1(kOutlineButtonStyle));
+        button->setStyleSheet(Styles::outlineButton());
     }
 
     auto *layout = new QVBoxLayout(this);

@@ -1,5 +1,7 @@
 #include "SearchLine.h"
 
+#include "common/Styles.h"
+
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -58,10 +60,7 @@ void SearchLine::setButtonVisible(bool visible)
 void SearchLine::setButtonOutlineStyle()
 {
     m_button->setFixedHeight(30);
-    m_button->setStyleSheet(QStringLiteral(
-        "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
-        "QPushButton:hover{background-color:#1c81db;color:white;}"
-        "QPushButton:pressed{background:white;color:#1c81db;}"));
+    m_button->setStyleSheet(Styles::outlineButton());
 }
 
 void SearchLine::setPlaceholderAndButtonText(const QString &placeholder, const QString &buttonText)

@@ -2,6 +2,7 @@
 
 #include "FlowLayout.h"
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -62,7 +63,7 @@ XTabbar::XTabbar(const QStringList &titles, QWidget *parent)
     : QWidget(parent)
 {
     setFixedHeight(60);
-    const bool english = GlobalData::instance()->language == 2;
+    const bool english = GlobalData::instance()->language == GlobalData::Language_English;
     int x = 0;
     for (int i = 0; i < titles.size(); ++i) {
         int width = 80;
@@ -190,19 +191,8 @@ XTableView::XTableView(QWidget *parent)
         "QTableView{color:black;selection-color:black;font:微软雅黑 12pt;background-color:white;"
         "alternate-background-color:#fafafa;selection-background-color:#e8f2fb;border:0px solid #eeeeee;"
         "height:32px;}"));
-    horizontalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:horizontal{background:white;padding-left:3px;padding-right:3px;padding-top:1px;"
-        "padding-bottom:3px;border-top:1px solid #d7d7d7;}"
-        "QScrollBar::handle:horizontal{background:#dbdbdb;border-radius:0px;min-height:80px;}"
-        "QScrollBar::handle:horizontal:hover{background:#d0d0d0;}"
-        "QScrollBar::add-line:horizontal,QScrollBar::sub-line:horizontal{background:none;border:none;}"
-        "QScrollBar::add-page:horizontal,QScrollBar::sub-page:horizontal{background:none;}"));
-    verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical{background:white;padding:3px;border-left:1px solid #d7d7d7;}"
-        "QScrollBar::handle:vertical{background:#dbdbdb;border-radius:0px;min-height:80px;}"
-        "QScrollBar::handle:vertical:hover{background:#d0d0d0;}"
-        "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{background:none;border:none;}"
-        "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none;}"));
+    horizontalScrollBar()->setStyleSheet(Styles::scrollBarHorizontal());
+    verticalScrollBar()->setStyleSheet(Styles::scrollBarVertical());
 }
 
 void XTableView::mouseMoveEvent(QMouseEvent *event)

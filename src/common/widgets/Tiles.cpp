@@ -1,6 +1,7 @@
 #include "Tiles.h"
 
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -89,8 +90,8 @@ void TableViewTitleLabel::paintEvent(QPaintEvent *event)
 RichButton::RichButton(const QString &iconPath, bool hideDevBadge, QWidget *parent)
     : QWidget(parent)
 {
-    const bool english = GlobalData::instance()->language == 2;
-    setStyleSheet(QStringLiteral("QWidget{background:white;}"));
+    const bool english = GlobalData::instance()->language == GlobalData::Language_English;
+    setStyleSheet(Styles::whiteBackground());
     setMinimumSize(200, 100);
 
     auto *iconLabel = new QLabel(this);
@@ -145,7 +146,7 @@ void RichButton::enterEvent(QEvent *event)
 
 void RichButton::leaveEvent(QEvent *event)
 {
-    setStyleSheet(QStringLiteral("QWidget{background:white;}"));
+    setStyleSheet(Styles::whiteBackground());
     QWidget::leaveEvent(event);
 }
 

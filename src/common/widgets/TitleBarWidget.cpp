@@ -1,6 +1,7 @@
 #include "TitleBarWidget.h"
 
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -10,15 +11,6 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 #include <QWidgetAction>
-
-namespace {
-
-const char kWindowButtonStyle[] =
-    "QPushButton{ background-color:rgb(14,127,222); border-style: solid; padding: 5px; border-radius: 3px; "
-    "color: #ffffff;}QPushButton:hover{ background-color:rgb(181,181,181)}"
-    "QPushButton:pressed{ background-color:rgb(14, 127, 222)}";
-
-} // namespace
 
 // ---------------------------------------------------------------- ToolButton
 
@@ -85,11 +77,11 @@ QList<ToolButton *> TitleBarWidget::tabs() const
 
 void TitleBarWidget::setupUi()
 {
-    const bool english = GlobalData::instance()->language == 2;
+    const bool english = GlobalData::instance()->language == GlobalData::Language_English;
 
     m_caption = new QLabel(this);
     m_caption->setObjectName(QStringLiteral("captionLabel"));
-    m_caption->setStyleSheet(QStringLiteral("QLabel{color:white;}"));
+    m_caption->setStyleSheet(Styles::titleBarCaption());
     QFont captionFont = m_caption->font();
     captionFont.setPixelSize(14);
     captionFont.setBold(true);
@@ -127,7 +119,7 @@ void TitleBarWidget::setupUi()
         button->setFlat(true);
         button->setIcon(QIcon(picture));
         button->setToolTip(tip);
-        button->setStyleSheet(QString::fromLatin1(kWindowButtonStyle));
+        button->setStyleSheet(Styles::windowButton());
         return button;
     };
     m_minButton = makeWindowButton(QStringLiteral("minimizeButton"), QStringLiteral(":/images/main/min_main.png"),
@@ -241,8 +233,8 @@ void TitleBarWidget::setAccountName(const QString &text)
 
 void TitleBarWidget::setCurrentTab(int index)
 {
-    // The main window passes 4 when it shows the settings page from elsewhere.
-    if (index != 4)
+    // The main window passes SettingsTab when it shows the settings page from elsewhere.
+    if (index != SettingsTab)
         return;
     m_deliveryTab->setSelected(false);
     m_monitorTab->setSelected(false);

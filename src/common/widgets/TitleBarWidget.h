@@ -47,7 +47,12 @@ class TitleBarWidget : public QWidget
 public:
     TitleBarWidget(QWidget *mainWindow, QWidget *parent = nullptr);
 
+    // The tab number the main window passes to setCurrentTab.
+    enum Tab { SettingsTab = 4 };
+
     void setAccountName(const QString &text);
+    // Marks the settings tab (SettingsTab) without emitting buttonClicked;
+    // other numbers change nothing.
     void setCurrentTab(int index);
     void retranslateUi();
 

@@ -2,16 +2,11 @@
 
 #include "common/GlobalData.h"
 #include "common/VersionCompare.h"
+#include "Version.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
-
-namespace {
-
-const char kClientVersion[] = "2.5.6";
-
-} // namespace
 
 // ---------------------------------------------------------------- TreeItemDelegate
 
@@ -69,11 +64,11 @@ void TreeItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     }
 
     QTreeWidgetItem *parent = item->parent();
-    if (parent && m_tree->indexOfTopLevelItem(parent) == 1)
+    if (parent && m_tree->indexOfTopLevelItem(parent) == TreeWidget::AddressBookRow)
         return;
     if (index.column() == 0 && current == item)
         paintMarker(painter, cell);
-    if (index.column() == 1 && !parent && m_tree->indexOfTopLevelItem(item) == 4
+    if (index.column() == 1 && !parent && m_tree->indexOfTopLevelItem(item) == TreeWidget::SystemRow
         && m_tree->showsUpdateDot()) {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -129,7 +124,7 @@ TreeWidget::TreeWidget(QWidget *parent)
     : QTreeWidget(parent)
 {
     setFrameShape(QFrame::NoFrame);
-    setFixedWidth(GlobalData::instance()->language == 2 ? 300 : 180);
+    setFixedWidth(GlobalData::instance()->language == GlobalData::Language_English ? 300 : 180);
     setStyleSheet(QStringLiteral(
         "QTreeWidget{background:white;color:#000000;outline:0px;}"
         "QTreeWidget::item{margin:10px;background:white;background-clip:margin;padding:5px;}"
@@ -170,7 +165,7 @@ TreeWidget::TreeWidget(QWidget *parent)
 
 QString TreeWidget::clientVersion()
 {
-    return QString::fromLatin1(kClientVersion);
+    return QStringLiteral(NQP_CLIENT_VERSION);
 }
 
 bool TreeWidget::showsUpdateDot() const
@@ -186,31 +181,31 @@ void TreeWidget::slot_itemClicked(QTreeWidgetItem *item, int)
     }
     switch (item->type()) {
     case AddressBookType:
-        setCurrentItem(items.at(1));
+        setCurrentItem(items.at(AddressBookItem));
         item->setExpanded(!item->isExpanded());
         break;
     case SenderType:
-        setCurrentItem(items.at(2));
+        setCurrentItem(items.at(SenderItem));
         emit book_sender();
         break;
     case ReceiverType:
-        setCurrentItem(items.at(3));
+        setCurrentItem(items.at(ReceiverItem));
         emit book_receiver();
         break;
     case ImportTemplateType:
-        setCurrentItem(items.at(4));
+        setCurrentItem(items.at(ImportItem));
         emit template_import();
         break;
     case PrintTemplateType:
-        setCurrentItem(items.at(5));
+        setCurrentItem(items.at(PrintItem));
         emit template_bill_print();
         break;
     case MonthlyCardType:
-        setCurrentItem(items.at(0));
+        setCurrentItem(items.at(MonthlyItem));
         emit manager_monthly();
         break;
     case SystemType:
-        setCurrentItem(items.at(6));
+        setCurrentItem(items.at(SystemItem));
         emit changedSystem();
         break;
     default:

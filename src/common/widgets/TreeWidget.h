@@ -63,6 +63,10 @@ public:
         PrintTemplateType = 1008,
         SystemType = 1012,
     };
+    // Positions in items (creation order).
+    enum ItemIndex { MonthlyItem = 0, AddressBookItem, SenderItem, ReceiverItem, ImportItem, PrintItem, SystemItem };
+    // Rows of the top-level entries.
+    enum TopLevelRow { MonthlyCardRow = 0, AddressBookRow, ImportTemplateRow, PrintTemplateRow, SystemRow };
 
     explicit TreeWidget(QWidget *parent = nullptr);
 

@@ -15,6 +15,7 @@
 #include "SecurityStyles.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 #include "common/message_box.h"
 #include "communication/HttpCommObject.h"
 
@@ -55,12 +56,12 @@ void ComplationWidget::setupUi()
 
     m_titleLabel = new QLabel(QStringLiteral("完善个人资料"), this);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    m_titleLabel->setStyleSheet(SecurityStyles::title(18));
+    m_titleLabel->setStyleSheet(Styles::title(18));
     m_titleLabel->setGeometry(120, 102 + logo.height() + 52, 300, 30);
 
     m_explanationLabel = new QLabel(QStringLiteral("为了您的帐户安全,请先绑定手机号码"), this);
     m_explanationLabel->setObjectName(QStringLiteral("explanationLabel"));
-    m_explanationLabel->setStyleSheet(QStringLiteral("color:#a0a0a0;font-size:12px;"));
+    m_explanationLabel->setStyleSheet(Styles::smallText("#a0a0a0"));
     m_explanationLabel->setGeometry(120, m_titleLabel->y() + 42, 600, 15);
 
     m_phoneEdit = new QLineEdit(this);

@@ -9,16 +9,12 @@
 
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 #include "common/message_box.h"
 #include "communication/HttpCommObject.h"
 #include "communication/SessionEvents.h"
 
 namespace {
-
-const char *const kButtonStyle =
-    "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
-    "QPushButton:hover{background-color:#1c81db;color:white;}"
-    "QPushButton:pressed{background:white;color:#1c81db;}";
 
 QLabel *pictureLabel(QWidget *parent, const QString &picture, int w, int h)
 {
@@ -125,7 +121,7 @@ void QKXChangePwd::setupUi()
     for (QPushButton *button : {m_upgradeButton, m_skipButton}) {
         button->setFixedSize(200, 30);
         button->setAutoDefault(false);
-        button->setStyleSheet(QString::fromLatin1(kButtonStyle));
+        button->setStyleSheet(Styles::outlineButton());
     }
     box->addWidget(m_upgradeButton, 0, Qt::AlignHCenter);
     box->addSpacing(10);

@@ -16,6 +16,7 @@
 #include "SecurityStyles.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 #include "common/message_box.h"
 #include "communication/HttpCommObject.h"
 #include "communication/SessionEvents.h"
@@ -85,14 +86,14 @@ void QKXbindPhone::setupUi()
     m_titleLabel = new QLabel(QStringLiteral("手机绑定"), this);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setFixedSize(300, 30);
-    m_titleLabel->setStyleSheet(SecurityStyles::title(20));
+    m_titleLabel->setStyleSheet(Styles::title(20));
     box->addLayout(indentedRow(m_titleLabel));
     box->addSpacing(30);
 
     m_explanationLabel = new QLabel(QStringLiteral("检测到该账户下没有绑定手机号，请您绑定手机号！"), this);
     m_explanationLabel->setObjectName(QStringLiteral("explanationLabel"));
     m_explanationLabel->setFixedSize(600, 40);
-    m_explanationLabel->setStyleSheet(QStringLiteral("color:#767676;font-size:12px;"));
+    m_explanationLabel->setStyleSheet(Styles::smallText("#767676"));
     box->addLayout(indentedRow(m_explanationLabel));
     box->addSpacing(30);
 

@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "common/Styles.h"
+
 namespace {
 
 QLabel *scaledPicture(QWidget *parent, const QString &picture, int w, int h)
@@ -79,10 +81,7 @@ void QSChangePwdResult::setupUi()
     auto *button = new QPushButton(QStringLiteral("知道了"), this);
     button->setObjectName(QStringLiteral("knownButton"));
     button->setFixedSize(100, 30);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
-        "QPushButton:hover{background-color:#1c81db;color:white;}"
-        "QPushButton:pressed{background:white;color:#1c81db;}"));
+    button->setStyleSheet(Styles::outlineButton());
     connect(button, &QPushButton::clicked, this, &QWidget::close);
     box->addWidget(button, 0, Qt::AlignHCenter);
     box->addStretch();

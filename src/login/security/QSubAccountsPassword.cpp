@@ -9,6 +9,7 @@
 #include <QRegularExpressionValidator>
 #include <QToolTip>
 
+#include "common/Styles.h"
 #include "common/TitleBar.h"
 
 namespace {
@@ -112,9 +113,7 @@ void QSubAccountsPassword::setupUi()
     m_captionLabel->setObjectName(QStringLiteral("captionLabel"));
     m_passwordEdit = new QPasswordEdit(m_content);
     m_passwordEdit->setObjectName(QStringLiteral("passwordEdit"));
-    m_passwordEdit->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid #d9d9d9}")
-                                  + QString(9, QLatin1Char('\t'))
-                                  + QStringLiteral("QLineEdit:focus{border:2px solid #1c81db}"));
+    m_passwordEdit->setStyleSheet(Styles::field());
     m_passwordEdit->setMaxLength(kMaxLength);
     m_passwordEdit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("^[^\\x{4e00}-\\x{9fa5}]*$")), m_passwordEdit));

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Looks shared by the account-security dialogs of the login.
+// Looks of the account-security dialogs of the login (the looks the whole
+// program shares are in common/Styles.h).
 namespace SecurityStyles {
 
 inline QString countdownGrey()
@@ -22,10 +23,6 @@ inline QString edit()
 inline QString primaryButton()
 {
     return QStringLiteral("background-color:#1c81db;border-radius:5px;color:#ffffff;");
-}
-inline QString title(int pixels)
-{
-    return QStringLiteral("color:#1c81db;font-size:%1px").arg(pixels);
 }
 
 inline const char *backgroundPicture() { return ":/register/login/register/register.png"; }

@@ -15,6 +15,7 @@
 #include "SecurityStyles.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 #include "common/message_box.h"
 #include "communication/HttpCommObject.h"
 
@@ -54,7 +55,7 @@ void VerificationWidget::setupUi()
 
     m_titleLabel = new QLabel(QStringLiteral("NQP 安全验证"), this);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    m_titleLabel->setStyleSheet(SecurityStyles::title(20));
+    m_titleLabel->setStyleSheet(Styles::title(20));
     m_titleLabel->setGeometry(120, 102 + logo.height() + 42, 300, 30);
 
     m_explanationLabel = new QLabel(
@@ -62,7 +63,7 @@ void VerificationWidget::setupUi()
             + maskedPhone(m_phoneNumber) + QStringLiteral("发送验证短信"),
         this);
     m_explanationLabel->setObjectName(QStringLiteral("explanationLabel"));
-    m_explanationLabel->setStyleSheet(QStringLiteral("color:#767676;font-size:12px;"));
+    m_explanationLabel->setStyleSheet(Styles::smallText("#767676"));
     m_explanationLabel->setGeometry(120, m_titleLabel->y() + 45, 600, 40);
 
     m_codeEdit = new QLineEdit(this);

@@ -9,12 +9,10 @@
 #include <QToolTip>
 
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 #include "common/TitleBar.h"
 #include "database/DatabaseOperator.h"
 
-namespace {
-const char *const kHoverRule = "QPushButton:hover{ border-image: url(:/show_setting/show_setting/hover_bt.png);}";
-}
 
 ExportTip::ExportTip(QWidget *parent) : QWidget(parent)
 {
@@ -38,14 +36,14 @@ void ExportTip::showTip()
 
 void ExportTip::enterEvent(QEvent *event)
 {
-    m_label->setStyleSheet(QStringLiteral("border:1px solid blue;"));
+    m_label->setStyleSheet(Styles::helpIconFrame(true));
     showTip();
     QWidget::enterEvent(event);
 }
 
 void ExportTip::leaveEvent(QEvent *event)
 {
-    m_label->setStyleSheet(QStringLiteral("border:0px ;"));
+    m_label->setStyleSheet(Styles::helpIconFrame(false));
     QWidget::leaveEvent(event);
 }
 
@@ -85,7 +83,7 @@ void VerifyTypeDialog::setupUi()
 
     tip = new ExportTip(this);
     tip->setObjectName(QStringLiteral("exportTip"));
-    tip->setGeometry(GlobalData::instance()->language == 2 ? 275 : 215, 72, 20, 22);
+    tip->setGeometry(GlobalData::instance()->language == GlobalData::Language_English ? 275 : 215, 72, 20, 22);
     tip->setMouseTracking(true);
     tip->tipText = QStringLiteral("1.密码为母账号设置的二级密码") + QLatin1Char('\n')
                    + QStringLiteral("2.手机验证码将发送至母账号的绑定手机号");
@@ -103,7 +101,7 @@ void VerifyTypeDialog::createButtons(QLayout *outer)
     const QSize size = QPixmap(QStringLiteral(":/show_setting/show_setting/gray_bt.png")).size();
     const QString style =
         QStringLiteral("QPushButton{ border-image: url(:/show_setting/show_setting/hover_bt.png); color: white;}")
-        + QString::fromLatin1(kHoverRule);
+        + Styles::pictureButtonHover();
 
     passwordButton = new QPushButton(QStringLiteral("输入密码"), this);
     passwordButton->setObjectName(QStringLiteral("passwordButton"));

@@ -10,11 +10,10 @@
 #include <QTimer>
 
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 #include "common/TitleBar.h"
 
 namespace {
-
-const char *const kHoverRule = "QPushButton:hover{ border-image: url(:/show_setting/show_setting/hover_bt.png);}";
 
 // No CJK ideograph (U+4E00 to U+9FA5) anywhere in the text.
 QValidator *noIdeographs(QObject *parent)
@@ -132,14 +131,10 @@ void export_auth_box::createButtons(QLayout *outer)
     const QSize size = QPixmap(QStringLiteral(":/show_setting/show_setting/gray_bt.png")).size();
     m_okButton = new QPushButton(QStringLiteral("确定"), this);
     m_okButton->setObjectName(QStringLiteral("okButton"));
-    m_okButton->setStyleSheet(
-        QStringLiteral("QPushButton{ border-image: url(:/show_setting/show_setting/hover_bt.png);color:white;}")
-        + QString::fromLatin1(kHoverRule));
+    m_okButton->setStyleSheet(Styles::pictureButton(QStringLiteral(":/show_setting/show_setting/hover_bt.png")));
     m_cancelButton = new QPushButton(QStringLiteral("返回"), this);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    m_cancelButton->setStyleSheet(
-        QStringLiteral("QPushButton{ border-image: url(:/show_setting/show_setting/gray_bt.png);color:white;}")
-        + QString::fromLatin1(kHoverRule));
+    m_cancelButton->setStyleSheet(Styles::pictureButton(QStringLiteral(":/show_setting/show_setting/gray_bt.png")));
     m_okButton->setFixedSize(size);
     m_cancelButton->setFixedSize(size);
     m_okButton->setDefault(true);

@@ -1,5 +1,6 @@
 #include "MonthlyCardDialog.h"
 
+#include "common/Styles.h"
 #include "common/TitleBar.h"
 #include "common/message_box.h"
 #include "common/widgets/InputWidgets.h"
@@ -16,10 +17,6 @@
 #include <QSpacerItem>
 
 namespace {
-
-const char kButtonStyle[] =
-    "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
-    "QPushButton:hover{background-color:#1c81db;color:white;}";
 
 const char kInvalidStyle[] = ":focus{border:2px solid #e30920}";
 
@@ -143,7 +140,7 @@ MonthlyCardDialog::MonthlyCardDialog(QWidget *parent) : QDialog(parent)
     const QSize buttonSize = face.isNull() ? QSize(126, 38) : face.size();
     for (QPushButton *button : {m_cancelButton, m_okButton}) {
         button->setFixedSize(buttonSize);
-        button->setStyleSheet(QString::fromLatin1(kButtonStyle));
+        button->setStyleSheet(Styles::outlineButtonHoverOnly());
     }
     auto *buttons = new QHBoxLayout;
     buttons->addItem(new QSpacerItem(100, 25, QSizePolicy::Expanding, QSizePolicy::Minimum));

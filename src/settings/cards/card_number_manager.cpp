@@ -6,6 +6,7 @@
 
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 #include "common/message_box.h"
 #include "communication/HttpCommObject.h"
 #include "communication/MainWindowCalls.h"
@@ -30,18 +31,11 @@ const char kDefaultPath[] = "/kx_nqp_sysbar/tiOrderMonthlyPayCard/f20";
 const char kDeletePath[] = "/kx_nqp_sysbar/tiOrderMonthlyPayCard/f40";
 const char kHsrPath[] = "/kx_nqp_deliver/tcOrderExpressType/f30";
 
-const char kAddButtonStyle[] =
-    "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px;"
-    "padding:0px 12px;}"
-    "QPushButton:hover{background-color:#1c81db;color:white;}"
-    "QPushButton:disabled{background:white;color:#b0b0b0;border:1px solid #d9d9d9;}";
-
-const char kDeleteButtonStyle[] =
-    "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px;"
-    "padding:0px 12px;}"
-    "QPushButton:hover{background-color:#1c81db;color:white;}"
-    "QPushButton:checked{background:#1c81db;color:white;border:none;}"
-    "QPushButton:disabled{background:white;color:#b0b0b0;border:1px solid #d9d9d9;}";
+// The outline buttons of the page: wider padding, grey while disabled; the
+// delete switch is filled while checked.
+const char kButtonPadding[] = "QPushButton{padding:0px 12px;}";
+const char kButtonChecked[] = "QPushButton:checked{background:#1c81db;color:white;border:none;}";
+const char kButtonDisabled[] = "QPushButton:disabled{background:white;color:#b0b0b0;border:1px solid #d9d9d9;}";
 
 const char kScrollStyle[] =
     "QScrollArea{background:white;border:none;}"
@@ -127,11 +121,13 @@ void card_number_manager::build()
 
     m_addButton = new QPushButton(tr("新增月结卡号"), m_content);
     m_addButton->setObjectName(QStringLiteral("addButton"));
-    m_addButton->setStyleSheet(QString::fromLatin1(kAddButtonStyle));
+    m_addButton->setStyleSheet(Styles::outlineButtonHoverOnly() + QLatin1String(kButtonPadding)
+                                + QLatin1String(kButtonDisabled));
     m_addButton->setMinimumSize(90, 32);
     m_deleteButton = new QPushButton(tr("删除"), m_content);
     m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
-    m_deleteButton->setStyleSheet(QString::fromLatin1(kDeleteButtonStyle));
+    m_deleteButton->setStyleSheet(Styles::outlineButtonHoverOnly() + QLatin1String(kButtonPadding)
+                                   + QLatin1String(kButtonChecked) + QLatin1String(kButtonDisabled));
     m_deleteButton->setMinimumSize(90, 32);
     m_deleteButton->setCheckable(true);
     m_deleteButton->setChecked(false);
@@ -177,7 +173,7 @@ void card_number_manager::build()
     m_emptyPicture->setFixedSize(empty.isNull() ? QSize(206, 192) : empty.size());
     m_emptyText = new QLabel(tr("暂未绑定月结卡号"), m_content);
     m_emptyText->setObjectName(QStringLiteral("emptyText"));
-    m_emptyText->setFixedSize(global->language == 2 ? QSize(620, 50) : QSize(400, 50));
+    m_emptyText->setFixedSize(global->language == GlobalData::Language_English ? QSize(620, 50) : QSize(400, 50));
     m_emptyText->setAlignment(Qt::AlignCenter);
     QFont font(QStringLiteral("黑体"));
     font.setPointSize(15);
