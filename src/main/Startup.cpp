@@ -37,7 +37,7 @@ int runClient(int argc, char *argv[])
         JsonConfig::instance()->load(AppPaths::appDir() + QStringLiteral("/config.json"));
         QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
         QCoreApplication::addLibraryPath(QStringLiteral("./plugins"));
-        auto *baseTranslator = new QTranslator;
+        auto *baseTranslator = new QTranslator(&app);
         if (baseTranslator->load(QStringLiteral("./widgets_zh_cn.qm")))
             QCoreApplication::installTranslator(baseTranslator);
 

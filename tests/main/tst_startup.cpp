@@ -25,8 +25,9 @@ int countOf(const QString &path, const QString &needle)
 }
 
 // The child side of the crash test: log into the working folder, install the
-// crash handler as the program does, and crash.
-[[noreturn]] void crashChild(const char *folder)
+// crash handler as the program does, and crash with a real invalid write (the
+// undefined-behaviour checker of a sanitizer build must let it through).
+[[noreturn]] __attribute__((no_sanitize("undefined"))) void crashChild(const char *folder)
 {
     if (chdir(folder) != 0)
         _exit(3);

@@ -30,7 +30,9 @@ bool recordingCallback(const char *folder, const char *id, void *context, bool s
 
 // "segv" and "abort" crash as such; "lock-held" crashes while holding the
 // lock the callback needs, as a crash inside the log writer would.
-[[noreturn]] void crashChild(const char *folder, const char *mode)
+// A real invalid write: the undefined-behaviour checker of a sanitizer build
+// must let it through to the signal handler.
+[[noreturn]] __attribute__((no_sanitize("undefined"))) void crashChild(const char *folder, const char *mode)
 {
     CrashHandler handler(QString::fromLocal8Bit(folder), recordingCallback, &g_callbackContext);
     if (qstrcmp(mode, "abort") == 0)
