@@ -1,3 +1,4 @@
+#include "ReplyVariants.h"
 #include "TestSupport.h"
 #include "support/MainFixtures.h"
 
@@ -234,6 +235,41 @@ private slots:
         QCOMPARE(storedReferenceData(), before);
         QVERIFY(DialogAnswers::shownBoxes().isEmpty());
         QVERIFY(m_hookCalls.isEmpty());
+    }
+
+    // Every reply variant carries a usable payload for each handler: only an
+    // accepted reply changes what is stored.
+    void onlyAcceptedRepliesChangeStoredData_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("kind");
+        const QVector<QPair<QString, QJsonValue>> payloads{
+            {"business types", QJsonArray{businessType(9, "新类型", 0)}},
+            {"warm zones", QJsonArray{"新温区-3-5"}},
+            {"monthly cards", QJsonObject{{"lists", QJsonArray{card("13", "7553", 1)}}}},
+            {"rail rights", QJsonArray{QJsonObject{{"customerCode", "7559"}, {"deliverNetCode", "n"}}}},
+            {"rail flows", QJsonArray{flow("9", "杭州市")}},
+            {"countries", QJsonObject{{"datas", QJsonArray{QJsonObject{{"name", "日本"}, {"nameShort", "JP"}}}}}},
+            {"currencies", QJsonArray{QJsonObject{{"currencyName", "日元"}, {"currency", "JPY"}}}},
+        };
+        for (const auto &payload : payloads)
+            for (const ReplyVariant &v : replyVariants())
+                QTest::newRow(qPrintable(payload.first + ", " + v.name))
+                    << payload.first << replyVariantWithObj(v.body, payload.second) << int(v.kind);
+    }
+    void onlyAcceptedRepliesChangeStoredData()
+    {
+        QFETCH(QString, handler);
+        QFETCH(QByteArray, body);
+        QFETCH(int, kind);
+        storeGoodReferenceData();
+        const QStringList before = storedReferenceData();
+        runHandler(handler, body);
+        if (kind == GatewayReply::Accepted)
+            QVERIFY2(storedReferenceData() != before, qPrintable(handler));
+        else
+            QCOMPARE(storedReferenceData(), before);
     }
 
     // Lists that mix usable and unusable elements store only the usable ones.

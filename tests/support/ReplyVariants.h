@@ -7,6 +7,9 @@
 // "complete" (bool: all four keys present).
 
 #include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QTest>
 
 #include "communication/GatewayReply.h"
@@ -66,4 +69,17 @@ inline void addReplyVariantRows()
     QTest::addColumn<bool>("complete");
     for (const ReplyVariant &v : replyVariants())
         QTest::newRow(v.name) << QByteArray(v.body) << int(v.kind) << v.complete;
+}
+
+// The variant's body with "obj" set to the given payload, when the body is a
+// JSON object; any other body as it is. A reader that takes the payload of a
+// variant other than an accepted one lets a bad reply change local data.
+inline QByteArray replyVariantWithObj(const QByteArray &body, const QJsonValue &obj)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (!doc.isObject())
+        return body;
+    QJsonObject object = doc.object();
+    object.insert(QStringLiteral("obj"), obj);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
