@@ -5,8 +5,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QIODevice>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QJsonValue>
 #include <QNetworkInterface>
 
@@ -116,19 +114,4 @@ QString jsonNumberOrText(const QJsonValue &value)
         return QString::number(d, 'g', 15);
     }
     return QString();
-}
-
-bool parseJsonObject(const QByteArray &body, QJsonObject *out)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    *out = document.object();
-    return true;
-}
-
-bool isSuccessReply(const QJsonObject &reply)
-{
-    return reply.value(QStringLiteral("success")).toBool(false);
 }

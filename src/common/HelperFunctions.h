@@ -1,6 +1,5 @@
 #pragma once
 
-class QJsonObject;
 class QJsonValue;
 
 #include <QByteArray>
@@ -65,8 +64,3 @@ QString removeControlChars(const QString &text);
 // numbers without a fraction, other numbers with up to 15 digits; anything
 // else is empty.
 QString jsonNumberOrText(const QJsonValue &value);
-
-// The body of a gateway reply as a JSON object; false for anything else.
-bool parseJsonObject(const QByteArray &body, QJsonObject *out);
-// Whether a gateway reply says "success": true.
-bool isSuccessReply(const QJsonObject &reply);

@@ -35,14 +35,19 @@ QNetworkRequest HttpCommObject::buildRequest(const QString &url) const
     return request;
 }
 
-void HttpCommObject::startGuard(QNetworkReply *reply)
+namespace {
+const char kKindProperty[] = "nqpRequestKind";
+} // namespace
+
+void HttpCommObject::startGuard(QNetworkReply *reply, int kind)
 {
+    reply->setProperty(kKindProperty, kind);
     m_currentReply = reply;
     m_timer->start(m_timeoutMs);
 }
 
 bool HttpCommObject::sendRequest(const QString &url, const QByteArray &body, bool isPost,
-                                 bool showLoading)
+                                 bool showLoading, int kind)
 {
     if (url.isEmpty())
         return false;
@@ -53,7 +58,7 @@ bool HttpCommObject::sendRequest(const QString &url, const QByteArray &body, boo
     const QNetworkRequest request = buildRequest(url);
     QNetworkReply *reply = isPost ? m_manager->post(request, body) : m_manager->get(request);
     connect(reply, &QNetworkReply::errorOccurred, this, &HttpCommObject::slotError);
-    startGuard(reply);
+    startGuard(reply, kind);
     return true;
 }
 
@@ -66,22 +71,31 @@ void HttpCommObject::slot_replyFinished(QNetworkReply *reply)
         m_currentReply = nullptr;
     }
     const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray(); // closed once aborted
+    const int kind = reply->property(kKindProperty).toInt();
+    // Released whatever a receiver does (it may delete this object).
+    reply->deleteLater();
+    const QPointer<HttpCommObject> alive(this);
+    QString failure;
     if (reply->error() != QNetworkReply::NoError) {
         if (NetworkSecurity::isSessionInvalidBody(body)) {
             SessionEvents::instance()->reportSessionInvalid();
-            reply->deleteLater();
             return;
         }
-        emit netWorkError(NetworkSecurity::replyErrorText(reply));
+        failure = NetworkSecurity::replyErrorText(reply);
     } else if (!m_deliverMalformed && !NetworkSecurity::isJsonBody(body)) {
         // An empty or malformed body is no answer the caller could use.
         CLIENT_LOG("错误", "窗口主体",
                    QStringLiteral("响应数据无效：") + ClientLog::loggableUrl(reply->url()));
-        emit netWorkError(QStringLiteral("服务器返回的数据无效"));
+        failure = QStringLiteral("服务器返回的数据无效");
     } else {
         emit finishedNetWork(body);
+        if (alive)
+            emit replyReceived(kind, body);
+        return;
     }
-    reply->deleteLater();
+    emit netWorkError(failure);
+    if (alive)
+        emit requestFailed(kind, failure);
 }
 
 void HttpCommObject::slotError(QNetworkReply::NetworkError)
@@ -189,7 +203,7 @@ int HttpCommObject::sendRequestSync(const QString &url, const QByteArray &body, 
     return Done;
 }
 
-void HttpCommObject::get(const QString &url, const QString &token)
+void HttpCommObject::get(const QString &url, const QString &token, int kind)
 {
     if (url.isEmpty() || !m_manager)
         return;
@@ -199,11 +213,11 @@ void HttpCommObject::get(const QString &url, const QString &token)
     request.setSslConfiguration(NetworkSecurity::sslConfiguration());
     NetworkSecurity::applySessionHeaders(request, token.toLatin1(), true);
     QNetworkReply *reply = m_manager->get(request);
-    startGuard(reply);
+    startGuard(reply, kind);
 }
 
 bool HttpCommObject::post(const QString &url, const QByteArray &body, const QString &token,
-                          bool withGrayFlag)
+                          bool withGrayFlag, int kind)
 {
     if (url.isEmpty() || !m_manager)
         return false;
@@ -214,6 +228,6 @@ bool HttpCommObject::post(const QString &url, const QByteArray &body, const QStr
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     NetworkSecurity::applySessionHeaders(request, token.toUtf8(), withGrayFlag);
     QNetworkReply *reply = m_manager->post(request, body);
-    startGuard(reply);
+    startGuard(reply, kind);
     return true;
 }

@@ -29,8 +29,11 @@ public:
 
     // Asynchronous request; the reply arrives as finishedNetWork() or
     // netWorkError(). False only for an empty URL. Without isPost the body is
-    // not sent (GET).
-    bool sendRequest(const QString &url, const QByteArray &body, bool isPost, bool showLoading);
+    // not sent (GET). `kind` is the caller's request kind: it comes back with
+    // the reply (replyReceived / requestFailed), so a late reply of an earlier
+    // request is never read as the reply of a later one.
+    bool sendRequest(const QString &url, const QByteArray &body, bool isPost, bool showLoading,
+                     int kind = 0);
 
     // Blocking request: spins a local event loop until the reply is in or the
     // time-out has passed. 0 failure, time-out, empty URL or a request of this
@@ -41,8 +44,9 @@ public:
     QByteArray replyData() const { return m_lastReply; }
 
     // GET / POST with an explicit token (login and account steps).
-    void get(const QString &url, const QString &token);
-    bool post(const QString &url, const QByteArray &body, const QString &token, bool withGrayFlag);
+    void get(const QString &url, const QString &token, int kind = 0);
+    bool post(const QString &url, const QByteArray &body, const QString &token, bool withGrayFlag,
+              int kind = 0);
 
     // Time-out of each request (tests shorten it).
     void setTimeout(int ms) { m_timeoutMs = ms; }
@@ -60,6 +64,10 @@ public:
 signals:
     void netWorkError(const QString &text);
     void finishedNetWork(const QByteArray &body);
+    // The same two outcomes with the kind the request was sent with; each
+    // reply emits its kind signal right after the plain one.
+    void requestFailed(int kind, const QString &text);
+    void replyReceived(int kind, const QByteArray &body);
 
 public slots:
     void slot_replyFinished(QNetworkReply *reply);
@@ -68,7 +76,7 @@ public slots:
 
 private:
     QNetworkRequest buildRequest(const QString &url) const;
-    void startGuard(QNetworkReply *reply);
+    void startGuard(QNetworkReply *reply, int kind);
 
     QTimer *m_timer;
     QEventLoop m_loop;

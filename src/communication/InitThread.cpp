@@ -3,43 +3,60 @@
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 
+namespace {
+
+struct TaskPath
+{
+    InitThread::InitThread_Task task;
+    const char *path;
+};
+
+const TaskPath kTaskPaths[] = {
+    {InitThread::Task_BusinessTypes, "/kx_nqp_deliver/tcOrderExpressType/f00"},
+    {InitThread::Task_ExtraCards, "/kx_nqp_deliver/sendOrderWaybill/f62"},
+    {InitThread::Task_CommitErrorTY, "/kx_nqp_deliver/sendOrderWaybill/f51/TY"},
+    {InitThread::Task_ImportErrorTY, "/kx_nqp_deliver/sendOrderWaybill/f52/TY"},
+    {InitThread::Task_ImportTemplates, "/kx_nqp_sysbar/tiOrderModelChange/f02"},
+    {InitThread::Task_MonthlyCards, "/kx_nqp_sysbar/tiOrderMonthlyPayCard/f00/1/50"},
+    {InitThread::Task_AddressBook, "/kx_nqp_sysbar/tiUserAddress/f62"},
+    {InitThread::Task_PrintTemplates, "/kx_nqp_sysbar/tiOrderDefaultSetting/f30"},
+    {InitThread::Task_HsrAuthorizations, "/kx_nqp_deliver/tcOrderExpressType/f30"},
+    {InitThread::Task_HsrDeadlines, "/kx_nqp_deliver/tcOrderExpressType/f20"},
+    {InitThread::Task_BusinessConfig, "/kx_nqp_toolbox/toolBoxService/f21"},
+    {InitThread::Task_Departments, "/kx_nqp_authority/dept/f00"},
+    {InitThread::Task_AddressF70, "/kx_nqp_sysbar/tiUserAddress/f70"},
+    {InitThread::Task_WarmZones, "/kx_nqp_deliver/sendOrderWaybill/f150"},
+    {InitThread::Task_Countries, "/kx_nqp_sysbar/tcCountry/f00/1/1000"},
+    {InitThread::Task_Currencies, "/kx_nqp_deliver/tcOrderExpressType/f50"},
+    {InitThread::Task_CommitErrorOUT, "/kx_nqp_deliver/sendOrderWaybill/f51/OUT"},
+    {InitThread::Task_ImportErrorOUT, "/kx_nqp_deliver/sendOrderWaybill/f52/OUT"},
+    {InitThread::Task_CloudTemplates, "/kx_nqp_sysbar/tiOrderDefaultSetting/f50"},
+    {InitThread::Task_DefaultOrderSettings, "/kx_nqp_deliver/sendOrderWaybill/f71"},
+};
+
+} // namespace
+
 InitThread::InitThread(QObject *parent) : RequestQueueThread(parent)
 {
     qRegisterMetaType<InitThread::InitThread_Task>("InitThread::InitThread_Task");
-    m_tasks = {
-        {QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f00"), Task_BusinessTypes},
-        {QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f62"), Task_ExtraCards},
-        {QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f51/TY"), Task_CommitErrorTY},
-        {QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f52/TY"), Task_ImportErrorTY},
-        {QStringLiteral("/kx_nqp_sysbar/tiOrderModelChange/f02"), Task_ImportTemplates},
-        {QStringLiteral("/kx_nqp_sysbar/tiOrderMonthlyPayCard/f00/1/50"), Task_MonthlyCards},
-        {QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f62"), Task_AddressBook},
-        {QStringLiteral("/kx_nqp_sysbar/tiOrderDefaultSetting/f30"), Task_PrintTemplates},
-        {QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f30"), Task_HsrAuthorizations},
-        {QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f20"), Task_HsrDeadlines},
-        {QStringLiteral("/kx_nqp_toolbox/toolBoxService/f21"), Task_BusinessConfig},
-        {QStringLiteral("/kx_nqp_authority/dept/f00"), Task_Departments},
-        {QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f70"), Task_AddressF70},
-        {QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f150"), Task_WarmZones},
-        {QStringLiteral("/kx_nqp_sysbar/tcCountry/f00/1/1000"), Task_Countries},
-        {QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f50"), Task_Currencies},
-        {QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f51/OUT"), Task_CommitErrorOUT},
-        {QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f52/OUT"), Task_ImportErrorOUT},
-        {QStringLiteral("/kx_nqp_sysbar/tiOrderDefaultSetting/f50"), Task_CloudTemplates},
-        {QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f71"), Task_DefaultOrderSettings},
-    };
 }
 
 InitThread::~InitThread() = default;
 
-InitThread::InitThread_Task InitThread::taskForPath(const QString &path) const
+InitThread::InitThread_Task InitThread::taskForPath(const QString &path)
 {
-    return m_tasks.value(path, Task_None);
+    for (const TaskPath &row : kTaskPaths)
+        if (path == QLatin1String(row.path))
+            return row.task;
+    return Task_None;
 }
 
-QString InitThread::pathForTask(InitThread_Task task) const
+QString InitThread::pathForTask(InitThread_Task task)
 {
-    return task == Task_None ? QString() : m_tasks.key(task);
+    for (const TaskPath &row : kTaskPaths)
+        if (row.task == task)
+            return QString::fromLatin1(row.path);
+    return QString();
 }
 
 void InitThread::handleReply(const QueuedReply &reply)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QHash>
-
 #include "RequestQueueThread.h"
 
 // Runs the start-up downloads of the main window and reports every successful
@@ -38,10 +36,11 @@ public:
     explicit InitThread(QObject *parent = nullptr);
     ~InitThread() override;
 
-    // The task of a path below the gateway base URL (Task_None when unknown).
-    InitThread_Task taskForPath(const QString &path) const;
-    // The path of a task ("" for Task_None and unused numbers).
-    QString pathForTask(InitThread_Task task) const;
+    // The one table of start-up paths: the task of a path below the gateway
+    // base URL (Task_None when unknown), and the path of a task ("" for
+    // Task_None and unused numbers).
+    static InitThread_Task taskForPath(const QString &path);
+    static QString pathForTask(InitThread_Task task);
 
 signals:
     void netWorkError(const QString &text);
@@ -49,8 +48,5 @@ signals:
 
 protected:
     void handleReply(const QueuedReply &reply) override;
-
-private:
-    QHash<QString, InitThread_Task> m_tasks;
 };
 Q_DECLARE_METATYPE(InitThread::InitThread_Task)

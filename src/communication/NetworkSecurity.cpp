@@ -1,5 +1,7 @@
 #include "NetworkSecurity.h"
 
+#include "GatewayReply.h"
+
 #include <QNetworkReply>
 
 #include <QDir>
@@ -135,10 +137,7 @@ bool isJsonBody(const QByteArray &body)
 
 bool isSessionInvalidBody(const QByteArray &body)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
-    return !doc.isNull()
-           && doc.object().value(QStringLiteral("errorCode")).toString()
-                  == QLatin1String(kSessionInvalidCode);
+    return GatewayReply::read(body).errorCode == QLatin1String(kSessionInvalidCode);
 }
 
 } // namespace NetworkSecurity

@@ -2,7 +2,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 
 #include "LoginConfig.h"
 #include "common/GlobalData.h"
@@ -24,43 +23,18 @@ QByteArray buildLoginRequestBody(const LoginRequest &request)
     return QJsonDocument(body).toJson(QJsonDocument::Indented);
 }
 
-EnvelopeCheck checkReplyEnvelope(const QByteArray &body, QJsonObject *out, QString *parseError)
+LoginReplyUse loginReplyUse(const GatewayReply &reply)
 {
-    if (body.isEmpty())
-        return EnvelopeCheck::Empty;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || doc.isNull()) {
-        if (parseError)
-            *parseError = error.errorString();
-        return EnvelopeCheck::NotJson;
+    switch (reply.kind) {
+    case GatewayReply::Empty:
+        return LoginReplyUse::Ignore;
+    case GatewayReply::Malformed:
+        return LoginReplyUse::ServerError;
+    case GatewayReply::Accepted:
+    case GatewayReply::Refused:
+        break;
     }
-    const QJsonObject obj = doc.object();
-    for (const char *key : {"success", "errorCode", "errorMessage", "obj"})
-        if (!obj.contains(QLatin1String(key)))
-            return EnvelopeCheck::Incomplete;
-    // A "success" of another type would read as a refusal, and a refusal
-    // without a text would put up an empty box.
-    const QJsonValue success = obj.value(QLatin1String("success"));
-    if (!success.isBool())
-        return EnvelopeCheck::Malformed;
-    if (!success.toBool() && !obj.value(QLatin1String("errorMessage")).isString())
-        return EnvelopeCheck::Malformed;
-    if (out)
-        *out = obj;
-    return EnvelopeCheck::Valid;
-}
-
-QString replyText(const QJsonObject &obj, const QString &key)
-{
-    const QJsonValue v = obj.value(key);
-    return v.isString() ? v.toString() : QString();
-}
-
-int replyNumber(const QJsonObject &obj, const QString &key, int defaultValue)
-{
-    const QJsonValue v = obj.value(key);
-    return v.isDouble() ? v.toInt() : defaultValue;
+    return reply.complete ? LoginReplyUse::Use : LoginReplyUse::ServerError;
 }
 
 LoginChannels LoginChannels::fromReply(const QJsonObject &obj)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVector>
 
+#include "communication/GatewayReply.h"
 #include "database/UserInfo.h"
 
 // The eleven texts of the login request, kept by the login dialog between
@@ -28,19 +29,11 @@ struct LoginRequest
 // The login body: every field plus "version", all strings, as indented JSON.
 QByteArray buildLoginRequestBody(const LoginRequest &request);
 
-// The reply envelope {"success","errorCode","errorMessage","obj"}.
-enum class EnvelopeCheck {
-    Valid,      // all four keys present and readable; *out holds the object
-    Empty,      // empty body: ignored silently
-    NotJson,    // *parseError holds the parser's text
-    Incomplete, // a key is missing
-    Malformed   // "success" is no boolean, or a refusal's "errorMessage" is no text
-};
-EnvelopeCheck checkReplyEnvelope(const QByteArray &body, QJsonObject *out, QString *parseError);
-
-// Readers of reply values: a value of another JSON type gives the default.
-QString replyText(const QJsonObject &obj, const QString &key);
-int replyNumber(const QJsonObject &obj, const QString &key, int defaultValue = 0);
+// What the login dialog does with a reply body: use an accepted or refused
+// reply that carries all four keys, ignore an empty body, and show the
+// server-data error for anything else.
+enum class LoginReplyUse { Use, Ignore, ServerError };
+LoginReplyUse loginReplyUse(const GatewayReply &reply);
 
 // The channel lists of the login reply (title -> icon).
 struct LoginChannels

@@ -71,7 +71,9 @@ LoginWidget::LoginWidget(DatabaseOperator *database, QWidget *parent)
     m_linkRequester = new HttpCommObject(this);
     m_versionRequester = new HttpCommObject(this);
     m_captchaRequester = new HttpCommObject(this);
-    connect(m_loginRequester, &HttpCommObject::finishedNetWork, this, &LoginWidget::OnFinishedRequest);
+    // The login requester carries both the login and the password change: each
+    // reply comes back with the kind it was sent with.
+    connect(m_loginRequester, &HttpCommObject::replyReceived, this, &LoginWidget::OnFinishedRequest);
     connect(m_versionRequester, &HttpCommObject::finishedNetWork, this, &LoginWidget::replyVersion);
     connect(m_linkRequester, &HttpCommObject::finishedNetWork, this,
             [this](const QByteArray &body) { replyFrom(m_linkRequester, body); });
@@ -435,15 +437,16 @@ void LoginWidget::OnLoginClicked()
     const QByteArray body = buildLoginRequestBody(m_request);
     replyKind = 0;
     loginButton->setEnabled(false);
-    m_loginRequester->post(m_host + QStringLiteral("/user/auth/login"), body, QString(), false);
+    m_loginRequester->post(m_host + QStringLiteral("/user/auth/login"), body, QString(), false,
+                           replyKind);
     loginButton->setText(tr("正在登录..."));
 }
 
-void LoginWidget::OnFinishedRequest(const QByteArray &body)
+void LoginWidget::OnFinishedRequest(int kind, const QByteArray &body)
 {
-    if (replyKind == 0)
+    if (kind == 0)
         handleLoginReply(body);
-    else if (replyKind == 1)
+    else if (kind == 1)
         passwordChangeReply(body);
 }
 
@@ -466,20 +469,17 @@ void LoginWidget::showError(const QString &text)
     message_box::information(this, tr("错误"), text, tr("确定"));
 }
 
-bool LoginWidget::parseReply(const QByteArray &body, QJsonObject &reply)
+bool LoginWidget::parseReply(const QByteArray &body, GatewayReply &reply)
 {
-    QString parseError;
-    switch (checkReplyEnvelope(body, &reply, &parseError)) {
-    case EnvelopeCheck::Valid:
+    reply = GatewayReply::read(body);
+    switch (loginReplyUse(reply)) {
+    case LoginReplyUse::Use:
         return true;
-    case EnvelopeCheck::Empty:
+    case LoginReplyUse::Ignore:
         return false;
-    case EnvelopeCheck::NotJson:
-        CLIENT_LOG("错误", kModule, QStringLiteral("[响应] 请求系统版本失败，错误: ") + parseError);
-        showError(tr("服务器数据异常。"));
-        return false;
-    case EnvelopeCheck::Incomplete:
-    case EnvelopeCheck::Malformed:
+    case LoginReplyUse::ServerError:
+        if (!reply.parseError.isEmpty())
+            CLIENT_LOG("错误", kModule, QStringLiteral("[响应] 请求系统版本失败，错误: ") + reply.parseError);
         showError(tr("服务器数据异常。"));
         return false;
     }
@@ -492,17 +492,17 @@ bool LoginWidget::parseReply(const QByteArray &body, QJsonObject &reply)
 void LoginWidget::handleLoginReply(const QByteArray &body)
 {
     resetLoginButton();
-    QJsonObject reply;
+    GatewayReply reply;
     if (!parseReply(body, reply)) {
         loginInProgress = false;
         return;
     }
-    if (reply.value(QStringLiteral("success")) != QJsonValue(true)) {
+    if (!reply.accepted()) {
         loginInProgress = false;
         handleRefusal(reply);
         return;
     }
-    const QJsonObject obj = reply.value(QStringLiteral("obj")).toObject();
+    const QJsonObject obj = reply.objObject();
     const int accountType = replyNumber(obj, QStringLiteral("accountType"));
     const QString account = userCombo->currentText();
 
@@ -557,11 +557,11 @@ void LoginWidget::runPhoneBinding()
     GlobalData::instance()->setPhoneNumber(GlobalData::instance()->boundPhone());
 }
 
-void LoginWidget::handleRefusal(const QJsonObject &reply)
+void LoginWidget::handleRefusal(const GatewayReply &reply)
 {
-    const QString code = reply.value(QStringLiteral("errorCode")).toString();
-    const QString message = reply.value(QStringLiteral("errorMessage")).toString();
-    const QJsonObject obj = reply.value(QStringLiteral("obj")).toObject();
+    const QString code = reply.errorCode;
+    const QString message = reply.errorMessage;
+    const QJsonObject obj = reply.objObject();
     const QString wrongPassword = tr("用户名或密码错误");
 
     if (code == QLatin1String("A0001")) {
@@ -624,19 +624,20 @@ void LoginWidget::subChangePassword(const QString &newPassword)
                            {QStringLiteral("password"), stringMd5Hex(passwordEdit->text())},
                            {QStringLiteral("newPassword"), stringMd5Hex(newPassword)}};
     m_loginRequester->post(m_host + QStringLiteral("/kx_nqp_authority/login/f80"),
-                           QJsonDocument(body).toJson(QJsonDocument::Indented), m_token, true);
+                           QJsonDocument(body).toJson(QJsonDocument::Indented), m_token, true,
+                           replyKind);
     m_token.clear();
 }
 
 void LoginWidget::passwordChangeReply(const QByteArray &body)
 {
-    QJsonObject reply;
+    GatewayReply reply;
     if (parseReply(body, reply)) {
-        if (reply.value(QStringLiteral("success")) == QJsonValue(true)) {
+        if (reply.accepted()) {
             message_box::information(this, tr("提示"), tr("密码修改成功，请用新密码重新登录"), tr("确定"));
             passwordEdit->clear();
         } else {
-            showError(reply.value(QStringLiteral("errorMessage")).toString());
+            showError(reply.errorMessage);
         }
     }
     replyKind = 0;
@@ -680,14 +681,14 @@ void LoginWidget::checkVersion()
 void LoginWidget::replyVersion(const QByteArray &body)
 {
     loginInProgress = false;
-    QJsonObject reply;
+    GatewayReply reply;
     if (!parseReply(body, reply))
         return;
-    if (reply.value(QStringLiteral("success")) != QJsonValue(true)) {
-        showError(reply.value(QStringLiteral("errorMessage")).toString());
+    if (!reply.accepted()) {
+        showError(reply.errorMessage);
         return;
     }
-    const UpdateDecision decision = decideUpdate(reply.value(QStringLiteral("obj")).toObject(),
+    const UpdateDecision decision = decideUpdate(reply.objObject(),
                                                  QLatin1String(LoginConfig::clientVersion()));
     if (decision.kind == UpdateDecision::Invalid) {
         showError(tr("服务器数据异常。"));
@@ -757,14 +758,14 @@ void LoginWidget::replyOther(const QByteArray &body)
 
 void LoginWidget::replyFrom(QObject *requester, const QByteArray &body)
 {
-    QJsonObject reply;
+    GatewayReply reply;
     if (!parseReply(body, reply))
         return;
-    if (reply.value(QStringLiteral("success")) != QJsonValue(true)) {
-        showError(reply.value(QStringLiteral("errorMessage")).toString());
+    if (!reply.accepted()) {
+        showError(reply.errorMessage);
         return;
     }
-    const QString obj = reply.value(QStringLiteral("obj")).toString();
+    const QString obj = reply.obj.toString();
     if (requester == m_linkRequester) {
         const QUrl link(obj);
         if (link.scheme() == QLatin1String("http") || link.scheme() == QLatin1String("https"))

@@ -67,7 +67,7 @@ public:
 
     void showError(const QString &text);
     // Checks the reply envelope; false after reporting a malformed reply.
-    bool parseReply(const QByteArray &body, QJsonObject &reply);
+    bool parseReply(const QByteArray &body, GatewayReply &reply);
     void showCaptcha(const QByteArray &base64Jpg);
 
     void handleLoginReply(const QByteArray &body);
@@ -84,7 +84,7 @@ public:
     void setRequestTimeout(int ms);
 
     LoginDialogHooks hooks;
-    int replyKind = 0; // 0 login reply awaited, 1 password-change reply
+    int replyKind = 0; // kind of the last login-requester request: 0 login, 1 password change
 
     BaseComboBox *userCombo = nullptr;
     QLineEdit *passwordEdit = nullptr;
@@ -105,7 +105,7 @@ public slots:
     void OnFreeRegisterClicked();
     void OnSettingsClicked();
     void OnUserChanged();
-    void OnFinishedRequest(const QByteArray &body);
+    void OnFinishedRequest(int kind, const QByteArray &body);
     void OnNetWorkError(const QString &text);
     void replyVersion(const QByteArray &body);
     void replyOther(const QByteArray &body);
@@ -127,7 +127,7 @@ private:
     void initPictures();
     void showPicture(int index);
     void collectMachineInfo();
-    void handleRefusal(const QJsonObject &reply);
+    void handleRefusal(const GatewayReply &reply);
     void resetLoginButton();
     void openProvision(const QString &path);
     void replyFrom(QObject *requester, const QByteArray &body);

@@ -4,6 +4,7 @@
 #include "common/GlobalData.h"
 #include "common/JsonConfig.h"
 #include "common/PrintTemplateItem.h"
+#include "communication/GatewayReply.h"
 #include "database/DatabaseOperator.h"
 
 #include <QJsonArray>
@@ -128,15 +129,14 @@ bool request(DatabaseOperator *db, QStringList &urls, QList<QByteArray> &bodies)
 
 void handleReply(DatabaseOperator *db, const QByteArray &body)
 {
-    const QJsonObject reply = QJsonDocument::fromJson(body).object();
-    if (!reply.value(QStringLiteral("success")).toBool(false)) {
-        CLIENT_LOG("运行", "窗口主体",
-                   QStringLiteral("云打印面单数据:") + text(reply, "errorMessage"));
+    const GatewayReply reply = GatewayReply::read(body);
+    if (!reply.accepted()) {
+        CLIENT_LOG("运行", "窗口主体", QStringLiteral("云打印面单数据:") + reply.errorMessage);
         return;
     }
     const bool entitled =
         GlobalData::instance()->printTemplateKeys.contains(QLatin1String(kMotherBill01));
-    const QJsonArray templates = reply.value(QStringLiteral("obj")).toArray();
+    const QJsonArray templates = reply.obj.toArray();
     for (const QJsonValue &value : templates) {
         const QJsonObject object = value.toObject();
         const QString key = text(object, "templetNo");

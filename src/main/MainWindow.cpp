@@ -60,7 +60,7 @@ MainWindow::MainWindow(DatabaseOperator *db, QWidget *parent) : QWidget(parent),
     m_purgeTimer->start(kPurgeIntervalMs);
 
     m_request = new HttpCommObject(this);
-    connect(m_request, &HttpCommObject::finishedNetWork, this, &MainWindow::slot_networkFinished);
+    connect(m_request, &HttpCommObject::replyReceived, this, &MainWindow::slot_networkFinished);
     connect(m_request, &HttpCommObject::netWorkError, this, &MainWindow::slot_networkError);
 
     m_initThread = new InitThread(this);
@@ -195,7 +195,7 @@ void MainWindow::slot_initThreadFinished(const QByteArray &body, InitThread::Ini
     // session and must not reach the next session's data or user file.
     if (GlobalData::instance()->mainWindow != this)
         return;
-    const QJsonObject reply = QJsonDocument::fromJson(body).object();
+    const GatewayReply reply = GatewayReply::read(body);
     switch (task) {
     case InitThread::Task_BusinessTypes:
         replyBusinessTypes(reply);
@@ -219,7 +219,7 @@ void MainWindow::slot_initThreadFinished(const QByteArray &body, InitThread::Ini
         GlobalData::instance()->setAddressBookReply(body);
         break;
     case InitThread::Task_PrintTemplates:
-        GlobalData::instance()->forwardPrintTemplates(reply);
+        GlobalData::instance()->forwardPrintTemplates(reply.envelope);
         break;
     case InitThread::Task_HsrAuthorizations:
         replyHsrAuthorizations(body);
@@ -262,7 +262,7 @@ void MainWindow::slot_initFinished()
         account->setBusinessConfigPending(false);
 }
 
-void MainWindow::replyBusinessTypes(const QJsonObject &reply)
+void MainWindow::replyBusinessTypes(const GatewayReply &reply)
 {
     ReferenceHandlers::replyBusinessTypes(m_db, reply, m_hooks);
 }
@@ -302,12 +302,12 @@ void MainWindow::replyHsrDeadlines(const QByteArray &body)
     ReferenceHandlers::replyHsrDeadlines(m_db, body);
 }
 
-void MainWindow::replyErrorWorkbook(const QJsonObject &reply, InitThread::InitThread_Task task)
+void MainWindow::replyErrorWorkbook(const GatewayReply &reply, InitThread::InitThread_Task task)
 {
     StartupDownloads::replyErrorWorkbook(reply, task, this);
 }
 
-void MainWindow::replyExtraCards(const QJsonObject &reply)
+void MainWindow::replyExtraCards(const GatewayReply &reply)
 {
     StartupDownloads::replyExtraCards(reply);
 }
@@ -319,7 +319,7 @@ void MainWindow::replyBusinessConfig(const QByteArray &body)
         account->setBusinessConfigPending(false);
 }
 
-void MainWindow::replyDefaultOrderSettings(const QJsonObject &reply)
+void MainWindow::replyDefaultOrderSettings(const GatewayReply &reply)
 {
     StartupDownloads::replyDefaultOrderSettings(m_db, reply);
 }
@@ -329,10 +329,11 @@ void MainWindow::replyCloudTemplates(const QByteArray &body)
     CloudTemplates::handleReply(m_db, body);
 }
 
-void MainWindow::slot_networkFinished(const QByteArray &body)
+void MainWindow::slot_networkFinished(int kind, const QByteArray &body)
 {
-    const QJsonObject reply = QJsonDocument::fromJson(body).object();
-    if (!reply.isEmpty() && m_requestKind == 1)
+    // The kind is the one the reply's request was sent with.
+    const GatewayReply reply = GatewayReply::read(body);
+    if (!reply.saysNothing() && kind == 1)
         replyBusinessTypes(reply);
 }
 

@@ -10,6 +10,7 @@
 
 #include "NewbieGuide.h"
 #include "PageHooks.h"
+#include "communication/GatewayReply.h"
 #include "communication/InitThread.h"
 
 class DatabaseOperator;
@@ -45,7 +46,7 @@ public:
     void applySilentUpgrade();
 
     // Start-up reply handlers.
-    void replyBusinessTypes(const QJsonObject &reply);
+    void replyBusinessTypes(const GatewayReply &reply);
     void replyDepartments(const QByteArray &body);
     void replyCountries(const QByteArray &body);
     void replyCurrencies(const QByteArray &body);
@@ -53,10 +54,10 @@ public:
     void replyMonthlyCards(const QByteArray &body);
     void replyHsrAuthorizations(const QByteArray &body);
     void replyHsrDeadlines(const QByteArray &body);
-    void replyErrorWorkbook(const QJsonObject &reply, InitThread::InitThread_Task task);
-    void replyExtraCards(const QJsonObject &reply);
+    void replyErrorWorkbook(const GatewayReply &reply, InitThread::InitThread_Task task);
+    void replyExtraCards(const GatewayReply &reply);
     void replyBusinessConfig(const QByteArray &body);
-    void replyDefaultOrderSettings(const QJsonObject &reply);
+    void replyDefaultOrderSettings(const GatewayReply &reply);
     void replyCloudTemplates(const QByteArray &body);
     void requestCloudTemplates();
 
@@ -88,7 +89,7 @@ public slots:
     void slot_showTemplateBillWidget();
     void slot_showImTemplateWidget();
     void slot_deleteOrderSevenDays();
-    void slot_networkFinished(const QByteArray &body);
+    void slot_networkFinished(int kind, const QByteArray &body);
     void slot_networkError(const QString &text);
     void slot_initThreadFinished(const QByteArray &body, InitThread::InitThread_Task task);
     void slot_initFinished();
@@ -127,7 +128,6 @@ private:
     QStringList m_startupUrls;
     QList<QByteArray> m_startupBodies;
     InitThread *m_initThread = nullptr;
-    int m_requestKind = 0;
     bool m_dragging = false;
     QPoint m_dragOffset;
     WaitLoadingWidget *m_loading = nullptr;

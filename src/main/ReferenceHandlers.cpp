@@ -1,7 +1,6 @@
 #include "ReferenceHandlers.h"
 
 #include "common/ClientLog.h"
-#include "common/HelperFunctions.h"
 #include "common/DepartmentRecord.h"
 #include "common/GlobalData.h"
 #include "common/message_box.h"
@@ -102,14 +101,14 @@ void initPayMethods()
     offeredPayMethods.remove(lastCode);
 }
 
-void replyBusinessTypes(DatabaseOperator *db, const QJsonObject &reply, const PageHooks &hooks)
+void replyBusinessTypes(DatabaseOperator *db, const GatewayReply &reply, const PageHooks &hooks)
 {
-    if (!isSuccessReply(reply)) {
-        log("错误", QStringLiteral("[响应] 获取业务类型失败， 错误：") + text(reply, "errorMessage"));
+    if (!reply.accepted()) {
+        log("错误", QStringLiteral("[响应] 获取业务类型失败， 错误：") + reply.errorMessage);
     } else {
         log("运行", QStringLiteral("业务类型请求成功！"));
         QList<QVariantList> rows;
-        const QJsonArray list = reply.value(QStringLiteral("obj")).toArray();
+        const QJsonArray list = reply.obj.toArray();
         for (const QJsonValue &value : list) {
             if (!isBusinessType(value))
                 continue;
@@ -151,16 +150,14 @@ void replyBusinessTypes(DatabaseOperator *db, const QJsonObject &reply, const Pa
 void replyDepartments(DatabaseOperator *db, const QByteArray &body, const PageHooks &hooks,
                       QWidget *parent)
 {
-    QJsonObject reply;
-    const bool parsed = parseJsonObject(body, &reply);
-    if (!parsed || !isSuccessReply(reply)) {
-        message_box::information(parent, QStringLiteral("错误"), text(reply, "errorMessage"),
+    const GatewayReply reply = GatewayReply::read(body);
+    if (!reply.accepted()) {
+        message_box::information(parent, QStringLiteral("错误"), reply.errorMessage,
                                  QStringLiteral("确定"));
         return;
     }
     QVector<DepartmentRecord> departments;
-    const QJsonArray list =
-        reply.value(QStringLiteral("obj")).toObject().value(QStringLiteral("f002Bos")).toArray();
+    const QJsonArray list = reply.objObject().value(QStringLiteral("f002Bos")).toArray();
     for (const QJsonObject &d : objectsNamedBy(list, "deptRelateCode")) {
         DepartmentRecord record;
         record.deptRelateCode = text(d, "deptRelateCode");
@@ -184,13 +181,13 @@ void replyDepartments(DatabaseOperator *db, const QByteArray &body, const PageHo
 
 void replyCountries(const QByteArray &body)
 {
-    QJsonObject reply;
-    if (!parseJsonObject(body, &reply) || !isSuccessReply(reply)) {
-        log("错误", QStringLiteral("[响应] 获取国家信息失败， 错误：") + text(reply, "errorMessage"));
+    const GatewayReply reply = GatewayReply::read(body);
+    if (!reply.accepted()) {
+        log("错误", QStringLiteral("[响应] 获取国家信息失败， 错误：") + reply.errorMessage);
         return;
     }
-    const QVector<QJsonObject> list = objectsNamedBy(
-        reply.value(QStringLiteral("obj")).toObject().value(QStringLiteral("datas")).toArray(), "name");
+    const QVector<QJsonObject> list =
+        objectsNamedBy(reply.objObject().value(QStringLiteral("datas")).toArray(), "name");
     if (list.isEmpty()) {
         log("错误", QStringLiteral("[响应] 国家数据为空(obj)."));
         return;
@@ -202,13 +199,12 @@ void replyCountries(const QByteArray &body)
 
 void replyCurrencies(const QByteArray &body)
 {
-    QJsonObject reply;
-    if (!parseJsonObject(body, &reply) || !isSuccessReply(reply)) {
-        log("错误", QStringLiteral("[响应] 获取货币信息失败， 错误：") + text(reply, "errorMessage"));
+    const GatewayReply reply = GatewayReply::read(body);
+    if (!reply.accepted()) {
+        log("错误", QStringLiteral("[响应] 获取货币信息失败， 错误：") + reply.errorMessage);
         return;
     }
-    const QVector<QJsonObject> list =
-        objectsNamedBy(reply.value(QStringLiteral("obj")).toArray(), "currencyName");
+    const QVector<QJsonObject> list = objectsNamedBy(reply.obj.toArray(), "currencyName");
     if (list.isEmpty()) {
         log("错误", QStringLiteral("[响应] 货币数据为空(obj)."));
         return;
@@ -219,13 +215,13 @@ void replyCurrencies(const QByteArray &body)
 
 void replyWarmZones(DatabaseOperator *db, const QByteArray &body)
 {
-    QJsonObject reply;
-    if (!parseJsonObject(body, &reply) || !isSuccessReply(reply)) {
-        log("错误", QStringLiteral("[响应] 拉取温区数据失败， 错误：") + text(reply, "errorMessage"));
+    const GatewayReply reply = GatewayReply::read(body);
+    if (!reply.accepted()) {
+        log("错误", QStringLiteral("[响应] 拉取温区数据失败， 错误：") + reply.errorMessage);
         return;
     }
     QStringList zones;
-    const QJsonArray list = reply.value(QStringLiteral("obj")).toArray();
+    const QJsonArray list = reply.obj.toArray();
     for (const QJsonValue &value : list)
         if (isWarmZoneEntry(value))
             zones.append(value.toString());
@@ -241,15 +237,14 @@ void replyWarmZones(DatabaseOperator *db, const QByteArray &body)
 
 void replyMonthlyCards(DatabaseOperator *db, const QByteArray &body)
 {
-    QJsonObject reply;
-    if (!parseJsonObject(body, &reply) || reply.isEmpty())
+    const GatewayReply reply = GatewayReply::read(body);
+    if (reply.saysNothing())
         return;
-    if (!isSuccessReply(reply)) {
-        log("运行", QStringLiteral("[响应] 获取月结卡信息失败，错误信息: ") + text(reply, "errorMessage"));
+    if (!reply.accepted()) {
+        log("运行", QStringLiteral("[响应] 获取月结卡信息失败，错误信息: ") + reply.errorMessage);
         return;
     }
-    const QJsonValue lists =
-        reply.value(QStringLiteral("obj")).toObject().value(QStringLiteral("lists"));
+    const QJsonValue lists = reply.objObject().value(QStringLiteral("lists"));
     const QVector<QJsonObject> cards = objectsNamedBy(lists.toArray(), "customerCode");
     // A successful empty list means the account has no cards; a reply without
     // the list, or one of which no element is a card, keeps the stored ones.
@@ -258,7 +253,7 @@ void replyMonthlyCards(DatabaseOperator *db, const QByteArray &body)
         return;
     }
     const QString defaultCard =
-        reply.value(QStringLiteral("params")).toArray().at(0).toString(QString());
+        reply.envelope.value(QStringLiteral("params")).toArray().at(0).toString(QString());
     QStringList active;
     if (db) {
         DatabaseOperator::inTransaction(db->userDatabase(), [&] {
@@ -295,16 +290,15 @@ void replyMonthlyCards(DatabaseOperator *db, const QByteArray &body)
 
 void replyHsrAuthorizations(DatabaseOperator *db, const QByteArray &body)
 {
-    QJsonObject reply;
-    if (!parseJsonObject(body, &reply) || reply.isEmpty())
+    const GatewayReply reply = GatewayReply::read(body);
+    if (reply.saysNothing())
         return;
-    if (!isSuccessReply(reply)) {
-        log("运行", QStringLiteral("[响应] 拉取用户dozev权限失败， 错误：") + text(reply, "errorMessage"));
+    if (!reply.accepted()) {
+        log("运行", QStringLiteral("[响应] 拉取用户dozev权限失败， 错误：") + reply.errorMessage);
         return;
     }
     QJsonArray rights;
-    for (const QJsonObject &a :
-         objectsNamedBy(reply.value(QStringLiteral("obj")).toArray(), "customerCode"))
+    for (const QJsonObject &a : objectsNamedBy(reply.obj.toArray(), "customerCode"))
         rights.append(a);
     if (rights.isEmpty()) {
         log("运行", QStringLiteral("[响应] 拉取用户dozev权限失败， 数据为空(obj)."));
@@ -315,15 +309,14 @@ void replyHsrAuthorizations(DatabaseOperator *db, const QByteArray &body)
 
 void replyHsrDeadlines(DatabaseOperator *db, const QByteArray &body)
 {
-    QJsonObject reply;
-    if (!parseJsonObject(body, &reply) || reply.isEmpty())
+    const GatewayReply reply = GatewayReply::read(body);
+    if (reply.saysNothing())
         return;
-    if (!isSuccessReply(reply)) {
-        log("运行", QStringLiteral("[响应] 拉取高铁流向信息失败， 错误：") + text(reply, "errorMessage"));
+    if (!reply.accepted()) {
+        log("运行", QStringLiteral("[响应] 拉取高铁流向信息失败， 错误：") + reply.errorMessage);
         return;
     }
-    const QVector<QJsonObject> list =
-        objectsNamedBy(reply.value(QStringLiteral("obj")).toArray(), "seqId");
+    const QVector<QJsonObject> list = objectsNamedBy(reply.obj.toArray(), "seqId");
     if (list.isEmpty()) {
         log("运行", QStringLiteral("[响应] 拉取高铁流向信息失败，数据为空(obj)."));
         return;

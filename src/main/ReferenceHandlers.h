@@ -7,6 +7,7 @@
 
 #include "PageHooks.h"
 #include "common/PayMethods.h"
+#include "communication/GatewayReply.h"
 
 class DatabaseOperator;
 class QWidget;
@@ -26,7 +27,7 @@ void initPayMethods();
 // Business types (task 1) into express_business_table of SysConfig.db, then
 // the business-type lookups are reloaded from the table and the overlay is
 // hidden (hooks.stopLoading), whatever the reply.
-void replyBusinessTypes(DatabaseOperator *db, const QJsonObject &reply, const PageHooks &hooks);
+void replyBusinessTypes(DatabaseOperator *db, const GatewayReply &reply, const PageHooks &hooks);
 // Departments (task 14); a failed reply shows the server's message.
 void replyDepartments(DatabaseOperator *db, const QByteArray &body, const PageHooks &hooks,
                       QWidget *parent);

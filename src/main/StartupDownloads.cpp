@@ -3,7 +3,6 @@
 #include "CloudTemplates.h"
 #include "ReferenceHandlers.h"
 #include "common/ClientLog.h"
-#include "common/HelperFunctions.h"
 #include "common/GlobalData.h"
 #include "communication/NetworkSecurity.h"
 #include "database/DatabaseOperator.h"
@@ -26,35 +25,31 @@ namespace {
 struct TaskRow
 {
     InitThread::InitThread_Task task;
-    const char *path;
     enum Condition { Always, HighSpeedRail, NotPlainAccount } condition;
 };
 
+// The order of the start-up requests and when each is sent; the paths are
+// InitThread's.
 const TaskRow kTasks[] = {
-    {InitThread::Task_MonthlyCards, "/kx_nqp_sysbar/tiOrderMonthlyPayCard/f00/1/50", TaskRow::Always},
-    {InitThread::Task_HsrDeadlines, "/kx_nqp_deliver/tcOrderExpressType/f20", TaskRow::HighSpeedRail},
-    {InitThread::Task_HsrAuthorizations, "/kx_nqp_deliver/tcOrderExpressType/f30", TaskRow::HighSpeedRail},
-    {InitThread::Task_Departments, "/kx_nqp_authority/dept/f00", TaskRow::NotPlainAccount},
-    {InitThread::Task_BusinessTypes, "/kx_nqp_deliver/tcOrderExpressType/f00", TaskRow::Always},
-    {InitThread::Task_ExtraCards, "/kx_nqp_deliver/sendOrderWaybill/f62", TaskRow::Always},
-    {InitThread::Task_CommitErrorTY, "/kx_nqp_deliver/sendOrderWaybill/f51/TY", TaskRow::Always},
-    {InitThread::Task_ImportErrorTY, "/kx_nqp_deliver/sendOrderWaybill/f52/TY", TaskRow::Always},
-    {InitThread::Task_CommitErrorOUT, "/kx_nqp_deliver/sendOrderWaybill/f51/OUT", TaskRow::Always},
-    {InitThread::Task_ImportErrorOUT, "/kx_nqp_deliver/sendOrderWaybill/f52/OUT", TaskRow::Always},
-    {InitThread::Task_ImportTemplates, "/kx_nqp_sysbar/tiOrderModelChange/f02", TaskRow::Always},
-    {InitThread::Task_PrintTemplates, "/kx_nqp_sysbar/tiOrderDefaultSetting/f30", TaskRow::Always},
-    {InitThread::Task_AddressBook, "/kx_nqp_sysbar/tiUserAddress/f62", TaskRow::Always},
-    {InitThread::Task_BusinessConfig, "/kx_nqp_toolbox/toolBoxService/f21", TaskRow::Always},
-    {InitThread::Task_WarmZones, "/kx_nqp_deliver/sendOrderWaybill/f150", TaskRow::Always},
-    {InitThread::Task_Countries, "/kx_nqp_sysbar/tcCountry/f00/1/1000", TaskRow::Always},
-    {InitThread::Task_Currencies, "/kx_nqp_deliver/tcOrderExpressType/f50", TaskRow::Always},
-    {InitThread::Task_DefaultOrderSettings, "/kx_nqp_deliver/sendOrderWaybill/f71", TaskRow::Always},
+    {InitThread::Task_MonthlyCards, TaskRow::Always},
+    {InitThread::Task_HsrDeadlines, TaskRow::HighSpeedRail},
+    {InitThread::Task_HsrAuthorizations, TaskRow::HighSpeedRail},
+    {InitThread::Task_Departments, TaskRow::NotPlainAccount},
+    {InitThread::Task_BusinessTypes, TaskRow::Always},
+    {InitThread::Task_ExtraCards, TaskRow::Always},
+    {InitThread::Task_CommitErrorTY, TaskRow::Always},
+    {InitThread::Task_ImportErrorTY, TaskRow::Always},
+    {InitThread::Task_CommitErrorOUT, TaskRow::Always},
+    {InitThread::Task_ImportErrorOUT, TaskRow::Always},
+    {InitThread::Task_ImportTemplates, TaskRow::Always},
+    {InitThread::Task_PrintTemplates, TaskRow::Always},
+    {InitThread::Task_AddressBook, TaskRow::Always},
+    {InitThread::Task_BusinessConfig, TaskRow::Always},
+    {InitThread::Task_WarmZones, TaskRow::Always},
+    {InitThread::Task_Countries, TaskRow::Always},
+    {InitThread::Task_Currencies, TaskRow::Always},
+    {InitThread::Task_DefaultOrderSettings, TaskRow::Always},
 };
-
-QString text(const QJsonObject &object, const char *key)
-{
-    return object.value(QLatin1String(key)).toString(QString());
-}
 
 } // namespace
 
@@ -67,7 +62,7 @@ QList<Request> requestList()
             continue;
         if (row.condition == TaskRow::NotPlainAccount && data->accountType == 0)
             continue;
-        list.append({row.task, QString::fromLatin1(row.path)});
+        list.append({row.task, InitThread::pathForTask(row.task)});
     }
     return list;
 }
@@ -102,11 +97,11 @@ QString workbookFileName(InitThread::InitThread_Task task)
     }
 }
 
-void replyExtraCards(const QJsonObject &reply)
+void replyExtraCards(const GatewayReply &reply)
 {
-    if (!isSuccessReply(reply))
+    if (!reply.accepted())
         return;
-    const QString cards = text(reply, "obj");
+    const QString cards = reply.obj.toString();
     if (cards.isEmpty())
         return;
     const QStringList parts = cards.split(QLatin1Char(','), Qt::KeepEmptyParts);
@@ -120,23 +115,22 @@ void replyExtraCards(const QJsonObject &reply)
 
 void replyBusinessConfig(const QByteArray &body, const PageHooks &hooks)
 {
-    QJsonObject reply;
-    if (!parseJsonObject(body, &reply) || !isSuccessReply(reply)) {
-        CLIENT_LOG("错误", "窗口主体",
-                   QStringLiteral("[响应] 获取业务配置失败， 错误：") + text(reply, "errorMessage"));
+    const GatewayReply reply = GatewayReply::read(body);
+    if (!reply.accepted()) {
+        CLIENT_LOG("错误", "窗口主体", QStringLiteral("[响应] 获取业务配置失败， 错误：") + reply.errorMessage);
         return;
     }
-    const QJsonObject config = reply.value(QStringLiteral("obj")).toObject();
+    const QJsonObject config = reply.objObject();
     GlobalData::instance()->setBusinessConfig(QJsonDocument(config).toJson(QJsonDocument::Compact));
     PageHooks::call(hooks.reloadProvinceGroups);
 }
 
-void replyDefaultOrderSettings(DatabaseOperator *db, const QJsonObject &reply)
+void replyDefaultOrderSettings(DatabaseOperator *db, const GatewayReply &reply)
 {
     // A failed reply never overwrites the stored defaults.
-    if (!isSuccessReply(reply))
+    if (!reply.accepted())
         return;
-    const QJsonValue obj = reply.value(QStringLiteral("obj"));
+    const QJsonValue obj = reply.obj;
     if (obj.isUndefined() || obj.isNull() || obj.toObject().isEmpty() || !db)
         return;
     const QJsonValue templ = obj.toObject().value(QStringLiteral("template"));
@@ -252,11 +246,11 @@ void ErrorWorkbookDownload::finish(bool stored)
     deleteLater();
 }
 
-ErrorWorkbookDownload *replyErrorWorkbook(const QJsonObject &reply, InitThread::InitThread_Task task,
+ErrorWorkbookDownload *replyErrorWorkbook(const GatewayReply &reply, InitThread::InitThread_Task task,
                                           QObject *parent)
 {
     const QString fileName = workbookFileName(task);
-    const QString link = text(reply, "obj");
+    const QString link = reply.obj.toString();
     if (link.isEmpty() || fileName.isEmpty())
         return nullptr;
     auto *download = new ErrorWorkbookDownload(link, fileName, parent);

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "PageHooks.h"
+#include "communication/GatewayReply.h"
 #include "communication/InitThread.h"
 
 class DatabaseOperator;
@@ -42,12 +43,12 @@ QString workbookFileName(InitThread::InitThread_Task task);
 
 // Task 2: other payers' monthly cards; a list that names at least one card
 // replaces the known list and offers "第三方月结", any other keeps both.
-void replyExtraCards(const QJsonObject &reply);
+void replyExtraCards(const GatewayReply &reply);
 // Task 12: the business configuration, stored as compact JSON of "obj".
 void replyBusinessConfig(const QByteArray &body, const PageHooks &hooks);
 // Task 22: the account's default order template into order_default_settings;
 // a failed reply stores nothing.
-void replyDefaultOrderSettings(DatabaseOperator *db, const QJsonObject &reply);
+void replyDefaultOrderSettings(DatabaseOperator *db, const GatewayReply &reply);
 
 // Downloads one error-report workbook template into appDir/excel/<fileName>
 // over verified TLS with a time-out. The file is replaced only by a complete,
@@ -88,7 +89,7 @@ private:
 
 // Task 3, 4, 19, 20: starts the download of the workbook named in the reply's
 // "obj"; null when there is nothing to fetch.
-ErrorWorkbookDownload *replyErrorWorkbook(const QJsonObject &reply, InitThread::InitThread_Task task,
+ErrorWorkbookDownload *replyErrorWorkbook(const GatewayReply &reply, InitThread::InitThread_Task task,
                                           QObject *parent);
 
 } // namespace StartupDownloads

@@ -24,6 +24,7 @@
 #include "common/message_box.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/PictureCheckBoxes.h"
+#include "communication/GatewayReply.h"
 #include "communication/HttpCommObject.h"
 #include "communication/NetworkSecurity.h"
 #include "database/DatabaseOperator.h"
@@ -241,14 +242,11 @@ void AccountInfoWidget::slot_modifyPassword()
 
 void AccountInfoWidget::handlePasswordPageReply(const QByteArray &body)
 {
-    if (body.isEmpty())
+    const GatewayReply reply = GatewayReply::read(body);
+    if (reply.kind == GatewayReply::Empty || !reply.parseError.isEmpty())
         return;
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
-    if (doc.isNull())
-        return;
-    const QJsonObject reply = doc.object();
-    if (reply.value(QStringLiteral("success")).toBool()) {
-        const QUrl url(reply.value(QStringLiteral("obj")).toString(), QUrl::StrictMode);
+    if (reply.accepted()) {
+        const QUrl url(reply.obj.toString(), QUrl::StrictMode);
         if (!isBrowserUrl(url)) {
             CLIENT_LOG("错误", "用户登录",
                        QStringLiteral("修改密码页面地址无效：") + ClientLog::loggableUrl(url));
@@ -257,8 +255,7 @@ void AccountInfoWidget::handlePasswordPageReply(const QByteArray &body)
         SystemHooks::openUrl(url);
         return;
     }
-    message_box::information(this, tr("提示"), reply.value(QStringLiteral("errorMessage")).toString(),
-                             tr("确定"));
+    message_box::information(this, tr("提示"), reply.errorMessage, tr("确定"));
 }
 
 // ---------------------------------------------------------------- second-level password
@@ -575,15 +572,14 @@ void AccountInfoWidget::handleBusinessConfigReply(const QByteArray &body)
     // may have changed it since: the late reply does not overwrite that.
     if (m_businessConfigLoaded || !inBuildingSession())
         return;
-    const QJsonObject reply = QJsonDocument::fromJson(body).object();
-    if (!reply.value(QStringLiteral("success")).toBool()) {
-        CLIENT_LOG("错误", "用户登录",
-                   QStringLiteral("获取业务配置失败：") + reply.value(QStringLiteral("errorMessage")).toString());
+    const GatewayReply reply = GatewayReply::read(body);
+    if (!reply.accepted()) {
+        CLIENT_LOG("错误", "用户登录", QStringLiteral("获取业务配置失败：") + reply.errorMessage);
         return;
     }
     // Shown on this page only; the cache stays as the start-up downloads and
     // the saves leave it.
-    const QJsonObject obj = reply.value(QStringLiteral("obj")).toObject();
+    const QJsonObject obj = reply.objObject();
     if (!obj.isEmpty())
         applyBusinessConfigText(QJsonDocument(obj).toJson(QJsonDocument::Compact));
 }
@@ -641,19 +637,17 @@ void AccountInfoWidget::OnFinishedNetWork(const QByteArray &body)
         handleBusinessConfigReply(body);
         break;
     case SaveConfigRequest: {
-        const QJsonObject reply = QJsonDocument::fromJson(body).object();
+        const GatewayReply reply = GatewayReply::read(body);
         // The cache also holds keys this page does not show (the order list's
         // province groups): the save replaces only the page's own keys. The
         // cache of a later session is not this page's.
         if (!inBuildingSession())
             CLIENT_LOG("运行", "用户登录", QStringLiteral("会话已结束，忽略业务配置保存结果"));
-        else if (reply.value(QStringLiteral("success")).toBool())
+        else if (reply.accepted())
             GlobalData::instance()->setBusinessConfig(BusinessConfig::merged(
                 GlobalData::instance()->businessConfig(), request->property(kRequestBody).toByteArray()));
         else
-            CLIENT_LOG("错误", "用户登录",
-                       QStringLiteral("保存业务配置失败：")
-                           + reply.value(QStringLiteral("errorMessage")).toString());
+            CLIENT_LOG("错误", "用户登录", QStringLiteral("保存业务配置失败：") + reply.errorMessage);
         request->deleteLater();
         break;
     }

@@ -147,9 +147,17 @@ private slots:
         QSignalSpy done(&http, &HttpCommObject::finishedNetWork);
         QSignalSpy failed(&http, &HttpCommObject::netWorkError);
         QSignalSpy session(SessionEvents::instance(), &SessionEvents::sessionInvalid);
-        http.sendRequest(m_fixture->url(kCountries), QByteArray(), false, true);
+        QSignalSpy kindDone(&http, &HttpCommObject::replyReceived);
+        QSignalSpy kindFailed(&http, &HttpCommObject::requestFailed);
+        http.sendRequest(m_fixture->url(kCountries), QByteArray(), false, true, 17);
         QTRY_COMPARE_WITH_TIMEOUT(done.count() + failed.count(), 1, 5000);
         QCOMPARE(failed.count(), expectError ? 1 : 0);
+        // The kind signals report the same outcome with the request's kind.
+        QCOMPARE(kindDone.count(), done.count());
+        QCOMPARE(kindFailed.count(), failed.count());
+        const QList<QVariant> outcome = expectError ? kindFailed.first() : kindDone.first();
+        QCOMPARE(outcome.at(0).toInt(), 17);
+        QCOMPARE(outcome.at(1), expectError ? failed.first().first() : done.first().first());
         QCOMPARE(session.count(), 0);
         QCOMPARE(window.starts, 1);
         QVERIFY(window.stops >= 1); // hidden again whatever happened
@@ -316,6 +324,38 @@ private slots:
         QVERIFY(clock.elapsed() < 3000);
         QCOMPARE(done.count(), 1); // the earlier request's reply
         QCOMPARE(QJsonDocument::fromJson(done.first().first().toByteArray()).object().value("obj").toArray().size(), 3);
+    }
+
+    // A reply carries the kind it was sent with. The first request (a search)
+    // is answered late, after the second (a filter) was sent and answered: the
+    // filter's handler gets the filter's body only, and the search's body
+    // still arrives as a search.
+    void lateReplyKeepsTheKindItWasSentWith()
+    {
+        enum { Search = 3, Filter = 4 };
+        m_fixture->gateway().setFault(kCountries, SandboxFault::delay(500));
+        HttpCommObject http;
+        QList<QPair<int, QByteArray>> replies;
+        QList<QByteArray> filterBodies;
+        connect(&http, &HttpCommObject::replyReceived, this,
+                [&](int kind, const QByteArray &body) { replies.append({kind, body}); });
+        connect(&http, &HttpCommObject::replyReceived, this, [&](int kind, const QByteArray &body) {
+            if (kind == Filter)
+                filterBodies.append(body);
+        });
+        QVERIFY(http.sendRequest(m_fixture->url(kCountries), QByteArray(), false, false, Search));
+        QVERIFY(http.sendRequest(m_fixture->url(kCurrencies), QByteArray(), false, false, Filter));
+        QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 2, 5000);
+
+        const auto objOf = [](const QByteArray &body) {
+            return QJsonDocument::fromJson(body).object().value("obj");
+        };
+        QCOMPARE(replies.at(0).first, int(Filter));
+        QVERIFY(objOf(replies.at(0).second).isArray()); // the currency list
+        QCOMPARE(replies.at(1).first, int(Search));
+        QVERIFY(objOf(replies.at(1).second).toObject().value("datas").isArray()); // the countries
+        QCOMPARE(filterBodies.size(), 1);
+        QCOMPARE(filterBodies.first(), replies.at(0).second);
     }
 
     void peerVerificationRefusesAnUntrustedGateway()

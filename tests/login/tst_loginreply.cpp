@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "ReplyVariants.h"
 #include "TestSupport.h"
 #include "common/GlobalData.h"
 #include "common/JsonConfig.h"
@@ -63,51 +64,22 @@ private slots:
         *JsonConfig::instance() = JsonConfig();
     }
 
-    void envelope_data()
-    {
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("empty") << QByteArray() << int(EnvelopeCheck::Empty);
-        QTest::newRow("not json") << QByteArray("<html>") << int(EnvelopeCheck::NotJson);
-        QTest::newRow("no obj") << QByteArray(R"({"success":true,"errorCode":"","errorMessage":""})")
-                                << int(EnvelopeCheck::Incomplete);
-        QTest::newRow("complete") << QByteArray(R"({"success":true,"errorCode":"","errorMessage":"","obj":null})")
-                                  << int(EnvelopeCheck::Valid);
-        QTest::newRow("refusal") << QByteArray(R"({"success":false,"errorCode":"B1","errorMessage":"停用","obj":null})")
-                                 << int(EnvelopeCheck::Valid);
-        // An accepted reply does not show its message: any value will do there.
-        QTest::newRow("accepted, null message")
-            << QByteArray(R"({"success":true,"errorCode":null,"errorMessage":null,"obj":{}})")
-            << int(EnvelopeCheck::Valid);
-        QTest::newRow("array") << QByteArray("[1,2]") << int(EnvelopeCheck::Incomplete);
-        QTest::newRow("success as text")
-            << QByteArray(R"({"success":"true","errorCode":"","errorMessage":"","obj":{}})")
-            << int(EnvelopeCheck::Malformed);
-        QTest::newRow("success as number")
-            << QByteArray(R"({"success":1,"errorCode":"","errorMessage":"","obj":{}})")
-            << int(EnvelopeCheck::Malformed);
-        QTest::newRow("refusal, message a number")
-            << QByteArray(R"({"success":false,"errorCode":"B1","errorMessage":404,"obj":null})")
-            << int(EnvelopeCheck::Malformed);
-        QTest::newRow("refusal, message null")
-            << QByteArray(R"({"success":false,"errorCode":"B1","errorMessage":null,"obj":null})")
-            << int(EnvelopeCheck::Malformed);
-        QTest::newRow("refusal, message an object")
-            << QByteArray(R"({"success":false,"errorCode":"B1","errorMessage":{"text":"x"},"obj":null})")
-            << int(EnvelopeCheck::Malformed);
-    }
+    // The dialog uses a reply only when it is accepted or refused with all
+    // four keys; an empty body is ignored, anything else is the server's fault.
+    void envelope_data() { addReplyVariantRows(); }
 
     void envelope()
     {
         QFETCH(QByteArray, body);
-        QFETCH(int, expected);
-        QJsonObject out;
-        QString error;
-        QCOMPARE(int(checkReplyEnvelope(body, &out, &error)), expected);
-        if (expected == int(EnvelopeCheck::NotJson))
-            QVERIFY(!error.isEmpty());
-        // Only a valid envelope is handed back.
-        QCOMPARE(out.isEmpty(), expected != int(EnvelopeCheck::Valid));
+        QFETCH(int, kind);
+        QFETCH(bool, complete);
+        const GatewayReply reply = GatewayReply::read(body);
+        LoginReplyUse expected = LoginReplyUse::ServerError;
+        if (kind == GatewayReply::Empty)
+            expected = LoginReplyUse::Ignore;
+        else if ((kind == GatewayReply::Accepted || kind == GatewayReply::Refused) && complete)
+            expected = LoginReplyUse::Use;
+        QCOMPARE(int(loginReplyUse(reply)), int(expected));
     }
 
     void switchesKeepOrFallToOff()

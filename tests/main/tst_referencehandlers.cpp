@@ -1,3 +1,4 @@
+#include "ReplyVariants.h"
 #include "TestSupport.h"
 #include "support/MainFixtures.h"
 
@@ -73,7 +74,7 @@ private:
         QJsonArray types;
         for (int id : {1, 2, 5, 6, 151})
             types << businessType(id, "类型" + QString::number(id), id == 151 ? 1 : 0);
-        ReferenceHandlers::replyBusinessTypes(m_f->db.get(), QJsonDocument::fromJson(envelope(true, types)).object(),
+        ReferenceHandlers::replyBusinessTypes(m_f->db.get(), GatewayReply::read(envelope(true, types)),
                                               m_hooks);
         ReferenceHandlers::replyWarmZones(m_f->db.get(), envelope(true, QJsonArray{"冷藏-1-5", "冷冻-2-5"}));
         ReferenceHandlers::replyMonthlyCards(m_f->db.get(), cardsReply({card("11", "7551", 1), card("12", "7552", 0)},
@@ -97,7 +98,7 @@ private:
     {
         DatabaseOperator *db = m_f->db.get();
         if (handler == "business types")
-            ReferenceHandlers::replyBusinessTypes(db, QJsonDocument::fromJson(body).object(), m_hooks);
+            ReferenceHandlers::replyBusinessTypes(db, GatewayReply::read(body), m_hooks);
         else if (handler == "warm zones")
             ReferenceHandlers::replyWarmZones(db, body);
         else if (handler == "monthly cards")
@@ -149,9 +150,9 @@ private slots:
 
     void businessTypesReplaceTheTable()
     {
-        const QJsonObject reply = QJsonDocument::fromJson(envelope(true, QJsonArray{
+        const GatewayReply reply = GatewayReply::read(envelope(true, QJsonArray{
             businessType(1, "标准快递", 0), businessType(151, "国际标快", 1),
-            QJsonObject{{"typeId", "7"}, {"name", "无编号"}}})).object();
+            QJsonObject{{"typeId", "7"}, {"name", "无编号"}}}));
         ReferenceHandlers::replyBusinessTypes(m_f->db.get(), reply, m_hooks);
         QCOMPARE(m_f->rows("select * from express_business_table order by rowid", true),
                  (QStringList{"1|标准快递|标准快递-en|C|T4|E|1|0|0|P标准快递|3|3|1|1",
@@ -176,10 +177,10 @@ private slots:
     {
         QFETCH(QByteArray, body);
         ReferenceHandlers::replyBusinessTypes(
-            m_f->db.get(), QJsonDocument::fromJson(envelope(true, QJsonArray{businessType(1, "标准快递", 0)})).object(),
+            m_f->db.get(), GatewayReply::read(envelope(true, QJsonArray{businessType(1, "标准快递", 0)})),
             m_hooks);
         orderBusinessTypes.clear();
-        ReferenceHandlers::replyBusinessTypes(m_f->db.get(), QJsonDocument::fromJson(body).object(), m_hooks);
+        ReferenceHandlers::replyBusinessTypes(m_f->db.get(), GatewayReply::read(body), m_hooks);
         QCOMPARE(m_f->column("select business_name from express_business_table", true),
                  (QVariantList{"标准快递"}));
         // The lookups are reloaded from the table and the overlay hidden all the same.
@@ -236,6 +237,41 @@ private slots:
         QVERIFY(m_hookCalls.isEmpty());
     }
 
+    // Every reply variant carries a usable payload for each handler: only an
+    // accepted reply changes what is stored.
+    void onlyAcceptedRepliesChangeStoredData_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("kind");
+        const QVector<QPair<QString, QJsonValue>> payloads{
+            {"business types", QJsonArray{businessType(9, "新类型", 0)}},
+            {"warm zones", QJsonArray{"新温区-3-5"}},
+            {"monthly cards", QJsonObject{{"lists", QJsonArray{card("13", "7553", 1)}}}},
+            {"rail rights", QJsonArray{QJsonObject{{"customerCode", "7559"}, {"deliverNetCode", "n"}}}},
+            {"rail flows", QJsonArray{flow("9", "杭州市")}},
+            {"countries", QJsonObject{{"datas", QJsonArray{QJsonObject{{"name", "日本"}, {"nameShort", "JP"}}}}}},
+            {"currencies", QJsonArray{QJsonObject{{"currencyName", "日元"}, {"currency", "JPY"}}}},
+        };
+        for (const auto &payload : payloads)
+            for (const ReplyVariant &v : replyVariants())
+                QTest::newRow(qPrintable(payload.first + ", " + v.name))
+                    << payload.first << replyVariantWithObj(v.body, payload.second) << int(v.kind);
+    }
+    void onlyAcceptedRepliesChangeStoredData()
+    {
+        QFETCH(QString, handler);
+        QFETCH(QByteArray, body);
+        QFETCH(int, kind);
+        storeGoodReferenceData();
+        const QStringList before = storedReferenceData();
+        runHandler(handler, body);
+        if (kind == GatewayReply::Accepted)
+            QVERIFY2(storedReferenceData() != before, qPrintable(handler));
+        else
+            QCOMPARE(storedReferenceData(), before);
+    }
+
     // Lists that mix usable and unusable elements store only the usable ones.
     void onlyUsableElementsAreWritten()
     {
@@ -243,8 +279,8 @@ private slots:
         DatabaseOperator *db = m_f->db.get();
         GlobalData *data = GlobalData::instance();
 
-        ReferenceHandlers::replyBusinessTypes(db, QJsonDocument::fromJson(envelope(true, QJsonArray{
-            7, businessType(9, "新类型", 1), "x", QJsonObject{}})).object(), m_hooks);
+        ReferenceHandlers::replyBusinessTypes(db, GatewayReply::read(envelope(true, QJsonArray{
+            7, businessType(9, "新类型", 1), "x", QJsonObject{}})), m_hooks);
         QCOMPARE(m_f->rows("select prd_id, business_name from express_business_table", true),
                  (QStringList{"9|新类型"}));
         QCOMPARE(data->internationalBusinessTypes.value(9), QStringLiteral("新类型"));

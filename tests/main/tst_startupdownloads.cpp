@@ -84,7 +84,7 @@ private slots:
     void extraCards()
     {
         GlobalData *data = GlobalData::instance();
-        StartupDownloads::replyExtraCards(QJsonDocument::fromJson(envelope(true, "0201,,0202")).object());
+        StartupDownloads::replyExtraCards(GatewayReply::read(envelope(true, "0201,,0202")));
         QCOMPARE(data->extraCardNumbers(), (QStringList{"0201", "", "0202"}));
         QCOMPARE(offeredPayMethods.value(4), QStringLiteral("第三方月结"));
 
@@ -93,7 +93,7 @@ private slots:
         for (const QByteArray &body : {envelope(true, ""), envelope(true, QJsonValue()),
                                        envelope(false, "0999", "失败"), envelope(true, ","),
                                        envelope(true, " , ,"), envelope(true, QJsonArray{"0301"})}) {
-            StartupDownloads::replyExtraCards(QJsonDocument::fromJson(body).object());
+            StartupDownloads::replyExtraCards(GatewayReply::read(body));
             QCOMPARE(data->extraCardNumbers(), (QStringList{"0201", "", "0202"}));
             QVERIFY(!offeredPayMethods.contains(4));
         }
@@ -120,7 +120,7 @@ private slots:
     void defaultOrderSettings()
     {
         auto reply = [](const QJsonValue &templ) {
-            return QJsonDocument::fromJson(envelope(true, QJsonObject{{"template", templ}})).object();
+            return GatewayReply::read(envelope(true, QJsonObject{{"template", templ}}));
         };
         StartupDownloads::replyDefaultOrderSettings(m_f->db.get(), reply(QJsonObject{{"payMethod", 1}}));
         QCOMPARE(m_f->rows("select template_name, cast(template_data as text) from order_default_settings"),
@@ -131,11 +131,11 @@ private slots:
                  (QStringList{"tester|模板文本"}));
         // Nothing usable, or a failed reply: the row stays.
         StartupDownloads::replyDefaultOrderSettings(
-            m_f->db.get(), QJsonDocument::fromJson(envelope(false, QJsonObject{{"template", QJsonObject{{"payMethod", 3}}}},
-                                                            "系统繁忙")).object());
+            m_f->db.get(), GatewayReply::read(envelope(false, QJsonObject{{"template", QJsonObject{{"payMethod", 3}}}},
+                                                            "系统繁忙")));
         StartupDownloads::replyDefaultOrderSettings(m_f->db.get(), reply(QString()));
-        StartupDownloads::replyDefaultOrderSettings(m_f->db.get(), QJsonDocument::fromJson(envelope(true, QJsonObject{})).object());
-        StartupDownloads::replyDefaultOrderSettings(m_f->db.get(), QJsonObject());
+        StartupDownloads::replyDefaultOrderSettings(m_f->db.get(), GatewayReply::read(envelope(true, QJsonObject{})));
+        StartupDownloads::replyDefaultOrderSettings(m_f->db.get(), GatewayReply());
         QCOMPARE(m_f->rows("select cast(template_data as text) from order_default_settings"), (QStringList{"模板文本"}));
     }
 
@@ -148,7 +148,7 @@ private slots:
 
         auto run = [&](const QString &url, InitThread::InitThread_Task task) {
             auto *download = StartupDownloads::replyErrorWorkbook(
-                QJsonDocument::fromJson(envelope(true, url)).object(), task, nullptr);
+                GatewayReply::read(envelope(true, url)), task, nullptr);
             if (!download)
                 return -1;
             QSignalSpy done(download, &StartupDownloads::ErrorWorkbookDownload::finished);
@@ -185,7 +185,7 @@ private slots:
         SandboxGateway gateway;
         QVERIFY(startGateway(gateway, m_f->app, false));
         auto *download = StartupDownloads::replyErrorWorkbook(
-            QJsonDocument::fromJson(envelope(true, gateway.url("/files/import_error.xls"))).object(),
+            GatewayReply::read(envelope(true, gateway.url("/files/import_error.xls"))),
             InitThread::Task_ImportErrorTY, nullptr);
         QVERIFY(download);
         QSignalSpy done(download, &StartupDownloads::ErrorWorkbookDownload::finished);

@@ -1,6 +1,7 @@
 // What the card page keeps locally: card lists, default changes and
 // high-speed-rail rights handed in as reply objects, stored in a real user
 // database; refused or malformed replies keep everything; the tile grid.
+#include "ReplyVariants.h"
 #include <QGridLayout>
 #include <QLabel>
 
@@ -35,6 +36,14 @@ bool emptyStateShown(const card_number_manager &page)
 
 const QJsonArray kTwoCards{card("11", "7550000001", 1), card("12", "7550000002", 2, "资料不符")};
 
+} // namespace
+
+namespace {
+// The page reads replies through the one envelope reader.
+GatewayReply asReply(const QJsonObject &reply)
+{
+    return GatewayReply::read(QJsonDocument(reply).toJson());
+}
 } // namespace
 
 class CardStoreTest : public QObject
@@ -87,7 +96,7 @@ private slots:
         for (int i = 0; i < 5; ++i)
             cards << card(QString::number(i), QStringLiteral("755000000%1").arg(i), 1);
         m_page->resize(width, 600); // the page is not shown: no resize event
-        m_page->onCardList(listReply(cards, QString()));
+        m_page->onCardList(asReply(listReply(cards, QString())));
         auto *grid = qobject_cast<QGridLayout *>(m_page->tiles().first()->parentWidget()->layout());
         QVERIFY(grid);
         QCOMPARE(grid->count(), columns == 0 ? 0 : 5);
@@ -153,10 +162,10 @@ private slots:
         QFETCH(bool, emptyState);
 
         if (!before.isEmpty()) {
-            m_page->onCardList(listReply(before, QString()));
+            m_page->onCardList(asReply(listReply(before, QString())));
             QVERIFY(offeredPayMethods.contains(1));
         }
-        m_page->onCardList(listReply(cards, defaultCard));
+        m_page->onCardList(asReply(listReply(cards, defaultCard)));
 
         QCOMPARE(m_f->storedCards(), stored);
         QCOMPARE(GlobalData::instance()->monthlyCards(), approved);
@@ -190,13 +199,13 @@ private slots:
     {
         QFETCH(QJsonObject, reply);
         QFETCH(QString, box);
-        m_page->onCardList(listReply(kTwoCards, "7550000001"));
+        m_page->onCardList(asReply(listReply(kTwoCards, "7550000001")));
         const QStringList stored = m_f->storedCards();
         const QList<MonthlyCardWidget *> tiles = m_page->tiles();
         QCOMPARE(stored.size(), 2);
 
         DialogAnswers::queueMessageBox(0);
-        m_page->onCardList(reply);
+        m_page->onCardList(asReply(reply));
 
         QCOMPARE(m_f->storedCards(), stored);
         QCOMPARE(GlobalData::instance()->monthlyCards(), QStringList{"7550000001"});
@@ -206,22 +215,26 @@ private slots:
         QCOMPARE(shownBoxes(), QStringList{box});
     }
 
-    void storeFunctionRefusesBadBodies_data()
-    {
-        QTest::addColumn<QByteArray>("body");
-        QTest::newRow("not JSON") << QByteArray("<html>bad gateway</html>");
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("array") << QByteArray("[1,2]");
-        QTest::newRow("refused") << QJsonDocument(listReply(QJsonArray{}, "", false)).toJson();
-    }
+    // Every reply variant carries a good one-card list: only an accepted one
+    // replaces the stored cards.
+    void storeFunctionTakesOnlyAnAcceptedList_data() { addReplyVariantRows(); }
 
-    void storeFunctionRefusesBadBodies()
+    void storeFunctionTakesOnlyAnAcceptedList()
     {
         QFETCH(QByteArray, body);
+        QFETCH(int, kind);
         QVERIFY(MonthlyCardStore::applyCardListReply(
             m_f->database(), QJsonDocument(listReply(kTwoCards, "7550000002")).toJson()));
         QCOMPARE(m_f->storedCards().size(), 2);
-        QVERIFY(!MonthlyCardStore::applyCardListReply(m_f->database(), body));
+        const QByteArray withList =
+            replyVariantWithObj(body, QJsonObject{{"lists", QJsonArray{card("13", "7550000003", 1)}}});
+        const bool accepted = kind == GatewayReply::Accepted;
+        QCOMPARE(MonthlyCardStore::applyCardListReply(m_f->database(), withList), accepted);
+        if (accepted) {
+            QCOMPARE(m_f->storedCards().size(), 1);
+            QCOMPARE(GlobalData::instance()->monthlyCards(), QStringList{"7550000003"});
+            return;
+        }
         QCOMPARE(m_f->storedCards(), (QStringList{"11|7550000001|1|公司11|0", "12|7550000002|2|公司12|1"}));
         QCOMPARE(GlobalData::instance()->monthlyCards(), QStringList{"7550000001"});
         QVERIFY(offeredPayMethods.contains(1));
@@ -248,14 +261,14 @@ private slots:
         QFETCH(QJsonObject, reply);
         QFETCH(QString, expectedDefault);
         QFETCH(QStringList, boxes);
-        m_page->onCardList(listReply(
+        m_page->onCardList(asReply(listReply(
             QJsonArray{card("1", "7550000001", 1), card("2", "7550000002", 2), card("3", "7550000003", 1)},
-            "7550000001"));
+            "7550000001")));
         const QStringList approved = GlobalData::instance()->monthlyCards();
         for (int i = 0; i < boxes.size(); ++i)
             DialogAnswers::queueMessageBox(0);
 
-        m_page->onDefaultSet(reply);
+        m_page->onDefaultSet(asReply(reply));
 
         QCOMPARE(shownBoxes(), boxes);
         QCOMPARE(m_f->database()->defaultMonthlyCard(), expectedDefault);

@@ -13,6 +13,7 @@
 
 #include "SecurityDialogParts.h"
 #include "SecurityStyles.h"
+#include "communication/GatewayReply.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/Styles.h"
@@ -138,21 +139,16 @@ void ComplationWidget::OnFinishedNetWork(const QString &body)
 {
     if (body.isEmpty())
         return;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(body.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || doc.isNull())
+    const GatewayReply reply = GatewayReply::read(body.toUtf8());
+    if (reply.kind == GatewayReply::Empty || !reply.parseError.isEmpty())
         return;
-    const QJsonObject reply = doc.object();
-    if (reply.value(QStringLiteral("success")).toBool(false)) {
+    if (reply.accepted()) {
         if (m_handlingSaveReply)
             accept();
         return;
     }
-    if (!reply.value(QStringLiteral("errorCode")).toVariant().toString().isEmpty()) {
-        message_box::information(this, QStringLiteral("提示"),
-                                 reply.value(QStringLiteral("errorMessage")).toString(),
-                                 QStringLiteral("确定"));
-    }
+    if (!reply.errorCode.isEmpty())
+        message_box::information(this, QStringLiteral("提示"), reply.errorMessage, QStringLiteral("确定"));
 }
 
 void ComplationWidget::OnNetWorkError(const QString &text)

@@ -7,6 +7,7 @@
 
 #include "VerifyTypeDialog.h"
 #include "export_auth_box.h"
+#include "communication/GatewayReply.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/HelperFunctions.h"
@@ -53,10 +54,10 @@ bool askGateway(QWidget *parent, HttpCommObject &request, const QString &url,
                                  QStringLiteral("确定"));
         return false;
     }
-    const QJsonObject reply = QJsonDocument::fromJson(request.replyData()).object();
-    if (reply.value(QStringLiteral("success")).toBool(false))
+    const GatewayReply reply = GatewayReply::read(request.replyData());
+    if (reply.accepted())
         return true;
-    QString message = reply.value(QStringLiteral("errorMessage")).toString();
+    QString message = reply.errorMessage;
     if (message.isEmpty())
         message = settings.refusedText;
     message_box::information(parent, QStringLiteral("错误"), message, QStringLiteral("确定"));

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "communication/GatewayReply.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/Styles.h"
@@ -171,20 +172,18 @@ void QKXChangePwd::onReplyFinished(const QByteArray &body)
         accept();
         return;
     }
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || doc.isNull()) {
+    const GatewayReply reply = GatewayReply::read(body);
+    if (reply.kind == GatewayReply::Empty || !reply.parseError.isEmpty()) {
         message_box::information(this, QStringLiteral("提示"), QStringLiteral("网络异常！"), QStringLiteral("确定"));
         CLIENT_LOG("错误", "用户登录", QStringLiteral("网络异常."));
         return;
     }
-    const QJsonObject reply = doc.object();
-    if (reply.value(QStringLiteral("success")).toBool(false)) {
+    if (reply.accepted()) {
         GlobalData::instance()->accountUpgraded = true;
         accept();
         return;
     }
-    const QString message = reply.value(QStringLiteral("errorMessage")).toString();
+    const QString message = reply.errorMessage;
     if (!message.isEmpty()) {
         CLIENT_LOG("错误", "用户登录", message);
         message_box::information(this, QStringLiteral("提示"), message, QStringLiteral("确定"));

@@ -14,6 +14,7 @@
 
 #include "SecurityDialogParts.h"
 #include "SecurityStyles.h"
+#include "communication/GatewayReply.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/Styles.h"
@@ -209,20 +210,18 @@ void QKXbindPhone::OnFinished(const QByteArray &body)
     m_authCodeButton->setEnabled(true);
     resetCountdown();
 
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || doc.isNull()) {
+    const GatewayReply reply = GatewayReply::read(body);
+    if (reply.kind == GatewayReply::Empty || !reply.parseError.isEmpty()) {
         showError(QStringLiteral("提示"), QStringLiteral("网络异常！"));
         CLIENT_LOG("错误", "用户登录", QStringLiteral("网络异常."));
         return;
     }
-    const QJsonObject reply = doc.object();
-    if (reply.value(QStringLiteral("success")).toBool(false)) {
+    if (reply.accepted()) {
         GlobalData::instance()->setBoundPhone(m_keptPhone);
         accept();
         return;
     }
-    const QString message = reply.value(QStringLiteral("errorMessage")).toString();
+    const QString message = reply.errorMessage;
     if (!message.isEmpty()) {
         CLIENT_LOG("错误", "用户登录", message);
         showError(QStringLiteral("提示"), message);

@@ -46,11 +46,11 @@ int statusOf(const QJsonValue &value)
 
 } // namespace
 
-bool parseCardList(const QJsonObject &reply, MonthlyCardList *out)
+bool parseCardList(const GatewayReply &reply, MonthlyCardList *out)
 {
-    if (!isSuccessReply(reply))
+    if (!reply.accepted())
         return false;
-    const QJsonValue obj = reply.value(QStringLiteral("obj"));
+    const QJsonValue obj = reply.obj;
     if (!obj.isObject())
         return false;
     const QJsonValue lists = obj.toObject().value(QStringLiteral("lists"));
@@ -69,7 +69,7 @@ bool parseCardList(const QJsonObject &reply, MonthlyCardList *out)
         list.cards.append(card);
     }
     list.defaultCard =
-        reply.value(QStringLiteral("params")).toArray().at(0).toString(QString());
+        reply.envelope.value(QStringLiteral("params")).toArray().at(0).toString(QString());
     *out = list;
     return true;
 }
@@ -111,9 +111,8 @@ bool storeCardList(DatabaseOperator *db, const MonthlyCardList &list)
 
 bool applyCardListReply(DatabaseOperator *db, const QByteArray &body)
 {
-    QJsonObject reply;
     MonthlyCardList list;
-    if (!parseJsonObject(body, &reply) || !parseCardList(reply, &list))
+    if (!parseCardList(GatewayReply::read(body), &list))
         return false;
     return storeCardList(db, list);
 }
@@ -175,13 +174,13 @@ QByteArray defaultCardBody(const QString &cardNumber)
     return QJsonDocument(QJsonArray{cardNumber}).toJson(QJsonDocument::Compact);
 }
 
-AddCardResult parseAddCardReply(const QJsonObject &reply)
+AddCardResult parseAddCardReply(const GatewayReply &reply)
 {
     AddCardResult result;
-    result.success = isSuccessReply(reply);
-    result.obj = jsonNumberOrText(reply.value(QStringLiteral("obj")));
-    result.errorMessage = text(reply, "errorMessage");
-    for (const QJsonValue &value : reply.value(QStringLiteral("params")).toArray()) {
+    result.success = reply.accepted();
+    result.obj = jsonNumberOrText(reply.obj);
+    result.errorMessage = reply.errorMessage;
+    for (const QJsonValue &value : reply.envelope.value(QStringLiteral("params")).toArray()) {
         if (value.isString())
             result.params << value.toString();
         else if (value.isObject())
@@ -196,31 +195,30 @@ AddCardResult parseAddCardReply(const QJsonObject &reply)
 bool parseDeleteReply(const QByteArray &body, QString *message)
 {
     const QString networkText = QStringLiteral("网络异常，请检查网络连接!");
-    QJsonObject reply;
-    if (!parseJsonObject(body, &reply) || reply.isEmpty()) {
+    const GatewayReply reply = GatewayReply::read(body);
+    if (reply.saysNothing()) {
         *message = networkText;
         return false;
     }
-    if (isSuccessReply(reply))
+    if (reply.accepted())
         return true;
-    const QString error = text(reply, "errorMessage");
-    *message = error.isEmpty() ? networkText : error;
+    *message = reply.errorMessage.isEmpty() ? networkText : reply.errorMessage;
     return false;
 }
 
 bool applyHsrRightsReply(DatabaseOperator *db, const QByteArray &body)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || document.isNull())
+    const GatewayReply reply = GatewayReply::read(body);
+    if (reply.kind == GatewayReply::Empty || !reply.parseError.isEmpty())
         return false;
-    const QJsonObject reply = document.object();
-    if (reply.value(QStringLiteral("success")) == QJsonValue(false)) {
-        CLIENT_LOG("运行", "系统设置",
-                   QStringLiteral("获取高铁权限失败：") + text(reply, "errorMessage"));
+    // The rights list is read without "success"; a reply that does say it
+    // and is not accepted keeps the stored rights.
+    const bool saysSuccess = reply.envelope.contains(QStringLiteral("success"));
+    if (reply.kind == GatewayReply::Refused || (!reply.accepted() && saysSuccess)) {
+        CLIENT_LOG("运行", "系统设置", QStringLiteral("获取高铁权限失败：") + reply.errorMessage);
         return false;
     }
-    const QJsonArray list = reply.value(QStringLiteral("obj")).toArray();
+    const QJsonArray list = reply.obj.toArray();
     if (list.isEmpty()) {
         CLIENT_LOG("运行", "系统设置", QStringLiteral("JSON数据格式异常，找不到obj信息"));
         return false;

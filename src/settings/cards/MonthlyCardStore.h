@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include "communication/GatewayReply.h"
 
 class DatabaseOperator;
 
@@ -41,7 +42,7 @@ namespace MonthlyCardStore {
 // The card list of a reply object. False, and out untouched, when the reply is
 // refused ("success" not true) or malformed ("obj" without a "lists" array).
 // An empty "lists" array is a valid list: the account has no card.
-bool parseCardList(const QJsonObject &reply, MonthlyCardList *out);
+bool parseCardList(const GatewayReply &reply, MonthlyCardList *out);
 
 // Mirrors a confirmed card list:
 // - cards_settings is replaced by one row per card (monthly_seq_id,
@@ -85,7 +86,7 @@ struct AddCardResult
     QString errorMessage;
     QStringList params;   // entries of "params" (as JSON text when not text)
 };
-AddCardResult parseAddCardReply(const QJsonObject &reply);
+AddCardResult parseAddCardReply(const GatewayReply &reply);
 
 // The gateway's answer to a delete request: 1 deleted; otherwise 0 with the
 // message to show ("网络异常，请检查网络连接!" when the reply has none).

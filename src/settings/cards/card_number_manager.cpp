@@ -190,9 +190,9 @@ void card_number_manager::build()
     m_deleteRequest = new HttpCommObject(this);
     m_hsrRequest = new HttpCommObject(this);
     for (HttpCommObject *request : {m_listRequest, m_addRequest, m_defaultRequest}) {
-        connect(request, &HttpCommObject::finishedNetWork, this,
+        connect(request, &HttpCommObject::replyReceived, this,
                 &card_number_manager::slot_networkFinished);
-        connect(request, &HttpCommObject::netWorkError, this,
+        connect(request, &HttpCommObject::requestFailed, this,
                 &card_number_manager::slot_networkError);
     }
     connect(m_hsrRequest, &HttpCommObject::finishedNetWork, this,
@@ -217,17 +217,6 @@ HttpCommObject *card_number_manager::requestObject(RequestKind kind) const
     default:
         return m_listRequest;
     }
-}
-
-int card_number_manager::kindOf(QObject *request) const
-{
-    if (request == m_listRequest)
-        return ListRequest;
-    if (request == m_addRequest)
-        return AddRequest;
-    if (request == m_defaultRequest)
-        return DefaultRequest;
-    return m_lastKind;
 }
 
 // ---------------------------------------------------------------- layout
@@ -306,8 +295,7 @@ void card_number_manager::releaseRetiredTiles()
 
 void card_number_manager::reloadCards()
 {
-    m_lastKind = ListRequest;
-    if (!m_listRequest->sendRequest(gatewayUrl(kListPath), QByteArray(), false, true))
+    if (!m_listRequest->sendRequest(gatewayUrl(kListPath), QByteArray(), false, true, ListRequest))
         message_box::information(this, tr("错误"), tr("上传数据失败!"), tr("确定"));
 }
 
@@ -317,17 +305,11 @@ void card_number_manager::queryHsrRights()
         CLIENT_LOG("错误", "系统设置", QStringLiteral("高铁权限请求无法发送"));
 }
 
-void card_number_manager::slot_networkFinished(const QByteArray &body)
+void card_number_manager::slot_networkFinished(int kind, const QByteArray &body)
 {
-    const int kind = kindOf(sender());
     MainWindowCalls::stopLoading();
-    if (body.isEmpty()) {
-        if (kind == AddRequest)
-            reenableDialog();
-        return;
-    }
-    const QJsonObject reply = QJsonDocument::fromJson(body).object();
-    if (reply.isEmpty()) {
+    const GatewayReply reply = GatewayReply::read(body);
+    if (reply.saysNothing()) {
         if (kind == AddRequest)
             reenableDialog();
         return;
@@ -346,9 +328,8 @@ void card_number_manager::slot_networkFinished(const QByteArray &body)
     }
 }
 
-void card_number_manager::slot_networkError(const QString &text)
+void card_number_manager::slot_networkError(int kind, const QString &text)
 {
-    const int kind = kindOf(sender());
     MainWindowCalls::stopLoading();
     CLIENT_LOG("错误", "系统设置", QStringLiteral("网络异常，") + text);
     message_box::information(this, tr("错误"), tr("网络异常，请检查网络连接"), tr("确定"));
@@ -371,12 +352,12 @@ void card_number_manager::reenableDialog()
 
 // ---------------------------------------------------------------- card list
 
-void card_number_manager::onCardList(const QJsonObject &reply)
+void card_number_manager::onCardList(const GatewayReply &reply)
 {
     MonthlyCardList list;
     if (!MonthlyCardStore::parseCardList(reply, &list)) {
         // A refused or malformed list changes nothing that is stored or shown.
-        const QString message = reply.value(QStringLiteral("errorMessage")).toString();
+        const QString message = reply.errorMessage;
         CLIENT_LOG("错误", "系统设置", QStringLiteral("获取月结卡信息失败：") + message);
         MainWindowCalls::stopLoading();
         message_box::information(this, tr("错误"),
@@ -443,10 +424,9 @@ void card_number_manager::slotCommitAddCard()
 
 bool card_number_manager::sendAddCard(const QList<QVariant> &values)
 {
-    m_lastKind = AddRequest;
     const QByteArray body = MonthlyCardStore::addCardBody(values);
     if (body.isEmpty()
-        || !m_addRequest->sendRequest(gatewayUrl(kAddPath), body, true, true)) {
+        || !m_addRequest->sendRequest(gatewayUrl(kAddPath), body, true, true, AddRequest)) {
         message_box::information(this, tr("错误"), tr("上传数据失败。"), tr("确定"));
         reenableDialog();
         return false;
@@ -454,7 +434,7 @@ bool card_number_manager::sendAddCard(const QList<QVariant> &values)
     return true;
 }
 
-void card_number_manager::onCardAdded(const QJsonObject &reply)
+void card_number_manager::onCardAdded(const GatewayReply &reply)
 {
     const MonthlyCardStore::AddCardResult result = MonthlyCardStore::parseAddCardReply(reply);
     if (result.success) {
@@ -495,9 +475,9 @@ void card_number_manager::slotSetDefaultCard()
     if (!tile)
         return;
     const QString card = tile->cardNumber();
-    m_lastKind = DefaultRequest;
     if (m_defaultRequest->sendRequest(gatewayUrl(kDefaultPath),
-                                      MonthlyCardStore::defaultCardBody(card), true, true))
+                                      MonthlyCardStore::defaultCardBody(card), true, true,
+                                      DefaultRequest))
         MainWindowCalls::startLoading();
     else
         message_box::information(this, tr("错误"), tr("上传数据失败!"), tr("确定"));
@@ -506,16 +486,14 @@ void card_number_manager::slotSetDefaultCard()
         tr("确定"));
 }
 
-void card_number_manager::onDefaultSet(const QJsonObject &reply)
+void card_number_manager::onDefaultSet(const GatewayReply &reply)
 {
-    if (!reply.value(QStringLiteral("success")).toBool(false)) {
-        message_box::information(this, tr("错误"),
-                                 reply.value(QStringLiteral("errorMessage")).toString(),
-                                 tr("确定"));
+    if (!reply.accepted()) {
+        message_box::information(this, tr("错误"), reply.errorMessage, tr("确定"));
         return;
     }
     const QString card =
-        reply.value(QStringLiteral("params")).toArray().at(0).toString(QString());
+        reply.envelope.value(QStringLiteral("params")).toArray().at(0).toString(QString());
     if (card.isEmpty()) {
         // Without the card number the reply cannot say which card is the default.
         CLIENT_LOG("错误", "系统设置", QStringLiteral("设置默认月结卡号的响应缺少卡号"));

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QWidget>
 
+struct GatewayReply;
 class DatabaseOperator;
 class HttpCommObject;
 class MonthlyCardDialog;
@@ -42,9 +43,9 @@ public:
     void layoutTiles();
 
     // Reply handling of the card requests (reply objects).
-    void onCardList(const QJsonObject &reply);
-    void onCardAdded(const QJsonObject &reply);
-    void onDefaultSet(const QJsonObject &reply);
+    void onCardList(const GatewayReply &reply);
+    void onCardAdded(const GatewayReply &reply);
+    void onDefaultSet(const GatewayReply &reply);
 
     // POST of the seven dialog values; false when it could not be sent.
     bool sendAddCard(const QList<QVariant> &values);
@@ -65,8 +66,8 @@ private slots:
     void slotCommitAddCard();
     void slotSetDefaultCard();
     void on_month_card_delete();
-    void slot_networkFinished(const QByteArray &body);
-    void slot_networkError(const QString &text);
+    void slot_networkFinished(int kind, const QByteArray &body);
+    void slot_networkError(int kind, const QString &text);
     void slot_hsr_network_finished(const QByteArray &body);
     void slot_hsr_network_error(const QString &text);
 
@@ -74,13 +75,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // Request kinds; each has a request object of its own, so a reply is
-    // always handled as the kind of request it answers.
+    // Request kinds; each reply comes back with the kind it was sent with,
+    // and each kind has a request object (and time-out) of its own.
     enum RequestKind { ListRequest = 0, AddRequest = 1, DefaultRequest = 2 };
 
     void build();
     HttpCommObject *requestObject(RequestKind kind) const;
-    int kindOf(QObject *requestObject) const;
     void setEmptyStateVisible(bool visible);
     void placeEmptyState();
     void reenableDialog();
@@ -107,7 +107,6 @@ private:
     HttpCommObject *m_defaultRequest = nullptr;
     HttpCommObject *m_deleteRequest = nullptr;
     HttpCommObject *m_hsrRequest = nullptr;
-    int m_lastKind = ListRequest;
     int m_tileHandlers = 0;
     bool m_deleting = false;
     QPointer<MonthlyCardDialog> m_dialog;
