@@ -111,7 +111,10 @@ private slots:
         thread.start();
         QTRY_COMPARE_WITH_TIMEOUT(m_fixture->gateway().requestCount(kA), 1, 5000);
         thread.stop();
-        QVERIFY(finished.wait(5000));
+        // The stopped run may end before a wait on the spy could begin.
+        QVERIFY(thread.wait(5000));
+        QCOMPARE(finished.count(), 1);
+        QCoreApplication::sendPostedEvents(); // nothing may be delivered
         QCOMPARE(m_fixture->gateway().requestCount(kB), 0);
         QCOMPARE(thread.queuedCount(), 0);
         QVERIFY(!thread.isStopped());
