@@ -33,6 +33,15 @@ void captureMessage(QtMsgType, const QMessageLogContext &, const QString &messag
     capturedMessages << message;
 }
 
+// Loads the file with the log lines of the load in capturedMessages.
+void loadCapturingLog(CityBaseData &data, const QString &path)
+{
+    capturedMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    data.loadFile(path);
+    qInstallMessageHandler(previous);
+}
+
 } // namespace
 
 class TestCityBaseData : public QObject
@@ -172,12 +181,8 @@ void TestCityBaseData::blankLineBeforeMoreDataIsLogged()
     QFETCH(int, regions);
     QFETCH(QString, expectedLog);
 
-    const QString path = m_app->write("city.config", content);
-    capturedMessages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
     CityBaseData data;
-    data.loadFile(path);
-    qInstallMessageHandler(previous);
+    loadCapturingLog(data, m_app->write("city.config", content));
 
     QCOMPARE(data.idIndex.size(), regions);
     if (expectedLog.isEmpty()) {
@@ -323,12 +328,8 @@ void TestCityBaseData::overlongNamesAreRefused()
     QFETCH(QStringList, expected);
     QFETCH(QString, expectedLog);
 
-    const QString path = m_app->write("city.config", content);
-    capturedMessages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
     CityBaseData data;
-    data.loadFile(path);
-    qInstallMessageHandler(previous);
+    loadCapturingLog(data, m_app->write("city.config", content));
 
     QCOMPARE(dump(data), expected);
     for (auto it = data.nameIndex.cbegin(); it != data.nameIndex.cend(); ++it)
