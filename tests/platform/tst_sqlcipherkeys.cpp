@@ -112,7 +112,8 @@ private slots:
         QCOMPARE(SqlCipherKeys::pbkdf2HmacSha1(password, salt, 100, 40).toHex(), expected.toHex());
     }
 
-    void fileSalt()
+    // What has no raw key: files without a salt, keys that are raw keys already.
+    void filesAndKeysWithoutRawKey()
     {
         const QString missing = m_dir.filePath(QStringLiteral("missing.db"));
         QCOMPARE(SqlCipherKeys::fileSalt(missing), QByteArray());
@@ -126,6 +127,9 @@ private slots:
             QByteArray("0123456789abcdef"));
         QCOMPARE(SqlCipherKeys::rawKeyText(kKey.toUtf8(), "short"), QByteArray());
         QCOMPARE(SqlCipherKeys::rawKeyText(QByteArray(), "0123456789abcdef"), QByteArray());
+        const QByteArray rawKeyText = "x'" + QByteArray(64, 'a') + "'";
+        QCOMPARE(SqlCipherKeys::rawKeyText(rawKeyText, "0123456789abcdef"), QByteArray());
+        QCOMPARE(SqlCipherKeys::rawKeyText(rawKeyText.toUpper(), "0123456789abcdef"), QByteArray());
     }
 
     // When the library derives otherwise than the cache (here: other rounds

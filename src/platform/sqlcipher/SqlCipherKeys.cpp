@@ -280,7 +280,9 @@ QByteArray fileSalt(const QString &path)
 
 QByteArray rawKeyText(const QByteArray &keyText, const QByteArray &salt)
 {
-    if (keyText.isEmpty() || salt.size() != kSaltSize || !available())
+    // A key text that is itself a raw key ("x'...'") is the library's to read.
+    if (keyText.isEmpty() || keyText.startsWith("x'") || keyText.startsWith("X'")
+        || salt.size() != kSaltSize || !available())
         return QByteArray();
     Cache &c = cache();
     const QByteArray id = salt + keyText;

@@ -27,7 +27,8 @@ namespace SqlCipherKeys {
 // The raw key of a file with this salt, as the key text SQLCipher accepts
 // ("x'<64 hex digits>'"), from the cache or derived now. Waits for a
 // derivation of the same pair that runs on another thread. Empty when raw
-// keys are not available, or for an empty key or a salt of another size.
+// keys are not available, for an empty key, a key text that is a raw key
+// itself ("x'...'"), or a salt of another size.
 QByteArray rawKeyText(const QByteArray &keyText, const QByteArray &salt);
 
 // The salt of an encrypted file: its first 16 bytes. Empty for a missing,
