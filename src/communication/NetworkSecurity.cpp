@@ -2,6 +2,7 @@
 
 #include "GatewayReply.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QNetworkRequest>
+#include <QSslSocket>
+#include <QThreadPool>
 #include <QUrl>
 
 #include "common/GlobalData.h"
@@ -36,62 +39,132 @@ static QStringList configuredCertificatePaths()
     return paths;
 }
 
+static QList<QSslCertificate> readCertificates(const QStringList &paths)
+{
+    QList<QSslCertificate> certificates;
+    for (const QString &path : paths) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            certificates += QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    }
+    return certificates;
+}
+
 namespace {
 // What the configured certificate files gave, kept while the list of files
 // stays the same: every request asks for it.
-struct TrustCache
+struct CertificateCache
 {
     QMutex lock;
     bool filled = false;
     QStringList paths;
     QList<QSslCertificate> certificates;
-    QSslConfiguration configuration;
 };
 
-TrustCache &trustCache()
+CertificateCache &certificateCache()
 {
-    static TrustCache cache;
+    static CertificateCache cache;
     return cache;
-}
-
-// Under the cache's lock: rebuilds the cache when the configured files changed.
-void refreshTrust(TrustCache &cache, const QStringList &paths)
-{
-    if (cache.filled && paths == cache.paths)
-        return;
-    static const QList<QSslCertificate> systemCas = QSslConfiguration::systemCaCertificates();
-    cache.certificates.clear();
-    for (const QString &path : paths) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            cache.certificates += QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-    }
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setProtocol(QSsl::TlsV1_2OrLater);
-    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    config.setCaCertificates(systemCas + cache.certificates);
-    cache.configuration = config;
-    cache.paths = paths;
-    cache.filled = true;
 }
 } // namespace
 
 QList<QSslCertificate> configuredCertificates()
 {
     const QStringList paths = configuredCertificatePaths();
-    TrustCache &cache = trustCache();
+    CertificateCache &cache = certificateCache();
     QMutexLocker locker(&cache.lock);
-    refreshTrust(cache, paths);
+    if (!cache.filled || paths != cache.paths) {
+        cache.certificates = readCertificates(paths);
+        cache.paths = paths;
+        cache.filled = true;
+    }
     return cache.certificates;
 }
+
+// Where the trusted certificates come from.
+//
+// Qt looks a system CA up in the system's hashed certificate folders when a
+// handshake needs it; reading and parsing the whole system store instead
+// costs a tenth of a second before the first request of a process. So the
+// certificates of "caCertificates" go into Qt's default configuration, beside
+// that lookup, and every request starts from the default configuration. Qt
+// cannot take a default CA back: once the configured list differs from the
+// one handed over, each configuration names its whole set itself, the system
+// store read once plus the files now configured.
+namespace {
+
+struct Trust
+{
+    QMutex mutex;
+    bool handedOver = false;
+    bool listed = false;
+    QStringList handedOverPaths;
+};
+
+Trust &trust()
+{
+    static Trust instance;
+    return instance;
+}
+
+// Whether configurations must list their CAs; hands the configured
+// certificates to Qt's defaults the first time.
+bool mustListCertificates(const QStringList &paths)
+{
+    Trust &t = trust();
+    QMutexLocker lock(&t.mutex);
+    if (t.listed)
+        return true;
+    if (!t.handedOver) {
+        const QList<QSslCertificate> certificates = readCertificates(paths);
+        // The only call that adds to Qt's defaults without turning the lookup
+        // of system CAs off.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        if (!certificates.isEmpty())
+            QSslSocket::addDefaultCaCertificates(certificates);
+        QT_WARNING_POP
+        t.handedOver = true;
+        t.handedOverPaths = paths;
+        return false;
+    }
+    if (paths != t.handedOverPaths)
+        t.listed = true;
+    return t.listed;
+}
+
+const QList<QSslCertificate> &systemCertificates()
+{
+    static const QList<QSslCertificate> certificates = QSslConfiguration::systemCaCertificates();
+    return certificates;
+}
+
+} // namespace
 
 QSslConfiguration sslConfiguration()
 {
     const QStringList paths = configuredCertificatePaths();
-    TrustCache &cache = trustCache();
-    QMutexLocker locker(&cache.lock);
-    refreshTrust(cache, paths);
-    return cache.configuration;
+    const bool listed = mustListCertificates(paths);
+    // Built again only when the configured files or the way of trusting change:
+    // every request asks for it.
+    static QMutex lock;
+    static bool filled = false;
+    static bool cachedListed = false;
+    static QStringList cachedPaths;
+    static QSslConfiguration cached;
+    QMutexLocker locker(&lock);
+    if (!filled || listed != cachedListed || paths != cachedPaths) {
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setProtocol(QSsl::TlsV1_2OrLater);
+        config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (listed)
+            config.setCaCertificates(systemCertificates() + configuredCertificates());
+        cached = config;
+        cachedListed = listed;
+        cachedPaths = paths;
+        filled = true;
+    }
+    return cached;
 }
 
 // The configured gateway as a URL; parsed again only when its text changes.
@@ -107,6 +180,18 @@ static QUrl gatewayUrl()
         text = host;
     }
     return parsed;
+}
+
+void prepare()
+{
+    const QStringList paths = configuredCertificatePaths();
+    QThreadPool::globalInstance()->start([paths] {
+        QSslSocket::supportsSsl(); // loads the TLS library
+        mustListCertificates(paths);
+        // The first network access manager of a process sets up Qt's
+        // network state, which later ones share.
+        QNetworkAccessManager warmUp;
+    });
 }
 
 bool mayCarryToken(const QUrl &url)

@@ -21,6 +21,12 @@ constexpr const char *kSessionInvalidCode = "09020102";
 // relative to the application folder unless absolute).
 QSslConfiguration sslConfiguration();
 
+// Loads the TLS library, hands the configured certificates to Qt and sets up
+// Qt's network state on a worker thread, so that the first request does not
+// wait for them. Call once
+// the configuration is loaded; returns at once.
+void prepare();
+
 // The certificates of "public"/"caCertificates" that could be read.
 QList<QSslCertificate> configuredCertificates();
 

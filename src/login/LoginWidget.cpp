@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "LoginConfig.h"
+#include "LoginPictures.h"
 #include "MachineInfo.h"
 #include "SysSettingsWidget.h"
 #include "UpdateCheck.h"
@@ -31,9 +32,11 @@
 #include "common/widgets/PictureCheckBoxes.h"
 #include "common/widgets/QProvisionWidget.h"
 #include "communication/HttpCommObject.h"
+#include "database/DatabaseKeys.h"
 #include "database/DatabaseOperator.h"
 #include "platform/Clock.h"
 #include "platform/SystemHooks.h"
+#include "platform/sqlcipher/SqlCipherKeys.h"
 
 bool loginInProgress = false;
 
@@ -116,7 +119,8 @@ void LoginWidget::initUi()
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setWindowTitle(tr("登录"));
     setWindowIcon(QIcon(QStringLiteral(":/images/main/logo.ico")));
-    const QPixmap background(QStringLiteral(":/login/login/login/login.png"));
+    const QPixmap background =
+        LoginPictures::pixmap(QStringLiteral(":/login/login/login/login.png"));
     QPalette pal = palette();
     pal.setBrush(QPalette::Window, QBrush(background));
     setPalette(pal);
@@ -145,12 +149,13 @@ void LoginWidget::initUi()
     connect(m_settingsButton, &QPushButton::clicked, this, &LoginWidget::OnSettingsClicked);
 
     // Right panel.
-    const QPixmap group(QStringLiteral(":/login/login/login/group.png"));
+    const QPixmap group = LoginPictures::pixmap(QStringLiteral(":/login/login/login/group.png"));
     m_groupPicture = new QLabel(this);
     m_groupPicture->setObjectName(QStringLiteral("groupPicture"));
     m_groupPicture->setPixmap(group);
     m_groupPicture->setGeometry(width() - 1 - group.width() - 74, 75, group.width(), group.height());
-    const QPixmap brand(QStringLiteral(":/register/login/register/brisklet.png"));
+    const QPixmap brand =
+        LoginPictures::pixmap(QStringLiteral(":/register/login/register/brisklet.png"));
     m_brandLabel = new QLabel(this);
     m_brandLabel->setPixmap(brand);
     m_brandLabel->setStyleSheet(QStringLiteral("background-color:#ffffff;"));
@@ -162,7 +167,7 @@ void LoginWidget::initUi()
 
     auto icon = [this, left](const QString &picture, int top) {
         auto *label = new QLabel(this);
-        label->setPixmap(QPixmap(picture));
+        label->setPixmap(LoginPictures::pixmap(picture));
         label->setGeometry(left, top + 7, 16, 16);
     };
     icon(QStringLiteral(":/login/login/login/user.png"), y);
@@ -299,7 +304,7 @@ void LoginWidget::initPictures()
     m_backPicture = new QLabel(this);
     m_backPicture->setObjectName(QStringLiteral("carouselBack"));
     const int area = m_groupPicture->x();
-    const QPixmap dot(QStringLiteral(":/login/login/login/unselected.png"));
+    const QPixmap dot = LoginPictures::pixmap(QStringLiteral(":/login/login/login/unselected.png"));
     const QSize dotSize = dot.isNull() ? QSize(8, 8) : dot.size();
     const int groupWidth = 4 * dotSize.width() + 3 * 15;
     for (int i = 0; i < 4; ++i) {
@@ -319,8 +324,10 @@ void LoginWidget::showPicture(int index)
 {
     m_pictureIndex = index;
     const int area = m_groupPicture->x();
-    const QPixmap font(QStringLiteral(":/login/login/login/login_font_%1.png").arg(index));
-    const QPixmap back(QStringLiteral(":/login/login/login/login_back_%1.png").arg(index));
+    const QPixmap font =
+        LoginPictures::pixmap(QStringLiteral(":/login/login/login/login_font_%1.png").arg(index));
+    const QPixmap back =
+        LoginPictures::pixmap(QStringLiteral(":/login/login/login/login_back_%1.png").arg(index));
     m_fontPicture->setPixmap(font);
     m_fontPicture->setGeometry((area - font.width()) / 2, 98, font.width(), font.height());
     const int gap = index < 2 ? 8 : 48;
@@ -328,8 +335,9 @@ void LoginWidget::showPicture(int index)
     m_backPicture->setGeometry((area - back.width()) / 2, 98 + font.height() + gap, back.width(),
                                back.height());
     for (int i = 0; i < 4; ++i)
-        m_dots[i]->setPixmap(QPixmap(i == index ? QStringLiteral(":/login/login/login/selected.png")
-                                                : QStringLiteral(":/login/login/login/unselected.png")));
+        m_dots[i]->setPixmap(LoginPictures::pixmap(
+            i == index ? QStringLiteral(":/login/login/login/selected.png")
+                       : QStringLiteral(":/login/login/login/unselected.png")));
 }
 
 void LoginWidget::OnTimeout()
@@ -427,6 +435,10 @@ void LoginWidget::OnLoginClicked()
         OnNetWorkError(QStringLiteral("登录地址不是https"));
         return;
     }
+    // The user's file opens right after a successful login: its key is
+    // derived while the gateway answers.
+    SqlCipherKeys::prepare(DatabaseOperator::userDatabasePath(userCombo->currentText()),
+                           DatabaseKeys::databaseKey());
     m_request.authCode = captchaEdit->text().simplified();
     m_request.userName = user;
     m_request.password = password;

@@ -2,23 +2,27 @@
 
 #include "MainWindow.h"
 #include "UpdateSwap.h"
+#include "statistical_commit.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/HelperFunctions.h"
 #include "common/message_box.h"
 #include "communication/HttpCommObject.h"
+#include "communication/NetworkSecurity.h"
 #include "communication/SessionEvents.h"
+#include "database/DatabaseKeys.h"
 #include "database/DatabaseOperator.h"
 #include "database/HsrRecords.h"
 #include "database/SysSettingsRecord.h"
 #include "database/UserInfo.h"
+#include "login/LoginPictures.h"
 #include "login/LoginWidget.h"
 #include "login/ProxySettings.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
+#include "platform/sqlcipher/SqlCipherKeys.h"
 #include "printer/CPrintCountsProcesser.h"
 #include "settings/addressbook/Controller.h"
-#include "statistical_commit.h"
 #include "tool/PullSignback_controller.h"
 
 #include <QApplication>
@@ -31,6 +35,9 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
+#include <QtConcurrent>
+
+#include <utility>
 
 RegionTable g_regionTable;
 
@@ -38,6 +45,62 @@ namespace {
 
 const char *const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
 constexpr quint32 kSessionTakeoverLimitSecs = 86401;
+
+QString regionTablePath()
+{
+    return AppPaths::appDir() + QStringLiteral("/pcd.csv");
+}
+
+// The rows of "pcd.csv", or why it could not be read.
+struct RegionTableRead
+{
+    RegionTable table;
+    QString error;
+    bool ok = false;
+};
+
+RegionTableRead readRegionTable(const QString &path)
+{
+    RegionTableRead read;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        read.error = file.errorString();
+        return read;
+    }
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    while (!in.atEnd()) {
+        const QStringList fields = in.readLine().split(QLatin1Char(','));
+        if (fields.size() < 3)
+            continue;
+        read.table[fields.at(0)][fields.at(1)].append(fields.at(2));
+    }
+    read.ok = true;
+    return read;
+}
+
+void applyRegionTable(const RegionTableRead &read)
+{
+    if (!read.ok) {
+        CLIENT_LOG("错误", "窗口主体",
+                   QStringLiteral("初始化省市区数据失败，错误： ") + read.error);
+        return;
+    }
+    g_regionTable = read.table;
+}
+
+// The region table read on a worker thread while the program starts.
+struct PendingRegionTable
+{
+    QString path;
+    QFuture<RegionTableRead> read;
+};
+
+PendingRegionTable &pendingRegionTable()
+{
+    static PendingRegionTable pending;
+    return pending;
+}
 
 } // namespace
 
@@ -58,6 +121,16 @@ CManager::CManager()
 CManager::~CManager()
 {
     shutdown();
+}
+
+void CManager::prepareStart()
+{
+    const QString key = DatabaseKeys::databaseKey();
+    for (const char *file : {"/UserConfig.db", "/SysConfig.db"})
+        SqlCipherKeys::prepare(AppPaths::appDir() + QLatin1String(file), key);
+    NetworkSecurity::prepare();
+    LoginPictures::preload();
+    prepareRegionTable();
 }
 
 bool CManager::init()
@@ -94,7 +167,7 @@ bool CManager::init()
         m_errorText = QStringLiteral("初始用户配置出错。");
         return false;
     }
-    loadRegionTable();
+    takeRegionTable();
     createMainWindow();
 
     // The statistics upload lives until the process ends.
@@ -351,19 +424,20 @@ void CManager::hideWidgetTree(QWidget *widget)
 
 void CManager::loadRegionTable()
 {
-    QFile file(AppPaths::appDir() + QStringLiteral("/pcd.csv"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        CLIENT_LOG("错误", "窗口主体",
-                   QStringLiteral("初始化省市区数据失败，错误： ") + file.errorString());
-        return;
-    }
-    g_regionTable.clear();
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
-    while (!in.atEnd()) {
-        const QStringList fields = in.readLine().split(QLatin1Char(','));
-        if (fields.size() < 3)
-            continue;
-        g_regionTable[fields.at(0)][fields.at(1)].append(fields.at(2));
-    }
+    applyRegionTable(readRegionTable(regionTablePath()));
+}
+
+void CManager::prepareRegionTable()
+{
+    const QString path = regionTablePath();
+    pendingRegionTable() = {path, QtConcurrent::run(readRegionTable, path)};
+}
+
+void CManager::takeRegionTable()
+{
+    PendingRegionTable pending = std::exchange(pendingRegionTable(), PendingRegionTable());
+    if (!pending.path.isEmpty() && pending.path == regionTablePath())
+        applyRegionTable(pending.read.result());
+    else
+        loadRegionTable();
 }

@@ -41,6 +41,11 @@ public:
     CManager();
     ~CManager() override;
 
+    // Starts on worker threads what the start-up needs and no window: the
+    // keys of the two system files, the TLS library, the login dialog's
+    // pictures and the region table. Called once the configuration is loaded.
+    static void prepareStart();
+
     // The start-up sequence; on false errorText() says why (empty when the user
     // closed the login dialog).
     bool init();
@@ -69,6 +74,12 @@ public:
     static void hideWidgetTree(QWidget *widget);
     // Reads appDir/pcd.csv into g_regionTable.
     static void loadRegionTable();
+    // Starts reading appDir/pcd.csv on a worker thread.
+    static void prepareRegionTable();
+    // Puts the table prepareRegionTable() read into g_regionTable (waiting for
+    // it), once, when it read the file of the current application folder;
+    // otherwise loadRegionTable().
+    static void takeRegionTable();
     // The message shown when the gateway ends a session: a login younger than
     // 86,401 seconds was taken over elsewhere; an older, missing, unreadable
     // or future login time ran out.

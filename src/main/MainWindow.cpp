@@ -29,6 +29,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 DatabaseOperator *g_dbOperator = nullptr;
 
@@ -54,7 +55,7 @@ MainWindow::MainWindow(DatabaseOperator *db, QWidget *parent) : QWidget(parent),
     m_loading->hide();
     m_hooks.stopLoading = [this] { slot_stopLoading(); };
 
-    slot_deleteOrderSevenDays();
+    // The first purge runs once the window is on the screen (showEvent).
     m_purgeTimer = new QTimer(this);
     connect(m_purgeTimer, &QTimer::timeout, this, &MainWindow::slot_deleteOrderSevenDays);
     m_purgeTimer->start(kPurgeIntervalMs);
@@ -557,6 +558,27 @@ void MainWindow::paintEvent(QPaintEvent *)
     painter.drawLine(1, 0, 1, h);
     painter.drawLine(1, h, w, h);
     painter.drawLine(w, h, w, 0);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_firstPurgeQueued && windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
+// The first purge waits for the window's first exposure and runs after the
+// frame that exposure paints: the rows it removes are not shown, and the
+// window need not wait for the database.
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_firstPurgeQueued && watched == windowHandle() && event->type() == QEvent::Expose
+        && windowHandle()->isExposed()) {
+        m_firstPurgeQueued = true;
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, &MainWindow::slot_deleteOrderSevenDays);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

@@ -25,7 +25,8 @@ extern DatabaseOperator *g_dbOperator;
 
 // The one top-level window of a logged-in session: title bar with the page
 // tabs above a stack of the four pages, the busy overlay, the start-up
-// downloads, the hourly purge and the exit questions.
+// downloads, the hourly purge (first run once the window is on the screen)
+// and the exit questions.
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -106,6 +107,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -133,4 +136,5 @@ private:
     WaitLoadingWidget *m_loading = nullptr;
     PageHooks m_hooks;
     bool m_exiting = false;
+    bool m_firstPurgeQueued = false;
 };

@@ -49,6 +49,7 @@ int runClient(int argc, char *argv[])
             return 0;
         }
 
+        CManager::prepareStart();
         qInstallMessageHandler(logMessageHandler);
 
         QFont font = QApplication::font();

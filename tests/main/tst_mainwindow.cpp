@@ -172,15 +172,38 @@ private slots:
         QCOMPARE(gateway.requestCount(path), 1);
     }
 
-    void purgeRunsAtConstruction()
+    // The first purge waits until the window is on the screen, then runs
+    // once without a timer tick; the window shown again later does not run it
+    // a second time.
+    void firstPurgeRunsOnceTheWindowIsOnScreen()
     {
         delete m_window;
-        QVERIFY(m_f->run("insert into order_waybill (order_id, order_status, waybill_no, create_time) "
-                         "values ('sent', 1, 'SF1', '2099-01-01 00:00:00')"));
+        const auto insertSent = [this](const char *id) {
+            return m_f->run(
+                QStringLiteral("insert into order_waybill (order_id, order_status, waybill_no, "
+                               "create_time) values ('%1', 1, 'SF1', '2099-01-01 00:00:00')")
+                    .arg(QLatin1String(id)));
+        };
+        QVERIFY(insertSent("sent"));
         QVERIFY(m_f->run("insert into order_waybill (order_id, order_status, create_time) "
                          "values ('draft', 0, '2099-01-01 00:00:00')"));
         m_window = new MainWindow(m_f->db.get());
-        QCOMPARE(m_f->column("select order_id from order_waybill"), (QVariantList{"draft"}));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_f->column("select order_id from order_waybill order by order_id"),
+                 (QVariantList{"draft", "sent"}));
+
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QTRY_COMPARE(m_f->column("select order_id from order_waybill"), (QVariantList{"draft"}));
+        QVERIFY(m_window->purgeTimer()->isActive());
+
+        QVERIFY(insertSent("sent later"));
+        m_window->hide();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_f->column("select order_id from order_waybill order by order_id"),
+                 (QVariantList{"draft", "sent later"}));
     }
 
     // Once the session has ended (its data reset) the window stores no late

@@ -3,6 +3,8 @@
 #include "CManager.h"
 #include "common/ClientLog.h"
 
+#include <QThreadPool>
+
 class RegionTableTest : public QObject
 {
     Q_OBJECT
@@ -68,6 +70,28 @@ private slots:
         QCOMPARE(g_regionTable.size(), 1);
         QVERIFY(QString::fromUtf8(readAll(dir.file(QStringLiteral("NQPClient.log"))))
                     .contains(QStringLiteral("[错误][窗口主体]初始化省市区数据失败，错误： ")));
+    }
+
+    // The table read ahead while the program starts is the one taken after
+    // the login, once; one read in another folder is not taken.
+    void tableReadAheadIsTakenOnce()
+    {
+        const auto provinces = [] { return QStringList(g_regionTable.keys()); };
+        TestAppDir dir;
+        dir.write(QStringLiteral("pcd.csv"), QByteArray("广东省,深圳市,南山区\n"));
+        CManager::prepareRegionTable();
+        QThreadPool::globalInstance()->waitForDone();
+        dir.write(QStringLiteral("pcd.csv"), QByteArray("浙江省,杭州市,西湖区\n"));
+        CManager::takeRegionTable();
+        QCOMPARE(provinces(), QStringList{QStringLiteral("广东省")});
+        CManager::takeRegionTable();
+        QCOMPARE(provinces(), QStringList{QStringLiteral("浙江省")});
+
+        CManager::prepareRegionTable();
+        TestAppDir other;
+        other.write(QStringLiteral("pcd.csv"), QByteArray("北京市,北京市,朝阳区\n"));
+        CManager::takeRegionTable();
+        QCOMPARE(provinces(), QStringList{QStringLiteral("北京市")});
     }
 
     void realRegionFileIsComplete()

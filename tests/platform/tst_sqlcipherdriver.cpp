@@ -1,10 +1,15 @@
 #include "TestSupport.h"
 
 #include "platform/sqlcipher/SqlCipherDriver.h"
+#include "platform/sqlcipher/SqlCipherKeys.h"
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
 
 #include <QAbstractItemModelTester>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
@@ -13,6 +18,7 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QThread>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -73,6 +79,54 @@ bool writeKeyedFile(const QString &path, const QString &key)
     QSqlQuery q(c.db);
     return q.exec(QStringLiteral("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT)"))
         && q.exec(QStringLiteral("INSERT INTO t(name) VALUES('甲'),('乙'),('丙')"));
+}
+
+// The library's own way of keying: a bare SQLCipher connection given the key
+// text, as files of earlier builds were made and as other tools open them.
+struct LibraryConnection
+{
+    LibraryConnection(const QString &path, const QByteArray &key)
+    {
+        ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+                 == SQLITE_OK
+             && sqlite3_key_v2(db, "main", key.constData(), key.size()) == SQLITE_OK;
+    }
+    ~LibraryConnection() { sqlite3_close(db); }
+    bool run(const char *sql)
+    {
+        return ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    // The first column of every row, or {"error"} when the statement fails.
+    QStringList column(const char *sql)
+    {
+        QStringList values;
+        sqlite3_stmt *stmt = nullptr;
+        if (!ok || sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            return {QStringLiteral("error")};
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            values << QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        return rc == SQLITE_DONE ? values : QStringList{QStringLiteral("error")};
+    }
+
+    sqlite3 *db = nullptr;
+    bool ok = false;
+};
+
+const QStringList kNames{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")};
+
+QStringList names(const QSqlDatabase &db)
+{
+    QStringList values;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT name FROM t ORDER BY id")))
+        return {QStringLiteral("error")};
+    while (q.next())
+        values << q.value(0).toString();
+    return values;
 }
 
 } // namespace
@@ -217,6 +271,110 @@ private slots:
         QVERIFY(right.keyed);
         QCOMPARE(right.db.tables(), QStringList{QStringLiteral("t")});
         QCOMPARE(countRows(right.db, QStringLiteral("t")), 3);
+    }
+
+    // A file keyed the library's way with the key text opens through the raw
+    // key the process derives: once per file, every later connection from the
+    // cache, and the library reads the file with that raw key too.
+    void fileKeyedWithTextOpensThroughItsRawKey()
+    {
+        const QString file = path("earlier.db");
+        {
+            LibraryConnection made(file, kKey.toUtf8());
+            QVERIFY(made.run("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT);"
+                             "INSERT INTO t(name) VALUES('甲'),('乙'),('丙');"));
+        }
+        QVERIFY(SqlCipherKeys::available());
+        const QByteArray salt = SqlCipherKeys::fileSalt(file);
+        QCOMPARE(salt, fileHead(file));
+        QVERIFY(salt != kPlainHeader);
+
+        const int before = SqlCipherKeys::derivationCount();
+        for (const char *name : {"first", "second", "third"}) {
+            Connection c(QLatin1String(name), file, kKey);
+            QVERIFY2(c.keyed, qPrintable(c.db.lastError().text()));
+            QCOMPARE(names(c.db), kNames);
+        }
+        QCOMPARE(SqlCipherKeys::derivationCount(), before + 1);
+        QVERIFY(SqlCipherKeys::available()); // the raw key read the file itself
+
+        const QByteArray rawKey = SqlCipherKeys::rawKeyText(kKey.toUtf8(), salt);
+        QVERIFY(QRegularExpression(QStringLiteral("^x'[0-9a-f]{64}'$"))
+                    .match(QString::fromLatin1(rawKey))
+                    .hasMatch());
+        LibraryConnection raw(file, rawKey);
+        QCOMPARE(raw.column("SELECT name FROM t ORDER BY id"), kNames);
+    }
+
+    // A wrong key still fails, and leaves raw keys in use for the right one.
+    void wrongKeyFailsWithRawKeysInUse()
+    {
+        const QString file = path("secret.db");
+        QVERIFY(writeKeyedFile(file, kKey));
+        for (const char *name : {"wrong", "wrong again"}) {
+            Connection wrong(QLatin1String(name), file, QStringLiteral("tqz948"));
+            QVERIFY(wrong.opened);
+            QVERIFY(!wrong.keyed);
+            QVERIFY(wrong.db.lastError().databaseText().contains(QLatin1String("not a database")));
+            QCOMPARE(names(wrong.db), QStringList{QStringLiteral("error")});
+        }
+        QVERIFY(SqlCipherKeys::available());
+        const int before = SqlCipherKeys::derivationCount();
+        for (const char *name : {"right", "right again"}) {
+            Connection right(QLatin1String(name), file, kKey);
+            QVERIFY(right.keyed);
+            QCOMPARE(names(right.db), kNames);
+        }
+        QCOMPARE(SqlCipherKeys::derivationCount(), before + 1);
+        QVERIFY(SqlCipherKeys::available());
+    }
+
+    // A new file is still encrypted, and the library opens it with the key
+    // text alone, as earlier builds and other tools do.
+    void newFileOpensWithTheKeyText()
+    {
+        const QString file = path("new.db");
+        QVERIFY(writeKeyedFile(file, kKey));
+        QVERIFY(fileHead(file) != kPlainHeader);
+        Connection again(QStringLiteral("again"), file, kKey);
+        QVERIFY(again.keyed);
+        QCOMPARE(names(again.db), kNames);
+
+        LibraryConnection text(file, kKey.toUtf8());
+        QCOMPARE(text.column("SELECT name FROM t ORDER BY id"), kNames);
+        LibraryConnection none(file, QByteArray());
+        QCOMPARE(none.column("SELECT name FROM t"), QStringList{QStringLiteral("error")});
+    }
+
+    // A derivation started ahead of the open (on a worker thread) is the one
+    // the open uses: the key is derived once.
+    void preparedKeyIsDerivedOnce()
+    {
+        const QString file = path("prepared.db");
+        {
+            LibraryConnection made(file, kKey.toUtf8());
+            QVERIFY(made.run("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT);"
+                             "INSERT INTO t(name) VALUES('甲'),('乙'),('丙');"));
+        }
+        const int before = SqlCipherKeys::derivationCount();
+        SqlCipherKeys::prepare(file, kKey);
+        Connection c(QStringLiteral("c"), file, kKey);
+        QVERIFY(c.keyed);
+        QCOMPARE(names(c.db), kNames);
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(SqlCipherKeys::derivationCount(), before + 1);
+
+        // Nothing to prepare for a missing or a plain file.
+        SqlCipherKeys::prepare(path("missing.db"), kKey);
+        {
+            Connection plain(QStringLiteral("plain"), path("plain.db"));
+            QSqlQuery q(plain.db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE t(id INTEGER)")));
+        }
+        QCOMPARE(fileHead(path("plain.db")), kPlainHeader);
+        SqlCipherKeys::prepare(path("plain.db"), kKey);
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(SqlCipherKeys::derivationCount(), before + 1);
     }
 
     void rekeyEncryptsPlainFileWithRowsIntact_data()

@@ -1,5 +1,7 @@
 #include "platform/sqlcipher/SqlCipherDriver.h"
 
+#include "platform/sqlcipher/SqlCipherKeys.h"
+
 #define SQLITE_HAS_CODEC 1
 #define SQLITE_ENABLE_COLUMN_METADATA 1
 #include <sqlcipher/sqlite3.h>
@@ -669,6 +671,22 @@ bool SqlCipherDriver::applyKey(const QByteArray &key)
     m_key = key;
     m_keyReadable = false;
     m_used = true;
+    // A file that exists opens with its raw key when the process knows it
+    // (or derives it faster than the library): the library then skips the
+    // key derivation for this connection.
+    const QByteArray rawKey = SqlCipherKeys::rawKeyText(key, SqlCipherKeys::fileSalt(m_path));
+    if (!rawKey.isEmpty()) {
+        if (sqlite3_key_v2(m_db, "main", rawKey.constData(), rawKey.size()) == SQLITE_OK
+            && runInternal("SELECT count(*) FROM sqlite_master")) {
+            m_keyReadable = true;
+            switchToWalIfFilled();
+            return true;
+        }
+        // The key text decides, on a fresh handle.
+        if (!reopenHandle())
+            return false;
+        m_used = true;
+    }
     const int rc = sqlite3_key_v2(m_db, "main", key.constData(), key.size());
     if (rc != SQLITE_OK) {
         setLastError(makeError(QStringLiteral("Unable to set the key"), QSqlError::ConnectionError));
@@ -681,6 +699,10 @@ bool SqlCipherDriver::applyKey(const QByteArray &key)
                                QSqlError::ConnectionError, QString::number(code)));
         return false;
     }
+    // The text opened what its raw key could not: the library derives keys
+    // otherwise than the cache does.
+    if (!rawKey.isEmpty())
+        SqlCipherKeys::disable();
     m_keyReadable = true;
     switchToWalIfFilled();
     return true;

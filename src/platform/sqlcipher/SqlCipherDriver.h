@@ -23,7 +23,12 @@ class SqlCipherResult;
 //   key (false and lastError() "file is encrypted or is not a database" when
 //   not). Calling it again with the same key only checks again. A connection
 //   that was already used (or keyed with another key) is reopened first, so the
-//   key is always the first operation on the handle.
+//   key is always the first operation on the handle. An existing encrypted
+//   file is keyed with its raw key from SqlCipherKeys, derived once per
+//   process from the key text and the file's salt, so the library does not
+//   derive it again for every connection; the key text is used when no raw
+//   key is offered or the raw key cannot read the file. Files are the same
+//   either way.
 // - Journal mode: setKey() and rekey() switch the file to WAL once it holds
 //   data, so that the connections of several threads can share it. A new,
 //   empty file is left untouched by setKey() (no header is written), so it can

@@ -1,0 +1,88 @@
+#include "LoginPictures.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QImage>
+#include <QImageReader>
+#include <QtConcurrent>
+
+namespace {
+
+using Images = QHash<QString, QImage>;
+
+struct Pending
+{
+    bool started = false;
+    QFuture<Images> images;
+};
+
+Pending &pending()
+{
+    static Pending instance;
+    return instance;
+}
+
+// Pictures taken over from the worker, converted once.
+QHash<QString, QPixmap> &converted()
+{
+    static QHash<QString, QPixmap> pixmaps;
+    return pixmaps;
+}
+
+Images decode(const QStringList &paths)
+{
+    Images images;
+    for (const QString &path : paths) {
+        QImageReader reader(path);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            images.insert(path, image);
+    }
+    return images;
+}
+
+} // namespace
+
+namespace LoginPictures {
+
+QStringList preloadedPaths()
+{
+    const QString dir = QStringLiteral(":/login/login/login/");
+    return {dir + QStringLiteral("login.png"),
+            dir + QStringLiteral("group.png"),
+            QStringLiteral(":/register/login/register/brisklet.png"),
+            dir + QStringLiteral("user.png"),
+            dir + QStringLiteral("passwd.png"),
+            dir + QStringLiteral("login_font_0.png"),
+            dir + QStringLiteral("login_back_0.png"),
+            dir + QStringLiteral("selected.png"),
+            dir + QStringLiteral("unselected.png")};
+}
+
+void preload()
+{
+    if (pending().started)
+        return;
+    pending().images = QtConcurrent::run(decode, preloadedPaths());
+    pending().started = true;
+}
+
+QPixmap pixmap(const QString &path)
+{
+    QHash<QString, QPixmap> &done = converted();
+    const auto found = done.constFind(path);
+    if (found != done.cend())
+        return *found;
+    if (pending().started) {
+        const Images images = pending().images.result();
+        const auto image = images.constFind(path);
+        if (image != images.cend()) {
+            const QPixmap picture = QPixmap::fromImage(*image);
+            done.insert(path, picture);
+            return picture;
+        }
+    }
+    return QPixmap(path);
+}
+
+} // namespace LoginPictures
