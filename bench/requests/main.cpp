@@ -175,7 +175,7 @@ bool runScenario(QTextStream &out, SandboxGateway &gateway, const QSslConfigurat
 
     std::vector<RunResult> layer;
     std::vector<RunResult> bare;
-    const int before = gateway.requestCount(path);
+    const int before = gateway.servedCount(path);
     for (int round = 0; round < kRounds; ++round) {
         RunResult a;
         RunResult b;
@@ -200,7 +200,7 @@ bool runScenario(QTextStream &out, SandboxGateway &gateway, const QSslConfigurat
         layer.push_back(a);
         bare.push_back(b);
     }
-    const int sent = gateway.requestCount(path) - before;
+    const int sent = gateway.servedCount(path) - before;
     if (sent != 2 * kRounds * kRequests) {
         out << "the gateway saw " << sent << " requests, expected " << 2 * kRounds * kRequests << "\n";
         return false;

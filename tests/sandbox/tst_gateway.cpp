@@ -495,6 +495,11 @@ private slots:
                  SandboxGateway::kRequestLogLimit);
         QCOMPARE(plain.requests().first().queryValue("n"), QStringLiteral("4"));
         QCOMPARE(plain.lastRequest().queryValue("n"), QString::number(total));
+        // Counting goes on past the log's bound.
+        QCOMPARE(plain.servedCount(QStringLiteral("/kx_nqp_sysbar/tiUserCore/f12")), total);
+        QCOMPARE(plain.servedCount(), total);
+        plain.clearRequests();
+        QCOMPARE(plain.servedCount(), 0);
     }
 
     // ---------------------------------------------------------------- parser

@@ -430,6 +430,8 @@ void SandboxGateway::handle(SandboxConnection *connection, SandboxRequest reques
 {
     const Route *route = match(request.method, request.path, &request.pathParams);
     m_requests.append(request);
+    ++m_served[request.path];
+    ++m_servedTotal;
     while (m_requests.size() > kRequestLogLimit)
         m_requests.removeFirst();
     emit requestReceived(QString::fromLatin1(request.method), request.path);

@@ -95,7 +95,18 @@ public:
     QList<SandboxRequest> requests(const QString &path) const;
     int requestCount(const QString &path = QString()) const;
     SandboxRequest lastRequest(const QString &path = QString()) const;
-    void clearRequests() { m_requests.clear(); }
+    // Every request that arrived since the start or the last clearRequests(),
+    // the ones the log no longer holds included.
+    int servedCount(const QString &path = QString()) const
+    {
+        return path.isNull() ? m_servedTotal : m_served.value(path);
+    }
+    void clearRequests()
+    {
+        m_requests.clear();
+        m_served.clear();
+        m_servedTotal = 0;
+    }
     // TCP connections accepted so far (keep-alive reuses one).
     int connectionCount() const { return m_connectionCount; }
 
@@ -140,6 +151,8 @@ private:
     QList<Route> m_routes;
     QHash<QString, SandboxFault> m_faults;
     QList<SandboxRequest> m_requests;
+    QHash<QString, int> m_served;
+    int m_servedTotal = 0;
     QHash<QString, QJsonObject> m_state;
     QHash<QString, QByteArray> m_files;
     int m_connectionCount = 0;
