@@ -210,6 +210,15 @@ bool XlsxReader::fail(const QString &reason)
     return false;
 }
 
+bool XlsxReader::withinCellLimit(const WorkbookSheet &sheet)
+{
+    // Checked as cells arrive, so that the cells held never outgrow the limit.
+    if (qint64(sheet.rowEnd() - sheet.firstRow()) * (sheet.columnEnd() - sheet.firstColumn())
+        > m_cellLimit)
+        return fail(QStringLiteral("the used range spans more than %1 cells").arg(m_cellLimit));
+    return true;
+}
+
 bool XlsxReader::readPart(Zip &zip, const QString &name, bool required,
                           const std::function<bool(QXmlStreamReader &)> &parse)
 {
@@ -354,8 +363,11 @@ bool XlsxReader::read(QIODevice *device, WorkbookSheet *sheet)
                    xml.readNext();
                    if (!noDtd(xml))
                        return false;
-                   if (xml.isStartElement() && xml.name() == QLatin1String("si"))
+                   if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
+                       if (sharedStrings.size() >= m_cellLimit)
+                           return fail(QStringLiteral("more shared texts than cells"));
                        sharedStrings.append(readRichText(xml));
+                   }
                }
                return !xml.hasError();
            }))
@@ -448,14 +460,13 @@ bool XlsxReader::read(QIODevice *device, WorkbookSheet *sheet)
                 }
                 if (!result.setCell(row, column, cell))
                     return fail(QStringLiteral("cell beyond the sheet's limits"));
+                if (!withinCellLimit(result))
+                    return false;
             }
             return !xml.hasError();
         }))
         return false;
 
-    if (qint64(result.rowEnd() - result.firstRow()) * (result.columnEnd() - result.firstColumn())
-        > m_cellLimit)
-        return fail(QStringLiteral("the used range spans more than %1 cells").arg(m_cellLimit));
     *sheet = result;
     return true;
 }

@@ -26,8 +26,9 @@ public:
     // Largest unzipped size of one part of the package.
     static constexpr qint64 kDefaultPartLimit = 256 * 1024 * 1024;
 
-    // Most cells in the used rectangle (rows x columns) of the sheet.
-    static constexpr qint64 kDefaultCellLimit = 10000000;
+    // Most cells in the used rectangle (rows x columns) of the sheet, and most
+    // shared texts.
+    static constexpr qint64 kDefaultCellLimit = 5000000;
 
     explicit XlsxReader(qint64 partLimit = kDefaultPartLimit,
                         qint64 cellLimit = kDefaultCellLimit)
@@ -45,6 +46,7 @@ private:
 
     bool readPart(Zip &zip, const QString &name, bool required,
                   const std::function<bool(QXmlStreamReader &)> &parse);
+    bool withinCellLimit(const WorkbookSheet &sheet);
     bool fail(const QString &reason);
 
     qint64 m_partLimit;

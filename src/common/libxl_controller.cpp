@@ -17,6 +17,9 @@ const char *const kModule = "窗口主体";
 const char *const kBinaryNotAvailable =
     "workbooks of the binary kind (.xls, .et) are not read or written by this build";
 
+// Largest text file read as a table.
+constexpr qint64 kMaxCsvSize = 64 * 1024 * 1024;
+
 // The text of a table value: numbers, dates and texts by their own conversion.
 QString cellText(const QVariant &value)
 {
@@ -101,7 +104,7 @@ bool libxl_controller::loadBook(const QString &filePath)
 void libxl_controller::readCsvRows(QList<QVariantList> &rows) const
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > kMaxCsvSize)
         return;
     const QByteArray data = file.readAll();
     // UTF-8 (a byte-order mark dropped); a file that is not valid UTF-8 comes

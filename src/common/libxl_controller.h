@@ -30,7 +30,8 @@ public:
 
     // Appends the used rectangle of the first sheet (or every line of a ".csv"
     // file) to rows. False when the file cannot be opened as a workbook; a
-    // ".csv" path always gives true.
+    // ".csv" path always gives true (no rows when the file cannot be read or
+    // is larger than 64 MiB).
     static bool importRows(const QString &path, QList<QVariantList> &rows);
 
     ~libxl_controller() override;

@@ -83,6 +83,7 @@ private slots:
     void damagedXlsx_data();
     void damagedXlsx();
     void partCapStopsLargeParts();
+    void cellCapStopsWideSheets();
     void readFailureMidFile();
     void extensionsDecideTheKind_data();
     void extensionsDecideTheKind();
@@ -90,6 +91,7 @@ private slots:
     void csvLines_data();
     void csvLines();
     void csvMissingFileGivesNoRows();
+    void csvTooLargeGivesNoRows();
     void csvExportIsRefused();
 
     void exportNewBookReadByPeer();
@@ -216,6 +218,27 @@ void TestWorkbookAccess::partCapStopsLargeParts()
     QVERIFY(capped.isEmpty());
 }
 
+void TestWorkbookAccess::cellCapStopsWideSheets()
+{
+    // c3.xlsx spans C3:D5, six cells.
+    QFile file(made(QStringLiteral("c3.xlsx")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    WorkbookSheet sheet;
+    XlsxReader enough(XlsxReader::kDefaultPartLimit, 6);
+    QVERIFY2(enough.read(&file, &sheet), qPrintable(enough.errorString()));
+    QCOMPARE(sheet.firstRow(), 2);
+    QCOMPARE(sheet.firstColumn(), 2);
+    QCOMPARE(sheet.rowEnd(), 5);
+    QCOMPARE(sheet.columnEnd(), 4);
+
+    WorkbookSheet capped;
+    XlsxReader tooFew(XlsxReader::kDefaultPartLimit, 5);
+    QVERIFY(!tooFew.read(&file, &capped));
+    QVERIFY2(tooFew.errorString().contains(QStringLiteral("more than 5 cells")),
+             qPrintable(tooFew.errorString()));
+    QVERIFY(capped.isEmpty());
+}
+
 void TestWorkbookAccess::readFailureMidFile()
 {
     const QByteArray content = readAll(made(QStringLiteral("values.xlsx")));
@@ -309,6 +332,21 @@ void TestWorkbookAccess::csvMissingFileGivesNoRows()
     QVERIFY(rows.isEmpty());
 }
 
+void TestWorkbookAccess::csvTooLargeGivesNoRows()
+{
+    // A sparse file past 64 MiB is not read at all.
+    const QString path = out(QStringLiteral("huge.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("a,b\n") == 4);
+    QVERIFY(file.resize(64 * 1024 * 1024 + 1));
+    file.close();
+
+    Table rows;
+    QVERIFY(libxl_controller::importRows(path, rows));
+    QVERIFY(rows.isEmpty());
+}
+
 void TestWorkbookAccess::csvExportIsRefused()
 {
     const QString path = out(QStringLiteral("rows.csv"));
@@ -365,9 +403,11 @@ void TestWorkbookAccess::exportEmptyTableSavesSheet1()
 
 void TestWorkbookAccess::exportIntoTemplateKeepsTitleRow()
 {
+    ClientLogCapture log;
     const QString path = out(QStringLiteral("地址簿.xlsx"));
     QVERIFY(QFile::copy(made(QStringLiteral("template.xlsx")), path));
     QVERIFY(libxl_controller::exportRows(path, 1, 0, {{"王五", 13912345678.0, "上海"}}, false));
+    QCOMPARE(log.count(QStringLiteral("[libxl] ") + path + QStringLiteral(" 导出保存成功.")), 1);
 
     const QJsonObject read = peerRead(path);
     QCOMPARE(read.value("sheets").toVariant().toStringList(), QStringList{"模板"});
