@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+class WorkbookSheet;
+
+// The client's direct reader and writer of workbook files: ".xlsx" (read by our
+// own reader, written with libxlsxwriter) and ".csv" (read only, split at every
+// comma). The kind follows the extension, compared case-sensitively. The binary
+// kinds ".xls" and ".et" are recognised but not read or written yet: loading
+// them fails and saving them fails with a logged reason.
+//
+// A table is a list of rows, each a list of cells in column order. Reading
+// gives numbers as doubles, texts as texts and every other cell as an empty
+// text; writing stores every cell as the text of its value.
+//
+// A controller lives only inside one call of exportRows() or importRows().
+class libxl_controller : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Writes rows from (startRow, startColumn), 0-based, into a new workbook
+    // (newBook) or into the workbook at path, and saves it at path.
+    static bool exportRows(const QString &path, int startRow, int startColumn,
+                           const QList<QVariantList> &rows, bool newBook);
+
+    // Appends the used rectangle of the first sheet (or every line of a ".csv"
+    // file) to rows. False when the file cannot be opened as a workbook; a
+    // ".csv" path always gives true (no rows when the file cannot be read or
+    // is larger than 64 MiB).
+    static bool importRows(const QString &path, QList<QVariantList> &rows);
+
+    ~libxl_controller() override;
+
+private:
+    enum class Kind { None, Xml, Binary };
+
+    libxl_controller();
+
+    bool createBook(const QString &path);
+    bool loadBook(const QString &path);
+    void readRows(QList<QVariantList> &rows) const;
+    bool writeRows(int startRow, int startColumn, const QList<QVariantList> &rows);
+    bool save();
+    void releaseBook();
+
+    static Kind kindOf(const QString &path);
+    void readCsvRows(QList<QVariantList> &rows) const;
+
+    WorkbookSheet *book = nullptr;  // the workbook (one sheet), owned
+    WorkbookSheet *sheet = nullptr; // the sheet read or written, owned by the book
+    QString path;
+    bool csv = false;
+    Kind kind = Kind::None;
+};
