@@ -171,7 +171,8 @@ bool CManager::init()
     createMainWindow();
 
     // The statistics upload lives until the process ends.
-    (new statistical_commit(this))->startThread();
+    m_database->attachStatisticalRecorder();
+    (new statistical_commit(m_database, this))->startThread();
     startSessionWorkers();
     SessionEvents::instance()->setSessionActive(true);
     return true;
