@@ -34,6 +34,8 @@ private slots:
     void nothingPendingSendsNothing();
     void eventAfterMidnightCountsForTheNewDay();
     void noTokenOverHttp();
+    void untrustedGatewayGetsNoDay();
+    void recorderDropsEventsOnceItsDatabaseIsGone();
     void destroyingStopsTheRunAndDeletesNothing();
 
 private:
@@ -358,6 +360,36 @@ void TestUsageStatistics::noTokenOverHttp()
     QVERIFY(!request.hasHeader("token"));
     // The gateway refused the request without a session: the day stays.
     QCOMPARE(days(), (QStringList{"2024-05-05|1|0|"}));
+}
+
+void TestUsageStatistics::untrustedGatewayGetsNoDay()
+{
+    SandboxGateway untrusted;
+    QVERIFY(startTestGateway(untrusted, f->app.path(), true, false));
+    registerTestSession(untrusted, QStringLiteral("stats-session-token"));
+    setDay(5);
+    recorder()->addCount(0);
+    setDay(6);
+    MainLogCapture log;
+    runUpload();
+    QCOMPARE(untrusted.servedCount(QLatin1String(kPath)), 0);
+    QCOMPARE(days(), (QStringList{"2024-05-05|1|0|"}));
+}
+
+void TestUsageStatistics::recorderDropsEventsOnceItsDatabaseIsGone()
+{
+    recorder()->addCount(0);
+    QCOMPARE(days(), (QStringList{"2024-05-06|1|0|"}));
+    f->db.reset();
+    recorder()->addCount(0);
+    recorder()->addAmount(9, 2);
+    recorder()->setPrintBillType(3);
+    recorder()->addExportRecord(exportOf(QStringLiteral("x"), 5, 0));
+    f->db = std::make_unique<DatabaseOperator>();
+    QVERIFY(f->db->openUserConfigDatabase());
+    QVERIFY(f->db->openUserDatabase(QStringLiteral("tester")));
+    QCOMPARE(days(), (QStringList{"2024-05-06|1|0|"}));
+    QVERIFY(exportDays().isEmpty());
 }
 
 void TestUsageStatistics::destroyingStopsTheRunAndDeletesNothing()
