@@ -209,6 +209,10 @@ public:
     // Appends the days before today, each with its own exports.
     void loadPendingStatistics(QList<StatisticalDayInfo> &out);
     bool deleteStatistics(const QStringList &days);
+    // Makes statistical_recorder write its events through the four
+    // operations above on this operator (the calling thread's connection);
+    // once this operator is gone, the recorder's events are dropped.
+    void attachStatisticalRecorder();
 
     // Monitor result (logistics_monitor) and change records
     // (order_waybill_change_recode) of the user's file.

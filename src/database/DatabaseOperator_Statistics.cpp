@@ -8,8 +8,10 @@
 
 #include "common/ClientLog.h"
 #include "common/HelperFunctions.h"
+#include "common/statistical_recorder.h"
 #include "platform/Clock.h"
 
+#include <QPointer>
 #include <QSqlQuery>
 
 namespace {
@@ -178,4 +180,27 @@ bool DatabaseOperator::deleteStatistics(const QStringList &days)
         }
         return true;
     });
+}
+
+void DatabaseOperator::attachStatisticalRecorder()
+{
+    const QPointer<DatabaseOperator> self(this);
+    statistical_recorder::Store store;
+    store.incrementStatistic = [self](int type) {
+        if (self)
+            self->incrementStatistic(type);
+    };
+    store.addStatistic = [self](int type, int amount) {
+        if (self)
+            self->addStatistic(type, amount);
+    };
+    store.recordPrintBillType = [self](const QString &name) {
+        if (self)
+            self->recordPrintBillType(name);
+    };
+    store.insertExportStatistic = [self](const OrderExportInfo &info) {
+        if (self)
+            self->insertExportStatistic(info);
+    };
+    statistical_recorder::instance()->setStore(std::move(store));
 }

@@ -1,16 +1,9 @@
 #pragma once
 
+#include "common/OrderExportInfo.h"
+
 #include <QString>
 #include <QVector>
-
-// One export of orders, monitor rows or addresses, for the usage statistics.
-struct OrderExportInfo
-{
-    QString exportTime; // "yyyy-MM-dd hh:mm:ss"
-    QString exportConditions;
-    int orderRecords = 0; // nothing is recorded below 1
-    int exportType = 0;   // 0 order list, 1 monitor list, 2 failed orders, 3 address book
-};
 
 // One finished day of usage counters (a row of tb_statistical) with the
 // exports of that day, as the upload reads them.

@@ -170,8 +170,10 @@ bool CManager::init()
     takeRegionTable();
     createMainWindow();
 
-    // The statistics upload lives until the process ends.
-    (new statistical_commit(this))->startThread();
+    // Usage events go to the user's file; the statistics upload runs once
+    // per process and lives until the manager shuts down.
+    m_database->attachStatisticalRecorder();
+    (new statistical_commit(m_database, this))->startThread();
     startSessionWorkers();
     SessionEvents::instance()->setSessionActive(true);
     return true;
@@ -393,6 +395,8 @@ QString CManager::sessionEndText(const QString &loginTime, const QDateTime &now)
 
 void CManager::shutdown()
 {
+    // The statistics upload ends before the database it reads and deletes.
+    delete findChild<statistical_commit *>(QString(), Qt::FindDirectChildrenOnly);
     stopSessionWorkers();
     delete m_mainWindow.data();
     m_mainWindow = nullptr;
