@@ -447,6 +447,7 @@ void TestXlsReader::missingFileLeavesRowsUnchanged()
 void TestXlsReader::damaged_data()
 {
     QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("reason"); // a part of the error text: the check that refused the file
 
     const QByteArray valid = buildCfb(workbook(number(0, 0, 1) + number(0, 1, 2)));
     QVERIFY(!valid.isEmpty());
@@ -456,75 +457,81 @@ void TestXlsReader::damaged_data()
         QVERIFY2(read(valid, &check, &error), qPrintable(error)); // the base of the cases below is sound
     }
     const QByteArray basic = fixture(QStringLiteral("basic.xls"));
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("truncated to its header") << basic.left(600);
-    QTest::newRow("truncated in the middle") << basic.left(basic.size() / 2);
-    QTest::newRow("truncated strings file") << fixture(QStringLiteral("strings.xls")).left(200000);
+    QTest::newRow("empty") << QByteArray() << QStringLiteral("not a compound file");
+    QTest::newRow("truncated to its header") << basic.left(600) << QStringLiteral("FAT sector out of range");
+    QTest::newRow("truncated in the middle") << basic.left(basic.size() / 2) << QStringLiteral("FAT sector out of range");
+    QTest::newRow("truncated strings file") << fixture(QStringLiteral("strings.xls")).left(200000) << QStringLiteral("FAT sector out of range");
+
+    QTest::newRow("truncated inside the stream") << valid.left(5000) << QStringLiteral("sector index out of range");
 
     QByteArray loop = valid;
     put32(loop, 512 + 4 * 3, 2); // second stream sector leads back to the first
-    QTest::newRow("FAT chain loops") << loop;
+    QTest::newRow("FAT chain loops") << loop << QStringLiteral("chain loops");
     QByteArray outOfRange = valid;
     put32(outOfRange, 512 + 4 * 2, 9999);
-    QTest::newRow("sector index out of range") << outOfRange;
+    QTest::newRow("sector index out of range") << outOfRange << QStringLiteral("sector index out of range");
     QByteArray dirLoop = valid;
     put32(dirLoop, 512 + 4 * 1, 1); // the directory sector leads to itself
-    QTest::newRow("directory chain loops") << dirLoop;
+    QTest::newRow("directory chain loops") << dirLoop << QStringLiteral("chain loops");
     QByteArray hugeStream = valid;
     put32(hugeStream, 512 + 512 + 128 + 0x78, 0x7FFFFFFF);
-    QTest::newRow("stream size past the file") << hugeStream;
+    QTest::newRow("stream size past the file") << hugeStream << QStringLiteral("stream larger than the file");
     QByteArray fatCount = valid;
     put32(fatCount, 0x2C, 0x10000000);
-    QTest::newRow("FAT sector count past the file") << fatCount;
+    QTest::newRow("FAT sector count past the file") << fatCount << QStringLiteral("header counts out of range");
 
     QByteArray mini = buildCfb(workbook(number(0, 0, 1), QByteArray(), QByteArray(), true));
     put32(mini, 512 + 512 + 512, 0); // mini sector 0 leads to itself
-    QTest::newRow("miniFAT chain loops") << mini;
+    QTest::newRow("miniFAT chain loops") << mini << QStringLiteral("chain loops");
 
     QTest::newRow("SST count larger than present")
-        << buildCfb(workbook(labelSst(0, 0, 0), sst(5, narrowText("one") + narrowText("two"))));
+        << buildCfb(workbook(labelSst(0, 0, 0), sst(5, narrowText("one") + narrowText("two")))) << QStringLiteral("ends after 2 of 5 strings");
     QTest::newRow("SST index out of range")
-        << buildCfb(workbook(labelSst(0, 0, 2), sst(2, narrowText("one") + narrowText("two"))));
+        << buildCfb(workbook(labelSst(0, 0, 2), sst(2, narrowText("one") + narrowText("two")))) << QStringLiteral("shared string index 2 out of range");
     QTest::newRow("SST string split without a CONTINUE")
-        << buildCfb(workbook(labelSst(0, 0, 0), sst(1, le16(10) + char(0) + QByteArray("abc"))));
+        << buildCfb(workbook(labelSst(0, 0, 0), sst(1, le16(10) + char(0) + QByteArray("abc")))) << QStringLiteral("ends after 0 of 1 strings");
 
     QByteArray pastEnd = workbook(number(0, 0, 1));
     const int sheetStart = pastEnd.indexOf(bof(0x0010));
     put16(pastEnd, sheetStart + 20 + 2, 0xFFFF); // the NUMBER after the sheet's BOF
-    QTest::newRow("record length past the end") << buildCfb(pastEnd);
+    QTest::newRow("record length past the end") << buildCfb(pastEnd) << QStringLiteral("record passes the end");
     QByteArray shortNumber = workbook(rec(0x0203, cellHead(0, 0)));
-    QTest::newRow("NUMBER record too short") << buildCfb(shortNumber);
+    QTest::newRow("NUMBER record too short") << buildCfb(shortNumber) << QStringLiteral("0x0203 too short");
     QByteArray noEof = bof(0x0005) + rec(0x0085, le32(0) + QByteArray(4, 0));
     noEof.append(QByteArray(4096 - noEof.size(), '\x55'));
-    QTest::newRow("globals without EOF") << buildCfb(noEof);
+    QTest::newRow("globals without EOF") << buildCfb(noEof) << QStringLiteral("globals end without EOF");
     QByteArray sheetPastEnd = workbook(number(0, 0, 1));
     put32(sheetPastEnd, 20 + 4, 0x00100000);
-    QTest::newRow("sheet offset past the stream") << buildCfb(sheetPastEnd);
+    QTest::newRow("sheet offset past the stream") << buildCfb(sheetPastEnd) << QStringLiteral("first sheet lies past the end");
 
     QTest::newRow("encrypted (FILEPASS)")
-        << buildCfb(workbook(number(0, 0, 1), QByteArray(), rec(0x002F, le16(1) + le16(1) + le16(1) + QByteArray(48, 7))));
-    QTest::newRow("BIFF5 workbook") << buildCfb(workbook(number(0, 0, 1)).replace(4, 2, le16(0x0500)));
-    QTest::newRow("BIFF5 stream name") << buildCfb(workbook(number(0, 0, 1)), QStringLiteral("Book"));
-    QTest::newRow("no workbook stream") << buildCfb(workbook(number(0, 0, 1)), QStringLiteral("Other"));
-    QTest::newRow("BIFF4 BOF") << buildCfb(rec(0x0409, le16(0) + le16(0x10)) + QByteArray(4096, 0));
+        << buildCfb(workbook(number(0, 0, 1), QByteArray(), rec(0x002F, le16(1) + le16(1) + le16(1) + QByteArray(48, 7)))) << QStringLiteral("encrypted");
+    QTest::newRow("BIFF5 workbook") << buildCfb(workbook(number(0, 0, 1)).replace(4, 2, le16(0x0500))) << QStringLiteral("older than BIFF8");
+    QTest::newRow("BIFF5 stream name") << buildCfb(workbook(number(0, 0, 1)), QStringLiteral("Book")) << QStringLiteral("older than BIFF8");
+    QTest::newRow("no workbook stream") << buildCfb(workbook(number(0, 0, 1)), QStringLiteral("Other")) << QStringLiteral("no workbook stream");
+    QTest::newRow("BIFF4 BOF") << buildCfb(rec(0x0409, le16(0) + le16(0x10)) + QByteArray(4096, 0)) << QStringLiteral("older than BIFF8");
 
     QRandomGenerator random(20240115);
     QByteArray noise(8192, 0);
     for (char &c : noise)
         c = char(random.bounded(256));
-    QTest::newRow("random bytes") << noise;
-    QTest::newRow("random bytes after the signature") << valid.left(8) + noise;
+    QTest::newRow("used rectangle past the cap") << buildCfb(workbook(number(0, 0, 1) + number(65535, 255, 2))) << QStringLiteral("sheet too large");
+
+    QTest::newRow("random bytes") << noise << QStringLiteral("not a compound file");
+    QTest::newRow("random bytes after the signature") << valid.left(8) + noise << QStringLiteral("unsupported compound file version");
     QByteArray noisyBody = valid.left(512) + noise;
-    QTest::newRow("valid header, random sectors") << noisyBody;
+    QTest::newRow("valid header, random sectors") << noisyBody << QStringLiteral("");
 }
 
 void TestXlsReader::damaged()
 {
     QFETCH(QByteArray, file);
+    QFETCH(QString, reason);
     Table rows{{t(QStringLiteral("before"))}};
     QString error;
     QVERIFY(!read(file, &rows, &error));
     QVERIFY(!error.isEmpty());
+    QVERIFY2(error.contains(reason), qPrintable(error));
     QCOMPARE(rows, Table({{t(QStringLiteral("before"))}}));
 }
 
