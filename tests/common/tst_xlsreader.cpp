@@ -163,6 +163,31 @@ QByteArray buildCfb(const QByteArray &stream, const QString &name = QStringLiter
     return header + fat + dir + body;
 }
 
+// The same file with its allocation table grown to 110 sectors, so that the
+// last one is listed in a DIFAT sector (the header lists only 109). The file
+// built above uses sectors 0 to 9; the extra table sectors (all free entries)
+// become sectors 10 to 118 and the DIFAT sector 119.
+QByteArray withDifat(const QByteArray &regular)
+{
+    Q_ASSERT(regular.size() == 512 * 11);
+    QByteArray file = regular;
+    const quint32 difatSector = 119;
+    for (quint32 s = 10; s < difatSector; ++s) {
+        put32(file, 512 + 4 * int(s), kFatSect);
+        file.append(QByteArray(512, char(0xFF)));
+    }
+    put32(file, 512 + 4 * int(difatSector), 0xFFFFFFFCu);
+    put32(file, 0x2C, 110);
+    for (int i = 1; i < 109; ++i)
+        put32(file, 0x4C + 4 * i, quint32(9 + i));
+    put32(file, 0x44, difatSector);
+    put32(file, 0x48, 1);
+    QByteArray difat(512, char(0xFF));
+    put32(difat, 0, 118);
+    put32(difat, 508, kEnd);
+    return file + difat;
+}
+
 QByteArray rec(quint16 type, const QByteArray &data)
 {
     return le16(type) + le16(quint16(data.size())) + data;
@@ -257,6 +282,7 @@ private slots:
     void formulaFileFromSpreadsheetProgram();
     void labelAndSplitSharedString();
     void smallStreamInMiniStream();
+    void allocationTableBeyondTheHeader();
     void emptySheet();
     void missingFileLeavesRowsUnchanged();
     void damaged_data();
@@ -428,6 +454,14 @@ void TestXlsReader::smallStreamInMiniStream()
     QCOMPARE(rows, Table({{n(1.5), n(-2)}}));
 }
 
+void TestXlsReader::allocationTableBeyondTheHeader()
+{
+    Table rows;
+    QString error;
+    QVERIFY2(read(withDifat(buildCfb(workbook(number(3, 1, 7.25)))), &rows, &error), qPrintable(error));
+    QCOMPARE(rows, Table({{n(7.25)}}));
+}
+
 void TestXlsReader::emptySheet()
 {
     Table rows;
@@ -479,6 +513,16 @@ void TestXlsReader::damaged_data()
     QByteArray fatCount = valid;
     put32(fatCount, 0x2C, 0x10000000);
     QTest::newRow("FAT sector count past the file") << fatCount << QStringLiteral("header counts out of range");
+
+    QByteArray difatLoop = withDifat(valid);
+    put32(difatLoop, difatLoop.size() - 4, 119); // the DIFAT sector names itself as the next one
+    difatLoop.append(QByteArray(512 * 130, 0)); // room for the table sectors the header claims
+    put32(difatLoop, 0x2C, 240); // more than one DIFAT sector lists: the chain must go on
+    put32(difatLoop, 0x48, 2);
+    QTest::newRow("DIFAT chain loops") << difatLoop << QStringLiteral("broken DIFAT chain");
+    QByteArray difatOut = withDifat(valid);
+    put32(difatOut, difatOut.size() - 512, 5000); // last table sector out of range
+    QTest::newRow("DIFAT lists a sector out of range") << difatOut << QStringLiteral("FAT sector out of range");
 
     QByteArray mini = buildCfb(workbook(number(0, 0, 1), QByteArray(), QByteArray(), true));
     put32(mini, 512 + 512 + 512, 0); // mini sector 0 leads to itself
