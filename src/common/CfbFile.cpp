@@ -1,8 +1,8 @@
 #include "CfbFile.h"
 
 #include <QVector>
-#include <cstring>
 #include <QtEndian>
+#include <cstring>
 
 namespace {
 
@@ -37,7 +37,8 @@ bool fail(QString *error, const QString &text)
 
 bool CfbFile::open(const QByteArray &data, QString *error)
 {
-    static const char signature[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
+    static const char signature[8] = {'\xD0', '\xCF', '\x11', '\xE0',
+                                      '\xA1', '\xB1', '\x1A', '\xE1'};
     m_data = data;
     m_fat.clear();
     m_miniFat.clear();
@@ -189,9 +190,10 @@ bool CfbFile::readStream(const QString &name, QByteArray *out, QString *error) c
     if (!e)
         return fail(error, QStringLiteral("no stream \"%1\"").arg(name));
     if (e->size < m_miniCutoff)
-        return readChain(m_miniFat, e->start, qint64(e->size), kMiniSectorSize, m_miniStream, 0, out,
-                         error);
+        return readChain(m_miniFat, e->start, qint64(e->size), kMiniSectorSize, m_miniStream, 0,
+                         out, error);
     if (e->size > quint64(m_data.size()))
         return fail(error, QStringLiteral("stream larger than the file"));
-    return readChain(m_fat, e->start, qint64(e->size), m_sectorSize, m_data, m_sectorSize, out, error);
+    return readChain(m_fat, e->start, qint64(e->size), m_sectorSize, m_data, m_sectorSize, out,
+                     error);
 }

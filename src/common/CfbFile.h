@@ -32,7 +32,8 @@ private:
     };
 
     bool readChain(const QVector<quint32> &table, quint32 start, qint64 wanted, int unitSize,
-                   const QByteArray &source, qint64 sourceOffset, QByteArray *out, QString *error) const;
+                   const QByteArray &source, qint64 sourceOffset, QByteArray *out,
+                   QString *error) const;
     const Entry *findEntry(const QString &name) const;
 
     QByteArray m_data;

@@ -254,7 +254,9 @@ bool readSst(const QByteArray &stream, const Record &sst, QStringList *strings, 
     for (quint32 i = 0; i < unique; ++i) {
         QString s;
         if (!reader.string(&s))
-            return fail(error, QStringLiteral("shared string table ends after %1 of %2 strings").arg(i).arg(unique));
+            return fail(error, QStringLiteral("shared string table ends after %1 of %2 strings")
+                                   .arg(i)
+                                   .arg(unique));
         strings->append(s);
     }
     return true;
@@ -296,7 +298,8 @@ public:
         const int height = m_lastRow - m_firstRow + 1;
         const int width = m_lastColumn - m_firstColumn + 1;
         if (qint64(height) * width > kMaxCells)
-            return fail(error, QStringLiteral("sheet too large (%1 x %2 cells)").arg(height).arg(width));
+            return fail(error,
+                        QStringLiteral("sheet too large (%1 x %2 cells)").arg(height).arg(width));
         QList<QVariant> empty;
         empty.reserve(width);
         for (int c = 0; c < width; ++c)
@@ -372,7 +375,8 @@ bool readSheet(const QByteArray &stream, int pos, const QStringList &sst, SheetC
                 return fail(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
             const quint32 index = u32(d + 6);
             if (index >= quint32(sst.size()))
-                return fail(error, QStringLiteral("shared string index %1 out of range").arg(index));
+                return fail(error,
+                            QStringLiteral("shared string index %1 out of range").arg(index));
             cells->add(row, column, sst.at(int(index)));
             break;
         }
@@ -434,7 +438,8 @@ bool readSheet(const QByteArray &stream, int pos, const QStringList &sst, SheetC
         default:
             // Records that hold no cell (formats, row heights, CONTINUE, ...);
             // a STRING stays tied to the formula right before it.
-            if (r.type == kContinue || r.type == 0x0221 /* ARRAY */ || r.type == 0x04BC /* SHRFMLA */)
+            if (r.type == kContinue
+                || r.type == 0x0221 /* ARRAY */ || r.type == 0x04BC /* SHRFMLA */)
                 continue;
             break;
         }
@@ -470,7 +475,8 @@ bool readXlsFirstSheet(const QByteArray &file, QList<QList<QVariant>> *rows, QSt
     pos = r.offset + r.length;
     for (;;) {
         if (!recordAt(stream, pos, &r))
-            return fail(error, QStringLiteral("workbook globals end without EOF or a record passes the end"));
+            return fail(error, QStringLiteral(
+                                   "workbook globals end without EOF or a record passes the end"));
         pos = r.offset + r.length;
         if (r.type == kEof)
             break;

@@ -17,4 +17,5 @@
 // crash or a hang. On false rows is left unchanged and *error (when given)
 // says why; on true the table is appended to rows.
 bool readXlsFirstSheet(const QString &path, QList<QList<QVariant>> *rows, QString *error = nullptr);
-bool readXlsFirstSheet(const QByteArray &file, QList<QList<QVariant>> *rows, QString *error = nullptr);
+bool readXlsFirstSheet(const QByteArray &file, QList<QList<QVariant>> *rows,
+                       QString *error = nullptr);

@@ -62,8 +62,14 @@ const quint32 kEnd = 0xFFFFFFFEu;
 const quint32 kFree = 0xFFFFFFFFu;
 const quint32 kFatSect = 0xFFFFFFFDu;
 
-void put16(QByteArray &b, int at, quint16 v) { qToLittleEndian(v, reinterpret_cast<uchar *>(b.data() + at)); }
-void put32(QByteArray &b, int at, quint32 v) { qToLittleEndian(v, reinterpret_cast<uchar *>(b.data() + at)); }
+void put16(QByteArray &b, int at, quint16 v)
+{
+    qToLittleEndian(v, reinterpret_cast<uchar *>(b.data() + at));
+}
+void put32(QByteArray &b, int at, quint32 v)
+{
+    qToLittleEndian(v, reinterpret_cast<uchar *>(b.data() + at));
+}
 
 QByteArray le16(quint16 v)
 {
@@ -139,7 +145,8 @@ QByteArray buildCfb(const QByteArray &stream, const QString &name = QStringLiter
         const int miniSectors = (stream.size() + 63) / 64;
         QByteArray miniFat(512, 0);
         for (int i = 0; i < 128; ++i)
-            put32(miniFat, 4 * i, i < miniSectors - 1 ? quint32(i + 1) : (i == miniSectors - 1 ? kEnd : kFree));
+            put32(miniFat, 4 * i,
+                  i < miniSectors - 1 ? quint32(i + 1) : (i == miniSectors - 1 ? kEnd : kFree));
         QByteArray container = stream;
         container.append(QByteArray(miniSectors * 64 - stream.size(), 0));
         const int sectors = (container.size() + 511) / 512;
@@ -195,17 +202,30 @@ QByteArray rec(quint16 type, const QByteArray &data)
 
 QByteArray bof(quint16 kind, quint16 version = 0x0600)
 {
-    return rec(0x0809, le16(version) + le16(kind) + le16(0x0DBB) + le16(0x07CC) + le32(0) + le32(0x0006));
+    return rec(0x0809,
+               le16(version) + le16(kind) + le16(0x0DBB) + le16(0x07CC) + le32(0) + le32(0x0006));
 }
 
-QByteArray eof() { return rec(0x000A, QByteArray()); }
+QByteArray eof()
+{
+    return rec(0x000A, QByteArray());
+}
 
-QByteArray cellHead(int row, int column) { return le16(quint16(row)) + le16(quint16(column)) + le16(15); }
+QByteArray cellHead(int row, int column)
+{
+    return le16(quint16(row)) + le16(quint16(column)) + le16(15);
+}
 
-QByteArray number(int row, int column, double v) { return rec(0x0203, cellHead(row, column) + le64(v)); }
+QByteArray number(int row, int column, double v)
+{
+    return rec(0x0203, cellHead(row, column) + le64(v));
+}
 
 // Compressed (one byte per character) text body with a 16-bit count.
-QByteArray narrowText(const QByteArray &latin1) { return le16(quint16(latin1.size())) + char(0) + latin1; }
+QByteArray narrowText(const QByteArray &latin1)
+{
+    return le16(quint16(latin1.size())) + char(0) + latin1;
+}
 
 // Two bytes per character.
 QByteArray wideText(const QString &s)
@@ -218,7 +238,8 @@ QByteArray wideText(const QString &s)
 
 QByteArray formula(int row, int column, const QByteArray &result8)
 {
-    return rec(0x0006, cellHead(row, column) + result8 + le16(0) + le32(0) + le16(3) + QByteArray("\x1e\x01\x00", 3));
+    return rec(0x0006, cellHead(row, column) + result8 + le16(0) + le32(0) + le16(3)
+                           + QByteArray("\x1e\x01\x00", 3));
 }
 
 QByteArray specialResult(quint8 kind, quint8 value = 0)
@@ -238,7 +259,8 @@ QByteArray workbook(const QByteArray &cells, const QByteArray &sstRecords = QByt
                     const QByteArray &globalsExtra = QByteArray(), bool small = false)
 {
     const QByteArray sheetName("Sheet1");
-    QByteArray boundSheet = le32(0) + char(0) + char(0) + char(sheetName.size()) + char(0) + sheetName;
+    QByteArray boundSheet =
+        le32(0) + char(0) + char(0) + char(sheetName.size()) + char(0) + sheetName;
     QByteArray globals = bof(0x0005) + globalsExtra;
     const int offsetAt = globals.size() + 4;
     globals += rec(0x0085, boundSheet) + sstRecords + eof();
@@ -254,16 +276,28 @@ QByteArray sst(quint32 count, const QByteArray &strings)
     return rec(0x00FC, le32(count) + le32(count) + strings);
 }
 
-QByteArray labelSst(int row, int column, quint32 index) { return rec(0x00FD, cellHead(row, column) + le32(index)); }
+QByteArray labelSst(int row, int column, quint32 index)
+{
+    return rec(0x00FD, cellHead(row, column) + le32(index));
+}
 
 bool read(const QByteArray &file, Table *rows, QString *error = nullptr)
 {
     return readXlsFirstSheet(file, rows, error);
 }
 
-QVariant t(const QString &s) { return QVariant(s); }
-QVariant n(double d) { return QVariant(d); }
-QVariant none() { return QVariant(QString()); }
+QVariant t(const QString &s)
+{
+    return QVariant(s);
+}
+QVariant n(double d)
+{
+    return QVariant(d);
+}
+QVariant none()
+{
+    return QVariant(QString());
+}
 
 } // namespace
 
@@ -313,7 +347,8 @@ void TestXlsReader::firstSheetFromC3()
     Table rows;
     rows.append({t(QStringLiteral("kept"))});
     QString error;
-    QVERIFY2(readXlsFirstSheet(m_dir.filePath(QStringLiteral("basic.xls")), &rows, &error), qPrintable(error));
+    QVERIFY2(readXlsFirstSheet(m_dir.filePath(QStringLiteral("basic.xls")), &rows, &error),
+             qPrintable(error));
 
     // Appended after what was there; element 1 is sheet row 3, cell 0 column C,
     // and the rectangle ends at the lone cell in F8.
@@ -381,11 +416,14 @@ void TestXlsReader::formulaResults()
     // (there split over a CONTINUE with the option byte repeated), a boolean,
     // an error, an empty text.
     const QString longText = QStringLiteral("公式结果");
-    QByteArray stringRec = rec(0x0207, le16(quint16(longText.size())) + char(1) + le16(longText.at(0).unicode())
-                                           + le16(longText.at(1).unicode()));
-    stringRec += rec(0x003C, QByteArray(1, char(1)) + le16(longText.at(2).unicode()) + le16(longText.at(3).unicode()));
+    QByteArray stringRec =
+        rec(0x0207, le16(quint16(longText.size())) + char(1) + le16(longText.at(0).unicode())
+                        + le16(longText.at(1).unicode()));
+    stringRec += rec(0x003C, QByteArray(1, char(1)) + le16(longText.at(2).unicode())
+                                 + le16(longText.at(3).unicode()));
     const QByteArray cells = formula(0, 0, le64(42.5)) + formula(0, 1, specialResult(0)) + stringRec
-                             + formula(0, 2, specialResult(1, 1)) + formula(0, 3, specialResult(2, 0x07))
+                             + formula(0, 2, specialResult(1, 1))
+                             + formula(0, 3, specialResult(2, 0x07))
                              + formula(0, 4, specialResult(3)) + formula(1, 0, specialResult(0))
                              + rec(0x0207, narrowText("abc"));
     Table rows;
@@ -400,7 +438,8 @@ void TestXlsReader::formulaFileFromSpreadsheetProgram()
 {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty())
-        QSKIP("soffice (LibreOffice) is not installed: no formula workbook from a spreadsheet program can be made");
+        QSKIP(
+            "soffice (LibreOffice) is not installed: no formula workbook from a spreadsheet program can be made");
     const QString fods = m_dir.filePath(QStringLiteral("formulas.fods"));
     QFile f(fods);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -417,13 +456,15 @@ void TestXlsReader::formulaFileFromSpreadsheetProgram()
 )");
     f.close();
     QProcess p;
-    p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + m_dir.filePath(QStringLiteral("profile")),
-                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xls"),
-                      QStringLiteral("--outdir"), m_dir.path(), fods});
+    p.start(soffice, {QStringLiteral("-env:UserInstallation=file://")
+                          + m_dir.filePath(QStringLiteral("profile")),
+                      QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                      QStringLiteral("xls"), QStringLiteral("--outdir"), m_dir.path(), fods});
     QVERIFY(p.waitForFinished(120000));
     Table rows;
     QString error;
-    QVERIFY2(readXlsFirstSheet(m_dir.filePath(QStringLiteral("formulas.xls")), &rows, &error), qPrintable(error));
+    QVERIFY2(readXlsFirstSheet(m_dir.filePath(QStringLiteral("formulas.xls")), &rows, &error),
+             qPrintable(error));
     QCOMPARE(rows, Table({{n(4), n(10), t(QStringLiteral("单号"))}}));
 }
 
@@ -433,7 +474,8 @@ void TestXlsReader::labelAndSplitSharedString()
     // two bytes per character in the CONTINUE record; then one that starts in
     // the CONTINUE record, and a LABEL cell with its own text.
     QByteArray first = le16(6) + char(0) + QByteArray("abc");
-    QByteArray cont = QByteArray(1, char(1)) + le16(0x4E2D) + le16(0x6587) + le16(0x5B57) + wideText(QStringLiteral("下一个"));
+    QByteArray cont = QByteArray(1, char(1)) + le16(0x4E2D) + le16(0x6587) + le16(0x5B57)
+                      + wideText(QStringLiteral("下一个"));
     const QByteArray sstRecords = rec(0x00FC, le32(2) + le32(2) + first) + rec(0x003C, cont);
     const QByteArray cells = labelSst(0, 0, 0) + labelSst(0, 1, 1)
                              + rec(0x0204, cellHead(1, 1) + wideText(QStringLiteral("标签")));
@@ -446,7 +488,8 @@ void TestXlsReader::labelAndSplitSharedString()
 
 void TestXlsReader::smallStreamInMiniStream()
 {
-    const QByteArray stream = workbook(number(0, 0, 1.5) + number(0, 1, -2), QByteArray(), QByteArray(), true);
+    const QByteArray stream =
+        workbook(number(0, 0, 1.5) + number(0, 1, -2), QByteArray(), QByteArray(), true);
     QVERIFY(stream.size() < 4096);
     Table rows;
     QString error;
@@ -458,7 +501,8 @@ void TestXlsReader::allocationTableBeyondTheHeader()
 {
     Table rows;
     QString error;
-    QVERIFY2(read(withDifat(buildCfb(workbook(number(3, 1, 7.25)))), &rows, &error), qPrintable(error));
+    QVERIFY2(read(withDifat(buildCfb(workbook(number(3, 1, 7.25)))), &rows, &error),
+             qPrintable(error));
     QCOMPARE(rows, Table({{n(7.25)}}));
 }
 
@@ -481,90 +525,120 @@ void TestXlsReader::missingFileLeavesRowsUnchanged()
 void TestXlsReader::damaged_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QString>("reason"); // a part of the error text: the check that refused the file
+    QTest::addColumn<QString>(
+        "reason"); // a part of the error text: the check that refused the file
 
     const QByteArray valid = buildCfb(workbook(number(0, 0, 1) + number(0, 1, 2)));
     QVERIFY(!valid.isEmpty());
     {
         Table check;
         QString error;
-        QVERIFY2(read(valid, &check, &error), qPrintable(error)); // the base of the cases below is sound
+        QVERIFY2(read(valid, &check, &error),
+                 qPrintable(error)); // the base of the cases below is sound
     }
     const QByteArray basic = fixture(QStringLiteral("basic.xls"));
     QTest::newRow("empty") << QByteArray() << QStringLiteral("not a compound file");
-    QTest::newRow("truncated to its header") << basic.left(600) << QStringLiteral("FAT sector out of range");
-    QTest::newRow("truncated in the middle") << basic.left(basic.size() / 2) << QStringLiteral("FAT sector out of range");
-    QTest::newRow("truncated strings file") << fixture(QStringLiteral("strings.xls")).left(200000) << QStringLiteral("FAT sector out of range");
+    QTest::newRow("truncated to its header")
+        << basic.left(600) << QStringLiteral("FAT sector out of range");
+    QTest::newRow("truncated in the middle")
+        << basic.left(basic.size() / 2) << QStringLiteral("FAT sector out of range");
+    QTest::newRow("truncated strings file") << fixture(QStringLiteral("strings.xls")).left(200000)
+                                            << QStringLiteral("FAT sector out of range");
 
-    QTest::newRow("truncated inside the stream") << valid.left(5000) << QStringLiteral("sector index out of range");
+    QTest::newRow("truncated inside the stream")
+        << valid.left(5000) << QStringLiteral("sector index out of range");
 
     QByteArray loop = valid;
     put32(loop, 512 + 4 * 3, 2); // second stream sector leads back to the first
     QTest::newRow("FAT chain loops") << loop << QStringLiteral("chain loops");
     QByteArray outOfRange = valid;
     put32(outOfRange, 512 + 4 * 2, 9999);
-    QTest::newRow("sector index out of range") << outOfRange << QStringLiteral("sector index out of range");
+    QTest::newRow("sector index out of range")
+        << outOfRange << QStringLiteral("sector index out of range");
     QByteArray dirLoop = valid;
     put32(dirLoop, 512 + 4 * 1, 1); // the directory sector leads to itself
     QTest::newRow("directory chain loops") << dirLoop << QStringLiteral("chain loops");
     QByteArray hugeStream = valid;
     put32(hugeStream, 512 + 512 + 128 + 0x78, 0x7FFFFFFF);
-    QTest::newRow("stream size past the file") << hugeStream << QStringLiteral("stream larger than the file");
+    QTest::newRow("stream size past the file")
+        << hugeStream << QStringLiteral("stream larger than the file");
     QByteArray fatCount = valid;
     put32(fatCount, 0x2C, 0x10000000);
-    QTest::newRow("FAT sector count past the file") << fatCount << QStringLiteral("header counts out of range");
+    QTest::newRow("FAT sector count past the file")
+        << fatCount << QStringLiteral("header counts out of range");
 
     QByteArray difatLoop = withDifat(valid);
     put32(difatLoop, difatLoop.size() - 4, 119); // the DIFAT sector names itself as the next one
-    difatLoop.append(QByteArray(512 * 130, 0)); // room for the table sectors the header claims
+    difatLoop.append(QByteArray(512 * 130, 0));  // room for the table sectors the header claims
     put32(difatLoop, 0x2C, 240); // more than one DIFAT sector lists: the chain must go on
     put32(difatLoop, 0x48, 2);
     QTest::newRow("DIFAT chain loops") << difatLoop << QStringLiteral("broken DIFAT chain");
     QByteArray difatOut = withDifat(valid);
     put32(difatOut, difatOut.size() - 512, 5000); // last table sector out of range
-    QTest::newRow("DIFAT lists a sector out of range") << difatOut << QStringLiteral("FAT sector out of range");
+    QTest::newRow("DIFAT lists a sector out of range")
+        << difatOut << QStringLiteral("FAT sector out of range");
 
     QByteArray mini = buildCfb(workbook(number(0, 0, 1), QByteArray(), QByteArray(), true));
     put32(mini, 512 + 512 + 512, 0); // mini sector 0 leads to itself
     QTest::newRow("miniFAT chain loops") << mini << QStringLiteral("chain loops");
 
     QTest::newRow("SST count larger than present")
-        << buildCfb(workbook(labelSst(0, 0, 0), sst(5, narrowText("one") + narrowText("two")))) << QStringLiteral("ends after 2 of 5 strings");
+        << buildCfb(workbook(labelSst(0, 0, 0), sst(5, narrowText("one") + narrowText("two"))))
+        << QStringLiteral("ends after 2 of 5 strings");
     QTest::newRow("SST index out of range")
-        << buildCfb(workbook(labelSst(0, 0, 2), sst(2, narrowText("one") + narrowText("two")))) << QStringLiteral("shared string index 2 out of range");
+        << buildCfb(workbook(labelSst(0, 0, 2), sst(2, narrowText("one") + narrowText("two"))))
+        << QStringLiteral("shared string index 2 out of range");
     QTest::newRow("SST string split without a CONTINUE")
-        << buildCfb(workbook(labelSst(0, 0, 0), sst(1, le16(10) + char(0) + QByteArray("abc")))) << QStringLiteral("ends after 0 of 1 strings");
+        << buildCfb(workbook(labelSst(0, 0, 0), sst(1, le16(10) + char(0) + QByteArray("abc"))))
+        << QStringLiteral("ends after 0 of 1 strings");
 
     QByteArray pastEnd = workbook(number(0, 0, 1));
     const int sheetStart = pastEnd.indexOf(bof(0x0010));
     put16(pastEnd, sheetStart + 20 + 2, 0xFFFF); // the NUMBER after the sheet's BOF
-    QTest::newRow("record length past the end") << buildCfb(pastEnd) << QStringLiteral("record passes the end");
+    QTest::newRow("record length past the end")
+        << buildCfb(pastEnd) << QStringLiteral("record passes the end");
     QByteArray shortNumber = workbook(rec(0x0203, cellHead(0, 0)));
-    QTest::newRow("NUMBER record too short") << buildCfb(shortNumber) << QStringLiteral("0x0203 too short");
+    QTest::newRow("NUMBER record too short")
+        << buildCfb(shortNumber) << QStringLiteral("0x0203 too short");
     QByteArray noEof = bof(0x0005) + rec(0x0085, le32(0) + QByteArray(4, 0));
     noEof.append(QByteArray(4096 - noEof.size(), '\x55'));
-    QTest::newRow("globals without EOF") << buildCfb(noEof) << QStringLiteral("globals end without EOF");
+    QTest::newRow("globals without EOF")
+        << buildCfb(noEof) << QStringLiteral("globals end without EOF");
     QByteArray sheetPastEnd = workbook(number(0, 0, 1));
     put32(sheetPastEnd, 20 + 4, 0x00100000);
-    QTest::newRow("sheet offset past the stream") << buildCfb(sheetPastEnd) << QStringLiteral("first sheet lies past the end");
+    QTest::newRow("sheet offset past the stream")
+        << buildCfb(sheetPastEnd) << QStringLiteral("first sheet lies past the end");
 
     QTest::newRow("encrypted (FILEPASS)")
-        << buildCfb(workbook(number(0, 0, 1), QByteArray(), rec(0x002F, le16(1) + le16(1) + le16(1) + QByteArray(48, 7)))) << QStringLiteral("encrypted");
-    QTest::newRow("BIFF5 workbook") << buildCfb(workbook(number(0, 0, 1)).replace(4, 2, le16(0x0500))) << QStringLiteral("older than BIFF8");
-    QTest::newRow("BIFF5 stream name") << buildCfb(workbook(number(0, 0, 1)), QStringLiteral("Book")) << QStringLiteral("older than BIFF8");
-    QTest::newRow("no workbook stream") << buildCfb(workbook(number(0, 0, 1)), QStringLiteral("Other")) << QStringLiteral("no workbook stream");
-    QTest::newRow("BIFF4 BOF") << buildCfb(rec(0x0409, le16(0) + le16(0x10)) + QByteArray(4096, 0)) << QStringLiteral("older than BIFF8");
+        << buildCfb(workbook(number(0, 0, 1), QByteArray(),
+                             rec(0x002F, le16(1) + le16(1) + le16(1) + QByteArray(48, 7))))
+        << QStringLiteral("encrypted");
+    QTest::newRow("BIFF5 workbook")
+        << buildCfb(workbook(number(0, 0, 1)).replace(4, 2, le16(0x0500)))
+        << QStringLiteral("older than BIFF8");
+    QTest::newRow("BIFF5 stream name")
+        << buildCfb(workbook(number(0, 0, 1)), QStringLiteral("Book"))
+        << QStringLiteral("older than BIFF8");
+    QTest::newRow("no workbook stream")
+        << buildCfb(workbook(number(0, 0, 1)), QStringLiteral("Other"))
+        << QStringLiteral("no workbook stream");
+    QTest::newRow("BIFF4 BOF") << buildCfb(rec(0x0409, le16(0) + le16(0x10)) + QByteArray(4096, 0))
+                               << QStringLiteral("older than BIFF8");
 
     QRandomGenerator random(20240115);
     QByteArray noise(8192, 0);
     for (char &c : noise)
         c = char(random.bounded(256));
-    QTest::newRow("used rectangle past the cap") << buildCfb(workbook(number(0, 0, 1) + number(65535, 255, 2))) << QStringLiteral("sheet too large");
+    QTest::newRow("used rectangle past the cap")
+        << buildCfb(workbook(number(0, 0, 1) + number(65535, 255, 2)))
+        << QStringLiteral("sheet too large");
 
     QTest::newRow("random bytes") << noise << QStringLiteral("not a compound file");
-    QTest::newRow("random bytes after the signature") << valid.left(8) + noise << QStringLiteral("unsupported compound file version");
+    QTest::newRow("random bytes after the signature")
+        << valid.left(8) + noise << QStringLiteral("unsupported compound file version");
     QByteArray noisyBody = valid.left(512) + noise;
-    QTest::newRow("valid header, random sectors") << noisyBody << QStringLiteral("");
+    // Which check refuses it depends on the noise: any reason will do.
+    QTest::newRow("valid header, random sectors") << noisyBody << QString();
 }
 
 void TestXlsReader::damaged()
@@ -583,9 +657,10 @@ void TestXlsReader::mutatedFilesNeverCrash()
 {
     // Bytes of valid files changed at seeded positions, one position at a
     // time: each read ends, and a table it gives is rectangular.
-    const QList<QByteArray> bases = {fixture(QStringLiteral("basic.xls")), fixture(QStringLiteral("mulrk.xls")),
-                                     buildCfb(workbook(labelSst(0, 0, 0) + number(1, 1, 2),
-                                                       sst(1, narrowText("text")), QByteArray(), true))};
+    const QList<QByteArray> bases = {
+        fixture(QStringLiteral("basic.xls")), fixture(QStringLiteral("mulrk.xls")),
+        buildCfb(workbook(labelSst(0, 0, 0) + number(1, 1, 2), sst(1, narrowText("text")),
+                          QByteArray(), true))};
     QRandomGenerator random(77);
     int accepted = 0, refused = 0;
     for (const QByteArray &base : bases) {
