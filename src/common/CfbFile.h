@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+// Reader of compound files (the container of .xls/.et workbooks): finds one
+// stream of the file by name and returns its bytes. The input is taken as
+// untrusted: every offset is bounds-checked, sector chains that loop or leave
+// the file are refused, and nothing is allocated beyond the file's own size.
+class CfbFile
+{
+public:
+    // Parses the header, the allocation tables and the directory of data.
+    // False (with a reason in *error) when data is no valid compound file.
+    bool open(const QByteArray &data, QString *error = nullptr);
+
+    // Bytes of the first stream whose name equals name (case-insensitively,
+    // as the format compares names). False when there is none or its
+    // sectors cannot be read.
+    bool readStream(const QString &name, QByteArray *out, QString *error = nullptr) const;
+
+    bool hasStream(const QString &name) const;
+
+private:
+    struct Entry
+    {
+        QString name;
+        int type = 0;
+        quint32 start = 0;
+        quint64 size = 0;
+    };
+
+    bool readChain(const QVector<quint32> &table, quint32 start, qint64 wanted, int unitSize,
+                   const QByteArray &source, qint64 sourceOffset, QByteArray *out,
+                   QString *error) const;
+    const Entry *findEntry(const QString &name) const;
+
+    QByteArray m_data;
+    int m_sectorSize = 512;
+    quint32 m_sectorCount = 0;
+    quint32 m_miniCutoff = 4096;
+    QVector<quint32> m_fat;
+    QVector<quint32> m_miniFat;
+    QByteArray m_miniStream;
+    QVector<Entry> m_entries;
+};

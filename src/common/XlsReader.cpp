@@ -1,0 +1,520 @@
+#include "XlsReader.h"
+
+#include "CfbFile.h"
+
+#include <QFile>
+#include <QVector>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+// Largest file read (bytes) and largest table produced (cells of the used
+// rectangle); both far above any workbook the client exchanges.
+const qint64 kMaxFileSize = qint64(256) << 20;
+const qint64 kMaxCells = qint64(1) << 21;
+
+enum RecordType : quint16 {
+    kBof = 0x0809,
+    kBof2 = 0x0009,
+    kBof3 = 0x0209,
+    kBof4 = 0x0409,
+    kEof = 0x000A,
+    kFilePass = 0x002F,
+    kBoundSheet = 0x0085,
+    kSst = 0x00FC,
+    kContinue = 0x003C,
+    kLabelSst = 0x00FD,
+    kLabel = 0x0204,
+    kNumber = 0x0203,
+    kRk = 0x027E,
+    kMulRk = 0x00BD,
+    kFormula = 0x0006,
+    kString = 0x0207,
+    kBoolErr = 0x0205,
+    kBlank = 0x0201,
+    kMulBlank = 0x00BE,
+};
+
+const quint16 kBiff8 = 0x0600;
+
+struct Record
+{
+    quint16 type = 0;
+    int offset = 0; // start of the record's data in the stream
+    int length = 0;
+};
+
+struct Cell
+{
+    quint16 row;
+    quint16 column;
+    QVariant value;
+};
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+quint16 u16(const char *p)
+{
+    return qFromLittleEndian<quint16>(reinterpret_cast<const uchar *>(p));
+}
+
+quint32 u32(const char *p)
+{
+    return qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(p));
+}
+
+double f64(const char *p)
+{
+    const quint64 bits = qFromLittleEndian<quint64>(reinterpret_cast<const uchar *>(p));
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+double rkValue(quint32 rk)
+{
+    double value;
+    if (rk & 0x02) {
+        value = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&value, &bits, sizeof value);
+    }
+    return (rk & 0x01) ? value / 100.0 : value;
+}
+
+// The record at pos of the stream; false when its header or data pass the end.
+bool recordAt(const QByteArray &stream, int pos, Record *r)
+{
+    if (pos < 0 || pos > stream.size() - 4)
+        return false;
+    r->type = u16(stream.constData() + pos);
+    r->length = u16(stream.constData() + pos + 2);
+    r->offset = pos + 4;
+    return r->length <= stream.size() - r->offset;
+}
+
+// Reads values and strings over a record and the CONTINUE records after it.
+// Plain values move on to the next piece when one is used up; the characters
+// of a string that is cut at a piece's end go on after a fresh option byte.
+class PieceReader
+{
+public:
+    PieceReader(const QByteArray &stream, const QVector<Record> &pieces)
+        : m_stream(stream), m_pieces(pieces)
+    {
+    }
+
+    bool bytes(int count, const char **out)
+    {
+        if (!ready())
+            return false;
+        const Record &p = m_pieces.at(m_piece);
+        if (p.length - m_at < count)
+            return false;
+        *out = m_stream.constData() + p.offset + m_at;
+        m_at += count;
+        return true;
+    }
+
+    bool u8(quint8 *v)
+    {
+        const char *p;
+        if (!bytes(1, &p))
+            return false;
+        *v = quint8(*p);
+        return true;
+    }
+
+    bool u16v(quint16 *v)
+    {
+        const char *p;
+        if (!bytes(2, &p))
+            return false;
+        *v = u16(p);
+        return true;
+    }
+
+    bool u32v(quint32 *v)
+    {
+        const char *p;
+        if (!bytes(4, &p))
+            return false;
+        *v = u32(p);
+        return true;
+    }
+
+    bool skip(qint64 count)
+    {
+        while (count > 0) {
+            if (!ready())
+                return false;
+            const int take = int(qMin<qint64>(count, m_pieces.at(m_piece).length - m_at));
+            m_at += take;
+            count -= take;
+        }
+        return true;
+    }
+
+    // A string with a 16-bit character count, an option byte and, when the
+    // option byte says so, rich-text runs and extended data after the text.
+    bool string(QString *out)
+    {
+        quint16 count;
+        quint8 options;
+        if (!u16v(&count) || !u8(&options))
+            return false;
+        quint16 runs = 0;
+        quint32 extended = 0;
+        if ((options & 0x08) && !u16v(&runs))
+            return false;
+        if ((options & 0x04) && !u32v(&extended))
+            return false;
+        out->clear();
+        out->reserve(count);
+        int left = count;
+        bool wide = options & 0x01;
+        while (left > 0) {
+            if (m_at >= m_pieces.at(m_piece).length) {
+                // The text goes on in the next piece, which repeats the option byte.
+                if (m_piece + 1 >= m_pieces.size())
+                    return false;
+                ++m_piece;
+                m_at = 0;
+                quint8 again;
+                if (!u8(&again))
+                    return false;
+                wide = again & 0x01;
+            }
+            const Record &p = m_pieces.at(m_piece);
+            const int width = wide ? 2 : 1;
+            const int n = qMin(left, (p.length - m_at) / width);
+            if (n == 0)
+                return false;
+            const char *c = m_stream.constData() + p.offset + m_at;
+            if (wide) {
+                for (int i = 0; i < n; ++i)
+                    out->append(QChar(u16(c + 2 * i)));
+            } else {
+                for (int i = 0; i < n; ++i)
+                    out->append(QChar(quint8(c[i])));
+            }
+            m_at += n * width;
+            left -= n;
+        }
+        return skip(qint64(runs) * 4 + extended);
+    }
+
+private:
+    // Moves past used-up pieces; false when nothing is left.
+    bool ready()
+    {
+        while (m_piece < m_pieces.size() && m_at >= m_pieces.at(m_piece).length) {
+            ++m_piece;
+            m_at = 0;
+        }
+        return m_piece < m_pieces.size();
+    }
+
+    const QByteArray &m_stream;
+    QVector<Record> m_pieces;
+    int m_piece = 0;
+    int m_at = 0;
+};
+
+// The record at pos and the CONTINUE records right after it.
+QVector<Record> withContinues(const QByteArray &stream, const Record &first)
+{
+    QVector<Record> pieces{first};
+    Record next;
+    while (recordAt(stream, pieces.last().offset + pieces.last().length, &next)
+           && next.type == kContinue)
+        pieces.append(next);
+    return pieces;
+}
+
+bool readSst(const QByteArray &stream, const Record &sst, QStringList *strings, QString *error)
+{
+    PieceReader reader(stream, withContinues(stream, sst));
+    quint32 total, unique;
+    if (!reader.u32v(&total) || !reader.u32v(&unique))
+        return fail(error, QStringLiteral("shared string table too short"));
+    // Every string takes at least three bytes: a count beyond that is a lie.
+    if (qint64(unique) * 3 > stream.size())
+        return fail(error, QStringLiteral("shared string count larger than the stream"));
+    strings->clear();
+    strings->reserve(int(unique));
+    for (quint32 i = 0; i < unique; ++i) {
+        QString s;
+        if (!reader.string(&s))
+            return fail(error, QStringLiteral("shared string table ends after %1 of %2 strings")
+                                   .arg(i)
+                                   .arg(unique));
+        strings->append(s);
+    }
+    return true;
+}
+
+bool checkBof(const QByteArray &stream, int pos, QString *error)
+{
+    Record r;
+    if (!recordAt(stream, pos, &r))
+        return fail(error, QStringLiteral("no record at the start of a part"));
+    if (r.type == kBof2 || r.type == kBof3 || r.type == kBof4)
+        return fail(error, QStringLiteral("workbook format older than BIFF8"));
+    if (r.type != kBof || r.length < 4)
+        return fail(error, QStringLiteral("part does not begin with BOF"));
+    if (u16(stream.constData() + r.offset) != kBiff8)
+        return fail(error, QStringLiteral("workbook format older than BIFF8"));
+    return true;
+}
+
+class SheetCells
+{
+public:
+    void add(int row, int column, const QVariant &value)
+    {
+        m_cells.append(Cell{quint16(row), quint16(column), value});
+        m_firstRow = qMin(m_firstRow, row);
+        m_lastRow = qMax(m_lastRow, row);
+        m_firstColumn = qMin(m_firstColumn, column);
+        m_lastColumn = qMax(m_lastColumn, column);
+    }
+
+    int count() const { return m_cells.size(); }
+    Cell &last() { return m_cells.last(); }
+
+    bool toTable(QList<QList<QVariant>> *table, QString *error) const
+    {
+        if (m_cells.isEmpty())
+            return true;
+        const int height = m_lastRow - m_firstRow + 1;
+        const int width = m_lastColumn - m_firstColumn + 1;
+        if (qint64(height) * width > kMaxCells)
+            return fail(error,
+                        QStringLiteral("sheet too large (%1 x %2 cells)").arg(height).arg(width));
+        QList<QVariant> empty;
+        empty.reserve(width);
+        for (int c = 0; c < width; ++c)
+            empty.append(QVariant(QString()));
+        table->reserve(height);
+        for (int r = 0; r < height; ++r)
+            table->append(empty);
+        for (const Cell &cell : m_cells)
+            (*table)[cell.row - m_firstRow][cell.column - m_firstColumn] = cell.value;
+        return true;
+    }
+
+private:
+    QVector<Cell> m_cells;
+    int m_firstRow = 65536;
+    int m_lastRow = -1;
+    int m_firstColumn = 65536;
+    int m_lastColumn = -1;
+};
+
+// Cell records of the sheet that begins at pos, up to its EOF. Embedded
+// parts (charts) between their own BOF and EOF are passed over.
+bool readSheet(const QByteArray &stream, int pos, const QStringList &sst, SheetCells *cells,
+               QString *error)
+{
+    if (!checkBof(stream, pos, error))
+        return false;
+    const QString tooShort = QStringLiteral("cell record 0x%1 too short");
+    int depth = 0;
+    int pendingFormula = -1; // index of a formula cell waiting for its STRING record
+    Record r;
+    for (;;) {
+        if (!recordAt(stream, pos, &r))
+            return fail(error, QStringLiteral("sheet ends without EOF or a record passes the end"));
+        pos = r.offset + r.length;
+        const char *d = stream.constData() + r.offset;
+        if (r.type == kBof) {
+            ++depth;
+            continue;
+        }
+        if (r.type == kEof) {
+            if (--depth == 0)
+                return true;
+            continue;
+        }
+        if (depth != 1)
+            continue;
+        const int row = r.length >= 4 ? u16(d) : 0;
+        const int column = r.length >= 4 ? u16(d + 2) : 0;
+        switch (r.type) {
+        case kNumber:
+            if (r.length < 14)
+                return fail(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
+            cells->add(row, column, f64(d + 6));
+            break;
+        case kRk:
+            if (r.length < 10)
+                return fail(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
+            cells->add(row, column, rkValue(u32(d + 6)));
+            break;
+        case kMulRk: {
+            if (r.length < 6 || (r.length - 6) % 6 != 0)
+                return fail(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
+            const int n = (r.length - 6) / 6;
+            if (column + n > 256)
+                return fail(error, QStringLiteral("MULRK passes the last column"));
+            for (int i = 0; i < n; ++i)
+                cells->add(row, column + i, rkValue(u32(d + 4 + 6 * i + 2)));
+            break;
+        }
+        case kLabelSst: {
+            if (r.length < 10)
+                return fail(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
+            const quint32 index = u32(d + 6);
+            if (index >= quint32(sst.size()))
+                return fail(error,
+                            QStringLiteral("shared string index %1 out of range").arg(index));
+            cells->add(row, column, sst.at(int(index)));
+            break;
+        }
+        case kLabel: {
+            if (r.length < 6)
+                return fail(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
+            Record text{r.type, r.offset + 6, r.length - 6};
+            PieceReader reader(stream, {text});
+            QString s;
+            if (!reader.string(&s))
+                return fail(error, QStringLiteral("LABEL text passes its record"));
+            cells->add(row, column, s);
+            break;
+        }
+        case kFormula: {
+            if (r.length < 14)
+                return fail(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
+            const char *result = d + 6;
+            if (quint8(result[6]) == 0xFF && quint8(result[7]) == 0xFF) {
+                // Not a number: 0 text (in the STRING record that follows),
+                // 1 boolean, 2 error, 3 empty text.
+                cells->add(row, column, QString());
+                if (quint8(result[0]) == 0) {
+                    pendingFormula = cells->count() - 1;
+                    continue;
+                }
+            } else {
+                cells->add(row, column, f64(result));
+            }
+            break;
+        }
+        case kString: {
+            if (pendingFormula < 0)
+                break;
+            Record text{r.type, r.offset, r.length};
+            PieceReader reader(stream, withContinues(stream, text));
+            QString s;
+            if (!reader.string(&s))
+                return fail(error, QStringLiteral("STRING text passes its record"));
+            cells->last().value = s;
+            break;
+        }
+        case kBoolErr:
+        case kBlank:
+            if (r.length < 6)
+                return fail(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
+            cells->add(row, column, QString());
+            break;
+        case kMulBlank: {
+            if (r.length < 6 || (r.length - 6) % 2 != 0)
+                return fail(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
+            const int n = (r.length - 6) / 2;
+            if (column + n > 256)
+                return fail(error, QStringLiteral("MULBLANK passes the last column"));
+            for (int i = 0; i < n; ++i)
+                cells->add(row, column + i, QString());
+            break;
+        }
+        default:
+            // Records that hold no cell (formats, row heights, CONTINUE, ...);
+            // a STRING stays tied to the formula right before it.
+            if (r.type == kContinue
+                || r.type == 0x0221 /* ARRAY */ || r.type == 0x04BC /* SHRFMLA */)
+                continue;
+            break;
+        }
+        pendingFormula = -1;
+    }
+}
+
+} // namespace
+
+bool readXlsFirstSheet(const QByteArray &file, QList<QList<QVariant>> *rows, QString *error)
+{
+    CfbFile cfb;
+    if (!cfb.open(file, error))
+        return false;
+    QByteArray stream;
+    if (!cfb.hasStream(QStringLiteral("Workbook"))) {
+        if (cfb.hasStream(QStringLiteral("Book")))
+            return fail(error, QStringLiteral("workbook format older than BIFF8"));
+        return fail(error, QStringLiteral("no workbook stream"));
+    }
+    if (!cfb.readStream(QStringLiteral("Workbook"), &stream, error))
+        return false;
+
+    // Workbook globals: encryption, the sheet list and the shared strings.
+    if (!checkBof(stream, 0, error))
+        return false;
+    QStringList sst;
+    qint64 firstSheet = -1;
+    Record r;
+    int pos = 0;
+    if (!recordAt(stream, pos, &r))
+        return fail(error, QStringLiteral("workbook stream too short"));
+    pos = r.offset + r.length;
+    for (;;) {
+        if (!recordAt(stream, pos, &r))
+            return fail(error, QStringLiteral(
+                                   "workbook globals end without EOF or a record passes the end"));
+        pos = r.offset + r.length;
+        if (r.type == kEof)
+            break;
+        if (r.type == kFilePass)
+            return fail(error, QStringLiteral("workbook is encrypted"));
+        if (r.type == kBoundSheet && firstSheet < 0) {
+            if (r.length < 4)
+                return fail(error, QStringLiteral("BOUNDSHEET record too short"));
+            firstSheet = u32(stream.constData() + r.offset);
+        } else if (r.type == kSst) {
+            if (!readSst(stream, r, &sst, error))
+                return false;
+        }
+    }
+    if (firstSheet < 0)
+        return fail(error, QStringLiteral("workbook has no sheet"));
+    if (firstSheet >= stream.size())
+        return fail(error, QStringLiteral("first sheet lies past the end of the workbook stream"));
+
+    SheetCells cells;
+    if (!readSheet(stream, int(firstSheet), sst, &cells, error))
+        return false;
+    QList<QList<QVariant>> table;
+    if (!cells.toTable(&table, error))
+        return false;
+    rows->append(table);
+    return true;
+}
+
+bool readXlsFirstSheet(const QString &path, QList<QList<QVariant>> *rows, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("cannot open %1: %2").arg(path, f.errorString()));
+    if (f.size() > kMaxFileSize)
+        return fail(error, QStringLiteral("file too large"));
+    const QByteArray data = f.read(kMaxFileSize + 1);
+    if (data.size() > kMaxFileSize)
+        return fail(error, QStringLiteral("file too large"));
+    return readXlsFirstSheet(data, rows, error);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// Reads the first sheet (in workbook order) of a binary workbook (.xls, and
+// .et which is the same format) into a table: one row per sheet row of the
+// used rectangle of the cells present, every row as wide as that rectangle.
+// Number cells (and formulas with a numeric result) give doubles, text cells
+// (and formulas with a text result) give texts, every other cell (blank,
+// boolean, error, and positions without a cell) gives an empty text.
+//
+// Only the BIFF8 format is read; older formats and encrypted workbooks give
+// false. The file is outside input: a damaged file gives false, never a
+// crash or a hang. On false rows is left unchanged and *error (when given)
+// says why; on true the table is appended to rows.
+bool readXlsFirstSheet(const QString &path, QList<QList<QVariant>> *rows, QString *error = nullptr);
+bool readXlsFirstSheet(const QByteArray &file, QList<QList<QVariant>> *rows,
+                       QString *error = nullptr);
