@@ -6,6 +6,7 @@
 
 #include "ClientLog.h"
 #include "WorkbookSheet.h"
+#include "XlsReader.h"
 #include "XlsxReader.h"
 #include "XlsxWriter.h"
 
@@ -15,7 +16,7 @@ const char *const kLevel = "运行";
 const char *const kModule = "窗口主体";
 
 const char *const kBinaryNotAvailable =
-    "workbooks of the binary kind (.xls, .et) are not read or written by this build";
+    "workbooks of the binary kind (.xls, .et) are read but not written by this build";
 
 // Largest text file read as a table.
 constexpr qint64 kMaxCsvSize = 64 * 1024 * 1024;
@@ -82,8 +83,10 @@ bool libxl_controller::loadBook(const QString &filePath)
         return true;
     }
     const Kind newKind = kindOf(filePath);
-    if (newKind != Kind::Xml)
-        return false; // the binary kind cannot be loaded yet
+    if (newKind == Kind::None)
+        return false;
+    if (newKind == Kind::Binary)
+        return loadBinaryBook(filePath);
 
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
@@ -97,6 +100,34 @@ bool libxl_controller::loadBook(const QString &filePath)
     book = loaded;
     sheet = book;
     kind = newKind;
+    path = filePath;
+    return true;
+}
+
+// The first sheet of an ".xls"/".et" file as a sheet of its used rectangle:
+// every cell of the rectangle is kept (an empty text too), so that the
+// rectangle read back is the one the file holds.
+bool libxl_controller::loadBinaryBook(const QString &filePath)
+{
+    QList<QVariantList> rows;
+    if (!readXlsFirstSheet(filePath, &rows))
+        return false;
+    auto *loaded = new WorkbookSheet;
+    for (int r = 0; r < rows.size(); ++r) {
+        const QVariantList &row = rows.at(r);
+        for (int c = 0; c < row.size(); ++c) {
+            const QVariant &value = row.at(c);
+            const bool number = value.userType() == QMetaType::Double;
+            if (!loaded->setCell(r, c, number ? WorkbookCell::ofNumber(value.toDouble())
+                                              : WorkbookCell::ofText(value.toString()))) {
+                delete loaded;
+                return false;
+            }
+        }
+    }
+    book = loaded;
+    sheet = book;
+    kind = Kind::Binary;
     path = filePath;
     return true;
 }

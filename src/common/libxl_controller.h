@@ -10,8 +10,8 @@ class WorkbookSheet;
 // The client's direct reader and writer of workbook files: ".xlsx" (read by our
 // own reader, written with libxlsxwriter) and ".csv" (read only, split at every
 // comma). The kind follows the extension, compared case-sensitively. The binary
-// kinds ".xls" and ".et" are recognised but not read or written yet: loading
-// them fails and saving them fails with a logged reason.
+// kinds ".xls" and ".et" are read by our own reader but not written yet: saving
+// them fails with a logged reason and leaves the file as it was.
 //
 // A table is a list of rows, each a list of cells in column order. Reading
 // gives numbers as doubles, texts as texts and every other cell as an empty
@@ -43,6 +43,7 @@ private:
 
     bool createBook(const QString &path);
     bool loadBook(const QString &path);
+    bool loadBinaryBook(const QString &path);
     void readRows(QList<QVariantList> &rows) const;
     bool writeRows(int startRow, int startColumn, const QList<QVariantList> &rows);
     bool save();

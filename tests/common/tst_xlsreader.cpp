@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "common/XlsReader.h"
+#include "common/libxl_controller.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -322,6 +323,7 @@ private slots:
     void damaged_data();
     void damaged();
     void mutatedFilesNeverCrash();
+    void workbookAccessReadsBinaryKinds();
 
 private:
     QByteArray fixture(const QString &name) const { return readAll(m_dir.filePath(name)); }
@@ -686,4 +688,36 @@ void TestXlsReader::mutatedFilesNeverCrash()
 }
 
 NQP_TEST_MAIN(TestXlsReader)
+// The workbook access reads ".xls" and ".et" through this reader; writing them
+// fails with its reason and leaves a template as it was.
+void TestXlsReader::workbookAccessReadsBinaryKinds()
+{
+    QList<QList<QVariant>> expected;
+    QVERIFY(readXlsFirstSheet(m_dir.filePath(QStringLiteral("basic.xls")), &expected));
+    for (const QString &name : {QStringLiteral("copy.xls"), QStringLiteral("copy.et")}) {
+        const QString path = m_dir.filePath(name);
+        QFile::remove(path);
+        QVERIFY(QFile::copy(m_dir.filePath(QStringLiteral("basic.xls")), path));
+        QList<QVariantList> rows;
+        QVERIFY(libxl_controller::importRows(path, rows));
+        QCOMPARE(rows, expected);
+
+        ClientLogCapture log;
+        const QByteArray before = readAll(path);
+        QVERIFY(!libxl_controller::exportRows(path, 1, 0, {{QStringLiteral("a")}}, false));
+        QCOMPARE(log.count(QStringLiteral("[libxl] ") + path + QStringLiteral(" 导出保存失败.")), 1);
+        QCOMPARE(readAll(path), before);
+    }
+    // A file of another kind under the binary extension is no workbook.
+    const QString fake = m_dir.filePath(QStringLiteral("fake.xls"));
+    {
+        QFile file(fake);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("name,qty\n");
+    }
+    QList<QVariantList> rows;
+    QVERIFY(!libxl_controller::importRows(fake, rows));
+    QVERIFY(rows.isEmpty());
+}
+
 #include "tst_xlsreader.moc"
