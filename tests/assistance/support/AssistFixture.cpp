@@ -7,6 +7,7 @@
 #include "common/JsonConfig.h"
 #include "communication/SessionEvents.h"
 #include "database/DatabaseOperator.h"
+#include "database/UserInfo.h"
 #include "platform/DialogAnswers.h"
 #include "platform/SystemHooks.h"
 
@@ -39,8 +40,13 @@ AssistFixture::AssistFixture(QJsonObject assistance)
     startTestSession(m_gateway, QStringLiteral("assist-token"));
     GlobalData::instance()->setUserName(QStringLiteral("tester"));
     m_database.reset(new DatabaseOperator);
+    sUserInfo user;
+    user.name = QStringLiteral("tester");
+    user.password = QStringLiteral("tester123");
+    user.login_status = true;
+    user.curr_user = 1;
     m_valid = m_database->openSystemDatabase() && m_database->openUserConfigDatabase()
-              && m_database->openUserDatabase(QStringLiteral("tester"));
+              && m_database->saveUser(user) && m_database->openUserDatabase(user.name);
 }
 
 AssistFixture::~AssistFixture()
