@@ -61,7 +61,9 @@ ProblemWdt::ProblemWdt(QWidget *parent) : QWidget(parent)
     thirdRow->addWidget(more);
     thirdRow->addWidget(moreIcon);
 
+    // The result panel's list is as wide as the page.
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(15);
     layout->addLayout(firstRow);
     layout->addWidget(m_result);

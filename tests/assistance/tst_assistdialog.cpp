@@ -1,6 +1,8 @@
 // The help dialog: its tabs and pages, the operation log, its width by
 // language, and the problem-report link against the sandbox gateway.
+#include <QImage>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QStackedWidget>
 #include <QTableWidget>
 
@@ -90,6 +92,27 @@ private slots:
         QTest::mouseClick(tabs(dialog).at(index), Qt::LeftButton);
         QCOMPARE(pages(dialog)->currentIndex(), index);
         QCOMPARE(pages(dialog)->currentWidget()->objectName(), page);
+    }
+
+    // The FAQ tab as the user sees it; with NQP_SCREENSHOT_DIR set the picture
+    // is written there as assist-faq.png for a look.
+    void faqTabShown()
+    {
+        QVERIFY(start());
+        AssistDialog dialog(fixture->database());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QWidget *faq = dialog.findChild<QWidget *>("faqPage");
+        QTRY_VERIFY(faq->isEnabled());
+        const QList<QLabel *> rows = faq->findChild<QWidget *>("faqList")->findChildren<QLabel *>();
+        QCOMPARE(rows.size(), 7 + 6); // the gateway's two catalogues, 7 of the first one's 8
+        for (QLabel *row : rows)
+            QVERIFY(row->isVisible());
+        const QImage picture = dialog.grab().toImage();
+        QCOMPARE(picture.width(), 600);
+        const QByteArray dir = qgetenv("NQP_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(picture.save(QString::fromLocal8Bit(dir) + QStringLiteral("/assist-faq.png")));
     }
 
     void logShowsNewestHundred()

@@ -109,6 +109,7 @@ private slots:
         QTest::newRow("http") << "http://help.example.com/q" << true;
         QTest::newRow("upper-case scheme") << "HTTPS://help.example.com/q" << true;
         QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("file with host") << "file://server/share/x.exe" << false;
         QTest::newRow("javascript") << "javascript:alert(1)" << false;
         QTest::newRow("ftp") << "ftp://help.example.com/q" << false;
         QTest::newRow("no scheme") << "help.example.com/q" << false;
