@@ -39,6 +39,9 @@ QNewProbleWdt::QNewProbleWdt(QWidget *parent) : QWidget(parent)
     m_link->setNormalStyleSheet(QStringLiteral(
         "background:transparent;border-width:0;border-style:outset;font-size:20px;color:#1c81db;"));
     m_link->setHoverUnderline(true);
+    // At 20 px the text is wider than the link: it wraps onto a second line.
+    m_link->setWordWrap(true);
+    m_link->setAlignment(Qt::AlignCenter);
 
     m_request = new HttpCommObject(this);
     // Empty and malformed bodies are judged (and logged) here.

@@ -94,8 +94,8 @@ private slots:
         QCOMPARE(pages(dialog)->currentWidget()->objectName(), page);
     }
 
-    // The FAQ tab as the user sees it; with NQP_SCREENSHOT_DIR set the picture
-    // is written there as assist-faq.png for a look.
+    // The FAQ and problem-report tabs as the user sees them; with
+    // NQP_SCREENSHOT_DIR set the pictures are written there for a look.
     void faqTabShown()
     {
         QVERIFY(start());
@@ -113,6 +113,13 @@ private slots:
         const QByteArray dir = qgetenv("NQP_SCREENSHOT_DIR");
         if (!dir.isEmpty())
             QVERIFY(picture.save(QString::fromLocal8Bit(dir) + QStringLiteral("/assist-faq.png")));
+        QTest::mouseClick(tabs(dialog).at(2), Qt::LeftButton);
+        auto *link = dialog.findChild<QLabel *>("problemLink");
+        // The whole link text fits its 250 × 50 box.
+        const int needed = link->heightForWidth(link->width()); // -1 for a label that does not wrap
+        QVERIFY2(needed > 0 && needed <= link->height(), qPrintable(QString::number(needed)));
+        if (!dir.isEmpty())
+            QVERIFY(dialog.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/assist-problem.png")));
     }
 
     void logShowsNewestHundred()
