@@ -9,6 +9,7 @@
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/message_box.h"
+#include "assistance/AssistDialog.h"
 #include "common/widgets/TitleBarWidget.h"
 #include "common/widgets/WaitLoadingWidget.h"
 #include "communication/HttpCommObject.h"
@@ -20,6 +21,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMouseEvent>
@@ -77,6 +79,7 @@ MainWindow::MainWindow(DatabaseOperator *db, QWidget *parent) : QWidget(parent),
     connect(m_titleBar, &TitleBarWidget::minimizeRequested, this, &MainWindow::slot_showMin);
     connect(m_titleBar, &TitleBarWidget::maximizeRequested, this, &MainWindow::showDialog);
     connect(m_titleBar, &TitleBarWidget::closeRequested, this, &MainWindow::slot_close);
+    connect(m_titleBar, &TitleBarWidget::assistRequested, this, &MainWindow::showAssistDialog);
     m_titleBar->setFixedHeight(105);
 
     m_stack = new QStackedWidget(this);
@@ -598,4 +601,12 @@ void MainWindow::changeEvent(QEvent *event)
     if (event->type() == QEvent::WindowStateChange)
         return;
     QWidget::changeEvent(event);
+}
+
+void MainWindow::showAssistDialog()
+{
+    // A new dialog on every click, with the title bar as parent; gone once it closes.
+    QPointer<AssistDialog> dialog = new AssistDialog(m_db, m_titleBar);
+    dialog->exec();
+    delete dialog.data();
 }

@@ -95,6 +95,8 @@ public slots:
     void slot_initThreadFinished(const QByteArray &body, InitThread::InitThread_Task task);
     void slot_initFinished();
     void slot_close();
+    // The title bar's help button: runs the help-and-feedback dialog.
+    void showAssistDialog();
     void slot_monthlyCard();
     void slot_startLoading();
     void slot_stopLoading();

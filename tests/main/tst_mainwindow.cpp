@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "support/MainGateway.h"
 
+#include "assistance/AssistDialog.h"
 #include "common/widgets/TitleBarWidget.h"
 #include "common/widgets/WaitLoadingWidget.h"
 #include "login/UpdateCheck.h"
@@ -118,6 +119,28 @@ private slots:
         QCOMPARE(m_window->purgeTimer()->interval(), 3600000);
         QVERIFY(m_window->purgeTimer()->isActive());
         QVERIFY(m_window->titleBar()->accountButton()->text().startsWith("tester"));
+    }
+
+    // The title bar's help button runs a new help dialog, child of the title
+    // bar, modally, and the dialog is gone once it closes.
+    void helpButtonRunsTheHelpDialog()
+    {
+        QList<QPointer<AssistDialog>> seen;
+        QList<QObject *> parents;
+        for (int round = 0; round < 2; ++round) {
+            QTimer::singleShot(0, this, [&seen, &parents] {
+                auto *dialog = qobject_cast<AssistDialog *>(QApplication::activeModalWidget());
+                seen.append(dialog);
+                parents.append(dialog ? dialog->parent() : nullptr);
+                if (dialog)
+                    dialog->reject();
+            });
+            QTest::mouseClick(m_window->titleBar()->helpButton(), Qt::LeftButton);
+        }
+        QCOMPARE(parents, (QList<QObject *>{m_window->titleBar(), m_window->titleBar()}));
+        for (const QPointer<AssistDialog> &dialog : seen)
+            QVERIFY(dialog.isNull());
+        QCOMPARE(m_window->titleBar()->findChildren<AssistDialog *>().size(), 0);
     }
 
     // Building and showing the window waits for no reply. The gateway answers

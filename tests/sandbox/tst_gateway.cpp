@@ -367,6 +367,15 @@ private slots:
         QTest::newRow("profile completion code")
             << QByteArray("GET") << "/kx_nqp_authority/login/f30/13800000001" << QByteArray() << QByteArray() << false;
         QTest::newRow("download") << QByteArray("GET") << "/files/commit_error.xls" << QByteArray() << QByteArray() << false;
+        QTest::newRow("FAQ catalogue, no token")
+            << QByteArray("GET") << "/kx_nqp_sysbar/tcAdminCatalog/f00" << QByteArray() << QByteArray() << true;
+        QTest::newRow("FAQ catalogue, known token")
+            << QByteArray("GET") << "/kx_nqp_sysbar/tcAdminCatalog/f00" << QByteArray() << kToken << false;
+        QTest::newRow("FAQ search, no token")
+            << QByteArray("POST") << "/kx_nqp_sysbar/tcAdminCatalog/f10" << QByteArray("订单") << QByteArray() << true;
+        QTest::newRow("problem-report page, no token")
+            << QByteArray("POST") << "/nqp-web/mycenter/f102" << QByteArray(R"({"name":"demo"})") << QByteArray()
+            << false;
     }
 
     void sessionRoutesRefuseAMissingOrUnknownToken()

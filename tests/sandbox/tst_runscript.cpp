@@ -121,6 +121,8 @@ private slots:
         QJsonObject assistance = expected.value("assistance").toObject();
         assistance["feedback_host_url"] = base;
         assistance["problem_host_url"] = base;
+        assistance["newProbleHost"] = base;
+        assistance["problem_more_url"] = base + "/helpcenter/normalQuestion";
         expected["assistance"] = assistance;
         QJsonObject monitor = expected.value("monitor").toObject();
         monitor["host_url"] = base + "/kx_nqp_transportation/tlWaybillBarRecord";
