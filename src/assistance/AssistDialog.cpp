@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "assistance/feedbackwdt.h"
 #include "assistance/problemwdt.h"
 #include "assistance/qnewproblewdt.h"
 #include "common/GlobalData.h"
@@ -98,8 +99,7 @@ AssistDialog::AssistDialog(DatabaseOperator *database, QWidget *parent) : QDialo
     videos->setObjectName(QStringLiteral("videoPage"));
     auto *problem = new QNewProbleWdt(this);
     problem->setObjectName(QStringLiteral("problemPage"));
-    // The feedback form has no page of its own yet.
-    auto *feedback = new QWidget(this);
+    auto *feedback = new FeedbackWdt(database, this);
     feedback->setObjectName(QStringLiteral("feedbackPage"));
     auto *log = new QOperationLogWidget(database, this);
     log->setObjectName(QStringLiteral("logPage"));
@@ -108,7 +108,7 @@ AssistDialog::AssistDialog(DatabaseOperator *database, QWidget *parent) : QDialo
     auto *stack = new QStackedWidget(this);
     stack->setObjectName(QStringLiteral("assistPages"));
     for (QWidget *page : {static_cast<QWidget *>(faq), static_cast<QWidget *>(videos),
-                          static_cast<QWidget *>(problem), feedback, static_cast<QWidget *>(log)})
+                          static_cast<QWidget *>(problem), static_cast<QWidget *>(feedback), static_cast<QWidget *>(log)})
         stack->addWidget(page);
 
     auto *tabRow = new QHBoxLayout;

@@ -10,6 +10,8 @@
 #include "common/GlobalData.h"
 #include "common/message_box.h"
 #include "assistance/AssistDialog.h"
+#include "assistance/feedbackwdt.h"
+#include "CManager.h"
 #include "common/widgets/TitleBarWidget.h"
 #include "common/widgets/WaitLoadingWidget.h"
 #include "communication/HttpCommObject.h"
@@ -606,6 +608,7 @@ void MainWindow::changeEvent(QEvent *event)
 void MainWindow::showAssistDialog()
 {
     // A new dialog on every click, with the title bar as parent; gone once it closes.
+    FeedbackWdt::setRegionTree(&g_regionTable);
     QPointer<AssistDialog> dialog = new AssistDialog(m_db, m_titleBar);
     dialog->exec();
     delete dialog.data();

@@ -85,6 +85,24 @@ void sandboxRoutes_Assistance(SandboxGateway &gateway)
                      },
                      SandboxGateway::Access::Public);
 
+    // The feedback service answers {"status","message"}; like the problem-report
+    // service it takes no token. The last body is kept for inspection, and
+    // state("assistance")["feedbackReply"], when set, is answered instead.
+    gateway.addRoute("POST", QStringLiteral("/nqp-web/mycenter/f100"),
+                     [](const SandboxRequest &request, SandboxGateway &gw) {
+                         QJsonObject &area = gw.state(kArea);
+                         area.insert(QStringLiteral("lastFeedback"), QString::fromUtf8(request.body));
+                         QJsonArray all = area.value(QStringLiteral("feedbacks")).toArray();
+                         all.append(request.jsonBody());
+                         area.insert(QStringLiteral("feedbacks"), all);
+                         QJsonObject reply{{"status", "SUCCESS"}, {"message", QStringLiteral("提交成功")}};
+                         if (area.value(QStringLiteral("feedbackReply")).isObject())
+                             reply = area.value(QStringLiteral("feedbackReply")).toObject();
+                         return SandboxResponse::raw(QJsonDocument(reply).toJson(QJsonDocument::Compact), 200,
+                                                     "application/json");
+                     },
+                     SandboxGateway::Access::Public, SandboxGateway::Body::Raw);
+
     // The help centre's pages, so that the links open something in a browser.
     gateway.addRoute("GET", QStringLiteral("/helpcenter/*"),
                      [](const SandboxRequest &request, SandboxGateway &) {
