@@ -1,0 +1,280 @@
+// The feedback form driven as a person does, against the sandbox gateway:
+// required fields, the picture choice, the submitted body and the result
+// dialog with its 完成 and 重新提交 buttons.
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "support/AssistFixture.h"
+#include "TestSupport.h"
+#include "assistance/feedbackwdt.h"
+#include "common/widgets/Labels.h"
+#include "database/DatabaseOperator.h"
+#include "database/UserInfo.h"
+#include "platform/DialogAnswers.h"
+
+class TestFeedbackWdt : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<AssistFixture> fixture;
+    FeedbackRegionTree regions;
+    QStringList resultTexts; // the texts of the result dialogs shown
+
+    bool start(const QJsonObject &assistance = {})
+    {
+        fixture = std::make_unique<AssistFixture>(assistance);
+        return fixture->isValid();
+    }
+    QJsonObject &area() { return fixture->gateway().state("assistance"); }
+    QJsonArray feedbacks() { return area().value("feedbacks").toArray(); }
+
+    // Types the text character by character, as key events with that text
+    // (QTest::keyClicks takes only Latin-1 keys).
+    static void type(QWidget *widget, const QString &text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(widget, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(widget, &release);
+        }
+    }
+    template <typename T> static T *child(FeedbackWdt &form, const char *name)
+    {
+        return form.findChild<T *>(QLatin1String(name));
+    }
+    static void fill(FeedbackWdt &form, const QString &question, const QString &contact, const QString &phone)
+    {
+        type(child<QTextEdit>(form, "feedbackQuestion"), question);
+        type(child<QLineEdit>(form, "feedbackContact"), contact);
+        type(child<QLineEdit>(form, "feedbackPhone"), phone);
+    }
+    static void click(FeedbackWdt &form, const char *button)
+    {
+        QTest::mouseClick(child<QPushButton>(form, button), Qt::LeftButton);
+    }
+    // Answers the next result dialog with the named button once it is shown,
+    // noting its text.
+    void answerResult(const char *button)
+    {
+        auto *poll = new QTimer(this);
+        poll->setInterval(10);
+        connect(poll, &QTimer::timeout, this, [this, poll, button] {
+            auto *dialog = qobject_cast<FeedbackResult *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            poll->deleteLater();
+            resultTexts << dialog->findChild<QLabel *>("feedbackResultText")->text();
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
+        });
+        poll->start();
+    }
+
+private slots:
+    void init()
+    {
+        resultTexts.clear();
+        regions.clear();
+        regions.insert(QStringLiteral("上海"), {{QStringLiteral("上海市"), {}}});
+        regions.insert(QStringLiteral("北京"), {{QStringLiteral("北京市"), {}}, {QStringLiteral("县"), {}}});
+        FeedbackWdt::setRegionTree(&regions);
+    }
+    void cleanup()
+    {
+        FeedbackWdt::setRegionTree(nullptr);
+        fixture.reset();
+    }
+
+    void builtWithRegionsAndLimits()
+    {
+        QVERIFY(start());
+        FeedbackWdt form(fixture->database());
+        QCOMPARE(child<QComboBox>(form, "feedbackProvince")->currentText(), QStringLiteral("北京"));
+        auto *cities = child<QComboBox>(form, "feedbackCity");
+        QCOMPARE(cities->count(), 2);
+        QCOMPARE(cities->itemText(0), QStringLiteral("北京市"));
+        child<QComboBox>(form, "feedbackProvince")->setCurrentText(QStringLiteral("上海"));
+        QCOMPARE(cities->count(), 1);
+        QCOMPARE(cities->currentText(), QStringLiteral("上海市"));
+        auto *types = child<QComboBox>(form, "feedbackExceptionType");
+        QCOMPARE(types->currentText(), QStringLiteral("新需求"));
+        QCOMPARE(types->currentData().toString(), QStringLiteral("3"));
+
+        auto *contact = child<QLineEdit>(form, "feedbackContact");
+        type(contact, QStringLiteral("一二三四五六七八九十十一"));
+        QCOMPARE(contact->text(), QStringLiteral("一二三四五六七八九十"));
+        auto *phone = child<QLineEdit>(form, "feedbackPhone");
+        type(phone, QStringLiteral("+86 1a3-4/5"));
+        QCOMPARE(phone->text(), QStringLiteral("+86 13-4/5"));
+        phone->clear();
+        type(phone, QString(31, QLatin1Char('9')));
+        QCOMPARE(phone->text(), QString(30, QLatin1Char('9')));
+    }
+
+    void requiredFields_data()
+    {
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("contact");
+        QTest::addColumn<QString>("phone");
+        QTest::newRow("no description") << QString() << "张三" << "13800000000";
+        QTest::newRow("no contact") << "想要新功能" << QString() << "13800000000";
+        QTest::newRow("no phone") << "想要新功能" << "张三" << QString();
+    }
+    void requiredFields()
+    {
+        QFETCH(QString, question);
+        QFETCH(QString, contact);
+        QFETCH(QString, phone);
+        QVERIFY(start());
+        FeedbackWdt form(fixture->database());
+        fill(form, question, contact, phone);
+        click(form, "feedbackSubmit");
+        QCOMPARE(child<TooltipLabel>(form, "feedbackStatus")->text(), QStringLiteral("全部不能为空!"));
+        QVERIFY(form.isEnabled());
+        QCoreApplication::processEvents();
+        QVERIFY(feedbacks().isEmpty());
+    }
+
+    // Pictures chosen, the form sent, 完成 confirmed: the service got every
+    // field and the archive, and the form is emptied except for the region.
+    void submittedWithPictures()
+    {
+        QVERIFY(start());
+        sUserInfo user;
+        user.name = QStringLiteral("tester");
+        user.password = QStringLiteral("tester123");
+        user.login_status = true;
+        user.curr_user = 1;
+        user.userId = QStringLiteral("U-2001");
+        QVERIFY(fixture->database()->saveUser(user));
+        const QString a = fixture->appDir().write(QStringLiteral("pics/一.png"), QByteArray(3000, 'a'));
+        const QString b = fixture->appDir().write(QStringLiteral("pics/two.png"), QByteArray(2000, 'b'));
+
+        FeedbackWdt form(fixture->database());
+        form.show();
+        DialogAnswers::queueFileNames({a, b});
+        click(form, "feedbackLoadPictures");
+        QCOMPARE(form.pictureNames(), (QStringList{"一.png", "two.png"}));
+        auto *names = child<QLabel>(form, "feedbackPictureNames");
+        QCOMPARE(names->styleSheet(), QStringLiteral("QLabel{color:green;}"));
+        QVERIFY(names->text().startsWith(QStringLiteral("一.png")));
+        QVERIFY(!child<QLabel>(form, "feedbackPictureIcon")->pixmap(Qt::ReturnByValue).isNull());
+        QFile archive(fixture->appDir().file(QStringLiteral("~tmp.zip")));
+        QVERIFY(archive.open(QIODevice::ReadOnly));
+        QCOMPARE(form.archiveBytes(), archive.readAll());
+
+        fill(form, QStringLiteral("希望支持批量打印"), QStringLiteral("张三"), QStringLiteral("13800000000"));
+        type(child<QLineEdit>(form, "feedbackEmail"), QStringLiteral("z@example.com"));
+        answerResult("feedbackResultFirst");
+        click(form, "feedbackSubmit");
+        QVERIFY(!form.isEnabled());
+        QTRY_COMPARE(resultTexts.size(), 1);
+        QCOMPARE(resultTexts.first(), QStringLiteral("非常感谢您的反馈，我们将在2个工作日内联系你解决问题！"));
+        QVERIFY(form.isEnabled());
+
+        QCOMPARE(feedbacks().size(), 1);
+        const QJsonObject sent = feedbacks().first().toObject();
+        QCOMPARE(sent.keys(), (QStringList{"city", "contacts", "contactsPhone", "creator", "email", "exceptionType",
+                                           "pictures", "province", "question"}));
+        QCOMPARE(sent.value("creator").toString(), QStringLiteral("U-2001"));
+        QCOMPARE(sent.value("province").toString(), QStringLiteral("北京"));
+        QCOMPARE(sent.value("city").toString(), QStringLiteral("北京市"));
+        QCOMPARE(sent.value("exceptionType").toString(), QStringLiteral("3"));
+        QCOMPARE(sent.value("email").toString(), QStringLiteral("z@example.com"));
+        QCOMPARE(sent.value("question").toString(), QStringLiteral("希望支持批量打印"));
+        archive.seek(0);
+        QCOMPARE(QByteArray::fromBase64(sent.value("pictures").toString().toLatin1()), archive.readAll());
+        QVERIFY(area().value("lastFeedback").toString().contains(QStringLiteral("\n    \"city\"")));
+
+        // 完成 emptied the form; the region stays.
+        QVERIFY(child<QTextEdit>(form, "feedbackQuestion")->toPlainText().isEmpty());
+        QVERIFY(child<QLineEdit>(form, "feedbackContact")->text().isEmpty());
+        QVERIFY(child<QLineEdit>(form, "feedbackEmail")->text().isEmpty());
+        QVERIFY(names->text().isEmpty());
+        QVERIFY(form.archiveBytes().isEmpty());
+        QVERIFY(form.pictureNames().isEmpty());
+        QCOMPARE(child<QComboBox>(form, "feedbackCity")->currentText(), QStringLiteral("北京市"));
+    }
+
+    // 16 pictures are refused in red and a cancelled dialog drops the earlier
+    // choice: the submission then carries no pictures.
+    void refusedAndCancelledChoices()
+    {
+        QVERIFY(start());
+        QStringList sixteen;
+        for (int i = 0; i < 16; ++i)
+            sixteen << fixture->appDir().write(QStringLiteral("p%1.png").arg(i), "x");
+        FeedbackWdt form(fixture->database());
+        auto *names = child<QLabel>(form, "feedbackPictureNames");
+
+        DialogAnswers::queueFileNames(sixteen);
+        click(form, "feedbackLoadPictures");
+        QCOMPARE(names->text(), QStringLiteral("图片不超过15张!"));
+        QCOMPARE(names->styleSheet(), QStringLiteral("QLabel{color:red;}"));
+        QVERIFY(form.archiveBytes().isEmpty());
+
+        DialogAnswers::queueFileNames(sixteen.mid(0, 15));
+        click(form, "feedbackLoadPictures");
+        QCOMPARE(form.pictureNames().size(), 15);
+        QVERIFY(!form.archiveBytes().isEmpty());
+
+        DialogAnswers::queueFileNames({});
+        click(form, "feedbackLoadPictures");
+        QVERIFY(form.pictureNames().isEmpty());
+        QVERIFY(form.archiveBytes().isEmpty());
+
+        fill(form, QStringLiteral("问题"), QStringLiteral("李四"), QStringLiteral("123"));
+        answerResult("feedbackResultFirst");
+        click(form, "feedbackSubmit");
+        QTRY_COMPARE(resultTexts.size(), 1);
+        QCOMPARE(feedbacks().first().toObject().value("pictures"), QJsonValue(QString()));
+    }
+
+    // A lower-case "success" without message is a failure: 重新提交 sends the
+    // same content again; 返回 only closes.
+    void failureOffersResubmit()
+    {
+        QVERIFY(start());
+        area().insert("feedbackReply", QJsonObject{{"status", "success"}});
+        FeedbackWdt form(fixture->database());
+        fill(form, QStringLiteral("再试一次"), QStringLiteral("王五"), QStringLiteral("139"));
+        answerResult("feedbackResultResubmit");
+        click(form, "feedbackSubmit");
+        QTRY_COMPARE(resultTexts.size(), 1);
+        QCOMPARE(resultTexts.first(), QStringLiteral("服务器忙，请稍后再试。"));
+        answerResult("feedbackResultFirst");
+        QTRY_COMPARE(resultTexts.size(), 2);
+        QCOMPARE(feedbacks().size(), 2);
+        QCOMPARE(feedbacks().at(1), feedbacks().at(0));
+        QCOMPARE(feedbacks().at(1).toObject().value("question").toString(), QStringLiteral("再试一次"));
+        // The failure kept the form's content.
+        QCOMPARE(child<QLineEdit>(form, "feedbackContact")->text(), QStringLiteral("王五"));
+        QVERIFY(form.isEnabled());
+    }
+
+    void failureMessageShownInForm()
+    {
+        QVERIFY(start());
+        area().insert("feedbackReply", QJsonObject{{"status", "FAIL"}, {"message", QStringLiteral("手机号有误")}});
+        FeedbackWdt form(fixture->database());
+        fill(form, QStringLiteral("问题"), QStringLiteral("赵六"), QStringLiteral("1"));
+        click(form, "feedbackSubmit");
+        auto *status = child<TooltipLabel>(form, "feedbackStatus");
+        QTRY_COMPARE(status->text(), QStringLiteral("手机号有误"));
+        QVERIFY(form.isEnabled());
+        QVERIFY(resultTexts.isEmpty());
+    }
+};
+
+NQP_TEST_MAIN(TestFeedbackWdt)
+#include "tst_feedbackwdt.moc"
