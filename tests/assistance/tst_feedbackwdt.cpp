@@ -262,6 +262,23 @@ private slots:
         QVERIFY(form.isEnabled());
     }
 
+    // A time-out stored as text reads as 0 ms: 超时! at once and the form is
+    // usable again, while the request goes on and its reply is still shown.
+    void timeOutEnablesTheForm()
+    {
+        QVERIFY(start(QJsonObject{{"feedback_timeout", "20000"}}));
+        FeedbackWdt form(fixture->database());
+        fill(form, QStringLiteral("问题"), QStringLiteral("周七"), QStringLiteral("2"));
+        answerResult("feedbackResultFirst");
+        click(form, "feedbackSubmit");
+        QVERIFY(!form.isEnabled());
+        auto *status = child<TooltipLabel>(form, "feedbackStatus");
+        QTRY_COMPARE(status->text(), QStringLiteral("超时!"));
+        QVERIFY(form.isEnabled());
+        QTRY_COMPARE(resultTexts.size(), 1);
+        QCOMPARE(feedbacks().size(), 1);
+    }
+
     void failureMessageShownInForm()
     {
         QVERIFY(start());
