@@ -108,7 +108,8 @@ AssistDialog::AssistDialog(DatabaseOperator *database, QWidget *parent) : QDialo
     auto *stack = new QStackedWidget(this);
     stack->setObjectName(QStringLiteral("assistPages"));
     for (QWidget *page : {static_cast<QWidget *>(faq), static_cast<QWidget *>(videos),
-                          static_cast<QWidget *>(problem), static_cast<QWidget *>(feedback), static_cast<QWidget *>(log)})
+                          static_cast<QWidget *>(problem), static_cast<QWidget *>(feedback),
+                          static_cast<QWidget *>(log)})
         stack->addWidget(page);
 
     auto *tabRow = new QHBoxLayout;
