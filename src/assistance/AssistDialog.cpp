@@ -139,7 +139,9 @@ AssistDialog::AssistDialog(DatabaseOperator *database, QWidget *parent) : QDialo
     });
 
     setFixedWidth(GlobalData::instance()->language == 2 ? 720 : 600);
-    setMinimumHeight(500);
+    // At least 500 px, and as high as the tallest page needs: an explicit
+    // minimum replaces the layout's, and the feedback form needs more.
+    setMinimumHeight(qMax(500, layout->minimumSize().height()));
 }
 
 void AssistDialog::paintEvent(QPaintEvent *event)

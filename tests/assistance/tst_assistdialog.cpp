@@ -120,6 +120,20 @@ private slots:
         QVERIFY2(needed > 0 && needed <= link->height(), qPrintable(QString::number(needed)));
         if (!dir.isEmpty())
             QVERIFY(dialog.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/assist-problem.png")));
+        QTest::mouseClick(tabs(dialog).at(3), Qt::LeftButton);
+        QWidget *feedback = dialog.findChild<QWidget *>("feedbackPage");
+        QVERIFY(feedback->isVisible());
+        QCoreApplication::sendPostedEvents(); // the page's layout runs when it is first shown
+        // The page fits its rows: the submit button stands below the description.
+        auto *description = feedback->findChild<QWidget *>("feedbackQuestion");
+        auto *submit = feedback->findChild<QPushButton *>("feedbackSubmit");
+        QVERIFY(description && submit);
+        QVERIFY2(submit->mapTo(feedback, QPoint(0, 0)).y()
+                     >= description->mapTo(feedback, QPoint(0, description->height())).y(),
+                 "the submit button overlaps the description");
+        QVERIFY(feedback->rect().contains(QRect(submit->mapTo(feedback, QPoint(0, 0)), submit->size())));
+        if (!dir.isEmpty())
+            QVERIFY(dialog.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/assist-feedback.png")));
     }
 
     void logShowsNewestHundred()
@@ -192,7 +206,9 @@ private slots:
         QCOMPARE(dialog.width(), width);
         QCOMPARE(dialog.minimumWidth(), width);
         QCOMPARE(dialog.maximumWidth(), width);
-        QCOMPARE(dialog.minimumHeight(), 500);
+        // At least 500 px; more where the tallest page (the feedback form) needs it.
+        QVERIFY(dialog.minimumHeight() >= 500);
+        QCOMPARE(dialog.minimumHeight(), qMax(500, dialog.layout()->minimumSize().height()));
         QVERIFY(dialog.height() >= 500);
     }
 
