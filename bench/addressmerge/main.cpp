@@ -5,6 +5,7 @@
 // user file. Run at two sizes to show how the merge grows.
 #include "common/Pinyin.h"
 #include "common/JsonConfig.h"
+#include "../support/BenchDatabase.h"
 #include "database/DatabaseOperator.h"
 #include "platform/AppPaths.h"
 
@@ -141,22 +142,11 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTemporaryDir dir;
-    AppPaths::setAppDir(dir.path());
-    // The store's keys come from the shipped configuration.
-    if (!JsonConfig::instance()->load(QStringLiteral(NQP_SOURCE_DIR "/resources/config.json"))) {
-        out << "cannot load config.json\n";
+    if (!prepareBenchFolder(dir, out))
         return 1;
-    }
-
     DatabaseOperator db;
-    sUserInfo user;
-    user.name = QStringLiteral("bench");
-    user.curr_user = 1;
-    if (!db.openUserConfigDatabase() || !db.openSystemDatabase() || !db.saveUser(user)
-        || !db.openUserDatabase(user.name)) {
-        out << "cannot open the databases\n";
+    if (!openBenchUser(db, out))
         return 1;
-    }
     // The baseline's table: the same columns, user_id as its unique key, no
     // triggers.
     if (!db.exec(QStringLiteral("create table bench_address as select * from user_address where 0"))

@@ -2,6 +2,7 @@
 // and compares it with a bare prepared INSERT of the same rows, in the same run,
 // on a real encrypted user file.
 #include "common/JsonConfig.h"
+#include "../support/BenchDatabase.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
 #include "database/OrderWaybillOperator.h"
@@ -103,22 +104,11 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTemporaryDir dir;
-    AppPaths::setAppDir(dir.path());
-    // The store's keys come from the shipped configuration.
-    if (!JsonConfig::instance()->load(QStringLiteral(NQP_SOURCE_DIR "/resources/config.json"))) {
-        out << "cannot load config.json\n";
+    if (!prepareBenchFolder(dir, out))
         return 1;
-    }
-
     DatabaseOperator db;
-    sUserInfo user;
-    user.name = QStringLiteral("bench");
-    user.curr_user = 1;
-    if (!db.openUserConfigDatabase() || !db.openSystemDatabase() || !db.saveUser(user)
-        || !db.openUserDatabase(user.name)) {
-        out << "cannot open the databases\n";
+    if (!openBenchUser(db, out))
         return 1;
-    }
 
     auto records = makeRecords();
     std::vector<QVariantList> rows;

@@ -4,6 +4,7 @@
 
 #include "common/JsonConfig.h"
 #include "common/statistical_recorder.h"
+#include "../support/BenchDatabase.h"
 #include "database/DatabaseOperator.h"
 #include "database/UserInfo.h"
 #include "platform/AppPaths.h"
@@ -58,21 +59,11 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTemporaryDir dir;
-    AppPaths::setAppDir(dir.path());
-    // The store's keys come from the shipped configuration.
-    if (!JsonConfig::instance()->load(QStringLiteral(NQP_SOURCE_DIR "/resources/config.json"))) {
-        out << "cannot load config.json\n";
+    if (!prepareBenchFolder(dir, out))
         return 1;
-    }
     DatabaseOperator db;
-    sUserInfo user;
-    user.name = QStringLiteral("bench");
-    user.curr_user = 1;
-    if (!db.openUserConfigDatabase() || !db.openSystemDatabase() || !db.saveUser(user)
-        || !db.openUserDatabase(user.name)) {
-        out << "cannot open the databases\n";
+    if (!openBenchUser(db, out))
         return 1;
-    }
     db.attachStatisticalRecorder();
     const QSqlDatabase userDb = QSqlDatabase::database(QLatin1String(DatabaseOperator::userConnectionName()));
     const QString day = Clock::now().toString(QStringLiteral("yyyy-MM-dd"));
