@@ -4,10 +4,8 @@
 // the same rows into a copy of the table, in the same run, on a real encrypted
 // user file. Run at two sizes to show how the merge grows.
 #include "common/Pinyin.h"
-#include "common/JsonConfig.h"
 #include "../support/BenchDatabase.h"
 #include "database/DatabaseOperator.h"
-#include "platform/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

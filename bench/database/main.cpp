@@ -1,12 +1,10 @@
 // Writes 10,000 order records in one transaction through the order row writer
 // and compares it with a bare prepared INSERT of the same rows, in the same run,
 // on a real encrypted user file.
-#include "common/JsonConfig.h"
 #include "../support/BenchDatabase.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
 #include "database/OrderWaybillOperator.h"
-#include "platform/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,12 +2,9 @@
 // user file, against bare bound updates of the same counter on the same
 // connection, and prints the best of several rounds of each and their ratio.
 
-#include "common/JsonConfig.h"
 #include "common/statistical_recorder.h"
 #include "../support/BenchDatabase.h"
 #include "database/DatabaseOperator.h"
-#include "database/UserInfo.h"
-#include "platform/AppPaths.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
