@@ -4,7 +4,6 @@
 #include "StatementCache.h"
 
 #include <QList>
-#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>

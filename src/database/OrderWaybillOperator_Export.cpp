@@ -132,7 +132,7 @@ void forEachOrder(const QString &statement, const QString &table, const QList<in
 {
     if (!db || !OrderWaybillOperator::isExportableTable(table)) {
         if (db)
-            CLIENT_LOG("错误", "数据库",
+            CLIENT_LOG("错误", "窗口主体",
                        QStringLiteral("导出订单: 不可导出的表 ") + table.left(64));
         return;
     }
