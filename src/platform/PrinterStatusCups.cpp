@@ -124,38 +124,21 @@ bool CupsPrinterStatus::printerInfo(SpoolerHandle handle, quint32 bufferBytes,
         return false;
     }
 
-    SpoolerPrinterInfo result;
-    if (ipp_attribute_t *state = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM)) {
-        const int value = ippGetInteger(state, 0);
-        if (value == IPP_PSTATE_STOPPED)
-            result.status |= PRINTER_STATUS_PAUSED;
-        else if (value == IPP_PSTATE_PROCESSING)
-            result.status |= PRINTER_STATUS_PRINTING;
-    }
-    if (ipp_attribute_t *accepting =
-            ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) {
-        if (!ippGetBoolean(accepting, 0))
-            result.attributes |= PRINTER_ATTRIBUTE_WORK_OFFLINE;
-    }
-    if (ipp_attribute_t *reasons =
+    int state = 0;
+    if (ipp_attribute_t *attribute = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM))
+        state = ippGetInteger(attribute, 0);
+    bool accepting = true;
+    if (ipp_attribute_t *attribute =
+            ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+        accepting = ippGetBoolean(attribute, 0);
+    QList<QByteArray> reasons;
+    if (ipp_attribute_t *attribute =
             ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD)) {
-        static const struct
-        {
-            const char *reason;
-            quint32 bit;
-        } table[] = {{"media-empty", PRINTER_STATUS_PAPER_OUT},
-                     {"media-jam", PRINTER_STATUS_PAPER_JAM},
-                     {"door-open", PRINTER_STATUS_DOOR_OPEN},
-                     {"toner-empty", PRINTER_STATUS_NO_TONER},
-                     {"offline", PRINTER_STATUS_OFFLINE}};
-        for (int i = 0; i < ippGetCount(reasons); ++i) {
-            const QByteArray keyword(ippGetString(reasons, i, nullptr));
-            for (const auto &row : table) {
-                if (reportsFault(keyword, row.reason))
-                    result.status |= row.bit;
-            }
-        }
+        for (int i = 0; i < ippGetCount(attribute); ++i)
+            reasons.append(QByteArray(ippGetString(attribute, i, nullptr)));
     }
+    SpoolerPrinterInfo result;
+    printerBits(state, accepting, reasons, &result.status, &result.attributes);
     if (ipp_attribute_t *jobs =
             ippFindAttribute(response.get(), "queued-job-count", IPP_TAG_INTEGER))
         result.jobCount = quint32(qMax(0, ippGetInteger(jobs, 0)));
@@ -190,25 +173,61 @@ bool CupsPrinterStatus::jobStatuses(SpoolerHandle handle, quint32 first, quint32
         if (ippGetGroupTag(attribute) != IPP_TAG_JOB || ippGetName(attribute) == nullptr
             || qstrcmp(ippGetName(attribute), "job-state") != 0)
             continue;
-        switch (ippGetInteger(attribute, 0)) {
-        case IPP_JSTATE_PENDING:
-            all.append(0);
-            break;
-        case IPP_JSTATE_HELD:
-        case IPP_JSTATE_STOPPED:
-            all.append(JOB_STATUS_PAUSED);
-            break;
-        case IPP_JSTATE_PROCESSING:
-            all.append(JOB_STATUS_PRINTING);
-            break;
-        default: // completed, cancelled, aborted: no longer queued
-            break;
-        }
+        quint32 status = 0;
+        if (jobBits(ippGetInteger(attribute, 0), &status))
+            all.append(status);
     }
     for (quint32 i = first; i < quint32(all.size()) && quint32(statuses->size()) < count; ++i)
         statuses->append(all.at(int(i)));
     m_lastError = ERROR_SUCCESS;
     return true;
+}
+
+void CupsPrinterStatus::printerBits(int printerState, bool accepting,
+                                    const QList<QByteArray> &reasons, quint32 *status,
+                                    quint32 *attributes)
+{
+    *status = 0;
+    *attributes = 0;
+    if (printerState == IPP_PSTATE_STOPPED)
+        *status |= PRINTER_STATUS_PAUSED;
+    else if (printerState == IPP_PSTATE_PROCESSING)
+        *status |= PRINTER_STATUS_PRINTING;
+    if (!accepting)
+        *attributes |= PRINTER_ATTRIBUTE_WORK_OFFLINE;
+    static const struct
+    {
+        const char *reason;
+        quint32 bit;
+    } table[] = {{"media-empty", PRINTER_STATUS_PAPER_OUT},
+                 {"media-jam", PRINTER_STATUS_PAPER_JAM},
+                 {"door-open", PRINTER_STATUS_DOOR_OPEN},
+                 {"toner-empty", PRINTER_STATUS_NO_TONER},
+                 {"offline", PRINTER_STATUS_OFFLINE}};
+    for (const QByteArray &keyword : reasons) {
+        for (const auto &row : table) {
+            if (reportsFault(keyword, row.reason))
+                *status |= row.bit;
+        }
+    }
+}
+
+bool CupsPrinterStatus::jobBits(int jobState, quint32 *status)
+{
+    switch (jobState) {
+    case IPP_JSTATE_PENDING:
+        *status = 0;
+        return true;
+    case IPP_JSTATE_HELD:
+    case IPP_JSTATE_STOPPED:
+        *status = JOB_STATUS_PAUSED;
+        return true;
+    case IPP_JSTATE_PROCESSING:
+        *status = JOB_STATUS_PRINTING;
+        return true;
+    default: // completed, cancelled, aborted: no longer queued
+        return false;
+    }
 }
 
 void CupsPrinterStatus::close(SpoolerHandle handle)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 
 // PrinterStatus over the CUPS scheduler, asked over IPP on each call.
 //
@@ -39,6 +40,14 @@ public:
                      QVector<quint32> *statuses) override;
     void close(SpoolerHandle handle) override;
     quint32 lastError() const override { return m_lastError; }
+
+    // The table above: printer-state (IPP enum value), printer-is-accepting-jobs
+    // and printer-state-reasons to the status word and the attributes.
+    static void printerBits(int printerState, bool accepting, const QList<QByteArray> &reasons,
+                            quint32 *status, quint32 *attributes);
+    // job-state (IPP enum value) to the job's status word; false for a job
+    // that is no longer queued.
+    static bool jobBits(int jobState, quint32 *status);
 
 private:
     QHash<SpoolerHandle, QByteArray> m_open; // handle -> printer URI

@@ -1,6 +1,7 @@
 #include "CBasePrinter.h"
 
 #include "CPrinter.h"
+#include "PrintRecord.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/message_box.h"
@@ -71,13 +72,13 @@ bool CBasePrinter::checkPrinterStatus()
     return true;
 }
 
-int CBasePrinter::printKindOf(bool hasWaybillNo, bool isSignBackLabel, bool hasMotherWaybillNo)
+int CBasePrinter::printKind(const PrintRecord &record) const
 {
-    if (!hasWaybillNo)
+    if (record.waybillNo.isEmpty())
         return 4;
-    if (isSignBackLabel)
+    if (record.isSignBackOrder && record.numberCaption == QStringLiteral("签回单号"))
         return 2;
-    return hasMotherWaybillNo ? 1 : 0;
+    return record.motherWaybillNo.isEmpty() ? 0 : 1;
 }
 
 void CBasePrinter::recordPrintResult(int kind, bool success, const QString &waybillNo)

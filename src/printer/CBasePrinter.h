@@ -12,7 +12,7 @@
 #include <functional>
 
 class CPrinter;
-class PrintRecord;
+struct PrintRecord;
 class QPainter;
 
 namespace ns_print {
@@ -41,9 +41,9 @@ public:
     bool checkPrinterStatus();
 
     // The print kind of a label (0..4): 4 without a number, 2 for the
-    // sign-back label itself, else 1 with a mother number and 0 without.
+    // sign-back label itself (the label of a sign-back order that carries the
+    // return number), else 1 with a mother number and 0 without.
     int printKind(const PrintRecord &record) const;
-    static int printKindOf(bool hasWaybillNo, bool isSignBackLabel, bool hasMotherWaybillNo);
 
     // Counts one attempt of `kind`; kinds other than 0..3 are ignored.
     void recordPrintResult(int kind, bool success, const QString &waybillNo);

@@ -5,6 +5,7 @@
 #include "platform/PrinterStatusFake.h"
 #include "printer/CBasePrinter.h"
 #include "printer/CPrinter.h"
+#include "printer/PrintRecord.h"
 
 #include <QPageLayout>
 #include <QPrinter>
@@ -182,26 +183,57 @@ void TestPrinterBase::noDeviceIsNotReady()
 
 void TestPrinterBase::printKindTable_data()
 {
-    QTest::addColumn<bool>("hasWaybillNo");
-    QTest::addColumn<bool>("isSignBackLabel");
-    QTest::addColumn<bool>("hasMotherWaybillNo");
+    QTest::addColumn<bool>("isSignBackOrder");
+    QTest::addColumn<QString>("numberCaption");
+    QTest::addColumn<QString>("waybillNo");
+    QTest::addColumn<QString>("returnTrackingNo");
+    QTest::addColumn<QString>("motherWaybillNo");
     QTest::addColumn<int>("kind");
-    QTest::newRow("no number") << false << false << false << 4;
-    QTest::newRow("no number, sign-back label") << false << true << false << 4;
-    QTest::newRow("no number, mother set") << false << false << true << 4;
-    QTest::newRow("main label") << true << false << false << 0;
-    QTest::newRow("child label") << true << false << true << 1;
-    QTest::newRow("sign-back label") << true << true << false << 2;
-    QTest::newRow("cross-border sign-back label") << true << true << true << 2;
+
+    const QString main = QStringLiteral("单号");
+    const QString child = QStringLiteral("子单号");
+    const QString signBack = QStringLiteral("签回单号");
+    // label of an order without sign-back
+    QTest::newRow("no number") << false << main << "" << "" << "" << 4;
+    QTest::newRow("main label") << false << main << "SF 123 456 789 012" << "" << "" << 0;
+    QTest::newRow("child label") << false << child << "SF 123 456 789 013" << ""
+                                 << "SF 123 456 789 012" << 1;
+    // labels of a sign-back order
+    QTest::newRow("sign-back order, no number") << true << signBack << "" << "" << "" << 4;
+    QTest::newRow("sign-back order, main label") << true << main << "SF 123 456 789 012"
+                                                 << "RT9001" << "" << 0;
+    QTest::newRow("sign-back order, child label") << true << child << "SF 123 456 789 013"
+                                                  << "RT9001" << "SF 123 456 789 012" << 1;
+    QTest::newRow("sign-back label") << true << signBack << "RT 900 1" << "" << "" << 2;
+    QTest::newRow("cross-border sign-back label") << true << signBack << "RT 900 1" << ""
+                                                  << "SF 123 456 789 012" << 2;
+    QTest::newRow("main label, order lacks its return number")
+        << true << main << "SF 123 456 789 012" << "" << "" << 0;
+    QTest::newRow("child label, order lacks its return number")
+        << true << child << "SF 123 456 789 013" << "" << "SF 123 456 789 012" << 1;
 }
 
 void TestPrinterBase::printKindTable()
 {
-    QFETCH(bool, hasWaybillNo);
-    QFETCH(bool, isSignBackLabel);
-    QFETCH(bool, hasMotherWaybillNo);
+    QFETCH(bool, isSignBackOrder);
+    QFETCH(QString, numberCaption);
+    QFETCH(QString, waybillNo);
+    QFETCH(QString, returnTrackingNo);
+    QFETCH(QString, motherWaybillNo);
     QFETCH(int, kind);
-    QCOMPARE(CBasePrinter::printKindOf(hasWaybillNo, isSignBackLabel, hasMotherWaybillNo), kind);
+    PrintRecord record;
+    record.isSignBackOrder = isSignBackOrder;
+    record.numberCaption = numberCaption;
+    record.waybillNo = waybillNo;
+    record.returnTrackingNo = returnTrackingNo;
+    record.motherWaybillNo = motherWaybillNo;
+    TestPrinter printer(kPrinter);
+    QCOMPARE(printer.printKind(record), kind);
+
+    // the kind decides what recordPrintResult counts
+    printer.recordPrintResult(printer.printKind(record), true, record.waybillNo);
+    QCOMPARE(printer.totalCount(), kind <= 2 ? 1 : 0);
+    QCOMPARE(printer.printedWaybills().size(), kind == 0 ? 1 : 0);
 }
 
 void TestPrinterBase::recordsResults()

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
@@ -186,6 +188,11 @@ private slots:
     void printerUnknownToThePrintSystem();
     void noHandle();
     void printerRecordTooLarge();
+
+    // the CUPS answers as status bits
+    void cupsPrinterBits_data();
+    void cupsPrinterBits();
+    void cupsJobBits();
 
     // a real scheduler
     void realQueues_data();
@@ -442,6 +449,77 @@ void TestPrinterStatus::printerRecordTooLarge()
     m_fake.close(handle);
 }
 
+void TestPrinterStatus::cupsPrinterBits_data()
+{
+    // printer-state: 3 idle, 4 processing, 5 stopped
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("accepting");
+    QTest::addColumn<QList<QByteArray>>("reasons");
+    QTest::addColumn<quint32>("status");
+    QTest::addColumn<quint32>("attributes");
+    using R = QList<QByteArray>;
+    QTest::newRow("idle") << 3 << true << R{"none"} << 0u << 0u;
+    QTest::newRow("processing") << 4 << true << R{"none"} << PRINTER_STATUS_PRINTING << 0u;
+    QTest::newRow("stopped") << 5 << true << R{"paused"} << PRINTER_STATUS_PAUSED << 0u;
+    QTest::newRow("not accepting") << 3 << false << R{"none"} << 0u << PRINTER_ATTRIBUTE_WORK_OFFLINE;
+    QTest::newRow("media-empty") << 3 << true << R{"media-empty"} << PRINTER_STATUS_PAPER_OUT << 0u;
+    QTest::newRow("media-empty-error") << 3 << true << R{"media-empty-error"}
+                                       << PRINTER_STATUS_PAPER_OUT << 0u;
+    QTest::newRow("media-empty-warning") << 3 << true << R{"media-empty-warning"} << 0u << 0u;
+    QTest::newRow("media-jam-error") << 3 << true << R{"media-jam-error"} << PRINTER_STATUS_PAPER_JAM
+                                     << 0u;
+    QTest::newRow("door-open-report") << 3 << true << R{"door-open-report"}
+                                      << PRINTER_STATUS_DOOR_OPEN << 0u;
+    QTest::newRow("toner-empty-error") << 3 << true << R{"toner-empty-error"}
+                                       << PRINTER_STATUS_NO_TONER << 0u;
+    QTest::newRow("toner-low-warning") << 3 << true << R{"toner-low-warning"} << 0u << 0u;
+    QTest::newRow("offline-report") << 3 << true << R{"offline-report"} << PRINTER_STATUS_OFFLINE
+                                    << 0u;
+    QTest::newRow("similar names") << 3 << true << R{"media-empty-soon", "offline-reported", "door"}
+                                   << 0u << 0u;
+    QTest::newRow("several") << 5 << false << R{"paused", "media-jam", "offline-report"}
+                             << (PRINTER_STATUS_PAUSED | PRINTER_STATUS_PAPER_JAM
+                                 | PRINTER_STATUS_OFFLINE)
+                             << PRINTER_ATTRIBUTE_WORK_OFFLINE;
+}
+
+void TestPrinterStatus::cupsPrinterBits()
+{
+    QFETCH(int, state);
+    QFETCH(bool, accepting);
+    QFETCH(QList<QByteArray>, reasons);
+    QFETCH(quint32, status);
+    QFETCH(quint32, attributes);
+    quint32 gotStatus = 0xffffffff;
+    quint32 gotAttributes = 0xffffffff;
+    CupsPrinterStatus::printerBits(state, accepting, reasons, &gotStatus, &gotAttributes);
+    QCOMPARE(gotStatus, status);
+    QCOMPARE(gotAttributes, attributes);
+}
+
+void TestPrinterStatus::cupsJobBits()
+{
+    // job-state: 3 pending, 4 held, 5 processing, 6 stopped, 7 canceled, 8 aborted, 9 completed
+    const struct
+    {
+        int state;
+        bool queued;
+        quint32 status;
+    } rows[] = {{3, true, 0},
+                {4, true, JOB_STATUS_PAUSED},
+                {5, true, JOB_STATUS_PRINTING},
+                {6, true, JOB_STATUS_PAUSED},
+                {7, false, 0},
+                {8, false, 0},
+                {9, false, 0}};
+    for (const auto &row : rows) {
+        quint32 status = 0xffffffff;
+        QCOMPARE(CupsPrinterStatus::jobBits(row.state, &status), row.queued);
+        if (row.queued)
+            QCOMPARE(status, row.status);
+    }
+}
+
 void TestPrinterStatus::realQueues_data()
 {
     QTest::addColumn<QString>("queue");
@@ -557,8 +635,9 @@ void TestPrinterStatus::printsLabelPageThroughCupsPdf()
         QVERIFY2(device.checkStatus(), qPrintable(device.errorText()));
         QPrinter *printer = device.printer();
         // the 100 x 150 label
-        printer->setPaperSize(QSizeF(285.83, 424.5), QPrinter::Point);
-        printer->setOrientation(QPrinter::Portrait);
+        printer->setPageSize(QPageSize(QSizeF(285.83, 424.5), QPageSize::Point, QString(),
+                                       QPageSize::ExactMatch));
+        printer->setPageOrientation(QPageLayout::Portrait);
         printer->setFullPage(true);
         printer->setDocName(QStringLiteral("label"));
         QPainter painter;
