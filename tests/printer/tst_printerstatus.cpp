@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "support/BarcodeTools.h"
+#include "support/CupsScheduler.h"
 
 #include "platform/PrinterStatusCups.h"
 #include "platform/PrinterStatusFake.h"
@@ -24,143 +25,6 @@ using namespace SpoolerBits;
 namespace {
 
 const QString kFake = QStringLiteral("Label-Printer-1");
-
-// A CUPS scheduler of the test's own: private configuration, state and spool
-// below a temporary folder, one local socket, and a cups-pdf backend writing
-// into the folder's "out". cups-pdf reads its configuration from a fixed
-// system path, so the scheduler runs in a mount namespace of its own in which
-// that file is the test's; without one the queues work but write no PDF.
-class CupsScheduler
-{
-public:
-    ~CupsScheduler() { stop(); }
-
-    // Empty when it runs; otherwise why not.
-    QString start()
-    {
-        for (const char *program : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/sbin/cupsdisable",
-                                    "/usr/sbin/cupsreject", "/usr/bin/lp"}) {
-            if (const QString why = BarcodeTools::missing(QString::fromLatin1(program)); !why.isEmpty())
-                return why;
-        }
-        if (!QFileInfo::exists(ppd()))
-            return QStringLiteral("the cups-pdf driver (%1) is not installed").arg(ppd());
-        if (!m_dir.isValid())
-            return QStringLiteral("no temporary folder");
-        // The scheduler's filters run as an unprivileged user and must reach the folder.
-        const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                        | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                                        | QFile::ExeOther;
-        QFile::setPermissions(m_dir.path(), open);
-        for (const char *sub : {"root", "spool", "cache", "state", "log", "out"}) {
-            QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
-            QFile::setPermissions(path(QString::fromLatin1(sub)), open);
-        }
-        if (!write(QStringLiteral("cupsd.conf"),
-                   "Listen " + socket().toUtf8() + "\n"
-                   "LogLevel warn\nBrowsing Off\nDefaultAuthType None\nWebInterface No\n"
-                   "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                   "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
-                   "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
-            || !write(QStringLiteral("cups-files.conf"),
-                      "ServerRoot " + path("root").toUtf8() + "\nRequestRoot " + path("spool").toUtf8()
-                          + "\nCacheDir " + path("cache").toUtf8() + "\nStateDir "
-                          + path("state").toUtf8() + "\nErrorLog " + path("log/error_log").toUtf8()
-                          + "\nAccessLog " + path("log/access_log").toUtf8() + "\nPageLog "
-                          + path("log/page_log").toUtf8() + "\nServerBin /usr/lib/cups\n"
-                          "DataDir /usr/share/cups\nFileDevice No\n")
-            || !write(QStringLiteral("cups-pdf.conf"),
-                      "Out " + path("out").toUtf8() + "\nAnonDirName " + path("out").toUtf8()
-                          + "\nSpool " + path("pdfspool").toUtf8() + "\nLog " + path("log").toUtf8()
-                          + "\n"))
-            return QStringLiteral("cannot write the scheduler's configuration");
-
-        // Every CUPS client of this process and its children talks to this scheduler.
-        qputenv("CUPS_SERVER", socket().toUtf8());
-
-        const QString cupsd = QStringLiteral("exec /usr/sbin/cupsd -f -c '%1' -s '%2'")
-                                  .arg(path("cupsd.conf"), path("cups-files.conf"));
-        if (!BarcodeTools::missing(QStringLiteral("unshare")).isEmpty()) {
-            m_pdfWhy = QStringLiteral("unshare is not installed");
-        } else {
-            m_process.start(QStringLiteral("unshare"),
-                            {QStringLiteral("-m"), QStringLiteral("--propagation"),
-                             QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
-                             QStringLiteral("mount --bind '%1' /etc/cups/cups-pdf.conf && %2")
-                                 .arg(path("cups-pdf.conf"), cupsd)});
-            if (waitUntilUp())
-                return {};
-            m_pdfWhy = QStringLiteral("no private mount namespace for the cups-pdf configuration: ")
-                       + QString::fromLocal8Bit(m_process.readAllStandardError()).trimmed();
-            stop();
-        }
-        m_process.start(QStringLiteral("sh"), {QStringLiteral("-c"), cupsd});
-        if (waitUntilUp())
-            return {};
-        return QStringLiteral("cupsd did not start: ")
-               + QString::fromLocal8Bit(m_process.readAllStandardError()).trimmed()
-               + QString::fromLocal8Bit(BarcodeTools::run(QStringLiteral("tail"),
-                                                          {QStringLiteral("-5"), path("log/error_log")}));
-    }
-
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    // Runs a CUPS command against the scheduler; empty when it succeeded.
-    QString command(const QString &program, const QStringList &arguments)
-    {
-        QString error;
-        BarcodeTools::run(program, arguments, &error);
-        return error;
-    }
-
-    QString addQueue(const QString &name)
-    {
-        return command(QStringLiteral("/usr/sbin/lpadmin"),
-                       {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
-                        QStringLiteral("cups-pdf:/"), QStringLiteral("-P"), ppd()});
-    }
-
-    bool writesPdf() const { return m_pdfWhy.isEmpty(); }
-    QString whyNoPdf() const { return m_pdfWhy; }
-    QString path(const QString &relative) const { return m_dir.filePath(relative); }
-    QString socket() const { return path(QStringLiteral("cups.sock")); }
-    static QString ppd() { return QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"); }
-
-private:
-    bool write(const QString &name, const QByteArray &content)
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-    }
-
-    bool waitUntilUp()
-    {
-        if (!m_process.waitForStarted(10000))
-            return false;
-        return QTest::qWaitFor(
-            [this] {
-                return m_process.state() == QProcess::NotRunning
-                       || (QFileInfo::exists(socket())
-                           && command(QStringLiteral("/usr/bin/lpstat"), {QStringLiteral("-r")})
-                                  .isEmpty());
-            },
-            20000)
-               && m_process.state() == QProcess::Running;
-    }
-
-    QTemporaryDir m_dir{QStringLiteral("/tmp/nqp-cups-XXXXXX")};
-    QProcess m_process;
-    QString m_pdfWhy;
-};
 
 // The fake queue's printers are unknown to the print system; take them as valid.
 struct AcceptAll
@@ -214,8 +78,7 @@ void TestPrinterStatus::initTestCase()
     if (!m_cupsWhy.isEmpty())
         return;
     for (const char *queue : {"nqp_ready", "nqp_paused", "nqp_reject", "nqp_held", "nqp_pdf"}) {
-        const QString error = m_cups.addQueue(QString::fromLatin1(queue));
-        QVERIFY2(error.isEmpty() || error.contains(QStringLiteral("deprecated")), qPrintable(error));
+        QCOMPARE(m_cups.addQueue(QString::fromLatin1(queue)), QString());
     }
     QCOMPARE(m_cups.command(QStringLiteral("/usr/sbin/cupsdisable"), {QStringLiteral("nqp_paused")}),
              QString());
@@ -649,7 +512,7 @@ void TestPrinterStatus::printsLabelPageThroughCupsPdf()
     }
 
     // The job is done when the queue is empty and the PDF is there.
-    const QDir out(m_cups.path(QStringLiteral("out")));
+    const QDir out(m_cups.outputFolder());
     CupsPrinterStatus cups;
     auto finished = [&] {
         SpoolerHandle handle = 0;
