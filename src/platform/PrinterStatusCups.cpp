@@ -14,11 +14,13 @@ struct IppDeleter
 };
 using IppPtr = std::unique_ptr<ipp_t, IppDeleter>;
 
-// The printer URI of a queue name; empty for names that no queue can carry.
-QByteArray printerUri(const QString &name)
+// The printer URI of a queue name ("queue" or "queue/instance", as the print
+// dialogs list saved option sets); empty for names that no queue can carry.
+QByteArray printerUri(const QString &printerName)
 {
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('#'))
-        || name.contains(QLatin1Char(' ')) || name.contains(QChar(0)))
+    const QString name = printerName.section(QLatin1Char('/'), 0, 0);
+    if (name.isEmpty() || name.contains(QLatin1Char('#')) || name.contains(QLatin1Char(' '))
+        || name.contains(QChar(0)))
         return {};
     char uri[HTTP_MAX_URI];
     if (httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,

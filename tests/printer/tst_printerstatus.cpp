@@ -453,7 +453,17 @@ void TestPrinterStatus::cupsMapping()
         QVERIFY(!cups.printerInfo(handle, 8192, &info, &needed));
         QCOMPARE(cups.lastError(), ERROR_INVALID_HANDLE);
     }
-    for (const QString &name : {QStringLiteral("nqp_missing"), QString(), QStringLiteral("a/b")}) {
+    // an instance of a queue is the queue
+    SpoolerHandle instance = 0;
+    QVERIFY(cups.open(QStringLiteral("nqp_paused/labels"), &instance));
+    SpoolerPrinterInfo info;
+    quint32 needed = 0;
+    QVERIFY(cups.printerInfo(instance, 8192, &info, &needed));
+    QCOMPARE(info.status, PRINTER_STATUS_PAUSED);
+    cups.close(instance);
+
+    for (const QString &name : {QStringLiteral("nqp_missing"), QString(), QStringLiteral("/nqp_ready"),
+                                QStringLiteral("nqp ready"), QStringLiteral("nqp_missing/nqp_ready")}) {
         SpoolerHandle handle = 7;
         QVERIFY(!cups.open(name, &handle));
         QCOMPARE(handle, SpoolerHandle(0));
