@@ -117,8 +117,8 @@ bool CupsPrinterStatus::printerInfo(SpoolerHandle handle, quint32 bufferBytes,
     }
 
     quint32 needed = PRINTER_INFO_FIXED_BYTES;
-    for (const char *name :
-         {"printer-name", "device-uri", "printer-make-and-model", "printer-info", "printer-location"})
+    for (const char *name : {"printer-name", "device-uri", "printer-make-and-model", "printer-info",
+                             "printer-location"})
         needed += textBytes(response.get(), name);
     *neededBytes = needed;
     if (bufferBytes < needed) {
@@ -127,7 +127,8 @@ bool CupsPrinterStatus::printerInfo(SpoolerHandle handle, quint32 bufferBytes,
     }
 
     int state = 0;
-    if (ipp_attribute_t *attribute = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM))
+    if (ipp_attribute_t *attribute =
+            ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM))
         state = ippGetInteger(attribute, 0);
     bool accepting = true;
     if (ipp_attribute_t *attribute =

@@ -21,7 +21,10 @@ public:
         bool jobsFail = false;      // the job list cannot be read
     };
 
-    void setPrinter(const QString &name, const State &state) { setPrinter(name, QList<State>{state}); }
+    void setPrinter(const QString &name, const State &state)
+    {
+        setPrinter(name, QList<State>{state});
+    }
     void setPrinter(const QString &name, const QList<State> &states);
     void removePrinter(const QString &name);
 

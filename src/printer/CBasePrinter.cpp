@@ -59,8 +59,9 @@ bool CBasePrinter::checkPrinterStatus()
                        + m_device->errorText());
         for (int retry = 1; retry <= 2 && !ready; ++retry) {
             pauseFor(100);
-            CLIENT_LOG("运行", kModule,
-                       QStringLiteral("[打印操作] 尝试重新获取打印机状态，重试第 %1 次").arg(retry));
+            CLIENT_LOG(
+                "运行", kModule,
+                QStringLiteral("[打印操作] 尝试重新获取打印机状态，重试第 %1 次").arg(retry));
             ready = m_device->checkStatus();
         }
         if (!ready && GlobalData::instance()->printerCheckEnabled) {

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QTextOption>
 
-#include <memory>
 #include <qrencode.h>
+#include <memory>
 
 namespace ns_print {
 
@@ -22,7 +22,8 @@ void CBasePrinter::drawQrCode(QPainter *painter, QPoint corner, double width, do
 {
     const QByteArray data = text.toUtf8();
     std::unique_ptr<QRcode, QrDeleter> code(
-        data.isEmpty() ? nullptr : QRcode_encodeString(data.constData(), 1, QR_ECLEVEL_H, QR_MODE_8, 1));
+        data.isEmpty() ? nullptr
+                       : QRcode_encodeString(data.constData(), 1, QR_ECLEVEL_H, QR_MODE_8, 1));
 
     painter->save();
     painter->setBrush(QBrush(Qt::white, Qt::SolidPattern));
@@ -55,8 +56,8 @@ void CBasePrinter::drawTraceQrCode(QPainter *painter, QPoint corner, double widt
     drawQrCode(painter, corner, width, height, text);
 
     painter->save();
-    painter->setPen(QPen(QBrush(Qt::black, Qt::SolidPattern), 2, Qt::SolidLine, Qt::FlatCap,
-                         Qt::MiterJoin));
+    painter->setPen(
+        QPen(QBrush(Qt::black, Qt::SolidPattern), 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     painter->setFont(QFont(QStringLiteral("黑体"), 6, -1, false));
     static const char16_t caption[] = u"扫一扫查溯源";
     static const double steps[] = {1.0 / 9, 5.0 / 18, 4.0 / 9, 11.0 / 18, 7.0 / 9, 17.0 / 18};

@@ -22,17 +22,17 @@ constexpr int kCodeBInC = 100; // "CODEB" in set C
 QStringList buildWidths()
 {
     return {
-        "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212",
-        "221213", "221312", "231212", "112232", "122132", "122231", "113222", "123122", "123221",
-        "223211", "221132", "221231", "213212", "223112", "312131", "311222", "321122", "321221",
-        "312212", "322112", "322211", "212123", "212321", "232121", "111323", "131123", "131321",
-        "112313", "132113", "132311", "211313", "231113", "231311", "112133", "112331", "132131",
-        "113123", "113321", "133121", "313121", "211331", "231131", "213113", "213311", "213131",
-        "311123", "311321", "331121", "312113", "312311", "332111", "314111", "221411", "431111",
-        "111224", "111422", "121124", "121421", "141122", "141221", "112214", "112412", "122114",
-        "122411", "142112", "142211", "241211", "221114", "413111", "241112", "134111", "111242",
-        "121142", "121241", "114212", "124112", "124211", "411212", "421112", "421211", "212141",
-        "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311",
+        "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312",  "132212",
+        "221213", "221312", "231212", "112232", "122132", "122231", "113222", "123122",  "123221",
+        "223211", "221132", "221231", "213212", "223112", "312131", "311222", "321122",  "321221",
+        "312212", "322112", "322211", "212123", "212321", "232121", "111323", "131123",  "131321",
+        "112313", "132113", "132311", "211313", "231113", "231311", "112133", "112331",  "132131",
+        "113123", "113321", "133121", "313121", "211331", "231131", "213113", "213311",  "213131",
+        "311123", "311321", "331121", "312113", "312311", "332111", "314111", "221411",  "431111",
+        "111224", "111422", "121124", "121421", "141122", "141221", "112214", "112412",  "122114",
+        "122411", "142112", "142211", "241211", "221114", "413111", "241112", "134111",  "111242",
+        "121142", "121241", "114212", "124112", "124211", "411212", "421112", "421211",  "212141",
+        "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113",  "411311",
         "113141", "114131", "311141", "411131", "211412", "211214", "211232", "2331112",
     };
 }
@@ -48,22 +48,40 @@ QStringList buildSymbols(int list)
     case ListB:
         for (int code = 32; code <= 126; ++code)
             names << QString(QChar(code));
-        names << "DEL" << "FNC3" << "FNC2" << "SHIFT" << "CODEC" << "FNC4" << "CODEA" << "FNC1";
+        names << "DEL"
+              << "FNC3"
+              << "FNC2"
+              << "SHIFT"
+              << "CODEC"
+              << "FNC4"
+              << "CODEA"
+              << "FNC1";
         break;
     case ListC:
         for (int value = 0; value < 100; ++value)
             names << QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-        names << "CODEB" << "CODEA" << "FNC1";
+        names << "CODEB"
+              << "CODEA"
+              << "FNC1";
         break;
     default:
         for (int code = 32; code <= 95; ++code)
             names << QString(QChar(code));
         for (const char *control : controls)
             names << QString::fromLatin1(control);
-        names << "FNC3" << "FNC2" << "SHIFT" << "CODEC" << "CODEB" << "FNC4" << "FNC1";
+        names << "FNC3"
+              << "FNC2"
+              << "SHIFT"
+              << "CODEC"
+              << "CODEB"
+              << "FNC4"
+              << "FNC1";
         break;
     }
-    names << "StartA" << "StartB" << "StartC" << "Stop";
+    names << "StartA"
+          << "StartB"
+          << "StartC"
+          << "Stop";
     return names;
 }
 
@@ -106,11 +124,19 @@ private:
     QVector<int> m_values;
 };
 
-QString refuse(const QString &text, const QString &piece)
+// Logs the piece that has no symbol (as code points: it may be a control
+// character) and gives the empty result.
+QString refuse(const QString &piece)
 {
+    QStringList codes;
+    for (const QChar ch : piece)
+        codes << QStringLiteral("U+")
+                     + QString::number(ch.unicode(), 16)
+                           .toUpper()
+                           .rightJustified(4, QLatin1Char('0'));
     CLIENT_LOG("错误", kModule,
-               QStringLiteral("[打印操作] 编码 code128 失败，无法编码：%1，单号：%2")
-                   .arg(piece, text));
+               QStringLiteral("[打印操作] 编码 code128 失败，无法编码的字符：%1")
+                   .arg(codes.join(QLatin1Char(' '))));
     return {};
 }
 
@@ -138,7 +164,7 @@ QString encodeAutomatic(const QString &text)
             }
             for (const QChar ch : segment) {
                 if (!writer.append(ListB, QString(ch)))
-                    return refuse(text, QString(ch));
+                    return refuse(QString(ch));
             }
             continue;
         }
@@ -148,13 +174,13 @@ QString encodeAutomatic(const QString &text)
         }
         for (int i = 0; i + 1 < segment.size(); i += 2) {
             if (!writer.append(ListC, segment.mid(i, 2)))
-                return refuse(text, segment.mid(i, 2));
+                return refuse(segment.mid(i, 2));
         }
         if (segment.size() % 2 != 0) {
             writer.appendValue(kCodeBInC);
             currentC = false;
             if (!writer.append(ListB, segment.right(1)))
-                return refuse(text, segment.right(1));
+                return refuse(segment.right(1));
         }
     }
     return writer.finish();
@@ -202,7 +228,7 @@ QString encodeCode128(const QString &text, int codeSet)
         SymbolWriter writer(kStartC);
         for (int i = 0; i + 1 < text.size(); i += 2) {
             if (!writer.append(ListC, text.mid(i, 2)))
-                return refuse(text, text.mid(i, 2));
+                return refuse(text.mid(i, 2));
         }
         return writer.finish();
     }
@@ -212,7 +238,7 @@ QString encodeCode128(const QString &text, int codeSet)
         SymbolWriter writer(codeSet == Code128B ? kStartB : kStartA);
         for (const QChar ch : text) {
             if (!writer.append(list, QString(ch)))
-                return refuse(text, QString(ch));
+                return refuse(QString(ch));
         }
         return writer.finish();
     }

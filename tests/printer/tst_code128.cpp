@@ -37,11 +37,11 @@ QString moduleRow(const QString &bars)
 // the last group padded with zeros.
 QString zintRow(int symbology, const QString &text, QString *error)
 {
-    const QByteArray out = BarcodeTools::run(
-        QStringLiteral("/usr/bin/zint"),
-        {QStringLiteral("--dump"), QStringLiteral("-b"), QString::number(symbology),
-         QStringLiteral("-d"), text},
-        error);
+    const QByteArray out =
+        BarcodeTools::run(QStringLiteral("/usr/bin/zint"),
+                          {QStringLiteral("--dump"), QStringLiteral("-b"),
+                           QString::number(symbology), QStringLiteral("-d"), text},
+                          error);
     QString row;
     for (const QByteArray &group : out.simplified().split(' ')) {
         bool ok = false;
@@ -131,25 +131,25 @@ void TestCode128::encodesSymbolValues_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("set");
     QTest::addColumn<QList<int>>("values");
-    QTest::newRow("letters then nine digits") << "AB123456789" << 4
-        << QList<int>{104, 33, 34, 99, 12, 34, 56, 78, 100, 25, 52, 106};
-    QTest::newRow("four digits then letters") << "1234AB" << 4
-        << QList<int>{105, 100, 17, 18, 19, 20, 33, 34, 81, 106};
-    QTest::newRow("eleven digits") << "12345678901" << 4
-        << QList<int>{105, 12, 34, 56, 78, 90, 100, 17, 83, 106};
-    QTest::newRow("eight digits in set C") << "12345678" << 2
-        << QList<int>{105, 12, 34, 56, 78, 47, 106};
+    QTest::newRow("letters then nine digits")
+        << "AB123456789" << 4 << QList<int>{104, 33, 34, 99, 12, 34, 56, 78, 100, 25, 52, 106};
+    QTest::newRow("four digits then letters")
+        << "1234AB" << 4 << QList<int>{105, 100, 17, 18, 19, 20, 33, 34, 81, 106};
+    QTest::newRow("eleven digits")
+        << "12345678901" << 4 << QList<int>{105, 12, 34, 56, 78, 90, 100, 17, 83, 106};
+    QTest::newRow("eight digits in set C")
+        << "12345678" << 2 << QList<int>{105, 12, 34, 56, 78, 47, 106};
     // 104 + 17 + 2*18 + 3*19 = 214 -> 8
     QTest::newRow("three digits start in B") << "123" << 4 << QList<int>{104, 17, 18, 19, 8, 106};
     // 105 + 100 + 2*17 + 3*18 + 4*19 + 5*20 + 6*21 + 7*22 + 8*23 = 933 -> 6
-    QTest::newRow("seven digits switch to B at once") << "1234567" << 4
-        << QList<int>{105, 100, 17, 18, 19, 20, 21, 22, 23, 6, 106};
+    QTest::newRow("seven digits switch to B at once")
+        << "1234567" << 4 << QList<int>{105, 100, 17, 18, 19, 20, 21, 22, 23, 6, 106};
     // set C leaves a last odd digit out: 105 + 12 + 2*34 = 185 -> 82
     QTest::newRow("odd length in set C") << "12345" << 2 << QList<int>{105, 12, 34, 82, 106};
-    QTest::newRow("set A upper case") << "AZ_" << 3
-        << QList<int>{103, 33, 58, 63, (103 + 33 + 2 * 58 + 3 * 63) % 103, 106};
-    QTest::newRow("set B lower case") << "az~" << 1
-        << QList<int>{104, 65, 90, 94, (104 + 65 + 2 * 90 + 3 * 94) % 103, 106};
+    QTest::newRow("set A upper case")
+        << "AZ_" << 3 << QList<int>{103, 33, 58, 63, (103 + 33 + 2 * 58 + 3 * 63) % 103, 106};
+    QTest::newRow("set B lower case")
+        << "az~" << 1 << QList<int>{104, 65, 90, 94, (104 + 65 + 2 * 90 + 3 * 94) % 103, 106};
 }
 
 void TestCode128::encodesSymbolValues()
@@ -169,23 +169,32 @@ void TestCode128::refusesWhatItCannotEncode_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("set");
     QTest::addColumn<bool>("logged");
-    QTest::newRow("empty, no set") << "" << 0 << false;
-    QTest::newRow("empty, automatic") << "" << 4 << false;
-    QTest::newRow("unknown set") << "AB" << 7 << false;
-    QTest::newRow("negative set") << "AB" << -1 << false;
-    QTest::newRow("tab in B") << "A\tB" << 1 << true;
-    QTest::newRow("Chinese in B") << "单号" << 1 << true;
-    QTest::newRow("DEL in B") << QString("A") + QChar(127) << 1 << true;
-    QTest::newRow("lower case in A") << "Ab" << 3 << true;
-    QTest::newRow("minus in C") << "-1" << 2 << true;
-    QTest::newRow("full-width digits in C") << "１２" << 2 << true;
-    QTest::newRow("log line in automatic") << "2026-12-12 10:00:00 [打印]" << 4 << true;
-    QTest::newRow("control character in automatic") << QString("SF12") + QChar(1) << 4 << true;
-    QTest::newRow("newline after digits in automatic") << "12345678\n" << 4 << true;
-    QTest::newRow("Arabic-Indic digit run of 8") << QString(8, QChar(0x0663)) << 4 << true;
-    QTest::newRow("Arabic-Indic digits short run") << QString("AB") + QChar(0x0661) << 4 << true;
-    QTest::newRow("odd Devanagari run of 9") << QString(9, QChar(0x0967)) << 4 << true;
-    QTest::newRow("four full-width digits start C") << "１２３４" << 4 << true;
+    QTest::addColumn<QString>("piece");
+    QTest::newRow("empty, no set") << "" << 0 << false << QString();
+    QTest::newRow("empty, automatic") << "" << 4 << false << QString();
+    QTest::newRow("unknown set") << "AB" << 7 << false << QString();
+    QTest::newRow("negative set") << "AB" << -1 << false << QString();
+    QTest::newRow("tab in B") << "A\tB" << 1 << true << QStringLiteral("U+0009");
+    QTest::newRow("Chinese in B") << "单号" << 1 << true << QStringLiteral("U+5355");
+    QTest::newRow("DEL in B") << QString("A") + QChar(127) << 1 << true << QStringLiteral("U+007F");
+    QTest::newRow("lower case in A") << "Ab" << 3 << true << QStringLiteral("U+0062");
+    QTest::newRow("minus in C") << "-1" << 2 << true << QStringLiteral("U+002D U+0031");
+    QTest::newRow("full-width digits in C")
+        << "１２" << 2 << true << QStringLiteral("U+FF11 U+FF12");
+    QTest::newRow("log line in automatic")
+        << "2026-12-12 10:00:00 [打印]" << 4 << true << QStringLiteral("U+6253");
+    QTest::newRow("control character in automatic")
+        << QString("SF12") + QChar(1) << 4 << true << QStringLiteral("U+0001");
+    QTest::newRow("newline after digits in automatic") << "12345678\n"
+                                                       << 4 << true << QStringLiteral("U+000A");
+    QTest::newRow("Arabic-Indic digit run of 8")
+        << QString(8, QChar(0x0663)) << 4 << true << QStringLiteral("U+0663 U+0663");
+    QTest::newRow("Arabic-Indic digits short run")
+        << QString("AB") + QChar(0x0661) << 4 << true << QStringLiteral("U+0661");
+    QTest::newRow("odd Devanagari run of 9")
+        << QString(9, QChar(0x0967)) << 4 << true << QStringLiteral("U+0967 U+0967");
+    QTest::newRow("four full-width digits start C")
+        << "１２３４" << 4 << true << QStringLiteral("U+FF11");
 }
 
 void TestCode128::refusesWhatItCannotEncode()
@@ -193,9 +202,12 @@ void TestCode128::refusesWhatItCannotEncode()
     QFETCH(QString, text);
     QFETCH(int, set);
     QFETCH(bool, logged);
+    QFETCH(QString, piece);
     ClientLogCapture log;
     QCOMPARE(encodeCode128(text, set), QString());
-    QCOMPARE(log.contains(QStringLiteral("编码 code128 失败")), logged);
+    QCOMPARE(log.count(QStringLiteral("编码 code128 失败")), logged ? 1 : 0);
+    if (logged)
+        QVERIFY2(log.contains(QStringLiteral("无法编码的字符：") + piece), qPrintable(log.all()));
 }
 
 void TestCode128::matchesZintAutomatic_data()
@@ -287,16 +299,16 @@ void TestCode128::decodesAt203Dpi_data()
 {
     QTest::addColumn<QString>("text");
     const QStringList texts = {
-        "880012345678",    // even digits: set C
-        "8800123456789",   // odd run of 13: pairs in C, the last digit in B
-        "1234567",         // odd short run
-        "123",             // short digits, Start B
-        "12",              // two digits, set C
-        "SF1234567890",    // letters then an even run
-        "SF12345678901",   // letters then an odd run
-        "AB12CD3456EF",    // short runs only
+        "880012345678",     // even digits: set C
+        "8800123456789",    // odd run of 13: pairs in C, the last digit in B
+        "1234567",          // odd short run
+        "123",              // short digits, Start B
+        "12",               // two digits, set C
+        "SF1234567890",     // letters then an even run
+        "SF12345678901",    // letters then an odd run
+        "AB12CD3456EF",     // short runs only
         "JD0001234567-1-1", // child-number style
-        "Kx-~ !*",         // no digits
+        "Kx-~ !*",          // no digits
     };
     for (const QString &text : texts)
         QTest::newRow(qPrintable(text)) << text;
@@ -304,7 +316,8 @@ void TestCode128::decodesAt203Dpi_data()
 
 void TestCode128::decodesAt203Dpi()
 {
-    if (const QString why = BarcodeTools::missing(QStringLiteral("/usr/bin/zbarimg")); !why.isEmpty())
+    if (const QString why = BarcodeTools::missing(QStringLiteral("/usr/bin/zbarimg"));
+        !why.isEmpty())
         QSKIP(qPrintable(why));
     QFETCH(QString, text);
     const QString bars = encodeCode128(text, selectCode128Set(text));

@@ -110,7 +110,8 @@ void TestPrinterBase::checksWithRetries_data()
     QTest::addColumn<int>("boxes");
 
     const QString start = QStringLiteral("[打印操作] 开始获取打印机状态...");
-    const QString failed = QStringLiteral("[打印操作] 获取打印机状态失败, 失败信息： 打印机已暂停！");
+    const QString failed =
+        QStringLiteral("[打印操作] 获取打印机状态失败, 失败信息： 打印机已暂停！");
     const QString retry1 = QStringLiteral("[打印操作] 尝试重新获取打印机状态，重试第 1 次");
     const QString retry2 = QStringLiteral("[打印操作] 尝试重新获取打印机状态，重试第 2 次");
     const QString success = QStringLiteral("[打印机操作] 获取打印机状态成功！");
@@ -194,23 +195,39 @@ void TestPrinterBase::printKindTable_data()
     const QString child = QStringLiteral("子单号");
     const QString signBack = QStringLiteral("签回单号");
     // label of an order without sign-back
-    QTest::newRow("no number") << false << main << "" << "" << "" << 4;
-    QTest::newRow("main label") << false << main << "SF 123 456 789 012" << "" << "" << 0;
-    QTest::newRow("child label") << false << child << "SF 123 456 789 013" << ""
+    QTest::newRow("no number") << false << main << ""
+                               << ""
+                               << "" << 4;
+    QTest::newRow("main label") << false << main << "SF 123 456 789 012"
+                                << ""
+                                << "" << 0;
+    QTest::newRow("child label") << false << child << "SF 123 456 789 013"
+                                 << ""
                                  << "SF 123 456 789 012" << 1;
     // labels of a sign-back order
-    QTest::newRow("sign-back order, no number") << true << signBack << "" << "" << "" << 4;
+    QTest::newRow("sign-back order, no number") << true << signBack << ""
+                                                << ""
+                                                << "" << 4;
     QTest::newRow("sign-back order, main label") << true << main << "SF 123 456 789 012"
-                                                 << "RT9001" << "" << 0;
+                                                 << "RT9001"
+                                                 << "" << 0;
     QTest::newRow("sign-back order, child label") << true << child << "SF 123 456 789 013"
-                                                  << "RT9001" << "SF 123 456 789 012" << 1;
-    QTest::newRow("sign-back label") << true << signBack << "RT 900 1" << "" << "" << 2;
-    QTest::newRow("cross-border sign-back label") << true << signBack << "RT 900 1" << ""
+                                                  << "RT9001"
+                                                  << "SF 123 456 789 012" << 1;
+    QTest::newRow("sign-back label") << true << signBack << "RT 900 1"
+                                     << ""
+                                     << "" << 2;
+    QTest::newRow("cross-border sign-back label") << true << signBack << "RT 900 1"
+                                                  << ""
                                                   << "SF 123 456 789 012" << 2;
     QTest::newRow("main label, order lacks its return number")
-        << true << main << "SF 123 456 789 012" << "" << "" << 0;
+        << true << main << "SF 123 456 789 012"
+        << ""
+        << "" << 0;
     QTest::newRow("child label, order lacks its return number")
-        << true << child << "SF 123 456 789 013" << "" << "SF 123 456 789 012" << 1;
+        << true << child << "SF 123 456 789 013"
+        << ""
+        << "SF 123 456 789 012" << 1;
 }
 
 void TestPrinterBase::printKindTable()

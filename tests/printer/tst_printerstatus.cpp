@@ -29,7 +29,10 @@ const QString kFake = QStringLiteral("Label-Printer-1");
 // The fake queue's printers are unknown to the print system; take them as valid.
 struct AcceptAll
 {
-    AcceptAll() { CPrinter::setAcceptCheck([](const QPrinter &, const QString &) { return true; }); }
+    AcceptAll()
+    {
+        CPrinter::setAcceptCheck([](const QPrinter &, const QString &) { return true; });
+    }
     ~AcceptAll() { CPrinter::setAcceptCheck({}); }
 };
 
@@ -80,8 +83,9 @@ void TestPrinterStatus::initTestCase()
     for (const char *queue : {"nqp_ready", "nqp_paused", "nqp_reject", "nqp_held", "nqp_pdf"}) {
         QCOMPARE(m_cups.addQueue(QString::fromLatin1(queue)), QString());
     }
-    QCOMPARE(m_cups.command(QStringLiteral("/usr/sbin/cupsdisable"), {QStringLiteral("nqp_paused")}),
-             QString());
+    QCOMPARE(
+        m_cups.command(QStringLiteral("/usr/sbin/cupsdisable"), {QStringLiteral("nqp_paused")}),
+        QString());
     QCOMPARE(m_cups.command(QStringLiteral("/usr/sbin/cupsreject"), {QStringLiteral("nqp_reject")}),
              QString());
     const QString file = m_cups.path(QStringLiteral("foreign.txt"));
@@ -160,12 +164,12 @@ void TestPrinterStatus::queueRules_data()
             << QStringList{QString::fromUtf8(row.log)};
     }
     // the table's order decides when several bits are set
-    QTest::newRow("paper out and paused") << (PRINTER_STATUS_PAPER_OUT | PRINTER_STATUS_PAUSED)
-                                          << 0u << none << false << "打印机已暂停！"
-                                          << QStringList{"[打印机操作] 打印暂停中..."};
-    QTest::newRow("door open and jam") << (PRINTER_STATUS_DOOR_OPEN | PRINTER_STATUS_PAPER_JAM)
-                                       << 0u << none << false << "打印机卡纸！"
-                                       << QStringList{"[打印机操作] 打印机卡纸！"};
+    QTest::newRow("paper out and paused")
+        << (PRINTER_STATUS_PAPER_OUT | PRINTER_STATUS_PAUSED) << 0u << none << false
+        << "打印机已暂停！" << QStringList{"[打印机操作] 打印暂停中..."};
+    QTest::newRow("door open and jam")
+        << (PRINTER_STATUS_DOOR_OPEN | PRINTER_STATUS_PAPER_JAM) << 0u << none << false
+        << "打印机卡纸！" << QStringList{"[打印机操作] 打印机卡纸！"};
     QTest::newRow("printing and paused, printing job")
         << (PRINTER_STATUS_PRINTING | PRINTER_STATUS_PAUSED) << 0u
         << QVector<quint32>{JOB_STATUS_PRINTING} << true << ""
@@ -179,8 +183,8 @@ void TestPrinterStatus::queueRules_data()
                                   << QStringList{"[打印机操作] 打印机离线！",
                                                  "[打印机操作] 获取打印机任务失败！"};
     QTest::newRow("first job queued, nothing reported")
-        << 0u << 0u << QVector<quint32>{0, JOB_STATUS_PRINTING} << false << "打印机正忙，请稍后再试！"
-        << QStringList{"[打印机操作] 无法连接到打印机！"};
+        << 0u << 0u << QVector<quint32>{0, JOB_STATUS_PRINTING} << false
+        << "打印机正忙，请稍后再试！" << QStringList{"[打印机操作] 无法连接到打印机！"};
     QTest::newRow("first job printing") << 0u << 0u << QVector<quint32>{JOB_STATUS_PRINTING, 0}
                                         << true << "" << QStringList{"[打印机操作] 正在打印..."};
     QTest::newRow("first job printing, paper out")
@@ -192,9 +196,9 @@ void TestPrinterStatus::queueRules_data()
     QTest::newRow("first job printing, restarting")
         << 0u << 0u << QVector<quint32>{JOB_STATUS_PRINTING | JOB_STATUS_RESTART} << false
         << "打印作业重新启动！" << QStringList{"[打印机操作] 打印作业重新启动!"};
-    QTest::newRow("printed and deleted") << 0u << 0u
-                                         << QVector<quint32>{JOB_STATUS_PRINTED | JOB_STATUS_DELETED}
-                                         << true << "" << QStringList{"[打印机操作] 打印成功！"};
+    QTest::newRow("printed and deleted")
+        << 0u << 0u << QVector<quint32>{JOB_STATUS_PRINTED | JOB_STATUS_DELETED} << true << ""
+        << QStringList{"[打印机操作] 打印成功！"};
 
     struct JobRow
     {
@@ -324,22 +328,23 @@ void TestPrinterStatus::cupsPrinterBits_data()
     QTest::newRow("idle") << 3 << true << R{"none"} << 0u << 0u;
     QTest::newRow("processing") << 4 << true << R{"none"} << PRINTER_STATUS_PRINTING << 0u;
     QTest::newRow("stopped") << 5 << true << R{"paused"} << PRINTER_STATUS_PAUSED << 0u;
-    QTest::newRow("not accepting") << 3 << false << R{"none"} << 0u << PRINTER_ATTRIBUTE_WORK_OFFLINE;
+    QTest::newRow("not accepting")
+        << 3 << false << R{"none"} << 0u << PRINTER_ATTRIBUTE_WORK_OFFLINE;
     QTest::newRow("media-empty") << 3 << true << R{"media-empty"} << PRINTER_STATUS_PAPER_OUT << 0u;
-    QTest::newRow("media-empty-error") << 3 << true << R{"media-empty-error"}
-                                       << PRINTER_STATUS_PAPER_OUT << 0u;
+    QTest::newRow("media-empty-error")
+        << 3 << true << R{"media-empty-error"} << PRINTER_STATUS_PAPER_OUT << 0u;
     QTest::newRow("media-empty-warning") << 3 << true << R{"media-empty-warning"} << 0u << 0u;
-    QTest::newRow("media-jam-error") << 3 << true << R{"media-jam-error"} << PRINTER_STATUS_PAPER_JAM
-                                     << 0u;
-    QTest::newRow("door-open-report") << 3 << true << R{"door-open-report"}
-                                      << PRINTER_STATUS_DOOR_OPEN << 0u;
-    QTest::newRow("toner-empty-error") << 3 << true << R{"toner-empty-error"}
-                                       << PRINTER_STATUS_NO_TONER << 0u;
+    QTest::newRow("media-jam-error")
+        << 3 << true << R{"media-jam-error"} << PRINTER_STATUS_PAPER_JAM << 0u;
+    QTest::newRow("door-open-report")
+        << 3 << true << R{"door-open-report"} << PRINTER_STATUS_DOOR_OPEN << 0u;
+    QTest::newRow("toner-empty-error")
+        << 3 << true << R{"toner-empty-error"} << PRINTER_STATUS_NO_TONER << 0u;
     QTest::newRow("toner-low-warning") << 3 << true << R{"toner-low-warning"} << 0u << 0u;
-    QTest::newRow("offline-report") << 3 << true << R{"offline-report"} << PRINTER_STATUS_OFFLINE
-                                    << 0u;
-    QTest::newRow("similar names") << 3 << true << R{"media-empty-soon", "offline-reported", "door"}
-                                   << 0u << 0u;
+    QTest::newRow("offline-report")
+        << 3 << true << R{"offline-report"} << PRINTER_STATUS_OFFLINE << 0u;
+    QTest::newRow("similar names")
+        << 3 << true << R{"media-empty-soon", "offline-reported", "door"} << 0u << 0u;
     QTest::newRow("several") << 5 << false << R{"paused", "media-jam", "offline-report"}
                              << (PRINTER_STATUS_PAUSED | PRINTER_STATUS_PAPER_JAM
                                  | PRINTER_STATUS_OFFLINE)
@@ -395,8 +400,8 @@ void TestPrinterStatus::realQueues_data()
     QTest::newRow("rejecting") << "nqp_reject" << false << "获取打印机任务失败！"
                                << QStringList{"[打印机操作] 打印机离线！",
                                               "[打印机操作] 获取打印机任务失败！"};
-    QTest::newRow("held foreign job") << "nqp_held" << false << "打印作业暂停！"
-                                      << QStringList{"[打印机操作] 打印作业暂停!"};
+    QTest::newRow("held foreign job")
+        << "nqp_held" << false << "打印作业暂停！" << QStringList{"[打印机操作] 打印作业暂停!"};
     QTest::newRow("unknown name") << "nqp_missing" << false << "打印机打开错误"
                                   << QStringList{"[打印机操作] 打印机打开错误!"};
 }
@@ -462,8 +467,9 @@ void TestPrinterStatus::cupsMapping()
     QCOMPARE(info.status, PRINTER_STATUS_PAUSED);
     cups.close(instance);
 
-    for (const QString &name : {QStringLiteral("nqp_missing"), QString(), QStringLiteral("/nqp_ready"),
-                                QStringLiteral("nqp ready"), QStringLiteral("nqp_missing/nqp_ready")}) {
+    for (const QString &name :
+         {QStringLiteral("nqp_missing"), QString(), QStringLiteral("/nqp_ready"),
+          QStringLiteral("nqp ready"), QStringLiteral("nqp_missing/nqp_ready")}) {
         SpoolerHandle handle = 7;
         QVERIFY(!cups.open(name, &handle));
         QCOMPARE(handle, SpoolerHandle(0));
@@ -508,8 +514,8 @@ void TestPrinterStatus::printsLabelPageThroughCupsPdf()
         QVERIFY2(device.checkStatus(), qPrintable(device.errorText()));
         QPrinter *printer = device.printer();
         // the 100 x 150 label
-        printer->setPageSize(QPageSize(QSizeF(285.83, 424.5), QPageSize::Point, QString(),
-                                       QPageSize::ExactMatch));
+        printer->setPageSize(
+            QPageSize(QSizeF(285.83, 424.5), QPageSize::Point, QString(), QPageSize::ExactMatch));
         printer->setPageOrientation(QPageLayout::Portrait);
         printer->setFullPage(true);
         printer->setDocName(QStringLiteral("label"));

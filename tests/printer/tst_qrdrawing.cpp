@@ -50,9 +50,9 @@ void TestQrDrawing::decodesByteExact_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("box");
-    QTest::newRow("route text with full-width commas")
-        << QStringLiteral("MMM={'k1':'755WE','k2':'021DC','k3':'A07'，，，，2，，9c1b3e7a，，，，，}")
-        << 98.8;
+    QTest::newRow("route text with full-width commas") << QStringLiteral(
+        "MMM={'k1':'755WE','k2':'021DC','k3':'A07'，，，，2，，9c1b3e7a，，，，，}")
+                                                       << 98.8;
     QTest::newRow("Chinese") << QStringLiteral("上海市浦东新区凌途速运中转场") << 98.8;
     QTest::newRow("apostrophe") << QStringLiteral("It's SF'1234567890") << 68.4;
     QString ascii150;
@@ -61,14 +61,15 @@ void TestQrDrawing::decodesByteExact_data()
     ascii150.truncate(150);
     QTest::newRow("150 bytes ASCII") << ascii150 << 98.8;
     QString mixed150 = QString(48, QChar(0x51CC)); // 144 bytes
-    mixed150 += QStringLiteral("，A'B");            // 3 + 3 bytes
+    mixed150 += QStringLiteral("，A'B");           // 3 + 3 bytes
     QCOMPARE(mixed150.toUtf8().size(), 150);
     QTest::newRow("150 bytes UTF-8") << mixed150 << 98.8;
 }
 
 void TestQrDrawing::decodesByteExact()
 {
-    if (const QString why = BarcodeTools::missing(QStringLiteral("/usr/bin/zbarimg")); !why.isEmpty())
+    if (const QString why = BarcodeTools::missing(QStringLiteral("/usr/bin/zbarimg"));
+        !why.isEmpty())
         QSKIP(qPrintable(why));
     QFETCH(QString, text);
     QFETCH(double, box);
@@ -129,7 +130,11 @@ void TestQrDrawing::fillsTheBoxExactly()
         const QRectF &r = rects.at(i).rect;
         QCOMPARE(rects.at(i).brush.color(), QColor(Qt::black));
         QVERIFY2(qFuzzyCompare(r.width(), module) && qFuzzyCompare(r.height(), module),
-                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(r.x())
+                                .arg(r.y())
+                                .arg(r.width())
+                                .arg(r.height())));
         const double column = (r.x() - 30) / module;
         const double row = (r.y() - 40) / module;
         QVERIFY2(qAbs(column - qRound(column)) < 1e-9 && qAbs(row - qRound(row)) < 1e-9,
@@ -182,9 +187,12 @@ void TestQrDrawing::drawsServiceMark_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("letter");
-    QTest::newRow("200") << "200" << "S";
-    QTest::newRow("201") << "201" << "D";
-    QTest::newRow("other") << "202" << "";
+    QTest::newRow("200") << "200"
+                         << "S";
+    QTest::newRow("201") << "201"
+                         << "D";
+    QTest::newRow("other") << "202"
+                           << "";
 }
 
 void TestQrDrawing::drawsServiceMark()
@@ -218,7 +226,8 @@ void TestQrDrawing::drawsServiceMark()
 
 void TestQrDrawing::watermarkIsTranslucentBlack()
 {
-    const QImage image = CBasePrinter::makeWatermarkImage(37, QSize(114, 57), QStringLiteral("样例"));
+    const QImage image =
+        CBasePrinter::makeWatermarkImage(37, QSize(114, 57), QStringLiteral("样例"));
     QCOMPARE(image.format(), QImage::Format_ARGB32);
     QCOMPARE(image.size(), QSize(114, 57));
     int inked = 0;
@@ -240,8 +249,8 @@ void TestQrDrawing::watermarkIsTranslucentBlack()
 
 void TestQrDrawing::watermarkIsNotWrapped()
 {
-    const QImage image = CBasePrinter::makeWatermarkImage(
-        37, QSize(114, 57), QStringLiteral("一二三四五六七八九十"));
+    const QImage image = CBasePrinter::makeWatermarkImage(37, QSize(114, 57),
+                                                          QStringLiteral("一二三四五六七八九十"));
     int left = image.width();
     int right = -1;
     for (int y = 0; y < image.height(); ++y) {
@@ -255,7 +264,8 @@ void TestQrDrawing::watermarkIsNotWrapped()
     // one centred line wider than the text rectangle (3.8 units in from each
     // side) runs to both of its sides and is cut there
     QVERIFY2(left >= 3 && left <= 8, qPrintable(QString::number(left)));
-    QVERIFY2(right <= image.width() - 4 && right >= image.width() - 9, qPrintable(QString::number(right)));
+    QVERIFY2(right <= image.width() - 4 && right >= image.width() - 9,
+             qPrintable(QString::number(right)));
 }
 
 NQP_TEST_MAIN(TestQrDrawing)

@@ -26,17 +26,18 @@ QByteArray run(const QString &program, const QStringList &arguments, QString *er
         return {};
     }
     if (error)
-        *error = process.exitCode() == 0 ? QString() : QString::fromLocal8Bit(process.readAllStandardError());
+        *error = process.exitCode() == 0 ? QString()
+                                         : QString::fromLocal8Bit(process.readAllStandardError());
     return process.readAllStandardOutput();
 }
 
 QList<QByteArray> zbarDecodeFile(const QString &path, const QString &symbology)
 {
-    const QByteArray out = run(QStringLiteral("/usr/bin/zbarimg"),
-                               {QStringLiteral("--raw"), QStringLiteral("-q"),
-                                QStringLiteral("-Sdisable"),
-                                QStringLiteral("-S%1.enable").arg(symbology),
-                                QStringLiteral("-S%1.binary").arg(symbology), path});
+    const QByteArray out =
+        run(QStringLiteral("/usr/bin/zbarimg"),
+            {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
+             QStringLiteral("-S%1.enable").arg(symbology),
+             QStringLiteral("-S%1.binary").arg(symbology), path});
     // --raw ends every symbol with a newline; binary data may hold newlines
     // of its own, so the tests decode one symbol per image.
     QList<QByteArray> symbols;

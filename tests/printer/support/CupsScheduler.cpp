@@ -33,22 +33,23 @@ QString CupsScheduler::start()
         QFile::setPermissions(path(QString::fromLatin1(sub)), open);
     }
     const QByteArray cupsd =
-        "Listen " + socket().toUtf8() + "\n"
-        "LogLevel warn\nBrowsing Off\nDefaultAuthType None\nWebInterface No\n"
-        "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-        "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
-        "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
-    const QByteArray files = "ServerRoot " + path("root").toUtf8() + "\nRequestRoot "
-                             + path("spool").toUtf8() + "\nCacheDir " + path("cache").toUtf8()
-                             + "\nStateDir " + path("state").toUtf8() + "\nErrorLog "
-                             + path("log/error_log").toUtf8() + "\nAccessLog "
-                             + path("log/access_log").toUtf8() + "\nPageLog "
-                             + path("log/page_log").toUtf8()
-                             + "\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\nFileDevice No\n";
+        "Listen " + socket().toUtf8()
+        + "\n"
+          "LogLevel warn\nBrowsing Off\nDefaultAuthType None\nWebInterface No\n"
+          "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+          "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
+          "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+    const QByteArray files =
+        "ServerRoot " + path("root").toUtf8() + "\nRequestRoot " + path("spool").toUtf8()
+        + "\nCacheDir " + path("cache").toUtf8() + "\nStateDir " + path("state").toUtf8()
+        + "\nErrorLog " + path("log/error_log").toUtf8() + "\nAccessLog "
+        + path("log/access_log").toUtf8() + "\nPageLog " + path("log/page_log").toUtf8()
+        + "\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\nFileDevice No\n";
     const QByteArray pdf = "Out " + outputFolder().toUtf8() + "\nAnonDirName "
                            + outputFolder().toUtf8() + "\nSpool " + path("pdfspool").toUtf8()
                            + "\nLog " + path("log").toUtf8() + "\n";
-    if (!write(QStringLiteral("cupsd.conf"), cupsd) || !write(QStringLiteral("cups-files.conf"), files)
+    if (!write(QStringLiteral("cupsd.conf"), cupsd)
+        || !write(QStringLiteral("cups-files.conf"), files)
         || !write(QStringLiteral("cups-pdf.conf"), pdf))
         return QStringLiteral("cannot write the scheduler's configuration");
 
@@ -120,7 +121,8 @@ bool CupsScheduler::waitUntilUp()
         [this] {
             return m_process.state() == QProcess::NotRunning
                    || (QFileInfo::exists(socket())
-                       && command(QStringLiteral("/usr/bin/lpstat"), {QStringLiteral("-r")}).isEmpty());
+                       && command(QStringLiteral("/usr/bin/lpstat"), {QStringLiteral("-r")})
+                              .isEmpty());
         },
         20000);
     return answered && m_process.state() == QProcess::Running;

@@ -70,7 +70,10 @@ public:
         item.text = textItem.text();
         m_device->items.append(item);
     }
-    void drawPath(const QPainterPath &) override { m_device->items.append(current(PaintRecorder::Item::Other)); }
+    void drawPath(const QPainterPath &) override
+    {
+        m_device->items.append(current(PaintRecorder::Item::Other));
+    }
     void drawPolygon(const QPointF *, int, PolygonDrawMode) override
     {
         m_device->items.append(current(PaintRecorder::Item::Other));
