@@ -73,20 +73,27 @@ void SenderCountryPanel::build()
     star->setGeometry(left + 11, rowTop + 8, 5, 24);
     auto *caption = new QLabel(m_overseas ? tr("国家/地区") : tr("地区"), this);
     caption->setObjectName(QStringLiteral("countryCaption"));
-    const int captionWidth = m_overseas ? (english ? 95 : 65) : (english ? 49 : 65);
+    if (english) {
+        QFont font = caption->font();
+        font.setPointSize(9);
+        caption->setFont(font);
+    }
+    // The caption keeps its whole text where the font is wider than the
+    // designed width; the combo gives up the difference.
+    const int designedCaption = m_overseas ? (english ? 95 : 65) : (english ? 49 : 65);
+    const int captionWidth = qMax(designedCaption, caption->sizeHint().width());
     caption->setGeometry(left + 17, rowTop + 8, captionWidth, 24);
     countryCombo = new QComboBox(this);
     countryCombo->setObjectName(QStringLiteral("countryCombo"));
     countryCombo->setEditable(true);
     countryCombo->setInsertPolicy(QComboBox::NoInsert);
-    const int comboWidth = m_overseas && english ? 90 : 125;
+    const int comboWidth = (m_overseas && english ? 90 : 125) - (captionWidth - designedCaption);
     countryCombo->setGeometry(left + 17 + captionWidth, rowTop + 10, comboWidth, 25);
     countryCombo->setStyleSheet(english ? kComboStyleEnglish : kComboStyleChinese);
     if (english) {
         QFont font = countryCombo->font();
         font.setPointSize(9);
         countryCombo->setFont(font);
-        caption->setFont(font);
     }
     m_items = SenderRules::countryItems(GlobalData::instance()->countries, !m_overseas, english);
     for (const SenderRules::CountryItem &item : qAsConst(m_items))
@@ -97,7 +104,7 @@ void SenderCountryPanel::build()
     countryCombo->setCompleter(completer);
     if (m_overseas && english)
         countryCombo->view()->setMinimumWidth(120);
-    const int postLeft = left + 17 + captionWidth + comboWidth;
+    const int postLeft = left + 17 + designedCaption + (m_overseas && english ? 90 : 125);
     const int postWidth = m_overseas && english ? 175 : 200;
     postCodeEdit = makeField(this, QStringLiteral("postCodeEdit"), true, tr("邮政编码:"),
                              QRect(postLeft, rowTop, postWidth, 40));
@@ -146,7 +153,7 @@ void SenderCountryPanel::build()
     addSeparator(left, 204, 411, QStringLiteral("background-color: #969696;"));
 
     // 6. address
-    addressEdit = makeAddressRow(this, QRect(left, 205, lineWidth, 58), 70);
+    addressEdit = makeAddressRow(this, QRect(left, 205, lineWidth, 58), 80);
     const QString addressTip =
         tr("请输入寄件人的详细地址, 例如 the XX Road, XX District, XX District, XX Province, XX.");
     addressEdit->setPlaceholderText(addressTip);

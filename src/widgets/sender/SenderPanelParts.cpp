@@ -67,7 +67,12 @@ QTextEdit *makeAddressRow(QWidget *parent, const QRect &row, int captionWidth)
     star->setGeometry(row.x() + 11, row.y() + 4, 5, 24);
     auto *caption = new QLabel(translated("寄件地址："), parent);
     caption->setObjectName(QStringLiteral("addressCaption"));
-    const int width = isEnglish() ? 110 : captionWidth;
+    if (isEnglish()) {
+        QFont font = caption->font();
+        font.setPointSize(9);
+        caption->setFont(font);
+    }
+    const int width = qMax(isEnglish() ? 110 : captionWidth, caption->sizeHint().width());
     caption->setGeometry(row.x() + 17, row.y() + 4, width, 24);
     auto *editor = new QTextEdit(parent);
     editor->setObjectName(QStringLiteral("addressEdit"));
@@ -78,7 +83,6 @@ QTextEdit *makeAddressRow(QWidget *parent, const QRect &row, int captionWidth)
         QFont font = editor->font();
         font.setPointSize(9);
         editor->setFont(font);
-        caption->setFont(font);
     }
     return editor;
 }

@@ -42,7 +42,7 @@ sender_widget::sender_widget(QWidget *parent) : SenderAbstractWidget(parent)
                             QRect(left, 82, 400, 40));
     addSeparator(left, 122, lineWidth, kSeparator);
 
-    addressEdit = makeAddressRow(this, QRect(left, 123, lineWidth, 75), 70);
+    addressEdit = makeAddressRow(this, QRect(left, 123, lineWidth, 75), 80);
     addressEdit->setPlaceholderText(tr("请输入至少8位字符的地址。"));
     addressEdit->setStyleSheet(
         QStringLiteral("QTextEdit{border-width:0;border-style:outset;color:#252525;}"));
