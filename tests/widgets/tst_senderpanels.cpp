@@ -3,8 +3,8 @@
 
 #include "common/GlobalData.h"
 #include "common/widgets/CPromptLineEdit.h"
-#include "database/OrderRecord.h"
 #include "common/widgets/TabAndPopup.h"
+#include "database/OrderRecord.h"
 #include "widgets/pickers/SelectSender.h"
 #include "widgets/pickers/receiver_table_model.h"
 #include "widgets/sender/SenderRules.h"
@@ -169,46 +169,20 @@ void TestSenderPanels::mainlandValidation_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
     const QString good = QStringLiteral("北京市朝阳区建国路8号");
-    QTest::newRow("passes") << "王小明"
-                            << "13800000000" << good << true << ""
-                            << "";
-    QTest::newRow("name empty") << ""
-                                << "138" << good << false << ""
-                                << "nameEdit";
-    QTest::newRow("name of blanks") << "   "
-                                    << "138" << good << false << ""
-                                    << "nameEdit";
-    QTest::newRow("phone empty") << "王小明"
-                                 << "" << good << false << ""
-                                 << "phoneEdit";
-    QTest::newRow("address empty") << "王小明"
-                                   << "138"
-                                   << "" << false << ""
-                                   << "addressEdit";
-    QTest::newRow("address of blanks") << "王小明"
-                                       << "138"
-                                       << "          " << false << ""
-                                       << "addressEdit";
-    QTest::newRow("address of 7") << "王小明"
-                                  << "138"
-                                  << "北京市朝阳区建" << false << ""
-                                  << "addressEdit";
-    QTest::newRow("address of 8") << "王小明"
-                                  << "138"
-                                  << "北京市朝阳区建国" << true << ""
-                                  << "";
-    QTest::newRow("8 digits") << "王小明"
-                              << "138"
-                              << "12345678" << false << "地址不能全为数字"
-                              << "addressEdit";
-    QTest::newRow("minus and 8 digits") << "王小明"
-                                        << "138"
-                                        << "-12345678" << false << "地址不能全为数字"
-                                        << "addressEdit";
-    QTest::newRow("7 digits and a letter") << "王小明"
-                                           << "138"
-                                           << "1234567a" << true << ""
-                                           << "";
+    const QString digits = QStringLiteral("地址不能全为数字");
+    // clang-format off
+    QTest::newRow("passes")                << "王小明" << "13800000000" << good         << true  << ""     << "";
+    QTest::newRow("name empty")            << ""       << "138" << good                 << false << ""     << "nameEdit";
+    QTest::newRow("name of blanks")        << "   "    << "138" << good                 << false << ""     << "nameEdit";
+    QTest::newRow("phone empty")           << "王小明" << ""    << good                 << false << ""     << "phoneEdit";
+    QTest::newRow("address empty")         << "王小明" << "138" << ""                   << false << ""     << "addressEdit";
+    QTest::newRow("address of blanks")     << "王小明" << "138" << "          "         << false << ""     << "addressEdit";
+    QTest::newRow("address of 7")          << "王小明" << "138" << "北京市朝阳区建"     << false << ""     << "addressEdit";
+    QTest::newRow("address of 8")          << "王小明" << "138" << "北京市朝阳区建国"   << true  << ""     << "";
+    QTest::newRow("8 digits")              << "王小明" << "138" << "12345678"           << false << digits << "addressEdit";
+    QTest::newRow("minus and 8 digits")    << "王小明" << "138" << "-12345678"          << false << digits << "addressEdit";
+    QTest::newRow("7 digits and a letter") << "王小明" << "138" << "1234567a"           << true  << ""     << "";
+    // clang-format on
 }
 
 void TestSenderPanels::mainlandValidation()
@@ -237,123 +211,30 @@ void TestSenderPanels::hmtValidation_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("phone");
     QTest::addColumn<QString>("company");
-    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("code");        // "" no item
     QTest::addColumn<QString>("countryText"); // "-" keeps the item's text
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("tax");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
     const QString addr = QStringLiteral("香港九龙弥敦道100号");
-    QTest::newRow("passes") << "陈大文"
-                            << "852-1234"
-                            << ""
-                            << "HK"
-                            << "-" << addr << ""
-                            << ""
-                            << "";
-    QTest::newRow("1 name empty") << ""
-                                  << "852"
-                                  << ""
-                                  << "HK"
-                                  << "-" << addr << ""
-                                  << ""
-                                  << "nameEdit";
-    QTest::newRow("2 name of one character") << "陈"
-                                             << "852"
-                                             << ""
-                                             << "HK"
-                                             << "-" << addr << ""
-                                             << "寄件人姓名不能小于2个字符！"
-                                             << "";
-    QTest::newRow("3 phone empty") << "陈大文"
-                                   << ""
-                                   << ""
-                                   << "HK"
-                                   << "-" << addr << ""
-                                   << ""
-                                   << "phoneEdit";
-    QTest::newRow("4 company of 4") << "陈大文"
-                                    << "852"
-                                    << "大文公司"
-                                    << "HK"
-                                    << "-" << addr << ""
-                                    << "寄件人公司名称不得小于5个字符"
-                                    << "companyEdit";
-    QTest::newRow("4 company of 5 passes") << "陈大文"
-                                           << "852"
-                                           << "大文贸易行"
-                                           << "HK"
-                                           << "-" << addr << ""
-                                           << ""
-                                           << "";
-    QTest::newRow("5 country text empty") << "陈大文"
-                                          << "852"
-                                          << ""
-                                          << "HK"
-                                          << "" << addr << ""
-                                          << "寄件人的国家/地区不能为空"
-                                          << "";
-    QTest::newRow("6 country unknown") << "陈大文"
-                                       << "852"
-                                       << ""
-                                       << ""
-                                       << "火星" << addr << ""
-                                       << "寄件人的国家/地区不合法"
-                                       << "";
-    QTest::newRow("7 address of 4") << "陈大文"
-                                    << "852"
-                                    << ""
-                                    << "HK"
-                                    << "-"
-                                    << "九龙弥敦"
-                                    << ""
-                                    << "寄件人的地址不能小于5字符。"
-                                    << "addressEdit";
-    QTest::newRow("7 address of blanks") << "陈大文"
-                                         << "852"
-                                         << ""
-                                         << "HK"
-                                         << "-"
-                                         << "        "
-                                         << ""
-                                         << "寄件人的地址不能小于5字符。"
-                                         << "addressEdit";
-    QTest::newRow("8 Taiwan without tax") << "陈大文"
-                                          << "886"
-                                          << ""
-                                          << "TW"
-                                          << "-"
-                                          << "台北市信义路五段7号"
-                                          << ""
-                                          << "始发地为台湾需要填写公司税号或者身份证号或者护照号码!"
-                                          << "taxNumberEdit";
-    QTest::newRow("8 Taiwan with tax") << "陈大文"
-                                       << "886"
-                                       << ""
-                                       << "TW"
-                                       << "-"
-                                       << "台北市信义路五段7号"
-                                       << "12345678"
-                                       << ""
-                                       << "";
-    QTest::newRow("9 digits only") << "陈大文"
-                                   << "852"
-                                   << ""
-                                   << "MO"
-                                   << "-"
-                                   << "-123456"
-                                   << ""
-                                   << "地址不能全为数字"
-                                   << "addressEdit";
-    QTest::newRow("order: name before phone") << "陈"
-                                              << ""
-                                              << ""
-                                              << "HK"
-                                              << "-"
-                                              << ""
-                                              << ""
-                                              << "寄件人姓名不能小于2个字符！"
-                                              << "";
+    const QString taipei = QStringLiteral("台北市信义路五段7号");
+    // clang-format off
+    QTest::newRow("passes")                   << "陈大文" << "852-1234" << ""           << "HK" << "-"    << addr       << ""         << ""                               << "";
+    QTest::newRow("1 name empty")             << ""       << "852"      << ""           << "HK" << "-"    << addr       << ""         << ""                               << "nameEdit";
+    QTest::newRow("2 name of one character")  << "陈"     << "852"      << ""           << "HK" << "-"    << addr       << ""         << "寄件人姓名不能小于2个字符！"    << "";
+    QTest::newRow("3 phone empty")            << "陈大文" << ""         << ""           << "HK" << "-"    << addr       << ""         << ""                               << "phoneEdit";
+    QTest::newRow("4 company of 4")           << "陈大文" << "852"      << "大文公司"   << "HK" << "-"    << addr       << ""         << "寄件人公司名称不得小于5个字符" << "companyEdit";
+    QTest::newRow("4 company of 5 passes")    << "陈大文" << "852"      << "大文贸易行" << "HK" << "-"    << addr       << ""         << ""                               << "";
+    QTest::newRow("5 country text empty")     << "陈大文" << "852"      << ""           << "HK" << ""     << addr       << ""         << "寄件人的国家/地区不能为空"      << "";
+    QTest::newRow("6 country unknown")        << "陈大文" << "852"      << ""           << ""   << "火星" << addr       << ""         << "寄件人的国家/地区不合法"        << "";
+    QTest::newRow("7 address of 4")           << "陈大文" << "852"      << ""           << "HK" << "-"    << "九龙弥敦"  << ""         << "寄件人的地址不能小于5字符。"    << "addressEdit";
+    QTest::newRow("7 address of blanks")      << "陈大文" << "852"      << ""           << "HK" << "-"    << "        " << ""         << "寄件人的地址不能小于5字符。"    << "addressEdit";
+    QTest::newRow("8 Taiwan without tax")     << "陈大文" << "886"      << ""           << "TW" << "-"    << taipei     << ""         << "始发地为台湾需要填写公司税号或者身份证号或者护照号码!" << "taxNumberEdit";
+    QTest::newRow("8 Taiwan with tax")        << "陈大文" << "886"      << ""           << "TW" << "-"    << taipei     << "12345678" << ""                               << "";
+    QTest::newRow("9 digits only")            << "陈大文" << "852"      << ""           << "MO" << "-"    << "-123456"  << ""         << "地址不能全为数字"               << "addressEdit";
+    QTest::newRow("order: name before phone") << "陈"     << ""         << ""           << "HK" << "-"    << ""         << ""         << "寄件人姓名不能小于2个字符！"    << "";
+    // clang-format on
 }
 
 void TestSenderPanels::hmtValidation()
@@ -390,8 +271,8 @@ void TestSenderPanels::overseasValidation_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("phone");
     QTest::addColumn<QString>("postCode");
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<QString>("countryText");
+    QTest::addColumn<QString>("code");        // "" no item
+    QTest::addColumn<QString>("countryText"); // "-" keeps the item's text
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("tax");
     QTest::addColumn<QString>("email");
@@ -400,190 +281,37 @@ void TestSenderPanels::overseasValidation_data()
     QTest::addColumn<QString>("focus");
     const QString addr = QStringLiteral("1 Main Street");
     const QString co = QStringLiteral("Acme Ltd");
-    QTest::newRow("passes") << "John Doe"
-                            << "1-555"
-                            << "10001"
-                            << "US"
-                            << "-" << addr << ""
-                            << "" << co << ""
-                            << "";
-    QTest::newRow("1 name empty") << ""
-                                  << "1"
-                                  << "10001"
-                                  << "US"
-                                  << "-" << addr << ""
-                                  << "" << co << ""
-                                  << "nameEdit";
-    QTest::newRow("2 name of one") << "J"
-                                   << "1"
-                                   << "10001"
-                                   << "US"
-                                   << "-" << addr << ""
-                                   << "" << co << "寄件人姓名不能小于2个字符！"
-                                   << "";
-    QTest::newRow("3 phone empty") << "John"
-                                   << ""
-                                   << "10001"
-                                   << "US"
-                                   << "-" << addr << ""
-                                   << "" << co << ""
-                                   << "phoneEdit";
-    QTest::newRow("4 post code empty abroad") << "John"
-                                              << "1"
-                                              << ""
-                                              << "US"
-                                              << "-" << addr << ""
-                                              << "" << co << "寄件人的邮政编码不能为空"
-                                              << "postCodeEdit";
-    QTest::newRow("4 post code empty in HK passes") << "John"
-                                                    << "1"
-                                                    << ""
-                                                    << "HK"
-                                                    << "-" << addr << ""
-                                                    << "" << co << ""
-                                                    << "";
-    QTest::newRow("5 country text empty") << "John"
-                                          << "1"
-                                          << "1"
-                                          << "US"
-                                          << "" << addr << ""
-                                          << "" << co << "寄件人的国家/地区不能为空"
-                                          << "";
-    QTest::newRow("6 country unknown") << "John"
-                                       << "1"
-                                       << "1"
-                                       << ""
-                                       << "Mars" << addr << ""
-                                       << "" << co << "寄件人的国家/地区不合法"
-                                       << "";
-    QTest::newRow("7 three ideographs") << "John"
-                                        << "1"
-                                        << "1"
-                                        << "US"
-                                        << "-"
-                                        << "纽约市"
-                                        << ""
-                                        << "" << co << "寄件人的地址不能小于4字符或两个单词。"
-                                        << "addressEdit";
-    QTest::newRow("7 four ideographs pass") << "John"
-                                            << "1"
-                                            << "1"
-                                            << "US"
-                                            << "-"
-                                            << "纽约市区"
-                                            << ""
-                                            << "" << co << ""
-                                            << "";
-    QTest::newRow("7 one word") << "John"
-                                << "1"
-                                << "1"
-                                << "US"
-                                << "-"
-                                << "Broadway"
-                                << ""
-                                << "" << co << "寄件人的地址不能小于4字符或两个单词。"
-                                << "addressEdit";
-    QTest::newRow("7 blanks around one word") << "John"
-                                              << "1"
-                                              << "1"
-                                              << "US"
-                                              << "-"
-                                              << "  Broadway  "
-                                              << ""
-                                              << "" << co << "寄件人的地址不能小于4字符或两个单词。"
-                                              << "addressEdit";
-    QTest::newRow("8 Taiwan without tax") << "John"
-                                          << "1"
-                                          << ""
-                                          << "TW"
-                                          << "-" << addr << ""
-                                          << "" << co << "需要填写公司税号或者身份证号或者护照号码!"
-                                          << "taxNumberEdit";
-    QTest::newRow("9 bad e-mail") << "John"
-                                  << "1"
-                                  << "1"
-                                  << "US"
-                                  << "-" << addr << ""
-                                  << "abc" << co << "寄件人的邮箱格式不正确。"
-                                  << "emailEdit";
-    QTest::newRow("9 dot must be a dot") << "John"
-                                         << "1"
-                                         << "1"
-                                         << "US"
-                                         << "-" << addr << ""
-                                         << "a@bxcom" << co << "寄件人的邮箱格式不正确。"
-                                         << "emailEdit";
-    QTest::newRow("9 good e-mail") << "John"
-                                   << "1"
-                                   << "1"
-                                   << "US"
-                                   << "-" << addr << ""
-                                   << "a_b@mail.example.com" << co << ""
-                                   << "";
-    QTest::newRow("9 Taiwan takes any e-mail") << "John"
-                                               << "1"
-                                               << ""
-                                               << "TW"
-                                               << "-" << addr << "A123"
-                                               << "abc" << co << ""
-                                               << "";
-    QTest::newRow("10 company empty") << "John"
-                                      << "1"
-                                      << "1"
-                                      << "US"
-                                      << "-" << addr << ""
-                                      << ""
-                                      << ""
-                                      << "请输入正确的公司名称"
-                                      << "companyEdit";
-    QTest::newRow("10 company of digits") << "John"
-                                          << "1"
-                                          << "1"
-                                          << "US"
-                                          << "-" << addr << ""
-                                          << ""
-                                          << "-2024"
-                                          << "请输入正确的公司名称"
-                                          << "companyEdit";
-    QTest::newRow("digits with a blank pass 7 and 11") << "John"
-                                                       << "1"
-                                                       << "1"
-                                                       << "US"
-                                                       << "-"
-                                                       << "1234 5678"
-                                                       << ""
-                                                       << "" << co << ""
-                                                       << "";
+    const QString shortAddr = QStringLiteral("寄件人的地址不能小于4字符或两个单词。");
+    const QString badMail = QStringLiteral("寄件人的邮箱格式不正确。");
+    const QString badCompany = QStringLiteral("请输入正确的公司名称");
+    const QString poBox = QStringLiteral("暂不支持P.O.BOX地址");
+    // clang-format off
+    QTest::newRow("passes")                  << "John Doe" << "1-555" << "10001" << "US" << "-"    << addr              << ""     << ""                     << co      << ""                               << "";
+    QTest::newRow("1 name empty")            << ""         << "1"     << "10001" << "US" << "-"    << addr              << ""     << ""                     << co      << ""                               << "nameEdit";
+    QTest::newRow("2 name of one")           << "J"        << "1"     << "10001" << "US" << "-"    << addr              << ""     << ""                     << co      << "寄件人姓名不能小于2个字符！"    << "";
+    QTest::newRow("3 phone empty")           << "John"     << ""      << "10001" << "US" << "-"    << addr              << ""     << ""                     << co      << ""                               << "phoneEdit";
+    QTest::newRow("4 post code empty abroad")<< "John"     << "1"     << ""      << "US" << "-"    << addr              << ""     << ""                     << co      << "寄件人的邮政编码不能为空"       << "postCodeEdit";
+    QTest::newRow("4 empty post code in HK") << "John"     << "1"     << ""      << "HK" << "-"    << addr              << ""     << ""                     << co      << ""                               << "";
+    QTest::newRow("5 country text empty")    << "John"     << "1"     << "1"     << "US" << ""     << addr              << ""     << ""                     << co      << "寄件人的国家/地区不能为空"      << "";
+    QTest::newRow("6 country unknown")       << "John"     << "1"     << "1"     << ""   << "Mars" << addr              << ""     << ""                     << co      << "寄件人的国家/地区不合法"        << "";
+    QTest::newRow("7 three ideographs")      << "John"     << "1"     << "1"     << "US" << "-"    << "纽约市"          << ""     << ""                     << co      << shortAddr                        << "addressEdit";
+    QTest::newRow("7 four ideographs pass")  << "John"     << "1"     << "1"     << "US" << "-"    << "纽约市区"        << ""     << ""                     << co      << ""                               << "";
+    QTest::newRow("7 one word")              << "John"     << "1"     << "1"     << "US" << "-"    << "Broadway"        << ""     << ""                     << co      << shortAddr                        << "addressEdit";
+    QTest::newRow("7 blanks around a word")  << "John"     << "1"     << "1"     << "US" << "-"    << "  Broadway  "    << ""     << ""                     << co      << shortAddr                        << "addressEdit";
+    QTest::newRow("8 Taiwan without tax")    << "John"     << "1"     << ""      << "TW" << "-"    << addr              << ""     << ""                     << co      << "需要填写公司税号或者身份证号或者护照号码!" << "taxNumberEdit";
+    QTest::newRow("9 bad e-mail")            << "John"     << "1"     << "1"     << "US" << "-"    << addr              << ""     << "abc"                  << co      << badMail                          << "emailEdit";
+    QTest::newRow("9 dot must be a dot")     << "John"     << "1"     << "1"     << "US" << "-"    << addr              << ""     << "a@bxcom"              << co      << badMail                          << "emailEdit";
+    QTest::newRow("9 good e-mail")           << "John"     << "1"     << "1"     << "US" << "-"    << addr              << ""     << "a_b@mail.example.com" << co      << ""                               << "";
+    QTest::newRow("9 Taiwan takes any mail") << "John"     << "1"     << ""      << "TW" << "-"    << addr              << "A123" << "abc"                  << co      << ""                               << "";
+    QTest::newRow("10 company empty")        << "John"     << "1"     << "1"     << "US" << "-"    << addr              << ""     << ""                     << ""      << badCompany                       << "companyEdit";
+    QTest::newRow("10 company of digits")    << "John"     << "1"     << "1"     << "US" << "-"    << addr              << ""     << ""                     << "-2024" << badCompany                       << "companyEdit";
+    QTest::newRow("digits and a blank pass") << "John"     << "1"     << "1"     << "US" << "-"    << "1234 5678"       << ""     << ""                     << co      << ""                               << "";
     // A text of digits has neither blank nor ideograph: the two-word rule
     // refuses it before rule 11 is reached.
-    QTest::newRow("digits only fail the two-word rule first")
-        << "John"
-        << "1"
-        << "1"
-        << "JP"
-        << "-"
-        << "-12345678"
-        << ""
-        << "" << co << "寄件人的地址不能小于4字符或两个单词。"
-        << "addressEdit";
-    QTest::newRow("12 p.o.box lower case") << "John"
-                                           << "1"
-                                           << "1"
-                                           << "US"
-                                           << "-"
-                                           << "p.o.box 12 Town"
-                                           << ""
-                                           << "" << co << "暂不支持P.O.BOX地址"
-                                           << "";
-    QTest::newRow("12 zeros and dots") << "John"
-                                       << "1"
-                                       << "1"
-                                       << "US"
-                                       << "-"
-                                       << "P.0.B0X 9 City"
-                                       << ""
-                                       << "" << co << "暂不支持P.O.BOX地址"
-                                       << "";
+    QTest::newRow("digits fail rule 7 first")<< "John"     << "1"     << "1"     << "JP" << "-"    << "-12345678"       << ""     << ""                     << co      << shortAddr                        << "addressEdit";
+    QTest::newRow("12 p.o.box lower case")   << "John"     << "1"     << "1"     << "US" << "-"    << "p.o.box 12 Town" << ""     << ""                     << co      << poBox                            << "";
+    QTest::newRow("12 zeros and dots")       << "John"     << "1"     << "1"     << "US" << "-"    << "P.0.B0X 9 City"  << ""     << ""                     << co      << poBox                            << "";
+    // clang-format on
 }
 
 void TestSenderPanels::overseasValidation()
@@ -735,31 +463,19 @@ void TestSenderPanels::typingRefusedCharacters_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
+    // clang-format off
     for (int kind : {int(Mainland), int(Hmt), int(Overseas)}) {
         const char *k = kind == Mainland ? "mainland" : kind == Hmt ? "Hmt" : "overseas";
-        QTest::addRow("%s phone refuses letters", k) << kind << "phoneEdit"
-                                                     << "+86 138-0000a/1"
-                                                     << "+86 138-0000/1";
-        QTest::addRow("%s phone stops at 30", k)
-            << kind << "phoneEdit" << QString(35, QLatin1Char('7'))
-            << QString(30, QLatin1Char('7'));
+        QTest::addRow("%s phone refuses letters", k) << kind << "phoneEdit" << "+86 138-0000a/1" << "+86 138-0000/1";
+        QTest::addRow("%s phone stops at 30", k)     << kind << "phoneEdit" << QString(35, '7') << QString(30, '7');
     }
-    QTest::newRow("overseas name refuses _") << int(Overseas) << "nameEdit"
-                                             << "Jo_hn D_"
-                                             << "John D";
-    QTest::newRow("overseas company refuses _") << int(Overseas) << "companyEdit"
-                                                << "A_cme"
-                                                << "Acme";
-    QTest::newRow("Hmt name keeps _") << int(Hmt) << "nameEdit"
-                                      << "Jo_hn"
-                                      << "Jo_hn";
-    QTest::newRow("name stops at 50") << int(Hmt) << "nameEdit" << letters(60) << letters(50);
-    QTest::newRow("post code stops at 10") << int(Overseas) << "postCodeEdit"
-                                           << "12345-67890AB"
-                                           << "12345-6789";
-    QTest::newRow("post code refuses punctuation") << int(Overseas) << "postCodeEdit"
-                                                   << "SW1A 1AA!"
-                                                   << "SW1A 1AA";
+    QTest::newRow("overseas name refuses _")       << int(Overseas) << "nameEdit"     << "Jo_hn D_"      << "John D";
+    QTest::newRow("overseas company refuses _")    << int(Overseas) << "companyEdit"  << "A_cme"         << "Acme";
+    QTest::newRow("Hmt name keeps _")              << int(Hmt)      << "nameEdit"     << "Jo_hn"         << "Jo_hn";
+    QTest::newRow("name stops at 50")              << int(Hmt)      << "nameEdit"     << letters(60)     << letters(50);
+    QTest::newRow("post code stops at 10")         << int(Overseas) << "postCodeEdit" << "12345-67890AB" << "12345-6789";
+    QTest::newRow("post code refuses punctuation") << int(Overseas) << "postCodeEdit" << "SW1A 1AA!"     << "SW1A 1AA";
+    // clang-format on
 }
 
 void TestSenderPanels::typingRefusedCharacters()
@@ -874,14 +590,16 @@ void TestSenderPanels::nameTip_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("tip");
+    // clang-format off
     QTest::newRow("family name and 先生") << "王先生" << true;
-    QTest::newRow("the single 先") << "先" << true;
-    QTest::newRow("a first M") << "M" << true;
-    QTest::newRow("Ms Lee") << "Ms Lee" << true;
-    QTest::newRow("阿 inside") << "阿明" << true;
-    QTest::newRow("full name") << "王小明" << false;
-    QTest::newRow("lower-case mr") << "mr" << false;
-    QTest::newRow("blank") << " " << false;
+    QTest::newRow("the single 先")        << "先"     << true;
+    QTest::newRow("a first M")            << "M"      << true;
+    QTest::newRow("Ms Lee")               << "Ms Lee" << true;
+    QTest::newRow("阿 inside")            << "阿明"   << true;
+    QTest::newRow("full name")            << "王小明" << false;
+    QTest::newRow("lower-case mr")        << "mr"     << false;
+    QTest::newRow("blank")                << " "      << false;
+    // clang-format on
 }
 
 void TestSenderPanels::nameTip()
@@ -991,48 +709,20 @@ void TestSenderPanels::loadTemplateAndOrderChooseTheCountry()
 void TestSenderPanels::pickFillsThePanel_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("country");
+    QTest::addColumn<QString>("country"); // the address book's country text
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("company");
     QTest::addColumn<QString>("expectedCode");
     QTest::addColumn<QString>("expectedName");
     QTest::addColumn<QString>("expectedCompany");
-    QTest::newRow("mainland") << int(Mainland) << "中国"
-                              << "王_小明"
-                              << "小明_公司"
-                              << ""
-                              << "王_小明"
-                              << "小明_公司";
-    QTest::newRow("Hmt, Taiwan") << int(Hmt) << "台湾"
-                                 << "陈_大文"
-                                 << "大文有限公司"
-                                 << "TW"
-                                 << "陈_大文"
-                                 << "大文有限公司";
-    QTest::newRow("Hmt, code") << int(Hmt) << "MO"
-                               << "陈大文"
-                               << ""
-                               << "MO"
-                               << "陈大文"
-                               << "";
-    QTest::newRow("overseas strips _") << int(Overseas) << "几内亚"
-                                       << "Jo_hn"
-                                       << "Ac_me Ltd"
-                                       << "GN"
-                                       << "John"
-                                       << "Acme Ltd";
-    QTest::newRow("overseas, longer name") << int(Overseas) << "赤道几内亚"
-                                           << "John"
-                                           << "Acme"
-                                           << "GQ"
-                                           << "John"
-                                           << "Acme";
-    QTest::newRow("overseas, empty country") << int(Overseas) << ""
-                                             << "John"
-                                             << "Acme"
-                                             << "CN"
-                                             << "John"
-                                             << "Acme";
+    // clang-format off
+    QTest::newRow("mainland")                << int(Mainland) << "中国"       << "王_小明" << "小明_公司"    << ""   << "王_小明" << "小明_公司";
+    QTest::newRow("Hmt, Taiwan")             << int(Hmt)      << "台湾"       << "陈_大文" << "大文有限公司" << "TW" << "陈_大文" << "大文有限公司";
+    QTest::newRow("Hmt, code")               << int(Hmt)      << "MO"         << "陈大文"  << ""             << "MO" << "陈大文"  << "";
+    QTest::newRow("overseas strips _")       << int(Overseas) << "几内亚"     << "Jo_hn"   << "Ac_me Ltd"    << "GN" << "John"    << "Acme Ltd";
+    QTest::newRow("overseas, longer name")   << int(Overseas) << "赤道几内亚" << "John"    << "Acme"         << "GQ" << "John"    << "Acme";
+    QTest::newRow("overseas, empty country") << int(Overseas) << ""           << "John"    << "Acme"         << "CN" << "John"    << "Acme";
+    // clang-format on
 }
 
 void TestSenderPanels::pickFillsThePanel()
