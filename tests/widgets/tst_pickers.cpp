@@ -181,6 +181,7 @@ private slots:
     void senderConfirmAndGetters();
     void escapeDoesNotClose_data();
     void escapeDoesNotClose();
+    void dragByTheTitleBar();
     void modelUnderTester();
 
 private:
@@ -639,6 +640,39 @@ void TestPickers::escapeDoesNotClose()
     });
     QCOMPARE(picker->exec(), int(QDialog::Rejected));
     QVERIFY(stayed);
+}
+
+void TestPickers::dragByTheTitleBar()
+{
+    SelectRecDialog picker(0, nullptr, m_f->db());
+    QVERIFY(picker.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(picker.size(), QSize(773, 670));
+    showPicker(picker);
+    picker.move(100, 100);
+    const QPoint start = picker.pos();
+    QWidget *bar = picker.titleBar();
+    const QPoint press(200, 20);
+    const auto send = [&](QEvent::Type type, const QPoint &at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, bar->mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(bar, &event);
+    };
+    send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+    send(QEvent::MouseMove, press + QPoint(30, 40), Qt::LeftButton);
+    QCOMPARE(picker.pos(), start + QPoint(30, 40));
+    send(QEvent::MouseButtonRelease, press + QPoint(30, 40), Qt::NoButton);
+    // Once released, moving the mouse moves nothing; a press outside the
+    // title bar starts no drag.
+    send(QEvent::MouseMove, press + QPoint(90, 90), Qt::LeftButton);
+    QCOMPARE(picker.pos(), start + QPoint(30, 40));
+    QWidget *search = picker.keywordEdit()->parentWidget();
+    QMouseEvent pressOutside(QEvent::MouseButtonPress, QPoint(700, 10),
+                             search->mapToGlobal(QPoint(700, 10)), Qt::LeftButton, Qt::LeftButton,
+                             Qt::NoModifier);
+    QApplication::sendEvent(search, &pressOutside);
+    send(QEvent::MouseMove, press, Qt::LeftButton);
+    QCOMPARE(picker.pos(), start + QPoint(30, 40));
 }
 
 void TestPickers::modelUnderTester()
