@@ -8,6 +8,7 @@
 #include "AddressBookView.h"
 #include "common/GlobalData.h"
 #include "communication/HttpThread.h"
+#include "settings/SettingsWidget.h"
 
 namespace {
 // GlobalData reaches the pages' threads through these on exit.
@@ -135,3 +136,24 @@ void AddressBookReceiver::onPrivacyChanged(bool on)
     }
     refreshList(addressType);
 }
+
+// ---------------------------------------------------------------- settings page
+
+void registerAddressBookPages()
+{
+    SettingsPageFactory::setFactory(SettingsPageFactory::SenderBook, [](DatabaseOperator *database, QWidget *parent) {
+        auto *page = new AddressBookSender(database, parent);
+        page->setupUi();
+        return static_cast<QWidget *>(page);
+    });
+    SettingsPageFactory::setFactory(SettingsPageFactory::ReceiverBook,
+                                    [](DatabaseOperator *database, QWidget *parent) {
+                                        auto *page = new AddressBookReceiver(database, parent);
+                                        page->setupUi();
+                                        return static_cast<QWidget *>(page);
+                                    });
+}
+
+// The pages' meta-objects stay with the pages, so that a program which
+// never makes a page does not carry them.
+#include "moc_AddressBookPages.cpp"

@@ -44,3 +44,6 @@ public slots:
     void slotImportExcel();
     void onPrivacyChanged(bool on);
 };
+
+// Registers the two books with the settings page (SettingsPageFactory).
+void registerAddressBookPages();
