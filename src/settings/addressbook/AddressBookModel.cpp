@@ -249,8 +249,9 @@ QVariant AddressBookModel::headerData(int section, Qt::Orientation orientation, 
 
 Qt::ItemFlags AddressBookModel::flags(const QModelIndex &index) const
 {
+    // The root of a table model carries no flags (item-model rules).
     if (!index.isValid())
-        return Qt::ItemIsEnabled;
+        return Qt::NoItemFlags;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
 }
 
