@@ -246,14 +246,16 @@ private slots:
             QCOMPARE(model.data(model.index(0, 3)).toString(), QStringLiteral("13812345678"));
             QCOMPARE(model.data(model.index(0, 4)).toString(), QStringLiteral("广东省深圳市南山区科技园"));
 
-            QSignalSpy sorted(&model, &AddressModel::sortSignal);
+            QList<QPair<QString, Qt::SortOrder>> sorted;
+            connect(&model, &AddressModel::sortSignal, this,
+                    [&sorted](const QString &field, Qt::SortOrder order) { sorted.append({field, order}); });
             model.sort(1, Qt::DescendingOrder);
             model.sort(12, Qt::AscendingOrder);
             model.sort(13, Qt::AscendingOrder);
             model.sort(0, Qt::AscendingOrder);
-            QCOMPARE(sorted.count(), 1);
-            QCOMPARE(sorted.first().at(0).toString(), QStringLiteral("addresser_name"));
-            QCOMPARE(sorted.first().at(1).value<Qt::SortOrder>(), Qt::DescendingOrder);
+            QCOMPARE(sorted.size(), 1);
+            QCOMPARE(sorted.first().first, QStringLiteral("addresser_name"));
+            QCOMPARE(sorted.first().second, Qt::DescendingOrder);
         }
         db.close();
         db = QSqlDatabase();
