@@ -308,7 +308,7 @@ void AddressUserInfoDlgBase::hideBusy()
 
 bool AddressUserInfoDlgBase::isBusy() const
 {
-    return m_busyOverlay->isVisible();
+    return m_busyOverlay->isVisibleTo(this);
 }
 
 void AddressUserInfoDlgBase::slotRecognition()
