@@ -66,6 +66,8 @@ void AddressBookAsyncThread::run()
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     QNetworkReply *inFlight = nullptr;
     bool answered = false;
+    int outstanding = 0;   // replies not ended yet, late ones included
+    bool draining = false; // the queue is sent; waiting for late replies
     // Context of the reply connections: gone before the manager, so that
     // replies cut off by the end of the run report nothing.
     QObject guard;
@@ -91,7 +93,9 @@ void AddressBookAsyncThread::run()
         inFlight = reply;
         // Every reply is read when it ends, also one that ends after its
         // time-out; only the reply in flight ends the wait.
-        connect(reply, &QNetworkReply::finished, &guard, [this, reply, &inFlight, &answered, &loop] {
+        ++outstanding;
+        connect(reply, &QNetworkReply::finished, &guard,
+                [this, reply, &inFlight, &answered, &loop, &outstanding, &draining] {
             if (reply->error() == QNetworkReply::NoError) {
                 emit replyArrived(reply->readAll());
             } else {
@@ -100,7 +104,8 @@ void AddressBookAsyncThread::run()
                 emit netWorkError(text);
             }
             reply->deleteLater();
-            if (reply == inFlight) {
+            --outstanding;
+            if (reply == inFlight || (draining && outstanding == 0)) {
                 answered = true;
                 loop.quit();
             }
@@ -124,6 +129,21 @@ void AddressBookAsyncThread::run()
             CLIENT_LOG("运行", kModule, QStringLiteral("数据提交超时！"));
         if (m_stopRequested.load())
             return; // the queue stays; a later run empties it
+    }
+    // A reply that outlived its time-out still carries ids to write back:
+    // it gets one more time-out before the run ends.
+    if (outstanding > 0 && !m_stopRequested.load()) {
+        draining = true;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_loop = &loop;
+        }
+        timer.start(m_timeoutMs.load());
+        if (!m_stopRequested.load())
+            loop.exec();
+        timer.stop();
+        QMutexLocker lock(&m_mutex);
+        m_loop = nullptr;
     }
     QMutexLocker lock(&m_mutex);
     m_urls.clear();
