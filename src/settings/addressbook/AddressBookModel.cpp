@@ -319,7 +319,8 @@ QVariant AddressModel::data(const QModelIndex &index, int role) const
                 return tr("护照");
             return type;
         }
-        if (column == 12)
+        // The check and button delegates paint columns 0 and 12.
+        if (column == 0 || column == 12)
             return QString();
         return QSqlQueryModel::data(index, role);
     }

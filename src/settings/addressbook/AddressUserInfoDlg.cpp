@@ -39,8 +39,22 @@ QLabel *fieldLabel(const QString &text, QWidget *parent, bool firstColumn)
 {
     auto *label = new QLabel(text, parent);
     if (firstColumn)
-        label->setFixedWidth(english() ? 120 : 80);
+        label->setProperty("firstColumn", true);
     return label;
+}
+
+// The first-column labels share one width: 80 pixels (120 in English), or
+// the widest label's text when a font needs more.
+void alignFirstColumn(QWidget *dialog)
+{
+    int width = english() ? 120 : 80;
+    const QList<QLabel *> labels = dialog->findChildren<QLabel *>();
+    for (QLabel *label : labels)
+        if (label->property("firstColumn").toBool())
+            width = std::max(width, label->sizeHint().width());
+    for (QLabel *label : labels)
+        if (label->property("firstColumn").toBool())
+            label->setFixedWidth(width);
 }
 } // namespace
 
@@ -137,6 +151,7 @@ void AddressUserInfoDlgBase::setupUi(const QString &iconPath, const QString &tit
             line->addWidget(w);
         form->addLayout(line);
     };
+    setMinimumWidth(560);
     row({fieldLabel(nameLabelText(), this, true), nameEdit, fieldLabel(tr("公司名称"), this, false), companyEdit});
     row({fieldLabel(tr("联系电话 ") + kRedStar, this, true), phoneEdit});
     row({fieldLabel(tr("邮箱"), this, true), emailEdit});
@@ -146,6 +161,8 @@ void AddressUserInfoDlgBase::setupUi(const QString &iconPath, const QString &tit
     row({fieldLabel(tr("统编号"), this, true), serialEdit});
     if (QHBoxLayout *extra = createExtraRow())
         form->addLayout(extra);
+
+    alignFirstColumn(this);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
