@@ -381,7 +381,9 @@ public:
                               bool checkedFirst = false);
     // Rows the filter shows; -1 when the count fails.
     int addressBookCount(const AddressBookFilter &filter);
-    bool addressBookStatus(const AddressBookFilter &filter, int &total, int &selected);
+    // Rows, checked rows and, when anyDefault is given, whether one of them
+    // is the default, in one pass.
+    bool addressBookStatus(const AddressBookFilter &filter, int &total, int &selected, bool *anyDefault = nullptr);
     bool hasDefaultAddress(int addressType);
     // 1-based position of the default entry in the unfiltered list in that
     // order, or the number of rows when none is the default.

@@ -146,20 +146,24 @@ int DatabaseOperator::addressBookCount(const AddressBookFilter &filter)
     return query.value(0).toInt();
 }
 
-bool DatabaseOperator::addressBookStatus(const AddressBookFilter &filter, int &total, int &selected)
+bool DatabaseOperator::addressBookStatus(const AddressBookFilter &filter, int &total, int &selected, bool *anyDefault)
 {
     QVariantList values;
-    const QString sql = QStringLiteral("select count(*), total(is_select = 1) from user_address")
+    const QString sql = QStringLiteral("select count(*), total(is_select = 1), max(is_default = 1) from user_address")
                         + whereClause(filter, values);
     QSqlQuery query(userDatabase());
     total = 0;
     selected = 0;
+    if (anyDefault)
+        *anyDefault = false;
     if (!prepareAndRun(query, sql, values) || !query.next()) {
         logFailure(query, sql);
         return false;
     }
     total = query.value(0).toInt();
     selected = query.value(1).toInt();
+    if (anyDefault)
+        *anyDefault = query.value(2).toInt() == 1;
     return true;
 }
 

@@ -172,9 +172,24 @@ void AddressBookBase::refreshList(int type)
         return;
     filter.addressType = type;
     applyModelQuery(false);
-    pager->setTotalPages(uint(std::max(0, pageCount(type))));
+    // The page count and the status line come from one count of the rows.
+    int total = 0;
+    int selected = 0;
+    bool hasDefault = false;
+    const bool counted = db && readStatus(total, selected, hasDefault);
+    pager->setTotalPages(uint(counted ? total / kPageSize + (total % kPageSize ? 1 : 0) : 1));
     pager->setCurrentPage(uint(std::max(0, currentPage)));
-    updateStatus();
+    statusLine->slotUpdated(total, selected, hasDefault);
+}
+
+bool AddressBookBase::readStatus(int &total, int &selected, bool &hasDefault)
+{
+    // Without a search the counted rows are the whole book, default included.
+    const bool wholeBook = addressType == 0 && !filter.isActive();
+    const bool ok = db->addressBookStatus(filter, total, selected, wholeBook ? &hasDefault : nullptr);
+    if (addressType == 0 && !wholeBook)
+        hasDefault = db->hasDefaultAddress(0);
+    return ok;
 }
 
 int AddressBookBase::pageCount(int type)
@@ -191,9 +206,9 @@ void AddressBookBase::updateStatus()
 {
     int total = 0;
     int selected = 0;
+    bool hasDefault = false;
     if (db)
-        db->addressBookStatus(filter, total, selected);
-    const bool hasDefault = addressType == 0 && db && db->hasDefaultAddress(0);
+        readStatus(total, selected, hasDefault);
     statusLine->slotUpdated(total, selected, hasDefault);
 }
 

@@ -156,5 +156,6 @@ protected:
     void runEntryDialog(const sAddressInfo *record);
     AddressBookRules::Session session() const;
     void ensureMaskRules();
+    bool readStatus(int &total, int &selected, bool &hasDefault);
     void applyModelQuery(bool checkedFirst);
 };
