@@ -128,6 +128,9 @@ void AddressBookBase::setupPage()
     bottomRow->addWidget(statusLine);
     bottomRow->addWidget(pager);
 
+    // The settings page may be narrower than the tool row and the pager
+    // together; the page then clips rather than widening the main window.
+    setMinimumSize(600, 400);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(titleRow);
     layout->addLayout(toolRow);

@@ -14,12 +14,18 @@ namespace {
 // GlobalData reaches the pages' threads through these on exit.
 void installHooks()
 {
+    // Hooks already in place (another provider's) are kept.
     GlobalDataHooks &hooks = GlobalData::instance()->hooks;
-    hooks.commitThreadBusy = [](AddressBookAsyncThread *thread) { return thread->isRunning() || thread->isBusy(); };
-    hooks.senderRequestThreadRunning = [](AddressBookSender *page) { return page->threadsRunning(); };
-    hooks.receiverRequestThreadRunning = [](AddressBookReceiver *page) { return page->threadsRunning(); };
-    hooks.stopSenderRequestThread = [](AddressBookSender *page) { page->stopThreads(); };
-    hooks.stopReceiverRequestThread = [](AddressBookReceiver *page) { page->stopThreads(); };
+    if (!hooks.commitThreadBusy)
+        hooks.commitThreadBusy = [](AddressBookAsyncThread *thread) { return thread->isRunning() || thread->isBusy(); };
+    if (!hooks.senderRequestThreadRunning)
+        hooks.senderRequestThreadRunning = [](AddressBookSender *page) { return page->threadsRunning(); };
+    if (!hooks.receiverRequestThreadRunning)
+        hooks.receiverRequestThreadRunning = [](AddressBookReceiver *page) { return page->threadsRunning(); };
+    if (!hooks.stopSenderRequestThread)
+        hooks.stopSenderRequestThread = [](AddressBookSender *page) { page->stopThreads(); };
+    if (!hooks.stopReceiverRequestThread)
+        hooks.stopReceiverRequestThread = [](AddressBookReceiver *page) { page->stopThreads(); };
 }
 } // namespace
 
