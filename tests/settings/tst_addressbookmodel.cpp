@@ -240,6 +240,9 @@ private slots:
             QCOMPARE(model.data(model.index(1, 9)).toString(), QStringLiteral("passport"));
             QCOMPARE(model.data(model.index(2, 9)).toString(), QStringLiteral("护照"));
             QCOMPARE(model.data(model.index(0, 12)).toString(), QString());
+            // The check picture alone shows in column 0, not the stored 0/1.
+            QCOMPARE(model.data(model.index(1, 0)).toString(), QString());
+            QCOMPARE(model.record(1).value("is_select").toInt(), 1);
             QCOMPARE(model.data(model.index(0, 2), DefaultRole), QVariant(true));
             QCOMPARE(model.data(model.index(1, 2), DefaultRole), QVariant(false));
             model.maskEnabled = false;

@@ -417,6 +417,11 @@ private slots:
         page->slot_sortClicked("addresser_name", Qt::DescendingOrder);
         QCOMPARE(page->currentPage, 1);
         QCOMPARE(shownNames(page.get()).first(), QStringLiteral("n15")); // n9 .. n4, n29 .. n20, n2, n19 ..
+        // A header click reaches the page through the model's sort request.
+        page->view->addressModel()->sort(2, Qt::AscendingOrder);
+        QCOMPARE(page->order.column, QStringLiteral("compant"));
+        QVERIFY(!page->order.descending);
+        page->slot_sortClicked("addresser_name", Qt::DescendingOrder);
         page->slot_sortClicked("seq_id; drop table user_address", Qt::AscendingOrder);
         QCOMPARE(page->order.column, QStringLiteral("addresser_name"));
     }

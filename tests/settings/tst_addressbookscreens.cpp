@@ -101,6 +101,10 @@ private slots:
         senderDialog.setupUi(":/show_setting/show_setting/sender_pop.png", "新增寄件人");
         senderDialog.adjustSize();
         QVERIFY(inkedPixels(grab(&senderDialog, "sender-dialog")) > 100);
+        // Every label of the form shows its whole text.
+        for (QLabel *label : senderDialog.findChildren<QLabel *>())
+            if (label->isVisible() && !label->text().isEmpty() && label->pixmap() == nullptr)
+                QVERIFY2(label->width() >= label->minimumSizeHint().width(), qPrintable(label->text()));
 
         AddressReceiverInfoDlg receiverDialog(1, &receiver);
         receiverDialog.database = fx->database();

@@ -156,9 +156,14 @@ private slots:
         fx->gateway().setFault(kAdd, SandboxFault::delay(20000));
         page->slot_startImportCommit();
         QTRY_VERIFY(page->uploadThread->isBusy());
+        QTRY_COMPARE(fx->gateway().requestCount(kAdd), 1); // in flight at the gateway
         QVERIFY(GlobalData::instance()->isBackgroundSyncRunning());
         QVERIFY(GlobalData::instance()->isAddressBookThreadRunning());
         QCOMPARE(page->uploadThread->queuedCount(), 2);
+        // No deletion while the upload runs.
+        DialogAnswers::queueMessageBox(0);
+        page->slotDeleteItem();
+        QCOMPARE(DialogAnswers::shownBoxes().last().text, QStringLiteral("后台正在处理数据，请稍后再试！"));
         QElapsedTimer clock;
         clock.start();
         GlobalData::instance()->stopAddressBookThreads();
