@@ -3,12 +3,12 @@
 // page jump, a check click and a search, against the bare page SELECT plus
 // COUNT of the same rows measured in the same run. Best of several rounds.
 #include "../support/BenchDatabase.h"
-#include "settings/addressbook/AddressBookModel.h"
-#include "settings/addressbook/AddressBookPages.h"
-#include "settings/addressbook/AddressBookView.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/PageJumper.h"
 #include "common/widgets/SearchLine.h"
+#include "settings/addressbook/AddressBookModel.h"
+#include "settings/addressbook/AddressBookPages.h"
+#include "settings/addressbook/AddressBookView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -54,10 +54,12 @@ bool barePage(DatabaseOperator &db, int page, const QString &keyword)
                               ? QStringLiteral(" where address_type = 0")
                               : QStringLiteral(" where address_type = 0 and addresser_name like ?");
     QSqlQuery rows(db.userDatabase());
-    rows.prepare(QStringLiteral("select is_select,addresser_name,compant,mobile,street_info,country_name, email, "
-                                "post_code, serial_code, id_type, id_number, remark,seq_id,is_default from "
-                                "user_address")
-                 + where + QStringLiteral(" limit 20 offset ?"));
+    rows.prepare(
+        QStringLiteral(
+            "select is_select,addresser_name,compant,mobile,street_info,country_name, email, "
+            "post_code, serial_code, id_type, id_number, remark,seq_id,is_default from "
+            "user_address")
+        + where + QStringLiteral(" limit 20 offset ?"));
     if (!keyword.isEmpty())
         rows.addBindValue(QLatin1Char('%') + keyword + QLatin1Char('%'));
     rows.addBindValue(page * 20);
@@ -110,7 +112,8 @@ int main(int argc, char *argv[])
     const double bareJumpMs = best([&] { barePage(db, (jump += 397) % pageCount, QString()); });
     const double checkMs = best([&] { page.slot_checkClicked(model->index(3, 0)); });
     const double bareCheckMs = best([&] {
-        db.exec(QStringLiteral("update user_address set is_select = 1 - is_select where seq_id = 4"));
+        db.exec(
+            QStringLiteral("update user_address set is_select = 1 - is_select where seq_id = 4"));
         barePage(db, page.currentPage, QString());
     });
     // A search on the name, as the bare statement does.
@@ -120,7 +123,8 @@ int main(int argc, char *argv[])
         page.searchLine->searchEdit()->setText(QString::number(100 + (search++ % 50) * 13));
         page.slotSearchUserInfo();
     });
-    const double bareSearchMs = best([&] { barePage(db, 0, QString::number(100 + (search++ % 50) * 13)); });
+    const double bareSearchMs =
+        best([&] { barePage(db, 0, QString::number(100 + (search++ % 50) * 13)); });
     if (model->rowCount() == 0) {
         out << "the search found nothing\n";
         return 1;
@@ -128,10 +132,17 @@ int main(int argc, char *argv[])
 
     out << QStringLiteral("%1 rows, best of %2 rounds\n").arg(kRows).arg(kRounds);
     out << QStringLiteral("page jump: refreshList %1 ms, bare SELECT + COUNT %2 ms, ratio %3\n")
-               .arg(jumpMs, 0, 'f', 2).arg(bareJumpMs, 0, 'f', 2).arg(jumpMs / bareJumpMs, 0, 'f', 2);
-    out << QStringLiteral("check:     refreshList %1 ms, bare UPDATE + SELECT + COUNT %2 ms, ratio %3\n")
-               .arg(checkMs, 0, 'f', 2).arg(bareCheckMs, 0, 'f', 2).arg(checkMs / bareCheckMs, 0, 'f', 2);
+               .arg(jumpMs, 0, 'f', 2)
+               .arg(bareJumpMs, 0, 'f', 2)
+               .arg(jumpMs / bareJumpMs, 0, 'f', 2);
+    out << QStringLiteral(
+               "check:     refreshList %1 ms, bare UPDATE + SELECT + COUNT %2 ms, ratio %3\n")
+               .arg(checkMs, 0, 'f', 2)
+               .arg(bareCheckMs, 0, 'f', 2)
+               .arg(checkMs / bareCheckMs, 0, 'f', 2);
     out << QStringLiteral("search:    refreshList %1 ms, bare SELECT + COUNT %2 ms, ratio %3\n")
-               .arg(searchMs, 0, 'f', 2).arg(bareSearchMs, 0, 'f', 2).arg(searchMs / bareSearchMs, 0, 'f', 2);
+               .arg(searchMs, 0, 'f', 2)
+               .arg(bareSearchMs, 0, 'f', 2)
+               .arg(searchMs / bareSearchMs, 0, 'f', 2);
     return 0;
 }

@@ -33,8 +33,9 @@ QStringList searchColumns(int field)
 {
     switch (field) {
     case DatabaseOperator::AddressBookFilter::AllFields:
-        return {QStringLiteral("addresser_name"), QStringLiteral("phone"),     QStringLiteral("compant"),
-                QStringLiteral("street_info"),    QStringLiteral("remark"),    QStringLiteral("post_code"),
+        return {QStringLiteral("addresser_name"), QStringLiteral("phone"),
+                QStringLiteral("compant"),        QStringLiteral("street_info"),
+                QStringLiteral("remark"),         QStringLiteral("post_code"),
                 QStringLiteral("serial_code"),    QStringLiteral("id_number")};
     case DatabaseOperator::AddressBookFilter::NameField:
         return {QStringLiteral("addresser_name")};
@@ -87,7 +88,8 @@ QString orderClause(const DatabaseOperator::AddressBookOrder &order)
     if (!DatabaseOperator::addressBookColumns().contains(order.column))
         return QString();
     return QStringLiteral(" order by ") + order.column
-           + (order.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC")) + QStringLiteral(", seq_id");
+           + (order.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"))
+           + QStringLiteral(", seq_id");
 }
 
 bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &values)
@@ -102,7 +104,8 @@ bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &val
 void logFailure(const QSqlQuery &query, const QString &sql)
 {
     CLIENT_LOG(kError, kModule,
-               QStringLiteral("数据库操作失败，SQL[") + sql + QStringLiteral("] ") + query.lastError().text());
+               QStringLiteral("数据库操作失败，SQL[") + sql + QStringLiteral("] ")
+                   + query.lastError().text());
 }
 
 } // namespace
@@ -118,8 +121,9 @@ const QStringList &DatabaseOperator::addressBookColumns()
     return columns;
 }
 
-QSqlQuery DatabaseOperator::addressBookPage(const AddressBookFilter &filter, const AddressBookOrder &order,
-                                            int page, bool checkedFirst)
+QSqlQuery DatabaseOperator::addressBookPage(const AddressBookFilter &filter,
+                                            const AddressBookOrder &order, int page,
+                                            bool checkedFirst)
 {
     QVariantList values;
     QString sql = QStringLiteral("select ") + kPageColumns + QStringLiteral(" from user_address")
@@ -137,7 +141,8 @@ QSqlQuery DatabaseOperator::addressBookPage(const AddressBookFilter &filter, con
 int DatabaseOperator::addressBookCount(const AddressBookFilter &filter)
 {
     QVariantList values;
-    const QString sql = QStringLiteral("select count(*) from user_address") + whereClause(filter, values);
+    const QString sql =
+        QStringLiteral("select count(*) from user_address") + whereClause(filter, values);
     QSqlQuery query(userDatabase());
     if (!prepareAndRun(query, sql, values) || !query.next()) {
         logFailure(query, sql);
@@ -146,11 +151,14 @@ int DatabaseOperator::addressBookCount(const AddressBookFilter &filter)
     return query.value(0).toInt();
 }
 
-bool DatabaseOperator::addressBookStatus(const AddressBookFilter &filter, int &total, int &selected, bool *anyDefault)
+bool DatabaseOperator::addressBookStatus(const AddressBookFilter &filter, int &total, int &selected,
+                                         bool *anyDefault)
 {
     QVariantList values;
-    const QString sql = QStringLiteral("select count(*), total(is_select = 1), max(is_default = 1) from user_address")
-                        + whereClause(filter, values);
+    const QString sql =
+        QStringLiteral(
+            "select count(*), total(is_select = 1), max(is_default = 1) from user_address")
+        + whereClause(filter, values);
     QSqlQuery query(userDatabase());
     total = 0;
     selected = 0;
@@ -169,9 +177,10 @@ bool DatabaseOperator::addressBookStatus(const AddressBookFilter &filter, int &t
 
 bool DatabaseOperator::hasDefaultAddress(int addressType)
 {
-    const Rows rows = query(QStringLiteral("select 1 from user_address where address_type = ? and is_default = 1 "
-                                           "and is_enable = 1 and operate_type<3 limit 1;"),
-                            {addressType}, false);
+    const Rows rows =
+        query(QStringLiteral("select 1 from user_address where address_type = ? and is_default = 1 "
+                             "and is_enable = 1 and operate_type<3 limit 1;"),
+              {addressType}, false);
     return !rows.isEmpty();
 }
 
@@ -180,8 +189,8 @@ int DatabaseOperator::defaultAddressPosition(int addressType, const AddressBookO
     QVariantList values;
     AddressBookFilter all;
     all.addressType = addressType;
-    const QString sql = QStringLiteral("select is_default from user_address") + whereClause(all, values)
-                        + orderClause(order) + QLatin1Char(';');
+    const QString sql = QStringLiteral("select is_default from user_address")
+                        + whereClause(all, values) + orderClause(order) + QLatin1Char(';');
     QSqlQuery query(userDatabase());
     query.setForwardOnly(true);
     if (!prepareAndRun(query, sql, values)) {
@@ -206,14 +215,16 @@ bool DatabaseOperator::setAddressSelected(int seqId, bool selected)
 bool DatabaseOperator::setAddressBookSelected(const AddressBookFilter &filter, bool selected)
 {
     QVariantList values{selected ? 1 : 0};
-    const QString sql = QStringLiteral("update user_address set is_select = ?") + whereClause(filter, values);
+    const QString sql =
+        QStringLiteral("update user_address set is_select = ?") + whereClause(filter, values);
     return execLogged(sql, values);
 }
 
 QVector<int> DatabaseOperator::checkedAddressIds(const AddressBookFilter &filter)
 {
     QVariantList values;
-    const QString sql = QStringLiteral("select seq_id from user_address") + whereClause(filter, values)
+    const QString sql = QStringLiteral("select seq_id from user_address")
+                        + whereClause(filter, values)
                         + QStringLiteral(" and is_select = 1 order by seq_id;");
     QVector<int> ids;
     for (const QList<QVariant> &row : query(sql, values, false))
@@ -224,7 +235,8 @@ QVector<int> DatabaseOperator::checkedAddressIds(const AddressBookFilter &filter
 bool DatabaseOperator::addressOwner(int seqId, QString &userId, QString &orderUserId)
 {
     const Rows rows =
-        query(QStringLiteral("select user_id,order_user_id from user_address where seq_id = ?;"), {seqId}, false);
+        query(QStringLiteral("select user_id,order_user_id from user_address where seq_id = ?;"),
+              {seqId}, false);
     if (rows.isEmpty())
         return false;
     userId = rows.first().value(0).toString();
@@ -235,8 +247,9 @@ bool DatabaseOperator::addressOwner(int seqId, QString &userId, QString &orderUs
 bool DatabaseOperator::deleteCheckedUnsyncedAddresses(const AddressBookFilter &filter)
 {
     QVariantList values;
-    const QString sql = QStringLiteral("delete from user_address") + whereClause(filter, values)
-                        + QStringLiteral(" and is_select = 1 and (user_id is null or user_id = '');");
+    const QString sql =
+        QStringLiteral("delete from user_address") + whereClause(filter, values)
+        + QStringLiteral(" and is_select = 1 and (user_id is null or user_id = '');");
     return execLogged(sql, values);
 }
 
@@ -263,17 +276,19 @@ bool DatabaseOperator::deleteAddressesBySeqIds(const QVector<int> &seqIds)
 
 bool DatabaseOperator::requeueUnsentAddressEdits()
 {
-    return execLogged(QStringLiteral("update user_address set operate_type = 1 where operate_type = 2 and "
-                                     "(user_id is null or user_id = '');"));
+    return execLogged(
+        QStringLiteral("update user_address set operate_type = 1 where operate_type = 2 and "
+                       "(user_id is null or user_id = '');"));
 }
 
 QVector<int> DatabaseOperator::findAddressDuplicates(const QString &name, const QString &phone,
                                                      const QString &street, int addressType)
 {
     QVector<int> ids;
-    const Rows rows = query(QStringLiteral("select seq_id from user_address where addresser_name = ? and phone = ? "
-                                           "and street_info = ? and address_type = ?;"),
-                            {boundText(name), boundText(phone), boundText(street), addressType}, false);
+    const Rows rows = query(
+        QStringLiteral("select seq_id from user_address where addresser_name = ? and phone = ? "
+                       "and street_info = ? and address_type = ?;"),
+        {boundText(name), boundText(phone), boundText(street), addressType}, false);
     for (const QList<QVariant> &row : rows)
         ids.append(row.value(0).toInt());
     return ids;
@@ -320,7 +335,8 @@ QList<sAddressInfo> DatabaseOperator::pendingUploadAddresses(int addressType)
     return out;
 }
 
-bool DatabaseOperator::writeBackServerIds(const QMap<QString, QString> &stored, const QMap<QString, QString> &refused,
+bool DatabaseOperator::writeBackServerIds(const QMap<QString, QString> &stored,
+                                          const QMap<QString, QString> &refused,
                                           QStringList &duplicates)
 {
     if (stored.isEmpty() && refused.isEmpty())
@@ -333,7 +349,8 @@ bool DatabaseOperator::writeBackServerIds(const QMap<QString, QString> &stored, 
         for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
             if (it.value().isEmpty())
                 continue; // no server id: the row stays pending
-            if (!prepareAndRun(read, QStringLiteral("select user_id from user_address where seq_id = ?;"),
+            if (!prepareAndRun(read,
+                               QStringLiteral("select user_id from user_address where seq_id = ?;"),
                                {it.key().toInt()}))
                 return false;
             if (read.next() && !read.value(0).toString().isEmpty()) {
@@ -343,8 +360,10 @@ bool DatabaseOperator::writeBackServerIds(const QMap<QString, QString> &stored, 
             const QString sql = QStringLiteral(
                 "update user_address set operate_type = 0,user_id = ? where seq_id = ? and "
                 "(user_id is null or user_id = '');");
-            if (!prepareAndRun(write, sql, {it.value(), it.key().toInt()}) || write.numRowsAffected() != 1) {
-                CLIENT_LOG(kError, kModule, QStringLiteral("更新本地数据失败! [") + sql + QLatin1Char(']'));
+            if (!prepareAndRun(write, sql, {it.value(), it.key().toInt()})
+                || write.numRowsAffected() != 1) {
+                CLIENT_LOG(kError, kModule,
+                           QStringLiteral("更新本地数据失败! [") + sql + QLatin1Char(']'));
                 found << it.value();
             }
         }

@@ -16,28 +16,37 @@ private slots:
     void replies_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("success");       // parseSuccess
-        QTest::addColumn<QString>("failure");    // parseResult's text
-        QTest::addColumn<bool>("editOk");        // parseEditReply
+        QTest::addColumn<bool>("success");    // parseSuccess
+        QTest::addColumn<QString>("failure"); // parseResult's text
+        QTest::addColumn<bool>("editOk");     // parseEditReply
         QTest::addColumn<QString>("editText");
-        QTest::addColumn<Map>("stored");         // parseCommitReply
+        QTest::addColumn<Map>("stored"); // parseCommitReply
         QTest::addColumn<Map>("refused");
-        QTest::addColumn<QString>("obj");        // objText
-        QTest::addColumn<QString>("log");        // a line the readers write, or ""
+        QTest::addColumn<QString>("obj"); // objText
+        QTest::addColumn<QString>("log"); // a line the readers write, or ""
 
-        QTest::newRow("success") << QByteArray(R"({"success":true,"errorMessage":"","obj":"http:\/\/x\/a.xls"})") << true
-                                 << "" << true << "" << Map{} << Map{} << "http://x/a.xls" << "";
+        QTest::newRow("success") << QByteArray(
+            R"({"success":true,"errorMessage":"","obj":"http:\/\/x\/a.xls"})")
+                                 << true << "" << true << "" << Map{} << Map{} << "http://x/a.xls"
+                                 << "";
         QTest::newRow("success with a message")
-            << QByteArray(R"({"success":true,"errorMessage":"注意"})") << false << "注意" << true << "" << Map{} << Map{}
-            << "" << "[响应] 注意";
-        QTest::newRow("refused") << QByteArray(R"({"success":false,"errorMessage":"地址不存在"})") << false
-                                 << "地址不存在" << false << "地址不存在" << Map{} << Map{} << "" << "[响应] 地址不存在";
-        QTest::newRow("not json") << QByteArray("<html>") << false << "" << false << "" << Map{} << Map{} << ""
+            << QByteArray(R"({"success":true,"errorMessage":"注意"})") << false << "注意" << true
+            << "" << Map{} << Map{} << ""
+            << "[响应] 注意";
+        QTest::newRow("refused") << QByteArray(R"({"success":false,"errorMessage":"地址不存在"})")
+                                 << false << "地址不存在" << false << "地址不存在" << Map{} << Map{}
+                                 << ""
+                                 << "[响应] 地址不存在";
+        QTest::newRow("not json") << QByteArray("<html>") << false << "" << false << "" << Map{}
+                                  << Map{} << ""
                                   << "[响应] JSON数据格式错误：";
-        QTest::newRow("array") << QByteArray("[1]") << false << "" << false << "" << Map{} << Map{} << ""
+        QTest::newRow("array") << QByteArray("[1]") << false << "" << false << "" << Map{} << Map{}
+                               << ""
                                << "[响应] JSON数据格式错误：";
-        QTest::newRow("error key") << QByteArray(R"({"success":true,"error":"boom","obj":{"failuresList":[{"localSeqId":"1","seqId":"S1"}]}})")
-                                   << true << "" << false << "" << Map{} << Map{} << "" << "[响应] boom";
+        QTest::newRow("error key") << QByteArray(
+            R"({"success":true,"error":"boom","obj":{"failuresList":[{"localSeqId":"1","seqId":"S1"}]}})")
+                                   << true << "" << false << "" << Map{} << Map{} << ""
+                                   << "[响应] boom";
         QTest::newRow("commit entries")
             << QByteArray("{\"success\":true,\"obj\":{\"failuresList\":["
                           "{\"localSeqId\":\"3\",\"seqId\":\"S3\",\"errorMessage\":\"\"},"
@@ -47,7 +56,8 @@ private slots:
                           "{\"localSeqId\":7,\"seqId\":\"S7\"},"
                           "{\"localSeqId\":\"6\",\"seqId\":\"S6a\"},"
                           "{\"localSeqId\":\"6\",\"seqId\":\"S6b\"}]}}")
-            << true << "" << true << "" << Map{{"3", "S3"}, {"5", ""}, {"6", "S6b"}} << Map{{"4", "地址已存在"}} << ""
+            << true << "" << true << "" << Map{{"3", "S3"}, {"5", ""}, {"6", "S6b"}}
+            << Map{{"4", "地址已存在"}} << ""
             << "";
     }
     void replies()
@@ -85,12 +95,14 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QStringList>("fields");
-        QTest::newRow("two pieces")
-            << QByteArray(R"({"success":true,"obj":"[a=1, fieldName=x]F70Bo[fieldName= phone ,b=2]F70Bo[c=3,fieldName=address]"})")
-            << true << QStringList{"phone", "address]"};
-        QTest::newRow("piece without a field name") << QByteArray(R"({"obj":"headF70Bo[a=1,b=2]F70Bo[fieldName]"})")
-                                                    << true << QStringList{};
-        QTest::newRow("obj an object") << QByteArray(R"({"obj":{"lists":[]}})") << false << QStringList{"keep"};
+        QTest::newRow("two pieces") << QByteArray(
+            R"({"success":true,"obj":"[a=1, fieldName=x]F70Bo[fieldName= phone ,b=2]F70Bo[c=3,fieldName=address]"})")
+                                    << true << QStringList{"phone", "address]"};
+        QTest::newRow("piece without a field name")
+            << QByteArray(R"({"obj":"headF70Bo[a=1,b=2]F70Bo[fieldName]"})") << true
+            << QStringList{};
+        QTest::newRow("obj an object")
+            << QByteArray(R"({"obj":{"lists":[]}})") << false << QStringList{"keep"};
         QTest::newRow("empty body") << QByteArray() << false << QStringList{"keep"};
     }
     void maskFields()
@@ -115,13 +127,15 @@ private slots:
         info.street_info = "广东省深圳市南山区科技园";
         info.is_default = true;
         info.id_type = "ID";
-        const QJsonObject add = AddressBookMessages::addressObject(info, 0, AddressBookMessages::Form::Add);
+        const QJsonObject add =
+            AddressBookMessages::addressObject(info, 0, AddressBookMessages::Form::Add);
         QCOMPARE(add.value("localSeqId").toString(), QString("42"));
         QVERIFY(!add.contains("seqId"));
         QCOMPARE(add.value("isDefault"), QJsonValue(true));
         QCOMPARE(add.value("address").toString(), info.street_info);
         QCOMPARE(add.value("certType").toString(), QString("ID"));
-        const QJsonObject edit = AddressBookMessages::addressObject(info, 1, AddressBookMessages::Form::Edit);
+        const QJsonObject edit =
+            AddressBookMessages::addressObject(info, 1, AddressBookMessages::Form::Edit);
         QCOMPARE(edit.value("seqId").toString(), QString("S42"));
         QVERIFY(!edit.contains("localSeqId"));
         QVERIFY(!edit.contains("isDefault")); // receivers carry no default mark
@@ -163,10 +177,18 @@ private slots:
         QTest::addColumn<QString>("mobile");
         QTest::addColumn<QString>("street");
         QTest::addColumn<QString>("entry");
-        QTest::newRow("11-digit phone, 9-char street")
-            << "13812345678" << "" << "123456789" << "[张三,13****5678,123****,CN],";
-        QTest::newRow("mobile when no phone") << "" << "13912345678" << "ab" << "[张三,13****5678,****,CN],";
-        QTest::newRow("nothing") << "" << "" << "" << "[张三,****,****,CN],";
+        QTest::newRow("11-digit phone, 9-char street") << "13812345678"
+                                                       << ""
+                                                       << "123456789"
+                                                       << "[张三,13****5678,123****,CN],";
+        QTest::newRow("mobile when no phone") << ""
+                                              << "13912345678"
+                                              << "ab"
+                                              << "[张三,13****5678,****,CN],";
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << ""
+                                 << "[张三,****,****,CN],";
     }
     void logMasking()
     {
@@ -186,12 +208,15 @@ private slots:
     {
         QString message;
         const auto results = AddressBookMessages::parseDeleteReply(
-            R"({"success":true,"obj":[{"seqId":"A","isSucceed":"1"},{"seqId":"B","isSucceed":"0"}]})", &message);
+            R"({"success":true,"obj":[{"seqId":"A","isSucceed":"1"},{"seqId":"B","isSucceed":"0"}]})",
+            &message);
         QCOMPARE(results.size(), 2);
         QVERIFY(results.at(0).succeeded);
         QVERIFY(!results.at(1).succeeded);
         QVERIFY(message.isEmpty());
-        QVERIFY(AddressBookMessages::parseDeleteReply(R"({"success":false,"errorMessage":"忙"})", &message).isEmpty());
+        QVERIFY(AddressBookMessages::parseDeleteReply(R"({"success":false,"errorMessage":"忙"})",
+                                                      &message)
+                    .isEmpty());
         QCOMPARE(message, QString("忙"));
     }
 };

@@ -18,8 +18,7 @@
 namespace {
 
 struct TemplateRecord : AddressBookRowRecord
-{
-};
+{};
 
 // n rows with ids 100.., keys "k<i>", columns 0 (check) and 5 (buttons) delegated.
 void fill(AddressBookModel &model, int n)
@@ -77,7 +76,8 @@ private slots:
         QFETCH(int, pageCount);
         QFETCH(int, shown);
         AddressBookModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         fill(model, rows);
         model.refresh();
         model.setCurrentPage(page);
@@ -94,7 +94,8 @@ private slots:
     void addRowShowsLastPage()
     {
         AddressBookModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         fill(model, 40);
         model.setCurrentPage(0);
         model.refresh();
@@ -108,7 +109,8 @@ private slots:
     void rolesAndDisplay()
     {
         AddressBookModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         fill(model, 2);
         model.rowItem(1)->cells[3] = true;
         model.rowItem(1)->isDefault = true;
@@ -126,7 +128,8 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(model.checkedIds(), QList<int>{100});
         QCOMPARE(model.data(model.index(1, 2), DefaultRole), QVariant(true));
-        QCOMPARE(model.data(model.index(0, 2), Qt::TextAlignmentRole).toInt(), int(Qt::AlignLeft | Qt::AlignVCenter));
+        QCOMPARE(model.data(model.index(0, 2), Qt::TextAlignmentRole).toInt(),
+                 int(Qt::AlignLeft | Qt::AlignVCenter));
     }
 
     void deleteChecked_data()
@@ -138,16 +141,20 @@ private slots:
         QTest::addColumn<int>("remaining");
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("box");
-        QTest::newRow("empty model") << 0 << QList<int>{} << -1 << QList<int>{} << 0 << 0 << "请先勾选项";
-        QTest::newRow("none checked") << 5 << QList<int>{} << -1 << QList<int>{} << 5 << 0 << "请先勾选项";
+        QTest::newRow("empty model")
+            << 0 << QList<int>{} << -1 << QList<int>{} << 0 << 0 << "请先勾选项";
+        QTest::newRow("none checked")
+            << 5 << QList<int>{} << -1 << QList<int>{} << 5 << 0 << "请先勾选项";
         QTest::newRow("rows 20 to 25 of 60")
-            << 60 << QList<int>{20, 21, 22, 23, 24, 25} << 1 << QList<int>{120, 121, 122, 123, 124, 125} << 54 << 0
-            << "是否确认删除选中的6条数据？";
-        QTest::newRow("row 0 first") << 30 << QList<int>{0, 29} << 1 << QList<int>{100, 129} << 28 << 0
-                                     << "是否确认删除选中的2条数据？";
-        QTest::newRow("rows 41, 42: page of row 40") << 45 << QList<int>{41, 42} << 1 << QList<int>{141, 142} << 43
-                                                     << 2 << "是否确认删除选中的2条数据？";
-        QTest::newRow("declined") << 30 << QList<int>{3} << 0 << QList<int>{} << 30 << 1 << "是否确认删除选中的1条数据？";
+            << 60 << QList<int>{20, 21, 22, 23, 24, 25} << 1
+            << QList<int>{120, 121, 122, 123, 124, 125} << 54 << 0 << "是否确认删除选中的6条数据？";
+        QTest::newRow("row 0 first") << 30 << QList<int>{0, 29} << 1 << QList<int>{100, 129} << 28
+                                     << 0 << "是否确认删除选中的2条数据？";
+        QTest::newRow("rows 41, 42: page of row 40")
+            << 45 << QList<int>{41, 42} << 1 << QList<int>{141, 142} << 43 << 2
+            << "是否确认删除选中的2条数据？";
+        QTest::newRow("declined") << 30 << QList<int>{3} << 0 << QList<int>{} << 30 << 1
+                                  << "是否确认删除选中的1条数据？";
     }
     void deleteChecked()
     {
@@ -159,7 +166,8 @@ private slots:
         QFETCH(int, page);
         QFETCH(QString, box);
         AddressBookModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         fill(model, rows);
         for (int row : checked)
             model.rowItem(row)->checked = true;
@@ -187,9 +195,12 @@ private slots:
         QTest::addColumn<QList<int>>("ids");
         QTest::newRow("descending") << 1 << int(Qt::DescendingOrder) << QList<int>{0, 2, 1};
         QTest::newRow("ascending") << 1 << int(Qt::AscendingOrder) << QList<int>{1, 2, 0};
-        QTest::newRow("column 0 does nothing") << 0 << int(Qt::DescendingOrder) << QList<int>{0, 1, 2};
-        QTest::newRow("column 12 does nothing") << 12 << int(Qt::DescendingOrder) << QList<int>{0, 1, 2};
-        QTest::newRow("past the cells does nothing") << 3 << int(Qt::DescendingOrder) << QList<int>{0, 1, 2};
+        QTest::newRow("column 0 does nothing")
+            << 0 << int(Qt::DescendingOrder) << QList<int>{0, 1, 2};
+        QTest::newRow("column 12 does nothing")
+            << 12 << int(Qt::DescendingOrder) << QList<int>{0, 1, 2};
+        QTest::newRow("past the cells does nothing")
+            << 3 << int(Qt::DescendingOrder) << QList<int>{0, 1, 2};
     }
     void sort()
     {
@@ -197,7 +208,8 @@ private slots:
         QFETCH(int, order);
         QFETCH(QList<int>, ids);
         AddressBookModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.headers = QStringList{"", "a", "b"};
         model.addRow(0, QString(), {"b", "x"});
         model.addRow(1, QString(), {"a", "y"});
@@ -217,16 +229,21 @@ private slots:
         QVERIFY(db.open());
         {
             QSqlQuery q(db);
-            QVERIFY(q.exec("create table book (is_select, addresser_name, compant, mobile, street_info, country_name, "
-                           "email, post_code, serial_code, id_type, id_number, remark, seq_id, is_default)"));
-            QVERIFY(q.exec("insert into book values (0,'张三','c','13812345678','广东省深圳市南山区科技园','CN','','','',"
-                           "'ID','1',' ',1,1)"));
-            QVERIFY(q.exec("insert into book values (1,'李四','c','12','abc','CN','','','','passport','','',2,0)"));
-            QVERIFY(q.exec("insert into book values (0,'王五','c','139','xyz','CN','','','','PASSPORT','','',3,0)"));
+            QVERIFY(q.exec(
+                "create table book (is_select, addresser_name, compant, mobile, street_info, country_name, "
+                "email, post_code, serial_code, id_type, id_number, remark, seq_id, is_default)"));
+            QVERIFY(q.exec(
+                "insert into book values (0,'张三','c','13812345678','广东省深圳市南山区科技园','CN','','','',"
+                "'ID','1',' ',1,1)"));
+            QVERIFY(q.exec(
+                "insert into book values (1,'李四','c','12','abc','CN','','','','passport','','',2,0)"));
+            QVERIFY(q.exec(
+                "insert into book values (0,'王五','c','139','xyz','CN','','','','PASSPORT','','',3,0)"));
         }
         {
             AddressModel model;
-            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            QAbstractItemModelTester tester(&model,
+                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
             model.setQuery(kAddressSelect, db);
             QCOMPARE(model.rowCount(), 3);
             // No rules: nothing masked.
@@ -234,7 +251,8 @@ private slots:
             model.setMaskFields({"phone", "address"});
             QCOMPARE(model.maskRules().size(), 4); // each name adds its two rules
             QCOMPARE(model.data(model.index(0, 3)).toString(), QStringLiteral("138****5678"));
-            QCOMPARE(model.data(model.index(0, 4)).toString(), QStringLiteral("广东省深圳市南山****"));
+            QCOMPARE(model.data(model.index(0, 4)).toString(),
+                     QStringLiteral("广东省深圳市南山****"));
             QCOMPARE(model.data(model.index(1, 4)).toString(), QStringLiteral("abc****"));
             QCOMPARE(model.data(model.index(0, 9)).toString(), QStringLiteral("身份证"));
             QCOMPARE(model.data(model.index(1, 9)).toString(), QStringLiteral("passport"));
@@ -247,11 +265,14 @@ private slots:
             QCOMPARE(model.data(model.index(1, 2), DefaultRole), QVariant(false));
             model.maskEnabled = false;
             QCOMPARE(model.data(model.index(0, 3)).toString(), QStringLiteral("13812345678"));
-            QCOMPARE(model.data(model.index(0, 4)).toString(), QStringLiteral("广东省深圳市南山区科技园"));
+            QCOMPARE(model.data(model.index(0, 4)).toString(),
+                     QStringLiteral("广东省深圳市南山区科技园"));
 
             QList<QPair<QString, Qt::SortOrder>> sorted;
             connect(&model, &AddressModel::sortSignal, this,
-                    [&sorted](const QString &field, Qt::SortOrder order) { sorted.append({field, order}); });
+                    [&sorted](const QString &field, Qt::SortOrder order) {
+                        sorted.append({field, order});
+                    });
             model.sort(1, Qt::DescendingOrder);
             model.sort(12, Qt::AscendingOrder);
             model.sort(13, Qt::AscendingOrder);
@@ -281,7 +302,8 @@ private slots:
         QSignalSpy status(view.header(), &AddressBookHeaderview::checkStatus);
         QTableView *table = view.table();
         table->setSortingEnabled(true);
-        const int x0 = view.header()->sectionViewportPosition(0) + view.header()->sectionSize(0) / 2;
+        const int x0 =
+            view.header()->sectionViewportPosition(0) + view.header()->sectionSize(0) / 2;
         QTest::mouseClick(view.header()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x0, 5));
         QCOMPARE(status.count(), 1);
         QCOMPARE(status.first().first().toBool(), true);
@@ -290,7 +312,8 @@ private slots:
         QCOMPARE(model->checkedIds().size(), 45);
         QCOMPARE(model->rowItem(0)->cells.first().toString(), QStringLiteral("99"));
         // A press on another section sorts as a table view does.
-        const int x1 = view.header()->sectionViewportPosition(1) + view.header()->sectionSize(1) / 2;
+        const int x1 =
+            view.header()->sectionViewportPosition(1) + view.header()->sectionSize(1) / 2;
         QTest::mouseClick(view.header()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x1, 5));
         QCOMPARE(status.count(), 1);
         QVERIFY(model->rowItem(0)->cells.first().toString() != QStringLiteral("99"));
@@ -325,14 +348,16 @@ private slots:
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "coldb");
         db.setDatabaseName(":memory:");
         QVERIFY(db.open());
-        QSqlQuery(db).exec("create table book (is_select, addresser_name, compant, mobile, street_info, country_name, "
-                           "email, post_code, serial_code, id_type, id_number, remark, seq_id, is_default)");
+        QSqlQuery(db).exec(
+            "create table book (is_select, addresser_name, compant, mobile, street_info, country_name, "
+            "email, post_code, serial_code, id_type, id_number, remark, seq_id, is_default)");
         view.addressModel()->setQuery(kAddressSelect, db);
         view.setAddressColumns(addressType);
         QCOMPARE(view.table()->columnWidth(4), 500);
         QCOMPARE(view.table()->columnWidth(12), width12);
         QVERIFY(view.table()->isColumnHidden(13));
-        QCOMPARE(view.addressModel()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("t1"));
+        QCOMPARE(view.addressModel()->headerData(1, Qt::Horizontal).toString(),
+                 QStringLiteral("t1"));
         view.addressModel()->clear();
         db.close();
         db = QSqlDatabase();
@@ -350,8 +375,9 @@ private slots:
                                           << "<font color='black'>0</font>" << false;
         QTest::newRow("3 selected") << 1 << QList<int>{5, 3, 0} << "共有:5  已选: "
                                     << "<font color='#1c81db'>3</font>" << true;
-        QTest::newRow("selected above total ignored") << 1 << QList<int>{3, 5, 0} << "共有:0  已选: "
-                                                      << "<font color='black'>0</font>" << false;
+        QTest::newRow("selected above total ignored")
+            << 1 << QList<int>{3, 5, 0} << "共有:0  已选: "
+            << "<font color='black'>0</font>" << false;
         QTest::newRow("negative ignored") << 0 << QList<int>{-1, 0, 1} << "共有:0  已选: "
                                           << "<font color='black'>0</font>" << false;
     }
@@ -380,11 +406,13 @@ private slots:
         QSignalSpy checked(&status, &AddressBookStatus::sort2checked);
         // Without a default sender the label is shown greyed and does nothing.
         QVERIFY(status.defaultLabel()->isVisible());
-        QCOMPARE(status.defaultLabel()->text(), QStringLiteral("<font color='gray'>未设默认</font>"));
+        QCOMPARE(status.defaultLabel()->text(),
+                 QStringLiteral("<font color='gray'>未设默认</font>"));
         QTest::mouseClick(status.defaultLabel(), Qt::LeftButton);
         QCOMPARE(jump.count(), 0);
         status.slotUpdated(4, 1, true);
-        QCOMPARE(status.defaultLabel()->text(), QStringLiteral("<font color='#1c81db'>默认页</font>"));
+        QCOMPARE(status.defaultLabel()->text(),
+                 QStringLiteral("<font color='#1c81db'>默认页</font>"));
         QTest::mouseClick(status.defaultLabel(), Qt::LeftButton);
         QCOMPARE(jump.count(), 1);
         QTest::mouseClick(status.selectedLabel(), Qt::LeftButton);

@@ -8,8 +8,6 @@
 #include <QThreadPool>
 #include <QToolTip>
 
-#include "support/AddressBookSeed.h"
-#include "support/SettingsFixture.h"
 #include "GatewayTestSupport.h"
 #include "TestSupport.h"
 #include "common/GlobalData.h"
@@ -23,6 +21,8 @@
 #include "settings/addressbook/AddressBookPages.h"
 #include "settings/addressbook/AddressBookView.h"
 #include "settings/addressbook/AddressUserInfoDlg.h"
+#include "support/AddressBookSeed.h"
+#include "support/SettingsFixture.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ private:
     }
 
     // The dialog a page would open, handed to the page the way it runs it.
-    std::unique_ptr<AddressUserInfoDlgBase> openDialog(AddressBookBase *page, const sAddressInfo *existing = nullptr)
+    std::unique_ptr<AddressUserInfoDlgBase> openDialog(AddressBookBase *page,
+                                                       const sAddressInfo *existing = nullptr)
     {
         std::unique_ptr<AddressUserInfoDlgBase> dialog;
         if (page->addressType == 0)
@@ -102,15 +103,29 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("street");
         QTest::addColumn<bool>("sent");
-        QTest::addColumn<QString>("stored");     // street of the new row, "" when none
+        QTest::addColumn<QString>("stored");      // street of the new row, "" when none
         QTest::addColumn<QString>("placeholder"); // of the field refused
-        QTest::newRow("8 characters refused") << "张三" << "12345678" << false << "" << "地址长度必须大于8个字符。";
-        QTest::newRow("9 characters pass") << "张三" << "广东省深圳市南山区" << true << "广东省深圳市南山区" << "";
-        QTest::newRow("中国大陆 prefix") << "张三" << "中国大陆广东省深圳市南山区" << true << "广东省深圳市南山区" << "";
-        QTest::newRow("中国 prefix") << "张三" << "中国广东省深圳市南山区" << true << "广东省深圳市南山区" << "";
-        QTest::newRow("length before the prefix goes") << "张三" << "中国大陆北京市海淀区" << true << "北京市海淀区" << "";
-        QTest::newRow("digits-only name") << "12345" << kStreet << false << "" << "不能全为数字！";
-        QTest::newRow("blank name") << "   " << kStreet << false << "" << "不能为空!";
+        QTest::newRow("8 characters refused") << "张三"
+                                              << "12345678" << false << ""
+                                              << "地址长度必须大于8个字符。";
+        QTest::newRow("9 characters pass") << "张三"
+                                           << "广东省深圳市南山区" << true << "广东省深圳市南山区"
+                                           << "";
+        QTest::newRow("中国大陆 prefix")
+            << "张三"
+            << "中国大陆广东省深圳市南山区" << true << "广东省深圳市南山区"
+            << "";
+        QTest::newRow("中国 prefix") << "张三"
+                                     << "中国广东省深圳市南山区" << true << "广东省深圳市南山区"
+                                     << "";
+        QTest::newRow("length before the prefix goes")
+            << "张三"
+            << "中国大陆北京市海淀区" << true << "北京市海淀区"
+            << "";
+        QTest::newRow("digits-only name") << "12345" << kStreet << false << ""
+                                          << "不能全为数字！";
+        QTest::newRow("blank name") << "   " << kStreet << false << ""
+                                    << "不能为空!";
         QTest::newRow("name with @ accepted") << "张@三" << kStreet << true << kStreet << "";
     }
     void addThroughDialog()
@@ -130,16 +145,22 @@ private slots:
         dialog->slotOK();
         if (!sent) {
             QVERIFY(!dialog->isBusy());
-            const QString shown = dialog->addressEdit->placeholderText() + "|" + dialog->nameEdit->placeholderText();
+            const QString shown =
+                dialog->addressEdit->placeholderText() + "|" + dialog->nameEdit->placeholderText();
             QVERIFY2(shown.contains(placeholder), qPrintable(shown));
             QCOMPARE(fx->gateway().requestCount("/kx_nqp_sysbar/tiUserAddress/f22"), 0);
-            QCOMPARE(db()->query("select count(*) from user_address", false).first().first().toInt(), 0);
+            QCOMPARE(
+                db()->query("select count(*) from user_address", false).first().first().toInt(), 0);
             return;
         }
         QVERIFY(dialog->isBusy());
+        // The reply is read as the answer to the add, whatever request the
+        // page tagged since.
+        page->requestType = 14;
         QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
         QVERIFY(!dialog->isBusy());
-        const SandboxRequest request = fx->gateway().lastRequest("/kx_nqp_sysbar/tiUserAddress/f22");
+        const SandboxRequest request =
+            fx->gateway().lastRequest("/kx_nqp_sysbar/tiUserAddress/f22");
         QVERIFY(request.tls);
         QCOMPARE(request.header("token"), g_sessionToken.toUtf8());
         const QJsonArray body = QJsonDocument::fromJson(request.body).array();
@@ -166,12 +187,14 @@ private slots:
         QCOMPARE(dialog->lastToolTip, QStringLiteral("存在相同的信息！"));
         QVERIFY(!dialog->isBusy());
         // Editing that same entry is not a duplicate of itself.
-        std::unique_ptr<sAddressInfo> own = db()->loadAddress(addressColumn(db(), "seq_id").first().toInt());
+        std::unique_ptr<sAddressInfo> own =
+            db()->loadAddress(addressColumn(db(), "seq_id").first().toInt());
         QVERIFY(own);
         auto edit = openDialog(page.get(), own.get());
         QCOMPARE(edit->checkDuplicate(edit->nameEdit, edit->phoneEdit, edit->addressEdit), 4);
         // The gateway refuses an entry it knows: its reason shows, the dialog stays.
-        seedGatewayBook(fx->gateway(), "demo", 0, {SeedAddress{"李四", "13900000000", kStreet, "S2"}});
+        seedGatewayBook(fx->gateway(), "demo", 0,
+                        {SeedAddress{"李四", "13900000000", kStreet, "S2"}});
         auto refused = openDialog(page.get());
         refused->nameEdit->setText("李四");
         refused->phoneEdit->setText("13900000000");
@@ -204,8 +227,10 @@ private slots:
         static_cast<AddressReceiverInfoDlg *>(dialog.get())->idTypeCombo->setCurrentIndex(1);
         dialog->slotOK();
         QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
-        const QJsonObject sent = QJsonDocument::fromJson(
-                                     fx->gateway().lastRequest("/kx_nqp_sysbar/tiUserAddress/f50").body).object();
+        const QJsonObject sent =
+            QJsonDocument::fromJson(
+                fx->gateway().lastRequest("/kx_nqp_sysbar/tiUserAddress/f50").body)
+                .object();
         QCOMPARE(sent.value("seqId").toString(), QString("R1"));
         QVERIFY(!sent.contains("isDefault"));
         QCOMPARE(sent.value("certType").toString(), QString("PASSPORT"));
@@ -229,10 +254,12 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("fields");
-        QTest::newRow("full-width commas") << "张三，13812345678，广东省深圳市南山区科技园"
-                                           << QStringList{"张三", "13812345678", "广东省深圳市南山区科技园"};
-        QTest::newRow("spaces, address first") << "广东省深圳市南山区科技园 13812345678 李四"
-                                               << QStringList{"李四", "13812345678", "广东省深圳市南山区科技园"};
+        QTest::newRow("full-width commas")
+            << "张三，13812345678，广东省深圳市南山区科技园"
+            << QStringList{"张三", "13812345678", "广东省深圳市南山区科技园"};
+        QTest::newRow("spaces, address first")
+            << "广东省深圳市南山区科技园 13812345678 李四"
+            << QStringList{"李四", "13812345678", "广东省深圳市南山区科技园"};
         QTest::newRow("no address") << "张三，13812345678，随便写写" << QStringList{"", "", ""};
     }
     void pastedText()
@@ -240,14 +267,16 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, fields);
         // The real address parser over the shipped city data.
-        fx->appDir().write("citybasedata_v3.config",
-                           readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/citybasedata_v3.config")));
+        fx->appDir().write(
+            "citybasedata_v3.config",
+            readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/citybasedata_v3.config")));
         auto page = makePage<AddressBookSender>();
         auto dialog = openDialog(page.get());
         dialog->recognitionLine->searchEdit()->setText(text);
         dialog->recognitionLine->searchRunning = true;
         dialog->slotRecognition();
-        QCOMPARE((QStringList{dialog->nameEdit->text(), dialog->phoneEdit->text(), dialog->addressEdit->text()}),
+        QCOMPARE((QStringList{dialog->nameEdit->text(), dialog->phoneEdit->text(),
+                              dialog->addressEdit->text()}),
                  fields);
         QVERIFY(!dialog->recognitionLine->searchRunning);
     }
@@ -273,17 +302,21 @@ private slots:
         seedGatewayBook(fx->gateway(), "demo", 0, {rows.at(0), rows.at(1)});
         auto page = makePage<AddressBookSender>();
         QVERIFY(page->statusLine->isDefault());
-        fx->gateway().setFault("/kx_nqp_sysbar/tiUserAddress/f30", SandboxFault::delay(300).times(1));
+        fx->gateway().setFault("/kx_nqp_sysbar/tiUserAddress/f30",
+                               SandboxFault::delay(300).times(1));
         emit page->view->click_bt_index(1, 1, 12);
-        QCOMPARE(addressColumn(db(), "is_default"), (QStringList{"1", "0", "0"})); // not before the reply
+        QCOMPARE(addressColumn(db(), "is_default"),
+                 (QStringList{"1", "0", "0"})); // not before the reply
         QTRY_COMPARE(addressColumn(db(), "is_default"), (QStringList{"0", "1", "0"}));
         QCOMPARE(page->defaultRowId, -1);
-        QVERIFY(QJsonDocument::fromJson(fx->gateway().lastRequest("/kx_nqp_sysbar/tiUserAddress/f30").body)
+        QVERIFY(QJsonDocument::fromJson(
+                    fx->gateway().lastRequest("/kx_nqp_sysbar/tiUserAddress/f30").body)
                     .object()
                     .value("isDefault")
                     .toBool());
         // A refused edit leaves the mark where it was.
-        fx->gateway().setFault("/kx_nqp_sysbar/tiUserAddress/f30", SandboxFault::failure("A1", "不行").times(1));
+        fx->gateway().setFault("/kx_nqp_sysbar/tiUserAddress/f30",
+                               SandboxFault::failure("A1", "不行").times(1));
         DialogAnswers::queueMessageBox(0);
         page->setDefaultAddress(0);
         QTRY_COMPARE(DialogAnswers::shownBoxes().size(), 1);
@@ -298,11 +331,13 @@ private slots:
     {
         QVERIFY(fx->login("subok", "subok123"));
         GlobalData::instance()->setDataPermissions("000000000110");
-        QVERIFY(seedAddresses(db(), {SeedAddress{"别人的", "13811111111", kStreet, "S1", 0, 0, false, false, "u0009"}}));
+        QVERIFY(seedAddresses(db(), {SeedAddress{"别人的", "13811111111", kStreet, "S1", 0, 0,
+                                                 false, false, "u0009"}}));
         auto page = makePage<AddressBookSender>();
         DialogAnswers::queueMessageBox(1);
         page->setDefaultAddress(0);
-        QCOMPARE(DialogAnswers::shownBoxes().first().text, QStringLiteral("不能编辑不属于自己的数据！"));
+        QCOMPARE(DialogAnswers::shownBoxes().first().text,
+                 QStringLiteral("不能编辑不属于自己的数据！"));
         QCOMPARE(addressColumn(db(), "is_default"), QStringList{"0"});
         QCOMPARE(fx->gateway().requestCount("/kx_nqp_sysbar/tiUserAddress/f30"), 0);
     }
@@ -321,11 +356,14 @@ private slots:
                                            {"wang", "wang2"},
                                            {"li"},
                                            {"li"}};
-        QTest::newRow("main account") << "demo" << "000000000000"
-                                      << QStringList{"全部", "本账号", "销售部", "销售部:小王", "仓库", "仓库:老李"}
-                                      << mainShown;
+        QTest::newRow("main account")
+            << "demo"
+            << "000000000000"
+            << QStringList{"全部", "本账号", "销售部", "销售部:小王", "仓库", "仓库:老李"}
+            << mainShown;
         QTest::newRow("restricted sub-account")
-            << "subok" << "000000000100" << QStringList{"本账号", "销售部", "销售部:小王"}
+            << "subok"
+            << "000000000100" << QStringList{"本账号", "销售部", "销售部:小王"}
             << QList<QStringList>{{"wang", "wang2"}, {"wang", "dept1", "wang2"}, {"wang", "wang2"}};
     }
     void searchBySelector()
@@ -339,11 +377,13 @@ private slots:
         data->setDataPermissions(permissions);
         data->setDepartments({DepartmentRecord{"D001", "销售部", {{"u0003", "小王"}}},
                               DepartmentRecord{"D002", "仓库", {{"u0009", "老李"}}}});
-        QVERIFY(seedAddresses(db(), {SeedAddress{"own"}, SeedAddress{"wang", "1", kStreet, "", 0, 0, false, false, "u0003", "D001"},
-                                     SeedAddress{"li", "2", kStreet, "", 0, 0, false, false, "u0009", "D002"},
-                                     SeedAddress{"dept1", "3", kStreet, "", 0, 0, false, false, "", "D001"},
-                                     SeedAddress{"wang2", "4", kStreet, "", 0, 0, false, false, "u0003", "D001"},
-                                     SeedAddress{"receiver", "5", kStreet, "", 1}}));
+        QVERIFY(seedAddresses(
+            db(), {SeedAddress{"own"},
+                   SeedAddress{"wang", "1", kStreet, "", 0, 0, false, false, "u0003", "D001"},
+                   SeedAddress{"li", "2", kStreet, "", 0, 0, false, false, "u0009", "D002"},
+                   SeedAddress{"dept1", "3", kStreet, "", 0, 0, false, false, "", "D001"},
+                   SeedAddress{"wang2", "4", kStreet, "", 0, 0, false, false, "u0003", "D001"},
+                   SeedAddress{"receiver", "5", kStreet, "", 1}}));
         auto page = makePage<AddressBookSender>();
         QVERIFY(page->accountCombo);
         page->initAccountComboBox("D001");
@@ -402,7 +442,8 @@ private slots:
         QCOMPARE(page->statusLine->total(), 2);
         QCOMPARE(page->statusLine->selected(), 2);
         QCOMPARE(page->checkedIds().size(), 2);
-        QCOMPARE(addressColumn(db(), "addresser_name", "is_select = 1"), (QStringList{"match3", "match17"}));
+        QCOMPARE(addressColumn(db(), "addresser_name", "is_select = 1"),
+                 (QStringList{"match3", "match17"}));
         page->searchLine->searchEdit()->clear();
         QCOMPARE(page->statusLine->total(), 30);
         QCOMPARE(page->statusLine->selected(), 2);
@@ -416,7 +457,8 @@ private slots:
         // A header sort keeps the page and orders by a column of the list.
         page->slot_sortClicked("addresser_name", Qt::DescendingOrder);
         QCOMPARE(page->currentPage, 1);
-        QCOMPARE(shownNames(page.get()).first(), QStringLiteral("n15")); // n9 .. n4, n29 .. n20, n2, n19 ..
+        QCOMPARE(shownNames(page.get()).first(),
+                 QStringLiteral("n15")); // n9 .. n4, n29 .. n20, n2, n19 ..
         // A header click reaches the page through the model's sort request.
         page->view->addressModel()->sort(2, Qt::AscendingOrder);
         QCOMPARE(page->order.column, QStringLiteral("compant"));
@@ -441,13 +483,16 @@ private slots:
         DialogAnswers::queueMessageBox(1);
         QSignalSpy finished(page->deleteThread, &QThread::finished);
         page->slotDeleteItem();
-        QCOMPARE(DialogAnswers::shownBoxes().first().text, QStringLiteral("是否确认删除选中的1237条数据？"));
+        QCOMPARE(DialogAnswers::shownBoxes().first().text,
+                 QStringLiteral("是否确认删除选中的1237条数据？"));
         QVERIFY(!page->commitTimer->isActive()); // no upload cycle during the delete
-        QCOMPARE(addressColumn(db(), "count(*)", "user_id = '' or user_id is null"), QStringList{"0"});
+        QCOMPARE(addressColumn(db(), "count(*)", "user_id = '' or user_id is null"),
+                 QStringList{"0"});
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
         QTRY_COMPARE(addressColumn(db(), "addresser_name"), QStringList{"d700"});
         QList<int> sizes;
-        for (const SandboxRequest &request : fx->gateway().requests("/kx_nqp_sysbar/tiUserAddress/f21"))
+        for (const SandboxRequest &request :
+             fx->gateway().requests("/kx_nqp_sysbar/tiUserAddress/f21"))
             sizes << QJsonDocument::fromJson(request.body).array().size();
         QCOMPARE(sizes, (QList<int>{500, 500, 234}));
         QCOMPARE(gatewayBookSize(fx->gateway(), "demo", 0), 0);
@@ -459,15 +504,17 @@ private slots:
     void deleteGuards()
     {
         QVERIFY(fx->login("subok", "subok123"));
-        QVERIFY(seedAddresses(db(), {SeedAddress{"mine", "1", kStreet, "", 0, 1, false, true, "u0003"},
-                                     SeedAddress{"theirs", "2", kStreet, "X2", 0, 0, false, true, "u0009"}}));
+        QVERIFY(seedAddresses(
+            db(), {SeedAddress{"mine", "1", kStreet, "", 0, 1, false, true, "u0003"},
+                   SeedAddress{"theirs", "2", kStreet, "X2", 0, 0, false, true, "u0009"}}));
         auto page = makePage<AddressBookSender>();
         page->slot_allCheckClicked(true);
         // Another user's row ends the whole deletion, whatever the answer.
         DialogAnswers::queueMessageBox(1);
         DialogAnswers::queueMessageBox(1);
         page->slotDeleteItem();
-        QCOMPARE(DialogAnswers::shownBoxes().last().text, QStringLiteral("不能删除不属于自己的数据！"));
+        QCOMPARE(DialogAnswers::shownBoxes().last().text,
+                 QStringLiteral("不能删除不属于自己的数据！"));
         QCOMPARE(addressColumn(db(), "addresser_name"), (QStringList{"mine", "theirs"}));
         QCOMPARE(fx->gateway().requestCount("/kx_nqp_sysbar/tiUserAddress/f21"), 0);
         // Nothing checked.
@@ -493,7 +540,8 @@ private slots:
         QFETCH(int, result);
         QFETCH(bool, masked);
         QFETCH(QString, entry);
-        GlobalData::instance()->setAddressBookReply(R"({"success":true,"obj":"xF70Bo[fieldName=phone]"})");
+        GlobalData::instance()->setAddressBookReply(
+            R"({"success":true,"obj":"xF70Bo[fieldName=phone]"})");
         QVERIFY(seedAddresses(db(), {SeedAddress{"张三", "13812345678", kStreet, "S1"}}));
         auto page = makePage<AddressBookSender>();
         QList<bool> asked;
@@ -501,7 +549,8 @@ private slots:
             asked << smsOnly;
             return result;
         };
-        QCOMPARE(page->view->addressModel()->index(0, 3).data().toString(), QStringLiteral("138****5678"));
+        QCOMPARE(page->view->addressModel()->index(0, 3).data().toString(),
+                 QStringLiteral("138****5678"));
         page->slotShowWholeData();
         QCOMPARE(page->view->addressModel()->maskEnabled, masked);
         QCOMPARE(page->wholeDataAction->text(), entry);
@@ -549,7 +598,8 @@ private slots:
         DialogAnswers::queueMessageBox(0);
         dialog->slotOK();
         QTRY_COMPARE(DialogAnswers::shownBoxes().size(), 1);
-        QCOMPARE(DialogAnswers::shownBoxes().first().text, QStringLiteral("网络错误，请检查网络设置！"));
+        QCOMPARE(DialogAnswers::shownBoxes().first().text,
+                 QStringLiteral("网络错误，请检查网络设置！"));
         QVERIFY(!dialog->isBusy());
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
         QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"0"});

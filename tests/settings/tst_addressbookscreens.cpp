@@ -6,8 +6,6 @@
 
 #include "common/widgets/TabAndPopup.h"
 
-#include "support/AddressBookSeed.h"
-#include "support/SettingsFixture.h"
 #include "TestSupport.h"
 #include "common/GlobalData.h"
 #include "common/widgets/PageJumper.h"
@@ -16,6 +14,8 @@
 #include "settings/addressbook/AddressBookPages.h"
 #include "settings/addressbook/AddressBookView.h"
 #include "settings/addressbook/AddressUserInfoDlg.h"
+#include "support/AddressBookSeed.h"
+#include "support/SettingsFixture.h"
 
 namespace {
 
@@ -61,7 +61,8 @@ private slots:
         GlobalData::instance()->countries = {{"中国", "CN"}, {"台湾", "TW"}, {"日本", "JP"}};
         GlobalData::instance()->setAddressBookReply(
             R"({"success":true,"obj":"maskF70Bo[fieldName=phone,x=1]F70Bo[fieldName=address,y=2]"})");
-        GlobalData::instance()->setDepartments({DepartmentRecord{"D001", "销售部", {{"u0003", "小王"}}}});
+        GlobalData::instance()->setDepartments(
+            {DepartmentRecord{"D001", "销售部", {{"u0003", "小王"}}}});
     }
     void cleanup() { fx.reset(); }
 
@@ -72,8 +73,9 @@ private slots:
         senders[4].selected = true;
         QList<SeedAddress> receivers = numberedAddresses("收件人", 8, true, 1);
         QVERIFY(seedAddresses(fx->database(), senders + receivers));
-        fx->database()->execLogged("update user_address set compant = '深圳测试贸易有限公司', remark = '前台代收', "
-                                   "email = 'a@b.cn', post_code = '518000', id_type = 'ID', id_number = '4403'");
+        fx->database()->execLogged(
+            "update user_address set compant = '深圳测试贸易有限公司', remark = '前台代收', "
+            "email = 'a@b.cn', post_code = '518000', id_type = 'ID', id_number = '4403'");
 
         AddressBookSender sender(fx->database());
         sender.setupUi();
@@ -84,11 +86,13 @@ private slots:
         const QImage senderImage = grab(&sender, "sender-book");
         QVERIFY(inkedPixels(senderImage) > 500);
         // Masked: the phone of the first row shows its middle hidden.
-        QCOMPARE(sender.view->addressModel()->index(0, 3).data().toString(), QStringLiteral("139****0000"));
+        QCOMPARE(sender.view->addressModel()->index(0, 3).data().toString(),
+                 QStringLiteral("139****0000"));
         QCOMPARE(sender.pager->totalPages(), 2u);
         QVERIFY(sender.statusLine->defaultLabel()->isVisible());
         // The operation column at the right end.
-        sender.view->table()->horizontalScrollBar()->setValue(sender.view->table()->horizontalScrollBar()->maximum());
+        sender.view->table()->horizontalScrollBar()->setValue(
+            sender.view->table()->horizontalScrollBar()->maximum());
         QVERIFY(inkedPixels(grab(&sender, "sender-book-right")) > 500);
 
         AddressBookReceiver receiver(fx->database());
@@ -104,7 +108,8 @@ private slots:
         // Every label of the form shows its whole text.
         for (QLabel *label : senderDialog.findChildren<QLabel *>())
             if (label->isVisible() && !label->text().isEmpty() && label->pixmap() == nullptr)
-                QVERIFY2(label->width() >= label->minimumSizeHint().width(), qPrintable(label->text()));
+                QVERIFY2(label->width() >= label->minimumSizeHint().width(),
+                         qPrintable(label->text()));
 
         AddressReceiverInfoDlg receiverDialog(1, &receiver);
         receiverDialog.database = fx->database();

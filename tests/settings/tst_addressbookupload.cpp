@@ -5,14 +5,14 @@
 #include <QSignalSpy>
 #include <QThread>
 
-#include "support/AddressBookSeed.h"
-#include "support/SettingsFixture.h"
 #include "GatewayTestSupport.h"
 #include "TestSupport.h"
 #include "common/GlobalData.h"
 #include "database/DatabaseOperator.h"
 #include "settings/addressbook/AddressBookAsyncThread.h"
 #include "settings/addressbook/AddressBookPages.h"
+#include "support/AddressBookSeed.h"
+#include "support/SettingsFixture.h"
 
 namespace {
 const QString kAdd = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f22");
@@ -86,8 +86,10 @@ private slots:
         }
         QCOMPARE(sent, pages);
         // Every pending row carries its server id now.
-        QCOMPARE(addressColumn(db(), "count(*)", "user_id = '' or user_id is null"), QStringList{"0"});
-        QCOMPARE(addressColumn(db(), "count(*)", "operate_type = 0"), QStringList{QString::number(pending + 1)});
+        QCOMPARE(addressColumn(db(), "count(*)", "user_id = '' or user_id is null"),
+                 QStringList{"0"});
+        QCOMPARE(addressColumn(db(), "count(*)", "operate_type = 0"),
+                 QStringList{QString::number(pending + 1)});
         // The next cycle finds nothing and ends without a request.
         const int requests = fx->gateway().requestCount(path);
         page->slot_startImportCommit();
@@ -99,25 +101,27 @@ private slots:
     // deletion of the new copy; a refused entry's row goes with its reason logged.
     void writeBack()
     {
-        QVERIFY(seedAddresses(db(), {SeedAddress{"known", "1", "广东省深圳市南山区科技园", "OLD"},
-                                     SeedAddress{"refused", "2", "广东省深圳市南山区科技园", "", 0, 1},
-                                     SeedAddress{"fresh", "3", "广东省深圳市南山区科技园", "", 0, 1},
-                                     SeedAddress{"no id", "4", "广东省深圳市南山区科技园", "", 0, 1}}));
+        QVERIFY(
+            seedAddresses(db(), {SeedAddress{"known", "1", "广东省深圳市南山区科技园", "OLD"},
+                                 SeedAddress{"refused", "2", "广东省深圳市南山区科技园", "", 0, 1},
+                                 SeedAddress{"fresh", "3", "广东省深圳市南山区科技园", "", 0, 1},
+                                 SeedAddress{"no id", "4", "广东省深圳市南山区科技园", "", 0, 1}}));
         const QStringList seqs = addressColumn(db(), "seq_id");
         seedGatewayBook(fx->gateway(), "demo", 0, {SeedAddress{"x", "9", "y", "NEW"}});
         AddressBookSender page(db());
         ClientLogCapture log;
-        const QByteArray body = QStringLiteral(
-            "{\"success\":true,\"obj\":{\"failuresList\":["
-            "{\"localSeqId\":\"%1\",\"seqId\":\"NEW\"},"
-            "{\"localSeqId\":\"%2\",\"seqId\":null,\"errorMessage\":\"地址不合法\"},"
-            "{\"localSeqId\":\"%3\",\"seqId\":\"F3\"},"
-            "{\"localSeqId\":\"%4\",\"seqId\":\"\"}]}}")
-                                    .arg(seqs.at(0), seqs.at(1), seqs.at(2), seqs.at(3))
-                                    .toUtf8();
+        const QByteArray body =
+            QStringLiteral("{\"success\":true,\"obj\":{\"failuresList\":["
+                           "{\"localSeqId\":\"%1\",\"seqId\":\"NEW\"},"
+                           "{\"localSeqId\":\"%2\",\"seqId\":null,\"errorMessage\":\"地址不合法\"},"
+                           "{\"localSeqId\":\"%3\",\"seqId\":\"F3\"},"
+                           "{\"localSeqId\":\"%4\",\"seqId\":\"\"}]}}")
+                .arg(seqs.at(0), seqs.at(1), seqs.at(2), seqs.at(3))
+                .toUtf8();
         page.uploadThread->updateLocalIds(body);
         QCOMPARE(addressColumn(db(), "addresser_name"), (QStringList{"known", "fresh", "no id"}));
-        QCOMPARE(addressColumn(db(), "user_id"), (QStringList{"OLD", "F3", ""})); // an empty id is no success
+        QCOMPARE(addressColumn(db(), "user_id"),
+                 (QStringList{"OLD", "F3", ""})); // an empty id is no success
         QCOMPARE(addressColumn(db(), "operate_type"), (QStringList{"0", "0", "1"}));
         QVERIFY(log.contains(QStringLiteral("地址不合法")));
         QTRY_COMPARE(fx->gateway().requestCount(kDelete), 1);
@@ -144,7 +148,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(page.commitThread->isFinished(), 10000);
         QVERIFY(log.contains(QStringLiteral("数据提交超时！")));
         QCOMPARE(fx->gateway().requestCount(kAdd), 1);
-        QTRY_COMPARE(addressColumn(db(), "count(*)", "user_id = '' or user_id is null"), QStringList{"0"});
+        QTRY_COMPARE(addressColumn(db(), "count(*)", "user_id = '' or user_id is null"),
+                     QStringList{"0"});
     }
 
     // stop() ends the wait for the request in flight at once; the queue stays
@@ -163,7 +168,8 @@ private slots:
         // No deletion while the upload runs.
         DialogAnswers::queueMessageBox(0);
         page->slotDeleteItem();
-        QCOMPARE(DialogAnswers::shownBoxes().last().text, QStringLiteral("后台正在处理数据，请稍后再试！"));
+        QCOMPARE(DialogAnswers::shownBoxes().last().text,
+                 QStringLiteral("后台正在处理数据，请稍后再试！"));
         QElapsedTimer clock;
         clock.start();
         GlobalData::instance()->stopAddressBookThreads();
@@ -192,7 +198,8 @@ private slots:
         clock.start();
         page.reset();
         QVERIFY(clock.elapsed() < 5000);
-        QCOMPARE(addressColumn(db(), "count(*)", "user_id = '' or user_id is null"), QStringList{"5"});
+        QCOMPARE(addressColumn(db(), "count(*)", "user_id = '' or user_id is null"),
+                 QStringList{"5"});
     }
 };
 

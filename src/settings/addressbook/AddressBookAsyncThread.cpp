@@ -24,8 +24,8 @@ Q_DECLARE_METATYPE(QList<QJsonArray>)
 AddressBookAsyncThread::AddressBookAsyncThread(DatabaseOperator *database, QObject *parent)
     : QThread(parent), m_database(database)
 {
-    connect(this, &AddressBookAsyncThread::replyArrived, this, &AddressBookAsyncThread::updateLocalIds,
-            Qt::QueuedConnection);
+    connect(this, &AddressBookAsyncThread::replyArrived, this,
+            &AddressBookAsyncThread::updateLocalIds, Qt::QueuedConnection);
 }
 
 AddressBookAsyncThread::~AddressBookAsyncThread()
@@ -84,7 +84,8 @@ void AddressBookAsyncThread::run()
         }
         QNetworkRequest request{QUrl(url)};
         request.setSslConfiguration(NetworkSecurity::sslConfiguration());
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/json"));
         NetworkSecurity::applySessionHeaders(request, g_sessionToken.toUtf8());
 
         m_busy.store(true);
@@ -96,20 +97,20 @@ void AddressBookAsyncThread::run()
         ++outstanding;
         connect(reply, &QNetworkReply::finished, &guard,
                 [this, reply, &inFlight, &answered, &loop, &outstanding, &draining] {
-            if (reply->error() == QNetworkReply::NoError) {
-                emit replyArrived(reply->readAll());
-            } else {
-                const QString text = NetworkSecurity::replyErrorText(reply);
-                CLIENT_LOG("错误", kModule, text);
-                emit netWorkError(text);
-            }
-            reply->deleteLater();
-            --outstanding;
-            if (reply == inFlight || (draining && outstanding == 0)) {
-                answered = true;
-                loop.quit();
-            }
-        });
+                    if (reply->error() == QNetworkReply::NoError) {
+                        emit replyArrived(reply->readAll());
+                    } else {
+                        const QString text = NetworkSecurity::replyErrorText(reply);
+                        CLIENT_LOG("错误", kModule, text);
+                        emit netWorkError(text);
+                    }
+                    reply->deleteLater();
+                    --outstanding;
+                    if (reply == inFlight || (draining && outstanding == 0)) {
+                        answered = true;
+                        loop.quit();
+                    }
+                });
         {
             QMutexLocker lock(&m_mutex);
             m_loop = &loop;
@@ -156,8 +157,9 @@ void AddressBookAsyncThread::updateLocalIds(const QByteArray &body)
     QMap<QString, QString> refused;
     AddressBookJsonParse::instance()->parseCommitReply(body, stored, refused);
     for (auto it = refused.cbegin(); it != refused.cend(); ++it)
-        CLIENT_LOG("运行", kModule,
-                   QStringLiteral("上传地址被拒绝，本地序号: %1，原因: %2").arg(it.key(), it.value()));
+        CLIENT_LOG(
+            "运行", kModule,
+            QStringLiteral("上传地址被拒绝，本地序号: %1，原因: %2").arg(it.key(), it.value()));
     QStringList duplicates;
     if (!m_database || !m_database->writeBackServerIds(stored, refused, duplicates)) {
         CLIENT_LOG("错误", kModule, QStringLiteral("更新本地数据失败!"));
@@ -185,7 +187,8 @@ void BooksCommitObject::startImportCommit(int addressType)
     if (m_database) {
         const QList<sAddressInfo> rows = m_database->pendingUploadAddresses(addressType);
         for (const sAddressInfo &info : rows)
-            all.append(AddressBookMessages::addressObject(info, addressType, AddressBookMessages::Form::Add));
+            all.append(AddressBookMessages::addressObject(info, addressType,
+                                                          AddressBookMessages::Form::Add));
     }
     if (all.isEmpty()) {
         pages.clear();

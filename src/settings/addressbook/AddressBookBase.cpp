@@ -45,15 +45,16 @@ void callMainWindow(const char *slot)
 
 const char *comboStyle(bool padding3)
 {
-    return padding3 ? "QComboBox{border:1px solid #e5e5e5;padding:3px;padding-left:5px;min-width:6em;"
-                      "background:white;}QComboBox::drop-down{subcontrol-origin:padding;subcontrol-position:top "
-                      "right;width:15px;border-left-width:0px;border-top-right-radius:3px;border-bottom-right-"
-                      "radius:3px;}QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}"
-                    : "QComboBox{border:1px solid #e5e5e5;padding-left:6px;min-width:6em;background:white;}"
-                      "QComboBox:on{padding-top:0px;padding-left:5px;}QComboBox::drop-down{subcontrol-origin:"
-                      "padding;subcontrol-position:top right;width:15px;border-left-width:0px;border-top-right-"
-                      "radius:3px;border-bottom-right-radius:3px;}QComboBox::down-arrow{image:url(:/images/main/"
-                      "downArrow.png);}QComboBox::down-arrow:on{top:1px;left:1px;}";
+    return padding3
+               ? "QComboBox{border:1px solid #e5e5e5;padding:3px;padding-left:5px;min-width:6em;"
+                 "background:white;}QComboBox::drop-down{subcontrol-origin:padding;subcontrol-position:top "
+                 "right;width:15px;border-left-width:0px;border-top-right-radius:3px;border-bottom-right-"
+                 "radius:3px;}QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}"
+               : "QComboBox{border:1px solid #e5e5e5;padding-left:6px;min-width:6em;background:white;}"
+                 "QComboBox:on{padding-top:0px;padding-left:5px;}QComboBox::drop-down{subcontrol-origin:"
+                 "padding;subcontrol-position:top right;width:15px;border-left-width:0px;border-top-right-"
+                 "radius:3px;border-bottom-right-radius:3px;}QComboBox::down-arrow{image:url(:/images/main/"
+                 "downArrow.png);}QComboBox::down-arrow:on{top:1px;left:1px;}";
 }
 
 const char *const kButtonStyle =
@@ -86,8 +87,10 @@ AddressBookBase::AddressBookBase(int type, DatabaseOperator *database, QWidget *
             &AddressBookBase::slot_CommitDeleteDuplication, Qt::QueuedConnection);
     connect(uploadThread, &QThread::finished, commitThread, &QThread::quit);
     connect(deleteThread, &QThread::finished, this, &AddressBookBase::slot_batchDeleteFinished);
-    connect(requestObject, &HttpCommObject::replyReceived, this, &AddressBookBase::slotPraseJsonData);
-    connect(requestObject, &HttpCommObject::requestFailed, this, &AddressBookBase::slotSetJsonFailed);
+    connect(requestObject, &HttpCommObject::replyReceived, this,
+            &AddressBookBase::slotPraseJsonData);
+    connect(requestObject, &HttpCommObject::requestFailed, this,
+            &AddressBookBase::slotSetJsonFailed);
 
     slot_allCheckClicked(false);
     commitTimer = new QTimer(this);
@@ -163,7 +166,8 @@ void AddressBookBase::applyModelQuery(bool checkedFirst)
     if (!model || !db)
         return;
     ensureMaskRules();
-    model->setQuery(db->addressBookPage(filter, order, checkedFirst ? 0 : currentPage, checkedFirst));
+    model->setQuery(
+        db->addressBookPage(filter, order, checkedFirst ? 0 : currentPage, checkedFirst));
 }
 
 void AddressBookBase::refreshList(int type)
@@ -186,7 +190,8 @@ bool AddressBookBase::readStatus(int &total, int &selected, bool &hasDefault)
 {
     // Without a search the counted rows are the whole book, default included.
     const bool wholeBook = addressType == 0 && !filter.isActive();
-    const bool ok = db->addressBookStatus(filter, total, selected, wholeBook ? &hasDefault : nullptr);
+    const bool ok =
+        db->addressBookStatus(filter, total, selected, wholeBook ? &hasDefault : nullptr);
     if (addressType == 0 && !wholeBook)
         hasDefault = db->hasDefaultAddress(0);
     return ok;
@@ -212,7 +217,8 @@ void AddressBookBase::updateStatus()
     statusLine->slotUpdated(total, selected, hasDefault);
 }
 
-DatabaseOperator::AddressBookFilter AddressBookBase::buildSearchCondition(int field, int type, const QString &keyword)
+DatabaseOperator::AddressBookFilter AddressBookBase::buildSearchCondition(int field, int type,
+                                                                          const QString &keyword)
 {
     filter.addressType = type;
     filter.field = field;
@@ -297,7 +303,8 @@ void AddressBookBase::addAddress(sAddressInfo *record)
     record->operate_type = 1;
     if (record->seq_id == 0 && db) {
         // Only the request's local id: the reply writes a row of its own.
-        const DatabaseOperator::Rows rows = db->query(QStringLiteral("select max(seq_id) from user_address;"), false);
+        const DatabaseOperator::Rows rows =
+            db->query(QStringLiteral("select max(seq_id) from user_address;"), false);
         record->seq_id = rows.isEmpty() ? 1 : rows.first().value(0).toInt() + 1;
     }
     if (record->user_id.isEmpty()) {
@@ -343,15 +350,17 @@ void AddressBookBase::postNewAddress(QList<sAddressInfo> &records)
     if (records.isEmpty())
         return;
     QJsonArray array;
-    QString log = addressType == 0 ? tr("新增寄件人，寄件人信息：") : tr("新增收件人，收件人信息：");
+    QString log =
+        addressType == 0 ? tr("新增寄件人，寄件人信息：") : tr("新增收件人，收件人信息：");
     for (const sAddressInfo &info : qAsConst(records)) {
-        array.append(AddressBookMessages::addressObject(info, addressType, AddressBookMessages::Form::Add));
+        array.append(
+            AddressBookMessages::addressObject(info, addressType, AddressBookMessages::Form::Add));
         log += AddressBookMessages::logEntry(info);
     }
     CLIENT_LOG("运行", kSettingsModule, log);
     records.clear();
-    requestObject->sendRequest(GlobalData::hostUrl() + addPath(), QJsonDocument(array).toJson(), true, true,
-                               AddRequest);
+    requestObject->sendRequest(GlobalData::hostUrl() + addPath(), QJsonDocument(array).toJson(),
+                               true, true, AddRequest);
     requestType = AddRequest;
 }
 
@@ -363,11 +372,12 @@ void AddressBookBase::postEditAddress(QList<sAddressInfo> &records)
     QString entry = AddressBookMessages::logEntry(info);
     entry.chop(1);
     CLIENT_LOG("运行", kSettingsModule,
-               (addressType == 0 ? tr("更新寄件人信息，更新信息") : tr("更新收件人信息，更新信息")) + entry);
+               (addressType == 0 ? tr("更新寄件人信息，更新信息") : tr("更新收件人信息，更新信息"))
+                   + entry);
     const QJsonObject object =
         AddressBookMessages::addressObject(info, addressType, AddressBookMessages::Form::Edit);
-    requestObject->sendRequest(GlobalData::hostUrl() + editPath(), QJsonDocument(object).toJson(), true, true,
-                               EditRequest);
+    requestObject->sendRequest(GlobalData::hostUrl() + editPath(), QJsonDocument(object).toJson(),
+                               true, true, EditRequest);
     requestType = EditRequest;
 }
 
@@ -396,9 +406,10 @@ void AddressBookBase::handleAddReply(const QByteArray &body)
             if (openDialog->mode == 1 && openDialog->editSeqId > 0 && db) {
                 // A never-uploaded entry that was edited keeps its own row.
                 QStringList duplicates;
-                written = db->updateAddress(openDialog->editSeqId, record)
-                          && db->writeBackServerIds({{QString::number(openDialog->editSeqId), record.user_id}}, {},
-                                                    duplicates);
+                written =
+                    db->updateAddress(openDialog->editSeqId, record)
+                    && db->writeBackServerIds(
+                        {{QString::number(openDialog->editSeqId), record.user_id}}, {}, duplicates);
             } else if (db) {
                 written = db->insertAddress(record, addressType != 0);
             }
@@ -442,7 +453,8 @@ void AddressBookBase::handleEditReply(const QByteArray &body)
     refreshList(addressType);
 }
 
-bool AddressBookBase::mayChange(const sAddressInfo &record, const QString &title, const QString &text)
+bool AddressBookBase::mayChange(const sAddressInfo &record, const QString &title,
+                                const QString &text)
 {
     GlobalData *data = GlobalData::instance();
     if (data->accountType != 2 || data->hasDataPermission(11) || !db)
@@ -467,7 +479,8 @@ void AddressBookBase::setDefaultAddress(int row)
     record->address_type = addressType;
     if (record->is_default)
         return;
-    if (!mayChange(*record, addressType == 0 ? tr("提示") : tr("警告"), tr("不能编辑不属于自己的数据！")))
+    if (!mayChange(*record, addressType == 0 ? tr("提示") : tr("警告"),
+                   tr("不能编辑不属于自己的数据！")))
         return;
     record->is_default = true;
     if (!record->user_id.isEmpty() && record->seq_id != 0) {
@@ -507,7 +520,9 @@ void AddressBookBase::slotPraseJsonData(int kind, const QByteArray &body)
     case TemplateRequest:
     case ErrorWorkbookRequest:
         // The workbook downloads join with the Excel commands of the book.
-        CLIENT_LOG("运行", kSettingsModule, QStringLiteral("通讯录模板地址: ") + AddressBookJsonParse::instance()->objText(body));
+        CLIENT_LOG("运行", kSettingsModule,
+                   QStringLiteral("通讯录模板地址: ")
+                       + AddressBookJsonParse::instance()->objText(body));
         break;
     default:
         break;
@@ -543,7 +558,8 @@ void AddressBookBase::slot_postCommitData(const QList<QJsonArray> &pages)
 {
     if (pages.isEmpty())
         return;
-    CLIENT_LOG("运行", kBookModule, QStringLiteral("通讯录数据后台任务提交， 总页数: ") + QString::number(pages.size()));
+    CLIENT_LOG("运行", kBookModule,
+               QStringLiteral("通讯录数据后台任务提交， 总页数: ") + QString::number(pages.size()));
     commitPages(pages);
 }
 
@@ -565,7 +581,8 @@ void AddressBookBase::commitPages(const QList<QJsonArray> &pages)
 void AddressBookBase::slotDeleteItem()
 {
     if (uploadThread->isRunning()) {
-        message_box::information(this, tr("警告"), tr("后台正在处理数据，请稍后再试！"), tr("确定"));
+        message_box::information(this, tr("警告"), tr("后台正在处理数据，请稍后再试！"),
+                                 tr("确定"));
         return;
     }
     const QVector<int> ids = checkedIds();
@@ -573,8 +590,8 @@ void AddressBookBase::slotDeleteItem()
         message_box::information(this, tr("警告"), tr("请先勾选项"), tr("确定"));
         return;
     }
-    if (message_box::question(this, tr("警告"), tr("是否确认删除选中的%1条数据？").arg(ids.size()), tr("取消"),
-                              tr("确定"))
+    if (message_box::question(this, tr("警告"), tr("是否确认删除选中的%1条数据？").arg(ids.size()),
+                              tr("取消"), tr("确定"))
         != 1)
         return;
     deleteSelected(ids);
@@ -599,7 +616,8 @@ void AddressBookBase::deleteSelected(const QVector<int> &ids)
         if (!db->addressOwner(id, userId, orderUserId))
             continue;
         if (subAccount && user.userId != orderUserId) {
-            message_box::question(this, tr("警告"), tr("不能删除不属于自己的数据！"), tr("取消"), tr("确定"));
+            message_box::question(this, tr("警告"), tr("不能删除不属于自己的数据！"), tr("取消"),
+                                  tr("确定"));
             return;
         }
         if (!userId.isEmpty()) {
@@ -630,15 +648,18 @@ void AddressBookBase::deleteChecked(const QList<QJsonArray> &pages)
     deleteThread->addRequests(urls, bodies);
     deleteThread->start(QThread::InheritPriority);
     const int count = kDeletePageSize * (pages.size() - 1) + pages.last().size();
-    CLIENT_LOG("运行", kSettingsModule,
-               (addressType == 0 ? tr("删除寄件人信息，共删除%1条") : tr("删除收件人信息，共删除%1条")).arg(count));
+    CLIENT_LOG(
+        "运行", kSettingsModule,
+        (addressType == 0 ? tr("删除寄件人信息，共删除%1条") : tr("删除收件人信息，共删除%1条"))
+            .arg(count));
 }
 
 QVector<int> AddressBookBase::parseDeleteReply(const QByteArray &body)
 {
     QVector<int> result;
     QString message;
-    const QList<AddressBookMessages::DeleteResult> entries = AddressBookMessages::parseDeleteReply(body, &message);
+    const QList<AddressBookMessages::DeleteResult> entries =
+        AddressBookMessages::parseDeleteReply(body, &message);
     for (const AddressBookMessages::DeleteResult &entry : entries) {
         if (!entry.succeeded)
             continue;
@@ -664,7 +685,8 @@ void AddressBookBase::slot_batchDeleteFinished()
         deleted += QtConcurrent::run([this, reply] { return parseDeleteReply(reply); }).result();
     if (db)
         db->deleteAddressesBySeqIds(deleted);
-    connect(commitTimer, &QTimer::timeout, this, &AddressBookBase::slot_startImportCommit, Qt::UniqueConnection);
+    connect(commitTimer, &QTimer::timeout, this, &AddressBookBase::slot_startImportCommit,
+            Qt::UniqueConnection);
     commitTimer->start(kCommitIntervalMs);
     callMainWindow("slot_stopLoading");
     refreshList(addressType);
@@ -683,7 +705,8 @@ void AddressBookBase::slot_CommitDeleteDuplication(const QString &serverId)
     connect(reply, &QNetworkReply::finished, reply, [reply] {
         if (reply->error() != QNetworkReply::NoError)
             CLIENT_LOG("错误", kBookModule,
-                       QStringLiteral("服务器删除重复数据错误:") + NetworkSecurity::replyErrorText(reply));
+                       QStringLiteral("服务器删除重复数据错误:")
+                           + NetworkSecurity::replyErrorText(reply));
         reply->deleteLater();
     });
 }

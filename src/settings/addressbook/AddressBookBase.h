@@ -44,7 +44,12 @@ public:
 
     // Kinds of the requests of requestObject; each reply is read by the
     // kind of the request it answers.
-    enum RequestKind { EditRequest = 7, TemplateRequest = 8, ErrorWorkbookRequest = 9, AddRequest = 10 };
+    enum RequestKind {
+        EditRequest = 7,
+        TemplateRequest = 8,
+        ErrorWorkbookRequest = 9,
+        AddRequest = 10
+    };
 
     AddressBookBase(int addressType, DatabaseOperator *database, QWidget *parent = nullptr);
     ~AddressBookBase() override;
@@ -56,7 +61,8 @@ public:
     void updateStatus();
     // The search of a field (0 all, 1 name, 2 company, 3 phone, 4 street)
     // for a keyword; becomes the page's filter (the account part stays).
-    DatabaseOperator::AddressBookFilter buildSearchCondition(int field, int type, const QString &keyword);
+    DatabaseOperator::AddressBookFilter buildSearchCondition(int field, int type,
+                                                             const QString &keyword);
     void search(int type);
     void reload(int type);
     QVector<int> checkedIds();

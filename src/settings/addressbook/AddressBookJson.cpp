@@ -40,7 +40,9 @@ bool AddressBookJsonParse::parseReplyObject(const QByteArray &body, QJsonObject 
     }
     const QJsonObject root = doc.object();
     if (root.contains(QStringLiteral("error"))) {
-        CLIENT_LOG(kError, kModule, QStringLiteral("[响应] ") + root.value(QStringLiteral("error")).toVariant().toString());
+        CLIENT_LOG(kError, kModule,
+                   QStringLiteral("[响应] ")
+                       + root.value(QStringLiteral("error")).toVariant().toString());
         return false;
     }
     out = root;
@@ -134,8 +136,10 @@ void AddressBookJsonParse::parseCommitReply(const QByteArray &body, QMap<QString
     const QJsonObject root = QJsonDocument::fromJson(body).object();
     if (root.contains(QStringLiteral("error")))
         return;
-    const QJsonArray entries =
-        root.value(QStringLiteral("obj")).toObject().value(QStringLiteral("failuresList")).toArray();
+    const QJsonArray entries = root.value(QStringLiteral("obj"))
+                                   .toObject()
+                                   .value(QStringLiteral("failuresList"))
+                                   .toArray();
     for (const QJsonValue &value : entries) {
         const QJsonObject entry = value.toObject();
         const QString local = textOf(entry.value(QStringLiteral("localSeqId")));
@@ -183,7 +187,8 @@ QJsonObject addressObject(const sAddressInfo &info, int addressType, Form form)
     o.insert(QStringLiteral("provinceName"), info.province_name);
     o.insert(QStringLiteral("cityName"), info.city_name);
     o.insert(QStringLiteral("districtName"), info.district_name);
-    o.insert(QStringLiteral("address"), info.street_info.isEmpty() ? info.address : info.street_info);
+    o.insert(QStringLiteral("address"),
+             info.street_info.isEmpty() ? info.address : info.street_info);
     o.insert(QStringLiteral("remark"), info.remark);
     if (addressType == 0)
         o.insert(QStringLiteral("isDefault"), info.is_default);

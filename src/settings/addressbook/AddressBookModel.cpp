@@ -121,7 +121,8 @@ QList<int> AddressBookModel::confirmDeleteChecked()
         message_box::information(parent, tr("温馨提示"), tr("请先勾选项"), tr("确定"));
         return {};
     }
-    if (message_box::question(parent, tr("温馨提示"), tr("是否确认删除选中的%1条数据？").arg(checked), tr("取消"),
+    if (message_box::question(parent, tr("温馨提示"),
+                              tr("是否确认删除选中的%1条数据？").arg(checked), tr("取消"),
                               tr("确定"))
         != 1)
         return {};
@@ -242,7 +243,8 @@ bool AddressBookModel::setData(const QModelIndex &index, const QVariant &value, 
 
 QVariant AddressBookModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < headers.size())
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+        && section < headers.size())
         return headers.at(section);
     return QVariant();
 }
@@ -264,9 +266,10 @@ void AddressBookModel::sort(int column, Qt::SortOrder order)
     for (AddressBookRow *row : qAsConst(m_rows))
         taken.append(row);
     // Greatest key first; equal keys keep their order (lowest index first).
-    std::stable_sort(taken.begin(), taken.end(), [column](const AddressBookRow *a, const AddressBookRow *b) {
-        return a->cells.value(column - 1).toString() > b->cells.value(column - 1).toString();
-    });
+    std::stable_sort(
+        taken.begin(), taken.end(), [column](const AddressBookRow *a, const AddressBookRow *b) {
+            return a->cells.value(column - 1).toString() > b->cells.value(column - 1).toString();
+        });
     if (order == Qt::AscendingOrder)
         std::reverse(taken.begin(), taken.end());
     m_rows.clear();

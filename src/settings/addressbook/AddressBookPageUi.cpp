@@ -38,16 +38,18 @@ const QString kMoreStyle = QStringLiteral(
     "background:white;}QPushButton:hover{background-color:rgb(14,127,210);color:white;}"
     "QPushButton::menu-indicator{image:url(:/images/main/downArrow.png);subcontrol-position:right center;"
     "subcontrol-origin:padding;right:5px;}");
-const QString kMenuStyle = QStringLiteral(
-    "QMenu{background:white;border:1px solid gray;color:#1c81db;}"
-    "QMenu::item:selected{background:#1c81db;color:white;}");
+const QString kMenuStyle =
+    QStringLiteral("QMenu{background:white;border:1px solid gray;color:#1c81db;}"
+                   "QMenu::item:selected{background:#1c81db;color:white;}");
 } // namespace
 
 AddressBookRules::Session AddressBookBase::session() const
 {
     AddressBookRules::Session s;
     s.accountType = GlobalData::instance()->accountType;
-    s.hasDataPermission = [](int index) { return GlobalData::instance()->hasDataPermission(index); };
+    s.hasDataPermission = [](int index) {
+        return GlobalData::instance()->hasDataPermission(index);
+    };
     return s;
 }
 
@@ -57,8 +59,9 @@ void AddressBookBase::setupPage()
     auto *titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(0, 0, 0, 2);
     auto *picture = new QLabel(this);
-    picture->setPixmap(QPixmap(sender ? QStringLiteral(":/show_setting/show_setting/sender.png")
-                                      : QStringLiteral(":/show_setting/show_setting/receiver.png")));
+    picture->setPixmap(QPixmap(sender
+                                   ? QStringLiteral(":/show_setting/show_setting/sender.png")
+                                   : QStringLiteral(":/show_setting/show_setting/receiver.png")));
     auto *title = new QLabel(sender ? tr("寄件人") : tr("收件人"), this);
     QPalette titlePalette = title->palette();
     titlePalette.setBrush(QPalette::All, QPalette::WindowText, QBrush(QColor(37, 131, 216)));
@@ -138,9 +141,9 @@ void AddressBookBase::setupPage()
     layout->addLayout(bottomRow);
 
     titles.clear();
-    titles << QString() << (sender ? tr("寄件人") : tr("收件人")) << tr("公司名称") << tr("联系电话") << tr("地址")
-           << tr("国家/地区") << tr("邮箱") << tr("邮政编码") << tr("统编号") << tr("证件类型") << tr("证件号")
-           << tr("备注") << tr("操作");
+    titles << QString() << (sender ? tr("寄件人") : tr("收件人")) << tr("公司名称")
+           << tr("联系电话") << tr("地址") << tr("国家/地区") << tr("邮箱") << tr("邮政编码")
+           << tr("统编号") << tr("证件类型") << tr("证件号") << tr("备注") << tr("操作");
     view->setupAddressTable(titles);
     view->setPageType(sender ? 1 : 2);
 
@@ -152,8 +155,12 @@ void AddressBookBase::setupPage()
     connect(newButton, &QPushButton::clicked, this, &AddressBookBase::slotNewItem);
     connect(deleteButton, &QPushButton::clicked, this, &AddressBookBase::slotDeleteItem);
     // The Excel import, export and template download join with the Excel part.
-    connect(importButton, &QPushButton::clicked, this, [this] { metaObject()->invokeMethod(this, addressType == 0 ? "slotImportFromExcel" : "slotImportExcel"); });
-    connect(exportAction, &QAction::triggered, this, [this] { metaObject()->invokeMethod(this, "slotExportExcel"); });
+    connect(importButton, &QPushButton::clicked, this, [this] {
+        metaObject()->invokeMethod(this,
+                                   addressType == 0 ? "slotImportFromExcel" : "slotImportExcel");
+    });
+    connect(exportAction, &QAction::triggered, this,
+            [this] { metaObject()->invokeMethod(this, "slotExportExcel"); });
     connect(templateAction, &QAction::triggered, this, &AddressBookBase::slotDownTemplate);
     connect(wholeDataAction, &QAction::triggered, this, &AddressBookBase::slotShowWholeData);
     connect(view, &AddressBookView::doubleClicked, this, [this](const QModelIndex &index) {
@@ -161,8 +168,10 @@ void AddressBookBase::setupPage()
             slotEditItem(index.row(), index.column());
     });
     connect(view, &AddressBookView::click_bt_index, this, &AddressBookBase::slotRecvBtnIndex);
-    connect(pager, &PageJumper::signalJump2Page, this, [this](uint page) { slotJump2Page(int(page)); });
-    connect(statusLine, &AddressBookStatus::jump2defaultPage, this, &AddressBookBase::jumpToDefaultPage);
+    connect(pager, &PageJumper::signalJump2Page, this,
+            [this](uint page) { slotJump2Page(int(page)); });
+    connect(statusLine, &AddressBookStatus::jump2defaultPage, this,
+            &AddressBookBase::jumpToDefaultPage);
 
     loadAddressList(addressType);
     view->setAddressColumns(addressType);
@@ -205,7 +214,8 @@ void AddressBookBase::slotSearchUserInfo()
     buildSearchCondition(searchFieldCombo->currentData().toInt(), addressType, searchLine->text());
     if (accountCombo && accountCombo->count() > 0)
         AddressBookRules::applyAccount(filter, addressType, session(), accountCombo->currentIndex(),
-                                       accountCombo->currentText(), accountCombo->currentData().toString());
+                                       accountCombo->currentText(),
+                                       accountCombo->currentData().toString());
     else
         AddressBookRules::applyAccount(filter, addressType, session(), -1, QString(), QString());
     search(addressType);
@@ -223,12 +233,15 @@ void AddressBookBase::slotQuitSearch()
 void AddressBookBase::runEntryDialog(const sAddressInfo *existing)
 {
     const bool sender = addressType == 0;
-    AddressUserInfoDlgBase *dialog = sender ? static_cast<AddressUserInfoDlgBase *>(new AddressSenderInfoDlg(0, this))
-                                            : new AddressReceiverInfoDlg(1, this);
-    dialog->setStyleSheet(sender ? QStringLiteral("AddressSenderInfoDlg{ border:1px solid #0fafafaf }")
-                                 : QStringLiteral("AddressReceiverInfoDlg{ border:1px solid #afafafaf }"));
-    const QString picture = sender || existing ? QStringLiteral(":/show_setting/show_setting/sender_pop.png")
-                                               : QStringLiteral(":/show_setting/show_setting/receiver_pop.png");
+    AddressUserInfoDlgBase *dialog =
+        sender ? static_cast<AddressUserInfoDlgBase *>(new AddressSenderInfoDlg(0, this))
+               : new AddressReceiverInfoDlg(1, this);
+    dialog->setStyleSheet(
+        sender ? QStringLiteral("AddressSenderInfoDlg{ border:1px solid #0fafafaf }")
+               : QStringLiteral("AddressReceiverInfoDlg{ border:1px solid #afafafaf }"));
+    const QString picture = sender || existing
+                                ? QStringLiteral(":/show_setting/show_setting/sender_pop.png")
+                                : QStringLiteral(":/show_setting/show_setting/receiver_pop.png");
     const QString title = existing ? (sender ? tr("编辑寄件人") : tr("编辑收件人"))
                                    : (sender ? tr("新增寄件人") : tr("新增收件人"));
     dialog->database = db;
@@ -256,10 +269,12 @@ void AddressBookBase::slotEditItem(int row, int)
     auto *model = view->addressModel();
     if (!model || !db)
         return;
-    std::unique_ptr<sAddressInfo> record = db->loadAddress(model->record(row).value(QStringLiteral("seq_id")).toInt());
+    std::unique_ptr<sAddressInfo> record =
+        db->loadAddress(model->record(row).value(QStringLiteral("seq_id")).toInt());
     if (!record)
         return;
-    if (!mayChange(*record, addressType == 0 ? tr("提示") : tr("警告"), tr("不能编辑不属于自己的数据！")))
+    if (!mayChange(*record, addressType == 0 ? tr("提示") : tr("警告"),
+                   tr("不能编辑不属于自己的数据！")))
         return;
     runEntryDialog(record.get());
     if (addressType == 1) {
@@ -286,13 +301,15 @@ void AddressBookBase::slotShowWholeData()
         return;
     setMaskEnabled(!model->maskEnabled);
     if (wholeDataAction)
-        wholeDataAction->setText(model->maskEnabled ? tr("查看完整数据")
-                                                    : (addressType == 0 ? tr("隐藏寄件人信息") : tr("隐藏收件人信息")));
+        wholeDataAction->setText(
+            model->maskEnabled ? tr("查看完整数据")
+                               : (addressType == 0 ? tr("隐藏寄件人信息") : tr("隐藏收件人信息")));
 }
 
 void AddressBookBase::slotDownTemplate()
 {
-    requestObject->sendRequest(GlobalData::hostUrl() + templatePath(), QByteArray(), false, false, TemplateRequest);
+    requestObject->sendRequest(GlobalData::hostUrl() + templatePath(), QByteArray(), false, false,
+                               TemplateRequest);
     requestType = TemplateRequest;
 }
 

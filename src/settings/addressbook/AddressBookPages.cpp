@@ -17,11 +17,17 @@ void installHooks()
     // Hooks already in place (another provider's) are kept.
     GlobalDataHooks &hooks = GlobalData::instance()->hooks;
     if (!hooks.commitThreadBusy)
-        hooks.commitThreadBusy = [](AddressBookAsyncThread *thread) { return thread->isRunning() || thread->isBusy(); };
+        hooks.commitThreadBusy = [](AddressBookAsyncThread *thread) {
+            return thread->isRunning() || thread->isBusy();
+        };
     if (!hooks.senderRequestThreadRunning)
-        hooks.senderRequestThreadRunning = [](AddressBookSender *page) { return page->threadsRunning(); };
+        hooks.senderRequestThreadRunning = [](AddressBookSender *page) {
+            return page->threadsRunning();
+        };
     if (!hooks.receiverRequestThreadRunning)
-        hooks.receiverRequestThreadRunning = [](AddressBookReceiver *page) { return page->threadsRunning(); };
+        hooks.receiverRequestThreadRunning = [](AddressBookReceiver *page) {
+            return page->threadsRunning();
+        };
     if (!hooks.stopSenderRequestThread)
         hooks.stopSenderRequestThread = [](AddressBookSender *page) { page->stopThreads(); };
     if (!hooks.stopReceiverRequestThread)
@@ -147,11 +153,12 @@ void AddressBookReceiver::onPrivacyChanged(bool on)
 
 void registerAddressBookPages()
 {
-    SettingsPageFactory::setFactory(SettingsPageFactory::SenderBook, [](DatabaseOperator *database, QWidget *parent) {
-        auto *page = new AddressBookSender(database, parent);
-        page->setupUi();
-        return static_cast<QWidget *>(page);
-    });
+    SettingsPageFactory::setFactory(SettingsPageFactory::SenderBook,
+                                    [](DatabaseOperator *database, QWidget *parent) {
+                                        auto *page = new AddressBookSender(database, parent);
+                                        page->setupUi();
+                                        return static_cast<QWidget *>(page);
+                                    });
     SettingsPageFactory::setFactory(SettingsPageFactory::ReceiverBook,
                                     [](DatabaseOperator *database, QWidget *parent) {
                                         auto *page = new AddressBookReceiver(database, parent);

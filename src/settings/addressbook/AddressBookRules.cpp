@@ -22,17 +22,20 @@ bool selectorBuilt(int addressType, const Session &session)
 {
     const Permissions p = Permissions::forBook(addressType);
     return session.accountType == 1
-           || (session.accountType == 2 && (permitted(session, p.unrestricted) || permitted(session, p.restricted)));
+           || (session.accountType == 2
+               && (permitted(session, p.unrestricted) || permitted(session, p.restricted)));
 }
 
 bool selectorUnrestricted(int addressType, const Session &session)
 {
     return session.accountType == 1
-           || (session.accountType == 2 && permitted(session, Permissions::forBook(addressType).unrestricted));
+           || (session.accountType == 2
+               && permitted(session, Permissions::forBook(addressType).unrestricted));
 }
 
 QList<AccountItem> accountItems(int addressType, const Session &session, const QString &ownUserId,
-                                const QString &deptCode, const QVector<DepartmentRecord> &departments)
+                                const QString &deptCode,
+                                const QVector<DepartmentRecord> &departments)
 {
     QList<AccountItem> items;
     const bool unrestricted = selectorUnrestricted(addressType, session);
@@ -44,13 +47,15 @@ QList<AccountItem> accountItems(int addressType, const Session &session, const Q
             continue;
         items.append(AccountItem{department.deptName, department.deptRelateCode});
         for (const auto &child : department.children)
-            items.append(AccountItem{department.deptName + QLatin1Char(':') + child.second, child.first});
+            items.append(
+                AccountItem{department.deptName + QLatin1Char(':') + child.second, child.first});
     }
     return items;
 }
 
-void applyAccount(DatabaseOperator::AddressBookFilter &filter, int addressType, const Session &session, int index,
-                  const QString &itemText, const QString &itemData)
+void applyAccount(DatabaseOperator::AddressBookFilter &filter, int addressType,
+                  const Session &session, int index, const QString &itemText,
+                  const QString &itemData)
 {
     using Filter = DatabaseOperator::AddressBookFilter;
     filter.account = Filter::AnyAccount;
@@ -59,7 +64,8 @@ void applyAccount(DatabaseOperator::AddressBookFilter &filter, int addressType, 
         return;
     const Permissions p = Permissions::forBook(addressType);
     const auto byItem = [&] {
-        filter.account = itemText.contains(QLatin1Char(':')) ? Filter::OrderUser : Filter::Department;
+        filter.account =
+            itemText.contains(QLatin1Char(':')) ? Filter::OrderUser : Filter::Department;
         filter.accountValue = itemData;
     };
     if (session.accountType == 1) {
@@ -112,7 +118,8 @@ QString stripCountryWords(const QString &street)
     return text.trimmed();
 }
 
-Recognized recognize(const QString &input, const std::function<void(const QString &, QStringList &)> &regions)
+Recognized recognize(const QString &input,
+                     const std::function<void(const QString &, QStringList &)> &regions)
 {
     Recognized result;
     const QString text = input.simplified();
@@ -157,7 +164,8 @@ Recognized recognize(const QString &input, const std::function<void(const QStrin
     }
     if (best >= 0)
         result.name = parts.at(best);
-    result.complete = !result.name.isEmpty() && !result.phone.isEmpty() && !result.address.isEmpty();
+    result.complete =
+        !result.name.isEmpty() && !result.phone.isEmpty() && !result.address.isEmpty();
     return result;
 }
 

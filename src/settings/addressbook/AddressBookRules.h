@@ -44,11 +44,13 @@ struct AccountItem
 // The items of the selector: "全部" (unrestricted only), "本账号", then each
 // shown department and its sub-accounts ("department:name").
 QList<AccountItem> accountItems(int addressType, const Session &session, const QString &ownUserId,
-                                const QString &deptCode, const QVector<DepartmentRecord> &departments);
+                                const QString &deptCode,
+                                const QVector<DepartmentRecord> &departments);
 
 // The account part of the filter for the selected item (index -1: none).
-void applyAccount(DatabaseOperator::AddressBookFilter &filter, int addressType, const Session &session, int index,
-                  const QString &itemText, const QString &itemData);
+void applyAccount(DatabaseOperator::AddressBookFilter &filter, int addressType,
+                  const Session &session, int index, const QString &itemText,
+                  const QString &itemData);
 
 // ---- entry dialog ----
 

@@ -21,8 +21,9 @@ const char *const kUncheckPicture = ":/show_setting/show_setting/uncheck.png";
 // ---------------------------------------------------------------- AddressBookHeaderview
 
 AddressBookHeaderview::AddressBookHeaderview(Qt::Orientation orientation, QWidget *parent)
-    : QHeaderView(orientation, parent), m_checkPicture(QString::fromLatin1(kCheckPicture)),
-      m_uncheckPicture(QString::fromLatin1(kUncheckPicture))
+    : QHeaderView(orientation, parent)
+    , m_checkPicture(QString::fromLatin1(kCheckPicture))
+    , m_uncheckPicture(QString::fromLatin1(kUncheckPicture))
 {
     setStyleSheet(QStringLiteral(
         "QHeaderView::section{background-color: #eaeaea;border: 0px solid white;color: black;min-height: "
@@ -61,7 +62,8 @@ void AddressBookHeaderview::mouseReleaseEvent(QMouseEvent *event)
     QHeaderView::mouseReleaseEvent(event);
 }
 
-void AddressBookHeaderview::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+void AddressBookHeaderview::paintSection(QPainter *painter, const QRect &rect,
+                                         int logicalIndex) const
 {
     if (logicalIndex == 0) {
         painter->save();
@@ -188,7 +190,8 @@ void AddressBookStatus::slotDefault(bool isDefault)
 
 void AddressBookStatus::slotUpdated(int total, int selected, bool isDefault)
 {
-    if (total < 0 || selected < 0 || total < selected || !m_countLabel || (m_mode == 0 && !m_defaultLabel))
+    if (total < 0 || selected < 0 || total < selected || !m_countLabel
+        || (m_mode == 0 && !m_defaultLabel))
         return;
     m_total = total;
     m_selected = selected;
@@ -206,8 +209,8 @@ void AddressBookStatus::refresh()
     m_countLabel->setText(countText(m_total, m_selected));
     if (m_mode == 0 && m_defaultLabel) {
         m_defaultLabel->setEnabled(m_isDefault);
-        m_defaultLabel->setText(m_isDefault ? QStringLiteral("<font color='#1c81db'>") + tr("默认页")
-                                                  + QStringLiteral("</font>")
+        m_defaultLabel->setText(m_isDefault ? QStringLiteral("<font color='#1c81db'>")
+                                                  + tr("默认页") + QStringLiteral("</font>")
                                             : QStringLiteral("<font color='gray'>") + tr("未设默认")
                                                   + QStringLiteral("</font>"));
     } else if (m_defaultLabel) {
@@ -243,7 +246,8 @@ void AddressBookView::createHeaderAndDelegates()
     m_header = new AddressBookHeaderview(Qt::Horizontal, m_table);
     m_checkDelegate = new checkbox_delegate(this);
     m_buttonDelegate = new btn_list_delegate(this);
-    connect(m_buttonDelegate, &btn_list_delegate::click_bt_index, this, &AddressBookView::click_bt_index);
+    connect(m_buttonDelegate, &btn_list_delegate::click_bt_index, this,
+            &AddressBookView::click_bt_index);
 }
 
 void AddressBookView::setupTable(const QStringList &titles)
@@ -258,7 +262,9 @@ void AddressBookView::setupTable(const QStringList &titles)
     createHeaderAndDelegates();
     // The rows of a page are reported by their index among all rows.
     AddressBookModel *model = m_rowModel;
-    m_buttonDelegate->absoluteRow = [model](const QModelIndex &index) { return model->absoluteRow(index); };
+    m_buttonDelegate->absoluteRow = [model](const QModelIndex &index) {
+        return model->absoluteRow(index);
+    };
     m_table->setModel(m_rowModel);
     m_table->setHorizontalHeader(m_header);
     m_table->setColumnWidth(0, 50);
@@ -276,7 +282,8 @@ void AddressBookView::init(const QStringList &titles, const QString &sql)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_table);
-    connect(m_header, &AddressBookHeaderview::checkStatus, this, &AddressBookView::checkbox_all_toggle);
+    connect(m_header, &AddressBookHeaderview::checkStatus, this,
+            &AddressBookView::checkbox_all_toggle);
     if (!sql.isEmpty())
         loadRows(sql);
 }
@@ -317,7 +324,8 @@ void AddressBookView::setAddressColumns(int addressType)
     static const int widths[] = {50, 100, 200, 150, 500, 100, 150, 100, 150, 150, 150, 150};
     for (int i = 0; i < 12; ++i)
         setColumnWidth(i, widths[i]);
-    setColumnWidth(12, GlobalData::instance()->language == GlobalData::Language_English ? 200 : 150);
+    setColumnWidth(12,
+                   GlobalData::instance()->language == GlobalData::Language_English ? 200 : 150);
     m_table->setColumnHidden(13, true);
 }
 
@@ -349,12 +357,13 @@ void AddressBookView::setButtonColumn(int column, const QVector<DelegateButton> 
         m_rowModel->addDelegateColumn(column, false);
 }
 
-void AddressBookView::setButtonColumn(int column, const QString &editText, const QString &defaultText,
-                                      const QString &setDefaultText)
+void AddressBookView::setButtonColumn(int column, const QString &editText,
+                                      const QString &defaultText, const QString &setDefaultText)
 {
     if (!m_table)
         return;
-    m_buttonDelegate->addColumnButtons(column, editText, DelegateButton{true, setDefaultText, defaultText});
+    m_buttonDelegate->addColumnButtons(column, editText,
+                                       DelegateButton{true, setDefaultText, defaultText});
     m_table->setItemDelegateForColumn(column, m_buttonDelegate);
     if (m_rowModel)
         m_rowModel->addDelegateColumn(column, false);

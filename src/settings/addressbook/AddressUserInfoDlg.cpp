@@ -23,7 +23,8 @@
 #include "widgets/address/AddressParser.h"
 
 namespace {
-const QString kFocusStyleA = QStringLiteral("QLineEdit:focus { border-width: 2px;  border-color: #995555; }");
+const QString kFocusStyleA =
+    QStringLiteral("QLineEdit:focus { border-width: 2px;  border-color: #995555; }");
 const QString kRedStar = QStringLiteral("<font color='red'>*</font>");
 const QString kListedCharacters = QStringLiteral("~!@#Y%&*;[]/()");
 const QString kButtonStyle = QStringLiteral(
@@ -58,7 +59,8 @@ void alignFirstColumn(QWidget *dialog)
 }
 } // namespace
 
-AddressUserInfoDlgBase::AddressUserInfoDlgBase(int type, QWidget *parent) : QDialog(parent), addressType(type)
+AddressUserInfoDlgBase::AddressUserInfoDlgBase(int type, QWidget *parent)
+    : QDialog(parent), addressType(type)
 {
     setWindowTitle(QStringLiteral("Create User Information"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -85,11 +87,14 @@ void AddressUserInfoDlgBase::setupUi(const QString &iconPath, const QString &tit
 
     recognitionLine = new SearchLine(this);
     recognitionLine->setObjectName(QStringLiteral("recognitionLine"));
-    recognitionLine->setPlaceholderAndButtonText(tr("输入格式为：张三，135××××××××，××省××市"), tr("识别"));
+    recognitionLine->setPlaceholderAndButtonText(tr("输入格式为：张三，135××××××××，××省××市"),
+                                                 tr("识别"));
     recognitionLine->setButtonOutlineStyle();
-    connect(recognitionLine, &SearchLine::signalStartSearch, this, &AddressUserInfoDlgBase::slotRecognition);
+    connect(recognitionLine, &SearchLine::signalStartSearch, this,
+            &AddressUserInfoDlgBase::slotRecognition);
 
-    const auto edit = [this](const char *name, int maxLength, bool focusA, const QString &placeholder) {
+    const auto edit = [this](const char *name, int maxLength, bool focusA,
+                             const QString &placeholder) {
         auto *e = new CLineEdit(this);
         e->setObjectName(QLatin1String(name));
         if (maxLength > 0)
@@ -103,14 +108,14 @@ void AddressUserInfoDlgBase::setupUi(const QString &iconPath, const QString &tit
     nameEdit = edit("nameEdit", 20, true, QString());
     companyEdit = edit("companyEdit", 50, false, QString());
     phoneEdit = edit("phoneEdit", 0, true, QString());
-    phoneEdit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("(^[\\/\\+\\-\\ 0-9]{1,30}$)")), phoneEdit));
+    phoneEdit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("(^[\\/\\+\\-\\ 0-9]{1,30}$)")), phoneEdit));
     addressEdit = edit("addressEdit", 150, true, tr("必须大于8个字符。"));
     remarkEdit = edit("remarkEdit", 50, true, QString());
     emailEdit = edit("emailEdit", 0, false, tr("请输入邮箱"));
     postCodeEdit = edit("postCodeEdit", 0, false, tr("请输入邮政编码"));
-    postCodeEdit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("(^[0-9a-zA-Z-]{1,16})")), postCodeEdit));
+    postCodeEdit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("(^[0-9a-zA-Z-]{1,16})")), postCodeEdit));
     serialEdit = edit("serialEdit", 64, true, tr("需要填写公司税号或身份证号或护照号"));
     countryCombo = new BaseComboBox(this);
     countryCombo->setObjectName(QStringLiteral("countryCombo"));
@@ -121,8 +126,9 @@ void AddressUserInfoDlgBase::setupUi(const QString &iconPath, const QString &tit
         "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}"));
     const QMap<QString, QString> &countries = GlobalData::instance()->countries;
     for (auto it = countries.cbegin(); it != countries.cend(); ++it)
-        countryCombo->addItem(english() ? it.key() + QLatin1Char('(') + it.value() + QLatin1Char(')') : it.key(),
-                              it.value());
+        countryCombo->addItem(
+            english() ? it.key() + QLatin1Char('(') + it.value() + QLatin1Char(')') : it.key(),
+            it.value());
 
     postCodeLabel = new QLabel(tr("邮政编码"), this);
     postCodeLabel->setObjectName(QStringLiteral("postCodeLabel"));
@@ -132,7 +138,8 @@ void AddressUserInfoDlgBase::setupUi(const QString &iconPath, const QString &tit
     okButton->setDefault(true);
     cancelButton = new QPushButton(tr("取消"), this);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    const QSize buttonSize = QPixmap(QStringLiteral(":/show_setting/show_setting/gray_bt.png")).size();
+    const QSize buttonSize =
+        QPixmap(QStringLiteral(":/show_setting/show_setting/gray_bt.png")).size();
     for (QPushButton *button : {okButton, cancelButton}) {
         button->setStyleSheet(kButtonStyle);
         if (!buttonSize.isEmpty())
@@ -152,10 +159,12 @@ void AddressUserInfoDlgBase::setupUi(const QString &iconPath, const QString &tit
         form->addLayout(line);
     };
     setMinimumWidth(560);
-    row({fieldLabel(nameLabelText(), this, true), nameEdit, fieldLabel(tr("公司名称"), this, false), companyEdit});
+    row({fieldLabel(nameLabelText(), this, true), nameEdit, fieldLabel(tr("公司名称"), this, false),
+         companyEdit});
     row({fieldLabel(tr("联系电话 ") + kRedStar, this, true), phoneEdit});
     row({fieldLabel(tr("邮箱"), this, true), emailEdit});
-    row({fieldLabel(tr("国家/地区 ") + kRedStar, this, true), countryCombo, postCodeLabel, postCodeEdit});
+    row({fieldLabel(tr("国家/地区 ") + kRedStar, this, true), countryCombo, postCodeLabel,
+         postCodeEdit});
     row({fieldLabel(tr("详细地址 ") + kRedStar, this, true), addressEdit});
     row({fieldLabel(tr("备注"), this, true), remarkEdit});
     row({fieldLabel(tr("统编号"), this, true), serialEdit});
@@ -180,7 +189,8 @@ void AddressUserInfoDlgBase::setupUi(const QString &iconPath, const QString &tit
 
     connect(okButton, &QPushButton::clicked, this, &AddressUserInfoDlgBase::slotOK);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::close);
-    connect(countryCombo, &QComboBox::currentTextChanged, this, &AddressUserInfoDlgBase::slotCountryChanged);
+    connect(countryCombo, &QComboBox::currentTextChanged, this,
+            &AddressUserInfoDlgBase::slotCountryChanged);
 }
 
 void AddressUserInfoDlgBase::loadRecord(const sAddressInfo &info)
@@ -244,7 +254,8 @@ int AddressUserInfoDlgBase::checkDuplicate(QLineEdit *name, QLineEdit *phone, QL
         return 2;
     if (!database)
         return 4;
-    const QVector<int> ids = database->findAddressDuplicates(name->text(), phone->text(), address->text(), addressType);
+    const QVector<int> ids =
+        database->findAddressDuplicates(name->text(), phone->text(), address->text(), addressType);
     if (ids.isEmpty())
         return 4;
     if (mode == 1 && ids.first() == editSeqId)
@@ -297,7 +308,8 @@ void AddressUserInfoDlgBase::slotOK()
         QPalette tipPalette = QToolTip::palette();
         tipPalette.setColor(QPalette::ToolTipText, Qt::red);
         QToolTip::setPalette(tipPalette);
-        QToolTip::showText(okButton->mapToGlobal(okButton->rect().bottomLeft()), lastToolTip, okButton);
+        QToolTip::showText(okButton->mapToGlobal(okButton->rect().bottomLeft()), lastToolTip,
+                           okButton);
         return;
     }
     lastToolTip.clear();
@@ -333,8 +345,10 @@ void AddressUserInfoDlgBase::slotRecognition()
     auto *line = qobject_cast<SearchLine *>(sender());
     if (!line)
         line = recognitionLine;
-    const AddressBookRules::Recognized found = AddressBookRules::recognize(
-        line->text(), [](const QString &part, QStringList &regions) { splitAddressRegions(part, regions); });
+    const AddressBookRules::Recognized found =
+        AddressBookRules::recognize(line->text(), [](const QString &part, QStringList &regions) {
+            splitAddressRegions(part, regions);
+        });
     if (found.complete) {
         nameEdit->setText(found.name);
         phoneEdit->setText(found.phone);
@@ -366,7 +380,10 @@ void AddressUserInfoDlgBase::paintEvent(QPaintEvent *event)
 
 // ---------------------------------------------------------------- sender form
 
-AddressSenderInfoDlg::AddressSenderInfoDlg(int type, QWidget *parent) : AddressUserInfoDlgBase(type, parent) {}
+AddressSenderInfoDlg::AddressSenderInfoDlg(int type, QWidget *parent)
+    : AddressUserInfoDlgBase(type, parent)
+{
+}
 
 QString AddressSenderInfoDlg::nameLabelText() const
 {
@@ -406,7 +423,10 @@ void AddressSenderInfoDlg::loadExtraFields(const sAddressInfo &info)
 
 // ---------------------------------------------------------------- receiver form
 
-AddressReceiverInfoDlg::AddressReceiverInfoDlg(int type, QWidget *parent) : AddressUserInfoDlgBase(type, parent) {}
+AddressReceiverInfoDlg::AddressReceiverInfoDlg(int type, QWidget *parent)
+    : AddressUserInfoDlgBase(type, parent)
+{
+}
 
 QString AddressReceiverInfoDlg::nameLabelText() const
 {
@@ -431,7 +451,8 @@ QHBoxLayout *AddressReceiverInfoDlg::createExtraRow()
     idTypeCombo->addItem(tr("护照"), QStringLiteral("PASSPORT"));
     idNumberEdit = new QLineEdit(this);
     idNumberEdit->setObjectName(QStringLiteral("idNumberEdit"));
-    idNumberEdit->setStyleSheet(QStringLiteral("QLineEdit:focus{ border-width: 2px; border-color: #995555;}"));
+    idNumberEdit->setStyleSheet(
+        QStringLiteral("QLineEdit:focus{ border-width: 2px; border-color: #995555;}"));
     idNumberEdit->setPlaceholderText(tr("请填写证件号码"));
     idNumberEdit->setMaxLength(200);
     row->addWidget(idTypeCombo);

@@ -5,7 +5,8 @@
 #include "common/widgets/PageJumper.h"
 #include "communication/HttpCommObject.h"
 
-SetCommonBase::SetCommonBase(DatabaseOperator *database, QWidget *parent) : QWidget(parent), db(database)
+SetCommonBase::SetCommonBase(DatabaseOperator *database, QWidget *parent)
+    : QWidget(parent), db(database)
 {
     setAutoFillBackground(true);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);

@@ -52,7 +52,8 @@ QList<SeedAddress> numberedAddresses(const QString &prefix, int n, bool synced, 
     return rows;
 }
 
-void seedGatewayBook(SandboxGateway &gateway, const QString &user, int addressType, const QList<SeedAddress> &rows)
+void seedGatewayBook(SandboxGateway &gateway, const QString &user, int addressType,
+                     const QList<SeedAddress> &rows)
 {
     QJsonObject &state = gateway.state(QStringLiteral("addressBook"));
     QJsonObject books = state.value("books").toObject();

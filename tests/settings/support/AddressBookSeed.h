@@ -25,9 +25,12 @@ struct SeedAddress
 // Inserts the rows in one transaction; false on any failure.
 bool seedAddresses(DatabaseOperator *db, const QList<SeedAddress> &rows);
 // n rows named prefix + number, synced with ids prefix-id + number when synced.
-QList<SeedAddress> numberedAddresses(const QString &prefix, int n, bool synced, int addressType = 0);
+QList<SeedAddress> numberedAddresses(const QString &prefix, int n, bool synced,
+                                     int addressType = 0);
 // Makes the gateway's book of user hold these server ids.
-void seedGatewayBook(SandboxGateway &gateway, const QString &user, int addressType, const QList<SeedAddress> &rows);
+void seedGatewayBook(SandboxGateway &gateway, const QString &user, int addressType,
+                     const QList<SeedAddress> &rows);
 int gatewayBookSize(SandboxGateway &gateway, const QString &user, int addressType);
 // Values of one column of user_address, ordered by seq_id.
-QStringList addressColumn(DatabaseOperator *db, const QString &column, const QString &where = QString());
+QStringList addressColumn(DatabaseOperator *db, const QString &column,
+                          const QString &where = QString());

@@ -21,7 +21,13 @@ QString userOf(const SandboxRequest &request, SandboxGateway &gw)
 
 QJsonObject book(SandboxGateway &gw, const QString &user, int type)
 {
-    return gw.state(kArea).value("books").toObject().value(user).toObject().value(QString::number(type)).toObject();
+    return gw.state(kArea)
+        .value("books")
+        .toObject()
+        .value(user)
+        .toObject()
+        .value(QString::number(type))
+        .toObject();
 }
 
 void storeBook(SandboxGateway &gw, const QString &user, int type, const QJsonObject &entries)
@@ -36,8 +42,8 @@ void storeBook(SandboxGateway &gw, const QString &user, int type, const QJsonObj
 
 bool sameEntry(const QJsonObject &a, const QJsonObject &b)
 {
-    return a.value("addresserName") == b.value("addresserName") && a.value("phone") == b.value("phone")
-           && a.value("address") == b.value("address");
+    return a.value("addresserName") == b.value("addresserName")
+           && a.value("phone") == b.value("phone") && a.value("address") == b.value("address");
 }
 
 // Add and upload: a refused address gets a null "seqId" and the reason.
@@ -60,7 +66,8 @@ SandboxResponse addAddresses(const SandboxRequest &request, SandboxGateway &gw, 
             if (sameEntry(it.value().toObject(), address))
                 refusal = QStringLiteral("地址已存在");
         if (!refusal.isEmpty()) {
-            results.append(QJsonObject{{"localSeqId", local}, {"seqId", QJsonValue::Null}, {"errorMessage", refusal}});
+            results.append(QJsonObject{
+                {"localSeqId", local}, {"seqId", QJsonValue::Null}, {"errorMessage", refusal}});
             continue;
         }
         QJsonObject &s = gw.state(kArea);
@@ -135,10 +142,16 @@ void sandboxRoutes_AddressBook(SandboxGateway &gateway)
     for (const auto &b : books) {
         const int type = b.type;
         gateway.addRoute("POST", root + QLatin1String(b.add),
-                         [type](const SandboxRequest &r, SandboxGateway &gw) { return addAddresses(r, gw, type); });
+                         [type](const SandboxRequest &r, SandboxGateway &gw) {
+                             return addAddresses(r, gw, type);
+                         });
         gateway.addRoute("POST", root + QLatin1String(b.edit),
-                         [type](const SandboxRequest &r, SandboxGateway &gw) { return editAddress(r, gw, type); });
+                         [type](const SandboxRequest &r, SandboxGateway &gw) {
+                             return editAddress(r, gw, type);
+                         });
         gateway.addRoute("POST", root + QLatin1String(b.remove),
-                         [type](const SandboxRequest &r, SandboxGateway &gw) { return deleteAddresses(r, gw, type); });
+                         [type](const SandboxRequest &r, SandboxGateway &gw) {
+                             return deleteAddresses(r, gw, type);
+                         });
     }
 }
