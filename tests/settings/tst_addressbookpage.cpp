@@ -559,9 +559,12 @@ private slots:
         QSignalSpy passed(page.get(), &AddressBookSender::privacyChanged);
         QSignalSpy failed(page.get(), &AddressBookSender::verifyFailed);
         page->onPrivacyChanged(true);
-        QCOMPARE(asked, (QList<bool>{false, true}));
-        QCOMPARE(passed.count(), result == 1 ? 1 : 0);
-        QCOMPARE(failed.count(), result == 1 ? 0 : 1);
+        page->onPrivacyChanged(false); // switching off is checked as well
+        QCOMPARE(asked, (QList<bool>{false, true, true}));
+        QCOMPARE(passed.count(), result == 1 ? 2 : 0);
+        QCOMPARE(failed.count(), result == 1 ? 0 : 2);
+        QSignalSpy &answered = result == 1 ? passed : failed;
+        QCOMPARE(answered.at(1).first().toBool(), false);
     }
 
     void jumpToDefault_data()

@@ -85,8 +85,7 @@ void AddressBookSender::slotImportFromExcel()
 
 void AddressBookSender::onPrivacyChanged(bool on)
 {
-    if (!on)
-        return;
+    // The account page waits for an answer whichever way the switch goes.
     if (checkIdentity(true) == 1)
         emit privacyChanged(on);
     else
