@@ -16,6 +16,8 @@
 #include "common/widgets/SearchLine.h"
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
+#include "settings/AccountInfoWidget.h"
+#include "settings/SettingsWidget.h"
 #include "settings/addressbook/AddressBookAsyncThread.h"
 #include "settings/addressbook/AddressBookModel.h"
 #include "settings/addressbook/AddressBookPages.h"
@@ -588,6 +590,27 @@ private slots:
         book->jumpToDefaultPage();
         QCOMPARE(book->currentPage, page);
         QCOMPARE(book->pager->currentPage(), uint(page));
+    }
+
+    // The settings page hosts both books and hands them the departments.
+    void hostedBySettingsPage()
+    {
+        GlobalData::instance()->setDepartments(
+            {DepartmentRecord{"D001", "销售部", {{"u0003", "小王"}}}});
+        registerAddressBookPages();
+        SettingsWidget settings(db());
+        auto *sender = qobject_cast<AddressBookSender *>(settings.page(SettingsWidget::SenderPage));
+        auto *receiver =
+            qobject_cast<AddressBookReceiver *>(settings.page(SettingsWidget::ReceiverPage));
+        QVERIFY(sender && receiver);
+        QVERIFY(sender->view->addressModel() && receiver->view->addressModel());
+        settings.refreshDepartments("D001");
+        QCOMPARE(sender->accountCombo->count(), 4);
+        QCOMPARE(receiver->accountCombo->count(), 4);
+        sender->identityCheck = [](bool) { return 0; };
+        QSignalSpy failed(sender, &AddressBookSender::verifyFailed);
+        emit settings.accountPage()->privacyChanged(true);
+        QCOMPARE(failed.count(), 1);
     }
 
     void networkFailureShowsMessage()
