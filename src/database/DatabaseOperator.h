@@ -17,6 +17,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QSqlDatabase>
@@ -390,6 +391,66 @@ public:
     // them without a search), in one transaction.
     bool setReceiversSelected(bool selected, const AddressPickFilter &filter);
     // ---- end of address-book pickers ----
+
+    // ---- Address-book pages (implemented in DatabaseOperator_AddressBook.cpp) ----
+    // What one address-book list shows: the enabled rows of one type that
+    // are not hidden (operate_type < 3), narrowed by a keyword on one field
+    // and by an account. Counts, check marks and local deletions cover
+    // exactly these rows. Every value is bound.
+    struct AddressBookFilter
+    {
+        enum Field { AllFields = 0, NameField, CompanyField, PhoneField, StreetField };
+        enum Account { AnyAccount, OwnRows, OrderUser, Department };
+        int addressType = 0;
+        int field = AllFields;
+        QString keyword; // empty: no keyword
+        Account account = AnyAccount;
+        QString accountValue; // the order_user_id or dept_relate_code
+        bool isActive() const { return !keyword.isEmpty() || account != AnyAccount; }
+    };
+    // The list's order: one of addressBookColumns(); an unknown column sorts nothing.
+    struct AddressBookOrder
+    {
+        QString column;
+        bool descending = false;
+    };
+    // The 14 columns of a list page, in order (is_select ... is_default).
+    static const QStringList &addressBookColumns();
+    // One page of 20 rows (the checked rows first when checkedFirst).
+    QSqlQuery addressBookPage(const AddressBookFilter &filter, const AddressBookOrder &order, int page,
+                              bool checkedFirst = false);
+    // Rows the filter shows; -1 when the count fails.
+    int addressBookCount(const AddressBookFilter &filter);
+    // Rows, checked rows and, when anyDefault is given, whether one of them
+    // is the default, in one pass.
+    bool addressBookStatus(const AddressBookFilter &filter, int &total, int &selected, bool *anyDefault = nullptr);
+    bool hasDefaultAddress(int addressType);
+    // 1-based position of the default entry in the unfiltered list in that
+    // order, or the number of rows when none is the default.
+    int defaultAddressPosition(int addressType, const AddressBookOrder &order);
+    bool setAddressSelected(int seqId, bool selected);
+    bool setAddressBookSelected(const AddressBookFilter &filter, bool selected);
+    QVector<int> checkedAddressIds(const AddressBookFilter &filter);
+    // user_id and order_user_id of an entry; false when there is none.
+    bool addressOwner(int seqId, QString &userId, QString &orderUserId);
+    // Checked rows of the filter that the server never received.
+    bool deleteCheckedUnsyncedAddresses(const AddressBookFilter &filter);
+    // One transaction.
+    bool deleteAddressesBySeqIds(const QVector<int> &seqIds);
+    // Edited entries without a server id wait for the upload again.
+    bool requeueUnsentAddressEdits();
+    // seq_ids of the entries of the type with that name, phone and street.
+    QVector<int> findAddressDuplicates(const QString &name, const QString &phone, const QString &street,
+                                       int addressType);
+    // Entries of the type waiting for the upload (operate_type 1, no server id).
+    QList<sAddressInfo> pendingUploadAddresses(int addressType);
+    // The server's answer to an upload, in one transaction: each stored entry
+    // gets its server id unless its row has one already (then the new id is
+    // appended to duplicates, as is the id of a row that cannot be written);
+    // each refused entry's row goes while it has no server id.
+    bool writeBackServerIds(const QMap<QString, QString> &stored, const QMap<QString, QString> &refused,
+                            QStringList &duplicates);
+    // ---- end of address-book pages ----
 
     // Connection names of the GUI thread.
     static const char *systemConnectionName() { return "System"; }

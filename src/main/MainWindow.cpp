@@ -19,6 +19,7 @@
 #include "login/UpdateCheck.h"
 #include "settings/AccountInfoWidget.h"
 #include "settings/SettingsWidget.h"
+#include "settings/addressbook/AddressBookPages.h"
 #include "settings/cards/card_number_manager.h"
 #include "widgets/pickers/AddressPickerBase.h"
 
@@ -134,6 +135,7 @@ void registerSettingsPages()
     if (registered)
         return;
     registered = true;
+    registerAddressBookPages();
     SettingsPageFactory::setFactory(SettingsPageFactory::MonthlyCards,
                                     [](DatabaseOperator *database, QWidget *parent) -> QWidget * {
                                         return new card_number_manager(database, parent);
