@@ -5,6 +5,8 @@
 
 #include "DatabaseOperator.h"
 
+#include "StatementCache.h"
+
 #include "common/ClientLog.h"
 
 #include <QSqlError>
@@ -22,32 +24,46 @@ void logFailure(const QString &sql, const QSqlError &error)
                QStringLiteral("数据库操作失败， SQL[") + sql + QStringLiteral("], 错误信息：") + error.text());
 }
 
+// A print run reads the same few statements for every label: they are
+// prepared once per connection.
+StatementCache &statements()
+{
+    static StatementCache cache;
+    return cache;
+}
+
 // Every row of a prepared statement with bound values, or false on failure.
 bool runRows(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
              DatabaseOperator::Rows &rows, QSqlRecord *record = nullptr)
 {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql)) {
-        logFailure(sql, query.lastError());
+    QSqlQuery *query = statements().find(db, sql);
+    if (!query)
+        query = statements().prepare(db, sql, sql);
+    if (!query) {
+        QSqlQuery failed(db);
+        failed.prepare(sql);
+        logFailure(sql, failed.lastError());
         return false;
     }
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        logFailure(sql, query.lastError());
+    for (int i = 0; i < values.size(); ++i)
+        query->bindValue(i, values.at(i));
+    if (!query->exec()) {
+        logFailure(sql, query->lastError());
+        query->finish();
         return false;
     }
+    const QSqlRecord columns = query->record();
     if (record)
-        *record = query.record();
-    const int count = query.record().count();
-    while (query.next()) {
+        *record = columns;
+    const int count = columns.count();
+    while (query->next()) {
         QList<QVariant> row;
         row.reserve(count);
         for (int i = 0; i < count; ++i)
-            row << query.value(i);
+            row << query->value(i);
         rows << row;
     }
+    query->finish();
     return true;
 }
 
