@@ -358,8 +358,9 @@ public:
     // "select *" of the order with that seq_id; false unless exactly one row.
     bool loadPrintOrder(const QString &table, int seqId, PrintOrderRow &row);
     // business_name and print_txt of an express type (SysConfig.db); false when
-    // the statement fails. No row leaves both empty.
-    bool loadPrintBusiness(int expressType, QString &businessName, QString &printText);
+    // the statement fails. No row leaves both empty and *found false.
+    bool loadPrintBusiness(int expressType, QString &businessName, QString &printText,
+                           bool *found = nullptr);
     // The 33 columns of a number's order_waybill_route row; empty unless
     // exactly one row.
     QVariantList loadRouteLabel(const QString &waybillNo);

@@ -94,16 +94,21 @@ bool DatabaseOperator::loadPrintOrder(const QString &table, int seqId, PrintOrde
     return true;
 }
 
-bool DatabaseOperator::loadPrintBusiness(int expressType, QString &businessName, QString &printText)
+bool DatabaseOperator::loadPrintBusiness(int expressType, QString &businessName, QString &printText,
+                                         bool *found)
 {
     businessName.clear();
     printText.clear();
+    if (found)
+        *found = false;
     Rows rows;
     if (!runRows(systemDatabase(),
                  QStringLiteral("SELECT business_name,print_txt FROM express_business_table WHERE prd_id = ?"),
                  {QString::number(expressType)}, rows))
         return false;
     if (!rows.isEmpty()) {
+        if (found)
+            *found = true;
         businessName = rows.first().value(0).toString();
         printText = rows.first().value(1).toString();
     }

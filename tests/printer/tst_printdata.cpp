@@ -69,6 +69,7 @@ private slots:
         QVERIFY(m_fixture->clearTables());
         QVERIFY(m_fixture->addBusiness(1, QStringLiteral("顺心特快"), QStringLiteral("T6")));
         QVERIFY(m_fixture->addBusiness(16, QStringLiteral("医药冷链"), QStringLiteral("T8")));
+        QVERIFY(m_fixture->addBusiness(98, QString(), QStringLiteral("T9")));
         m_state = LabelDataState();
         m_state.database = m_fixture->db.get();
         m_state.hideBits = QBitArray(40);
@@ -162,6 +163,8 @@ private slots:
         QTest::newRow("Hong Kong flow")
             << QVariantMap{{"waybill_order_flow", 1}} << QList<int>{4} << plainReceiver << plainSender
             << "顺心特快";
+        QTest::newRow("business row without a name: bit 19 hides it")
+            << QVariantMap{{"express_type", 98}} << QList<int>{19} << plainReceiver << plainSender << "****";
         QTest::newRow("no business row: bit 19 has nothing to hide")
             << QVariantMap{{"express_type", 99}} << QList<int>{19} << plainReceiver << plainSender << "";
     }

@@ -6,6 +6,11 @@
 #include "printer/PrintRecord.h"
 #include "printer/printdata/LabelPrintDataBuilder.h"
 
+#if __has_include("printer/Code128.h")
+#include "printer/Code128.h"
+#define HAVE_CODE128 1
+#endif
+
 // The record the layouts read: what a fresh one holds, that copies stand on
 // their own, and how it is loaded from a label's print data (captions,
 // sign-back exchange, spaced numbers, customer-placed field texts).
@@ -300,6 +305,27 @@ private slots:
         QCOMPARE(r.kejServer, QStringLiteral("true"));
         QCOMPARE(r.kejPlusServer, QStringLiteral("false"));
         QCOMPARE(r.peakControl, QStringLiteral("3"));
+    }
+
+    // The barcode belongs to the number before it is spaced.
+    void barcodeOfUnspacedNumber()
+    {
+#ifdef HAVE_CODE128
+        const QList<PrintRecord> r =
+            labels({{"is_return_receipt", 1}, {"return_tracking_no", "SF7000000000001"},
+                    {"waybill_sub_no", "123456789012"}},
+                   3);
+        const QStringList plain{"SF7000000000001", "SF1234567890123", "123456789012"};
+        for (int k = 0; k < 3; ++k) {
+            QCOMPARE(r.at(k).waybillCodeSet, selectCode128Set(plain.at(k)));
+            QVERIFY(!r.at(k).waybillBars.isEmpty());
+            QCOMPARE(r.at(k).waybillBars, encodeCode128(plain.at(k), r.at(k).waybillCodeSet));
+            QCOMPARE(QString(r.at(k).waybillNo).remove(' '), plain.at(k));
+        }
+        QCOMPARE(r.at(2).waybillCodeSet, 2);
+#else
+        QSKIP("the Code 128 encoder is not part of this tree");
+#endif
     }
 
     void quotedQrComesBack()

@@ -297,13 +297,15 @@ LabelPrintData buildLabelPrintData(LabelDataState &state, const PrintOrderRow &r
 
     // 5. Business row.
     QString businessName;
-    if (state.database && !state.database->loadPrintBusiness(expressType, businessName, label.printText)) {
+    bool businessFound = false;
+    if (state.database
+        && !state.database->loadPrintBusiness(expressType, businessName, label.printText, &businessFound)) {
         CLIENT_LOG(QStringLiteral("错误"), kModule,
                    QStringLiteral("路由兜底信息获取失败: SQL[SELECT business_name,print_txt FROM "
                                   "express_business_table WHERE prd_id = '%1']")
                        .arg(expressType));
     }
-    if (!businessName.isEmpty() && bits.testBit(19))
+    if (businessFound && bits.testBit(19))
         businessName = QStringLiteral("****");
 
     const QJsonObject config = QJsonDocument::fromJson(GlobalData::instance()->businessConfig()).object();

@@ -4,8 +4,8 @@
 
 #include "printer/PrintRecord.h"
 
-#if __has_include("Code128.h")
-#include "Code128.h"
+#if __has_include("printer/Code128.h")
+#include "printer/Code128.h"
 #define NQP_LABEL_BARCODES 1
 #endif
 
