@@ -26,8 +26,9 @@ bool fillOrders(DatabaseOperator &db, QList<int> &seqIds)
 {
     QSqlDatabase user = db.userDatabase();
     QSqlQuery system(db.systemDatabase());
-    if (!system.exec(QStringLiteral("insert into express_business_table (prd_id, business_name, print_txt) "
-                                    "values (1, '顺心特快', 'T6')")))
+    if (!system.exec(
+            QStringLiteral("insert into express_business_table (prd_id, business_name, print_txt) "
+                           "values (1, '顺心特快', 'T6')")))
         return false;
     user.transaction();
     QSqlQuery insert(user);
@@ -142,7 +143,10 @@ int main(int argc, char *argv[])
         bestBare = std::min(bestBare, bare);
         bestLabels = std::min(bestLabels, built);
     }
-    out << QStringLiteral("%1 orders x %2 labels, best of %3 rounds\n").arg(kOrders).arg(kLabelsPerOrder).arg(kRounds);
+    out << QStringLiteral("%1 orders x %2 labels, best of %3 rounds\n")
+               .arg(kOrders)
+               .arg(kLabelsPerOrder)
+               .arg(kRounds);
     out << QStringLiteral("  print data and records: %1 s (%2 labels/s)\n")
                .arg(bestLabels, 0, 'f', 3)
                .arg(labels / bestLabels, 0, 'f', 0);

@@ -21,7 +21,8 @@ const QString kError = QStringLiteral("错误");
 void logFailure(const QString &sql, const QSqlError &error)
 {
     CLIENT_LOG(kError, kModule,
-               QStringLiteral("数据库操作失败， SQL[") + sql + QStringLiteral("], 错误信息：") + error.text());
+               QStringLiteral("数据库操作失败， SQL[") + sql + QStringLiteral("], 错误信息：")
+                   + error.text());
 }
 
 // A print run reads the same few statements for every label: they are
@@ -72,7 +73,8 @@ bool runRows(const QSqlDatabase &db, const QString &sql, const QVariantList &val
 bool DatabaseOperator::isPrintOrderTable(const QString &table)
 {
     return table == QLatin1String("order_waybill") || table == QLatin1String("scan_order_waybill")
-           || table == QLatin1String("grab_order_waybill") || table == QLatin1String("tb_child_print");
+           || table == QLatin1String("grab_order_waybill")
+           || table == QLatin1String("tb_child_print");
 }
 
 bool DatabaseOperator::loadPrintOrder(const QString &table, int seqId, PrintOrderRow &row)
@@ -103,7 +105,8 @@ bool DatabaseOperator::loadPrintBusiness(int expressType, QString &businessName,
         *found = false;
     Rows rows;
     if (!runRows(systemDatabase(),
-                 QStringLiteral("SELECT business_name,print_txt FROM express_business_table WHERE prd_id = ?"),
+                 QStringLiteral(
+                     "SELECT business_name,print_txt FROM express_business_table WHERE prd_id = ?"),
                  {QString::number(expressType)}, rows))
         return false;
     if (!rows.isEmpty()) {
@@ -118,29 +121,33 @@ bool DatabaseOperator::loadPrintBusiness(int expressType, QString &businessName,
 QVariantList DatabaseOperator::loadRouteLabel(const QString &waybillNo)
 {
     Rows rows;
-    if (!runRows(userDatabase(), QStringLiteral("select * from order_waybill_route where waybillNo = ?"),
+    if (!runRows(userDatabase(),
+                 QStringLiteral("select * from order_waybill_route where waybillNo = ?"),
                  {waybillNo}, rows)
         || rows.size() != 1)
         return {};
     return rows.first();
 }
 
-DatabaseOperator::Rows DatabaseOperator::printOrderColumns(const QString &table, const QString &columns,
-                                                           int seqId)
+DatabaseOperator::Rows DatabaseOperator::printOrderColumns(const QString &table,
+                                                           const QString &columns, int seqId)
 {
     Rows rows;
     if (isPrintOrderTable(table))
-        runRows(userDatabase(), QStringLiteral("select %1 from %2 where seq_id = ?").arg(columns, table),
-                {seqId}, rows);
+        runRows(userDatabase(),
+                QStringLiteral("select %1 from %2 where seq_id = ?").arg(columns, table), {seqId},
+                rows);
     return rows;
 }
 
-DatabaseOperator::Rows DatabaseOperator::printOrderColumns(const QString &table, const QString &columns,
+DatabaseOperator::Rows DatabaseOperator::printOrderColumns(const QString &table,
+                                                           const QString &columns,
                                                            const QString &waybillNo)
 {
     Rows rows;
     if (isPrintOrderTable(table))
-        runRows(userDatabase(), QStringLiteral("select %1 from %2 where waybill_no = ?").arg(columns, table),
+        runRows(userDatabase(),
+                QStringLiteral("select %1 from %2 where waybill_no = ?").arg(columns, table),
                 {waybillNo}, rows);
     return rows;
 }
@@ -148,7 +155,8 @@ DatabaseOperator::Rows DatabaseOperator::printOrderColumns(const QString &table,
 int DatabaseOperator::countRouteLabels(const QString &waybillNo)
 {
     Rows rows;
-    if (!runRows(userDatabase(), QStringLiteral("select count() from order_waybill_route where waybillNo = ?"),
+    if (!runRows(userDatabase(),
+                 QStringLiteral("select count() from order_waybill_route where waybillNo = ?"),
                  {waybillNo}, rows)
         || rows.isEmpty())
         return -1;
@@ -157,24 +165,39 @@ int DatabaseOperator::countRouteLabels(const QString &waybillNo)
 
 QStringList DatabaseOperator::routeLabelColumns()
 {
-    static const QStringList columns = {
-        QStringLiteral("waybillNo"),           QStringLiteral("sourceTransferCode"),
-        QStringLiteral("sourceCityCode"),      QStringLiteral("sourceDeptCode"),
-        QStringLiteral("sourceTeamCode"),      QStringLiteral("destCityCode"),
-        QStringLiteral("destDeptCode"),        QStringLiteral("destDeptCodeMapping"),
-        QStringLiteral("destTeamCode"),        QStringLiteral("destTeamCodeMapping"),
-        QStringLiteral("destTransferCode"),    QStringLiteral("destRouteLabel"),
-        QStringLiteral("proName"),             QStringLiteral("cargoTypeCode"),
-        QStringLiteral("limitTypeCode"),       QStringLiteral("expressTypeCode"),
-        QStringLiteral("codingMapping"),       QStringLiteral("codingMappingOut"),
-        QStringLiteral("xbFlag"),              QStringLiteral("printFlag"),
-        QStringLiteral("twoDimensionCode"),    QStringLiteral("proCode"),
-        QStringLiteral("printIcon"),           QStringLiteral("abFlag"),
-        QStringLiteral("destRawTeamCode"),     QStringLiteral("sendAreaCode"),
-        QStringLiteral("destinationStationCode"), QStringLiteral("checkCode"),
-        QStringLiteral("proIcon"),             QStringLiteral("fileIcon"),
-        QStringLiteral("fbaIcon"),             QStringLiteral("icsmIcon"),
-        QStringLiteral("destDeptVirtualCode")};
+    static const QStringList columns = {QStringLiteral("waybillNo"),
+                                        QStringLiteral("sourceTransferCode"),
+                                        QStringLiteral("sourceCityCode"),
+                                        QStringLiteral("sourceDeptCode"),
+                                        QStringLiteral("sourceTeamCode"),
+                                        QStringLiteral("destCityCode"),
+                                        QStringLiteral("destDeptCode"),
+                                        QStringLiteral("destDeptCodeMapping"),
+                                        QStringLiteral("destTeamCode"),
+                                        QStringLiteral("destTeamCodeMapping"),
+                                        QStringLiteral("destTransferCode"),
+                                        QStringLiteral("destRouteLabel"),
+                                        QStringLiteral("proName"),
+                                        QStringLiteral("cargoTypeCode"),
+                                        QStringLiteral("limitTypeCode"),
+                                        QStringLiteral("expressTypeCode"),
+                                        QStringLiteral("codingMapping"),
+                                        QStringLiteral("codingMappingOut"),
+                                        QStringLiteral("xbFlag"),
+                                        QStringLiteral("printFlag"),
+                                        QStringLiteral("twoDimensionCode"),
+                                        QStringLiteral("proCode"),
+                                        QStringLiteral("printIcon"),
+                                        QStringLiteral("abFlag"),
+                                        QStringLiteral("destRawTeamCode"),
+                                        QStringLiteral("sendAreaCode"),
+                                        QStringLiteral("destinationStationCode"),
+                                        QStringLiteral("checkCode"),
+                                        QStringLiteral("proIcon"),
+                                        QStringLiteral("fileIcon"),
+                                        QStringLiteral("fbaIcon"),
+                                        QStringLiteral("icsmIcon"),
+                                        QStringLiteral("destDeptVirtualCode")};
     return columns;
 }
 

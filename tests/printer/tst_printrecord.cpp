@@ -35,7 +35,8 @@ class TestPrintRecord : public QObject
             bool trace = false;
             bool invoice = false;
             PrintRecord record;
-            record.load(buildLabelPrintData(m_state, row, k, row.flag(QStringLiteral("is_return_receipt")), &trace,
+            record.load(buildLabelPrintData(m_state, row, k,
+                                            row.flag(QStringLiteral("is_return_receipt")), &trace,
                                             &invoice, &m_run),
                         crossBorder);
             records << record;
@@ -51,10 +52,7 @@ private slots:
         GlobalData::instance()->setBusinessConfig(QByteArray());
     }
 
-    void cleanupTestCase()
-    {
-        m_fixture.reset();
-    }
+    void cleanupTestCase() { m_fixture.reset(); }
 
     void init()
     {
@@ -109,20 +107,54 @@ private slots:
         QTest::addColumn<QString>("mother");
         QTest::addColumn<QString>("spaced");
         QTest::addColumn<QString>("spacedMother");
-        QTest::newRow("12") << "123456789012" << "" << "123 456 789 012" << "";
-        QTest::newRow("13 alone") << "1234567890123" << "" << "12 345 678 90123" << "";
-        QTest::newRow("13 beside 12") << "1234567890123" << "123456789012" << "123 456 789 012 3"
+        QTest::newRow("12") << "123456789012"
+                            << ""
+                            << "123 456 789 012"
+                            << "";
+        QTest::newRow("13 alone") << "1234567890123"
+                                  << ""
+                                  << "12 345 678 90123"
+                                  << "";
+        QTest::newRow("13 beside 12") << "1234567890123"
+                                      << "123456789012"
+                                      << "123 456 789 012 3"
                                       << "123 456 789 012";
-        QTest::newRow("15") << "SF1234567890123" << "" << "SF 123 456 789 0123" << "";
-        QTest::newRow("15 mother of 12") << "123456789012" << "SF1234567890123" << "123 456 789 012"
+        QTest::newRow("15") << "SF1234567890123"
+                            << ""
+                            << "SF 123 456 789 0123"
+                            << "";
+        QTest::newRow("15 mother of 12") << "123456789012"
+                                         << "SF1234567890123"
+                                         << "123 456 789 012"
                                          << "SF1 234 567 890 123";
-        QTest::newRow("7") << "AB12345" << "" << "AB 12345" << "";
-        QTest::newRow("7 with 15 mother") << "AB12345" << "SF1234567890123" << "AB 12345" << "SF 123 456 789 0123";
-        QTest::newRow("3") << "ABC" << "" << "AB C" << "";
-        QTest::newRow("3 beside 12") << "ABC" << "123456789012" << "ABC " << "123 456 789 012";
-        QTest::newRow("2") << "AB" << "" << "AB " << "";
-        QTest::newRow("2 beside 12") << "AB" << "123456789012" << "AB" << "123 456 789 012";
-        QTest::newRow("empty") << "" << "" << "" << "";
+        QTest::newRow("7") << "AB12345"
+                           << ""
+                           << "AB 12345"
+                           << "";
+        QTest::newRow("7 with 15 mother") << "AB12345"
+                                          << "SF1234567890123"
+                                          << "AB 12345"
+                                          << "SF 123 456 789 0123";
+        QTest::newRow("3") << "ABC"
+                           << ""
+                           << "AB C"
+                           << "";
+        QTest::newRow("3 beside 12") << "ABC"
+                                     << "123456789012"
+                                     << "ABC "
+                                     << "123 456 789 012";
+        QTest::newRow("2") << "AB"
+                           << ""
+                           << "AB "
+                           << "";
+        QTest::newRow("2 beside 12") << "AB"
+                                     << "123456789012"
+                                     << "AB"
+                                     << "123 456 789 012";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << ""
+                               << "";
     }
     void grouping()
     {
@@ -152,7 +184,8 @@ private slots:
         QCOMPARE(r.allWaybillNos, QStringLiteral("SF1234567890123"));
         QCOMPARE(r.businessName, QStringLiteral("顺心特快"));
         QCOMPARE(r.payMethodText, QStringLiteral("寄付月结"));
-        QCOMPARE(r.receiverBlock, QStringLiteral("李四 北京收件科技有限公司 13987654321 北京市朝阳区建国路88号"));
+        QCOMPARE(r.receiverBlock,
+                 QStringLiteral("李四 北京收件科技有限公司 13987654321 北京市朝阳区建国路88号"));
         QCOMPARE(r.receiverName, QStringLiteral("李四"));
         QCOMPARE(r.senderPhone, QStringLiteral("13812345678"));
         QCOMPARE(r.goodsText, QStringLiteral("[文件][SKU-01]*2"));
@@ -180,8 +213,8 @@ private slots:
 
     void threeNumberShipment()
     {
-        const QList<PrintRecord> r =
-            labels({{"waybill_sub_no", "SF1234567890131,SF1234567890149"}, {"parcel_quantity", 3}}, 3);
+        const QList<PrintRecord> r = labels(
+            {{"waybill_sub_no", "SF1234567890131,SF1234567890149"}, {"parcel_quantity", 3}}, 3);
         QCOMPARE(r.at(0).numberCaption, QStringLiteral("单号"));
         QCOMPARE(r.at(0).pieceIndex, 0);
         QVERIFY(r.at(0).motherWaybillNo.isEmpty());
@@ -192,7 +225,8 @@ private slots:
         QCOMPARE(r.at(2).pieceIndex, 2);
         for (const PrintRecord &record : r) {
             QCOMPARE(record.waybillCount, 3);
-            QCOMPARE(record.allWaybillNos, QStringLiteral("SF1234567890123,SF1234567890131,SF1234567890149"));
+            QCOMPARE(record.allWaybillNos,
+                     QStringLiteral("SF1234567890123,SF1234567890131,SF1234567890149"));
         }
     }
 
@@ -211,8 +245,10 @@ private slots:
         QVERIFY(back.returnNoCaption.isEmpty());
         // The parcel goes back: the blocks change places.
         QCOMPARE(back.receiverBlock,
-                 QStringLiteral("张三丰 深圳测试贸易有限公司 13812345678 广东省深圳市南山区科技园路1号"));
-        QCOMPARE(back.senderBlock, QStringLiteral("李四 北京收件科技有限公司 13987654321 北京市朝阳区建国路88号"));
+                 QStringLiteral(
+                     "张三丰 深圳测试贸易有限公司 13812345678 广东省深圳市南山区科技园路1号"));
+        QCOMPARE(back.senderBlock,
+                 QStringLiteral("李四 北京收件科技有限公司 13987654321 北京市朝阳区建国路88号"));
         QCOMPARE(back.businessName, QStringLiteral("凌途标快"));
         QCOMPARE(back.payMethodText, QStringLiteral("到付现结"));
         QCOMPARE(back.actualWeight, QStringLiteral("1"));
@@ -236,12 +272,14 @@ private slots:
 
     void crossBorderSignBack()
     {
-        const QList<PrintRecord> r = labels(
-            {{"is_return_receipt", 1}, {"return_tracking_no", "SF7000000000001"}, {"waybill_order_flow", 2}}, 2,
-            true);
+        const QList<PrintRecord> r = labels({{"is_return_receipt", 1},
+                                             {"return_tracking_no", "SF7000000000001"},
+                                             {"waybill_order_flow", 2}},
+                                            2, true);
         const PrintRecord &back = r.at(0);
         QCOMPARE(back.motherWaybillNo, QStringLiteral("SF 123 456 789 0123"));
-        QCOMPARE(back.receiverBlock, QStringLiteral("张三丰 13812345678\n广东省深圳市南山区科技园路1号"));
+        QCOMPARE(back.receiverBlock,
+                 QStringLiteral("张三丰 13812345678\n广东省深圳市南山区科技园路1号"));
         QCOMPARE(back.receiverCompany, QStringLiteral("深圳测试贸易有限公司"));
         QCOMPARE(back.senderCompany, QStringLiteral("北京收件科技有限公司"));
         QCOMPARE(back.originCode, QStringLiteral("010"));
@@ -256,10 +294,11 @@ private slots:
 
     void maskedFees()
     {
-        const PrintRecord r =
-            labels({{"freight_fee", "freightFee-10,insureFee-2"}, {"is_insure", 1}, {"standard_pack", 3}}, 1, false,
-                   {27, 28})
-                .first();
+        const PrintRecord r = labels({{"freight_fee", "freightFee-10,insureFee-2"},
+                                      {"is_insure", 1},
+                                      {"standard_pack", 3}},
+                                     1, false, {27, 28})
+                                  .first();
         QCOMPARE(r.packingFee, QStringLiteral("**"));
         QVERIFY(r.customTexts.value(3).isEmpty());
         QCOMPARE(r.customTexts.value(1), QStringLiteral("保价服务费:**元; "));
@@ -267,7 +306,9 @@ private slots:
 
     void codTexts()
     {
-        const PrintRecord r = labels({{"is_cod", "1"}, {"cod_fee", 300}, {"cod_card_no", "6222000011112222"},
+        const PrintRecord r = labels({{"is_cod", "1"},
+                                      {"cod_fee", 300},
+                                      {"cod_card_no", "6222000011112222"},
                                       {"freight_fee", "freightFee-10,cod-3"}},
                                      1)
                                   .first();
@@ -286,12 +327,19 @@ private slots:
 
     void serviceTexts()
     {
-        const PrintRecord r =
-            labels({{"is_double_delivery", 1}, {"nqpRemark", "3:x"}, {"is_self_pickup", 1}, {"is_pwd_sign", 1},
-                    {"is_bill", 1}, {"is_policy", 1}, {"is_installation", 1}, {"is_kej_server", 1},
-                    {"is_fragile", 1}, {"fragile_fee", 2}, {"sender_remark", "轻放"}},
-                   1)
-                .first();
+        const PrintRecord r = labels({{"is_double_delivery", 1},
+                                      {"nqpRemark", "3:x"},
+                                      {"is_self_pickup", 1},
+                                      {"is_pwd_sign", 1},
+                                      {"is_bill", 1},
+                                      {"is_policy", 1},
+                                      {"is_installation", 1},
+                                      {"is_kej_server", 1},
+                                      {"is_fragile", 1},
+                                      {"fragile_fee", 2},
+                                      {"sender_remark", "轻放"}},
+                                     1)
+                                  .first();
         QCOMPARE(r.customTexts.value(4), QStringLiteral("易碎宝服务费:2.00元; "));
         QCOMPARE(r.customTexts.value(7), QStringLiteral("双人派送; "));
         QCOMPARE(r.customTexts.value(8), QStringLiteral("资源调节费; "));
@@ -311,10 +359,11 @@ private slots:
     void barcodeOfUnspacedNumber()
     {
 #ifdef HAVE_CODE128
-        const QList<PrintRecord> r =
-            labels({{"is_return_receipt", 1}, {"return_tracking_no", "SF7000000000001"},
-                    {"waybill_sub_no", "123456789012"}},
-                   3);
+        const QList<PrintRecord> r = labels({{"is_return_receipt", 1},
+                                             {"return_tracking_no", "SF7000000000001"},
+                                             { "waybill_sub_no",
+                                               "123456789012" }},
+                                            3);
         const QStringList plain{"SF7000000000001", "SF1234567890123", "123456789012"};
         for (int k = 0; k < 3; ++k) {
             QCOMPARE(r.at(k).waybillCodeSet, selectCode128Set(plain.at(k)));
@@ -330,9 +379,10 @@ private slots:
 
     void quotedQrComesBack()
     {
-        QVERIFY(m_fixture->addRoute(QStringLiteral("SF1234567890123"),
-                                    {{"twoDimensionCode", "MMM={\"k1\":\"755WE\"，SF1234567890123}"},
-                                     {"destRouteLabel", "010WE-D\"A"}}));
+        QVERIFY(
+            m_fixture->addRoute(QStringLiteral("SF1234567890123"),
+                                {{"twoDimensionCode", "MMM={\"k1\":\"755WE\"，SF1234567890123}"},
+                                 {"destRouteLabel", "010WE-D\"A"}}));
         const PrintRecord r = labels({}, 1).first();
         QCOMPARE(r.twoDimensionCode, QStringLiteral("MMM={'k1':'755WE'，SF1234567890123}"));
         QCOMPARE(r.destRouteLabel, QStringLiteral("010WE-D\"A")); // only the QR text is turned back

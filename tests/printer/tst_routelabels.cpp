@@ -38,12 +38,13 @@ class TestRouteLabels : public QObject
     {
         QList<int> ids;
         for (int i = 0; i < count; ++i)
-            ids << m_fixture->insertOrder(withValues(baseOrder(), withValues({{"waybill_no", number(i)}}, changes)),
-                                          table);
+            ids << m_fixture->insertOrder(
+                withValues(baseOrder(), withValues({{"waybill_no", number(i)}}, changes)), table);
         return ids;
     }
 
-    RouteLabelFetcher::Outcome fetch(const QList<int> &seqIds, const QString &table = QStringLiteral("order_waybill"))
+    RouteLabelFetcher::Outcome fetch(const QList<int> &seqIds,
+                                     const QString &table = QStringLiteral("order_waybill"))
     {
         RouteLabelFetcher fetcher(m_fixture->db.get(), m_http.get(), table);
         return fetcher.ensureRouteInfo(seqIds);
@@ -111,7 +112,8 @@ private slots:
         QCOMPARE(object.value("isReturn").toString(), QStringLiteral("0"));
         QVERIFY(!object.contains("isCatchOrder"));
         QCOMPARE(object.value("reAddress").toString(), QStringLiteral("北京市朝阳区建国路88号"));
-        QCOMPARE(object.value("deAddress").toString(), QStringLiteral("广东省深圳市南山区科技园路1号"));
+        QCOMPARE(object.value("deAddress").toString(),
+                 QStringLiteral("广东省深圳市南山区科技园路1号"));
         QCOMPARE(object.value("destCode").toString(), QStringLiteral("010"));
         QCOMPARE(object.value("expressType").toString(), QStringLiteral("1"));
         QCOMPARE(object.value("isWordSigin").toString(), QStringLiteral("0"));
@@ -130,8 +132,9 @@ private slots:
 
     void returnNumberWithoutRow()
     {
-        const QList<int> ids = addOrders(
-            1, {{"is_return_receipt", 1}, {"return_tracking_no", "SF7000000000001"}, {"re_address", "上海市浦东新区1号"}});
+        const QList<int> ids = addOrders(1, {{"is_return_receipt", 1},
+                                             {"return_tracking_no", "SF7000000000001"},
+                                             {"re_address", "上海市浦东新区1号"}});
         QCOMPARE(fetch(ids), RouteLabelFetcher::Outcome::Finished);
         const QJsonArray sent = batches().value(0);
         QCOMPARE(sent.size(), 2);
@@ -153,12 +156,14 @@ private slots:
 
     void childRows()
     {
-        const QList<int> ids = addOrders(1, {{"waybill_sub_no", "SF2000000000001,SF2000000000002"}});
+        const QList<int> ids =
+            addOrders(1, {{"waybill_sub_no", "SF2000000000001,SF2000000000002"}});
         QCOMPARE(fetch(ids), RouteLabelFetcher::Outcome::Finished);
         QCOMPARE(sentNumbers(), QStringList{number(0)}); // children are not asked for
         QCOMPARE(m_fixture->routeCount(), 3);
         QMap<QString, QString> main = m_fixture->route(number(0));
-        for (const QString &child : {QStringLiteral("SF2000000000001"), QStringLiteral("SF2000000000002")}) {
+        for (const QString &child :
+             {QStringLiteral("SF2000000000001"), QStringLiteral("SF2000000000002")}) {
             QMap<QString, QString> row = m_fixture->route(child);
             QCOMPARE(row.value("waybillNo"), child);
             row.remove("waybillNo");
@@ -169,7 +174,8 @@ private slots:
 
     void emptyChildPartGetsARow()
     {
-        const QList<int> ids = addOrders(1, {{"waybill_sub_no", "SF2000000000001,,SF2000000000002"}});
+        const QList<int> ids =
+            addOrders(1, {{"waybill_sub_no", "SF2000000000001,,SF2000000000002"}});
         QCOMPARE(fetch(ids), RouteLabelFetcher::Outcome::Finished);
         QCOMPARE(m_fixture->routeCount(), 4);
         QVERIFY(!m_fixture->route(QString("")).isEmpty());
@@ -178,7 +184,8 @@ private slots:
     void grabbedOrdersAreMarked()
     {
         const QList<int> ids = addOrders(3, {}, QStringLiteral("grab_order_waybill"));
-        QCOMPARE(fetch(ids, QStringLiteral("grab_order_waybill")), RouteLabelFetcher::Outcome::Finished);
+        QCOMPARE(fetch(ids, QStringLiteral("grab_order_waybill")),
+                 RouteLabelFetcher::Outcome::Finished);
         const QJsonArray sent = batches().value(0);
         QCOMPARE(sent.size(), 3);
         for (const QJsonValue &item : sent) {
@@ -196,9 +203,11 @@ private slots:
         const int id = m_fixture->insertOrder(
             withValues(baseOrder(), {{"waybill_no", quoted}, {"re_address", "O'Brien Road 5"}}));
         QCOMPARE(fetch({id}), RouteLabelFetcher::Outcome::Finished);
-        QCOMPARE(batches().value(0).at(0).toObject().value("reAddress").toString(), QStringLiteral("O'Brien Road 5"));
-        const QString original = QStringLiteral("MMM={'k1':'755WE'") + kFullComma + QStringLiteral("'k2':'010A'")
-                                 + kFullComma + quoted + kFullComma + kFullComma + QStringLiteral("}");
+        QCOMPARE(batches().value(0).at(0).toObject().value("reAddress").toString(),
+                 QStringLiteral("O'Brien Road 5"));
+        const QString original = QStringLiteral("MMM={'k1':'755WE'") + kFullComma
+                                 + QStringLiteral("'k2':'010A'") + kFullComma + quoted + kFullComma
+                                 + kFullComma + QStringLiteral("}");
         const QMap<QString, QString> row = m_fixture->route(quoted);
         QCOMPARE(row.value("twoDimensionCode"), QString(original).replace('\'', '"'));
         QCOMPARE(row.value("destRouteLabel"), QStringLiteral("010WE-D'A"));
@@ -211,7 +220,9 @@ private slots:
         bool trace = false;
         bool invoice = false;
         PrintRecord record;
-        record.load(buildLabelPrintData(state, m_fixture->row(id), 0, false, &trace, &invoice, &run), false);
+        record.load(
+            buildLabelPrintData(state, m_fixture->row(id), 0, false, &trace, &invoice, &run),
+            false);
         QCOMPARE(record.twoDimensionCode, original);
         QCOMPARE(record.destRouteLabel, QStringLiteral("010WE-D'A"));
     }
@@ -236,7 +247,8 @@ private slots:
         QCOMPARE(fetch(ids), RouteLabelFetcher::Outcome::Finished);
         QCOMPARE(m_gateway->requestCount(kPath), 3);
         QCOMPARE(m_fixture->routeCount(), 26); // batches 1 and 3, and the earlier row
-        QCOMPARE(m_fixture->route(number(25)).value("proCode"), QStringLiteral("proCode-") + number(25));
+        QCOMPARE(m_fixture->route(number(25)).value("proCode"),
+                 QStringLiteral("proCode-") + number(25));
         QVERIFY(m_fixture->route(number(30)).isEmpty());
         QVERIFY(!m_fixture->route(number(19)).isEmpty());
         QVERIFY(!m_fixture->route(number(40)).isEmpty());
@@ -245,11 +257,13 @@ private slots:
     void failedReplyStoresNothing_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("success false")
-            << QByteArray(R"({"success":false,"errorCode":"1","obj":[{"waybillNo":"SF1000000000000","proCode":"X"}]})");
-        QTest::newRow("no obj array") << QByteArray(R"({"success":true,"obj":{"waybillNo":"SF1000000000000"}})");
+        QTest::newRow("success false") << QByteArray(
+            R"({"success":false,"errorCode":"1","obj":[{"waybillNo":"SF1000000000000","proCode":"X"}]})");
+        QTest::newRow("no obj array")
+            << QByteArray(R"({"success":true,"obj":{"waybillNo":"SF1000000000000"}})");
         QTest::newRow("not json") << QByteArray("<html>busy</html>");
-        QTest::newRow("item without number") << QByteArray(R"({"success":true,"obj":[{"proCode":"X"}]})");
+        QTest::newRow("item without number")
+            << QByteArray(R"({"success":true,"obj":[{"proCode":"X"}]})");
     }
     void failedReplyStoresNothing()
     {
@@ -259,7 +273,8 @@ private slots:
         m_gateway->setFault(kPath, SandboxFault::rawBody(body));
         QCOMPARE(fetch(ids), RouteLabelFetcher::Outcome::Finished);
         QCOMPARE(m_fixture->routeCount(), 1);
-        QCOMPARE(m_fixture->route(number(0)).value("proCode"), QStringLiteral("proCode-") + number(0));
+        QCOMPARE(m_fixture->route(number(0)).value("proCode"),
+                 QStringLiteral("proCode-") + number(0));
     }
 
     void sessionExpiredStops()

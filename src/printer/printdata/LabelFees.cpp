@@ -72,7 +72,8 @@ QVariantList paymentSection(DatabaseOperator *database, const PrintOrderRow &row
     QString serviceFee = fees.codService;
     if (readsAsZero(serviceFee))
         serviceFee.clear();
-    QString packingFee = twoDecimals(double(float(amount(standardPack)) + float(amount(individualityPack))));
+    QString packingFee =
+        twoDecimals(double(float(amount(standardPack)) + float(amount(individualityPack))));
     if (readsAsZero(packingFee))
         packingFee.clear();
     if (!packingFee.isEmpty() && bits.testBit(28))
@@ -112,9 +113,11 @@ QVariantList paymentSection(DatabaseOperator *database, const PrintOrderRow &row
         fragileText = bits.testBit(29) ? QStringLiteral("**") : twoDecimals(amount(fragileFee));
     QString overweightText;
     if (isOverweight)
-        overweightText = bits.testBit(30) ? QStringLiteral("**") : twoDecimals(amount(overweightFee));
+        overweightText =
+            bits.testBit(30) ? QStringLiteral("**") : twoDecimals(amount(overweightFee));
 
-    QString totalText = (bits.testBit(15) ? QStringLiteral("**") : twoDecimals(total)) + QStringLiteral("元");
+    QString totalText =
+        (bits.testBit(15) ? QStringLiteral("**") : twoDecimals(total)) + QStringLiteral("元");
     QString freight = fees.freight;
     if (signBackLabel) {
         freight = QStringLiteral("5.0");
@@ -154,7 +157,8 @@ QVariantList paymentSection(DatabaseOperator *database, const PrintOrderRow &row
     if (!monthlyCard.isEmpty() && bits.testBit(9))
         monthlyCard = QStringLiteral("***");
     if (payMethod == 4 && !monthlyCard.isEmpty())
-        monthlyCard = bits.testBit(9) ? QStringLiteral("***") : row.text(QStringLiteral("third_pay_cust_code"));
+        monthlyCard = bits.testBit(9) ? QStringLiteral("***")
+                                      : row.text(QStringLiteral("third_pay_cust_code"));
 
     // Weights and declared value.
     QString actualWeight = row.text(QStringLiteral("actual_weight"));
@@ -176,7 +180,8 @@ QVariantList paymentSection(DatabaseOperator *database, const PrintOrderRow &row
 
     QString timed;
     if (row.flag(QStringLiteral("is_timing_delivery")))
-        timed = row.text(QStringLiteral("delivery_date")) + QLatin1Char(' ') + row.text(QStringLiteral("delivery_time"));
+        timed = row.text(QStringLiteral("delivery_date")) + QLatin1Char(' ')
+                + row.text(QStringLiteral("delivery_time"));
 
     return QVariantList{
         payText,
@@ -198,7 +203,8 @@ QVariantList paymentSection(DatabaseOperator *database, const PrintOrderRow &row
         overweightText,
         warmZone,
         row.value(QStringLiteral("print_status")),
-        row.number(QStringLiteral("is_double_delivery")) == 1 ? QStringLiteral("2") : QStringLiteral("0"),
+        row.number(QStringLiteral("is_double_delivery")) == 1 ? QStringLiteral("2")
+                                                              : QStringLiteral("0"),
         row.number(QStringLiteral("is_cod")) != 0,
         fees.in07,
         row.text(QStringLiteral("is_kej_server")),

@@ -25,7 +25,8 @@ QString maskName(const QString &name)
 
 QString maskAddress(const QString &address)
 {
-    return (address.size() >= 4 ? address.left(address.size() - 4) : address) + QStringLiteral("****");
+    return (address.size() >= 4 ? address.left(address.size() - 4) : address)
+           + QStringLiteral("****");
 }
 
 QString maskPhone(const QString &phone)
@@ -95,7 +96,8 @@ QString signBackRequirement(const PrintOrderRow &row, const QJsonObject &config)
         append(text, "isIdCopy", QStringLiteral("收取身份证复印件，"));
         append(text, "isRegisterIdentity", QStringLiteral("登记身份证号，"));
         append(text, "otherInfo",
-               QStringLiteral("其他:") + config.value(QStringLiteral("remark")).toString() + QStringLiteral("，"));
+               QStringLiteral("其他:") + config.value(QStringLiteral("remark")).toString()
+                   + QStringLiteral("，"));
         if (!inspection.isEmpty())
             text += QStringLiteral("验货服务，");
         if (text.endsWith(QChar(0xFF0C)))
@@ -108,7 +110,8 @@ QString signBackRequirement(const PrintOrderRow &row, const QJsonObject &config)
         const QString from = row.text(QStringLiteral("de_country"));
         const QString to = row.text(QStringLiteral("re_country"));
         if (from == QLatin1String("CN")
-            && (to == QLatin1String("TW") || to == QLatin1String("MO") || to == QLatin1String("HK"))) {
+            && (to == QLatin1String("TW") || to == QLatin1String("MO")
+                || to == QLatin1String("HK"))) {
             append(text, "isSign", QStringLiteral("签名，"));
             append(text, "isStamp", QStringLiteral("盖章，"));
             append(text, "isIdCopy", QStringLiteral("收取身份证复印件，"));
@@ -130,8 +133,8 @@ QString peakControl(const PrintOrderRow &row)
 {
     const QString code = row.text(QStringLiteral("nqpRemark"));
     if (code.startsWith(QLatin1String("2:"))) {
-        const QDateTime commit =
-            QDateTime::fromString(row.text(QStringLiteral("commit_time")), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        const QDateTime commit = QDateTime::fromString(row.text(QStringLiteral("commit_time")),
+                                                       QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         if (!commit.isValid())
             return QString();
         const quint32 elapsed = quint32(commit.secsTo(Clock::now()));
@@ -151,13 +154,15 @@ struct LabelContext
     QString returnTrackingNo; // as read
     QString printText;        // print_txt of the express type
     int expressType = 0;
-    QString printLabel;       // of the label's first check record
+    QString printLabel; // of the label's first check record
 };
 
-QVariantList routeSection(DatabaseOperator *database, const PrintOrderRow &row, const LabelContext &label)
+QVariantList routeSection(DatabaseOperator *database, const PrintOrderRow &row,
+                          const LabelContext &label)
 {
-    const QString lookup = label.signBackLabel && !label.returnTrackingNo.isEmpty() ? label.returnTrackingNo
-                                                                                    : label.labelWaybillNo;
+    const QString lookup = label.signBackLabel && !label.returnTrackingNo.isEmpty()
+                               ? label.returnTrackingNo
+                               : label.labelWaybillNo;
     QString values[12];
     if (!lookup.isEmpty() && database) {
         const QVariantList route = database->loadRouteLabel(lookup);
@@ -180,7 +185,8 @@ QVariantList routeSection(DatabaseOperator *database, const PrintOrderRow &row, 
     if (values[5].isEmpty()) {
         const QString comma(QChar(0xFF0C));
         values[5] = QStringLiteral("MMM={") + comma.repeated(4) + lookup + comma.repeated(2)
-                    + labelDigest(lookup, {}, {}, {}, {}, {}) + comma.repeated(5) + QLatin1Char('}');
+                    + labelDigest(lookup, {}, {}, {}, {}, {}) + comma.repeated(5)
+                    + QLatin1Char('}');
     }
     QVariantList section;
     for (const QString &value : values)
@@ -188,7 +194,8 @@ QVariantList routeSection(DatabaseOperator *database, const PrintOrderRow &row, 
     return section;
 }
 
-QVariantList traceabilitySection(const PrintOrderRow &row, const LabelContext &label, bool *requested)
+QVariantList traceabilitySection(const PrintOrderRow &row, const LabelContext &label,
+                                 bool *requested)
 {
     if (requested && label.expressType != 15 && label.expressType != 16)
         *requested = false;
@@ -210,11 +217,13 @@ QVariantList customsSection(const PrintOrderRow &row, bool withInvoice)
 {
     const QString origin = row.text(QStringLiteral("item_origin"));
     QVariantList section;
-    for (const char *column : {"de_company", "de_contact", "de_address", "de_tel", "re_company", "re_contact",
-                               "re_tel", "re_address", "item_name", "item_count", "item_unit", "item_price"})
+    for (const char *column :
+         {"de_company", "de_contact", "de_address", "de_tel", "re_company", "re_contact", "re_tel",
+          "re_address", "item_name", "item_count", "item_unit", "item_price"})
         section << row.text(QLatin1String(column));
     section << GlobalData::instance()->countries.value(origin, origin);
-    section << row.text(QStringLiteral("parcel_quantity")) << row.text(QStringLiteral("actual_weight"))
+    section << row.text(QStringLiteral("parcel_quantity"))
+            << row.text(QStringLiteral("actual_weight"))
             << row.text(QStringLiteral("reserved_field2")) << withInvoice;
     return section;
 }
@@ -222,16 +231,17 @@ QVariantList customsSection(const PrintOrderRow &row, bool withInvoice)
 } // namespace
 
 LabelPrintData buildLabelPrintData(LabelDataState &state, const PrintOrderRow &row, int labelIndex,
-                                   bool hasSignBack, bool *traceabilityRequested, const bool *withInvoice,
-                                   PrintRunRecord *run)
+                                   bool hasSignBack, bool *traceabilityRequested,
+                                   const bool *withInvoice, PrintRunRecord *run)
 {
     const bool invoice = withInvoice && *withInvoice;
     const bool signBackLabel = hasSignBack && labelIndex == 0;
     const bool mainLabel = labelIndex == (hasSignBack ? 1 : 0);
     const QString waybillNo = row.text(QStringLiteral("waybill_no"));
     const QString subNumbers = row.text(QStringLiteral("waybill_sub_no"));
-    const QStringList children =
-        subNumbers.isEmpty() ? QStringList() : subNumbers.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    const QStringList children = subNumbers.isEmpty()
+                                     ? QStringList()
+                                     : subNumbers.split(QLatin1Char(','), Qt::KeepEmptyParts);
     const QString returnTrackingNo = row.text(QStringLiteral("return_tracking_no"));
 
     // 1. Check record and history counts.
@@ -275,7 +285,8 @@ LabelPrintData buildLabelPrintData(LabelDataState &state, const PrintOrderRow &r
 
     // 2. Working hide bits.
     const int orderFlow = row.number(QStringLiteral("waybill_order_flow"));
-    const QBitArray bits = workingHideBits(state.hideBits, row.number(QStringLiteral("pay_method")), orderFlow);
+    const QBitArray bits =
+        workingHideBits(state.hideBits, row.number(QStringLiteral("pay_method")), orderFlow);
 
     // 3. Express type.
     const int expressType = row.number(QStringLiteral("express_type"));
@@ -291,15 +302,17 @@ LabelPrintData buildLabelPrintData(LabelDataState &state, const PrintOrderRow &r
         signBackSource = waybillNo;
     } else {
         label.mainWaybillNo = waybillNo;
-        label.labelWaybillNo =
-            children.isEmpty() ? waybillNo : (QStringList{waybillNo} + children).value(labelIndex - 1);
+        label.labelWaybillNo = children.isEmpty()
+                                   ? waybillNo
+                                   : (QStringList{waybillNo} + children).value(labelIndex - 1);
     }
 
     // 5. Business row.
     QString businessName;
     bool businessFound = false;
     if (state.database
-        && !state.database->loadPrintBusiness(expressType, businessName, label.printText, &businessFound)) {
+        && !state.database->loadPrintBusiness(expressType, businessName, label.printText,
+                                              &businessFound)) {
         CLIENT_LOG(QStringLiteral("错误"), kModule,
                    QStringLiteral("路由兜底信息获取失败: SQL[SELECT business_name,print_txt FROM "
                                   "express_business_table WHERE prd_id = '%1']")
@@ -308,13 +321,14 @@ LabelPrintData buildLabelPrintData(LabelDataState &state, const PrintOrderRow &r
     if (businessFound && bits.testBit(19))
         businessName = QStringLiteral("****");
 
-    const QJsonObject config = QJsonDocument::fromJson(GlobalData::instance()->businessConfig()).object();
+    const QJsonObject config =
+        QJsonDocument::fromJson(GlobalData::instance()->businessConfig()).object();
 
     LabelPrintData data;
     data.reserve(15);
     // 0. Kind.
-    data << QVariantList{expressType == 2 || expressType == 13 ? QStringLiteral("E") : QString(), QString(),
-                         state.sourceMode, expressType};
+    data << QVariantList{expressType == 2 || expressType == 13 ? QStringLiteral("E") : QString(),
+                         QString(), state.sourceMode, expressType};
 
     // 1. Waybill.
     QString shownReturnNo = returnTrackingNo;
@@ -323,8 +337,9 @@ LabelPrintData buildLabelPrintData(LabelDataState &state, const PrintOrderRow &r
     QString codCard = row.text(QStringLiteral("cod_card_no"));
     if (!codCard.isEmpty() && bits.testBit(8))
         codCard = QStringLiteral("***");
-    const QString codFee = bits.testBit(26) ? QStringLiteral("**")
-                                            : twoDecimals(row.value(QStringLiteral("cod_fee")).toString().toDouble());
+    const QString codFee =
+        bits.testBit(26) ? QStringLiteral("**")
+                         : twoDecimals(row.value(QStringLiteral("cod_fee")).toString().toDouble());
     data << QVariantList{row.flag(QStringLiteral("is_return_receipt")),
                          label.labelWaybillNo,
                          label.mainWaybillNo,
@@ -334,7 +349,8 @@ LabelPrintData buildLabelPrintData(LabelDataState &state, const PrintOrderRow &r
                          row.flag(QStringLiteral("is_cod")),
                          codCard,
                          codFee,
-                         subNumbers.isEmpty() ? waybillNo : waybillNo + QLatin1Char(',') + subNumbers,
+                         subNumbers.isEmpty() ? waybillNo
+                                              : waybillNo + QLatin1Char(',') + subNumbers,
                          bits.testBit(17) ? QString() : row.text(QStringLiteral("order_id")),
                          bits.testBit(18),
                          signBackSource};
@@ -343,8 +359,8 @@ LabelPrintData buildLabelPrintData(LabelDataState &state, const PrintOrderRow &r
     data << QVariantList{QString()};
 
     // 3. Receiver, 4. sender.
-    auto party = [&row, &bits](const char *prefix, int nameBit, int addressBit, int fullAddressBit, int phoneBit,
-                               int companyBit) {
+    auto party = [&row, &bits](const char *prefix, int nameBit, int addressBit, int fullAddressBit,
+                               int phoneBit, int companyBit) {
         const QString p = QLatin1String(prefix);
         QString name = row.text(p + QStringLiteral("contact"));
         QString address = row.text(p + QStringLiteral("address"));
@@ -365,7 +381,9 @@ LabelPrintData buildLabelPrintData(LabelDataState &state, const PrintOrderRow &r
     };
     data << party("re_", 3, 5, 33, 4, 13);
     QVariantList sender = party("de_", 0, 1, 32, 2, 12);
-    sender << (row.flag(QStringLiteral("is_timing_delivery")) ? QStringLiteral("定时派送") : QString()) << QString()
+    sender << (row.flag(QStringLiteral("is_timing_delivery")) ? QStringLiteral("定时派送")
+                                                              : QString())
+           << QString()
            << (row.flag(QStringLiteral("is_self_pickup")) ? QStringLiteral("自取") : QString());
     data << sender;
 
@@ -377,9 +395,11 @@ LabelPrintData buildLabelPrintData(LabelDataState &state, const PrintOrderRow &r
     const QString itemId = row.text(QStringLiteral("item_id"));
     data << QVariantList{
         itemName.isEmpty() ? QString()
-                           : (bits.testBit(7) ? QStringLiteral("[***]") : QLatin1Char('[') + itemName + QLatin1Char(']')),
+                           : (bits.testBit(7) ? QStringLiteral("[***]")
+                                              : QLatin1Char('[') + itemName + QLatin1Char(']')),
         itemId.isEmpty() ? QString()
-                         : QLatin1Char('[') + (bits.testBit(31) ? QStringLiteral("****") : itemId) + QLatin1Char(']'),
+                         : QLatin1Char('[') + (bits.testBit(31) ? QStringLiteral("****") : itemId)
+                               + QLatin1Char(']'),
         QLatin1Char('*') + row.text(QStringLiteral("item_count")),
         bits.testBit(16) ? QStringLiteral("*") : row.text(QStringLiteral("parcel_quantity"))};
 
@@ -414,17 +434,19 @@ LabelPrintData buildLabelPrintData(LabelDataState &state, const PrintOrderRow &r
     // 12. Customs and invoice data.
     data << customsSection(row, invoice);
     // 13. Codes.
-    data << QVariantList{row.text(QStringLiteral("origin_Code")), row.text(QStringLiteral("dest_Code")),
-                         row.text(QStringLiteral("de_postcode")), row.text(QStringLiteral("re_postcode"))};
+    data << QVariantList{
+        row.text(QStringLiteral("origin_Code")), row.text(QStringLiteral("dest_Code")),
+        row.text(QStringLiteral("de_postcode")), row.text(QStringLiteral("re_postcode"))};
     // 14. Extra services and custom parts.
     const QString declareMode = row.text(QStringLiteral("reserved_field9"));
     data << QVariantList{row.text(QStringLiteral("is_pwd_sign")),
                          row.text(QStringLiteral("is_installation")),
                          row.text(QStringLiteral("is_bill")),
                          row.text(QStringLiteral("is_policy")),
-                         declareMode.isEmpty() ? QString()
-                                               : (declareMode == QLatin1String("1") ? QStringLiteral("出口简易报关")
-                                                                                    : QStringLiteral("出口正式报关")),
+                         declareMode.isEmpty()
+                             ? QString()
+                             : (declareMode == QLatin1String("1") ? QStringLiteral("出口简易报关")
+                                                                  : QStringLiteral("出口正式报关")),
                          label.printLabel,
                          row.flag(QStringLiteral("is_freshService")),
                          state.printCustom2nd,

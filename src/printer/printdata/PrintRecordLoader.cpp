@@ -182,10 +182,13 @@ void PrintRecord::load(const LabelPrintData &data, bool crossBorderLabel)
     doubleDelivery = text(data, 5, 19);
     isCod = flag(data, 5, 20);
     if (!codServiceFee.isEmpty())
-        codFeeCaption = flag(data, 5, 12) ? QStringLiteral("散单代收货款服务费:") : QStringLiteral("代收货款服务费:");
+        codFeeCaption = flag(data, 5, 12) ? QStringLiteral("散单代收货款服务费:")
+                                          : QStringLiteral("代收货款服务费:");
     declarationFee = text(data, 5, 21);
-    kejServer = text(data, 5, 22) == QLatin1String("1") ? QStringLiteral("true") : QStringLiteral("false");
-    kejPlusServer = text(data, 5, 23) == QLatin1String("1") ? QStringLiteral("true") : QStringLiteral("false");
+    kejServer =
+        text(data, 5, 22) == QLatin1String("1") ? QStringLiteral("true") : QStringLiteral("false");
+    kejPlusServer =
+        text(data, 5, 23) == QLatin1String("1") ? QStringLiteral("true") : QStringLiteral("false");
     freshServiceFee = text(data, 5, 24);
     isTopayPreferential = flag(data, 5, 25);
     if (isTopayPreferential)
@@ -220,11 +223,21 @@ void PrintRecord::load(const LabelPrintData &data, bool crossBorderLabel)
     hideStub = flag(data, 11, 0);
 
     // 14. Customs.
-    QString *customs[] = {&customsSenderCompany,   &customsSenderName,   &customsSenderAddress,
-                          &customsSenderPhone,     &customsReceiverCompany, &customsReceiverName,
-                          &customsReceiverPhone,   &customsReceiverAddress, &itemName,
-                          &itemCount,              &itemUnit,            &itemPrice,
-                          &originCountry,          &customsParcelCount,  &customsWeight,
+    QString *customs[] = {&customsSenderCompany,
+                          &customsSenderName,
+                          &customsSenderAddress,
+                          &customsSenderPhone,
+                          &customsReceiverCompany,
+                          &customsReceiverName,
+                          &customsReceiverPhone,
+                          &customsReceiverAddress,
+                          &itemName,
+                          &itemCount,
+                          &itemUnit,
+                          &itemPrice,
+                          &originCountry,
+                          &customsParcelCount,
+                          &customsWeight,
                           &currency};
     for (int i = 0; i < 16; ++i)
         *customs[i] = text(data, 12, i);
@@ -280,17 +293,27 @@ void PrintRecord::load(const LabelPrintData &data, bool crossBorderLabel)
 
     // 20. Customer-placed field texts.
     auto when = [](bool condition, const QString &value) { return condition ? value : QString(); };
-    const QString goods = pieceIndex == 0 && isSignBackOrder ? QStringLiteral("签单返回")
-                                                             : QStringLiteral("托寄物:") + goodsText;
+    const QString goods = pieceIndex == 0 && isSignBackOrder
+                              ? QStringLiteral("签单返回")
+                              : QStringLiteral("托寄物:") + goodsText;
     customTexts.clear();
     customTexts.insert(0, goods);
-    customTexts.insert(1, when(!insureFee.isEmpty(), QStringLiteral("保价服务费:") + insureFee + QStringLiteral("元; ")));
-    customTexts.insert(2, when(!codServiceFee.isEmpty(), codFeeCaption + codServiceFee + QStringLiteral("元; ")));
-    customTexts.insert(20, when(!returnNoCaption.isEmpty(), returnNoCaption + returnTrackingNo + QStringLiteral("; ")));
-    customTexts.insert(3, when(decimal(packingFee) > 0, QStringLiteral("包装服务费:") + packingFee + QStringLiteral("元; ")));
-    customTexts.insert(4, when(decimal(fragileFee) > 0, QStringLiteral("易碎宝服务费:") + fragileFee + QStringLiteral("元; ")));
-    customTexts.insert(5, when(!overweightFee.isEmpty(), QStringLiteral("超长超重服务费:") + overweightFee + QStringLiteral("元; ")));
-    customTexts.insert(6, when(!timedDelivery.isEmpty(), QStringLiteral("定时派送日期:") + timedDelivery + QStringLiteral("; ")));
+    customTexts.insert(1, when(!insureFee.isEmpty(),
+                               QStringLiteral("保价服务费:") + insureFee + QStringLiteral("元; ")));
+    customTexts.insert(
+        2, when(!codServiceFee.isEmpty(), codFeeCaption + codServiceFee + QStringLiteral("元; ")));
+    customTexts.insert(20, when(!returnNoCaption.isEmpty(),
+                                returnNoCaption + returnTrackingNo + QStringLiteral("; ")));
+    customTexts.insert(3, when(decimal(packingFee) > 0, QStringLiteral("包装服务费:") + packingFee
+                                                            + QStringLiteral("元; ")));
+    customTexts.insert(4, when(decimal(fragileFee) > 0, QStringLiteral("易碎宝服务费:") + fragileFee
+                                                            + QStringLiteral("元; ")));
+    customTexts.insert(
+        5, when(!overweightFee.isEmpty(),
+                QStringLiteral("超长超重服务费:") + overweightFee + QStringLiteral("元; ")));
+    customTexts.insert(6,
+                       when(!timedDelivery.isEmpty(), QStringLiteral("定时派送日期:")
+                                                          + timedDelivery + QStringLiteral("; ")));
     customTexts.insert(7, when(doubleDelivery == QLatin1String("2"), QStringLiteral("双人派送; ")));
     customTexts.insert(8, when(peakControl == QLatin1String("3"), QStringLiteral("资源调节费; ")));
     customTexts.insert(9, when(!selfPickupMark.isEmpty(), QStringLiteral("自取; ")));
@@ -298,25 +321,48 @@ void PrintRecord::load(const LabelPrintData &data, bool crossBorderLabel)
     customTexts.insert(11, when(billDelivery, QStringLiteral("票据专送; ")));
     customTexts.insert(12, when(policyDelivery, QStringLiteral("保单配送; ")));
     customTexts.insert(13, when(installation, QStringLiteral("上门安装; ")));
-    customTexts.insert(14, when(!freshServiceFee.isEmpty(), QStringLiteral("保鲜服务费:") + freshServiceFee + QStringLiteral("元; ")));
-    customTexts.insert(18, when(!chargeableWeight.isEmpty(), QStringLiteral("计费重量:") + chargeableWeight + QStringLiteral("kg; ")));
-    customTexts.insert(19, when(!monthlyCardNo.isEmpty(), QStringLiteral("月结账号:") + monthlyCardNo + QStringLiteral("; ")));
-    customTexts.insert(25, when(!parcelCount.isEmpty(), QStringLiteral("包裹件数:") + parcelCount + QStringLiteral("; ")));
-    customTexts.insert(15, when(!freightFee.isEmpty(), QStringLiteral("运费:") + freightFee + QStringLiteral("元; ")));
-    customTexts.insert(16, when(!totalFee.isEmpty(), QStringLiteral("费用合计:") + totalFee + QStringLiteral("; ")));
-    customTexts.insert(17, when(!actualWeight.isEmpty(), QStringLiteral("实际重量:") + actualWeight + QStringLiteral("kg; ")));
-    customTexts.insert(21, when(!remark.isEmpty(), QStringLiteral("备注:") + remark + QStringLiteral(";")));
-    customTexts.insert(22, when(!orderId.isEmpty(), QStringLiteral("订单号:") + orderId + QStringLiteral("; ")));
-    customTexts.insert(23, when(!businessName.isEmpty(), QStringLiteral("业务类型:") + businessName + QStringLiteral("; ")));
-    customTexts.insert(24, when(!signBackRequirement.isEmpty(), signBackRequirement + QStringLiteral("; ")));
+    customTexts.insert(
+        14, when(!freshServiceFee.isEmpty(),
+                 QStringLiteral("保鲜服务费:") + freshServiceFee + QStringLiteral("元; ")));
+    customTexts.insert(
+        18, when(!chargeableWeight.isEmpty(),
+                 QStringLiteral("计费重量:") + chargeableWeight + QStringLiteral("kg; ")));
+    customTexts.insert(19,
+                       when(!monthlyCardNo.isEmpty(),
+                            QStringLiteral("月结账号:") + monthlyCardNo + QStringLiteral("; ")));
+    customTexts.insert(25, when(!parcelCount.isEmpty(),
+                                QStringLiteral("包裹件数:") + parcelCount + QStringLiteral("; ")));
+    customTexts.insert(15, when(!freightFee.isEmpty(),
+                                QStringLiteral("运费:") + freightFee + QStringLiteral("元; ")));
+    customTexts.insert(16, when(!totalFee.isEmpty(),
+                                QStringLiteral("费用合计:") + totalFee + QStringLiteral("; ")));
+    customTexts.insert(17, when(!actualWeight.isEmpty(), QStringLiteral("实际重量:") + actualWeight
+                                                             + QStringLiteral("kg; ")));
+    customTexts.insert(
+        21, when(!remark.isEmpty(), QStringLiteral("备注:") + remark + QStringLiteral(";")));
+    customTexts.insert(
+        22, when(!orderId.isEmpty(), QStringLiteral("订单号:") + orderId + QStringLiteral("; ")));
+    customTexts.insert(23, when(!businessName.isEmpty(),
+                                QStringLiteral("业务类型:") + businessName + QStringLiteral("; ")));
+    customTexts.insert(
+        24, when(!signBackRequirement.isEmpty(), signBackRequirement + QStringLiteral("; ")));
     customTexts.insert(26, goods);
-    customTexts.insert(27, when(!actualWeight.isEmpty(), QStringLiteral("实际重量：") + actualWeight + QStringLiteral("kg; ")));
-    customTexts.insert(28, when(!monthlyCardNo.isEmpty(), QStringLiteral("月结账号") + monthlyCardNo + QStringLiteral("; ")));
-    customTexts.insert(29, when(!codCardNo.isEmpty(), QStringLiteral("代收卡号") + codCardNo + QStringLiteral("; ")));
-    customTexts.insert(30, when(!declaredValue.isEmpty(), QStringLiteral("保价:") + declaredValue + QStringLiteral("; ")));
-    customTexts.insert(31, when(!orderId.isEmpty(), QStringLiteral("订单号:") + orderId + QStringLiteral("; ")));
-    customTexts.insert(32, when(!totalFee.isEmpty(), QStringLiteral("费用合计:") + totalFee + QStringLiteral("; ")));
-    customTexts.insert(33, when(!freightFee.isEmpty(), QStringLiteral("运费:") + freightFee + QStringLiteral("; ")));
-    customTexts.insert(34, when(!remark.isEmpty(), QStringLiteral("备注:") + remark + QStringLiteral("; ")));
-    customTexts.insert(35, when(!codCaption.isEmpty(), codCaption + QLatin1Char(':') + codAmount + QStringLiteral("; ")));
+    customTexts.insert(27, when(!actualWeight.isEmpty(), QStringLiteral("实际重量：") + actualWeight
+                                                             + QStringLiteral("kg; ")));
+    customTexts.insert(28, when(!monthlyCardNo.isEmpty(),
+                                QStringLiteral("月结账号") + monthlyCardNo + QStringLiteral("; ")));
+    customTexts.insert(29, when(!codCardNo.isEmpty(),
+                                QStringLiteral("代收卡号") + codCardNo + QStringLiteral("; ")));
+    customTexts.insert(30, when(!declaredValue.isEmpty(),
+                                QStringLiteral("保价:") + declaredValue + QStringLiteral("; ")));
+    customTexts.insert(
+        31, when(!orderId.isEmpty(), QStringLiteral("订单号:") + orderId + QStringLiteral("; ")));
+    customTexts.insert(32, when(!totalFee.isEmpty(),
+                                QStringLiteral("费用合计:") + totalFee + QStringLiteral("; ")));
+    customTexts.insert(33, when(!freightFee.isEmpty(),
+                                QStringLiteral("运费:") + freightFee + QStringLiteral("; ")));
+    customTexts.insert(
+        34, when(!remark.isEmpty(), QStringLiteral("备注:") + remark + QStringLiteral("; ")));
+    customTexts.insert(35, when(!codCaption.isEmpty(),
+                                codCaption + QLatin1Char(':') + codAmount + QStringLiteral("; ")));
 }

@@ -10,20 +10,31 @@
 namespace {
 
 // Request keys and the order columns they carry, as text.
-const char *const kTextKeys[][2] = {
-    {"reAddress", "re_address"},       {"reCompany", "re_company"},
-    {"reTel", "re_tel"},               {"deAddress", "de_address"},
-    {"deCompany", "de_company"},       {"deTel", "de_tel"},
-    {"expressType", "express_type"},   {"actualWeight", "actual_weight"},
-    {"isCod", "is_cod"},               {"isInsure", "is_insure"},
-    {"isMsg", "is_msg"},               {"isTimingDelivery", "is_timing_delivery"},
-    {"isBill", "is_bill"},             {"isOverweight", "is_overweight"},
-    {"isWordSigin", "is_pwd_sign"},    {"isInstallation", "is_installation"},
-    {"isFragile", "is_fragile"},       {"isPolicy", "is_policy"},
-    {"customerCode", "customer_code"}, {"payMethod", "pay_method"},
-    {"itemName", "item_name"},         {"destCode", "dest_Code"},
-    {"originCode", "origin_Code"},     {"parcelQuantity", "parcel_quantity"},
-    {"freshService", "is_freshService"}};
+const char *const kTextKeys[][2] = {{"reAddress", "re_address"},
+                                    {"reCompany", "re_company"},
+                                    {"reTel", "re_tel"},
+                                    {"deAddress", "de_address"},
+                                    {"deCompany", "de_company"},
+                                    {"deTel", "de_tel"},
+                                    {"expressType", "express_type"},
+                                    {"actualWeight", "actual_weight"},
+                                    {"isCod", "is_cod"},
+                                    {"isInsure", "is_insure"},
+                                    {"isMsg", "is_msg"},
+                                    {"isTimingDelivery", "is_timing_delivery"},
+                                    {"isBill", "is_bill"},
+                                    {"isOverweight", "is_overweight"},
+                                    {"isWordSigin", "is_pwd_sign"},
+                                    {"isInstallation", "is_installation"},
+                                    {"isFragile", "is_fragile"},
+                                    {"isPolicy", "is_policy"},
+                                    {"customerCode", "customer_code"},
+                                    {"payMethod", "pay_method"},
+                                    {"itemName", "item_name"},
+                                    {"destCode", "dest_Code"},
+                                    {"originCode", "origin_Code"},
+                                    {"parcelQuantity", "parcel_quantity"},
+                                    {"freshService", "is_freshService"}};
 
 QString requestColumns()
 {
@@ -43,7 +54,8 @@ double decimal(const QVariant &value)
 
 } // namespace
 
-RouteLabelFetcher::RouteLabelFetcher(DatabaseOperator *database, HttpCommObject *http, const QString &tableName)
+RouteLabelFetcher::RouteLabelFetcher(DatabaseOperator *database, HttpCommObject *http,
+                                     const QString &tableName)
     : m_database(database), m_http(http), m_table(tableName)
 {
 }
@@ -113,7 +125,8 @@ RouteLabelFetcher::Outcome RouteLabelFetcher::fetch(const Targets &targets)
         QJsonArray batch;
         for (int i = first; i < qMin(first + kBatchSize, int(all.size())); ++i)
             batch.append(all.at(i));
-        const int result = m_http->sendRequestSync(url, QJsonDocument(batch).toJson(QJsonDocument::Indented), true);
+        const int result = m_http->sendRequestSync(
+            url, QJsonDocument(batch).toJson(QJsonDocument::Indented), true);
         if (result == HttpCommObject::SessionInvalid)
             return Outcome::SessionInvalid;
         if (result == HttpCommObject::Done)

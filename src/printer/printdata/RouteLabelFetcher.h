@@ -20,8 +20,8 @@ class RouteLabelFetcher
 {
 public:
     enum class Outcome {
-        Finished,       // every batch was sent (each answered or failed)
-        SessionInvalid  // the gateway declared the session invalid; the rest was not sent
+        Finished,      // every batch was sent (each answered or failed)
+        SessionInvalid // the gateway declared the session invalid; the rest was not sent
     };
 
     // tableName: the print dialog's order table. http sends the requests
