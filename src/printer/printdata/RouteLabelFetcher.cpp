@@ -62,7 +62,7 @@ RouteLabelFetcher::RouteLabelFetcher(DatabaseOperator *database, HttpCommObject 
 
 RouteLabelFetcher::Outcome RouteLabelFetcher::ensureRouteInfo(const QList<int> &seqIds)
 {
-    return fetch(collectTargets(seqIds));
+    return fetchRouteInfo(collectTargets(seqIds));
 }
 
 RouteLabelFetcher::Targets RouteLabelFetcher::collectTargets(const QList<int> &seqIds) const
@@ -87,7 +87,7 @@ RouteLabelFetcher::Targets RouteLabelFetcher::collectTargets(const QList<int> &s
     return targets;
 }
 
-QJsonArray RouteLabelFetcher::buildRequest(const Targets &targets) const
+QJsonArray RouteLabelFetcher::buildRouteRequest(const Targets &targets) const
 {
     QJsonArray request;
     if (!m_database)
@@ -115,11 +115,11 @@ QJsonArray RouteLabelFetcher::buildRequest(const Targets &targets) const
     return request;
 }
 
-RouteLabelFetcher::Outcome RouteLabelFetcher::fetch(const Targets &targets)
+RouteLabelFetcher::Outcome RouteLabelFetcher::fetchRouteInfo(const Targets &targets)
 {
     if (targets.isEmpty() || !m_http)
         return Outcome::Finished;
-    const QJsonArray all = buildRequest(targets);
+    const QJsonArray all = buildRouteRequest(targets);
     const QString url = GlobalData::hostUrl() + path();
     for (int first = 0; first < all.size(); first += kBatchSize) {
         QJsonArray batch;

@@ -31,11 +31,11 @@ public:
     // Number to fetch -> waybill number of its order row (empty: the key itself).
     using Targets = QMap<QString, QString>;
 
-    // collectTargets and fetch in one.
+    // collectTargets and fetchRouteInfo in one.
     Outcome ensureRouteInfo(const QList<int> &seqIds);
     Targets collectTargets(const QList<int> &seqIds) const;
-    QJsonArray buildRequest(const Targets &targets) const;
-    Outcome fetch(const Targets &targets);
+    QJsonArray buildRouteRequest(const Targets &targets) const;
+    Outcome fetchRouteInfo(const Targets &targets);
 
     static constexpr int kBatchSize = 20;
     static QString path() { return QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f24"); }
