@@ -364,7 +364,8 @@ public:
     // The 33 columns of a number's order_waybill_route row; empty unless
     // exactly one row.
     QVariantList loadRouteLabel(const QString &waybillNo);
-    // Rows of the order with that seq_id / waybill number: the given columns.
+    // Rows of the order with that seq_id / waybill number: the given columns
+    // (plain names separated by commas; anything else reads nothing).
     Rows printOrderColumns(const QString &table, const QString &columns, int seqId);
     Rows printOrderColumns(const QString &table, const QString &columns, const QString &waybillNo);
     // Route rows of a number; -1 when the count fails.

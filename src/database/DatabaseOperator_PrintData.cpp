@@ -9,6 +9,7 @@
 
 #include "common/ClientLog.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -66,6 +67,14 @@ bool runRows(const QSqlDatabase &db, const QString &sql, const QVariantList &val
     }
     query->finish();
     return true;
+}
+
+// A column list of plain names separated by commas, nothing else.
+bool isColumnList(const QString &columns)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(,[A-Za-z_][A-Za-z0-9_]*)*$"));
+    return pattern.match(columns).hasMatch();
 }
 
 } // namespace
@@ -133,7 +142,7 @@ DatabaseOperator::Rows DatabaseOperator::printOrderColumns(const QString &table,
                                                            const QString &columns, int seqId)
 {
     Rows rows;
-    if (isPrintOrderTable(table))
+    if (isPrintOrderTable(table) && isColumnList(columns))
         runRows(userDatabase(),
                 QStringLiteral("select %1 from %2 where seq_id = ?").arg(columns, table), {seqId},
                 rows);
@@ -145,7 +154,7 @@ DatabaseOperator::Rows DatabaseOperator::printOrderColumns(const QString &table,
                                                            const QString &waybillNo)
 {
     Rows rows;
-    if (isPrintOrderTable(table))
+    if (isPrintOrderTable(table) && isColumnList(columns))
         runRows(userDatabase(),
                 QStringLiteral("select %1 from %2 where waybill_no = ?").arg(columns, table),
                 {waybillNo}, rows);

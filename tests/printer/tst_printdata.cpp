@@ -724,6 +724,29 @@ private slots:
         QCOMPARE(buildOrder({}).at(0).at(2).toInt(), 3);
     }
 
+    // Table and column names are never taken from outside the fixed lists.
+    void orderReadsTakeOnlyNames()
+    {
+        const int id = m_fixture->insertOrder(baseOrder());
+        DatabaseOperator &db = *m_fixture->db;
+        QCOMPARE(db.printOrderColumns(QStringLiteral("order_waybill"),
+                                      QStringLiteral("waybill_no,seq_id"), id)
+                     .size(),
+                 1);
+        QVERIFY(db.printOrderColumns(
+                      QStringLiteral("order_waybill"),
+                      QStringLiteral("waybill_no from order_waybill union select name"), id)
+                    .isEmpty());
+        QVERIFY(db.printOrderColumns(QStringLiteral("order_waybill"), QStringLiteral("*"), id)
+                    .isEmpty());
+        QVERIFY(db.printOrderColumns(QStringLiteral("user_info_table"),
+                                     QStringLiteral("waybill_no"), id)
+                    .isEmpty());
+        PrintOrderRow row;
+        QVERIFY(db.loadPrintOrder(QStringLiteral("order_waybill"), id, row));
+        QVERIFY(!db.loadPrintOrder(QStringLiteral("order_waybill where 1=1 or seq_id"), id, row));
+    }
+
     void digestMatchesZlib_data()
     {
         QTest::addColumn<QStringList>("parts");
