@@ -6,6 +6,7 @@
 #include "MonitorRecord.h"
 #include "PrintCountRecord.h"
 #include "PrintHistoryRecord.h"
+#include "PrintOrderRow.h"
 #include "StatisticsRecords.h"
 #include "SyncedAddressRecord.h"
 #include "OrderWaybillOperator.h"
@@ -451,6 +452,31 @@ public:
     bool writeBackServerIds(const QMap<QString, QString> &stored, const QMap<QString, QString> &refused,
                             QStringList &duplicates);
     // ---- end of address-book pages ----
+
+    // ---- Label print data and route labels (DatabaseOperator_PrintData.cpp) ----
+    // Order tables of the print dialog: order_waybill, scan_order_waybill,
+    // grab_order_waybill and tb_child_print; any other name reads nothing.
+    static bool isPrintOrderTable(const QString &table);
+    // "select *" of the order with that seq_id; false unless exactly one row.
+    bool loadPrintOrder(const QString &table, int seqId, PrintOrderRow &row);
+    // business_name and print_txt of an express type (SysConfig.db); false when
+    // the statement fails. No row leaves both empty and *found false.
+    bool loadPrintBusiness(int expressType, QString &businessName, QString &printText,
+                           bool *found = nullptr);
+    // The 33 columns of a number's order_waybill_route row; empty unless
+    // exactly one row.
+    QVariantList loadRouteLabel(const QString &waybillNo);
+    // Rows of the order with that seq_id / waybill number: the given columns
+    // (plain names separated by commas; anything else reads nothing).
+    Rows printOrderColumns(const QString &table, const QString &columns, int seqId);
+    Rows printOrderColumns(const QString &table, const QString &columns, const QString &waybillNo);
+    // Route rows of a number; -1 when the count fails.
+    int countRouteLabels(const QString &waybillNo);
+    // Replaces route rows (33 values each, in the column order of
+    // routeLabelColumns()) in one transaction; nothing changes on failure.
+    bool replaceRouteLabels(const QList<QStringList> &rows);
+    static QStringList routeLabelColumns();
+    // ---- end of label print data and route labels ----
 
     // Connection names of the GUI thread.
     static const char *systemConnectionName() { return "System"; }
