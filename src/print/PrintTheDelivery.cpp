@@ -81,6 +81,9 @@ PrintTheDelivery::PrintTheDelivery(DatabaseOperator *db, QWidget *mainWindow, QW
     p.setBrush(QPalette::All, QPalette::Window, QBrush(Qt::white));
     setPalette(p);
     setAutoFillBackground(true);
+    // The main window decides the page's size; a narrow window clips the
+    // right end of the rows instead of growing.
+    setMinimumSize(1, 1);
 
     initUi();
     initLayout();

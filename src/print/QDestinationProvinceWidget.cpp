@@ -212,7 +212,7 @@ void QDestinationProvinceWidget::setupUi()
     for (int i = 0; i < names.size(); ++i) {
         auto *box = new QKXCheckBox(names.at(i), body);
         grid->addWidget(box, 1 + i / 7, i % 7);
-        if (names.at(i) == QLatin1String("海外"))
+        if (names.at(i) == QStringLiteral("海外"))
             overseasBox = box;
         else
             provinceBoxes << box;
