@@ -46,3 +46,5 @@ OrderFilter buildOrderFilter(const OrderFilterInput &input);
 
 // Numbers of the weight condition: general notation, at most 6 significant digits.
 QString filterNumber(double value);
+
+Q_DECLARE_METATYPE(DatabaseOperator::ListCondition)

@@ -41,6 +41,7 @@ void addItems(BaseComboBox *combo, const QList<QPair<QString, QString>> &items)
 
 QOrderFilterWidget::QOrderFilterWidget(QWidget *parent) : QWidget(parent)
 {
+    qRegisterMetaType<DatabaseOperator::ListCondition>();
     m_provinceWindow = new QDestinationProvinceWidget(nullptr);
     m_provinceWindow->hide();
     dateTimer = new QTimer(this);
