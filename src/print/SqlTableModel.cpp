@@ -46,3 +46,10 @@ bool SqlTableModel::isRowChecked(int row) const
 {
     return record(row).value(QStringLiteral("select_status")).toInt() == 1;
 }
+
+QVariant SqlTableModel::data(const QModelIndex &index, int role) const
+{
+    if (index.column() == 0 && role == Qt::DisplayRole)
+        return QVariant();
+    return QSqlTableModel::data(index, role);
+}

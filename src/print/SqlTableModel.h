@@ -19,6 +19,8 @@ public:
     bool isRowChecked(int row) const;
 
     bool select() override;
+    // Column 0 (select_status) shows its check picture only, not the number.
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 signals:
     void sort_filter_changed(const QString &filter, int column);
