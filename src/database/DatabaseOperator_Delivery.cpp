@@ -108,6 +108,29 @@ QStringList DatabaseOperator::orderStatuses(const QList<int> &seqIds)
 bool DatabaseOperator::replaceSubmittedOrders(const QVector<OrderRecord *> &records, QStringList *routeFailures)
 {
     const QSqlDatabase db = connection(UserFile);
+    // One prepared statement for the routing-label rows of every record. A
+    // failing row is undone by SQLite alone (the statement's own rollback);
+    // the rows written before it stay.
+    QSqlQuery route(db);
+    QString preparedText;
+    auto writeRouteLabels = [&](const OrderRecord &record) {
+        const QList<SqlStatement> statements = m_orders.routeLabelStatements(&record);
+        if (statements.isEmpty())
+            return false;
+        for (const SqlStatement &statement : statements) {
+            if (statement.text != preparedText) {
+                preparedText.clear();
+                if (!route.prepare(statement.text))
+                    return false;
+                preparedText = statement.text;
+            }
+            for (int i = 0; i < statement.values.size(); ++i)
+                route.bindValue(i, statement.values.at(i));
+            if (!route.exec())
+                return false;
+        }
+        return true;
+    };
     return inTransaction(db, [&] {
         if (!deleteSubmittedOrders()) {
             CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("删除已提交订单失败！"));
@@ -119,7 +142,7 @@ bool DatabaseOperator::replaceSubmittedOrders(const QVector<OrderRecord *> &reco
                            QStringLiteral("搜索订单信息，插入本地订单表失败！ 运单号：") + record->waybillNo);
                 return false;
             }
-            if (record->waybillType == 0 && !saveRouteLabels(*record) && routeFailures)
+            if (record->waybillType == 0 && !writeRouteLabels(*record) && routeFailures)
                 routeFailures->append(record->waybillNo);
         }
         return true;

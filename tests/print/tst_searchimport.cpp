@@ -50,6 +50,7 @@ void TestSearchImport::importPages_data()
     QTest::newRow("a page without lists") << "noLists" << QStringList{"提示|订单查询结果不完整，请重新查询！"} << 1
                                           << true;
     QTest::newRow("an order cannot be written") << "write" << QStringList{"错误|保存查询到的订单失败！"} << 1 << true;
+    QTest::newRow("a routing label cannot be written") << "route" << QStringList{} << 100 << false;
 }
 
 void TestSearchImport::importPages()
@@ -75,6 +76,9 @@ void TestSearchImport::importPages()
         fx.gateway().setFault(page2, SandboxFault::rawBody("{\"success\":true,\"obj\":{\"lists\":[{\"waybi"));
     else if (fault == "noLists")
         fx.gateway().setFault(page2, SandboxFault::rawBody("{\"success\":true,\"obj\":{}}"));
+    else if (fault == "route")
+        QVERIFY(fx.db()->exec("create trigger refuse_route before insert on order_waybill_route when new.waybillNo = "
+                              "'S0042' begin select raise(abort, 'refused'); end;"));
     else if (fault == "write")
         QVERIFY(fx.db()->exec("create trigger refuse_order before insert on order_waybill when new.waybill_no = "
                               "'S0042' begin select raise(abort, 'refused'); end;"));
@@ -83,6 +87,7 @@ void TestSearchImport::importPages()
     QVERIFY(fx.addOrder("OLD1", "1", "旧订单") > 0);
     for (int i = 0; i < boxes.size(); ++i)
         DialogAnswers::queueMessageBox(0);
+    ClientLogCapture log;
 
     QWidget mainWindow;
     PrintTheDelivery page(fx.db(), &mainWindow);
@@ -113,7 +118,10 @@ void TestSearchImport::importPages()
         // A sub-account without the receiver's name sees it masked.
         QCOMPARE(fx.column("select distinct re_contact from order_waybill where waybill_no like 'S%'"),
                  QStringList{"***"});
-        QCOMPARE(fx.column("select count(*) from order_waybill_route where waybillNo like 'S%'"), QStringList{"100"});
+        // A routing label that cannot be written is logged and left out; the order stays.
+        QCOMPARE(fx.column("select count(*) from order_waybill_route where waybillNo like 'S%'"),
+                 QStringList{fault == "route" ? "99" : "100"});
+        QCOMPARE(log.contains(QStringLiteral("搜索订单信息，插入本地订单表失败！ 运单号：S0042")), fault == "route");
         QVERIFY(page.listCondition().isEmpty());
     } else {
         QCOMPARE(fx.orderCount("waybill_no like 'S%'"), 0);
