@@ -66,7 +66,8 @@ QVector<QByteArray> pages()
         for (int i = 0; i < kPageSize; ++i)
             lists.append(order(p * kPageSize + i));
         bodies << QJsonDocument(QJsonObject{{"success", true},
-                                            {"obj", QJsonObject{{"lists", lists}, {"total", kPages * kPageSize}}}})
+                                            {"obj", QJsonObject{{"lists", lists},
+                                                                {"total", kPages * kPageSize}}}})
                       .toJson(QJsonDocument::Compact);
     }
     return bodies;
@@ -103,14 +104,16 @@ int main(int argc, char *argv[])
     DatabaseOperator db;
     if (!openBenchUser(db, out))
         return 1;
-    if (!db.exec(QStringLiteral("create table bench_orders as select * from order_waybill where 0"))) {
+    if (!db.exec(
+            QStringLiteral("create table bench_orders as select * from order_waybill where 0"))) {
         out << "cannot create the baseline table\n";
         return 1;
     }
     const QVector<QByteArray> bodies = pages();
     QList<QVariantList> rows;
     for (const QByteArray &body : bodies) {
-        const QJsonArray lists = QJsonDocument::fromJson(body).object().value("obj").toObject().value("lists").toArray();
+        const QJsonArray lists =
+            QJsonDocument::fromJson(body).object().value("obj").toObject().value("lists").toArray();
         for (const QJsonValue &v : lists) {
             auto record = OrderRecord::createComplete();
             orderFromServerJson(*record, v.toObject(), OrderMaskFlags());

@@ -39,18 +39,21 @@ QString DatabaseOperator::ListCondition::clause() const
     return isEmpty() ? QStringLiteral("1 = 1") : QLatin1Char('(') + sql + QLatin1Char(')');
 }
 
-DatabaseOperator::ListCondition DatabaseOperator::ListCondition::operator&(const ListCondition &other) const
+DatabaseOperator::ListCondition
+DatabaseOperator::ListCondition::operator&(const ListCondition &other) const
 {
     if (isEmpty())
         return other;
     if (other.isEmpty())
         return *this;
-    return ListCondition{clause() + QStringLiteral(" and ") + other.clause(), values + other.values};
+    return ListCondition{clause() + QStringLiteral(" and ") + other.clause(),
+                         values + other.values};
 }
 
 int DatabaseOperator::countOrders(const ListCondition &condition)
 {
-    const QString sql = QStringLiteral("select count(seq_id) from order_waybill where ") + condition.clause();
+    const QString sql =
+        QStringLiteral("select count(seq_id) from order_waybill where ") + condition.clause();
     QSqlQuery query(connection(UserFile));
     if (!runBound(query, sql, condition.values) || !query.next()) {
         logFailure(sql, query);
@@ -61,7 +64,8 @@ int DatabaseOperator::countOrders(const ListCondition &condition)
 
 bool DatabaseOperator::setOrdersSelected(const ListCondition &condition, bool selected)
 {
-    const QString sql = QStringLiteral("update order_waybill set select_status = ? where ") + condition.clause();
+    const QString sql =
+        QStringLiteral("update order_waybill set select_status = ? where ") + condition.clause();
     QSqlQuery query(connection(UserFile));
     if (!runBound(query, sql, QVariantList{selected ? 1 : 0} + condition.values)) {
         logFailure(sql, query);
@@ -73,9 +77,11 @@ bool DatabaseOperator::setOrdersSelected(const ListCondition &condition, bool se
 QList<int> DatabaseOperator::selectedOrderSeqIds(const ListCondition &condition, QList<int> *flows)
 {
     QList<int> ids;
-    const ListCondition checked = ListCondition{QStringLiteral("select_status = 1"), {}} & condition;
-    const QString sql = QStringLiteral("select seq_id, waybill_order_flow from order_waybill where ")
-                        + checked.clause() + QStringLiteral(" order by seq_id");
+    const ListCondition checked =
+        ListCondition{QStringLiteral("select_status = 1"), {}} & condition;
+    const QString sql =
+        QStringLiteral("select seq_id, waybill_order_flow from order_waybill where ")
+        + checked.clause() + QStringLiteral(" order by seq_id");
     QSqlQuery query(connection(UserFile));
     if (!runBound(query, sql, checked.values)) {
         logFailure(sql, query);
@@ -105,7 +111,8 @@ QStringList DatabaseOperator::orderStatuses(const QList<int> &seqIds)
     return statuses;
 }
 
-bool DatabaseOperator::replaceSubmittedOrders(const QVector<OrderRecord *> &records, QStringList *routeFailures)
+bool DatabaseOperator::replaceSubmittedOrders(const QVector<OrderRecord *> &records,
+                                              QStringList *routeFailures)
 {
     const QSqlDatabase db = connection(UserFile);
     // One prepared statement for the routing-label rows of every record. A
@@ -139,7 +146,8 @@ bool DatabaseOperator::replaceSubmittedOrders(const QVector<OrderRecord *> &reco
         for (OrderRecord *record : records) {
             if (!saveOrder(record, false, false)) {
                 CLIENT_LOG(QStringLiteral("错误"), kModule,
-                           QStringLiteral("搜索订单信息，插入本地订单表失败！ 运单号：") + record->waybillNo);
+                           QStringLiteral("搜索订单信息，插入本地订单表失败！ 运单号：")
+                               + record->waybillNo);
                 return false;
             }
             if (record->waybillType == 0 && !writeRouteLabels(*record) && routeFailures)

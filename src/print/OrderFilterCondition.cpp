@@ -37,12 +37,14 @@ QStringList provinceSpellings(const QString &province, const QString &city)
         return out;
     QStringList names;
     if (province.contains(QStringLiteral("香港")))
-        names = QStringList{QStringLiteral("香港特別行政區"), QStringLiteral("香港特別行政区"), QStringLiteral("香港")};
+        names = QStringList{QStringLiteral("香港特別行政區"), QStringLiteral("香港特別行政区"),
+                            QStringLiteral("香港")};
     else if (province.contains(QStringLiteral("澳门")) || province.contains(QStringLiteral("澳門")))
-        names = QStringList{QStringLiteral("澳門特別行政區"), QStringLiteral("澳门特別行政区"), QStringLiteral("澳门"),
-                 QStringLiteral("澳門")};
+        names = QStringList{QStringLiteral("澳門特別行政區"), QStringLiteral("澳门特別行政区"),
+                            QStringLiteral("澳门"), QStringLiteral("澳門")};
     else if (province.contains(QStringLiteral("臺灣")) || province.contains(QStringLiteral("台湾")))
-        names = QStringList{QStringLiteral("臺灣省"), QStringLiteral("台湾省"), QStringLiteral("臺灣"), QStringLiteral("台湾")};
+        names = QStringList{QStringLiteral("臺灣省"), QStringLiteral("台湾省"),
+                            QStringLiteral("臺灣"), QStringLiteral("台湾")};
     else
         names = QStringList{province.left(2)};
     for (const QString &name : names)
@@ -59,7 +61,8 @@ OrderFilter buildOrderFilter(const OrderFilterInput &in)
     const bool masked = !in.childEncrypt.isEmpty();
 
     if (!in.waybillNo.isEmpty()) {
-        s.add(QStringLiteral(" (waybill_sub_no") + kContains + QStringLiteral(" or waybill_no = ?) "),
+        s.add(QStringLiteral(" (waybill_sub_no") + kContains
+                  + QStringLiteral(" or waybill_no = ?) "),
               {in.waybillNo, in.waybillNo});
         j[QStringLiteral("waybillNos")] = QJsonArray{in.waybillNo};
     }
@@ -130,8 +133,8 @@ OrderFilter buildOrderFilter(const OrderFilterInput &in)
     if (in.weightFrom != 0 || in.weightTo != 0) {
         j[QStringLiteral("actualWeightBegin")] = in.weightFrom;
         j[QStringLiteral("actualWeightEnd")] = in.weightTo;
-        s.add(QStringLiteral("cast(actual_weight as decimal(10,3)) between ") + filterNumber(in.weightFrom)
-              + QStringLiteral(" and ") + filterNumber(in.weightTo));
+        s.add(QStringLiteral("cast(actual_weight as decimal(10,3)) between ")
+              + filterNumber(in.weightFrom) + QStringLiteral(" and ") + filterNumber(in.weightTo));
     }
     if (in.regionGroup || !in.city.isEmpty()) {
         QStringList alternatives;
@@ -157,7 +160,8 @@ OrderFilter buildOrderFilter(const OrderFilterInput &in)
             addresses.append(in.city);
         }
         if (!masked && in.regionGroup)
-            s.add(QLatin1Char('(') + alternatives.join(QStringLiteral(" or ")) + QLatin1Char(')'), values);
+            s.add(QLatin1Char('(') + alternatives.join(QStringLiteral(" or ")) + QLatin1Char(')'),
+                  values);
         else if (!masked)
             s.add(alternatives.first(), values);
         if (!addresses.isEmpty())

@@ -16,14 +16,14 @@ struct OrderFilterInput
     QDateTime createTo;
     QString phone; // last four digits of the receiver's phone
     QString itemName;
-    QString orderStatus;   // item data: "" all, "0" .. "7"
-    int printStatus = 0;   // combo index: 0 all, 1 not printed, 2 printed
-    QString orderSource;   // item data: "", "0", "1"
+    QString orderStatus; // item data: "" all, "0" .. "7"
+    int printStatus = 0; // combo index: 0 all, 1 not printed, 2 printed
+    QString orderSource; // item data: "", "0", "1"
     QDateTime printFrom;
     QDateTime printTo;
-    QString parcelCount;   // item data: "", "1", "2"
-    QString parcelText;    // the item's text (">1" for "2")
-    QString service;       // item data: "", "1" insured, "2" cash on delivery, "3" sign-back
+    QString parcelCount; // item data: "", "1", "2"
+    QString parcelText;  // the item's text (">1" for "2")
+    QString service;     // item data: "", "1" insured, "2" cash on delivery, "3" sign-back
     double weightFrom = 0;
     double weightTo = 0;
     bool regionGroup = false; // a group of the region combo is chosen (not "全部")

@@ -35,7 +35,8 @@ QString listText(const QStringList &numbers)
 
 } // namespace
 
-PrintCountUpload::PrintCountUpload(DatabaseOperator *db, HttpCommObject *requester, QWidget *messageParent)
+PrintCountUpload::PrintCountUpload(DatabaseOperator *db, HttpCommObject *requester,
+                                   QWidget *messageParent)
     : m_db(db), m_requester(requester), m_parent(messageParent)
 {
 }
@@ -64,7 +65,8 @@ void PrintCountUpload::message(const QString &text)
     message_box::information(m_parent, QStringLiteral("网络异常"), text, QStringLiteral("确定"));
 }
 
-bool PrintCountUpload::deleteAcknowledged(const QList<PrintCountRecord> &batch, const QStringList &refused)
+bool PrintCountUpload::deleteAcknowledged(const QList<PrintCountRecord> &batch,
+                                          const QStringList &refused)
 {
     QList<PrintCountRecord> taken;
     for (const PrintCountRecord &r : batch) {
@@ -102,7 +104,8 @@ bool PrintCountUpload::run()
         const GatewayReply reply = GatewayReply::read(m_requester->replyData());
         if (reply.accepted()) {
             if (!deleteAcknowledged(batch, {})) {
-                CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("删除本地打印次数失败！"));
+                CLIENT_LOG(QStringLiteral("错误"), kModule,
+                           QStringLiteral("删除本地打印次数失败！"));
                 m_failures += distinct;
                 result = false;
                 break;
@@ -122,8 +125,9 @@ bool PrintCountUpload::run()
                 numbers << r.waybillNo;
             CLIENT_LOG(QStringLiteral("错误"), kModule,
                        QStringLiteral("[响应] 提交本地打印次数失败, 错误号：") + reply.errorCode
-                           + QStringLiteral(", 错误信息: ") + reply.errorMessage + QStringLiteral(", 失败列表 : [")
-                           + listText(numbers) + QLatin1Char(']'));
+                           + QStringLiteral(", 错误信息: ") + reply.errorMessage
+                           + QStringLiteral(", 失败列表 : [") + listText(numbers)
+                           + QLatin1Char(']'));
             result = false;
             break;
         }
@@ -137,8 +141,10 @@ bool PrintCountUpload::run()
         if (failureCount > 0 && refused.isEmpty()) {
             // Refused numbers that the reply does not name: nothing may go.
             message(QStringLiteral("数据同步失败, 请重试！"));
-            CLIENT_LOG(QStringLiteral("错误"), kModule,
-                       QStringLiteral("[响应] 提交本地打印次数失败, 错误信息：更新服务器打印次数失败！失败列表 : []"));
+            CLIENT_LOG(
+                QStringLiteral("错误"), kModule,
+                QStringLiteral(
+                    "[响应] 提交本地打印次数失败, 错误信息：更新服务器打印次数失败！失败列表 : []"));
             result = false;
             break;
         }
@@ -152,16 +158,19 @@ bool PrintCountUpload::run()
             continue;
         }
         message(QStringLiteral("数据同步失败, 请重试！"));
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
-                   QStringLiteral("[响应] 提交本地打印次数失败, 错误信息：更新服务器打印次数失败！失败列表 : [")
-                       + listText(refused) + QLatin1Char(']'));
+        CLIENT_LOG(
+            QStringLiteral("错误"), kModule,
+            QStringLiteral(
+                "[响应] 提交本地打印次数失败, 错误信息：更新服务器打印次数失败！失败列表 : [")
+                + listText(refused) + QLatin1Char(']'));
         result = false;
         break;
     }
-    const QString summary = QStringLiteral("[响应] 同步本地打印次数完成, 总共: %1, 错误数: %2, 成功数: %3")
-                                .arg(m_successes + m_failures)
-                                .arg(m_failures)
-                                .arg(m_successes);
+    const QString summary =
+        QStringLiteral("[响应] 同步本地打印次数完成, 总共: %1, 错误数: %2, 成功数: %3")
+            .arg(m_successes + m_failures)
+            .arg(m_failures)
+            .arg(m_successes);
     CLIENT_LOG(QStringLiteral("运行"), kModule, summary);
     m_db->appendDbLog(summary);
     return result;

@@ -45,12 +45,12 @@ struct SearchType
 };
 
 const SearchType kSearchTypes[] = {
-    {"运单号", "waybillNos", "waybill_no"},       {"订单号", "orderIds", "order_id"},
-    {"收件人公司", "reCompanys", "re_company"},   {"收件人", "reContacts", "re_contact"},
-    {"收件人电话(后4位)", "reTels", "re_tel"},    {"收件人地址", "reAddresss", "re_address"},
-    {"寄件人公司", "deCompanys", "de_company"},   {"寄件人", "deContacts", "de_contact"},
-    {"寄件人电话(后4位)", "deTels", "de_tel"},    {"寄件人地址", "deAddresss", "de_address"},
-    {"商品编码", "itemIds", "item_id"},           {"商品名称", "itemNames", "item_name"},
+    {"运单号", "waybillNos", "waybill_no"},     {"订单号", "orderIds", "order_id"},
+    {"收件人公司", "reCompanys", "re_company"}, {"收件人", "reContacts", "re_contact"},
+    {"收件人电话(后4位)", "reTels", "re_tel"},  {"收件人地址", "reAddresss", "re_address"},
+    {"寄件人公司", "deCompanys", "de_company"}, {"寄件人", "deContacts", "de_contact"},
+    {"寄件人电话(后4位)", "deTels", "de_tel"},  {"寄件人地址", "deAddresss", "de_address"},
+    {"商品编码", "itemIds", "item_id"},         {"商品名称", "itemNames", "item_name"},
     {"商品属性", "itemAttrs", "item_attr"},
 };
 
@@ -93,7 +93,8 @@ PrintTheDelivery::PrintTheDelivery(DatabaseOperator *db, QWidget *mainWindow, QW
     refreshCount();
 
     m_requester = new HttpCommObject(this);
-    connect(m_requester, &HttpCommObject::finishedNetWork, this, &PrintTheDelivery::slot_networkFinished);
+    connect(m_requester, &HttpCommObject::finishedNetWork, this,
+            &PrintTheDelivery::slot_networkFinished);
     connect(m_requester, &HttpCommObject::netWorkError, this, &PrintTheDelivery::slot_networkError);
     m_requestThread = new HttpThread(this);
     connect(m_requestThread, &QThread::finished, this, &PrintTheDelivery::slot_threadFinished);
@@ -139,7 +140,8 @@ void PrintTheDelivery::initUi()
     m_searchLine = new SearchLine(this);
     m_searchLine->setFixedHeight(32);
 
-    if (data->accountType == 1 || (data->accountType == 2 && (data->hasDataPermission(0) || data->hasDataPermission(1)))) {
+    if (data->accountType == 1
+        || (data->accountType == 2 && (data->hasDataPermission(0) || data->hasDataPermission(1)))) {
         m_accountLabel = new QLabel(this);
         m_accountLabel->setObjectName(QStringLiteral("accountLabel"));
         m_accountCombo = new BaseComboBox(this);
@@ -179,7 +181,8 @@ void PrintTheDelivery::initUi()
 
     m_importMenu = new QMenu(this);
     m_importMenu->setStyleSheet(kMenuStyle);
-    connect(m_importMenu->addAction(tr("批量导入")), &QAction::triggered, this, &PrintTheDelivery::slot_BatchImportClicked);
+    connect(m_importMenu->addAction(tr("批量导入")), &QAction::triggered, this,
+            &PrintTheDelivery::slot_BatchImportClicked);
     connect(m_importMenu->addAction(tr("导入模板设置")), &QAction::triggered, this,
             &PrintTheDelivery::slot_importSettingsClicked);
     connect(m_importMenu->addAction(tr("标准模板下载")), &QAction::triggered, this,
@@ -189,16 +192,20 @@ void PrintTheDelivery::initUi()
                 &PrintTheDelivery::slot_importSeasStandardDownload);
     m_importButton->setMenu(m_importMenu);
     m_importButton->setStyleSheet(
-        QStringLiteral("QPushButton::menu-indicator{image:url(:/images/main/downArrow.png);subcontrol-position:right "
-                       "center;subcontrol-origin:padding;left:-5px;}")
+        QStringLiteral(
+            "QPushButton::menu-indicator{image:url(:/images/main/downArrow.png);subcontrol-position:right "
+            "center;subcontrol-origin:padding;left:-5px;}")
         + Styles::outlineButton());
 
-    connect(m_cancelButton, &QPushButton::clicked, this, &PrintTheDelivery::slot_orderCancelLanshouClicked);
-    connect(m_deleteButton, &QPushButton::clicked, this, &PrintTheDelivery::slot_orderDeleteClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this,
+            &PrintTheDelivery::slot_orderCancelLanshouClicked);
+    connect(m_deleteButton, &QPushButton::clicked, this,
+            &PrintTheDelivery::slot_orderDeleteClicked);
     connect(m_copyButton, &QPushButton::clicked, this, &PrintTheDelivery::slot_copy_order_clicked);
     connect(m_editButton, &QPushButton::clicked, this, [this] { slot_orderEditClicked(); });
     connect(m_mergeButton, &QPushButton::clicked, this, &PrintTheDelivery::slotMergeOrder);
-    connect(m_printHistoryButton, &QPushButton::clicked, this, &PrintTheDelivery::slotPrintHistoryClicked);
+    connect(m_printHistoryButton, &QPushButton::clicked, this,
+            &PrintTheDelivery::slotPrintHistoryClicked);
     m_mergeButton->setToolTip(tr("可将收寄件人信息相同的订单合并为子母单"));
 
     m_filterWidget = new QOrderFilterWidget(this);
@@ -213,13 +220,14 @@ void PrintTheDelivery::initUi()
 
     for (int i = 0; i < 5; ++i) {
         const TileSpec &t = kTiles[i];
-        auto *tile = new TableViewTitleLabel(english ? t.titleWidthEnglish : 45, QString::fromLatin1(t.icon),
-                                             tr(t.title), this);
+        auto *tile = new TableViewTitleLabel(english ? t.titleWidthEnglish : 45,
+                                             QString::fromLatin1(t.icon), tr(t.title), this);
         tile->status = Task_Status(i);
         const int fixed = english ? t.fixedWidthEnglish : t.fixedWidthOther;
         if (fixed > 0)
             tile->setFixedWidth(fixed);
-        connect(tile, &TableViewTitleLabel::clicked, this, &PrintTheDelivery::slotTabelTitleClicked);
+        connect(tile, &TableViewTitleLabel::clicked, this,
+                &PrintTheDelivery::slotTabelTitleClicked);
         m_statusTiles << tile;
     }
     m_statusTiles.first()->selected = true;
@@ -230,7 +238,8 @@ void PrintTheDelivery::initUi()
     m_headerView = new OrderHeaderView(Qt::Horizontal, m_tableView);
     m_checkDelegate = new CheckBoxDelegate(this);
     m_buttonDelegate = new ButtonDelegate(this);
-    connect(m_model, &SqlTableModel::sort_filter_changed, this, &PrintTheDelivery::slot_sort_changed);
+    connect(m_model, &SqlTableModel::sort_filter_changed, this,
+            &PrintTheDelivery::slot_sort_changed);
 }
 
 void PrintTheDelivery::initLayout()
@@ -249,8 +258,8 @@ void PrintTheDelivery::initLayout()
     top->addWidget(m_importButton);
 
     auto *actions = new QHBoxLayout;
-    for (QPushButton *b : {m_commitButton, m_mergeButton, m_pickupButton, m_cancelButton, m_deleteButton,
-                           m_copyButton, m_editButton, m_printHistoryButton})
+    for (QPushButton *b : {m_commitButton, m_mergeButton, m_pickupButton, m_cancelButton,
+                           m_deleteButton, m_copyButton, m_editButton, m_printHistoryButton})
         actions->addWidget(b);
     actions->addStretch();
 
@@ -284,19 +293,32 @@ void PrintTheDelivery::initConnections()
     if (m_accountCombo)
         connect(m_accountCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &PrintTheDelivery::slot_subComboBox);
-    connect(m_newOrderButton, &QPushButton::clicked, this, &PrintTheDelivery::slot_orderNewCreateClicked);
-    connect(m_displaySettingsButton, &QPushButton::clicked, this, &PrintTheDelivery::slot_onShowSettingclicked);
-    connect(m_exportButton, &QPushButton::clicked, this, &PrintTheDelivery::slot_orderExportClicked);
-    connect(m_tableView, &QTableView::doubleClicked, this, &PrintTheDelivery::slotTableViewDoubleClicked);
-    connect(m_buttonDelegate, &ButtonDelegate::clicked, this, &PrintTheDelivery::slotTableViewClicked);
-    connect(m_headerView, &OrderHeaderView::checkStatus, this, &PrintTheDelivery::on_m_headerView_checkBox_clicked);
-    connect(m_checkDelegate, &CheckBoxDelegate::clicked, this, &PrintTheDelivery::slot_checkBoxClicked);
-    connect(m_headerView, &QHeaderView::sectionPressed, this, &PrintTheDelivery::slot_tableHeaderClicked);
-    connect(m_commitButton, &QPushButton::clicked, this, &PrintTheDelivery::slot_orderCommitClicked);
-    connect(m_searchLine, &SearchLine::signalStartSearch, this, &PrintTheDelivery::slot_orderSearchClicked);
-    connect(m_filterWidget, &QOrderFilterWidget::onFilter, this, &PrintTheDelivery::slot_filterOrderClicked);
-    connect(m_filterWidget, &QOrderFilterWidget::onGroupProvincePost, this, &PrintTheDelivery::slot_groupProvinceData);
-    connect(m_pickupButton, &QPushButton::clicked, this, &PrintTheDelivery::slot_orderLanshouClicked);
+    connect(m_newOrderButton, &QPushButton::clicked, this,
+            &PrintTheDelivery::slot_orderNewCreateClicked);
+    connect(m_displaySettingsButton, &QPushButton::clicked, this,
+            &PrintTheDelivery::slot_onShowSettingclicked);
+    connect(m_exportButton, &QPushButton::clicked, this,
+            &PrintTheDelivery::slot_orderExportClicked);
+    connect(m_tableView, &QTableView::doubleClicked, this,
+            &PrintTheDelivery::slotTableViewDoubleClicked);
+    connect(m_buttonDelegate, &ButtonDelegate::clicked, this,
+            &PrintTheDelivery::slotTableViewClicked);
+    connect(m_headerView, &OrderHeaderView::checkStatus, this,
+            &PrintTheDelivery::on_m_headerView_checkBox_clicked);
+    connect(m_checkDelegate, &CheckBoxDelegate::clicked, this,
+            &PrintTheDelivery::slot_checkBoxClicked);
+    connect(m_headerView, &QHeaderView::sectionPressed, this,
+            &PrintTheDelivery::slot_tableHeaderClicked);
+    connect(m_commitButton, &QPushButton::clicked, this,
+            &PrintTheDelivery::slot_orderCommitClicked);
+    connect(m_searchLine, &SearchLine::signalStartSearch, this,
+            &PrintTheDelivery::slot_orderSearchClicked);
+    connect(m_filterWidget, &QOrderFilterWidget::onFilter, this,
+            &PrintTheDelivery::slot_filterOrderClicked);
+    connect(m_filterWidget, &QOrderFilterWidget::onGroupProvincePost, this,
+            &PrintTheDelivery::slot_groupProvinceData);
+    connect(m_pickupButton, &QPushButton::clicked, this,
+            &PrintTheDelivery::slot_orderLanshouClicked);
 }
 
 void PrintTheDelivery::initTable()
@@ -307,20 +329,23 @@ void PrintTheDelivery::initTable()
     }
     m_searchLine->setPlaceholderAndButtonText(tr("请输入信息"), tr("搜索"));
     m_searchLine->setButtonOutlineStyle();
-    for (QPushButton *b : {m_newOrderButton, m_displaySettingsButton, m_exportButton, m_pickupButton, m_commitButton,
-                           m_cancelButton, m_deleteButton, m_copyButton, m_editButton, m_mergeButton,
-                           m_printHistoryButton})
+    for (QPushButton *b : {m_newOrderButton, m_displaySettingsButton, m_exportButton,
+                           m_pickupButton, m_commitButton, m_cancelButton, m_deleteButton,
+                           m_copyButton, m_editButton, m_mergeButton, m_printHistoryButton})
         b->setStyleSheet(Styles::outlineButton());
     m_displaySettingsButton->setToolTip(tr("可设置订单列表展示的信息与一页显示的订单数量"));
 
     m_hoverIcons = {
-        {m_pickupButton, {":/images/main/icon_collected_n.png", ":/images/main/icon_collected_h.png"}},
+        {m_pickupButton,
+         {":/images/main/icon_collected_n.png", ":/images/main/icon_collected_h.png"}},
         {m_commitButton, {":/images/main/icon_submit_n.png", ":/images/main/icon_submit_h.png"}},
-        {m_cancelButton, {":/images/main/icon_unsubmit_n.png", ":/images/main/icon_unsubmit_h.png"}},
+        {m_cancelButton,
+         {":/images/main/icon_unsubmit_n.png", ":/images/main/icon_unsubmit_h.png"}},
         {m_deleteButton, {":/images/main/icon_delete_n.png", ":/images/main/icon_delete_h.png"}},
         {m_copyButton, {":/images/main/icon_copy_n.png", ":/images/main/icon_copy_h.png"}},
         {m_editButton, {":/images/main/icon_edit_n.png", ":/images/main/icon_edit_h.png"}},
-        {m_mergeButton, {":/images/new_hand_order/merge.png", ":/images/new_hand_order/merge2.png"}},
+        {m_mergeButton,
+         {":/images/new_hand_order/merge.png", ":/images/new_hand_order/merge2.png"}},
     };
     for (auto it = m_hoverIcons.cbegin(); it != m_hoverIcons.cend(); ++it) {
         it.key()->setIcon(QIcon(it.value().first));
@@ -352,10 +377,10 @@ void PrintTheDelivery::initTable()
 
     if (GlobalData::instance()->language == GlobalData::Language_English) {
         m_tableView->resizeColumnToContents(0);
-        const QPair<int, int> widths[] = {{1, 35},   {3, 150},  {4, 105},  {5, 75},   {6, 110},  {9, 135},
-                                          {10, 165}, {11, 140}, {12, 195}, {13, 95},  {16, 125}, {22, 155},
-                                          {23, 85},  {24, 190}, {25, 157}, {33, 160}, {34, 85},  {35, 190},
-                                          {36, 155}, {48, 190}, {55, 135}, {62, 135}, {63, 130}, {65, 237}};
+        const QPair<int, int> widths[] = {
+            {1, 35},   {3, 150},  {4, 105},  {5, 75},   {6, 110},  {9, 135},  {10, 165}, {11, 140},
+            {12, 195}, {13, 95},  {16, 125}, {22, 155}, {23, 85},  {24, 190}, {25, 157}, {33, 160},
+            {34, 85},  {35, 190}, {36, 155}, {48, 190}, {55, 135}, {62, 135}, {63, 130}, {65, 237}};
         for (const auto &w : widths)
             m_tableView->setColumnWidth(w.first, w.second);
     }

@@ -154,7 +154,8 @@ public slots:
     void slot_orderCommitClicked();
     void slot_printBtnClicked();
     void slot_orderSearchClicked();
-    void slot_filterOrderClicked(QJsonObject &query, const DatabaseOperator::ListCondition &condition);
+    void slot_filterOrderClicked(QJsonObject &query,
+                                 const DatabaseOperator::ListCondition &condition);
     void slot_groupProvinceData(const QByteArray &body);
     void slot_groupProvinceGetData();
     void slot_orderDeleteClicked();

@@ -56,7 +56,8 @@ void PrintTheDelivery::refreshCount()
 {
     if (!m_db)
         return;
-    const DatabaseOperator::ListCondition current = m_searchCondition.isEmpty() ? m_statusFilter : m_searchCondition;
+    const DatabaseOperator::ListCondition current =
+        m_searchCondition.isEmpty() ? m_statusFilter : m_searchCondition;
     const int rows = qMax(0, m_db->countOrders(current));
     const int pages = qMax(1, (rows + rowsPerPage() - 1) / rowsPerPage());
     if (pages != m_totalPages)
@@ -64,7 +65,8 @@ void PrintTheDelivery::refreshCount()
     m_currentPage = qMin(m_currentPage, pages);
     m_totalPages = pages;
     for (int i = 0; i < m_statusTiles.size(); ++i)
-        m_statusTiles.at(i)->countLabel->setText(QString::number(qMax(0, m_db->countOrders(tileCondition(i)))));
+        m_statusTiles.at(i)->countLabel->setText(
+            QString::number(qMax(0, m_db->countOrders(tileCondition(i)))));
     slot_pageJump(uint(m_currentPage - 1));
 }
 
@@ -73,7 +75,8 @@ void PrintTheDelivery::slot_pageJump(uint page)
     m_currentPage = int(page) + 1;
     if (!m_db)
         return;
-    const DatabaseOperator::ListCondition current = m_searchCondition.isEmpty() ? m_statusFilter : m_searchCondition;
+    const DatabaseOperator::ListCondition current =
+        m_searchCondition.isEmpty() ? m_statusFilter : m_searchCondition;
     m_model->selectPage(current, rowsPerPage(), int(page) * rowsPerPage());
     m_tableView->viewport()->update();
 }
@@ -120,13 +123,12 @@ void PrintTheDelivery::slot_checkBoxClicked(const QModelIndex &index)
         return;
     const int seqId = m_model->record(index.row()).value(QStringLiteral("seq_id")).toInt();
     const bool checked = !m_model->isRowChecked(index.row());
-    m_db->setOrdersSelected(DatabaseOperator::ListCondition{QStringLiteral("seq_id = ?"), {seqId}}, checked);
+    m_db->setOrdersSelected(DatabaseOperator::ListCondition{QStringLiteral("seq_id = ?"), {seqId}},
+                            checked);
     m_model->select();
 }
 
-void PrintTheDelivery::slot_tableHeaderClicked(int)
-{
-}
+void PrintTheDelivery::slot_tableHeaderClicked(int) {}
 
 void PrintTheDelivery::fillAccountCombo(const QString &)
 {
@@ -153,17 +155,20 @@ void PrintTheDelivery::slot_orderSearchClicked()
     QJsonObject query;
     if (!text.isEmpty())
         query.insert(key, QJsonArray{text});
-    m_searchCondition = text.isEmpty()
-                            ? DatabaseOperator::ListCondition{}
-                            : DatabaseOperator::ListCondition{m_searchColumns.value(key) + QStringLiteral(" like '%' || ? || '%'"),
-                                                              {text}};
+    m_searchCondition =
+        text.isEmpty()
+            ? DatabaseOperator::ListCondition{}
+            : DatabaseOperator::ListCondition{
+                m_searchColumns.value(key) + QStringLiteral(" like '%' || ? || '%'"), {text}};
     requestFirstPage(Request_Search, 1, query);
 }
 
-void PrintTheDelivery::slot_filterOrderClicked(QJsonObject &query, const DatabaseOperator::ListCondition &condition)
+void PrintTheDelivery::slot_filterOrderClicked(QJsonObject &query,
+                                               const DatabaseOperator::ListCondition &condition)
 {
     // The condition's text holds "?" in place of every typed text: no names in the log.
-    CLIENT_LOG(QStringLiteral("运行"), kModule, QStringLiteral(" 查询订单，查询条件[") + condition.sql + QLatin1Char(']'));
+    CLIENT_LOG(QStringLiteral("运行"), kModule,
+               QStringLiteral(" 查询订单，查询条件[") + condition.sql + QLatin1Char(']'));
     if (!uploadPrintCounts())
         return;
     m_searchCondition = condition;
@@ -176,7 +181,8 @@ void PrintTheDelivery::requestFirstPage(int type, int pageSize, const QJsonObjec
 {
     m_searchBody = QJsonDocument(query).toJson(QJsonDocument::Compact);
     m_requestType = type;
-    m_requester->sendRequest(GlobalData::hostUrl() + kSearchPath.arg(1).arg(pageSize), m_searchBody, true, true, type);
+    m_requester->sendRequest(GlobalData::hostUrl() + kSearchPath.arg(1).arg(pageSize), m_searchBody,
+                             true, true, type);
 }
 
 void PrintTheDelivery::queuePageRequests(int pages)
@@ -203,14 +209,17 @@ void PrintTheDelivery::queuePageRequests(int pages)
 void PrintTheDelivery::slot_groupProvinceData(const QByteArray &body)
 {
     m_requestType = Request_ProvinceGroups;
-    m_requester->sendRequest(GlobalData::hostUrl() + QStringLiteral("/kx_nqp_toolbox/toolBoxService/f20"), body, true,
-                             true, Request_ProvinceGroups);
+    m_requester->sendRequest(GlobalData::hostUrl()
+                                 + QStringLiteral("/kx_nqp_toolbox/toolBoxService/f20"),
+                             body, true, true, Request_ProvinceGroups);
 }
 
 void PrintTheDelivery::slot_groupProvinceGetData()
 {
-    const QJsonObject config = QJsonDocument::fromJson(GlobalData::instance()->businessConfig()).object();
-    m_filterWidget->setProvinceGroups(config.value(QStringLiteral("userDefinedAddressGroup")).toString());
+    const QJsonObject config =
+        QJsonDocument::fromJson(GlobalData::instance()->businessConfig()).object();
+    m_filterWidget->setProvinceGroups(
+        config.value(QStringLiteral("userDefinedAddressGroup")).toString());
 }
 
 // ---- replies ----
@@ -223,8 +232,9 @@ void PrintTheDelivery::slot_networkFinished(const QByteArray &body)
     case Request_Filter: {
         if (!reply.accepted()) {
             message_box::information(m_mainWindow, QStringLiteral("错误"),
-                                     reply.errorMessage.isEmpty() ? QStringLiteral("网络异常，请稍后再试！")
-                                                                  : reply.errorMessage,
+                                     reply.errorMessage.isEmpty()
+                                         ? QStringLiteral("网络异常，请稍后再试！")
+                                         : reply.errorMessage,
                                      QStringLiteral("确定"));
             m_searchLine->searchRunning = false;
             return;
@@ -243,17 +253,20 @@ void PrintTheDelivery::slot_networkFinished(const QByteArray &body)
     case Request_ProvinceGroups:
         if (reply.accepted()) {
             m_filterWidget->refreshGroupCombo();
-            message_box::information(m_mainWindow, QStringLiteral("提示"), QStringLiteral("更新省份编组成功！"),
-                                     QStringLiteral("确定"));
-            if (m_requester->sendRequestSync(GlobalData::hostUrl() + QStringLiteral("/kx_nqp_toolbox/toolBoxService/f21"),
-                                             QByteArray(), false)
+            message_box::information(m_mainWindow, QStringLiteral("提示"),
+                                     QStringLiteral("更新省份编组成功！"), QStringLiteral("确定"));
+            if (m_requester->sendRequestSync(
+                    GlobalData::hostUrl() + QStringLiteral("/kx_nqp_toolbox/toolBoxService/f21"),
+                    QByteArray(), false)
                 == HttpCommObject::Done) {
                 const GatewayReply config = GatewayReply::read(m_requester->replyData());
                 if (config.accepted() && config.obj.isObject())
-                    GlobalData::instance()->setBusinessConfig(QJsonDocument(config.objObject()).toJson(QJsonDocument::Compact));
+                    GlobalData::instance()->setBusinessConfig(
+                        QJsonDocument(config.objObject()).toJson(QJsonDocument::Compact));
             }
         } else {
-            message_box::information(m_mainWindow, QStringLiteral("错误"), reply.errorMessage, QStringLiteral("确定"));
+            message_box::information(m_mainWindow, QStringLiteral("错误"), reply.errorMessage,
+                                     QStringLiteral("确定"));
         }
         break;
     default:
@@ -326,13 +339,15 @@ void PrintTheDelivery::slot_BatchImportClicked()
 void PrintTheDelivery::slot_importStandardDownload()
 {
     m_requestType = Request_MainlandWorkbook;
-    m_requester->sendRequest(GlobalData::hostUrl() + QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f50/TY"),
+    m_requester->sendRequest(GlobalData::hostUrl()
+                                 + QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f50/TY"),
                              QByteArray(), false, true, Request_MainlandWorkbook);
 }
 
 void PrintTheDelivery::slot_importSeasStandardDownload()
 {
     m_requestType = Request_OverseasWorkbook;
-    m_requester->sendRequest(GlobalData::hostUrl() + QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f50/OUT"),
+    m_requester->sendRequest(GlobalData::hostUrl()
+                                 + QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f50/OUT"),
                              QByteArray(), false, true, Request_OverseasWorkbook);
 }

@@ -85,16 +85,19 @@ bool PrintTheDelivery::importSearchPages(const QVector<QByteArray> &bodies, int 
     m_maskOrders = true;
     if (!ServerOrderImport::collect(bodies, expectedPages, maskFlags(), m_importedOrders)) {
         CLIENT_LOG(QStringLiteral("错误"), kModule,
-                   QStringLiteral("[响应] 订单查询结果不完整，收到%1页，应有%2页").arg(bodies.size()).arg(expectedPages));
-        message_box::information(m_mainWindow, QStringLiteral("提示"), QStringLiteral("订单查询结果不完整，请重新查询！"),
+                   QStringLiteral("[响应] 订单查询结果不完整，收到%1页，应有%2页")
+                       .arg(bodies.size())
+                       .arg(expectedPages));
+        message_box::information(m_mainWindow, QStringLiteral("提示"),
+                                 QStringLiteral("订单查询结果不完整，请重新查询！"),
                                  QStringLiteral("确定"));
         return false;
     }
     const bool stored = ServerOrderImport::store(m_db, m_importedOrders);
     ServerOrderImport::release(m_importedOrders);
     if (!stored) {
-        message_box::information(m_mainWindow, QStringLiteral("错误"), QStringLiteral("保存查询到的订单失败！"),
-                                 QStringLiteral("确定"));
+        message_box::information(m_mainWindow, QStringLiteral("错误"),
+                                 QStringLiteral("保存查询到的订单失败！"), QStringLiteral("确定"));
         return false;
     }
     if (m_db)
@@ -103,7 +106,8 @@ bool PrintTheDelivery::importSearchPages(const QVector<QByteArray> &bodies, int 
     QStringList tiles;
     for (TableViewTitleLabel *tile : qAsConst(m_statusTiles))
         tiles << tile->titleWithCount();
-    CLIENT_LOG(QStringLiteral("运行"), kModule, QStringLiteral("订单查询结果，") + tiles.join(QStringLiteral("，")));
+    CLIENT_LOG(QStringLiteral("运行"), kModule,
+               QStringLiteral("订单查询结果，") + tiles.join(QStringLiteral("，")));
     m_listCondition = {};
     return true;
 }
@@ -113,7 +117,8 @@ void PrintTheDelivery::handleSubmitReply(const QJsonObject &reply)
     QString lastWaybill;
     QString lastAll;
     bool first = true;
-    const QJsonArray orders = reply.value(QStringLiteral("obj")).toObject().value(QStringLiteral("f30Bos")).toArray();
+    const QJsonArray orders =
+        reply.value(QStringLiteral("obj")).toObject().value(QStringLiteral("f30Bos")).toArray();
     for (const QJsonValue &value : orders) {
         auto record = OrderRecord::createComplete();
         m_maskOrders = false;
@@ -128,9 +133,11 @@ void PrintTheDelivery::handleSubmitReply(const QJsonObject &reply)
             continue;
         if (!m_db->saveOrder(record.get(), false, false) || !m_db->saveRouteLabels(*record))
             CLIENT_LOG(QStringLiteral("错误"), kModule,
-                       QStringLiteral("提交订单结果，插入本地订单表失败！ 运单号：") + record->waybillNo);
-        m_db->execLogged(QStringLiteral("delete from order_waybill where order_id = ? and order_status = '0'"),
-                         {record->orderId});
+                       QStringLiteral("提交订单结果，插入本地订单表失败！ 运单号：")
+                           + record->waybillNo);
+        m_db->execLogged(
+            QStringLiteral("delete from order_waybill where order_id = ? and order_status = '0'"),
+            {record->orderId});
     }
 }
 
@@ -145,10 +152,12 @@ void PrintTheDelivery::handleSubmitReplies(const QVector<QByteArray> &bodies, in
     }
     const int missing = batchesSent - bodies.size();
     if (missing > 0) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("[响应] 提交订单，%1批订单没有收到回复").arg(missing));
-        message_box::information(m_mainWindow, QStringLiteral("提示"),
-                                 QStringLiteral("有%1批订单没有收到提交结果，请查询后再试！").arg(missing),
-                                 QStringLiteral("确定"));
+        CLIENT_LOG(QStringLiteral("错误"), kModule,
+                   QStringLiteral("[响应] 提交订单，%1批订单没有收到回复").arg(missing));
+        message_box::information(
+            m_mainWindow, QStringLiteral("提示"),
+            QStringLiteral("有%1批订单没有收到提交结果，请查询后再试！").arg(missing),
+            QStringLiteral("确定"));
     }
     if (bar)
         bar->setValue(bar->maximum());
@@ -160,8 +169,10 @@ void PrintTheDelivery::handleDeleteCancelledReply(const QJsonObject &reply)
 {
     const QString message = reply.value(QStringLiteral("errorMessage")).toString();
     if (reply.value(QStringLiteral("success")).toBool() != true) {
-        message_box::information(m_mainWindow, QStringLiteral("提示"), message, QStringLiteral("确定"));
-        CLIENT_LOG(QStringLiteral("运行"), kModule, QStringLiteral("[响应] 删除已撤销订单失败, ") + message);
+        message_box::information(m_mainWindow, QStringLiteral("提示"), message,
+                                 QStringLiteral("确定"));
+        CLIENT_LOG(QStringLiteral("运行"), kModule,
+                   QStringLiteral("[响应] 删除已撤销订单失败, ") + message);
         return;
     }
     const QJsonArray ids = reply.value(QStringLiteral("obj")).toArray();
@@ -177,7 +188,8 @@ void PrintTheDelivery::handleDeleteCancelledReply(const QJsonObject &reply)
     refreshCount();
     m_headerView->setChecked(false);
     message_box::information(m_mainWindow, QStringLiteral("提示"),
-                             message.isEmpty() ? QStringLiteral("删除已撤销订单成功！") : message, QStringLiteral("确定"));
+                             message.isEmpty() ? QStringLiteral("删除已撤销订单成功！") : message,
+                             QStringLiteral("确定"));
     CLIENT_LOG(QStringLiteral("运行"), kModule, QStringLiteral("[响应] 删除已撤销订单成功！"));
 }
 
@@ -209,8 +221,8 @@ void PrintTheDelivery::slot_orderExportClicked()
     if (count == 0 && m_db)
         count = qMax(0, m_db->countOrders(m_listCondition));
     if (count == 0) {
-        message_box::information(m_mainWindow, QStringLiteral("提示"), QStringLiteral("没有可导出的订单！"),
-                                 QStringLiteral("确定"));
+        message_box::information(m_mainWindow, QStringLiteral("提示"),
+                                 QStringLiteral("没有可导出的订单！"), QStringLiteral("确定"));
         return;
     }
     int answer = ExportAuthorization::Back;
@@ -251,7 +263,8 @@ bool PrintTheDelivery::hasCancelledOrder(const QList<int> &seqIds)
 
 bool PrintTheDelivery::checkHsrNextMorning(const QList<OrderRecord *> &records, QString &error)
 {
-    return ::checkHsrNextMorning(records, error, hsrAuthorizations, hsrDeadlinesByCity, Clock::now().time());
+    return ::checkHsrNextMorning(records, error, hsrAuthorizations, hsrDeadlinesByCity,
+                                 Clock::now().time());
 }
 
 // ---- batch import ----
@@ -275,8 +288,8 @@ void PrintTheDelivery::openBatchImport()
 
 void PrintTheDelivery::showTipAt(QWidget *widget, const QString &text)
 {
-    QToolTip::showText(widget->mapToGlobal(QPoint(0, 0)), QStringLiteral("<font color='red'>%1</font>").arg(text),
-                       widget);
+    QToolTip::showText(widget->mapToGlobal(QPoint(0, 0)),
+                       QStringLiteral("<font color='red'>%1</font>").arg(text), widget);
 }
 
 void PrintTheDelivery::downloadImportWorkbook(const QJsonObject &reply, bool international)
@@ -288,16 +301,18 @@ void PrintTheDelivery::downloadImportWorkbook(const QJsonObject &reply, bool int
     }
     const QUrl url(link, QUrl::TolerantMode);
     if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("[响应] 下载链接不是http(s)链接，未下载。"));
-        message_box::information(m_mainWindow, QStringLiteral("错误"), QStringLiteral("下载失败！"), QStringLiteral("确定"));
+        CLIENT_LOG(QStringLiteral("错误"), kModule,
+                   QStringLiteral("[响应] 下载链接不是http(s)链接，未下载。"));
+        message_box::information(m_mainWindow, QStringLiteral("错误"), QStringLiteral("下载失败！"),
+                                 QStringLiteral("确定"));
         return;
     }
     const QString name = international ? QStringLiteral("捷寄标准批量导入模板(境外件).xls")
                                        : QStringLiteral("捷寄标准批量导入模板(内地件).xls");
     GlobalData *data = GlobalData::instance();
-    const QString path = FileDialogs::getSaveFileName(m_mainWindow, QStringLiteral("保存文件"),
-                                                      data->lastDirectory() + QLatin1Char('/') + name,
-                                                      QStringLiteral("excel(*.xls *.xlsx)"));
+    const QString path = FileDialogs::getSaveFileName(
+        m_mainWindow, QStringLiteral("保存文件"), data->lastDirectory() + QLatin1Char('/') + name,
+        QStringLiteral("excel(*.xls *.xlsx)"));
     if (path.isEmpty())
         return;
     data->setLastDirectory(path.left(path.lastIndexOf(QLatin1Char('/'))));
@@ -316,7 +331,8 @@ void PrintTheDelivery::downloadImportWorkbook(const QJsonObject &reply, bool int
         const QString error = download->errorString();
         download->deleteLater();
         stopLoading();
-        message_box::information(m_mainWindow, QStringLiteral("错误"), QStringLiteral("下载失败！"), QStringLiteral("确定"));
+        message_box::information(m_mainWindow, QStringLiteral("错误"), QStringLiteral("下载失败！"),
+                                 QStringLiteral("确定"));
         CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("[响应] 下载失败：") + error);
         return;
     }
@@ -324,11 +340,14 @@ void PrintTheDelivery::downloadImportWorkbook(const QJsonObject &reply, bool int
     download->deleteLater();
     // Through a save file: the chosen file changes only when the whole workbook is written.
     QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
     stopLoading();
     if (!written) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("[响应] 保存模板失败：") + file.errorString());
-        message_box::information(m_mainWindow, QStringLiteral("错误"), QStringLiteral("保存文件失败，请选择其他位置！"),
+        CLIENT_LOG(QStringLiteral("错误"), kModule,
+                   QStringLiteral("[响应] 保存模板失败：") + file.errorString());
+        message_box::information(m_mainWindow, QStringLiteral("错误"),
+                                 QStringLiteral("保存文件失败，请选择其他位置！"),
                                  QStringLiteral("确定"));
     }
 }

@@ -111,8 +111,10 @@ QKXMessageBoxEx::QKXMessageBoxEx(QWidget *parent) : QDialog(parent)
         else
             b->setMinimumSize(80, 30);
     }
-    m_ok->setStyleSheet(Styles::pictureButton(QStringLiteral(":/show_setting/show_setting/hover_bt.png")));
-    m_cancel->setStyleSheet(Styles::pictureButton(QStringLiteral(":/show_setting/show_setting/gray_bt.png")));
+    m_ok->setStyleSheet(
+        Styles::pictureButton(QStringLiteral(":/show_setting/show_setting/hover_bt.png")));
+    m_cancel->setStyleSheet(
+        Styles::pictureButton(QStringLiteral(":/show_setting/show_setting/gray_bt.png")));
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->setContentsMargins(30, 10, 30, 25);
@@ -158,13 +160,14 @@ void QKXMessageBoxEx::oncancel()
 
 const QStringList &QDestinationProvinceWidget::regionNames()
 {
-    static const QStringList names = QString::fromUtf8(
-        "北京市,天津市,上海市,重庆市,河北省,山西省,辽宁省,"
-        "吉林省,黑龙江省,江苏省,浙江省,安徽省,福建省,江西省,"
-        "山东省,河南省,湖北省,湖南省,广东省,海南省,四川省,"
-        "贵州省,云南省,陕西省,甘肃省,青海省,台湾省,内蒙古自治区,"
-        "广西壮族自治区,西藏自治区,宁夏回族自治区,新疆维吾尔自治区,香港特别行政区,澳门特别行政区,海外")
-                                         .split(QLatin1Char(','));
+    static const QStringList names =
+        QString::fromUtf8(
+            "北京市,天津市,上海市,重庆市,河北省,山西省,辽宁省,"
+            "吉林省,黑龙江省,江苏省,浙江省,安徽省,福建省,江西省,"
+            "山东省,河南省,湖北省,湖南省,广东省,海南省,四川省,"
+            "贵州省,云南省,陕西省,甘肃省,青海省,台湾省,内蒙古自治区,"
+            "广西壮族自治区,西藏自治区,宁夏回族自治区,新疆维吾尔自治区,香港特别行政区,澳门特别行政区,海外")
+            .split(QLatin1Char(','));
     return names;
 }
 
@@ -186,8 +189,8 @@ void QDestinationProvinceWidget::setupTitleBar()
     m_titleBarWidget->setObjectName(QStringLiteral("TitleBarWidget"));
     m_titleBarWidget->setAttribute(Qt::WA_StyledBackground);
     m_titleBarWidget->setMaximumHeight(45);
-    m_titleBarWidget->setStyleSheet(
-        QStringLiteral("QWidget#TitleBarWidget{ background-image: url(:/images/new_hand_order/topbar.png);}"));
+    m_titleBarWidget->setStyleSheet(QStringLiteral(
+        "QWidget#TitleBarWidget{ background-image: url(:/images/new_hand_order/topbar.png);}"));
     auto *icon = new QLabel(m_titleBarWidget);
     icon->setPixmap(QPixmap(QStringLiteral(":/images/new_hand_order/new_add.png")).scaled(30, 30));
     auto *title = new QLabel(QStringLiteral("自定义"), m_titleBarWidget);
@@ -195,7 +198,8 @@ void QDestinationProvinceWidget::setupTitleBar()
     m_titleClose = new QPushButton(m_titleBarWidget);
     m_titleClose->setFixedSize(30, 30);
     m_titleClose->setIcon(QIcon(QStringLiteral(":/images/new_hand_order/close.png")));
-    m_titleClose->setStyleSheet(QStringLiteral("QPushButton{background-color:rgb(14,127,222);border:none;}"));
+    m_titleClose->setStyleSheet(
+        QStringLiteral("QPushButton{background-color:rgb(14,127,222);border:none;}"));
     auto *row = new QHBoxLayout(m_titleBarWidget);
     row->addWidget(icon);
     row->addWidget(title);
@@ -226,7 +230,8 @@ void QDestinationProvinceWidget::setupUi()
     m_groupWidget->setStyleSheet(QStringLiteral("QWidget#GroupWidget{background-color:#ffffff;}"));
     m_groupWidget->setMinimumHeight(240);
     m_groupGrid = new QGridLayout(m_groupWidget);
-    m_groupGrid->addItem(new QSpacerItem(10, 10, QSizePolicy::Minimum, QSizePolicy::Expanding), 100, 0);
+    m_groupGrid->addItem(new QSpacerItem(10, 10, QSizePolicy::Minimum, QSizePolicy::Expanding), 100,
+                         0);
     scroll->setWidget(m_groupWidget);
     grid->addWidget(scroll, 7, 0, 8, 7);
     grid->addItem(new QSpacerItem(10, 10, QSizePolicy::Minimum, QSizePolicy::Expanding), 15, 0);
@@ -321,8 +326,8 @@ void QDestinationProvinceWidget::addGroup()
         }
     }
     if (chosen.isEmpty()) {
-        message_box::information(this, QStringLiteral("提示"), QStringLiteral("请至少选择一个省市！"),
-                                 QStringLiteral("确定"));
+        message_box::information(this, QStringLiteral("提示"),
+                                 QStringLiteral("请至少选择一个省市！"), QStringLiteral("确定"));
         return;
     }
     QString name;
@@ -334,13 +339,14 @@ void QDestinationProvinceWidget::addGroup()
         name = dialog.inputText();
     }
     if (name.isEmpty()) {
-        message_box::information(this, QStringLiteral("提示"), QStringLiteral("请至少输入一个字符！"),
-                                 QStringLiteral("确定"));
+        message_box::information(this, QStringLiteral("提示"),
+                                 QStringLiteral("请至少输入一个字符！"), QStringLiteral("确定"));
         return;
     }
     // ":" and ";" separate the group string: such a name would not come back.
     if (!ProvinceGroups::isValidName(name)) {
-        message_box::information(this, QStringLiteral("提示"), QStringLiteral("编组名称不能包含“:”或“;”！"),
+        message_box::information(this, QStringLiteral("提示"),
+                                 QStringLiteral("编组名称不能包含“:”或“;”！"),
                                  QStringLiteral("确定"));
         return;
     }
@@ -371,7 +377,8 @@ void QDestinationProvinceWidget::rebuildGroupButtons()
         auto *button = new QLabelPushButton(m_groupWidget);
         button->setText(it.key() + QLatin1Char(':') + it.value());
         m_groupGrid->addWidget(button, row, 0);
-        connect(button, &QLabelPushButton::deleteSignal, this, &QDestinationProvinceWidget::deleteGroup);
+        connect(button, &QLabelPushButton::deleteSignal, this,
+                &QDestinationProvinceWidget::deleteGroup);
     }
     for (QKXCheckBox *box : allBoxes())
         box->setEnabled(true);

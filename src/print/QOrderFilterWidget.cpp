@@ -113,7 +113,8 @@ void QOrderFilterWidget::setupUi()
     label(tr("运单号"), 0, 0);
     waybillEdit = edit(0, 1);
     waybillEdit->setPlaceholderText(tr("请输入完整运单号"));
-    waybillEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[KX0-9]+$")), waybillEdit));
+    waybillEdit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[KX0-9]+$")), waybillEdit));
     label(tr("订单号"), 0, 3, english ? 96 : 70);
     orderIdEdit = edit(0, 4);
     orderIdEdit->setPlaceholderText(tr("请输入完整订单号"));
@@ -128,7 +129,8 @@ void QOrderFilterWidget::setupUi()
     label(tr("收件人电话"), 1, 0);
     phoneEdit = edit(1, 1);
     phoneEdit->setPlaceholderText(tr("请输入电话后四位"));
-    phoneEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,}\\-*[0-9]{0,}")), phoneEdit));
+    phoneEdit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,}\\-*[0-9]{0,}")), phoneEdit));
     phoneEdit->setMaxLength(4);
     label(tr("收件市"), 1, 3, english ? 80 : 70);
     cityEdit = edit(1, 4);
@@ -196,8 +198,15 @@ void QOrderFilterWidget::setupUi()
 
 void QOrderFilterWidget::fillCombos()
 {
-    addItems(orderStatusCombo, {{"全部", ""}, {"未提交", "0"}, {"已提交", "1"}, {"已揽收", "2"}, {"运输中", "3"},
-                                {"派送中", "4"}, {"已签收", "5"}, {"异常件", "6"}, {"已撤销", "7"}});
+    addItems(orderStatusCombo, {{"全部", ""},
+                                {"未提交", "0"},
+                                {"已提交", "1"},
+                                {"已揽收", "2"},
+                                {"运输中", "3"},
+                                {"派送中", "4"},
+                                {"已签收", "5"},
+                                {"异常件", "6"},
+                                {"已撤销", "7"}});
     addItems(printStatusCombo, {{"全部", ""}, {"未打印", "0"}, {"已打印", "999"}});
     addItems(sourceCombo, {{"全部", ""}, {"手工创建", "0"}, {"批量导入", "1"}});
     addItems(parcelCombo, {{"全部", ""}, {"1", "1"}, {">1", "2"}});
@@ -212,8 +221,10 @@ void QOrderFilterWidget::connectSignals()
     connect(printStatusCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &QOrderFilterWidget::slotOrderPrintChanged);
     connect(dateTimer, &QTimer::timeout, this, &QOrderFilterWidget::updateDateRange);
-    connect(weightFrom, &QDoubleSpinBox::editingFinished, this, &QOrderFilterWidget::slotGoodsWeightChanged);
-    connect(weightTo, &QDoubleSpinBox::editingFinished, this, &QOrderFilterWidget::slotGoodsWeightChanged);
+    connect(weightFrom, &QDoubleSpinBox::editingFinished, this,
+            &QOrderFilterWidget::slotGoodsWeightChanged);
+    connect(weightTo, &QDoubleSpinBox::editingFinished, this,
+            &QOrderFilterWidget::slotGoodsWeightChanged);
     for (QDateTimeEdit *e : {createFrom, createTo, printFrom, printTo})
         connect(e, &QDateTimeEdit::dateTimeChanged, this, &QOrderFilterWidget::onDateTimeChanged);
     connect(queryButton, &QPushButton::clicked, this, &QOrderFilterWidget::onQueryClicked);
@@ -272,7 +283,8 @@ void QOrderFilterWidget::reset()
         from->setDateTime(now.addDays(-7));
     for (QLineEdit *e : {waybillEdit, orderIdEdit, receiverEdit, phoneEdit, cityEdit, itemEdit})
         e->clear();
-    for (BaseComboBox *c : {orderStatusCombo, printStatusCombo, sourceCombo, regionCombo, parcelCombo, serviceCombo})
+    for (BaseComboBox *c :
+         {orderStatusCombo, printStatusCombo, sourceCombo, regionCombo, parcelCombo, serviceCombo})
         c->setCurrentIndex(0);
     weightFrom->setValue(0);
     weightTo->setValue(0);
@@ -363,7 +375,8 @@ OrderFilterInput QOrderFilterWidget::currentInput() const
     in.service = serviceCombo->currentData().toString();
     in.weightFrom = weightFrom->value();
     in.weightTo = weightTo->value();
-    in.regionGroup = regionCombo->currentIndex() > 0 && regionCombo->currentIndex() < regionCombo->count() - 2;
+    in.regionGroup =
+        regionCombo->currentIndex() > 0 && regionCombo->currentIndex() < regionCombo->count() - 2;
     in.regionProvinces = regionCombo->currentData().toString();
     in.city = cityEdit->text();
     in.childEncrypt = GlobalData::instance()->childEncrypt();
@@ -374,7 +387,8 @@ void QOrderFilterWidget::onQueryClicked()
 {
     if (!phoneEdit->text().isEmpty() && phoneEdit->text().size() != 4) {
         QToolTip::showText(phoneEdit->mapToGlobal(phoneEdit->rect().bottomLeft()),
-                           QStringLiteral("<font color='red'>%1</font>").arg(tr("请输入4位数字！")), phoneEdit);
+                           QStringLiteral("<font color='red'>%1</font>").arg(tr("请输入4位数字！")),
+                           phoneEdit);
         return;
     }
     OrderFilter filter = buildOrderFilter(currentInput());

@@ -11,7 +11,8 @@ const char *const noCard = "请选择一张月结卡用于支付！";
 
 bool checkHsrNextMorning(const QList<OrderRecord *> &records, QString &error,
                          const QVector<HsrAuthorizationRecord> &authorizations,
-                         const QMap<QString, QVector<HsrDeadlineRecord>> &deadlines, const QTime &now)
+                         const QMap<QString, QVector<HsrDeadlineRecord>> &deadlines,
+                         const QTime &now)
 {
     auto fail = [&error](const char *text) {
         error = QString::fromUtf8(text);
@@ -33,7 +34,8 @@ bool checkHsrNextMorning(const QList<OrderRecord *> &records, QString &error,
         const QVector<HsrDeadlineRecord> flows = deadlines.value(regions.at(1));
         const HsrDeadlineRecord *match = nullptr;
         for (const HsrDeadlineRecord &flow : flows) {
-            if (flow.receiveProvince == record->receiver->province && flow.receiveCity == record->receiver->city
+            if (flow.receiveProvince == record->receiver->province
+                && flow.receiveCity == record->receiver->city
                 && flow.receiveDistrict == record->receiver->district) {
                 match = &flow;
                 break;

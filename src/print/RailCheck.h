@@ -16,7 +16,8 @@ class OrderRecord;
 // when a later record fails. False with the reason in error.
 bool checkHsrNextMorning(const QList<OrderRecord *> &records, QString &error,
                          const QVector<HsrAuthorizationRecord> &authorizations,
-                         const QMap<QString, QVector<HsrDeadlineRecord>> &deadlines, const QTime &now);
+                         const QMap<QString, QVector<HsrDeadlineRecord>> &deadlines,
+                         const QTime &now);
 
 namespace RailCheckTexts {
 extern const char *const notEligible; // E1

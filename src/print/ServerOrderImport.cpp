@@ -10,15 +10,16 @@
 #include <QPair>
 #include <QSet>
 
-bool ServerOrderImport::collect(const QVector<QByteArray> &bodies, int expectedPages, const OrderMaskFlags &mask,
-                                QVector<OrderRecord *> &out)
+bool ServerOrderImport::collect(const QVector<QByteArray> &bodies, int expectedPages,
+                                const OrderMaskFlags &mask, QVector<OrderRecord *> &out)
 {
     if (bodies.size() < expectedPages)
         return false;
     QList<QJsonArray> pages;
     for (const QByteArray &body : bodies) {
         const QJsonDocument doc = QJsonDocument::fromJson(body);
-        const QJsonValue lists = doc.object().value(QStringLiteral("obj")).toObject().value(QStringLiteral("lists"));
+        const QJsonValue lists =
+            doc.object().value(QStringLiteral("obj")).toObject().value(QStringLiteral("lists"));
         if (!doc.isObject() || !lists.isArray())
             return false;
         pages << lists.toArray();

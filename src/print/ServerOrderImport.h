@@ -19,8 +19,8 @@ public:
     // numbers. Appends new records (with their parts) to out. False, with out
     // untouched, when fewer bodies than expectedPages came, or a body is no
     // JSON object or lacks the "obj"."lists" array.
-    static bool collect(const QVector<QByteArray> &bodies, int expectedPages, const OrderMaskFlags &mask,
-                        QVector<OrderRecord *> &out);
+    static bool collect(const QVector<QByteArray> &bodies, int expectedPages,
+                        const OrderMaskFlags &mask, QVector<OrderRecord *> &out);
 
     // The submitted rows replaced by the records in one transaction (see
     // DatabaseOperator::replaceSubmittedOrders); routing-label failures logged.

@@ -65,7 +65,8 @@ public:
         qulonglong ms = rawText(key).toULongLong(&ok);
         if (!ok)
             ms = 0;
-        return QDateTime::fromSecsSinceEpoch(qint64(ms / 1000)).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return QDateTime::fromSecsSinceEpoch(qint64(ms / 1000))
+            .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }
 
 private:
@@ -86,7 +87,7 @@ QString countryCode(const QString &code)
 QString deliverySlot(const QString &code)
 {
     static const char *const kSlots[] = {"09:00-11:00", "11:00-13:00", "13:00-15:00",
-                                        "15:00-17:00", "17:00-19:00", "19:00-21:00"};
+                                         "15:00-17:00", "17:00-19:00", "19:00-21:00"};
     bool ok = false;
     const int n = code.toInt(&ok);
     if (!ok || n < 1 || n > 6 || code != QString::number(n))
@@ -98,7 +99,8 @@ QString deliverySlot(const QString &code)
 QString goodsText(const OrderGoodsRecord &line)
 {
     QString text = line.name;
-    for (const QString *part : {&line.code, &line.attribute, &line.goodsNo, &line.price, &line.unit}) {
+    for (const QString *part :
+         {&line.code, &line.attribute, &line.goodsNo, &line.price, &line.unit}) {
         if (!part->isEmpty())
             text += QLatin1Char('[') + *part + QLatin1Char(']');
     }
@@ -224,7 +226,8 @@ void orderFromServerJson(OrderRecord &r, const QJsonObject &order, const OrderMa
     r.isDelivered = j.text("isDelivered");
     r.isTimingDelivery = j.text("isTimingDelivery");
     const QDate date = QDate::fromString(j.text("deliveryDate"), QStringLiteral("yyyy-MM-dd"));
-    r.deliveryDate = date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("");
+    r.deliveryDate =
+        date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("");
     r.deliveryTime = deliverySlot(j.text("deliveryTime"));
     r.shipmentsTime = j.text("shipmentsTime");
     r.shipmentsStatus = j.text("shipmentsStatus");

@@ -12,9 +12,9 @@ class OrderRecord;
 struct OrderMaskFlags
 {
     bool active = false;
-    bool senderContact = false;  // "1"
-    bool senderPhone = false;    // "2"
-    bool senderAddress = false;  // "3"
+    bool senderContact = false;   // "1"
+    bool senderPhone = false;     // "2"
+    bool senderAddress = false;   // "3"
     bool receiverContact = false; // "4"
     bool receiverPhone = false;   // "5"
     bool receiverAddress = false; // "6"

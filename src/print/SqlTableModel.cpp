@@ -32,7 +32,8 @@ bool SqlTableModel::select()
     return true;
 }
 
-bool SqlTableModel::selectPage(const DatabaseOperator::ListCondition &condition, int limit, int offset)
+bool SqlTableModel::selectPage(const DatabaseOperator::ListCondition &condition, int limit,
+                               int offset)
 {
     m_condition = condition;
     m_limit = limit;

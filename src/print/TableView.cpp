@@ -2,9 +2,7 @@
 
 #include "database/DisplaySettings.h"
 
-TableView::TableView(QWidget *parent, int kind) : QTableView(parent), m_kind(kind)
-{
-}
+TableView::TableView(QWidget *parent, int kind) : QTableView(parent), m_kind(kind) {}
 
 void TableView::applyColumnVisibility()
 {

@@ -32,7 +32,7 @@
 namespace {
 
 const QString kPassword = QStringLiteral("Parent#2024"); // the sandbox's second-level password
-const QString kCode = QStringLiteral("246810");           // the sandbox's SMS code
+const QString kCode = QStringLiteral("246810");          // the sandbox's SMS code
 
 QImage iconImage(const QIcon &icon)
 {
@@ -60,8 +60,9 @@ ModalSteps::Step identityStep(const QString &action)
     };
 }
 
-std::unique_ptr<OrderRecord> railOrder(const QString &senderAddress, const QString &card, const QString &province,
-                                       const QString &city, const QString &district)
+std::unique_ptr<OrderRecord> railOrder(const QString &senderAddress, const QString &card,
+                                       const QString &province, const QString &city,
+                                       const QString &district)
 {
     auto r = OrderRecord::createComplete();
     r->sender->address = senderAddress;
@@ -100,7 +101,6 @@ private slots:
     void batchImport();
     void workbookDownload_data();
     void workbookDownload();
-
 };
 
 void TestDeliveryPage::cleanup()
@@ -148,8 +148,10 @@ void TestDeliveryPage::switchesAndMasks_data()
     QTest::addColumn<bool>("overseas");
     QTest::addColumn<QString>("digits");
     QTest::addColumn<QString>("masks");
-    QTest::newRow("all off") << false << false << "" << "000000";
-    QTest::newRow("all on, 135") << true << true << "135" << "101010";
+    QTest::newRow("all off") << false << false << ""
+                             << "000000";
+    QTest::newRow("all on, 135") << true << true << "135"
+                                 << "101010";
 }
 
 void TestDeliveryPage::switchesAndMasks()
@@ -191,7 +193,8 @@ void TestDeliveryPage::printRunFlags_data()
     QTest::addColumn<QVariantList>("flags");
     QTest::addColumn<bool>("history");
     QTest::addColumn<bool>("result");
-    QTest::newRow("history on, result off") << QVariantList{true, false, true, false, 30} << true << false;
+    QTest::newRow("history on, result off")
+        << QVariantList{true, false, true, false, 30} << true << false;
     QTest::newRow("history off, result on") << QVariantList{false, true, 50} << false << true;
 }
 
@@ -234,7 +237,8 @@ void TestDeliveryPage::hoverIcons()
     QCOMPARE(iconImage(page.m_commitButton->icon()), normal);
 
     QCoreApplication::sendEvent(page.m_mergeButton, &enter);
-    QCOMPARE(iconImage(page.m_mergeButton->icon()), iconImage(QIcon(":/images/new_hand_order/merge2.png")));
+    QCOMPARE(iconImage(page.m_mergeButton->icon()),
+             iconImage(QIcon(":/images/new_hand_order/merge2.png")));
     // The print history button keeps its picture.
     QCoreApplication::sendEvent(page.m_printHistoryButton, &enter);
     QCOMPARE(iconImage(page.m_printHistoryButton->icon()), normal);
@@ -270,13 +274,21 @@ void TestDeliveryPage::railCheck_data()
     const QString e1 = QString::fromUtf8(RailCheckTexts::notEligible);
     const QString e2 = QString::fromUtf8(RailCheckTexts::pastCutOff);
     const QString e3 = QString::fromUtf8(RailCheckTexts::noCard);
-    QTest::newRow("16:59") << "16:59" << "one" << true << "" << QStringList{"1700"};
-    QTest::newRow("17:00 still passes") << "17:00" << "one" << true << "" << QStringList{"1700"};
-    QTest::newRow("17:01") << "17:01" << "one" << false << e2 << QStringList{""};
-    QTest::newRow("no rights") << "10:00" << "noRights" << false << e1 << QStringList{""};
-    QTest::newRow("no card") << "10:00" << "noCard" << false << e3 << QStringList{""};
-    QTest::newRow("only the province of the sender") << "10:00" << "shortSender" << false << e1 << QStringList{""};
-    QTest::newRow("second receiver outside") << "10:00" << "two" << false << e1 << QStringList{"1700", ""};
+    QTest::newRow("16:59") << "16:59"
+                           << "one" << true << "" << QStringList{"1700"};
+    QTest::newRow("17:00 still passes") << "17:00"
+                                        << "one" << true << "" << QStringList{"1700"};
+    QTest::newRow("17:01") << "17:01"
+                           << "one" << false << e2 << QStringList{""};
+    QTest::newRow("no rights") << "10:00"
+                               << "noRights" << false << e1 << QStringList{""};
+    QTest::newRow("no card") << "10:00"
+                             << "noCard" << false << e3 << QStringList{""};
+    QTest::newRow("only the province of the sender")
+        << "10:00"
+        << "shortSender" << false << e1 << QStringList{""};
+    QTest::newRow("second receiver outside") << "10:00"
+                                             << "two" << false << e1 << QStringList{"1700", ""};
 }
 
 void TestDeliveryPage::railCheck()
@@ -301,9 +313,12 @@ void TestDeliveryPage::railCheck()
     flow.receiveDistrict = "天河区";
     hsrDeadlinesByCity.insert("深圳市", {flow});
 
-    const QString sender = case_ == "shortSender" ? QStringLiteral("广东省某某路一号大院") : QStringLiteral("广东省深圳市南山区科技园一路1号");
+    const QString sender = case_ == "shortSender"
+                               ? QStringLiteral("广东省某某路一号大院")
+                               : QStringLiteral("广东省深圳市南山区科技园一路1号");
     std::vector<std::unique_ptr<OrderRecord>> owned;
-    owned.push_back(railOrder(sender, case_ == "noCard" ? "" : "7551234567", "广东省", "广州市", "天河区"));
+    owned.push_back(
+        railOrder(sender, case_ == "noCard" ? "" : "7551234567", "广东省", "广州市", "天河区"));
     if (case_ == "two")
         owned.push_back(railOrder(sender, "7551234567", "湖南省", "长沙市", "岳麓区"));
     QList<OrderRecord *> records;
@@ -330,8 +345,9 @@ void TestDeliveryPage::submitReplies()
     DeliveryFixture fx(false);
     QVERIFY(fx.isValid());
     // The unsubmitted rows of the two orders that the server accepted.
-    QVERIFY(fx.db()->exec("insert into order_waybill (order_id, order_status, create_time) values ('A1', '0', ''), "
-                          "('A2', '0', ''), ('A3', '0', '')"));
+    QVERIFY(fx.db()->exec(
+        "insert into order_waybill (order_id, order_status, create_time) values ('A1', '0', ''), "
+        "('A2', '0', ''), ('A3', '0', '')"));
     WaitLoadingWidget overlay;
     overlay.progressBar->setRange(0, 3);
     overlay.progressBar->setValue(0);
@@ -339,23 +355,35 @@ void TestDeliveryPage::submitReplies()
     PrintTheDelivery page(fx.db(), &mainWindow);
     page.setBusyOverlay(&overlay);
     auto accepted = [](const QString &id, const QString &waybill) {
-        return QJsonObject{{"orderId", id}, {"waybillNo", waybill}, {"allWaybillNo", waybill}, {"orderStatus", 1},
+        return QJsonObject{{"orderId", id},
+                           {"waybillNo", waybill},
+                           {"allWaybillNo", waybill},
+                           {"orderStatus", 1},
                            {"reContact", "王五"}};
     };
-    const QByteArray first = QJsonDocument(QJsonObject{
-        {"success", true},
-        {"obj", QJsonObject{{"f30Bos", QJsonArray{accepted("A1", "SF1"), accepted("A1", "SF1")}}}}}).toJson();
-    const QByteArray second = QJsonDocument(QJsonObject{
-        {"success", true}, {"obj", QJsonObject{{"f30Bos", QJsonArray{accepted("A2", "SF2")}}}}}).toJson();
+    const QByteArray first =
+        QJsonDocument(
+            QJsonObject{{"success", true},
+                        {"obj", QJsonObject{{"f30Bos", QJsonArray{accepted("A1", "SF1"),
+                                                                  accepted("A1", "SF1")}}}}})
+            .toJson();
+    const QByteArray second =
+        QJsonDocument(
+            QJsonObject{{"success", true},
+                        {"obj", QJsonObject{{"f30Bos", QJsonArray{accepted("A2", "SF2")}}}}})
+            .toJson();
     GlobalData::instance()->setChildEncrypt("4");
     DialogAnswers::queueMessageBox(0);
     page.handleSubmitReplies({first, second}, 3);
     QCOMPARE(shownBoxes(), QStringList{"提示|有1批订单没有收到提交结果，请查询后再试！"});
     QCOMPARE(overlay.progressBar->value(), 3); // the bar completes
-    QCOMPARE(fx.column("select waybill_no || ':' || operation_msg || ':' || re_contact from order_waybill where "
-                       "order_status > '0' order by waybill_no"),
-             (QStringList{"SF1:成功:王五", "SF2:成功:王五"})); // stored once, never masked
-    QCOMPARE(fx.column("select order_id from order_waybill where order_status = '0'"), QStringList{"A3"});
+    QCOMPARE(
+        fx.column(
+            "select waybill_no || ':' || operation_msg || ':' || re_contact from order_waybill where "
+            "order_status > '0' order by waybill_no"),
+        (QStringList{"SF1:成功:王五", "SF2:成功:王五"})); // stored once, never masked
+    QCOMPARE(fx.column("select order_id from order_waybill where order_status = '0'"),
+             QStringList{"A3"});
 }
 
 void TestDeliveryPage::deleteCancelledReply_data()
@@ -365,10 +393,11 @@ void TestDeliveryPage::deleteCancelledReply_data()
     QTest::addColumn<QStringList>("left");
     QTest::newRow("deleted") << R"({"success":true,"errorMessage":"","obj":["N1","N2"]})"
                              << "提示|删除已撤销订单成功！" << QStringList{"N3"};
-    QTest::newRow("deleted with a message") << R"({"success":true,"errorMessage":"已删除2单","obj":["N1","N2"]})"
-                                            << "提示|已删除2单" << QStringList{"N3"};
-    QTest::newRow("refused") << R"({"success":false,"errorMessage":"订单不存在","obj":["N1"]})" << "提示|订单不存在"
-                             << QStringList{"N1", "N2", "N3"};
+    QTest::newRow("deleted with a message")
+        << R"({"success":true,"errorMessage":"已删除2单","obj":["N1","N2"]})"
+        << "提示|已删除2单" << QStringList{"N3"};
+    QTest::newRow("refused") << R"({"success":false,"errorMessage":"订单不存在","obj":["N1"]})"
+                             << "提示|订单不存在" << QStringList{"N1", "N2", "N3"};
 }
 
 void TestDeliveryPage::deleteCancelledReply()
@@ -377,8 +406,9 @@ void TestDeliveryPage::deleteCancelledReply()
     QFETCH(QString, box);
     QFETCH(QStringList, left);
     DeliveryFixture fx(false);
-    QVERIFY(fx.db()->exec("insert into order_waybill (nqp_order_id, order_status, create_time) values ('N1', '7', ''), "
-                          "('N2', '7', ''), ('N3', '7', '')"));
+    QVERIFY(fx.db()->exec(
+        "insert into order_waybill (nqp_order_id, order_status, create_time) values ('N1', '7', ''), "
+        "('N2', '7', ''), ('N3', '7', '')"));
     QWidget mainWindow;
     PrintTheDelivery page(fx.db(), &mainWindow);
     DialogAnswers::queueMessageBox(0);
@@ -420,15 +450,19 @@ void TestDeliveryPage::exportIdentity_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<QStringList>("paths");
     QTest::addColumn<QStringList>("boxes");
-    const QString digest =
-        QString::fromLatin1(QCryptographicHash::hash(kPassword.toUtf8(), QCryptographicHash::Md5).toHex());
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(kPassword.toUtf8(), QCryptographicHash::Md5).toHex());
     const QString f10 = "/kx_nqp_sysbar/tiUserCore/f10/" + digest;
     const QString f80 = "/kx_nqp_deliver/sendOrderWaybill/f80";
     const QString f81 = "/kx_nqp_deliver/sendOrderWaybill/f81/" + kCode;
-    QTest::newRow("password") << QStringList{"password", "type:" + kPassword} << 1 << QStringList{f10} << QStringList{};
-    QTest::newRow("sms code") << QStringList{"phone", "type:" + kCode} << 1 << QStringList{f80, f81} << QStringList{};
-    QTest::newRow("password box closed") << QStringList{"password", "close"} << -2 << QStringList{} << QStringList{};
-    QTest::newRow("sms box closed") << QStringList{"phone", "close"} << -1 << QStringList{f80} << QStringList{};
+    QTest::newRow("password") << QStringList{"password", "type:" + kPassword} << 1
+                              << QStringList{f10} << QStringList{};
+    QTest::newRow("sms code") << QStringList{"phone", "type:" + kCode} << 1 << QStringList{f80, f81}
+                              << QStringList{};
+    QTest::newRow("password box closed")
+        << QStringList{"password", "close"} << -2 << QStringList{} << QStringList{};
+    QTest::newRow("sms box closed")
+        << QStringList{"phone", "close"} << -1 << QStringList{f80} << QStringList{};
     QTest::newRow("choice closed") << QStringList{"close"} << -1 << QStringList{} << QStringList{};
     QTest::newRow("wrong code") << QStringList{"phone", "type:135790"} << -1
                                 << QStringList{f80, "/kx_nqp_deliver/sendOrderWaybill/f81/135790"}
@@ -474,9 +508,11 @@ void TestDeliveryPage::exportStatistics()
     page.recordExportStatistics(0);
     page.statusTiles().at(1)->clicked(Task_Unsubmitted);
     page.recordExportStatistics(3);
-    QCOMPARE(fx.column("select export_time || '|' || export_conditions || '|' || order_records || '|' || export_type "
-                       "from tb_statistical_export_order"),
-             QStringList{"2026-12-10 09:30:00|order_status = '0'|3|0"});
+    QCOMPARE(
+        fx.column(
+            "select export_time || '|' || export_conditions || '|' || order_records || '|' || export_type "
+            "from tb_statistical_export_order"),
+        QStringList{"2026-12-10 09:30:00|order_status = '0'|3|0"});
 }
 
 void TestDeliveryPage::batchImport()
@@ -501,17 +537,25 @@ void TestDeliveryPage::batchImport()
 
 void TestDeliveryPage::workbookDownload_data()
 {
-    QTest::addColumn<QString>("how");     // "TY", "OUT", or a link given straight to the operation
-    QTest::addColumn<QString>("target");  // "" no dialog; "dir" a file in the folder; else as given
+    QTest::addColumn<QString>("how");    // "TY", "OUT", or a link given straight to the operation
+    QTest::addColumn<QString>("target"); // "" no dialog; "dir" a file in the folder; else as given
     QTest::addColumn<QByteArray>("content"); // what the target holds afterwards
     QTest::addColumn<QStringList>("boxes");
-    QTest::newRow("mainland") << "TY" << "dir" << QByteArray("standard workbook standard_import.xls") << QStringList{};
-    QTest::newRow("international") << "OUT" << "dir" << QByteArray("standard workbook standard_import_seas.xls")
-                                   << QStringList{};
-    QTest::newRow("unwritable target") << "TY" << "/nonexistent-folder/x.xls" << QByteArray() << QStringList{"错误|保存文件失败，请选择其他位置！"};
-    QTest::newRow("a file link") << "file:///etc/hostname" << "" << QByteArray("old") << QStringList{"错误|下载失败！"};
-    QTest::newRow("an empty link") << "" << "" << QByteArray("old") << QStringList{};
-    QTest::newRow("download fails") << "missing" << "dir" << QByteArray("old") << QStringList{"错误|下载失败！"};
+    QTest::newRow("mainland") << "TY"
+                              << "dir" << QByteArray("standard workbook standard_import.xls")
+                              << QStringList{};
+    QTest::newRow("international")
+        << "OUT"
+        << "dir" << QByteArray("standard workbook standard_import_seas.xls") << QStringList{};
+    QTest::newRow("unwritable target") << "TY"
+                                       << "/nonexistent-folder/x.xls" << QByteArray()
+                                       << QStringList{"错误|保存文件失败，请选择其他位置！"};
+    QTest::newRow("a file link") << "file:///etc/hostname"
+                                 << "" << QByteArray("old") << QStringList{"错误|下载失败！"};
+    QTest::newRow("an empty link") << ""
+                                   << "" << QByteArray("old") << QStringList{};
+    QTest::newRow("download fails") << "missing"
+                                    << "dir" << QByteArray("old") << QStringList{"错误|下载失败！"};
 }
 
 void TestDeliveryPage::workbookDownload()
@@ -541,7 +585,10 @@ void TestDeliveryPage::workbookDownload()
             page.slot_importStandardDownload();
         else
             page.slot_importSeasStandardDownload();
-        QTRY_VERIFY(fx.gateway().requestCount("/files/" + QString(how == "TY" ? "standard_import.xls" : "standard_import_seas.xls")) == 1
+        QTRY_VERIFY(fx.gateway().requestCount(
+                        "/files/"
+                        + QString(how == "TY" ? "standard_import.xls" : "standard_import_seas.xls"))
+                        == 1
                     || !shownBoxes().isEmpty());
         QTRY_COMPARE(shownBoxes(), boxes);
         // The workbook link goes out without the session token.

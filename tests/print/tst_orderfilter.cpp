@@ -45,14 +45,14 @@ bool seed(DatabaseOperator *db)
         "print_time, create_time, waybill_order_flow, item_name, actual_weight, parcel_quantity, is_insure, "
         "order_source, select_status) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
     const QList<QVariantList> rows = {
-        {"W100", "O100", "O'Brien", "13800001234", "北京市朝阳区建国路1号", "0", 0, "", "2026-12-05 10:00:00.000", 0,
-         "茶叶", "1.2", 1, 0, "0"},
-        {"W200", "O200", "张三", "85291234567", "香港特别行政区九龙弥敦道2号", "1", 1, "2026-12-06 09:00:00",
-         "2026-12-06 08:00:00.000", 1, "书", "3", 2, 1, "1"},
-        {"W300", "O300", "李四", "886912345", "台湾省台北市信义路3号", "7", 0, "", "2026-12-07 08:00:00.000", 1, "笔",
-         "3", 1, 0, "1"},
-        {"W400", "O400", "Smith", "15550001", "海外 London", "1", 0, "", "2026-12-08 08:00:00.000", 2, "茶叶", "3", 1,
-         0, "0"},
+        {"W100", "O100", "O'Brien", "13800001234", "北京市朝阳区建国路1号", "0", 0, "",
+         "2026-12-05 10:00:00.000", 0, "茶叶", "1.2", 1, 0, "0"},
+        {"W200", "O200", "张三", "85291234567", "香港特别行政区九龙弥敦道2号", "1", 1,
+         "2026-12-06 09:00:00", "2026-12-06 08:00:00.000", 1, "书", "3", 2, 1, "1"},
+        {"W300", "O300", "李四", "886912345", "台湾省台北市信义路3号", "7", 0, "",
+         "2026-12-07 08:00:00.000", 1, "笔", "3", 1, 0, "1"},
+        {"W400", "O400", "Smith", "15550001", "海外 London", "1", 0, "", "2026-12-08 08:00:00.000",
+         2, "茶叶", "3", 1, 0, "0"},
     };
     for (const QVariantList &row : rows) {
         if (!db->exec(sql, row))
@@ -64,8 +64,8 @@ bool seed(DatabaseOperator *db)
 QStringList matching(DatabaseOperator *db, const DatabaseOperator::ListCondition &condition)
 {
     QStringList out;
-    const auto rows = db->query(QStringLiteral("select waybill_no from order_waybill where ") + condition.clause()
-                                    + QStringLiteral(" order by waybill_no"),
+    const auto rows = db->query(QStringLiteral("select waybill_no from order_waybill where ")
+                                    + condition.clause() + QStringLiteral(" order by waybill_no"),
                                 condition.values, false);
     for (const auto &row : rows)
         out << row.value(0).toString();
@@ -114,13 +114,23 @@ void TestOrderFilter::query_data()
     QTest::addColumn<QString>("json");
     QTest::addColumn<QStringList>("rows");
 
-    const QString times = QStringLiteral(R"("createTime1":"%1","createTime2":"%2")").arg(kFrom, kTo);
-    QTest::newRow("nothing entered") << QStringList{} << kCreate << QStringList{kFrom, kTo}
-                                     << "{" + times + "}" << QStringList{"W100", "W200", "W300", "W400"};
+    const QString times =
+        QStringLiteral(R"("createTime1":"%1","createTime2":"%2")").arg(kFrom, kTo);
+    QTest::newRow("nothing entered")
+        << QStringList{} << kCreate << QStringList{kFrom, kTo} << "{" + times + "}"
+        << QStringList{"W100", "W200", "W300", "W400"};
     QTest::newRow("the example")
         << QStringList{"receiver=张三", "region=G:北京市+香港特别行政区"}
         << "re_contact" + kLike + " and " + kCreate + " and " + addresses(6)
-        << QStringList{"张三", kFrom, kTo, "北京市", "北京", "香港特别行政区", "香港特別行政區", "香港特別行政区", "香港"}
+        << QStringList{"张三",
+                       kFrom,
+                       kTo,
+                       "北京市",
+                       "北京",
+                       "香港特别行政区",
+                       "香港特別行政區",
+                       "香港特別行政区",
+                       "香港"}
         << "{" + times
                + R"(,"reAddresss":["北京市","北京","香港特别行政区","香港特別行政區","香港特別行政区","香港"],"reContacts":["张三"]})"
         << QStringList{"W200"};
@@ -129,23 +139,27 @@ void TestOrderFilter::query_data()
         << " (waybill_sub_no" + kLike + " or waybill_no = ?)  and order_id = ? and " + kCreate
         << QStringList{"W100", "W100", "O100", kFrom, kTo}
         << "{" + times + R"(,"orderIds":["O100"],"waybillNos":["W100"]})" << QStringList{"W100"};
-    QTest::newRow("apostrophe") << QStringList{"receiver=O'Brien"} << "re_contact" + kLike + " and " + kCreate
+    QTest::newRow("apostrophe") << QStringList{"receiver=O'Brien"}
+                                << "re_contact" + kLike + " and " + kCreate
                                 << QStringList{"O'Brien", kFrom, kTo}
-                                << "{" + times + R"(,"reContacts":["O'Brien"]})" << QStringList{"W100"};
+                                << "{" + times + R"(,"reContacts":["O'Brien"]})"
+                                << QStringList{"W100"};
     QTest::newRow("quote and comment in an order number")
         << QStringList{"order=x' or '1'='1' --"} << "order_id = ? and " + kCreate
-        << QStringList{"x' or '1'='1' --", kFrom, kTo} << "{" + times + R"(,"orderIds":["x' or '1'='1' --"]})"
-        << QStringList{};
+        << QStringList{"x' or '1'='1' --", kFrom, kTo}
+        << "{" + times + R"(,"orderIds":["x' or '1'='1' --"]})" << QStringList{};
     QTest::newRow("not printed") << QStringList{"print=1"} << kCreate + " and print_status = 0 "
-                                 << QStringList{kFrom, kTo} << "{" + times + R"(,"printStatus":"0"})"
+                                 << QStringList{kFrom, kTo}
+                                 << "{" + times + R"(,"printStatus":"0"})"
                                  << QStringList{"W100", "W300", "W400"};
-    QTest::newRow("printed") << QStringList{"print=2"}
-                             << kCreate + " and print_status > 0  and print_time between ? and ?"
-                             << QStringList{kFrom, kTo, kFrom, kTo}
-                             << "{" + times
-                                    + QStringLiteral(R"(,"printStatus":"999","printTime1":"%1","printTime2":"%2"})")
-                                          .arg(kFrom, kTo)
-                             << QStringList{"W200"};
+    QTest::newRow("printed")
+        << QStringList{"print=2"}
+        << kCreate + " and print_status > 0  and print_time between ? and ?"
+        << QStringList{kFrom, kTo, kFrom, kTo}
+        << "{" + times
+               + QStringLiteral(R"(,"printStatus":"999","printTime1":"%1","printTime2":"%2"})")
+                     .arg(kFrom, kTo)
+        << QStringList{"W200"};
     QTest::newRow("phone, item, statuses")
         << QStringList{"phone=1234", "item=茶", "status=1", "source=2", "parcel=1", "service=1"}
         << kCreate + " and re_tel like '%' || ? and item_name" + kLike
@@ -155,35 +169,42 @@ void TestOrderFilter::query_data()
                + R"(,"isInsure":"1","itemNames":["茶"],"orderSource":"1","orderStatus":"0","parcelQuantity":"1","reTels":["1234"]})"
         << QStringList{};
     QTest::newRow("more than one parcel, cash on delivery, sign-back")
-        << QStringList{"parcel=2", "service=2"} << kCreate + " and parcel_quantity >1  and is_cod = 1 "
-        << QStringList{kFrom, kTo} << "{" + times + R"(,"isCod":"1","parcelQuantity":"2"})" << QStringList{};
+        << QStringList{"parcel=2", "service=2"}
+        << kCreate + " and parcel_quantity >1  and is_cod = 1 " << QStringList{kFrom, kTo}
+        << "{" + times + R"(,"isCod":"1","parcelQuantity":"2"})" << QStringList{};
     QTest::newRow("weight") << QStringList{"weight=0:2.5"}
-                            << kCreate + " and cast(actual_weight as decimal(10,3)) between 0 and 2.5"
+                            << kCreate
+                                   + " and cast(actual_weight as decimal(10,3)) between 0 and 2.5"
                             << QStringList{kFrom, kTo}
-                            << R"({"actualWeightBegin":0,"actualWeightEnd":2.5,)" + times + "}" << QStringList{"W100"};
-    QTest::newRow("weight with six digits") << QStringList{"weight=1000:1234.567"}
-                                            << kCreate + " and cast(actual_weight as decimal(10,3)) between 1000 and 1234.57"
-                                            << QStringList{kFrom, kTo}
-                                            << R"({"actualWeightBegin":1000,"actualWeightEnd":1234.567,)" + times + "}"
-                                            << QStringList{};
+                            << R"({"actualWeightBegin":0,"actualWeightEnd":2.5,)" + times + "}"
+                            << QStringList{"W100"};
+    QTest::newRow("weight with six digits")
+        << QStringList{"weight=1000:1234.567"}
+        << kCreate + " and cast(actual_weight as decimal(10,3)) between 1000 and 1234.57"
+        << QStringList{kFrom, kTo}
+        << R"({"actualWeightBegin":1000,"actualWeightEnd":1234.567,)" + times + "}"
+        << QStringList{};
     QTest::newRow("Taiwan") << QStringList{"region=T:台湾省"} << kCreate + " and " + addresses(5)
                             << QStringList{kFrom, kTo, "台湾省", "臺灣省", "台湾省", "臺灣", "台湾"}
-                            << "{" + times + R"(,"reAddresss":["台湾省","臺灣省","台湾省","臺灣","台湾"]})"
+                            << "{" + times
+                                   + R"(,"reAddresss":["台湾省","臺灣省","台湾省","臺灣","台湾"]})"
                             << QStringList{"W300"};
-    QTest::newRow("overseas alone") << QStringList{"region=O:海外"} << kCreate + " and (waybill_order_flow > 1)"
-                                    << QStringList{kFrom, kTo} << "{" + times + R"(,"orderType":2})"
-                                    << QStringList{"W400"};
-    QTest::newRow("two characters, with a city") << QStringList{"region=S:广东", "city=深圳"}
-                                                 << kCreate + " and " + addresses(1)
-                                                 << QStringList{kFrom, kTo, "广东深圳"}
-                                                 << "{" + times + R"(,"reAddresss":["广东深圳"]})" << QStringList{};
+    QTest::newRow("overseas alone")
+        << QStringList{"region=O:海外"} << kCreate + " and (waybill_order_flow > 1)"
+        << QStringList{kFrom, kTo} << "{" + times + R"(,"orderType":2})" << QStringList{"W400"};
+    QTest::newRow("two characters, with a city")
+        << QStringList{"region=S:广东", "city=深圳"} << kCreate + " and " + addresses(1)
+        << QStringList{kFrom, kTo, "广东深圳"} << "{" + times + R"(,"reAddresss":["广东深圳"]})"
+        << QStringList{};
     QTest::newRow("city alone") << QStringList{"city=九龙"} << kCreate + " and re_address" + kLike
-                                << QStringList{kFrom, kTo, "九龙"} << "{" + times + R"(,"reAddresss":["九龙"]})"
+                                << QStringList{kFrom, kTo, "九龙"}
+                                << "{" + times + R"(,"reAddresss":["九龙"]})"
                                 << QStringList{"W200"};
     QTest::newRow("masked receiver data")
         << QStringList{"mask=4", "receiver=张三", "phone=4567", "region=G:北京市"} << kCreate
         << QStringList{kFrom, kTo}
-        << "{" + times + R"(,"reAddresss":["北京市","北京"],"reContacts":["张三"],"reTels":["4567"]})"
+        << "{" + times
+               + R"(,"reAddresss":["北京市","北京"],"reContacts":["张三"],"reTels":["4567"]})"
         << QStringList{"W100", "W200", "W300", "W400"};
 }
 
@@ -305,9 +326,11 @@ void TestOrderFilter::dateAndWeightCoupling()
     const QDateTime later(QDate(2026, 12, 10), QTime(23, 59, 59));
     panel.createTo->setDateTime(QDateTime(QDate(2026, 12, 5), QTime(0, 0)));
     panel.createFrom->setDateTime(QDateTime(QDate(2026, 12, 8), QTime(0, 0)));
-    QCOMPARE(panel.createTo->dateTime(), QDateTime(QDate(2026, 12, 8), QTime(0, 0))); // "from" pulls "to"
+    QCOMPARE(panel.createTo->dateTime(),
+             QDateTime(QDate(2026, 12, 8), QTime(0, 0))); // "from" pulls "to"
     panel.createTo->setDateTime(QDateTime(QDate(2026, 12, 1), QTime(0, 0)));
-    QCOMPARE(panel.createFrom->dateTime(), QDateTime(QDate(2026, 12, 1), QTime(0, 0))); // "to" pulls "from"
+    QCOMPARE(panel.createFrom->dateTime(),
+             QDateTime(QDate(2026, 12, 1), QTime(0, 0))); // "to" pulls "from"
     Q_UNUSED(later)
 
     panel.weightTo->setValue(2);
@@ -327,7 +350,8 @@ void TestOrderFilter::regionComboAndRelay()
     QStringList items;
     for (int i = 0; i < panel.regionCombo->count(); ++i)
         items << panel.regionCombo->itemText(i) + "=" + panel.regionCombo->itemData(i).toString();
-    QCOMPARE(items, (QStringList{"全部=", "a=北京市+河北省", "b=天津市", "----------------=", "自定义="}));
+    QCOMPARE(items,
+             (QStringList{"全部=", "a=北京市+河北省", "b=天津市", "----------------=", "自定义="}));
     auto *model = qobject_cast<QStandardItemModel *>(panel.regionCombo->model());
     QVERIFY(model);
     QVERIFY(!(model->item(3)->flags() & Qt::ItemIsEnabled)); // the separator cannot be chosen

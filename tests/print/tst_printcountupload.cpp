@@ -43,42 +43,47 @@ void TestPrintCountUpload::batches()
     QCOMPARE(batches.at(0).size(), 20);
     QCOMPARE(batches.at(2).size(), 5);
     QCOMPARE(batches.at(2).first().waybillNo, number(40));
-    QCOMPARE(QString::fromUtf8(PrintCountUpload::body(batches.at(2).mid(0, 1))),
-             QStringLiteral(R"([{"printStatus":2,"printTime":"2026-12-10 10:00:00","printType":"0","seqId":"SF00040"}])"));
+    QCOMPARE(
+        QString::fromUtf8(PrintCountUpload::body(batches.at(2).mid(0, 1))),
+        QStringLiteral(
+            R"([{"printStatus":2,"printTime":"2026-12-10 10:00:00","printType":"0","seqId":"SF00040"}])"));
     QVERIFY(PrintCountUpload::batches({}).isEmpty());
 }
 
 void TestPrintCountUpload::upload_data()
 {
     QTest::addColumn<int>("records");
-    QTest::addColumn<QString>("fault");   // on the second request unless "first:" ...
+    QTest::addColumn<QString>("fault"); // on the second request unless "first:" ...
     QTest::addColumn<QStringList>("refuse");
     QTest::addColumn<bool>("result");
-    QTest::addColumn<QList<int>>("sent");  // records per request
-    QTest::addColumn<int>("left");         // kind-0 rows left
+    QTest::addColumn<QList<int>>("sent"); // records per request
+    QTest::addColumn<int>("left");        // kind-0 rows left
     QTest::addColumn<QStringList>("boxes");
-    QTest::addColumn<QString>("summary");  // empty: no summary
+    QTest::addColumn<QString>("summary"); // empty: no summary
 
     const QString network = QStringLiteral("网络异常|网络异常，请稍后再试！");
     const QString refused = QStringLiteral("网络异常|数据同步失败, 请重试！");
-    QTest::newRow("nothing to send") << 0 << "" << QStringList{} << true << QList<int>{} << 0 << QStringList{}
-                                     << "";
-    QTest::newRow("45 records") << 45 << "" << QStringList{} << true << QList<int>{20, 20, 5} << 0 << QStringList{}
-                                << "总共: 45, 错误数: 0, 成功数: 45";
-    QTest::newRow("second batch times out") << 45 << "timeout" << QStringList{} << false << QList<int>{20, 20} << 25
-                                            << QStringList{network} << "总共: 40, 错误数: 20, 成功数: 20";
-    QTest::newRow("partial refusal") << 20 << "" << QStringList{number(3), number(7)} << false << QList<int>{20} << 2
-                                     << QStringList{refused} << "总共: 20, 错误数: 2, 成功数: 18";
-    QTest::newRow("refusal without the refused numbers") << 20 << "noParams" << QStringList{number(3)} << false
-                                                         << QList<int>{20} << 20 << QStringList{refused}
-                                                         << "总共: 20, 错误数: 1, 成功数: 19";
-    QTest::newRow("refused without counts") << 25 << "first:refused" << QStringList{} << false << QList<int>{20}
-                                            << 25 << QStringList{"网络异常|数据异常, 请稍后再试！"}
-                                            << "总共: 20, 错误数: 20, 成功数: 0";
-    QTest::newRow("session lost") << 25 << "first:expired" << QStringList{} << false << QList<int>{20} << 25
-                                  << QStringList{} << "";
-    QTest::newRow("garbled reply") << 25 << "first:garbled" << QStringList{} << false << QList<int>{20} << 25
-                                   << QStringList{"*"} << "总共: 20, 错误数: 20, 成功数: 0";
+    QTest::newRow("nothing to send")
+        << 0 << "" << QStringList{} << true << QList<int>{} << 0 << QStringList{} << "";
+    QTest::newRow("45 records") << 45 << "" << QStringList{} << true << QList<int>{20, 20, 5} << 0
+                                << QStringList{} << "总共: 45, 错误数: 0, 成功数: 45";
+    QTest::newRow("second batch times out")
+        << 45 << "timeout" << QStringList{} << false << QList<int>{20, 20} << 25
+        << QStringList{network} << "总共: 40, 错误数: 20, 成功数: 20";
+    QTest::newRow("partial refusal")
+        << 20 << "" << QStringList{number(3), number(7)} << false << QList<int>{20} << 2
+        << QStringList{refused} << "总共: 20, 错误数: 2, 成功数: 18";
+    QTest::newRow("refusal without the refused numbers")
+        << 20 << "noParams" << QStringList{number(3)} << false << QList<int>{20} << 20
+        << QStringList{refused} << "总共: 20, 错误数: 1, 成功数: 19";
+    QTest::newRow("refused without counts")
+        << 25 << "first:refused" << QStringList{} << false << QList<int>{20} << 25
+        << QStringList{"网络异常|数据异常, 请稍后再试！"} << "总共: 20, 错误数: 20, 成功数: 0";
+    QTest::newRow("session lost") << 25 << "first:expired" << QStringList{} << false
+                                  << QList<int>{20} << 25 << QStringList{} << "";
+    QTest::newRow("garbled reply")
+        << 25 << "first:garbled" << QStringList{} << false << QList<int>{20} << 25
+        << QStringList{"*"} << "总共: 20, 错误数: 20, 成功数: 0";
 }
 
 void TestPrintCountUpload::upload()
@@ -108,10 +113,11 @@ void TestPrintCountUpload::upload()
     else if (fault == "first:garbled")
         fx.gateway().setFault(kPath, SandboxFault::rawBody("<html>busy</html>"));
     int arrived = 0;
-    connect(&fx.gateway(), &SandboxGateway::requestReceived, this, [&](const QString &, const QString &path) {
-        if (path == kPath && ++arrived == 2 && fault == "timeout")
-            fx.gateway().setFault(kPath, SandboxFault::delay(3000));
-    });
+    connect(&fx.gateway(), &SandboxGateway::requestReceived, this,
+            [&](const QString &, const QString &path) {
+                if (path == kPath && ++arrived == 2 && fault == "timeout")
+                    fx.gateway().setFault(kPath, SandboxFault::delay(3000));
+            });
     for (int i = 0; i < boxes.size(); ++i)
         DialogAnswers::queueMessageBox(0);
     ClientLogCapture log;

@@ -62,13 +62,16 @@ void TestProvinceGroups::parseAndSerialise_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("groups"); // name=provinces in map order
     QTest::addColumn<QString>("serialised");
-    QTest::newRow("malformed parts skipped") << "a:北京市;;b:;c:x:y" << QStringList{"a=北京市", "b="}
-                                             << "a:北京市;b:";
-    QTest::newRow("map order") << "b:天津市;a:北京市" << QStringList{"a=北京市", "b=天津市"} << "a:北京市;b:天津市";
-    QTest::newRow("later entry wins") << "a:北京市;a:上海市" << QStringList{"a=上海市"} << "a:上海市";
+    QTest::newRow("malformed parts skipped")
+        << "a:北京市;;b:;c:x:y" << QStringList{"a=北京市", "b="} << "a:北京市;b:";
+    QTest::newRow("map order") << "b:天津市;a:北京市" << QStringList{"a=北京市", "b=天津市"}
+                               << "a:北京市;b:天津市";
+    QTest::newRow("later entry wins")
+        << "a:北京市;a:上海市" << QStringList{"a=上海市"} << "a:上海市";
     QTest::newRow("empty") << "" << QStringList{} << "";
-    QTest::newRow("several provinces") << "华北:北京市+天津市;境外:海外" << QStringList{"华北=北京市+天津市", "境外=海外"}
-                                       << "华北:北京市+天津市;境外:海外";
+    QTest::newRow("several provinces")
+        << "华北:北京市+天津市;境外:海外" << QStringList{"华北=北京市+天津市", "境外=海外"}
+        << "华北:北京市+天津市;境外:海外";
 }
 
 void TestProvinceGroups::parseAndSerialise()
@@ -129,21 +132,24 @@ void TestProvinceGroups::exclusivity()
 void TestProvinceGroups::addGroups_data()
 {
     QTest::addColumn<QString>("start");
-    QTest::addColumn<QStringList>("ticks");  // in click order
-    QTest::addColumn<QString>("name");       // null: "取消"
-    QTest::addColumn<QString>("published");  // null: nothing published
-    QTest::addColumn<QStringList>("boxes");  // message boxes shown
+    QTest::addColumn<QStringList>("ticks"); // in click order
+    QTest::addColumn<QString>("name");      // null: "取消"
+    QTest::addColumn<QString>("published"); // null: nothing published
+    QTest::addColumn<QStringList>("boxes"); // message boxes shown
 
-    QTest::newRow("table order") << "" << QStringList{"天津市", "北京市"} << "华北" << "华北:北京市+天津市"
-                                 << QStringList{};
-    QTest::newRow("replace an existing name") << "a:上海市;华北:河北省" << QStringList{"北京市"} << "华北"
-                                              << "a:上海市;华北:北京市" << QStringList{};
-    QTest::newRow("overseas") << "" << QStringList{"海外"} << "境外" << "境外:海外" << QStringList{};
+    QTest::newRow("table order") << "" << QStringList{"天津市", "北京市"} << "华北"
+                                 << "华北:北京市+天津市" << QStringList{};
+    QTest::newRow("replace an existing name")
+        << "a:上海市;华北:河北省" << QStringList{"北京市"} << "华北"
+        << "a:上海市;华北:北京市" << QStringList{};
+    QTest::newRow("overseas") << "" << QStringList{"海外"} << "境外"
+                              << "境外:海外" << QStringList{};
     QTest::newRow("nothing ticked") << "" << QStringList{} << QString() << QString()
                                     << QStringList{"提示|请至少选择一个省市！"};
     QTest::newRow("empty name") << "" << QStringList{"北京市"} << "" << QString()
                                 << QStringList{"提示|请至少输入一个字符！"};
-    QTest::newRow("cancelled") << "" << QStringList{"北京市"} << QString() << QString() << QStringList{};
+    QTest::newRow("cancelled") << "" << QStringList{"北京市"} << QString() << QString()
+                               << QStringList{};
     QTest::newRow("name with a colon") << "" << QStringList{"北京市"} << "a:b" << QString()
                                        << QStringList{"提示|编组名称不能包含“:”或“;”！"};
     QTest::newRow("name with a semicolon") << "" << QStringList{"北京市"} << "a;b" << QString()
@@ -178,7 +184,8 @@ void TestProvinceGroups::addGroups()
     if (!published.isNull())
         QCOMPARE(spy.first().at(0).toString(), published);
     for (QKXCheckBox *b : window.provinceBoxes + QList<QKXCheckBox *>{window.overseasBox})
-        QVERIFY2(!b->isChecked(), qPrintable(b->text())); // the ticks are cleared before the name is asked
+        QVERIFY2(!b->isChecked(),
+                 qPrintable(b->text())); // the ticks are cleared before the name is asked
     DialogAnswers::clear();
 }
 

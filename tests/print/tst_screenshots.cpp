@@ -49,7 +49,9 @@ void TestScreenshots::page()
     GlobalData::instance()->setFeature(GlobalData::Feature_Merge, true);
     GlobalData::instance()->setFeature(GlobalData::Feature_HmtOverseas, true);
     for (int i = 0; i < 5; ++i)
-        QVERIFY(fx.addOrder(QStringLiteral("SF10%1").arg(i), i < 2 ? "0" : "1", QStringLiteral("收件人%1").arg(i)) > 0);
+        QVERIFY(fx.addOrder(QStringLiteral("SF10%1").arg(i), i < 2 ? "0" : "1",
+                            QStringLiteral("收件人%1").arg(i))
+                > 0);
     QWidget mainWindow;
     PrintTheDelivery page(fx.db(), &mainWindow);
     page.resize(1300, 720);
@@ -73,7 +75,8 @@ void TestScreenshots::provinceWindow()
 {
     TestAppDir app;
     QDestinationProvinceWidget window;
-    window.setProvinceGroups("华北:北京市+天津市+河北省;境外:海外;华南:广东省+广西壮族自治区+海南省");
+    window.setProvinceGroups(
+        "华北:北京市+天津市+河北省;境外:海外;华南:广东省+广西壮族自治区+海南省");
     window.rebuildGroupButtons();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

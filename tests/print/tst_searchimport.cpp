@@ -16,7 +16,8 @@ namespace {
 
 QJsonObject order(int i, const QString &waybill = QString())
 {
-    const QString number = waybill.isEmpty() ? QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0')) : waybill;
+    const QString number =
+        waybill.isEmpty() ? QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0')) : waybill;
     return QJsonObject{{"waybillNo", number},
                        {"allWaybillNo", number},
                        {"orderId", QStringLiteral("O%1").arg(i)},
@@ -44,12 +45,14 @@ void TestSearchImport::importPages_data()
     QTest::addColumn<bool>("oldKept");
 
     QTest::newRow("two pages, a duplicate across them") << "" << QStringList{} << 100 << false;
-    QTest::newRow("a page goes missing") << "drop" << QStringList{"提示|订单查询结果不完整，请重新查询！"} << 1
-                                         << true;
-    QTest::newRow("a garbled page") << "garbled" << QStringList{"提示|订单查询结果不完整，请重新查询！"} << 1 << true;
-    QTest::newRow("a page without lists") << "noLists" << QStringList{"提示|订单查询结果不完整，请重新查询！"} << 1
-                                          << true;
-    QTest::newRow("an order cannot be written") << "write" << QStringList{"错误|保存查询到的订单失败！"} << 1 << true;
+    QTest::newRow("a page goes missing")
+        << "drop" << QStringList{"提示|订单查询结果不完整，请重新查询！"} << 1 << true;
+    QTest::newRow("a garbled page")
+        << "garbled" << QStringList{"提示|订单查询结果不完整，请重新查询！"} << 1 << true;
+    QTest::newRow("a page without lists")
+        << "noLists" << QStringList{"提示|订单查询结果不完整，请重新查询！"} << 1 << true;
+    QTest::newRow("an order cannot be written")
+        << "write" << QStringList{"错误|保存查询到的订单失败！"} << 1 << true;
     QTest::newRow("a routing label cannot be written") << "route" << QStringList{} << 100 << false;
 }
 
@@ -73,15 +76,18 @@ void TestSearchImport::importPages()
     if (fault == "drop")
         fx.gateway().setFault(page2, SandboxFault::dropConnection());
     else if (fault == "garbled")
-        fx.gateway().setFault(page2, SandboxFault::rawBody("{\"success\":true,\"obj\":{\"lists\":[{\"waybi"));
+        fx.gateway().setFault(
+            page2, SandboxFault::rawBody("{\"success\":true,\"obj\":{\"lists\":[{\"waybi"));
     else if (fault == "noLists")
         fx.gateway().setFault(page2, SandboxFault::rawBody("{\"success\":true,\"obj\":{}}"));
     else if (fault == "route")
-        QVERIFY(fx.db()->exec("create trigger refuse_route before insert on order_waybill_route when new.waybillNo = "
-                              "'S0042' begin select raise(abort, 'refused'); end;"));
+        QVERIFY(fx.db()->exec(
+            "create trigger refuse_route before insert on order_waybill_route when new.waybillNo = "
+            "'S0042' begin select raise(abort, 'refused'); end;"));
     else if (fault == "write")
-        QVERIFY(fx.db()->exec("create trigger refuse_order before insert on order_waybill when new.waybill_no = "
-                              "'S0042' begin select raise(abort, 'refused'); end;"));
+        QVERIFY(fx.db()->exec(
+            "create trigger refuse_order before insert on order_waybill when new.waybill_no = "
+            "'S0042' begin select raise(abort, 'refused'); end;"));
 
     QVERIFY(fx.addOrder("", "0", "本地未提交") > 0);
     QVERIFY(fx.addOrder("OLD1", "1", "旧订单") > 0);
@@ -95,7 +101,10 @@ void TestSearchImport::importPages()
     QCOMPARE(fx.orderCount("select_status = 1"), 0); // the page starts with nothing checked
     QVERIFY(fx.db()->exec("update order_waybill set select_status = 1"));
     QJsonObject query{{"orderStatus", "1"}};
-    page.slot_filterOrderClicked(query, {});
+    page.slot_filterOrderClicked(query, {QStringLiteral("re_contact like '%' || ? || '%'"), {QStringLiteral("张三")}});
+    // The log line of a filter names no receiver: the typed texts are bound values.
+    QVERIFY(log.contains(QStringLiteral(" 查询订单，查询条件[re_contact like '%' || ? || '%']")));
+    QVERIFY(!log.contains(QStringLiteral("张三")));
     QTRY_VERIFY_WITH_TIMEOUT(fx.gateway().requestCount(page2) >= 1, 20000);
     if (boxes.isEmpty())
         QTRY_COMPARE_WITH_TIMEOUT(fx.orderCount("waybill_no like 'S%'"), 100, 20000);
@@ -116,12 +125,14 @@ void TestSearchImport::importPages()
         QCOMPARE(fx.orderCount("waybill_no = 'S0000'"), 1);
         QCOMPARE(fx.orderCount("select_status = 1"), 0);
         // A sub-account without the receiver's name sees it masked.
-        QCOMPARE(fx.column("select distinct re_contact from order_waybill where waybill_no like 'S%'"),
-                 QStringList{"***"});
+        QCOMPARE(
+            fx.column("select distinct re_contact from order_waybill where waybill_no like 'S%'"),
+            QStringList{"***"});
         // A routing label that cannot be written is logged and left out; the order stays.
         QCOMPARE(fx.column("select count(*) from order_waybill_route where waybillNo like 'S%'"),
                  QStringList{fault == "route" ? "99" : "100"});
-        QCOMPARE(log.contains(QStringLiteral("搜索订单信息，插入本地订单表失败！ 运单号：S0042")), fault == "route");
+        QCOMPARE(log.contains(QStringLiteral("搜索订单信息，插入本地订单表失败！ 运单号：S0042")),
+                 fault == "route");
         QVERIFY(page.listCondition().isEmpty());
     } else {
         QCOMPARE(fx.orderCount("waybill_no like 'S%'"), 0);

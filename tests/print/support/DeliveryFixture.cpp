@@ -42,8 +42,8 @@ DeliveryFixture::~DeliveryFixture()
     forgetTestGateway(m_appDir);
 }
 
-int DeliveryFixture::addOrder(const QString &waybillNo, const QString &orderStatus, const QString &receiver, int flow,
-                              const QString &createTime)
+int DeliveryFixture::addOrder(const QString &waybillNo, const QString &orderStatus,
+                              const QString &receiver, int flow, const QString &createTime)
 {
     auto record = OrderRecord::createComplete();
     record->waybillNo = waybillNo;
@@ -61,7 +61,8 @@ int DeliveryFixture::addOrder(const QString &waybillNo, const QString &orderStat
 
 int DeliveryFixture::orderCount(const QString &condition)
 {
-    const QStringList n = column(QStringLiteral("select count(*) from order_waybill where ") + condition);
+    const QStringList n =
+        column(QStringLiteral("select count(*) from order_waybill where ") + condition);
     return n.isEmpty() ? -1 : n.first().toInt();
 }
 
@@ -78,7 +79,8 @@ QStringList DeliveryFixture::column(const QString &sql)
 
 bool DeliveryFixture::installCityData()
 {
-    const QByteArray content = readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/citybasedata_v3.config"));
+    const QByteArray content =
+        readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/citybasedata_v3.config"));
     return content.size() > 100000 && !m_appDir.write("citybasedata_v3.config", content).isEmpty();
 }
 
@@ -92,7 +94,8 @@ ModalSteps::ModalSteps()
 void ModalSteps::poll()
 {
     QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || m_steps.isEmpty() || modal->property("stepHandled").toBool() || !modal->isVisible())
+    if (!modal || m_steps.isEmpty() || modal->property("stepHandled").toBool()
+        || !modal->isVisible())
         return;
     modal->setProperty("stepHandled", true);
     m_seen << QString::fromLatin1(modal->metaObject()->className());

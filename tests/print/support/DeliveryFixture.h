@@ -33,8 +33,9 @@ public:
 
     // A row of order_waybill: the given columns, the rest as the row writer
     // leaves them for an empty record. Returns its seq_id (-1 on failure).
-    int addOrder(const QString &waybillNo, const QString &orderStatus, const QString &receiver = QString(),
-                 int flow = 0, const QString &createTime = QStringLiteral("2026-12-10 10:00:00.000"));
+    int addOrder(const QString &waybillNo, const QString &orderStatus,
+                 const QString &receiver = QString(), int flow = 0,
+                 const QString &createTime = QStringLiteral("2026-12-10 10:00:00.000"));
     int orderCount(const QString &condition = QStringLiteral("1 = 1"));
     QStringList column(const QString &sql);
 

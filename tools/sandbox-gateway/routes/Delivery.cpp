@@ -19,7 +19,8 @@ namespace {
 
 const QString kArea = QStringLiteral("delivery");
 
-const char *const kWorkbooks[][2] = {{"TY", "standard_import.xls"}, {"OUT", "standard_import_seas.xls"}};
+const char *const kWorkbooks[][2] = {{"TY", "standard_import.xls"},
+                                     {"OUT", "standard_import_seas.xls"}};
 
 SandboxResponse printCounts(const SandboxRequest &request, SandboxGateway &gw)
 {
@@ -46,11 +47,12 @@ SandboxResponse printCounts(const SandboxRequest &request, SandboxGateway &gw)
     state[QStringLiteral("printCounts")] = taken;
     if (refused.isEmpty())
         return SandboxResponse::ok();
-    QJsonObject envelope{{QStringLiteral("success"), false},
-                         {QStringLiteral("errorCode"), QStringLiteral("0002")},
-                         {QStringLiteral("errorMessage"), QStringLiteral("部分运单更新失败")},
-                         {QStringLiteral("obj"), QJsonObject{{QStringLiteral("successcCount"), accepted},
-                                                             {QStringLiteral("failureCount"), refused.size()}}}};
+    QJsonObject envelope{
+        {QStringLiteral("success"), false},
+        {QStringLiteral("errorCode"), QStringLiteral("0002")},
+        {QStringLiteral("errorMessage"), QStringLiteral("部分运单更新失败")},
+        {QStringLiteral("obj"), QJsonObject{{QStringLiteral("successcCount"), accepted},
+                                            {QStringLiteral("failureCount"), refused.size()}}}};
     if (!state.value(QStringLiteral("refuseWithoutParams")).toBool())
         envelope.insert(QStringLiteral("params"), refused);
     SandboxResponse r;
@@ -66,9 +68,10 @@ SandboxResponse searchPage(const SandboxRequest &request, SandboxGateway &gw)
     QJsonArray lists;
     for (int i = (page - 1) * size; i < all.size() && i < page * size; ++i)
         lists.append(all.at(i));
-    return SandboxResponse::ok(QJsonObject{{QStringLiteral("lists"), lists},
-                                           {QStringLiteral("total"), all.size()},
-                                           {QStringLiteral("pages"), (all.size() + size - 1) / size}});
+    return SandboxResponse::ok(
+        QJsonObject{{QStringLiteral("lists"), lists},
+                    {QStringLiteral("total"), all.size()},
+                    {QStringLiteral("pages"), (all.size() + size - 1) / size}});
 }
 
 } // namespace
@@ -77,11 +80,13 @@ void sandboxRoutes_Delivery(SandboxGateway &gateway)
 {
     gateway.addRoute("POST", QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f60"), printCounts,
                      SandboxGateway::Access::Session, SandboxGateway::Body::Raw);
-    gateway.addRoute("POST", QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f31/{page}/{size}"), searchPage);
+    gateway.addRoute("POST", QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f31/{page}/{size}"),
+                     searchPage);
     for (const auto &wb : kWorkbooks) {
         const QString name = QString::fromLatin1(wb[1]);
         gateway.addFile(name, "standard workbook " + name.toUtf8());
-        gateway.addRoute(QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f50/%1").arg(QString::fromLatin1(wb[0])),
+        gateway.addRoute(QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f50/%1")
+                             .arg(QString::fromLatin1(wb[0])),
                          [name](const SandboxRequest &, SandboxGateway &gw) {
                              return SandboxResponse::ok(gw.url(QStringLiteral("/files/") + name));
                          });
