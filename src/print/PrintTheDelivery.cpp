@@ -2,6 +2,7 @@
 // hover icons and destruction.
 #include "PrintTheDelivery.h"
 
+#include "PrintCountUpload.h"
 #include "QOrderFilterWidget.h"
 #include "SqlTableModel.h"
 #include "TableView.h"

@@ -12,6 +12,7 @@
 #include <QVector>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class BaseComboBox;
 class ButtonDelegate;
@@ -21,6 +22,7 @@ class HttpThread;
 class OrderHeaderView;
 class OrderRecord;
 class PageJumper;
+class PrintCountUpload;
 class QAction;
 class QLabel;
 class QMenu;
@@ -55,6 +57,7 @@ public:
         Request_AddressGroups = 9,
         Request_DeleteCancelled = 10,
         Request_OverseasWorkbook = 11,
+        Request_PrintCounts = 12, // one batch of the print-count upload
     };
 
     PrintTheDelivery(DatabaseOperator *db, QWidget *mainWindow, QWidget *parent = nullptr);
@@ -63,7 +66,12 @@ public:
     void setBusyOverlay(WaitLoadingWidget *overlay) { m_busyOverlay = overlay; }
 
     // ---- operations ----
-    bool uploadPrintCounts();
+    // Uploads the unsent print counts batch by batch on the request thread,
+    // then calls done with true when there was nothing to send or every batch
+    // was taken. While an upload runs a second one (and so a second search)
+    // does not start.
+    void uploadPrintCounts(std::function<void(bool ok)> done);
+    bool isUploadingPrintCounts() const { return m_upload != nullptr; }
     void handleDeleteCancelledReply(const QJsonObject &reply);
     // Bodies of the submit batches that were answered; batchesSent of them went out.
     void handleSubmitReplies(const QVector<QByteArray> &bodies, int batchesSent);
@@ -189,6 +197,8 @@ private:
     void queuePageRequests(int pages);
     void startLoading();
     void stopLoading();
+    void sendPrintCountBatch();
+    void handlePrintCountReply();
 
     QMenu *m_importMenu = nullptr;
     int m_currentPage = 1;
@@ -214,4 +224,7 @@ private:
     DatabaseOperator::ListCondition m_listCondition;
     WaitLoadingWidget *m_busyOverlay = nullptr;
     QMap<QPushButton *, QPair<QString, QString>> m_hoverIcons;
+    std::unique_ptr<PrintCountUpload> m_upload;
+    std::function<void(bool)> m_afterUpload;
+    QMetaObject::Connection m_sessionWatch;
 };

@@ -148,19 +148,24 @@ void PrintTheDelivery::slot_subComboBox(int)
 
 void PrintTheDelivery::slot_orderSearchClicked()
 {
-    if (!uploadPrintCounts())
-        return;
     const QString key = m_searchTypeCombo->currentData().toString();
     const QString text = m_searchLine->text().trimmed();
     QJsonObject query;
     if (!text.isEmpty())
         query.insert(key, QJsonArray{text});
-    m_searchCondition =
+    const DatabaseOperator::ListCondition condition =
         text.isEmpty()
             ? DatabaseOperator::ListCondition{}
             : DatabaseOperator::ListCondition{
                 m_searchColumns.value(key) + QStringLiteral(" like '%' || ? || '%'"), {text}};
-    requestFirstPage(Request_Search, 1, query);
+    uploadPrintCounts([this, query, condition](bool ok) {
+        if (!ok) {
+            m_searchLine->searchRunning = false;
+            return;
+        }
+        m_searchCondition = condition;
+        requestFirstPage(Request_Search, 1, query);
+    });
 }
 
 void PrintTheDelivery::slot_filterOrderClicked(QJsonObject &query,
@@ -169,12 +174,15 @@ void PrintTheDelivery::slot_filterOrderClicked(QJsonObject &query,
     // The condition's text holds "?" in place of every typed text: no names in the log.
     CLIENT_LOG(QStringLiteral("运行"), kModule,
                QStringLiteral(" 查询订单，查询条件[") + condition.sql + QLatin1Char(']'));
-    if (!uploadPrintCounts())
-        return;
-    m_searchCondition = condition;
+    QJsonObject keys = query;
     if (m_accountCombo && m_accountCombo->currentIndex() > 0)
-        query.insert(QStringLiteral("deptRelateCode"), m_accountCombo->currentData().toString());
-    requestFirstPage(Request_Filter, 20, query);
+        keys.insert(QStringLiteral("deptRelateCode"), m_accountCombo->currentData().toString());
+    uploadPrintCounts([this, keys, condition](bool ok) {
+        if (!ok)
+            return;
+        m_searchCondition = condition;
+        requestFirstPage(Request_Filter, 20, keys);
+    });
 }
 
 void PrintTheDelivery::requestFirstPage(int type, int pageSize, const QJsonObject &query)
@@ -286,6 +294,9 @@ void PrintTheDelivery::slot_threadFinished()
     const QVector<QByteArray> bodies = m_requestThread->getReplies();
     stopLoading();
     switch (m_requestType) {
+    case Request_PrintCounts:
+        handlePrintCountReply();
+        return;
     case Request_Filter:
     case Request_Pages:
         importSearchPages(bodies, m_pagesQueued);

@@ -19,7 +19,9 @@
 #include "common/widgets/WaitLoadingWidget.h"
 #include "communication/GatewayReply.h"
 #include "communication/HttpCommObject.h"
+#include "communication/HttpThread.h"
 #include "communication/NetworkSecurity.h"
+#include "communication/SessionEvents.h"
 #include "database/OrderRecord.h"
 #include "login/security/ExportAuthorization.h"
 #include "platform/Clock.h"
@@ -40,22 +42,59 @@
 namespace {
 
 const QString kModule = QStringLiteral("打印发货");
-bool g_uploading = false; // a print-count upload waits in its local event loop
 
 } // namespace
 
 // ---- print counts ----
 
-bool PrintTheDelivery::uploadPrintCounts()
+void PrintTheDelivery::uploadPrintCounts(std::function<void(bool)> done)
 {
-    // A second search while the upload waits for the gateway starts nothing.
-    if (g_uploading)
-        return false;
-    g_uploading = true;
-    PrintCountUpload upload(m_db, m_requester, m_mainWindow);
-    const bool ok = upload.run();
-    g_uploading = false;
-    return ok;
+    if (m_upload)
+        return; // the search that waits for the running upload goes first
+    m_upload = std::make_unique<PrintCountUpload>(m_db, m_mainWindow);
+    if (!m_upload->begin()) {
+        const bool ok = m_upload->result();
+        m_upload.reset();
+        if (done)
+            done(ok);
+        return;
+    }
+    m_afterUpload = std::move(done);
+    m_sessionWatch =
+        connect(SessionEvents::instance(), &SessionEvents::sessionInvalid, this, [this] {
+            if (m_upload)
+                m_upload->sessionLost();
+        });
+    sendPrintCountBatch();
+}
+
+void PrintTheDelivery::sendPrintCountBatch()
+{
+    m_requestType = Request_PrintCounts;
+    // finished() of the last batch may still be on its way out of the thread.
+    m_requestThread->wait();
+    m_requestThread->addRequests({GlobalData::hostUrl() + QLatin1String(PrintCountUpload::path())},
+                                 {m_upload->currentBody()});
+    m_requestThread->start();
+}
+
+void PrintTheDelivery::handlePrintCountReply()
+{
+    const QVector<QByteArray> replies = m_requestThread->getReplies();
+    if (!m_upload)
+        return;
+    if (!m_upload->isFinished()
+        && m_upload->handleReply(replies.isEmpty() ? nullptr : &replies.first())) {
+        sendPrintCountBatch();
+        return;
+    }
+    disconnect(m_sessionWatch);
+    const bool ok = m_upload->result();
+    m_upload.reset();
+    const std::function<void(bool)> done = std::move(m_afterUpload);
+    m_afterUpload = nullptr;
+    if (done)
+        done(ok);
 }
 
 // ---- server orders ----

@@ -7,10 +7,11 @@
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
 
-#include "communication/HttpCommObject.h"
+#include "communication/HttpThread.h"
 #include "communication/SessionEvents.h"
 #include "database/DatabaseOperator.h"
 #include "print/PrintCountUpload.h"
+#include "print/PrintTheDelivery.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ private slots:
     void batches();
     void upload_data();
     void upload();
+    void oneSearchAtATime();
 };
 
 void TestPrintCountUpload::batches()
@@ -123,10 +125,18 @@ void TestPrintCountUpload::upload()
     ClientLogCapture log;
     QSignalSpy lost(SessionEvents::instance(), &SessionEvents::sessionInvalid);
 
-    HttpCommObject requester;
-    requester.setTimeout(fault == "timeout" ? 500 : 10000);
-    PrintCountUpload upload(db, &requester, nullptr);
-    QCOMPARE(upload.run(), result);
+    QWidget mainWindow;
+    PrintTheDelivery page(db, &mainWindow);
+    page.requestThread()->setTimeout(fault == "timeout" ? 500 : 10000);
+    bool done = false;
+    bool ok = !result;
+    page.uploadPrintCounts([&](bool r) {
+        done = true;
+        ok = r;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    QCOMPARE(ok, result);
+    QVERIFY(!page.isUploadingPrintCounts());
 
     QList<int> sizes;
     for (const SandboxRequest &request : fx.gateway().requests(kPath)) {
@@ -164,6 +174,31 @@ void TestPrintCountUpload::upload()
         QCOMPARE(stayed, refuse);
     }
     DialogAnswers::clear();
+}
+
+// A second search while the upload of the first runs starts nothing; the
+// first goes on once its upload is through.
+void TestPrintCountUpload::oneSearchAtATime()
+{
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    for (int i = 0; i < 25; ++i)
+        QVERIFY(fx.db()->incrementPrintCount(number(i), "2026-12-10 10:00:00", "0", "", ""));
+    fx.gateway().setFault(kPath, SandboxFault::delay(300).times(1));
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    QJsonObject first{{"orderIds", QJsonArray{"A"}}};
+    QJsonObject second{{"orderIds", QJsonArray{"B"}}};
+    page.slot_filterOrderClicked(first, {});
+    QVERIFY(page.isUploadingPrintCounts());
+    page.slot_filterOrderClicked(second, {});
+    const QString search = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f31/1/20");
+    QTRY_COMPARE_WITH_TIMEOUT(fx.gateway().requestCount(search), 1, 20000);
+    QCOMPARE(fx.gateway().requestCount(kPath), 2); // 20 and 5, once
+    QTRY_VERIFY(!page.requestThread()->isRunning() && !page.isUploadingPrintCounts());
+    QCOMPARE(fx.gateway().requestCount(search), 1);
+    QCOMPARE(fx.gateway().lastRequest(search).body, QByteArray(R"({"orderIds":["A"]})"));
+    QCOMPARE(fx.db()->loadPrintCounts(PrintCountFilter::ofTypes({0})).size(), 0);
 }
 
 NQP_TEST_MAIN(TestPrintCountUpload)

@@ -101,7 +101,8 @@ void TestSearchImport::importPages()
     QCOMPARE(fx.orderCount("select_status = 1"), 0); // the page starts with nothing checked
     QVERIFY(fx.db()->exec("update order_waybill set select_status = 1"));
     QJsonObject query{{"orderStatus", "1"}};
-    page.slot_filterOrderClicked(query, {QStringLiteral("re_contact like '%' || ? || '%'"), {QStringLiteral("张三")}});
+    page.slot_filterOrderClicked(
+        query, {QStringLiteral("re_contact like '%' || ? || '%'"), {QStringLiteral("张三")}});
     // The log line of a filter names no receiver: the typed texts are bound values.
     QVERIFY(log.contains(QStringLiteral(" 查询订单，查询条件[re_contact like '%' || ? || '%']")));
     QVERIFY(!log.contains(QStringLiteral("张三")));
