@@ -26,6 +26,7 @@ class PrintCountUpload;
 class QAction;
 class QLabel;
 class QMenu;
+class QNetworkAccessManager;
 class QPushButton;
 class QOrderFilterWidget;
 class SearchLine;
@@ -225,6 +226,7 @@ private:
     WaitLoadingWidget *m_busyOverlay = nullptr;
     QMap<QPushButton *, QPair<QString, QString>> m_hoverIcons;
     std::unique_ptr<PrintCountUpload> m_upload;
+    QNetworkAccessManager *m_downloads = nullptr; // the standard import workbooks
     std::function<void(bool)> m_afterUpload;
     QMetaObject::Connection m_sessionWatch;
 };

@@ -357,36 +357,33 @@ void PrintTheDelivery::downloadImportWorkbook(const QJsonObject &reply, bool int
     data->setLastDirectory(path.left(path.lastIndexOf(QLatin1Char('/'))));
 
     startLoading();
-    QNetworkAccessManager manager;
+    if (!m_downloads)
+        m_downloads = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
     if (url.scheme() == QLatin1String("https"))
         request.setSslConfiguration(NetworkSecurity::sslConfiguration());
-    QNetworkReply *download = manager.get(request);
-    QEventLoop loop;
-    connect(download, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!download->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (download->error() != QNetworkReply::NoError) {
-        const QString error = download->errorString();
+    // No token or other header: the link is the server's, not the gateway's.
+    QNetworkReply *download = m_downloads->get(request);
+    connect(download, &QNetworkReply::finished, this, [this, download, path] {
         download->deleteLater();
         stopLoading();
-        message_box::information(m_mainWindow, QStringLiteral("错误"), QStringLiteral("下载失败！"),
-                                 QStringLiteral("确定"));
-        CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("[响应] 下载失败：") + error);
-        return;
-    }
-    const QByteArray content = download->readAll();
-    download->deleteLater();
-    // Through a save file: the chosen file changes only when the whole workbook is written.
-    QSaveFile file(path);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
-    stopLoading();
-    if (!written) {
+        if (download->error() != QNetworkReply::NoError) {
+            message_box::information(m_mainWindow, QStringLiteral("错误"),
+                                     QStringLiteral("下载失败！"), QStringLiteral("确定"));
+            CLIENT_LOG(QStringLiteral("错误"), kModule,
+                       QStringLiteral("[响应] 下载失败：") + download->errorString());
+            return;
+        }
+        const QByteArray content = download->readAll();
+        // Through a save file: the chosen file changes only when the whole workbook is written.
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
+            && file.commit())
+            return;
         CLIENT_LOG(QStringLiteral("错误"), kModule,
                    QStringLiteral("[响应] 保存模板失败：") + file.errorString());
         message_box::information(m_mainWindow, QStringLiteral("错误"),
                                  QStringLiteral("保存文件失败，请选择其他位置！"),
                                  QStringLiteral("确定"));
-    }
+    });
 }

@@ -585,27 +585,23 @@ void TestDeliveryPage::workbookDownload()
             page.slot_importStandardDownload();
         else
             page.slot_importSeasStandardDownload();
-        QTRY_VERIFY(fx.gateway().requestCount(
-                        "/files/"
-                        + QString(how == "TY" ? "standard_import.xls" : "standard_import_seas.xls"))
-                        == 1
-                    || !shownBoxes().isEmpty());
-        QTRY_COMPARE(shownBoxes(), boxes);
+        const QString file = how == "TY" ? "standard_import.xls" : "standard_import_seas.xls";
+        QTRY_COMPARE(fx.gateway().requestCount("/files/" + file), 1);
         // The workbook link goes out without the session token.
-        const SandboxRequest file = fx.gateway().requests().last();
-        QVERIFY(file.path.startsWith("/files/"));
-        QVERIFY(!file.hasHeader("token"));
+        QVERIFY(!fx.gateway().lastRequest("/files/" + file).hasHeader("token"));
     } else {
         const QString link = how == "missing" ? fx.gateway().url("/files/none.xls") : how;
         page.downloadImportWorkbook(QJsonObject{{"success", true}, {"obj", link}}, false);
-        QCOMPARE(shownBoxes(), boxes);
     }
+    // The page does not wait for the download: the outcome arrives later.
+    QTRY_COMPARE(shownBoxes(), boxes);
     if (target == "dir") {
-        QCOMPARE(readAll(existing), content);
+        QTRY_COMPARE(readAll(existing), content);
         QCOMPARE(GlobalData::instance()->lastDirectory(), fx.appDir().file("downloads"));
     } else if (target.isEmpty()) {
         QCOMPARE(readAll(existing), content);
     }
+    QCOMPARE(DialogAnswers::shownBoxes().size(), boxes.size());
 }
 
 NQP_TEST_MAIN(TestDeliveryPage)
