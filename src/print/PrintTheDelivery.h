@@ -58,7 +58,8 @@ public:
         Request_AddressGroups = 9,
         Request_DeleteCancelled = 10,
         Request_OverseasWorkbook = 11,
-        Request_PrintCounts = 12, // one batch of the print-count upload
+        Request_PrintCounts = 12,    // one batch of the print-count upload
+        Request_BusinessConfig = 13, // the business configuration after a group save
     };
 
     PrintTheDelivery(DatabaseOperator *db, QWidget *mainWindow, QWidget *parent = nullptr);

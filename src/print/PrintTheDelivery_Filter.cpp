@@ -259,23 +259,24 @@ void PrintTheDelivery::slot_networkFinished(const QByteArray &body)
         handleDeleteCancelledReply(reply.envelope);
         break;
     case Request_ProvinceGroups:
-        if (reply.accepted()) {
-            m_filterWidget->refreshGroupCombo();
-            message_box::information(m_mainWindow, QStringLiteral("提示"),
-                                     QStringLiteral("更新省份编组成功！"), QStringLiteral("确定"));
-            if (m_requester->sendRequestSync(
-                    GlobalData::hostUrl() + QStringLiteral("/kx_nqp_toolbox/toolBoxService/f21"),
-                    QByteArray(), false)
-                == HttpCommObject::Done) {
-                const GatewayReply config = GatewayReply::read(m_requester->replyData());
-                if (config.accepted() && config.obj.isObject())
-                    GlobalData::instance()->setBusinessConfig(
-                        QJsonDocument(config.objObject()).toJson(QJsonDocument::Compact));
-            }
-        } else {
+        if (!reply.accepted()) {
             message_box::information(m_mainWindow, QStringLiteral("错误"), reply.errorMessage,
                                      QStringLiteral("确定"));
+            break;
         }
+        m_filterWidget->refreshGroupCombo();
+        message_box::information(m_mainWindow, QStringLiteral("提示"),
+                                 QStringLiteral("更新省份编组成功！"), QStringLiteral("确定"));
+        m_requestType = Request_BusinessConfig;
+        m_requester->sendRequest(GlobalData::hostUrl()
+                                     + QStringLiteral("/kx_nqp_toolbox/toolBoxService/f21"),
+                                 QByteArray(), false, false, Request_BusinessConfig);
+        break;
+    case Request_BusinessConfig:
+        // A failed reply leaves the cached configuration as it was.
+        if (reply.accepted() && reply.obj.isObject())
+            GlobalData::instance()->setBusinessConfig(
+                QJsonDocument(reply.objObject()).toJson(QJsonDocument::Compact));
         break;
     default:
         break;

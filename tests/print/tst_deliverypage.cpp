@@ -25,6 +25,7 @@
 #include "database/OrderRecord.h"
 #include "platform/Clock.h"
 #include "print/PrintTheDelivery.h"
+#include "print/QDestinationProvinceWidget.h"
 #include "print/QOrderFilterWidget.h"
 #include "print/RailCheck.h"
 #include "print/SqlTableModel.h"
@@ -101,6 +102,8 @@ private slots:
     void batchImport();
     void workbookDownload_data();
     void workbookDownload();
+    void provinceGroupSave_data();
+    void provinceGroupSave();
 };
 
 void TestDeliveryPage::cleanup()
@@ -602,6 +605,62 @@ void TestDeliveryPage::workbookDownload()
         QCOMPARE(readAll(existing), content);
     }
     QCOMPARE(DialogAnswers::shownBoxes().size(), boxes.size());
+}
+
+void TestDeliveryPage::provinceGroupSave_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("saved") << true;
+    QTest::newRow("refused") << false;
+}
+
+// A group added in the province window is saved at the gateway; after the
+// gateway's yes the region combo lists it and the cached configuration holds it.
+void TestDeliveryPage::provinceGroupSave()
+{
+    QFETCH(bool, accepted);
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    GlobalData::instance()->setBusinessConfig(R"({"userDefinedAddressGroup":"华东:上海市"})");
+    if (!accepted)
+        fx.gateway().setFault("/kx_nqp_toolbox/toolBoxService/f20",
+                              SandboxFault::failure("0009", "保存失败"));
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    page.show(); // every show pushes the cached groups into the panel
+    QOrderFilterWidget *panel = page.filterWidget();
+    QCOMPARE(panel->regionCombo->itemText(1), QStringLiteral("华东"));
+
+    QDestinationProvinceWidget *window = panel->provinceWindow();
+    window->show();
+    QTest::mouseClick(window->provinceBoxes.at(1), Qt::LeftButton, {}, QPoint(8, 8)); // 天津市
+    ModalSteps steps;
+    steps.add([](QWidget *w) {
+        auto *dialog = qobject_cast<QKXMessageBoxEx *>(w);
+        QVERIFY(dialog);
+        typeInto(dialog->edit(), QStringLiteral("华北"));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    });
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(window->addButton(), Qt::LeftButton);
+    QCOMPARE(steps.remaining(), 0);
+    const QString f20 = QStringLiteral("/kx_nqp_toolbox/toolBoxService/f20");
+    QTRY_COMPARE(fx.gateway().requestCount(f20), 1);
+    QCOMPARE(fx.gateway().lastRequest(f20).body,
+             QStringLiteral(R"({"userDefinedAddressGroup":"华东:上海市;华北:天津市"})").toUtf8());
+    if (accepted) {
+        QTRY_COMPARE(fx.gateway().requestCount("/kx_nqp_toolbox/toolBoxService/f21"), 1);
+        QTRY_VERIFY(GlobalData::instance()->businessConfig().contains("华北:天津市"));
+        QCOMPARE(shownBoxes(), QStringList{"提示|更新省份编组成功！"});
+        QCOMPARE(panel->regionCombo->itemText(1), QStringLiteral("华东"));
+        QCOMPARE(panel->regionCombo->itemText(2), QStringLiteral("华北"));
+    } else {
+        QTRY_COMPARE(shownBoxes(), QStringList{"错误|保存失败"});
+        QCOMPARE(fx.gateway().requestCount("/kx_nqp_toolbox/toolBoxService/f21"), 0);
+        QCOMPARE(panel->regionCombo->count(), 4); // 全部, 华东, the separator, 自定义
+        QCOMPARE(QString::fromUtf8(GlobalData::instance()->businessConfig()),
+                 QStringLiteral(R"({"userDefinedAddressGroup":"华东:上海市"})"));
+    }
 }
 
 NQP_TEST_MAIN(TestDeliveryPage)
