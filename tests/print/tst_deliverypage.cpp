@@ -29,6 +29,7 @@
 #include "print/QOrderFilterWidget.h"
 #include "print/RailCheck.h"
 #include "print/SqlTableModel.h"
+#include "print/TableView.h"
 
 namespace {
 
@@ -84,6 +85,8 @@ private slots:
     void cleanup();
     void accountFilter_data();
     void accountFilter();
+    void languageSizes_data();
+    void languageSizes();
     void switchesAndMasks_data();
     void switchesAndMasks();
     void printRunFlags_data();
@@ -143,6 +146,36 @@ void TestDeliveryPage::accountFilter()
     page.fillAccountCombo();
     if (shown)
         QCOMPARE(page.m_accountLabel->text(), QStringLiteral("账户选择"));
+}
+
+void TestDeliveryPage::languageSizes_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QList<int>>(
+        "widths"); // export, import, new order, commit; tile 3; waybill_no column
+    QTest::newRow("English") << 2 << QList<int>{65, 115, 128, 135, 280, 135};
+    QTest::newRow("Chinese") << 0 << QList<int>{75, 130, 78, 90, 215, -1};
+}
+
+void TestDeliveryPage::languageSizes()
+{
+    QFETCH(int, language);
+    QFETCH(QList<int>, widths);
+    DeliveryFixture fx(false);
+    GlobalData::instance()->language = language;
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    QCOMPARE(page.m_exportButton->minimumWidth(), widths.at(0));
+    QCOMPARE(page.m_importButton->minimumWidth(), widths.at(1));
+    QCOMPARE(page.m_newOrderButton->minimumWidth(), widths.at(2));
+    QCOMPARE(page.m_commitButton->minimumWidth(), widths.at(3));
+    QCOMPARE(page.m_commitButton->minimumHeight(), 30);
+    QCOMPARE(page.statusTiles().at(3)->width(), widths.at(4));
+    const int column = page.m_tableView->columnWidth(9);
+    if (widths.at(5) > 0)
+        QCOMPARE(column, widths.at(5));
+    else
+        QVERIFY(column != 135);
 }
 
 void TestDeliveryPage::switchesAndMasks_data()

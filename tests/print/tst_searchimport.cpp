@@ -8,6 +8,8 @@
 #include "support/DeliveryFixture.h"
 
 #include "common/GlobalData.h"
+#include "common/widgets/InputWidgets.h"
+#include "common/widgets/SearchLine.h"
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
 #include "print/PrintTheDelivery.h"
@@ -35,6 +37,7 @@ class TestSearchImport : public QObject
 private slots:
     void importPages_data();
     void importPages();
+    void quickSearch();
 };
 
 void TestSearchImport::importPages_data()
@@ -140,6 +143,29 @@ void TestSearchImport::importPages()
         QCOMPARE(fx.orderCount("select_status = 1"), 2); // nothing changed
     }
     DialogAnswers::clear();
+}
+
+// The quick search asks for one order first, then every page of 100.
+void TestSearchImport::quickSearch()
+{
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    QJsonArray orders;
+    for (int i = 0; i < 150; ++i)
+        orders.append(order(i));
+    fx.state()["orders"] = orders;
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    page.m_searchTypeCombo->setCurrentIndex(1); // 订单号
+    QTest::keyClicks(page.m_searchLine->searchEdit(), "O7");
+    emit page.m_searchLine->signalStartSearch();
+    QTRY_COMPARE_WITH_TIMEOUT(fx.orderCount("waybill_no like 'S%'"), 150, 20000);
+    const auto first = fx.gateway().requests("/kx_nqp_deliver/sendOrderWaybill/f31/1/1");
+    QCOMPARE(first.size(), 1);
+    QCOMPARE(first.first().body, QByteArray(R"({"orderIds":["O7"]})"));
+    QCOMPARE(fx.gateway().requestCount("/kx_nqp_deliver/sendOrderWaybill/f31/2/100"), 1);
+    QCOMPARE(fx.gateway().requestCount("/kx_nqp_deliver/sendOrderWaybill/f31/3/100"), 0);
+    QVERIFY(!page.m_searchLine->searchRunning);
 }
 
 NQP_TEST_MAIN(TestSearchImport)
