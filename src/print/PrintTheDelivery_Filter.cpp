@@ -337,6 +337,7 @@ void PrintTheDelivery::slot_orderEditClicked() {}
 void PrintTheDelivery::slotMergeOrder() {}
 void PrintTheDelivery::slotPrintHistoryClicked() {}
 void PrintTheDelivery::slot_copy_order_clicked() {}
+void PrintTheDelivery::slot_orderExportClicked() {}
 
 void PrintTheDelivery::slot_importSettingsClicked()
 {

@@ -251,27 +251,6 @@ void PrintTheDelivery::recordExportStatistics(int count)
     statistical_recorder::instance()->addExportRecord(info);
 }
 
-void PrintTheDelivery::slot_orderExportClicked()
-{
-    QList<int> mainland;
-    QList<int> other;
-    selectedSeqIdsByFlow(mainland, other);
-    int count = mainland.size() + other.size();
-    if (count == 0 && m_db)
-        count = qMax(0, m_db->countOrders(m_listCondition));
-    if (count == 0) {
-        message_box::information(m_mainWindow, QStringLiteral("提示"),
-                                 QStringLiteral("没有可导出的订单！"), QStringLiteral("确定"));
-        return;
-    }
-    int answer = ExportAuthorization::Back;
-    while (answer == ExportAuthorization::Back)
-        answer = verifyExportIdentity();
-    if (answer != ExportAuthorization::Authorized)
-        return;
-    recordExportStatistics(count);
-}
-
 // ---- checked rows ----
 
 void PrintTheDelivery::selectedSeqIds(QList<int> &out, bool all)
