@@ -95,8 +95,9 @@ MainWindow::MainWindow(DatabaseOperator *db, QWidget *parent) : QWidget(parent),
     layout->addWidget(m_titleBar);
     layout->addWidget(m_stack);
 
-    // The pages arrive with their own subsystems; until then each is an empty
-    // frame under the name the rest of the program looks for.
+    // The delivery page, with the busy overlay whose bar its submit replies
+    // advance. The other pages arrive with their own subsystems; until then
+    // each is an empty frame under the name the rest of the program looks for.
     auto *delivery = new PrintTheDelivery(db, this, nullptr);
     delivery->setBusyOverlay(m_loading);
     m_deliveryPage = delivery;
