@@ -1,0 +1,61 @@
+#pragma once
+
+// What the receiver panel tests share: the real city base data, the country
+// list of the sandbox gateway, and a temporary encrypted user file whose
+// receiver address book the tests seed and read back.
+
+#include "TestSupport.h"
+
+#include "database/DatabaseOperator.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+// Writes the shipped citybasedata_v3.config into the folder and loads the
+// process-wide city data from it (once per process).
+bool loadShippedCityData(const TestAppDir &app);
+
+// GlobalData's countries as the sandbox gateway sends them.
+void seedCountries();
+// Resets the session switches the panels read (language, switch 7, Taiwan
+// notice flag).
+void resetPanelSession();
+
+struct ReceiverSeed
+{
+    QString name;
+    QString mobile;
+    QString street;
+    QString company;
+    QString country;
+    QString email;
+    QString postCode;
+    QString serialCode;
+    QString idType;
+    QString idNumber;
+};
+
+class ReceiverDb
+{
+public:
+    ReceiverDb();
+    ~ReceiverDb();
+    bool isOpen() const { return m_open; }
+
+    // Adds an enabled receiver; its seq_id, or -1.
+    int addReceiver(const ReceiverSeed &seed);
+    // Adds a sender with the same fields (for rows the picker must not touch).
+    int addSender(const ReceiverSeed &seed);
+    bool setSelected(const QList<int> &seqIds);
+    // seq_ids of the ticked rows, any type, in seq_id order.
+    QList<int> selectedIds();
+
+    TestAppDir app;
+    std::unique_ptr<DatabaseOperator> db;
+
+private:
+    int add(const ReceiverSeed &seed, bool receiver);
+    bool m_open = false;
+};
