@@ -13,6 +13,18 @@ bool loadShippedCityData(const TestAppDir &app)
     return CityBaseData::instance().idIndex.size() > 40000;
 }
 
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80 && c.isPrint())
+            QTest::keyClick(widget, c.toLatin1());
+        else if (c == QLatin1Char('\n'))
+            QTest::keyClick(widget, Qt::Key_Return);
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 void seedCountries()
 {
     GlobalData::instance()->countries = {

@@ -23,8 +23,17 @@ void seedCountries();
 // notice flag).
 void resetPanelSession();
 
+// Types text into a widget key by key, Chinese characters included (as an
+// input method hands them over: key events that carry the text).
+void typeText(QWidget *widget, const QString &text);
+
 struct ReceiverSeed
 {
+    ReceiverSeed(const QString &name = {}, const QString &mobile = {}, const QString &street = {},
+                 const QString &company = {})
+        : name(name), mobile(mobile), street(street), company(company)
+    {
+    }
     QString name;
     QString mobile;
     QString street;
