@@ -131,7 +131,7 @@ void ReceiverHmtWidget::buildFields(QWidget *page)
     layout->addWidget(ReceiverLayout::separator(page));
 
     addressEdit = ReceiverLayout::foreignAddressEdit(page);
-    QLabel *addressCaption = ReceiverLayout::caption(page, tr("收件地址："), english ? 110 : 70);
+    QLabel *addressCaption = ReceiverLayout::caption(page, tr("收件地址："), english ? 110 : 76);
     addButton = ReceiverLayout::button(page, QStringLiteral("addButton"), tr("添加"), 48);
     layout->addLayout(
         ReceiverLayout::row({ReceiverLayout::star(page), addressCaption, addressEdit, addButton}, true), 1);

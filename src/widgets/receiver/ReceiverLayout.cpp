@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -28,6 +29,11 @@ CPromptLineEdit *field(QWidget *parent, const QString &objectName, const QString
     edit->setObjectName(objectName);
     edit->setLabelText(caption);
     edit->setFixedHeight(30);
+    // Rows are narrow: the field's own margins shrink to give the editor room.
+    if (QLayout *inner = edit->layout()) {
+        inner->setContentsMargins(4, 0, 2, 0);
+        inner->setSpacing(3);
+    }
     return edit;
 }
 
@@ -67,7 +73,7 @@ QWidget *separator(QWidget *parent)
 QHBoxLayout *row(const QList<QWidget *> &widgets, bool fill)
 {
     auto *layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 4, 0);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     for (QWidget *w : widgets) {
         if (fill && qobject_cast<QTextEdit *>(w))

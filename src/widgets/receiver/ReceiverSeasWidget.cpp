@@ -100,22 +100,22 @@ void ReceiverSeasWidget::buildEntryPage(QWidget *page)
     countryCombo->setCompleter(completer);
     if (english)
         countryCombo->view()->setMinimumWidth(120);
-    QLabel *countryCaption = ReceiverLayout::caption(page, tr("国家/地区"), english ? 80 : 60);
+    QLabel *countryCaption = ReceiverLayout::caption(page, tr("国家/地区"), english ? 80 : 72);
     postCodeEdit = ReceiverLayout::field(page, QStringLiteral("postCodeEdit"), tr("邮政编码:"), true);
     postCodeEdit->setMaxLength(10);
     postCodeEdit->setRegExp(QStringLiteral("^[\\s A-Za-z0-9]+$"));
-    postCodeEdit->setFixedWidth(200);
+    postCodeEdit->setFixedWidth(185);
     layout->addLayout(ReceiverLayout::row({ReceiverLayout::star(page), countryCaption, countryCombo, postCodeEdit}));
     layout->addWidget(ReceiverLayout::separator(page));
 
     phoneEdit = ReceiverLayout::field(page, QStringLiteral("phoneEdit"), tr("联系电话："), true);
     phoneEdit->setValidator(new QRegExpValidator(
         QRegExp(QStringLiteral("(^[\\/\\+\\-\\s0-9]{1,30}$)"), Qt::CaseSensitive), phoneEdit));
-    phoneEdit->setFixedWidth(205);
+    phoneEdit->setFixedWidth(218);
     emailEdit = ReceiverLayout::field(page, QStringLiteral("emailEdit"), tr("邮箱:"), true);
     emailEdit->setRegExp(QString::fromLatin1(kEmailPattern));
     emailEdit->setMaxLength(50);
-    emailEdit->setFixedWidth(195);
+    emailEdit->setFixedWidth(185);
     layout->addLayout(ReceiverLayout::row({phoneEdit, emailEdit}));
     layout->addWidget(ReceiverLayout::separator(page));
 
@@ -141,7 +141,7 @@ void ReceiverSeasWidget::buildEntryPage(QWidget *page)
     layout->addWidget(ReceiverLayout::separator(page));
 
     addressEdit = ReceiverLayout::foreignAddressEdit(page);
-    QLabel *addressCaption = ReceiverLayout::caption(page, tr("收件地址："), english ? 110 : 70);
+    QLabel *addressCaption = ReceiverLayout::caption(page, tr("收件地址："), english ? 110 : 76);
     addButton = ReceiverLayout::button(page, QStringLiteral("addButton"), tr("添加"), 48);
     layout->addLayout(
         ReceiverLayout::row({ReceiverLayout::star(page), addressCaption, addressEdit, addButton}, true), 1);

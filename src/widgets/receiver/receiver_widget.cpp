@@ -1,5 +1,7 @@
 #include "receiver_widget.h"
 
+#include "ReceiverLayout.h"
+
 #include "common/GlobalData.h"
 #include "common/Styles.h"
 #include "common/widgets/CPromptLineEdit.h"
@@ -20,25 +22,12 @@
 
 namespace {
 
+constexpr int kRowHeight = 30;
+
 const char kTabStyle[] =
     "QTabWidget::pane{border:1px solid #969696;background:white;}"
     "QTabBar::tab{height:24px;width:202px;background:#f0f0f0;color:black;border:1px solid #969696;}"
     "QTabBar::tab:selected{background:white;}";
-
-QFrame *separator(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedSize(411, 1);
-    line->setStyleSheet(QStringLiteral("background-color:#969696;"));
-    return line;
-}
-
-void useFont(QWidget *widget, int points)
-{
-    QFont font = widget->font();
-    font.setPointSize(points);
-    widget->setFont(font);
-}
 
 } // namespace
 
@@ -88,42 +77,45 @@ void receiver_widget::buildEntryPage(QWidget *page)
     pasteEdit->setButtonSize(60, 22);
     pasteEdit->setPlaceholderText(tr("请输入收件人信息，用空格或逗号分隔，例如：张×，135××××××××，××省××市××区××"));
     if (english)
-        useFont(pasteEdit, 9);
+        ReceiverLayout::useFont(pasteEdit, 9);
     layout->addWidget(pasteEdit);
 
     nameEdit = new CPromptLineEdit(true, CPromptLineEdit::LineEditKind, page);
     nameEdit->setObjectName(QStringLiteral("nameEdit"));
     nameEdit->setLabelText(tr("收件人姓名："));
+    nameEdit->setFixedHeight(kRowHeight);
     pickButton = new QPushButton(tr("从通讯录选择"), page);
     pickButton->setObjectName(QStringLiteral("pickButton"));
     pickButton->setFixedSize(english ? 90 : 100, 22);
     pickButton->setStyleSheet(Styles::outlineButton());
     auto *nameRow = new QHBoxLayout;
-    nameRow->setContentsMargins(0, 0, 4, 0);
+    nameRow->setContentsMargins(0, 0, 0, 0);
     nameRow->addWidget(nameEdit, 1);
     nameRow->addWidget(pickButton);
     layout->addLayout(nameRow);
-    layout->addWidget(separator(page));
+    layout->addWidget(ReceiverLayout::separator(page));
 
     phoneEdit = new CPromptLineEdit(true, CPromptLineEdit::LineEditKind, page);
     phoneEdit->setObjectName(QStringLiteral("phoneEdit"));
     phoneEdit->setLabelText(tr("联系电话："));
+    phoneEdit->setFixedHeight(kRowHeight);
     phoneEdit->setValidator(new QRegExpValidator(
         QRegExp(QStringLiteral("(^[\\/\\+\\-\\s0-9]{1,30}$)"), Qt::CaseSensitive), phoneEdit));
     layout->addWidget(phoneEdit);
-    layout->addWidget(separator(page));
+    layout->addWidget(ReceiverLayout::separator(page));
 
     companyEdit = new CPromptLineEdit(false, CPromptLineEdit::LineEditKind, page);
     companyEdit->setObjectName(QStringLiteral("companyEdit"));
     companyEdit->setLabelText(tr("公司名称："));
+    companyEdit->setFixedHeight(kRowHeight);
     layout->addWidget(companyEdit);
-    layout->addWidget(separator(page));
+    layout->addWidget(ReceiverLayout::separator(page));
 
     auto *star = new QLabel(QStringLiteral("<p style='color:red'>*</p>"), page);
     star->setFixedWidth(5);
     star->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *caption = new QLabel(tr("收件地址："), page);
-    caption->setFixedWidth(english ? 110 : 70);
+    caption->setFixedWidth(english ? 110 : 76);
     addressEdit = new QTextEdit(page);
     addressEdit->setObjectName(QStringLiteral("addressEdit"));
     addressEdit->setAcceptRichText(false);
@@ -134,13 +126,13 @@ void receiver_widget::buildEntryPage(QWidget *page)
     addButton->setFixedSize(english ? 50 : 48, 22);
     addButton->setStyleSheet(Styles::outlineButton());
     if (english) {
-        useFont(addressEdit, 9);
-        useFont(caption, 9);
-        useFont(pickButton, 8);
-        useFont(addButton, 8);
+        ReceiverLayout::useFont(addressEdit, 9);
+        ReceiverLayout::useFont(caption, 9);
+        ReceiverLayout::useFont(pickButton, 8);
+        ReceiverLayout::useFont(addButton, 8);
     }
     auto *addressRow = new QHBoxLayout;
-    addressRow->setContentsMargins(0, 0, 4, 0);
+    addressRow->setContentsMargins(0, 2, 0, 0);
     addressRow->setSpacing(2);
     addressRow->addWidget(star, 0, Qt::AlignTop);
     addressRow->addWidget(caption, 0, Qt::AlignTop);
