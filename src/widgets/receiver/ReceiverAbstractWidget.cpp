@@ -24,6 +24,12 @@ ReceiverAbstractWidget::PickerRunner &runnerSlot()
     return runner;
 }
 
+ReceiverAbstractWidget::SenderCountryReader &senderReaderSlot()
+{
+    static ReceiverAbstractWidget::SenderCountryReader reader;
+    return reader;
+}
+
 QPointer<DatabaseOperator> &defaultDatabaseSlot()
 {
     static QPointer<DatabaseOperator> database;
@@ -57,6 +63,16 @@ ReceiverAbstractWidget::PickerRunner ReceiverAbstractWidget::pickerRunner()
     if (runnerSlot())
         return runnerSlot();
     return &runReceiverPicker;
+}
+
+void ReceiverAbstractWidget::setSenderCountryReader(const SenderCountryReader &reader)
+{
+    senderReaderSlot() = reader;
+}
+
+QString ReceiverAbstractWidget::senderCountryCode(SenderAbstractWidget *sender)
+{
+    return sender && senderReaderSlot() ? senderReaderSlot()(sender) : QString();
 }
 
 void ReceiverAbstractWidget::setDefaultDatabase(DatabaseOperator *database)

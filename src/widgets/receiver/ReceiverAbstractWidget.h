@@ -51,6 +51,10 @@ public:
     static void setPickerRunner(const PickerRunner &runner);
     static PickerRunner pickerRunner();
 
+    // How the Hmt and overseas panels read the sender panel's country code.
+    using SenderCountryReader = std::function<QString(SenderAbstractWidget *sender)>;
+    static void setSenderCountryReader(const SenderCountryReader &reader);
+
     // The database the panels read the address book through; panels take the
     // default when they are made.
     static void setDefaultDatabase(DatabaseOperator *database);

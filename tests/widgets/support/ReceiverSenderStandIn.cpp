@@ -2,7 +2,14 @@
 
 #include "widgets/receiver/ReceiverAbstractWidget.h"
 
-QString ReceiverAbstractWidget::senderCountryCode(SenderAbstractWidget *sender)
-{
-    return sender && sender->countryCombo ? sender->countryCombo->currentData().toString() : QString();
-}
+namespace {
+
+// The receiver panels read the stand-in's country combo.
+const bool g_readerInstalled = [] {
+    ReceiverAbstractWidget::setSenderCountryReader([](SenderAbstractWidget *sender) {
+        return sender->countryCombo ? sender->countryCombo->currentData().toString() : QString();
+    });
+    return true;
+}();
+
+} // namespace
