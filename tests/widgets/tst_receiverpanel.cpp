@@ -33,6 +33,7 @@ private slots:
     void entryChecks();
     void phoneRefusesLetters();
     void deleteLinkRemovesItsRow();
+    void quotesAndPercentSignsAreBound();
     void checkInputListsTheTypedReceiverFirst();
     void multiSelectRebuildsTheList();
     void multiSelectCancelledKeepsTheList();
@@ -268,6 +269,40 @@ void TestReceiverPanel::deleteLinkRemovesItsRow()
     QCOMPARE(panel.receiverTable->rowCount(), 0);
     QVERIFY(panel.receiverKeys.isEmpty());
     QVERIFY(m_db->selectedIds().isEmpty());
+}
+
+void TestReceiverPanel::quotesAndPercentSignsAreBound()
+{
+    // A quote or "%" in the listed texts reaches the statements as a value:
+    // marking before the picker and deleting a row touch exactly that
+    // receiver.
+    const int quoted = m_db->addReceiver({QStringLiteral("O'Brien"), QStringLiteral("13800000001"),
+                                          QStringLiteral("广东省深圳市南山区'科苑路'15号")});
+    const int percent = m_db->addReceiver({QStringLiteral("100%"), QStringLiteral("13800000002"),
+                                           QStringLiteral("广东省深圳市南山区科苑路%号")});
+    const int other = m_db->addReceiver({QStringLiteral("1000"), QStringLiteral("13800000002"),
+                                         QStringLiteral("广东省深圳市南山区科苑路1号")});
+    QVERIFY(quoted > 0 && percent > 0 && other > 0);
+    receiver_widget panel(0);
+    type(panel, QStringLiteral("O'Brien"), QStringLiteral("13800000001"), QStringLiteral("广东省深圳市南山区'科苑路'15号"));
+    panel.slot_add_receiver();
+    type(panel, QStringLiteral("100%"), QStringLiteral("13800000002"), QStringLiteral("广东省深圳市南山区科苑路%号"));
+    panel.slot_add_receiver();
+    QCOMPARE(panel.receiverTable->rowCount(), 2);
+
+    QList<int> ticked;
+    ReceiverAbstractWidget::setPickerRunner([&](int, QWidget *) {
+        ticked = m_db->selectedIds();
+        return 0;
+    });
+    panel.slot_receiver_select();
+    QCOMPARE(ticked, QList<int>({quoted, percent}));
+
+    QVERIFY(m_db->setSelected({quoted, percent, other}));
+    emit panel.deleteLinks.at(1)->clicked();
+    QCOMPARE(m_db->selectedIds(), QList<int>({quoted, other}));
+    emit panel.deleteLinks.at(0)->clicked();
+    QCOMPARE(m_db->selectedIds(), QList<int>({other}));
 }
 
 void TestReceiverPanel::checkInputListsTheTypedReceiverFirst()
