@@ -20,6 +20,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -349,6 +350,46 @@ public:
     // ser_seq_id, operation_msg, submit_status, submit_time.
     bool updateIdPictureUpload(const QStringList &result);
     // ---- end of templates, reference data, rail, weighing ----
+
+    // ---- Address-book pickers ----
+    // (implemented in DatabaseOperator_Pickers.cpp)
+    //
+    // The pickers list the enabled senders (address type 0) or receivers (1)
+    // of user_address 20 to a page, optionally narrowed by a keyword search.
+    // The search is a typed filter: the column searched (empty for all the
+    // columns the pickers search) and the keyword, always bound; quotes, "%"
+    // and "_" in the keyword match themselves.
+    struct AddressPickFilter
+    {
+        QString field;   // a searchable column name, or empty for all of them
+        QString keyword; // trimmed and simplified; empty means no search
+        bool isSearch() const { return !keyword.isEmpty(); }
+    };
+    static constexpr int kAddressPickPageSize = 20;
+    // The filter for a field and the keyword as typed.
+    static AddressPickFilter addressPickFilter(const QString &field, const QString &typed);
+    // The columns a picker may search by name (the all-columns search covers
+    // more, see DatabaseOperator_Pickers.cpp).
+    static QStringList addressPickFields(int addressType);
+    // One page (0-based) of the enabled entries of the type matching the
+    // filter, active and ready for a query model: senders give addresser_name,
+    // compant, mobile, street_info, country_name, email, post_code, remark,
+    // serial_code; receivers is_select and seq_id in front and id_type,
+    // id_number behind. A failure gives an inactive query and is logged.
+    QSqlQuery addressPickPage(int addressType, const AddressPickFilter &filter, int pageIndex);
+    // How many enabled entries of the type match; -1 when the count fails.
+    int addressPickCount(int addressType, const AddressPickFilter &filter);
+    // Pages for a count: rounded up, at least 1 (also for a failed count).
+    static int addressPickPages(int count);
+    // Enabled receivers ticked in the picker; 0 when the count fails.
+    int selectedReceiverCount();
+    // Ticks (or unticks) one receiver. With single, every other ticked
+    // receiver is unticked first, in the same transaction.
+    bool setReceiverSelected(int seqId, bool selected, bool single);
+    // Ticks or unticks every enabled receiver matching the filter (all of
+    // them without a search), in one transaction.
+    bool setReceiversSelected(bool selected, const AddressPickFilter &filter);
+    // ---- end of address-book pickers ----
 
     // ---- Receiver panels of the order form ----
     // (implemented in DatabaseOperator_ReceiverPanels.cpp)

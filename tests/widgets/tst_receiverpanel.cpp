@@ -5,8 +5,12 @@
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/Labels.h"
 #include "database/OrderRecord.h"
+#include "widgets/pickers/SelectRecDialog.h"
 #include "widgets/receiver/receiver_widget.h"
 
+#include <QTimer>
+
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -36,6 +40,7 @@ private slots:
     void quotesAndPercentSignsAreBound();
     void checkInputListsTheTypedReceiverFirst();
     void multiSelectRebuildsTheList();
+    void multiSelectWithThePicker();
     void multiSelectCancelledKeepsTheList();
     void multiSelectSinglePickFillsTheEntry();
     void singleSelectInEditMode();
@@ -376,6 +381,59 @@ void TestReceiverPanel::multiSelectRebuildsTheList()
     QCOMPARE(panel.tabWidget->tabText(1), QStringLiteral("已添加收件人 (2 人)"));
     QVERIFY(!counts.isEmpty());
     QCOMPARE(counts.last().first().toInt(), 2);
+    QVERIFY(m_db->selectedIds().isEmpty());
+}
+
+void TestReceiverPanel::multiSelectWithThePicker()
+{
+    const int a = m_db->addReceiver({QStringLiteral("王五"), QStringLiteral("13700000001"),
+                                     QStringLiteral("北京市朝阳区建国路88号")});
+    const int b = m_db->addReceiver({QStringLiteral("赵六"), QStringLiteral("13700000002"), QStringLiteral("短地址")});
+    const int c = m_db->addReceiver({QStringLiteral("孙七"), QStringLiteral("13700000003"),
+                                     QStringLiteral("江苏省南京市鼓楼区中山路1号")});
+    const int d = m_db->addReceiver({QStringLiteral("周八"), QStringLiteral("13700000004"),
+                                     QStringLiteral("四川省成都市武侯区天府大道")});
+    QVERIFY(a > 0 && b > 0 && c > 0 && d > 0);
+
+    receiver_widget panel(0);
+    show(panel);
+    type(panel, QStringLiteral("吴九"), QStringLiteral("13600000009"), QStringLiteral("湖北省武汉市洪山区珞喻路1037号"));
+    QTest::mouseClick(panel.addButton, Qt::LeftButton);
+    type(panel, QStringLiteral("周八"), QStringLiteral("13700000004"), QStringLiteral("四川省成都市武侯区天府大道"));
+    QTest::mouseClick(panel.addButton, Qt::LeftButton);
+
+    // The clerk works in the open picker: 周八 is ticked already; they untick
+    // it, tick 王五, 赵六 and 孙七 and confirm.
+    bool sawPicker = false;
+    int pickerMode = -1;
+    bool listedTicked = false;
+    QString countBefore;
+    QTimer::singleShot(0, &panel, [&] {
+        SelectRecDialog *picker = openReceiverPicker();
+        if (!picker)
+            return;
+        sawPicker = true;
+        pickerMode = picker->mode();
+        listedTicked = pickerRowTicked(picker, pickerRowOf(picker, QStringLiteral("周八")));
+        countBefore = picker->countLabel()->text();
+        clickPickerCheck(picker, pickerRowOf(picker, QStringLiteral("周八")));
+        for (const QString &name : {QStringLiteral("王五"), QStringLiteral("赵六"), QStringLiteral("孙七")})
+            clickPickerCheck(picker, pickerRowOf(picker, name));
+        QTest::mouseClick(picker->confirmButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(panel.pickButton, Qt::LeftButton);
+
+    QVERIFY(sawPicker);
+    QCOMPARE(pickerMode, 0);
+    QVERIFY(listedTicked);
+    QCOMPARE(countBefore, SelectRecDialog::countText(1));
+    QCOMPARE(panel.receiverTable->rowCount(), 2);
+    QCOMPARE(rowTexts(panel, 0).first(), QStringLiteral("吴九"));
+    QCOMPARE(rowTexts(panel, 1).first(), QStringLiteral("王五"));
+    QCOMPARE(panel.nameEdit->text(), QStringLiteral("赵六"));
+    // The picker has just closed: the focus is where the panel's window gets it back.
+    QCOMPARE(panel.focusWidget(), static_cast<QWidget *>(panel.addressEdit));
+    QCOMPARE(panel.tabWidget->tabText(1), QStringLiteral("已添加收件人 (2 人)"));
     QVERIFY(m_db->selectedIds().isEmpty());
 }
 

@@ -6,11 +6,11 @@
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/Labels.h"
 #include "database/DatabaseOperator.h"
+#include "widgets/pickers/AddressPickerBase.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextCursor>
@@ -28,12 +28,6 @@ ReceiverAbstractWidget::SenderCountryReader &senderReaderSlot()
 {
     static ReceiverAbstractWidget::SenderCountryReader reader;
     return reader;
-}
-
-QPointer<DatabaseOperator> &defaultDatabaseSlot()
-{
-    static QPointer<DatabaseOperator> database;
-    return database;
 }
 
 } // namespace
@@ -77,12 +71,12 @@ QString ReceiverAbstractWidget::senderCountryCode(SenderAbstractWidget *sender)
 
 void ReceiverAbstractWidget::setDefaultDatabase(DatabaseOperator *database)
 {
-    defaultDatabaseSlot() = database;
+    setAddressBookDatabase(database);
 }
 
 DatabaseOperator *ReceiverAbstractWidget::defaultDatabase()
 {
-    return defaultDatabaseSlot().data();
+    return addressBookDatabase();
 }
 
 QString ReceiverAbstractWidget::editorText(QTextEdit *edit)

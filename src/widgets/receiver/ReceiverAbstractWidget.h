@@ -56,7 +56,7 @@ public:
     static void setSenderCountryReader(const SenderCountryReader &reader);
 
     // The database the panels read the address book through; panels take the
-    // default when they are made.
+    // pickers' address-book database when they are made.
     static void setDefaultDatabase(DatabaseOperator *database);
     static DatabaseOperator *defaultDatabase();
     void setDatabase(DatabaseOperator *database) { m_database = database; }

@@ -1,11 +1,12 @@
 // The receiver picker the panels run when no other runner is set.
 
-#include <QDialog>
-#include <QWidget>
+#include "ReceiverAbstractWidget.h"
+
+#include "widgets/pickers/SelectRecDialog.h"
 
 int runReceiverPicker(int mode, QWidget *parent)
 {
-    Q_UNUSED(mode)
-    Q_UNUSED(parent)
-    return QDialog::Rejected;
+    auto *panel = qobject_cast<ReceiverAbstractWidget *>(parent);
+    SelectRecDialog dialog(mode, parent, panel ? panel->database() : nullptr);
+    return dialog.exec();
 }

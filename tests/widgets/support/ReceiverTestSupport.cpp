@@ -2,7 +2,12 @@
 
 #include "common/GlobalData.h"
 #include "database/UserInfo.h"
+#include "common/widgets/TabAndPopup.h"
 #include "widgets/address/CityBaseData.h"
+#include "widgets/pickers/SelectRecDialog.h"
+#include "widgets/pickers/receiver_table_model.h"
+
+#include <QApplication>
 
 bool loadShippedCityData(const TestAppDir &app)
 {
@@ -23,6 +28,33 @@ void typeText(QWidget *widget, const QString &text)
         else
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+}
+
+SelectRecDialog *openReceiverPicker()
+{
+    return qobject_cast<SelectRecDialog *>(QApplication::activeModalWidget());
+}
+
+int pickerRowOf(SelectRecDialog *picker, const QString &name)
+{
+    receiver_table_model *model = picker->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 2).data().toString() == name)
+            return row;
+    }
+    return -1;
+}
+
+bool pickerRowTicked(SelectRecDialog *picker, int row)
+{
+    return picker->model()->isSelected(row);
+}
+
+void clickPickerCheck(SelectRecDialog *picker, int row)
+{
+    XTableView *view = picker->tableView();
+    const QRect cell = view->visualRect(picker->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
 void seedCountries()

@@ -27,6 +27,17 @@ void resetPanelSession();
 // input method hands them over: key events that carry the text).
 void typeText(QWidget *widget, const QString &text);
 
+class SelectRecDialog;
+
+// The receiver picker open as the modal window, or null.
+SelectRecDialog *openReceiverPicker();
+// The row of the picker's page that shows the receiver name, -1 when none.
+int pickerRowOf(SelectRecDialog *picker, const QString &name);
+// Whether the row shows its tick.
+bool pickerRowTicked(SelectRecDialog *picker, int row);
+// A left click in the middle of the row's check cell.
+void clickPickerCheck(SelectRecDialog *picker, int row);
+
 struct ReceiverSeed
 {
     ReceiverSeed(const QString &name = {}, const QString &mobile = {}, const QString &street = {},
