@@ -5,6 +5,7 @@
 #include "common/widgets/CPromptLineEdit.h"
 #include "common/widgets/InputWidgets.h"
 #include "database/OrderRecord.h"
+#include "widgets/pickers/SelectRecDialog.h"
 #include "widgets/receiver/ReceiverHmtWidget.h"
 #include "widgets/receiver/ReceiverSeasWidget.h"
 
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
 
 // The Hong Kong/Macao/Taiwan receiver panel with a sender panel beside it:
 // the ordered checks over sender and receiver countries, the Taiwan notice,
@@ -36,6 +38,7 @@ private slots:
     void repeatedCheckKeepsOneRow();
     void pickFillsTheEntry();
     void pickWithEmptyCountryTakesTheLastItem();
+    void pickWithThePicker();
     void recordsAndTemplate();
     void addressStopsAt200WhileTyping();
     void pasteBoxRecognises();
@@ -349,6 +352,37 @@ void TestReceiverHmt::pickWithEmptyCountryTakesTheLastItem()
     });
     QTest::mouseClick(panel.pickButton, Qt::LeftButton);
     QCOMPARE(panel.countryCombo->currentIndex(), panel.countryCombo->count() - 1);
+}
+
+void TestReceiverHmt::pickWithThePicker()
+{
+    ReceiverSeed first(QStringLiteral("何伟"), QStringLiteral("85366666666"), QStringLiteral("澳门新马路12号"));
+    first.country = QStringLiteral("中国澳门");
+    ReceiverSeed second(QStringLiteral("陈大文"), QStringLiteral("85212345678"), QStringLiteral("香港九龙弥敦道7号"));
+    second.country = QStringLiteral("中国香港");
+    const int a = m_db->addReceiver(first);
+    const int b = m_db->addReceiver(second);
+    QVERIFY(a > 0 && b > 0);
+    ReceiverHmtWidget panel(0);
+    show(panel);
+    int pickerMode = -1;
+    QTimer::singleShot(0, &panel, [&] {
+        SelectRecDialog *picker = openReceiverPicker();
+        if (!picker)
+            return;
+        pickerMode = picker->mode();
+        // Single select: ticking the second row moves the tick.
+        clickPickerCheck(picker, pickerRowOf(picker, QStringLiteral("何伟")));
+        clickPickerCheck(picker, pickerRowOf(picker, QStringLiteral("陈大文")));
+        QTest::mouseClick(picker->confirmButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(panel.pickButton, Qt::LeftButton);
+    QCOMPARE(pickerMode, 1);
+    QCOMPARE(panel.nameEdit->text(), QStringLiteral("陈大文"));
+    QCOMPARE(panel.addressEdit->toPlainText(), QStringLiteral("香港九龙弥敦道7号"));
+    QCOMPARE(panel.currentCountry().second, QStringLiteral("HK"));
+    QCOMPARE(m_db->selectedIds(), QList<int>({b}));
+    QCOMPARE(panel.receiverTable->rowCount(), 0); // picking lists nothing
 }
 
 void TestReceiverHmt::recordsAndTemplate()
