@@ -33,6 +33,26 @@ function(nqp_use_test_pch target)
   target_precompile_headers(${target} REUSE_FROM nqp_pch_test)
 endfunction()
 
+# With Ninja, AUTOMOC reruns only when a file read by its last run changes: a
+# header added to a globbed source list is never scanned, and its class lacks its
+# meta-object until the build folder is wiped. When the sources of a target
+# differ from those of the last configure, its AUTOMOC output is dropped, so the
+# next build scans them all again.
+function(nqp_rerun_automoc_on_new_files target)
+  get_target_property(_sources ${target} SOURCES)
+  list(SORT _sources)
+  string(SHA1 _hash "${_sources}")
+  set(_stamp ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}_sources.sha1)
+  set(_old "")
+  if(EXISTS ${_stamp})
+    file(READ ${_stamp} _old)
+  endif()
+  if(NOT _old STREQUAL _hash)
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    file(WRITE ${_stamp} ${_hash})
+  endif()
+endfunction()
+
 # nqp_add_library(<name> [LOGIC] SOURCES ... [DEPENDS ...])
 # One static library per src/ directory; DEPENDS names earlier libraries or packages.
 # A LOGIC library sees Qt Core, Network and Sql only and may depend on LOGIC
@@ -49,6 +69,7 @@ function(nqp_add_library name)
     target_link_libraries(${name} PUBLIC nqp_qt ${ARG_DEPENDS})
     nqp_use_pch(${name})
   endif()
+  nqp_rerun_automoc_on_new_files(${name})
   # At the end of the directory, when every source of the library is known.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL nqp_check_headers [[${name}]])")
 endfunction()
@@ -65,6 +86,7 @@ function(nqp_add_test name)
     NQP_APP_DIR="${NQP_APP_DIR}"
     NQP_BINARY_DIR="${CMAKE_BINARY_DIR}")
   nqp_use_test_pch(${name})
+  nqp_rerun_automoc_on_new_files(${name})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <QtGlobal>
+
+// What the printing code asks of the print queue: open a printer by name,
+// read its status word and attributes, read the status words of its first
+// jobs, close it. The answers use the status bits below, so the printer
+// checks test one set of values whatever system answers them.
+//
+// The default implementation asks the CUPS scheduler (CUPS_SERVER or the
+// client configuration decide which one). Tests install a FakePrinterStatus.
+
+namespace SpoolerBits {
+
+// Printer status word.
+constexpr quint32 PRINTER_STATUS_PAUSED = 0x1;
+constexpr quint32 PRINTER_STATUS_ERROR = 0x2;
+constexpr quint32 PRINTER_STATUS_PENDING_DELETION = 0x4;
+constexpr quint32 PRINTER_STATUS_PAPER_JAM = 0x8;
+constexpr quint32 PRINTER_STATUS_PAPER_OUT = 0x10;
+constexpr quint32 PRINTER_STATUS_MANUAL_FEED = 0x20;
+constexpr quint32 PRINTER_STATUS_PAPER_PROBLEM = 0x40;
+constexpr quint32 PRINTER_STATUS_OFFLINE = 0x80;
+constexpr quint32 PRINTER_STATUS_IO_ACTIVE = 0x100;
+constexpr quint32 PRINTER_STATUS_BUSY = 0x200;
+constexpr quint32 PRINTER_STATUS_PRINTING = 0x400;
+constexpr quint32 PRINTER_STATUS_OUTPUT_BIN_FULL = 0x800;
+constexpr quint32 PRINTER_STATUS_NOT_AVAILABLE = 0x1000;
+constexpr quint32 PRINTER_STATUS_WAITING = 0x2000;
+constexpr quint32 PRINTER_STATUS_PROCESSING = 0x4000;
+constexpr quint32 PRINTER_STATUS_INITIALIZING = 0x8000;
+constexpr quint32 PRINTER_STATUS_WARMING_UP = 0x10000;
+constexpr quint32 PRINTER_STATUS_TONER_LOW = 0x20000;
+constexpr quint32 PRINTER_STATUS_NO_TONER = 0x40000;
+constexpr quint32 PRINTER_STATUS_PAGE_PUNT = 0x80000;
+constexpr quint32 PRINTER_STATUS_USER_INTERVENTION = 0x100000;
+constexpr quint32 PRINTER_STATUS_OUT_OF_MEMORY = 0x200000;
+constexpr quint32 PRINTER_STATUS_DOOR_OPEN = 0x400000;
+constexpr quint32 PRINTER_STATUS_SERVER_UNKNOWN = 0x800000;
+constexpr quint32 PRINTER_STATUS_POWER_SAVE = 0x1000000;
+constexpr quint32 PRINTER_STATUS_SERVER_OFFLINE = 0x2000000;
+
+// Printer attributes.
+constexpr quint32 PRINTER_ATTRIBUTE_WORK_OFFLINE = 0x400;
+
+// Job status word.
+constexpr quint32 JOB_STATUS_PAUSED = 0x1;
+constexpr quint32 JOB_STATUS_ERROR = 0x2;
+constexpr quint32 JOB_STATUS_DELETING = 0x4;
+constexpr quint32 JOB_STATUS_SPOOLING = 0x8;
+constexpr quint32 JOB_STATUS_PRINTING = 0x10;
+constexpr quint32 JOB_STATUS_OFFLINE = 0x20;
+constexpr quint32 JOB_STATUS_PAPEROUT = 0x40;
+constexpr quint32 JOB_STATUS_PRINTED = 0x80;
+constexpr quint32 JOB_STATUS_DELETED = 0x100;
+constexpr quint32 JOB_STATUS_BLOCKED_DEVQ = 0x200;
+constexpr quint32 JOB_STATUS_USER_INTERVENTION = 0x400;
+constexpr quint32 JOB_STATUS_RESTART = 0x800;
+constexpr quint32 JOB_STATUS_COMPLETE = 0x1000;
+
+// Error numbers of lastError().
+constexpr quint32 ERROR_SUCCESS = 0;
+constexpr quint32 ERROR_INVALID_HANDLE = 6;
+constexpr quint32 ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr quint32 ERROR_INVALID_PRINTER_NAME = 1801;
+constexpr quint32 ERROR_NOT_READY = 21; // the queue could not be asked
+
+// Size of the fixed part of one printer record; the texts of the record come
+// on top of it as UTF-16 with a terminating zero each.
+constexpr quint32 PRINTER_INFO_FIXED_BYTES = 136;
+
+} // namespace SpoolerBits
+
+// Handle of an open printer; 0 is no printer.
+using SpoolerHandle = quintptr;
+
+// The printer record the checks read.
+struct SpoolerPrinterInfo
+{
+    quint32 attributes = 0;
+    quint32 status = 0;
+    quint32 jobCount = 0;
+};
+
+class PrinterStatus
+{
+public:
+    virtual ~PrinterStatus() = default;
+
+    // Opens the printer; false (and *handle 0) when there is no such printer
+    // or the queue cannot be reached.
+    virtual bool open(const QString &printerName, SpoolerHandle *handle) = 0;
+
+    // Reads the printer record into a buffer of bufferBytes. *neededBytes
+    // always receives the size the record takes. When the buffer is too small
+    // the result is false and lastError() is ERROR_INSUFFICIENT_BUFFER; a
+    // buffer of 0 bytes thus asks for the size alone.
+    virtual bool printerInfo(SpoolerHandle handle, quint32 bufferBytes, SpoolerPrinterInfo *info,
+                             quint32 *neededBytes) = 0;
+
+    // The status words of at most `count` jobs from position `first` of the
+    // queue, in queue order. False when the queue cannot be read.
+    virtual bool jobStatuses(SpoolerHandle handle, quint32 first, quint32 count,
+                             QVector<quint32> *statuses) = 0;
+
+    virtual void close(SpoolerHandle handle) = 0;
+
+    // The error number of the last failed call (SpoolerBits::ERROR_*).
+    virtual quint32 lastError() const = 0;
+
+    // The installed implementation; the CUPS one unless a test installed its own.
+    static PrinterStatus *instance();
+    // Installs an implementation (nullptr: the CUPS one). The caller keeps
+    // ownership and restores nullptr before destroying it.
+    static void install(PrinterStatus *status);
+};

@@ -1,0 +1,239 @@
+#include "PrinterStatusCups.h"
+
+#include <cups/cups.h>
+
+#include <memory>
+
+using namespace SpoolerBits;
+
+namespace {
+
+struct IppDeleter
+{
+    void operator()(ipp_t *ipp) const { ippDelete(ipp); }
+};
+using IppPtr = std::unique_ptr<ipp_t, IppDeleter>;
+
+// The printer URI of a queue name ("queue" or "queue/instance", as the print
+// dialogs list saved option sets); empty for names that no queue can carry.
+QByteArray printerUri(const QString &printerName)
+{
+    const QString name = printerName.section(QLatin1Char('/'), 0, 0);
+    if (name.isEmpty() || name.contains(QLatin1Char('#')) || name.contains(QLatin1Char(' '))
+        || name.contains(QChar(0)))
+        return {};
+    char uri[HTTP_MAX_URI];
+    if (httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                         "/printers/%s", name.toUtf8().constData())
+        != HTTP_URI_STATUS_OK)
+        return {};
+    return QByteArray(uri);
+}
+
+IppPtr newRequest(ipp_op_t operation, const QByteArray &uri)
+{
+    IppPtr request(ippNewRequest(operation));
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 uri.constData());
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    return request;
+}
+
+void requestAttributes(ipp_t *request, std::initializer_list<const char *> names)
+{
+    std::vector<const char *> list(names);
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  int(list.size()), nullptr, list.data());
+}
+
+// Sends the request to the scheduler; null unless it answered with success.
+IppPtr ask(IppPtr request, bool *notFound)
+{
+    IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request.release(), "/"));
+    const ipp_status_t status = cupsLastError();
+    *notFound = status == IPP_STATUS_ERROR_NOT_FOUND;
+    if (!response || status > IPP_STATUS_OK_EVENTS_COMPLETE)
+        return {};
+    return response;
+}
+
+// Whether a printer-state-reasons keyword reports `reason` as a fault.
+bool reportsFault(const QByteArray &keyword, const char *reason)
+{
+    const QByteArray base(reason);
+    return keyword == base || keyword == base + "-error" || keyword == base + "-report";
+}
+
+quint32 textBytes(ipp_t *response, const char *name)
+{
+    ipp_attribute_t *attribute = ippFindAttribute(response, name, IPP_TAG_ZERO);
+    const char *text = attribute ? ippGetString(attribute, 0, nullptr) : nullptr;
+    const int length = text ? QString::fromUtf8(text).size() : 0;
+    return quint32(length + 1) * 2;
+}
+
+} // namespace
+
+bool CupsPrinterStatus::open(const QString &printerName, SpoolerHandle *handle)
+{
+    *handle = 0;
+    const QByteArray uri = printerUri(printerName);
+    if (uri.isEmpty()) {
+        m_lastError = ERROR_INVALID_PRINTER_NAME;
+        return false;
+    }
+    IppPtr request = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, uri);
+    requestAttributes(request.get(), {"printer-name"});
+    bool notFound = false;
+    if (!ask(std::move(request), &notFound)) {
+        m_lastError = notFound ? ERROR_INVALID_PRINTER_NAME : ERROR_NOT_READY;
+        return false;
+    }
+    *handle = m_nextHandle++;
+    m_open.insert(*handle, uri);
+    m_lastError = ERROR_SUCCESS;
+    return true;
+}
+
+bool CupsPrinterStatus::printerInfo(SpoolerHandle handle, quint32 bufferBytes,
+                                    SpoolerPrinterInfo *info, quint32 *neededBytes)
+{
+    *neededBytes = 0;
+    if (!m_open.contains(handle)) {
+        m_lastError = ERROR_INVALID_HANDLE;
+        return false;
+    }
+    IppPtr request = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, m_open.value(handle));
+    requestAttributes(request.get(),
+                      {"printer-state", "printer-state-reasons", "printer-is-accepting-jobs",
+                       "queued-job-count", "printer-name", "device-uri", "printer-make-and-model",
+                       "printer-info", "printer-location"});
+    bool notFound = false;
+    IppPtr response = ask(std::move(request), &notFound);
+    if (!response) {
+        m_lastError = notFound ? ERROR_INVALID_PRINTER_NAME : ERROR_NOT_READY;
+        return false;
+    }
+
+    quint32 needed = PRINTER_INFO_FIXED_BYTES;
+    for (const char *name : {"printer-name", "device-uri", "printer-make-and-model", "printer-info",
+                             "printer-location"})
+        needed += textBytes(response.get(), name);
+    *neededBytes = needed;
+    if (bufferBytes < needed) {
+        m_lastError = ERROR_INSUFFICIENT_BUFFER;
+        return false;
+    }
+
+    int state = 0;
+    if (ipp_attribute_t *attribute =
+            ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM))
+        state = ippGetInteger(attribute, 0);
+    bool accepting = true;
+    if (ipp_attribute_t *attribute =
+            ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+        accepting = ippGetBoolean(attribute, 0);
+    QList<QByteArray> reasons;
+    if (ipp_attribute_t *attribute =
+            ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD)) {
+        for (int i = 0; i < ippGetCount(attribute); ++i)
+            reasons.append(QByteArray(ippGetString(attribute, i, nullptr)));
+    }
+    SpoolerPrinterInfo result;
+    printerBits(state, accepting, reasons, &result.status, &result.attributes);
+    if (ipp_attribute_t *jobs =
+            ippFindAttribute(response.get(), "queued-job-count", IPP_TAG_INTEGER))
+        result.jobCount = quint32(qMax(0, ippGetInteger(jobs, 0)));
+    *info = result;
+    m_lastError = ERROR_SUCCESS;
+    return true;
+}
+
+bool CupsPrinterStatus::jobStatuses(SpoolerHandle handle, quint32 first, quint32 count,
+                                    QVector<quint32> *statuses)
+{
+    statuses->clear();
+    if (!m_open.contains(handle)) {
+        m_lastError = ERROR_INVALID_HANDLE;
+        return false;
+    }
+    IppPtr request = newRequest(IPP_OP_GET_JOBS, m_open.value(handle));
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr,
+                 "not-completed");
+    ippAddBoolean(request.get(), IPP_TAG_OPERATION, "my-jobs", 0);
+    requestAttributes(request.get(), {"job-id", "job-state"});
+    bool notFound = false;
+    IppPtr response = ask(std::move(request), &notFound);
+    if (!response) {
+        m_lastError = notFound ? ERROR_INVALID_PRINTER_NAME : ERROR_NOT_READY;
+        return false;
+    }
+
+    QVector<quint32> all;
+    for (ipp_attribute_t *attribute = ippFirstAttribute(response.get()); attribute;
+         attribute = ippNextAttribute(response.get())) {
+        if (ippGetGroupTag(attribute) != IPP_TAG_JOB || ippGetName(attribute) == nullptr
+            || qstrcmp(ippGetName(attribute), "job-state") != 0)
+            continue;
+        quint32 status = 0;
+        if (jobBits(ippGetInteger(attribute, 0), &status))
+            all.append(status);
+    }
+    for (quint32 i = first; i < quint32(all.size()) && quint32(statuses->size()) < count; ++i)
+        statuses->append(all.at(int(i)));
+    m_lastError = ERROR_SUCCESS;
+    return true;
+}
+
+void CupsPrinterStatus::printerBits(int printerState, bool accepting,
+                                    const QList<QByteArray> &reasons, quint32 *status,
+                                    quint32 *attributes)
+{
+    *status = 0;
+    *attributes = 0;
+    if (printerState == IPP_PSTATE_STOPPED)
+        *status |= PRINTER_STATUS_PAUSED;
+    else if (printerState == IPP_PSTATE_PROCESSING)
+        *status |= PRINTER_STATUS_PRINTING;
+    if (!accepting)
+        *attributes |= PRINTER_ATTRIBUTE_WORK_OFFLINE;
+    static const struct
+    {
+        const char *reason;
+        quint32 bit;
+    } table[] = {{"media-empty", PRINTER_STATUS_PAPER_OUT},
+                 {"media-jam", PRINTER_STATUS_PAPER_JAM},
+                 {"door-open", PRINTER_STATUS_DOOR_OPEN},
+                 {"toner-empty", PRINTER_STATUS_NO_TONER},
+                 {"offline", PRINTER_STATUS_OFFLINE}};
+    for (const QByteArray &keyword : reasons) {
+        for (const auto &row : table) {
+            if (reportsFault(keyword, row.reason))
+                *status |= row.bit;
+        }
+    }
+}
+
+bool CupsPrinterStatus::jobBits(int jobState, quint32 *status)
+{
+    switch (jobState) {
+    case IPP_JSTATE_PENDING:
+        *status = 0;
+        return true;
+    case IPP_JSTATE_HELD:
+    case IPP_JSTATE_STOPPED:
+        *status = JOB_STATUS_PAUSED;
+        return true;
+    case IPP_JSTATE_PROCESSING:
+        *status = JOB_STATUS_PRINTING;
+        return true;
+    default: // completed, cancelled, aborted: no longer queued
+        return false;
+    }
+}
+
+void CupsPrinterStatus::close(SpoolerHandle handle)
+{
+    m_open.remove(handle);
+}

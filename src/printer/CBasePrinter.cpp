@@ -1,0 +1,125 @@
+#include "CBasePrinter.h"
+
+#include "CPrinter.h"
+#include "PrintRecord.h"
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "common/message_box.h"
+
+#include <QThread>
+
+namespace ns_print {
+
+namespace {
+
+const char kModule[] = "打印发货";
+
+CBasePrinter::PauseFn &retryPause()
+{
+    static CBasePrinter::PauseFn pause;
+    return pause;
+}
+
+void pauseFor(int ms)
+{
+    if (retryPause())
+        retryPause()(ms);
+    else
+        QThread::msleep(ulong(ms));
+}
+
+} // namespace
+
+CBasePrinter::CBasePrinter(const QString &printerName)
+{
+    for (int kind = 0; kind <= 3; ++kind)
+        printCounts.insert(kind, QVector<int>{0, 0});
+    m_device = new CPrinter(printerName);
+}
+
+CBasePrinter::~CBasePrinter()
+{
+    delete m_device;
+}
+
+void CBasePrinter::setRetryPause(PauseFn pause)
+{
+    retryPause() = std::move(pause);
+}
+
+bool CBasePrinter::checkPrinterStatus()
+{
+    if (!m_device)
+        return false;
+    CLIENT_LOG("运行", kModule, "[打印操作] 开始获取打印机状态...");
+    bool ready = m_device->checkStatus();
+    if (!ready) {
+        CLIENT_LOG("错误", kModule,
+                   QStringLiteral("[打印操作] 获取打印机状态失败, 失败信息： ")
+                       + m_device->errorText());
+        for (int retry = 1; retry <= 2 && !ready; ++retry) {
+            pauseFor(100);
+            CLIENT_LOG(
+                "运行", kModule,
+                QStringLiteral("[打印操作] 尝试重新获取打印机状态，重试第 %1 次").arg(retry));
+            ready = m_device->checkStatus();
+        }
+        if (!ready && GlobalData::instance()->printerCheckEnabled) {
+            message_box::information(nullptr, tr("错误提示"), m_device->errorText(), tr("取消"));
+            return false;
+        }
+    }
+    CLIENT_LOG("运行", kModule, "[打印机操作] 获取打印机状态成功！");
+    return true;
+}
+
+int CBasePrinter::printKind(const PrintRecord &record) const
+{
+    if (record.waybillNo.isEmpty())
+        return 4;
+    if (record.isSignBackOrder && record.numberCaption == QStringLiteral("签回单号"))
+        return 2;
+    return record.motherWaybillNo.isEmpty() ? 0 : 1;
+}
+
+void CBasePrinter::recordPrintResult(int kind, bool success, const QString &waybillNo)
+{
+    auto it = printCounts.find(kind);
+    if (it == printCounts.end() || it->size() < 2)
+        return;
+    ++(*it)[0];
+    if (!success)
+        return;
+    ++(*it)[1];
+    if (kind == 0)
+        m_printedWaybills.append(waybillNo);
+}
+
+int CBasePrinter::totalCount() const
+{
+    return printCounts.value(0).value(0) + printCounts.value(1).value(0)
+           + printCounts.value(2).value(0);
+}
+
+int CBasePrinter::totalSuccessCount() const
+{
+    return printCounts.value(0).value(1) + printCounts.value(1).value(1)
+           + printCounts.value(2).value(1);
+}
+
+int CBasePrinter::waybillFailureCount() const
+{
+    return printCounts.value(0).value(0) - printCounts.value(0).value(1);
+}
+
+int CBasePrinter::childFailureCount() const
+{
+    return printCounts.value(1).value(0) - printCounts.value(1).value(1);
+}
+
+int CBasePrinter::signBackFailureCount() const
+{
+    return printCounts.value(2).value(0) - printCounts.value(2).value(1);
+}
+
+} // namespace ns_print

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+class CPrinter;
+struct PrintRecord;
+class QPainter;
+
+namespace ns_print {
+
+// Base of every waybill layout. Owns the printer device of one print batch,
+// checks the print queue before printing and counts, per print kind, how many
+// labels were attempted and how many printed.
+//
+// Print kinds: 0 main waybill label, 1 child label, 2 sign-back label,
+// 3 commercial invoice page, 4 nothing to record.
+class CBasePrinter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CBasePrinter(const QString &printerName);
+    ~CBasePrinter() override;
+
+    // Prints every record of the list and records each result with recordPrintResult.
+    virtual void print(QList<PrintRecord> &records, bool rotate180) = 0;
+
+    // Checks the queue, retrying twice 100 ms apart. True: go on and print.
+    // When the last try fails and the session checks the printer, the reason
+    // is shown in a message box and the result is false; otherwise printing
+    // goes ahead.
+    bool checkPrinterStatus();
+
+    // The print kind of a label (0..4): 4 without a number, 2 for the
+    // sign-back label itself (the label of a sign-back order that carries the
+    // return number), else 1 with a mother number and 0 without.
+    int printKind(const PrintRecord &record) const;
+
+    // Counts one attempt of `kind`; kinds other than 0..3 are ignored.
+    void recordPrintResult(int kind, bool success, const QString &waybillNo);
+
+    QVector<QString> printedWaybills() const { return m_printedWaybills; }
+    int totalCount() const;
+    int totalSuccessCount() const;
+    int waybillFailureCount() const;
+    int childFailureCount() const;
+    int signBackFailureCount() const;
+
+    CPrinter *device() const { return m_device; }
+
+    // ---- drawing shared by the layouts ----
+
+    // A QR code of `text` (UTF-8, level H) filling the box exactly; nothing
+    // at all when the text cannot be encoded.
+    static void drawQrCode(QPainter *painter, QPoint corner, double width, double height,
+                           QString text);
+    // drawQrCode plus the vertical caption "扫一扫查溯源" right of the code.
+    static void drawTraceQrCode(QPainter *painter, QPoint corner, double width, double height,
+                                QString text);
+    // A circle 68 units across with "S" (service code "200") or "D" ("201").
+    static void drawServiceMark(QPainter *painter, const QString &serviceCode, QPoint corner);
+    // A transparent image with the text centred in translucent black.
+    static QImage makeWatermarkImage(int pointSize, QSize size, QString text);
+
+    // The pause between queue checks (tests replace it; empty: sleep).
+    using PauseFn = std::function<void(int ms)>;
+    static void setRetryPause(PauseFn pause);
+
+    // Attempts [0] and successes [1] per kind 0..3; read by the print run.
+    QMap<int, QVector<int>> printCounts;
+    // Set by the print run before print(): paper A4 instead of the label size.
+    bool printOnA4 = false;
+
+private:
+    CPrinter *m_device = nullptr;
+    QVector<QString> m_printedWaybills;
+};
+
+} // namespace ns_print

@@ -1,0 +1,211 @@
+#include "CPrinter.h"
+
+#include "common/ClientLog.h"
+
+#include <QCoreApplication>
+#include <QPrinter>
+
+using namespace SpoolerBits;
+
+namespace {
+
+const char kModule[] = "打印发货";
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+struct StatusRow
+{
+    quint32 bit;
+    const char *errorText;
+    const char *logText;
+};
+
+// Printer status bits that stop printing, in the order they are tested.
+const StatusRow kPrinterRows[] = {
+    {PRINTER_STATUS_PAUSED, "打印机已暂停！", "[打印机操作] 打印暂停中..."},
+    {PRINTER_STATUS_BUSY, "打印机繁忙，被临时占用！", "[打印机操作] 打印机繁忙，被临时占用"},
+    {PRINTER_STATUS_WAITING, "等待打印中！", "[打印机操作] 打印等待中..."},
+    {PRINTER_STATUS_SERVER_OFFLINE, "未连接打印机服务器！", "[打印机操作] 未连接打印机服务器"},
+    {PRINTER_STATUS_ERROR, "打印出错！", "[打印机操作] 打印出错！"},
+    {PRINTER_STATUS_PAPER_JAM, "打印机卡纸！", "[打印机操作] 打印机卡纸！"},
+    {PRINTER_STATUS_PAPER_OUT, "打印纸位置不正确！", "[打印机操作] 打印纸位置不正确！"},
+    {PRINTER_STATUS_PAPER_PROBLEM, "打印纸出现问题！", "[打印机操作] 打印纸出现问题！"},
+    {PRINTER_STATUS_OUTPUT_BIN_FULL, "打印输出已满！", "[打印机操作] 打印输出已满！"},
+    {PRINTER_STATUS_NOT_AVAILABLE, "打印机不可用！", "[打印机操作] 打印机不可用！"},
+    {PRINTER_STATUS_NO_TONER, "打印机没有墨粉！", "[打印机操作] 打印机没有墨粉！"},
+    {PRINTER_STATUS_OUT_OF_MEMORY, "打印内存溢出！", "[打印机操作] 打印内存溢出！"},
+    {PRINTER_STATUS_OFFLINE, "无法连接打印机，可能是打印机未启动！",
+     "[打印机操作] 无法连接打印机，可能是打印机未启动！"},
+    {PRINTER_STATUS_DOOR_OPEN, "打印机的门是开着的，请关闭！",
+     "[打印机操作] 打印机的门是开着的，请关闭！"},
+};
+
+struct JobRow
+{
+    quint32 bit;
+    int result;
+    const char *errorText; // null: unchanged
+    const char *logText;
+    const char *level;
+};
+
+// Job status bits of the first job, in the order they are tested.
+const JobRow kJobRows[] = {
+    {JOB_STATUS_PRINTED, 1, nullptr, "[打印机操作] 打印成功！", "运行"},
+    {JOB_STATUS_DELETED, 0, "打印任务已取消！", "[打印机操作] 已取消打印！", "运行"},
+    {JOB_STATUS_PAUSED, 0, "打印作业暂停！", "[打印机操作] 打印作业暂停!", "错误"},
+    {JOB_STATUS_ERROR, 0, "windows打印驱动有误，请删除共享打印机后重新添加！",
+     "[打印机操作] 打印作业出错!", "错误"},
+    {JOB_STATUS_SPOOLING, 0, "打印作业脱机！", "[打印机操作] 打印作业脱机!", "错误"},
+    {JOB_STATUS_DELETING, 0, "打印作业正在删除！", "[打印机操作] 打印作业正在删除!", "错误"},
+    {JOB_STATUS_OFFLINE, 0, "打印作业未连接！", "[打印机操作] 打印作业未连接!", "错误"},
+    {JOB_STATUS_PAPEROUT, 0, "打印纸位置不正确！", "[打印机操作] 打印纸位置不正确!", "错误"},
+    {JOB_STATUS_BLOCKED_DEVQ, 0, "打印纸阻塞！", "[打印机操作] 打印纸阻塞!", "错误"},
+    {JOB_STATUS_USER_INTERVENTION, 0, "用户干涉！", "[打印机操作] 用户干涉!", "错误"},
+    {JOB_STATUS_RESTART, 0, "打印作业重新启动！", "[打印机操作] 打印作业重新启动!", "错误"},
+    {JOB_STATUS_COMPLETE, 1, nullptr, "[打印机操作] 打印完成!", "运行"},
+};
+
+constexpr quint32 kPrintingJobFaults =
+    JOB_STATUS_ERROR | JOB_STATUS_OFFLINE | JOB_STATUS_PAPEROUT | JOB_STATUS_BLOCKED_DEVQ;
+
+CPrinter::AcceptFn &acceptCheck()
+{
+    static CPrinter::AcceptFn check;
+    return check;
+}
+
+} // namespace
+
+void CPrinter::setAcceptCheck(AcceptFn check)
+{
+    acceptCheck() = std::move(check);
+}
+
+bool CPrinter::acceptsPrinter() const
+{
+    if (acceptCheck())
+        return acceptCheck()(*m_printer, m_printerName);
+    return m_printer->isValid() && m_printer->printerName() == m_printerName;
+}
+
+CPrinter::CPrinter(const QString &printerName) : m_printerName(printerName)
+{
+    m_printer = new QPrinter(QPrinter::ScreenResolution);
+    m_printer->setPrinterName(printerName);
+    CLIENT_LOG("运行", kModule,
+               QStringLiteral("iResolution:%1,iLogicalDpiX:%2,iLogicalDpiY:%3")
+                   .arg(m_printer->resolution())
+                   .arg(m_printer->logicalDpiX())
+                   .arg(m_printer->logicalDpiY()));
+    m_printer->setResolution(96);
+    m_printer->setPageMargins(QMarginsF(0, 0, 0, 0));
+    m_printer->setPaperSize(QPagedPaintDevice::Custom);
+}
+
+CPrinter::~CPrinter()
+{
+    delete m_printer;
+}
+
+bool CPrinter::checkStatus()
+{
+    PrinterStatus *spooler = PrinterStatus::instance();
+    const QString &name = m_printerName;
+    SpoolerHandle handle = 0;
+    if (!spooler->open(name, &handle)) {
+        m_errorText = tr("打印机打开错误");
+        CLIENT_LOG("错误", kModule, "[打印机操作] 打印机打开错误!");
+        return false;
+    }
+    const int ready = queueStatus(handle);
+    spooler->close(handle);
+    if (ready == 0)
+        return false;
+    if (acceptsPrinter())
+        return true;
+    m_errorText = tr("无效的打印机！");
+    CLIENT_LOG("错误", kModule, QStringLiteral("[打印机操作] 无效的打印机， 打印机名：") + name);
+    return false;
+}
+
+int CPrinter::queueStatus(SpoolerHandle handle)
+{
+    if (handle == 0) {
+        m_errorText = tr("打印机不存在！");
+        CLIENT_LOG("错误", kModule, "[打印机操作] 打印机不存在！");
+        return 0;
+    }
+    QVector<quint32> jobs;
+    quint32 jobCount = 0;
+    quint32 status = 0;
+    if (printerJobs(handle, &jobs, &jobCount, &status) == 0) {
+        m_errorText = tr("获取打印机任务失败！");
+        CLIENT_LOG("错误", kModule, "[打印机操作] 获取打印机任务失败！");
+        return 0;
+    }
+
+    if (status & PRINTER_STATUS_PRINTING) {
+        CLIENT_LOG("运行", kModule, "[打印机操作] 正在打印...");
+    } else {
+        for (const StatusRow &row : kPrinterRows) {
+            if (status & row.bit) {
+                CLIENT_LOG("错误", kModule, QString::fromUtf8(row.logText));
+                m_errorText = tr(row.errorText);
+                return 0;
+            }
+        }
+    }
+
+    if (jobCount < 1 || jobs.isEmpty())
+        return 1;
+
+    const quint32 job = jobs.first();
+    if (job == 0) {
+        m_errorText = tr("打印机正忙，请稍后再试！");
+        CLIENT_LOG("错误", kModule, "[打印机操作] 无法连接到打印机！");
+        return 0;
+    }
+    if (job & JOB_STATUS_PRINTING) {
+        CLIENT_LOG("运行", kModule, "[打印机操作] 正在打印...");
+        if (job & kPrintingJobFaults) {
+            m_errorText = tr("打印出错！");
+            CLIENT_LOG("错误", kModule, "[打印机操作] 打印出错！");
+            return 0;
+        }
+    }
+    for (const JobRow &row : kJobRows) {
+        if (job & row.bit) {
+            CLIENT_LOG(row.level, kModule, QString::fromUtf8(row.logText));
+            if (row.errorText)
+                m_errorText = tr(row.errorText);
+            return row.result;
+        }
+    }
+    return 1;
+}
+
+int CPrinter::printerJobs(SpoolerHandle handle, QVector<quint32> *jobs, quint32 *jobCount,
+                          quint32 *printerStatus)
+{
+    PrinterStatus *spooler = PrinterStatus::instance();
+    quint32 needed = 0;
+    SpoolerPrinterInfo info;
+    if (!spooler->printerInfo(handle, 0, &info, &needed)
+        && spooler->lastError() != ERROR_INSUFFICIENT_BUFFER)
+        return 0;
+    if (!spooler->printerInfo(handle, needed, &info, &needed))
+        return 0;
+    if (info.attributes & PRINTER_ATTRIBUTE_WORK_OFFLINE) {
+        CLIENT_LOG("错误", kModule, "[打印机操作] 打印机离线！");
+        return 0;
+    }
+    if (!spooler->jobStatuses(handle, 0, info.jobCount, jobs))
+        return 0;
+    *jobCount = quint32(jobs->size());
+    *printerStatus = info.status;
+    return 1;
+}

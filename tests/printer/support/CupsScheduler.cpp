@@ -1,0 +1,129 @@
+#include "CupsScheduler.h"
+
+#include "BarcodeTools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+CupsScheduler::~CupsScheduler()
+{
+    stop();
+}
+
+QString CupsScheduler::start()
+{
+    for (const char *program : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/sbin/cupsdisable",
+                                "/usr/sbin/cupsreject", "/usr/bin/lp", "/usr/bin/lpstat"}) {
+        if (const QString why = BarcodeTools::missing(QString::fromLatin1(program)); !why.isEmpty())
+            return why;
+    }
+    if (!QFileInfo::exists(ppd()))
+        return QStringLiteral("the cups-pdf driver (%1) is not installed").arg(ppd());
+    if (!m_dir.isValid())
+        return QStringLiteral("no temporary folder");
+    // The scheduler's filters run as an unprivileged user and must reach the folder.
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                    | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                    | QFile::ExeOther;
+    QFile::setPermissions(m_dir.path(), open);
+    for (const char *sub : {"root", "spool", "cache", "state", "log", "out"}) {
+        QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
+        QFile::setPermissions(path(QString::fromLatin1(sub)), open);
+    }
+    const QByteArray cupsd =
+        "Listen " + socket().toUtf8()
+        + "\n"
+          "LogLevel warn\nBrowsing Off\nDefaultAuthType None\nWebInterface No\n"
+          "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+          "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
+          "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+    const QByteArray files =
+        "ServerRoot " + path("root").toUtf8() + "\nRequestRoot " + path("spool").toUtf8()
+        + "\nCacheDir " + path("cache").toUtf8() + "\nStateDir " + path("state").toUtf8()
+        + "\nErrorLog " + path("log/error_log").toUtf8() + "\nAccessLog "
+        + path("log/access_log").toUtf8() + "\nPageLog " + path("log/page_log").toUtf8()
+        + "\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\nFileDevice No\n";
+    const QByteArray pdf = "Out " + outputFolder().toUtf8() + "\nAnonDirName "
+                           + outputFolder().toUtf8() + "\nSpool " + path("pdfspool").toUtf8()
+                           + "\nLog " + path("log").toUtf8() + "\n";
+    if (!write(QStringLiteral("cupsd.conf"), cupsd)
+        || !write(QStringLiteral("cups-files.conf"), files)
+        || !write(QStringLiteral("cups-pdf.conf"), pdf))
+        return QStringLiteral("cannot write the scheduler's configuration");
+
+    // Every CUPS client of this process and its children talks to this scheduler.
+    qputenv("CUPS_SERVER", socket().toUtf8());
+
+    const QString run = QStringLiteral("exec /usr/sbin/cupsd -f -c '%1' -s '%2'")
+                            .arg(path("cupsd.conf"), path("cups-files.conf"));
+    if (!BarcodeTools::missing(QStringLiteral("unshare")).isEmpty()) {
+        m_pdfWhy = QStringLiteral("unshare is not installed");
+    } else {
+        m_process.start(QStringLiteral("unshare"),
+                        {QStringLiteral("-m"), QStringLiteral("--propagation"),
+                         QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
+                         QStringLiteral("mount --bind '%1' /etc/cups/cups-pdf.conf && %2")
+                             .arg(path("cups-pdf.conf"), run)});
+        if (waitUntilUp())
+            return {};
+        m_pdfWhy = QStringLiteral("no private mount namespace for the cups-pdf configuration: ")
+                   + QString::fromLocal8Bit(m_process.readAllStandardError()).trimmed();
+        stop();
+    }
+    m_process.start(QStringLiteral("sh"), {QStringLiteral("-c"), run});
+    if (waitUntilUp())
+        return {};
+    const QString why = QStringLiteral("cupsd did not start: ")
+                        + QString::fromLocal8Bit(m_process.readAllStandardError()).trimmed();
+    stop();
+    return why;
+}
+
+void CupsScheduler::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(10000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QString CupsScheduler::addQueue(const QString &name)
+{
+    return command(QStringLiteral("/usr/sbin/lpadmin"),
+                   {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                    QStringLiteral("cups-pdf:/"), QStringLiteral("-P"), ppd()});
+}
+
+QString CupsScheduler::command(const QString &program, const QStringList &arguments)
+{
+    QString error;
+    BarcodeTools::run(program, arguments, &error);
+    return error;
+}
+
+bool CupsScheduler::write(const QString &name, const QByteArray &content)
+{
+    QFile file(path(name));
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+bool CupsScheduler::waitUntilUp()
+{
+    if (!m_process.waitForStarted(10000))
+        return false;
+    // The scheduler is up when its socket answers; give up when it ended.
+    const bool answered = QTest::qWaitFor(
+        [this] {
+            return m_process.state() == QProcess::NotRunning
+                   || (QFileInfo::exists(socket())
+                       && command(QStringLiteral("/usr/bin/lpstat"), {QStringLiteral("-r")})
+                              .isEmpty());
+        },
+        20000);
+    return answered && m_process.state() == QProcess::Running;
+}

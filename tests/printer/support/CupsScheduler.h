@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A CUPS scheduler of a test's own: private configuration, state and spool
+// below a temporary folder, one local socket (CUPS_SERVER of this process and
+// its children points at it), and queues whose cups-pdf backend writes into
+// the folder's "out". cups-pdf reads its configuration from a fixed system
+// path, so the scheduler runs in a mount namespace of its own in which that
+// file is the test's; where no namespace can be made the queues still work
+// but write no PDF (writesPdf() says why).
+class CupsScheduler
+{
+public:
+    ~CupsScheduler();
+
+    // Empty when it runs; otherwise why not (for QSKIP).
+    QString start();
+    void stop();
+
+    // Adds an enabled queue with the cups-pdf driver; empty when it succeeded.
+    QString addQueue(const QString &name);
+    // Runs a CUPS command against the scheduler; empty when it succeeded.
+    QString command(const QString &program, const QStringList &arguments);
+
+    bool writesPdf() const { return m_pdfWhy.isEmpty(); }
+    QString whyNoPdf() const { return m_pdfWhy; }
+    QString path(const QString &relative) const { return m_dir.filePath(relative); }
+    QString outputFolder() const { return path(QStringLiteral("out")); }
+    QString socket() const { return path(QStringLiteral("cups.sock")); }
+    static QString ppd() { return QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"); }
+
+private:
+    bool write(const QString &name, const QByteArray &content);
+    bool waitUntilUp();
+
+    QTemporaryDir m_dir{QStringLiteral("/tmp/nqp-cups-XXXXXX")};
+    QProcess m_process;
+    QString m_pdfWhy;
+};

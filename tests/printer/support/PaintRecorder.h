@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QBrush>
+#include <QFont>
+#include <QLineF>
+#include <QList>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPen>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+
+// A paint device that draws nothing and records what a painter asked of it:
+// lines, rectangles, ellipses and texts with the pen, brush and font in force.
+class PaintRecorder : public QPaintDevice
+{
+public:
+    struct Item
+    {
+        enum Kind { Line, Rect, Ellipse, Text, Other } kind = Other;
+        QLineF line;
+        QRectF rect;
+        QPointF point; // text baseline start
+        QString text;
+        QPen pen;
+        QBrush brush;
+        QFont font;
+    };
+
+    PaintRecorder();
+    ~PaintRecorder() override;
+
+    QPaintEngine *paintEngine() const override;
+    QList<Item> items;
+    QList<Item> itemsOf(Item::Kind kind) const;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override;
+
+private:
+    std::unique_ptr<QPaintEngine> m_engine;
+};
