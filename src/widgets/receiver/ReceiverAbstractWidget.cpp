@@ -193,7 +193,7 @@ void ReceiverAbstractWidget::appendReceiverRow(const QString &key, const QString
 
 bool ReceiverAbstractWidget::removeReceiverRowOf(QObject *link)
 {
-    const int row = deleteLinks.indexOf(static_cast<LabButton *>(link));
+    const int row = deleteLinks.indexOf(qobject_cast<LabButton *>(link));
     if (row < 0 || !link)
         return false;
     auto cell = [this, row](int column) {
