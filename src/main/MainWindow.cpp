@@ -20,6 +20,7 @@
 #include "settings/AccountInfoWidget.h"
 #include "settings/SettingsWidget.h"
 #include "settings/cards/card_number_manager.h"
+#include "widgets/pickers/AddressPickerBase.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -45,6 +46,7 @@ MainWindow::MainWindow(DatabaseOperator *db, QWidget *parent) : QWidget(parent),
 
     ReferenceHandlers::initPayMethods();
     g_dbOperator = db;
+    setAddressBookDatabase(db); // the address-book pickers read it
 
     sUserInfo user;
     if (db)
@@ -118,6 +120,8 @@ MainWindow::~MainWindow()
     }
     if (GlobalData::instance()->mainWindow == this)
         GlobalData::instance()->mainWindow = nullptr;
+    if (addressBookDatabase() == m_db)
+        setAddressBookDatabase(nullptr);
 }
 
 namespace {
