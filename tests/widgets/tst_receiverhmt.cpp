@@ -1,4 +1,3 @@
-#include "support/ReceiverSenderStandIn.h"
 #include "support/ReceiverTestSupport.h"
 
 #include "common/GlobalData.h"
@@ -8,6 +7,7 @@
 #include "widgets/pickers/SelectRecDialog.h"
 #include "widgets/receiver/ReceiverHmtWidget.h"
 #include "widgets/receiver/ReceiverSeasWidget.h"
+#include "widgets/sender/SenderAbstractWidget.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -192,13 +192,11 @@ void TestReceiverHmt::checks()
 
     GlobalData::instance()->taiwanNoticeShown = true;
     QWidget host;
-    SenderAbstractWidget senderPanel(&host);
-    for (const QString &code : {QStringLiteral("HK"), QStringLiteral("TW"), QStringLiteral("CN"),
-                                QStringLiteral("MO"), QStringLiteral("US"), QStringLiteral("JP")})
-        senderPanel.countryCombo->addItem(code, code);
-    selectCode(senderPanel.countryCombo, sender);
+    const auto senderPanel = makeSenderPanel(sender, &host);
+    QVERIFY(senderPanel);
+    senderPanel->hide();
     ReceiverHmtWidget panel(0, &host);
-    panel.senderPanel = &senderPanel;
+    panel.senderPanel = senderPanel.get();
     show(host);
     selectCode(panel.countryCombo, receiver);
     panel.nameEdit->setText(name);
@@ -228,10 +226,10 @@ void TestReceiverHmt::checks()
 void TestReceiverHmt::disabledTaxNumberIsClearedAtTheCheck()
 {
     GlobalData::instance()->taiwanNoticeShown = true;
-    SenderAbstractWidget senderPanel;
-    senderPanel.countryCombo->addItem(QStringLiteral("CN"), QStringLiteral("CN"));
+    const auto senderPanel = makeSenderPanel(QStringLiteral("CN"));
+    QVERIFY(senderPanel);
     ReceiverHmtWidget panel(0);
-    panel.senderPanel = &senderPanel;
+    panel.senderPanel = senderPanel.get();
     selectCode(panel.countryCombo, QStringLiteral("TW"));
     QVERIFY(panel.taxNumberEdit->isEnabled());
     panel.taxNumberEdit->setText(QStringLiteral("12345678"));
@@ -267,10 +265,10 @@ void TestReceiverHmt::taiwanNoticeOncePerRun()
 
 void TestReceiverHmt::repeatedCheckKeepsOneRow()
 {
-    SenderAbstractWidget senderPanel;
-    senderPanel.countryCombo->addItem(QStringLiteral("CN"), QStringLiteral("CN"));
+    const auto senderPanel = makeSenderPanel(QStringLiteral("CN"));
+    QVERIFY(senderPanel);
     ReceiverHmtWidget panel(0);
-    panel.senderPanel = &senderPanel;
+    panel.senderPanel = senderPanel.get();
     panel.setDefaultCountry();
     panel.nameEdit->setText(QStringLiteral("陈大文"));
     panel.phoneEdit->setText(QStringLiteral("85212345678"));

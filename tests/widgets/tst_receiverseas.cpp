@@ -1,10 +1,10 @@
-#include "support/ReceiverSenderStandIn.h"
 #include "support/ReceiverTestSupport.h"
 
 #include "common/GlobalData.h"
 #include "common/widgets/CPromptLineEdit.h"
 #include "database/OrderRecord.h"
 #include "widgets/receiver/ReceiverSeasWidget.h"
+#include "widgets/sender/SenderAbstractWidget.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -198,12 +198,11 @@ void TestReceiverSeas::checks()
 
     GlobalData::instance()->taiwanNoticeShown = true;
     QWidget host;
-    SenderAbstractWidget senderPanel(&host);
-    for (const QString &code : {QStringLiteral("CN"), QStringLiteral("US"), QStringLiteral("HK")})
-        senderPanel.countryCombo->addItem(code, code);
-    selectCode(senderPanel.countryCombo, sender);
+    const auto senderPanel = makeSenderPanel(sender, &host);
+    QVERIFY(senderPanel);
+    senderPanel->hide();
     ReceiverSeasWidget panel(0, &host);
-    panel.senderPanel = &senderPanel;
+    panel.senderPanel = senderPanel.get();
     show(host);
     selectCode(panel.countryCombo, receiver);
     panel.nameEdit->setText(name);
@@ -306,10 +305,10 @@ void TestReceiverSeas::abbreviatedNameTip()
 
 void TestReceiverSeas::repeatedChecksGiveOneRecord()
 {
-    SenderAbstractWidget senderPanel;
-    senderPanel.countryCombo->addItem(QStringLiteral("CN"), QStringLiteral("CN"));
+    const auto senderPanel = makeSenderPanel(QStringLiteral("CN"));
+    QVERIFY(senderPanel);
     ReceiverSeasWidget panel(0);
-    panel.senderPanel = &senderPanel;
+    panel.senderPanel = senderPanel.get();
     selectCode(panel.countryCombo, QStringLiteral("US"));
     fill(panel);
     QVERIFY(panel.checkInput());

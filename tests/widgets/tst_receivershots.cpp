@@ -1,4 +1,3 @@
-#include "support/ReceiverSenderStandIn.h"
 #include "support/ReceiverTestSupport.h"
 
 #include "common/GlobalData.h"
@@ -7,6 +6,7 @@
 #include "widgets/receiver/ReceiverHmtWidget.h"
 #include "widgets/receiver/ReceiverSeasWidget.h"
 #include "widgets/receiver/receiver_widget.h"
+#include "widgets/sender/SenderAbstractWidget.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -73,9 +73,9 @@ void TestReceiverShots::panels()
     palette.setColor(QPalette::Window, Qt::white);
     host.setPalette(palette);
     host.setAutoFillBackground(true);
-    SenderAbstractWidget sender(&host);
-    sender.hide();
-    sender.countryCombo->addItem(QStringLiteral("CN"), QStringLiteral("CN"));
+    const auto sender = makeSenderPanel(QStringLiteral("CN"), &host);
+    QVERIFY(sender);
+    sender->hide();
     ReceiverAbstractWidget *panel = nullptr;
     QSize size;
     if (kind == QLatin1String("mainland")) {
@@ -83,13 +83,13 @@ void TestReceiverShots::panels()
         size = QSize(435, 250);
     } else if (kind == QLatin1String("hmt")) {
         auto *hmt = new ReceiverHmtWidget(0, &host);
-        hmt->senderPanel = &sender;
+        hmt->senderPanel = sender.get();
         hmt->setDefaultCountry();
         panel = hmt;
         size = QSize(440, 265);
     } else {
         auto *seas = new ReceiverSeasWidget(0, &host);
-        seas->senderPanel = &sender;
+        seas->senderPanel = sender.get();
         seas->setDefaultCountry();
         seas->emailEdit->setText(QStringLiteral("chan@star.com"));
         seas->postCodeEdit->setText(QStringLiteral("999077"));

@@ -7,6 +7,7 @@
 #include "common/widgets/Labels.h"
 #include "database/DatabaseOperator.h"
 #include "widgets/pickers/AddressPickerBase.h"
+#include "widgets/sender/SenderAbstractWidget.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -22,12 +23,6 @@ ReceiverAbstractWidget::PickerRunner &runnerSlot()
 {
     static ReceiverAbstractWidget::PickerRunner runner;
     return runner;
-}
-
-ReceiverAbstractWidget::SenderCountryReader &senderReaderSlot()
-{
-    static ReceiverAbstractWidget::SenderCountryReader reader;
-    return reader;
 }
 
 } // namespace
@@ -59,14 +54,9 @@ ReceiverAbstractWidget::PickerRunner ReceiverAbstractWidget::pickerRunner()
     return &runReceiverPicker;
 }
 
-void ReceiverAbstractWidget::setSenderCountryReader(const SenderCountryReader &reader)
-{
-    senderReaderSlot() = reader;
-}
-
 QString ReceiverAbstractWidget::senderCountryCode(SenderAbstractWidget *sender)
 {
-    return sender && senderReaderSlot() ? senderReaderSlot()(sender) : QString();
+    return sender && sender->countryCombo ? sender->countryCombo->currentData().toString() : QString();
 }
 
 void ReceiverAbstractWidget::setDefaultDatabase(DatabaseOperator *database)

@@ -51,10 +51,6 @@ public:
     static void setPickerRunner(const PickerRunner &runner);
     static PickerRunner pickerRunner();
 
-    // How the Hmt and overseas panels read the sender panel's country code.
-    using SenderCountryReader = std::function<QString(SenderAbstractWidget *sender)>;
-    static void setSenderCountryReader(const SenderCountryReader &reader);
-
     // The database the panels read the address book through; panels take the
     // pickers' address-book database when they are made.
     static void setDefaultDatabase(DatabaseOperator *database);
@@ -113,7 +109,8 @@ protected:
     // The abbreviation tip for the current name.
     void checkAbbreviatedName();
     void showRedTip(QWidget *anchor, const QString &text);
-    // The sender panel's current country code, empty without one.
+    // The current item data of the sender panel's country combo, empty
+    // without a sender panel or combo.
     static QString senderCountryCode(SenderAbstractWidget *sender);
     static QString editorText(QTextEdit *edit);
     static QString lineText(QLineEdit *edit);

@@ -6,6 +6,10 @@
 #include "widgets/address/CityBaseData.h"
 #include "widgets/pickers/SelectRecDialog.h"
 #include "widgets/pickers/receiver_table_model.h"
+#include "widgets/sender/senderHmtWidget.h"
+#include "widgets/sender/senderSeasWidget.h"
+
+#include <QComboBox>
 
 #include <QApplication>
 
@@ -28,6 +32,21 @@ void typeText(QWidget *widget, const QString &text)
         else
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+}
+
+std::unique_ptr<SenderAbstractWidget> makeSenderPanel(const QString &code, QWidget *parent)
+{
+    std::unique_ptr<SenderAbstractWidget> panel;
+    if (QStringList({QStringLiteral("HK"), QStringLiteral("TW"), QStringLiteral("CN"), QStringLiteral("MO")})
+            .contains(code))
+        panel = std::make_unique<senderHmtWidget>(parent);
+    else
+        panel = std::make_unique<senderSeasWidget>(parent);
+    const int index = panel->countryCombo->findData(code);
+    if (index < 0)
+        return nullptr;
+    panel->countryCombo->setCurrentIndex(index);
+    return panel;
 }
 
 SelectRecDialog *openReceiverPicker()
