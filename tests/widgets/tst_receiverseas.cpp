@@ -297,7 +297,7 @@ void TestReceiverSeas::abbreviatedNameTip()
     show(panel);
     QVERIFY(!QToolTip::isVisible());
     typeText(panel.nameEdit->lineEdit(), QStringLiteral("Mr"));
-    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), QStringLiteral("收件人不得简写，必须全称，填写身份证姓名"));
     QCOMPARE(QToolTip::palette().color(QPalette::Active, QPalette::ToolTipText), QColor(Qt::red));
     QToolTip::hideText();
