@@ -266,6 +266,9 @@ void TestReceiverPanel::deleteLinkRemovesItsRow()
     QCOMPARE(counts.size(), 1);
     QCOMPARE(counts.first().first().toInt(), 1);
     QCOMPARE(m_db->selectedIds(), QList<int>({second}));
+    // The link outlives its own click and goes right after it.
+    QVERIFY(!link.isNull());
+    QVERIFY(!link->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(link.isNull());
 
