@@ -9,39 +9,43 @@
 
 DatabaseOperator::Rows DatabaseOperator::selectedReceivers()
 {
-    return runQuery(UserFile,
-                    QStringLiteral("select addresser_name,compant,mobile,street_info, seq_id,country_name,"
-                                   "email,post_code,serial_code,id_type,id_number from user_address "
-                                   "where is_enable = 1 and is_select = 1 and address_type = 1 "
-                                   "order by seq_id;"),
-                    {}, true);
+    return runQuery(
+        UserFile,
+        QStringLiteral("select addresser_name,compant,mobile,street_info, seq_id,country_name,"
+                       "email,post_code,serial_code,id_type,id_number from user_address "
+                       "where is_enable = 1 and is_select = 1 and address_type = 1 "
+                       "order by seq_id;"),
+        {}, true);
 }
 
 bool DatabaseOperator::clearReceiverSelection(const QString &name, const QString &mobile,
                                               const QString &street)
 {
-    return runStatement(UserFile,
-                        QStringLiteral("update user_address set is_select = 0 where addresser_name = ? "
-                                       "and mobile = ? and street_info = ? and address_type = 1 and "
-                                       "is_enable = 1"),
-                        {boundText(name), boundText(mobile), boundText(street)}, true);
+    return runStatement(
+        UserFile,
+        QStringLiteral("update user_address set is_select = 0 where addresser_name = ? "
+                       "and mobile = ? and street_info = ? and address_type = 1 and "
+                       "is_enable = 1"),
+        {boundText(name), boundText(mobile), boundText(street)}, true);
 }
 
 bool DatabaseOperator::clearSelectedReceivers()
 {
-    return runStatement(UserFile,
-                        QStringLiteral("update user_address set is_select = 0 where is_enable = 1 and "
-                                       "is_select = 1 and address_type = 1;"),
-                        {}, true);
+    return runStatement(
+        UserFile,
+        QStringLiteral("update user_address set is_select = 0 where is_enable = 1 and "
+                       "is_select = 1 and address_type = 1;"),
+        {}, true);
 }
 
 QVector<bool> DatabaseOperator::receiversInBook(const QVector<QVector<QString>> &receivers)
 {
     QVector<bool> found;
     QSqlQuery query(userDatabase());
-    if (!query.prepare(QStringLiteral("select count(*) from user_address where addresser_name = ? and "
-                                      "mobile = ? and street_info = ? and address_type = 1 and "
-                                      "is_enable = 1")))
+    if (!query.prepare(
+            QStringLiteral("select count(*) from user_address where addresser_name = ? and "
+                           "mobile = ? and street_info = ? and address_type = 1 and "
+                           "is_enable = 1")))
         return {};
     for (const QVector<QString> &triple : receivers) {
         for (int i = 0; i < 3; ++i)

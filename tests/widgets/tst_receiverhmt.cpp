@@ -136,46 +136,57 @@ void TestReceiverHmt::checks_data()
     const QString phone = QStringLiteral("85212345678");
     const QString company = QStringLiteral("星辰贸易有限公司");
     const QString address = QStringLiteral("香港九龙尖沙咀广东道33号");
-    const QString english = QStringLiteral("寄件人或收件人的国家/地区是海外时，收件人的姓名、公司名称、收件地址必须是英文！");
+    const QString english = QStringLiteral(
+        "寄件人或收件人的国家/地区是海外时，收件人的姓名、公司名称、收件地址必须是英文！");
     auto row = [&](const char *tag, const char *s, const char *r) {
         return &(QTest::newRow(tag) << QString::fromLatin1(s) << QString::fromLatin1(r));
     };
-    *row("HK from CN, Chinese texts", "CN", "HK") << name << phone << company << address << QString() << QString() << QString();
-    *row("MO from HK", "HK", "MO") << name << phone << company << address << QString() << QString() << QString();
-    *row("CN from TW with tax", "TW", "CN") << name << phone << company << address << QString() << QString() << QString();
-    *row("sender outside: Chinese name", "US", "HK") << name << phone << QString() << QStringLiteral("1 Canton Road")
-                                                     << QString() << english << QString();
-    *row("sender outside: Chinese company", "JP", "HK") << QStringLiteral("Chan Tai Man") << phone << company
-                                                        << QStringLiteral("1 Canton Road") << QString() << english
-                                                        << QString();
-    *row("sender outside: English texts", "US", "HK") << QStringLiteral("Chan Tai Man") << phone
-                                                      << QStringLiteral("Star Trading Ltd")
-                                                      << QStringLiteral("1 Canton Road") << QString() << QString()
-                                                      << QString();
+    *row("HK from CN, Chinese texts", "CN", "HK")
+        << name << phone << company << address << QString() << QString() << QString();
+    *row("MO from HK", "HK", "MO")
+        << name << phone << company << address << QString() << QString() << QString();
+    *row("CN from TW with tax", "TW", "CN")
+        << name << phone << company << address << QString() << QString() << QString();
+    *row("sender outside: Chinese name", "US", "HK")
+        << name << phone << QString() << QStringLiteral("1 Canton Road") << QString() << english
+        << QString();
+    *row("sender outside: Chinese company", "JP", "HK")
+        << QStringLiteral("Chan Tai Man") << phone << company << QStringLiteral("1 Canton Road")
+        << QString() << english << QString();
+    *row("sender outside: English texts", "US", "HK")
+        << QStringLiteral("Chan Tai Man") << phone << QStringLiteral("Star Trading Ltd")
+        << QStringLiteral("1 Canton Road") << QString() << QString() << QString();
     *row("no name", "CN", "HK") << QString() << phone << company << address << QString()
                                 << QStringLiteral("收件人姓名不能为空！") << QString();
-    *row("one-character name", "CN", "HK") << QStringLiteral("陈") << phone << company << address << QString()
-                                           << QStringLiteral("收件人姓名不能小于2个字符！") << QString();
-    *row("no phone", "CN", "HK") << name << QString() << company << address << QString() << QString()
-                                 << QStringLiteral("phone");
-    *row("4-character address", "CN", "HK") << name << phone << company << QStringLiteral("九龙尖沙") << QString()
-                                            << QStringLiteral("收件人的地址不能小于5字符。") << QStringLiteral("address");
-    *row("blank address", "CN", "HK") << name << phone << company << QStringLiteral("      ") << QString()
-                                      << QStringLiteral("收件人的地址不能小于5字符。") << QStringLiteral("address");
-    *row("4-character company", "CN", "HK") << name << phone << QStringLiteral("星辰贸易") << address << QString()
-                                            << QStringLiteral("收件人公司名称不小于5个字符") << QStringLiteral("company");
-    *row("5-character company", "CN", "HK") << name << phone << QStringLiteral("星辰贸易行") << address << QString()
-                                            << QString() << QString();
-    *row("no company", "CN", "HK") << name << phone << QString() << address << QString() << QString() << QString();
-    *row("TW without tax number", "CN", "TW") << name << phone << company << address << QString()
-                                              << QStringLiteral("需要填写公司税号或者身份证号或者护照号码!")
-                                              << QStringLiteral("tax");
-    *row("TW with tax number", "CN", "TW") << name << phone << company << address << QStringLiteral("12345678")
-                                           << QString() << QString();
-    *row("five digits", "CN", "HK") << name << phone << company << QStringLiteral("12345") << QString()
-                                    << QStringLiteral("地址不能全为数字") << QStringLiteral("address");
-    *row("four digits", "CN", "HK") << name << phone << company << QStringLiteral("1234") << QString()
-                                    << QStringLiteral("收件人的地址不能小于5字符。") << QStringLiteral("address");
+    *row("one-character name", "CN", "HK")
+        << QStringLiteral("陈") << phone << company << address << QString()
+        << QStringLiteral("收件人姓名不能小于2个字符！") << QString();
+    *row("no phone", "CN", "HK") << name << QString() << company << address << QString()
+                                 << QString() << QStringLiteral("phone");
+    *row("4-character address", "CN", "HK")
+        << name << phone << company << QStringLiteral("九龙尖沙") << QString()
+        << QStringLiteral("收件人的地址不能小于5字符。") << QStringLiteral("address");
+    *row("blank address", "CN", "HK")
+        << name << phone << company << QStringLiteral("      ") << QString()
+        << QStringLiteral("收件人的地址不能小于5字符。") << QStringLiteral("address");
+    *row("4-character company", "CN", "HK")
+        << name << phone << QStringLiteral("星辰贸易") << address << QString()
+        << QStringLiteral("收件人公司名称不小于5个字符") << QStringLiteral("company");
+    *row("5-character company", "CN", "HK") << name << phone << QStringLiteral("星辰贸易行")
+                                            << address << QString() << QString() << QString();
+    *row("no company", "CN", "HK")
+        << name << phone << QString() << address << QString() << QString() << QString();
+    *row("TW without tax number", "CN", "TW")
+        << name << phone << company << address << QString()
+        << QStringLiteral("需要填写公司税号或者身份证号或者护照号码!") << QStringLiteral("tax");
+    *row("TW with tax number", "CN", "TW") << name << phone << company << address
+                                           << QStringLiteral("12345678") << QString() << QString();
+    *row("five digits", "CN", "HK")
+        << name << phone << company << QStringLiteral("12345") << QString()
+        << QStringLiteral("地址不能全为数字") << QStringLiteral("address");
+    *row("four digits", "CN", "HK")
+        << name << phone << company << QStringLiteral("1234") << QString()
+        << QStringLiteral("收件人的地址不能小于5字符。") << QStringLiteral("address");
 }
 
 void TestReceiverHmt::checks()
@@ -215,11 +226,12 @@ void TestReceiverHmt::checks()
         QCOMPARE(boxes.first().title, QStringLiteral("提示"));
         QCOMPARE(boxes.first().text, message);
     }
-    QWidget *expected = focus == QLatin1String("phone")     ? panel.phoneEdit->lineEdit()
-                        : focus == QLatin1String("address") ? static_cast<QWidget *>(panel.addressEdit)
+    QWidget *expected = focus == QLatin1String("phone") ? panel.phoneEdit->lineEdit()
+                        : focus == QLatin1String("address")
+                            ? static_cast<QWidget *>(panel.addressEdit)
                         : focus == QLatin1String("company") ? panel.companyEdit->lineEdit()
                         : focus == QLatin1String("tax")     ? panel.taxNumberEdit->lineEdit()
-                                                            : static_cast<QWidget *>(panel.pickButton);
+                                                        : static_cast<QWidget *>(panel.pickButton);
     QCOMPARE(QApplication::focusWidget(), expected);
 }
 
@@ -249,7 +261,8 @@ void TestReceiverHmt::taiwanNoticeOncePerRun()
     DialogAnswers::queueMessageBox(0);
     selectCode(panel.countryCombo, QStringLiteral("TW"));
     QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
-    QVERIFY(DialogAnswers::shownBoxes().first().text.startsWith(QStringLiteral("我司台湾区接当地海关通知")));
+    QVERIFY(DialogAnswers::shownBoxes().first().text.startsWith(
+        QStringLiteral("我司台湾区接当地海关通知")));
     QVERIFY(panel.taxNumberEdit->isEnabled());
     QCOMPARE(panel.taxNumberEdit->starLabel()->text().isEmpty(), false);
     selectCode(panel.countryCombo, QStringLiteral("HK"));
@@ -300,7 +313,8 @@ void TestReceiverHmt::repeatedCheckKeepsOneRow()
 
 void TestReceiverHmt::pickFillsTheEntry()
 {
-    ReceiverSeed seed(QStringLiteral("林_志明"), QStringLiteral("886912345678"), QStringLiteral("台北市信义区松仁路100号"),
+    ReceiverSeed seed(QStringLiteral("林_志明"), QStringLiteral("886912345678"),
+                      QStringLiteral("台北市信义区松仁路100号"),
                       QStringLiteral("台湾星辰有限公司"));
     seed.country = QStringLiteral("中国台湾");
     seed.postCode = QStringLiteral("110");
@@ -340,9 +354,10 @@ void TestReceiverHmt::pickFillsTheEntry()
 
 void TestReceiverHmt::pickWithEmptyCountryTakesTheLastItem()
 {
-    const int id = m_db->addReceiver({QStringLiteral("何伟"), QStringLiteral("85366666666"),
-                                      QStringLiteral("澳门新马路12号")});
-    QVERIFY(m_db->db->exec(QStringLiteral("update user_address set country_name = '' where seq_id = ?"), {id}));
+    const int id = m_db->addReceiver(
+        {QStringLiteral("何伟"), QStringLiteral("85366666666"), QStringLiteral("澳门新马路12号")});
+    QVERIFY(m_db->db->exec(
+        QStringLiteral("update user_address set country_name = '' where seq_id = ?"), {id}));
     ReceiverHmtWidget panel(0);
     ReceiverAbstractWidget::setPickerRunner([&](int, QWidget *) {
         m_db->setSelected({id});
@@ -354,9 +369,11 @@ void TestReceiverHmt::pickWithEmptyCountryTakesTheLastItem()
 
 void TestReceiverHmt::pickWithThePicker()
 {
-    ReceiverSeed first(QStringLiteral("何伟"), QStringLiteral("85366666666"), QStringLiteral("澳门新马路12号"));
+    ReceiverSeed first(QStringLiteral("何伟"), QStringLiteral("85366666666"),
+                       QStringLiteral("澳门新马路12号"));
     first.country = QStringLiteral("中国澳门");
-    ReceiverSeed second(QStringLiteral("陈大文"), QStringLiteral("85212345678"), QStringLiteral("香港九龙弥敦道7号"));
+    ReceiverSeed second(QStringLiteral("陈大文"), QStringLiteral("85212345678"),
+                        QStringLiteral("香港九龙弥敦道7号"));
     second.country = QStringLiteral("中国香港");
     const int a = m_db->addReceiver(first);
     const int b = m_db->addReceiver(second);

@@ -52,8 +52,8 @@ private slots:
 
 private:
     void show(receiver_widget &panel);
-    void type(receiver_widget &panel, const QString &name, const QString &phone, const QString &address,
-              const QString &company = QString());
+    void type(receiver_widget &panel, const QString &name, const QString &phone,
+              const QString &address, const QString &company = QString());
     QStringList rowTexts(receiver_widget &panel, int row);
     QWidget *focused() const { return QApplication::focusWidget(); }
 
@@ -122,17 +122,17 @@ void TestReceiverPanel::typedReceiverIsListed()
     receiver_widget panel(0);
     show(panel);
     QSignalSpy counts(&panel, &receiver_widget::multiSelect);
-    type(panel, QStringLiteral("张三"), QStringLiteral("13812345678"), QStringLiteral("广东省深圳市南山区科苑路15号"),
-         QStringLiteral("凌途科技"));
+    type(panel, QStringLiteral("张三"), QStringLiteral("13812345678"),
+         QStringLiteral("广东省深圳市南山区科苑路15号"), QStringLiteral("凌途科技"));
     QTest::mouseClick(panel.addButton, Qt::LeftButton);
 
     QCOMPARE(panel.receiverTable->rowCount(), 1);
     QCOMPARE(rowTexts(panel, 0), QStringList({QStringLiteral("张三"), QStringLiteral("凌途科技"),
                                               QStringLiteral("13812345678"),
                                               QStringLiteral("广东省深圳市南山区科苑路15号")}));
-    QCOMPARE(panel.receiverKeys.keys(),
-             QStringList({ReceiverRules::receiverKey(QStringLiteral("张三"), QStringLiteral("13812345678"),
-                                                     QStringLiteral("广东省深圳市南山区科苑路15号"))}));
+    QCOMPARE(panel.receiverKeys.keys(), QStringList({ReceiverRules::receiverKey(
+                                            QStringLiteral("张三"), QStringLiteral("13812345678"),
+                                            QStringLiteral("广东省深圳市南山区科苑路15号"))}));
     QCOMPARE(panel.deleteLinks.size(), 1);
     QCOMPARE(panel.receiverTable->cellWidget(0, 4), panel.deleteLinks.first());
     QCOMPARE(panel.tabWidget->tabText(1), QStringLiteral("已添加收件人 (1 人)"));
@@ -147,12 +147,12 @@ void TestReceiverPanel::duplicateIsRefused()
 {
     receiver_widget panel(0);
     show(panel);
-    type(panel, QStringLiteral("张三"), QStringLiteral("13812345678"), QStringLiteral("广东省深圳市南山区科苑路15号"),
-         QStringLiteral("甲公司"));
+    type(panel, QStringLiteral("张三"), QStringLiteral("13812345678"),
+         QStringLiteral("广东省深圳市南山区科苑路15号"), QStringLiteral("甲公司"));
     QTest::mouseClick(panel.addButton, Qt::LeftButton);
     // Another company makes no other receiver; outer blanks do not either.
-    type(panel, QStringLiteral("张三"), QStringLiteral("13812345678"), QStringLiteral("广东省深圳市南山区科苑路15号 "),
-         QStringLiteral("乙公司"));
+    type(panel, QStringLiteral("张三"), QStringLiteral("13812345678"),
+         QStringLiteral("广东省深圳市南山区科苑路15号 "), QStringLiteral("乙公司"));
     DialogAnswers::queueMessageBox(0);
     QTest::mouseClick(panel.addButton, Qt::LeftButton);
 
@@ -173,23 +173,29 @@ void TestReceiverPanel::entryChecks_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
 
-    QTest::newRow("name of blanks") << QStringLiteral("   ") << QStringLiteral("138") << QStringLiteral("广东省深圳市南山区")
-                                    << QString() << QStringLiteral("name");
-    QTest::newRow("no phone") << QStringLiteral("张三") << QString() << QStringLiteral("广东省深圳市南山区")
-                              << QString() << QStringLiteral("phone");
-    QTest::newRow("7 characters") << QStringLiteral("张三") << QStringLiteral("138") << QStringLiteral("广东省深圳市南")
-                                  << QString() << QStringLiteral("address");
-    QTest::newRow("8 blanks are empty") << QStringLiteral("张三") << QStringLiteral("138")
-                                        << QStringLiteral("        ") << QString() << QStringLiteral("address");
+    QTest::newRow("name of blanks")
+        << QStringLiteral("   ") << QStringLiteral("138") << QStringLiteral("广东省深圳市南山区")
+        << QString() << QStringLiteral("name");
+    QTest::newRow("no phone") << QStringLiteral("张三") << QString()
+                              << QStringLiteral("广东省深圳市南山区") << QString()
+                              << QStringLiteral("phone");
+    QTest::newRow("7 characters") << QStringLiteral("张三") << QStringLiteral("138")
+                                  << QStringLiteral("广东省深圳市南") << QString()
+                                  << QStringLiteral("address");
+    QTest::newRow("8 blanks are empty")
+        << QStringLiteral("张三") << QStringLiteral("138") << QStringLiteral("        ")
+        << QString() << QStringLiteral("address");
     QTest::newRow("8 characters") << QStringLiteral("张三") << QStringLiteral("138")
                                   << QStringLiteral("广东省深圳市南山") << QString() << QString();
-    QTest::newRow("nine digits") << QStringLiteral("张三") << QStringLiteral("138") << QStringLiteral("123456789")
+    QTest::newRow("nine digits") << QStringLiteral("张三") << QStringLiteral("138")
+                                 << QStringLiteral("123456789")
                                  << QStringLiteral("地址不能全为数字") << QStringLiteral("address");
-    QTest::newRow("minus and eight digits") << QStringLiteral("张三") << QStringLiteral("138")
-                                            << QStringLiteral("-12345678") << QStringLiteral("地址不能全为数字")
-                                            << QStringLiteral("address");
-    QTest::newRow("seven digits and a letter") << QStringLiteral("张三") << QStringLiteral("138")
-                                               << QStringLiteral("1234567A") << QString() << QString();
+    QTest::newRow("minus and eight digits")
+        << QStringLiteral("张三") << QStringLiteral("138") << QStringLiteral("-12345678")
+        << QStringLiteral("地址不能全为数字") << QStringLiteral("address");
+    QTest::newRow("seven digits and a letter")
+        << QStringLiteral("张三") << QStringLiteral("138") << QStringLiteral("1234567A")
+        << QString() << QString();
 }
 
 void TestReceiverPanel::entryChecks()
@@ -213,10 +219,11 @@ void TestReceiverPanel::entryChecks()
     QCOMPARE(boxes.size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty())
         QCOMPARE(boxes.first().text, message);
-    QWidget *expected = focus == QLatin1String("name")      ? panel.nameEdit->lineEdit()
-                        : focus == QLatin1String("phone")   ? panel.phoneEdit->lineEdit()
-                        : focus == QLatin1String("address") ? static_cast<QWidget *>(panel.addressEdit)
-                                                            : static_cast<QWidget *>(panel.pickButton);
+    QWidget *expected = focus == QLatin1String("name")    ? panel.nameEdit->lineEdit()
+                        : focus == QLatin1String("phone") ? panel.phoneEdit->lineEdit()
+                        : focus == QLatin1String("address")
+                            ? static_cast<QWidget *>(panel.addressEdit)
+                            : static_cast<QWidget *>(panel.pickButton);
     QCOMPARE(focused(), expected);
 }
 
@@ -242,9 +249,11 @@ void TestReceiverPanel::deleteLinkRemovesItsRow()
 
     receiver_widget panel(0);
     show(panel);
-    type(panel, QStringLiteral("张三"), QStringLiteral("13812345678"), QStringLiteral("广东省深圳市南山区科苑路15号"));
+    type(panel, QStringLiteral("张三"), QStringLiteral("13812345678"),
+         QStringLiteral("广东省深圳市南山区科苑路15号"));
     QTest::mouseClick(panel.addButton, Qt::LeftButton);
-    type(panel, QStringLiteral("李四"), QStringLiteral("13912345678"), QStringLiteral("上海市浦东新区世纪大道100号"));
+    type(panel, QStringLiteral("李四"), QStringLiteral("13912345678"),
+         QStringLiteral("上海市浦东新区世纪大道100号"));
     QTest::mouseClick(panel.addButton, Qt::LeftButton);
     QCOMPARE(panel.receiverTable->rowCount(), 2);
     panel.tabWidget->setCurrentIndex(1);
@@ -260,8 +269,9 @@ void TestReceiverPanel::deleteLinkRemovesItsRow()
     QCOMPARE(panel.deleteLinks.size(), 1);
     QVERIFY(panel.deleteLinks.first() != link.data());
     QCOMPARE(panel.receiverKeys.size(), 1);
-    QVERIFY(panel.receiverKeys.contains(ReceiverRules::receiverKey(
-        QStringLiteral("李四"), QStringLiteral("13912345678"), QStringLiteral("上海市浦东新区世纪大道100号"))));
+    QVERIFY(panel.receiverKeys.contains(
+        ReceiverRules::receiverKey(QStringLiteral("李四"), QStringLiteral("13912345678"),
+                                   QStringLiteral("上海市浦东新区世纪大道100号"))));
     QCOMPARE(panel.tabWidget->tabText(1), QStringLiteral("已添加收件人 (1 人)"));
     QCOMPARE(counts.size(), 1);
     QCOMPARE(counts.first().first().toInt(), 1);
@@ -273,7 +283,8 @@ void TestReceiverPanel::deleteLinkRemovesItsRow()
     QVERIFY(link.isNull());
 
     // The remaining link still works.
-    QTest::mouseClick(panel.deleteLinks.first(), Qt::LeftButton, {}, panel.deleteLinks.first()->rect().center());
+    QTest::mouseClick(panel.deleteLinks.first(), Qt::LeftButton, {},
+                      panel.deleteLinks.first()->rect().center());
     QCOMPARE(panel.receiverTable->rowCount(), 0);
     QVERIFY(panel.receiverKeys.isEmpty());
     QVERIFY(m_db->selectedIds().isEmpty());
@@ -292,9 +303,11 @@ void TestReceiverPanel::quotesAndPercentSignsAreBound()
                                          QStringLiteral("广东省深圳市南山区科苑路1号")});
     QVERIFY(quoted > 0 && percent > 0 && other > 0);
     receiver_widget panel(0);
-    type(panel, QStringLiteral("O'Brien"), QStringLiteral("13800000001"), QStringLiteral("广东省深圳市南山区'科苑路'15号"));
+    type(panel, QStringLiteral("O'Brien"), QStringLiteral("13800000001"),
+         QStringLiteral("广东省深圳市南山区'科苑路'15号"));
     panel.slot_add_receiver();
-    type(panel, QStringLiteral("100%"), QStringLiteral("13800000002"), QStringLiteral("广东省深圳市南山区科苑路%号"));
+    type(panel, QStringLiteral("100%"), QStringLiteral("13800000002"),
+         QStringLiteral("广东省深圳市南山区科苑路%号"));
     panel.slot_add_receiver();
     QCOMPARE(panel.receiverTable->rowCount(), 2);
 
@@ -320,7 +333,8 @@ void TestReceiverPanel::checkInputListsTheTypedReceiverFirst()
     QVERIFY(!panel.checkInput()); // nothing typed, nothing listed
     QCOMPARE(focused(), panel.nameEdit->lineEdit());
 
-    type(panel, QStringLiteral("张三"), QStringLiteral("13812345678"), QStringLiteral("广东省深圳市南山区科苑路15号"));
+    type(panel, QStringLiteral("张三"), QStringLiteral("13812345678"),
+         QStringLiteral("广东省深圳市南山区科苑路15号"));
     QVERIFY(panel.checkInput());
     QCOMPARE(panel.receiverTable->rowCount(), 1);
 
@@ -337,7 +351,8 @@ void TestReceiverPanel::multiSelectRebuildsTheList()
 {
     const int a = m_db->addReceiver({QStringLiteral("王五"), QStringLiteral("13700000001"),
                                      QStringLiteral("北京市朝阳区建国路88号")});
-    const int b = m_db->addReceiver({QStringLiteral("赵六"), QStringLiteral("13700000002"), QStringLiteral("短地址")});
+    const int b = m_db->addReceiver(
+        {QStringLiteral("赵六"), QStringLiteral("13700000002"), QStringLiteral("短地址")});
     const int c = m_db->addReceiver({QStringLiteral("孙七"), QStringLiteral("13700000003"),
                                      QStringLiteral("江苏省南京市鼓楼区中山路1号")});
     const int d = m_db->addReceiver({QStringLiteral("周八"), QStringLiteral("13700000004"),
@@ -349,9 +364,11 @@ void TestReceiverPanel::multiSelectRebuildsTheList()
     receiver_widget panel(0);
     show(panel);
     // Listed: one typed by hand (no address-book row) and one the book holds.
-    type(panel, QStringLiteral("吴九"), QStringLiteral("13600000009"), QStringLiteral("湖北省武汉市洪山区珞喻路1037号"));
+    type(panel, QStringLiteral("吴九"), QStringLiteral("13600000009"),
+         QStringLiteral("湖北省武汉市洪山区珞喻路1037号"));
     QTest::mouseClick(panel.addButton, Qt::LeftButton);
-    type(panel, QStringLiteral("周八"), QStringLiteral("13700000004"), QStringLiteral("四川省成都市武侯区天府大道"));
+    type(panel, QStringLiteral("周八"), QStringLiteral("13700000004"),
+         QStringLiteral("四川省成都市武侯区天府大道"));
     QTest::mouseClick(panel.addButton, Qt::LeftButton);
     QCOMPARE(panel.receiverTable->rowCount(), 2);
 
@@ -391,7 +408,8 @@ void TestReceiverPanel::multiSelectWithThePicker()
 {
     const int a = m_db->addReceiver({QStringLiteral("王五"), QStringLiteral("13700000001"),
                                      QStringLiteral("北京市朝阳区建国路88号")});
-    const int b = m_db->addReceiver({QStringLiteral("赵六"), QStringLiteral("13700000002"), QStringLiteral("短地址")});
+    const int b = m_db->addReceiver(
+        {QStringLiteral("赵六"), QStringLiteral("13700000002"), QStringLiteral("短地址")});
     const int c = m_db->addReceiver({QStringLiteral("孙七"), QStringLiteral("13700000003"),
                                      QStringLiteral("江苏省南京市鼓楼区中山路1号")});
     const int d = m_db->addReceiver({QStringLiteral("周八"), QStringLiteral("13700000004"),
@@ -400,9 +418,11 @@ void TestReceiverPanel::multiSelectWithThePicker()
 
     receiver_widget panel(0);
     show(panel);
-    type(panel, QStringLiteral("吴九"), QStringLiteral("13600000009"), QStringLiteral("湖北省武汉市洪山区珞喻路1037号"));
+    type(panel, QStringLiteral("吴九"), QStringLiteral("13600000009"),
+         QStringLiteral("湖北省武汉市洪山区珞喻路1037号"));
     QTest::mouseClick(panel.addButton, Qt::LeftButton);
-    type(panel, QStringLiteral("周八"), QStringLiteral("13700000004"), QStringLiteral("四川省成都市武侯区天府大道"));
+    type(panel, QStringLiteral("周八"), QStringLiteral("13700000004"),
+         QStringLiteral("四川省成都市武侯区天府大道"));
     QTest::mouseClick(panel.addButton, Qt::LeftButton);
 
     // The clerk works in the open picker: 周八 is ticked already; they untick
@@ -420,7 +440,8 @@ void TestReceiverPanel::multiSelectWithThePicker()
         listedTicked = pickerRowTicked(picker, pickerRowOf(picker, QStringLiteral("周八")));
         countBefore = picker->countLabel()->text();
         clickPickerCheck(picker, pickerRowOf(picker, QStringLiteral("周八")));
-        for (const QString &name : {QStringLiteral("王五"), QStringLiteral("赵六"), QStringLiteral("孙七")})
+        for (const QString &name :
+             {QStringLiteral("王五"), QStringLiteral("赵六"), QStringLiteral("孙七")})
             clickPickerCheck(picker, pickerRowOf(picker, name));
         QTest::mouseClick(picker->confirmButton(), Qt::LeftButton);
     });
@@ -446,7 +467,8 @@ void TestReceiverPanel::multiSelectCancelledKeepsTheList()
                                      QStringLiteral("北京市朝阳区建国路88号")});
     receiver_widget panel(0);
     show(panel);
-    type(panel, QStringLiteral("王五"), QStringLiteral("13700000001"), QStringLiteral("北京市朝阳区建国路88号"));
+    type(panel, QStringLiteral("王五"), QStringLiteral("13700000001"),
+         QStringLiteral("北京市朝阳区建国路88号"));
     QTest::mouseClick(panel.addButton, Qt::LeftButton);
     ReceiverAbstractWidget::setPickerRunner([&](int, QWidget *) { return 0; });
     QTest::mouseClick(panel.pickButton, Qt::LeftButton);
@@ -457,8 +479,9 @@ void TestReceiverPanel::multiSelectCancelledKeepsTheList()
 
 void TestReceiverPanel::multiSelectSinglePickFillsTheEntry()
 {
-    const int a = m_db->addReceiver({QStringLiteral("王五"), QStringLiteral("13700000001"),
-                                     QStringLiteral("北京市朝阳区建国路88号"), QStringLiteral("星辰贸易")});
+    const int a =
+        m_db->addReceiver({QStringLiteral("王五"), QStringLiteral("13700000001"),
+                           QStringLiteral("北京市朝阳区建国路88号"), QStringLiteral("星辰贸易")});
     receiver_widget panel(0);
     show(panel);
     ReceiverAbstractWidget::setPickerRunner([&](int, QWidget *) {
@@ -499,7 +522,8 @@ void TestReceiverPanel::highSpeedRailTakesOneReceiver()
     show(panel);
     QCOMPARE(panel.tabWidget->count(), 1);
     QVERIFY(!panel.addButton->isVisible());
-    type(panel, QStringLiteral("张三"), QStringLiteral("13812345678"), QStringLiteral("广东省深圳市南山区科苑路15号"));
+    type(panel, QStringLiteral("张三"), QStringLiteral("13812345678"),
+         QStringLiteral("广东省深圳市南山区科苑路15号"));
     QVERIFY(panel.checkInput());
     QVERIFY(panel.checkInput());
     QCOMPARE(panel.receiverTable->rowCount(), 0);
@@ -528,7 +552,8 @@ void TestReceiverPanel::pasteBoxRecognises()
     panel.pasteEdit->clear();
     typeText(panel.pasteEdit, QStringLiteral("赵六 13900001111 浙江省 杭州市 西湖区 文三路90号"));
     QTest::mouseClick(panel.pasteEdit->recogniseButton(), Qt::LeftButton);
-    QCOMPARE(panel.addressEdit->toPlainText(), QStringLiteral("赵六 13900001111 浙江省 杭州市 西湖区 文三路90号"));
+    QCOMPARE(panel.addressEdit->toPlainText(),
+             QStringLiteral("赵六 13900001111 浙江省 杭州市 西湖区 文三路90号"));
     QCOMPARE(panel.phoneEdit->text(), QStringLiteral("13812345678"));
     QCOMPARE(panel.nameEdit->text(), QString());
 }
@@ -538,7 +563,8 @@ void TestReceiverPanel::saveOrderWritesRegions_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QStringList>("regions");
     QTest::newRow("three") << QStringLiteral("广东省深圳市南山区科苑路15号")
-                           << QStringList({QStringLiteral("广东省"), QStringLiteral("深圳市"), QStringLiteral("南山区")});
+                           << QStringList({QStringLiteral("广东省"), QStringLiteral("深圳市"),
+                                           QStringLiteral("南山区")});
     QTest::newRow("none") << QStringLiteral("某某路某某号某某室") << QStringList();
 }
 
@@ -562,7 +588,8 @@ void TestReceiverPanel::saveOrderWritesRegions()
     if (regions.isEmpty()) {
         QCOMPARE(record->receiver->province, QStringLiteral("旧省"));
     } else {
-        QCOMPARE(QStringList({record->receiver->province, record->receiver->city, record->receiver->district}),
+        QCOMPARE(QStringList({record->receiver->province, record->receiver->city,
+                              record->receiver->district}),
                  regions);
     }
     panel.saveOrder(nullptr); // nothing to write into
@@ -571,8 +598,8 @@ void TestReceiverPanel::saveOrderWritesRegions()
 void TestReceiverPanel::saveOrderRowAndTemplate()
 {
     receiver_widget panel(0);
-    type(panel, QStringLiteral("张三"), QStringLiteral("13812345678"), QStringLiteral("广东省深圳市南山区科苑路15号"),
-         QStringLiteral("凌途科技"));
+    type(panel, QStringLiteral("张三"), QStringLiteral("13812345678"),
+         QStringLiteral("广东省深圳市南山区科苑路15号"), QStringLiteral("凌途科技"));
     panel.slot_add_receiver();
     auto record = OrderRecord::createComplete();
     panel.saveOrderRow(0, record.get());

@@ -51,35 +51,38 @@ void TestReceiverRules::recognise_data()
     QTest::addColumn<QString>("phone");
     QTest::addColumn<QString>("name");
 
-    auto row = [](const char *tag, const char *text, const char *address, const char *phone, const char *name) {
-        QTest::newRow(tag) << QString::fromUtf8(text) << QString::fromUtf8(address) << QString::fromUtf8(phone)
-                           << QString::fromUtf8(name);
+    auto row = [](const char *tag, const char *text, const char *address, const char *phone,
+                  const char *name) {
+        QTest::newRow(tag) << QString::fromUtf8(text) << QString::fromUtf8(address)
+                           << QString::fromUtf8(phone) << QString::fromUtf8(name);
     };
     row("full-width commas", "张三，13812345678，广东省深圳市南山区科技园科苑路15号",
         "广东省深圳市南山区科技园科苑路15号", "13812345678", "张三");
-    row("blanks", "张三 13812345678 广东省深圳市南山区科技园科苑路15号", "广东省深圳市南山区科技园科苑路15号",
-        "13812345678", "张三");
-    row("ascii commas, landline", "李四,021-62345678,上海市浦东新区世纪大道100号", "上海市浦东新区世纪大道100号",
-        "021-62345678", "李四");
-    row("+86 with blanks", "王五，+86 138 1234 5678，北京市朝阳区建国路88号", "北京市朝阳区建国路88号",
-        "+86 138 1234 5678", "王五");
-    row("phone with dashes", "刘一，138-1234-5678，重庆市渝中区民族路188号", "重庆市渝中区民族路188号",
-        "138-1234-5678", "刘一");
-    row("address first", "广东省广州市天河区体育西路191号，陈九，020-38888888", "广东省广州市天河区体育西路191号",
-        "020-38888888", "陈九");
-    row("blanks around full-width commas", " 吴十 ， 18612345678 ， 湖北省武汉市洪山区珞喻路1037号 ",
-        "湖北省武汉市洪山区珞喻路1037号", "18612345678", "吴十");
-    row("short municipality name", "钱二 15000001111 北京朝阳区建国路", "北京朝阳区建国路", "15000001111", "钱二");
+    row("blanks", "张三 13812345678 广东省深圳市南山区科技园科苑路15号",
+        "广东省深圳市南山区科技园科苑路15号", "13812345678", "张三");
+    row("ascii commas, landline", "李四,021-62345678,上海市浦东新区世纪大道100号",
+        "上海市浦东新区世纪大道100号", "021-62345678", "李四");
+    row("+86 with blanks", "王五，+86 138 1234 5678，北京市朝阳区建国路88号",
+        "北京市朝阳区建国路88号", "+86 138 1234 5678", "王五");
+    row("phone with dashes", "刘一，138-1234-5678，重庆市渝中区民族路188号",
+        "重庆市渝中区民族路188号", "138-1234-5678", "刘一");
+    row("address first", "广东省广州市天河区体育西路191号，陈九，020-38888888",
+        "广东省广州市天河区体育西路191号", "020-38888888", "陈九");
+    row("blanks around full-width commas",
+        " 吴十 ， 18612345678 ， 湖北省武汉市洪山区珞喻路1037号 ", "湖北省武汉市洪山区珞喻路1037号",
+        "18612345678", "吴十");
+    row("short municipality name", "钱二 15000001111 北京朝阳区建国路", "北京朝阳区建国路",
+        "15000001111", "钱二");
     // Regions separated by blanks: five parts, then one comma part, the whole
     // text is the address; the phone stays, the name becomes empty.
     row("regions separated by blanks", "赵六 13900001111 浙江省 杭州市 西湖区 文三路90号",
         "赵六 13900001111 浙江省 杭州市 西湖区 文三路90号", "-", "");
     // The empty second part is the shortest rest: the name becomes empty.
-    row("empty part kept", "孙七，，13700001111，江苏省南京市鼓楼区中山路1号", "江苏省南京市鼓楼区中山路1号",
-        "13700001111", "");
+    row("empty part kept", "孙七，，13700001111，江苏省南京市鼓楼区中山路1号",
+        "江苏省南京市鼓楼区中山路1号", "13700001111", "");
     // A building number before the phone is taken as the phone.
-    row("building number first", "周八，3号楼，13600001111，四川省成都市武侯区天府大道", "四川省成都市武侯区天府大道",
-        "3号楼", "周八");
+    row("building number first", "周八，3号楼，13600001111，四川省成都市武侯区天府大道",
+        "四川省成都市武侯区天府大道", "3号楼", "周八");
     row("no region", "郑十一，13512345678，某某路12号", "-", "13512345678", "郑十一");
     row("no phone", "冯十二，河南省郑州市金水区花园路", "河南省郑州市金水区花园路", "-", "冯十二");
     row("control characters dropped", "韩十三，\t13412345678，陕西省西安市雁塔区小寨路",
@@ -110,17 +113,18 @@ void TestReceiverRules::recogniseSeas_data()
     QTest::addColumn<QString>("phone");
     QTest::addColumn<QString>("address");
 
-    auto row = [](const char *tag, const char *text, bool found, const char *name, const char *phone,
-                  const char *address) {
+    auto row = [](const char *tag, const char *text, bool found, const char *name,
+                  const char *phone, const char *address) {
         QTest::newRow(tag) << QString::fromUtf8(text) << found << QString::fromUtf8(name)
                            << QString::fromUtf8(phone) << QString::fromUtf8(address);
     };
-    row("full-width commas", "John Smith，13812345678，广东省深圳市南山区科技园", true, "John Smith", "13812345678",
-        "广东省深圳市南山区科技园");
+    row("full-width commas", "John Smith，13812345678，广东省深圳市南山区科技园", true,
+        "John Smith", "13812345678", "广东省深圳市南山区科技园");
     row("blanks", "Tom 13812345678 上海市浦东新区", true, "Tom", "13812345678", "上海市浦东新区");
-    row("landline with extension", "Anna,0755-26712345-12,深圳市南山区", true, "Anna", "0755-26712345-12",
-        "深圳市南山区");
-    row("bracketed prefix", "Bob,(086)13812345678,福田区", true, "Bob", "(086)13812345678", "福田区");
+    row("landline with extension", "Anna,0755-26712345-12,深圳市南山区", true, "Anna",
+        "0755-26712345-12", "深圳市南山区");
+    row("bracketed prefix", "Bob,(086)13812345678,福田区", true, "Bob", "(086)13812345678",
+        "福田区");
     row("company is no name", "ACME公司,13812345678,广东省深圳市", false, "", "", "");
     row("two parts", "Tom,13812345678", false, "", "", "");
     row("+86 is no mainland phone", "Tom,+8613812345678,深圳市", false, "", "", "");
@@ -156,7 +160,7 @@ void TestReceiverRules::cutTo200_data()
 {
     QTest::addColumn<int>("length");
     QTest::addColumn<int>("cursor");
-    QTest::addColumn<int>("keptFrom");   // the text kept is [0, keptFrom) + [keptFrom + surplus, end)
+    QTest::addColumn<int>("keptFrom"); // the text kept is [0, keptFrom) + [keptFrom + surplus, end)
     QTest::addColumn<int>("newCursor");
 
     QTest::newRow("typed at the end") << 201 << 201 << 200 << 200;
@@ -219,8 +223,9 @@ void TestReceiverRules::pickedCountry_data()
 void TestReceiverRules::pickedCountry()
 {
     QFETCH(QString, country);
-    const QStringList texts = {QStringLiteral("中国"), QStringLiteral("中国台湾"), QStringLiteral("几内亚"),
-                               QStringLiteral("赤道几内亚"), QStringLiteral("美国")};
+    const QStringList texts = {QStringLiteral("中国"), QStringLiteral("中国台湾"),
+                               QStringLiteral("几内亚"), QStringLiteral("赤道几内亚"),
+                               QStringLiteral("美国")};
     const QStringList codes = {QStringLiteral("CN"), QStringLiteral("TW"), QStringLiteral("GN"),
                                QStringLiteral("GQ"), QStringLiteral("US")};
     QTEST(ReceiverRules::pickedCountryIndex(texts, codes, country), "index");
@@ -228,7 +233,8 @@ void TestReceiverRules::pickedCountry()
 
 void TestReceiverRules::emailDotIsLiteral()
 {
-    QVERIFY(ReceiverRules::isEmail(QStringLiteral("a.b@mail.example.com")) == false); // "." before @ not allowed
+    QVERIFY(ReceiverRules::isEmail(QStringLiteral("a.b@mail.example.com"))
+            == false); // "." before @ not allowed
     QVERIFY(ReceiverRules::isEmail(QStringLiteral("ab_c-1@mail.example.com")));
     QVERIFY(!ReceiverRules::isEmail(QStringLiteral("abc@mailxcom")));
     QVERIFY(!ReceiverRules::isEmail(QStringLiteral("abc@mail")));

@@ -130,7 +130,8 @@ void TestReceiverSeas::checks_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
 
-    const QString english = QStringLiteral("寄件人或收件人的国家/地区是海外时，收件人的姓名、公司名称、收件地址必须是英文！");
+    const QString english = QStringLiteral(
+        "寄件人或收件人的国家/地区是海外时，收件人的姓名、公司名称、收件地址必须是英文！");
     const QString words = QStringLiteral("收件人的地址不能小于4字符或两个单词。");
     const QString name = QStringLiteral("John Smith");
     const QString company = QStringLiteral("Acme Trading");
@@ -138,48 +139,134 @@ void TestReceiverSeas::checks_data()
     auto row = [&](const char *tag, const char *s, const char *r) {
         return &(QTest::newRow(tag) << QString::fromLatin1(s) << QString::fromLatin1(r));
     };
-    *row("US all given", "CN", "US") << name << company << address << "10118" << "" << "" << "" << "";
-    *row("GB, Chinese name, sender CN", "CN", "GB") << "陈大文" << company << address << "SW1A 1AA" << "a@b.uk" << ""
-                                                   << english << "";
-    *row("HK from CN, Chinese texts", "CN", "HK") << "陈大文" << "星辰贸易有限公司" << "九龙尖沙咀广东道33号" << ""
-                                                  << "" << "" << "" << "";
-    *row("HK from US, Chinese address", "US", "HK") << name << company << "九龙尖沙咀广东道" << "" << "" << ""
-                                                    << english << "";
-    *row("HK from US, English", "US", "HK") << name << company << "33 Canton Road" << "" << "" << "" << "" << "";
-    *row("no name", "CN", "US") << "" << company << address << "10118" << "" << "" << "收件人姓名不能为空！" << "";
-    *row("name M", "CN", "US") << "M" << company << address << "10118" << "" << "" << "收件人姓名不能小于2个字符！"
+    *row("US all given", "CN", "US") << name << company << address << "10118"
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << "";
+    *row("GB, Chinese name, sender CN", "CN", "GB") << "陈大文" << company << address << "SW1A 1AA"
+                                                    << "a@b.uk"
+                                                    << "" << english << "";
+    *row("HK from CN, Chinese texts", "CN", "HK") << "陈大文"
+                                                  << "星辰贸易有限公司"
+                                                  << "九龙尖沙咀广东道33号"
+                                                  << ""
+                                                  << ""
+                                                  << ""
+                                                  << ""
+                                                  << "";
+    *row("HK from US, Chinese address", "US", "HK") << name << company << "九龙尖沙咀广东道"
+                                                    << ""
+                                                    << ""
+                                                    << "" << english << "";
+    *row("HK from US, English", "US", "HK") << name << company << "33 Canton Road"
+                                            << ""
+                                            << ""
+                                            << ""
+                                            << ""
+                                            << "";
+    *row("no name", "CN", "US") << "" << company << address << "10118"
+                                << ""
+                                << ""
+                                << "收件人姓名不能为空！"
+                                << "";
+    *row("name M", "CN", "US") << "M" << company << address << "10118"
+                               << ""
+                               << ""
+                               << "收件人姓名不能小于2个字符！"
                                << "";
-    *row("two Chinese characters", "CN", "HK") << "陈大文" << company << "九龙" << "" << "" << "" << words
-                                               << "address";
-    *row("one word", "CN", "HK") << name << company << "Kowloon" << "" << "" << "" << words << "address";
-    *row("blanks only", "CN", "HK") << name << company << "   " << "" << "" << "" << words << "address";
-    *row("four-letter company", "CN", "US") << name << "Acme" << address << "10118" << "" << "" << "收件人公司名称不小于5个字符"
+    *row("two Chinese characters", "CN", "HK") << "陈大文" << company << "九龙"
+                                               << ""
+                                               << ""
+                                               << "" << words << "address";
+    *row("one word", "CN", "HK") << name << company << "Kowloon"
+                                 << ""
+                                 << ""
+                                 << "" << words << "address";
+    *row("blanks only", "CN", "HK") << name << company << "   "
+                                    << ""
+                                    << ""
+                                    << "" << words << "address";
+    *row("four-letter company", "CN", "US") << name << "Acme" << address << "10118"
+                                            << ""
+                                            << ""
+                                            << "收件人公司名称不小于5个字符"
                                             << "company";
-    *row("five-letter company", "CN", "US") << name << "Acmes" << address << "10118" << "" << "" << "" << "";
-    *row("no company", "CN", "US") << name << "" << address << "10118" << "" << "" << "请输入正确的公司名称！"
+    *row("five-letter company", "CN", "US") << name << "Acmes" << address << "10118"
+                                            << ""
+                                            << ""
+                                            << ""
+                                            << "";
+    *row("no company", "CN", "US") << name << "" << address << "10118"
+                                   << ""
+                                   << ""
+                                   << "请输入正确的公司名称！"
                                    << "company";
-    *row("digits company", "CN", "US") << name << "123456" << address << "10118" << "" << "" << "请输入正确的公司名称！"
+    *row("digits company", "CN", "US") << name << "123456" << address << "10118"
+                                       << ""
+                                       << ""
+                                       << "请输入正确的公司名称！"
                                        << "company";
-    *row("US without post code", "CN", "US") << name << company << address << "" << "" << "" << "收件人的邮政编码不能为空"
+    *row("US without post code", "CN", "US") << name << company << address << ""
+                                             << ""
+                                             << ""
+                                             << "收件人的邮政编码不能为空"
                                              << "postCode";
-    *row("HK without post code", "CN", "HK") << name << company << address << "" << "" << "" << "" << "";
-    *row("DE without e-mail", "CN", "DE") << name << company << address << "10115" << "" << "" << "收件人的邮箱不能为空。"
+    *row("HK without post code", "CN", "HK") << name << company << address << ""
+                                             << ""
+                                             << ""
+                                             << ""
+                                             << "";
+    *row("DE without e-mail", "CN", "DE") << name << company << address << "10115"
+                                          << ""
+                                          << ""
+                                          << "收件人的邮箱不能为空。"
                                           << "email";
-    *row("IN without e-mail", "CN", "IN") << name << company << address << "110001" << "" << "12345"
-                                          << "收件人的邮箱不能为空。" << "email";
-    *row("US bad e-mail", "CN", "US") << name << company << address << "10118" << "abc" << "" << "收件人的邮箱格式不正确。"
+    *row("IN without e-mail", "CN", "IN") << name << company << address << "110001"
+                                          << ""
+                                          << "12345"
+                                          << "收件人的邮箱不能为空。"
+                                          << "email";
+    *row("US bad e-mail", "CN", "US") << name << company << address << "10118"
+                                      << "abc"
+                                      << ""
+                                      << "收件人的邮箱格式不正确。"
                                       << "email";
-    *row("TW e-mail of three letters", "CN", "TW") << name << company << address << "" << "abc" << "X1" << "" << "";
-    *row("TW without tax", "CN", "TW") << name << company << address << "" << "" << ""
-                                       << "收件人统编号需要填写公司税号或者身份证号或者护照号码!" << "tax";
-    *row("IN four-digit tax", "CN", "IN") << name << company << address << "110001" << "a@b.in" << "1234"
-                                          << "收件人统编号长度不得小于5或者大于20!" << "tax";
-    *row("IN 21-digit tax", "CN", "IN") << name << company << address << "110001" << "a@b.in" << "123456789012345678901"
-                                        << "收件人统编号长度不得小于5或者大于20!" << "tax";
-    *row("IN five-digit tax", "CN", "IN") << name << company << address << "110001" << "a@b.in" << "12345" << "" << "";
-    *row("P.O. box in lower case", "CN", "US") << name << company << "p.o.b0x 12 Main" << "10118" << "" << ""
-                                               << "暂不支持P.O.BOX地址" << "";
-    *row("几内亚 needs a post code", "US", "GN") << name << company << address << "" << "" << "" << "收件人的邮政编码不能为空"
+    *row("TW e-mail of three letters", "CN", "TW") << name << company << address << ""
+                                                   << "abc"
+                                                   << "X1"
+                                                   << ""
+                                                   << "";
+    *row("TW without tax", "CN", "TW") << name << company << address << ""
+                                       << ""
+                                       << ""
+                                       << "收件人统编号需要填写公司税号或者身份证号或者护照号码!"
+                                       << "tax";
+    *row("IN four-digit tax", "CN", "IN") << name << company << address << "110001"
+                                          << "a@b.in"
+                                          << "1234"
+                                          << "收件人统编号长度不得小于5或者大于20!"
+                                          << "tax";
+    *row("IN 21-digit tax", "CN", "IN") << name << company << address << "110001"
+                                        << "a@b.in"
+                                        << "123456789012345678901"
+                                        << "收件人统编号长度不得小于5或者大于20!"
+                                        << "tax";
+    *row("IN five-digit tax", "CN", "IN") << name << company << address << "110001"
+                                          << "a@b.in"
+                                          << "12345"
+                                          << ""
+                                          << "";
+    *row("P.O. box in lower case", "CN", "US") << name << company << "p.o.b0x 12 Main"
+                                               << "10118"
+                                               << ""
+                                               << ""
+                                               << "暂不支持P.O.BOX地址"
+                                               << "";
+    *row("几内亚 needs a post code", "US", "GN") << name << company << address << ""
+                                                 << ""
+                                                 << ""
+                                                 << "收件人的邮政编码不能为空"
                                                  << "postCode";
 }
 
@@ -221,12 +308,13 @@ void TestReceiverSeas::checks()
     QCOMPARE(boxes.size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty())
         QCOMPARE(boxes.first().text, message);
-    QWidget *expected = focus == QLatin1String("address")    ? static_cast<QWidget *>(panel.addressEdit)
+    QWidget *expected = focus == QLatin1String("address")
+                            ? static_cast<QWidget *>(panel.addressEdit)
                         : focus == QLatin1String("company")  ? panel.companyEdit->lineEdit()
                         : focus == QLatin1String("postCode") ? panel.postCodeEdit->lineEdit()
                         : focus == QLatin1String("email")    ? panel.emailEdit->lineEdit()
                         : focus == QLatin1String("tax")      ? panel.taxNumberEdit->lineEdit()
-                                                             : static_cast<QWidget *>(panel.pickButton);
+                                                        : static_cast<QWidget *>(panel.pickButton);
     QCOMPARE(QApplication::focusWidget(), expected);
 }
 
@@ -384,11 +472,13 @@ void TestReceiverSeas::pickFillsTheEntry()
     QCOMPARE(panel.phoneEdit->text(), QStringLiteral("919812345678"));
     QCOMPARE(panel.addressEdit->toPlainText(), QStringLiteral("12 MG Road Bengaluru"));
     const QString expectedCode =
-        country.isEmpty() ? panel.countryCombo->itemData(panel.countryCombo->count() - 1).toString() : code;
+        country.isEmpty() ? panel.countryCombo->itemData(panel.countryCombo->count() - 1).toString()
+                          : code;
     QCOMPARE(panel.currentCountry().second, expectedCode);
     QCOMPARE(panel.emailEdit->text(), QStringLiteral("ravi@kumar.in"));
     QCOMPARE(panel.postCodeEdit->text(), QStringLiteral("560001"));
-    QCOMPARE(panel.taxNumberEdit->text(), code == QLatin1String("IN") ? QStringLiteral("ABCDE12345") : QString());
+    QCOMPARE(panel.taxNumberEdit->text(),
+             code == QLatin1String("IN") ? QStringLiteral("ABCDE12345") : QString());
     QCOMPARE(panel.idTypeCombo->currentData().toString(), QStringLiteral("PASSPORT"));
     QCOMPARE(panel.idNumberEdit->text(), QString()); // enabled for CN only
 }
@@ -411,7 +501,8 @@ void TestReceiverSeas::recordsAndTemplate()
     QCOMPARE(r.certType, QStringLiteral("ID"));
     QCOMPARE(r.certNo, QStringLiteral("440301199001011234"));
     QCOMPARE(QStringList({r.province, r.city, r.district}),
-             QStringList({QStringLiteral("广东省"), QStringLiteral("深圳市"), QStringLiteral("福田区")}));
+             QStringList(
+                 {QStringLiteral("广东省"), QStringLiteral("深圳市"), QStringLiteral("福田区")}));
 
     auto templ = OrderRecord::createComplete();
     OrderAddressRecord &t = *templ->receiver;
@@ -433,7 +524,8 @@ void TestReceiverSeas::recordsAndTemplate()
 void TestReceiverSeas::recognitionSlot()
 {
     ReceiverSeasWidget panel(0);
-    panel.slot_recognition_receiver(QStringLiteral("John Smith，13812345678，广东省深圳市南山区科技园"));
+    panel.slot_recognition_receiver(
+        QStringLiteral("John Smith，13812345678，广东省深圳市南山区科技园"));
     QCOMPARE(panel.nameEdit->text(), QStringLiteral("John Smith"));
     QCOMPARE(panel.phoneEdit->text(), QStringLiteral("13812345678"));
     QCOMPARE(panel.addressEdit->toPlainText(), QStringLiteral("广东省深圳市南山区科技园"));

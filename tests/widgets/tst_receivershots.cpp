@@ -55,8 +55,10 @@ void TestReceiverShots::panels_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("language");
     for (const char *kind : {"mainland", "hmt", "overseas"}) {
-        QTest::newRow(qPrintable(QStringLiteral("%1 zh").arg(QLatin1String(kind)))) << QString::fromLatin1(kind) << 0;
-        QTest::newRow(qPrintable(QStringLiteral("%1 en").arg(QLatin1String(kind)))) << QString::fromLatin1(kind) << 2;
+        QTest::newRow(qPrintable(QStringLiteral("%1 zh").arg(QLatin1String(kind))))
+            << QString::fromLatin1(kind) << 0;
+        QTest::newRow(qPrintable(QStringLiteral("%1 en").arg(QLatin1String(kind))))
+            << QString::fromLatin1(kind) << 2;
     }
 }
 
@@ -111,13 +113,14 @@ void TestReceiverShots::panels()
     if (!dir.isEmpty()) {
         QDir().mkpath(dir);
         const QString file = QDir(dir).filePath(
-            QStringLiteral("receiver_%1_%2.png").arg(kind, language == 2 ? QStringLiteral("en") : QStringLiteral("zh")));
+            QStringLiteral("receiver_%1_%2.png")
+                .arg(kind, language == 2 ? QStringLiteral("en") : QStringLiteral("zh")));
         QVERIFY(image.save(file));
     }
 
     const QRect bounds(QPoint(0, 0), size);
-    QList<QWidget *> fields = {panel->nameEdit, panel->phoneEdit, panel->companyEdit, panel->addressEdit,
-                               panel->pickButton};
+    QList<QWidget *> fields = {panel->nameEdit, panel->phoneEdit, panel->companyEdit,
+                               panel->addressEdit, panel->pickButton};
     if (panel->pasteEdit)
         fields << panel->pasteEdit;
     if (panel->taxNumberEdit)
@@ -132,19 +135,21 @@ void TestReceiverShots::panels()
     for (QWidget *field : fields) {
         QVERIFY2(field->isVisible(), qPrintable(field->objectName()));
         const QRect rect(field->mapTo(panel, QPoint(0, 0)), field->size());
-        QVERIFY2(bounds.contains(rect), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 leaves the panel")
-                                                       .arg(field->objectName())
-                                                       .arg(rect.x())
-                                                       .arg(rect.y())
-                                                       .arg(rect.width())
-                                                       .arg(rect.height())));
-        QVERIFY2(rect.height() >= 20, qPrintable(field->objectName() + QStringLiteral(" is squeezed")));
+        QVERIFY2(bounds.contains(rect),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 leaves the panel")
+                                .arg(field->objectName())
+                                .arg(rect.x())
+                                .arg(rect.y())
+                                .arg(rect.width())
+                                .arg(rect.height())));
+        QVERIFY2(rect.height() >= 20,
+                 qPrintable(field->objectName() + QStringLiteral(" is squeezed")));
         for (int i = 0; i < rects.size(); ++i)
             QVERIFY2(!rects.at(i).intersects(rect),
-                     qPrintable(fields.at(i)->objectName() + QStringLiteral(" overlaps ") + field->objectName()));
+                     qPrintable(fields.at(i)->objectName() + QStringLiteral(" overlaps ")
+                                + field->objectName()));
         rects << rect;
     }
-
 }
 
 NQP_TEST_MAIN(TestReceiverShots)

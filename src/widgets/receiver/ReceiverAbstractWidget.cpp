@@ -56,7 +56,8 @@ ReceiverAbstractWidget::PickerRunner ReceiverAbstractWidget::pickerRunner()
 
 QString ReceiverAbstractWidget::senderCountryCode(SenderAbstractWidget *sender)
 {
-    return sender && sender->countryCombo ? sender->countryCombo->currentData().toString() : QString();
+    return sender && sender->countryCombo ? sender->countryCombo->currentData().toString()
+                                          : QString();
 }
 
 void ReceiverAbstractWidget::setDefaultDatabase(DatabaseOperator *database)
@@ -129,7 +130,8 @@ void ReceiverAbstractWidget::reportCheck(const ReceiverRules::Check &check)
         field->setFocus();
 }
 
-QTableWidget *ReceiverAbstractWidget::makeReceiverTable(const QStringList &captions, const QList<int> &widths)
+QTableWidget *ReceiverAbstractWidget::makeReceiverTable(const QStringList &captions,
+                                                        const QList<int> &widths)
 {
     auto *table = new QTableWidget;
     table->setObjectName(QStringLiteral("receiverTable"));
@@ -159,7 +161,8 @@ QTableWidget *ReceiverAbstractWidget::makeReceiverTable(const QStringList &capti
     return table;
 }
 
-void ReceiverAbstractWidget::appendReceiverRow(const QString &key, const QStringList &texts, int linkColumn)
+void ReceiverAbstractWidget::appendReceiverRow(const QString &key, const QStringList &texts,
+                                               int linkColumn)
 {
     receiverKeys.insert(key, texts);
     const int row = receiverTable->rowCount();
@@ -220,7 +223,8 @@ void ReceiverAbstractWidget::clearReceiverRows()
 
 QString ReceiverAbstractWidget::listTabTitle() const
 {
-    return tr("已添加收件人 (") + QString::number(receiverTable ? receiverTable->rowCount() : 0) + tr(" 人)");
+    return tr("已添加收件人 (") + QString::number(receiverTable ? receiverTable->rowCount() : 0)
+           + tr(" 人)");
 }
 
 void ReceiverAbstractWidget::retitleListTab()
@@ -239,7 +243,8 @@ void ReceiverAbstractWidget::fillCountryCombo(QComboBox *combo, const QStringLis
     for (auto it = countries.cbegin(); it != countries.cend(); ++it) {
         if (!codes.isEmpty() && !codes.contains(it.value()))
             continue;
-        const QString text = english ? it.key() + QLatin1Char('(') + it.value() + QLatin1Char(')') : it.key();
+        const QString text =
+            english ? it.key() + QLatin1Char('(') + it.value() + QLatin1Char(')') : it.key();
         combo->addItem(text, it.value());
     }
 }

@@ -35,9 +35,9 @@ ReceiverHmtWidget::ReceiverHmtWidget(int mode, QWidget *parent)
     page->setGeometry(24, 0, 416, 265);
     buildFields(page);
 
-    receiverTable = makeReceiverTable({tr("姓名"), tr("公司"), tr("联系方式"), tr("详细地址"), tr("国家/地区"),
-                                       tr("邮箱"), tr("邮政编码"), tr("统编号"), tr("证件类型"), tr("证件号码"),
-                                       QString()},
+    receiverTable = makeReceiverTable({tr("姓名"), tr("公司"), tr("联系方式"), tr("详细地址"),
+                                       tr("国家/地区"), tr("邮箱"), tr("邮政编码"), tr("统编号"),
+                                       tr("证件类型"), tr("证件号码"), QString()},
                                       {});
     addButton->hide();
 
@@ -51,8 +51,10 @@ ReceiverHmtWidget::ReceiverHmtWidget(int mode, QWidget *parent)
     connect(countryCombo, &QComboBox::editTextChanged, this, &ReceiverHmtWidget::comboxTextChanged);
     connect(pickButton, &QPushButton::clicked, this, &ReceiverHmtWidget::slot_receiver_select);
     connect(addButton, &QPushButton::clicked, this, &ReceiverHmtWidget::slot_add_receiver);
-    connect(pasteEdit, &CPlainEdit::parseTextEnabled, this, &ReceiverHmtWidget::slot_recognition_receiver);
-    connect(nameEdit, &CPromptLineEdit::editingFinished, this, &ReceiverHmtWidget::slot_checkReceierName);
+    connect(pasteEdit, &CPlainEdit::parseTextEnabled, this,
+            &ReceiverHmtWidget::slot_recognition_receiver);
+    connect(nameEdit, &CPromptLineEdit::editingFinished, this,
+            &ReceiverHmtWidget::slot_checkReceierName);
     connect(addressEdit, &QTextEdit::textChanged, this, &ReceiverHmtWidget::slot_textChanged);
     resize(440, 265);
 }
@@ -73,7 +75,8 @@ void ReceiverHmtWidget::buildFields(QWidget *page)
     pasteEdit->setObjectName(QStringLiteral("pasteEdit"));
     pasteEdit->setFixedSize(400, 35);
     pasteEdit->setButtonSize(60, 33);
-    const QString pasteTip = tr("请输入收件人信息，用空格或逗号分隔，例如：张×，135××××××××，××省××市××区××");
+    const QString pasteTip =
+        tr("请输入收件人信息，用空格或逗号分隔，例如：张×，135××××××××，××省××市××区××");
     pasteEdit->setPlaceholderText(pasteTip);
     pasteEdit->setToolTip(pasteTip);
     layout->addWidget(pasteEdit);
@@ -82,7 +85,8 @@ void ReceiverHmtWidget::buildFields(QWidget *page)
     nameEdit->setMaxLength(50);
     nameEdit->setPlaceholderText(tr("请输入收件人真实姓名"));
     nameEdit->setFixedWidth(english ? 312 : 300);
-    pickButton = ReceiverLayout::button(page, QStringLiteral("pickButton"), tr("从通讯录选择"), english ? 90 : 100);
+    pickButton = ReceiverLayout::button(page, QStringLiteral("pickButton"), tr("从通讯录选择"),
+                                        english ? 90 : 100);
     layout->addLayout(ReceiverLayout::row({nameEdit, pickButton}));
     layout->addWidget(ReceiverLayout::separator(page));
 
@@ -90,17 +94,21 @@ void ReceiverHmtWidget::buildFields(QWidget *page)
     countryCombo->setObjectName(QStringLiteral("countryCombo"));
     countryCombo->setEditable(true);
     countryCombo->setFixedSize(125, 25);
-    countryCombo->setStyleSheet(english ? ReceiverLayout::greyComboStyle() : ReceiverLayout::lightComboStyle());
+    countryCombo->setStyleSheet(english ? ReceiverLayout::greyComboStyle()
+                                        : ReceiverLayout::lightComboStyle());
     auto *completer = new QCompleter(countryCombo->model(), countryCombo);
     completer->setFilterMode(Qt::MatchContains);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     countryCombo->setCompleter(completer);
     QLabel *countryCaption = ReceiverLayout::caption(page, tr("地区"), 40);
-    postCodeEdit = ReceiverLayout::field(page, QStringLiteral("postCodeEdit"), tr("邮政编码:"), false);
+    postCodeEdit =
+        ReceiverLayout::field(page, QStringLiteral("postCodeEdit"), tr("邮政编码:"), false);
     postCodeEdit->setMaxLength(10);
-    postCodeEdit->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("^[\\s A-Za-z0-9]+$")), postCodeEdit));
+    postCodeEdit->setValidator(
+        new QRegExpValidator(QRegExp(QStringLiteral("^[\\s A-Za-z0-9]+$")), postCodeEdit));
     postCodeEdit->setFixedWidth(200);
-    layout->addLayout(ReceiverLayout::row({ReceiverLayout::star(page), countryCaption, countryCombo, postCodeEdit}));
+    layout->addLayout(ReceiverLayout::row(
+        {ReceiverLayout::star(page), countryCaption, countryCombo, postCodeEdit}));
     layout->addWidget(ReceiverLayout::separator(page));
 
     phoneEdit = ReceiverLayout::field(page, QStringLiteral("phoneEdit"), tr("联系电话："), true);
@@ -110,14 +118,16 @@ void ReceiverHmtWidget::buildFields(QWidget *page)
     layout->addLayout(ReceiverLayout::row({phoneEdit}));
     layout->addWidget(ReceiverLayout::separator(page));
 
-    companyEdit = ReceiverLayout::field(page, QStringLiteral("companyEdit"), tr("公司名称："), false);
+    companyEdit =
+        ReceiverLayout::field(page, QStringLiteral("companyEdit"), tr("公司名称："), false);
     companyEdit->setPlaceholderText(tr("请输入公司的全称, 例如***有限公司"));
     companyEdit->setEditorToolTip(tr("请输入公司的全称, 例如***有限公司"));
     companyEdit->setFixedWidth(400);
     layout->addLayout(ReceiverLayout::row({companyEdit}));
     layout->addWidget(ReceiverLayout::separator(page));
 
-    taxNumberEdit = ReceiverLayout::field(page, QStringLiteral("taxNumberEdit"), tr("统编号:"), false);
+    taxNumberEdit =
+        ReceiverLayout::field(page, QStringLiteral("taxNumberEdit"), tr("统编号:"), false);
     taxNumberEdit->setHelpText(tr("用于海关清关。"));
     taxNumberEdit->setHelpIconVisible(true);
     taxNumberEdit->setPlaceholderText(tr("台湾件需要填写公司税号或者身份证号或者护照号码!"));
@@ -134,13 +144,16 @@ void ReceiverHmtWidget::buildFields(QWidget *page)
     QLabel *addressCaption = ReceiverLayout::caption(page, tr("收件地址："), english ? 110 : 76);
     addButton = ReceiverLayout::button(page, QStringLiteral("addButton"), tr("添加"), 48);
     layout->addLayout(
-        ReceiverLayout::row({ReceiverLayout::star(page), addressCaption, addressEdit, addButton}, true), 1);
+        ReceiverLayout::row({ReceiverLayout::star(page), addressCaption, addressEdit, addButton},
+                            true),
+        1);
 
     if (english) {
-        for (QWidget *w : {static_cast<QWidget *>(pasteEdit), static_cast<QWidget *>(addressCaption),
-                           static_cast<QWidget *>(idTypeCombo), static_cast<QWidget *>(idNumberEdit),
-                           static_cast<QWidget *>(addressEdit), static_cast<QWidget *>(countryCaption),
-                           static_cast<QWidget *>(countryCombo)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(pasteEdit), static_cast<QWidget *>(addressCaption),
+              static_cast<QWidget *>(idTypeCombo), static_cast<QWidget *>(idNumberEdit),
+              static_cast<QWidget *>(addressEdit), static_cast<QWidget *>(countryCaption),
+              static_cast<QWidget *>(countryCombo)})
             ReceiverLayout::useFont(w, 9);
         ReceiverLayout::useFont(pickButton, 8);
         ReceiverLayout::useFont(addButton, 8);
@@ -180,7 +193,8 @@ QWidget *ReceiverHmtWidget::fieldWidget(ReceiverRules::Field field) const
 
 bool ReceiverHmtWidget::validateEntry()
 {
-    const ReceiverRules::Check check = ReceiverRules::checkHmt(entry(), GlobalData::instance()->countries);
+    const ReceiverRules::Check check =
+        ReceiverRules::checkHmt(entry(), GlobalData::instance()->countries);
     reportCheck(check);
     return check.ok;
 }
@@ -192,8 +206,9 @@ bool ReceiverHmtWidget::checkDuplicate(QString &key)
     const ReceiverRules::Entry e = entry();
     key = ReceiverRules::receiverKey(e.name, e.phone, e.address);
     if (receiverKeys.contains(key)) {
-        reportCheck(ReceiverRules::Check::fail(ReceiverRules::duplicateMessage(e.name, e.phone, e.address),
-                                               ReceiverRules::Field::None));
+        reportCheck(
+            ReceiverRules::Check::fail(ReceiverRules::duplicateMessage(e.name, e.phone, e.address),
+                                       ReceiverRules::Field::None));
         return false;
     }
     return true;
@@ -227,7 +242,8 @@ bool ReceiverHmtWidget::checkInput()
 {
     if (GlobalData::instance()->hasFeature(GlobalData::Feature_HighSpeedRail))
         return validateEntry();
-    if (!nameEdit->text().isEmpty() || !phoneEdit->text().isEmpty() || !addressEdit->toPlainText().isEmpty()) {
+    if (!nameEdit->text().isEmpty() || !phoneEdit->text().isEmpty()
+        || !addressEdit->toPlainText().isEmpty()) {
         QString key;
         if (!checkDuplicate(key))
             return false;
@@ -254,7 +270,8 @@ void ReceiverHmtWidget::saveOrder(OrderRecord *record)
     r.country = countryCombo->currentData().toString();
     r.postCode = postCodeEdit->text().isEmpty() ? QStringLiteral("") : postCodeEdit->text();
     r.taxNo = taxNumberEdit->text();
-    r.certType = idNumberEdit->text().isEmpty() ? QStringLiteral("") : idTypeCombo->currentData().toString();
+    r.certType =
+        idNumberEdit->text().isEmpty() ? QStringLiteral("") : idTypeCombo->currentData().toString();
     r.certNo = idNumberEdit->text();
 }
 
@@ -273,7 +290,8 @@ void ReceiverHmtWidget::loadTemplate(OrderRecord *record)
     addressEdit->setPlainText(r.address);
     phoneEdit->setText(r.tel);
     companyEdit->setText(r.company);
-    const int country = countryCombo->findText(r.countryText, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int country =
+        countryCombo->findText(r.countryText, Qt::MatchExactly | Qt::MatchCaseSensitive);
     countryCombo->setCurrentIndex(country >= 0 ? country : 0);
     postCodeEdit->setText(r.postCode);
     taxNumberEdit->setText(r.taxNo);

@@ -23,7 +23,8 @@ QString tr(const char *text)
 
 } // namespace
 
-CPromptLineEdit *field(QWidget *parent, const QString &objectName, const QString &caption, bool required)
+CPromptLineEdit *field(QWidget *parent, const QString &objectName, const QString &caption,
+                       bool required)
 {
     auto *edit = new CPromptLineEdit(required, CPromptLineEdit::LineEditKind, parent);
     edit->setObjectName(objectName);
@@ -118,8 +119,8 @@ QTextEdit *foreignAddressEdit(QWidget *parent)
         tr("请输入收件人的详细地址, 例如 the XX Road, XX District, XX District, XX Province, XX.");
     edit->setPlaceholderText(tip);
     edit->setToolTip(tip);
-    edit->setStyleSheet(
-        QStringLiteral("QTextEdit{background:transparent;border-width:0;border-style:outset;color:#252525;}"));
+    edit->setStyleSheet(QStringLiteral(
+        "QTextEdit{background:transparent;border-width:0;border-style:outset;color:#252525;}"));
     return edit;
 }
 
@@ -149,8 +150,9 @@ QString lightComboStyle()
 
 QString taiwanNotice()
 {
-    return tr("我司台湾区接当地海关通知，2020年1月16日起，寄往该地区收方为当地户<br>籍个人的快件，"
-              "未经实名认证委托将无法通关，请如实填写收方信息并告知<br>收方提前手机下载EZ WAY易利委APP实名认证！");
+    return tr(
+        "我司台湾区接当地海关通知，2020年1月16日起，寄往该地区收方为当地户<br>籍个人的快件，"
+        "未经实名认证委托将无法通关，请如实填写收方信息并告知<br>收方提前手机下载EZ WAY易利委APP实名认证！");
 }
 
 } // namespace ReceiverLayout

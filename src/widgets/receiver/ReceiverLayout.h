@@ -15,7 +15,8 @@ class QWidget;
 // Building blocks of the Hmt and overseas receiver pages.
 namespace ReceiverLayout {
 
-CPromptLineEdit *field(QWidget *parent, const QString &objectName, const QString &caption, bool required);
+CPromptLineEdit *field(QWidget *parent, const QString &objectName, const QString &caption,
+                       bool required);
 QPushButton *button(QWidget *parent, const QString &objectName, const QString &text, int width);
 QLabel *caption(QWidget *parent, const QString &text, int width);
 // The red required mark.

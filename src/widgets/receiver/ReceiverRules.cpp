@@ -12,8 +12,8 @@ namespace {
 
 const QStringList &regionCodes()
 {
-    static const QStringList codes = {QStringLiteral("CN"), QStringLiteral("TW"), QStringLiteral("MO"),
-                                      QStringLiteral("HK")};
+    static const QStringList codes = {QStringLiteral("CN"), QStringLiteral("TW"),
+                                      QStringLiteral("MO"), QStringLiteral("HK")};
     return codes;
 }
 
@@ -43,8 +43,8 @@ QString receiverKey(const QString &name, const QString &phone, const QString &ad
 
 QString duplicateMessage(const QString &name, const QString &phone, const QString &address)
 {
-    return name.trimmed() + QLatin1Char(' ') + phone.trimmed() + QLatin1Char(' ') + address.trimmed()
-           + QLatin1Char('\n') + QStringLiteral("收件人已添加！");
+    return name.trimmed() + QLatin1Char(' ') + phone.trimmed() + QLatin1Char(' ')
+           + address.trimmed() + QLatin1Char('\n') + QStringLiteral("收件人已添加！");
 }
 
 Recognised recognise(const QString &text)
@@ -159,9 +159,10 @@ QString abbreviationWord(const QString &name)
     if (name.isEmpty())
         return QString();
     static const QStringList words = {
-        QStringLiteral("先生"), QStringLiteral("小姐"), QStringLiteral("女士"), QStringLiteral("Mr"),
-        QStringLiteral("Ms"),   QStringLiteral("MISS"), QStringLiteral("私人"), QStringLiteral("个人"),
-        QStringLiteral("哥"),   QStringLiteral("阿"),   QStringLiteral("氏")};
+        QStringLiteral("先生"), QStringLiteral("小姐"), QStringLiteral("女士"),
+        QStringLiteral("Mr"),   QStringLiteral("Ms"),   QStringLiteral("MISS"),
+        QStringLiteral("私人"), QStringLiteral("个人"), QStringLiteral("哥"),
+        QStringLiteral("阿"),   QStringLiteral("氏")};
     for (const QString &word : words) {
         if (name.contains(word) || word.contains(name))
             return word;
@@ -294,7 +295,8 @@ Check checkHmt(const Entry &e, const QMap<QString, QString> &countries)
     const QString tax = clearTax ? QString() : e.taxNumber;
     Check result;
     if ((e.countryCode == QLatin1String("TW") || e.taxNumberEnabled) && tax.isEmpty())
-        result = Check::fail(QStringLiteral("需要填写公司税号或者身份证号或者护照号码!"), Field::TaxNumber);
+        result = Check::fail(QStringLiteral("需要填写公司税号或者身份证号或者护照号码!"),
+                             Field::TaxNumber);
     else if (isAllDigits(e.address.trimmed()))
         result = Check::fail(QStringLiteral("地址不能全为数字"), Field::Address);
     result.clearTaxNumber = clearTax;
@@ -312,7 +314,8 @@ Check checkSeas(const Entry &e, const QMap<QString, QString> &countries)
         return Check::fail(QString(), Field::Phone);
     const QString address = e.address.trimmed();
     const bool chinese = hasChinese(address);
-    if (address.isEmpty() || (chinese && address.size() < 4) || (!chinese && !address.contains(QLatin1Char(' '))))
+    if (address.isEmpty() || (chinese && address.size() < 4)
+        || (!chinese && !address.contains(QLatin1Char(' '))))
         return Check::fail(QStringLiteral("收件人的地址不能小于4字符或两个单词。"), Field::Address);
     if (!e.company.isEmpty() && e.company.size() < 5)
         return Check::fail(QStringLiteral("收件人公司名称不小于5个字符"), Field::Company);
@@ -324,14 +327,17 @@ Check checkSeas(const Entry &e, const QMap<QString, QString> &countries)
 
     const bool clearTax = !e.taxNumberEnabled && !e.taxNumber.isEmpty();
     const QString tax = clearTax ? QString() : e.taxNumber;
-    const bool taxRequired = e.countryCode == QLatin1String("TW") || e.countryCode == QLatin1String("IN")
-                             || e.taxNumberEnabled;
+    const bool taxRequired = e.countryCode == QLatin1String("TW")
+                             || e.countryCode == QLatin1String("IN") || e.taxNumberEnabled;
     Check result;
     if (taxRequired && tax.isEmpty())
-        result = Check::fail(QStringLiteral("收件人统编号需要填写公司税号或者身份证号或者护照号码!"),
-                             Field::TaxNumber);
-    else if (taxRequired && e.countryCode == QLatin1String("IN") && (tax.size() < 5 || tax.size() > 20))
-        result = Check::fail(QStringLiteral("收件人统编号长度不得小于5或者大于20!"), Field::TaxNumber);
+        result =
+            Check::fail(QStringLiteral("收件人统编号需要填写公司税号或者身份证号或者护照号码!"),
+                        Field::TaxNumber);
+    else if (taxRequired && e.countryCode == QLatin1String("IN")
+             && (tax.size() < 5 || tax.size() > 20))
+        result =
+            Check::fail(QStringLiteral("收件人统编号长度不得小于5或者大于20!"), Field::TaxNumber);
     else if (e.email.isEmpty() && needsEmail(e.countryCode))
         result = Check::fail(QStringLiteral("收件人的邮箱不能为空。"), Field::Email);
     else if (!e.email.isEmpty() && !isEmail(e.email) && e.countryCode != QLatin1String("TW"))

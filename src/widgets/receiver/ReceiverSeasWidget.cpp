@@ -66,10 +66,13 @@ ReceiverSeasWidget::ReceiverSeasWidget(int mode, QWidget *parent)
             &ReceiverSeasWidget::cotactCountryChanged);
     connect(countryCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ReceiverSeasWidget::slot_country_changed);
-    connect(nameEdit, &CPromptLineEdit::textChanged, this, &ReceiverSeasWidget::slot_checkReceierName);
+    connect(nameEdit, &CPromptLineEdit::textChanged, this,
+            &ReceiverSeasWidget::slot_checkReceierName);
     connect(addressEdit, &QTextEdit::textChanged, this, &ReceiverSeasWidget::slot_textChanged);
-    connect(countryCombo, &QComboBox::editTextChanged, this, &ReceiverSeasWidget::comboxTextChanged);
-    connect(companyEdit, &CPromptLineEdit::textChanged, this, &ReceiverSeasWidget::ReceiverSeasWidgetFBA);
+    connect(countryCombo, &QComboBox::editTextChanged, this,
+            &ReceiverSeasWidget::comboxTextChanged);
+    connect(companyEdit, &CPromptLineEdit::textChanged, this,
+            &ReceiverSeasWidget::ReceiverSeasWidgetFBA);
     resize(titleWidget->width() + 410, 265);
 }
 
@@ -85,7 +88,8 @@ void ReceiverSeasWidget::buildEntryPage(QWidget *page)
     nameEdit->setRegExp(QStringLiteral("^[^_]+$"));
     nameEdit->setPlaceholderText(tr("请输入收件人真实姓名"));
     nameEdit->setFixedWidth(english ? 312 : 300);
-    pickButton = ReceiverLayout::button(page, QStringLiteral("pickButton"), tr("从通讯录选择"), english ? 90 : 100);
+    pickButton = ReceiverLayout::button(page, QStringLiteral("pickButton"), tr("从通讯录选择"),
+                                        english ? 90 : 100);
     layout->addLayout(ReceiverLayout::row({nameEdit, pickButton}));
     layout->addWidget(ReceiverLayout::separator(page));
 
@@ -93,7 +97,8 @@ void ReceiverSeasWidget::buildEntryPage(QWidget *page)
     countryCombo->setObjectName(QStringLiteral("countryCombo"));
     countryCombo->setEditable(true);
     countryCombo->setFixedSize(125, 25);
-    countryCombo->setStyleSheet(english ? ReceiverLayout::greyComboStyle() : ReceiverLayout::lightComboStyle());
+    countryCombo->setStyleSheet(english ? ReceiverLayout::greyComboStyle()
+                                        : ReceiverLayout::lightComboStyle());
     auto *completer = new QCompleter(countryCombo->model(), countryCombo);
     completer->setFilterMode(Qt::MatchContains);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
@@ -101,11 +106,13 @@ void ReceiverSeasWidget::buildEntryPage(QWidget *page)
     if (english)
         countryCombo->view()->setMinimumWidth(120);
     QLabel *countryCaption = ReceiverLayout::caption(page, tr("国家/地区"), english ? 80 : 72);
-    postCodeEdit = ReceiverLayout::field(page, QStringLiteral("postCodeEdit"), tr("邮政编码:"), true);
+    postCodeEdit =
+        ReceiverLayout::field(page, QStringLiteral("postCodeEdit"), tr("邮政编码:"), true);
     postCodeEdit->setMaxLength(10);
     postCodeEdit->setRegExp(QStringLiteral("^[\\s A-Za-z0-9]+$"));
     postCodeEdit->setFixedWidth(185);
-    layout->addLayout(ReceiverLayout::row({ReceiverLayout::star(page), countryCaption, countryCombo, postCodeEdit}));
+    layout->addLayout(ReceiverLayout::row(
+        {ReceiverLayout::star(page), countryCaption, countryCombo, postCodeEdit}));
     layout->addWidget(ReceiverLayout::separator(page));
 
     phoneEdit = ReceiverLayout::field(page, QStringLiteral("phoneEdit"), tr("联系电话："), true);
@@ -119,7 +126,8 @@ void ReceiverSeasWidget::buildEntryPage(QWidget *page)
     layout->addLayout(ReceiverLayout::row({phoneEdit, emailEdit}));
     layout->addWidget(ReceiverLayout::separator(page));
 
-    companyEdit = ReceiverLayout::field(page, QStringLiteral("companyEdit"), tr("公司名称："), false);
+    companyEdit =
+        ReceiverLayout::field(page, QStringLiteral("companyEdit"), tr("公司名称："), false);
     companyEdit->setRegExp(QStringLiteral("^[^_]+$"));
     companyEdit->setPlaceholderText(tr("请输入公司的全称, 例如***有限公司"));
     companyEdit->setEditorToolTip(tr("请输入公司的全称, 例如***有限公司"));
@@ -127,7 +135,8 @@ void ReceiverSeasWidget::buildEntryPage(QWidget *page)
     layout->addLayout(ReceiverLayout::row({companyEdit}));
     layout->addWidget(ReceiverLayout::separator(page));
 
-    taxNumberEdit = ReceiverLayout::field(page, QStringLiteral("taxNumberEdit"), tr("统编号:"), false);
+    taxNumberEdit =
+        ReceiverLayout::field(page, QStringLiteral("taxNumberEdit"), tr("统编号:"), false);
     taxNumberEdit->setMouseTracking(true);
     taxNumberEdit->setHelpText(tr("用于海关清关。"));
     taxNumberEdit->setHelpIconVisible(true);
@@ -144,12 +153,15 @@ void ReceiverSeasWidget::buildEntryPage(QWidget *page)
     QLabel *addressCaption = ReceiverLayout::caption(page, tr("收件地址："), english ? 110 : 76);
     addButton = ReceiverLayout::button(page, QStringLiteral("addButton"), tr("添加"), 48);
     layout->addLayout(
-        ReceiverLayout::row({ReceiverLayout::star(page), addressCaption, addressEdit, addButton}, true), 1);
+        ReceiverLayout::row({ReceiverLayout::star(page), addressCaption, addressEdit, addButton},
+                            true),
+        1);
 
     if (english) {
-        for (QWidget *w : {static_cast<QWidget *>(addressCaption), static_cast<QWidget *>(addressEdit),
-                           static_cast<QWidget *>(countryCaption), static_cast<QWidget *>(countryCombo),
-                           static_cast<QWidget *>(idTypeCombo), static_cast<QWidget *>(idNumberEdit)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(addressCaption), static_cast<QWidget *>(addressEdit),
+              static_cast<QWidget *>(countryCaption), static_cast<QWidget *>(countryCombo),
+              static_cast<QWidget *>(idTypeCombo), static_cast<QWidget *>(idNumberEdit)})
             ReceiverLayout::useFont(w, 9);
         ReceiverLayout::useFont(pickButton, 8);
         ReceiverLayout::useFont(addButton, 8);
@@ -158,9 +170,9 @@ void ReceiverSeasWidget::buildEntryPage(QWidget *page)
 
 void ReceiverSeasWidget::buildReceiverTable()
 {
-    receiverTable = makeReceiverTable({tr("姓名"), tr("公司"), tr("联系方式"), tr("详细地址"), tr("国家/地区"),
-                                       tr("邮箱"), tr("邮政编码"), tr("统编号"), tr("证件类型"), tr("证件号码"),
-                                       QString()},
+    receiverTable = makeReceiverTable({tr("姓名"), tr("公司"), tr("联系方式"), tr("详细地址"),
+                                       tr("国家/地区"), tr("邮箱"), tr("邮政编码"), tr("统编号"),
+                                       tr("证件类型"), tr("证件号码"), QString()},
                                       {52, 78, 110, 115, 120, 70, 100, 50, 30, 70, 50});
 }
 
@@ -200,7 +212,8 @@ QWidget *ReceiverSeasWidget::fieldWidget(ReceiverRules::Field field) const
 
 bool ReceiverSeasWidget::validateEntry()
 {
-    const ReceiverRules::Check check = ReceiverRules::checkSeas(entry(), GlobalData::instance()->countries);
+    const ReceiverRules::Check check =
+        ReceiverRules::checkSeas(entry(), GlobalData::instance()->countries);
     reportCheck(check);
     return check.ok;
 }
@@ -221,8 +234,9 @@ void ReceiverSeasWidget::addReceiverRow(const QString &key)
     if (key.isEmpty())
         return;
     const ReceiverRules::Entry e = entry();
-    appendReceiverRow(key, {e.name, e.company, e.phone, e.address.trimmed(), e.countryText, e.email, e.postCode},
-                      7);
+    appendReceiverRow(
+        key, {e.name, e.company, e.phone, e.address.trimmed(), e.countryText, e.email, e.postCode},
+        7);
     retitleListTab();
 }
 
@@ -252,7 +266,8 @@ bool ReceiverSeasWidget::checkInput()
 {
     if (GlobalData::instance()->hasFeature(GlobalData::Feature_HighSpeedRail))
         return validateEntry();
-    if (!nameEdit->text().isEmpty() || !phoneEdit->text().isEmpty() || !addressEdit->toPlainText().isEmpty()) {
+    if (!nameEdit->text().isEmpty() || !phoneEdit->text().isEmpty()
+        || !addressEdit->toPlainText().isEmpty()) {
         QString key;
         if (!checkDuplicate(key))
             return false;
@@ -280,7 +295,8 @@ void ReceiverSeasWidget::saveOrder(OrderRecord *record)
     r.mail = emailEdit->text();
     r.postCode = postCodeEdit->text();
     r.taxNo = taxNumberEdit->isEnabled() ? taxNumberEdit->text() : QStringLiteral("");
-    r.certType = idNumberEdit->text().isEmpty() ? QStringLiteral("") : idTypeCombo->currentData().toString();
+    r.certType =
+        idNumberEdit->text().isEmpty() ? QStringLiteral("") : idTypeCombo->currentData().toString();
     r.certNo = idNumberEdit->text();
     QStringList regions;
     splitAddressRegions(r.address, regions);
@@ -311,7 +327,8 @@ void ReceiverSeasWidget::saveOrderRow(int row, OrderRecord *record)
     r.mail = cell(5);
     r.postCode = cell(6);
     r.taxNo = taxNumberEdit->text();
-    r.certType = idNumberEdit->text().isEmpty() ? QStringLiteral("") : idTypeCombo->currentData().toString();
+    r.certType =
+        idNumberEdit->text().isEmpty() ? QStringLiteral("") : idTypeCombo->currentData().toString();
     r.certNo = idNumberEdit->text();
 }
 
@@ -324,7 +341,8 @@ void ReceiverSeasWidget::loadTemplate(OrderRecord *record)
     addressEdit->setPlainText(r.address);
     phoneEdit->setText(r.tel);
     companyEdit->setText(r.company);
-    const int country = countryCombo->findText(r.countryText, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int country =
+        countryCombo->findText(r.countryText, Qt::MatchExactly | Qt::MatchCaseSensitive);
     countryCombo->setCurrentIndex(country >= 0 ? country : 0);
     emailEdit->setText(r.mail);
     postCodeEdit->setText(r.postCode);

@@ -31,8 +31,7 @@ const char kTabStyle[] =
 
 } // namespace
 
-receiver_widget::receiver_widget(int mode, QWidget *parent)
-    : ReceiverAbstractWidget(mode, parent)
+receiver_widget::receiver_widget(int mode, QWidget *parent) : ReceiverAbstractWidget(mode, parent)
 {
     titleWidget = new cvTitleWidget(2, this);
     titleWidget->setTitle(tr("收件人信息"));
@@ -60,7 +59,8 @@ receiver_widget::receiver_widget(int mode, QWidget *parent)
     connect(tabWidget, &QTabWidget::currentChanged, this, &receiver_widget::slot_tab_changed);
     connect(pickButton, &QPushButton::clicked, this, &receiver_widget::slot_receiver_select);
     connect(addButton, &QPushButton::clicked, this, &receiver_widget::slot_add_receiver);
-    connect(pasteEdit, &CPlainEdit::parseTextEnabled, this, &receiver_widget::slot_recognition_receiver);
+    connect(pasteEdit, &CPlainEdit::parseTextEnabled, this,
+            &receiver_widget::slot_recognition_receiver);
     resize(titleWidget->width() + 411, 250);
 }
 
@@ -75,7 +75,8 @@ void receiver_widget::buildEntryPage(QWidget *page)
     pasteEdit->setObjectName(QStringLiteral("pasteEdit"));
     pasteEdit->setFixedSize(405, 60);
     pasteEdit->setButtonSize(60, 22);
-    pasteEdit->setPlaceholderText(tr("请输入收件人信息，用空格或逗号分隔，例如：张×，135××××××××，××省××市××区××"));
+    pasteEdit->setPlaceholderText(
+        tr("请输入收件人信息，用空格或逗号分隔，例如：张×，135××××××××，××省××市××区××"));
     if (english)
         ReceiverLayout::useFont(pasteEdit, 9);
     layout->addWidget(pasteEdit);
@@ -120,7 +121,8 @@ void receiver_widget::buildEntryPage(QWidget *page)
     addressEdit->setObjectName(QStringLiteral("addressEdit"));
     addressEdit->setAcceptRichText(false);
     addressEdit->setPlaceholderText(tr("请输入至少8位字符的地址。"));
-    addressEdit->setStyleSheet(QStringLiteral("QTextEdit{border-width:0;border-style:outset;color:#252525;}"));
+    addressEdit->setStyleSheet(
+        QStringLiteral("QTextEdit{border-width:0;border-style:outset;color:#252525;}"));
     addButton = new QPushButton(tr("添加"), page);
     addButton->setObjectName(QStringLiteral("addButton"));
     addButton->setFixedSize(english ? 50 : 48, 22);
@@ -143,8 +145,9 @@ void receiver_widget::buildEntryPage(QWidget *page)
 
 void receiver_widget::buildReceiverTable()
 {
-    receiverTable = makeReceiverTable({tr("姓名"), tr("公司"), tr("联系方式"), tr("详细地址"), QString()},
-                                      {52, 78, 110, 115, 50});
+    receiverTable =
+        makeReceiverTable({tr("姓名"), tr("公司"), tr("联系方式"), tr("详细地址"), QString()},
+                          {52, 78, 110, 115, 50});
 }
 
 bool receiver_widget::validateEntry()
@@ -161,8 +164,9 @@ bool receiver_widget::checkDuplicate(QString &key)
     const ReceiverRules::Entry e = baseEntry();
     key = ReceiverRules::receiverKey(e.name, e.phone, e.address);
     if (receiverKeys.contains(key)) {
-        reportCheck(ReceiverRules::Check::fail(ReceiverRules::duplicateMessage(e.name, e.phone, e.address),
-                                               ReceiverRules::Field::None));
+        reportCheck(
+            ReceiverRules::Check::fail(ReceiverRules::duplicateMessage(e.name, e.phone, e.address),
+                                       ReceiverRules::Field::None));
         return false;
     }
     return true;
@@ -201,7 +205,8 @@ bool receiver_widget::checkInput()
 {
     if (GlobalData::instance()->hasFeature(GlobalData::Feature_HighSpeedRail))
         return validateEntry();
-    if (!nameEdit->text().isEmpty() || !phoneEdit->text().isEmpty() || !addressEdit->toPlainText().isEmpty()) {
+    if (!nameEdit->text().isEmpty() || !phoneEdit->text().isEmpty()
+        || !addressEdit->toPlainText().isEmpty()) {
         const int rows = receiverTable->rowCount();
         slot_add_receiver();
         if (receiverTable->rowCount() == rows)
@@ -314,8 +319,8 @@ void receiver_widget::pickMany()
             if (inBook.size() == listed.size() && !inBook.at(row))
                 continue;
             LabButton *link = deleteLinks.at(row);
-            receiverKeys.remove(ReceiverRules::receiverKey(listed.at(row).at(0), listed.at(row).at(1),
-                                                           listed.at(row).at(2)));
+            receiverKeys.remove(ReceiverRules::receiverKey(
+                listed.at(row).at(0), listed.at(row).at(1), listed.at(row).at(2)));
             deleteLinks.remove(row);
             link->deleteLater();
             receiverTable->removeRow(row);

@@ -1,8 +1,8 @@
 #include "ReceiverTestSupport.h"
 
 #include "common/GlobalData.h"
-#include "database/UserInfo.h"
 #include "common/widgets/TabAndPopup.h"
+#include "database/UserInfo.h"
 #include "widgets/address/CityBaseData.h"
 #include "widgets/pickers/SelectRecDialog.h"
 #include "widgets/pickers/receiver_table_model.h"
@@ -15,7 +15,8 @@
 
 bool loadShippedCityData(const TestAppDir &app)
 {
-    const QByteArray content = readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/citybasedata_v3.config"));
+    const QByteArray content =
+        readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/citybasedata_v3.config"));
     if (content.size() < 100000)
         return false;
     app.write(QStringLiteral("citybasedata_v3.config"), content);
@@ -37,7 +38,8 @@ void typeText(QWidget *widget, const QString &text)
 std::unique_ptr<SenderAbstractWidget> makeSenderPanel(const QString &code, QWidget *parent)
 {
     std::unique_ptr<SenderAbstractWidget> panel;
-    if (QStringList({QStringLiteral("HK"), QStringLiteral("TW"), QStringLiteral("CN"), QStringLiteral("MO")})
+    if (QStringList({QStringLiteral("HK"), QStringLiteral("TW"), QStringLiteral("CN"),
+                     QStringLiteral("MO")})
             .contains(code))
         panel = std::make_unique<senderHmtWidget>(parent);
     else
@@ -78,13 +80,17 @@ void clickPickerCheck(SelectRecDialog *picker, int row)
 
 void seedCountries()
 {
-    GlobalData::instance()->countries = {
-        {QStringLiteral("中国香港"), QStringLiteral("HK")}, {QStringLiteral("中国台湾"), QStringLiteral("TW")},
-        {QStringLiteral("中国"), QStringLiteral("CN")},     {QStringLiteral("中国澳门"), QStringLiteral("MO")},
-        {QStringLiteral("印度"), QStringLiteral("IN")},     {QStringLiteral("日本"), QStringLiteral("JP")},
-        {QStringLiteral("美国"), QStringLiteral("US")},     {QStringLiteral("英国"), QStringLiteral("GB")},
-        {QStringLiteral("德国"), QStringLiteral("DE")},     {QStringLiteral("几内亚"), QStringLiteral("GN")},
-        {QStringLiteral("赤道几内亚"), QStringLiteral("GQ")}};
+    GlobalData::instance()->countries = {{QStringLiteral("中国香港"), QStringLiteral("HK")},
+                                         {QStringLiteral("中国台湾"), QStringLiteral("TW")},
+                                         {QStringLiteral("中国"), QStringLiteral("CN")},
+                                         {QStringLiteral("中国澳门"), QStringLiteral("MO")},
+                                         {QStringLiteral("印度"), QStringLiteral("IN")},
+                                         {QStringLiteral("日本"), QStringLiteral("JP")},
+                                         {QStringLiteral("美国"), QStringLiteral("US")},
+                                         {QStringLiteral("英国"), QStringLiteral("GB")},
+                                         {QStringLiteral("德国"), QStringLiteral("DE")},
+                                         {QStringLiteral("几内亚"), QStringLiteral("GN")},
+                                         {QStringLiteral("赤道几内亚"), QStringLiteral("GQ")}};
 }
 
 void resetPanelSession()
@@ -145,7 +151,8 @@ int ReceiverDb::addSender(const ReceiverSeed &seed)
 bool ReceiverDb::setSelected(const QList<int> &seqIds)
 {
     for (int id : seqIds) {
-        if (!db->exec(QStringLiteral("update user_address set is_select = 1 where seq_id = ?"), {id}))
+        if (!db->exec(QStringLiteral("update user_address set is_select = 1 where seq_id = ?"),
+                      {id}))
             return false;
     }
     return true;
@@ -154,8 +161,9 @@ bool ReceiverDb::setSelected(const QList<int> &seqIds)
 QList<int> ReceiverDb::selectedIds()
 {
     QList<int> ids;
-    const auto rows =
-        db->query(QStringLiteral("select seq_id from user_address where is_select = 1 order by seq_id"), false);
+    const auto rows = db->query(
+        QStringLiteral("select seq_id from user_address where is_select = 1 order by seq_id"),
+        false);
     for (const auto &row : rows)
         ids << row.value(0).toInt();
     return ids;

@@ -33,7 +33,8 @@ class SenderAbstractWidget;
 // A sender panel with the country of the code current: the Hmt sender panel
 // for HK, TW, CN and MO, the overseas one for the others. Null when the
 // panel has no item with that code.
-std::unique_ptr<SenderAbstractWidget> makeSenderPanel(const QString &code, QWidget *parent = nullptr);
+std::unique_ptr<SenderAbstractWidget> makeSenderPanel(const QString &code,
+                                                      QWidget *parent = nullptr);
 
 // The receiver picker open as the modal window, or null.
 SelectRecDialog *openReceiverPicker();
