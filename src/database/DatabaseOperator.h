@@ -512,6 +512,24 @@ public:
     bool replaceSubmittedOrders(const QVector<OrderRecord *> &records, QStringList *routeFailures);
     // ---- end of delivery page ----
 
+    // ---- Receiver panels of the order form ----
+    // (implemented in DatabaseOperator_ReceiverPanels.cpp)
+    //
+    // The receivers ticked in the receiver picker (enabled, address_type 1,
+    // is_select 1) in seq_id order, 11 values each: addresser_name, compant,
+    // mobile, street_info, seq_id, country_name, email, post_code,
+    // serial_code, id_type, id_number.
+    Rows selectedReceivers();
+    // Clears the tick of the enabled receivers with that name, mobile and
+    // street address.
+    bool clearReceiverSelection(const QString &name, const QString &mobile, const QString &street);
+    // Clears the tick of every enabled receiver.
+    bool clearSelectedReceivers();
+    // For each (addresser_name, mobile, street_info) triple: whether an
+    // enabled receiver entry has it. Empty when the query fails.
+    QVector<bool> receiversInBook(const QVector<QVector<QString>> &receivers);
+    // ---- end of receiver panels ----
+
     // Connection names of the GUI thread.
     static const char *systemConnectionName() { return "System"; }
     static const char *userConnectionName() { return "Uers"; }
