@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QtTest>
 
 #include <functional>
@@ -246,6 +247,28 @@ private slots:
         input->setEnabled(true);
         type(input, typed);
         QCOMPARE(input->text(), shown);
+    }
+
+    // The question mark shows its text as a red tool tip while the mouse is
+    // over it, with a blue frame.
+    void labelTip()
+    {
+        auto panel = makePanel();
+        QLabelTip *tip = panel->declaredValueTip;
+        QCOMPARE(tip->tipText(), QStringLiteral("声明价值的填写"));
+        QVERIFY(tip->hasMouseTracking());
+        QVERIFY(!tip->iconLabel()->pixmap()->isNull());
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(tip, &enter);
+        QCOMPARE(tip->iconLabel()->styleSheet(), QStringLiteral("border:1px solid blue;"));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("声明价值的填写"));
+        QCOMPARE(QToolTip::palette().color(QPalette::Inactive, QPalette::ToolTipText),
+                 QColor(Qt::red));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(tip, &leave);
+        QCOMPARE(tip->iconLabel()->styleSheet(), QStringLiteral("border:0px ;"));
+        QToolTip::hideText();
     }
 
     // ---- the panel ----
