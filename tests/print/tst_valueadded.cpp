@@ -541,6 +541,30 @@ private slots:
             QVERIFY(other->isEnabled());
     }
 
+    // Without the two-person right, releasing a KEJ tier leaves two-person
+    // delivery disabled.
+    void exclusivityWithoutTwoPersonRight_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("kej basic") << "kejBasicBox";
+        QTest::newRow("kej premium") << "kejPremiumBox";
+    }
+
+    void exclusivityWithoutTwoPersonRight()
+    {
+        QFETCH(QString, box);
+        GlobalData::instance()->setFeature(GlobalData::Feature_CoupleSend, false);
+        auto panel = makePanel();
+        auto *kej = panel->findChild<QCheckBox *>(box);
+        QCheckBox *otherTier =
+            kej == panel->kejBasicBox ? panel->kejPremiumBox : panel->kejBasicBox;
+        kej->click();
+        QVERIFY(!otherTier->isEnabled());
+        kej->click();
+        QVERIFY(otherTier->isEnabled());
+        QVERIFY(!panel->twoPersonDeliveryBox->isEnabled());
+    }
+
     void loadKej_data()
     {
         QTest::addColumn<bool>("twoPerson");

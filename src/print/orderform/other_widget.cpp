@@ -219,7 +219,7 @@ void other_widget::setupUi(int number)
         layoutEnglish();
     else
         layoutChinese();
-    twoPersonDeliveryBox->setEnabled(global->hasFeature(GlobalData::Feature_CoupleSend));
+    twoPersonDeliveryBox->setEnabled(twoPersonAllowed());
 
     fragileBox->hide();
     m_fragileFee.setVisible(false);
@@ -410,17 +410,24 @@ void other_widget::slot_checkbox_clicked(bool checked)
         kejBasicBox->setDisabled(checked);
         kejPremiumBox->setDisabled(checked);
     } else if (box == kejBasicBox) {
-        twoPersonDeliveryBox->setDisabled(checked);
+        twoPersonDeliveryBox->setEnabled(!checked && twoPersonAllowed());
         kejPremiumBox->setDisabled(checked);
     } else if (box == kejPremiumBox) {
         kejBasicBox->setDisabled(checked);
-        twoPersonDeliveryBox->setDisabled(checked);
+        twoPersonDeliveryBox->setEnabled(!checked && twoPersonAllowed());
     } else if (box == topayDiscountBox) {
         setComboEnabled(topayDiscountCardCombo, checked);
         emit freshPaySig();
     } else if (box == freshServiceBox) {
         emit freshPaySig();
     }
+}
+
+// Two-person delivery is the account's right (feature switch 0): releasing a
+// KEJ tier gives the box back only to accounts that have it.
+bool other_widget::twoPersonAllowed() const
+{
+    return GlobalData::instance()->hasFeature(GlobalData::Feature_CoupleSend);
 }
 
 bool other_widget::picturesOffered() const

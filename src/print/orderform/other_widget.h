@@ -86,6 +86,7 @@ private:
     // The picture boxes of the sign-back list, in row order.
     QList<QCheckBox *> pictureBoxes() const;
     bool picturesOffered() const;
+    bool twoPersonAllowed() const;
 
     QLabel *m_background = nullptr;
     cvTitleWidget *m_caption = nullptr;
