@@ -7,6 +7,7 @@
 #include "orderform/OtherHmtWidget.h"
 #include "orderform/OtherSeasWidget.h"
 #include "orderform/other_widget.h"
+#include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ class ValueAddedScreensTest : public QObject
 private:
     std::unique_ptr<TestAppDir> m_dir;
     QFont m_previousFont;
+    std::unique_ptr<ManualClock> m_clock;
 
     // The panel of a tab as its owner sizes it; "checked" ticks every box
     // that can be ticked so that the enabled looks show too.
@@ -86,6 +88,8 @@ private slots:
     void init()
     {
         m_dir = std::make_unique<TestAppDir>();
+        m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 28), QTime(9, 0)));
+        Clock::install(m_clock.get());
         // The client's application font, as set at start-up.
         m_previousFont = QApplication::font();
         QFont font = m_previousFont;
@@ -112,6 +116,8 @@ private slots:
     void cleanup()
     {
         QApplication::setFont(m_previousFont);
+        Clock::install(nullptr);
+        m_clock.reset();
         GlobalData::instance()->resetForTest();
         DialogAnswers::clear();
         m_dir.reset();
@@ -178,6 +184,13 @@ private slots:
                                         .arg(name, box->text())
                                         .arg(box->sizeHint().width())
                                         .arg(box->width())));
+            // The date shows whole beside the arrows of its edit.
+            if (auto *date = qobject_cast<QDateEdit *>(w)) {
+                const int arrows = 20;
+                QVERIFY2(date->fontMetrics().horizontalAdvance(date->text()) + arrows
+                             <= date->width(),
+                         qPrintable(QStringLiteral("date \"%1\" is clipped").arg(date->text())));
+            }
             auto *label = textsFit ? qobject_cast<QLabel *>(w) : nullptr;
             if (label) {
                 if (label->textFormat() != Qt::RichText && !label->text().isEmpty())

@@ -105,6 +105,10 @@ void other_widget::setupUi(int number)
     deliveryDateEdit->setObjectName(QStringLiteral("deliveryDateEdit"));
     const QDate today = Clock::now().date();
     deliveryDateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    // The whole date fits the 100-pixel edit beside its arrows.
+    QFont dateFont = deliveryDateEdit->font();
+    dateFont.setPixelSize(12);
+    deliveryDateEdit->setFont(dateFont);
     deliveryDateEdit->setMinimumDate(today);
     deliveryDateEdit->setDate(today);
     deliveryDateEdit->setEnabled(false);
@@ -320,7 +324,7 @@ void other_widget::layoutEnglish()
 
     y += h + 10;
     timedDeliveryBox->setGeometry(x0, y, 110, h);
-    deliveryDateEdit->setGeometry(right(timedDeliveryBox) + 5, y, 90, h);
+    deliveryDateEdit->setGeometry(right(timedDeliveryBox) + 5, y, 100, h);
     deliveryTimeCombo->setGeometry(x1, y, 145, 20);
     policyDeliveryBox->setGeometry(x2, y, 150, h);
     packingBox->setGeometry(x3, y, 90, h);
