@@ -6,6 +6,7 @@
 #include "MonitorRecord.h"
 #include "PrintCountRecord.h"
 #include "PrintHistoryRecord.h"
+#include "PrintOrderRow.h"
 #include "StatisticsRecords.h"
 #include "SyncedAddressRecord.h"
 #include "OrderWaybillOperator.h"
@@ -17,6 +18,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QSqlDatabase>
@@ -390,6 +392,143 @@ public:
     // them without a search), in one transaction.
     bool setReceiversSelected(bool selected, const AddressPickFilter &filter);
     // ---- end of address-book pickers ----
+
+    // ---- Address-book pages (implemented in DatabaseOperator_AddressBook.cpp) ----
+    // What one address-book list shows: the enabled rows of one type that
+    // are not hidden (operate_type < 3), narrowed by a keyword on one field
+    // and by an account. Counts, check marks and local deletions cover
+    // exactly these rows. Every value is bound.
+    struct AddressBookFilter
+    {
+        enum Field { AllFields = 0, NameField, CompanyField, PhoneField, StreetField };
+        enum Account { AnyAccount, OwnRows, OrderUser, Department };
+        int addressType = 0;
+        int field = AllFields;
+        QString keyword; // empty: no keyword
+        Account account = AnyAccount;
+        QString accountValue; // the order_user_id or dept_relate_code
+        bool isActive() const { return !keyword.isEmpty() || account != AnyAccount; }
+    };
+    // The list's order: one of addressBookColumns(); an unknown column sorts nothing.
+    struct AddressBookOrder
+    {
+        QString column;
+        bool descending = false;
+    };
+    // The 14 columns of a list page, in order (is_select ... is_default).
+    static const QStringList &addressBookColumns();
+    // One page of 20 rows (the checked rows first when checkedFirst).
+    QSqlQuery addressBookPage(const AddressBookFilter &filter, const AddressBookOrder &order, int page,
+                              bool checkedFirst = false);
+    // Rows the filter shows; -1 when the count fails.
+    int addressBookCount(const AddressBookFilter &filter);
+    // Rows, checked rows and, when anyDefault is given, whether one of them
+    // is the default, in one pass.
+    bool addressBookStatus(const AddressBookFilter &filter, int &total, int &selected, bool *anyDefault = nullptr);
+    bool hasDefaultAddress(int addressType);
+    // 1-based position of the default entry in the unfiltered list in that
+    // order, or the number of rows when none is the default.
+    int defaultAddressPosition(int addressType, const AddressBookOrder &order);
+    bool setAddressSelected(int seqId, bool selected);
+    bool setAddressBookSelected(const AddressBookFilter &filter, bool selected);
+    QVector<int> checkedAddressIds(const AddressBookFilter &filter);
+    // user_id and order_user_id of an entry; false when there is none.
+    bool addressOwner(int seqId, QString &userId, QString &orderUserId);
+    // Checked rows of the filter that the server never received.
+    bool deleteCheckedUnsyncedAddresses(const AddressBookFilter &filter);
+    // One transaction.
+    bool deleteAddressesBySeqIds(const QVector<int> &seqIds);
+    // Edited entries without a server id wait for the upload again.
+    bool requeueUnsentAddressEdits();
+    // seq_ids of the entries of the type with that name, phone and street.
+    QVector<int> findAddressDuplicates(const QString &name, const QString &phone, const QString &street,
+                                       int addressType);
+    // Entries of the type waiting for the upload (operate_type 1, no server id).
+    QList<sAddressInfo> pendingUploadAddresses(int addressType);
+    // The server's answer to an upload, in one transaction: each stored entry
+    // gets its server id unless its row has one already (then the new id is
+    // appended to duplicates, as is the id of a row that cannot be written);
+    // each refused entry's row goes while it has no server id.
+    bool writeBackServerIds(const QMap<QString, QString> &stored, const QMap<QString, QString> &refused,
+                            QStringList &duplicates);
+    // ---- end of address-book pages ----
+
+    // ---- Label print data and route labels (DatabaseOperator_PrintData.cpp) ----
+    // Order tables of the print dialog: order_waybill, scan_order_waybill,
+    // grab_order_waybill and tb_child_print; any other name reads nothing.
+    static bool isPrintOrderTable(const QString &table);
+    // "select *" of the order with that seq_id; false unless exactly one row.
+    bool loadPrintOrder(const QString &table, int seqId, PrintOrderRow &row);
+    // business_name and print_txt of an express type (SysConfig.db); false when
+    // the statement fails. No row leaves both empty and *found false.
+    bool loadPrintBusiness(int expressType, QString &businessName, QString &printText,
+                           bool *found = nullptr);
+    // The 33 columns of a number's order_waybill_route row; empty unless
+    // exactly one row.
+    QVariantList loadRouteLabel(const QString &waybillNo);
+    // Rows of the order with that seq_id / waybill number: the given columns
+    // (plain names separated by commas; anything else reads nothing).
+    Rows printOrderColumns(const QString &table, const QString &columns, int seqId);
+    Rows printOrderColumns(const QString &table, const QString &columns, const QString &waybillNo);
+    // Route rows of a number; -1 when the count fails.
+    int countRouteLabels(const QString &waybillNo);
+    // Replaces route rows (33 values each, in the column order of
+    // routeLabelColumns()) in one transaction; nothing changes on failure.
+    bool replaceRouteLabels(const QList<QStringList> &rows);
+    static QStringList routeLabelColumns();
+    // ---- end of label print data and route labels ----
+
+    // ---- Delivery page: the order list under a typed condition, stored server orders ----
+    // (implemented in DatabaseOperator_Delivery.cpp)
+
+    // A condition over order_waybill columns: SQL text with one "?" per value,
+    // values bound by position. The empty condition selects every row.
+    struct ListCondition
+    {
+        QString sql;
+        QVariantList values;
+
+        bool isEmpty() const { return sql.trimmed().isEmpty(); }
+        // "(sql)", or "1 = 1" for the empty condition.
+        QString clause() const;
+        // The conditions of both, joined with " and " (an empty one adds nothing).
+        ListCondition operator&(const ListCondition &other) const;
+        bool operator==(const ListCondition &o) const { return sql == o.sql && values == o.values; }
+    };
+    // Rows of order_waybill under the condition; -1 when the query fails.
+    int countOrders(const ListCondition &condition);
+    // select_status of every row under the condition, in one statement.
+    bool setOrdersSelected(const ListCondition &condition, bool selected);
+    // seq_ids of the checked rows under the condition, in table order; the
+    // flow of each when flows is given.
+    QList<int> selectedOrderSeqIds(const ListCondition &condition, QList<int> *flows = nullptr);
+    // order_status of each seq_id ("" for a seq_id without a row).
+    QStringList orderStatuses(const QList<int> &seqIds);
+    // One transaction: the submitted rows go (deleteSubmittedOrders), then each
+    // record becomes a new order_waybill row with its routing-label rows. A
+    // failed order row rolls everything back (false); a routing-label write
+    // that fails is rolled back alone and its waybill number is appended to
+    // routeFailures.
+    bool replaceSubmittedOrders(const QVector<OrderRecord *> &records, QStringList *routeFailures);
+    // ---- end of delivery page ----
+
+    // ---- Receiver panels of the order form ----
+    // (implemented in DatabaseOperator_ReceiverPanels.cpp)
+    //
+    // The receivers ticked in the receiver picker (enabled, address_type 1,
+    // is_select 1) in seq_id order, 11 values each: addresser_name, compant,
+    // mobile, street_info, seq_id, country_name, email, post_code,
+    // serial_code, id_type, id_number.
+    Rows selectedReceivers();
+    // Clears the tick of the enabled receivers with that name, mobile and
+    // street address.
+    bool clearReceiverSelection(const QString &name, const QString &mobile, const QString &street);
+    // Clears the tick of every enabled receiver.
+    bool clearSelectedReceivers();
+    // For each (addresser_name, mobile, street_info) triple: whether an
+    // enabled receiver entry has it. Empty when the query fails.
+    QVector<bool> receiversInBook(const QVector<QVector<QString>> &receivers);
+    // ---- end of receiver panels ----
 
     // Connection names of the GUI thread.
     static const char *systemConnectionName() { return "System"; }

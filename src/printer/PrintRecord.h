@@ -15,17 +15,17 @@ using LabelPrintData = QList<QVariantList>;
 // modules belong to the unspaced label number.
 struct PrintRecord
 {
-    QString waybillBars;         // Code 128 module widths of the unspaced label number
-    QString eMark;               // "E" for express types 2 and 13
-    QString podMark;             // "POD" on every label of a sign-back order
-    QString numberCaption;       // "单号", "子单号" or "签回单号"
-    QString motherCaption;       // "母单号" on child labels
-    QString returnNoCaption;     // "签回单号:" on main and child labels of a sign-back order
-    QString allWaybillNos;       // main number first, joined by ","
-    QString codCaption;          // "代收货款"
-    QString codCardCaption;      // "卡号:"
-    QString timedDeliveryMark;   // "定时派送"
-    QString selfPickupMark;      // "自取"
+    QString waybillBars;       // Code 128 module widths of the unspaced label number
+    QString eMark;             // "E" for express types 2 and 13
+    QString podMark;           // "POD" on every label of a sign-back order
+    QString numberCaption;     // "单号", "子单号" or "签回单号"
+    QString motherCaption;     // "母单号" on child labels
+    QString returnNoCaption;   // "签回单号:" on main and child labels of a sign-back order
+    QString allWaybillNos;     // main number first, joined by ","
+    QString codCaption;        // "代收货款"
+    QString codCardCaption;    // "卡号:"
+    QString timedDeliveryMark; // "定时派送"
+    QString selfPickupMark;    // "自取"
     QString businessName;
     QString codFeeCaption;
     QString receiverBlock;
@@ -39,7 +39,7 @@ struct PrintRecord
     QString senderPhone;
     QString senderAddress;
     QString payMethodText;
-    int payMethod = 0;           // 1 寄付月结, 2 寄付现结, 3 到付, 4 第三方付
+    int payMethod = 0; // 1 寄付月结, 2 寄付现结, 3 到付, 4 第三方付
     QString monthlyCardNo;
     QString actualWeight;
     QString chargeableWeight;
@@ -49,13 +49,13 @@ struct PrintRecord
     QString fragileFee;
     QString overweightFee;
     QString freightFee;
-    QString totalFee;            // ends in "元"
+    QString totalFee; // ends in "元"
     QString timedDelivery;
     QString codServiceFee;
     QString remark;
     QString employee;
-    QString waybillNo;           // display form (spaced)
-    QString motherWaybillNo;     // display form (spaced)
+    QString waybillNo;       // display form (spaced)
+    QString motherWaybillNo; // display form (spaced)
     QString returnTrackingNo;
     QString codAmount;
     QString codCardNo;
@@ -87,7 +87,7 @@ struct PrintRecord
     QString destCityCode;
     QString destDeptVirtualCode;
     QString traceabilityUrl;
-    QString peakControl;         // "2", "3" or empty
+    QString peakControl; // "2", "3" or empty
     bool hideStub = false;
     int expressType = -1;
     bool isSignBackOrder = false;
@@ -124,7 +124,7 @@ struct PrintRecord
     bool crossBorder = false;
     QString declareMode;
     QString declarationFee;
-    QString printSerial;         // sequence in the run, "-", print count + 1
+    QString printSerial; // sequence in the run, "-", print count + 1
     QString customPart2;
     QString customPart3;
     QMap<int, QString> customTexts; // customer-placed field texts by id 0..35

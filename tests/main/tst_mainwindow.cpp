@@ -12,6 +12,7 @@
 #include "settings/AccountInfoWidget.h"
 #include "settings/BusinessConfig.h"
 #include "settings/SettingsWidget.h"
+#include "widgets/pickers/AddressPickerBase.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -106,6 +107,7 @@ private slots:
         QCOMPARE(offeredPayMethods, (QMap<int, QString>{{2, "寄付现结"}, {3, "到付现结"}}));
         QCOMPARE(payMethodNames.size(), 4);
         QCOMPARE(g_dbOperator, m_f->db.get());
+        QCOMPARE(addressBookDatabase(), m_f->db.get()); // what the address-book pickers read
         QCOMPARE(g_sessionToken, QStringLiteral("token-9"));
         QCOMPARE(GlobalData::instance()->mainWindow, m_window.data());
         QVERIFY(m_window->windowFlags() & Qt::FramelessWindowHint);

@@ -181,6 +181,7 @@ private slots:
     void senderConfirmAndGetters();
     void escapeDoesNotClose_data();
     void escapeDoesNotClose();
+    void dragByTheTitleBar();
     void modelUnderTester();
 
 private:
@@ -243,61 +244,39 @@ void TestPickers::firstPageAndPageCount()
 void TestPickers::search_data()
 {
     QTest::addColumn<int>("type");
-    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("field"); // "" all fields
     QTest::addColumn<QString>("keyword");
     QTest::addColumn<QStringList>("expected");
 
     const QStringList all = {"张三", "李四", "王五"};
+    const QStringList zhang = {"张三"};
+    const QStringList li = {"李四"};
+    const QStringList wang = {"王五"};
+    // clang-format off
     for (int type : {0, 1}) {
         const char *kind = type ? "receiver" : "sender";
-        QTest::addRow("%s: all fields find the name's pinyin initials", kind)
-            << type << ""
-            << "zs" << QStringList{"张三"};
-        QTest::addRow("%s: the name field finds the pinyin too", kind)
-            << type << "addresser_name"
-            << "ZS" << QStringList{"张三"};
-        QTest::addRow("%s: the name field finds the name", kind) << type << "addresser_name"
-                                                                 << "李" << QStringList{"李四"};
-        QTest::addRow("%s: another field does not look at the pinyin", kind)
-            << type << "compant"
-            << "zs" << QStringList{};
-        QTest::addRow("%s: all fields search phone", kind) << type << ""
-                                                           << "5555" << QStringList{"张三"};
-        QTest::addRow("%s: all fields do not search mobile", kind)
-            << type << ""
-            << "13900000002" << QStringList{};
-        QTest::addRow("%s: the phone field is mobile", kind)
-            << type << "mobile"
-            << "13900000002" << QStringList{"李四"};
-        QTest::addRow("%s: all fields search id_number", kind)
-            << type << ""
-            << "199001011234" << QStringList{"张三"};
-        QTest::addRow("%s: blanks only list everything", kind) << type << ""
-                                                               << "   " << all;
-        QTest::addRow("%s: blanks only in one field too", kind) << type << "compant"
-                                                                << " \t " << all;
-        QTest::addRow("%s: a quote is a character", kind) << type << ""
-                                                          << "O'Brien" << QStringList{"张三"};
-        QTest::addRow("%s: percent is a character", kind) << type << ""
-                                                          << "100%" << QStringList{"李四"};
-        QTest::addRow("%s: underscore is a character", kind) << type << "compant"
-                                                             << "Li_Co" << QStringList{"李四"};
-        QTest::addRow("%s: inner blanks are simplified", kind)
-            << type << "street_info"
-            << "  建国路   8 " << QStringList{"李四"};
-        QTest::addRow("%s: tax number", kind) << type << ""
-                                              << "TAX7" << QStringList{"王五"};
-        QTest::addRow("%s: post code field", kind) << type << "post_code"
-                                                   << "5100" << QStringList{"王五"};
-        QTest::addRow("%s: country field", kind) << type << "country_name"
-                                                 << "HK" << QStringList{"王五"};
-        QTest::addRow("%s: remark field", kind) << type << "remark"
-                                                << "cotton" << QStringList{"李四", "王五"};
+        QTest::addRow("%s: all fields find the name's pinyin", kind)   << type << ""               << "zs"           << zhang;
+        QTest::addRow("%s: the name field finds the pinyin too", kind) << type << "addresser_name" << "ZS"           << zhang;
+        QTest::addRow("%s: the name field finds the name", kind)       << type << "addresser_name" << "李"           << li;
+        QTest::addRow("%s: other fields ignore the pinyin", kind)      << type << "compant"        << "zs"           << QStringList();
+        QTest::addRow("%s: all fields search phone", kind)             << type << ""               << "5555"         << zhang;
+        QTest::addRow("%s: all fields do not search mobile", kind)     << type << ""               << "13900000002"  << QStringList();
+        QTest::addRow("%s: the phone field is mobile", kind)           << type << "mobile"         << "13900000002"  << li;
+        QTest::addRow("%s: all fields search id_number", kind)         << type << ""               << "199001011234" << zhang;
+        QTest::addRow("%s: blanks only list everything", kind)         << type << ""               << "   "          << all;
+        QTest::addRow("%s: blanks only in one field too", kind)        << type << "compant"        << " \t "         << all;
+        QTest::addRow("%s: a quote is a character", kind)              << type << ""               << "O'Brien"      << zhang;
+        QTest::addRow("%s: percent is a character", kind)              << type << ""               << "100%"         << li;
+        QTest::addRow("%s: underscore is a character", kind)           << type << "compant"        << "Li_Co"        << li;
+        QTest::addRow("%s: inner blanks are simplified", kind)         << type << "street_info"    << "  建国路   8 " << li;
+        QTest::addRow("%s: tax number", kind)                          << type << ""               << "TAX7"         << wang;
+        QTest::addRow("%s: post code field", kind)                     << type << "post_code"      << "5100"         << wang;
+        QTest::addRow("%s: country field", kind)                       << type << "country_name"   << "HK"           << wang;
+        QTest::addRow("%s: remark field", kind)                        << type << "remark"         << "cotton"       << QStringList{"李四", "王五"};
     }
-    QTest::newRow("receiver: certificate type field") << 1 << "id_type"
-                                                      << "pass" << QStringList{"王五"};
-    QTest::newRow("receiver: certificate number field") << 1 << "id_number"
-                                                        << "1234" << QStringList{"张三"};
+    QTest::newRow("receiver: certificate type field")   << 1 << "id_type"   << "pass" << wang;
+    QTest::newRow("receiver: certificate number field") << 1 << "id_number" << "1234" << zhang;
+    // clang-format on
 }
 
 void TestPickers::search()
@@ -425,9 +404,15 @@ void TestPickers::clickSequences()
     QFETCH(QStringList, clicks);
     QFETCH(QStringList, selected);
     QVERIFY(m_f->addEntries(1, QStringLiteral("甲"), 6));
+    QVERIFY(m_f->addEntries(1, QStringLiteral("丁"), 20));
     QVERIFY(m_f->addEntries(0, QStringLiteral("寄"), 2));
-    // A ticked receiver on another page in single mode is unticked as well.
+    // A receiver ticked earlier, on the second page: multi-select keeps it,
+    // single-select unticks it with the first click.
     const int far = m_f->addEntry(1, QStringLiteral("乙"));
+    QVERIFY(m_f->db()->setReceiverSelected(far, true, false));
+    if (mode == 0)
+        selected << QStringLiteral("乙");
+    selected.sort();
     SelectRecDialog picker(mode, nullptr, m_f->db());
     showPicker(picker);
     for (const QString &name : qAsConst(clicks)) {
@@ -449,7 +434,6 @@ void TestPickers::clickSequences()
         if (flag.startsWith(QStringLiteral("寄")))
             QVERIFY2(flag.endsWith(QLatin1String("=0")), qPrintable(flag));
     }
-    Q_UNUSED(far)
 }
 
 void TestPickers::doubleClickTicksAndAccepts_data()
@@ -656,6 +640,39 @@ void TestPickers::escapeDoesNotClose()
     });
     QCOMPARE(picker->exec(), int(QDialog::Rejected));
     QVERIFY(stayed);
+}
+
+void TestPickers::dragByTheTitleBar()
+{
+    SelectRecDialog picker(0, nullptr, m_f->db());
+    QVERIFY(picker.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(picker.size(), QSize(773, 670));
+    showPicker(picker);
+    picker.move(100, 100);
+    const QPoint start = picker.pos();
+    QWidget *bar = picker.titleBar();
+    const QPoint press(200, 20);
+    const auto send = [&](QEvent::Type type, const QPoint &at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, bar->mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(bar, &event);
+    };
+    send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+    send(QEvent::MouseMove, press + QPoint(30, 40), Qt::LeftButton);
+    QCOMPARE(picker.pos(), start + QPoint(30, 40));
+    send(QEvent::MouseButtonRelease, press + QPoint(30, 40), Qt::NoButton);
+    // Once released, moving the mouse moves nothing; a press outside the
+    // title bar starts no drag.
+    send(QEvent::MouseMove, press + QPoint(90, 90), Qt::LeftButton);
+    QCOMPARE(picker.pos(), start + QPoint(30, 40));
+    QWidget *search = picker.keywordEdit()->parentWidget();
+    QMouseEvent pressOutside(QEvent::MouseButtonPress, QPoint(700, 10),
+                             search->mapToGlobal(QPoint(700, 10)), Qt::LeftButton, Qt::LeftButton,
+                             Qt::NoModifier);
+    QApplication::sendEvent(search, &pressOutside);
+    send(QEvent::MouseMove, press, Qt::LeftButton);
+    QCOMPARE(picker.pos(), start + QPoint(30, 40));
 }
 
 void TestPickers::modelUnderTester()

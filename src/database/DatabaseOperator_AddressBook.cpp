@@ -1,0 +1,382 @@
+// The sender and receiver address-book pages: paged lists, counts, check
+// marks, deletions and the upload write-back on user_address.
+
+#include "DatabaseOperator.h"
+
+#include "SqlStatement.h"
+
+#include "common/ClientLog.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kModule = QStringLiteral("通讯录");
+const QString kError = QStringLiteral("错误");
+
+const QString kPageColumns = QStringLiteral(
+    "is_select,addresser_name,compant,mobile,street_info,country_name, email, post_code, serial_code, "
+    "id_type, id_number, remark,seq_id,is_default");
+
+// A keyword matched anywhere in a column, literally.
+QString likePattern(const QString &keyword)
+{
+    QString escaped = keyword;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+QStringList searchColumns(int field)
+{
+    switch (field) {
+    case DatabaseOperator::AddressBookFilter::AllFields:
+        return {QStringLiteral("addresser_name"), QStringLiteral("phone"),
+                QStringLiteral("compant"),        QStringLiteral("street_info"),
+                QStringLiteral("remark"),         QStringLiteral("post_code"),
+                QStringLiteral("serial_code"),    QStringLiteral("id_number")};
+    case DatabaseOperator::AddressBookFilter::NameField:
+        return {QStringLiteral("addresser_name")};
+    case DatabaseOperator::AddressBookFilter::CompanyField:
+        return {QStringLiteral("compant")};
+    case DatabaseOperator::AddressBookFilter::PhoneField:
+        return {QStringLiteral("phone")};
+    case DatabaseOperator::AddressBookFilter::StreetField:
+        return {QStringLiteral("street_info")};
+    default:
+        return {};
+    }
+}
+
+// The condition of the rows a filter shows, with its values appended.
+QString whereClause(const DatabaseOperator::AddressBookFilter &filter, QVariantList &values)
+{
+    QString sql = QStringLiteral(" where is_enable = 1 and address_type = ? and operate_type<3");
+    values << filter.addressType;
+    if (!filter.keyword.isEmpty()) {
+        QStringList terms;
+        for (const QString &column : searchColumns(filter.field)) {
+            terms << column + QStringLiteral(" like ? escape '\\'");
+            values << likePattern(filter.keyword);
+        }
+        if (!terms.isEmpty())
+            sql += QStringLiteral(" and (") + terms.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    }
+    switch (filter.account) {
+    case DatabaseOperator::AddressBookFilter::AnyAccount:
+        break;
+    case DatabaseOperator::AddressBookFilter::OwnRows:
+        sql += QStringLiteral(" and (order_user_id is null or order_user_id = '')"
+                              " and (dept_relate_code is null or dept_relate_code = '')");
+        break;
+    case DatabaseOperator::AddressBookFilter::OrderUser:
+        sql += QStringLiteral(" and order_user_id = ?");
+        values << boundText(filter.accountValue);
+        break;
+    case DatabaseOperator::AddressBookFilter::Department:
+        sql += QStringLiteral(" and dept_relate_code = ?");
+        values << boundText(filter.accountValue);
+        break;
+    }
+    return sql;
+}
+
+QString orderClause(const DatabaseOperator::AddressBookOrder &order)
+{
+    if (!DatabaseOperator::addressBookColumns().contains(order.column))
+        return QString();
+    return QStringLiteral(" order by ") + order.column
+           + (order.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"))
+           + QStringLiteral(", seq_id");
+}
+
+bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+void logFailure(const QSqlQuery &query, const QString &sql)
+{
+    CLIENT_LOG(kError, kModule,
+               QStringLiteral("数据库操作失败，SQL[") + sql + QStringLiteral("] ")
+                   + query.lastError().text());
+}
+
+} // namespace
+
+const QStringList &DatabaseOperator::addressBookColumns()
+{
+    static const QStringList columns = [] {
+        QStringList list;
+        for (const QString &column : kPageColumns.split(QLatin1Char(',')))
+            list << column.trimmed();
+        return list;
+    }();
+    return columns;
+}
+
+QSqlQuery DatabaseOperator::addressBookPage(const AddressBookFilter &filter,
+                                            const AddressBookOrder &order, int page,
+                                            bool checkedFirst)
+{
+    QVariantList values;
+    QString sql = QStringLiteral("select ") + kPageColumns + QStringLiteral(" from user_address")
+                  + whereClause(filter, values);
+    sql += checkedFirst ? QStringLiteral(" order by is_select DESC, seq_id") : orderClause(order);
+    sql += QStringLiteral(" limit ? offset ?;");
+    values << 20 << std::max(0, page) * 20;
+    QSqlQuery query(userDatabase());
+    query.setForwardOnly(false);
+    if (!prepareAndRun(query, sql, values))
+        logFailure(query, sql);
+    return query;
+}
+
+int DatabaseOperator::addressBookCount(const AddressBookFilter &filter)
+{
+    QVariantList values;
+    const QString sql =
+        QStringLiteral("select count(*) from user_address") + whereClause(filter, values);
+    QSqlQuery query(userDatabase());
+    if (!prepareAndRun(query, sql, values) || !query.next()) {
+        logFailure(query, sql);
+        return -1;
+    }
+    return query.value(0).toInt();
+}
+
+bool DatabaseOperator::addressBookStatus(const AddressBookFilter &filter, int &total, int &selected,
+                                         bool *anyDefault)
+{
+    QVariantList values;
+    const QString sql =
+        QStringLiteral(
+            "select count(*), total(is_select = 1), max(is_default = 1) from user_address")
+        + whereClause(filter, values);
+    QSqlQuery query(userDatabase());
+    total = 0;
+    selected = 0;
+    if (anyDefault)
+        *anyDefault = false;
+    if (!prepareAndRun(query, sql, values) || !query.next()) {
+        logFailure(query, sql);
+        return false;
+    }
+    total = query.value(0).toInt();
+    selected = query.value(1).toInt();
+    if (anyDefault)
+        *anyDefault = query.value(2).toInt() == 1;
+    return true;
+}
+
+bool DatabaseOperator::hasDefaultAddress(int addressType)
+{
+    const Rows rows =
+        query(QStringLiteral("select 1 from user_address where address_type = ? and is_default = 1 "
+                             "and is_enable = 1 and operate_type<3 limit 1;"),
+              {addressType}, false);
+    return !rows.isEmpty();
+}
+
+int DatabaseOperator::defaultAddressPosition(int addressType, const AddressBookOrder &order)
+{
+    QVariantList values;
+    AddressBookFilter all;
+    all.addressType = addressType;
+    const QString sql = QStringLiteral("select is_default from user_address")
+                        + whereClause(all, values) + orderClause(order) + QLatin1Char(';');
+    QSqlQuery query(userDatabase());
+    query.setForwardOnly(true);
+    if (!prepareAndRun(query, sql, values)) {
+        logFailure(query, sql);
+        return 0;
+    }
+    int count = 0;
+    while (query.next()) {
+        ++count;
+        if (query.value(0).toBool())
+            break;
+    }
+    return count;
+}
+
+bool DatabaseOperator::setAddressSelected(int seqId, bool selected)
+{
+    return execLogged(QStringLiteral("update user_address set is_select = ? where seq_id = ?;"),
+                      {selected ? 1 : 0, seqId});
+}
+
+bool DatabaseOperator::setAddressBookSelected(const AddressBookFilter &filter, bool selected)
+{
+    QVariantList values{selected ? 1 : 0};
+    const QString sql =
+        QStringLiteral("update user_address set is_select = ?") + whereClause(filter, values);
+    return execLogged(sql, values);
+}
+
+QVector<int> DatabaseOperator::checkedAddressIds(const AddressBookFilter &filter)
+{
+    QVariantList values;
+    const QString sql = QStringLiteral("select seq_id from user_address")
+                        + whereClause(filter, values)
+                        + QStringLiteral(" and is_select = 1 order by seq_id;");
+    QVector<int> ids;
+    for (const QList<QVariant> &row : query(sql, values, false))
+        ids.append(row.value(0).toInt());
+    return ids;
+}
+
+bool DatabaseOperator::addressOwner(int seqId, QString &userId, QString &orderUserId)
+{
+    const Rows rows =
+        query(QStringLiteral("select user_id,order_user_id from user_address where seq_id = ?;"),
+              {seqId}, false);
+    if (rows.isEmpty())
+        return false;
+    userId = rows.first().value(0).toString();
+    orderUserId = rows.first().value(1).toString();
+    return true;
+}
+
+bool DatabaseOperator::deleteCheckedUnsyncedAddresses(const AddressBookFilter &filter)
+{
+    QVariantList values;
+    const QString sql =
+        QStringLiteral("delete from user_address") + whereClause(filter, values)
+        + QStringLiteral(" and is_select = 1 and (user_id is null or user_id = '');");
+    return execLogged(sql, values);
+}
+
+bool DatabaseOperator::deleteAddressesBySeqIds(const QVector<int> &seqIds)
+{
+    if (seqIds.isEmpty())
+        return true;
+    const QSqlDatabase db = userDatabase();
+    return inTransaction(db, [&] {
+        QSqlQuery query(db);
+        const QString sql = QStringLiteral("delete from user_address where seq_id = ?;");
+        if (!query.prepare(sql))
+            return false;
+        for (int seqId : seqIds) {
+            query.addBindValue(seqId);
+            if (!query.exec()) {
+                logFailure(query, sql);
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+bool DatabaseOperator::requeueUnsentAddressEdits()
+{
+    return execLogged(
+        QStringLiteral("update user_address set operate_type = 1 where operate_type = 2 and "
+                       "(user_id is null or user_id = '');"));
+}
+
+QVector<int> DatabaseOperator::findAddressDuplicates(const QString &name, const QString &phone,
+                                                     const QString &street, int addressType)
+{
+    QVector<int> ids;
+    const Rows rows = query(
+        QStringLiteral("select seq_id from user_address where addresser_name = ? and phone = ? "
+                       "and street_info = ? and address_type = ?;"),
+        {boundText(name), boundText(phone), boundText(street), addressType}, false);
+    for (const QList<QVariant> &row : rows)
+        ids.append(row.value(0).toInt());
+    return ids;
+}
+
+QList<sAddressInfo> DatabaseOperator::pendingUploadAddresses(int addressType)
+{
+    QList<sAddressInfo> out;
+    QSqlQuery query(userDatabase());
+    query.setForwardOnly(true);
+    const QString sql = QStringLiteral(
+        "select seq_id,user_id,addresser_name,compant,phone,mobile,street_info,remark,is_default,operate_type,"
+        "address_type, country_name, email, post_code,serial_code,id_type,id_number from user_address where "
+        "address_type = ? and operate_type = 1 and (user_id is null or user_id = '') order by seq_id;");
+    if (!prepareAndRun(query, sql, {addressType})) {
+        logFailure(query, sql);
+        return out;
+    }
+    while (query.next()) {
+        sAddressInfo info;
+        info.seq_id = query.value(0).toInt();
+        info.user_id = query.value(1).toString();
+        info.addresser_name = query.value(2).toString();
+        info.compant = query.value(3).toString();
+        info.phone = query.value(4).toString();
+        info.mobile = query.value(5).toString();
+        info.street_info = query.value(6).toString();
+        info.address = info.street_info;
+        info.remark = query.value(7).toString();
+        info.is_default = query.value(8).toBool();
+        info.operate_type = query.value(9).toInt();
+        info.address_type = query.value(10).toInt();
+        info.country_name = query.value(11).toString();
+        info.email = query.value(12).toString();
+        info.post_code = query.value(13).toString();
+        info.serial_code = query.value(14).toString();
+        info.id_type = query.value(15).toString();
+        info.id_number = query.value(16).toString();
+        info.province_name.clear();
+        info.city_name.clear();
+        info.district_name.clear();
+        out.append(info);
+    }
+    return out;
+}
+
+bool DatabaseOperator::writeBackServerIds(const QMap<QString, QString> &stored,
+                                          const QMap<QString, QString> &refused,
+                                          QStringList &duplicates)
+{
+    if (stored.isEmpty() && refused.isEmpty())
+        return true;
+    const QSqlDatabase db = userDatabase();
+    QStringList found;
+    const bool ok = inTransaction(db, [&] {
+        QSqlQuery read(db);
+        QSqlQuery write(db);
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            if (it.value().isEmpty())
+                continue; // no server id: the row stays pending
+            if (!prepareAndRun(read,
+                               QStringLiteral("select user_id from user_address where seq_id = ?;"),
+                               {it.key().toInt()}))
+                return false;
+            if (read.next() && !read.value(0).toString().isEmpty()) {
+                found << it.value();
+                continue;
+            }
+            const QString sql = QStringLiteral(
+                "update user_address set operate_type = 0,user_id = ? where seq_id = ? and "
+                "(user_id is null or user_id = '');");
+            if (!prepareAndRun(write, sql, {it.value(), it.key().toInt()})
+                || write.numRowsAffected() != 1) {
+                CLIENT_LOG(kError, kModule,
+                           QStringLiteral("更新本地数据失败! [") + sql + QLatin1Char(']'));
+                found << it.value();
+            }
+        }
+        for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
+            if (!prepareAndRun(write,
+                               QStringLiteral("delete from user_address where seq_id = ? and "
+                                              "(user_id is null or user_id = '');"),
+                               {it.key().toInt()}))
+                return false;
+        }
+        return true;
+    });
+    if (ok)
+        duplicates << found;
+    return ok;
+}

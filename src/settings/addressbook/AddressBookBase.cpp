@@ -1,0 +1,737 @@
+#include "AddressBookBase.h"
+
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMenu>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPushButton>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+#include "AddressBookAsyncThread.h"
+#include "AddressBookJson.h"
+#include "AddressBookModel.h"
+#include "AddressBookView.h"
+#include "AddressUserInfoDlg.h"
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "common/message_box.h"
+#include "common/widgets/InputWidgets.h"
+#include "common/widgets/PageJumper.h"
+#include "common/widgets/SearchLine.h"
+#include "communication/HttpCommObject.h"
+#include "communication/HttpThread.h"
+#include "communication/NetworkSecurity.h"
+#include "database/UserInfo.h"
+#include "login/security/ExportAuthorization.h"
+
+namespace {
+const char *const kBookModule = "通讯录";
+const char *const kSettingsModule = "系统设置";
+const QString kPathRoot = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/");
+
+// Queues a busy-overlay call on the main window.
+void callMainWindow(const char *slot)
+{
+    QObject *window = GlobalData::instance()->mainWindow;
+    if (window && window->inherits("MainWindow"))
+        QMetaObject::invokeMethod(window, slot, Qt::QueuedConnection);
+}
+
+const char *comboStyle(bool padding3)
+{
+    return padding3
+               ? "QComboBox{border:1px solid #e5e5e5;padding:3px;padding-left:5px;min-width:6em;"
+                 "background:white;}QComboBox::drop-down{subcontrol-origin:padding;subcontrol-position:top "
+                 "right;width:15px;border-left-width:0px;border-top-right-radius:3px;border-bottom-right-"
+                 "radius:3px;}QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}"
+               : "QComboBox{border:1px solid #e5e5e5;padding-left:6px;min-width:6em;background:white;}"
+                 "QComboBox:on{padding-top:0px;padding-left:5px;}QComboBox::drop-down{subcontrol-origin:"
+                 "padding;subcontrol-position:top right;width:15px;border-left-width:0px;border-top-right-"
+                 "radius:3px;border-bottom-right-radius:3px;}QComboBox::down-arrow{image:url(:/images/main/"
+                 "downArrow.png);}QComboBox::down-arrow:on{top:1px;left:1px;}";
+}
+
+const char *const kButtonStyle =
+    "QPushButton{border:1px solid #e5e5e5;border-radius:3px;padding:5px;color:#367fee;}"
+    "QPushButton:hover{background-color:rgb(14,127,210);color:white;}";
+} // namespace
+
+AddressBookBase::AddressBookBase(int type, DatabaseOperator *database, QWidget *parent)
+    : SetCommonBase(database, parent), addressType(type)
+{
+    filter.addressType = type;
+    statusLine = new AddressBookStatus(type, this);
+    connect(statusLine, &AddressBookStatus::sort2checked, this, &AddressBookBase::slotSort2checked);
+    setAutoFillBackground(true);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+
+    connect(view, &AddressBookView::clicked, this, &AddressBookBase::slot_checkClicked);
+    connect(view, &AddressBookView::allClicked, this, &AddressBookBase::slot_allCheckClicked);
+    connect(view, &AddressBookView::sortTable, this, &AddressBookBase::slot_sortClicked);
+
+    deleteThread = new HttpThread(this);
+    uploadThread = new AddressBookAsyncThread(db, this);
+    commitObject = new BooksCommitObject(db);
+    commitThread = new QThread;
+    commitObject->moveToThread(commitThread);
+    connect(this, &AddressBookBase::commitStart, commitObject, &BooksCommitObject::startTask);
+    connect(commitObject, &BooksCommitObject::postData, this, &AddressBookBase::slot_postCommitData,
+            Qt::QueuedConnection);
+    connect(uploadThread, &AddressBookAsyncThread::duplicationAddress, this,
+            &AddressBookBase::slot_CommitDeleteDuplication, Qt::QueuedConnection);
+    connect(uploadThread, &QThread::finished, commitThread, &QThread::quit);
+    connect(deleteThread, &QThread::finished, this, &AddressBookBase::slot_batchDeleteFinished);
+    connect(requestObject, &HttpCommObject::replyReceived, this,
+            &AddressBookBase::slotPraseJsonData);
+    connect(requestObject, &HttpCommObject::requestFailed, this,
+            &AddressBookBase::slotSetJsonFailed);
+
+    slot_allCheckClicked(false);
+    commitTimer = new QTimer(this);
+    connect(commitTimer, &QTimer::timeout, this, &AddressBookBase::slot_startImportCommit);
+}
+
+AddressBookBase::~AddressBookBase()
+{
+    commitTimer->stop();
+    stopThreads();
+    commitThread->quit();
+    uploadThread->wait();
+    deleteThread->wait();
+    commitThread->wait();
+    delete commitObject;
+    delete commitThread;
+    if (db) {
+        DatabaseOperator::AddressBookFilter all;
+        all.addressType = addressType;
+        db->setAddressBookSelected(all, false);
+    }
+}
+
+bool AddressBookBase::threadsRunning() const
+{
+    return uploadThread->isRunning() || uploadThread->isBusy() || deleteThread->isRunning();
+}
+
+void AddressBookBase::stopThreads()
+{
+    uploadThread->stop();
+    deleteThread->stop();
+}
+
+// ---------------------------------------------------------------- list
+
+void AddressBookBase::resizeEvent(QResizeEvent *event)
+{
+    QPalette pal = palette();
+    pal.setBrush(QPalette::All, QPalette::Window, QBrush(QColor(255, 255, 255)));
+    setPalette(pal);
+    QWidget::resizeEvent(event);
+}
+
+void AddressBookBase::showEvent(QShowEvent *event)
+{
+    shownOnce = true;
+    refreshList(addressType);
+    QWidget::showEvent(event);
+}
+
+void AddressBookBase::loadAddressList(int type)
+{
+    addressType = type;
+    filter.addressType = type;
+    refreshList(type);
+}
+
+void AddressBookBase::ensureMaskRules()
+{
+    auto *model = view->addressModel();
+    if (!model || !model->maskRules().isEmpty())
+        return;
+    QStringList fields;
+    const QByteArray reply = GlobalData::instance()->addressBookReply();
+    if (!reply.isEmpty() && AddressBookJsonParse::instance()->parseMaskFields(reply, fields))
+        model->setMaskFields(fields);
+}
+
+void AddressBookBase::applyModelQuery(bool checkedFirst)
+{
+    auto *model = view->addressModel();
+    if (!model || !db)
+        return;
+    ensureMaskRules();
+    model->setQuery(
+        db->addressBookPage(filter, order, checkedFirst ? 0 : currentPage, checkedFirst));
+}
+
+void AddressBookBase::refreshList(int type)
+{
+    if (!view->addressModel())
+        return;
+    filter.addressType = type;
+    applyModelQuery(false);
+    // The page count and the status line come from one count of the rows.
+    int total = 0;
+    int selected = 0;
+    bool hasDefault = false;
+    const bool counted = db && readStatus(total, selected, hasDefault);
+    pager->setTotalPages(uint(counted ? total / kPageSize + (total % kPageSize ? 1 : 0) : 1));
+    pager->setCurrentPage(uint(std::max(0, currentPage)));
+    statusLine->slotUpdated(total, selected, hasDefault);
+}
+
+bool AddressBookBase::readStatus(int &total, int &selected, bool &hasDefault)
+{
+    // Without a search the counted rows are the whole book, default included.
+    const bool wholeBook = addressType == 0 && !filter.isActive();
+    const bool ok =
+        db->addressBookStatus(filter, total, selected, wholeBook ? &hasDefault : nullptr);
+    if (addressType == 0 && !wholeBook)
+        hasDefault = db->hasDefaultAddress(0);
+    return ok;
+}
+
+int AddressBookBase::pageCount(int type)
+{
+    DatabaseOperator::AddressBookFilter counted = filter;
+    counted.addressType = type;
+    const int count = db ? db->addressBookCount(counted) : -1;
+    if (count < 0)
+        return 1;
+    return count / kPageSize + (count % kPageSize ? 1 : 0);
+}
+
+void AddressBookBase::updateStatus()
+{
+    int total = 0;
+    int selected = 0;
+    bool hasDefault = false;
+    if (db)
+        readStatus(total, selected, hasDefault);
+    statusLine->slotUpdated(total, selected, hasDefault);
+}
+
+DatabaseOperator::AddressBookFilter AddressBookBase::buildSearchCondition(int field, int type,
+                                                                          const QString &keyword)
+{
+    filter.addressType = type;
+    filter.field = field;
+    filter.keyword = (field >= 0 && field <= 4) ? keyword : QString();
+    return filter;
+}
+
+void AddressBookBase::search(int type)
+{
+    if (view->model())
+        loadAddressList(type);
+}
+
+void AddressBookBase::reload(int type)
+{
+    if (view->model())
+        loadAddressList(type);
+}
+
+QVector<int> AddressBookBase::checkedIds()
+{
+    return db ? db->checkedAddressIds(filter) : QVector<int>();
+}
+
+void AddressBookBase::slotJump2Page(int page)
+{
+    if (!view->addressModel() || page < 0)
+        return;
+    currentPage = page;
+    refreshList(addressType);
+}
+
+void AddressBookBase::slot_checkClicked(const QModelIndex &index)
+{
+    auto *model = view->addressModel();
+    if (!index.isValid() || !model || !db)
+        return;
+    const QSqlRecord row = model->record(index.row());
+    const bool checked = row.value(0).toBool();
+    db->setAddressSelected(row.value(QStringLiteral("seq_id")).toInt(), !checked);
+    refreshList(addressType);
+}
+
+void AddressBookBase::slot_allCheckClicked(bool on)
+{
+    if (db)
+        db->setAddressBookSelected(filter, on);
+    refreshList(addressType);
+}
+
+void AddressBookBase::slot_sortClicked(const QString &column, Qt::SortOrder sortOrder)
+{
+    if (column.isEmpty() || !DatabaseOperator::addressBookColumns().contains(column))
+        return;
+    order.column = column;
+    order.descending = sortOrder == Qt::DescendingOrder;
+    refreshList(addressType);
+}
+
+void AddressBookBase::slotSort2checked()
+{
+    if (!view->addressModel())
+        return;
+    applyModelQuery(true);
+    pager->setTotalPages(uint(std::max(0, pageCount(addressType))));
+    pager->setCurrentPage(0);
+}
+
+// ---------------------------------------------------------------- entries
+
+void AddressBookBase::saveAddress(sAddressInfo *record)
+{
+    if (!record->user_id.isEmpty())
+        editAddress(record);
+    else
+        addAddress(record);
+}
+
+void AddressBookBase::addAddress(sAddressInfo *record)
+{
+    record->address_type = addressType;
+    record->operate_type = 1;
+    if (record->seq_id == 0 && db) {
+        // Only the request's local id: the reply writes a row of its own.
+        const DatabaseOperator::Rows rows =
+            db->query(QStringLiteral("select max(seq_id) from user_address;"), false);
+        record->seq_id = rows.isEmpty() ? 1 : rows.first().value(0).toInt() + 1;
+    }
+    if (record->user_id.isEmpty()) {
+        QList<sAddressInfo> list{*record};
+        postNewAddress(list);
+    }
+    stopLoading();
+}
+
+void AddressBookBase::editAddress(sAddressInfo *record)
+{
+    record->address_type = addressType;
+    record->operate_type = 2;
+    if (!record->user_id.isEmpty() && record->seq_id != 0) {
+        QList<sAddressInfo> list{*record};
+        postEditAddress(list);
+    }
+    stopLoading();
+}
+
+QString AddressBookBase::addPath() const
+{
+    return kPathRoot + (addressType == 0 ? QStringLiteral("f22") : QStringLiteral("f43"));
+}
+
+QString AddressBookBase::editPath() const
+{
+    return kPathRoot + (addressType == 0 ? QStringLiteral("f30") : QStringLiteral("f50"));
+}
+
+QString AddressBookBase::deletePath() const
+{
+    return kPathRoot + (addressType == 0 ? QStringLiteral("f21") : QStringLiteral("f42"));
+}
+
+QString AddressBookBase::templatePath() const
+{
+    return kPathRoot + (addressType == 0 ? QStringLiteral("f32") : QStringLiteral("f44"));
+}
+
+void AddressBookBase::postNewAddress(QList<sAddressInfo> &records)
+{
+    if (records.isEmpty())
+        return;
+    QJsonArray array;
+    QString log =
+        addressType == 0 ? tr("新增寄件人，寄件人信息：") : tr("新增收件人，收件人信息：");
+    for (const sAddressInfo &info : qAsConst(records)) {
+        array.append(
+            AddressBookMessages::addressObject(info, addressType, AddressBookMessages::Form::Add));
+        log += AddressBookMessages::logEntry(info);
+    }
+    CLIENT_LOG("运行", kSettingsModule, log);
+    records.clear();
+    requestObject->sendRequest(GlobalData::hostUrl() + addPath(), QJsonDocument(array).toJson(),
+                               true, true, AddRequest);
+    requestType = AddRequest;
+}
+
+void AddressBookBase::postEditAddress(QList<sAddressInfo> &records)
+{
+    if (records.isEmpty())
+        return;
+    const sAddressInfo &info = records.first();
+    QString entry = AddressBookMessages::logEntry(info);
+    entry.chop(1);
+    CLIENT_LOG("运行", kSettingsModule,
+               (addressType == 0 ? tr("更新寄件人信息，更新信息") : tr("更新收件人信息，更新信息"))
+                   + entry);
+    const QJsonObject object =
+        AddressBookMessages::addressObject(info, addressType, AddressBookMessages::Form::Edit);
+    requestObject->sendRequest(GlobalData::hostUrl() + editPath(), QJsonDocument(object).toJson(),
+                               true, true, EditRequest);
+    requestType = EditRequest;
+}
+
+void AddressBookBase::handleAddReply(const QByteArray &body)
+{
+    QMap<QString, QString> stored;
+    QMap<QString, QString> refused;
+    AddressBookJsonParse::instance()->parseCommitReply(body, stored, refused);
+    if (openDialog) {
+        openDialog->hideBusy();
+        const bool oneStored = stored.size() == 1 && refused.isEmpty() && !stored.first().isEmpty();
+        if (oneStored) {
+            sAddressInfo record = openDialog->addressInfo();
+            record.operate_type = 0;
+            record.user_id = stored.first();
+            record.address_type = addressType;
+            if (GlobalData::instance()->accountType == 2 && db) {
+                sUserInfo user;
+                if (db->loadCurrentUser(user)) {
+                    record.dept_relate_code = user.dept_relate_code;
+                    record.order_user_id = user.userId;
+                    record.user_name = user.name;
+                }
+            }
+            bool written = false;
+            if (openDialog->mode == 1 && openDialog->editSeqId > 0 && db) {
+                // A never-uploaded entry that was edited keeps its own row.
+                QStringList duplicates;
+                written =
+                    db->updateAddress(openDialog->editSeqId, record)
+                    && db->writeBackServerIds(
+                        {{QString::number(openDialog->editSeqId), record.user_id}}, {}, duplicates);
+            } else if (db) {
+                written = db->insertAddress(record, addressType != 0);
+            }
+            if (written)
+                openDialog->accept();
+        } else if (refused.size() == 1 && stored.isEmpty()) {
+            message_box::information(openDialog, tr("错误"), refused.first(), tr("确定"));
+        } else {
+            QString message;
+            AddressBookJsonParse::instance()->parseResult(body, message);
+            if (message.isEmpty())
+                message = tr("网络错误，请检查网络设置！");
+            message_box::information(openDialog, tr("错误"), message, tr("确定"));
+        }
+    }
+    refreshList(addressType);
+}
+
+void AddressBookBase::handleEditReply(const QByteArray &body)
+{
+    QString message;
+    const bool ok = AddressBookJsonParse::instance()->parseEditReply(body, message);
+    if (openDialog) {
+        openDialog->hideBusy();
+        if (ok) {
+            sAddressInfo record = openDialog->addressInfo();
+            record.operate_type = 0;
+            if (db && db->updateAddress(record.seq_id, record))
+                openDialog->accept();
+        } else {
+            message_box::information(openDialog, tr("错误"), message, tr("确定"));
+        }
+    } else if (defaultRowId > 0) {
+        // The default mark of a synced entry is stored once the gateway took it.
+        if (ok && db)
+            db->setAddressDefault(defaultRowId, true);
+        else if (!ok)
+            message_box::information(this, tr("错误"), message, tr("确定"));
+        defaultRowId = -1;
+    }
+    refreshList(addressType);
+}
+
+bool AddressBookBase::mayChange(const sAddressInfo &record, const QString &title,
+                                const QString &text)
+{
+    GlobalData *data = GlobalData::instance();
+    if (data->accountType != 2 || data->hasDataPermission(11) || !db)
+        return true;
+    sUserInfo user;
+    db->loadCurrentUser(user);
+    if (record.order_user_id == user.userId)
+        return true;
+    message_box::question(this, title, text, tr("取消"), tr("确定"));
+    return false;
+}
+
+void AddressBookBase::setDefaultAddress(int row)
+{
+    auto *model = view->addressModel();
+    if (!model || !db)
+        return;
+    const int seq = model->record(row).value(QStringLiteral("seq_id")).toInt();
+    std::unique_ptr<sAddressInfo> record = db->loadAddress(seq);
+    if (!record)
+        return;
+    record->address_type = addressType;
+    if (record->is_default)
+        return;
+    if (!mayChange(*record, addressType == 0 ? tr("提示") : tr("警告"),
+                   tr("不能编辑不属于自己的数据！")))
+        return;
+    record->is_default = true;
+    if (!record->user_id.isEmpty() && record->seq_id != 0) {
+        defaultRowId = record->seq_id;
+        record->operate_type = 2;
+        QList<sAddressInfo> list{*record};
+        postEditAddress(list);
+    } else {
+        db->setAddressDefault(seq, true);
+    }
+}
+
+void AddressBookBase::requeueUnsentEdits()
+{
+    if (db)
+        db->requeueUnsentAddressEdits();
+}
+
+void AddressBookBase::stopLoading()
+{
+    callMainWindow("slot_stopLoading");
+}
+
+void AddressBookBase::slotPraseJsonData(int kind, const QByteArray &body)
+{
+    QString failure;
+    AddressBookJsonParse::instance()->parseResult(body, failure);
+    if (openDialog)
+        openDialog->hideBusy();
+    switch (kind) {
+    case EditRequest:
+        handleEditReply(body);
+        break;
+    case AddRequest:
+        handleAddReply(body);
+        break;
+    case TemplateRequest:
+    case ErrorWorkbookRequest:
+        // The workbook downloads join with the Excel commands of the book.
+        CLIENT_LOG("运行", kSettingsModule,
+                   QStringLiteral("通讯录模板地址: ")
+                       + AddressBookJsonParse::instance()->objText(body));
+        break;
+    default:
+        break;
+    }
+    if (addressType == 0 && (kind == EditRequest || kind == AddRequest))
+        requestType = 1;
+}
+
+void AddressBookBase::slotSetJsonFailed(int kind, const QString &text)
+{
+    callMainWindow("slot_stopLoading");
+    if (openDialog)
+        openDialog->hideBusy();
+    if (kind == EditRequest && !openDialog)
+        defaultRowId = -1;
+    CLIENT_LOG("错误", kSettingsModule, text);
+    message_box::information(this, tr("错误"), tr("网络错误，请检查网络设置！"), tr("确定"));
+    if (addressType == 0)
+        requestType = 0;
+}
+
+// ---------------------------------------------------------------- upload
+
+void AddressBookBase::slot_startImportCommit()
+{
+    if (commitThread->isRunning())
+        return;
+    commitThread->start(QThread::InheritPriority);
+    emit commitStart(addressType);
+}
+
+void AddressBookBase::slot_postCommitData(const QList<QJsonArray> &pages)
+{
+    if (pages.isEmpty())
+        return;
+    CLIENT_LOG("运行", kBookModule,
+               QStringLiteral("通讯录数据后台任务提交， 总页数: ") + QString::number(pages.size()));
+    commitPages(pages);
+}
+
+void AddressBookBase::commitPages(const QList<QJsonArray> &pages)
+{
+    QStringList urls;
+    QList<QByteArray> bodies;
+    for (const QJsonArray &page : pages) {
+        urls << GlobalData::hostUrl() + addPath();
+        bodies << QJsonDocument(page).toJson();
+    }
+    uploadThread->addRequest(urls, bodies);
+    if (!uploadThread->isRunning())
+        uploadThread->start(QThread::InheritPriority);
+}
+
+// ---------------------------------------------------------------- deletion
+
+void AddressBookBase::slotDeleteItem()
+{
+    if (uploadThread->isRunning()) {
+        message_box::information(this, tr("警告"), tr("后台正在处理数据，请稍后再试！"),
+                                 tr("确定"));
+        return;
+    }
+    const QVector<int> ids = checkedIds();
+    if (ids.isEmpty()) {
+        message_box::information(this, tr("警告"), tr("请先勾选项"), tr("确定"));
+        return;
+    }
+    if (message_box::question(this, tr("警告"), tr("是否确认删除选中的%1条数据？").arg(ids.size()),
+                              tr("取消"), tr("确定"))
+        != 1)
+        return;
+    deleteSelected(ids);
+    view->setHeaderChecked(false);
+    currentPage = 0;
+    refreshList(addressType);
+}
+
+void AddressBookBase::deleteSelected(const QVector<int> &ids)
+{
+    if (!db)
+        return;
+    deleteMap.clear();
+    sUserInfo user;
+    db->loadCurrentUser(user);
+    const bool subAccount = GlobalData::instance()->accountType == 2;
+    QJsonArray serverIds;
+    QMap<int, QString> pending;
+    for (int id : ids) {
+        QString userId;
+        QString orderUserId;
+        if (!db->addressOwner(id, userId, orderUserId))
+            continue;
+        if (subAccount && user.userId != orderUserId) {
+            message_box::question(this, tr("警告"), tr("不能删除不属于自己的数据！"), tr("取消"),
+                                  tr("确定"));
+            return;
+        }
+        if (!userId.isEmpty()) {
+            serverIds.append(userId);
+            pending.insert(id, userId);
+        }
+    }
+    deleteMap = pending;
+    if (!serverIds.isEmpty()) {
+        callMainWindow("slot_startLoading");
+        commitTimer->stop();
+        disconnect(commitTimer, &QTimer::timeout, this, &AddressBookBase::slot_startImportCommit);
+        deleteChecked(AddressBookMessages::splitPages(serverIds, kDeletePageSize));
+    }
+    db->deleteCheckedUnsyncedAddresses(filter);
+}
+
+void AddressBookBase::deleteChecked(const QList<QJsonArray> &pages)
+{
+    if (pages.isEmpty())
+        return;
+    QStringList urls;
+    QList<QByteArray> bodies;
+    for (const QJsonArray &page : pages) {
+        urls << GlobalData::hostUrl() + deletePath();
+        bodies << QJsonDocument(page).toJson();
+    }
+    deleteThread->addRequests(urls, bodies);
+    deleteThread->start(QThread::InheritPriority);
+    const int count = kDeletePageSize * (pages.size() - 1) + pages.last().size();
+    CLIENT_LOG(
+        "运行", kSettingsModule,
+        (addressType == 0 ? tr("删除寄件人信息，共删除%1条") : tr("删除收件人信息，共删除%1条"))
+            .arg(count));
+}
+
+QVector<int> AddressBookBase::parseDeleteReply(const QByteArray &body)
+{
+    QVector<int> result;
+    QString message;
+    const QList<AddressBookMessages::DeleteResult> entries =
+        AddressBookMessages::parseDeleteReply(body, &message);
+    for (const AddressBookMessages::DeleteResult &entry : entries) {
+        if (!entry.succeeded)
+            continue;
+        for (auto it = deleteMap.begin(); it != deleteMap.end(); ++it) {
+            if (it.value() == entry.serverId) {
+                result.append(it.key());
+                deleteMap.erase(it);
+                break;
+            }
+        }
+    }
+    if (entries.isEmpty())
+        CLIENT_LOG("错误", kBookModule, QStringLiteral("错误:") + message);
+    return result;
+}
+
+void AddressBookBase::slot_batchDeleteFinished()
+{
+    const QVector<QByteArray> replies = deleteThread->getReplies();
+    QThreadPool::globalInstance()->setMaxThreadCount(8);
+    QVector<int> deleted;
+    for (const QByteArray &reply : replies)
+        deleted += QtConcurrent::run([this, reply] { return parseDeleteReply(reply); }).result();
+    if (db)
+        db->deleteAddressesBySeqIds(deleted);
+    connect(commitTimer, &QTimer::timeout, this, &AddressBookBase::slot_startImportCommit,
+            Qt::UniqueConnection);
+    commitTimer->start(kCommitIntervalMs);
+    callMainWindow("slot_stopLoading");
+    refreshList(addressType);
+}
+
+void AddressBookBase::slot_CommitDeleteDuplication(const QString &serverId)
+{
+    const QByteArray body = QJsonDocument(QJsonArray{serverId}).toJson();
+    requestType = 6;
+    QNetworkRequest request{QUrl(GlobalData::hostUrl() + deletePath())};
+    request.setSslConfiguration(NetworkSecurity::sslConfiguration());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    NetworkSecurity::applySessionHeaders(request, g_sessionToken.toUtf8());
+    CLIENT_LOG("运行", kBookModule, QStringLiteral("删除导入提交重复数据: ") + serverId);
+    QNetworkReply *reply = networkManager.post(request, body);
+    connect(reply, &QNetworkReply::finished, reply, [reply] {
+        if (reply->error() != QNetworkReply::NoError)
+            CLIENT_LOG("错误", kBookModule,
+                       QStringLiteral("服务器删除重复数据错误:")
+                           + NetworkSecurity::replyErrorText(reply));
+        reply->deleteLater();
+    });
+}
+
+// ---------------------------------------------------------------- identity
+
+int AddressBookBase::checkIdentity(bool smsOnly)
+{
+    requestType = 0;
+    if (identityCheck)
+        return identityCheck(smsOnly);
+    ExportAuthSettings settings = ExportAuthSettings::forAddressBook();
+    settings.hidePasswordChoice = smsOnly;
+    QWidget *parent = GlobalData::instance()->dialogParent();
+    const int result = runExportAuthorization(parent ? parent : this, db, settings);
+    requestType = result == 1 ? 1 : 0;
+    return result;
+}
+
+void AddressBookBase::setMaskEnabled(bool on)
+{
+    if (checkIdentity(false) != 1)
+        return;
+    if (AddressModel *model = view->addressModel()) {
+        model->maskEnabled = on;
+        refreshList(addressType);
+    }
+}

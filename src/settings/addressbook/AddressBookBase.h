@@ -1,0 +1,167 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QList>
+#include <QMap>
+#include <QModelIndex>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QVector>
+#include <functional>
+
+#include "AddressBookRules.h"
+#include "SetCommonBase.h"
+#include "database/AddressInfo.h"
+#include "database/DatabaseOperator.h"
+
+class AddressBookAsyncThread;
+class QAction;
+class AddressBookStatus;
+class AddressUserInfoDlgBase;
+class BaseComboBox;
+class BooksCommitObject;
+class HttpThread;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QThread;
+class QTimer;
+class SearchLine;
+
+// One address book of the settings page (0 sender, 1 receiver): the rows of
+// user_address of its type, twenty to a page, searchable and sortable, with
+// check marks kept in the table; the entry dialogs' saving through the
+// gateway, the background upload of entries waiting for it, the deletion of
+// checked entries and the identity check that unmasks phones and addresses.
+class AddressBookBase : public SetCommonBase
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kPageSize = 20;
+    static constexpr int kCommitIntervalMs = 120000;
+    static constexpr int kDeletePageSize = 500;
+
+    // Kinds of the requests of requestObject; each reply is read by the
+    // kind of the request it answers.
+    enum RequestKind {
+        EditRequest = 7,
+        TemplateRequest = 8,
+        ErrorWorkbookRequest = 9,
+        AddRequest = 10
+    };
+
+    AddressBookBase(int addressType, DatabaseOperator *database, QWidget *parent = nullptr);
+    ~AddressBookBase() override;
+
+    // ---- list ----
+    virtual void loadAddressList(int type);
+    void refreshList(int type);
+    int pageCount(int type);
+    void updateStatus();
+    // The search of a field (0 all, 1 name, 2 company, 3 phone, 4 street)
+    // for a keyword; becomes the page's filter (the account part stays).
+    DatabaseOperator::AddressBookFilter buildSearchCondition(int field, int type,
+                                                             const QString &keyword);
+    void search(int type);
+    void reload(int type);
+    QVector<int> checkedIds();
+
+    // ---- entries ----
+    void saveAddress(sAddressInfo *record);
+    virtual void addAddress(sAddressInfo *record);
+    virtual void editAddress(sAddressInfo *record);
+    virtual void postNewAddress(QList<sAddressInfo> &records);
+    virtual void postEditAddress(QList<sAddressInfo> &records);
+    void handleAddReply(const QByteArray &body);
+    void handleEditReply(const QByteArray &body);
+    void setDefaultAddress(int row);
+    void requeueUnsentEdits();
+    void stopLoading();
+    // Whether a sub-account may change the entry (its own, or data permission 11).
+    bool mayChange(const sAddressInfo &record, const QString &title, const QString &text);
+
+    // ---- upload, deletion ----
+    virtual void deleteChecked(const QList<QJsonArray> &pages);
+    virtual void commitPages(const QList<QJsonArray> &pages);
+    void deleteSelected(const QVector<int> &ids);
+    QVector<int> parseDeleteReply(const QByteArray &body);
+    bool threadsRunning() const;
+    void stopThreads();
+
+    // ---- identity ----
+    // 1 verified, 0 refused or cancelled, -2 the password entry was cancelled.
+    int checkIdentity(bool smsOnly);
+    void setMaskEnabled(bool on);
+    // Replaces the identity check (tests); empty: the export authorisation.
+    std::function<int(bool smsOnly)> identityCheck;
+
+    // ---- layout shared by both books ----
+    void setupPage();
+    void initAccountComboBox(const QString &deptCode);
+    void jumpToDefaultPage();
+
+    // The paths of the book's requests.
+    QString addPath() const;
+    QString editPath() const;
+    QString deletePath() const;
+    QString templatePath() const;
+
+    int addressType = 0;
+    int currentPage = 0;
+    int requestType = 2;
+    bool shownOnce = false;
+    DatabaseOperator::AddressBookFilter filter;
+    DatabaseOperator::AddressBookOrder order;
+    QMap<int, QString> deleteMap;
+    QNetworkAccessManager networkManager;
+    AddressBookAsyncThread *uploadThread = nullptr;
+    HttpThread *deleteThread = nullptr;
+    QTimer *commitTimer = nullptr;
+    AddressUserInfoDlgBase *openDialog = nullptr;
+    BooksCommitObject *commitObject = nullptr;
+    QThread *commitThread = nullptr;
+    AddressBookStatus *statusLine = nullptr;
+
+    SearchLine *searchLine = nullptr;
+    BaseComboBox *searchFieldCombo = nullptr;
+    QPushButton *moreButton = nullptr;
+    QLabel *accountLabel = nullptr;
+    BaseComboBox *accountCombo = nullptr;
+    QAction *wholeDataAction = nullptr;
+
+signals:
+    void commitStart(int addressType);
+
+public slots:
+    void slotJump2Page(int page);
+    void slot_checkClicked(const QModelIndex &index);
+    void slot_allCheckClicked(bool on);
+    void slot_sortClicked(const QString &column, Qt::SortOrder order);
+    void slot_startImportCommit();
+    void slot_postCommitData(const QList<QJsonArray> &pages);
+    void slot_batchDeleteFinished();
+    void slot_CommitDeleteDuplication(const QString &serverId);
+    void slotSort2checked();
+    void slotDeleteItem();
+    void slotPraseJsonData(int kind, const QByteArray &body);
+    void slotSetJsonFailed(int kind, const QString &text);
+    void slot_subComboBox(int index);
+    void slotSearchUserInfo();
+    void slotQuitSearch();
+    void slotNewItem();
+    void slotEditItem(int row, int column);
+    void slotRecvBtnIndex(int button, int row, int column);
+    void slotShowWholeData();
+    void slotDownTemplate();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    // Runs the entry dialog for a new (record null) or an edited entry.
+    void runEntryDialog(const sAddressInfo *record);
+    AddressBookRules::Session session() const;
+    void ensureMaskRules();
+    bool readStatus(int &total, int &selected, bool &hasDefault);
+    void applyModelQuery(bool checkedFirst);
+};

@@ -1,0 +1,252 @@
+#include "AddressBookJson.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QJsonValue>
+
+#include "common/ClientLog.h"
+
+namespace {
+const char *const kModule = "通讯录";
+const char *const kError = "错误";
+const char *const kRun = "运行";
+const QString kFormatError = QStringLiteral("[响应] JSON数据格式错误：");
+
+QString textOf(const QJsonValue &value)
+{
+    return value.isString() ? value.toString() : QString();
+}
+} // namespace
+
+AddressBookJsonParse *AddressBookJsonParse::instance()
+{
+    static AddressBookJsonParse parser;
+    return &parser;
+}
+
+bool AddressBookJsonParse::parseReplyObject(const QByteArray &body, QJsonObject &out) const
+{
+    if (body.isEmpty())
+        return false;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError) {
+        CLIENT_LOG(kError, kModule, kFormatError + error.errorString());
+        return false;
+    }
+    if (!doc.isObject()) {
+        CLIENT_LOG(kError, kModule, kFormatError);
+        return false;
+    }
+    const QJsonObject root = doc.object();
+    if (root.contains(QStringLiteral("error"))) {
+        CLIENT_LOG(kError, kModule,
+                   QStringLiteral("[响应] ")
+                       + root.value(QStringLiteral("error")).toVariant().toString());
+        return false;
+    }
+    out = root;
+    return true;
+}
+
+QStringList AddressBookJsonParse::maskFieldsFromText(const QString &text)
+{
+    QStringList names;
+    QStringList pieces = text.split(QStringLiteral("F70Bo"), Qt::SkipEmptyParts);
+    if (!pieces.isEmpty())
+        pieces.removeFirst();
+    for (const QString &piece : qAsConst(pieces)) {
+        const QStringList items = piece.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString &item : items) {
+            if (item.contains(QStringLiteral("fieldName")) && item.contains(QLatin1Char('='))) {
+                names.append(item.mid(item.indexOf(QLatin1Char('=')) + 1).trimmed());
+                break;
+            }
+        }
+    }
+    return names;
+}
+
+bool AddressBookJsonParse::parseMaskFields(const QByteArray &body, QStringList &fields) const
+{
+    QJsonObject root;
+    if (!parseReplyObject(body, root))
+        return false;
+    const QString text = textOf(root.value(QStringLiteral("obj")));
+    if (text.isEmpty()) {
+        CLIENT_LOG(kRun, kModule, QStringLiteral("[响应] 解析通讯录加密失败，obj字段内容为空！"));
+        return false;
+    }
+    fields = maskFieldsFromText(text);
+    return true;
+}
+
+QString AddressBookJsonParse::objText(const QByteArray &body) const
+{
+    QJsonObject root;
+    if (!parseReplyObject(body, root))
+        return QString();
+    return textOf(root.value(QStringLiteral("obj")));
+}
+
+bool AddressBookJsonParse::checkedObject(const QByteArray &body, QJsonObject &out) const
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError) {
+        CLIENT_LOG(kError, kModule, kFormatError + error.errorString());
+        return false;
+    }
+    if (!doc.isObject()) {
+        CLIENT_LOG(kError, kModule, kFormatError);
+        return false;
+    }
+    out = doc.object();
+    const QString message = textOf(out.value(QStringLiteral("errorMessage")));
+    if (!message.isEmpty()) {
+        CLIENT_LOG(kError, kModule, QStringLiteral("[响应] ") + message);
+        return false;
+    }
+    return true;
+}
+
+bool AddressBookJsonParse::parseSuccess(const QByteArray &body) const
+{
+    QJsonObject root;
+    if (!checkedObject(body, root))
+        return false;
+    return root.value(QStringLiteral("success")).toBool(false);
+}
+
+bool AddressBookJsonParse::parseResult(const QByteArray &body, QString &failureText) const
+{
+    QJsonObject root;
+    const bool readable = checkedObject(body, root);
+    const bool success = readable && root.value(QStringLiteral("success")).toBool(false);
+    if (!success) {
+        const QJsonObject any = QJsonDocument::fromJson(body).object();
+        failureText = textOf(any.value(QStringLiteral("errorMessage")));
+    }
+    return success;
+}
+
+void AddressBookJsonParse::parseCommitReply(const QByteArray &body, QMap<QString, QString> &stored,
+                                            QMap<QString, QString> &refused) const
+{
+    const QJsonObject root = QJsonDocument::fromJson(body).object();
+    if (root.contains(QStringLiteral("error")))
+        return;
+    const QJsonArray entries = root.value(QStringLiteral("obj"))
+                                   .toObject()
+                                   .value(QStringLiteral("failuresList"))
+                                   .toArray();
+    for (const QJsonValue &value : entries) {
+        const QJsonObject entry = value.toObject();
+        const QString local = textOf(entry.value(QStringLiteral("localSeqId")));
+        if (local.isEmpty())
+            continue;
+        const QJsonValue server = entry.value(QStringLiteral("seqId"));
+        if (server.isNull()) {
+            stored.remove(local);
+            refused.insert(local, textOf(entry.value(QStringLiteral("errorMessage"))));
+        } else {
+            refused.remove(local);
+            stored.insert(local, server.isUndefined() ? QString() : server.toVariant().toString());
+        }
+    }
+}
+
+bool AddressBookJsonParse::parseEditReply(const QByteArray &body, QString &failureText) const
+{
+    failureText.clear();
+    const QJsonObject root = QJsonDocument::fromJson(body).object();
+    if (root.contains(QStringLiteral("error")))
+        return false;
+    const bool success = root.value(QStringLiteral("success")).toBool(false);
+    if (!success)
+        failureText = textOf(root.value(QStringLiteral("errorMessage")));
+    return success;
+}
+
+// ---------------------------------------------------------------- messages
+
+namespace AddressBookMessages {
+
+QJsonObject addressObject(const sAddressInfo &info, int addressType, Form form)
+{
+    QJsonObject o;
+    if (form == Form::Add)
+        o.insert(QStringLiteral("localSeqId"), QString::number(info.seq_id));
+    else
+        o.insert(QStringLiteral("seqId"), info.user_id);
+    o.insert(QStringLiteral("addresserName"), info.addresser_name);
+    o.insert(QStringLiteral("compant"), info.compant);
+    o.insert(QStringLiteral("phone"), info.phone);
+    o.insert(QStringLiteral("mobile"), info.mobile);
+    o.insert(QStringLiteral("countryName"), info.country_name);
+    o.insert(QStringLiteral("provinceName"), info.province_name);
+    o.insert(QStringLiteral("cityName"), info.city_name);
+    o.insert(QStringLiteral("districtName"), info.district_name);
+    o.insert(QStringLiteral("address"),
+             info.street_info.isEmpty() ? info.address : info.street_info);
+    o.insert(QStringLiteral("remark"), info.remark);
+    if (addressType == 0)
+        o.insert(QStringLiteral("isDefault"), info.is_default);
+    o.insert(QStringLiteral("email"), info.email);
+    o.insert(QStringLiteral("postalCode"), info.post_code);
+    o.insert(QStringLiteral("taxNo"), info.serial_code);
+    o.insert(QStringLiteral("certType"), info.id_type);
+    o.insert(QStringLiteral("certNo"), info.id_number);
+    return o;
+}
+
+QList<QJsonArray> splitPages(const QJsonArray &all, int pageSize)
+{
+    QList<QJsonArray> pages;
+    if (pageSize <= 0)
+        return pages;
+    for (int i = 0; i < all.size(); ++i) {
+        if (i % pageSize == 0)
+            pages.append(QJsonArray());
+        pages.last().append(all.at(i));
+    }
+    return pages;
+}
+
+QString maskPhone(const QString &phone)
+{
+    const int length = phone.size();
+    QString masked = phone;
+    return masked.replace(length / 4, length / 2, QStringLiteral("****"));
+}
+
+QString maskStreet(const QString &street)
+{
+    return street.left(street.size() / 3) + QStringLiteral("****");
+}
+
+QString logEntry(const sAddressInfo &info)
+{
+    const QString phone = info.phone.isEmpty() ? info.mobile : info.phone;
+    const QString street = info.street_info.isEmpty() ? info.address : info.street_info;
+    return QStringLiteral("[%1,%2,%3,%4],")
+        .arg(info.addresser_name, maskPhone(phone), maskStreet(street), info.country_name);
+}
+
+QList<DeleteResult> parseDeleteReply(const QByteArray &body, QString *errorMessage)
+{
+    QList<DeleteResult> results;
+    const QJsonObject root = QJsonDocument::fromJson(body).object();
+    const QJsonArray entries = root.value(QStringLiteral("obj")).toArray();
+    for (const QJsonValue &value : entries) {
+        const QJsonObject entry = value.toObject();
+        results.append(DeleteResult{entry.value(QStringLiteral("seqId")).toVariant().toString(),
+                                    entry.value(QStringLiteral("isSucceed")).toVariant().toString()
+                                        == QLatin1String("1")});
+    }
+    if (entries.isEmpty() && errorMessage)
+        *errorMessage = textOf(root.value(QStringLiteral("errorMessage")));
+    return results;
+}
+
+} // namespace AddressBookMessages

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include "database/AddressInfo.h"
+
+// Reader of the gateway's address-book replies. Stateless; failures are
+// logged under "通讯录" and leave the out arguments as they were.
+class AddressBookJsonParse : public QObject
+{
+    Q_OBJECT
+
+public:
+    static AddressBookJsonParse *instance();
+
+    bool parseReplyObject(const QByteArray &body, QJsonObject &out) const;
+    bool parseMaskFields(const QByteArray &body, QStringList &fields) const;
+    QString objText(const QByteArray &body) const;
+    bool parseSuccess(const QByteArray &body) const;
+    bool parseResult(const QByteArray &body, QString &failureText) const;
+    // local id -> server id, and local id -> failure text of refused entries.
+    void parseCommitReply(const QByteArray &body, QMap<QString, QString> &stored,
+                          QMap<QString, QString> &refused) const;
+    bool parseEditReply(const QByteArray &body, QString &failureText) const;
+
+    // The field names of a field-mask description ("F70Bo" pieces).
+    static QStringList maskFieldsFromText(const QString &text);
+
+private:
+    AddressBookJsonParse() = default;
+    bool checkedObject(const QByteArray &body, QJsonObject &out) const;
+};
+
+// Builders of the address-book requests and helpers of their log lines.
+namespace AddressBookMessages {
+
+enum class Form { Add, Edit };
+
+// One address object; "isDefault" only for senders (addressType 0).
+QJsonObject addressObject(const sAddressInfo &info, int addressType, Form form);
+
+// Consecutive slices of at most pageSize elements.
+QList<QJsonArray> splitPages(const QJsonArray &all, int pageSize);
+
+// The phone with length/2 characters from length/4 on replaced by "****".
+QString maskPhone(const QString &phone);
+// The first length/3 characters of the street followed by "****".
+QString maskStreet(const QString &street);
+// "[name,phone,street,country]," with phone and street masked.
+QString logEntry(const sAddressInfo &info);
+
+// One entry of a batch-delete reply.
+struct DeleteResult
+{
+    QString serverId;
+    bool succeeded = false;
+};
+// The "obj" entries of a batch-delete reply; errorMessage is set when there
+// are none.
+QList<DeleteResult> parseDeleteReply(const QByteArray &body, QString *errorMessage);
+
+} // namespace AddressBookMessages

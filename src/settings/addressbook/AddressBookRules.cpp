@@ -1,0 +1,172 @@
+#include "AddressBookRules.h"
+
+#include <QRegularExpression>
+
+#include "common/HelperFunctions.h"
+
+namespace AddressBookRules {
+
+Permissions Permissions::forBook(int addressType)
+{
+    return addressType == 0 ? Permissions{10, 9} : Permissions{2, 3};
+}
+
+namespace {
+bool permitted(const Session &session, int index)
+{
+    return session.hasDataPermission && session.hasDataPermission(index);
+}
+} // namespace
+
+bool selectorBuilt(int addressType, const Session &session)
+{
+    const Permissions p = Permissions::forBook(addressType);
+    return session.accountType == 1
+           || (session.accountType == 2
+               && (permitted(session, p.unrestricted) || permitted(session, p.restricted)));
+}
+
+bool selectorUnrestricted(int addressType, const Session &session)
+{
+    return session.accountType == 1
+           || (session.accountType == 2
+               && permitted(session, Permissions::forBook(addressType).unrestricted));
+}
+
+QList<AccountItem> accountItems(int addressType, const Session &session, const QString &ownUserId,
+                                const QString &deptCode,
+                                const QVector<DepartmentRecord> &departments)
+{
+    QList<AccountItem> items;
+    const bool unrestricted = selectorUnrestricted(addressType, session);
+    if (unrestricted)
+        items.append(AccountItem{QObject::tr("全部"), QVariant()});
+    items.append(AccountItem{QObject::tr("本账号"), ownUserId});
+    for (const DepartmentRecord &department : departments) {
+        if (!unrestricted && department.deptRelateCode != deptCode)
+            continue;
+        items.append(AccountItem{department.deptName, department.deptRelateCode});
+        for (const auto &child : department.children)
+            items.append(
+                AccountItem{department.deptName + QLatin1Char(':') + child.second, child.first});
+    }
+    return items;
+}
+
+void applyAccount(DatabaseOperator::AddressBookFilter &filter, int addressType,
+                  const Session &session, int index, const QString &itemText,
+                  const QString &itemData)
+{
+    using Filter = DatabaseOperator::AddressBookFilter;
+    filter.account = Filter::AnyAccount;
+    filter.accountValue.clear();
+    if (index < 0)
+        return;
+    const Permissions p = Permissions::forBook(addressType);
+    const auto byItem = [&] {
+        filter.account =
+            itemText.contains(QLatin1Char(':')) ? Filter::OrderUser : Filter::Department;
+        filter.accountValue = itemData;
+    };
+    if (session.accountType == 1) {
+        if (index == 0)
+            return;
+        if (index == 1) {
+            filter.account = Filter::OwnRows;
+            return;
+        }
+        byItem();
+    } else if (session.accountType == 2 && permitted(session, p.unrestricted)) {
+        if (index == 0)
+            return;
+        if (index == 1) {
+            filter.account = Filter::OrderUser;
+            filter.accountValue = itemData;
+            return;
+        }
+        byItem();
+    } else if (session.accountType == 2 && permitted(session, p.restricted)) {
+        if (index == 0) {
+            filter.account = Filter::OrderUser;
+            filter.accountValue = itemData;
+            return;
+        }
+        byItem();
+    }
+}
+
+int classifyText(const QString &text, const QString &characters)
+{
+    if (text.trimmed().isEmpty())
+        return 1;
+    for (const QChar c : text)
+        if (characters.contains(c))
+            return 3;
+    for (const QChar c : text)
+        if (!c.isDigit())
+            return 0;
+    return 2;
+}
+
+QString stripCountryWords(const QString &street)
+{
+    QString text = street;
+    if (text.startsWith(QStringLiteral("中国大陆")))
+        text.remove(0, 4);
+    else if (text.startsWith(QStringLiteral("中国")) || text.startsWith(QStringLiteral("大陆")))
+        text.remove(0, 2);
+    return text.trimmed();
+}
+
+Recognized recognize(const QString &input,
+                     const std::function<void(const QString &, QStringList &)> &regions)
+{
+    Recognized result;
+    const QString text = input.simplified();
+    if (text.isEmpty())
+        return result;
+    QStringList parts;
+    QString replaced = text;
+    if (!text.contains(QChar(0xFF0C))) {
+        parts = text.split(QLatin1Char(' '));
+    } else {
+        replaced.replace(QChar(0xFF0C), QLatin1Char(','));
+        parts = replaced.split(QLatin1Char(','));
+    }
+    if (parts.size() != 3)
+        parts = replaced.split(QLatin1Char(','));
+    for (QString &part : parts)
+        part = removeControlChars(part);
+
+    QStringList found;
+    for (int i = 0; i < parts.size(); ++i) {
+        if (regions)
+            regions(parts.at(i), found);
+        if (found.size() > 1) {
+            result.address = parts.takeAt(i);
+            break;
+        }
+    }
+    static const QRegularExpression phonePattern(QStringLiteral("^[\\+\\-\\ 0-9]{1,30}"));
+    for (int i = 0; i < parts.size(); ++i) {
+        if (phonePattern.match(parts.at(i)).hasMatch()) {
+            result.phone = parts.takeAt(i);
+            break;
+        }
+    }
+    int best = -1;
+    for (int i = 0; i < parts.size(); ++i) {
+        const int length = parts.at(i).size();
+        if (length >= 10000)
+            continue;
+        if (best < 0 || length < parts.at(best).size())
+            best = i;
+    }
+    if (best >= 0)
+        result.name = parts.at(best);
+    result.complete =
+        !result.name.isEmpty() && !result.phone.isEmpty() && !result.address.isEmpty();
+    return result;
+}
+
+} // namespace AddressBookRules

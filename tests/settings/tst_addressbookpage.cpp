@@ -1,0 +1,636 @@
+// The sender and receiver books on a temporary encrypted user file against
+// the sandbox gateway over HTTPS: entry dialogs, default sender, search and
+// account selector, check marks, deletion and the identity check.
+#include <QAction>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QThreadPool>
+#include <QToolTip>
+
+#include "GatewayTestSupport.h"
+#include "TestSupport.h"
+#include "common/GlobalData.h"
+#include "common/widgets/InputWidgets.h"
+#include "common/widgets/PageJumper.h"
+#include "common/widgets/SearchLine.h"
+#include "communication/HttpThread.h"
+#include "database/DatabaseOperator.h"
+#include "settings/AccountInfoWidget.h"
+#include "settings/SettingsWidget.h"
+#include "settings/addressbook/AddressBookAsyncThread.h"
+#include "settings/addressbook/AddressBookModel.h"
+#include "settings/addressbook/AddressBookPages.h"
+#include "settings/addressbook/AddressBookView.h"
+#include "settings/addressbook/AddressUserInfoDlg.h"
+#include "support/AddressBookSeed.h"
+#include "support/SettingsFixture.h"
+
+namespace {
+
+const QString kStreet = QStringLiteral("广东省深圳市南山区科技园");
+
+QStringList shownNames(AddressBookBase *page)
+{
+    QStringList names;
+    AddressModel *model = page->view->addressModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, 1).data().toString();
+    return names;
+}
+
+} // namespace
+
+class TestAddressBookPage : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SettingsFixture> fx;
+    DatabaseOperator *db() { return fx->database(); }
+
+    template <typename Page>
+    std::unique_ptr<Page> makePage()
+    {
+        auto page = std::make_unique<Page>(db());
+        page->setupUi();
+        page->resize(1200, 700);
+        return page;
+    }
+
+    // The dialog a page would open, handed to the page the way it runs it.
+    std::unique_ptr<AddressUserInfoDlgBase> openDialog(AddressBookBase *page,
+                                                       const sAddressInfo *existing = nullptr)
+    {
+        std::unique_ptr<AddressUserInfoDlgBase> dialog;
+        if (page->addressType == 0)
+            dialog.reset(new AddressSenderInfoDlg(0, page));
+        else
+            dialog.reset(new AddressReceiverInfoDlg(1, page));
+        dialog->database = db();
+        dialog->setupUi(QString(), QStringLiteral("新增寄件人"));
+        if (existing) {
+            dialog->loadRecord(*existing);
+            dialog->mode = 1;
+            dialog->editSeqId = existing->seq_id;
+        }
+        dialog->page = page;
+        page->openDialog = dialog.get();
+        return dialog;
+    }
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<SettingsFixture>();
+        QVERIFY(fx->isValid());
+        QVERIFY(fx->login("demo", "demo123"));
+        DialogAnswers::setScripted(true);
+    }
+    void cleanup() { fx.reset(); }
+
+    void emptyBook()
+    {
+        auto page = makePage<AddressBookSender>();
+        QCOMPARE(page->view->addressModel()->rowCount(), 0);
+        QCOMPARE(page->pager->totalPages(), 1u);
+        QCOMPARE(page->statusLine->countLabel()->text(), QStringLiteral("共有:0  已选: "));
+        QCOMPARE(GlobalData::instance()->senderBookPage, page.get());
+        QCOMPARE(GlobalData::instance()->senderCommitThread, page->uploadThread);
+    }
+
+    // The typed dialog's checks, then the gateway's answer writes the row.
+    void addThroughDialog_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("street");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<QString>("stored");      // street of the new row, "" when none
+        QTest::addColumn<QString>("placeholder"); // of the field refused
+        QTest::newRow("8 characters refused") << "张三"
+                                              << "12345678" << false << ""
+                                              << "地址长度必须大于8个字符。";
+        QTest::newRow("9 characters pass") << "张三"
+                                           << "广东省深圳市南山区" << true << "广东省深圳市南山区"
+                                           << "";
+        QTest::newRow("中国大陆 prefix")
+            << "张三"
+            << "中国大陆广东省深圳市南山区" << true << "广东省深圳市南山区"
+            << "";
+        QTest::newRow("中国 prefix") << "张三"
+                                     << "中国广东省深圳市南山区" << true << "广东省深圳市南山区"
+                                     << "";
+        QTest::newRow("length before the prefix goes")
+            << "张三"
+            << "中国大陆北京市海淀区" << true << "北京市海淀区"
+            << "";
+        QTest::newRow("digits-only name") << "12345" << kStreet << false << ""
+                                          << "不能全为数字！";
+        QTest::newRow("blank name") << "   " << kStreet << false << ""
+                                    << "不能为空!";
+        QTest::newRow("name with @ accepted") << "张@三" << kStreet << true << kStreet << "";
+    }
+    void addThroughDialog()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, street);
+        QFETCH(bool, sent);
+        QFETCH(QString, stored);
+        QFETCH(QString, placeholder);
+        GlobalData::instance()->accountType = 1;
+        auto page = makePage<AddressBookSender>();
+        auto dialog = openDialog(page.get());
+        QVERIFY(static_cast<AddressSenderInfoDlg *>(dialog.get())->defaultYes->isChecked());
+        dialog->nameEdit->setText(name);
+        dialog->phoneEdit->setText("13812345678");
+        dialog->addressEdit->setText(street);
+        dialog->slotOK();
+        if (!sent) {
+            QVERIFY(!dialog->isBusy());
+            const QString shown =
+                dialog->addressEdit->placeholderText() + "|" + dialog->nameEdit->placeholderText();
+            QVERIFY2(shown.contains(placeholder), qPrintable(shown));
+            QCOMPARE(fx->gateway().requestCount("/kx_nqp_sysbar/tiUserAddress/f22"), 0);
+            QCOMPARE(
+                db()->query("select count(*) from user_address", false).first().first().toInt(), 0);
+            return;
+        }
+        QVERIFY(dialog->isBusy());
+        // The reply is read as the answer to the add, whatever request the
+        // page tagged since.
+        page->requestType = 14;
+        QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
+        QVERIFY(!dialog->isBusy());
+        const SandboxRequest request =
+            fx->gateway().lastRequest("/kx_nqp_sysbar/tiUserAddress/f22");
+        QVERIFY(request.tls);
+        QCOMPARE(request.header("token"), g_sessionToken.toUtf8());
+        const QJsonArray body = QJsonDocument::fromJson(request.body).array();
+        QCOMPARE(body.size(), 1);
+        QCOMPARE(body.first().toObject().value("address").toString(), stored);
+        QCOMPARE(body.first().toObject().value("isDefault"), QJsonValue(true));
+        QCOMPARE(addressColumn(db(), "street_info"), QStringList{stored});
+        QCOMPARE(addressColumn(db(), "operate_type"), QStringList{"0"});
+        QVERIFY(addressColumn(db(), "user_id").first().startsWith("AB"));
+        QCOMPARE(addressColumn(db(), "is_default"), QStringList{"1"});
+        QCOMPARE(shownNames(page.get()), QStringList{name});
+    }
+
+    void duplicatesAndRefusal()
+    {
+        auto page = makePage<AddressBookSender>();
+        QVERIFY(seedAddresses(db(), {SeedAddress{"张三", "13812345678", kStreet, "S1"}}));
+        // The same entry again is a duplicate: nothing is sent.
+        auto dialog = openDialog(page.get());
+        dialog->nameEdit->setText("张三");
+        dialog->phoneEdit->setText("13812345678");
+        dialog->addressEdit->setText(kStreet);
+        dialog->slotOK();
+        QCOMPARE(dialog->lastToolTip, QStringLiteral("存在相同的信息！"));
+        QVERIFY(!dialog->isBusy());
+        // Editing that same entry is not a duplicate of itself.
+        std::unique_ptr<sAddressInfo> own =
+            db()->loadAddress(addressColumn(db(), "seq_id").first().toInt());
+        QVERIFY(own);
+        auto edit = openDialog(page.get(), own.get());
+        QCOMPARE(edit->checkDuplicate(edit->nameEdit, edit->phoneEdit, edit->addressEdit), 4);
+        // The gateway refuses an entry it knows: its reason shows, the dialog stays.
+        seedGatewayBook(fx->gateway(), "demo", 0,
+                        {SeedAddress{"李四", "13900000000", kStreet, "S2"}});
+        auto refused = openDialog(page.get());
+        refused->nameEdit->setText("李四");
+        refused->phoneEdit->setText("13900000000");
+        refused->addressEdit->setText(kStreet);
+        DialogAnswers::queueMessageBox(0);
+        refused->slotOK();
+        QTRY_COMPARE(DialogAnswers::shownBoxes().size(), 1);
+        QCOMPARE(DialogAnswers::shownBoxes().first().text, QStringLiteral("地址已存在"));
+        QCOMPARE(refused->result(), int(QDialog::Rejected));
+        QVERIFY(!refused->isBusy());
+        QCOMPARE(addressColumn(db(), "addresser_name"), QStringList{"张三"});
+    }
+
+    // A synced entry goes to the edit path; a never-uploaded one is added and
+    // keeps its own row; no other row is touched.
+    void editEntries()
+    {
+        auto page = makePage<AddressBookReceiver>();
+        const QList<SeedAddress> rows{SeedAddress{"甲", "13811111111", kStreet, "R1", 1},
+                                      SeedAddress{"乙", "13822222222", kStreet, QString(), 1, 1},
+                                      SeedAddress{"丙", "13833333333", kStreet, "R3", 1}};
+        QVERIFY(seedAddresses(db(), rows));
+        seedGatewayBook(fx->gateway(), "demo", 1, {rows.at(0), rows.at(2)});
+        const QStringList seqs = addressColumn(db(), "seq_id");
+
+        std::unique_ptr<sAddressInfo> synced = db()->loadAddress(seqs.at(0).toInt());
+        auto dialog = openDialog(page.get(), synced.get());
+        dialog->remarkEdit->setText("改过");
+        static_cast<AddressReceiverInfoDlg *>(dialog.get())->idNumberEdit->setText("E123");
+        static_cast<AddressReceiverInfoDlg *>(dialog.get())->idTypeCombo->setCurrentIndex(1);
+        dialog->slotOK();
+        QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
+        const QJsonObject sent =
+            QJsonDocument::fromJson(
+                fx->gateway().lastRequest("/kx_nqp_sysbar/tiUserAddress/f50").body)
+                .object();
+        QCOMPARE(sent.value("seqId").toString(), QString("R1"));
+        QVERIFY(!sent.contains("isDefault"));
+        QCOMPARE(sent.value("certType").toString(), QString("PASSPORT"));
+        QCOMPARE(addressColumn(db(), "remark", "seq_id = " + seqs.at(0)), QStringList{"改过"});
+        QCOMPARE(addressColumn(db(), "id_number", "seq_id = " + seqs.at(0)), QStringList{"E123"});
+
+        std::unique_ptr<sAddressInfo> local = db()->loadAddress(seqs.at(1).toInt());
+        auto second = openDialog(page.get(), local.get());
+        second->remarkEdit->setText("新备注");
+        second->slotOK();
+        QTRY_COMPARE(second->result(), int(QDialog::Accepted));
+        QCOMPARE(fx->gateway().requestCount("/kx_nqp_sysbar/tiUserAddress/f43"), 1);
+        QCOMPARE(addressColumn(db(), "seq_id"), seqs); // no row added, none lost
+        QCOMPARE(addressColumn(db(), "remark", "seq_id = " + seqs.at(1)), QStringList{"新备注"});
+        QVERIFY(addressColumn(db(), "user_id", "seq_id = " + seqs.at(1)).first().startsWith("AB"));
+        QCOMPARE(addressColumn(db(), "addresser_name"), (QStringList{"甲", "乙", "丙"}));
+        QCOMPARE(addressColumn(db(), "remark", "seq_id = " + seqs.at(2)), QStringList{""});
+    }
+
+    void pastedText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("full-width commas")
+            << "张三，13812345678，广东省深圳市南山区科技园"
+            << QStringList{"张三", "13812345678", "广东省深圳市南山区科技园"};
+        QTest::newRow("spaces, address first")
+            << "广东省深圳市南山区科技园 13812345678 李四"
+            << QStringList{"李四", "13812345678", "广东省深圳市南山区科技园"};
+        QTest::newRow("no address") << "张三，13812345678，随便写写" << QStringList{"", "", ""};
+    }
+    void pastedText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, fields);
+        // The real address parser over the shipped city data.
+        fx->appDir().write(
+            "citybasedata_v3.config",
+            readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/citybasedata_v3.config")));
+        auto page = makePage<AddressBookSender>();
+        auto dialog = openDialog(page.get());
+        dialog->recognitionLine->searchEdit()->setText(text);
+        dialog->recognitionLine->searchRunning = true;
+        dialog->slotRecognition();
+        QCOMPARE((QStringList{dialog->nameEdit->text(), dialog->phoneEdit->text(),
+                              dialog->addressEdit->text()}),
+                 fields);
+        QVERIFY(!dialog->recognitionLine->searchRunning);
+    }
+
+    void countryRelabelsPostCode()
+    {
+        GlobalData::instance()->countries = {{"台湾", "TW"}, {"中国", "CN"}};
+        auto page = makePage<AddressBookSender>();
+        auto dialog = openDialog(page.get());
+        dialog->countryCombo->setCurrentText("台湾");
+        QCOMPARE(dialog->postCodeLabel->text(), QStringLiteral("统编号"));
+        dialog->countryCombo->setCurrentText("中国");
+        QCOMPARE(dialog->postCodeLabel->text(), QStringLiteral("邮政编码"));
+    }
+
+    // A synced sender becomes the default only once the gateway took the edit.
+    void defaultSender()
+    {
+        const QList<SeedAddress> rows{SeedAddress{"甲", "13811111111", kStreet, "S1", 0, 0, true},
+                                      SeedAddress{"乙", "13822222222", kStreet, "S2"},
+                                      SeedAddress{"丙", "13833333333", kStreet, QString(), 0, 1}};
+        QVERIFY(seedAddresses(db(), rows));
+        seedGatewayBook(fx->gateway(), "demo", 0, {rows.at(0), rows.at(1)});
+        auto page = makePage<AddressBookSender>();
+        QVERIFY(page->statusLine->isDefault());
+        fx->gateway().setFault("/kx_nqp_sysbar/tiUserAddress/f30",
+                               SandboxFault::delay(300).times(1));
+        emit page->view->click_bt_index(1, 1, 12);
+        QCOMPARE(addressColumn(db(), "is_default"),
+                 (QStringList{"1", "0", "0"})); // not before the reply
+        QTRY_COMPARE(addressColumn(db(), "is_default"), (QStringList{"0", "1", "0"}));
+        QCOMPARE(page->defaultRowId, -1);
+        QVERIFY(QJsonDocument::fromJson(
+                    fx->gateway().lastRequest("/kx_nqp_sysbar/tiUserAddress/f30").body)
+                    .object()
+                    .value("isDefault")
+                    .toBool());
+        // A refused edit leaves the mark where it was.
+        fx->gateway().setFault("/kx_nqp_sysbar/tiUserAddress/f30",
+                               SandboxFault::failure("A1", "不行").times(1));
+        DialogAnswers::queueMessageBox(0);
+        page->setDefaultAddress(0);
+        QTRY_COMPARE(DialogAnswers::shownBoxes().size(), 1);
+        QCOMPARE(addressColumn(db(), "is_default"), (QStringList{"0", "1", "0"}));
+        // An entry without a server id is marked at once.
+        page->setDefaultAddress(2);
+        QCOMPARE(addressColumn(db(), "is_default"), (QStringList{"0", "0", "1"}));
+        QCOMPARE(fx->gateway().requestCount("/kx_nqp_sysbar/tiUserAddress/f30"), 2);
+    }
+
+    void defaultNeedsOwnership()
+    {
+        QVERIFY(fx->login("subok", "subok123"));
+        GlobalData::instance()->setDataPermissions("000000000110");
+        QVERIFY(seedAddresses(db(), {SeedAddress{"别人的", "13811111111", kStreet, "S1", 0, 0,
+                                                 false, false, "u0009"}}));
+        auto page = makePage<AddressBookSender>();
+        DialogAnswers::queueMessageBox(1);
+        page->setDefaultAddress(0);
+        QCOMPARE(DialogAnswers::shownBoxes().first().text,
+                 QStringLiteral("不能编辑不属于自己的数据！"));
+        QCOMPARE(addressColumn(db(), "is_default"), QStringList{"0"});
+        QCOMPARE(fx->gateway().requestCount("/kx_nqp_sysbar/tiUserAddress/f30"), 0);
+    }
+
+    // Each selector item shows the rows of its account; an emptied keyword
+    // keeps the account.
+    void searchBySelector_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("permissions");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QList<QStringList>>("shown"); // per item
+        const QList<QStringList> mainShown{{"own", "wang", "li", "dept1", "wang2"},
+                                           {"own"},
+                                           {"wang", "dept1", "wang2"},
+                                           {"wang", "wang2"},
+                                           {"li"},
+                                           {"li"}};
+        QTest::newRow("main account")
+            << "demo"
+            << "000000000000"
+            << QStringList{"全部", "本账号", "销售部", "销售部:小王", "仓库", "仓库:老李"}
+            << mainShown;
+        QTest::newRow("restricted sub-account")
+            << "subok"
+            << "000000000100" << QStringList{"本账号", "销售部", "销售部:小王"}
+            << QList<QStringList>{{"wang", "wang2"}, {"wang", "dept1", "wang2"}, {"wang", "wang2"}};
+    }
+    void searchBySelector()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, permissions);
+        QFETCH(QStringList, items);
+        QFETCH(QList<QStringList>, shown);
+        QVERIFY(fx->login(user, user == "demo" ? "demo123" : "subok123"));
+        GlobalData *data = GlobalData::instance();
+        data->setDataPermissions(permissions);
+        data->setDepartments({DepartmentRecord{"D001", "销售部", {{"u0003", "小王"}}},
+                              DepartmentRecord{"D002", "仓库", {{"u0009", "老李"}}}});
+        QVERIFY(seedAddresses(
+            db(), {SeedAddress{"own"},
+                   SeedAddress{"wang", "1", kStreet, "", 0, 0, false, false, "u0003", "D001"},
+                   SeedAddress{"li", "2", kStreet, "", 0, 0, false, false, "u0009", "D002"},
+                   SeedAddress{"dept1", "3", kStreet, "", 0, 0, false, false, "", "D001"},
+                   SeedAddress{"wang2", "4", kStreet, "", 0, 0, false, false, "u0003", "D001"},
+                   SeedAddress{"receiver", "5", kStreet, "", 1}}));
+        auto page = makePage<AddressBookSender>();
+        QVERIFY(page->accountCombo);
+        page->initAccountComboBox("D001");
+        QStringList texts;
+        for (int i = 0; i < page->accountCombo->count(); ++i)
+            texts << page->accountCombo->itemText(i);
+        QCOMPARE(texts, items);
+        QVERIFY(page->accountCombo->isVisibleTo(page.get()));
+        if (user == "subok") // restricted: the own department is chosen at once
+            QCOMPARE(shownNames(page.get()), shown.at(1));
+        for (int i = 0; i < items.size(); ++i) {
+            page->searchLine->searchEdit()->setText("zzz");
+            page->accountCombo->setCurrentIndex(i);
+            if (i == 0 && page->accountCombo->currentIndex() == 0)
+                page->slot_subComboBox(0);
+            QVERIFY(page->searchLine->text().isEmpty()); // the item clears the keyword
+            QCOMPARE(shownNames(page.get()), shown.at(i));
+        }
+        // A keyword narrows within the account; emptying it keeps the account.
+        page->accountCombo->setCurrentIndex(items.size() - 1);
+        page->searchFieldCombo->setCurrentIndex(1);
+        page->searchLine->searchEdit()->setText("2");
+        page->slotSearchUserInfo();
+        const QStringList narrowed = shownNames(page.get());
+        QVERIFY(narrowed.size() <= 1);
+        page->searchLine->searchEdit()->clear();
+        QCOMPARE(shownNames(page.get()), shown.last());
+        // A keyword with a quote and a wildcard is matched literally.
+        page->searchLine->searchEdit()->setText("o'%");
+        page->slotSearchUserInfo();
+        QCOMPARE(shownNames(page.get()), QStringList{});
+    }
+
+    void noSelectorWithoutPermission()
+    {
+        QVERIFY(fx->login("subok", "subok123"));
+        GlobalData::instance()->setDataPermissions("000000000000");
+        auto page = makePage<AddressBookReceiver>();
+        QVERIFY(!page->accountCombo);
+        page->initAccountComboBox("D001");
+    }
+
+    void checkAllWithinSearch()
+    {
+        QList<SeedAddress> rows = numberedAddresses("n", 30, true);
+        rows[3].name = "match3";
+        rows[17].name = "match17";
+        rows << SeedAddress{"hidden-match", "9", kStreet, "", 0, 3};
+        QVERIFY(seedAddresses(db(), rows));
+        auto page = makePage<AddressBookSender>();
+        QCOMPARE(page->pager->totalPages(), 2u);
+        page->searchLine->searchEdit()->setText("match");
+        page->slotSearchUserInfo();
+        QCOMPARE(shownNames(page.get()), (QStringList{"match3", "match17"}));
+        page->slot_allCheckClicked(true);
+        QCOMPARE(page->statusLine->total(), 2);
+        QCOMPARE(page->statusLine->selected(), 2);
+        QCOMPARE(page->checkedIds().size(), 2);
+        QCOMPARE(addressColumn(db(), "addresser_name", "is_select = 1"),
+                 (QStringList{"match3", "match17"}));
+        page->searchLine->searchEdit()->clear();
+        QCOMPARE(page->statusLine->total(), 30);
+        QCOMPARE(page->statusLine->selected(), 2);
+        // One check click toggles its row; checked rows first puts them on page 1.
+        page->slotJump2Page(1);
+        page->slot_checkClicked(page->view->addressModel()->index(0, 0));
+        QCOMPARE(page->statusLine->selected(), 3);
+        page->slotSort2checked();
+        QCOMPARE(shownNames(page.get()).mid(0, 3), (QStringList{"match3", "match17", "n20"}));
+        QCOMPARE(page->currentPage, 1);
+        // A header sort keeps the page and orders by a column of the list.
+        page->slot_sortClicked("addresser_name", Qt::DescendingOrder);
+        QCOMPARE(page->currentPage, 1);
+        QCOMPARE(shownNames(page.get()).first(),
+                 QStringLiteral("n15")); // n9 .. n4, n29 .. n20, n2, n19 ..
+        // A header click reaches the page through the model's sort request.
+        page->view->addressModel()->sort(2, Qt::AscendingOrder);
+        QCOMPARE(page->order.column, QStringLiteral("compant"));
+        QVERIFY(!page->order.descending);
+        page->slot_sortClicked("addresser_name", Qt::DescendingOrder);
+        page->slot_sortClicked("seq_id; drop table user_address", Qt::AscendingOrder);
+        QCOMPARE(page->order.column, QStringLiteral("addresser_name"));
+    }
+
+    // 1,234 synced rows go in pages of 500/500/234; the one the gateway does
+    // not confirm stays; never-uploaded rows go at once.
+    void deleteSyncedRows()
+    {
+        QList<SeedAddress> rows = numberedAddresses("d", 1234, true);
+        QList<SeedAddress> onServer = rows;
+        onServer.removeAt(700); // unknown to the gateway: "isSucceed": "0"
+        QList<SeedAddress> local = numberedAddresses("local", 3, false);
+        QVERIFY(seedAddresses(db(), rows + local));
+        seedGatewayBook(fx->gateway(), "demo", 0, onServer);
+        auto page = makePage<AddressBookSender>();
+        page->slot_allCheckClicked(true);
+        DialogAnswers::queueMessageBox(1);
+        QSignalSpy finished(page->deleteThread, &QThread::finished);
+        page->slotDeleteItem();
+        QCOMPARE(DialogAnswers::shownBoxes().first().text,
+                 QStringLiteral("是否确认删除选中的1237条数据？"));
+        QVERIFY(!page->commitTimer->isActive()); // no upload cycle during the delete
+        QCOMPARE(addressColumn(db(), "count(*)", "user_id = '' or user_id is null"),
+                 QStringList{"0"});
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        QTRY_COMPARE(addressColumn(db(), "addresser_name"), QStringList{"d700"});
+        QList<int> sizes;
+        for (const SandboxRequest &request :
+             fx->gateway().requests("/kx_nqp_sysbar/tiUserAddress/f21"))
+            sizes << QJsonDocument::fromJson(request.body).array().size();
+        QCOMPARE(sizes, (QList<int>{500, 500, 234}));
+        QCOMPARE(gatewayBookSize(fx->gateway(), "demo", 0), 0);
+        QVERIFY(page->commitTimer->isActive());
+        QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), 8);
+        QCOMPARE(addressColumn(db(), "is_select"), QStringList{"1"}); // the survivor keeps its mark
+    }
+
+    void deleteGuards()
+    {
+        QVERIFY(fx->login("subok", "subok123"));
+        QVERIFY(seedAddresses(
+            db(), {SeedAddress{"mine", "1", kStreet, "", 0, 1, false, true, "u0003"},
+                   SeedAddress{"theirs", "2", kStreet, "X2", 0, 0, false, true, "u0009"}}));
+        auto page = makePage<AddressBookSender>();
+        page->slot_allCheckClicked(true);
+        // Another user's row ends the whole deletion, whatever the answer.
+        DialogAnswers::queueMessageBox(1);
+        DialogAnswers::queueMessageBox(1);
+        page->slotDeleteItem();
+        QCOMPARE(DialogAnswers::shownBoxes().last().text,
+                 QStringLiteral("不能删除不属于自己的数据！"));
+        QCOMPARE(addressColumn(db(), "addresser_name"), (QStringList{"mine", "theirs"}));
+        QCOMPARE(fx->gateway().requestCount("/kx_nqp_sysbar/tiUserAddress/f21"), 0);
+        // Nothing checked.
+        page->slot_allCheckClicked(false);
+        DialogAnswers::queueMessageBox(0);
+        page->slotDeleteItem();
+        QCOMPARE(DialogAnswers::shownBoxes().last().text, QStringLiteral("请先勾选项"));
+    }
+
+    // The identity check decides the mask; the privacy switch asks for the
+    // SMS code only.
+    void identityCheck_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("masked");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("verified") << 1 << false << "隐藏寄件人信息";
+        QTest::newRow("refused") << 0 << true << "查看完整数据";
+        QTest::newRow("password cancelled") << -2 << true << "查看完整数据";
+    }
+    void identityCheck()
+    {
+        QFETCH(int, result);
+        QFETCH(bool, masked);
+        QFETCH(QString, entry);
+        GlobalData::instance()->setAddressBookReply(
+            R"({"success":true,"obj":"xF70Bo[fieldName=phone]"})");
+        QVERIFY(seedAddresses(db(), {SeedAddress{"张三", "13812345678", kStreet, "S1"}}));
+        auto page = makePage<AddressBookSender>();
+        QList<bool> asked;
+        page->identityCheck = [&](bool smsOnly) {
+            asked << smsOnly;
+            return result;
+        };
+        QCOMPARE(page->view->addressModel()->index(0, 3).data().toString(),
+                 QStringLiteral("138****5678"));
+        page->slotShowWholeData();
+        QCOMPARE(page->view->addressModel()->maskEnabled, masked);
+        QCOMPARE(page->wholeDataAction->text(), entry);
+        QCOMPARE(page->view->addressModel()->index(0, 3).data().toString(),
+                 masked ? QStringLiteral("138****5678") : QStringLiteral("13812345678"));
+        QSignalSpy passed(page.get(), &AddressBookSender::privacyChanged);
+        QSignalSpy failed(page.get(), &AddressBookSender::verifyFailed);
+        page->onPrivacyChanged(true);
+        page->onPrivacyChanged(false); // switching off is checked as well
+        QCOMPARE(asked, (QList<bool>{false, true, true}));
+        QCOMPARE(passed.count(), result == 1 ? 2 : 0);
+        QCOMPARE(failed.count(), result == 1 ? 0 : 2);
+        QSignalSpy &answered = result == 1 ? passed : failed;
+        QCOMPARE(answered.at(1).first().toBool(), false);
+    }
+
+    void jumpToDefault_data()
+    {
+        QTest::addColumn<int>("defaultRow");
+        QTest::addColumn<int>("page");
+        QTest::newRow("20th row") << 19 << 0;
+        QTest::newRow("21st row") << 20 << 1;
+        QTest::newRow("none: last page") << -1 << 2;
+    }
+    void jumpToDefault()
+    {
+        QFETCH(int, defaultRow);
+        QFETCH(int, page);
+        QList<SeedAddress> rows = numberedAddresses("j", 45, true);
+        if (defaultRow >= 0)
+            rows[defaultRow].isDefault = true;
+        QVERIFY(seedAddresses(db(), rows));
+        auto book = makePage<AddressBookSender>();
+        QCOMPARE(book->statusLine->isDefault(), defaultRow >= 0);
+        book->jumpToDefaultPage();
+        QCOMPARE(book->currentPage, page);
+        QCOMPARE(book->pager->currentPage(), uint(page));
+    }
+
+    // The settings page hosts both books and hands them the departments.
+    void hostedBySettingsPage()
+    {
+        GlobalData::instance()->setDepartments(
+            {DepartmentRecord{"D001", "销售部", {{"u0003", "小王"}}}});
+        registerAddressBookPages();
+        SettingsWidget settings(db());
+        auto *sender = qobject_cast<AddressBookSender *>(settings.page(SettingsWidget::SenderPage));
+        auto *receiver =
+            qobject_cast<AddressBookReceiver *>(settings.page(SettingsWidget::ReceiverPage));
+        QVERIFY(sender && receiver);
+        QVERIFY(sender->view->addressModel() && receiver->view->addressModel());
+        settings.refreshDepartments("D001");
+        QCOMPARE(sender->accountCombo->count(), 4);
+        QCOMPARE(receiver->accountCombo->count(), 4);
+        sender->identityCheck = [](bool) { return 0; };
+        QSignalSpy failed(sender, &AddressBookSender::verifyFailed);
+        emit settings.accountPage()->privacyChanged(true);
+        QCOMPARE(failed.count(), 1);
+    }
+
+    void networkFailureShowsMessage()
+    {
+        auto page = makePage<AddressBookSender>();
+        fx->gateway().setFault("/kx_nqp_sysbar/tiUserAddress/f22", SandboxFault::dropConnection());
+        auto dialog = openDialog(page.get());
+        dialog->nameEdit->setText("张三");
+        dialog->phoneEdit->setText("13812345678");
+        dialog->addressEdit->setText(kStreet);
+        DialogAnswers::queueMessageBox(0);
+        dialog->slotOK();
+        QTRY_COMPARE(DialogAnswers::shownBoxes().size(), 1);
+        QCOMPARE(DialogAnswers::shownBoxes().first().text,
+                 QStringLiteral("网络错误，请检查网络设置！"));
+        QVERIFY(!dialog->isBusy());
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"0"});
+    }
+};
+
+NQP_TEST_MAIN(TestAddressBookPage)
+#include "tst_addressbookpage.moc"
