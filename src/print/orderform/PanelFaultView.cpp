@@ -5,6 +5,7 @@
 #include "common/widgets/CPromptLineEdit.h"
 
 #include <QDoubleValidator>
+#include <QLayout>
 #include <QWidget>
 
 bool showPanelFault(QWidget *panel, const PanelFault &fault)
@@ -23,6 +24,21 @@ bool showPanelFault(QWidget *panel, const PanelFault &fault)
         message_box::information(parent, fault.title, fault.text, QStringLiteral("确定"));
     }
     return false;
+}
+
+void usePanelFont(QWidget *panel)
+{
+    QFont font = panel->font();
+    font.setPixelSize(12);
+    panel->setFont(font);
+}
+
+void tightenField(CPromptLineEdit *field)
+{
+    if (QLayout *layout = field->layout()) {
+        layout->setContentsMargins(2, 3, 2, 3);
+        layout->setSpacing(3);
+    }
 }
 
 namespace {

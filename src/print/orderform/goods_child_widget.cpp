@@ -1,6 +1,7 @@
 #include "goods_child_widget.h"
 
 #include "common/GlobalData.h"
+#include "PanelFaultView.h"
 #include "common/widgets/CPromptLineEdit.h"
 
 #include <QComboBox>
@@ -32,6 +33,7 @@ CPromptLineEdit *field(const QString &name, bool required, int kind, QWidget *pa
     auto *f = new CPromptLineEdit(required, kind, parent);
     f->setObjectName(name);
     f->setHelpIconVisible(false);
+    tightenField(f);
     return f;
 }
 
@@ -51,10 +53,11 @@ goods_child_widget::goods_child_widget(int flow, int number, QWidget *parent)
     , m_flow(flow)
     , m_number(number)
 {
+    usePanelFont(this);
     const bool abroad = flow != 0;
     setFixedSize(402, abroad ? 154 : 120);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("goods_child_widget{background-color:#ffffff;}"));
+    setStyleSheet(QStringLiteral("goods_child_widget{background-color:#ffffff;} QLabel, QLineEdit, QComboBox, QDoubleSpinBox{font-size:12px;}"));
 
     m_nameField = field(QStringLiteral("nameField"), true,
                         abroad ? CPromptLineEdit::ComboBoxKind : CPromptLineEdit::LineEditKind, this);
@@ -229,6 +232,8 @@ void goods_child_widget::paintEvent(QPaintEvent *event)
     painter.drawLine(kLeft, 31, kLeft + kFieldWidth, 31);
     painter.drawLine(kLeft, 63, kLeft + kFieldWidth, 63);
     int bottom = 63;
+    if (m_priceField)
+        painter.drawLine(kRight, m_priceField->geometry().bottom(), width() - 4, m_priceField->geometry().bottom());
     if (m_unitField) {
         painter.drawLine(kLeft, 95, kLeft + kFieldWidth, 95);
         bottom = 95;

@@ -39,6 +39,7 @@ goods_widget::goods_widget(int number, int flow, QWidget *parent)
     : QWidget(parent)
     , m_flow(flow)
 {
+    usePanelFont(this);
     const bool abroad = flow != 0;
     setFixedSize(abroad ? 435 : 434, abroad ? 189 : 154);
     auto *frame = new QLabel(this);

@@ -107,6 +107,7 @@ package_widget::package_widget(int number, int mode, int flow, DatabaseOperator 
 
 void package_widget::initUi(int number)
 {
+    usePanelFont(this);
     const int height = m_flow == 0 ? 154 : 189;
     setFixedSize(m_flow == 0 ? 432 : 431, height);
     auto *frame = new QLabel(this);
@@ -131,23 +132,24 @@ void package_widget::initUi(int number)
     m_piecesEdit->setText(QStringLiteral("1"));
     m_piecesEdit->setHelpIconVisible(false);
     m_piecesEdit->setValidator(new QIntValidator(1, 1200, this));
-    m_piecesEdit->setGeometry(c + 2, 6, 130, 30);
-    caption(QStringLiteral("包裹重量："), this, c + 136, 11, 62);
-    m_weightEdit = edit(QStringLiteral("weightEdit"), this, c + 198, 11, 44);
+    tightenField(m_piecesEdit);
+    m_piecesEdit->setGeometry(c + 2, 6, 112, 30);
+    caption(QStringLiteral("包裹重量："), this, c + 116, 11, 62);
+    m_weightEdit = edit(QStringLiteral("weightEdit"), this, c + 178, 11, 56);
     m_weightEdit->setValidator(newCappedValidator(0, m_flow == 0 ? 40000 : 999999, 3, this));
-    line(this, QStringLiteral("background-color:black;"), c + 198, 31, 44);
-    caption(QStringLiteral("kg"), this, c + 244, 11, 16);
-    m_orderNoCaption = caption(QStringLiteral("订单号："), this, c + 262, 11, 50);
+    line(this, QStringLiteral("background-color:black;"), c + 178, 31, 56);
+    caption(QStringLiteral("kg"), this, c + 236, 11, 18);
+    m_orderNoCaption = caption(QStringLiteral("订单号："), this, c + 258, 11, 50);
     m_orderNoCaption->setObjectName(QStringLiteral("orderNoCaption"));
-    m_orderNoEdit = edit(QStringLiteral("orderNoEdit"), this, c + 310, 11, 90);
+    m_orderNoEdit = edit(QStringLiteral("orderNoEdit"), this, c + 306, 11, 96);
     m_orderNoEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_orderNoUnderline = line(this, QStringLiteral("background-color:black;"), c + 310, 31, 90);
+    m_orderNoUnderline = line(this, QStringLiteral("background-color:black;"), c + 306, 31, 96);
     m_orderNoUnderline->setObjectName(QStringLiteral("orderNoUnderline"));
     line(this, QStringLiteral("background-color:#969696;"), c, 42, width() - c);
 
     // Row 2: business types and warm zone.
     caption(QStringLiteral("<p style='color: red'>*</p>"), this, c + 2, 50, 8);
-    caption(QStringLiteral("业务类型："), this, c + 10, 50, 65);
+    caption(QStringLiteral("业务类型："), this, c + 10, 50, 64);
     m_expressCombo = combo(QStringLiteral("expressCombo"), this, c + 75, 50, 90);
     m_expressCombo->view()->setMinimumWidth(170);
     m_otherExpressCombo = combo(QStringLiteral("otherExpressCombo"), this, c + 168, 50, 90);
@@ -170,19 +172,19 @@ void package_widget::initUi(int number)
     line(this, QStringLiteral("background-color:#969696;"), c, 114, width() - c);
 
     // Row 4: dimensions and volume.
-    caption(QStringLiteral("包裹体积： 长"), this, c + 2, 122, 80);
-    m_lengthEdit = edit(QStringLiteral("lengthEdit"), this, c + 82, 122, 40);
-    line(this, QStringLiteral("QLabel{background-color:black;}"), c + 82, 142, 40);
-    caption(QStringLiteral("*宽"), this, c + 124, 122, 20);
-    m_widthEdit = edit(QStringLiteral("widthEdit"), this, c + 144, 122, 40);
-    line(this, QStringLiteral("background-color:black;"), c + 144, 142, 40);
-    caption(QStringLiteral("*高"), this, c + 186, 122, 20);
-    m_heightEdit = edit(QStringLiteral("heightEdit"), this, c + 206, 122, 40);
-    line(this, QStringLiteral("background-color:black;"), c + 206, 142, 40);
-    caption(QStringLiteral(" = "), this, c + 248, 122, 16);
-    m_volumeEdit = edit(QStringLiteral("volumeEdit"), this, c + 264, 122, 80);
-    line(this, QStringLiteral("background-color:black;"), c + 264, 142, 80);
-    caption(QStringLiteral("cm3"), this, c + 346, 122, 30);
+    caption(QStringLiteral("包裹体积： 长"), this, c + 2, 122, 82);
+    m_lengthEdit = edit(QStringLiteral("lengthEdit"), this, c + 84, 122, 40);
+    line(this, QStringLiteral("QLabel{background-color:black;}"), c + 84, 142, 40);
+    caption(QStringLiteral("*宽"), this, c + 127, 122, 24);
+    m_widthEdit = edit(QStringLiteral("widthEdit"), this, c + 151, 122, 40);
+    line(this, QStringLiteral("background-color:black;"), c + 151, 142, 40);
+    caption(QStringLiteral("*高"), this, c + 194, 122, 24);
+    m_heightEdit = edit(QStringLiteral("heightEdit"), this, c + 218, 122, 40);
+    line(this, QStringLiteral("background-color:black;"), c + 218, 142, 40);
+    caption(QStringLiteral(" = "), this, c + 260, 122, 16);
+    m_volumeEdit = edit(QStringLiteral("volumeEdit"), this, c + 276, 122, 90);
+    line(this, QStringLiteral("background-color:black;"), c + 276, 142, 90);
+    caption(QStringLiteral("cm3"), this, c + 370, 122, 30);
     QDoubleValidator *dims = newCappedValidator(0, m_flow == 0 ? 300 : 999999, 3, this);
     m_lengthEdit->setValidator(dims);
     m_widthEdit->setValidator(dims);
