@@ -8,10 +8,12 @@
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
 #include "orderform/PackageRules.h"
+#include "orderform/PanelFaultView.h"
 #include "orderform/package_widget.h"
 #include "platform/DialogAnswers.h"
 
 #include <QApplication>
+#include <QDoubleValidator>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
@@ -555,6 +557,80 @@ private slots:
         QVERIFY(!orderNo->isHidden());
         panel.saveOrder(&record);
         QCOMPARE(record.orderNo, QStringLiteral("PO-7"));
+    }
+
+    // A loaded type that is not among the card's recommended ones opens the
+    // second list and stands in the right one.
+    void loadTypeBehindMoreTypes()
+    {
+        QVERIFY(fx->addCard(kCardB, true, true));
+        GlobalData::instance()->setCachedItems(kCardB, {{1, QStringLiteral("标准快递")}});
+        package_widget panel(4, 0, 0, fx->database());
+        auto *express = child<QComboBox>(&panel, "expressCombo");
+        auto *other = child<QComboBox>(&panel, "otherExpressCombo");
+        QCOMPARE(items(express), (QStringList{"标准快递(1)", "更多业务类型(-1)"}));
+        OrderServiceRecord record;
+        record.payMethod = QStringLiteral("1");
+        record.expressType = QStringLiteral("5");
+        panel.loadOrder(&record);
+        QVERIFY(!other->isHidden());
+        QCOMPARE(other->currentText(), QStringLiteral("更多业务类型"));
+        QCOMPARE(express->currentText(), QStringLiteral("经济快递"));
+        QCOMPARE(child<QComboBox>(&panel, "cardCombo")->currentText(), kCardB);
+        OrderServiceRecord saved;
+        panel.saveOrder(&saved);
+        QCOMPARE(saved.expressType, QStringLiteral("5"));
+        QCOMPARE(fx->gateway().requestCount(kPath), 0);
+    }
+
+    // What the panel tells its owner on changes.
+    void signalsOnChanges()
+    {
+        package_widget domestic(4, 0, 0, fx->database());
+        QSignalSpy fresh(&domestic, &package_widget::freshSig);
+        QSignalSpy freshPay(&domestic, &package_widget::freshPaySig);
+        selectText(child<QComboBox>(&domestic, "payMethodCombo"), QStringLiteral("到付现结"));
+        QVERIFY(freshPay.size() >= 1);
+        selectText(child<QComboBox>(&domestic, "expressCombo"), QStringLiteral("经济快递"));
+        QVERIFY(fresh.size() >= 1);
+
+        QVERIFY(fx->addBusinessType(184, QStringLiteral("国际重货"), 9, QString(), false, true, false));
+        package_widget international(4, 0, 2, fx->database());
+        QSignalSpy fba(&international, &package_widget::packageFBA);
+        QSignalSpy fuel(&international, &package_widget::cotactexpressChanged);
+        international.loadAbroadBusinessTypes();
+        selectText(child<QComboBox>(&international, "expressCombo"), QStringLiteral("国际重货"));
+        QVERIFY(fba.size() >= 1);
+        QCOMPARE(fuel.last().at(0).toBool(), true);
+        selectText(child<QComboBox>(&international, "expressCombo"), QStringLiteral("国际标快"));
+        QCOMPARE(fuel.last().at(0).toBool(), false);
+    }
+
+    // The measure fields refuse a number above their top instead of taking
+    // it as unfinished input.
+    void cappedValidator_data()
+    {
+        QTest::addColumn<double>("top");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("state");
+        QTest::newRow("300 of 300") << 300.0 << "300" << int(QValidator::Acceptable);
+        QTest::newRow("300.5 of 300") << 300.0 << "300.5" << int(QValidator::Invalid);
+        QTest::newRow("301 of 300") << 300.0 << "301" << int(QValidator::Invalid);
+        QTest::newRow("4 decimals") << 300.0 << "1.2345" << int(QValidator::Invalid);
+        QTest::newRow("12. unfinished") << 300.0 << "12." << int(QValidator::Acceptable);
+        QTest::newRow("40000 of 40000") << 40000.0 << "40000" << int(QValidator::Acceptable);
+        QTest::newRow("40001 of 40000") << 40000.0 << "40001" << int(QValidator::Invalid);
+    }
+
+    void cappedValidator()
+    {
+        QFETCH(double, top);
+        QFETCH(QString, text);
+        QFETCH(int, state);
+        QWidget owner;
+        QDoubleValidator *validator = newCappedValidator(0, top, 3, &owner);
+        int pos = text.size();
+        QCOMPARE(int(validator->validate(text, pos)), state);
     }
 
     // The saved number formats.
