@@ -3,10 +3,10 @@
 // (made, placed under each other and filled, without the panel), and prints
 // the best of several rounds of each and their ratio.
 
+#include "common/widgets/CPromptLineEdit.h"
 #include "database/OrderRecord.h"
 #include "orderform/goods_child_widget.h"
 #include "orderform/goods_widget.h"
-#include "common/widgets/CPromptLineEdit.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>

@@ -38,8 +38,9 @@ const QString kCheckPath = QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f6
 
 using GoodsList = std::vector<std::unique_ptr<OrderGoodsRecord>>;
 
-std::unique_ptr<OrderGoodsRecord> goods(const QString &name, const QString &code, const QString &attribute,
-                                        const QString &count, const QString &price = QString(),
+std::unique_ptr<OrderGoodsRecord> goods(const QString &name, const QString &code,
+                                        const QString &attribute, const QString &count,
+                                        const QString &price = QString(),
                                         const QString &unit = QString())
 {
     auto g = std::make_unique<OrderGoodsRecord>();
@@ -57,8 +58,8 @@ QStringList captions(goods_widget &panel)
     QStringList out;
     const QList<goods_child_widget *> lines = panel.lines();
     for (goods_child_widget *line : lines)
-        out << QString::number(line->number()) + QLatin1Char('|') + line->nameField()->captionLabel()->text()
-                   + QLatin1Char('|') + line->name();
+        out << QString::number(line->number()) + QLatin1Char('|')
+                   + line->nameField()->captionLabel()->text() + QLatin1Char('|') + line->name();
     return out;
 }
 
@@ -148,7 +149,8 @@ private slots:
         QTest::addColumn<int>("fault"); // 0 none, 1 non-JSON, 2 time-out, 3 session expired
         QTest::addColumn<QString>("box");
         QTest::newRow("Y") << "电池" << 0 << "提示|电池在美国属于违禁品，不能保存订单！";
-        QTest::newRow("N/Y") << "东西" << 0 << "提示|东西:商品名称不完整，请填写详细的商品名称，否则无法清关！";
+        QTest::newRow("N/Y") << "东西" << 0
+                             << "提示|东西:商品名称不完整，请填写详细的商品名称，否则无法清关！";
         QTest::newRow("N/N") << "茶叶" << 0 << "";
         QTest::newRow("N/missing") << "样品" << 0 << "";
         QTest::newRow("non-JSON") << "茶叶" << 1 << "提示|网络错误，请检查网络后重试！";
@@ -203,7 +205,9 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("result");
-        QTest::newRow("Y") << QByteArray(R"({"success":true,"obj":{"isContraband":"Y","isFuzzy":"Y"}})") << 2;
+        QTest::newRow("Y") << QByteArray(
+            R"({"success":true,"obj":{"isContraband":"Y","isFuzzy":"Y"}})")
+                           << 2;
         QTest::newRow("N/Y") << QByteArray(R"({"obj":{"isContraband":"N","isFuzzy":"Y"}})") << 1;
         QTest::newRow("N/N") << QByteArray(R"({"obj":{"isContraband":"N","isFuzzy":"N"}})") << 0;
         QTest::newRow("N/missing") << QByteArray(R"({"obj":{"isContraband":"N"}})") << -1;
@@ -222,7 +226,8 @@ private slots:
 
     void suggestionReader()
     {
-        const QByteArray body = R"({"success":false,"obj":[{"englishName":"Tea","englishUnit":"box,,kg",
+        const QByteArray body =
+            R"({"success":false,"obj":[{"englishName":"Tea","englishUnit":"box,,kg",
             "highlight":"<em>茶</em>","isBlackList":"N","matchName":"茶叶","matchUnit":"盒,袋,千克"},{"matchName":"x"}]})";
         const QList<GoodsInfoSearch> list = GoodsRules::parseSuggestions(body);
         QCOMPARE(list.size(), 2);
@@ -244,24 +249,77 @@ private slots:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("name empty") << 0 << Country() << Country() << "" << "" << "" << "请输入商品名称！" << "nameField";
-        QTest::newRow("domestic, name only") << 0 << Country() << Country() << "文件" << "" << "" << "" << "";
-        QTest::newRow("international 123") << 2 << kChina << kUsa << "123" << "pcs" << "1.0"
-                                           << "商品名称不能全为数字！" << "";
-        QTest::newRow("international -45") << 2 << kUsa << kChina << "-45" << "pcs" << "1.0"
-                                           << "商品名称不能全为数字！" << "";
-        QTest::newRow("international A4纸") << 2 << kChina << kUsa << "A4纸" << "pcs" << "1.0" << "" << "";
-        QTest::newRow("international unit") << 2 << kChina << kUsa << "Tea" << "" << "1.0" << "请输入商品单位!"
+        QTest::newRow("name empty") << 0 << Country() << Country() << ""
+                                    << ""
+                                    << ""
+                                    << "请输入商品名称！"
+                                    << "nameField";
+        QTest::newRow("domestic, name only") << 0 << Country() << Country() << "文件"
+                                             << ""
+                                             << ""
+                                             << ""
+                                             << "";
+        QTest::newRow("international 123") << 2 << kChina << kUsa << "123"
+                                           << "pcs"
+                                           << "1.0"
+                                           << "商品名称不能全为数字！"
+                                           << "";
+        QTest::newRow("international -45") << 2 << kUsa << kChina << "-45"
+                                           << "pcs"
+                                           << "1.0"
+                                           << "商品名称不能全为数字！"
+                                           << "";
+        QTest::newRow("international A4纸") << 2 << kChina << kUsa << "A4纸"
+                                            << "pcs"
+                                            << "1.0"
+                                            << ""
+                                            << "";
+        QTest::newRow("international unit") << 2 << kChina << kUsa << "Tea"
+                                            << ""
+                                            << "1.0"
+                                            << "请输入商品单位!"
                                             << "unitField";
-        QTest::newRow("Hmt 123") << 1 << kChina << kHongKong << "123" << "" << "1.0" << "" << "";
-        QTest::newRow("flow 2 between China codes is no international route") << 2 << kChina << kHongKong << "123"
-                                                                             << "" << "1.0" << "" << "";
-        QTest::newRow("HK→HK no price") << 1 << kHongKong << kHongKong << "茶叶" << "" << "" << "" << "";
-        QTest::newRow("MO→MO no price") << 1 << kMacao << kMacao << "茶叶" << "" << "" << "" << "";
-        QTest::newRow("TW→TW no price") << 1 << kTaiwan << kTaiwan << "茶叶" << "" << "" << "" << "";
-        QTest::newRow("CN→HK price") << 1 << kChina << kHongKong << "茶叶" << "" << "" << "请输入单价!" << "priceField";
-        QTest::newRow("HK→MO price") << 1 << kHongKong << kMacao << "茶叶" << "" << "" << "请输入单价!" << "priceField";
-        QTest::newRow("HK→CN price") << 1 << kHongKong << kChina << "茶叶" << "" << "" << "请输入单价!" << "priceField";
+        QTest::newRow("Hmt 123") << 1 << kChina << kHongKong << "123"
+                                 << ""
+                                 << "1.0"
+                                 << ""
+                                 << "";
+        QTest::newRow("flow 2 between China codes is no international route")
+            << 2 << kChina << kHongKong << "123"
+            << ""
+            << "1.0"
+            << ""
+            << "";
+        QTest::newRow("HK→HK no price") << 1 << kHongKong << kHongKong << "茶叶"
+                                        << ""
+                                        << ""
+                                        << ""
+                                        << "";
+        QTest::newRow("MO→MO no price") << 1 << kMacao << kMacao << "茶叶"
+                                        << ""
+                                        << ""
+                                        << ""
+                                        << "";
+        QTest::newRow("TW→TW no price") << 1 << kTaiwan << kTaiwan << "茶叶"
+                                        << ""
+                                        << ""
+                                        << ""
+                                        << "";
+        QTest::newRow("CN→HK price") << 1 << kChina << kHongKong << "茶叶"
+                                     << ""
+                                     << ""
+                                     << "请输入单价!"
+                                     << "priceField";
+        QTest::newRow("HK→MO price") << 1 << kHongKong << kMacao << "茶叶"
+                                     << ""
+                                     << ""
+                                     << "请输入单价!"
+                                     << "priceField";
+        QTest::newRow("HK→CN price") << 1 << kHongKong << kChina << "茶叶"
+                                     << ""
+                                     << ""
+                                     << "请输入单价!"
+                                     << "priceField";
     }
 
     void lineRules()
@@ -317,8 +375,10 @@ private slots:
         const QStringList names{"A", "B", "C", "D"};
         for (int i = 0; i < 4; ++i)
             panel.lines().at(i)->setName(names.at(i));
-        QTest::mouseClick(panel.lines().at(1)->findChild<QPushButton *>("deleteButton"), Qt::LeftButton);
-        QCOMPARE(captions(panel), (QStringList{"1|商品名称1:|A", "2|商品名称2:|C", "3|商品名称3:|D"}));
+        QTest::mouseClick(panel.lines().at(1)->findChild<QPushButton *>("deleteButton"),
+                          Qt::LeftButton);
+        QCOMPARE(captions(panel),
+                 (QStringList{"1|商品名称1:|A", "2|商品名称2:|C", "3|商品名称3:|D"}));
         QCOMPARE(deleted.size(), 1);
         QCOMPARE(deleted.at(0).at(0).toInt(), 2);
         // Laid out one under the other again.
@@ -338,7 +398,8 @@ private slots:
         a->countBox()->setValue(2);
         QTest::keyClicks(a->priceField()->lineEdit(), "1.5");
         b->countBox()->setValue(3);
-        QTest::keyClicks(b->priceField()->lineEdit(), "2"); // intermediate for the validator, read as 2
+        QTest::keyClicks(b->priceField()->lineEdit(),
+                         "2"); // intermediate for the validator, read as 2
         QCOMPARE(panel.totalText(), QStringLiteral("9.0000000"));
         panel.slot_del(2);
         QCOMPARE(panel.totalText(), QStringLiteral("3.0000000"));
@@ -353,7 +414,8 @@ private slots:
         QTest::addColumn<Country>("receiver");
         QTest::addColumn<bool>("pickSuggestion");
         QTest::addColumn<QString>("item");
-        QTest::newRow("asked, international") << true << kUsa << true << "Mobile phone[9.9][piece]*1";
+        QTest::newRow("asked, international")
+            << true << kUsa << true << "Mobile phone[9.9][piece]*1";
         QTest::newRow("not asked") << false << kUsa << true << "手机[9.9][部]*1";
         QTest::newRow("asked, same region") << true << kHongKong << true << "手机[9.9][部]*1";
         QTest::newRow("asked, typed name") << true << kUsa << false << "自制手机[9.9][部]*1";
@@ -405,11 +467,46 @@ private slots:
         QTest::addColumn<QString>("unit");
         QTest::addColumn<QString>("count");
         QTest::addColumn<QString>("item");
-        QTest::newRow("name only") << "文件" << "" << "" << "" << "" << "" << "1" << "文件*1";
-        QTest::newRow("code, price, unit") << "食品" << "A1" << "" << "" << "12.5" << "件" << "2" << "食品[A1][12.5][件]*2";
-        QTest::newRow("every part") << "n" << "c" << "a" << "g" << "p" << "u" << "3" << "n[c][a][g][p][u]*3";
-        QTest::newRow("empty count") << "n" << "" << "" << "" << "" << "" << "" << "n*1";
-        QTest::newRow("not escaped") << "a,b[c]*d" << "" << "" << "" << "" << "" << "1" << "a,b[c]*d*1";
+        QTest::newRow("name only") << "文件"
+                                   << ""
+                                   << ""
+                                   << ""
+                                   << ""
+                                   << ""
+                                   << "1"
+                                   << "文件*1";
+        QTest::newRow("code, price, unit") << "食品"
+                                           << "A1"
+                                           << ""
+                                           << ""
+                                           << "12.5"
+                                           << "件"
+                                           << "2"
+                                           << "食品[A1][12.5][件]*2";
+        QTest::newRow("every part") << "n"
+                                    << "c"
+                                    << "a"
+                                    << "g"
+                                    << "p"
+                                    << "u"
+                                    << "3"
+                                    << "n[c][a][g][p][u]*3";
+        QTest::newRow("empty count") << "n"
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << "n*1";
+        QTest::newRow("not escaped") << "a,b[c]*d"
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << "1"
+                                     << "a,b[c]*d*1";
     }
 
     void itemText()
@@ -464,8 +561,11 @@ private slots:
             QCOMPARE(out[i]->goodsNo, QString());
             QCOMPARE(out[i]->lineCount, 1);
         }
-        QCOMPARE(text, flow == 0 ? QStringLiteral("文件[F1][纸质]*1,Tea[T-2]*12,衣服[棉]*1")
-                                 : QStringLiteral("文件[F1][纸质][1.0][份]*1,Tea[T-2][3.25][box]*12,衣服[棉][10.0][件]*1"));
+        QCOMPARE(text,
+                 flow == 0
+                     ? QStringLiteral("文件[F1][纸质]*1,Tea[T-2]*12,衣服[棉]*1")
+                     : QStringLiteral(
+                         "文件[F1][纸质][1.0][份]*1,Tea[T-2][3.25][box]*12,衣服[棉][10.0][件]*1"));
         goods_widget fresh(3, flow, nullptr);
         fresh.loadOrder(out);
         GoodsList again;

@@ -13,8 +13,8 @@
 #include "platform/DialogAnswers.h"
 
 #include <QApplication>
-#include <QDoubleValidator>
 #include <QComboBox>
+#include <QDoubleValidator>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,8 +25,8 @@
 
 namespace {
 
-const QString kCardA = QStringLiteral("7551234567");   // the gateway recommends 2, 1
-const QString kCardB = QStringLiteral("7557654321");   // the gateway recommends 1
+const QString kCardA = QStringLiteral("7551234567");     // the gateway recommends 2, 1
+const QString kCardB = QStringLiteral("7557654321");     // the gateway recommends 1
 const QString kEmptyCard = QStringLiteral("7559990000"); // the gateway recommends none
 const QString kPath = QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f70");
 
@@ -79,8 +79,10 @@ private:
         QVERIFY(fx->addBusinessType(7, QStringLiteral("冷运到家"), 4));
         QVERIFY(fx->addBusinessType(9, QStringLiteral("同城急送"), 5, QStringLiteral("3,4")));
         QVERIFY(fx->addBusinessType(151, QStringLiteral("高铁极速达"), 6));
-        QVERIFY(fx->addBusinessType(30, QStringLiteral("港澳标快"), 7, QString(), false, true, true));
-        QVERIFY(fx->addBusinessType(40, QStringLiteral("国际标快"), 8, QString(), false, true, false));
+        QVERIFY(
+            fx->addBusinessType(30, QStringLiteral("港澳标快"), 7, QString(), false, true, true));
+        QVERIFY(
+            fx->addBusinessType(40, QStringLiteral("国际标快"), 8, QString(), false, true, false));
         QVERIFY(fx->setWarmZones({QStringLiteral("冷藏-1-7"), QStringLiteral("冷冻-2-7")}));
     }
 
@@ -108,16 +110,19 @@ private slots:
         byCard.insert(kCardA, QJsonArray{2, 1});
         fx->orderFormState().insert("cardExpressTypes", byCard);
         QJsonObject &startup = fx->gateway().state(QStringLiteral("startup"));
-        startup.insert("businessTypes", QJsonArray{QJsonObject{{"typeId", 2}, {"name", "特快专递"}},
-                                                   QJsonObject{{"typeId", 1}, {"name", "标准快递"}}});
+        startup.insert("businessTypes",
+                       QJsonArray{QJsonObject{{"typeId", 2}, {"name", "特快专递"}},
+                                  QJsonObject{{"typeId", 1}, {"name", "标准快递"}}});
 
         package_widget panel(4, 0, 0, fx->database());
         auto *express = child<QComboBox>(&panel, "expressCombo");
         QCOMPARE(panel.currentPayMethod(), 1);
         QCOMPARE(child<QComboBox>(&panel, "cardCombo")->currentText(), kCardA);
-        QTRY_COMPARE(items(express), (QStringList{"特快专递(2)", "标准快递(1)", "更多业务类型(-1)"}));
+        QTRY_COMPARE(items(express),
+                     (QStringList{"特快专递(2)", "标准快递(1)", "更多业务类型(-1)"}));
         QCOMPARE(cardsAsked(fx->gateway()), QStringList{kCardA});
-        QCOMPARE(fx->gateway().lastRequest(kPath).body, QByteArray(R"({"customerCode":"7551234567"})"));
+        QCOMPARE(fx->gateway().lastRequest(kPath).body,
+                 QByteArray(R"({"customerCode":"7551234567"})"));
         ExpressTypeItems cached;
         QVERIFY(GlobalData::instance()->cachedItems(kCardA, cached));
         QCOMPARE(cached, (ExpressTypeItems{{2, "特快专递"}, {1, "标准快递"}}));
@@ -156,7 +161,8 @@ private slots:
         QVERIFY(GlobalData::instance()->cachedItems(kEmptyCard, cached));
         QVERIFY(cached.isEmpty());
         auto *express = child<QComboBox>(&panel, "expressCombo");
-        QCOMPARE(items(express), (QStringList{"标准快递(1)", "特快专递(2)", "经济快递(5)", "冷运到家(7)", "同城急送(9)"}));
+        QCOMPARE(items(express), (QStringList{"标准快递(1)", "特快专递(2)", "经济快递(5)",
+                                              "冷运到家(7)", "同城急送(9)"}));
         package_widget second(4, 0, 0, fx->database());
         QCoreApplication::processEvents();
         QCOMPARE(fx->gateway().requestCount(kPath), 1);
@@ -169,7 +175,8 @@ private slots:
     {
         QVERIFY(fx->addCard(kCardA, true, true));
         QVERIFY(fx->addCard(kCardB, true, false));
-        fx->gateway().setFault(kPath, SandboxFault::delay(700).times(1)); // card A's reply comes late
+        fx->gateway().setFault(kPath,
+                               SandboxFault::delay(700).times(1)); // card A's reply comes late
         package_widget panel(4, 0, 0, fx->database());
         auto *cards = child<QComboBox>(&panel, "cardCombo");
         auto *express = child<QComboBox>(&panel, "expressCombo");
@@ -204,16 +211,19 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, box);
         QVERIFY(fx->addCard(kCardA, true, true));
-        const SandboxFault faults[] = {SandboxFault::rawBody("<html>busy</html>"),
-                                       SandboxFault::failure("0101", "月结卡号不存在"),
-                                       SandboxFault::rawBody(R"({"success":false,"errorCode":"0102","errorMessage":"","obj":null})"),
-                                       SandboxFault::httpStatus(500)};
+        const SandboxFault faults[] = {
+            SandboxFault::rawBody("<html>busy</html>"),
+            SandboxFault::failure("0101", "月结卡号不存在"),
+            SandboxFault::rawBody(
+                R"({"success":false,"errorCode":"0102","errorMessage":"","obj":null})"),
+            SandboxFault::httpStatus(500)};
         fx->gateway().setFault(kPath, faults[kind]);
         package_widget panel(4, 0, 0, fx->database());
         QTRY_COMPARE(fx->shownBoxes(), QStringList{box});
         QVERIFY(!GlobalData::instance()->hasCachedItems(kCardA));
         QCOMPARE(items(child<QComboBox>(&panel, "expressCombo")),
-                 (QStringList{"标准快递(1)", "特快专递(2)", "经济快递(5)", "冷运到家(7)", "同城急送(9)"}));
+                 (QStringList{"标准快递(1)", "特快专递(2)", "经济快递(5)", "冷运到家(7)",
+                              "同城急送(9)"}));
     }
 
     // A business type that refuses payment methods leaves only the others.
@@ -224,11 +234,14 @@ private slots:
         QTest::addColumn<QStringList>("offered");
         QTest::addColumn<QString>("current");
         const QStringList all{"寄付月结", "寄付现结", "到付现结", "第三方月结"};
-        QTest::newRow("3,4 refused, 到付现结 was current") << "到付现结" << "同城急送"
-                                                       << QStringList{"寄付月结", "寄付现结"} << "寄付月结";
-        QTest::newRow("3,4 refused, 寄付现结 stays") << "寄付现结" << "同城急送"
-                                                 << QStringList{"寄付月结", "寄付现结"} << "寄付现结";
-        QTest::newRow("nothing refused") << "到付现结" << "经济快递" << all << "到付现结";
+        QTest::newRow("3,4 refused, 到付现结 was current")
+            << "到付现结"
+            << "同城急送" << QStringList{"寄付月结", "寄付现结"} << "寄付月结";
+        QTest::newRow("3,4 refused, 寄付现结 stays")
+            << "寄付现结"
+            << "同城急送" << QStringList{"寄付月结", "寄付现结"} << "寄付现结";
+        QTest::newRow("nothing refused") << "到付现结"
+                                         << "经济快递" << all << "到付现结";
     }
 
     void refusedPaymentMethods()
@@ -316,7 +329,8 @@ private slots:
         volume->clear();
         panel.saveOrder(&record);
         QCOMPARE(record.cargoVolume, QStringLiteral("6000.0"));
-        QCOMPARE(record.length + "|" + record.width + "|" + record.height, QStringLiteral("10|20|30"));
+        QCOMPARE(record.length + "|" + record.width + "|" + record.height,
+                 QStringLiteral("10|20|30"));
         QCOMPARE(record.weight, QStringLiteral("0.000"));
 
         QTest::keyClicks(volume, "5");
@@ -334,11 +348,26 @@ private slots:
         QTest::addColumn<QString>("expressType");
         QTest::addColumn<QString>("weight");
         QTest::addColumn<QString>("loadedWeight");
-        QTest::newRow("domestic, monthly card") << 0 << "1" << "5" << "2.5" << "2.500";
-        QTest::newRow("domestic, cash") << 0 << "2" << "7" << "12" << "12.000";
-        QTest::newRow("domestic, third party") << 0 << "4" << "2" << "0.25" << "0.250";
-        QTest::newRow("Hmt") << 1 << "3" << "30" << "1.5" << "1.5";
-        QTest::newRow("international") << 2 << "2" << "40" << "3" << "3";
+        QTest::newRow("domestic, monthly card") << 0 << "1"
+                                                << "5"
+                                                << "2.5"
+                                                << "2.500";
+        QTest::newRow("domestic, cash") << 0 << "2"
+                                        << "7"
+                                        << "12"
+                                        << "12.000";
+        QTest::newRow("domestic, third party") << 0 << "4"
+                                               << "2"
+                                               << "0.25"
+                                               << "0.250";
+        QTest::newRow("Hmt") << 1 << "3"
+                             << "30"
+                             << "1.5"
+                             << "1.5";
+        QTest::newRow("international") << 2 << "2"
+                                       << "40"
+                                       << "3"
+                                       << "3";
     }
 
     void roundTrip()
@@ -356,7 +385,9 @@ private slots:
         in.expressType = expressType;
         in.weight = weight;
         in.payMethod = payMethod;
-        in.payCard = payMethod == "1" ? kCardB : payMethod == "4" ? QStringLiteral("0209999999") : QString();
+        in.payCard = payMethod == "1"   ? kCardB
+                     : payMethod == "4" ? QStringLiteral("0209999999")
+                                        : QString();
         in.length = QStringLiteral("10");
         in.width = QStringLiteral("20.5");
         in.height = QStringLiteral("30");
@@ -390,15 +421,17 @@ private slots:
         second->loadOrder(&out);
         OrderServiceRecord again;
         second->saveOrder(&again);
-        for (auto field : {&OrderServiceRecord::parcelCount, &OrderServiceRecord::expressType,
-                           &OrderServiceRecord::weight, &OrderServiceRecord::payMethod, &OrderServiceRecord::payCard,
-                           &OrderServiceRecord::length, &OrderServiceRecord::width, &OrderServiceRecord::height,
-                           &OrderServiceRecord::cargoVolume, &OrderServiceRecord::orderNo,
-                           &OrderServiceRecord::warmZone})
+        for (auto field :
+             {&OrderServiceRecord::parcelCount, &OrderServiceRecord::expressType,
+              &OrderServiceRecord::weight, &OrderServiceRecord::payMethod,
+              &OrderServiceRecord::payCard, &OrderServiceRecord::length, &OrderServiceRecord::width,
+              &OrderServiceRecord::height, &OrderServiceRecord::cargoVolume,
+              &OrderServiceRecord::orderNo, &OrderServiceRecord::warmZone})
             QCOMPARE(again.*field, out.*field);
         first->show();
         QVERIFY(QTest::qWaitForWindowExposed(first.get()));
-        QVERIFY(OrderFormFixture::screenshot(first.get(), QStringLiteral("package-flow%1-pay%2").arg(flow).arg(payMethod)));
+        QVERIFY(OrderFormFixture::screenshot(
+            first.get(), QStringLiteral("package-flow%1-pay%2").arg(flow).arg(payMethod)));
     }
 
     // The rules alone: message, title, parent and focus.
@@ -410,33 +443,61 @@ private slots:
         QTest::addColumn<QString>("card");
         QTest::addColumn<QStringList>("lwhv"); // length, width, height, volume
         QTest::addColumn<QString>("weight");
-        QTest::addColumn<QString>("text");  // empty: passes, or focus only
+        QTest::addColumn<QString>("text"); // empty: passes, or focus only
         QTest::addColumn<QString>("focus");
         const QStringList none{"", "", "", ""};
-        QTest::newRow("pieces empty") << 0 << "" << 2 << "" << none << "" << "" << "piecesEdit";
-        QTest::newRow("card missing") << 0 << "1" << 1 << "" << none << "" << "" << "cardCombo";
-        QTest::newRow("card missing, third party") << 0 << "1" << 4 << "" << none << "" << "" << "cardCombo";
-        QTest::newRow("300 cm passes") << 0 << "1" << 2 << "" << QStringList{"100", "100", "100", ""} << "" << ""
-                                       << "";
-        QTest::newRow("300.5 cm") << 0 << "1" << 2 << "" << QStringList{"100", "100", "100.5", ""} << ""
-                                  << "包裹的长+宽+高不能大于300cm" << "lengthEdit";
-        QTest::newRow("300 cm sum on flow 2 too") << 2 << "1" << 2 << "" << QStringList{"200", "100", "1", ""} << "1"
-                                                  << "包裹的长+宽+高不能大于300cm" << "lengthEdit";
+        QTest::newRow("pieces empty") << 0 << "" << 2 << "" << none << ""
+                                      << ""
+                                      << "piecesEdit";
+        QTest::newRow("card missing") << 0 << "1" << 1 << "" << none << ""
+                                      << ""
+                                      << "cardCombo";
+        QTest::newRow("card missing, third party") << 0 << "1" << 4 << "" << none << ""
+                                                   << ""
+                                                   << "cardCombo";
+        QTest::newRow("300 cm passes")
+            << 0 << "1" << 2 << "" << QStringList{"100", "100", "100", ""} << ""
+            << ""
+            << "";
+        QTest::newRow("300.5 cm") << 0 << "1" << 2 << "" << QStringList{"100", "100", "100.5", ""}
+                                  << ""
+                                  << "包裹的长+宽+高不能大于300cm"
+                                  << "lengthEdit";
+        QTest::newRow("300 cm sum on flow 2 too")
+            << 2 << "1" << 2 << "" << QStringList{"200", "100", "1", ""} << "1"
+            << "包裹的长+宽+高不能大于300cm"
+            << "lengthEdit";
         QTest::newRow("volume 0.0") << 0 << "1" << 2 << "" << QStringList{"", "", "", "0.04"} << ""
-                                    << "体积不能为0.0cm3" << "volumeEdit";
-        QTest::newRow("volume 0.05 passes") << 0 << "1" << 2 << "" << QStringList{"", "", "", "0.05"} << "" << ""
-                                            << "";
-        QTest::newRow("product 0.001") << 0 << "1" << 2 << "" << QStringList{"0.1", "0.1", "0.1", ""} << ""
-                                       << "体积不能为0.0cm3" << "lengthEdit";
-        QTest::newRow("height missing") << 0 << "1" << 2 << "" << QStringList{"10", "10", "", ""} << ""
-                                        << "长，宽，高其中之一为空或者0.0cm" << "lengthEdit";
-        QTest::newRow("height missing, volume typed") << 0 << "1" << 2 << "" << QStringList{"10", "10", "", "9"}
-                                                      << "" << "" << "";
-        QTest::newRow("all empty") << 0 << "1" << 2 << "" << none << "" << "" << "";
-        QTest::newRow("international weight empty") << 2 << "1" << 2 << "" << none << "" << "包裹重量不能为空！"
-                                                     << "";
-        QTest::newRow("domestic weight empty") << 0 << "1" << 3 << "" << none << "" << "" << "";
-        QTest::newRow("Hmt weight empty") << 1 << "1" << 3 << "" << none << "" << "" << "";
+                                    << "体积不能为0.0cm3"
+                                    << "volumeEdit";
+        QTest::newRow("volume 0.05 passes")
+            << 0 << "1" << 2 << "" << QStringList{"", "", "", "0.05"} << ""
+            << ""
+            << "";
+        QTest::newRow("product 0.001")
+            << 0 << "1" << 2 << "" << QStringList{"0.1", "0.1", "0.1", ""} << ""
+            << "体积不能为0.0cm3"
+            << "lengthEdit";
+        QTest::newRow("height missing")
+            << 0 << "1" << 2 << "" << QStringList{"10", "10", "", ""} << ""
+            << "长，宽，高其中之一为空或者0.0cm"
+            << "lengthEdit";
+        QTest::newRow("height missing, volume typed")
+            << 0 << "1" << 2 << "" << QStringList{"10", "10", "", "9"} << ""
+            << ""
+            << "";
+        QTest::newRow("all empty") << 0 << "1" << 2 << "" << none << ""
+                                   << ""
+                                   << "";
+        QTest::newRow("international weight empty") << 2 << "1" << 2 << "" << none << ""
+                                                    << "包裹重量不能为空！"
+                                                    << "";
+        QTest::newRow("domestic weight empty") << 0 << "1" << 3 << "" << none << ""
+                                               << ""
+                                               << "";
+        QTest::newRow("Hmt weight empty") << 1 << "1" << 3 << "" << none << ""
+                                          << ""
+                                          << "";
     }
 
     void checkRules()
@@ -476,12 +537,30 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("pieces") << 0 << "pieces" << "" << "" << "piecesEdit";
-        QTest::newRow("sum") << 0 << "heightEdit" << "100.5" << "错误|包裹的长+宽+高不能大于300cm" << "lengthEdit";
-        QTest::newRow("partial") << 0 << "heightEdit" << "" << "错误|长，宽，高其中之一为空或者0.0cm" << "lengthEdit";
-        QTest::newRow("weight") << 2 << "weightEdit" << "" << "错误|包裹重量不能为空！" << "";
-        QTest::newRow("no type") << 1 << "noTypes" << "" << "错误|业务类型不能为空" << "";
-        QTest::newRow("passes") << 0 << "heightEdit" << "100" << "" << "";
+        QTest::newRow("pieces") << 0 << "pieces"
+                                << ""
+                                << ""
+                                << "piecesEdit";
+        QTest::newRow("sum") << 0 << "heightEdit"
+                             << "100.5"
+                             << "错误|包裹的长+宽+高不能大于300cm"
+                             << "lengthEdit";
+        QTest::newRow("partial") << 0 << "heightEdit"
+                                 << ""
+                                 << "错误|长，宽，高其中之一为空或者0.0cm"
+                                 << "lengthEdit";
+        QTest::newRow("weight") << 2 << "weightEdit"
+                                << ""
+                                << "错误|包裹重量不能为空！"
+                                << "";
+        QTest::newRow("no type") << 1 << "noTypes"
+                                 << ""
+                                 << "错误|业务类型不能为空"
+                                 << "";
+        QTest::newRow("passes") << 0 << "heightEdit"
+                                << "100"
+                                << ""
+                                << "";
     }
 
     void checkInputOnThePanel()
@@ -537,7 +616,10 @@ private slots:
         QCOMPARE(orderNo->text(), QStringLiteral("AB12-x ~"));
         QCOMPARE(fx->shownBoxes().size(), 1);
         bool dropped = false;
-        QCOMPARE(PackageRules::filterOrderNumber(QStringLiteral("a\tb\x7f" "c"), &dropped), QStringLiteral("abc"));
+        QCOMPARE(PackageRules::filterOrderNumber(QStringLiteral("a\tb\x7f"
+                                                                "c"),
+                                                 &dropped),
+                 QStringLiteral("abc"));
         QVERIFY(dropped);
     }
 
@@ -594,7 +676,8 @@ private slots:
         selectText(child<QComboBox>(&domestic, "expressCombo"), QStringLiteral("经济快递"));
         QVERIFY(fresh.size() >= 1);
 
-        QVERIFY(fx->addBusinessType(184, QStringLiteral("国际重货"), 9, QString(), false, true, false));
+        QVERIFY(
+            fx->addBusinessType(184, QStringLiteral("国际重货"), 9, QString(), false, true, false));
         package_widget international(4, 0, 2, fx->database());
         QSignalSpy fba(&international, &package_widget::packageFBA);
         QSignalSpy fuel(&international, &package_widget::cotactexpressChanged);
@@ -639,11 +722,21 @@ private slots:
         QTest::addColumn<QString>("function");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("weight empty") << "weight" << "" << "0.000";
-        QTest::newRow("weight") << "weight" << "1.5" << "1.500";
-        QTest::newRow("measure") << "measure" << "20.50" << "20.5";
-        QTest::newRow("measure 7 digits") << "measure" << "1234567" << "1.23457e+06";
-        QTest::newRow("measure empty") << "measure" << "" << "";
+        QTest::newRow("weight empty") << "weight"
+                                      << ""
+                                      << "0.000";
+        QTest::newRow("weight") << "weight"
+                                << "1.5"
+                                << "1.500";
+        QTest::newRow("measure") << "measure"
+                                 << "20.50"
+                                 << "20.5";
+        QTest::newRow("measure 7 digits") << "measure"
+                                          << "1234567"
+                                          << "1.23457e+06";
+        QTest::newRow("measure empty") << "measure"
+                                       << ""
+                                       << "";
     }
 
     void savedFormats()
@@ -651,7 +744,9 @@ private slots:
         QFETCH(QString, function);
         QFETCH(QString, input);
         QFETCH(QString, expected);
-        QCOMPARE(function == "weight" ? PackageRules::weightText(input) : PackageRules::measureText(input), expected);
+        QCOMPARE(function == "weight" ? PackageRules::weightText(input)
+                                      : PackageRules::measureText(input),
+                 expected);
     }
 };
 

@@ -29,13 +29,15 @@ bool isSameRegionRoute(const Country &sender, const Country &receiver)
 {
     const QString &code = sender.second;
     return code == receiver.second
-           && (code == QLatin1String("TW") || code == QLatin1String("HK") || code == QLatin1String("MO"));
+           && (code == QLatin1String("TW") || code == QLatin1String("HK")
+               || code == QLatin1String("MO"));
 }
 
 QString goodsItem(const OrderGoodsRecord &goods)
 {
     QString item = goods.name;
-    for (const QString *part : {&goods.code, &goods.attribute, &goods.goodsNo, &goods.price, &goods.unit})
+    for (const QString *part :
+         {&goods.code, &goods.attribute, &goods.goodsNo, &goods.price, &goods.unit})
         if (!part->isEmpty())
             item += QLatin1Char('[') + *part + QLatin1Char(']');
     item += QLatin1Char('*');
@@ -61,7 +63,8 @@ QByteArray goodsRequestBody(const QString &goodsName, const QString &destCountry
 QList<GoodsInfoSearch> parseSuggestions(const QByteArray &body)
 {
     QList<GoodsInfoSearch> out;
-    const QJsonArray list = QJsonDocument::fromJson(body).object().value(QStringLiteral("obj")).toArray();
+    const QJsonArray list =
+        QJsonDocument::fromJson(body).object().value(QStringLiteral("obj")).toArray();
     for (const QJsonValue &value : list) {
         const QJsonObject o = value.toObject();
         GoodsInfoSearch s;
@@ -98,11 +101,13 @@ QString totalText(double total)
     return QString::number(total, 'f', 7);
 }
 
-PanelFault checkLine(int flow, const LineInput &line, const Country &sender, const Country &receiver)
+PanelFault checkLine(int flow, const LineInput &line, const Country &sender,
+                     const Country &receiver)
 {
     const QString title = QStringLiteral("提示");
     if (line.name.isEmpty())
-        return PanelFault::fail(title, QStringLiteral("请输入商品名称！"), QStringLiteral("nameField"));
+        return PanelFault::fail(title, QStringLiteral("请输入商品名称！"),
+                                QStringLiteral("nameField"));
     if (flow == 0)
         return PanelFault::pass();
     if (isInternationalRoute(flow, sender, receiver)) {
@@ -110,7 +115,8 @@ PanelFault checkLine(int flow, const LineInput &line, const Country &sender, con
         if (digits.match(line.name).hasMatch())
             return PanelFault::fail(title, QStringLiteral("商品名称不能全为数字！"));
         if (line.unit.isEmpty())
-            return PanelFault::fail(title, QStringLiteral("请输入商品单位!"), QStringLiteral("unitField"));
+            return PanelFault::fail(title, QStringLiteral("请输入商品单位!"),
+                                    QStringLiteral("unitField"));
     }
     if (!isSameRegionRoute(sender, receiver) && line.price.isEmpty())
         return PanelFault::fail(title, QStringLiteral("请输入单价!"), QStringLiteral("priceField"));
@@ -119,7 +125,8 @@ PanelFault checkLine(int flow, const LineInput &line, const Country &sender, con
     return PanelFault::pass();
 }
 
-PanelFault contrabandFault(int result, int status, const QString &goodsName, const QString &countryName)
+PanelFault contrabandFault(int result, int status, const QString &goodsName,
+                           const QString &countryName)
 {
     const QString title = QStringLiteral("提示");
     if (status == 0)
@@ -127,10 +134,12 @@ PanelFault contrabandFault(int result, int status, const QString &goodsName, con
     if (status == 2)
         return PanelFault::fail(title, QStringLiteral("账号登录失效，请重新登录！"));
     if (result == 2)
-        return PanelFault::fail(title, goodsName + QStringLiteral("在%1属于违禁品，不能保存订单！").arg(countryName));
+        return PanelFault::fail(
+            title, goodsName + QStringLiteral("在%1属于违禁品，不能保存订单！").arg(countryName));
     if (result == 1)
         return PanelFault::fail(
-            title, goodsName + QStringLiteral(":商品名称不完整，请填写详细的商品名称，否则无法清关！"));
+            title,
+            goodsName + QStringLiteral(":商品名称不完整，请填写详细的商品名称，否则无法清关！"));
     return PanelFault::pass();
 }
 

@@ -53,9 +53,11 @@ struct LineInput
 };
 // Rules 1-4 of one line (title "提示"; focus "nameField", "unitField" or
 // "priceField"; main window as parent).
-PanelFault checkLine(int flow, const LineInput &line, const Country &sender, const Country &receiver);
+PanelFault checkLine(int flow, const LineInput &line, const Country &sender,
+                     const Country &receiver);
 // Rule 5: the contraband answer of one line; passed for results 0 and -1.
-PanelFault contrabandFault(int result, int status, const QString &goodsName, const QString &countryName);
+PanelFault contrabandFault(int result, int status, const QString &goodsName,
+                           const QString &countryName);
 
 // The English name of a line: the suggestion's, else the typed name.
 QString englishName(const GoodsInfoSearch *suggestion, const QString &typedName);

@@ -14,10 +14,10 @@ QString moreTypesText()
 
 bool isFuelSurchargeType(const QString &typeId)
 {
-    static const QStringList types = {QStringLiteral("23"),  QStringLiteral("24"),  QStringLiteral("25"),
-                                      QStringLiteral("99"),  QStringLiteral("100"), QStringLiteral("101"),
-                                      QStringLiteral("131"), QStringLiteral("132"), QStringLiteral("184"),
-                                      QStringLiteral("185"), QStringLiteral("186")};
+    static const QStringList types = {
+        QStringLiteral("23"),  QStringLiteral("24"),  QStringLiteral("25"),  QStringLiteral("99"),
+        QStringLiteral("100"), QStringLiteral("101"), QStringLiteral("131"), QStringLiteral("132"),
+        QStringLiteral("184"), QStringLiteral("185"), QStringLiteral("186")};
     return types.contains(typeId);
 }
 
@@ -60,7 +60,8 @@ QString filterOrderNumber(const QString &text, bool *dropped)
     return kept;
 }
 
-QList<QPair<int, QString>> offeredPayMethods(const QMap<int, QString> &names, const QString &refused)
+QList<QPair<int, QString>> offeredPayMethods(const QMap<int, QString> &names,
+                                             const QString &refused)
 {
     const QStringList parts = refused.isEmpty() ? QStringList() : refused.split(QLatin1Char(','));
     QList<QPair<int, QString>> out;
@@ -72,7 +73,8 @@ QList<QPair<int, QString>> offeredPayMethods(const QMap<int, QString> &names, co
 
 QByteArray recommendRequestBody(const QString &card)
 {
-    return QJsonDocument(QJsonObject{{QStringLiteral("customerCode"), card}}).toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject{{QStringLiteral("customerCode"), card}})
+        .toJson(QJsonDocument::Compact);
 }
 
 RecommendReply parseRecommendReply(const QByteArray &body)
@@ -116,18 +118,22 @@ PanelFault checkInput(const PackageInput &in)
     const double width = in.width.toDouble();
     const double height = in.height.toDouble();
     if (length + width + height > 300)
-        return PanelFault::fail(title, QStringLiteral("包裹的长+宽+高不能大于300cm"), QStringLiteral("lengthEdit"));
+        return PanelFault::fail(title, QStringLiteral("包裹的长+宽+高不能大于300cm"),
+                                QStringLiteral("lengthEdit"));
     const bool allDims = !in.length.isEmpty() && !in.width.isEmpty() && !in.height.isEmpty();
     const bool noDims = in.length.isEmpty() && in.width.isEmpty() && in.height.isEmpty();
     const QString zero = QStringLiteral("0.0");
     if (!in.volume.isEmpty()) {
         if (QString::number(in.volume.toDouble(), 'f', 1) == zero)
-            return PanelFault::fail(title, QStringLiteral("体积不能为0.0cm3"), QStringLiteral("volumeEdit"));
+            return PanelFault::fail(title, QStringLiteral("体积不能为0.0cm3"),
+                                    QStringLiteral("volumeEdit"));
     } else if (allDims) {
         if (QString::number(length * width * height, 'f', 1) == zero)
-            return PanelFault::fail(title, QStringLiteral("体积不能为0.0cm3"), QStringLiteral("lengthEdit"));
+            return PanelFault::fail(title, QStringLiteral("体积不能为0.0cm3"),
+                                    QStringLiteral("lengthEdit"));
     } else if (!noDims) {
-        return PanelFault::fail(title, QStringLiteral("长，宽，高其中之一为空或者0.0cm"), QStringLiteral("lengthEdit"));
+        return PanelFault::fail(title, QStringLiteral("长，宽，高其中之一为空或者0.0cm"),
+                                QStringLiteral("lengthEdit"));
     }
     if (in.flow == 2 && in.weight.isEmpty())
         return PanelFault::fail(title, QStringLiteral("包裹重量不能为空！"));

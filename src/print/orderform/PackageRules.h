@@ -42,7 +42,8 @@ QString filterOrderNumber(const QString &text, bool *dropped);
 
 // The payment methods (id → name, id order) left when the business type
 // refuses the methods of refused ("3,4"); every method for an empty text.
-QList<QPair<int, QString>> offeredPayMethods(const QMap<int, QString> &names, const QString &refused);
+QList<QPair<int, QString>> offeredPayMethods(const QMap<int, QString> &names,
+                                             const QString &refused);
 
 // The compact JSON body of the recommended-types request.
 QByteArray recommendRequestBody(const QString &card);
@@ -51,9 +52,9 @@ QByteArray recommendRequestBody(const QString &card);
 struct RecommendReply
 {
     enum Status {
-        NotJson,    // "网络异常，获取推荐业务失败！"
-        Refused,    // "success" not true: errorMessage, or "网络异常！" when empty
-        Answered    // card and items read (the object may have been empty)
+        NotJson, // "网络异常，获取推荐业务失败！"
+        Refused, // "success" not true: errorMessage, or "网络异常！" when empty
+        Answered // card and items read (the object may have been empty)
     };
     Status status = NotJson;
     QString errorMessage;

@@ -12,14 +12,14 @@ struct PanelFault
     enum Parent { MainWindowParent, PanelParent };
 
     bool passed = true;
-    QString title;   // empty: no message, only the focus moves
+    QString title; // empty: no message, only the focus moves
     QString text;
     Parent parent = MainWindowParent;
-    QString focus;   // object name of the field to focus, empty for none
+    QString focus; // object name of the field to focus, empty for none
 
     static PanelFault pass() { return PanelFault(); }
-    static PanelFault fail(const QString &title, const QString &text, const QString &focus = QString(),
-                           Parent parent = MainWindowParent)
+    static PanelFault fail(const QString &title, const QString &text,
+                           const QString &focus = QString(), Parent parent = MainWindowParent)
     {
         PanelFault f;
         f.passed = false;

@@ -19,8 +19,9 @@ bool showPanelFault(QWidget *panel, const PanelFault &fault)
             widget->setFocus();
     }
     if (!fault.title.isEmpty() || !fault.text.isEmpty()) {
-        QWidget *parent = fault.parent == PanelFault::PanelParent ? panel
-                                                                  : GlobalData::instance()->dialogParent();
+        QWidget *parent = fault.parent == PanelFault::PanelParent
+                              ? panel
+                              : GlobalData::instance()->dialogParent();
         message_box::information(parent, fault.title, fault.text, QStringLiteral("确定"));
     }
     return false;

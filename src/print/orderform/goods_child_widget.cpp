@@ -1,7 +1,7 @@
 #include "goods_child_widget.h"
 
-#include "common/GlobalData.h"
 #include "PanelFaultView.h"
+#include "common/GlobalData.h"
 #include "common/widgets/CPromptLineEdit.h"
 
 #include <QComboBox>
@@ -15,9 +15,9 @@
 
 namespace {
 
-const QString kButtonStyle = QStringLiteral(
-    "QPushButton{background-color:#ffffff;border:1px solid #1c81db;color:#1c81db;}"
-    "QPushButton:hover{background-color:#1c81db;color:#ffffff;}");
+const QString kButtonStyle =
+    QStringLiteral("QPushButton{background-color:#ffffff;border:1px solid #1c81db;color:#1c81db;}"
+                   "QPushButton:hover{background-color:#1c81db;color:#ffffff;}");
 constexpr int kLeft = 5;
 constexpr int kFieldWidth = 250;
 constexpr int kRowHeight = 32;
@@ -49,31 +49,33 @@ void smallFont(QWidget *widget)
 } // namespace
 
 goods_child_widget::goods_child_widget(int flow, int number, QWidget *parent)
-    : QWidget(parent)
-    , m_flow(flow)
-    , m_number(number)
+    : QWidget(parent), m_flow(flow), m_number(number)
 {
     usePanelFont(this);
     const bool abroad = flow != 0;
     setFixedSize(402, abroad ? 154 : 120);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("goods_child_widget{background-color:#ffffff;} QLabel, QLineEdit, QComboBox, QDoubleSpinBox{font-size:12px;}"));
+    setStyleSheet(QStringLiteral(
+        "goods_child_widget{background-color:#ffffff;} QLabel, QLineEdit, QComboBox, QDoubleSpinBox{font-size:12px;}"));
 
-    m_nameField = field(QStringLiteral("nameField"), true,
-                        abroad ? CPromptLineEdit::ComboBoxKind : CPromptLineEdit::LineEditKind, this);
+    m_nameField =
+        field(QStringLiteral("nameField"), true,
+              abroad ? CPromptLineEdit::ComboBoxKind : CPromptLineEdit::LineEditKind, this);
     if (abroad) {
         m_nameField->setComboEditable(true);
         m_nameField->setEditorToolTip(QStringLiteral("输入信息,回车查询"));
         m_nameField->setHelpText(QStringLiteral("输入信息,回车查询"));
         if (flow == 2)
             m_nameField->setRegExp(QStringLiteral("^[^_]+$"));
-        connect(m_nameField->comboBox(), &InputComboBox::editStart, this, &goods_child_widget::editStart);
+        connect(m_nameField->comboBox(), &InputComboBox::editStart, this,
+                &goods_child_widget::editStart);
         connect(m_nameField, &CPromptLineEdit::goodsNameComboxChanged, this,
                 &goods_child_widget::slot_goodsNameComboxSelected);
     } else {
         connect(m_nameField, &CPromptLineEdit::editStart, this, &goods_child_widget::editStart);
     }
-    connect(m_nameField, &CPromptLineEdit::returnPressed, this, &goods_child_widget::slot_goodsNameEditFinished);
+    connect(m_nameField, &CPromptLineEdit::returnPressed, this,
+            &goods_child_widget::slot_goodsNameEditFinished);
     m_nameField->setGeometry(kLeft, 0, kFieldWidth, 30);
     setNumber(number);
 
@@ -84,13 +86,15 @@ goods_child_widget::goods_child_widget(int flow, int number, QWidget *parent)
 
     int row = 2;
     if (abroad) {
-        m_unitField = field(QStringLiteral("unitField"), flow == 2, CPromptLineEdit::ComboBoxKind, this);
+        m_unitField =
+            field(QStringLiteral("unitField"), flow == 2, CPromptLineEdit::ComboBoxKind, this);
         m_unitField->setLabelText(QStringLiteral("单位:"));
         m_unitField->setComboEditable(true);
         m_unitField->setGeometry(kLeft, row * kRowHeight, kFieldWidth, 30);
         ++row;
     }
-    m_attributeField = field(QStringLiteral("attributeField"), false, CPromptLineEdit::LineEditKind, this);
+    m_attributeField =
+        field(QStringLiteral("attributeField"), false, CPromptLineEdit::LineEditKind, this);
     m_attributeField->setLabelText(QStringLiteral("商品属性："));
     m_attributeField->setMaxLength(50);
     m_attributeField->setGeometry(kLeft, row * kRowHeight, kFieldWidth, 30);
@@ -106,13 +110,16 @@ goods_child_widget::goods_child_widget(int flow, int number, QWidget *parent)
 
     int buttonsY = 40;
     if (abroad) {
-        m_priceField = field(QStringLiteral("priceField"), flow == 2, CPromptLineEdit::LineEditKind, this);
+        m_priceField =
+            field(QStringLiteral("priceField"), flow == 2, CPromptLineEdit::LineEditKind, this);
         m_priceField->setLabelText(QStringLiteral("单价:"));
         m_priceField->setRegExp(QStringLiteral("^([0-9]{1,17}[.][0-9]{1,10})$"));
         m_priceField->setMaxLength(17);
         m_priceField->setGeometry(kRight - 4, kRowHeight + 2, 140, 30);
-        connect(m_priceField, &CPromptLineEdit::textChanged, this, &goods_child_widget::slotPriceChanged);
-        connect(m_countBox, &QDoubleSpinBox::textChanged, this, &goods_child_widget::slotCountChanged);
+        connect(m_priceField, &CPromptLineEdit::textChanged, this,
+                &goods_child_widget::slotPriceChanged);
+        connect(m_countBox, &QDoubleSpinBox::textChanged, this,
+                &goods_child_widget::slotCountChanged);
         buttonsY = 2 * kRowHeight + 8;
     }
     m_deleteButton = new QPushButton(QStringLiteral("删除"), this);
@@ -133,7 +140,8 @@ goods_child_widget::goods_child_widget(int flow, int number, QWidget *parent)
 void goods_child_widget::setNumber(int number)
 {
     m_number = number;
-    m_nameField->setLabelText(QStringLiteral("商品名称") + QString::number(number) + QLatin1Char(':'));
+    m_nameField->setLabelText(QStringLiteral("商品名称") + QString::number(number)
+                              + QLatin1Char(':'));
 }
 
 QString goods_child_widget::name() const
@@ -233,7 +241,8 @@ void goods_child_widget::paintEvent(QPaintEvent *event)
     painter.drawLine(kLeft, 63, kLeft + kFieldWidth, 63);
     int bottom = 63;
     if (m_priceField)
-        painter.drawLine(kRight, m_priceField->geometry().bottom(), width() - 4, m_priceField->geometry().bottom());
+        painter.drawLine(kRight, m_priceField->geometry().bottom(), width() - 4,
+                         m_priceField->geometry().bottom());
     if (m_unitField) {
         painter.drawLine(kLeft, 95, kLeft + kFieldWidth, 95);
         bottom = 95;

@@ -28,16 +28,14 @@ const QString kButtonEnabledStyle = QStringLiteral(
     "border-radius:6px;}QPushButton:hover{background-color:rgb(14,127,222);color:#ffffff;}");
 const QString kButtonDisabledStyle = QStringLiteral(
     "QPushButton{background-color:#ffffff;border:2px solid #eeeeee;border-radius:6px;}");
-const QString kScrollStyle = QStringLiteral(
-    "QScrollBar:vertical{width:10px;background:#ffffff;}"
-    "QScrollBar::handle:vertical{background:#8c8c8c;min-height:20px;}"
-    "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}");
+const QString kScrollStyle =
+    QStringLiteral("QScrollBar:vertical{width:10px;background:#ffffff;}"
+                   "QScrollBar::handle:vertical{background:#8c8c8c;min-height:20px;}"
+                   "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}");
 
 } // namespace
 
-goods_widget::goods_widget(int number, int flow, QWidget *parent)
-    : QWidget(parent)
-    , m_flow(flow)
+goods_widget::goods_widget(int number, int flow, QWidget *parent) : QWidget(parent), m_flow(flow)
 {
     usePanelFont(this);
     const bool abroad = flow != 0;
@@ -58,14 +56,15 @@ goods_widget::goods_widget(int number, int flow, QWidget *parent)
     if (!abroad) {
         QStringList categories;
         if (GlobalData::instance()->language == GlobalData::Language_English)
-            categories = QStringList{QStringLiteral("文件"), QStringLiteral("数码产品"), QStringLiteral("服饰"),
-                                     QStringLiteral("食品")};
-        else
-            categories = QStringList{QStringLiteral("文件"), QStringLiteral("数码产品"), QStringLiteral("日用品"),
+            categories = QStringList{QStringLiteral("文件"), QStringLiteral("数码产品"),
                                      QStringLiteral("服饰"), QStringLiteral("食品")};
+        else
+            categories = QStringList{QStringLiteral("文件"), QStringLiteral("数码产品"),
+                                     QStringLiteral("日用品"), QStringLiteral("服饰"),
+                                     QStringLiteral("食品")};
         for (int i = 0; i < categories.size(); ++i) {
-            auto *button = new QPushButton(QCoreApplication::translate("goods_widget", categories.at(i).toUtf8()),
-                                           this);
+            auto *button = new QPushButton(
+                QCoreApplication::translate("goods_widget", categories.at(i).toUtf8()), this);
             button->setObjectName(QStringLiteral("quickPick%1").arg(i));
             button->setGeometry(left + 10 + i * 76, 5, 62, 30);
             button->setEnabled(false);
@@ -116,7 +115,8 @@ goods_child_widget *goods_widget::newLine(int number)
     connect(line, &goods_child_widget::signal_add, this, &goods_widget::slot_add);
     connect(line, &goods_child_widget::signal_del, this, &goods_widget::slot_del);
     connect(line, &goods_child_widget::editStart, this, &goods_widget::slot_edit);
-    connect(line, &goods_child_widget::goodsNameEditFinished, this, &goods_widget::slot_goodsNameSearch);
+    connect(line, &goods_child_widget::goodsNameEditFinished, this,
+            &goods_widget::slot_goodsNameSearch);
     connect(line, &goods_child_widget::countOrPriceChanged, this, &goods_widget::setTotalMoney);
     connect(this, &goods_widget::signal_mulitcast, line, &goods_child_widget::slot_mulitcast);
     return line;
@@ -128,7 +128,8 @@ void goods_widget::setCountrySources(CountrySource sender, CountrySource receive
     m_receiverCountry = std::move(receiver);
 }
 
-void goods_widget::setCountries(const GoodsRules::Country &sender, const GoodsRules::Country &receiver)
+void goods_widget::setCountries(const GoodsRules::Country &sender,
+                                const GoodsRules::Country &receiver)
 {
     setCountrySources([sender] { return sender; }, [receiver] { return receiver; });
 }
@@ -260,7 +261,8 @@ int goods_widget::runRequest(const char *path, const QByteArray &body, QByteArra
 {
     m_requestRunning = true;
     emit signalSearchGoodsName(false);
-    const int result = m_request->sendRequestSync(GlobalData::hostUrl() + QLatin1String(path), body, true);
+    const int result =
+        m_request->sendRequestSync(GlobalData::hostUrl() + QLatin1String(path), body, true);
     if (result == HttpCommObject::Done && reply)
         *reply = m_request->replyData();
     m_requestRunning = false;
@@ -274,7 +276,8 @@ void goods_widget::slot_goodsNameSearch(const QString &name)
         return;
     QPointer<goods_child_widget> target(line);
     QByteArray reply;
-    const int result = runRequest(kSearchPath, GoodsRules::goodsRequestBody(name, receiverCountry().second), &reply);
+    const int result = runRequest(
+        kSearchPath, GoodsRules::goodsRequestBody(name, receiverCountry().second), &reply);
     if (result == HttpCommObject::Done) {
         // The line may have gone while the request ran.
         if (target)
@@ -285,14 +288,16 @@ void goods_widget::slot_goodsNameSearch(const QString &name)
     } else {
         emit signalSearchGoodsName(true);
         message_box::information(GlobalData::instance()->dialogParent(), QStringLiteral("提示"),
-                                 QStringLiteral("网络错误，请检查网络后重试！"), QStringLiteral("确定"));
+                                 QStringLiteral("网络错误，请检查网络后重试！"),
+                                 QStringLiteral("确定"));
     }
 }
 
 int goods_widget::checkContraband(const QString &goodsName, const QString &destCountry, int &status)
 {
     QByteArray reply;
-    status = runRequest(kContrabandPath, GoodsRules::goodsRequestBody(goodsName, destCountry), &reply);
+    status =
+        runRequest(kContrabandPath, GoodsRules::goodsRequestBody(goodsName, destCountry), &reply);
     const int result = status == HttpCommObject::Done ? GoodsRules::parseContraband(reply) : -1;
     emit signalSearchGoodsName(true);
     return result;
@@ -300,22 +305,27 @@ int goods_widget::checkContraband(const QString &goodsName, const QString &destC
 
 // ---- record ----
 
-QString goods_widget::saveOrder(std::vector<std::unique_ptr<OrderGoodsRecord>> &goods, bool englishNames)
+QString goods_widget::saveOrder(std::vector<std::unique_ptr<OrderGoodsRecord>> &goods,
+                                bool englishNames)
 {
-    const bool english = englishNames && GoodsRules::isInternationalRoute(m_flow, senderCountry(), receiverCountry());
+    const bool english =
+        englishNames
+        && GoodsRules::isInternationalRoute(m_flow, senderCountry(), receiverCountry());
     QStringList items;
     for (goods_child_widget *line : qAsConst(m_lines)) {
         auto record = std::make_unique<OrderGoodsRecord>();
         GoodsInfoSearch suggestion;
         const bool suggested = line->currentSuggestion(&suggestion);
-        record->name = english ? GoodsRules::englishName(suggested ? &suggestion : nullptr, line->name())
-                               : line->name();
+        record->name =
+            english ? GoodsRules::englishName(suggested ? &suggestion : nullptr, line->name())
+                    : line->name();
         record->count = line->countBox()->text();
         record->code = line->codeField()->text();
         record->attribute = line->attributeField()->text();
         if (m_flow != 0) {
-            record->unit = english ? GoodsRules::englishUnit(suggested ? &suggestion : nullptr, line->unit())
-                                   : line->unit();
+            record->unit =
+                english ? GoodsRules::englishUnit(suggested ? &suggestion : nullptr, line->unit())
+                        : line->unit();
             record->price = line->price();
         }
         items << GoodsRules::goodsItem(*record);
@@ -363,7 +373,8 @@ bool goods_widget::checkInput()
             continue;
         int status = 0;
         const int result = checkContraband(input.name, receiver.second, status);
-        if (!showPanelFault(line, GoodsRules::contrabandFault(result, status, input.name, receiver.first)))
+        if (!showPanelFault(
+                line, GoodsRules::contrabandFault(result, status, input.name, receiver.first)))
             return false;
     }
     return true;

@@ -91,17 +91,18 @@ void setCurrentText(QComboBox *box, const QString &text)
 
 } // namespace
 
-package_widget::package_widget(int number, int mode, int flow, DatabaseOperator *database, QWidget *parent)
-    : QWidget(parent)
-    , m_flow(flow)
-    , m_database(database)
+package_widget::package_widget(int number, int mode, int flow, DatabaseOperator *database,
+                               QWidget *parent)
+    : QWidget(parent), m_flow(flow), m_database(database)
 {
     Q_UNUSED(mode)
     m_recommendRequest = new HttpCommObject(this);
     // A body that is no JSON gets its own message here.
     m_recommendRequest->setDeliverMalformedBodies(true);
-    connect(m_recommendRequest, &HttpCommObject::replyReceived, this, &package_widget::onRecommendReply);
-    connect(m_recommendRequest, &HttpCommObject::requestFailed, this, &package_widget::onRecommendError);
+    connect(m_recommendRequest, &HttpCommObject::replyReceived, this,
+            &package_widget::onRecommendReply);
+    connect(m_recommendRequest, &HttpCommObject::requestFailed, this,
+            &package_widget::onRecommendError);
     initUi(number);
 }
 
@@ -203,7 +204,9 @@ void package_widget::initUi(int number)
     QStringList cards;
     if (m_database) {
         const DatabaseOperator::Rows rows = m_database->query(
-            QStringLiteral("select monthly_card_no from cards_settings where monthly_card_status = 1;"), false);
+            QStringLiteral(
+                "select monthly_card_no from cards_settings where monthly_card_status = 1;"),
+            false);
         for (const QList<QVariant> &row : rows)
             cards << row.value(0).toString();
     }
@@ -268,8 +271,9 @@ void package_widget::connectOtherExpress(bool on)
 void package_widget::connectPayMethod(bool on)
 {
     if (on && !m_payConnection)
-        m_payConnection = connect(m_payMethodCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-                                  &package_widget::slot_payMothedChanged);
+        m_payConnection =
+            connect(m_payMethodCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                    &package_widget::slot_payMothedChanged);
     else if (!on && m_payConnection)
         disconnect(m_payConnection);
 }
@@ -277,8 +281,9 @@ void package_widget::connectPayMethod(bool on)
 void package_widget::connectCard(bool on)
 {
     if (on && !m_cardConnection)
-        m_cardConnection = connect(m_cardCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-                                   [this] { slot_month_card_changed(m_cardCombo->currentText()); });
+        m_cardConnection =
+            connect(m_cardCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                    [this] { slot_month_card_changed(m_cardCombo->currentText()); });
     else if (!on && m_cardConnection)
         disconnect(m_cardConnection);
 }
@@ -315,7 +320,8 @@ void package_widget::fillBusinessTypes(QComboBox *list)
     if (rail >= 0)
         list->removeItem(rail);
     if (GlobalData::instance()->hasFeature(GlobalData::Feature_HighSpeedRail))
-        list->insertItem(2, types.value(PackageRules::kHighSpeedRailType), PackageRules::kHighSpeedRailType);
+        list->insertItem(2, types.value(PackageRules::kHighSpeedRailType),
+                         PackageRules::kHighSpeedRailType);
 
     if (monthlyPayment()) {
         const ExpressTypeItems recommended = cachedTypes(m_cardCombo->currentText());
@@ -370,7 +376,8 @@ void package_widget::fillActiveCards()
     if (!m_database)
         return;
     const DatabaseOperator::Rows rows = m_database->query(
-        QStringLiteral("select monthly_card_no, is_default from cards_settings where monthly_card_status = 1;"),
+        QStringLiteral(
+            "select monthly_card_no, is_default from cards_settings where monthly_card_status = 1;"),
         false);
     int current = 0;
     for (int i = 0; i < rows.size(); ++i) {
@@ -589,7 +596,8 @@ void package_widget::onRecommendError(int kind, const QString &text)
 {
     m_pendingCards.remove(kind);
     CLIENT_LOG("错误", kModule, QStringLiteral("网络异常,") + text);
-    message_box::information(this, QStringLiteral("错误"), QStringLiteral("连接失败或者网络异常，请检查网络后重试！"),
+    message_box::information(this, QStringLiteral("错误"),
+                             QStringLiteral("连接失败或者网络异常，请检查网络后重试！"),
                              QStringLiteral("确定"));
 }
 
@@ -615,9 +623,10 @@ void package_widget::slot_lwh_changed(const QString &)
         m_lengthEdit->clear();
         return;
     }
-    if (!m_lengthEdit->text().isEmpty() && !m_widthEdit->text().isEmpty() && !m_heightEdit->text().isEmpty())
-        m_volumeEdit->setText(
-            PackageRules::typedVolumeText(m_lengthEdit->text(), m_widthEdit->text(), m_heightEdit->text()));
+    if (!m_lengthEdit->text().isEmpty() && !m_widthEdit->text().isEmpty()
+        && !m_heightEdit->text().isEmpty())
+        m_volumeEdit->setText(PackageRules::typedVolumeText(
+            m_lengthEdit->text(), m_widthEdit->text(), m_heightEdit->text()));
 }
 
 void package_widget::slotOrderIdChanged(const QString &text)
@@ -628,7 +637,8 @@ void package_widget::slotOrderIdChanged(const QString &text)
         return;
     m_orderNoEdit->setText(kept);
     message_box::information(this, QStringLiteral("温馨提示"),
-                             QStringLiteral("订单号中存在不符合要求的字符，已自动删除，请确认！"), QStringLiteral("确定"));
+                             QStringLiteral("订单号中存在不符合要求的字符，已自动删除，请确认！"),
+                             QStringLiteral("确定"));
 }
 
 void package_widget::onMultiSelect(int count)
@@ -647,19 +657,22 @@ void package_widget::saveOrder(OrderServiceRecord *record)
         return;
     record->parcelCount = m_piecesEdit->text();
     record->weight = PackageRules::weightText(m_weightEdit->text());
-    record->expressType = m_expressCombo->currentIndex() < 0 ? QStringLiteral("0")
-                                                             : QString::number(m_expressCombo->currentData().toInt());
+    record->expressType = m_expressCombo->currentIndex() < 0
+                              ? QStringLiteral("0")
+                              : QString::number(m_expressCombo->currentData().toInt());
     record->payMethod = QString::number(currentPayMethod());
     record->payCard = m_cardCombo->currentText();
     const QString volume = PackageRules::measureText(m_volumeEdit->text());
     record->length = PackageRules::measureText(m_lengthEdit->text());
     record->width = PackageRules::measureText(m_widthEdit->text());
     record->height = PackageRules::measureText(m_heightEdit->text());
-    record->cargoVolume = PackageRules::savedVolumeText(volume, record->length, record->width, record->height);
+    record->cargoVolume =
+        PackageRules::savedVolumeText(volume, record->length, record->width, record->height);
     // With two or more receivers the row is hidden: N orders must not share
     // one invisible number. The typed text stays for when the row shows.
     record->orderNo = m_orderNoEdit->isHidden() ? QString() : m_orderNoEdit->text();
-    record->warmZone = QString::number(m_warmZoneCombo->currentIndex() < 0 ? 0 : m_warmZoneCombo->currentData().toInt());
+    record->warmZone = QString::number(
+        m_warmZoneCombo->currentIndex() < 0 ? 0 : m_warmZoneCombo->currentData().toInt());
 }
 
 void package_widget::loadOrder(OrderServiceRecord *record)
@@ -682,12 +695,14 @@ void package_widget::loadOrder(OrderServiceRecord *record)
     if (record->payMethod == QLatin1String("4")) {
         setCurrentText(m_cardCombo, record->payCard);
     } else if (record->payMethod == QLatin1String("1")) {
-        const QString card = record->payCard.isEmpty() && m_database ? m_database->defaultMonthlyCard()
-                                                                     : record->payCard;
+        const QString card = record->payCard.isEmpty() && m_database
+                                 ? m_database->defaultMonthlyCard()
+                                 : record->payCard;
         setCurrentText(m_cardCombo, card);
     }
     if (!name.isEmpty()) {
-        if (m_flow == 0 && m_expressCombo->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+        if (m_flow == 0
+            && m_expressCombo->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
             setCurrentText(m_expressCombo, PackageRules::moreTypesText());
         setCurrentText(m_expressCombo, name);
     } else {

@@ -28,7 +28,8 @@ class package_widget : public QWidget
 public:
     // The database gives the cards, business types and warm zones; null reads
     // as empty tables. The mode is accepted and not used.
-    package_widget(int number, int mode, int flow, DatabaseOperator *database, QWidget *parent = nullptr);
+    package_widget(int number, int mode, int flow, DatabaseOperator *database,
+                   QWidget *parent = nullptr);
 
     bool checkInput();
     void saveOrder(OrderServiceRecord *record);

@@ -18,8 +18,10 @@ OrderFormFixture::OrderFormFixture()
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     SessionEvents::instance()->setSessionActive(true);
     DialogAnswers::clear();
-    payMethodNames = {{1, QStringLiteral("寄付月结")}, {2, QStringLiteral("寄付现结")},
-                      {3, QStringLiteral("到付现结")}, {4, QStringLiteral("第三方月结")}};
+    payMethodNames = {{1, QStringLiteral("寄付月结")},
+                      {2, QStringLiteral("寄付现结")},
+                      {3, QStringLiteral("到付现结")},
+                      {4, QStringLiteral("第三方月结")}};
     if (!startTestGateway(m_gateway, m_appDir.path()))
         return;
     startTestSession(m_gateway, QStringLiteral("orderform-token"), QStringLiteral("formtester"));
@@ -48,22 +50,24 @@ OrderFormFixture::~OrderFormFixture()
     forgetTestGateway(m_appDir);
 }
 
-bool OrderFormFixture::addBusinessType(int id, const QString &name, int displayId, const QString &refused,
-                                       bool ordering, bool abroad, bool specialZone)
+bool OrderFormFixture::addBusinessType(int id, const QString &name, int displayId,
+                                       const QString &refused, bool ordering, bool abroad,
+                                       bool specialZone)
 {
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
-    return m_database->insertBusinessType({id, name, name + QStringLiteral(" en"), QString(), QString(), QString(),
-                                           flag(ordering), QStringLiteral("1"), flag(abroad), name,
-                                           QString::number(displayId), refused, flag(specialZone),
-                                           QStringLiteral("0")});
+    return m_database->insertBusinessType(
+        {id, name, name + QStringLiteral(" en"), QString(), QString(), QString(), flag(ordering),
+         QStringLiteral("1"), flag(abroad), name, QString::number(displayId), refused,
+         flag(specialZone), QStringLiteral("0")});
 }
 
 bool OrderFormFixture::addCard(const QString &card, bool active, bool isDefault)
 {
-    return m_database->exec(QStringLiteral("insert into cards_settings (monthly_seq_id, monthly_card_no, "
-                                           "monthly_card_status, card_company_name, is_default) "
-                                           "values (?, ?, ?, ?, ?)"),
-                            {card, card, active ? 1 : 0, QStringLiteral("测试公司"), isDefault ? 1 : 0});
+    return m_database->exec(
+        QStringLiteral("insert into cards_settings (monthly_seq_id, monthly_card_no, "
+                       "monthly_card_status, card_company_name, is_default) "
+                       "values (?, ?, ?, ?, ?)"),
+        {card, card, active ? 1 : 0, QStringLiteral("测试公司"), isDefault ? 1 : 0});
 }
 
 bool OrderFormFixture::setWarmZones(const QStringList &entries)

@@ -25,8 +25,9 @@ public:
     DatabaseOperator *database() { return m_database.get(); }
 
     // A row of express_business_table.
-    bool addBusinessType(int id, const QString &name, int displayId, const QString &refusedPayMethods = QString(),
-                         bool ordering = true, bool abroad = false, bool specialZone = false);
+    bool addBusinessType(int id, const QString &name, int displayId,
+                         const QString &refusedPayMethods = QString(), bool ordering = true,
+                         bool abroad = false, bool specialZone = false);
     // A row of cards_settings.
     bool addCard(const QString &card, bool active, bool isDefault);
     // Entries "zone name-zone id-business type".
