@@ -448,7 +448,8 @@ void TestXlsReader::formulaFileFromSpreadsheetProgram()
     f.write(R"(<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
  xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
- xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" office:version="1.2"
  office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
 <office:body><office:spreadsheet><table:table table:name="F"><table:table-row>
 <table:table-cell office:value-type="float" office:value="4"><text:p>4</text:p></table:table-cell>
@@ -688,8 +689,7 @@ void TestXlsReader::mutatedFilesNeverCrash()
 }
 
 NQP_TEST_MAIN(TestXlsReader)
-// The workbook access reads ".xls" and ".et" through this reader; writing them
-// fails with its reason and leaves a template as it was.
+// The workbook access reads ".xls" and ".et" through this reader.
 void TestXlsReader::workbookAccessReadsBinaryKinds()
 {
     QList<QList<QVariant>> expected;
@@ -702,11 +702,16 @@ void TestXlsReader::workbookAccessReadsBinaryKinds()
         QVERIFY(libxl_controller::importRows(path, rows));
         QCOMPARE(rows, expected);
 
+        // Written into, the file keeps its cells and gains the new one.
         ClientLogCapture log;
-        const QByteArray before = readAll(path);
-        QVERIFY(!libxl_controller::exportRows(path, 1, 0, {{QStringLiteral("a")}}, false));
-        QCOMPARE(log.count(QStringLiteral("[libxl] ") + path + QStringLiteral(" 导出保存失败.")), 1);
-        QCOMPARE(readAll(path), before);
+        QVERIFY(libxl_controller::exportRows(path, 1, 0, {{QStringLiteral("a")}}, false));
+        QCOMPARE(log.count(QStringLiteral("[libxl] ") + path + QStringLiteral(" 导出保存成功.")), 1);
+        QList<QVariantList> again;
+        QVERIFY(libxl_controller::importRows(path, again));
+        QCOMPARE(again.size(), expected.size() + 1);
+        QCOMPARE(again.first().first().toString(), QStringLiteral("a"));
+        for (int r = 0; r < expected.size(); ++r)
+            QCOMPARE(again.at(r + 1).mid(2), expected.at(r));
     }
     // A file of another kind under the binary extension is no workbook.
     const QString fake = m_dir.filePath(QStringLiteral("fake.xls"));
