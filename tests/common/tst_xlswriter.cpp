@@ -167,6 +167,7 @@ private slots:
 
     void templateFillKeepsTemplate();
     void templateFillReplacesCells();
+    void templateFromSpreadsheetProgram();
     void damagedTemplateKeepsFile_data();
     void damagedTemplateKeepsFile();
     void mutatedTemplatesNeverCrash();
@@ -487,7 +488,7 @@ void TestXlsWriter::templateFillReplacesCells()
 {
     // A second fill over the first replaces the cells it meets and keeps the
     // others; shared texts that are no longer used stay harmless.
-    const QString path = templateCopy(QStringLiteral("twice.xls"));
+    const QString path = templateCopy(QStringLiteral("twice.et"));
     QVERIFY(libxl_controller::exportRows(path, 2, 0, {{"a1", "b1", "c1", "d1"}, {"a2", "b2"}}, false));
     QVERIFY(libxl_controller::exportRows(path, 3, 1, {{"新", "值"}}, false));
     QVERIFY(libxl_controller::exportRows(path, 2, 5, {{"over the number"}}, false));
@@ -501,6 +502,50 @@ void TestXlsWriter::templateFillReplacesCells()
     Table back;
     QVERIFY(libxl_controller::importRows(path, back));
     QCOMPARE(back.at(3), (QVariantList{"a2", "新", "值", QString(), QString(), QString()}));
+}
+
+void TestXlsWriter::templateFromSpreadsheetProgram()
+{
+    // LibreOffice lays a file out in its own way: a workbook stream small
+    // enough for the compound file's mini stream, formats of its own, empty
+    // title cells as MULBLANK records.
+    if (soffice().isEmpty())
+        QSKIP("soffice (LibreOffice) is not installed: no template from a spreadsheet program");
+    const QString work = m_out->filePath(QStringLiteral("office"));
+    QVERIFY(QDir().mkpath(work));
+    QProcess p;
+    p.start(soffice(), {QStringLiteral("-env:UserInstallation=file://") + work + QStringLiteral("/profile"),
+                        QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xls"),
+                        QStringLiteral("--outdir"), work, m_made.filePath(QStringLiteral("template.xls"))});
+    QVERIFY(p.waitForFinished(300000));
+    const QString path = work + QStringLiteral("/template.xls");
+    CfbFile cfb;
+    QByteArray stream;
+    QVERIFY(cfb.open(readAll(path)));
+    QVERIFY(cfb.readStream(QStringLiteral("Workbook"), &stream));
+    QVERIFY(stream.size() < 4096);
+
+    const QJsonArray before = peerSheets(QStringLiteral("xlrd"), path);
+    const Table rows{{"SF001", "李雷", "13800138000", "地址不全"}, {"SF002", "韩梅梅"}};
+    QVERIFY(libxl_controller::exportRows(path, 2, 0, rows, false));
+    const QJsonArray after = peerSheets(QStringLiteral("xlrd"), path);
+    QCOMPARE(after.size(), 2);
+    QCOMPARE(compact(after.at(1)), compact(before.at(1)));
+    for (const char *key : {"widths", "merged", "bold"})
+        QCOMPARE(compact(after.at(0)[key]), compact(before.at(0)[key]));
+    QJsonObject expected = before.at(0)["cells"].toObject();
+    const QJsonObject added = expectedCells(rows, 2, 0);
+    for (auto it = added.begin(); it != added.end(); ++it)
+        expected.insert(it.key(), it.value());
+    compareCells(after.at(0)["cells"], expected);
+    Table back;
+    QVERIFY(libxl_controller::importRows(path, back));
+    QCOMPARE(back.at(3).at(1).toString(), QStringLiteral("韩梅梅"));
+
+    const QJsonArray seen = officeSheets(path, work);
+    QCOMPARE(seen.size(), 2);
+    compareCells(seen.at(0)["cells"], expected);
+    QCOMPARE(compact(seen.at(0)["merged"]), QStringLiteral("[\"A1:D1\"]"));
 }
 
 void TestXlsWriter::damagedTemplateKeepsFile_data()
