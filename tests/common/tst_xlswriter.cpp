@@ -589,12 +589,22 @@ void TestXlsWriter::mutatedTemplatesNeverCrash()
     WorkbookSheet cells;
     cells.setCell(2, 0, WorkbookCell::ofText(QStringLiteral("新值")));
     cells.setCell(3, 1, WorkbookCell::ofText(QStringLiteral("second")));
+    // Most positions fall on the records of the workbook stream (not on the
+    // zeros that pad it), the others anywhere in the file.
+    CfbFile cfb;
+    QByteArray stream;
+    QVERIFY(cfb.open(base));
+    QVERIFY(cfb.readStream(QStringLiteral("Workbook"), &stream));
+    int used = stream.size();
+    while (used > 0 && stream.at(used - 1) == 0)
+        --used;
+    const int streamAt = base.indexOf(stream.left(64));
+    QVERIFY(streamAt >= 512 && used > 1000);
     QRandomGenerator random(16);
     int accepted = 0, refused = 0;
     for (int i = 0; i < 400; ++i) {
         QByteArray mutated = base;
-        const int at = i < 100 ? 512 + random.bounded(mutated.size() - 512)
-                               : random.bounded(mutated.size());
+        const int at = i % 4 ? streamAt + random.bounded(used) : random.bounded(mutated.size());
         mutated[at] = char(mutated.at(at) ^ char(1 + random.bounded(255)));
         XlsWriter writer;
         QByteArray file;
@@ -621,6 +631,7 @@ void TestXlsWriter::mutatedTemplatesNeverCrash()
         QVERIFY2(row >= 0, qPrintable(QStringLiteral("byte %1: new text missing").arg(at)));
         QCOMPARE(rows.value(row + 1).value(column + 1).toString(), QStringLiteral("second"));
     }
+    qInfo("mutations: %d accepted, %d refused", accepted, refused);
     QVERIFY(accepted > 0);
     QVERIFY(refused > 0);
 }
