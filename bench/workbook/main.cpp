@@ -28,10 +28,14 @@ const QString kPython = QStringLiteral("/usr/bin/python3");
 QString text(int r, int c)
 {
     switch (c % 4) {
-    case 0: return QStringLiteral("SF%1").arg(r * 57 + c, 10, 10, QLatin1Char('0'));
-    case 1: return QStringLiteral("收件人%1").arg(r % 500);
-    case 2: return QStringLiteral("广东省深圳市南山区科技园路%1号").arg(r % 1000);
-    default: return QStringLiteral("%1.%2").arg(r % 100).arg(c, 2, 10, QLatin1Char('0'));
+    case 0:
+        return QStringLiteral("SF%1").arg(r * 57 + c, 10, 10, QLatin1Char('0'));
+    case 1:
+        return QStringLiteral("收件人%1").arg(r % 500);
+    case 2:
+        return QStringLiteral("广东省深圳市南山区科技园路%1号").arg(r % 1000);
+    default:
+        return QStringLiteral("%1.%2").arg(r % 100).arg(c, 2, 10, QLatin1Char('0'));
     }
 }
 
@@ -45,7 +49,8 @@ struct Timing
 Timing peer(const QStringList &arguments, QTextStream &out)
 {
     QProcess p;
-    p.start(kPython, QStringList{QStringLiteral(NQP_SOURCE_DIR "/bench/workbook/peer.py")} + arguments);
+    p.start(kPython,
+            QStringList{QStringLiteral(NQP_SOURCE_DIR "/bench/workbook/peer.py")} + arguments);
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         out << "the peer failed: " << p.readAllStandardError() << "\n";
         return {};

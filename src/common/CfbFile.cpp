@@ -211,8 +211,8 @@ bool CfbFile::readEntry(int index, QByteArray *out, QString *error) const
 bool CfbFile::readEntry(const Entry &e, QByteArray *out, QString *error) const
 {
     if (e.size < m_miniCutoff)
-        return readChain(m_miniFat, e.start, qint64(e.size), kMiniSectorSize, m_miniStream, 0,
-                         out, error);
+        return readChain(m_miniFat, e.start, qint64(e.size), kMiniSectorSize, m_miniStream, 0, out,
+                         error);
     if (e.size > quint64(m_data.size()))
         return fail(error, QStringLiteral("stream larger than the file"));
     return readChain(m_fat, e.start, qint64(e.size), m_sectorSize, m_data, m_sectorSize, out,

@@ -170,7 +170,8 @@ QByteArray CfbWriter::build(const QVector<Entry> &entries, QString *error)
     const qint64 dataSectors = fat.table.size();
     qint64 fatSectors = 1, difatSectors = 0;
     for (;;) {
-        const qint64 needed = (dataSectors + fatSectors + difatSectors + kPerSector - 1) / kPerSector;
+        const qint64 needed =
+            (dataSectors + fatSectors + difatSectors + kPerSector - 1) / kPerSector;
         const qint64 difat = needed > kHeaderDifatCount
                                  ? (needed - kHeaderDifatCount + kPerSector - 2) / (kPerSector - 1)
                                  : 0;

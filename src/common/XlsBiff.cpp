@@ -195,8 +195,8 @@ void addSstRecords(QByteArray &out, const SstLayout &layout,
     for (const SstLayout::Piece &piece : layout.records())
         recordStart.append(addRecord(out, piece.type, piece.data));
     for (const auto &start : layout.starts())
-        starts->append({quint32(recordStart.at(start.first) + 4 + start.second),
-                        quint16(4 + start.second)});
+        starts->append(
+            {quint32(recordStart.at(start.first) + 4 + start.second), quint16(4 + start.second)});
 }
 
 // ---- cells -----------------------------------------------------------------

@@ -140,7 +140,8 @@ QByteArray rowRecord(int row, int firstColumn, int columnEnd);
 QByteArray labelSst(int row, int column, quint16 xf, quint32 index);
 QByteArray numberCell(int row, int column, quint16 xf, double value);
 // A cell record of row, column and format followed by rest.
-QByteArray singleCell(quint16 type, int row, int column, quint16 xf, const char *rest, int restSize);
+QByteArray singleCell(quint16 type, int row, int column, quint16 xf, const char *rest,
+                      int restSize);
 QByteArray dimensions(int firstRow, int rowEnd, int firstColumn, int columnEnd);
 
 // The row records and cell records of a sheet, by row. Written in blocks of

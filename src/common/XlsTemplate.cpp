@@ -19,8 +19,16 @@ const char kDamaged[] = "the template is damaged: ";
 bool isCellRecord(quint16 type)
 {
     switch (type) {
-    case kBlank: case kNumber: case kLabel: case kBoolErr: case kFormula: case kRk:
-    case kMulRk: case kMulBlank: case kLabelSst: case kRString:
+    case kBlank:
+    case kNumber:
+    case kLabel:
+    case kBoolErr:
+    case kFormula:
+    case kRk:
+    case kMulRk:
+    case kMulBlank:
+    case kLabelSst:
+    case kRString:
         return true;
     default:
         return false;
@@ -171,7 +179,8 @@ bool XlsTemplateFill::readCompound(const QByteArray &templateFile)
 bool XlsTemplateFill::readGlobals()
 {
     const QString damaged = QLatin1String(kDamaged);
-    if (!readPart(m_stream, 0, &m_globals, nullptr) || !isBiff8Bof(m_stream, m_globals.first(), kGlobals))
+    if (!readPart(m_stream, 0, &m_globals, nullptr)
+        || !isBiff8Bof(m_stream, m_globals.first(), kGlobals))
         return fail(damaged + QStringLiteral("no BIFF8 workbook globals"));
     for (int i = 0; i < m_globals.size(); ++i) {
         const Record &r = m_globals.at(i);
@@ -222,7 +231,8 @@ bool XlsTemplateFill::readParts()
     m_tailAt = pos;
     for (int i : qAsConst(m_boundSheets)) {
         if (partAt(u32(m_stream.constData() + m_globals.at(i).dataAt())) < 0)
-            return fail(QLatin1String(kDamaged) + QStringLiteral("a sheet offset points to no sheet"));
+            return fail(QLatin1String(kDamaged)
+                        + QStringLiteral("a sheet offset points to no sheet"));
     }
     m_firstPart = partAt(u32(m_stream.constData() + m_globals.at(m_boundSheets.first()).dataAt()));
     return true;
@@ -260,7 +270,8 @@ bool XlsTemplateFill::readFirstSheet()
         }
         const char *d = m_stream.constData() + r.dataAt();
         const bool part = isFormulaPart(r.type) || (r.type == kContinue && unitRow >= 0);
-        if (r.type == kRow || isCellRecord(r.type) || part || r.type == kDbCell || r.type == kIndex) {
+        if (r.type == kRow || isCellRecord(r.type) || part || r.type == kDbCell
+            || r.type == kIndex) {
             m_taken[i] = true;
             if (m_tableAt < 0 && r.type != kIndex)
                 m_tableAt = i;
@@ -372,7 +383,8 @@ bool XlsTemplateFill::placeCells(const WorkbookSheet &cells)
             unit.first = unit.last = cell.key();
             const quint16 xf = formats.value(cell.key(), cellXf);
             if (cell->type == WorkbookCell::Text)
-                unit.bytes = labelSst(row.key(), cell.key(), xf, m_oldCount + m_shared.add(cell->text));
+                unit.bytes =
+                    labelSst(row.key(), cell.key(), xf, m_oldCount + m_shared.add(cell->text));
             else if (cell->type == WorkbookCell::Number)
                 unit.bytes = numberCell(row.key(), cell.key(), xf, cell->number);
             else

@@ -42,16 +42,16 @@ QByteArray newBookGlobals(const SharedTexts &shared, int *boundSheetAt)
     for (int i = 0; i <= int(kDefaultCellXf); ++i) {
         const bool style = i < int(kDefaultCellXf);
         QByteArray xf;
-        add16(xf, 0);                          // font
-        add16(xf, 0);                          // number format
-        add16(xf, style ? 0xFFF5 : 0x0001);    // locked; style without parent
-        xf.append(char(0x20));                 // aligned at the bottom
+        add16(xf, 0);                       // font
+        add16(xf, 0);                       // number format
+        add16(xf, style ? 0xFFF5 : 0x0001); // locked; style without parent
+        xf.append(char(0x20));              // aligned at the bottom
         xf.append(char(0));
         xf.append(char(0));
-        xf.append(char(style ? 0xF4 : 0x00));  // attributes of their own
+        xf.append(char(style ? 0xF4 : 0x00)); // attributes of their own
         add32(xf, 0);
         add32(xf, 0);
-        add16(xf, 0x20C0);                     // automatic colours
+        add16(xf, 0x20C0); // automatic colours
         addRecord(out, kXf, xf);
     }
     QByteArray style;
@@ -86,7 +86,7 @@ QByteArray window2()
     add16(d, 0x06B6); // grid, headers, zeros, outline; selected and shown
     add16(d, 0);
     add16(d, 0);
-    add32(d, 64);     // grid colour: automatic
+    add32(d, 64); // grid colour: automatic
     add16(d, 0);
     add16(d, 0);
     add32(d, 0);
@@ -132,8 +132,8 @@ bool XlsWriter::buildBook(const WorkbookSheet &sheet, QByteArray *file)
         SheetRow &out = table[row.key()];
         for (auto cell = row->constBegin(); cell != row->constEnd(); ++cell) {
             if (cell->type == WorkbookCell::Text)
-                out.cells.append(labelSst(row.key(), cell.key(), kDefaultCellXf,
-                                          shared.add(cell->text)));
+                out.cells.append(
+                    labelSst(row.key(), cell.key(), kDefaultCellXf, shared.add(cell->text)));
             else if (cell->type == WorkbookCell::Number)
                 out.cells.append(numberCell(row.key(), cell.key(), kDefaultCellXf, cell->number));
         }
@@ -183,7 +183,8 @@ bool XlsWriter::save(const QByteArray &file, const QString &path)
 {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
-        return failWith(QStringLiteral("cannot create a file beside %1: %2").arg(path, out.errorString()));
+        return failWith(
+            QStringLiteral("cannot create a file beside %1: %2").arg(path, out.errorString()));
     if (!writeTo(&out, file)) {
         out.cancelWriting();
         return false;
@@ -199,7 +200,8 @@ bool XlsWriter::write(const WorkbookSheet &sheet, const QString &path)
     return buildBook(sheet, &file) && save(file, path);
 }
 
-bool XlsWriter::fill(const QByteArray &templateFile, const WorkbookSheet &cells, const QString &path)
+bool XlsWriter::fill(const QByteArray &templateFile, const WorkbookSheet &cells,
+                     const QString &path)
 {
     QByteArray file;
     return buildFilled(templateFile, cells, &file) && save(file, path);

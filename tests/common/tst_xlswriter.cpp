@@ -32,8 +32,8 @@ QByteArray runPeer(const QStringList &arguments)
     process.start(kPython, QStringList{testDataPath(QStringLiteral("xls_peer.py"))} + arguments);
     if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0) {
-        qWarning().noquote() << "xls_peer.py" << arguments << "failed:"
-                             << process.readAllStandardError();
+        qWarning().noquote() << "xls_peer.py" << arguments
+                             << "failed:" << process.readAllStandardError();
         return {};
     }
     return process.readAllStandardOutput();
@@ -57,18 +57,18 @@ QJsonArray officeSheets(const QString &path, const QString &work)
     const QString outDir = work + QStringLiteral("/converted");
     QDir().mkpath(outDir);
     QProcess p;
-    p.start(soffice(), {QStringLiteral("-env:UserInstallation=file://") + work
-                            + QStringLiteral("/profile"),
-                        QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                        QStringLiteral("xlsx"), QStringLiteral("--outdir"), outDir, path});
+    p.start(soffice(),
+            {QStringLiteral("-env:UserInstallation=file://") + work + QStringLiteral("/profile"),
+             QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
+             QStringLiteral("--outdir"), outDir, path});
     if (!p.waitForFinished(300000)) {
         p.kill();
         p.waitForFinished();
         return {};
     }
     const QString base = QFileInfo(path).completeBaseName();
-    return peerSheets(QStringLiteral("openpyxl"), outDir + QLatin1Char('/') + base
-                                                      + QStringLiteral(".xlsx"));
+    return peerSheets(QStringLiteral("openpyxl"),
+                      outDir + QLatin1Char('/') + base + QStringLiteral(".xlsx"));
 }
 
 QString coordinate(int row, int column)
@@ -140,9 +140,12 @@ QString distinctText(int i)
 {
     // Latin, Chinese and mixed texts of lengths that cut texts at record ends.
     switch (i % 3) {
-    case 0: return QStringLiteral("text-%1-").arg(i).repeated(1 + i % 11);
-    case 1: return QStringLiteral("中文%1").arg(i).repeated(1 + i % 13);
-    default: return QStringLiteral("é%1中").arg(i);
+    case 0:
+        return QStringLiteral("text-%1-").arg(i).repeated(1 + i % 11);
+    case 1:
+        return QStringLiteral("中文%1").arg(i).repeated(1 + i % 13);
+    default:
+        return QStringLiteral("é%1中").arg(i);
     }
 }
 
@@ -181,7 +184,8 @@ private:
     {
         const QString path = out(name);
         QFile::remove(path);
-        return QFile::copy(m_made.filePath(QStringLiteral("template.xls")), path) ? path : QString();
+        return QFile::copy(m_made.filePath(QStringLiteral("template.xls")), path) ? path
+                                                                                  : QString();
     }
 
     QTemporaryDir m_made;
@@ -339,7 +343,9 @@ void TestXlsWriter::limitsRefuseTheTable()
         rows << row;
     QCOMPARE(libxl_controller::exportRows(path, startRow, startColumn, rows, newBook), fits);
     if (!fits) {
-        QCOMPARE(log.count(QStringLiteral("[libxl] ") + path + QStringLiteral(" 导出时写入文件发生错误.")), 1);
+        QCOMPARE(log.count(QStringLiteral("[libxl] ") + path
+                           + QStringLiteral(" 导出时写入文件发生错误.")),
+                 1);
         QCOMPARE(QFile::exists(path), !newBook);
         QCOMPARE(readAll(path), before);
         return;
@@ -367,11 +373,12 @@ void TestXlsWriter::longestTextsAndLargeBook()
     const QString latin(XlsWriter::kMaxTextLength, QLatin1Char('x'));
     const QString chinese = QStringLiteral("长").repeated(XlsWriter::kMaxTextLength);
     const QString path = out(QStringLiteral("long.xls"));
-    QVERIFY(libxl_controller::exportRows(path, 0, 0, {{latin, chinese}, {chinese + "", latin}}, true));
+    QVERIFY(
+        libxl_controller::exportRows(path, 0, 0, {{latin, chinese}, {chinese + "", latin}}, true));
     const QJsonArray read = peerSheets(QStringLiteral("xlrd"), path);
     QCOMPARE(read.size(), 1);
-    compareCells(read.at(0)["cells"], QJsonObject{{"A1", latin}, {"B1", chinese},
-                                                  {"A2", chinese}, {"B2", latin}});
+    compareCells(read.at(0)["cells"],
+                 QJsonObject{{"A1", latin}, {"B1", chinese}, {"A2", chinese}, {"B2", latin}});
 
     ClientLogCapture log;
     QVERIFY(!libxl_controller::exportRows(path, 0, 0, {{latin + QLatin1Char('x')}}, true));
@@ -394,11 +401,13 @@ void TestXlsWriter::longestTextsAndLargeBook()
     QCOMPARE(back.last().last().toString(), QStringLiteral("r65535c9"));
     QCOMPARE(back, expectedTable(rows));
     QProcess p;
-    p.start(kPython, {QStringLiteral("-c"),
-                      QStringLiteral("import sys, xlrd\n"
-                                     "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                                     "print(s.nrows, s.ncols, s.cell_value(65535, 9), s.cell_value(40000, 3))"),
-                      big});
+    p.start(
+        kPython,
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, xlrd\n"
+                        "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                        "print(s.nrows, s.ncols, s.cell_value(65535, 9), s.cell_value(40000, 3))"),
+         big});
     QVERIFY(p.waitForFinished(300000));
     QCOMPARE(p.readAllStandardOutput().trimmed(), QByteArray("65536 10 r65535c9 r40000c3"));
 }
@@ -480,7 +489,8 @@ void TestXlsWriter::templateFillKeepsTemplate()
     QVERIFY2(bold.contains("A1") && bold.contains("D2") && !bold.contains("A3"),
              qPrintable(compact(bold)));
     const QJsonObject widths = seen.at(0)["widths"].toObject();
-    QVERIFY2(widths["A"].toDouble() > 15 && widths["D"].toDouble() > 30, qPrintable(compact(widths)));
+    QVERIFY2(widths["A"].toDouble() > 15 && widths["D"].toDouble() > 30,
+             qPrintable(compact(widths)));
     compareCells(seen.at(1)["cells"], QJsonObject{{"A1", "第二张表"}, {"B4", 7.0}});
 }
 
@@ -489,16 +499,25 @@ void TestXlsWriter::templateFillReplacesCells()
     // A second fill over the first replaces the cells it meets and keeps the
     // others; shared texts that are no longer used stay harmless.
     const QString path = templateCopy(QStringLiteral("twice.et"));
-    QVERIFY(libxl_controller::exportRows(path, 2, 0, {{"a1", "b1", "c1", "d1"}, {"a2", "b2"}}, false));
+    QVERIFY(
+        libxl_controller::exportRows(path, 2, 0, {{"a1", "b1", "c1", "d1"}, {"a2", "b2"}}, false));
     QVERIFY(libxl_controller::exportRows(path, 3, 1, {{"新", "值"}}, false));
     QVERIFY(libxl_controller::exportRows(path, 2, 5, {{"over the number"}}, false));
     const QJsonArray read = peerSheets(QStringLiteral("xlrd"), path);
     QCOMPARE(read.size(), 2);
-    compareCells(read.at(0)["cells"],
-                 QJsonObject{{"A1", "订单错误信息"}, {"A2", "单号"}, {"B2", "收件人"},
-                             {"C2", "电话"}, {"D2", "错误原因"}, {"A3", "a1"}, {"B3", "b1"},
-                             {"C3", "c1"}, {"D3", "d1"}, {"F3", "over the number"},
-                             {"A4", "a2"}, {"B4", "新"}, {"C4", "值"}});
+    compareCells(read.at(0)["cells"], QJsonObject{{"A1", "订单错误信息"},
+                                                  {"A2", "单号"},
+                                                  {"B2", "收件人"},
+                                                  {"C2", "电话"},
+                                                  {"D2", "错误原因"},
+                                                  {"A3", "a1"},
+                                                  {"B3", "b1"},
+                                                  {"C3", "c1"},
+                                                  {"D3", "d1"},
+                                                  {"F3", "over the number"},
+                                                  {"A4", "a2"},
+                                                  {"B4", "新"},
+                                                  {"C4", "值"}});
     Table back;
     QVERIFY(libxl_controller::importRows(path, back));
     QCOMPARE(back.at(3), (QVariantList{"a2", "新", "值", QString(), QString(), QString()}));
@@ -514,9 +533,10 @@ void TestXlsWriter::templateFromSpreadsheetProgram()
     const QString work = m_out->filePath(QStringLiteral("office"));
     QVERIFY(QDir().mkpath(work));
     QProcess p;
-    p.start(soffice(), {QStringLiteral("-env:UserInstallation=file://") + work + QStringLiteral("/profile"),
-                        QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xls"),
-                        QStringLiteral("--outdir"), work, m_made.filePath(QStringLiteral("template.xls"))});
+    p.start(soffice(),
+            {QStringLiteral("-env:UserInstallation=file://") + work + QStringLiteral("/profile"),
+             QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("xls"),
+             QStringLiteral("--outdir"), work, m_made.filePath(QStringLiteral("template.xls"))});
     QVERIFY(p.waitForFinished(300000));
     const QString path = work + QStringLiteral("/template.xls");
     CfbFile cfb;
@@ -666,7 +686,8 @@ void TestXlsWriter::failedSaveKeepsOldFile()
     const QByteArray before = readAll(path);
     Table rows;
     for (int r = 0; r < 3000; ++r)
-        rows << QVariantList{QStringLiteral("单号%1").arg(r), QStringLiteral("很长的错误原因%1").arg(r)};
+        rows << QVariantList{QStringLiteral("单号%1").arg(r),
+                             QStringLiteral("很长的错误原因%1").arg(r)};
 
     for (const bool newBook : {true, false}) {
         ClientLogCapture log;
@@ -681,7 +702,8 @@ void TestXlsWriter::failedSaveKeepsOldFile()
         std::signal(SIGXFSZ, previous);
         QVERIFY(!ok);
         QCOMPARE(readAll(path), before);
-        QCOMPARE(log.count(QStringLiteral("[libxl] ") + path + QStringLiteral(" 导出保存失败.")), 1);
+        QCOMPARE(log.count(QStringLiteral("[libxl] ") + path + QStringLiteral(" 导出保存失败.")),
+                 1);
         QCOMPARE(QDir(m_out->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.xls"});
     }
     // With room the same export goes through.
