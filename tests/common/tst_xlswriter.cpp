@@ -15,6 +15,7 @@
 
 #include "FailingDevice.h"
 #include "common/CfbFile.h"
+#include "common/CfbWriter.h"
 #include "common/XlsReader.h"
 #include "common/XlsWriter.h"
 #include "common/libxl_controller.h"
@@ -149,6 +150,36 @@ QString distinctText(int i)
     }
 }
 
+QByteArray le16(quint16 v)
+{
+    return QByteArray(1, char(v & 0xFF)) + QByteArray(1, char(v >> 8));
+}
+
+QByteArray le32(quint32 v)
+{
+    return le16(quint16(v & 0xFFFF)) + le16(quint16(v >> 16));
+}
+
+QByteArray record(quint16 type, const QByteArray &data)
+{
+    return le16(type) + le16(quint16(data.size())) + data;
+}
+
+// The types of the records of a stream, in order.
+QList<quint16> recordTypes(const QByteArray &stream)
+{
+    QList<quint16> types;
+    for (int pos = 0; pos + 4 <= stream.size();) {
+        const quint16 type = quint8(stream[pos]) | quint8(stream[pos + 1]) << 8;
+        const int length = quint8(stream[pos + 2]) | quint8(stream[pos + 3]) << 8;
+        if (type == 0 && length == 0)
+            break; // the padding after the last sheet
+        types << type;
+        pos += 4 + length;
+    }
+    return types;
+}
+
 } // namespace
 
 class TestXlsWriter : public QObject
@@ -171,6 +202,7 @@ private slots:
     void templateFillKeepsTemplate();
     void templateFillReplacesCells();
     void templateFromSpreadsheetProgram();
+    void templateWithoutTextsAndWithRowIndex();
     void damagedTemplateKeepsFile_data();
     void damagedTemplateKeepsFile();
     void mutatedTemplatesNeverCrash();
@@ -566,6 +598,87 @@ void TestXlsWriter::templateFromSpreadsheetProgram()
     QCOMPARE(seen.size(), 2);
     compareCells(seen.at(0)["cells"], expected);
     QCOMPARE(compact(seen.at(0)["merged"]), QStringLiteral("[\"A1:D1\"]"));
+}
+
+void TestXlsWriter::templateWithoutTextsAndWithRowIndex()
+{
+    // A workbook without a table of texts, whose sheet has an index of its
+    // row blocks and a DBCELL after its block (as Excel writes them): the
+    // texts get a table of their own, index and DBCELL go (their offsets
+    // would be wrong), the number cell the new text meets is replaced.
+    QByteArray xf = le16(0) + le16(0) + le16(0xFFF5) + le16(0x0020) + le16(0xF400) + le32(0)
+                    + le32(0) + le16(0x20C0);
+    QByteArray globals = record(0x0809, le16(0x0600) + le16(0x0005) + le32(0) + le32(0) + le32(6));
+    globals += record(0x0031, le16(200) + le16(0) + le16(0x7FFF) + le16(400) + le16(0) + le32(0)
+                                  + QByteArray("\x05\x00"
+                                               "Arial",
+                                               7));
+    for (int i = 0; i < 16; ++i)
+        globals += record(0x00E0, i < 15 ? xf : xf.left(4) + le16(0x0001) + xf.mid(6));
+    const int boundSheetAt = globals.size() + 4;
+    globals += record(0x0085, le32(0) + le16(0)
+                                  + QByteArray("\x04\x00"
+                                               "Data",
+                                               6));
+    globals += record(0x000A, {});
+    QByteArray sheet = record(0x0809, le16(0x0600) + le16(0x0010) + le32(0) + le32(0) + le32(6));
+    const int indexAt = globals.size() + sheet.size();
+    sheet += record(0x020B, le32(0) + le32(0) + le32(1) + le32(0) + le32(0));
+    sheet += record(0x0200, le32(0) + le32(1) + le16(0) + le16(2) + le16(0));
+    const int rowAt = globals.size() + sheet.size();
+    sheet += record(0x0208,
+                    le16(0) + le16(0) + le16(2) + le16(0x00FF) + le32(0) + le16(0x0100) + le16(15));
+    auto number = [](int column, double value) {
+        QByteArray bits(8, 0);
+        memcpy(bits.data(), &value, 8);
+        return record(0x0203, le16(0) + le16(quint16(column)) + le16(15) + bits);
+    };
+    sheet += number(0, 1.5) + number(1, 2.5);
+    const int dbCellAt = globals.size() + sheet.size();
+    sheet += record(0x00D7, le32(quint32(dbCellAt - rowAt)) + le16(20));
+    sheet += record(0x023E, le16(0x06B6) + le16(0) + le16(0) + le32(64) + le32(0) + le32(0));
+    sheet += record(0x000A, {});
+    QByteArray stream = globals + sheet;
+    stream.replace(boundSheetAt, 4, le32(quint32(globals.size())));
+    stream.replace(indexAt + 4 + 16, 4, le32(quint32(dbCellAt)));
+    stream.append(QByteArray(4096, '\0'));
+
+    const QString path = out(QStringLiteral("index.xls"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(CfbWriter::buildSingle(QStringLiteral("Workbook"), stream));
+    }
+    Table before;
+    QVERIFY(libxl_controller::importRows(path, before));
+    QCOMPARE(before, (Table{{1.5, 2.5}}));
+
+    QVERIFY(libxl_controller::exportRows(path, 0, 1, {{"替换"}, {"新行", "第二"}}, false));
+    Table back;
+    QVERIFY(libxl_controller::importRows(path, back));
+    // The second row is written as wide as the first.
+    QCOMPARE(back, (Table{{1.5, QStringLiteral("替换")}, {QString(), QStringLiteral("新行")}}));
+    CfbFile cfb;
+    QByteArray filled;
+    QVERIFY(cfb.open(readAll(path)));
+    QVERIFY(cfb.readStream(QStringLiteral("Workbook"), &filled));
+    const QList<quint16> types = recordTypes(filled);
+    QCOMPARE(types.count(0x00FC), 1);                       // SST
+    QCOMPARE(types.count(0x00FF), 1);                       // EXTSST
+    QCOMPARE(types.count(0x020B), 0);                       // INDEX
+    QCOMPARE(types.count(0x00D7), 0);                       // DBCELL
+    QVERIFY(types.indexOf(0x00FC) < types.indexOf(0x000A)); // in the globals
+
+    QProcess p;
+    p.start(kPython, {QStringLiteral("-c"),
+                      QStringLiteral("import sys, json, xlrd\n"
+                                     "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                     "print(json.dumps([s.name] + [s.row_values(r) for r in "
+                                     "range(s.nrows)], ensure_ascii=False))"),
+                      path});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput().trimmed()),
+             QStringLiteral("[\"Data\", [1.5, \"替换\"], [\"\", \"新行\"]]"));
 }
 
 void TestXlsWriter::damagedTemplateKeepsFile_data()
