@@ -240,24 +240,6 @@ void sandboxRoutes_Startup(SandboxGateway &gateway)
                          return SandboxResponse::ok(
                              QJsonObject{{"template", gw.state(area).value("defaultOrderTemplate")}});
                      });
-    // Express types of one monthly card: body {"customerCode": card}.
-    gateway.addRoute(QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f70"),
-                     [area](const SandboxRequest &request, SandboxGateway &gw) {
-                         const QString card = request.jsonBody().value("customerCode").toString();
-                         const QJsonObject byCard = gw.state(area).value("cardExpressTypes").toObject();
-                         if (card.isEmpty() || !byCard.contains(card))
-                             return SandboxResponse::fail(QStringLiteral("0101"),
-                                                          QStringLiteral("月结卡号不存在"));
-                         QHash<int, QString> names;
-                         const QJsonArray types = gw.state(area).value("businessTypes").toArray();
-                         for (const QJsonValue &t : types)
-                             names.insert(t.toObject().value("typeId").toInt(),
-                                          t.toObject().value("name").toString());
-                         QJsonArray out;
-                         const QJsonArray ids = byCard.value(card).toArray();
-                         for (const QJsonValue &id : ids)
-                             out.append(QJsonObject{{"typeId", id.toInt()},
-                                                    {"name", names.value(id.toInt())}});
-                         return SandboxResponse::ok(QJsonObject{{"types", out}});
-                     });
+    // The express types of a monthly card (".../tcOrderExpressType/f70") are
+    // served by routes/OrderForm.cpp from this area's "cardExpressTypes".
 }
