@@ -158,15 +158,24 @@ bool OrderWaybillOperator::isExportableTable(const QString &table)
 QString OrderWaybillOperator::orderStatusText(int status)
 {
     switch (status) {
-    case 0: return translated("未提交");
-    case 1: return translated("已提交");
-    case 2: return translated("已揽收");
-    case 3: return translated("运输中");
-    case 4: return translated("派送中");
-    case 5: return translated("已签收");
-    case 6: return translated("异常");
-    case 7: return translated("已撤销");
-    default: return QStringLiteral("未知");
+    case 0:
+        return translated("未提交");
+    case 1:
+        return translated("已提交");
+    case 2:
+        return translated("已揽收");
+    case 3:
+        return translated("运输中");
+    case 4:
+        return translated("派送中");
+    case 5:
+        return translated("已签收");
+    case 6:
+        return translated("异常");
+    case 7:
+        return translated("已撤销");
+    default:
+        return QStringLiteral("未知");
     }
 }
 
@@ -193,7 +202,8 @@ void OrderWaybillOperator::splitFeeText(const QString &fee, bool insured, QStrin
     const int l = fee.indexOf(codMarker, 0, Qt::CaseInsensitive);
 
     freight = (j < 0 || k < 0) ? QString() : emptyWhenZero(piece(fee, j + 11, k - j - 11));
-    insuredFee = (k < 0 || l < 0 || !insured) ? QString() : emptyWhenZero(piece(fee, k + 11, l - k - 11));
+    insuredFee =
+        (k < 0 || l < 0 || !insured) ? QString() : emptyWhenZero(piece(fee, k + 11, l - k - 11));
     collection = l < 0 ? QString() : emptyWhenZero(fee.mid(l + codMarker.size()));
 }
 
@@ -204,7 +214,8 @@ void OrderWaybillOperator::feeTexts(QSqlDatabase *db, const QString &table, int 
     if (!db || !isExportableTable(table))
         return;
     QSqlQuery query(*db);
-    if (!query.prepare(QStringLiteral("select * from %1 where seq_id = ? and order_status > 0").arg(table)))
+    if (!query.prepare(
+            QStringLiteral("select * from %1 where seq_id = ? and order_status > 0").arg(table)))
         return;
     query.addBindValue(orderId);
     if (!query.exec() || !query.next())
@@ -217,7 +228,11 @@ void OrderWaybillOperator::feeTexts(QSqlDatabase *db, const QString &table, int 
         if (!part->isEmpty())
             sum += decimal(*part);
     }
-    const struct { const char *flag; const char *amount; } extras[] = {
+    const struct
+    {
+        const char *flag;
+        const char *amount;
+    } extras[] = {
         {"is_fragile", "fragile_fee"},
         {"is_std_fee", "standard_pack"},
         {"is_ind_fee", "individuality_pack"},
@@ -251,37 +266,37 @@ void OrderWaybillOperator::domesticExportRows(const QString &table, const QList<
               << r.text("re_tel") << r.text("re_address") << r.text("item_name")
               << r.text("item_id") << r.text("item_count") << r.text("item_price")
               << r.text("item_no") << r.text("item_attr")
-              << QString::number(wholeNumber(r.text("parcel_quantity")))            // U
-              << businessTypes.value(wholeNumber(r.text("express_type")))            // V
-              << payMethodNames.value(wholeNumber(r.text("pay_method")))             // W
-              << (customer.isEmpty() ? r.text("third_pay_cust_code") : customer)     // X
-              << r.text("actual_weight")                                             // Y
-              << fixedOrEmpty(r.text("cod_fee"), 2)                                  // Z
-              << r.text("cod_card_no")                                               // AA
+              << QString::number(wholeNumber(r.text("parcel_quantity")))         // U
+              << businessTypes.value(wholeNumber(r.text("express_type")))        // V
+              << payMethodNames.value(wholeNumber(r.text("pay_method")))         // W
+              << (customer.isEmpty() ? r.text("third_pay_cust_code") : customer) // X
+              << r.text("actual_weight")                                         // Y
+              << fixedOrEmpty(r.text("cod_fee"), 2)                              // Z
+              << r.text("cod_card_no")                                           // AA
               << (wholeNumber(r.text("is_insure")) != 0 ? fixed(r.text("insure_fee"), 2)
-                                                         : QString())               // AB
+                                                        : QString()) // AB
               << yesNo(r.text("is_return_receipt")) << r.text("delivery_date")
               << r.text("delivery_time") << yesNo(r.text("is_self_pickup"))
               << yesNo(r.text("is_policy")) << yesNo(r.text("is_bill"))
-              << yesNo(r.text("is_fragile"))                                         // AI
+              << yesNo(r.text("is_fragile")) // AI
               << fixed(r.text("fragile_fee"), 2) << yesNo(r.text("is_pwd_sign"))
               << fixed(r.text("standard_pack"), 2) << fixed(r.text("individuality_pack"), 2)
-              << fixed(r.text("other_fee"), 2) << fixed(r.text("overweight_fee"), 2)     // AO
+              << fixed(r.text("other_fee"), 2) << fixed(r.text("overweight_fee"), 2) // AO
               << boolYesNo(r.value("is_double_delivery"))                            // AP
               << fixedOrEmpty(r.text("cargo_length"), 3) << fixedOrEmpty(r.text("cargo_width"), 3)
-              << fixedOrEmpty(r.text("cargo_height"), 3)                             // AS
+              << fixedOrEmpty(r.text("cargo_height"), 3) // AS
               << r.text("cust_field1") << r.text("cust_field2") << r.text("cust_field3")
-              << r.text("cust_field4") << r.text("reserved_field3")                  // AX
-              << warmZoneName(r.text("express_type"), r.text("warm_zone"))           // AY
-              << data->signbackFilesFromKeys(r.text("reserved_field8"))              // AZ
-              << r.text("create_time") << r.text("print_time") << freight << total   // BD
-              << orderStatusText(wholeNumber(r.text("order_status")))                // BE
+              << r.text("cust_field4") << r.text("reserved_field3")                // AX
+              << warmZoneName(r.text("express_type"), r.text("warm_zone"))         // AY
+              << data->signbackFilesFromKeys(r.text("reserved_field8"))            // AZ
+              << r.text("create_time") << r.text("print_time") << freight << total // BD
+              << orderStatusText(wholeNumber(r.text("order_status")))              // BE
               << QString::number(wholeNumber(r.text("print_status")))
               << orderSourceText(r.text("order_source")) << insuredFee << collection // BI
               << yesNo(r.text("is_freshService")) << yesNo(r.text("is_kej_server"))
               << yesNo(r.text("is_kej_plus_server")) << r.text("call_Time")
               << r.text("re_full_address") << yesNo(r.text("isTopayPreferential"))
-              << r.text("topayPreferentialCustcode");                                // BP
+              << r.text("topayPreferentialCustcode"); // BP
         rows.append(cells);
     });
 }
@@ -292,8 +307,9 @@ void OrderWaybillOperator::overseasExportRows(const QString &table, const QList<
     const QMap<QString, QString> payers{{QStringLiteral("寄方付"), QStringLiteral("1")},
                                         {QStringLiteral("到方付"), QStringLiteral("2")},
                                         {QStringLiteral("第三方付"), QStringLiteral("3")}};
-    const QMap<QString, QString> identityTypes{{QStringLiteral("身份证"), QStringLiteral("ID")},
-                                               {QStringLiteral("护照"), QStringLiteral("PASSPORT")}};
+    const QMap<QString, QString> identityTypes{
+        {QStringLiteral("身份证"), QStringLiteral("ID")},
+        {QStringLiteral("护照"), QStringLiteral("PASSPORT")}};
     const GlobalData *data = GlobalData::instance();
     QMap<QString, QString> currencyLabels;
     for (auto it = data->currencies.cbegin(); it != data->currencies.cend(); ++it)
@@ -315,48 +331,48 @@ void OrderWaybillOperator::overseasExportRows(const QString &table, const QList<
         cells << r.text("operation_msg") << r.text("order_id") << r.text("waybill_no")
               << r.text("waybill_sub_no") << r.text("sender_remark") << r.text("de_company")
               << r.text("de_contact") << r.text("de_tel")
-              << reverseLookup(countries, r.text("de_country"))                     // I
+              << reverseLookup(countries, r.text("de_country")) // I
               << r.text("de_address") << r.text("de_postcode") << r.text("de_mailbox")
               << r.text("reserved_field4") << r.text("re_company") << r.text("re_contact")
-              << r.text("re_tel")
-              << reverseLookup(countries, r.text("re_country"))                     // Q
+              << r.text("re_tel") << reverseLookup(countries, r.text("re_country")) // Q
               << r.text("re_address") << r.text("re_postcode") << r.text("re_mailbox")
               << r.text("reserved_field5")
-              << reverseLookup(identityTypes, r.text("reserved_field6"))            // V
+              << reverseLookup(identityTypes, r.text("reserved_field6")) // V
               << r.text("reserved_field7") << r.text("item_name") << r.text("item_count")
               << r.text("item_unit") << r.text("item_price")
-              << reverseLookup(countries, r.text("item_origin"))                    // AB
-              << reverseLookup(currencyLabels, r.text("reserved_field2"))           // AC
+              << reverseLookup(countries, r.text("item_origin"))          // AB
+              << reverseLookup(currencyLabels, r.text("reserved_field2")) // AC
               << r.text("item_id") << r.text("item_attr")
-              << QString::number(wholeNumber(r.text("parcel_quantity")))           // AF
-              << businessTypes.value(wholeNumber(r.text("express_type")))           // AG
-              << payMethodNames.value(payMethod)                                    // AH
-              << (customer.isEmpty() ? r.text("third_pay_cust_code") : customer)    // AI
-              << reverseLookup(payers, r.text("tax_pay_type"))                      // AJ
+              << QString::number(wholeNumber(r.text("parcel_quantity")))         // AF
+              << businessTypes.value(wholeNumber(r.text("express_type")))        // AG
+              << payMethodNames.value(payMethod)                                 // AH
+              << (customer.isEmpty() ? r.text("third_pay_cust_code") : customer) // AI
+              << reverseLookup(payers, r.text("tax_pay_type"))                   // AJ
               << r.text("tax_account") << r.text("actual_weight")
-              << fixedOrEmpty(r.text("cod_fee"), 3) << r.text("cod_card_no")         // AN
+              << fixedOrEmpty(r.text("cod_fee"), 3) << r.text("cod_card_no") // AN
               << (qRound(decimal(r.text("insure_fee"))) != 0 ? fixed(r.text("insure_fee"), 3)
-                                                              : QString())         // AO
+                                                             : QString()) // AO
               << fixedOrEmpty(r.text("cargo_length"), 3) << fixedOrEmpty(r.text("cargo_width"), 3)
-              << fixedOrEmpty(r.text("cargo_height"), 3)                            // AR
+              << fixedOrEmpty(r.text("cargo_height"), 3) // AR
               << r.text("declaration_batch") << boolYesNo(r.value("is_sign_confirm"))
-              << warmZoneName(r.text("express_type"), r.text("warm_zone"))          // AU
-              << yesNo(r.text("is_return_receipt"))                                 // AV
+              << warmZoneName(r.text("express_type"), r.text("warm_zone")) // AU
+              << yesNo(r.text("is_return_receipt"))                        // AV
               << (customs == QLatin1String("1")   ? QStringLiteral("出口简易报关")
                   : customs == QLatin1String("2") ? QStringLiteral("出口正式报关")
-                                                  : QString())                     // AW
+                                                  : QString()) // AW
               << (r.text("is_return_receipt") == QLatin1String("1") ? r.text("return_tracking_no")
                                                                     : QString())   // AX
-              << r.text("create_time") << r.text("print_time") << freight << total  // BB
+              << r.text("create_time") << r.text("print_time") << freight << total // BB
               << orderStatusText(wholeNumber(r.text("order_status")))
               << QString::number(wholeNumber(r.text("print_status")))
               << orderSourceText(r.text("order_source")) << insuredFee << collection // BG
-              << r.text("call_Time") << r.text("re_full_address");                  // BI
+              << r.text("call_Time") << r.text("re_full_address");                   // BI
         rows.append(cells);
     });
 }
 
-QString OrderWaybillOperator::warmZoneName(const QString &businessType, const QString &warmZone) const
+QString OrderWaybillOperator::warmZoneName(const QString &businessType,
+                                           const QString &warmZone) const
 {
     if (!m_lookups)
         return QString();
@@ -434,7 +450,7 @@ void OrderWaybillOperator::exportFailedOrders(const QString &fileNamePrefix, con
 
     if (written)
         recordExportStatistic(rows.size(), conditions);
-    ModalHooks::information(ModalHooks::Parent::None, title,
-                            written ? QStringLiteral("订单导出成功!") : QStringLiteral("订单导出失败！"),
-                            button);
+    ModalHooks::information(
+        ModalHooks::Parent::None, title,
+        written ? QStringLiteral("订单导出成功!") : QStringLiteral("订单导出失败！"), button);
 }

@@ -44,7 +44,13 @@ QString withWorkbookExtension(const QString &path)
     return path;
 }
 
-void setSaveFileName(SaveFileNameFn fn) { g_saveFileName = std::move(fn); }
-void setInformation(InformationFn fn) { g_information = std::move(fn); }
+void setSaveFileName(SaveFileNameFn fn)
+{
+    g_saveFileName = std::move(fn);
+}
+void setInformation(InformationFn fn)
+{
+    g_information = std::move(fn);
+}
 
 } // namespace ModalHooks

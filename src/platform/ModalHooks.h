@@ -16,8 +16,8 @@ enum class Parent { None, MainWindow };
 
 using SaveFileNameFn = std::function<QString(Parent parent, const QString &caption,
                                              const QString &dir, const QString &filter)>;
-using InformationFn = std::function<int(Parent parent, const QString &title,
-                                        const QString &text, const QString &buttonText)>;
+using InformationFn = std::function<int(Parent parent, const QString &title, const QString &text,
+                                        const QString &buttonText)>;
 
 // The chosen path; empty when the dialog was cancelled.
 QString getSaveFileName(Parent parent, const QString &caption, const QString &dir,

@@ -97,7 +97,8 @@ const char kRecalculateOnLoad[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 Table expectedTable()
 {
     return {
-        {QStringLiteral("名称"), QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("合计")},
+        {QStringLiteral("名称"), QStringLiteral("数量"), QStringLiteral("单价"),
+         QStringLiteral("合计")},
         {QStringLiteral("苹果"), 3.0, 2.5, 7.5},
         {QStringLiteral("香蕉"), -4.0, QString(), -5.0},
         {QStringLiteral("苹果-香蕉"), -1.0, 45418.0 /* 2024-05-06 */, 0.625},
@@ -112,7 +113,8 @@ QString describe(const Table &table)
     for (const QVariantList &row : table) {
         QStringList cells;
         for (const QVariant &cell : row)
-            cells << QStringLiteral("%1:%2").arg(QString::fromLatin1(cell.typeName()), cell.toString());
+            cells << QStringLiteral("%1:%2").arg(QString::fromLatin1(cell.typeName()),
+                                                 cell.toString());
         rows << QLatin1Char('[') + cells.join(QStringLiteral(", ")) + QLatin1Char(']');
     }
     return rows.join(QLatin1Char('\n'));
@@ -138,8 +140,8 @@ bool sameTable(const Table &actual, const Table &expected)
 
 } // namespace
 
-bool TestWorkbookPeers::convert(const QString &source, const QString &format, const QString &profile,
-                                const QByteArray &settings)
+bool TestWorkbookPeers::convert(const QString &source, const QString &format,
+                                const QString &profile, const QByteArray &settings)
 {
     const QString profileDir = m_dir.filePath(profile);
     if (!settings.isEmpty()) {
@@ -150,11 +152,11 @@ bool TestWorkbookPeers::convert(const QString &source, const QString &format, co
     }
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(m_soffice,
-                  {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profileDir).toString(),
-                   QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                   QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"),
-                   m_dir.filePath(format), source});
+    process.start(m_soffice, {QStringLiteral("-env:UserInstallation=")
+                                  + QUrl::fromLocalFile(profileDir).toString(),
+                              QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                              QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"),
+                              m_dir.filePath(format), source});
     const bool finished = process.waitForFinished(100000);
     if (!finished)
         process.kill();
@@ -199,11 +201,16 @@ void TestWorkbookPeers::readsWhatLibreOfficeWrote_data()
     QTest::addColumn<QString>("fileName"); // the name it is read under
     QTest::addColumn<bool>("readable");
 
-    QTest::newRow("xlsx") << "xlsx" << "book.xlsx" << true;
-    QTest::newRow("xls") << "xls" << "book.xls" << true;
-    QTest::newRow("et is an xls renamed") << "xls" << "book.et" << true;
-    QTest::newRow("upper-case extension is no workbook") << "xls" << "BOOK.XLS" << false;
-    QTest::newRow("xls bytes under .xlsx") << "xls" << "wrong.xlsx" << false;
+    QTest::newRow("xlsx") << "xlsx"
+                          << "book.xlsx" << true;
+    QTest::newRow("xls") << "xls"
+                         << "book.xls" << true;
+    QTest::newRow("et is an xls renamed") << "xls"
+                                          << "book.et" << true;
+    QTest::newRow("upper-case extension is no workbook") << "xls"
+                                                         << "BOOK.XLS" << false;
+    QTest::newRow("xls bytes under .xlsx") << "xls"
+                                           << "wrong.xlsx" << false;
 }
 
 void TestWorkbookPeers::readsWhatLibreOfficeWrote()
@@ -224,7 +231,8 @@ void TestWorkbookPeers::readsWhatLibreOfficeWrote()
         return;
     }
     QVERIFY2(sameTable(rows, expectedTable()),
-             qPrintable(QStringLiteral("read:\n%1\nexpected:\n%2").arg(describe(rows), describe(expectedTable()))));
+             qPrintable(QStringLiteral("read:\n%1\nexpected:\n%2")
+                            .arg(describe(rows), describe(expectedTable()))));
 }
 
 NQP_TEST_MAIN(TestWorkbookPeers)
