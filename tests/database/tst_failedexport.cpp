@@ -464,6 +464,8 @@ void TestFailedExport::feeTexts_data()
         << "freightFee-abc,insureFee-0,cod-5" << 1 << insured << QStringList{"5.00", "", "", "5"};
     QTest::newRow("no insured-fee marker: no freight, no insured fee")
         << "freightFee-12,cod-7" << 1 << insured << QStringList{"7.00", "", "", "7"};
+    QTest::newRow("freight marker alone")
+        << "freightFee-12" << 1 << insured << QStringList{"0.00", "", "", ""};
     QTest::newRow("no collection marker")
         << "freightFee-12,insureFee-3" << 1 << insured << QStringList{"12.00", "12", "", ""};
     QTest::newRow("no freight marker")
