@@ -4,6 +4,8 @@
 #include "common/message_box.h"
 #include "common/widgets/CPromptLineEdit.h"
 
+#include "OtherAbstractWidget.h"
+
 #include <QDoubleValidator>
 #include <QLayout>
 #include <QWidget>
@@ -42,34 +44,10 @@ void tightenField(CPromptLineEdit *field)
     }
 }
 
-namespace {
-
-class CappedValidator : public QDoubleValidator
-{
-public:
-    CappedValidator(double bottom, double top, int decimals, QObject *parent)
-        : QDoubleValidator(bottom, top, decimals, parent)
-    {
-    }
-
-    State validate(QString &input, int &pos) const override
-    {
-        const State state = QDoubleValidator::validate(input, pos);
-        if (state == Intermediate) {
-            bool ok = false;
-            const double value = locale().toDouble(input, &ok);
-            if (ok && value > top())
-                return Invalid;
-        }
-        return state;
-    }
-};
-
-} // namespace
 
 QDoubleValidator *newCappedValidator(double bottom, double top, int decimals, QWidget *parent)
 {
-    auto *validator = new CappedValidator(bottom, top, decimals, parent);
+    auto *validator = new MyValidator(bottom, top, decimals, parent);
     validator->setNotation(QDoubleValidator::StandardNotation);
     validator->setLocale(QLocale::c());
     return validator;

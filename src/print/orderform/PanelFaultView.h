@@ -15,7 +15,7 @@ void usePanelFont(QWidget *panel);
 class CPromptLineEdit;
 void tightenField(CPromptLineEdit *field);
 
-// A QDoubleValidator that refuses, instead of calling intermediate, a number
-// above its top: the measure fields of the package panel.
+// A MyValidator in standard notation and the C locale: the measure fields of
+// the package panel.
 class QDoubleValidator;
 QDoubleValidator *newCappedValidator(double bottom, double top, int decimals, QWidget *parent);
