@@ -9,6 +9,10 @@
 namespace {
 
 constexpr double kLayoutDpi = 96.0;
+// Pages are painted at this multiple of 203 dpi with hard edges and averaged
+// down: antialiased like a PDF rasteriser, without the seams that
+// per-shape antialiasing leaves between touching shapes (QR modules).
+constexpr int kOversampling = 2;
 
 // The image pages of the job being rendered.
 struct ImagePass
@@ -20,7 +24,7 @@ struct ImagePass
 
     bool beginPage()
     {
-        QImage image(PrintJobSink::imageSize(layout), QImage::Format_RGB32);
+        QImage image(PrintJobSink::imageSize(layout) * kOversampling, QImage::Format_RGB32);
         image.fill(Qt::white);
         const int dotsPerMeter = qRound(kLayoutDpi / 0.0254);
         image.setDotsPerMeterX(dotsPerMeter);
@@ -28,13 +32,22 @@ struct ImagePass
         pages->append(image);
         if (!painter->begin(&pages->last()))
             return false;
-        painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
-                                | QPainter::SmoothPixmapTransform);
-        const double scale = PrintJobSink::kImageDpi / kLayoutDpi;
+        painter->setRenderHints(QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        const double scale = kOversampling * PrintJobSink::kImageDpi / kLayoutDpi;
         painter->scale(scale, scale);
         return true;
     }
-    bool endPage() { return painter->end(); }
+    bool endPage()
+    {
+        const bool ended = painter->end();
+        QImage &page = pages->last();
+        const QSize size = PrintJobSink::imageSize(layout);
+        const int dotsPerMeter = qRound(PrintJobSink::kImageDpi / 0.0254);
+        page = page.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        page.setDotsPerMeterX(dotsPerMeter);
+        page.setDotsPerMeterY(dotsPerMeter);
+        return ended;
+    }
 };
 
 ImagePass *&activePass()

@@ -13,8 +13,10 @@ class QPainter;
 // file of its own and as one image per page at the label printers' 203 dots
 // per inch. The image pages are painted through a painter scaled 203/96 over an
 // image that reports 96 dots per inch, so layout units and point sizes mean
-// what they mean on the printer; they are rendered antialiased, as a PDF
-// rasteriser does. Tests and benchmarks install it on a CPrinter.
+// what they mean on the printer. They are painted at twice that resolution
+// and averaged down, so they come out antialiased, as from a PDF rasteriser,
+// without seams between touching shapes. Tests and benchmarks install it on
+// a CPrinter.
 class PrintJobSink
 {
 public:

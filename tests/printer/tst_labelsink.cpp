@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "support/BarcodeTools.h"
 
+#include "printer/CBasePrinter.h"
 #include "printer/CPrinter.h"
 #include "printer/Code128.h"
 #include "printer/PrintJobSink.h"
@@ -40,6 +41,7 @@ private slots:
     void pagesOfOneJob();
     void imageKeepsLayoutUnits();
     void barcodeDecodesInImageAndPdf();
+    void smallQrCodeDecodes();
     void failedBeginIsReported();
     void defaultSinkIsPickedUp();
 };
@@ -175,6 +177,32 @@ void TestLabelSink::barcodeDecodesInImageAndPdf()
     QCOMPARE(BarcodeTools::zbarDecodeFile(prefix + QStringLiteral("-1.png"),
                                           QStringLiteral("code128")),
              QList<QByteArray>{orderId.toUtf8()});
+}
+
+void TestLabelSink::smallQrCodeDecodes()
+{
+    // The trace QR code: 37 modules in 68.4 units, under four dots each.
+    // Antialiasing each module on its own leaves light seams between them
+    // that the reader stumbles over.
+    if (const QString why = BarcodeTools::missing(QStringLiteral("/usr/bin/zbarimg")); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    TestAppDir dir;
+    PrintJobSink sink(dir.file(QStringLiteral("jobs")));
+    sink.writePdf = false;
+    CPrinter printer(QStringLiteral("label printer"));
+    printer.setSink(&sink);
+    printer.printer()->setPageSize(
+        QPageSize(QSizeF(285.83, 424.5), QPageSize::Point, QString(), QPageSize::ExactMatch));
+    const QString url = QStringLiteral("https://trace.example.cn/t?no=SF1234567890123");
+    printer.printJob([&](QPainter *painter) {
+        ns_print::CBasePrinter::drawQrCode(painter, QPoint(197, 494), 68.4, 68.4, url);
+    });
+    QCOMPARE(sink.jobs.size(), 1);
+    const double k = PrintJobSink::kImageDpi / 96.0;
+    const QImage code = sink.jobs[0].pages[0].copy(
+        QRectF(180 * k, 480 * k, 100 * k, 100 * k).toAlignedRect());
+    QCOMPARE(BarcodeTools::zbarDecode(code, QStringLiteral("qrcode")),
+             QList<QByteArray>{url.toUtf8()});
 }
 
 void TestLabelSink::failedBeginIsReported()
