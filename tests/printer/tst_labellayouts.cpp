@@ -87,6 +87,29 @@ bool hasPicture(const QList<Item> &items, const QRectF &target)
     return false;
 }
 
+// The picture drawn into the target; a null image when none.
+QImage pictureAt(const QList<Item> &items, const QRectF &target)
+{
+    for (const Item &item : items) {
+        if (item.kind == Item::Picture && QLineF(item.rect.topLeft(), target.topLeft()).length() < 0.01
+            && qAbs(item.rect.width() - target.width()) < 0.01)
+            return item.picture.convertToFormat(QImage::Format_ARGB32);
+    }
+    return QImage();
+}
+
+// A resource picture as the layout draws it: at a quarter of its size, or whole.
+QImage resourcePicture(const QString &path, bool quarter)
+{
+    if (path.isEmpty())
+        return QImage();
+    QPixmap picture(path);
+    if (quarter)
+        picture = picture.scaled(picture.width() / 4, picture.height() / 4, Qt::KeepAspectRatio,
+                                 Qt::FastTransformation);
+    return picture.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
 int count(const QList<Item> &items, Item::Kind kind)
 {
     int n = 0;
@@ -135,6 +158,12 @@ private slots:
     void elements();
     void pictures_data();
     void pictures();
+    void logos_data();
+    void logos();
+    void pieceCount_data();
+    void pieceCount();
+    void productPicture_data();
+    void productPicture();
     void composedTexts_data();
     void composedTexts();
     void textBoxes_data();
@@ -335,6 +364,156 @@ void TestLabelLayouts::pictures()
     QFETCH(QRectF, target);
     QFETCH(bool, drawn);
     QCOMPARE(hasPicture(record(size, fullRecord()), target), drawn);
+}
+
+void TestLabelLayouts::logos_data()
+{
+    QTest::addColumn<LabelSize>("size");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("logo");  // header pair, a quarter of their size
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QRectF>("stubLogo"); // 180 stub, 210 third part: target
+    QTest::addColumn<QString>("stubLogoPath");
+    QTest::addColumn<QString>("stubPhonePath");
+    QTest::addColumn<bool>("stubQuarter");
+    const QString logo = QStringLiteral(":/images/main/paint_logo.png");
+    const QString phone = QStringLiteral(":/images/main/paint_phone.png");
+    const QString logoTw = QStringLiteral(":/images/main/paint_logo_TW.png");
+    const QString phoneTw = QStringLiteral(":/images/main/paint_phone_TW.png");
+    const QRectF none;
+    QTest::newRow("150 kind 0") << LabelSize::L150 << "0" << QString() << QString() << none
+                                << QString() << QString() << false;
+    QTest::newRow("150 kind 1") << LabelSize::L150 << "1" << logo << phone << none << QString()
+                                << QString() << false;
+    QTest::newRow("150 kind 2") << LabelSize::L150 << "2" << logoTw << phoneTw << none
+                                << QString() << QString() << false;
+    QTest::newRow("150 kind 3") << LabelSize::L150 << "3" << logoTw << phone << none << QString()
+                                << QString() << false;
+    QTest::newRow("150 kind 4") << LabelSize::L150 << "4" << logoTw << QString() << none
+                                << QString() << QString() << false;
+    QTest::newRow("150 kind 7") << LabelSize::L150 << "7" << QString() << QString() << none
+                                << QString() << QString() << false;
+    QTest::newRow("180 kind 0: stub pair all the same")
+        << LabelSize::L180 << "0" << QString() << QString() << QRectF(11, 421, 68, 30) << logo
+        << phone << true;
+    QTest::newRow("180 kind 2: stub pair all the same")
+        << LabelSize::L180 << "2" << logoTw << phoneTw << QRectF(11, 421, 68, 30) << logo
+        << phone << true;
+    QTest::newRow("210 kind 0: default pair whole")
+        << LabelSize::L210 << "0" << QString() << QString() << QRectF(22, 573, 68, 30) << logo
+        << phone << false;
+    QTest::newRow("210 empty kind: default pair whole")
+        << LabelSize::L210 << "" << QString() << QString() << QRectF(22, 573, 68, 30) << logo
+        << phone << false;
+    QTest::newRow("210 kind 4: the header's logo, no phone")
+        << LabelSize::L210 << "4" << logoTw << QString() << QRectF(22, 573, 68, 30) << logoTw
+        << QString() << true;
+}
+
+void TestLabelLayouts::logos()
+{
+    QFETCH(LabelSize, size);
+    QFETCH(QString, kind);
+    QFETCH(QString, logo);
+    QFETCH(QString, phone);
+    QFETCH(QRectF, stubLogo);
+    QFETCH(QString, stubLogoPath);
+    QFETCH(QString, stubPhonePath);
+    QFETCH(bool, stubQuarter);
+    PrintRecord r = fullRecord();
+    r.logoKind = kind;
+    const QList<Item> items = record(size, r);
+    QCOMPARE(pictureAt(items, QRectF(304, 3, 60, 26)), resourcePicture(logo, true));
+    QCOMPARE(pictureAt(items, QRectF(304, 30, 60, 26)), resourcePicture(phone, true));
+    if (stubLogo.isNull())
+        return;
+    QCOMPARE(pictureAt(items, stubLogo), resourcePicture(stubLogoPath, stubQuarter));
+    QCOMPARE(pictureAt(items, stubLogo.translated(0, size == LabelSize::L180 ? 27 : 27)),
+             resourcePicture(stubPhonePath, stubQuarter));
+}
+
+void TestLabelLayouts::pieceCount_data()
+{
+    QTest::addColumn<LabelSize>("size");
+    QTest::addColumn<bool>("signBackOrder");
+    QTest::addColumn<int>("pieceIndex");
+    QTest::addColumn<int>("waybillCount");
+    QTest::addColumn<QString>("pieces"); // empty: none shown
+    QTest::addColumn<QPointF>("at");
+    QTest::addColumn<double>("numberX");
+    QTest::newRow("150 one piece") << LabelSize::L150 << false << 0 << 1 << QString()
+                                   << QPointF() << 125.0;
+    QTest::newRow("150 main of three") << LabelSize::L150 << false << 0 << 3 << "1/3"
+                                       << QPointF(11, 114) << 125.0;
+    QTest::newRow("150 child of three") << LabelSize::L150 << false << 2 << 3 << "3/3"
+                                        << QPointF(11, 114) << 125.0;
+    QTest::newRow("150 sign-back main") << LabelSize::L150 << true << 1 << 3 << "1/3"
+                                        << QPointF(11, 114) << 125.0;
+    QTest::newRow("150 sign-back piece") << LabelSize::L150 << true << 0 << 3 << QString()
+                                         << QPointF() << 144.0;
+    QTest::newRow("180 main of three") << LabelSize::L180 << false << 0 << 3 << "1/3"
+                                       << QPointF(11, 125) << 125.0;
+    QTest::newRow("180 sign-back piece") << LabelSize::L180 << true << 0 << 3 << QString()
+                                         << QPointF() << 144.0;
+    QTest::newRow("210 main of three") << LabelSize::L210 << false << 0 << 3 << "1/3"
+                                       << QPointF(11, 125) << 125.0;
+}
+
+void TestLabelLayouts::pieceCount()
+{
+    QFETCH(LabelSize, size);
+    QFETCH(bool, signBackOrder);
+    QFETCH(int, pieceIndex);
+    QFETCH(int, waybillCount);
+    QFETCH(QString, pieces);
+    QFETCH(QPointF, at);
+    QFETCH(double, numberX);
+    PrintRecord r = fullRecord();
+    r.isSignBackOrder = signBackOrder;
+    r.pieceIndex = pieceIndex;
+    r.waybillCount = waybillCount;
+    r.isCod = true;
+    const QList<Item> items = record(size, r);
+    const QList<Item> arial = [&] {
+        QList<Item> found;
+        for (const Item &item : items)
+            if (item.kind == Item::Text && item.font.family() == QLatin1String("Arial"))
+                found.append(item);
+        return found;
+    }();
+    if (pieces.isEmpty()) {
+        QVERIFY(arial.isEmpty());
+    } else {
+        QCOMPARE(texts(items, pieces).size(), 1);
+        QCOMPARE(texts(items, pieces).first().point, at);
+        QCOMPARE(texts(items, pieces).first().font.pointSize(), 10);
+    }
+    const QList<Item> number = texts(items, r.waybillNo);
+    QVERIFY(!number.isEmpty());
+    QCOMPARE(number.first().point.x(), numberX);
+    // The COD mark leaves out the sign-back piece.
+    const QRectF cod = size == LabelSize::L180 ? QRectF(304, 201, 64, 30) : QRectF(304, 190, 64, 30);
+    QCOMPARE(hasPicture(items, cod), !(signBackOrder && pieceIndex == 0));
+}
+
+void TestLabelLayouts::productPicture_data()
+{
+    QTest::addColumn<QString>("proCode");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("T6") << "T6" << ":/images/print/print_T6.png";
+    QTest::newRow("T4") << "T4" << ":/images/print/print_T4.png";
+    QTest::newRow("T15 as T4") << "T15" << ":/images/print/print_T4.png";
+    QTest::newRow("no picture") << "T99" << QString();
+}
+
+void TestLabelLayouts::productPicture()
+{
+    QFETCH(QString, proCode);
+    QFETCH(QString, picture);
+    PrintRecord r = fullRecord();
+    r.proCode = proCode;
+    QCOMPARE(pictureAt(record(LabelSize::L150, r), QRectF(296, 57, 76, 76)),
+             resourcePicture(picture, false));
 }
 
 void TestLabelLayouts::composedTexts_data()

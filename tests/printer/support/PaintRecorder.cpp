@@ -85,6 +85,7 @@ public:
         PaintRecorder::Item item = current(PaintRecorder::Item::Picture);
         item.rect = target;
         item.pictureSize = pixmap.size();
+        item.picture = pixmap.toImage();
         m_device->items.append(item);
     }
     void drawImage(const QRectF &target, const QImage &image, const QRectF &,
@@ -93,6 +94,7 @@ public:
         PaintRecorder::Item item = current(PaintRecorder::Item::Picture);
         item.rect = target;
         item.pictureSize = image.size();
+        item.picture = image;
         m_device->items.append(item);
     }
 

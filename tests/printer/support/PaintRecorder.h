@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QImage>
 #include <QLineF>
 #include <QList>
 #include <QPaintDevice>
@@ -31,6 +32,7 @@ public:
         QFont font;
         QTransform transform;
         QSize pictureSize; // pixels of a picture's source
+        QImage picture;    // the picture's source
     };
 
     PaintRecorder();
