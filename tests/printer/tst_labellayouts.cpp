@@ -174,6 +174,8 @@ private slots:
     void customFields();
     void iconRow_data();
     void iconRow();
+    void painterThatCannotBegin_data();
+    void painterThatCannotBegin();
     void halfTurn_data();
     void halfTurn();
 
@@ -924,6 +926,37 @@ void TestLabelLayouts::iconRow()
     const QList<Item> caption = texts(items, QStringLiteral("扫"));
     QVERIFY(!caption.isEmpty());
     QCOMPARE(caption[0].point.x(), double(int(traceX + 68.4 + 3.8)));
+}
+
+void TestLabelLayouts::painterThatCannotBegin_data()
+{
+    QTest::addColumn<LabelSize>("size");
+    for (LabelSize size : {LabelSize::L150, LabelSize::L180, LabelSize::L210})
+        QTest::addRow("%s", qPrintable(labelName(size))) << size;
+}
+
+void TestLabelLayouts::painterThatCannotBegin()
+{
+    QFETCH(LabelSize, size);
+    PrintRecord r = fullRecord();
+    QImage nothing;
+    ClientLogCapture log;
+    QTest::ignoreMessage(QtWarningMsg,
+                         "QPainter::begin: Paint device returned engine == 0, type: 3");
+    bool ok = true;
+    switch (size) {
+    case LabelSize::L150:
+        ok = ns_print::CSecret150Printer::drawLabel(&nothing, r, false);
+        break;
+    case LabelSize::L180:
+        ok = ns_print::CSecret180Printer::drawLabel(&nothing, r, false);
+        break;
+    case LabelSize::L210:
+        ok = ns_print::CSecret210Printer::drawLabel(&nothing, r, false);
+        break;
+    }
+    QVERIFY(!ok);
+    QCOMPARE(log.count(QStringLiteral("调用打印机失败，错误码：3, 单号：SF 123 456 789 0123")), 1);
 }
 
 void TestLabelLayouts::halfTurn_data()
