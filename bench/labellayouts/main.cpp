@@ -46,8 +46,10 @@ PrintRecord record(int i)
     r.proCode = QStringLiteral("T6");
     r.destRouteLabel = QStringLiteral("010WB-A07");
     r.destTeamCode = QStringLiteral("A07");
-    r.receiverBlock = QStringLiteral("李四 13987654321 北京收件科技有限公司 北京市朝阳区建国路88号");
-    r.senderBlock = QStringLiteral("张三丰 13812345678 深圳测试贸易有限公司 广东省深圳市南山区科技园路1号");
+    r.receiverBlock =
+        QStringLiteral("李四 13987654321 北京收件科技有限公司 北京市朝阳区建国路88号");
+    r.senderBlock =
+        QStringLiteral("张三丰 13812345678 深圳测试贸易有限公司 广东省深圳市南山区科技园路1号");
     r.payMethodText = QStringLiteral("寄付月结");
     r.codingMapping = QStringLiteral("A07");
     r.codingMappingOut = QStringLiteral("12");
@@ -108,7 +110,8 @@ int main(int argc, char *argv[])
             drawCode128(r.waybillBars, &painter, QPoint(26, 49), 1.6, 49.4);
         }
     });
-    out << QStringLiteral("bare QPdfWriter, %1 pages with the waybill barcode: %2 ms (%3 ms per page)\n")
+    out << QStringLiteral(
+               "bare QPdfWriter, %1 pages with the waybill barcode: %2 ms (%3 ms per page)\n")
                .arg(kLabels)
                .arg(bare, 0, 'f', 1)
                .arg(bare / kLabels, 0, 'f', 3);
@@ -119,15 +122,19 @@ int main(int argc, char *argv[])
         std::function<std::unique_ptr<ns_print::CBasePrinter>()> make;
     };
     const Layout layouts[] = {
-        {"100x150", [] { return std::make_unique<ns_print::CSecret150Printer>(QStringLiteral("bench")); }},
-        {"100x180", [] { return std::make_unique<ns_print::CSecret180Printer>(QStringLiteral("bench")); }},
-        {"100x210", [] { return std::make_unique<ns_print::CSecret210Printer>(QStringLiteral("bench")); }},
+        {"100x150",
+         [] { return std::make_unique<ns_print::CSecret150Printer>(QStringLiteral("bench")); }},
+        {"100x180",
+         [] { return std::make_unique<ns_print::CSecret180Printer>(QStringLiteral("bench")); }},
+        {"100x210",
+         [] { return std::make_unique<ns_print::CSecret210Printer>(QStringLiteral("bench")); }},
     };
     double label150 = 0;
     for (const Layout &layout : layouts) {
         int round = 0;
         const double ms = bestOf([&] {
-            PrintJobSink sink(dir.filePath(QStringLiteral("%1-%2").arg(QLatin1String(layout.name)).arg(round++)));
+            PrintJobSink sink(
+                dir.filePath(QStringLiteral("%1-%2").arg(QLatin1String(layout.name)).arg(round++)));
             sink.renderImages = false;
             auto printer = layout.make();
             printer->device()->setSink(&sink);
@@ -150,12 +157,13 @@ int main(int argc, char *argv[])
     // The watermark file of the 100x150 label: the image made and saved 200 times.
     const double watermark = bestOf([&] {
         for (int i = 0; i < kLabels; ++i) {
-            const QImage image = ns_print::CBasePrinter::makeWatermarkImage(37, QSize(114, 57),
-                                                                            records[i].destTeamCode);
+            const QImage image = ns_print::CBasePrinter::makeWatermarkImage(
+                37, QSize(114, 57), records[i].destTeamCode);
             image.save(AppPaths::appDir() + QStringLiteral("/watermark"), "JPG", 100);
         }
     });
-    out << QStringLiteral("watermark file (made and saved) on 200 labels: %1 ms, %2% of the 100x150 run\n")
+    out << QStringLiteral(
+               "watermark file (made and saved) on 200 labels: %1 ms, %2% of the 100x150 run\n")
                .arg(watermark, 0, 'f', 1)
                .arg(label150 > 0 ? 100.0 * watermark / label150 : 0.0, 0, 'f', 1);
     return 0;

@@ -133,8 +133,7 @@ bool CPrinter::acceptsPrinter() const
     return m_printer->isValid() && m_printer->printerName() == m_printerName;
 }
 
-CPrinter::CPrinter(const QString &printerName)
-    : m_printerName(printerName), m_sink(defaultSink())
+CPrinter::CPrinter(const QString &printerName) : m_printerName(printerName), m_sink(defaultSink())
 {
     m_printer = new QPrinter(QPrinter::ScreenResolution);
     m_printer->setPrinterName(printerName);

@@ -22,10 +22,9 @@ constexpr double kMm = 3.8; // layout units per millimetre
 // Frame of the 100x150 label and the main part of the 100x210 label.
 QVector<QLineF> mainFrame()
 {
-    return {{7, 136, 372, 136}, {7, 239, 372, 239}, {7, 262, 133, 262},
-            {292, 304, 372, 304}, {7, 338, 372, 338}, {7, 136, 7, 338},
-            {133, 239, 133, 338}, {254, 239, 254, 338}, {292, 239, 292, 338},
-            {372, 136, 372, 338}};
+    return {{7, 136, 372, 136},   {7, 239, 372, 239},  {7, 262, 133, 262},   {292, 304, 372, 304},
+            {7, 338, 372, 338},   {7, 136, 7, 338},    {133, 239, 133, 338}, {254, 239, 254, 338},
+            {292, 239, 292, 338}, {372, 136, 372, 338}};
 }
 
 LabelGeometry make150()
@@ -38,8 +37,8 @@ LabelGeometry make150()
     g.turnSenderIcon = false;
     g.frameTop = mainFrame();
     g.frameRect = QRectF(7, 342, 364, 224);
-    g.frameBottom = {{7, 383, 372, 383}, {190, 437, 372, 437}, {7, 486, 372, 486},
-                     {190, 383, 190, 566}};
+    g.frameBottom = {
+        {7, 383, 372, 383}, {190, 437, 372, 437}, {7, 486, 372, 486}, {190, 383, 190, 566}};
     g.captionsSongBold = false;
     g.printLineY = 38;
     g.numberCaption = QPointF(83, 114);
@@ -89,13 +88,13 @@ LabelGeometry make180()
     g.pagePoints = QSizeF(285.83, 509.4);
     g.pivot = QPointF(190, 342);
     g.smoothPictures = false;
-    g.frameTop = {{7, 148, 372, 148}, {7, 285, 372, 285}, {7, 315, 133, 315},
-                  {292, 364, 372, 364}, {7, 406, 372, 406}, {7, 148, 7, 406},
+    g.frameTop = {{7, 148, 372, 148},   {7, 285, 372, 285},   {7, 315, 133, 315},
+                  {292, 364, 372, 364}, {7, 406, 372, 406},   {7, 148, 7, 406},
                   {133, 285, 133, 406}, {254, 285, 254, 406}, {292, 285, 292, 406},
                   {372, 148, 372, 406}};
     g.frameRect = QRectF(7, 418, 364, 258);
-    g.frameBottom = {{7, 484, 372, 484}, {190, 535, 372, 535}, {7, 589, 372, 589},
-                     {190, 484, 190, 676}};
+    g.frameBottom = {
+        {7, 484, 372, 484}, {190, 535, 372, 535}, {7, 589, 372, 589}, {190, 484, 190, 676}};
     g.captionsSongBold = true;
     g.printLineY = 45;
     g.numberCaption = QPointF(83, 125);
@@ -140,13 +139,12 @@ LabelGeometry make210()
     g.pivot = QPointF(190, 399);
     g.smoothPictures = false;
     g.turnSenderIcon = true;
-    g.frameBottom = {{7, 387, 372, 387},   {190, 437, 372, 437}, {7, 486, 372, 486},
-                     {190, 387, 190, 566}, {7, 570, 372, 570},   {319, 581, 372, 581},
-                     {319, 600, 372, 600}, {7, 634, 372, 634},   {7, 668, 372, 668},
-                     {7, 703, 372, 703},   {7, 752, 125, 752},   {7, 771, 372, 771},
-                     {7, 790, 372, 790},   {7, 570, 7, 790},     {125, 703, 125, 771},
-                     {319, 581, 319, 634}, {372, 570, 372, 790}, {76, 771, 76, 790},
-                     {159, 771, 159, 790}};
+    g.frameBottom = {
+        {7, 387, 372, 387},   {190, 437, 372, 437}, {7, 486, 372, 486},   {190, 387, 190, 566},
+        {7, 570, 372, 570},   {319, 581, 372, 581}, {319, 600, 372, 600}, {7, 634, 372, 634},
+        {7, 668, 372, 668},   {7, 703, 372, 703},   {7, 752, 125, 752},   {7, 771, 372, 771},
+        {7, 790, 372, 790},   {7, 570, 7, 790},     {125, 703, 125, 771}, {319, 581, 319, 634},
+        {372, 570, 372, 790}, {76, 771, 76, 790},   {159, 771, 159, 790}};
     g.captionsSongBold = true;
     g.pieceCount = QPointF(11, 125);
     g.productType = QRectF(288, 57, 76, 76);
@@ -260,8 +258,8 @@ void LabelPainter::paint()
         p->rotate(180);
         p->translate(-g.pivot);
     }
-    p->setPen(QPen(QBrush(Qt::black, Qt::SolidPattern), 2, Qt::SolidLine, Qt::FlatCap,
-                   Qt::MiterJoin));
+    p->setPen(
+        QPen(QBrush(Qt::black, Qt::SolidPattern), 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     p->setBrush(Qt::NoBrush);
     signBackLabel = isSignBackLabel(r);
     texts = composeLabelTexts(r, g.size);
@@ -345,8 +343,8 @@ void LabelPainter::header()
     if (!r.warmZoneName.isEmpty() && !signBackLabel)
         text(QPointF(152, 30), r.warmZoneName);
 
-    const bool showPieces = r.isSignBackOrder ? r.pieceIndex > 0 && r.waybillCount > 1
-                                              : r.waybillCount > 1;
+    const bool showPieces =
+        r.isSignBackOrder ? r.pieceIndex > 0 && r.waybillCount > 1 : r.waybillCount > 1;
     if (showPieces) {
         p->setFont(QFont(QStringLiteral("Arial"), 10, -1));
         const int piece = r.isSignBackOrder ? r.pieceIndex : r.pieceIndex + 1;
@@ -362,8 +360,7 @@ void LabelPainter::watermark()
         for (int i = 0; i < r.destTeamCode.size(); ++i) {
             const QImage image =
                 CBasePrinter::makeWatermarkImage(37, QSize(34, 57), QString(r.destTeamCode[i]));
-            p->drawImage(QRectF(76 + 41.8 * i, 182.4, 34.2, 57), image,
-                         QRectF(0, 0, 34.2, 57));
+            p->drawImage(QRectF(76 + 41.8 * i, 182.4, 34.2, 57), image, QRectF(0, 0, 34.2, 57));
         }
         return;
     }
@@ -462,8 +459,7 @@ void LabelPainter::iconRow()
     for (int i = 0; i < icons.size(); ++i) {
         QPixmap icon(QStringLiteral(":/images/print/") + icons[i]);
         if (!icon.isNull())
-            icon = turned(icon.scaled(68, 68, Qt::KeepAspectRatio, Qt::FastTransformation),
-                          mode());
+            icon = turned(icon.scaled(68, 68, Qt::KeepAspectRatio, Qt::FastTransformation), mode());
         QPointF at(int((i * 18 + g.iconColumn) * kMm), g.iconY);
         if (i == 0 && kejPlus)
             at = g.kejPlusIcon;
@@ -478,8 +474,8 @@ void LabelPainter::iconRow()
         CBasePrinter::drawServiceMark(p, QString::number(r.expressType),
                                       QPoint(int((n * 18 + 54) * kMm), int(g.iconY)));
     if (!r.traceabilityUrl.isEmpty())
-        CBasePrinter::drawTraceQrCode(p, QPoint(int((n * 18 + 52) * kMm), int(g.iconY)),
-                                      18 * kMm, 18 * kMm, r.traceabilityUrl);
+        CBasePrinter::drawTraceQrCode(p, QPoint(int((n * 18 + 52) * kMm), int(g.iconY)), 18 * kMm,
+                                      18 * kMm, r.traceabilityUrl);
     if (r.isSignBackOrder && r.pieceIndex <= 1) {
         QPixmap pod(QStringLiteral(":/images/print/print_POD.png"));
         if (!pod.isNull())
@@ -499,9 +495,9 @@ void LabelPainter::thirdPart()
     p->setFont(QFont(QStringLiteral("宋体"), 8, 75));
     box(QRectF(84 * kMm, 153 * kMm, 14 * kMm, 5 * kMm), QStringLiteral("产品类型"), centred);
     box(QRectF(84 * kMm, 158 * kMm, 14 * kMm, 9 * kMm), r.businessName, centred);
-    drawPicture(p, QRectF(19, 638, 26, 26),
-                turned(QPixmap(QStringLiteral(":/images/print/print_Sender.png")),
-                       Qt::FastTransformation));
+    drawPicture(
+        p, QRectF(19, 638, 26, 26),
+        turned(QPixmap(QStringLiteral(":/images/print/print_Sender.png")), Qt::FastTransformation));
     box(QRectF(12 * kMm, 168 * kMm, 80 * kMm, 7 * kMm), r.senderBlock, wrap);
     drawPicture(p, QRectF(19, 672, 26, 26),
                 turned(QPixmap(QStringLiteral(":/images/print/print_Reciver.png")),
@@ -546,8 +542,7 @@ void LabelPainter::lastElements()
     const double module = r.waybillCodeSet == 2 ? 2.0 : g.narrowModule;
     drawCode128(r.waybillBars, p, g.waybillBarcode.toPoint(), module, 49.4);
     if (g.thirdPart) {
-        drawCode128(r.waybillBars, p, QPoint(106, 581), r.waybillCodeSet == 2 ? 2.0 : 1.3,
-                    9 * kMm);
+        drawCode128(r.waybillBars, p, QPoint(106, 581), r.waybillCodeSet == 2 ? 2.0 : 1.3, 9 * kMm);
         thirdLogos();
     }
 }
@@ -595,8 +590,9 @@ namespace {
 bool finished(CPrinter::JobResult result, const PrintRecord &record)
 {
     if (result == CPrinter::JobResult::NotBegun)
-        CLIENT_LOG("错误", "打印发货",
-                   QStringLiteral("调用打印机失败，错误码：%1, 单号：%2").arg(3).arg(record.waybillNo));
+        CLIENT_LOG(
+            "错误", "打印发货",
+            QStringLiteral("调用打印机失败，错误码：%1, 单号：%2").arg(3).arg(record.waybillNo));
     return result == CPrinter::JobResult::Printed;
 }
 
@@ -605,11 +601,10 @@ bool finished(CPrinter::JobResult result, const PrintRecord &record)
 bool paintLabelOn(QPaintDevice *device, const PrintRecord &record, bool rotate180, LabelSize size)
 {
     const LabelGeometry &geometry = labelGeometry(size);
-    return finished(CPrinter::printJob(device,
-                                       [&](QPainter *painter) {
-                                           paintLabel(painter, record, rotate180, geometry);
-                                       }),
-                    record);
+    return finished(
+        CPrinter::printJob(
+            device, [&](QPainter *painter) { paintLabel(painter, record, rotate180, geometry); }),
+        record);
 }
 
 void setCrossBorderPages(CrossBorderPage waybill, CrossBorderPage invoice)
@@ -618,8 +613,7 @@ void setCrossBorderPages(CrossBorderPage waybill, CrossBorderPage invoice)
     crossBorderInvoice() = std::move(invoice);
 }
 
-void printLabels(CBasePrinter &printer, QList<PrintRecord> &records, bool rotate180,
-                 LabelSize size)
+void printLabels(CBasePrinter &printer, QList<PrintRecord> &records, bool rotate180, LabelSize size)
 {
     CPrinter *device = printer.device();
     if (records.isEmpty() || !device)
@@ -630,8 +624,8 @@ void printLabels(CBasePrinter &printer, QList<PrintRecord> &records, bool rotate
         paper->setPageSize(QPageSize(QPageSize::A4));
         paper->setFullPage(true);
     } else {
-        paper->setPageSize(QPageSize(geometry.pagePoints, QPageSize::Point, QString(),
-                                     QPageSize::ExactMatch));
+        paper->setPageSize(
+            QPageSize(geometry.pagePoints, QPageSize::Point, QString(), QPageSize::ExactMatch));
         paper->setPageOrientation(QPageLayout::Portrait);
         if (size == LabelSize::L210)
             paper->setFontEmbeddingEnabled(true);
@@ -649,8 +643,8 @@ void printLabels(CBasePrinter &printer, QList<PrintRecord> &records, bool rotate
             }
         } else {
             ok = finished(device->printJob([&](QPainter *painter) {
-                              paintLabel(painter, record, rotate180, geometry);
-                          }),
+                paintLabel(painter, record, rotate180, geometry);
+            }),
                           record);
         }
         printer.recordPrintResult(printer.printKind(record), ok, record.waybillNo);

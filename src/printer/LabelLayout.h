@@ -26,33 +26,33 @@ struct LabelGeometry
 {
     LabelSize size;
     QSizeF pagePoints;
-    QPointF pivot;             // centre of the half turn
-    bool smoothPictures;       // product, receiver, COD, A/B, service and POD pictures
+    QPointF pivot;       // centre of the half turn
+    bool smoothPictures; // product, receiver, COD, A/B, service and POD pictures
     bool turnSenderIcon;
-    QVector<QLineF> frameTop;  // lines before the second part's rectangle
+    QVector<QLineF> frameTop; // lines before the second part's rectangle
     QRectF frameRect;
     QVector<QLineF> frameBottom;
-    bool captionsSongBold;     // number captions in "宋体" 9 bold instead of "黑体" 9
+    bool captionsSongBold; // number captions in "宋体" 9 bold instead of "黑体" 9
     double printLineY;
     QPointF numberCaption, motherCaption, waybillNumber, signBackWaybillNumber, motherNumber;
     QPointF pieceCount;
     QRectF productType;
     QPointF routeLabel;
     QRectF receiverIcon, receiverBox, codImage, payMethodBox, codingBox;
-    int codingSizes[4];        // up to 3, 4, 5, 6+ characters
+    int codingSizes[4]; // up to 3, 4, 5, 6+ characters
     QRectF codingOutBox, abFlag;
-    bool stubLogos;            // 100x180: logo pair at the second part's left
+    bool stubLogos; // 100x180: logo pair at the second part's left
     QRectF senderIcon, senderBox;
     QRectF goodsBox, feesBox, chargesBox, notesBox;
     QPointF qrCorner;
     double qrSide;
-    int iconColumn;            // icon i at int((i * 18 + iconColumn) * 3.8)
+    int iconColumn; // icon i at int((i * 18 + iconColumn) * 3.8)
     double iconY;
     QPointF kejPlusIcon, virtualText;
     QRectF podImage;
     QPointF orderBarcode, waybillBarcode;
-    double narrowModule;       // waybill barcode module outside code set C
-    bool thirdPart;            // 100x210
+    double narrowModule; // waybill barcode module outside code set C
+    bool thirdPart;      // 100x210
 };
 
 const LabelGeometry &labelGeometry(LabelSize size);
@@ -63,8 +63,7 @@ void paintLabel(QPainter *painter, const PrintRecord &record, bool rotate180,
 
 // Paints one label with a painter of its own on `device`; false when the
 // painter did not begin (logged) or did not end.
-bool paintLabelOn(QPaintDevice *device, const PrintRecord &record, bool rotate180,
-                  LabelSize size);
+bool paintLabelOn(QPaintDevice *device, const PrintRecord &record, bool rotate180, LabelSize size);
 
 // The print operation of the thermal labels: page set-up, one job per
 // record, the results recorded. Cross-border records go to the
@@ -76,8 +75,8 @@ void printLabels(CBasePrinter &printer, QList<PrintRecord> &records, bool rotate
 // The international waybill and invoice pages, each one job on the printer
 // (they belong to the international layout, which installs them); without
 // them a cross-border record is recorded as failed.
-using CrossBorderPage = std::function<bool(CBasePrinter &printer, PrintRecord &record,
-                                           bool rotate180)>;
+using CrossBorderPage =
+    std::function<bool(CBasePrinter &printer, PrintRecord &record, bool rotate180)>;
 void setCrossBorderPages(CrossBorderPage waybill, CrossBorderPage invoice);
 
 } // namespace ns_print

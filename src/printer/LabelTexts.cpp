@@ -125,9 +125,10 @@ LabelTexts compose150(const PrintRecord &r)
     if (piece) {
         t.notes = remark + order + business + requirement;
     } else {
-        const QString returnNo = r.returnNoCaption.isEmpty()
-                                     ? QString()
-                                     : r.returnNoCaption + r.returnTrackingNo + QStringLiteral("; ");
+        const QString returnNo =
+            r.returnNoCaption.isEmpty()
+                ? QString()
+                : r.returnNoCaption + r.returnTrackingNo + QStringLiteral("; ");
         t.notes = remark + business + QStringLiteral("包裹件数:") + r.parcelCount
                   + QStringLiteral("; ") + returnNo + order + requirement;
     }
@@ -162,8 +163,7 @@ LabelTexts compose180(const PrintRecord &r)
     t.goods = piece ? QStringLiteral("签单返回") : r.goodsText;
     t.fees = (piece ? QString() : feesLong(r)) + policyFee(r);
     t.charges = chargesLong(r, piece);
-    const QString order =
-        r.orderId.isEmpty() ? QString() : QStringLiteral(" 订单号：") + r.orderId;
+    const QString order = r.orderId.isEmpty() ? QString() : QStringLiteral(" 订单号：") + r.orderId;
     if (piece) {
         t.notes = (r.remark.isEmpty() ? QString()
                                       : QStringLiteral(" 备注:") + r.remark + QLatin1Char('\n'))
@@ -185,8 +185,7 @@ LabelTexts compose210(const PrintRecord &r)
     if (!piece)
         t.fees = feesLong(r) + policyFee(r);
     t.charges = chargesLong(r, piece);
-    const QString order =
-        r.orderId.isEmpty() ? QString() : QStringLiteral(" 订单号：") + r.orderId;
+    const QString order = r.orderId.isEmpty() ? QString() : QStringLiteral(" 订单号：") + r.orderId;
     if (piece) {
         t.notes = (r.remark.isEmpty() ? QString()
                                       : QStringLiteral(" 备注:") + r.remark + QLatin1Char('\n'))
@@ -217,9 +216,9 @@ LabelTexts compose210(const PrintRecord &r)
         add(r.totalFee, QStringLiteral("费用合计：") + r.totalFee + QLatin1Char(' '));
         add(r.freightFee, QStringLiteral("运费：") + r.freightFee + QLatin1Char(' '));
     }
-    t.thirdCharges = (r.remark.isEmpty() ? QString()
-                                         : QStringLiteral(" 备注:") + r.remark + QLatin1Char('\n'))
-                     + third;
+    t.thirdCharges =
+        (r.remark.isEmpty() ? QString() : QStringLiteral(" 备注:") + r.remark + QLatin1Char('\n'))
+        + third;
     return t;
 }
 
@@ -267,8 +266,9 @@ QList<CustomField> parseCustomFields(const QString &layout)
             continue;
         CustomField field;
         field.id = parts[0].toInt();
-        field.rect = QRectF(parts[1].toDouble() * kUnitsPerMm, parts[2].toDouble() * kUnitsPerMm + 2,
-                            parts[3].toDouble() * kUnitsPerMm, parts[4].toDouble() * kUnitsPerMm);
+        field.rect =
+            QRectF(parts[1].toDouble() * kUnitsPerMm, parts[2].toDouble() * kUnitsPerMm + 2,
+                   parts[3].toDouble() * kUnitsPerMm, parts[4].toDouble() * kUnitsPerMm);
         field.bold = parts[5] == QLatin1String("1");
         field.pointSize = parts[6].toInt();
         fields.append(field);
@@ -286,8 +286,8 @@ QStringList serviceIconNames(const PrintRecord &record)
     if (!record.printIcon.isEmpty()) {
         const QByteArray flags = record.printIcon.toLatin1();
         auto set = [&flags](int index) { return index < flags.size() && flags[index] == '1'; };
-        static const char *const byIndex[] = {"print_Weighty.png", "print_Crab.png",
-                                              "print_Fresh.png",   "print_Gently.png",
+        static const char *const byIndex[] = {"print_Weighty.png",    "print_Crab.png",
+                                              "print_Fresh.png",      "print_Gently.png",
                                               "print_Medication.png", "print_Z.png"};
         if (set(7))
             icons << QStringLiteral("print_F.png");

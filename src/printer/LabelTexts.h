@@ -15,7 +15,7 @@ enum class LabelSize { L150, L180, L210 };
 // the 100x210 label).
 struct LabelTexts
 {
-    QString goods;   // shown after "托寄物:" ("托寄物：" in the third part)
+    QString goods; // shown after "托寄物:" ("托寄物：" in the third part)
     QString fees;
     QString charges;
     QString notes;

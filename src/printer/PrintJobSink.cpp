@@ -79,9 +79,8 @@ bool PrintJobSink::run(const QPageLayout &layout, const std::function<void(QPain
     *began = true;
 
     if (writePdf) {
-        job.pdfPath =
-            QDir(m_folder).filePath(QStringLiteral("job-%1.pdf").arg(jobs.size() + 1, 4, 10,
-                                                                     QLatin1Char('0')));
+        job.pdfPath = QDir(m_folder).filePath(
+            QStringLiteral("job-%1.pdf").arg(jobs.size() + 1, 4, 10, QLatin1Char('0')));
         QPdfWriter writer(job.pdfPath);
         writer.setResolution(int(kLayoutDpi));
         writer.setPageLayout(layout);

@@ -44,8 +44,7 @@ public:
     // Runs one job: `paint` once on a painter begun on the job's PDF and once
     // on its images. *began is false when no painter could begin; the result
     // is true when every painter began and ended.
-    bool run(const QPageLayout &layout, const std::function<void(QPainter *)> &paint,
-             bool *began);
+    bool run(const QPageLayout &layout, const std::function<void(QPainter *)> &paint, bool *began);
 
     // While the sink renders images: starts the next image page of the
     // painter's job, keeping the painter's state. False when the painter does

@@ -35,8 +35,7 @@ inline QString labelName(LabelSize size)
     return QStringLiteral("210");
 }
 
-inline std::unique_ptr<ns_print::CBasePrinter> makeLabelPrinter(LabelSize size,
-                                                                const QString &name)
+inline std::unique_ptr<ns_print::CBasePrinter> makeLabelPrinter(LabelSize size, const QString &name)
 {
     switch (size) {
     case LabelSize::L150:
@@ -71,8 +70,10 @@ inline PrintRecord fullRecord()
     r.destRouteLabel = QStringLiteral("010WB-A07");
     r.destCityCode = QStringLiteral("010");
     r.destTeamCode = QStringLiteral("A07");
-    r.receiverBlock = QStringLiteral("李四 13987654321\n北京收件科技有限公司 北京市朝阳区建国路88号");
-    r.senderBlock = QStringLiteral("张三丰 13812345678 深圳测试贸易有限公司 广东省深圳市南山区科技园路1号");
+    r.receiverBlock =
+        QStringLiteral("李四 13987654321\n北京收件科技有限公司 北京市朝阳区建国路88号");
+    r.senderBlock =
+        QStringLiteral("张三丰 13812345678 深圳测试贸易有限公司 广东省深圳市南山区科技园路1号");
     r.payMethodText = QStringLiteral("寄付月结");
     r.payMethod = 1;
     r.codingMapping = QStringLiteral("A07");
@@ -90,7 +91,8 @@ inline PrintRecord fullRecord()
     // line: a longer one runs into the trace QR code, where the layout puts it.
     r.orderId = QStringLiteral("ORD2026121200");
     r.employee = QStringLiteral("000123");
-    r.twoDimensionCode = QStringLiteral("MMM={'k1':'755WE','k2':'010WB','k3':'A07'，，，，1，，5e4c21a0，，，，，}");
+    r.twoDimensionCode =
+        QStringLiteral("MMM={'k1':'755WE','k2':'010WB','k3':'A07'，，，，1，，5e4c21a0，，，，，}");
     r.traceabilityUrl = QStringLiteral("https://trace.example.cn/t?no=SF1234567890123");
     r.declaredValue = QStringLiteral("100");
     r.expressType = 1;
@@ -124,7 +126,8 @@ inline QList<Symbol> symbolsOf(LabelSize size, const PrintRecord &r)
     const double module = r.waybillCodeSet == 2 ? 2.0 : g.narrowModule;
     QList<Symbol> symbols = {
         {"waybill", "code128", g.waybillBarcode, moduleCount(r.waybillBars) * module, 49.4, number},
-        {"order", "code128", g.orderBarcode, double(moduleCount(orderBars)), 19, r.orderId.toUtf8()},
+        {"order", "code128", g.orderBarcode, double(moduleCount(orderBars)), 19,
+         r.orderId.toUtf8()},
         {"qr", "qrcode", g.qrCorner, g.qrSide, g.qrSide, r.twoDimensionCode.toUtf8()},
         {"trace", "qrcode", QPointF(int(52 * 3.8), g.iconY), 68.4, 68.4,
          r.traceabilityUrl.toUtf8()},
@@ -133,8 +136,8 @@ inline QList<Symbol> symbolsOf(LabelSize size, const PrintRecord &r)
         symbols.append({"third waybill", "code128", QPointF(106, 581),
                         moduleCount(r.waybillBars) * (r.waybillCodeSet == 2 ? 2.0 : 1.3), 34.2,
                         number});
-        symbols.append({"third order", "code128", QPointF(129, 748),
-                        double(moduleCount(orderBars)), 19, r.orderId.toUtf8()});
+        symbols.append({"third order", "code128", QPointF(129, 748), double(moduleCount(orderBars)),
+                        19, r.orderId.toUtf8()});
     }
     return symbols;
 }
@@ -183,14 +186,14 @@ inline QList<QImage> pdfPages(const QString &pdf, const QString &folder, QString
 {
     QDir().mkpath(folder);
     const QString prefix = QDir(folder).filePath(QFileInfo(pdf).completeBaseName());
-    BarcodeTools::run(QStringLiteral("pdftoppm"),
-                      {QStringLiteral("-r"), QStringLiteral("406"), QStringLiteral("-png"), pdf,
-                       prefix},
-                      error);
+    BarcodeTools::run(
+        QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("406"), QStringLiteral("-png"), pdf, prefix}, error);
     QList<QImage> pages;
     const QFileInfo info(prefix);
-    const QStringList files = QDir(info.path()).entryList(
-        {info.fileName() + QStringLiteral("-*.png")}, QDir::Files, QDir::Name);
+    const QStringList files =
+        QDir(info.path())
+            .entryList({info.fileName() + QStringLiteral("-*.png")}, QDir::Files, QDir::Name);
     for (const QString &file : files) {
         const QImage page(QDir(info.path()).filePath(file));
         pages.append(page.scaled(page.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));

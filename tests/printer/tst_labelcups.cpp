@@ -90,7 +90,8 @@ void TestLabelCups::labelsThroughTheQueue()
             BarcodeTools::run(QStringLiteral("/usr/bin/pdfinfo"), {pdf}, &error));
         QVERIFY2(error.isEmpty(), qPrintable(error));
         const QRegularExpressionMatch page =
-            QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(info);
+            QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"))
+                .match(info);
         QVERIFY2(page.hasMatch(), qPrintable(info));
         QVERIFY(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))));
         // The queue's PostScript stage writes whole points: find the size by height.

@@ -45,9 +45,9 @@ QList<Item> texts(const QList<Item> &items, const QString &text)
         if (items[i].kind != Item::Text || !text.startsWith(items[i].text))
             continue;
         QString joined = items[i].text;
-        for (int j = i + 1; j < items.size() && joined.size() < text.size()
-                            && items[j].kind == Item::Text
-                            && items[j].point.y() == items[i].point.y();
+        for (int j = i + 1;
+             j < items.size() && joined.size() < text.size() && items[j].kind == Item::Text
+             && items[j].point.y() == items[i].point.y();
              ++j)
             joined += items[j].text;
         if (joined == text)
@@ -91,7 +91,8 @@ bool hasPicture(const QList<Item> &items, const QRectF &target)
 QImage pictureAt(const QList<Item> &items, const QRectF &target)
 {
     for (const Item &item : items) {
-        if (item.kind == Item::Picture && QLineF(item.rect.topLeft(), target.topLeft()).length() < 0.01
+        if (item.kind == Item::Picture
+            && QLineF(item.rect.topLeft(), target.topLeft()).length() < 0.01
             && qAbs(item.rect.width() - target.width()) < 0.01)
             return item.picture.convertToFormat(QImage::Format_ARGB32);
     }
@@ -210,25 +211,32 @@ void TestLabelLayouts::frame_data()
                                              {7, 486, 372, 486},
                                              {190, 383, 190, 566}});
     QTest::newRow("180") << LabelSize::L180
-                         << QList<QLineF>{{7, 148, 372, 148},   {7, 285, 372, 285},
-                                          {7, 315, 133, 315},   {292, 364, 372, 364},
-                                          {7, 406, 372, 406},   {7, 148, 7, 406},
-                                          {133, 285, 133, 406}, {254, 285, 254, 406},
-                                          {292, 285, 292, 406}, {372, 148, 372, 406},
-                                          {7, 418, 371, 676},   {7, 484, 372, 484},
-                                          {190, 535, 372, 535}, {7, 589, 372, 589},
-                                          {190, 484, 190, 676}};
+                         << QList<QLineF>{
+                                {7, 148, 372, 148},   {7, 285, 372, 285},   {7, 315, 133, 315},
+                                {292, 364, 372, 364}, {7, 406, 372, 406},   {7, 148, 7, 406},
+                                {133, 285, 133, 406}, {254, 285, 254, 406}, {292, 285, 292, 406},
+                                {372, 148, 372, 406}, {7, 418, 371, 676},   {7, 484, 372, 484},
+                                {190, 535, 372, 535}, {7, 589, 372, 589},   {190, 484, 190, 676}};
     QTest::newRow("210") << LabelSize::L210
                          << (main150
-                             + QList<QLineF>{{7, 387, 372, 387},   {190, 437, 372, 437},
-                                             {7, 486, 372, 486},   {190, 387, 190, 566},
-                                             {7, 570, 372, 570},   {319, 581, 372, 581},
-                                             {319, 600, 372, 600}, {7, 634, 372, 634},
-                                             {7, 668, 372, 668},   {7, 703, 372, 703},
-                                             {7, 752, 125, 752},   {7, 771, 372, 771},
-                                             {7, 790, 372, 790},   {7, 570, 7, 790},
-                                             {125, 703, 125, 771}, {319, 581, 319, 634},
-                                             {372, 570, 372, 790}, {76, 771, 76, 790},
+                             + QList<QLineF>{{7, 387, 372, 387},
+                                             {190, 437, 372, 437},
+                                             {7, 486, 372, 486},
+                                             {190, 387, 190, 566},
+                                             {7, 570, 372, 570},
+                                             {319, 581, 372, 581},
+                                             {319, 600, 372, 600},
+                                             {7, 634, 372, 634},
+                                             {7, 668, 372, 668},
+                                             {7, 703, 372, 703},
+                                             {7, 752, 125, 752},
+                                             {7, 771, 372, 771},
+                                             {7, 790, 372, 790},
+                                             {7, 570, 7, 790},
+                                             {125, 703, 125, 771},
+                                             {319, 581, 319, 634},
+                                             {372, 570, 372, 790},
+                                             {76, 771, 76, 790},
                                              {159, 771, 159, 790}});
 }
 
@@ -268,14 +276,43 @@ void TestLabelLayouts::elements_data()
     const Row rows[] = {
         {"serial", QStringLiteral("1-1"), {38, 38}, {38, 45}, {38, 38}, song, 6, true, true},
         {"brand", QStringLiteral("KX"), {64, 38}, {64, 45}, {64, 38}, song, 6, true, true},
-        {"print count", QStringLiteral("第1次打印"), {87, 38}, {87, 45}, {87, 38}, song, 6, true, true},
-        {"print time", QStringLiteral("打印时间2026年12月12日 09:05"), {155, 38}, {155, 45},
-         {155, 38}, song, 6, true, true},
-        {"number caption", QStringLiteral("单号"), {83, 114}, {83, 125}, {83, 114}, QString(), 9,
-         false, true},
+        {"print count",
+         QStringLiteral("第1次打印"),
+         {87, 38},
+         {87, 45},
+         {87, 38},
+         song,
+         6,
+         true,
+         true},
+        {"print time",
+         QStringLiteral("打印时间2026年12月12日 09:05"),
+         {155, 38},
+         {155, 45},
+         {155, 38},
+         song,
+         6,
+         true,
+         true},
+        {"number caption",
+         QStringLiteral("单号"),
+         {83, 114},
+         {83, 125},
+         {83, 114},
+         QString(),
+         9,
+         false,
+         true},
         {"waybill number", number, {125, 114}, {125, 125}, {125, 114}, QString(), 9, false, true},
-        {"route label", QStringLiteral("010WB-A07"), {15, 171}, {15, 193}, {15, 171}, song, 33,
-         true, true},
+        {"route label",
+         QStringLiteral("010WB-A07"),
+         {15, 171},
+         {15, 193},
+         {15, 171},
+         song,
+         33,
+         true,
+         true},
     };
     for (const Row &row : rows) {
         for (LabelSize size : {LabelSize::L150, LabelSize::L180, LabelSize::L210}) {
@@ -290,10 +327,10 @@ void TestLabelLayouts::elements_data()
                 << size << row.text << at << family << row.size << bold;
         }
     }
-    QTest::newRow("210 third caption") << LabelSize::L210 << QStringLiteral("单号")
-                                       << QPointF(133, 627) << song << 9 << true;
-    QTest::newRow("210 third number") << LabelSize::L210 << number << QPointF(182, 627) << song
-                                      << 9 << true;
+    QTest::newRow("210 third caption")
+        << LabelSize::L210 << QStringLiteral("单号") << QPointF(133, 627) << song << 9 << true;
+    QTest::newRow("210 third number")
+        << LabelSize::L210 << number << QPointF(182, 627) << song << 9 << true;
 }
 
 void TestLabelLayouts::elements()
@@ -372,7 +409,7 @@ void TestLabelLayouts::logos_data()
 {
     QTest::addColumn<LabelSize>("size");
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("logo");  // header pair, a quarter of their size
+    QTest::addColumn<QString>("logo"); // header pair, a quarter of their size
     QTest::addColumn<QString>("phone");
     QTest::addColumn<QRectF>("stubLogo"); // 180 stub, 210 third part: target
     QTest::addColumn<QString>("stubLogoPath");
@@ -387,8 +424,8 @@ void TestLabelLayouts::logos_data()
                                 << QString() << QString() << false;
     QTest::newRow("150 kind 1") << LabelSize::L150 << "1" << logo << phone << none << QString()
                                 << QString() << false;
-    QTest::newRow("150 kind 2") << LabelSize::L150 << "2" << logoTw << phoneTw << none
-                                << QString() << QString() << false;
+    QTest::newRow("150 kind 2") << LabelSize::L150 << "2" << logoTw << phoneTw << none << QString()
+                                << QString() << false;
     QTest::newRow("150 kind 3") << LabelSize::L150 << "3" << logoTw << phone << none << QString()
                                 << QString() << false;
     QTest::newRow("150 kind 4") << LabelSize::L150 << "4" << logoTw << QString() << none
@@ -399,8 +436,8 @@ void TestLabelLayouts::logos_data()
         << LabelSize::L180 << "0" << QString() << QString() << QRectF(11, 421, 68, 30) << logo
         << phone << true;
     QTest::newRow("180 kind 2: stub pair all the same")
-        << LabelSize::L180 << "2" << logoTw << phoneTw << QRectF(11, 421, 68, 30) << logo
-        << phone << true;
+        << LabelSize::L180 << "2" << logoTw << phoneTw << QRectF(11, 421, 68, 30) << logo << phone
+        << true;
     QTest::newRow("210 kind 0: default pair whole")
         << LabelSize::L210 << "0" << QString() << QString() << QRectF(22, 573, 68, 30) << logo
         << phone << false;
@@ -443,22 +480,22 @@ void TestLabelLayouts::pieceCount_data()
     QTest::addColumn<QString>("pieces"); // empty: none shown
     QTest::addColumn<QPointF>("at");
     QTest::addColumn<double>("numberX");
-    QTest::newRow("150 one piece") << LabelSize::L150 << false << 0 << 1 << QString()
-                                   << QPointF() << 125.0;
-    QTest::newRow("150 main of three") << LabelSize::L150 << false << 0 << 3 << "1/3"
-                                       << QPointF(11, 114) << 125.0;
-    QTest::newRow("150 child of three") << LabelSize::L150 << false << 2 << 3 << "3/3"
-                                        << QPointF(11, 114) << 125.0;
-    QTest::newRow("150 sign-back main") << LabelSize::L150 << true << 1 << 3 << "1/3"
-                                        << QPointF(11, 114) << 125.0;
-    QTest::newRow("150 sign-back piece") << LabelSize::L150 << true << 0 << 3 << QString()
-                                         << QPointF() << 144.0;
-    QTest::newRow("180 main of three") << LabelSize::L180 << false << 0 << 3 << "1/3"
-                                       << QPointF(11, 125) << 125.0;
-    QTest::newRow("180 sign-back piece") << LabelSize::L180 << true << 0 << 3 << QString()
-                                         << QPointF() << 144.0;
-    QTest::newRow("210 main of three") << LabelSize::L210 << false << 0 << 3 << "1/3"
-                                       << QPointF(11, 125) << 125.0;
+    QTest::newRow("150 one piece")
+        << LabelSize::L150 << false << 0 << 1 << QString() << QPointF() << 125.0;
+    QTest::newRow("150 main of three")
+        << LabelSize::L150 << false << 0 << 3 << "1/3" << QPointF(11, 114) << 125.0;
+    QTest::newRow("150 child of three")
+        << LabelSize::L150 << false << 2 << 3 << "3/3" << QPointF(11, 114) << 125.0;
+    QTest::newRow("150 sign-back main")
+        << LabelSize::L150 << true << 1 << 3 << "1/3" << QPointF(11, 114) << 125.0;
+    QTest::newRow("150 sign-back piece")
+        << LabelSize::L150 << true << 0 << 3 << QString() << QPointF() << 144.0;
+    QTest::newRow("180 main of three")
+        << LabelSize::L180 << false << 0 << 3 << "1/3" << QPointF(11, 125) << 125.0;
+    QTest::newRow("180 sign-back piece")
+        << LabelSize::L180 << true << 0 << 3 << QString() << QPointF() << 144.0;
+    QTest::newRow("210 main of three")
+        << LabelSize::L210 << false << 0 << 3 << "1/3" << QPointF(11, 125) << 125.0;
 }
 
 void TestLabelLayouts::pieceCount()
@@ -494,7 +531,8 @@ void TestLabelLayouts::pieceCount()
     QVERIFY(!number.isEmpty());
     QCOMPARE(number.first().point.x(), numberX);
     // The COD mark leaves out the sign-back piece.
-    const QRectF cod = size == LabelSize::L180 ? QRectF(304, 201, 64, 30) : QRectF(304, 190, 64, 30);
+    const QRectF cod =
+        size == LabelSize::L180 ? QRectF(304, 201, 64, 30) : QRectF(304, 190, 64, 30);
     QCOMPARE(hasPicture(items, cod), !(signBackOrder && pieceIndex == 0));
 }
 
@@ -502,9 +540,12 @@ void TestLabelLayouts::productPicture_data()
 {
     QTest::addColumn<QString>("proCode");
     QTest::addColumn<QString>("picture");
-    QTest::newRow("T6") << "T6" << ":/images/print/print_T6.png";
-    QTest::newRow("T4") << "T4" << ":/images/print/print_T4.png";
-    QTest::newRow("T15 as T4") << "T15" << ":/images/print/print_T4.png";
+    QTest::newRow("T6") << "T6"
+                        << ":/images/print/print_T6.png";
+    QTest::newRow("T4") << "T4"
+                        << ":/images/print/print_T4.png";
+    QTest::newRow("T15 as T4") << "T15"
+                               << ":/images/print/print_T4.png";
     QTest::newRow("no picture") << "T99" << QString();
 }
 
@@ -527,20 +568,30 @@ void TestLabelLayouts::composedTexts_data()
     QTest::addColumn<QString>("charges");
     QTest::addColumn<QString>("notes");
 
-    const QVariantMap fees{{"insureFee", "3"},       {"codFeeCaption", "代收服务费："},
-                           {"codServiceFee", "2"},   {"packingFee", "5"},
-                           {"fragileFee", "0"},      {"overweightFee", "abc"},
+    const QVariantMap fees{{"insureFee", "3"},
+                           {"codFeeCaption", "代收服务费："},
+                           {"codServiceFee", "2"},
+                           {"packingFee", "5"},
+                           {"fragileFee", "0"},
+                           {"overweightFee", "abc"},
                            {"timedDelivery", "12-13 10:00"},
-                           {"doubleDelivery", "2"},  {"peakControl", "3"},
-                           {"policyDeliveryFee", "8"}, {"selfPickupMark", "自取"},
-                           {"pwdSign", true},        {"freshServiceFee", "4"},
-                           {"remark", "轻放"},       {"returnNoCaption", "签回单号:"},
-                           {"returnTrackingNo", "SF9"}, {"signBackRequirement", "签名"},
-                           {"isTopayPreferential", true}, {"topayDiscountPrice", "1.5"}};
+                           {"doubleDelivery", "2"},
+                           {"peakControl", "3"},
+                           {"policyDeliveryFee", "8"},
+                           {"selfPickupMark", "自取"},
+                           {"pwdSign", true},
+                           {"freshServiceFee", "4"},
+                           {"remark", "轻放"},
+                           {"returnNoCaption", "签回单号:"},
+                           {"returnTrackingNo", "SF9"},
+                           {"signBackRequirement", "签名"},
+                           {"isTopayPreferential", true},
+                           {"topayDiscountPrice", "1.5"}};
     QTest::newRow("150 ordinary")
         << LabelSize::L150 << fees << QStringLiteral("文件")
-        << QStringLiteral("保价服务费：3元; 代收服务费：2元; 包装服务费：5元; 定时派送日期：12-13 10:00; "
-                          "双人派送; 资源调节费;  保单配送服务费:8元;自取; 签收确认; 保鲜服务费：4元; ")
+        << QStringLiteral(
+               "保价服务费：3元; 代收服务费：2元; 包装服务费：5元; 定时派送日期：12-13 10:00; "
+               "双人派送; 资源调节费;  保单配送服务费:8元;自取; 签收确认; 保鲜服务费：4元; ")
         << QStringLiteral("运费:12.5元; 费用合计:12.5元; 实际重量:1.5kg; 计费重量:2kg; "
                           "月结账号:7551234567;  到付现结优惠:1.5元")
         << QStringLiteral("备注:轻放; \n业务类型:标准快递; 包裹件数:1; 签回单号:SF9; "
@@ -559,8 +610,9 @@ void TestLabelLayouts::composedTexts_data()
         << QStringLiteral("备注:轻放; \n订单号：ORD2026121200; 业务类型:标准快递; 签名; ");
     QTest::newRow("180 ordinary")
         << LabelSize::L180 << fees << QStringLiteral("文件")
-        << QStringLiteral("保价服务费：3元; 代收服务费：2元; 包装费用：5元; 定时派送日期：12-13 10:00; "
-                          "双人派送; 资源调节费;  自取 签收确认 保鲜服务费：4元 保单配送服务费:8元;")
+        << QStringLiteral(
+               "保价服务费：3元; 代收服务费：2元; 包装费用：5元; 定时派送日期：12-13 10:00; "
+               "双人派送; 资源调节费;  自取 签收确认 保鲜服务费：4元 保单配送服务费:8元;")
         << QStringLiteral("运费:12.5元 费用合计:12.5元 实际重量:1.5kg 计费重量:2kg "
                           "月结账号:7551234567 到付现结优惠:1.5元")
         << QStringLiteral("备注:轻放\n 业务类型:标准快递 包裹件数:1签回单号:SF9;  "
@@ -572,8 +624,9 @@ void TestLabelLayouts::composedTexts_data()
         << QStringLiteral(" 备注:轻放\n 订单号：ORD2026121200 业务类型:标准快递签名");
     QTest::newRow("210 ordinary")
         << LabelSize::L210 << fees << QStringLiteral("文件")
-        << QStringLiteral("保价服务费：3元; 代收服务费：2元; 包装费用：5元; 定时派送日期：12-13 10:00; "
-                          "双人派送; 资源调节费;  自取 签收确认 保鲜服务费：4元 保单配送服务费:8元;")
+        << QStringLiteral(
+               "保价服务费：3元; 代收服务费：2元; 包装费用：5元; 定时派送日期：12-13 10:00; "
+               "双人派送; 资源调节费;  自取 签收确认 保鲜服务费：4元 保单配送服务费:8元;")
         << QStringLiteral("运费:12.5元 费用合计:12.5元 实际重量:1.5kg 计费重量:2kg "
                           "月结账号:7551234567 到付现结优惠:1.5元")
         << QStringLiteral("备注:轻放\n 业务类型:标准快递签回单号:SF9;  包裹件数:1 "
@@ -597,50 +650,94 @@ PrintRecord changed(PrintRecord r, const QVariantMap &changes)
         const QString key = it.key();
         const QString s = it.value().toString();
         const bool b = it.value().toBool();
-        if (key == "insureFee") r.insureFee = s;
-        else if (key == "codFeeCaption") r.codFeeCaption = s;
-        else if (key == "codServiceFee") r.codServiceFee = s;
-        else if (key == "packingFee") r.packingFee = s;
-        else if (key == "fragileFee") r.fragileFee = s;
-        else if (key == "overweightFee") r.overweightFee = s;
-        else if (key == "timedDelivery") r.timedDelivery = s;
-        else if (key == "doubleDelivery") r.doubleDelivery = s;
-        else if (key == "peakControl") r.peakControl = s;
-        else if (key == "policyDeliveryFee") r.policyDeliveryFee = s;
-        else if (key == "selfPickupMark") r.selfPickupMark = s;
-        else if (key == "pwdSign") r.pwdSign = b;
-        else if (key == "freshServiceFee") r.freshServiceFee = s;
-        else if (key == "remark") r.remark = s;
-        else if (key == "returnNoCaption") r.returnNoCaption = s;
-        else if (key == "returnTrackingNo") r.returnTrackingNo = s;
-        else if (key == "signBackRequirement") r.signBackRequirement = s;
-        else if (key == "isTopayPreferential") r.isTopayPreferential = b;
-        else if (key == "topayDiscountPrice") r.topayDiscountPrice = s;
-        else if (key == "isSignBackOrder") r.isSignBackOrder = b;
-        else if (key == "numberCaption") r.numberCaption = s;
-        else if (key == "orderId") r.orderId = s;
-        else if (key == "chargeableWeight") r.chargeableWeight = s;
-        else if (key == "pieceIndex") r.pieceIndex = it.value().toInt();
-        else if (key == "waybillCount") r.waybillCount = it.value().toInt();
-        else if (key == "isCod") r.isCod = b;
-        else if (key == "warmZoneName") r.warmZoneName = s;
-        else if (key == "kejPlusServer") r.kejPlusServer = s;
-        else if (key == "kejServer") r.kejServer = s;
-        else if (key == "printIcon") r.printIcon = s;
-        else if (key == "xbFlag") r.xbFlag = s;
-        else if (key == "expressType") r.expressType = it.value().toInt();
-        else if (key == "destDeptVirtualCode") r.destDeptVirtualCode = s;
-        else if (key == "codingMapping") r.codingMapping = s;
-        else if (key == "proCode") r.proCode = s;
-        else if (key == "logoKind") r.logoKind = s;
-        else if (key == "customPart2") r.customPart2 = s;
-        else if (key == "customPart3") r.customPart3 = s;
-        else if (key == "codCaption") r.codCaption = s;
-        else if (key == "codAmount") r.codAmount = s;
-        else if (key == "codCardNo") r.codCardNo = s;
-        else if (key == "hideOrderBarcode") r.hideOrderBarcode = b;
-        else if (key == "traceabilityUrl") r.traceabilityUrl = s;
-        else qFatal("unknown field %s", qPrintable(key));
+        if (key == "insureFee")
+            r.insureFee = s;
+        else if (key == "codFeeCaption")
+            r.codFeeCaption = s;
+        else if (key == "codServiceFee")
+            r.codServiceFee = s;
+        else if (key == "packingFee")
+            r.packingFee = s;
+        else if (key == "fragileFee")
+            r.fragileFee = s;
+        else if (key == "overweightFee")
+            r.overweightFee = s;
+        else if (key == "timedDelivery")
+            r.timedDelivery = s;
+        else if (key == "doubleDelivery")
+            r.doubleDelivery = s;
+        else if (key == "peakControl")
+            r.peakControl = s;
+        else if (key == "policyDeliveryFee")
+            r.policyDeliveryFee = s;
+        else if (key == "selfPickupMark")
+            r.selfPickupMark = s;
+        else if (key == "pwdSign")
+            r.pwdSign = b;
+        else if (key == "freshServiceFee")
+            r.freshServiceFee = s;
+        else if (key == "remark")
+            r.remark = s;
+        else if (key == "returnNoCaption")
+            r.returnNoCaption = s;
+        else if (key == "returnTrackingNo")
+            r.returnTrackingNo = s;
+        else if (key == "signBackRequirement")
+            r.signBackRequirement = s;
+        else if (key == "isTopayPreferential")
+            r.isTopayPreferential = b;
+        else if (key == "topayDiscountPrice")
+            r.topayDiscountPrice = s;
+        else if (key == "isSignBackOrder")
+            r.isSignBackOrder = b;
+        else if (key == "numberCaption")
+            r.numberCaption = s;
+        else if (key == "orderId")
+            r.orderId = s;
+        else if (key == "chargeableWeight")
+            r.chargeableWeight = s;
+        else if (key == "pieceIndex")
+            r.pieceIndex = it.value().toInt();
+        else if (key == "waybillCount")
+            r.waybillCount = it.value().toInt();
+        else if (key == "isCod")
+            r.isCod = b;
+        else if (key == "warmZoneName")
+            r.warmZoneName = s;
+        else if (key == "kejPlusServer")
+            r.kejPlusServer = s;
+        else if (key == "kejServer")
+            r.kejServer = s;
+        else if (key == "printIcon")
+            r.printIcon = s;
+        else if (key == "xbFlag")
+            r.xbFlag = s;
+        else if (key == "expressType")
+            r.expressType = it.value().toInt();
+        else if (key == "destDeptVirtualCode")
+            r.destDeptVirtualCode = s;
+        else if (key == "codingMapping")
+            r.codingMapping = s;
+        else if (key == "proCode")
+            r.proCode = s;
+        else if (key == "logoKind")
+            r.logoKind = s;
+        else if (key == "customPart2")
+            r.customPart2 = s;
+        else if (key == "customPart3")
+            r.customPart3 = s;
+        else if (key == "codCaption")
+            r.codCaption = s;
+        else if (key == "codAmount")
+            r.codAmount = s;
+        else if (key == "codCardNo")
+            r.codCardNo = s;
+        else if (key == "hideOrderBarcode")
+            r.hideOrderBarcode = b;
+        else if (key == "traceabilityUrl")
+            r.traceabilityUrl = s;
+        else
+            qFatal("unknown field %s", qPrintable(key));
     }
     return r;
 }
@@ -679,24 +776,21 @@ void TestLabelLayouts::textBoxes_data()
                                << QStringLiteral("托寄物:文件") << 8 << false;
     QTest::newRow("210 goods") << LabelSize::L210 << none << QRectF(11.4, 389.6, 171, 102.6)
                                << QStringLiteral("托寄物:文件") << 8 << false;
-    QTest::newRow("150 pay method") << LabelSize::L150 << none
-                                    << QRectF(11.4, 243.2, 117.8, 15.2)
+    QTest::newRow("150 pay method") << LabelSize::L150 << none << QRectF(11.4, 243.2, 117.8, 15.2)
                                     << QStringLiteral("寄付月结") << 9 << true;
-    QTest::newRow("180 pay method") << LabelSize::L180 << none
-                                    << QRectF(11.4, 288.8, 117.8, 22.8)
+    QTest::newRow("180 pay method") << LabelSize::L180 << none << QRectF(11.4, 288.8, 117.8, 22.8)
                                     << QStringLiteral("寄付月结") << 9 << true;
     QTest::newRow("150 coding 3") << LabelSize::L150 << none << QRectF(11.4, 266, 117.8, 68.4)
                                   << QStringLiteral("A07") << 50 << true;
     QTest::newRow("150 coding 4") << LabelSize::L150 << QVariantMap{{"codingMapping", "A07B"}}
-                                  << QRectF(11.4, 266, 117.8, 68.4) << QStringLiteral("A07B")
-                                  << 40 << true;
+                                  << QRectF(11.4, 266, 117.8, 68.4) << QStringLiteral("A07B") << 40
+                                  << true;
     QTest::newRow("150 coding 5") << LabelSize::L150 << QVariantMap{{"codingMapping", "A07BC"}}
-                                  << QRectF(11.4, 266, 117.8, 68.4) << QStringLiteral("A07BC")
-                                  << 32 << true;
-    QTest::newRow("150 coding 7") << LabelSize::L150
-                                  << QVariantMap{{"codingMapping", "A07BCDE"}}
-                                  << QRectF(11.4, 266, 117.8, 68.4)
-                                  << QStringLiteral("A07BCDE") << 24 << true;
+                                  << QRectF(11.4, 266, 117.8, 68.4) << QStringLiteral("A07BC") << 32
+                                  << true;
+    QTest::newRow("150 coding 7") << LabelSize::L150 << QVariantMap{{"codingMapping", "A07BCDE"}}
+                                  << QRectF(11.4, 266, 117.8, 68.4) << QStringLiteral("A07BCDE")
+                                  << 24 << true;
     QTest::newRow("180 coding 3") << LabelSize::L180 << none << QRectF(11.4, 319.2, 117.8, 68.4)
                                   << QStringLiteral("A07") << 50 << true;
     QTest::newRow("210 coding 3") << LabelSize::L210 << none << QRectF(11.4, 266, 117.8, 68.4)
@@ -704,14 +798,11 @@ void TestLabelLayouts::textBoxes_data()
     QTest::newRow("210 coding 6") << LabelSize::L210 << QVariantMap{{"codingMapping", "A07BCD"}}
                                   << QRectF(11.4, 266, 117.8, 68.4) << QStringLiteral("A07BCD")
                                   << 16 << true;
-    QTest::newRow("150 coding out") << LabelSize::L150 << none
-                                    << QRectF(296.4, 307.8, 72.2, 26.6) << QStringLiteral("12")
-                                    << 30 << true;
-    QTest::newRow("180 coding out") << LabelSize::L180 << none
-                                    << QRectF(296.4, 368.6, 72.2, 34.2) << QStringLiteral("12")
-                                    << 30 << true;
-    QTest::newRow("210 third goods") << LabelSize::L210 << none
-                                     << QRectF(11.4, 706.8, 110.2, 45.6)
+    QTest::newRow("150 coding out") << LabelSize::L150 << none << QRectF(296.4, 307.8, 72.2, 26.6)
+                                    << QStringLiteral("12") << 30 << true;
+    QTest::newRow("180 coding out") << LabelSize::L180 << none << QRectF(296.4, 368.6, 72.2, 34.2)
+                                    << QStringLiteral("12") << 30 << true;
+    QTest::newRow("210 third goods") << LabelSize::L210 << none << QRectF(11.4, 706.8, 110.2, 45.6)
                                      << QStringLiteral("托寄物：文件") << 8 << false;
     QTest::newRow("210 third charges")
         << LabelSize::L210
@@ -727,8 +818,7 @@ void TestLabelLayouts::textBoxes_data()
                                 << QStringLiteral("件数：1") << 7 << false;
     QTest::newRow("210 courier") << LabelSize::L210 << none << QRectF(163.4, 775.2, 121.6, 11.4)
                                  << QStringLiteral("收件员：000123") << 7 << false;
-    QTest::newRow("210 product type") << LabelSize::L210 << none
-                                      << QRectF(319.2, 600.4, 53.2, 34.2)
+    QTest::newRow("210 product type") << LabelSize::L210 << none << QRectF(319.2, 600.4, 53.2, 34.2)
                                       << QStringLiteral("标准快递") << 8 << true;
 }
 
@@ -876,8 +966,7 @@ void TestLabelLayouts::iconRow_data()
     QTest::newRow("150 kej plus and heavy goods")
         << LabelSize::L150
         << QVariantMap{{"kejPlusServer", "true"}, {"printIcon", "10000000"}, {"expressType", 200}}
-        << QList<QRectF>{{193, 486, 68, 68}, {262, 494, 68, 68}} << QPointF(193, 560) << 342
-        << 334;
+        << QList<QRectF>{{193, 486, 68, 68}, {262, 494, 68, 68}} << QPointF(193, 560) << 342 << 334;
     QTest::newRow("150 all printIcon places, short text")
         << LabelSize::L150 << QVariantMap{{"printIcon", "0011"}, {"xbFlag", "1"}}
         << QList<QRectF>{{193, 494, 68, 68}, {262, 494, 68, 68}, {330, 494, 68, 68}} << QPointF()
@@ -885,11 +974,10 @@ void TestLabelLayouts::iconRow_data()
     QTest::newRow("180 crab alone")
         << LabelSize::L180 << QVariantMap{{"printIcon", "01000000"}}
         << QList<QRectF>{{197, 600, 68, 68}} << QPointF() << -1 << int((18 + 52) * 3.8);
-    QTest::newRow("180 kej plus")
-        << LabelSize::L180
-        << QVariantMap{{"kejPlusServer", "true"}, {"expressType", 201}}
-        << QList<QRectF>{{197, 592, 68, 68}} << QPointF(193, 666) << int((18 + 54) * 3.8)
-        << int((18 + 52) * 3.8);
+    QTest::newRow("180 kej plus") << LabelSize::L180
+                                  << QVariantMap{{"kejPlusServer", "true"}, {"expressType", 201}}
+                                  << QList<QRectF>{{197, 592, 68, 68}} << QPointF(193, 666)
+                                  << int((18 + 54) * 3.8) << int((18 + 52) * 3.8);
     QTest::newRow("210 F first") << LabelSize::L210 << QVariantMap{{"printIcon", "10000001"}}
                                  << QList<QRectF>{{193, 494, 68, 68}, {262, 494, 68, 68}}
                                  << QPointF() << -1 << int((2 * 18 + 52) * 3.8);
@@ -907,7 +995,8 @@ void TestLabelLayouts::iconRow()
     const QList<Item> items = record(size, r);
     QCOMPARE(ns_print::serviceIconNames(r).size(), icons.size());
     for (const QRectF &icon : icons)
-        QVERIFY2(hasPicture(items, icon), qPrintable(QStringLiteral("%1,%2").arg(icon.x()).arg(icon.y())));
+        QVERIFY2(hasPicture(items, icon),
+                 qPrintable(QStringLiteral("%1,%2").arg(icon.x()).arg(icon.y())));
     const QList<Item> virt = texts(items, QStringLiteral("虚拟:") + r.destDeptVirtualCode);
     QCOMPARE(virt.size(), virtualText.isNull() ? 0 : 1);
     if (!virtualText.isNull())

@@ -14,7 +14,6 @@ using ns_print::CBasePrinter;
 
 Q_DECLARE_METATYPE(ns_print::LabelSize)
 
-
 class TestLabelPrint : public QObject
 {
     Q_OBJECT
@@ -97,8 +96,7 @@ void TestLabelPrint::symbolsDecode()
     QCOMPARE(job.pages.size(), 1);
 
     const QSizeF points = job.layout.fullRectPoints().size();
-    const QSizeF expected =
-        onA4 ? QSizeF(595, 842) : ns_print::labelGeometry(size).pagePoints;
+    const QSizeF expected = onA4 ? QSizeF(595, 842) : ns_print::labelGeometry(size).pagePoints;
     QVERIFY2(qAbs(points.width() - expected.width()) < 1
                  && qAbs(points.height() - expected.height()) < 1,
              qPrintable(QStringLiteral("%1 x %2").arg(points.width()).arg(points.height())));
@@ -179,20 +177,17 @@ void TestLabelPrint::crossBorder_data()
     const QStringList one{"waybill"};
     QTest::newRow("150 invoice") << LabelSize::L150 << true << true << true << both
                                  << QVector<int>{1, 1} << QVector<int>{1, 1};
-    QTest::newRow("150 failed invoice decides")
-        << LabelSize::L150 << true << true << false << both << QVector<int>{1, 0}
-        << QVector<int>{1, 0};
+    QTest::newRow("150 failed invoice decides") << LabelSize::L150 << true << true << false << both
+                                                << QVector<int>{1, 0} << QVector<int>{1, 0};
     QTest::newRow("150 failed waybill, no invoice")
         << LabelSize::L150 << true << false << true << one << QVector<int>{1, 0}
         << QVector<int>{0, 0};
     QTest::newRow("150 without invoice") << LabelSize::L150 << false << true << true << one
                                          << QVector<int>{1, 1} << QVector<int>{0, 0};
-    QTest::newRow("180 invoice, no kind 3")
-        << LabelSize::L180 << true << true << false << both << QVector<int>{1, 0}
-        << QVector<int>{0, 0};
-    QTest::newRow("210 invoice, no kind 3")
-        << LabelSize::L210 << true << true << true << both << QVector<int>{1, 1}
-        << QVector<int>{0, 0};
+    QTest::newRow("180 invoice, no kind 3") << LabelSize::L180 << true << true << false << both
+                                            << QVector<int>{1, 0} << QVector<int>{0, 0};
+    QTest::newRow("210 invoice, no kind 3") << LabelSize::L210 << true << true << true << both
+                                            << QVector<int>{1, 1} << QVector<int>{0, 0};
 }
 
 void TestLabelPrint::crossBorder()
@@ -293,8 +288,9 @@ void TestLabelPrint::picturesStayUpright()
     const QTransform turn = halfTurn(LabelSize::L150, true);
     const double k = BarcodeTools::kPrinterDpi / 96.0;
     auto cut = [&](const QImage &page, const QRectF &r) {
-        return page.copy(QRect(qRound(r.x() * k), qRound(r.y() * k), qRound(r.width() * k),
-                               qRound(r.height() * k)))
+        return page
+            .copy(QRect(qRound(r.x() * k), qRound(r.y() * k), qRound(r.width() * k),
+                        qRound(r.height() * k)))
             .convertToFormat(QImage::Format_Grayscale8);
     };
     auto differs = [](const QImage &a, const QImage &b) {
@@ -351,8 +347,8 @@ void TestLabelPrint::screenshots()
     ns_print::setCrossBorderPages(
         [](CBasePrinter &printer, PrintRecord &, bool) {
             return printer.device()->printJob([](QPainter *painter) {
-                       painter->drawText(QPointF(40, 40), QStringLiteral("international waybill"));
-                   }) == CPrinter::JobResult::Printed;
+                painter->drawText(QPointF(40, 40), QStringLiteral("international waybill"));
+            }) == CPrinter::JobResult::Printed;
         },
         {});
     struct Shot
@@ -361,12 +357,9 @@ void TestLabelPrint::screenshots()
         PrintRecord record;
         bool rotate180;
     };
-    const Shot shots[] = {{"normal", fullRecord(), false},
-                          {"rotate180", fullRecord(), true},
-                          {"signback", signBack, false},
-                          {"services", services, false},
-                          {"custom", custom, false},
-                          {"crossborder", crossBorder, false}};
+    const Shot shots[] = {{"normal", fullRecord(), false}, {"rotate180", fullRecord(), true},
+                          {"signback", signBack, false},   {"services", services, false},
+                          {"custom", custom, false},       {"crossborder", crossBorder, false}};
     for (LabelSize size : {LabelSize::L150, LabelSize::L180, LabelSize::L210}) {
         for (const Shot &shot : shots) {
             PrintJobSink sink(m_app->file(QStringLiteral("shots")));
@@ -376,9 +369,8 @@ void TestLabelPrint::screenshots()
             QList<PrintRecord> records{shot.record};
             printer->print(records, shot.rotate180);
             QCOMPARE(sink.jobs.size(), 1);
-            QVERIFY(sink.jobs[0].pages[0].save(
-                QDir(folder).filePath(QStringLiteral("label%1-%2.png")
-                                          .arg(labelName(size), QLatin1String(shot.name)))));
+            QVERIFY(sink.jobs[0].pages[0].save(QDir(folder).filePath(
+                QStringLiteral("label%1-%2.png").arg(labelName(size), QLatin1String(shot.name)))));
         }
     }
     ns_print::setCrossBorderPages({}, {});

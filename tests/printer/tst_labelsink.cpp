@@ -23,8 +23,7 @@ bool dark(const QImage &image, double x, double y)
 
 QString pdfInfo(const QString &path, const QString &key)
 {
-    const QString out = QString::fromUtf8(
-        BarcodeTools::run(QStringLiteral("pdfinfo"), {path}));
+    const QString out = QString::fromUtf8(BarcodeTools::run(QStringLiteral("pdfinfo"), {path}));
     const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(key),
                                   QRegularExpression::MultilineOption);
     return line.match(out).captured(1).trimmed();
@@ -59,9 +58,8 @@ void TestLabelSink::keepsEachJobAsPdfAndImage()
     printer.printer()->setPageOrientation(QPageLayout::Portrait);
 
     for (int i = 0; i < 2; ++i) {
-        const auto result = printer.printJob([](QPainter *painter) {
-            painter->drawLine(7, 136, 372, 136);
-        });
+        const auto result =
+            printer.printJob([](QPainter *painter) { painter->drawLine(7, 136, 372, 136); });
         QCOMPARE(result, CPrinter::JobResult::Printed);
     }
     QCOMPARE(sink.jobs.size(), 2);
@@ -73,7 +71,8 @@ void TestLabelSink::keepsEachJobAsPdfAndImage()
         QCOMPARE(job.pages[0].size(), QSize(806, 1197));
         QCOMPARE(pdfInfo(job.pdfPath, QStringLiteral("Pages")), QStringLiteral("1"));
         // The PDF writer keeps whole points.
-        QCOMPARE(pdfInfo(job.pdfPath, QStringLiteral("Page size")), QStringLiteral("286 x 425 pts"));
+        QCOMPARE(pdfInfo(job.pdfPath, QStringLiteral("Page size")),
+                 QStringLiteral("286 x 425 pts"));
     }
     // Nothing reached the print system's device.
     QCOMPARE(printer.printer()->outputFileName(), QString());
@@ -161,8 +160,8 @@ void TestLabelSink::barcodeDecodesInImageAndPdf()
     const QString orderId = kNumber;
     printer.printJob([&](QPainter *painter) {
         // A waybill barcode of the labels: 1.6 units, 3.4 dots a module.
-        drawCode128(encodeCode128(orderId, selectCode128Set(orderId)), painter, QPoint(26, 49),
-                    1.6, 49.4);
+        drawCode128(encodeCode128(orderId, selectCode128Set(orderId)), painter, QPoint(26, 49), 1.6,
+                    49.4);
     });
     QCOMPARE(sink.jobs.size(), 1);
     QCOMPARE(BarcodeTools::zbarDecode(sink.jobs[0].pages[0], QStringLiteral("code128")),
@@ -174,9 +173,9 @@ void TestLabelSink::barcodeDecodesInImageAndPdf()
                        sink.jobs[0].pdfPath, prefix},
                       &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(BarcodeTools::zbarDecodeFile(prefix + QStringLiteral("-1.png"),
-                                          QStringLiteral("code128")),
-             QList<QByteArray>{orderId.toUtf8()});
+    QCOMPARE(
+        BarcodeTools::zbarDecodeFile(prefix + QStringLiteral("-1.png"), QStringLiteral("code128")),
+        QList<QByteArray>{orderId.toUtf8()});
 }
 
 void TestLabelSink::smallQrCodeDecodes()
@@ -184,7 +183,8 @@ void TestLabelSink::smallQrCodeDecodes()
     // The trace QR code: 37 modules in 68.4 units, under four dots each.
     // Antialiasing each module on its own leaves light seams between them
     // that the reader stumbles over.
-    if (const QString why = BarcodeTools::missing(QStringLiteral("/usr/bin/zbarimg")); !why.isEmpty())
+    if (const QString why = BarcodeTools::missing(QStringLiteral("/usr/bin/zbarimg"));
+        !why.isEmpty())
         QSKIP(qPrintable(why));
     TestAppDir dir;
     PrintJobSink sink(dir.file(QStringLiteral("jobs")));
@@ -199,8 +199,8 @@ void TestLabelSink::smallQrCodeDecodes()
     });
     QCOMPARE(sink.jobs.size(), 1);
     const double k = PrintJobSink::kImageDpi / 96.0;
-    const QImage code = sink.jobs[0].pages[0].copy(
-        QRectF(180 * k, 480 * k, 100 * k, 100 * k).toAlignedRect());
+    const QImage code =
+        sink.jobs[0].pages[0].copy(QRectF(180 * k, 480 * k, 100 * k, 100 * k).toAlignedRect());
     QCOMPARE(BarcodeTools::zbarDecode(code, QStringLiteral("qrcode")),
              QList<QByteArray>{url.toUtf8()});
 }
@@ -209,14 +209,16 @@ void TestLabelSink::failedBeginIsReported()
 {
     QImage nothing;
     bool painted = false;
-    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin: Paint device returned engine == 0, type: 3");
+    QTest::ignoreMessage(QtWarningMsg,
+                         "QPainter::begin: Paint device returned engine == 0, type: 3");
     QCOMPARE(CPrinter::printJob(&nothing, [&](QPainter *) { painted = true; }),
              CPrinter::JobResult::NotBegun);
     QVERIFY(!painted);
     QImage image(10, 10, QImage::Format_RGB32);
     bool turned = true;
-    QCOMPARE(CPrinter::printJob(&image, [&](QPainter *painter) { turned = CPrinter::newPage(painter); }),
-             CPrinter::JobResult::Printed);
+    QCOMPARE(
+        CPrinter::printJob(&image, [&](QPainter *painter) { turned = CPrinter::newPage(painter); }),
+        CPrinter::JobResult::Printed);
     QVERIFY(!turned);
 }
 

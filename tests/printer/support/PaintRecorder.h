@@ -24,7 +24,7 @@ public:
     {
         enum Kind { Line, Rect, Ellipse, Text, Picture, Other } kind = Other;
         QLineF line;
-        QRectF rect; // also a picture's target
+        QRectF rect;   // also a picture's target
         QPointF point; // text baseline start
         QString text;
         QPen pen;
