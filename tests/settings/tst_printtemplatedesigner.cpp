@@ -23,7 +23,7 @@ private:
     void open(int type, const QString &second = {}, const QString &third = {})
     {
         designer = std::make_unique<QKXCustom>(type, second, third);
-        designer->resize(1100, 900);
+        designer->resize(1300, 900);
         designer->show();
         QVERIFY(QTest::qWaitForWindowExposed(designer.get()));
     }
