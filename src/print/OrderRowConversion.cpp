@@ -14,10 +14,22 @@ namespace {
 // Columns of the service switches of a mainland order, by bit of
 // OrderServiceRecord::flags.
 const char *const kMainlandFlagColumns[OrderServiceRecord::FlagCount] = {
-    "is_cod",         "is_insure",   "is_return_receipt",     "is_timing_delivery",
-    "is_self_pickup", "is_eleacceptance", "is_policy",        "is_bill",
-    "is_photo_verification", "is_fragile", "is_installation", "is_pwd_sign",
-    "is_std_fee",     "is_ind_fee",  "is_other_fee",          "is_overweight",
+    "is_cod",
+    "is_insure",
+    "is_return_receipt",
+    "is_timing_delivery",
+    "is_self_pickup",
+    "is_eleacceptance",
+    "is_policy",
+    "is_bill",
+    "is_photo_verification",
+    "is_fragile",
+    "is_installation",
+    "is_pwd_sign",
+    "is_std_fee",
+    "is_ind_fee",
+    "is_other_fee",
+    "is_overweight",
     "is_double_delivery",
 };
 
@@ -118,9 +130,7 @@ void writeRecordToRow(SqlTableModel *model, int row, const OrderRecord &record)
     w.set("hk_remote_fee_payer", record.hkRemoteFeePayer);
 
     const auto address = [&](const OrderAddressRecord &a, const char *prefix) {
-        const auto col = [&](const char *name) {
-            return QByteArray(prefix) + name;
-        };
+        const auto col = [&](const char *name) { return QByteArray(prefix) + name; };
         w.set(col("contact"), a.contact);
         w.set(col("province"), a.province);
         w.set(col("city"), a.city);

@@ -31,8 +31,21 @@ enum Column {
 bool isNonZeroFlag(int column)
 {
     switch (column) {
-    case 69: case 71: case 74: case 76: case 78: case 80: case 85: case 87: case 88: case 90:
-    case 92: case 93: case 100: case 109: case 142:
+    case 69:
+    case 71:
+    case 74:
+    case 76:
+    case 78:
+    case 80:
+    case 85:
+    case 87:
+    case 88:
+    case 90:
+    case 92:
+    case 93:
+    case 100:
+    case 109:
+    case 142:
         return true;
     default:
         return false;
@@ -48,7 +61,13 @@ bool isExactlyOneFlag(int column)
 bool isAmount(int column)
 {
     switch (column) {
-    case 70: case 72: case 75: case 77: case 79: case 81: case 94:
+    case 70:
+    case 72:
+    case 75:
+    case 77:
+    case 79:
+    case 81:
+    case 94:
         return true;
     default:
         return false;
@@ -147,15 +166,24 @@ QVariant SqlTableModel::displayText(const QModelIndex &index, const QVariant &st
         return QString::number(index.row() + (currentPage - 1) * pageSize + 1);
     case OrderStatus: {
         switch (stored.toInt()) {
-        case 0: return tr("未提交");
-        case 1: return tr("已提交");
-        case 2: return tr("已揽收");
-        case 3: return tr("运输中");
-        case 4: return tr("派送中");
-        case 5: return tr("已签收");
-        case 6: return tr("异常");
-        case 7: return tr("已撤销");
-        default: return stored;
+        case 0:
+            return tr("未提交");
+        case 1:
+            return tr("已提交");
+        case 2:
+            return tr("已揽收");
+        case 3:
+            return tr("运输中");
+        case 4:
+            return tr("派送中");
+        case 5:
+            return tr("已签收");
+        case 6:
+            return tr("异常");
+        case 7:
+            return tr("已撤销");
+        default:
+            return stored;
         }
     }
     case OrderSource:
@@ -271,8 +299,8 @@ void SqlTableModel::sort(int column, Qt::SortOrder order)
     const QString field = record().fieldName(column);
     if (field.isEmpty())
         return;
-    const QString clause = field + (order == Qt::AscendingOrder ? QStringLiteral(" ASC ")
-                                                                : QStringLiteral(" DESC "));
+    const QString clause =
+        field + (order == Qt::AscendingOrder ? QStringLiteral(" ASC ") : QStringLiteral(" DESC "));
     m_orderBy = clause;
     sortClause = clause;
     select();

@@ -77,8 +77,8 @@ bool TestOrderTableModel::setColumns(int seqId, const QVariantMap &values)
 {
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         QSqlQuery query(m_fx->db()->userDatabase());
-        if (!query.prepare(QStringLiteral("update order_waybill set %1 = ? where seq_id = ?")
-                               .arg(it.key())))
+        if (!query.prepare(
+                QStringLiteral("update order_waybill set %1 = ? where seq_id = ?").arg(it.key())))
             return false;
         query.addBindValue(it.value());
         query.addBindValue(seqId);
@@ -107,67 +107,90 @@ void TestOrderTableModel::displayTexts_data()
     const QVariant null;
     using row = QVariantMap;
     // Rows are ordered newest first: SF1 is row 1 of its page.
-    QTest::newRow("number, page 3 of 20") << QVariantMap() << 3 << 20 << "seq_id" << "42";
-    QTest::newRow("number, page fields 0") << QVariantMap() << 0 << 0 << "seq_id" << "2";
-    QTest::newRow("status 0") << row({{"order_status", 0}}) << 1 << 20 << "order_status" << "未提交";
-    QTest::newRow("status 7") << row({{"order_status", 7}}) << 1 << 20 << "order_status" << "已撤销";
-    QTest::newRow("status 5") << row({{"order_status", 5}}) << 1 << 20 << "order_status" << "已签收";
+    QTest::newRow("number, page 3 of 20") << QVariantMap() << 3 << 20 << "seq_id"
+                                          << "42";
+    QTest::newRow("number, page fields 0") << QVariantMap() << 0 << 0 << "seq_id"
+                                           << "2";
+    QTest::newRow("status 0") << row({{"order_status", 0}}) << 1 << 20 << "order_status"
+                              << "未提交";
+    QTest::newRow("status 7") << row({{"order_status", 7}}) << 1 << 20 << "order_status"
+                              << "已撤销";
+    QTest::newRow("status 5") << row({{"order_status", 5}}) << 1 << 20 << "order_status"
+                              << "已签收";
     QTest::newRow("status NULL") << row({{"order_status", null}}) << 1 << 20 << "order_status"
                                  << "未提交";
     QTest::newRow("status text") << row({{"order_status", "abc"}}) << 1 << 20 << "order_status"
                                  << "未提交";
-    QTest::newRow("status 9") << row({{"order_status", 9}}) << 1 << 20 << "order_status" << "9";
+    QTest::newRow("status 9") << row({{"order_status", 9}}) << 1 << 20 << "order_status"
+                              << "9";
     QTest::newRow("source NULL") << row({{"order_source", null}}) << 1 << 20 << "order_source"
                                  << "手工新建";
     QTest::newRow("source 1") << row({{"order_source", 1}}) << 1 << 20 << "order_source"
                               << "批量导入";
     QTest::newRow("prints NULL") << row({{"print_status", null}}) << 1 << 20 << "print_status"
                                  << "0";
-    QTest::newRow("prints 3") << row({{"print_status", 3}}) << 1 << 20 << "print_status" << "3";
-    QTest::newRow("pay 1") << row({{"pay_method", "1"}}) << 1 << 20 << "pay_method" << "寄付月结";
-    QTest::newRow("pay 3") << row({{"pay_method", "3"}}) << 1 << 20 << "pay_method" << "到付现结";
+    QTest::newRow("prints 3") << row({{"print_status", 3}}) << 1 << 20 << "print_status"
+                              << "3";
+    QTest::newRow("pay 1") << row({{"pay_method", "1"}}) << 1 << 20 << "pay_method"
+                           << "寄付月结";
+    QTest::newRow("pay 3") << row({{"pay_method", "3"}}) << 1 << 20 << "pay_method"
+                           << "到付现结";
     QTest::newRow("pay 4") << row({{"pay_method", "4"}}) << 1 << 20 << "pay_method"
                            << "第三方月结";
-    QTest::newRow("pay 5") << row({{"pay_method", "5"}}) << 1 << 20 << "pay_method" << "5";
-    QTest::newRow("pay empty") << row({{"pay_method", ""}}) << 1 << 20 << "pay_method" << "";
-    QTest::newRow("type, mainland") << row({{"express_type", 1}, {"waybill_order_flow", 0}}) << 1
-                                    << 20 << "express_type" << "顺丰标快";
+    QTest::newRow("pay 5") << row({{"pay_method", "5"}}) << 1 << 20 << "pay_method"
+                           << "5";
+    QTest::newRow("pay empty") << row({{"pay_method", ""}}) << 1 << 20 << "pay_method"
+                               << "";
+    QTest::newRow("type, mainland")
+        << row({{"express_type", 1}, {"waybill_order_flow", 0}}) << 1 << 20 << "express_type"
+        << "顺丰标快";
     QTest::newRow("type, international")
         << row({{"express_type", 1}, {"waybill_order_flow", 2}}) << 1 << 20 << "express_type"
         << "国际标快";
     QTest::newRow("type unknown") << row({{"express_type", 77}, {"waybill_order_flow", 0}}) << 1
-                                  << 20 << "express_type" << "";
-    QTest::newRow("insure 2") << row({{"is_insure", 2}}) << 1 << 20 << "is_insure" << "是";
-    QTest::newRow("insure 0") << row({{"is_insure", 0}}) << 1 << 20 << "is_insure" << "否";
+                                  << 20 << "express_type"
+                                  << "";
+    QTest::newRow("insure 2") << row({{"is_insure", 2}}) << 1 << 20 << "is_insure"
+                              << "是";
+    QTest::newRow("insure 0") << row({{"is_insure", 0}}) << 1 << 20 << "is_insure"
+                              << "否";
     QTest::newRow("fresh 1") << row({{"is_freshService", 1}}) << 1 << 20 << "is_freshService"
                              << "是";
-    QTest::newRow("two persons 2") << row({{"is_double_delivery", 2}}) << 1 << 20
-                                   << "is_double_delivery" << "否";
-    QTest::newRow("two persons 1") << row({{"is_double_delivery", 1}}) << 1 << 20
-                                   << "is_double_delivery" << "是";
-    QTest::newRow("kej 2") << row({{"is_kej_server", 2}}) << 1 << 20 << "is_kej_server" << "否";
+    QTest::newRow("two persons 2")
+        << row({{"is_double_delivery", 2}}) << 1 << 20 << "is_double_delivery"
+        << "否";
+    QTest::newRow("two persons 1")
+        << row({{"is_double_delivery", 1}}) << 1 << 20 << "is_double_delivery"
+        << "是";
+    QTest::newRow("kej 2") << row({{"is_kej_server", 2}}) << 1 << 20 << "is_kej_server"
+                           << "否";
     QTest::newRow("kej plus 1") << row({{"is_kej_plus_server", 1}}) << 1 << 20
-                                << "is_kej_plus_server" << "是";
+                                << "is_kej_plus_server"
+                                << "是";
     QTest::newRow("insure fee 12.5") << row({{"insure_fee", 12.5}}) << 1 << 20 << "insure_fee"
                                      << "12.50";
     QTest::newRow("insure fee 3.456") << row({{"insure_fee", 3.456}}) << 1 << 20 << "insure_fee"
                                       << "3.46";
-    QTest::newRow("insure fee letters") << row({{"insure_fee", "abc"}}) << 1 << 20
-                                        << "insure_fee" << "0.00";
-    QTest::newRow("cod fee NULL") << row({{"cod_fee", null}}) << 1 << 20 << "cod_fee" << "0.00";
-    QTest::newRow("overweight fee 7") << row({{"overweight_fee", 7}}) << 1 << 20
-                                      << "overweight_fee" << "7.00";
+    QTest::newRow("insure fee letters") << row({{"insure_fee", "abc"}}) << 1 << 20 << "insure_fee"
+                                        << "0.00";
+    QTest::newRow("cod fee NULL") << row({{"cod_fee", null}}) << 1 << 20 << "cod_fee"
+                                  << "0.00";
+    QTest::newRow("overweight fee 7") << row({{"overweight_fee", 7}}) << 1 << 20 << "overweight_fee"
+                                      << "7.00";
     QTest::newRow("freight, two items")
         << row({{"freight_fee", "freightFee-12.5,insureFee-3"}}) << 1 << 20 << "freight_fee"
         << "12.5";
-    QTest::newRow("freight, no comma") << row({{"freight_fee", "12.5"}}) << 1 << 20
-                                       << "freight_fee" << "";
-    QTest::newRow("operation column") << row({{"operation_status", 3}}) << 1 << 20
-                                      << "operation_status" << "";
-    QTest::newRow("other column as stored") << row({{"re_contact", "李四"}}) << 1 << 20
-                                            << "re_contact" << "李四";
-    QTest::newRow("check column as stored") << row({{"select_status", 1}}) << 1 << 20
-                                            << "select_status" << "1";
+    QTest::newRow("freight, no comma") << row({{"freight_fee", "12.5"}}) << 1 << 20 << "freight_fee"
+                                       << "";
+    QTest::newRow("operation column")
+        << row({{"operation_status", 3}}) << 1 << 20 << "operation_status"
+        << "";
+    QTest::newRow("other column as stored")
+        << row({{"re_contact", "李四"}}) << 1 << 20 << "re_contact"
+        << "李四";
+    QTest::newRow("check column as stored")
+        << row({{"select_status", 1}}) << 1 << 20 << "select_status"
+        << "1";
 }
 
 void TestOrderTableModel::displayTexts()
@@ -285,10 +308,10 @@ void TestOrderTableModel::pagesUnderACondition()
 void TestOrderTableModel::sortRewritesOnlyTheOrder()
 {
     for (int i = 3; i < 45; ++i)
-        QVERIFY(m_fx->addOrder(QStringLiteral("W%1").arg(i, 2, 10, QLatin1Char('0')), "0",
-                               QStringLiteral("ORDER BY 张三"), 0,
-                               QStringLiteral("2026-11-01 10:%1:00.000").arg(i, 2, 10,
-                                                                            QLatin1Char('0')))
+        QVERIFY(m_fx->addOrder(
+                    QStringLiteral("W%1").arg(i, 2, 10, QLatin1Char('0')), "0",
+                    QStringLiteral("ORDER BY 张三"), 0,
+                    QStringLiteral("2026-11-01 10:%1:00.000").arg(i, 2, 10, QLatin1Char('0')))
                 > 0);
     // The condition holds the separators as text: a rewrite must not touch it.
     const Condition byName{QStringLiteral("re_contact = ? or re_contact like '% ORDER BY %'"),

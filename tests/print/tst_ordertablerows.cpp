@@ -3,8 +3,8 @@
 // stored into the row opened for editing; a store the database refuses.
 #include <QAbstractItemModelTester>
 #include <QApplication>
-#include <QSqlError>
 #include <QMouseEvent>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -54,7 +54,8 @@ Fields dump(const OrderRecord &r)
     address("re.", *r.receiver);
     QStringList goods;
     for (const auto &g : r.goods)
-        goods << QStringList{g->name, g->code, g->attribute, g->count, g->price, g->goodsNo, g->unit}
+        goods << QStringList{g->name,  g->code,    g->attribute, g->count,
+                             g->price, g->goodsNo, g->unit}
                      .join('|');
     f["goods"] = goods.join(';');
     const OrderServiceRecord &s = *r.service;
@@ -75,8 +76,8 @@ Fields dump(const OrderRecord &r)
     f["ind"] = s.indPackFee;
     f["other"] = s.otherFee;
     f["cargo"] = QStringList{s.length, s.width, s.height, s.cargoVolume}.join('|');
-    f["cust"] = QStringList{s.custField1, s.custField2, s.custField3, s.custField4, s.custField5}
-                    .join('|');
+    f["cust"] =
+        QStringList{s.custField1, s.custField2, s.custField3, s.custField4, s.custField5}.join('|');
     QString bits;
     for (int i = 0; i < s.flags.size(); ++i)
         bits += s.flags.testBit(i) ? '1' : '0';
@@ -85,7 +86,7 @@ Fields dump(const OrderRecord &r)
     f["fresh"] = s.freshService ? "1" : "0";
     f["topay"] = (s.topayPreferential ? "1|" : "0|") + s.topayPreferentialCustcode;
     f["warm"] = s.warmZone;
-    f["customs"] = QStringList{s.itemOrigin, s.currency, s.taxPayType, s.taxAccount,
+    f["customs"] = QStringList{s.itemOrigin,       s.currency,        s.taxPayType,    s.taxAccount,
                                s.declarationBatch, s.podModelAddress, s.customsService}
                        .join('|');
     return f;
@@ -183,8 +184,8 @@ bool TestOrderTableRows::setColumns(int seqId, const QVariantMap &values)
 {
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         QSqlQuery query(m_fx->db()->userDatabase());
-        if (!query.prepare(QStringLiteral("update order_waybill set %1 = ? where seq_id = ?")
-                               .arg(it.key())))
+        if (!query.prepare(
+                QStringLiteral("update order_waybill set %1 = ? where seq_id = ?").arg(it.key())))
             return false;
         query.addBindValue(it.value());
         query.addBindValue(seqId);
@@ -198,8 +199,8 @@ QVariantMap TestOrderTableRows::storedColumns(int seqId, const QStringList &colu
 {
     QVariantMap out;
     QSqlQuery query(m_fx->db()->userDatabase());
-    query.prepare(QStringLiteral("select %1 from order_waybill where seq_id = ?")
-                      .arg(columns.join(',')));
+    query.prepare(
+        QStringLiteral("select %1 from order_waybill where seq_id = ?").arg(columns.join(',')));
     query.addBindValue(seqId);
     if (query.exec() && query.next())
         for (int i = 0; i < columns.size(); ++i)
@@ -213,23 +214,34 @@ void TestOrderTableRows::roundTrip_data()
     QTest::addColumn<QString>("pay");
     QTest::addColumn<QStringList>("goods"); // name|code|attr|count|price|no|unit
     QTest::addColumn<QString>("flags");
-    QTest::addColumn<QString>("kej");       // basic|plus
-    QTest::addColumn<QString>("amount");    // every amount of the service part
+    QTest::addColumn<QString>("kej");    // basic|plus
+    QTest::addColumn<QString>("amount"); // every amount of the service part
     QTest::addColumn<QString>("cargo");
     QTest::addColumn<QVariantMap>("stored"); // columns after the store
     QTest::addColumn<Fields>("read");        // fields read back
 
     const QStringList two{"A|a1|红|2|9.90|N1|U1", "B|b1|蓝|1|5|N2|U2"};
     QTest::newRow("mainland, monthly card, two lines")
-        << 0 << "1" << two << "11000000010000001" << "true|false" << "12.5" << "12.5"
-        << QVariantMap{{"item_name", "A,B"},      {"item_id", "a1,b1"},
-                       {"item_no", "N1,N2"},      {"item_unit", ""},
-                       {"customer_code", "0201234567"}, {"third_pay_cust_code", ""},
-                       {"is_cod", "1"},           {"is_insure", "1"},
-                       {"is_fragile", "1"},       {"is_double_delivery", "1"},
-                       {"is_return_receipt", "0"}, {"is_kej_server", "1"},
-                       {"is_kej_plus_server", "0"}, {"is_freshService", "1"},
-                       {"isTopayPreferential", "1"}, {"overweight_fee", "12.5"}}
+        << 0 << "1" << two << "11000000010000001"
+        << "true|false"
+        << "12.5"
+        << "12.5"
+        << QVariantMap{{"item_name", "A,B"},
+                       {"item_id", "a1,b1"},
+                       {"item_no", "N1,N2"},
+                       {"item_unit", ""},
+                       {"customer_code", "0201234567"},
+                       {"third_pay_cust_code", ""},
+                       {"is_cod", "1"},
+                       {"is_insure", "1"},
+                       {"is_fragile", "1"},
+                       {"is_double_delivery", "1"},
+                       {"is_return_receipt", "0"},
+                       {"is_kej_server", "1"},
+                       {"is_kej_plus_server", "0"},
+                       {"is_freshService", "1"},
+                       {"isTopayPreferential", "1"},
+                       {"overweight_fee", "12.5"}}
         << Fields{{"goods", "A|a1|红|2|9.90|N1|;B|b1|蓝|1|5|N2|"},
                   {"card", "0201234567"},
                   {"flags", "11000000010000001"},
@@ -243,13 +255,21 @@ void TestOrderTableRows::roundTrip_data()
                   {"other", "12.50"},
                   {"cargo", "12.500|12.500|12.500|12.500"}};
     QTest::newRow("international, third party, two lines")
-        << 2 << "4" << two << "11111000000000000" << "true|true" << "3" << ""
-        << QVariantMap{{"item_name", "A,B"},       {"item_no", ""},
-                       {"item_unit", "U1,U2"},     {"customer_code", ""},
+        << 2 << "4" << two << "11111000000000000"
+        << "true|true"
+        << "3"
+        << ""
+        << QVariantMap{{"item_name", "A,B"},
+                       {"item_no", ""},
+                       {"item_unit", "U1,U2"},
+                       {"customer_code", ""},
                        {"third_pay_cust_code", "0201234567"},
-                       {"is_cod", "1"},            {"is_insure", "1"},
-                       {"is_sign_confirm", "1"},   {"is_return_receipt", "1"},
-                       {"is_kej_server", "0"},     {"is_freshService", "0"}}
+                       {"is_cod", "1"},
+                       {"is_insure", "1"},
+                       {"is_sign_confirm", "1"},
+                       {"is_return_receipt", "1"},
+                       {"is_kej_server", "0"},
+                       {"is_freshService", "0"}}
         // Bit 1 has no column for these flows: it comes back cleared.
         << Fields{{"goods", "A|a1|红|2|9.90||U1;B|b1|蓝|1|5||U2"},
                   {"card", "0201234567"},
@@ -259,21 +279,23 @@ void TestOrderTableRows::roundTrip_data()
                   {"insure", "3.00"},
                   {"cargo", "|||"}};
     QTest::newRow("mainland, cash, no goods, letters as amounts")
-        << 0 << "2" << QStringList() << "00000000000000000" << "false|true" << "abc" << ""
-        << QVariantMap{{"item_name", ""},          {"item_id", ""},
-                       {"item_no", ""},            {"item_unit", ""},
-                       {"customer_code", "KEEP1"}, {"third_pay_cust_code", "KEEP4"},
-                       {"overweight_fee", "0"},    {"other_fee", "0"},
-                       {"is_kej_server", "0"},     {"is_kej_plus_server", "1"}}
-        << Fields{{"goods", "||||||"},
-                  {"card", ""},
-                  {"flags", "00000000000000000"},
-                  {"kej", "false|true"},
-                  {"insure", "0.00"},
-                  {"cod", "0.00"},
-                  {"exceed", "0.00"},
-                  {"fragile", "0.00"},
-                  {"cargo", "|||"}};
+        << 0 << "2" << QStringList() << "00000000000000000"
+        << "false|true"
+        << "abc"
+        << ""
+        << QVariantMap{{"item_name", ""},
+                       {"item_id", ""},
+                       {"item_no", ""},
+                       {"item_unit", ""},
+                       {"customer_code", "KEEP1"},
+                       {"third_pay_cust_code", "KEEP4"},
+                       {"overweight_fee", "0"},
+                       {"other_fee", "0"},
+                       {"is_kej_server", "0"},
+                       {"is_kej_plus_server", "1"}}
+        << Fields{{"goods", "||||||"},   {"card", ""},        {"flags", "00000000000000000"},
+                  {"kej", "false|true"}, {"insure", "0.00"},  {"cod", "0.00"},
+                  {"exceed", "0.00"},    {"fragile", "0.00"}, {"cargo", "|||"}};
 }
 
 void TestOrderTableRows::roundTrip()
@@ -288,7 +310,8 @@ void TestOrderTableRows::roundTrip()
     QFETCH(QVariantMap, stored);
     QFETCH(Fields, read);
 
-    QVERIFY(setColumns(m_ids.at(0), {{"customer_code", "KEEP1"}, {"third_pay_cust_code", "KEEP4"}}));
+    QVERIFY(
+        setColumns(m_ids.at(0), {{"customer_code", "KEEP1"}, {"third_pay_cust_code", "KEEP4"}}));
     showPage();
 
     auto rec = OrderRecord::createComplete();
@@ -371,7 +394,7 @@ void TestOrderTableRows::roundTrip()
         QCOMPARE(after.value(it.key()).toString() + " <- " + it.key(),
                  it.value().toString() + " <- " + it.key());
     QCOMPARE(storedColumns(m_ids.at(0), {"select_status", "order_status", "order_source",
-                                          "item_msg", "waybill_order_flow"}),
+                                         "item_msg", "waybill_order_flow"}),
              (QVariantMap{{"select_status", "1"},
                           {"order_status", "1"},
                           {"order_source", "1"},
@@ -381,22 +404,46 @@ void TestOrderTableRows::roundTrip()
     showPage();
     const std::unique_ptr<OrderRecord> back = m_view->recordFromRow(m_model->index(0, 0));
     QVERIFY(back && back->sender && back->receiver && back->service);
-    Fields expected{
-        {"orderId", "ORD-1"},  {"status", "0"},           {"source", "0"},
-        {"selected", "0"},     {"hk", "1"},                {"nqpRemark", "1:高峰管控"},
-        {"flow", QString::number(flow)},
-        {"de.contact", "寄联系人"}, {"de.province", "广东省"}, {"de.city", "深圳市"},
-        {"de.dist", "南山区"},  {"de.company", "寄公司"},   {"de.tel", "13800000000"},
-        {"de.address", "寄路1号"}, {"de.full", "广东省深圳市南山区寄路1号"},
-        {"de.post", "518000"},  {"de.mail", "寄@example.com"}, {"de.country", "CN"},
-        {"de.taxNo", "寄-TAX"}, {"de.certType", ""},        {"de.certNo", ""},
-        {"re.contact", "收联系人"}, {"re.company", "收公司"}, {"re.address", "收路1号"},
-        {"re.full", "广东省深圳市南山区收路1号"}, {"re.mail", "收@example.com"},
-        {"re.taxNo", "收-TAX"}, {"re.certType", "ID"},      {"re.certNo", "110101199001011234"},
-        {"parcels", "2"},      {"pay", pay},               {"weight", "1.5"},
-        {"type", "2"},         {"remark", "轻放"},          {"codCard", "6222"},
-        {"date", "2026-12-20"}, {"time", "10:00-12:00"},   {"cust", "c1|c2|c3|c4|c5"},
-        {"warm", "冷藏"},       {"customs", "CN|CNY|1|TA|DB1|1|2"}};
+    Fields expected{{"orderId", "ORD-1"},
+                    {"status", "0"},
+                    {"source", "0"},
+                    {"selected", "0"},
+                    {"hk", "1"},
+                    {"nqpRemark", "1:高峰管控"},
+                    {"flow", QString::number(flow)},
+                    {"de.contact", "寄联系人"},
+                    {"de.province", "广东省"},
+                    {"de.city", "深圳市"},
+                    {"de.dist", "南山区"},
+                    {"de.company", "寄公司"},
+                    {"de.tel", "13800000000"},
+                    {"de.address", "寄路1号"},
+                    {"de.full", "广东省深圳市南山区寄路1号"},
+                    {"de.post", "518000"},
+                    {"de.mail", "寄@example.com"},
+                    {"de.country", "CN"},
+                    {"de.taxNo", "寄-TAX"},
+                    {"de.certType", ""},
+                    {"de.certNo", ""},
+                    {"re.contact", "收联系人"},
+                    {"re.company", "收公司"},
+                    {"re.address", "收路1号"},
+                    {"re.full", "广东省深圳市南山区收路1号"},
+                    {"re.mail", "收@example.com"},
+                    {"re.taxNo", "收-TAX"},
+                    {"re.certType", "ID"},
+                    {"re.certNo", "110101199001011234"},
+                    {"parcels", "2"},
+                    {"pay", pay},
+                    {"weight", "1.5"},
+                    {"type", "2"},
+                    {"remark", "轻放"},
+                    {"codCard", "6222"},
+                    {"date", "2026-12-20"},
+                    {"time", "10:00-12:00"},
+                    {"cust", "c1|c2|c3|c4|c5"},
+                    {"warm", "冷藏"},
+                    {"customs", "CN|CNY|1|TA|DB1|1|2"}};
     for (auto it = read.constBegin(); it != read.constEnd(); ++it)
         expected[it.key()] = it.value();
     const QString diff = difference(dump(*back), expected);
@@ -425,14 +472,15 @@ void TestOrderTableRows::readRow_data()
     QTest::newRow("empty parts kept")
         << with(noGoods, {{"item_name", "a,,c"}, {"item_price", "1,,3"}})
         << Fields{{"goods", "a||||1||;||||||;c||||3||"}};
-    QTest::newRow("kej 2 shows no")
-        << QVariantMap{{"is_kej_server", 2}, {"is_kej_plus_server", 1}}
-        << Fields{{"kej", "false|true"}};
+    QTest::newRow("kej 2 shows no") << QVariantMap{{"is_kej_server", 2}, {"is_kej_plus_server", 1}}
+                                    << Fields{{"kej", "false|true"}};
     QTest::newRow("amounts and measures")
-        << QVariantMap{{"insure_fee", 5},     {"cod_fee", 12.345}, {"overweight_fee", "x"},
+        << QVariantMap{{"insure_fee", 5},      {"cod_fee", 12.345}, {"overweight_fee", "x"},
                        {"cargo_length", 12.5}, {"cargo_width", ""}, {"cargo_height", QVariant()},
                        {"cargo_volume", 0}}
-        << Fields{{"insure", "5.00"}, {"cod", "12.35"}, {"exceed", "0.00"},
+        << Fields{{"insure", "5.00"},
+                  {"cod", "12.35"},
+                  {"exceed", "0.00"},
                   {"cargo", "12.500|||0.000"}};
     QTest::newRow("status, source and check not read")
         << QVariantMap{{"order_status", 1}, {"order_source", 1}, {"select_status", 1}}
@@ -447,13 +495,14 @@ void TestOrderTableRows::readRow_data()
         << QVariantMap{{"pay_method", "3"}, {"customer_code", "C1"}, {"third_pay_cust_code", "C4"}}
         << Fields{{"pay", "3"}, {"card", ""}};
     QTest::newRow("switches of flow 1")
-        << QVariantMap{{"waybill_order_flow", 1}, {"is_cod", "1"},     {"is_insure", 1},
+        << QVariantMap{{"waybill_order_flow", 1}, {"is_cod", "1"},          {"is_insure", 1},
                        {"is_sign_confirm", 0},    {"is_return_receipt", 1}, {"is_fragile", 1},
                        {"is_freshService", 1}}
         << Fields{{"flow", "1"}, {"flags", "10101000000000000"}, {"fresh", "0"}};
     QTest::newRow("switches of flow 0")
-        << QVariantMap{{"waybill_order_flow", 0}, {"is_cod", "0"},        {"is_self_pickup", 1},
-                       {"is_pwd_sign", 1},        {"is_overweight", 1},   {"is_freshService", 1},
+        << QVariantMap{{"waybill_order_flow", 0},  {"is_cod", "0"},
+                       {"is_self_pickup", 1},      {"is_pwd_sign", 1},
+                       {"is_overweight", 1},       {"is_freshService", 1},
                        {"isTopayPreferential", 1}, {"topayPreferentialCustcode", "P1"}}
         << Fields{{"flags", "00001000000100010"}, {"fresh", "1"}, {"topay", "1|P1"}};
 }

@@ -95,17 +95,18 @@ QPoint TestOrderTableView::cellCenter(int row, int column) const
 void TestOrderTableView::newUserColumns()
 {
     QCOMPARE(m_model->columnCount(), 147);
-    const QList<int> expected{0,  1,  3,  4,  6,  9,  10, 12, 16, 33, 34,
+    const QList<int> expected{0,  1,  3,  4,  6,  9,  10, 12, 16, 33,  34,
                               35, 36, 48, 55, 62, 63, 65, 66, 68, 118, 146};
     QCOMPARE(shownColumns(), expected);
     QStringList captions;
     for (int c : expected)
         captions << m_model->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(captions, (QStringList{"",         "序号",     "操作备注",   "订单状态", "订单号",
-                                    "运单号",   "子单号",   "打印次数",   "创建时间", "收件人公司",
-                                    "收件人",   "收件人电话", "收件人地址", "商品信息", "寄件人备注",
-                                    "包裹件数", "支付方式", "第三方月结", "包裹重量", "业务类型",
-                                    "运费",     "操作"}));
+    QCOMPARE(
+        captions,
+        (QStringList{"",           "序号",     "操作备注",   "订单状态",   "订单号",   "运单号",
+                     "子单号",     "打印次数", "创建时间",   "收件人公司", "收件人",   "收件人电话",
+                     "收件人地址", "商品信息", "寄件人备注", "包裹件数",   "支付方式", "第三方月结",
+                     "包裹重量",   "业务类型", "运费",       "操作"}));
     QCOMPARE(m_view->columnTitles.size(), 63);
     QCOMPARE(m_view->columnTitles.value(75), QStringLiteral("包装服务费/元"));
     QCOMPARE(m_view->columnTitles.value(77), QStringLiteral("包装服务费/元"));
@@ -162,7 +163,8 @@ void TestOrderTableView::copyCellAndRow()
 
     // A right click on the status cell of the third row.
     const QPoint status = cellCenter(2, 4);
-    QContextMenuEvent click(QContextMenuEvent::Mouse, status, m_view->viewport()->mapToGlobal(status));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, status,
+                            m_view->viewport()->mapToGlobal(status));
     QApplication::sendEvent(m_view->viewport(), &click);
     QTRY_VERIFY(m_view->contextMenu->isVisible());
     QCOMPARE(m_view->menuPos, status);
@@ -206,7 +208,8 @@ void TestOrderTableView::contextMenuOutsideCells()
     // Below the last row.
     const QPoint below(cellCenter(3, 9).x(), m_view->viewport()->height() - 5);
     QVERIFY(!m_view->indexAt(below).isValid());
-    QContextMenuEvent click(QContextMenuEvent::Mouse, below, m_view->viewport()->mapToGlobal(below));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, below,
+                            m_view->viewport()->mapToGlobal(below));
     QApplication::sendEvent(m_view->viewport(), &click);
     QCoreApplication::processEvents();
     QVERIFY(!m_view->contextMenu->isVisible());
@@ -254,20 +257,24 @@ void TestOrderTableView::renderedRows()
     bool red = false;
     for (int y = message.top(); y <= message.bottom() && !red; ++y)
         for (int x = message.left(); x <= message.right() && !red; ++x) {
-            const QColor c = image.pixelColor(m_view->viewport()->mapTo(m_view.get(), QPoint(x, y)));
+            const QColor c =
+                image.pixelColor(m_view->viewport()->mapTo(m_view.get(), QPoint(x, y)));
             red = c.red() > 180 && c.green() < 90 && c.blue() < 90;
         }
     QVERIFY(red);
     // The check pictures of the checked and an unchecked row differ.
-    const QRect box1 = m_view->visualRect(m_model->index(1, 0)).translated(m_view->viewport()->pos());
-    const QRect box2 = m_view->visualRect(m_model->index(2, 0)).translated(m_view->viewport()->pos());
+    const QRect box1 =
+        m_view->visualRect(m_model->index(1, 0)).translated(m_view->viewport()->pos());
+    const QRect box2 =
+        m_view->visualRect(m_model->index(2, 0)).translated(m_view->viewport()->pos());
     QVERIFY(image.copy(box1.adjusted(0, 1, 0, -1)) != image.copy(box2.adjusted(0, 1, 0, -1)));
     // Left of the picture the stored check value is not written as text.
     for (const QRect &box : {box1, box2})
         for (int y = box.top() + 1; y < box.bottom(); ++y)
             for (int x = box.left(); x < box.left() + 12; ++x) {
                 const QColor c = image.pixelColor(x, y);
-                QVERIFY2(c.lightness() > 150, qPrintable(QStringLiteral("dark at %1,%2").arg(x).arg(y)));
+                QVERIFY2(c.lightness() > 150,
+                         qPrintable(QStringLiteral("dark at %1,%2").arg(x).arg(y)));
             }
 
     const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
