@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -37,6 +38,7 @@ private slots:
     void copyCellAndRow();
     void contextMenuOutsideCells();
     void hoverSelectsRow();
+    void headerClickSorts();
     void renderedRows();
 
 private:
@@ -229,6 +231,32 @@ void TestOrderTableView::hoverSelectsRow()
         QCOMPARE(rows.first().row(), row);
         QVERIFY(m_view->selectionModel()->isRowSelected(row, QModelIndex()));
     }
+}
+
+void TestOrderTableView::headerClickSorts()
+{
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QSignalSpy changed(m_model.get(), &SqlTableModel::sort_filter_changed);
+    QHeaderView *header = m_view->horizontalHeader();
+    const QPoint section(header->sectionViewportPosition(9) + header->sectionSize(9) / 2,
+                         header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, section);
+    QCOMPARE(changed.count(), 1);
+    const QString clause = changed.first().at(0).toString();
+    QVERIFY2(clause == QLatin1String("waybill_no ASC ")
+                 || clause == QLatin1String("waybill_no DESC "),
+             qPrintable(clause));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, section);
+    QCOMPARE(changed.count(), 2);
+    QVERIFY(changed.last().at(0).toString() != clause);
+    QStringList numbers;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        numbers << m_model->record(row).value(QStringLiteral("waybill_no")).toString();
+    QCOMPARE(numbers, changed.last().at(0).toString().contains("DESC")
+                          ? (QStringList{"SF103", "SF102", "SF101", "SF100"})
+                          : (QStringList{"SF100", "SF101", "SF102", "SF103"}));
+    QVERIFY(m_model->pageFilter().endsWith(QStringLiteral(" limit 20 offset 0")));
 }
 
 void TestOrderTableView::renderedRows()
