@@ -77,7 +77,10 @@ void PrintTheDelivery::slot_pageJump(uint page)
         return;
     const DatabaseOperator::ListCondition current =
         m_searchCondition.isEmpty() ? m_statusFilter : m_searchCondition;
+    m_model->currentPage = int(page) + 1;
+    m_model->pageSize = rowsPerPage();
     m_model->selectPage(current, rowsPerPage(), int(page) * rowsPerPage());
+    m_listCondition = current;
     m_tableView->viewport()->update();
 }
 
