@@ -15,15 +15,15 @@
 #include "widgets/receiver/receiver_widget.h"
 #include "widgets/sender/SenderAbstractWidget.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPointer>
-#include <QSignalSpy>
-#include <QApplication>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -33,11 +33,14 @@ namespace {
 
 void seedCountries()
 {
-    GlobalData::instance()->countries = {
-        {QStringLiteral("中国香港"), QStringLiteral("HK")}, {QStringLiteral("中国台湾"), QStringLiteral("TW")},
-        {QStringLiteral("中国"), QStringLiteral("CN")},     {QStringLiteral("中国澳门"), QStringLiteral("MO")},
-        {QStringLiteral("印度"), QStringLiteral("IN")},     {QStringLiteral("日本"), QStringLiteral("JP")},
-        {QStringLiteral("美国"), QStringLiteral("US")},     {QStringLiteral("英国"), QStringLiteral("GB")}};
+    GlobalData::instance()->countries = {{QStringLiteral("中国香港"), QStringLiteral("HK")},
+                                         {QStringLiteral("中国台湾"), QStringLiteral("TW")},
+                                         {QStringLiteral("中国"), QStringLiteral("CN")},
+                                         {QStringLiteral("中国澳门"), QStringLiteral("MO")},
+                                         {QStringLiteral("印度"), QStringLiteral("IN")},
+                                         {QStringLiteral("日本"), QStringLiteral("JP")},
+                                         {QStringLiteral("美国"), QStringLiteral("US")},
+                                         {QStringLiteral("英国"), QStringLiteral("GB")}};
     GlobalData::instance()->currencies = {{QStringLiteral("人民币"), QStringLiteral("CNY")},
                                           {QStringLiteral("美元"), QStringLiteral("USD")},
                                           {QStringLiteral("日元"), QStringLiteral("JPY")}};
@@ -171,12 +174,18 @@ private slots:
         QTest::addColumn<bool>("customs");
         QTest::addColumn<QString>("origin");
         QTest::addColumn<bool>("mailMarks");
-        QTest::newRow("overseas CN-US") << 2 << "CN" << "US" << true << false << false << "中国" << false;
-        QTest::newRow("overseas US-HK") << 2 << "US" << "HK" << false << false << false << "美国" << true;
-        QTest::newRow("overseas TW-US") << 2 << "TW" << "US" << false << false << true << "中国台湾" << false;
-        QTest::newRow("hmt CN-HK") << 1 << "CN" << "HK" << false << true << false << "中国" << false;
-        QTest::newRow("hmt HK-HK") << 1 << "HK" << "HK" << false << true << false << "中国香港" << false;
-        QTest::newRow("hmt TW-TW") << 1 << "TW" << "TW" << false << false << false << "中国台湾" << false;
+        QTest::newRow("overseas CN-US") << 2 << "CN"
+                                        << "US" << true << false << false << "中国" << false;
+        QTest::newRow("overseas US-HK") << 2 << "US"
+                                        << "HK" << false << false << false << "美国" << true;
+        QTest::newRow("overseas TW-US") << 2 << "TW"
+                                        << "US" << false << false << true << "中国台湾" << false;
+        QTest::newRow("hmt CN-HK") << 1 << "CN"
+                                   << "HK" << false << true << false << "中国" << false;
+        QTest::newRow("hmt HK-HK") << 1 << "HK"
+                                   << "HK" << false << true << false << "中国香港" << false;
+        QTest::newRow("hmt TW-TW") << 1 << "TW"
+                                   << "TW" << false << false << false << "中国台湾" << false;
     }
 
     void countryRules()
@@ -214,6 +223,36 @@ private slots:
         }
     }
 
+    void fbaTaxNumber_data()
+    {
+        QTest::addColumn<QString>("express");
+        QTest::addColumn<QString>("r");
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<bool>("after");
+        QTest::newRow("FBA to US") << "FBA海运" << "US" << false << true;
+        QTest::newRow("fba to US") << "fba海运" << "US" << true << false;
+        QTest::newRow("FBA to HK") << "FBA海运" << "HK" << true << false;
+        QTest::newRow("fba to IN unchanged") << "fba海运" << "IN" << true << true;
+    }
+
+    // The overseas receiver's tax number under the FBA rule.
+    void fbaTaxNumber()
+    {
+        QFETCH(QString, express);
+        QFETCH(QString, r);
+        QFETCH(bool, before);
+        QFETCH(bool, after);
+        QVERIFY(fx->addBusinessType(40, express, 8, QString(), false, true, false));
+        auto w = window();
+        const createOrderWidget::TabPanels &t = w->tabPanels(2);
+        auto *express_ = t.package->findChild<QComboBox *>("expressCombo");
+        QCOMPARE(express_->currentText(), express);
+        setCountries(*w, 2, "CN", r);
+        t.receiver->taxNumberEdit->setEnabled(before);
+        w->slot_signalFBA();
+        QCOMPARE(t.receiver->taxNumberEdit->isEnabled(), after);
+    }
+
     // JP with JPY: one whole-number validator per unit-price field, replaced,
     // never piled up.
     void japaneseUnitPrices()
@@ -228,7 +267,8 @@ private slots:
         QVERIFY(selectData(other->goodsCurrencyCombo, "JPY"));
         w->slot_signalJP();
         w->slot_signalJP();
-        const auto validators = w->findChildren<QRegularExpressionValidator *>(QString(), Qt::FindDirectChildrenOnly);
+        const auto validators =
+            w->findChildren<QRegularExpressionValidator *>(QString(), Qt::FindDirectChildrenOnly);
         QCOMPARE(validators.size(), lines);
         for (goods_child_widget *line : t.goods->lines()) {
             auto *v = qobject_cast<const QRegularExpressionValidator *>(
@@ -240,8 +280,7 @@ private slots:
         w->slot_signalJP();
         auto *v = qobject_cast<const QRegularExpressionValidator *>(
             t.goods->lines().first()->priceField()->lineEdit()->validator());
-        QCOMPARE(v->regularExpression().pattern(),
-                 QStringLiteral("^([0-9]{1,17}[.][0-9]{1,10})$"));
+        QCOMPARE(v->regularExpression().pattern(), QStringLiteral("^([0-9]{1,17}[.][0-9]{1,10})$"));
     }
 
     // O6 on the window: the price is cleared and focused, the box shown on
@@ -267,7 +306,8 @@ private slots:
         QCOMPARE(OrderFormFixture::shownBoxes(),
                  QStringList{"提示|收件人的国家/地区是日本时，商品单价必须是整数！"});
         QVERIFY(line->priceField()->text().isEmpty());
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(line->priceField()->lineEdit()));
+        QCOMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget *>(line->priceField()->lineEdit()));
         QCOMPARE(saved.count(), 0);
         QCOMPARE(statistical_recorder::instance()->count(0), saves);
     }
@@ -281,15 +321,24 @@ private slots:
         QTest::addColumn<int>("answer"); // -1 not asked
         QTest::addColumn<int>("payer");
         QTest::addColumn<int>("event"); // -1 none
-        QTest::newRow("hmt CN-HK monthly, yes") << 1 << "CN" << "HK" << 1 << 1 << 1 << 5;
-        QTest::newRow("hmt CN-HK monthly, no") << 1 << "CN" << "HK" << 1 << 0 << 2 << 6;
-        QTest::newRow("hmt MO-HK third party, no") << 1 << "MO" << "HK" << 4 << 0 << 2 << 6;
-        QTest::newRow("hmt CN-HK cash") << 1 << "CN" << "HK" << 2 << -1 << 0 << -1;
-        QTest::newRow("hmt CN-HK to-pay") << 1 << "CN" << "HK" << 3 << -1 << 0 << -1;
-        QTest::newRow("overseas CN-HK third party, yes") << 2 << "CN" << "HK" << 4 << 1 << 1 << -1;
-        QTest::newRow("overseas CN-HK monthly, no") << 2 << "CN" << "HK" << 1 << 0 << 2 << -1;
-        QTest::newRow("overseas CN-US monthly") << 2 << "CN" << "US" << 1 << -1 << 0 << -1;
-        QTest::newRow("domestic monthly") << 0 << "" << "" << 1 << -1 << 0 << -1;
+        QTest::newRow("hmt CN-HK monthly, yes") << 1 << "CN"
+                                                << "HK" << 1 << 1 << 1 << 5;
+        QTest::newRow("hmt CN-HK monthly, no") << 1 << "CN"
+                                               << "HK" << 1 << 0 << 2 << 6;
+        QTest::newRow("hmt MO-HK third party, no") << 1 << "MO"
+                                                   << "HK" << 4 << 0 << 2 << 6;
+        QTest::newRow("hmt CN-HK cash") << 1 << "CN"
+                                        << "HK" << 2 << -1 << 0 << -1;
+        QTest::newRow("hmt CN-HK to-pay") << 1 << "CN"
+                                          << "HK" << 3 << -1 << 0 << -1;
+        QTest::newRow("overseas CN-HK third party, yes") << 2 << "CN"
+                                                         << "HK" << 4 << 1 << 1 << -1;
+        QTest::newRow("overseas CN-HK monthly, no") << 2 << "CN"
+                                                    << "HK" << 1 << 0 << 2 << -1;
+        QTest::newRow("overseas CN-US monthly") << 2 << "CN"
+                                                << "US" << 1 << -1 << 0 << -1;
+        QTest::newRow("domestic monthly") << 0 << ""
+                                          << "" << 1 << -1 << 0 << -1;
     }
 
     // The question of step two: payer of every record and the usage events.
@@ -322,7 +371,8 @@ private slots:
         const QStringList shown = OrderFormFixture::shownBoxes();
         QCOMPARE(shown.size(), answer >= 0 ? 1 : 0);
         if (answer >= 0)
-            QVERIFY(shown.first().startsWith(QStringLiteral("提示|该单可能产生住宅/偏远附加费用：\n")));
+            QVERIFY(
+                shown.first().startsWith(QStringLiteral("提示|该单可能产生住宅/偏远附加费用：\n")));
         QCOMPARE(w->hkRemoteFeePayer(), payer);
         QCOMPARE(stats->count(5) - yes, event == 5 ? 1 : 0);
         QCOMPARE(stats->count(6) - no, event == 6 ? 1 : 0);
@@ -389,9 +439,12 @@ private slots:
         QTest::addColumn<QString>("s");
         QTest::addColumn<QString>("r");
         QTest::addColumn<int>("flow");
-        QTest::newRow("overseas CN-HK") << 2 << "CN" << "HK" << 1;
-        QTest::newRow("overseas CN-US") << 2 << "CN" << "US" << 2;
-        QTest::newRow("hmt TW-MO") << 1 << "TW" << "MO" << 1;
+        QTest::newRow("overseas CN-HK") << 2 << "CN"
+                                        << "HK" << 1;
+        QTest::newRow("overseas CN-US") << 2 << "CN"
+                                        << "US" << 2;
+        QTest::newRow("hmt TW-MO") << 1 << "TW"
+                                   << "MO" << 1;
     }
 
     void flowOfAbroadRecords()
@@ -418,14 +471,26 @@ private slots:
         QTest::addColumn<QString>("hmtSender");
         QTest::addColumn<QString>("receiver");
         QTest::addColumn<bool>("logged");
-        const QByteArray templ = QJsonDocument(QJsonObject{
-            {"senderName", "模板寄件人"}, {"receiverName", "模板收件人"},
-            {"Hmt_receiverName", "Hmt收件人"}, {"count", "3"}}).toJson();
-        QTest::newRow("no row, no sender") << QByteArray() << false << "" << "" << "" << false;
-        QTest::newRow("no row, sender") << QByteArray() << true << "默认寄件人" << "默认寄件人" << "" << false;
-        QTest::newRow("template, no sender") << templ << false << "模板寄件人" << "" << "模板收件人" << false;
-        QTest::newRow("template, sender") << templ << true << "模板寄件人" << "默认寄件人" << "模板收件人" << false;
-        QTest::newRow("invalid JSON") << QByteArray("{\"senderName\": ") << true << "" << "" << "" << true;
+        const QByteArray templ = QJsonDocument(QJsonObject{{"senderName", "模板寄件人"},
+                                                           {"receiverName", "模板收件人"},
+                                                           {"Hmt_receiverName", "Hmt收件人"},
+                                                           {"count", "3"}})
+                                     .toJson();
+        QTest::newRow("no row, no sender") << QByteArray() << false << ""
+                                           << ""
+                                           << "" << false;
+        QTest::newRow("no row, sender") << QByteArray() << true << "默认寄件人"
+                                        << "默认寄件人"
+                                        << "" << false;
+        QTest::newRow("template, no sender") << templ << false << "模板寄件人"
+                                             << ""
+                                             << "模板收件人" << false;
+        QTest::newRow("template, sender") << templ << true << "模板寄件人"
+                                          << "默认寄件人"
+                                          << "模板收件人" << false;
+        QTest::newRow("invalid JSON") << QByteArray("{\"senderName\": ") << true << ""
+                                      << ""
+                                      << "" << true;
     }
 
     void defaults()
@@ -461,7 +526,8 @@ private slots:
         QCOMPARE(w->tabPanels(2).sender->nameEdit->text(), hmtSender);
         QCOMPARE(w->tabPanels(0).receiver->nameEdit->text(), receiver);
         if (!hmtSender.isEmpty())
-            QCOMPARE(w->tabPanels(1).sender->countryCombo->currentText(), QStringLiteral("中国香港"));
+            QCOMPARE(w->tabPanels(1).sender->countryCombo->currentText(),
+                     QStringLiteral("中国香港"));
         if (!templ.isEmpty() && !logged) {
             QCOMPARE(w->tabPanels(1).receiver->nameEdit->text(), QStringLiteral("Hmt收件人"));
             auto *pieces = w->tabPanels(0).package->findChild<CPromptLineEdit *>("piecesEdit");
@@ -502,6 +568,14 @@ private slots:
                  QStringLiteral("ann@example.com"));
         auto *orderNo = t.package->findChild<QLineEdit *>("orderNoEdit");
         QCOMPARE(orderNo->text(), QStringLiteral("ORD-778"));
+
+        // A click on a locked tab changes neither the panels nor the index.
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTabBar *bar = w->tabWidget()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+        QCOMPARE(createOrderWidget::lastTabIndex, 2);
+        QCOMPARE(w->currentPanels().sender, w->tabPanels(2).sender);
 
         auto next = window();
         QCOMPARE(next->tabWidget()->currentIndex(), 2);

@@ -66,120 +66,162 @@ void TestOrderWindowRules::tabRules_data()
     FormState st = state(0, QString(), QString(), 3);
     st.freshService = true;
     QTest::newRow("D1 fresh with to-pay")
-        << st << "D1" << hint << QStringLiteral("保鲜服务仅支持寄付现结、寄付月结！") << false << -1;
+        << st << "D1" << hint << QStringLiteral("保鲜服务仅支持寄付现结、寄付月结！") << false
+        << -1;
     st.payMethod = 2;
-    QTest::newRow("D1 passes with cash") << st << "" << "" << "" << false << -1;
+    QTest::newRow("D1 passes with cash") << st << ""
+                                         << ""
+                                         << "" << false << -1;
 
     QTest::newRow("H1 CN to CN") << state(1, "CN", "CN") << "H1" << err
-                                 << QStringLiteral("港澳台件寄件人和收件人国家/地址不能同时为中国内地。")
+                                 << QStringLiteral(
+                                        "港澳台件寄件人和收件人国家/地址不能同时为中国内地。")
                                  << false << -1;
     st = state(1, "CN", "HK");
     st.parcelCount = QStringLiteral("200");
-    QTest::newRow("H2 200 passes") << st << "" << "" << "" << false << -1;
+    QTest::newRow("H2 200 passes") << st << ""
+                                   << ""
+                                   << "" << false << -1;
     st.parcelCount = QStringLiteral("201");
     QTest::newRow("H2 201") << st << "H2" << err << QStringLiteral("港澳台件包裹件数不能大于200件")
                             << false << -1;
     st.parcelCount = QStringLiteral("many");
-    QTest::newRow("H2 unreadable counts as 0") << st << "" << "" << "" << false << -1;
+    QTest::newRow("H2 unreadable counts as 0") << st << ""
+                                               << ""
+                                               << "" << false << -1;
     st = state(1, "CN", "TW", 3);
     st.insured = true;
     QTest::newRow("H3") << st << "H3" << err
-                        << QStringLiteral("大陆到台湾，保价付款方式不允许使用到付。") << false << -1;
+                        << QStringLiteral("大陆到台湾，保价付款方式不允许使用到付。") << false
+                        << -1;
     st.insured = false;
-    QTest::newRow("H3 uninsured passes") << st << "" << "" << "" << false << -1;
+    QTest::newRow("H3 uninsured passes") << st << ""
+                                         << ""
+                                         << "" << false << -1;
     st = state(1, "HK", "CN");
     st.receiverIdNumber.clear();
     st.expressText = QStringLiteral("易达通");
-    QTest::newRow("H4") << st << "H4" << hint << QStringLiteral("收件人证件号不能为空!") << true << -1;
+    QTest::newRow("H4") << st << "H4" << hint << QStringLiteral("收件人证件号不能为空!") << true
+                        << -1;
     st.expressText = QStringLiteral("标准快递");
-    QTest::newRow("H4 other type passes") << st << "" << "" << "" << false << -1;
+    QTest::newRow("H4 other type passes") << st << ""
+                                          << ""
+                                          << "" << false << -1;
 
     QTest::newRow("O1") << state(2, "CN", "CN") << "O1" << err
-                        << QStringLiteral("境外件寄件人和收件人国家/地址不能同时为中国内地。") << false
-                        << -1;
+                        << QStringLiteral("境外件寄件人和收件人国家/地址不能同时为中国内地。")
+                        << false << -1;
     st = state(2, "CN", "US");
     st.senderName = QStringLiteral("张三");
-    QTest::newRow("O2 name") << st << "O2" << hint
-                             << QStringLiteral("收件人或发件人的国家/地区是海外时，寄件人的姓名、公司名称、寄件地址必须是英文！")
-                             << true << -1;
+    QTest::newRow("O2 name")
+        << st << "O2" << hint
+        << QStringLiteral(
+               "收件人或发件人的国家/地区是海外时，寄件人的姓名、公司名称、寄件地址必须是英文！")
+        << true << -1;
     st = state(2, "CN", "US");
     st.senderAddress = QStringLiteral("A4纸 street");
-    QTest::newRow("O2 A4纸") << st << "O2" << hint
-                             << QStringLiteral("收件人或发件人的国家/地区是海外时，寄件人的姓名、公司名称、寄件地址必须是英文！")
-                             << true << -1;
+    QTest::newRow("O2 A4纸")
+        << st << "O2" << hint
+        << QStringLiteral(
+               "收件人或发件人的国家/地区是海外时，寄件人的姓名、公司名称、寄件地址必须是英文！")
+        << true << -1;
     st.senderAddress = QStringLiteral("-45 street");
-    QTest::newRow("O2 -45 passes") << st << "" << "" << "" << false << -1;
+    QTest::newRow("O2 -45 passes") << st << ""
+                                   << ""
+                                   << "" << false << -1;
     st = state(2, "CN", "HK");
     st.senderName = QStringLiteral("张三");
-    QTest::newRow("O2 skipped between China codes") << st << "" << "" << "" << false << -1;
+    QTest::newRow("O2 skipped between China codes") << st << ""
+                                                    << ""
+                                                    << "" << false << -1;
     st = state(2, "CN", "US");
     st.lines << st.lines.first();
     st.lines[1].attribute = QStringLiteral("棉");
-    QTest::newRow("O3 second line") << st << "O3" << hint
-                                    << QStringLiteral("收件人或发件人的国家/地区是海外时，商品编码、商品属性必须是英文！")
-                                    << true << 1;
+    QTest::newRow("O3 second line")
+        << st << "O3" << hint
+        << QStringLiteral("收件人或发件人的国家/地区是海外时，商品编码、商品属性必须是英文！")
+        << true << 1;
     st = state(2, "CN", "US");
     st.lines[0].name = QStringLiteral("衬衫");
     QTest::newRow("O4") << st << "O4" << hint
-                        << QStringLiteral("收件人或发件人的国家/地区是海外时，商品名称必须是英文！") << true
-                        << 0;
+                        << QStringLiteral("收件人或发件人的国家/地区是海外时，商品名称必须是英文！")
+                        << true << 0;
     st.lines[0].typedName = false;
-    QTest::newRow("O4 suggestion passes") << st << "" << "" << "" << false << -1;
+    QTest::newRow("O4 suggestion passes") << st << ""
+                                          << ""
+                                          << "" << false << -1;
     st = state(2, "CN", "US");
     st.lines[0].unit = QStringLiteral("件");
     QTest::newRow("O5") << st << "O5" << hint
-                        << QStringLiteral("收件人或发件人的国家/地区是海外时，商品单位必须是英文！") << true
-                        << 0;
+                        << QStringLiteral("收件人或发件人的国家/地区是海外时，商品单位必须是英文！")
+                        << true << 0;
     st.lines[0].typedName = false;
-    QTest::newRow("O5 suggestion passes") << st << "" << "" << "" << false << -1;
+    QTest::newRow("O5 suggestion passes") << st << ""
+                                          << ""
+                                          << "" << false << -1;
     st = state(2, "CN", "JP");
     st.currencyCode = QStringLiteral("JPY");
     QTest::newRow("O6") << st << "O6" << hint
-                        << QStringLiteral("收件人的国家/地区是日本时，商品单价必须是整数！") << true << 0;
+                        << QStringLiteral("收件人的国家/地区是日本时，商品单价必须是整数！") << true
+                        << 0;
     st.lines[0].price = QStringLiteral("0");
     QTest::newRow("O7 zero") << st << "O7" << hint
-                             << QStringLiteral("收件人的国家/地区是日本时，商品单价不能为0！") << true << 0;
+                             << QStringLiteral("收件人的国家/地区是日本时，商品单价不能为0！")
+                             << true << 0;
     st.currencyCode = QStringLiteral("USD");
     st.lines[0].price.clear();
-    QTest::newRow("O7 empty any currency") << st << "O7" << hint
-                                           << QStringLiteral("收件人的国家/地区是日本时，商品单价不能为0！")
-                                           << true << 0;
+    QTest::newRow("O7 empty any currency")
+        << st << "O7" << hint << QStringLiteral("收件人的国家/地区是日本时，商品单价不能为0！")
+        << true << 0;
     st = state(2, "CN", "US");
     st.parcelCount = QStringLiteral("201");
     QTest::newRow("O8 201") << st << "O8" << err << QStringLiteral("海外件包裹件数不能大于200件")
                             << false << -1;
     st.parcelCount = QStringLiteral("200");
-    QTest::newRow("O8 200 passes") << st << "" << "" << "" << false << -1;
+    QTest::newRow("O8 200 passes") << st << ""
+                                   << ""
+                                   << "" << false << -1;
     st = state(2, "CN", "HK");
     st.parcelCount = QStringLiteral("201");
-    QTest::newRow("O8 skipped between China codes") << st << "" << "" << "" << false << -1;
+    QTest::newRow("O8 skipped between China codes") << st << ""
+                                                    << ""
+                                                    << "" << false << -1;
     st = state(2, "CN", "US", 1);
     st.receiverCompany.clear();
     QTest::newRow("O9") << st << "O9" << err << QStringLiteral("付款方式为寄付月结时公司名称必填。")
                         << false << -1;
     st = state(2, "CN", "HK", 1);
     st.receiverCompany.clear();
-    QTest::newRow("O9 China codes pass") << st << "" << "" << "" << false << -1;
+    QTest::newRow("O9 China codes pass") << st << ""
+                                         << ""
+                                         << "" << false << -1;
     st = state(2, "CN", "TW", 3);
     st.insured = true;
     QTest::newRow("O10") << st << "O10" << err
-                         << QStringLiteral("大陆到台湾，保价付款方式不允许使用到付。") << false << -1;
+                         << QStringLiteral("大陆到台湾，保价付款方式不允许使用到付。") << false
+                         << -1;
     st = state(2, "CN", "US");
     st.insuredValue = QStringLiteral("20000");
-    QTest::newRow("O11 20000 passes") << st << "" << "" << "" << false << -1;
+    QTest::newRow("O11 20000 passes") << st << ""
+                                      << ""
+                                      << "" << false << -1;
     st.insuredValue = QStringLiteral("20000.01");
-    QTest::newRow("O11 20000.01") << st << "O11" << err << QStringLiteral("海外件的保价不能超过2万。")
-                                  << false << -1;
+    QTest::newRow("O11 20000.01") << st << "O11" << err
+                                  << QStringLiteral("海外件的保价不能超过2万。") << false << -1;
     st = state(2, "CN", "HK");
     st.insuredValue = QStringLiteral("20000.01");
-    QTest::newRow("O11 China codes pass") << st << "" << "" << "" << false << -1;
+    QTest::newRow("O11 China codes pass") << st << ""
+                                          << ""
+                                          << "" << false << -1;
     st = state(2, "TW", "CN");
     st.receiverIdNumber.clear();
     st.expressText = QStringLiteral("易达通");
     QTest::newRow("O12") << st << "O12" << hint << QStringLiteral("收件人证件号不能为空!") << true
                          << -1;
     st = state(7, "CN", "CN");
-    QTest::newRow("unknown tab runs nothing") << st << "" << "" << "" << false << -1;
+    QTest::newRow("unknown tab runs nothing") << st << ""
+                                              << ""
+                                              << "" << false << -1;
 }
 
 void TestOrderWindowRules::tabRules()
@@ -203,16 +245,36 @@ void TestOrderWindowRules::countryPairs_data()
     QTest::addColumn<QString>("s");
     QTest::addColumn<QString>("r");
     QTest::addColumn<QString>("expected"); // mailS mailR postS postR confirm signBack customs
-    QTest::newRow("CN-US") << "CN" << "US" << "0001100";
-    QTest::newRow("US-CN") << "US" << "CN" << "1110000";
-    QTest::newRow("CN-HK") << "CN" << "HK" << "0000010";
-    QTest::newRow("CN-TW") << "CN" << "TW" << "0000010";
-    QTest::newRow("HK-HK") << "HK" << "HK" << "0000010";
-    QTest::newRow("MO-MO") << "MO" << "MO" << "0000010";
-    QTest::newRow("HK-MO") << "HK" << "MO" << "0000000";
-    QTest::newRow("TW-US") << "TW" << "US" << "0001001";
-    QTest::newRow("TW-TW") << "TW" << "TW" << "0000000";
-    QTest::newRow("JP-GB") << "JP" << "GB" << "1111000";
+    QTest::newRow("CN-US") << "CN"
+                           << "US"
+                           << "0001100";
+    QTest::newRow("US-CN") << "US"
+                           << "CN"
+                           << "1110000";
+    QTest::newRow("CN-HK") << "CN"
+                           << "HK"
+                           << "0000010";
+    QTest::newRow("CN-TW") << "CN"
+                           << "TW"
+                           << "0000010";
+    QTest::newRow("HK-HK") << "HK"
+                           << "HK"
+                           << "0000010";
+    QTest::newRow("MO-MO") << "MO"
+                           << "MO"
+                           << "0000010";
+    QTest::newRow("HK-MO") << "HK"
+                           << "MO"
+                           << "0000000";
+    QTest::newRow("TW-US") << "TW"
+                           << "US"
+                           << "0001001";
+    QTest::newRow("TW-TW") << "TW"
+                           << "TW"
+                           << "0000000";
+    QTest::newRow("JP-GB") << "JP"
+                           << "GB"
+                           << "1111000";
 }
 
 void TestOrderWindowRules::countryPairs()
@@ -237,15 +299,24 @@ void TestOrderWindowRules::surchargeAndFlow_data()
     QTest::addColumn<int>("pay");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<int>("flow");
-    QTest::newRow("hmt CN-HK monthly") << 1 << "CN" << "HK" << 1 << true << 1;
-    QTest::newRow("hmt TW-HK third party") << 1 << "TW" << "HK" << 4 << true << 1;
-    QTest::newRow("hmt CN-HK cash") << 1 << "CN" << "HK" << 2 << false << 1;
-    QTest::newRow("hmt CN-HK to-pay") << 1 << "CN" << "HK" << 3 << false << 1;
-    QTest::newRow("hmt CN-MO monthly") << 1 << "CN" << "MO" << 1 << false << 1;
-    QTest::newRow("overseas CN-HK third party") << 2 << "CN" << "HK" << 4 << true << 1;
-    QTest::newRow("overseas US-HK monthly") << 2 << "US" << "HK" << 1 << false << 2;
-    QTest::newRow("overseas CN-US") << 2 << "CN" << "US" << 1 << false << 2;
-    QTest::newRow("domestic") << 0 << "" << "HK" << 1 << false << 0;
+    QTest::newRow("hmt CN-HK monthly") << 1 << "CN"
+                                       << "HK" << 1 << true << 1;
+    QTest::newRow("hmt TW-HK third party") << 1 << "TW"
+                                           << "HK" << 4 << true << 1;
+    QTest::newRow("hmt CN-HK cash") << 1 << "CN"
+                                    << "HK" << 2 << false << 1;
+    QTest::newRow("hmt CN-HK to-pay") << 1 << "CN"
+                                      << "HK" << 3 << false << 1;
+    QTest::newRow("hmt CN-MO monthly") << 1 << "CN"
+                                       << "MO" << 1 << false << 1;
+    QTest::newRow("overseas CN-HK third party") << 2 << "CN"
+                                                << "HK" << 4 << true << 1;
+    QTest::newRow("overseas US-HK monthly") << 2 << "US"
+                                            << "HK" << 1 << false << 2;
+    QTest::newRow("overseas CN-US") << 2 << "CN"
+                                    << "US" << 1 << false << 2;
+    QTest::newRow("domestic") << 0 << ""
+                              << "HK" << 1 << false << 0;
 }
 
 void TestOrderWindowRules::surchargeAndFlow()

@@ -75,11 +75,23 @@ void readDomestic(const QJsonObject &o, OrderRecord &r)
     re.company = text(o, QStringLiteral("receiverCompany"));
     readGoods(text(o, QStringLiteral("goods")), false, r);
     readPackage(o, QString(), s);
-    static const char *const flagKeys[] = {
-        "isDelivery",  "isInsured",    "isSignBack",     "isTimerSend", "isSelfPick",
-        "isElecCheck", "isPolicySend", "isBillTransfer", "isPhotoCheck", "isFragile",
-        "isInstallation", "isPwdSign", "isStdPack",      "isIndPack",   "isOtherFee",
-        "isExceed",    "specialDeliveryTypeCode"};
+    static const char *const flagKeys[] = {"isDelivery",
+                                           "isInsured",
+                                           "isSignBack",
+                                           "isTimerSend",
+                                           "isSelfPick",
+                                           "isElecCheck",
+                                           "isPolicySend",
+                                           "isBillTransfer",
+                                           "isPhotoCheck",
+                                           "isFragile",
+                                           "isInstallation",
+                                           "isPwdSign",
+                                           "isStdPack",
+                                           "isIndPack",
+                                           "isOtherFee",
+                                           "isExceed",
+                                           "specialDeliveryTypeCode"};
     for (int bit = 0; bit < OrderServiceRecord::FlagCount; ++bit)
         s.flags.setBit(bit, isTrue(o, QString::fromLatin1(flagKeys[bit])));
     s.kejBasic = text(o, QStringLiteral("kej"));
@@ -100,8 +112,7 @@ void readDomestic(const QJsonObject &o, OrderRecord &r)
     s.custField5 = text(o, QStringLiteral("field5"));
     s.warmZone = text(o, QStringLiteral("warmZone"));
     s.freshService = text(o, QStringLiteral("freshService")) == QLatin1String("1");
-    s.topayPreferential =
-        text(o, QStringLiteral("topayPreferentialService")) == QLatin1String("1");
+    s.topayPreferential = text(o, QStringLiteral("topayPreferentialService")) == QLatin1String("1");
     s.topayPreferentialCustcode = text(o, QStringLiteral("topayPreferentialCustcode"));
 }
 
@@ -141,7 +152,8 @@ void readAbroad(const QJsonObject &o, bool overseas, OrderRecord &r)
     s.declarationBatch = text(o, p + QStringLiteral("pgBatchNo"));
     s.insuredAmount = text(o, p + QStringLiteral("insuredAmount"));
     s.codCard = text(o, p + QStringLiteral("deliveryCard"));
-    s.flags.setBit(OrderServiceRecord::CashOnDelivery, isTrue(o, p + QStringLiteral("collectionMoney")));
+    s.flags.setBit(OrderServiceRecord::CashOnDelivery,
+                   isTrue(o, p + QStringLiteral("collectionMoney")));
     s.flags.setBit(4, isTrue(o, p + QStringLiteral("signBack")));
     s.flags.setBit(2, isTrue(o, p + QStringLiteral("insurancePrice")));
     s.flags.setBit(3, isTrue(o, p + QStringLiteral("signCofirm")));

@@ -26,8 +26,8 @@ const QString kHint = QStringLiteral("提示");
 
 bool idRequired(const FormState &st)
 {
-    const bool fromSar = st.s == QLatin1String("MO") || st.s == QLatin1String("TW")
-                         || st.s == QLatin1String("HK");
+    const bool fromSar =
+        st.s == QLatin1String("MO") || st.s == QLatin1String("TW") || st.s == QLatin1String("HK");
     return fromSar && st.r == QLatin1String("CN") && st.receiverIdNumber.isEmpty()
            && st.expressText == QStringLiteral("易达通");
 }
@@ -101,8 +101,7 @@ Fault overseasRules(const FormState &st)
         if (st.parcelCount.toInt() > 200)
             return fault("O8", kError, QStringLiteral("海外件包裹件数不能大于200件"), false);
     }
-    if (st.payMethod == 1 && (st.receiverCompany.isEmpty() || st.senderCompany.isEmpty())
-        && abroad)
+    if (st.payMethod == 1 && (st.receiverCompany.isEmpty() || st.senderCompany.isEmpty()) && abroad)
         return fault("O9", kError, QStringLiteral("付款方式为寄付月结时公司名称必填。"), false);
     if (mainlandToTaiwanInsuredToPay(st))
         return fault("O10", kError, QStringLiteral("大陆到台湾，保价付款方式不允许使用到付。"),
@@ -118,8 +117,8 @@ Fault overseasRules(const FormState &st)
 
 bool isChinaCode(const QString &code)
 {
-    return code == QLatin1String("CN") || code == QLatin1String("HK")
-           || code == QLatin1String("MO") || code == QLatin1String("TW");
+    return code == QLatin1String("CN") || code == QLatin1String("HK") || code == QLatin1String("MO")
+           || code == QLatin1String("TW");
 }
 
 bool hasChinese(const QString &text)

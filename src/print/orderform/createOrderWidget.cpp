@@ -47,18 +47,16 @@ namespace {
 
 DatabaseOperator *g_database = nullptr;
 
-const QString kButtonStyle = QStringLiteral(
-    "QPushButton{background-color:white;color:#1c81db;border:1px solid #1c81db;"
-    "border-radius:3px;}"
-    "QPushButton:hover{background-color:#1c81db;color:white;}"
-    "QPushButton:disabled{color:#a0a0a0;border-color:#a0a0a0;}");
+const QString kButtonStyle =
+    QStringLiteral("QPushButton{background-color:white;color:#1c81db;border:1px solid #1c81db;"
+                   "border-radius:3px;}"
+                   "QPushButton:hover{background-color:#1c81db;color:white;}"
+                   "QPushButton:disabled{color:#a0a0a0;border-color:#a0a0a0;}");
 
 bool isEnglish()
 {
     return GlobalData::instance()->language == 2;
 }
-
-
 
 void setRequired(CPromptLineEdit *edit, bool required)
 {
@@ -74,8 +72,6 @@ CPromptLineEdit *receiverPostCode(ReceiverAbstractWidget *receiver)
         return seas->postCodeEdit;
     return nullptr;
 }
-
-
 
 } // namespace
 
@@ -100,8 +96,7 @@ void createOrderWidget::setDefaultSettingsRunner(const DefaultSettingsRunner &ru
     defaultSettingsRunnerRef() = runner;
 }
 
-createOrderWidget::createOrderWidget(int mode, QWidget *parent)
-    : QWidget(parent), mode(mode)
+createOrderWidget::createOrderWidget(int mode, QWidget *parent) : QWidget(parent), mode(mode)
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowModality(Qt::WindowModal);
@@ -150,9 +145,10 @@ void createOrderWidget::buildTitleBar()
     m_spacer = new QSpacerItem(300, 30, QSizePolicy::Expanding, QSizePolicy::Minimum);
     layout->addItem(m_spacer);
 
-    m_hintLabel = new QLabel(tr("由于海关清关限制，涉及到海外流向的快件，所有信息必须填写英文否则无法"
-                                "下单，望理解。"),
-                             m_titleBar);
+    m_hintLabel =
+        new QLabel(tr("由于海关清关限制，涉及到海外流向的快件，所有信息必须填写英文否则无法"
+                      "下单，望理解。"),
+                   m_titleBar);
     m_hintLabel->setObjectName(QStringLiteral("hintLabel"));
     m_hintLabel->setStyleSheet(QStringLiteral("color:white;"));
     m_hintLabel->hide();
@@ -266,9 +262,9 @@ void createOrderWidget::buildAbroadTab(int tab)
 {
     TabPanels &t = m_tabs[tab];
     const bool overseas = tab == 2;
-    SenderAbstractWidget *sender = overseas ? static_cast<SenderAbstractWidget *>(
-                                                  new senderSeasWidget(t.page))
-                                            : new senderHmtWidget(t.page);
+    SenderAbstractWidget *sender =
+        overseas ? static_cast<SenderAbstractWidget *>(new senderSeasWidget(t.page))
+                 : new senderHmtWidget(t.page);
     sender->setGeometry(0, 5, 440, 265);
     ReceiverAbstractWidget *receiver = nullptr;
     if (overseas) {
@@ -286,9 +282,9 @@ void createOrderWidget::buildAbroadTab(int tab)
     auto *package = new package_widget(4, mode, tab, database(), t.page);
     package->setGeometry(goods->geometry().right() + 1 + 10, goods->y(), 432, 190);
     package->loadAbroadBusinessTypes();
-    OtherAbstractWidget *other = overseas ? static_cast<OtherAbstractWidget *>(
-                                                new OtherSeasWidget(5, t.page))
-                                          : new OtherHmtWidget(5, t.page);
+    OtherAbstractWidget *other =
+        overseas ? static_cast<OtherAbstractWidget *>(new OtherSeasWidget(5, t.page))
+                 : new OtherHmtWidget(5, t.page);
     other->setGeometry(0, goods->geometry().bottom() + 1 + 5, 880, 150);
     t.sender = sender;
     t.receiver = receiver;
@@ -320,8 +316,7 @@ void createOrderWidget::buildAbroadTab(int tab)
         seas->setDefaultCountry();
     } else {
         auto *hmt = static_cast<ReceiverHmtWidget *>(receiver);
-        connect(sender, SIGNAL(cotactCountryChanged()), this,
-                SLOT(slot_expressHmtFlowChanged()));
+        connect(sender, SIGNAL(cotactCountryChanged()), this, SLOT(slot_expressHmtFlowChanged()));
         connect(hmt, &ReceiverHmtWidget::cotactCountryChanged, this,
                 &createOrderWidget::slot_expressHmtFlowChanged);
         hmt->setDefaultCountry();
@@ -336,7 +331,9 @@ QPair<QString, QString> createOrderWidget::countryCodes(int tab) const
 
 void createOrderWidget::slot_currentTabChanged(int index)
 {
-    if (index < 0 || index > 2 || index >= m_tabWidget->count())
+    // A click on no tab or on a locked tab changes nothing.
+    if (index < 0 || index > 2 || index >= m_tabWidget->count()
+        || !m_tabWidget->isTabEnabled(index))
         return;
     // With switch 5 off only the domestic page is left.
     const int tab = m_tabWidget->widget(index) == m_tabs[1].page   ? 1
@@ -373,9 +370,9 @@ void createOrderWidget::applyCountryRules(int tab, bool requiredMarks)
     const QString origin =
         OrderWindowRules::originItemText(GlobalData::instance()->countries, s, isEnglish());
     other->goodsOriginCombo->setCurrentIndex(
-        origin.isEmpty() ? -1
-                         : other->goodsOriginCombo->findText(
-                               origin, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        origin.isEmpty()
+            ? -1
+            : other->goodsOriginCombo->findText(origin, Qt::MatchExactly | Qt::MatchCaseSensitive));
     other->signBackBox->setEnabled(rules.signBackEnabled);
     if (!rules.signBackEnabled)
         other->signBackBox->setChecked(false);
@@ -404,9 +401,8 @@ void createOrderWidget::slot_signalFBA()
     const TabPanels &t = m_tabs[2];
     const QPair<QString, QString> codes = countryCodes(2);
     auto *express = t.package->findChild<QComboBox *>(QStringLiteral("expressCombo"));
-    const int state = OrderWindowRules::fbaTaxNumberState(express ? express->currentText()
-                                                                  : QString(),
-                                                          codes.first, codes.second);
+    const int state = OrderWindowRules::fbaTaxNumberState(
+        express ? express->currentText() : QString(), codes.first, codes.second);
     if (state >= 0 && t.receiver->taxNumberEdit)
         t.receiver->taxNumberEdit->setEnabled(state == 1);
 }

@@ -92,7 +92,8 @@ OrderWindowRules::FormState createOrderWidget::formState() const
     st.s = t.sender->currentCountry().second;
     st.r = t.receiver->currentCountry().second;
     st.payMethod = t.package->currentPayMethod();
-    st.parcelCount = promptText(t.package->findChild<CPromptLineEdit *>(QStringLiteral("piecesEdit")));
+    st.parcelCount =
+        promptText(t.package->findChild<CPromptLineEdit *>(QStringLiteral("piecesEdit")));
     if (auto *express = t.package->findChild<QComboBox *>(QStringLiteral("expressCombo")))
         st.expressText = express->currentText();
     if (auto *domestic = qobject_cast<other_widget *>(t.other))
@@ -277,8 +278,8 @@ void createOrderWidget::applyDefaultSender()
             continue;
         sender->postCodeEdit->setText(address.post_code);
         sender->taxNumberEdit->setText(address.serial_code);
-        const int index = sender->countryCombo->findText(
-            address.country_name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const int index = sender->countryCombo->findText(address.country_name,
+                                                         Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (index >= 0)
             sender->countryCombo->setCurrentIndex(index);
         if (tab == 2 && sender->emailEdit)
