@@ -229,10 +229,14 @@ private slots:
         QTest::addColumn<QString>("r");
         QTest::addColumn<bool>("before");
         QTest::addColumn<bool>("after");
-        QTest::newRow("FBA to US") << "FBA海运" << "US" << false << true;
-        QTest::newRow("fba to US") << "fba海运" << "US" << true << false;
-        QTest::newRow("FBA to HK") << "FBA海运" << "HK" << true << false;
-        QTest::newRow("fba to IN unchanged") << "fba海运" << "IN" << true << true;
+        QTest::newRow("FBA to US") << "FBA海运"
+                                   << "US" << false << true;
+        QTest::newRow("fba to US") << "fba海运"
+                                   << "US" << true << false;
+        QTest::newRow("FBA to HK") << "FBA海运"
+                                   << "HK" << true << false;
+        QTest::newRow("fba to IN unchanged") << "fba海运"
+                                             << "IN" << true << true;
     }
 
     // The overseas receiver's tax number under the FBA rule.
@@ -596,10 +600,22 @@ private slots:
         QVERIFY(w->isVisible());
         emit w->tabPanels(1).goods->signalSearchGoodsName(true);
         QVERIFY(w->saveButton()->isEnabled());
+        // Cancel clears the picker's ticks of the receivers and counts once.
+        DatabaseOperator *db = fx->database();
+        sAddressInfo picked;
+        picked.addresser_name = QStringLiteral("已选收件人");
+        picked.mobile = QStringLiteral("13700000000");
+        picked.address = QStringLiteral("广东省深圳市南山区科苑路3号");
+        QVERIFY(db->insertAddress(picked, true));
+        QVERIFY(db->exec(QStringLiteral("update user_address set is_select = 1")));
+        const QString tickedSql =
+            QStringLiteral("select count(*) from user_address where is_select = 1");
+        QCOMPARE(db->query(tickedSql, false).first().first().toInt(), 1);
         const int cancels = statistical_recorder::instance()->count(1);
         w->cancelButton()->click();
         QVERIFY(!w->isVisible());
         QCOMPARE(statistical_recorder::instance()->count(1), cancels + 1);
+        QCOMPARE(db->query(tickedSql, false).first().first().toInt(), 0);
     }
 
     void screenshots()
