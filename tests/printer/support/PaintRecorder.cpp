@@ -1,5 +1,6 @@
 #include "PaintRecorder.h"
 
+#include <QPixmap>
 #include <QTextItem>
 
 namespace {
@@ -24,6 +25,8 @@ public:
             m_brush = state.brush();
         if (state.state() & DirtyFont)
             m_font = state.font();
+        if (state.state() & DirtyTransform)
+            m_transform = state.transform();
     }
 
     void drawLines(const QLineF *lines, int count) override
@@ -68,6 +71,8 @@ public:
         PaintRecorder::Item item = current(PaintRecorder::Item::Text);
         item.point = point;
         item.text = textItem.text();
+        item.advance = textItem.width();
+        item.font = textItem.font();
         m_device->items.append(item);
     }
     void drawPath(const QPainterPath &) override
@@ -78,9 +83,22 @@ public:
     {
         m_device->items.append(current(PaintRecorder::Item::Other));
     }
-    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override
+    void drawPixmap(const QRectF &rect, const QPixmap &pixmap, const QRectF &) override
     {
-        m_device->items.append(current(PaintRecorder::Item::Other));
+        PaintRecorder::Item item = current(PaintRecorder::Item::Image);
+        item.rect = rect;
+        item.imageSize = pixmap.size();
+        item.image = pixmap.toImage();
+        m_device->items.append(item);
+    }
+    void drawImage(const QRectF &rect, const QImage &image, const QRectF &,
+                   Qt::ImageConversionFlags) override
+    {
+        PaintRecorder::Item item = current(PaintRecorder::Item::Image);
+        item.rect = rect;
+        item.imageSize = image.size();
+        item.image = image;
+        m_device->items.append(item);
     }
 
 private:
@@ -91,6 +109,7 @@ private:
         item.pen = m_pen;
         item.brush = m_brush;
         item.font = m_font;
+        item.transform = m_transform;
         return item;
     }
 
@@ -98,6 +117,7 @@ private:
     QPen m_pen;
     QBrush m_brush;
     QFont m_font;
+    QTransform m_transform;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QImage>
 #include <QLineF>
 #include <QList>
 #include <QPaintDevice>
@@ -9,6 +10,7 @@
 #include <QPen>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 
 #include <memory>
 
@@ -19,14 +21,18 @@ class PaintRecorder : public QPaintDevice
 public:
     struct Item
     {
-        enum Kind { Line, Rect, Ellipse, Text, Other } kind = Other;
+        enum Kind { Line, Rect, Ellipse, Text, Other, Image } kind = Other;
         QLineF line;
-        QRectF rect;
+        QRectF rect;      // also the target of an image
+        QSize imageSize;  // an image's own size
+        QImage image;     // the image as drawn
         QPointF point; // text baseline start
+        double advance = 0; // a text's width
         QString text;
         QPen pen;
         QBrush brush;
         QFont font;
+        QTransform transform; // the painter's transform at the time
     };
 
     PaintRecorder();
