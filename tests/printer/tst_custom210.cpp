@@ -514,6 +514,11 @@ void TestCustom210::subPageBarcodesDecode()
     const QImage image = renderAt203(units, mother);
     saveScreenshot(image, QStringLiteral("custom210_mother"));
     QCOMPARE(decodeAll(image, QStringLiteral("code128")), QList<QByteArray>{"SF1000000000011"});
+    PrintRecord son = domesticRecord(QStringLiteral("SF2000000000001"));
+    son.motherWaybillNo = QStringLiteral("SF1 000 000 000 011");
+    const QImage sonImage = renderAt203(units, [&](QPainter *painter) { printer.paintSonBill(painter, son); });
+    saveScreenshot(sonImage, QStringLiteral("custom210_son"));
+    QCOMPARE(decodeAll(sonImage, QStringLiteral("code128")), QList<QByteArray>{"SF2000000000001"});
     QCOMPARE(decodeAll(image, QStringLiteral("qrcode")),
              QList<QByteArray>{r.twoDimensionCode.toUtf8()});
 }

@@ -82,6 +82,7 @@ private slots:
     void orderNumberRoom();
     void barcodesDecodeOnTurnedSheet_data();
     void barcodesDecodeOnTurnedSheet();
+    void screenshots();
 
 private:
     ManualClock *m_clock = nullptr;
@@ -501,6 +502,27 @@ void TestSheets::barcodesDecodeOnTurnedSheet()
                                  lower.twoDimensionCode.toUtf8()};
     std::sort(expectedQr.begin(), expectedQr.end());
     QCOMPARE(qr, expectedQr);
+}
+
+void TestSheets::screenshots()
+{
+    if (qEnvironmentVariable("NQP_SCREENSHOT_DIR").isEmpty())
+        QSKIP("NQP_SCREENSHOT_DIR not set");
+    // A sign-back order: the sign-back label over its main label.
+    PrintRecord signBack = fullRecord();
+    signBack.isSignBackOrder = true;
+    signBack.pieceIndex = 0;
+    signBack.numberCaption = QStringLiteral("签回单号");
+    signBack.signBackRequirement = QStringLiteral("签名+盖章");
+    PrintRecord main = fullRecord();
+    main.isSignBackOrder = true;
+    main.returnNoCaption = QStringLiteral("签回单号:");
+    main.returnTrackingNo = QStringLiteral("SF9 000 000 000 011");
+    saveScreenshot(screenshotA4({signBack, main}), QStringLiteral("a4_domestic_signback"));
+    // The stub hidden and a cross-border record next: drawn domestic below.
+    PrintRecord next = crossBorderRecord();
+    saveScreenshot(screenshotA4({domesticRecord(), next}), QStringLiteral("a4_domestic_crossborder_next"));
+    QVERIFY(true);
 }
 
 QTEST_MAIN(TestSheets)

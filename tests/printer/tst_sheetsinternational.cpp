@@ -1,6 +1,7 @@
 #include "SheetFixture.h"
 #include "TestSupport.h"
 
+#include "common/JsonConfig.h"
 #include "printer/CSecretA4.h"
 #include "printer/SheetTexts.h"
 
@@ -70,6 +71,8 @@ private slots:
     void logoAndPod();
     void barcodesDecode_data();
     void barcodesDecode();
+    void webAddressFromConfig();
+    void screenshots();
 };
 
 void TestSheetsInternational::elements_data()
@@ -403,6 +406,44 @@ void TestSheetsInternational::barcodesDecode()
             part.save(QStringLiteral("/tmp/sheets-strip-%1-%2.png").arg(form).arg(strip.units.y()));
         QCOMPARE(codes, QList<QByteArray>{strip.number});
     }
+}
+
+void TestSheetsInternational::webAddressFromConfig()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"printer": {"printer_name": "", "web_address": "www.example.org"}})");
+    file.close();
+    const JsonConfig saved = *JsonConfig::instance();
+    QVERIFY(JsonConfig::instance()->load(path));
+    PaintRecorder recorder;
+    recordWaybill(recorder, crossBorderRecord(), false);
+    *JsonConfig::instance() = saved;
+    QCOMPARE(textRunAt(recorder, QPoint(258, 400)), QStringLiteral("www.example.org"));
+    // The shipped configuration carries the address.
+    JsonConfig shipped;
+    QVERIFY(shipped.load(QStringLiteral(NQP_SOURCE_DIR "/resources/config.json")));
+    QCOMPARE(shipped.value("printer", "web_address", QJsonValue()).toString(),
+             QStringLiteral("www.lingtu.example.com"));
+}
+
+void TestSheetsInternational::screenshots()
+{
+    if (qEnvironmentVariable("NQP_SCREENSHOT_DIR").isEmpty())
+        QSKIP("NQP_SCREENSHOT_DIR not set");
+    PrintRecord signBack = crossBorderRecord(QStringLiteral("SF9000000000011"));
+    signBack.isSignBackOrder = true;
+    signBack.waybillCount = 2;
+    signBack.motherWaybillNo = QStringLiteral("SF7 000 000 000 017");
+    signBack.signBackRequirement = QStringLiteral("签名");
+    const QSizeF units(100 / 25.4 * 96, 150 / 25.4 * 96);
+    saveScreenshot(renderAt203(units, [&](QPainter *painter) {
+                       CBasePrinter::paintInternationalWaybill(painter, signBack, true);
+                   }),
+                   QStringLiteral("international_signback_rotate180"));
+    QVERIFY(true);
 }
 
 QTEST_MAIN(TestSheetsInternational)
