@@ -62,7 +62,8 @@ void CCustorm210Printer::print(QList<PrintRecord> &records, bool rotate180)
         printer->setPageSize(QPagedPaintDevice::A4);
         printer->setFullPage(true);
     } else {
-        printer->setPageSize(QPageSize(QSizeF(285.83, 594.3), QPageSize::Point));
+        printer->setPageSize(QPageSize(QSizeF(285.83, 594.3), QPageSize::Point, QString(),
+                                        QPageSize::ExactMatch));
         printer->setPageOrientation(QPageLayout::Portrait);
     }
     QPaintDevice *target = printer;
