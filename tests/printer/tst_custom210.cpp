@@ -278,9 +278,9 @@ void TestCustom210::linesRectsAndPictures()
     // Pictures: the logo element's own content, the product picture under
     // "T4" and the COD picture, each stretched into its box.
     QMap<QString, QRgb> colours;
-    for (const Item &item : recorder.itemsOf(Item::Image))
+    for (const Item &item : recorder.itemsOf(Item::Picture))
         colours.insert(QStringLiteral("%1,%2").arg(item.rect.x()).arg(item.rect.y()),
-                       item.image.pixel(0, 0));
+                       item.picture.pixel(0, 0));
     QCOMPARE(colours.value(QStringLiteral("%1,%2").arg(64 * 3.8).arg(1 * 3.8)), QColor(Qt::red).rgb());
     QCOMPARE(colours.value(QStringLiteral("%1,%2").arg(74 * 3.8).arg(27 * 3.8)), QColor(Qt::blue).rgb());
     QCOMPARE(colours.value(QStringLiteral("%1,%2").arg(74 * 3.8).arg(47 * 3.8)), QColor(Qt::green).rgb());
@@ -293,7 +293,7 @@ void TestCustom210::linesRectsAndPictures()
         QPainter painter(&t15);
         printer.paintMotherBill(&painter, r);
     }
-    QCOMPARE(t15.itemsOf(Item::Image).size(), 3);
+    QCOMPARE(t15.itemsOf(Item::Picture).size(), 3);
     r.proCode = QStringLiteral("T8");
     r.isCod = false;
     PaintRecorder none;
@@ -301,7 +301,7 @@ void TestCustom210::linesRectsAndPictures()
         QPainter painter(&none);
         printer.paintMotherBill(&painter, r);
     }
-    QCOMPARE(none.itemsOf(Item::Image).size(), 1);
+    QCOMPARE(none.itemsOf(Item::Picture).size(), 1);
 }
 
 void TestCustom210::logoSwitch()
@@ -319,19 +319,19 @@ void TestCustom210::logoSwitch()
         QPainter subPainter(&sub);
         printer.paintSubPage(&subPainter, r);
     }
-    QCOMPARE(mother.itemsOf(Item::Image).size(), 0);
-    QCOMPARE(sub.itemsOf(Item::Image).size(), 0);
+    QCOMPARE(mother.itemsOf(Item::Picture).size(), 0);
+    QCOMPARE(sub.itemsOf(Item::Picture).size(), 0);
     r.isLogo = true;
     PaintRecorder withLogo;
     {
         QPainter painter(&withLogo);
         printer.paintSubPage(&painter, r);
     }
-    const QList<Item> logos = withLogo.itemsOf(Item::Image);
+    const QList<Item> logos = withLogo.itemsOf(Item::Picture);
     QCOMPARE(logos.size(), 2);
     QCOMPARE(logos.at(0).rect, QRectF(7, 14, 70, 32));
     QCOMPARE(logos.at(1).rect, QRectF(296, 14, 70, 32));
-    QCOMPARE(logos.at(0).imageSize, QSize(68, 30));
+    QCOMPARE(logos.at(0).pictureSize, QSize(68, 30));
 }
 
 void TestCustom210::goodsLines_data()

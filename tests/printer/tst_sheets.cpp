@@ -217,7 +217,7 @@ void TestSheets::pictures()
     QFETCH(QString, condition);
 
     auto drawnAt = [&target](const PaintRecorder &recorder) {
-        for (const Item &item : recorder.itemsOf(Item::Image)) {
+        for (const Item &item : recorder.itemsOf(Item::Picture)) {
             if (item.rect.topLeft() == target.topLeft()
                 && (item.rect.size() == target.size() || target.width() == 30))
                 return true;
@@ -259,7 +259,7 @@ void TestSheets::signBackLabel()
     QVERIFY(textRunAt(recorder, QPointF(45 + 11, 185)).isEmpty()); // index 0: no piece text
     bool cod = false;
     bool pod = false;
-    for (const Item &item : recorder.itemsOf(Item::Image)) {
+    for (const Item &item : recorder.itemsOf(Item::Picture)) {
         cod = cod || item.rect.topLeft() == QPointF(45 + 304, 250);
         pod = pod || item.rect.topLeft() == QPointF(45 + 285, 554);
     }
@@ -305,7 +305,7 @@ void TestSheets::iconRow()
     PaintRecorder recorder;
     recordLabel(recorder, r);
     QList<QPointF> icons;
-    for (const Item &item : recorder.itemsOf(Item::Image)) {
+    for (const Item &item : recorder.itemsOf(Item::Picture)) {
         if (item.rect.y() >= 546 && item.rect.size() == QSizeF(68, 68))
             icons << item.rect.topLeft() - QPointF(45, 0);
     }

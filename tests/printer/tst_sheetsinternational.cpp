@@ -307,11 +307,11 @@ void TestSheetsInternational::logoAndPod()
     r.isSignBackOrder = signBack;
     PaintRecorder recorder;
     recordWaybill(recorder, r, false, rotate180);
-    const QList<Item> pictures = recorder.itemsOf(Item::Image);
+    const QList<Item> pictures = recorder.itemsOf(Item::Picture);
     QCOMPARE(pictures.size(), images);
     if (images >= 1) {
         QCOMPARE(pictures.at(0).rect, QRectF(7, 7, 70, 32));
-        QCOMPARE(pictures.at(0).imageSize, QSize(68, 30)); // a quarter of 272 × 120
+        QCOMPARE(pictures.at(0).pictureSize, QSize(68, 30)); // a quarter of 272 × 120
     }
     if (images >= 2)
         QCOMPARE(pictures.at(1).rect, QRectF(93, 7, 70, 32));
@@ -321,10 +321,10 @@ void TestSheetsInternational::logoAndPod()
         // Turned: the source's top-left pixel is now at the bottom right.
         const QImage source = QImage(QStringLiteral(":/images/print/print_POD.png"))
                                   .scaled(68, 68, Qt::KeepAspectRatio, Qt::FastTransformation);
-        QCOMPARE(pod.image.convertToFormat(QImage::Format_ARGB32),
+        QCOMPARE(pod.picture.convertToFormat(QImage::Format_ARGB32),
                  source.transformed(QTransform().rotate(180), Qt::SmoothTransformation)
                      .convertToFormat(QImage::Format_ARGB32));
-        QVERIFY(pod.image != source.convertToFormat(pod.image.format()));
+        QVERIFY(pod.picture != source.convertToFormat(pod.picture.format()));
     }
     // Texts are never turned.
     for (const Item &item : recorder.itemsOf(Item::Text))

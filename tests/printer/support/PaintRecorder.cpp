@@ -83,21 +83,21 @@ public:
     {
         m_device->items.append(current(PaintRecorder::Item::Other));
     }
-    void drawPixmap(const QRectF &rect, const QPixmap &pixmap, const QRectF &) override
+    void drawPixmap(const QRectF &target, const QPixmap &pixmap, const QRectF &) override
     {
-        PaintRecorder::Item item = current(PaintRecorder::Item::Image);
-        item.rect = rect;
-        item.imageSize = pixmap.size();
-        item.image = pixmap.toImage();
+        PaintRecorder::Item item = current(PaintRecorder::Item::Picture);
+        item.rect = target;
+        item.pictureSize = pixmap.size();
+        item.picture = pixmap.toImage();
         m_device->items.append(item);
     }
-    void drawImage(const QRectF &rect, const QImage &image, const QRectF &,
+    void drawImage(const QRectF &target, const QImage &image, const QRectF &,
                    Qt::ImageConversionFlags) override
     {
-        PaintRecorder::Item item = current(PaintRecorder::Item::Image);
-        item.rect = rect;
-        item.imageSize = image.size();
-        item.image = image;
+        PaintRecorder::Item item = current(PaintRecorder::Item::Picture);
+        item.rect = target;
+        item.pictureSize = image.size();
+        item.picture = image;
         m_device->items.append(item);
     }
 

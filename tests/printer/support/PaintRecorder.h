@@ -15,24 +15,25 @@
 #include <memory>
 
 // A paint device that draws nothing and records what a painter asked of it:
-// lines, rectangles, ellipses and texts with the pen, brush and font in force.
+// lines, rectangles, ellipses, texts and picture targets with the pen, brush,
+// font and transform in force.
 class PaintRecorder : public QPaintDevice
 {
 public:
     struct Item
     {
-        enum Kind { Line, Rect, Ellipse, Text, Other, Image } kind = Other;
+        enum Kind { Line, Rect, Ellipse, Text, Picture, Other } kind = Other;
         QLineF line;
-        QRectF rect;      // also the target of an image
-        QSize imageSize;  // an image's own size
-        QImage image;     // the image as drawn
+        QRectF rect; // also a picture's target
         QPointF point; // text baseline start
-        double advance = 0; // a text's width
         QString text;
         QPen pen;
         QBrush brush;
         QFont font;
-        QTransform transform; // the painter's transform at the time
+        QTransform transform;
+        QSize pictureSize; // pixels of a picture's source
+        QImage picture;    // the picture as drawn
+        double advance = 0; // a text's width
     };
 
     PaintRecorder();
