@@ -44,6 +44,7 @@ bool CfbFile::open(const QByteArray &data, QString *error)
     m_miniFat.clear();
     m_miniStream.clear();
     m_entries.clear();
+    m_directory.clear();
 
     if (data.size() < 512 || memcmp(data.constData(), signature, 8) != 0)
         return fail(error, QStringLiteral("not a compound file"));
@@ -115,6 +116,7 @@ bool CfbFile::open(const QByteArray &data, QString *error)
     }
     if (m_entries.isEmpty() || m_entries.first().type != 5)
         return fail(error, QStringLiteral("compound file has no root entry"));
+    m_directory = dir.left(m_entries.size() * kDirEntrySize);
 
     // The mini stream lives in the root entry's chain; its table in its own.
     const Entry &root = m_entries.first();
@@ -189,11 +191,30 @@ bool CfbFile::readStream(const QString &name, QByteArray *out, QString *error) c
     const Entry *e = findEntry(name);
     if (!e)
         return fail(error, QStringLiteral("no stream \"%1\"").arg(name));
-    if (e->size < m_miniCutoff)
-        return readChain(m_miniFat, e->start, qint64(e->size), kMiniSectorSize, m_miniStream, 0,
-                         out, error);
-    if (e->size > quint64(m_data.size()))
+    return readEntry(*e, out, error);
+}
+
+QByteArray CfbFile::entryBytes(int index) const
+{
+    if (index < 0 || index >= m_entries.size())
+        return {};
+    return m_directory.mid(index * kDirEntrySize, kDirEntrySize);
+}
+
+bool CfbFile::readEntry(int index, QByteArray *out, QString *error) const
+{
+    if (index < 0 || index >= m_entries.size() || m_entries.at(index).type != 2)
+        return fail(error, QStringLiteral("directory entry %1 is no stream").arg(index));
+    return readEntry(m_entries.at(index), out, error);
+}
+
+bool CfbFile::readEntry(const Entry &e, QByteArray *out, QString *error) const
+{
+    if (e.size < m_miniCutoff)
+        return readChain(m_miniFat, e.start, qint64(e.size), kMiniSectorSize, m_miniStream, 0, out,
+                         error);
+    if (e.size > quint64(m_data.size()))
         return fail(error, QStringLiteral("stream larger than the file"));
-    return readChain(m_fat, e->start, qint64(e->size), m_sectorSize, m_data, m_sectorSize, out,
+    return readChain(m_fat, e.start, qint64(e.size), m_sectorSize, m_data, m_sectorSize, out,
                      error);
 }

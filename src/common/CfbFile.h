@@ -22,6 +22,12 @@ public:
 
     bool hasStream(const QString &name) const;
 
+    // The directory as stored: its entries in order, each the 128 bytes of
+    // the file, and the bytes of the stream that entry index describes.
+    int entryCount() const { return m_entries.size(); }
+    QByteArray entryBytes(int index) const;
+    bool readEntry(int index, QByteArray *out, QString *error = nullptr) const;
+
 private:
     struct Entry
     {
@@ -35,6 +41,7 @@ private:
                    const QByteArray &source, qint64 sourceOffset, QByteArray *out,
                    QString *error) const;
     const Entry *findEntry(const QString &name) const;
+    bool readEntry(const Entry &e, QByteArray *out, QString *error) const;
 
     QByteArray m_data;
     int m_sectorSize = 512;
@@ -44,4 +51,5 @@ private:
     QVector<quint32> m_miniFat;
     QByteArray m_miniStream;
     QVector<Entry> m_entries;
+    QByteArray m_directory;
 };

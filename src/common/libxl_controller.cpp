@@ -7,6 +7,7 @@
 #include "ClientLog.h"
 #include "WorkbookSheet.h"
 #include "XlsReader.h"
+#include "XlsWriter.h"
 #include "XlsxReader.h"
 #include "XlsxWriter.h"
 
@@ -15,11 +16,9 @@ namespace {
 const char *const kLevel = "运行";
 const char *const kModule = "窗口主体";
 
-const char *const kBinaryNotAvailable =
-    "workbooks of the binary kind (.xls, .et) are read but not written by this build";
-
-// Largest text file read as a table.
+// Largest text file read as a table, and largest binary workbook.
 constexpr qint64 kMaxCsvSize = 64 * 1024 * 1024;
+constexpr qint64 kMaxBinarySize = qint64(256) << 20;
 
 // The text of a table value: numbers, dates and texts by their own conversion.
 QString cellText(const QVariant &value)
@@ -54,6 +53,9 @@ void libxl_controller::releaseBook()
     delete book;
     book = nullptr;
     sheet = nullptr;
+    delete added;
+    added = nullptr;
+    binaryFile.clear();
     kind = Kind::None;
 }
 
@@ -109,8 +111,14 @@ bool libxl_controller::loadBook(const QString &filePath)
 // rectangle read back is the one the file holds.
 bool libxl_controller::loadBinaryBook(const QString &filePath)
 {
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxBinarySize)
+        return false;
+    const QByteArray data = file.read(kMaxBinarySize + 1);
+    if (data.size() > kMaxBinarySize)
+        return false;
     QList<QVariantList> rows;
-    if (!readXlsFirstSheet(filePath, &rows))
+    if (!readXlsFirstSheet(data, &rows))
         return false;
     auto *loaded = new WorkbookSheet;
     for (int r = 0; r < rows.size(); ++r) {
@@ -129,6 +137,8 @@ bool libxl_controller::loadBinaryBook(const QString &filePath)
     sheet = book;
     kind = Kind::Binary;
     path = filePath;
+    binaryFile = data;
+    added = new WorkbookSheet;
     return true;
 }
 
@@ -192,16 +202,20 @@ bool libxl_controller::writeRows(int startRow, int startColumn, const QList<QVar
     if (rows.isEmpty())
         return true;
     // Every row is written as wide as the first; cells a shorter row lacks are
-    // written empty. The table must fit the format's limits.
+    // written empty. The table must fit the format's limits. Cells written into
+    // a loaded binary workbook are kept apart: saving adds them to the file.
     const int width = rows.first().size();
-    if (qint64(startRow) + rows.size() > WorkbookSheet::kMaxRows
-        || qint64(startColumn) + width > WorkbookSheet::kMaxColumns)
+    const bool binary = kind == Kind::Binary;
+    if (qint64(startRow) + rows.size() > (binary ? XlsWriter::kMaxRows : WorkbookSheet::kMaxRows)
+        || qint64(startColumn) + width
+               > (binary ? XlsWriter::kMaxColumns : WorkbookSheet::kMaxColumns))
         return false;
+    WorkbookSheet *target = added ? added : sheet;
     for (int i = 0; i < rows.size(); ++i) {
         const QVariantList &row = rows.at(i);
         for (int j = 0; j < width; ++j)
-            sheet->setCell(startRow + i, startColumn + j,
-                           WorkbookCell::ofText(j < row.size() ? cellText(row.at(j)) : QString()));
+            target->setCell(startRow + i, startColumn + j,
+                            WorkbookCell::ofText(j < row.size() ? cellText(row.at(j)) : QString()));
     }
     return true;
 }
@@ -217,7 +231,10 @@ bool libxl_controller::save()
             return true;
         error = writer.errorString();
     } else {
-        error = QString::fromLatin1(kBinaryNotAvailable);
+        XlsWriter writer;
+        if (added ? writer.fill(binaryFile, *added, path) : writer.write(*book, path))
+            return true;
+        error = writer.errorString();
     }
     CLIENT_LOG(kLevel, kModule, QStringLiteral("[libxl] ") + error);
     return false;

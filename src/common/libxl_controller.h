@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -8,10 +9,16 @@
 class WorkbookSheet;
 
 // The client's direct reader and writer of workbook files: ".xlsx" (read by our
-// own reader, written with libxlsxwriter) and ".csv" (read only, split at every
-// comma). The kind follows the extension, compared case-sensitively. The binary
-// kinds ".xls" and ".et" are read by our own reader but not written yet: saving
-// them fails with a logged reason and leaves the file as it was.
+// own reader, written with libxlsxwriter), the binary kinds ".xls" and ".et"
+// (read and written by our own reader and writer) and ".csv" (read only, split
+// at every comma). The kind follows the extension, compared case-sensitively.
+//
+// Writing into an existing binary workbook (a template copy) keeps the file as
+// it was and adds the cells to its first sheet; an existing ".xlsx" has its
+// cells carried into a new file. Each kind has its own size limits (".xls":
+// 65,536 rows and 256 columns); a table past them is refused and nothing is
+// written. Saving goes through a temporary file, so a failed save leaves the
+// old file as it was.
 //
 // A table is a list of rows, each a list of cells in column order. Reading
 // gives numbers as doubles, texts as texts and every other cell as an empty
@@ -57,4 +64,6 @@ private:
     QString path;
     bool csv = false;
     Kind kind = Kind::None;
+    QByteArray binaryFile;          // a loaded binary workbook, which saving fills
+    WorkbookSheet *added = nullptr; // the cells written into binaryFile, owned
 };

@@ -478,6 +478,58 @@ public:
     static QStringList routeLabelColumns();
     // ---- end of label print data and route labels ----
 
+    // ---- Delivery page: the order list under a typed condition, stored server orders ----
+    // (implemented in DatabaseOperator_Delivery.cpp)
+
+    // A condition over order_waybill columns: SQL text with one "?" per value,
+    // values bound by position. The empty condition selects every row.
+    struct ListCondition
+    {
+        QString sql;
+        QVariantList values;
+
+        bool isEmpty() const { return sql.trimmed().isEmpty(); }
+        // "(sql)", or "1 = 1" for the empty condition.
+        QString clause() const;
+        // The conditions of both, joined with " and " (an empty one adds nothing).
+        ListCondition operator&(const ListCondition &other) const;
+        bool operator==(const ListCondition &o) const { return sql == o.sql && values == o.values; }
+    };
+    // Rows of order_waybill under the condition; -1 when the query fails.
+    int countOrders(const ListCondition &condition);
+    // select_status of every row under the condition, in one statement.
+    bool setOrdersSelected(const ListCondition &condition, bool selected);
+    // seq_ids of the checked rows under the condition, in table order; the
+    // flow of each when flows is given.
+    QList<int> selectedOrderSeqIds(const ListCondition &condition, QList<int> *flows = nullptr);
+    // order_status of each seq_id ("" for a seq_id without a row).
+    QStringList orderStatuses(const QList<int> &seqIds);
+    // One transaction: the submitted rows go (deleteSubmittedOrders), then each
+    // record becomes a new order_waybill row with its routing-label rows. A
+    // failed order row rolls everything back (false); a routing-label write
+    // that fails is rolled back alone and its waybill number is appended to
+    // routeFailures.
+    bool replaceSubmittedOrders(const QVector<OrderRecord *> &records, QStringList *routeFailures);
+    // ---- end of delivery page ----
+
+    // ---- Receiver panels of the order form ----
+    // (implemented in DatabaseOperator_ReceiverPanels.cpp)
+    //
+    // The receivers ticked in the receiver picker (enabled, address_type 1,
+    // is_select 1) in seq_id order, 11 values each: addresser_name, compant,
+    // mobile, street_info, seq_id, country_name, email, post_code,
+    // serial_code, id_type, id_number.
+    Rows selectedReceivers();
+    // Clears the tick of the enabled receivers with that name, mobile and
+    // street address.
+    bool clearReceiverSelection(const QString &name, const QString &mobile, const QString &street);
+    // Clears the tick of every enabled receiver.
+    bool clearSelectedReceivers();
+    // For each (addresser_name, mobile, street_info) triple: whether an
+    // enabled receiver entry has it. Empty when the query fails.
+    QVector<bool> receiversInBook(const QVector<QVector<QString>> &receivers);
+    // ---- end of receiver panels ----
+
     // Connection names of the GUI thread.
     static const char *systemConnectionName() { return "System"; }
     static const char *userConnectionName() { return "Uers"; }

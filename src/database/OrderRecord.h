@@ -240,6 +240,7 @@ public:
     QString caseNumbers = QStringLiteral("");
     int hkRemoteFeePayer = 0;
     QString callTime; // "yyyy-MM-dd hh:mm:ss"
+    QString hsrDeadline; // cut-off "hhmm" of the rail next-morning product; no column
 
     // Routing-label block, named after the server's keys.
     QString proCode;

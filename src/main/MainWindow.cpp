@@ -17,6 +17,7 @@
 #include "communication/HttpCommObject.h"
 #include "database/DatabaseOperator.h"
 #include "login/UpdateCheck.h"
+#include "print/PrintTheDelivery.h"
 #include "settings/AccountInfoWidget.h"
 #include "settings/SettingsWidget.h"
 #include "settings/addressbook/AddressBookPages.h"
@@ -97,9 +98,18 @@ MainWindow::MainWindow(DatabaseOperator *db, QWidget *parent) : QWidget(parent),
     layout->addWidget(m_titleBar);
     layout->addWidget(m_stack);
 
-    // The pages arrive with their own subsystems; until then each is an empty
-    // frame under the name the rest of the program looks for.
-    m_deliveryPage = makePage(QStringLiteral("PrintTheDelivery"));
+    // The delivery page, with the busy overlay whose bar its submit replies
+    // advance. The other pages arrive with their own subsystems; until then
+    // each is an empty frame under the name the rest of the program looks for.
+    auto *delivery = new PrintTheDelivery(db, this, nullptr);
+    delivery->setBusyOverlay(m_loading);
+    m_deliveryPage = delivery;
+    connect(delivery, &PrintTheDelivery::gotoAddressWidget, this, &MainWindow::slot_showAddressWidget);
+    connect(delivery, &PrintTheDelivery::gotoPrintWidget, this, &MainWindow::slot_showTemplateBillWidget);
+    connect(delivery, &PrintTheDelivery::showImportTemplate, this, &MainWindow::slot_showImTemplateWidget);
+    m_hooks.refreshDelivery = [delivery] { delivery->refreshCount(); };
+    m_hooks.fillDeliveryAccounts = [delivery](const QString &code) { delivery->fillAccountCombo(code); };
+    m_hooks.reloadProvinceGroups = [delivery] { delivery->slot_groupProvinceGetData(); };
     m_settingsPage = makeSettingsPage();
     m_monitorPage = makePage(QStringLiteral("MonitorWidget"));
     m_monitorPage->setStyleSheet(QStringLiteral("QWidget#MonitorWidget{background:white;}"));

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QPointer>
 #include <QTimer>
 
 #include "support/AssistFixture.h"
@@ -29,6 +30,8 @@ private:
     std::unique_ptr<AssistFixture> fixture;
     FeedbackRegionTree regions;
     QStringList resultTexts; // the texts of the result dialogs shown
+    QStringList resultAnswers; // buttons for the next result dialogs, in order
+    QPointer<QTimer> answerPoll;
 
     bool start(const QJsonObject &assistance = {})
     {
@@ -65,25 +68,32 @@ private:
     }
     // Answers the next result dialog with the named button once it is shown,
     // noting its text.
+    // Queues the button that answers the next result dialog. One timer
+    // answers the dialogs in order, so a dialog that opens before the test
+    // has gone on (a resubmitted form answered at once) still finds its answer.
     void answerResult(const char *button)
     {
-        auto *poll = new QTimer(this);
-        poll->setInterval(10);
-        connect(poll, &QTimer::timeout, this, [this, poll, button] {
+        resultAnswers << QLatin1String(button);
+        if (answerPoll)
+            return;
+        answerPoll = new QTimer(this);
+        answerPoll->setInterval(10);
+        connect(answerPoll, &QTimer::timeout, this, [this] {
             auto *dialog = qobject_cast<FeedbackResult *>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
+            if (!dialog || !dialog->isVisible() || resultAnswers.isEmpty())
                 return;
-            poll->deleteLater();
             resultTexts << dialog->findChild<QLabel *>("feedbackResultText")->text();
-            QTest::mouseClick(dialog->findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(resultAnswers.takeFirst()), Qt::LeftButton);
         });
-        poll->start();
+        answerPoll->start();
     }
 
 private slots:
     void init()
     {
         resultTexts.clear();
+        resultAnswers.clear();
+        delete answerPoll;
         regions.clear();
         regions.insert(QStringLiteral("上海"), {{QStringLiteral("上海市"), {}}});
         regions.insert(QStringLiteral("北京"), {{QStringLiteral("北京市"), {}}, {QStringLiteral("县"), {}}});
@@ -249,11 +259,10 @@ private slots:
         FeedbackWdt form(fixture->database());
         fill(form, QStringLiteral("再试一次"), QStringLiteral("王五"), QStringLiteral("139"));
         answerResult("feedbackResultResubmit");
-        click(form, "feedbackSubmit");
-        QTRY_COMPARE(resultTexts.size(), 1);
-        QCOMPARE(resultTexts.first(), QStringLiteral("服务器忙，请稍后再试。"));
         answerResult("feedbackResultFirst");
+        click(form, "feedbackSubmit");
         QTRY_COMPARE(resultTexts.size(), 2);
+        QCOMPARE(resultTexts.first(), QStringLiteral("服务器忙，请稍后再试。"));
         QCOMPARE(feedbacks().size(), 2);
         QCOMPARE(feedbacks().at(1), feedbacks().at(0));
         QCOMPARE(feedbacks().at(1).toObject().value("question").toString(), QStringLiteral("再试一次"));

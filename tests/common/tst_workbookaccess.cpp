@@ -100,7 +100,7 @@ private slots:
     void exportBeyondLimitsKeepsOldFile_data();
     void exportBeyondLimitsKeepsOldFile();
     void failedSaveKeepsOldFile();
-    void binaryKindsAreNotWrittenYet();
+    void binaryKindsAreWritten();
 
 private:
     QString made(const QString &name) const { return m_made.filePath(name); }
@@ -488,20 +488,29 @@ void TestWorkbookAccess::failedSaveKeepsOldFile()
     QCOMPARE(back.value(0).value(0).toString().size(), 32767);
 }
 
-void TestWorkbookAccess::binaryKindsAreNotWrittenYet()
+void TestWorkbookAccess::binaryKindsAreWritten()
 {
+    const Table rows{{"单号", "重量"}, {"SF001", 1.5}, {QString(), "末行"}};
     for (const QString &name : {QStringLiteral("book.xls"), QStringLiteral("book.et")}) {
         ClientLogCapture log;
         const QString path = out(name);
-        QVERIFY(!libxl_controller::exportRows(path, 0, 0, {{QStringLiteral("a")}}, true));
-        QCOMPARE(log.count(QStringLiteral("[libxl] ") + path + QStringLiteral(" 导出保存失败.")), 1);
-        QCOMPARE(log.count(QStringLiteral("[libxl] ")), 2);
-        QVERIFY(!QFile::exists(path));
+        QVERIFY(libxl_controller::exportRows(path, 0, 0, rows, true));
+        QCOMPARE(log.count(QStringLiteral("[libxl] ") + path + QStringLiteral(" 导出保存成功.")), 1);
+        QCOMPARE(log.count(QStringLiteral("[libxl] ")), 1);
+        Table back;
+        QVERIFY(libxl_controller::importRows(path, back));
+        compareTables(back, Table{{"单号", "重量"}, {"SF001", "1.5"}, {QString(), "末行"}});
 
+        // A workbook of the other kind under the binary extension is no
+        // template: nothing is written into it.
+        QVERIFY(QFile::remove(path));
         QVERIFY(QFile::copy(made(QStringLiteral("values.xlsx")), path));
-        Table rows;
-        QVERIFY(!libxl_controller::importRows(path, rows));
-        QVERIFY(rows.isEmpty());
+        const QByteArray before = readAll(path);
+        Table none;
+        QVERIFY(!libxl_controller::importRows(path, none));
+        QVERIFY(none.isEmpty());
+        QVERIFY(!libxl_controller::exportRows(path, 1, 0, rows, false));
+        QCOMPARE(readAll(path), before);
     }
 }
 

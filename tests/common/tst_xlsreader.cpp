@@ -689,8 +689,7 @@ void TestXlsReader::mutatedFilesNeverCrash()
 }
 
 NQP_TEST_MAIN(TestXlsReader)
-// The workbook access reads ".xls" and ".et" through this reader; writing them
-// fails with its reason and leaves a template as it was.
+// The workbook access reads ".xls" and ".et" through this reader.
 void TestXlsReader::workbookAccessReadsBinaryKinds()
 {
     QList<QList<QVariant>> expected;
@@ -703,11 +702,16 @@ void TestXlsReader::workbookAccessReadsBinaryKinds()
         QVERIFY(libxl_controller::importRows(path, rows));
         QCOMPARE(rows, expected);
 
+        // Written into, the file keeps its cells and gains the new one.
         ClientLogCapture log;
-        const QByteArray before = readAll(path);
-        QVERIFY(!libxl_controller::exportRows(path, 1, 0, {{QStringLiteral("a")}}, false));
-        QCOMPARE(log.count(QStringLiteral("[libxl] ") + path + QStringLiteral(" 导出保存失败.")), 1);
-        QCOMPARE(readAll(path), before);
+        QVERIFY(libxl_controller::exportRows(path, 1, 0, {{QStringLiteral("a")}}, false));
+        QCOMPARE(log.count(QStringLiteral("[libxl] ") + path + QStringLiteral(" 导出保存成功.")), 1);
+        QList<QVariantList> again;
+        QVERIFY(libxl_controller::importRows(path, again));
+        QCOMPARE(again.size(), expected.size() + 1);
+        QCOMPARE(again.first().first().toString(), QStringLiteral("a"));
+        for (int r = 0; r < expected.size(); ++r)
+            QCOMPARE(again.at(r + 1).mid(2), expected.at(r));
     }
     // A file of another kind under the binary extension is no workbook.
     const QString fake = m_dir.filePath(QStringLiteral("fake.xls"));

@@ -24,7 +24,7 @@ public:
     {
         enum Kind { Line, Rect, Ellipse, Text, Picture, Other } kind = Other;
         QLineF line;
-        QRectF rect; // also a picture's target
+        QRectF rect;   // also a picture's target
         QPointF point; // text baseline start
         QString text;
         QPen pen;
@@ -32,7 +32,7 @@ public:
         QFont font;
         QTransform transform;
         QSize pictureSize; // pixels of a picture's source
-        QImage picture;    // the picture as drawn
+        QImage picture;    // the picture's source
         double advance = 0; // a text's width
     };
 

@@ -1,0 +1,158 @@
+// Stores the orders of a server search, 10,000 orders on 100 pages of 100,
+// with the delivery page's importSearchPages (parsing, conversion, masking,
+// the submitted rows replaced, routing-label rows, the list refreshed) and
+// compares it with a bare bound INSERT of the same order rows into a copy of
+// order_waybill in one transaction, in the same run, on a real encrypted
+// user file. Best of several rounds.
+#include "../support/BenchDatabase.h"
+#include "database/DatabaseOperator.h"
+#include "database/OrderRecord.h"
+#include "database/OrderWaybillOperator.h"
+#include "print/PrintTheDelivery.h"
+#include "print/ServerOrderJson.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPages = 100;
+constexpr int kPageSize = 100;
+constexpr int kRounds = 5;
+
+QJsonObject order(int i)
+{
+    const QString number = QStringLiteral("SF%1").arg(i, 10, 10, QLatin1Char('0'));
+    return QJsonObject{{"waybillNo", number},
+                       {"allWaybillNo", number},
+                       {"orderId", QStringLiteral("ORD%1").arg(i)},
+                       {"nqpOrderId", QStringLiteral("N%1").arg(i)},
+                       {"orderType", 0},
+                       {"orderStatus", 1},
+                       {"printStatus", i % 3},
+                       {"createTime", 1765432109876.0 + i},
+                       {"inputTime", 1765432109876.0 + i},
+                       {"deContact", "张三"},
+                       {"deTel", "0755-12345678"},
+                       {"deAddress", "广东省深圳市南山区科技园一路1号"},
+                       {"deCompany", "凌途科技"},
+                       {"reContact", QStringLiteral("收件人%1").arg(i)},
+                       {"rePhone", "13800001234"},
+                       {"reAddress", "北京市朝阳区建国路88号"},
+                       {"payMethod", "1"},
+                       {"customerCode", "7551234567"},
+                       {"expressType", "1"},
+                       {"itemName", "茶叶,书"},
+                       {"itemCount", "2,1"},
+                       {"insureFee", 5},
+                       {"destRouteLabel", "010W-A"},
+                       {"twoDimensionCode", "{'k':'v'}"},
+                       {"proCode", "T4"}};
+}
+
+QVector<QByteArray> pages()
+{
+    QVector<QByteArray> bodies;
+    for (int p = 0; p < kPages; ++p) {
+        QJsonArray lists;
+        for (int i = 0; i < kPageSize; ++i)
+            lists.append(order(p * kPageSize + i));
+        bodies << QJsonDocument(QJsonObject{{"success", true},
+                                            {"obj", QJsonObject{{"lists", lists},
+                                                                {"total", kPages * kPageSize}}}})
+                      .toJson(QJsonDocument::Compact);
+    }
+    return bodies;
+}
+
+// The same rows, converted once, outside the measured time.
+bool bareInsert(DatabaseOperator &db, const QList<QVariantList> &rows)
+{
+    const QSqlDatabase conn = db.userDatabase();
+    return DatabaseOperator::inTransaction(conn, [&] {
+        QSqlQuery query(conn);
+        if (!query.prepare(OrderWaybillOperator::insertStatement(QStringLiteral("bench_orders"))))
+            return false;
+        for (const QVariantList &row : rows) {
+            for (int i = 0; i < row.size(); ++i)
+                query.bindValue(i, row.at(i));
+            if (!query.exec())
+                return false;
+        }
+        return true;
+    });
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+    if (!prepareBenchFolder(dir, out))
+        return 1;
+    DatabaseOperator db;
+    if (!openBenchUser(db, out))
+        return 1;
+    if (!db.exec(
+            QStringLiteral("create table bench_orders as select * from order_waybill where 0"))) {
+        out << "cannot create the baseline table\n";
+        return 1;
+    }
+    const QVector<QByteArray> bodies = pages();
+    QList<QVariantList> rows;
+    for (const QByteArray &body : bodies) {
+        const QJsonArray lists =
+            QJsonDocument::fromJson(body).object().value("obj").toObject().value("lists").toArray();
+        for (const QJsonValue &v : lists) {
+            auto record = OrderRecord::createComplete();
+            orderFromServerJson(*record, v.toObject(), OrderMaskFlags());
+            rows << OrderWaybillOperator::rowValues(record.get(), false);
+        }
+    }
+
+    QWidget mainWindow;
+    PrintTheDelivery page(&db, &mainWindow);
+    double import = 1e9;
+    double bare = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!page.importSearchPages(bodies, kPages)) {
+            out << "the import failed\n";
+            return 1;
+        }
+        import = std::min(import, timer.nsecsElapsed() / 1e9);
+
+        if (!db.exec(QStringLiteral("delete from bench_orders"))) {
+            out << "cannot empty the baseline table\n";
+            return 1;
+        }
+        timer.restart();
+        if (!bareInsert(db, rows)) {
+            out << "the baseline insert failed\n";
+            return 1;
+        }
+        bare = std::min(bare, timer.nsecsElapsed() / 1e9);
+    }
+    const auto stored = db.query(QStringLiteral("select count(*) from order_waybill"), false);
+    if (stored.isEmpty() || stored.first().value(0).toInt() != kPages * kPageSize) {
+        out << "the import did not store every order\n";
+        return 1;
+    }
+    out << QStringLiteral("import of 10,000 orders on 100 pages: %1 ms (bare bound insert %2 ms)\n")
+               .arg(import * 1000, 0, 'f', 1)
+               .arg(bare * 1000, 0, 'f', 1);
+    out << QStringLiteral("ratio import/bare: %1\n").arg(import / bare, 0, 'f', 2);
+    return 0;
+}

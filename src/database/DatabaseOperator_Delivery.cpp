@@ -1,0 +1,158 @@
+// The delivery page's order list: counts, checks and seq_ids under a typed
+// condition, and the orders of a server search stored in place of the
+// submitted ones (the user's file).
+
+#include "DatabaseOperator.h"
+#include "OrderRecord.h"
+#include "SqlStatement.h"
+
+#include "common/ClientLog.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kModule = QStringLiteral("打印发货");
+
+bool runBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (!query.prepare(sql))
+        return false;
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    return query.exec();
+}
+
+// The statement's text and the driver's error; never the bound values.
+void logFailure(const QString &sql, const QSqlQuery &query)
+{
+    CLIENT_LOG(QStringLiteral("错误"), kModule,
+               QStringLiteral("数据库操作失败，SQL[") + sql + QStringLiteral("]，")
+                   + query.lastError().text());
+}
+
+} // namespace
+
+QString DatabaseOperator::ListCondition::clause() const
+{
+    return isEmpty() ? QStringLiteral("1 = 1") : QLatin1Char('(') + sql + QLatin1Char(')');
+}
+
+DatabaseOperator::ListCondition
+DatabaseOperator::ListCondition::operator&(const ListCondition &other) const
+{
+    if (isEmpty())
+        return other;
+    if (other.isEmpty())
+        return *this;
+    return ListCondition{clause() + QStringLiteral(" and ") + other.clause(),
+                         values + other.values};
+}
+
+int DatabaseOperator::countOrders(const ListCondition &condition)
+{
+    const QString sql =
+        QStringLiteral("select count(seq_id) from order_waybill where ") + condition.clause();
+    QSqlQuery query(connection(UserFile));
+    if (!runBound(query, sql, condition.values) || !query.next()) {
+        logFailure(sql, query);
+        return -1;
+    }
+    return query.value(0).toInt();
+}
+
+bool DatabaseOperator::setOrdersSelected(const ListCondition &condition, bool selected)
+{
+    const QString sql =
+        QStringLiteral("update order_waybill set select_status = ? where ") + condition.clause();
+    QSqlQuery query(connection(UserFile));
+    if (!runBound(query, sql, QVariantList{selected ? 1 : 0} + condition.values)) {
+        logFailure(sql, query);
+        return false;
+    }
+    return true;
+}
+
+QList<int> DatabaseOperator::selectedOrderSeqIds(const ListCondition &condition, QList<int> *flows)
+{
+    QList<int> ids;
+    const ListCondition checked =
+        ListCondition{QStringLiteral("select_status = 1"), {}} & condition;
+    const QString sql =
+        QStringLiteral("select seq_id, waybill_order_flow from order_waybill where ")
+        + checked.clause() + QStringLiteral(" order by seq_id");
+    QSqlQuery query(connection(UserFile));
+    if (!runBound(query, sql, checked.values)) {
+        logFailure(sql, query);
+        return ids;
+    }
+    while (query.next()) {
+        ids << query.value(0).toInt();
+        if (flows)
+            flows->append(query.value(1).toInt());
+    }
+    return ids;
+}
+
+QStringList DatabaseOperator::orderStatuses(const QList<int> &seqIds)
+{
+    QStringList statuses;
+    QSqlQuery query(connection(UserFile));
+    const QString sql = QStringLiteral("select order_status from order_waybill where seq_id = ?");
+    if (!query.prepare(sql)) {
+        logFailure(sql, query);
+        return statuses;
+    }
+    for (int id : seqIds) {
+        query.bindValue(0, id);
+        statuses << ((query.exec() && query.next()) ? query.value(0).toString() : QString());
+    }
+    return statuses;
+}
+
+bool DatabaseOperator::replaceSubmittedOrders(const QVector<OrderRecord *> &records,
+                                              QStringList *routeFailures)
+{
+    const QSqlDatabase db = connection(UserFile);
+    // One prepared statement for the routing-label rows of every record. A
+    // failing row is undone by SQLite alone (the statement's own rollback);
+    // the rows written before it stay.
+    QSqlQuery route(db);
+    QString preparedText;
+    auto writeRouteLabels = [&](const OrderRecord &record) {
+        const QList<SqlStatement> statements = m_orders.routeLabelStatements(&record);
+        if (statements.isEmpty())
+            return false;
+        for (const SqlStatement &statement : statements) {
+            if (statement.text != preparedText) {
+                preparedText.clear();
+                if (!route.prepare(statement.text))
+                    return false;
+                preparedText = statement.text;
+            }
+            for (int i = 0; i < statement.values.size(); ++i)
+                route.bindValue(i, statement.values.at(i));
+            if (!route.exec())
+                return false;
+        }
+        return true;
+    };
+    return inTransaction(db, [&] {
+        if (!deleteSubmittedOrders()) {
+            CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("删除已提交订单失败！"));
+            return false;
+        }
+        for (OrderRecord *record : records) {
+            if (!saveOrder(record, false, false)) {
+                CLIENT_LOG(QStringLiteral("错误"), kModule,
+                           QStringLiteral("搜索订单信息，插入本地订单表失败！ 运单号：")
+                               + record->waybillNo);
+                return false;
+            }
+            if (record->waybillType == 0 && !writeRouteLabels(*record) && routeFailures)
+                routeFailures->append(record->waybillNo);
+        }
+        return true;
+    });
+}

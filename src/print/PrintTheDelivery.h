@@ -1,0 +1,233 @@
+#pragma once
+
+#include "OrderFilterCondition.h"
+#include "ServerOrderJson.h"
+#include "common/widgets/Tiles.h"
+#include "database/DatabaseOperator.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QModelIndex>
+#include <QVector>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class BaseComboBox;
+class ButtonDelegate;
+class CheckBoxDelegate;
+class HttpCommObject;
+class HttpThread;
+class OrderHeaderView;
+class OrderRecord;
+class PageJumper;
+class PrintCountUpload;
+class QAction;
+class QLabel;
+class QMenu;
+class QNetworkAccessManager;
+class QPushButton;
+class QOrderFilterWidget;
+class SearchLine;
+class SqlTableModel;
+class TableView;
+class WaitLoadingWidget;
+
+// The "打印发货" page: the local orders (order_waybill) with the toolbar,
+// status tiles, order table, pager and filter panel. One header; the frame,
+// the filter and the first operations each have their own source file
+// (PrintTheDelivery.cpp, _Filter.cpp, _Operations.cpp). Logic that needs no
+// widget lives in the plain classes it uses (OrderFilterCondition,
+// ServerOrderJson, ServerOrderImport, PrintCountUpload, RailCheck).
+class PrintTheDelivery : public QWidget
+{
+    Q_OBJECT
+public:
+    // Request kinds of the page's replies.
+    enum RequestType {
+        Request_None = 0,
+        Request_Search = 1,
+        Request_Filter = 2,
+        Request_Pages = 3,
+        Request_Submit = 4,
+        Request_MainlandWorkbook = 5,
+        Request_Pickup = 6,
+        Request_Cancel = 7,
+        Request_ProvinceGroups = 8,
+        Request_AddressGroups = 9,
+        Request_DeleteCancelled = 10,
+        Request_OverseasWorkbook = 11,
+        Request_PrintCounts = 12,    // one batch of the print-count upload
+        Request_BusinessConfig = 13, // the business configuration after a group save
+    };
+
+    PrintTheDelivery(DatabaseOperator *db, QWidget *mainWindow, QWidget *parent = nullptr);
+    ~PrintTheDelivery() override;
+
+    void setBusyOverlay(WaitLoadingWidget *overlay) { m_busyOverlay = overlay; }
+
+    // ---- operations ----
+    // Uploads the unsent print counts batch by batch on the request thread,
+    // then calls done with true when there was nothing to send or every batch
+    // was taken. While an upload runs a second one (and so a second search)
+    // does not start.
+    void uploadPrintCounts(std::function<void(bool ok)> done);
+    bool isUploadingPrintCounts() const { return m_upload != nullptr; }
+    void handleDeleteCancelledReply(const QJsonObject &reply);
+    // Bodies of the submit batches that were answered; batchesSent of them went out.
+    void handleSubmitReplies(const QVector<QByteArray> &bodies, int batchesSent);
+    void handleSubmitReply(const QJsonObject &reply);
+    // Bodies of the search pages; expectedPages of them were asked for.
+    bool importSearchPages(const QVector<QByteArray> &bodies, int expectedPages);
+    int verifyExportIdentity();
+    void recordExportStatistics(int count);
+    void selectedSeqIdsByFlow(QList<int> &mainland, QList<int> &other);
+    void selectedSeqIds(QList<int> &out, bool all);
+    bool hasCancelledOrder(const QList<int> &seqIds);
+    bool checkHsrNextMorning(const QList<OrderRecord *> &records, QString &error);
+    void openBatchImport();
+    void downloadImportWorkbook(const QJsonObject &reply, bool international);
+    void refreshCount();
+    void fillAccountCombo(const QString &departmentCode = QString());
+    void showTipAt(QWidget *widget, const QString &text);
+
+    // The converter with the page's masking state.
+    void orderFromServerJson(OrderRecord &record, const QJsonObject &order);
+    OrderMaskFlags maskFlags() const;
+
+    // For the hook-up and tests.
+    QOrderFilterWidget *filterWidget() const { return m_filterWidget; }
+    QMenu *importMenu() const { return m_importMenu; }
+    HttpThread *requestThread() const { return m_requestThread; }
+    HttpCommObject *requester() const { return m_requester; }
+    const DatabaseOperator::ListCondition &listCondition() const { return m_listCondition; }
+    QString statusFilter() const { return m_statusFilter.sql; }
+    QList<TableViewTitleLabel *> statusTiles() const { return m_statusTiles; }
+    SqlTableModel *model() const { return m_model; }
+    // Runs the batch import dialog; tests replace it. Returns whether the
+    // dialog stored rail next-morning orders.
+    std::function<bool(QWidget *parent)> runBatchImportDialog;
+
+    // Members named as the page's parts (see the frame's construction).
+    TableView *m_tableView = nullptr;
+    OrderHeaderView *m_headerView = nullptr;
+    CheckBoxDelegate *m_checkDelegate = nullptr;
+    ButtonDelegate *m_buttonDelegate = nullptr;
+    SqlTableModel *m_model = nullptr;
+    BaseComboBox *m_searchTypeCombo = nullptr;
+    SearchLine *m_searchLine = nullptr;
+    QPushButton *m_newOrderButton = nullptr;
+    QLabel *m_accountLabel = nullptr;
+    BaseComboBox *m_accountCombo = nullptr;
+    QPushButton *m_commitButton = nullptr;
+    QPushButton *m_pickupButton = nullptr;
+    QPushButton *m_exportButton = nullptr;
+    QPushButton *m_displaySettingsButton = nullptr;
+    QPushButton *m_editButton = nullptr;
+    QPushButton *m_mergeButton = nullptr;
+    QPushButton *m_printHistoryButton = nullptr;
+    PageJumper *m_pageJumper = nullptr;
+    QPushButton *m_importButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QPushButton *m_deleteButton = nullptr;
+    QPushButton *m_copyButton = nullptr;
+    QOrderFilterWidget *m_filterWidget = nullptr;
+    QLabel *m_countLabel = nullptr;
+
+    bool m_maskOrders = false;
+    bool m_maskSenderContact = false;
+    bool m_maskSenderPhone = false;
+    bool m_maskSenderAddress = false;
+    bool m_maskReceiverContact = false;
+    bool m_maskReceiverPhone = false;
+    bool m_maskReceiverAddress = false;
+
+signals:
+    void handNewOrder();
+    void gotoAddressWidget();
+    void gotoPrintWidget();
+    void showImportTemplate();
+
+public slots:
+    void slot_orderNewCreateClicked();
+    void slot_onShowSettingclicked();
+    void slotTableViewClicked(const QModelIndex &index);
+    void slotTableViewDoubleClicked(const QModelIndex &index);
+    void on_m_headerView_checkBox_clicked(bool checked);
+    void slot_checkBoxClicked(const QModelIndex &index);
+    void slot_orderExportClicked();
+    void slot_BatchImportClicked();
+    void slot_importSettingsClicked();
+    void slot_importStandardDownload();
+    void slot_importSeasStandardDownload();
+    void slot_orderCommitClicked();
+    void slot_printBtnClicked();
+    void slot_orderSearchClicked();
+    void slot_filterOrderClicked(QJsonObject &query,
+                                 const DatabaseOperator::ListCondition &condition);
+    void slot_groupProvinceData(const QByteArray &body);
+    void slot_groupProvinceGetData();
+    void slot_orderDeleteClicked();
+    void slot_orderLanshouClicked();
+    void slot_orderCancelLanshouClicked();
+    void slot_orderEditClicked();
+    void slotMergeOrder();
+    void slotPrintHistoryClicked();
+    void slot_networkFinished(const QByteArray &body);
+    void slot_networkError(const QString &text);
+    void slot_threadFinished();
+    void slot_pageJump(uint page);
+    void slot_copy_order_clicked();
+    void slot_tableHeaderClicked(int section);
+    void slotTabelTitleClicked();
+    void slot_subComboBox(int index);
+    void slot_sort_changed(const QString &filter, int column);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void initUi();
+    void initLayout();
+    void initConnections();
+    void initTable();
+    void selectTile(int index);
+    void requestFirstPage(int type, int pageSize, const QJsonObject &query);
+    void queuePageRequests(int pages);
+    void startLoading();
+    void stopLoading();
+    void sendPrintCountBatch();
+    void handlePrintCountReply();
+
+    QMenu *m_importMenu = nullptr;
+    int m_currentPage = 1;
+    int m_totalPages = 0;
+    QMap<QString, QString> m_searchColumns;
+    DatabaseOperator::ListCondition m_statusFilter;
+    // The filter panel's condition while a filter search is shown, else empty.
+    DatabaseOperator::ListCondition m_searchCondition;
+    int m_serverPageSize = 100;
+    QWidget *m_mainWindow;
+    DatabaseOperator *m_db;
+    int m_requestType = Request_None;
+    QList<int> m_selectedSeqIds;
+    QList<int> m_printSeqIds;
+    QList<int> m_failedSeqIds;
+    HttpCommObject *m_requester = nullptr;
+    QByteArray m_searchBody;
+    QVector<OrderRecord *> m_importedOrders;
+    HttpThread *m_requestThread = nullptr;
+    int m_pagesQueued = 0;
+    int m_batchesSent = 0;
+    QList<TableViewTitleLabel *> m_statusTiles;
+    DatabaseOperator::ListCondition m_listCondition;
+    WaitLoadingWidget *m_busyOverlay = nullptr;
+    QMap<QPushButton *, QPair<QString, QString>> m_hoverIcons;
+    std::unique_ptr<PrintCountUpload> m_upload;
+    QNetworkAccessManager *m_downloads = nullptr; // the standard import workbooks
+    std::function<void(bool)> m_afterUpload;
+    QMetaObject::Connection m_sessionWatch;
+};

@@ -1,0 +1,366 @@
+// The delivery page's list: status tiles, counts and pages, the quick search
+// and the filter panel's search, the province groups, the replies of the
+// page's requests.
+#include "PrintTheDelivery.h"
+
+#include "QOrderFilterWidget.h"
+#include "SqlTableModel.h"
+#include "TableView.h"
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "common/message_box.h"
+#include "common/widgets/InputWidgets.h"
+#include "common/widgets/OrderHeaderView.h"
+#include "common/widgets/PageJumper.h"
+#include "common/widgets/SearchLine.h"
+#include "communication/GatewayReply.h"
+#include "communication/HttpCommObject.h"
+#include "communication/HttpThread.h"
+#include "database/DisplaySettings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QtMath>
+
+namespace {
+
+const QString kModule = QStringLiteral("打印发货");
+const QString kSearchPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f31/%1/%2");
+
+const char *const kTileConditions[] = {
+    "",
+    "order_status = '0'",
+    "(print_status = '0' or print_status = '' or print_status is NULL) and order_status > '0'",
+    "print_status > '0'",
+    "order_status = '7'",
+};
+
+DatabaseOperator::ListCondition tileCondition(int index)
+{
+    return DatabaseOperator::ListCondition{QString::fromLatin1(kTileConditions[index]), {}};
+}
+
+int rowsPerPage()
+{
+    const int n = displayColumnFlags.isEmpty() ? 0 : displayColumnFlags.last().toInt();
+    return n > 0 ? n : 20;
+}
+
+} // namespace
+
+// ---- tiles, counts, pages ----
+
+void PrintTheDelivery::refreshCount()
+{
+    if (!m_db)
+        return;
+    const DatabaseOperator::ListCondition current =
+        m_searchCondition.isEmpty() ? m_statusFilter : m_searchCondition;
+    const int rows = qMax(0, m_db->countOrders(current));
+    const int pages = qMax(1, (rows + rowsPerPage() - 1) / rowsPerPage());
+    if (pages != m_totalPages)
+        m_pageJumper->setTotalPages(uint(pages));
+    m_currentPage = qMin(m_currentPage, pages);
+    m_totalPages = pages;
+    for (int i = 0; i < m_statusTiles.size(); ++i)
+        m_statusTiles.at(i)->countLabel->setText(
+            QString::number(qMax(0, m_db->countOrders(tileCondition(i)))));
+    slot_pageJump(uint(m_currentPage - 1));
+}
+
+void PrintTheDelivery::slot_pageJump(uint page)
+{
+    m_currentPage = int(page) + 1;
+    if (!m_db)
+        return;
+    const DatabaseOperator::ListCondition current =
+        m_searchCondition.isEmpty() ? m_statusFilter : m_searchCondition;
+    m_model->selectPage(current, rowsPerPage(), int(page) * rowsPerPage());
+    m_tableView->viewport()->update();
+}
+
+void PrintTheDelivery::slot_sort_changed(const QString &, int)
+{
+    m_listCondition = m_model->condition();
+}
+
+void PrintTheDelivery::selectTile(int index)
+{
+    for (int i = 0; i < m_statusTiles.size(); ++i) {
+        m_statusTiles.at(i)->selected = i == index;
+        m_statusTiles.at(i)->repaint();
+    }
+    m_statusFilter = tileCondition(index);
+    m_searchCondition = {};
+    m_currentPage = 1;
+    refreshCount();
+}
+
+void PrintTheDelivery::slotTabelTitleClicked()
+{
+    const int index = m_statusTiles.indexOf(qobject_cast<TableViewTitleLabel *>(sender()));
+    if (index < 0)
+        return;
+    selectTile(index);
+    const QSignalBlocker blocker(m_headerView);
+    m_headerView->setChecked(false);
+}
+
+void PrintTheDelivery::on_m_headerView_checkBox_clicked(bool checked)
+{
+    if (!m_db)
+        return;
+    m_db->setOrdersSelected(m_statusFilter, checked);
+    m_model->select();
+    m_tableView->viewport()->update();
+}
+
+void PrintTheDelivery::slot_checkBoxClicked(const QModelIndex &index)
+{
+    if (!m_db || !index.isValid())
+        return;
+    const int seqId = m_model->record(index.row()).value(QStringLiteral("seq_id")).toInt();
+    const bool checked = !m_model->isRowChecked(index.row());
+    m_db->setOrdersSelected(DatabaseOperator::ListCondition{QStringLiteral("seq_id = ?"), {seqId}},
+                            checked);
+    m_model->select();
+}
+
+void PrintTheDelivery::slot_tableHeaderClicked(int) {}
+
+void PrintTheDelivery::fillAccountCombo(const QString &)
+{
+    if (!m_accountCombo)
+        return;
+    m_accountLabel->setText(tr("账户选择"));
+}
+
+void PrintTheDelivery::slot_subComboBox(int)
+{
+    m_filterWidget->reset();
+    QJsonObject empty;
+    slot_filterOrderClicked(empty, {});
+}
+
+// ---- searches ----
+
+void PrintTheDelivery::slot_orderSearchClicked()
+{
+    const QString key = m_searchTypeCombo->currentData().toString();
+    const QString text = m_searchLine->text().trimmed();
+    QJsonObject query;
+    if (!text.isEmpty())
+        query.insert(key, QJsonArray{text});
+    const DatabaseOperator::ListCondition condition =
+        text.isEmpty()
+            ? DatabaseOperator::ListCondition{}
+            : DatabaseOperator::ListCondition{
+                m_searchColumns.value(key) + QStringLiteral(" like '%' || ? || '%'"), {text}};
+    uploadPrintCounts([this, query, condition](bool ok) {
+        if (!ok) {
+            m_searchLine->searchRunning = false;
+            return;
+        }
+        m_searchCondition = condition;
+        requestFirstPage(Request_Search, 1, query);
+    });
+}
+
+void PrintTheDelivery::slot_filterOrderClicked(QJsonObject &query,
+                                               const DatabaseOperator::ListCondition &condition)
+{
+    // The condition's text holds "?" in place of every typed text: no names in the log.
+    CLIENT_LOG(QStringLiteral("运行"), kModule,
+               QStringLiteral(" 查询订单，查询条件[") + condition.sql + QLatin1Char(']'));
+    QJsonObject keys = query;
+    if (m_accountCombo && m_accountCombo->currentIndex() > 0)
+        keys.insert(QStringLiteral("deptRelateCode"), m_accountCombo->currentData().toString());
+    uploadPrintCounts([this, keys, condition](bool ok) {
+        if (!ok)
+            return;
+        m_searchCondition = condition;
+        requestFirstPage(Request_Filter, 20, keys);
+    });
+}
+
+void PrintTheDelivery::requestFirstPage(int type, int pageSize, const QJsonObject &query)
+{
+    m_searchBody = QJsonDocument(query).toJson(QJsonDocument::Compact);
+    m_requestType = type;
+    m_requester->sendRequest(GlobalData::hostUrl() + kSearchPath.arg(1).arg(pageSize), m_searchBody,
+                             true, true, type);
+}
+
+void PrintTheDelivery::queuePageRequests(int pages)
+{
+    QStringList urls;
+    QList<QByteArray> bodies;
+    for (int page = 1; page <= pages; ++page) {
+        urls << GlobalData::hostUrl() + kSearchPath.arg(page).arg(m_serverPageSize);
+        bodies << m_searchBody;
+    }
+    m_pagesQueued = pages;
+    m_requestType = Request_Pages;
+    if (pages == 0) {
+        importSearchPages({}, 0);
+        return;
+    }
+    startLoading();
+    m_requestThread->addRequests(urls, bodies);
+    m_requestThread->start();
+}
+
+// ---- province groups ----
+
+void PrintTheDelivery::slot_groupProvinceData(const QByteArray &body)
+{
+    m_requestType = Request_ProvinceGroups;
+    m_requester->sendRequest(GlobalData::hostUrl()
+                                 + QStringLiteral("/kx_nqp_toolbox/toolBoxService/f20"),
+                             body, true, true, Request_ProvinceGroups);
+}
+
+void PrintTheDelivery::slot_groupProvinceGetData()
+{
+    const QJsonObject config =
+        QJsonDocument::fromJson(GlobalData::instance()->businessConfig()).object();
+    m_filterWidget->setProvinceGroups(
+        config.value(QStringLiteral("userDefinedAddressGroup")).toString());
+}
+
+// ---- replies ----
+
+void PrintTheDelivery::slot_networkFinished(const QByteArray &body)
+{
+    const GatewayReply reply = GatewayReply::read(body);
+    switch (m_requestType) {
+    case Request_Search:
+    case Request_Filter: {
+        if (!reply.accepted()) {
+            message_box::information(m_mainWindow, QStringLiteral("错误"),
+                                     reply.errorMessage.isEmpty()
+                                         ? QStringLiteral("网络异常，请稍后再试！")
+                                         : reply.errorMessage,
+                                     QStringLiteral("确定"));
+            m_searchLine->searchRunning = false;
+            return;
+        }
+        const int total = reply.objObject().value(QStringLiteral("total")).toInt();
+        queuePageRequests(total <= 0 ? 0 : (total + m_serverPageSize - 1) / m_serverPageSize);
+        break;
+    }
+    case Request_MainlandWorkbook:
+    case Request_OverseasWorkbook:
+        downloadImportWorkbook(reply.envelope, m_requestType == Request_OverseasWorkbook);
+        break;
+    case Request_DeleteCancelled:
+        handleDeleteCancelledReply(reply.envelope);
+        break;
+    case Request_ProvinceGroups:
+        if (!reply.accepted()) {
+            message_box::information(m_mainWindow, QStringLiteral("错误"), reply.errorMessage,
+                                     QStringLiteral("确定"));
+            break;
+        }
+        m_filterWidget->refreshGroupCombo();
+        message_box::information(m_mainWindow, QStringLiteral("提示"),
+                                 QStringLiteral("更新省份编组成功！"), QStringLiteral("确定"));
+        m_requestType = Request_BusinessConfig;
+        m_requester->sendRequest(GlobalData::hostUrl()
+                                     + QStringLiteral("/kx_nqp_toolbox/toolBoxService/f21"),
+                                 QByteArray(), false, false, Request_BusinessConfig);
+        break;
+    case Request_BusinessConfig:
+        // A failed reply leaves the cached configuration as it was.
+        if (reply.accepted() && reply.obj.isObject())
+            GlobalData::instance()->setBusinessConfig(
+                QJsonDocument(reply.objObject()).toJson(QJsonDocument::Compact));
+        break;
+    default:
+        break;
+    }
+}
+
+void PrintTheDelivery::slot_networkError(const QString &text)
+{
+    CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("[响应] 请求失败：") + text);
+    m_searchLine->searchRunning = false;
+    stopLoading();
+}
+
+void PrintTheDelivery::slot_threadFinished()
+{
+    const QVector<QByteArray> bodies = m_requestThread->getReplies();
+    stopLoading();
+    switch (m_requestType) {
+    case Request_PrintCounts:
+        handlePrintCountReply();
+        return;
+    case Request_Filter:
+    case Request_Pages:
+        importSearchPages(bodies, m_pagesQueued);
+        break;
+    case Request_Submit:
+        handleSubmitReplies(bodies, m_batchesSent);
+        break;
+    default:
+        break;
+    }
+}
+
+void PrintTheDelivery::startLoading()
+{
+    if (m_mainWindow && m_mainWindow->metaObject()->indexOfSlot("slot_startLoading()") >= 0)
+        QMetaObject::invokeMethod(m_mainWindow, "slot_startLoading", Qt::DirectConnection);
+}
+
+void PrintTheDelivery::stopLoading()
+{
+    if (m_mainWindow && m_mainWindow->metaObject()->indexOfSlot("slot_stopLoading()") >= 0)
+        QMetaObject::invokeMethod(m_mainWindow, "slot_stopLoading", Qt::DirectConnection);
+}
+
+// ---- operations of the order list that arrive with their own work ----
+
+void PrintTheDelivery::slot_orderNewCreateClicked() {}
+void PrintTheDelivery::slot_onShowSettingclicked() {}
+void PrintTheDelivery::slotTableViewClicked(const QModelIndex &) {}
+void PrintTheDelivery::slotTableViewDoubleClicked(const QModelIndex &) {}
+void PrintTheDelivery::slot_orderCommitClicked() {}
+void PrintTheDelivery::slot_printBtnClicked() {}
+void PrintTheDelivery::slot_orderDeleteClicked() {}
+void PrintTheDelivery::slot_orderLanshouClicked() {}
+void PrintTheDelivery::slot_orderCancelLanshouClicked() {}
+void PrintTheDelivery::slot_orderEditClicked() {}
+void PrintTheDelivery::slotMergeOrder() {}
+void PrintTheDelivery::slotPrintHistoryClicked() {}
+void PrintTheDelivery::slot_copy_order_clicked() {}
+void PrintTheDelivery::slot_orderExportClicked() {}
+
+void PrintTheDelivery::slot_importSettingsClicked()
+{
+    emit showImportTemplate();
+}
+
+void PrintTheDelivery::slot_BatchImportClicked()
+{
+    openBatchImport();
+}
+
+void PrintTheDelivery::slot_importStandardDownload()
+{
+    m_requestType = Request_MainlandWorkbook;
+    m_requester->sendRequest(GlobalData::hostUrl()
+                                 + QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f50/TY"),
+                             QByteArray(), false, true, Request_MainlandWorkbook);
+}
+
+void PrintTheDelivery::slot_importSeasStandardDownload()
+{
+    m_requestType = Request_OverseasWorkbook;
+    m_requester->sendRequest(GlobalData::hostUrl()
+                                 + QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f50/OUT"),
+                             QByteArray(), false, true, Request_OverseasWorkbook);
+}

@@ -1,0 +1,741 @@
+#include "package_widget.h"
+
+#include "PackageRules.h"
+#include "PanelFaultView.h"
+
+#include "common/ClientLog.h"
+#include "common/PayMethods.h"
+#include "common/message_box.h"
+#include "common/widgets/CPromptLineEdit.h"
+#include "common/widgets/Labels.h"
+#include "communication/HttpCommObject.h"
+#include "database/BusinessTypes.h"
+#include "database/DatabaseOperator.h"
+#include "database/OrderRecord.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFont>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMutexLocker>
+
+namespace {
+
+const char kModule[] = "打印发货";
+const char kRecommendPath[] = "/kx_nqp_deliver/tcOrderExpressType/f70";
+
+const QString kComboStyle = QStringLiteral(
+    "QComboBox{border: 1px solid gray;border-radius: 3px;color: black;font-size: 12px;padding: 1px 3px 1px 3px; }"
+    "QComboBox:on{padding-left: 4px;padding-top: 3px; }"
+    "QComboBox::drop-down{border-bottom-right-radius: 3px;border-left-color: darkgray;border-left-style: solid;"
+    "border-left-width: 1px;border-top-right-radius: 3px;subcontrol-origin: padding;subcontrol-position: top right;"
+    "width: 15px; }QComboBox::down-arrow{image: url(:/images/main/downArrow.png);}"
+    "QComboBox::down-arrow:on{left: 1px;top: 1px; }");
+const QString kEditStyle = QStringLiteral("border-width:0;border-style:outset;color:#252525;");
+
+bool isEnglish()
+{
+    return GlobalData::instance()->language == GlobalData::Language_English;
+}
+
+QLabel *caption(const QString &text, QWidget *parent, int x, int y, int w)
+{
+    auto *label = new QLabel(text, parent);
+    label->setGeometry(x, y, w, 20);
+    if (isEnglish()) {
+        QFont font = label->font();
+        font.setPointSize(9);
+        label->setFont(font);
+    }
+    return label;
+}
+
+QLabel *line(QWidget *parent, const QString &style, int x, int y, int w, int h = 1)
+{
+    auto *label = new QLabel(parent);
+    label->setStyleSheet(style);
+    label->setGeometry(x, y, w, h);
+    return label;
+}
+
+QComboBox *combo(const QString &name, QWidget *parent, int x, int y, int w)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setStyleSheet(kComboStyle);
+    box->setGeometry(x, y, w, 20);
+    return box;
+}
+
+QLineEdit *edit(const QString &name, QWidget *parent, int x, int y, int w)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setStyleSheet(kEditStyle);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e->setGeometry(x, y, w, 20);
+    return e;
+}
+
+void setCurrentText(QComboBox *box, const QString &text)
+{
+    // Only a listed text changes the current item.
+    const int row = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (row >= 0)
+        box->setCurrentIndex(row);
+    else if (box->isEditable())
+        box->setCurrentText(text);
+}
+
+} // namespace
+
+package_widget::package_widget(int number, int mode, int flow, DatabaseOperator *database,
+                               QWidget *parent)
+    : QWidget(parent), m_flow(flow), m_database(database)
+{
+    Q_UNUSED(mode)
+    m_recommendRequest = new HttpCommObject(this);
+    // A body that is no JSON gets its own message here.
+    m_recommendRequest->setDeliverMalformedBodies(true);
+    connect(m_recommendRequest, &HttpCommObject::replyReceived, this,
+            &package_widget::onRecommendReply);
+    connect(m_recommendRequest, &HttpCommObject::requestFailed, this,
+            &package_widget::onRecommendError);
+    initUi(number);
+}
+
+void package_widget::initUi(int number)
+{
+    usePanelFont(this);
+    const int height = m_flow == 0 ? 154 : 189;
+    setFixedSize(m_flow == 0 ? 432 : 431, height);
+    auto *frame = new QLabel(this);
+    frame->setObjectName(QStringLiteral("frame"));
+    frame->setStyleSheet(QStringLiteral("background-color:#ffffff; border: 1px solid #969696;"));
+    frame->setGeometry(0, 0, width(), height);
+
+    m_caption = new cvTitleWidget(number, this);
+    m_caption->setTitle(QStringLiteral("包裹信息"));
+    m_caption->setTitleHeight(m_flow == 0 ? 155 : 189);
+    m_caption->move(0, 0);
+    if (isEnglish() && m_flow != 0)
+        m_caption->setFixedWidth(150);
+    else
+        m_caption->setFixedWidth(24);
+    const int c = captionRight();
+
+    // Row 1: pieces, weight, order number.
+    m_piecesEdit = new CPromptLineEdit(true, CPromptLineEdit::LineEditKind, this);
+    m_piecesEdit->setObjectName(QStringLiteral("piecesEdit"));
+    m_piecesEdit->setLabelText(QStringLiteral("包裹件数:"));
+    m_piecesEdit->setText(QStringLiteral("1"));
+    m_piecesEdit->setHelpIconVisible(false);
+    m_piecesEdit->setValidator(new QIntValidator(1, 1200, this));
+    tightenField(m_piecesEdit);
+    m_piecesEdit->setGeometry(c + 2, 6, 112, 30);
+    caption(QStringLiteral("包裹重量："), this, c + 116, 11, 62);
+    m_weightEdit = edit(QStringLiteral("weightEdit"), this, c + 178, 11, 56);
+    m_weightEdit->setValidator(newCappedValidator(0, m_flow == 0 ? 40000 : 999999, 3, this));
+    line(this, QStringLiteral("background-color:black;"), c + 178, 31, 56);
+    caption(QStringLiteral("kg"), this, c + 236, 11, 18);
+    m_orderNoCaption = caption(QStringLiteral("订单号："), this, c + 258, 11, 50);
+    m_orderNoCaption->setObjectName(QStringLiteral("orderNoCaption"));
+    m_orderNoEdit = edit(QStringLiteral("orderNoEdit"), this, c + 306, 11, 96);
+    m_orderNoEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_orderNoUnderline = line(this, QStringLiteral("background-color:black;"), c + 306, 31, 96);
+    m_orderNoUnderline->setObjectName(QStringLiteral("orderNoUnderline"));
+    line(this, QStringLiteral("background-color:#969696;"), c, 42, width() - c);
+
+    // Row 2: business types and warm zone.
+    caption(QStringLiteral("<p style='color: red'>*</p>"), this, c + 2, 50, 8);
+    caption(QStringLiteral("业务类型："), this, c + 10, 50, 64);
+    m_expressCombo = combo(QStringLiteral("expressCombo"), this, c + 75, 50, 90);
+    m_expressCombo->view()->setMinimumWidth(170);
+    m_otherExpressCombo = combo(QStringLiteral("otherExpressCombo"), this, c + 168, 50, 90);
+    m_otherExpressCombo->view()->setMinimumWidth(170);
+    m_otherExpressCombo->hide();
+    m_warmZoneCaption = caption(QStringLiteral("温区："), this, c + 262, 50, 36);
+    m_warmZoneCaption->setObjectName(QStringLiteral("warmZoneCaption"));
+    m_warmZoneCombo = combo(QStringLiteral("warmZoneCombo"), this, c + 298, 50, 90);
+    m_warmZoneCaption->hide();
+    m_warmZoneCombo->hide();
+    line(this, QStringLiteral("background-color:#969696;"), c, 78, width() - c);
+
+    // Row 3: payment method and card.
+    caption(QStringLiteral("<p style='color: red'>*</p>"), this, c + 2, 86, 8);
+    caption(QStringLiteral("付款方式："), this, c + 10, 86, 65);
+    m_payMethodCombo = combo(QStringLiteral("payMethodCombo"), this, c + 75, 86, 90);
+    m_cardCaption = caption(QStringLiteral("月结卡号："), this, c + 175, 86, 65);
+    m_cardCaption->setObjectName(QStringLiteral("cardCaption"));
+    m_cardCombo = combo(QStringLiteral("cardCombo"), this, c + 240, 86, 110);
+    line(this, QStringLiteral("background-color:#969696;"), c, 114, width() - c);
+
+    // Row 4: dimensions and volume.
+    caption(QStringLiteral("包裹体积： 长"), this, c + 2, 122, 82);
+    m_lengthEdit = edit(QStringLiteral("lengthEdit"), this, c + 84, 122, 40);
+    line(this, QStringLiteral("QLabel{background-color:black;}"), c + 84, 142, 40);
+    caption(QStringLiteral("*宽"), this, c + 127, 122, 24);
+    m_widthEdit = edit(QStringLiteral("widthEdit"), this, c + 151, 122, 40);
+    line(this, QStringLiteral("background-color:black;"), c + 151, 142, 40);
+    caption(QStringLiteral("*高"), this, c + 194, 122, 24);
+    m_heightEdit = edit(QStringLiteral("heightEdit"), this, c + 218, 122, 40);
+    line(this, QStringLiteral("background-color:black;"), c + 218, 142, 40);
+    caption(QStringLiteral(" = "), this, c + 260, 122, 16);
+    m_volumeEdit = edit(QStringLiteral("volumeEdit"), this, c + 276, 122, 90);
+    line(this, QStringLiteral("background-color:black;"), c + 276, 142, 90);
+    caption(QStringLiteral("cm3"), this, c + 370, 122, 30);
+    QDoubleValidator *dims = newCappedValidator(0, m_flow == 0 ? 300 : 999999, 3, this);
+    m_lengthEdit->setValidator(dims);
+    m_widthEdit->setValidator(dims);
+    m_heightEdit->setValidator(dims);
+    m_volumeEdit->setValidator(newCappedValidator(0, 27000000, 3, this));
+
+    // Payment methods in id order.
+    for (auto it = payMethodNames.cbegin(); it != payMethodNames.cend(); ++it)
+        m_payMethodCombo->addItem(it.value(), it.key());
+
+    if (m_database)
+        m_database->loadBusinessTypes();
+    fillBusinessTypes(m_expressCombo);
+    fillBusinessTypes(m_otherExpressCombo);
+
+    QStringList cards;
+    if (m_database) {
+        const DatabaseOperator::Rows rows = m_database->query(
+            QStringLiteral(
+                "select monthly_card_no from cards_settings where monthly_card_status = 1;"),
+            false);
+        for (const QList<QVariant> &row : rows)
+            cards << row.value(0).toString();
+    }
+    m_cardCombo->addItems(cards);
+
+    connect(m_payMethodCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &package_widget::payMothedChangedSig);
+    connectPayMethod(true);
+    m_payMethodCombo->setCurrentIndex(-1);
+    m_payMethodCombo->setCurrentIndex(0);
+
+    if (cards.isEmpty()) {
+        m_cardCombo->hide();
+        m_cardCaption->hide();
+    }
+    if (m_database)
+        setCurrentText(m_cardCombo, m_database->defaultMonthlyCard());
+    if (m_flow == 0 && monthlyPayment())
+        slot_month_card_changed(m_cardCombo->currentText());
+
+    for (QLineEdit *e : {m_lengthEdit, m_widthEdit, m_heightEdit, m_volumeEdit})
+        connect(e, &QLineEdit::textEdited, this, &package_widget::slot_lwh_changed);
+    connect(m_orderNoEdit, &QLineEdit::textEdited, this, &package_widget::slotOrderIdChanged);
+    if (m_flow == 0)
+        connectCard(true);
+    connectExpress(true);
+    connectOtherExpress(true);
+}
+
+int package_widget::captionRight() const
+{
+    return m_caption->x() + m_caption->width();
+}
+
+bool package_widget::monthlyPayment() const
+{
+    const int method = currentPayMethod();
+    return method == 1 || method == 4;
+}
+
+// ---- connections that the steps lift and make again ----
+
+void package_widget::connectExpress(bool on)
+{
+    if (on && !m_expressConnection)
+        m_expressConnection = connect(m_expressCombo, &QComboBox::currentTextChanged, this,
+                                      &package_widget::slot_express_changed);
+    else if (!on && m_expressConnection)
+        disconnect(m_expressConnection);
+}
+
+void package_widget::connectOtherExpress(bool on)
+{
+    if (on && !m_otherExpressConnection)
+        m_otherExpressConnection =
+            connect(m_otherExpressCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                    [this] { slot_other_express_changed(m_otherExpressCombo->currentText()); });
+    else if (!on && m_otherExpressConnection)
+        disconnect(m_otherExpressConnection);
+}
+
+void package_widget::connectPayMethod(bool on)
+{
+    if (on && !m_payConnection)
+        m_payConnection =
+            connect(m_payMethodCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                    &package_widget::slot_payMothedChanged);
+    else if (!on && m_payConnection)
+        disconnect(m_payConnection);
+}
+
+void package_widget::connectCard(bool on)
+{
+    if (on && !m_cardConnection)
+        m_cardConnection =
+            connect(m_cardCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                    [this] { slot_month_card_changed(m_cardCombo->currentText()); });
+    else if (!on && m_cardConnection)
+        disconnect(m_cardConnection);
+}
+
+// ---- lists ----
+
+ExpressTypeItems package_widget::cachedTypes(const QString &card) const
+{
+    ExpressTypeItems items;
+    GlobalData::instance()->cachedItems(card, items);
+    return items;
+}
+
+void package_widget::fillBusinessTypes(QComboBox *list)
+{
+    const bool isExpress = list == m_expressCombo;
+    if (isExpress)
+        connectExpress(false);
+    else
+        connectOtherExpress(false);
+    const QString remembered = m_expressCombo->currentText();
+
+    QMap<int, QString> types;
+    {
+        QMutexLocker lock(&businessTypesMutex);
+        types = orderBusinessTypes;
+    }
+    list->clear();
+    for (auto it = types.cbegin(); it != types.cend(); ++it)
+        list->addItem(it.value(), it.key());
+    GlobalData::instance()->markHigherExpressItems(list);
+
+    const int rail = list->findData(PackageRules::kHighSpeedRailType);
+    if (rail >= 0)
+        list->removeItem(rail);
+    if (GlobalData::instance()->hasFeature(GlobalData::Feature_HighSpeedRail))
+        list->insertItem(2, types.value(PackageRules::kHighSpeedRailType),
+                         PackageRules::kHighSpeedRailType);
+
+    if (monthlyPayment()) {
+        const ExpressTypeItems recommended = cachedTypes(m_cardCombo->currentText());
+        for (const ExpressTypeItem &item : recommended) {
+            const int row = list->findData(item.first);
+            if (row >= 0)
+                list->removeItem(row);
+        }
+    }
+    setCurrentText(m_expressCombo, remembered);
+    if (isExpress)
+        connectExpress(true);
+    else
+        connectOtherExpress(true);
+}
+
+void package_widget::fillTypeList(QComboBox *list, const ExpressTypeItems &items)
+{
+    const bool isExpress = list == m_expressCombo;
+    if (isExpress)
+        connectExpress(false);
+    else
+        connectOtherExpress(false);
+    const QString remembered = list->currentText();
+    list->clear();
+    for (const ExpressTypeItem &item : items)
+        list->addItem(item.second, item.first);
+    list->addItem(PackageRules::moreTypesText(), PackageRules::kMoreTypesId);
+    GlobalData::instance()->markHigherExpressItems(list);
+    if (isExpress) {
+        setCurrentText(list, remembered);
+        connectExpress(true);
+    } else {
+        setCurrentText(list, PackageRules::moreTypesText());
+        connectOtherExpress(true);
+    }
+}
+
+void package_widget::placeExpressCombos(bool otherFirst)
+{
+    if (m_flow != 0)
+        return;
+    const int c = captionRight();
+    QComboBox *first = otherFirst ? m_otherExpressCombo : m_expressCombo;
+    QComboBox *second = otherFirst ? m_expressCombo : m_otherExpressCombo;
+    first->setGeometry(c + 75, 50, 90, 20);
+    second->setGeometry(c + 168, 50, 90, 20);
+}
+
+void package_widget::fillActiveCards()
+{
+    if (!m_database)
+        return;
+    const DatabaseOperator::Rows rows = m_database->query(
+        QStringLiteral(
+            "select monthly_card_no, is_default from cards_settings where monthly_card_status = 1;"),
+        false);
+    int current = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        m_cardCombo->addItem(rows.at(i).value(0).toString());
+        const QVariant flag = rows.at(i).value(1);
+        if (flag.toBool() || flag.toString() == QLatin1String("true"))
+            current = i;
+    }
+    m_cardCombo->setCurrentIndex(rows.isEmpty() ? -1 : current);
+}
+
+QString package_widget::currentExpressType() const
+{
+    if (m_expressCombo->count() == 0 || m_expressCombo->currentIndex() < 0)
+        return QString();
+    return m_expressCombo->currentData().toString();
+}
+
+int package_widget::currentPayMethod() const
+{
+    if (m_payMethodCombo->currentIndex() < 0)
+        return 0;
+    return m_payMethodCombo->currentData().toInt();
+}
+
+void package_widget::loadAbroadBusinessTypes()
+{
+    m_expressCombo->clear();
+    m_abroadBusinessTypes.clear();
+    if (m_database) {
+        if (m_flow == 1)
+            m_database->hmtBusinessTypes(m_abroadBusinessTypes);
+        else if (m_flow == 2)
+            m_database->overseasBusinessTypes(m_abroadBusinessTypes);
+    }
+    for (auto it = m_abroadBusinessTypes.cbegin(); it != m_abroadBusinessTypes.cend(); ++it)
+        m_expressCombo->addItem(it.value(), it.key());
+}
+
+// ---- slots ----
+
+void package_widget::slot_express_changed(const QString &)
+{
+    const QString id = currentExpressType();
+    emit cotactexpressChanged(PackageRules::isFuelSurchargeType(id));
+
+    QMap<int, QString> zones;
+    if (m_database)
+        m_database->loadWarmZones(id, zones);
+    if (!zones.isEmpty()) {
+        m_warmZoneCombo->clear();
+        for (auto it = zones.cbegin(); it != zones.cend(); ++it)
+            m_warmZoneCombo->addItem(it.value(), it.key());
+    }
+    m_warmZoneCombo->setVisible(!zones.isEmpty());
+    m_warmZoneCaption->setVisible(!zones.isEmpty());
+
+    const QString card = m_cardCombo->currentText();
+    const QString method = m_payMethodCombo->currentText();
+    if (m_flow == 0)
+        connectPayMethod(false);
+    m_payMethodCombo->clear();
+    QString refused;
+    {
+        QMutexLocker lock(&businessTypesMutex);
+        refused = businessUnsupportedPayTypes.value(id.toInt());
+    }
+    const auto offered = PackageRules::offeredPayMethods(payMethodNames, refused);
+    for (const auto &entry : offered)
+        m_payMethodCombo->addItem(entry.second, entry.first);
+    setCurrentText(m_payMethodCombo, method);
+    if (m_flow == 0)
+        connectPayMethod(true);
+
+    setCurrentText(m_cardCombo, card);
+    if (monthlyPayment()) {
+        m_cardCaption->show();
+        m_cardCombo->show();
+    }
+    if (id == QString::number(PackageRules::kHighSpeedRailType)) {
+        m_payMethodCombo->setCurrentIndex(0);
+        if (m_database)
+            setCurrentText(m_cardCombo, m_database->defaultMonthlyCard());
+        m_payMethodCombo->setEnabled(false);
+    } else {
+        m_payMethodCombo->setEnabled(true);
+    }
+    if (m_flow == 2)
+        emit packageFBA();
+    if (m_flow == 0) {
+        const int c = captionRight();
+        if (m_expressCombo->currentText() == PackageRules::moreTypesText() && monthlyPayment()) {
+            m_otherExpressCombo->setGeometry(c + 75, 50, 90, 20);
+            m_otherExpressCombo->show();
+            m_expressCombo->setGeometry(c + 168, 50, 90, 20);
+            fillTypeList(m_otherExpressCombo, cachedTypes(m_cardCombo->currentText()));
+            fillBusinessTypes(m_expressCombo);
+        } else if (!monthlyPayment()) {
+            m_otherExpressCombo->hide();
+            placeExpressCombos(false);
+        }
+        emit freshSig();
+    }
+}
+
+void package_widget::slot_payMothedChanged(int)
+{
+    if (m_flow == 0)
+        connectCard(false);
+    const int method = currentPayMethod();
+    if (method == 1 || method == 4) {
+        m_cardCombo->show();
+        m_cardCaption->show();
+        m_cardCombo->clear();
+        if (method == 1) {
+            m_cardCombo->setEditable(false);
+            fillActiveCards();
+        } else {
+            m_cardCombo->setEditable(true);
+            m_cardCombo->lineEdit()->setStyleSheet(QStringLiteral("font-size: 12px"));
+            m_cardCombo->lineEdit()->setMaxLength(10);
+            m_cardCombo->addItems(GlobalData::instance()->extraCardNumbers());
+        }
+    } else if (method == 2 || method == 3) {
+        if (m_flow == 0) {
+            const QString remembered = m_expressCombo->currentText();
+            fillBusinessTypes(m_expressCombo);
+            if (method == 3)
+                setCurrentText(m_expressCombo, remembered);
+            m_otherExpressCombo->hide();
+            placeExpressCombos(false);
+        }
+        m_cardCombo->hide();
+        m_cardCaption->hide();
+    }
+    if (m_flow == 0) {
+        connectCard(true);
+        if (method == 1 || method == 4)
+            slot_month_card_changed(m_cardCombo->currentText());
+        emit freshPaySig();
+    }
+}
+
+void package_widget::slot_month_card_changed(const QString &)
+{
+    if (!monthlyPayment() || m_flow != 0 || m_cardCombo->isHidden())
+        return;
+    m_otherExpressCombo->hide();
+    placeExpressCombos(false);
+    const QString card = m_cardCombo->currentText();
+    const ExpressTypeItems items = cachedTypes(card);
+    if (!items.isEmpty()) {
+        fillTypeList(m_expressCombo, items);
+        slot_express_changed(m_expressCombo->currentText());
+        return;
+    }
+    if (GlobalData::instance()->hasCachedItems(card)) {
+        fillBusinessTypes(m_expressCombo);
+        slot_express_changed(m_expressCombo->currentText());
+        return;
+    }
+    // One request per card at a time; the lists stay until the reply.
+    for (const QString &pending : qAsConst(m_pendingCards))
+        if (pending == card)
+            return;
+    const int kind = m_nextKind++;
+    m_pendingCards.insert(kind, card);
+    m_recommendRequest->sendRequest(GlobalData::hostUrl() + QLatin1String(kRecommendPath),
+                                    PackageRules::recommendRequestBody(card), true, false, kind);
+}
+
+void package_widget::onRecommendReply(int kind, const QByteArray &body)
+{
+    m_pendingCards.remove(kind);
+    const PackageRules::RecommendReply reply = PackageRules::parseRecommendReply(body);
+    const QString ok = QStringLiteral("确定");
+    const QString title = QStringLiteral("提示");
+    if (reply.status == PackageRules::RecommendReply::NotJson) {
+        CLIENT_LOG("错误", kModule, QStringLiteral("网络异常."));
+        message_box::information(this, title, QStringLiteral("网络异常，获取推荐业务失败！"), ok);
+        return;
+    }
+    if (reply.status == PackageRules::RecommendReply::Refused) {
+        if (!reply.errorMessage.isEmpty()) {
+            CLIENT_LOG("错误", kModule, reply.errorMessage);
+            message_box::information(this, title, reply.errorMessage, ok);
+        } else {
+            CLIENT_LOG("错误", kModule, QStringLiteral("网络异常."));
+            message_box::information(this, title, QStringLiteral("网络异常！"), ok);
+        }
+        return;
+    }
+    if (reply.emptyObject) {
+        CLIENT_LOG("错误", kModule, QStringLiteral("网络异常."));
+        message_box::information(this, title, QStringLiteral("网络异常！"), ok);
+    }
+    // A reply that names no card is cached under none.
+    if (reply.card.isEmpty())
+        return;
+    GlobalData::instance()->setCachedItems(reply.card, reply.items);
+    if (reply.items.isEmpty())
+        CLIENT_LOG("错误", kModule, reply.card + QStringLiteral("无数据。"));
+    // The list follows the reply only while its card is still the current one.
+    const bool current = m_flow == 0 && monthlyPayment() && !m_cardCombo->isHidden()
+                         && m_cardCombo->currentText() == reply.card;
+    if (!current)
+        return;
+    if (reply.items.isEmpty())
+        fillBusinessTypes(m_expressCombo);
+    else
+        fillTypeList(m_expressCombo, reply.items);
+    slot_express_changed(m_expressCombo->currentText());
+}
+
+void package_widget::onRecommendError(int kind, const QString &text)
+{
+    m_pendingCards.remove(kind);
+    CLIENT_LOG("错误", kModule, QStringLiteral("网络异常,") + text);
+    message_box::information(this, QStringLiteral("错误"),
+                             QStringLiteral("连接失败或者网络异常，请检查网络后重试！"),
+                             QStringLiteral("确定"));
+}
+
+void package_widget::slot_other_express_changed(const QString &)
+{
+    m_otherExpressCombo->hide();
+    if (m_flow == 0)
+        placeExpressCombos(false);
+    const ExpressTypeItems items = cachedTypes(m_cardCombo->currentText());
+    if (items.isEmpty())
+        fillBusinessTypes(m_expressCombo);
+    else
+        fillTypeList(m_expressCombo, items);
+    setCurrentText(m_expressCombo, m_otherExpressCombo->currentText());
+}
+
+void package_widget::slot_lwh_changed(const QString &)
+{
+    QObject *edited = sender();
+    if (edited == m_volumeEdit) {
+        m_heightEdit->clear();
+        m_widthEdit->clear();
+        m_lengthEdit->clear();
+        return;
+    }
+    if (!m_lengthEdit->text().isEmpty() && !m_widthEdit->text().isEmpty()
+        && !m_heightEdit->text().isEmpty())
+        m_volumeEdit->setText(PackageRules::typedVolumeText(
+            m_lengthEdit->text(), m_widthEdit->text(), m_heightEdit->text()));
+}
+
+void package_widget::slotOrderIdChanged(const QString &text)
+{
+    bool dropped = false;
+    const QString kept = PackageRules::filterOrderNumber(text, &dropped);
+    if (!dropped)
+        return;
+    m_orderNoEdit->setText(kept);
+    message_box::information(this, QStringLiteral("温馨提示"),
+                             QStringLiteral("订单号中存在不符合要求的字符，已自动删除，请确认！"),
+                             QStringLiteral("确定"));
+}
+
+void package_widget::onMultiSelect(int count)
+{
+    const bool show = count < 2;
+    m_orderNoCaption->setVisible(show);
+    m_orderNoEdit->setVisible(show);
+    m_orderNoUnderline->setVisible(show);
+}
+
+// ---- record ----
+
+void package_widget::saveOrder(OrderServiceRecord *record)
+{
+    if (!record)
+        return;
+    record->parcelCount = m_piecesEdit->text();
+    record->weight = PackageRules::weightText(m_weightEdit->text());
+    record->expressType = m_expressCombo->currentIndex() < 0
+                              ? QStringLiteral("0")
+                              : QString::number(m_expressCombo->currentData().toInt());
+    record->payMethod = QString::number(currentPayMethod());
+    record->payCard = m_cardCombo->currentText();
+    const QString volume = PackageRules::measureText(m_volumeEdit->text());
+    record->length = PackageRules::measureText(m_lengthEdit->text());
+    record->width = PackageRules::measureText(m_widthEdit->text());
+    record->height = PackageRules::measureText(m_heightEdit->text());
+    record->cargoVolume =
+        PackageRules::savedVolumeText(volume, record->length, record->width, record->height);
+    // With two or more receivers the row is hidden: N orders must not share
+    // one invisible number. The typed text stays for when the row shows.
+    record->orderNo = m_orderNoEdit->isHidden() ? QString() : m_orderNoEdit->text();
+    record->warmZone = QString::number(
+        m_warmZoneCombo->currentIndex() < 0 ? 0 : m_warmZoneCombo->currentData().toInt());
+}
+
+void package_widget::loadOrder(OrderServiceRecord *record)
+{
+    if (!record)
+        return;
+    m_piecesEdit->setText(record->parcelCount);
+    QString name;
+    if (m_flow == 0) {
+        m_weightEdit->setText(PackageRules::weightText(record->weight));
+        QMutexLocker lock(&businessTypesMutex);
+        name = orderBusinessTypes.value(record->expressType.toInt());
+    } else {
+        m_weightEdit->setText(record->weight);
+        name = m_abroadBusinessTypes.value(record->expressType.toInt());
+    }
+    const QString method = payMethodNames.value(record->payMethod.toInt());
+    if (!method.isEmpty())
+        setCurrentText(m_payMethodCombo, method);
+    if (record->payMethod == QLatin1String("4")) {
+        setCurrentText(m_cardCombo, record->payCard);
+    } else if (record->payMethod == QLatin1String("1")) {
+        const QString card = record->payCard.isEmpty() && m_database
+                                 ? m_database->defaultMonthlyCard()
+                                 : record->payCard;
+        setCurrentText(m_cardCombo, card);
+    }
+    if (!name.isEmpty()) {
+        if (m_flow == 0
+            && m_expressCombo->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+            setCurrentText(m_expressCombo, PackageRules::moreTypesText());
+        setCurrentText(m_expressCombo, name);
+    } else {
+        m_expressCombo->setCurrentIndex(0);
+    }
+    m_lengthEdit->setText(record->length);
+    m_widthEdit->setText(record->width);
+    m_heightEdit->setText(record->height);
+    if (qAbs(record->cargoVolume.toDouble()) >= 1e-7)
+        m_volumeEdit->setText(record->cargoVolume);
+    m_orderNoEdit->setText(record->orderNo);
+    QMap<int, QString> zones;
+    if (m_database)
+        m_database->loadWarmZones(currentExpressType(), zones);
+    const QString zone = zones.value(record->warmZone.toInt());
+    if (!zone.isEmpty())
+        setCurrentText(m_warmZoneCombo, zone);
+    else
+        m_warmZoneCombo->setCurrentIndex(0);
+}
+
+bool package_widget::checkInput()
+{
+    PackageRules::PackageInput input;
+    input.flow = m_flow;
+    input.pieces = m_piecesEdit->text();
+    input.expressText = m_expressCombo->currentText();
+    input.payMethod = currentPayMethod();
+    input.card = m_cardCombo->currentText();
+    input.length = m_lengthEdit->text();
+    input.width = m_widthEdit->text();
+    input.height = m_heightEdit->text();
+    input.volume = m_volumeEdit->text();
+    input.weight = m_weightEdit->text();
+    return showPanelFault(this, PackageRules::checkInput(input));
+}

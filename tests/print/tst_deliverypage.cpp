@@ -1,0 +1,700 @@
+// The delivery page on a temporary encrypted file: what it builds for the
+// session, and its first operations (rail check, submit replies, deleted
+// cancelled orders, export identity, batch import, standard workbooks).
+#include <QAction>
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "TestSupport.h"
+#include "support/DeliveryFixture.h"
+
+#include "common/GlobalData.h"
+#include "common/widgets/InputWidgets.h"
+#include "common/widgets/WaitLoadingWidget.h"
+#include "communication/HttpThread.h"
+#include "database/DatabaseOperator.h"
+#include "database/DisplaySettings.h"
+#include "database/OrderRecord.h"
+#include "platform/Clock.h"
+#include "print/PrintTheDelivery.h"
+#include "print/QDestinationProvinceWidget.h"
+#include "print/QOrderFilterWidget.h"
+#include "print/RailCheck.h"
+#include "print/SqlTableModel.h"
+#include "print/TableView.h"
+
+namespace {
+
+const QString kPassword = QStringLiteral("Parent#2024"); // the sandbox's second-level password
+const QString kCode = QStringLiteral("246810");          // the sandbox's SMS code
+
+QImage iconImage(const QIcon &icon)
+{
+    return icon.pixmap(16, 16).toImage();
+}
+
+QPushButton *button(QWidget *w, const char *name)
+{
+    return w->findChild<QPushButton *>(name);
+}
+
+ModalSteps::Step identityStep(const QString &action)
+{
+    return [action](QWidget *w) {
+        if (action == "password")
+            QTest::mouseClick(button(w, "passwordButton"), Qt::LeftButton);
+        else if (action == "phone")
+            QTest::mouseClick(button(w, "phoneButton"), Qt::LeftButton);
+        else if (action == "close")
+            QTest::mouseClick(button(w, "closeButton"), Qt::LeftButton);
+        else if (action.startsWith("type:")) {
+            QTest::keyClicks(w->findChild<QLineEdit *>("inputEdit"), action.mid(5));
+            QTest::mouseClick(button(w, "okButton"), Qt::LeftButton);
+        }
+    };
+}
+
+std::unique_ptr<OrderRecord> railOrder(const QString &senderAddress, const QString &card,
+                                       const QString &province, const QString &city,
+                                       const QString &district)
+{
+    auto r = OrderRecord::createComplete();
+    r->sender->address = senderAddress;
+    r->service->payCard = card;
+    r->receiver->province = province;
+    r->receiver->city = city;
+    r->receiver->district = district;
+    return r;
+}
+
+} // namespace
+
+class TestDeliveryPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void accountFilter_data();
+    void accountFilter();
+    void languageSizes_data();
+    void languageSizes();
+    void switchesAndMasks_data();
+    void switchesAndMasks();
+    void printRunFlags_data();
+    void printRunFlags();
+    void hoverIcons();
+    void closingWhileTheRequestThreadRuns();
+    void railCheck_data();
+    void railCheck();
+    void submitReplies();
+    void deleteCancelledReply_data();
+    void deleteCancelledReply();
+    void checkedRows();
+    void exportIdentity_data();
+    void exportIdentity();
+    void exportStatistics();
+    void batchImport();
+    void workbookDownload_data();
+    void workbookDownload();
+    void provinceGroupSave_data();
+    void provinceGroupSave();
+};
+
+void TestDeliveryPage::cleanup()
+{
+    Clock::install(nullptr);
+    displayColumnFlags.clear();
+    hsrAuthorizations.clear();
+    hsrDeadlinesByCity.clear();
+    DialogAnswers::clear();
+}
+
+void TestDeliveryPage::accountFilter_data()
+{
+    QTest::addColumn<int>("accountType");
+    QTest::addColumn<QString>("permissions");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("main account") << 1 << "000000000000" << true;
+    QTest::newRow("sub-account, permission 0") << 2 << "100000000000" << true;
+    QTest::newRow("sub-account, permission 1") << 2 << "010000000000" << true;
+    QTest::newRow("sub-account, other permissions") << 2 << "001111111111" << false;
+    QTest::newRow("other account") << 0 << "110000000000" << false;
+}
+
+void TestDeliveryPage::accountFilter()
+{
+    QFETCH(int, accountType);
+    QFETCH(QString, permissions);
+    QFETCH(bool, shown);
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    GlobalData::instance()->accountType = accountType;
+    GlobalData::instance()->setDataPermissions(permissions);
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    QCOMPARE(page.findChild<BaseComboBox *>("accountCombo") != nullptr, shown);
+    QCOMPARE(page.findChild<QLabel *>("accountLabel") != nullptr, shown);
+    page.fillAccountCombo();
+    if (shown)
+        QCOMPARE(page.m_accountLabel->text(), QStringLiteral("账户选择"));
+}
+
+void TestDeliveryPage::languageSizes_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QList<int>>(
+        "widths"); // export, import, new order, commit; tile 3; waybill_no column
+    QTest::newRow("English") << 2 << QList<int>{65, 115, 128, 135, 280, 135};
+    QTest::newRow("Chinese") << 0 << QList<int>{75, 130, 78, 90, 215, -1};
+}
+
+void TestDeliveryPage::languageSizes()
+{
+    QFETCH(int, language);
+    QFETCH(QList<int>, widths);
+    DeliveryFixture fx(false);
+    GlobalData::instance()->language = language;
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    QCOMPARE(page.m_exportButton->minimumWidth(), widths.at(0));
+    QCOMPARE(page.m_importButton->minimumWidth(), widths.at(1));
+    QCOMPARE(page.m_newOrderButton->minimumWidth(), widths.at(2));
+    QCOMPARE(page.m_commitButton->minimumWidth(), widths.at(3));
+    QCOMPARE(page.m_commitButton->minimumHeight(), 30);
+    QCOMPARE(page.statusTiles().at(3)->width(), widths.at(4));
+    const int column = page.m_tableView->columnWidth(9);
+    if (widths.at(5) > 0)
+        QCOMPARE(column, widths.at(5));
+    else
+        QVERIFY(column != 135);
+}
+
+void TestDeliveryPage::switchesAndMasks_data()
+{
+    QTest::addColumn<bool>("merge");
+    QTest::addColumn<bool>("overseas");
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<QString>("masks");
+    QTest::newRow("all off") << false << false << ""
+                             << "000000";
+    QTest::newRow("all on, 135") << true << true << "135"
+                                 << "101010";
+}
+
+void TestDeliveryPage::switchesAndMasks()
+{
+    QFETCH(bool, merge);
+    QFETCH(bool, overseas);
+    QFETCH(QString, digits);
+    QFETCH(QString, masks);
+    DeliveryFixture fx(false);
+    GlobalData *data = GlobalData::instance();
+    data->setFeature(GlobalData::Feature_Merge, merge);
+    data->setFeature(GlobalData::Feature_HmtOverseas, overseas);
+    data->setChildEncrypt(digits);
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    page.show();
+    QCOMPARE(page.m_mergeButton->isVisible(), merge);
+    QStringList entries;
+    for (QAction *a : page.importMenu()->actions())
+        entries << a->text();
+    QStringList expected{"批量导入", "导入模板设置", "标准模板下载"};
+    if (overseas)
+        expected << "港澳台+海外件标准模板下载";
+    QCOMPARE(entries, expected);
+    const QString actual = QStringLiteral("%1%2%3%4%5%6")
+                               .arg(int(page.m_maskSenderContact))
+                               .arg(int(page.m_maskSenderPhone))
+                               .arg(int(page.m_maskSenderAddress))
+                               .arg(int(page.m_maskReceiverContact))
+                               .arg(int(page.m_maskReceiverPhone))
+                               .arg(int(page.m_maskReceiverAddress));
+    QCOMPARE(actual, masks);
+    QVERIFY(!page.m_maskOrders);
+    QCOMPARE(page.findChild<QWidget *>("print_order"), static_cast<QWidget *>(page.filterWidget()));
+}
+
+void TestDeliveryPage::printRunFlags_data()
+{
+    QTest::addColumn<QVariantList>("flags");
+    QTest::addColumn<bool>("history");
+    QTest::addColumn<bool>("result");
+    QTest::newRow("history on, result off")
+        << QVariantList{true, false, true, false, 30} << true << false;
+    QTest::newRow("history off, result on") << QVariantList{false, true, 50} << false << true;
+}
+
+void TestDeliveryPage::printRunFlags()
+{
+    QFETCH(QVariantList, flags);
+    QFETCH(bool, history);
+    QFETCH(bool, result);
+    DeliveryFixture fx(false);
+    displayColumnFlags = flags;
+    GlobalData::instance()->showPrintHistory = !history;
+    GlobalData::instance()->showPrintResult = !result;
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    QCOMPARE(GlobalData::instance()->showPrintHistory, history);
+    QCOMPARE(GlobalData::instance()->showPrintResult, result);
+}
+
+void TestDeliveryPage::hoverIcons()
+{
+    DeliveryFixture fx(false);
+    GlobalData::instance()->setFeature(GlobalData::Feature_Merge, true);
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    page.resize(1300, 700);
+    page.show();
+    const QImage normal = iconImage(QIcon(":/images/main/icon_submit_n.png"));
+    const QImage hover = iconImage(QIcon(":/images/main/icon_submit_h.png"));
+    QVERIFY(!normal.isNull() && normal != hover);
+    QCOMPARE(iconImage(page.m_commitButton->icon()), normal);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(page.m_commitButton, &enter);
+    QCOMPARE(iconImage(page.m_commitButton->icon()), hover);
+    QTest::mousePress(page.m_commitButton, Qt::LeftButton);
+    QCOMPARE(iconImage(page.m_commitButton->icon()), normal);
+    QTest::mouseRelease(page.m_commitButton, Qt::LeftButton);
+    QCOMPARE(iconImage(page.m_commitButton->icon()), hover);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(page.m_commitButton, &leave);
+    QCOMPARE(iconImage(page.m_commitButton->icon()), normal);
+
+    QCoreApplication::sendEvent(page.m_mergeButton, &enter);
+    QCOMPARE(iconImage(page.m_mergeButton->icon()),
+             iconImage(QIcon(":/images/new_hand_order/merge2.png")));
+    // The print history button keeps its picture.
+    QCoreApplication::sendEvent(page.m_printHistoryButton, &enter);
+    QCOMPARE(iconImage(page.m_printHistoryButton->icon()), normal);
+}
+
+void TestDeliveryPage::closingWhileTheRequestThreadRuns()
+{
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    fx.gateway().setFault("/kx_nqp_deliver/sendOrderWaybill/f31/1/100", SandboxFault::delay(800));
+    QWidget mainWindow;
+    auto *page = new PrintTheDelivery(fx.db(), &mainWindow);
+    QPointer<HttpThread> thread = page->requestThread();
+    thread->addRequests({fx.gateway().url("/kx_nqp_deliver/sendOrderWaybill/f31/1/100"),
+                         fx.gateway().url("/kx_nqp_deliver/sendOrderWaybill/f31/2/100")},
+                        {"{}", "{}"});
+    thread->start();
+    QTRY_COMPARE(fx.gateway().requestCount("/kx_nqp_deliver/sendOrderWaybill/f31/1/100"), 1);
+    QVERIFY(thread->isRunning());
+    delete page; // stops and waits: a running thread is never destroyed
+    QVERIFY(thread.isNull());
+    QCOMPARE(fx.gateway().requestCount("/kx_nqp_deliver/sendOrderWaybill/f31/2/100"), 0);
+}
+
+void TestDeliveryPage::railCheck_data()
+{
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QString>("case_");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("deadlines"); // hsrDeadline of each record afterwards
+
+    const QString e1 = QString::fromUtf8(RailCheckTexts::notEligible);
+    const QString e2 = QString::fromUtf8(RailCheckTexts::pastCutOff);
+    const QString e3 = QString::fromUtf8(RailCheckTexts::noCard);
+    QTest::newRow("16:59") << "16:59"
+                           << "one" << true << "" << QStringList{"1700"};
+    QTest::newRow("17:00 still passes") << "17:00"
+                                        << "one" << true << "" << QStringList{"1700"};
+    QTest::newRow("17:01") << "17:01"
+                           << "one" << false << e2 << QStringList{""};
+    QTest::newRow("no rights") << "10:00"
+                               << "noRights" << false << e1 << QStringList{""};
+    QTest::newRow("no card") << "10:00"
+                             << "noCard" << false << e3 << QStringList{""};
+    QTest::newRow("only the province of the sender")
+        << "10:00"
+        << "shortSender" << false << e1 << QStringList{""};
+    QTest::newRow("second receiver outside") << "10:00"
+                                             << "two" << false << e1 << QStringList{"1700", ""};
+}
+
+void TestDeliveryPage::railCheck()
+{
+    QFETCH(QString, now);
+    QFETCH(QString, case_);
+    QFETCH(bool, ok);
+    QFETCH(QString, error);
+    QFETCH(QStringList, deadlines);
+
+    DeliveryFixture fx(false);
+    QVERIFY(fx.installCityData());
+    ManualClock clock(QDateTime(QDate(2026, 12, 10), QTime::fromString(now, "hh:mm")));
+    Clock::install(&clock);
+    if (case_ != "noRights")
+        hsrAuthorizations = {HsrAuthorizationRecord{"7551234567", "tester", "", "", "", ""}};
+    HsrDeadlineRecord flow;
+    flow.sourceCity = "深圳市";
+    flow.deadline = "1700";
+    flow.receiveProvince = "广东省";
+    flow.receiveCity = "广州市";
+    flow.receiveDistrict = "天河区";
+    hsrDeadlinesByCity.insert("深圳市", {flow});
+
+    const QString sender = case_ == "shortSender"
+                               ? QStringLiteral("广东省某某路一号大院")
+                               : QStringLiteral("广东省深圳市南山区科技园一路1号");
+    std::vector<std::unique_ptr<OrderRecord>> owned;
+    owned.push_back(
+        railOrder(sender, case_ == "noCard" ? "" : "7551234567", "广东省", "广州市", "天河区"));
+    if (case_ == "two")
+        owned.push_back(railOrder(sender, "7551234567", "湖南省", "长沙市", "岳麓区"));
+    QList<OrderRecord *> records;
+    for (auto &r : owned)
+        records << r.get();
+
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    QString message;
+    QCOMPARE(page.checkHsrNextMorning(records, message), ok);
+    QCOMPARE(message, error);
+    QStringList actual;
+    for (OrderRecord *r : records)
+        actual << r->hsrDeadline;
+    QCOMPARE(actual, deadlines);
+    if (ok || case_ == "two") {
+        QCOMPARE(records.first()->sender->province, QStringLiteral("广东省"));
+        QCOMPARE(records.first()->sender->city, QStringLiteral("深圳市"));
+    }
+}
+
+void TestDeliveryPage::submitReplies()
+{
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    // The unsubmitted rows of the two orders that the server accepted.
+    QVERIFY(fx.db()->exec(
+        "insert into order_waybill (order_id, order_status, create_time) values ('A1', '0', ''), "
+        "('A2', '0', ''), ('A3', '0', '')"));
+    WaitLoadingWidget overlay;
+    overlay.progressBar->setRange(0, 3);
+    overlay.progressBar->setValue(0);
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    page.setBusyOverlay(&overlay);
+    auto accepted = [](const QString &id, const QString &waybill) {
+        return QJsonObject{{"orderId", id},
+                           {"waybillNo", waybill},
+                           {"allWaybillNo", waybill},
+                           {"orderStatus", 1},
+                           {"reContact", "王五"}};
+    };
+    const QByteArray first =
+        QJsonDocument(
+            QJsonObject{{"success", true},
+                        {"obj", QJsonObject{{"f30Bos", QJsonArray{accepted("A1", "SF1"),
+                                                                  accepted("A1", "SF1")}}}}})
+            .toJson();
+    const QByteArray second =
+        QJsonDocument(
+            QJsonObject{{"success", true},
+                        {"obj", QJsonObject{{"f30Bos", QJsonArray{accepted("A2", "SF2")}}}}})
+            .toJson();
+    GlobalData::instance()->setChildEncrypt("4");
+    DialogAnswers::queueMessageBox(0);
+    page.handleSubmitReplies({first, second}, 3);
+    QCOMPARE(shownBoxes(), QStringList{"提示|有1批订单没有收到提交结果，请查询后再试！"});
+    QCOMPARE(overlay.progressBar->value(), 3); // the bar completes
+    QCOMPARE(
+        fx.column(
+            "select waybill_no || ':' || operation_msg || ':' || re_contact from order_waybill where "
+            "order_status > '0' order by waybill_no"),
+        (QStringList{"SF1:成功:王五", "SF2:成功:王五"})); // stored once, never masked
+    QCOMPARE(fx.column("select order_id from order_waybill where order_status = '0'"),
+             QStringList{"A3"});
+}
+
+void TestDeliveryPage::deleteCancelledReply_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("deleted") << R"({"success":true,"errorMessage":"","obj":["N1","N2"]})"
+                             << "提示|删除已撤销订单成功！" << QStringList{"N3"};
+    QTest::newRow("deleted with a message")
+        << R"({"success":true,"errorMessage":"已删除2单","obj":["N1","N2"]})"
+        << "提示|已删除2单" << QStringList{"N3"};
+    QTest::newRow("refused") << R"({"success":false,"errorMessage":"订单不存在","obj":["N1"]})"
+                             << "提示|订单不存在" << QStringList{"N1", "N2", "N3"};
+}
+
+void TestDeliveryPage::deleteCancelledReply()
+{
+    QFETCH(QString, reply);
+    QFETCH(QString, box);
+    QFETCH(QStringList, left);
+    DeliveryFixture fx(false);
+    QVERIFY(fx.db()->exec(
+        "insert into order_waybill (nqp_order_id, order_status, create_time) values ('N1', '7', ''), "
+        "('N2', '7', ''), ('N3', '7', '')"));
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    DialogAnswers::queueMessageBox(0);
+    page.handleDeleteCancelledReply(QJsonDocument::fromJson(reply.toUtf8()).object());
+    QCOMPARE(shownBoxes(), QStringList{box});
+    QCOMPARE(fx.column("select nqp_order_id from order_waybill order by nqp_order_id"), left);
+}
+
+void TestDeliveryPage::checkedRows()
+{
+    DeliveryFixture fx(false);
+    const int mainland = fx.addOrder("M1", "1", "a", 0);
+    const int hongKong = fx.addOrder("H1", "1", "b", 1);
+    const int cancelled = fx.addOrder("C1", "7", "c", 2);
+    fx.addOrder("X1", "1", "d", 0);
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    QVERIFY(fx.db()->exec("update order_waybill set select_status = 1 where waybill_no != 'X1'"));
+    QList<int> a, b;
+    page.selectedSeqIdsByFlow(a, b);
+    QCOMPARE(a, QList<int>{mainland});
+    QCOMPARE(b, (QList<int>{hongKong, cancelled}));
+    page.selectedSeqIds(a, true);
+    QCOMPARE(a, (QList<int>{mainland, hongKong, cancelled}));
+    QVERIFY(page.hasCancelledOrder({mainland, cancelled}));
+    QVERIFY(!page.hasCancelledOrder({mainland, hongKong}));
+    // The header's check box unchecks the rows of the current tile only.
+    page.statusTiles().at(1)->clicked(Task_Unsubmitted);
+    page.on_m_headerView_checkBox_clicked(false);
+    QCOMPARE(fx.orderCount("select_status = 1"), 3);
+    page.statusTiles().at(0)->clicked(Task_All);
+    page.on_m_headerView_checkBox_clicked(false);
+    QCOMPARE(fx.orderCount("select_status = 1"), 0);
+}
+
+void TestDeliveryPage::exportIdentity_data()
+{
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QStringList>("boxes");
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(kPassword.toUtf8(), QCryptographicHash::Md5).toHex());
+    const QString f10 = "/kx_nqp_sysbar/tiUserCore/f10/" + digest;
+    const QString f80 = "/kx_nqp_deliver/sendOrderWaybill/f80";
+    const QString f81 = "/kx_nqp_deliver/sendOrderWaybill/f81/" + kCode;
+    QTest::newRow("password") << QStringList{"password", "type:" + kPassword} << 1
+                              << QStringList{f10} << QStringList{};
+    QTest::newRow("sms code") << QStringList{"phone", "type:" + kCode} << 1 << QStringList{f80, f81}
+                              << QStringList{};
+    QTest::newRow("password box closed")
+        << QStringList{"password", "close"} << -2 << QStringList{} << QStringList{};
+    QTest::newRow("sms box closed")
+        << QStringList{"phone", "close"} << -1 << QStringList{f80} << QStringList{};
+    QTest::newRow("choice closed") << QStringList{"close"} << -1 << QStringList{} << QStringList{};
+    QTest::newRow("wrong code") << QStringList{"phone", "type:135790"} << -1
+                                << QStringList{f80, "/kx_nqp_deliver/sendOrderWaybill/f81/135790"}
+                                << QStringList{"错误|验证码错误或已失效"};
+}
+
+void TestDeliveryPage::exportIdentity()
+{
+    QFETCH(QStringList, script);
+    QFETCH(int, result);
+    QFETCH(QStringList, paths);
+    QFETCH(QStringList, boxes);
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    ModalSteps steps;
+    for (const QString &action : script)
+        steps.add(identityStep(action));
+    for (int i = 0; i < boxes.size(); ++i)
+        DialogAnswers::queueMessageBox(0);
+    ClientLogCapture log;
+    QCOMPARE(page.verifyExportIdentity(), result);
+    QCOMPARE(steps.remaining(), 0);
+    QStringList arrived;
+    for (const SandboxRequest &r : fx.gateway().requests())
+        arrived << r.path;
+    arrived.removeDuplicates();
+    QCOMPARE(arrived, paths);
+    QCOMPARE(shownBoxes(), boxes);
+    QVERIFY(!log.all().contains(kPassword));
+    QVERIFY(!log.all().contains(kCode));
+}
+
+void TestDeliveryPage::exportStatistics()
+{
+    DeliveryFixture fx(false);
+    fx.db()->attachStatisticalRecorder();
+    ManualClock clock(QDateTime(QDate(2026, 12, 10), QTime(9, 30, 0)));
+    Clock::install(&clock);
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    page.recordExportStatistics(0);
+    page.statusTiles().at(1)->clicked(Task_Unsubmitted);
+    page.recordExportStatistics(3);
+    QCOMPARE(
+        fx.column(
+            "select export_time || '|' || export_conditions || '|' || order_records || '|' || export_type "
+            "from tb_statistical_export_order"),
+        QStringList{"2026-12-10 09:30:00|order_status = '0'|3|0"});
+}
+
+void TestDeliveryPage::batchImport()
+{
+    DeliveryFixture fx(false);
+    fx.addOrder("", "0");
+    fx.addOrder("S1", "1");
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    int runs = 0;
+    page.runBatchImportDialog = [&](QWidget *parent) {
+        ++runs;
+        return parent == &mainWindow;
+    };
+    page.openBatchImport();
+    QCOMPARE(runs, 1);
+    QCOMPARE(page.statusFilter(), QStringLiteral("order_status = '0'"));
+    QVERIFY(page.statusTiles().at(1)->selected);
+    QVERIFY(!page.statusTiles().at(0)->selected);
+    QCOMPARE(page.model()->rowCount(), 1);
+}
+
+void TestDeliveryPage::workbookDownload_data()
+{
+    QTest::addColumn<QString>("how");    // "TY", "OUT", or a link given straight to the operation
+    QTest::addColumn<QString>("target"); // "" no dialog; "dir" a file in the folder; else as given
+    QTest::addColumn<QByteArray>("content"); // what the target holds afterwards
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("mainland") << "TY"
+                              << "dir" << QByteArray("standard workbook standard_import.xls")
+                              << QStringList{};
+    QTest::newRow("international")
+        << "OUT"
+        << "dir" << QByteArray("standard workbook standard_import_seas.xls") << QStringList{};
+    QTest::newRow("unwritable target") << "TY"
+                                       << "/nonexistent-folder/x.xls" << QByteArray()
+                                       << QStringList{"错误|保存文件失败，请选择其他位置！"};
+    QTest::newRow("a file link") << "file:///etc/hostname"
+                                 << "" << QByteArray("old") << QStringList{"错误|下载失败！"};
+    QTest::newRow("an empty link") << ""
+                                   << "" << QByteArray("old") << QStringList{};
+    QTest::newRow("download fails") << "missing"
+                                    << "dir" << QByteArray("old") << QStringList{"错误|下载失败！"};
+}
+
+void TestDeliveryPage::workbookDownload()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, target);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, boxes);
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    const QString existing = fx.appDir().write("downloads/old.xls", "old");
+    GlobalData::instance()->setLastDirectory(fx.appDir().file("downloads"));
+    QString path;
+    if (target == "dir")
+        path = existing;
+    else if (!target.isEmpty())
+        path = target;
+    if (!path.isEmpty())
+        DialogAnswers::queueFileName(path);
+    for (int i = 0; i < boxes.size(); ++i)
+        DialogAnswers::queueMessageBox(0);
+
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    if (how == "TY" || how == "OUT") {
+        if (how == "TY")
+            page.slot_importStandardDownload();
+        else
+            page.slot_importSeasStandardDownload();
+        const QString file = how == "TY" ? "standard_import.xls" : "standard_import_seas.xls";
+        QTRY_COMPARE(fx.gateway().requestCount("/files/" + file), 1);
+        // The workbook link goes out without the session token.
+        QVERIFY(!fx.gateway().lastRequest("/files/" + file).hasHeader("token"));
+    } else {
+        const QString link = how == "missing" ? fx.gateway().url("/files/none.xls") : how;
+        page.downloadImportWorkbook(QJsonObject{{"success", true}, {"obj", link}}, false);
+    }
+    // The page does not wait for the download: the outcome arrives later.
+    QTRY_COMPARE(shownBoxes(), boxes);
+    if (target == "dir") {
+        QTRY_COMPARE(readAll(existing), content);
+        QCOMPARE(GlobalData::instance()->lastDirectory(), fx.appDir().file("downloads"));
+    } else if (target.isEmpty()) {
+        QCOMPARE(readAll(existing), content);
+    }
+    QCOMPARE(DialogAnswers::shownBoxes().size(), boxes.size());
+}
+
+void TestDeliveryPage::provinceGroupSave_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("saved") << true;
+    QTest::newRow("refused") << false;
+}
+
+// A group added in the province window is saved at the gateway; after the
+// gateway's yes the region combo lists it and the cached configuration holds it.
+void TestDeliveryPage::provinceGroupSave()
+{
+    QFETCH(bool, accepted);
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    GlobalData::instance()->setBusinessConfig(R"({"userDefinedAddressGroup":"华东:上海市"})");
+    if (!accepted)
+        fx.gateway().setFault("/kx_nqp_toolbox/toolBoxService/f20",
+                              SandboxFault::failure("0009", "保存失败"));
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    page.show(); // every show pushes the cached groups into the panel
+    QOrderFilterWidget *panel = page.filterWidget();
+    QCOMPARE(panel->regionCombo->itemText(1), QStringLiteral("华东"));
+
+    QDestinationProvinceWidget *window = panel->provinceWindow();
+    window->show();
+    QTest::mouseClick(window->provinceBoxes.at(1), Qt::LeftButton, {}, QPoint(8, 8)); // 天津市
+    ModalSteps steps;
+    steps.add([](QWidget *w) {
+        auto *dialog = qobject_cast<QKXMessageBoxEx *>(w);
+        QVERIFY(dialog);
+        typeInto(dialog->edit(), QStringLiteral("华北"));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    });
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(window->addButton(), Qt::LeftButton);
+    QCOMPARE(steps.remaining(), 0);
+    const QString f20 = QStringLiteral("/kx_nqp_toolbox/toolBoxService/f20");
+    QTRY_COMPARE(fx.gateway().requestCount(f20), 1);
+    QCOMPARE(fx.gateway().lastRequest(f20).body,
+             QStringLiteral(R"({"userDefinedAddressGroup":"华东:上海市;华北:天津市"})").toUtf8());
+    if (accepted) {
+        QTRY_COMPARE(fx.gateway().requestCount("/kx_nqp_toolbox/toolBoxService/f21"), 1);
+        QTRY_VERIFY(GlobalData::instance()->businessConfig().contains("华北:天津市"));
+        QCOMPARE(shownBoxes(), QStringList{"提示|更新省份编组成功！"});
+        QCOMPARE(panel->regionCombo->itemText(1), QStringLiteral("华东"));
+        QCOMPARE(panel->regionCombo->itemText(2), QStringLiteral("华北"));
+    } else {
+        QTRY_COMPARE(shownBoxes(), QStringList{"错误|保存失败"});
+        QCOMPARE(fx.gateway().requestCount("/kx_nqp_toolbox/toolBoxService/f21"), 0);
+        QCOMPARE(panel->regionCombo->count(), 4); // 全部, 华东, the separator, 自定义
+        QCOMPARE(QString::fromUtf8(GlobalData::instance()->businessConfig()),
+                 QStringLiteral(R"({"userDefinedAddressGroup":"华东:上海市"})"));
+    }
+}
+
+NQP_TEST_MAIN(TestDeliveryPage)
+#include "tst_deliverypage.moc"

@@ -1,0 +1,172 @@
+// Orders of a filter search: the first page, then every page of 100 on the
+// page's request thread, stored in place of the submitted local orders.
+// Against the sandbox gateway over HTTPS, on a real encrypted file.
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "TestSupport.h"
+#include "support/DeliveryFixture.h"
+
+#include "common/GlobalData.h"
+#include "common/widgets/InputWidgets.h"
+#include "common/widgets/SearchLine.h"
+#include "communication/HttpThread.h"
+#include "database/DatabaseOperator.h"
+#include "print/PrintTheDelivery.h"
+
+namespace {
+
+QJsonObject order(int i, const QString &waybill = QString())
+{
+    const QString number =
+        waybill.isEmpty() ? QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0')) : waybill;
+    return QJsonObject{{"waybillNo", number},
+                       {"allWaybillNo", number},
+                       {"orderId", QStringLiteral("O%1").arg(i)},
+                       {"orderStatus", 1},
+                       {"reContact", QStringLiteral("收件人%1").arg(i)},
+                       {"createTime", 1765432109876.0 + i}};
+}
+
+} // namespace
+
+class TestSearchImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void importPages_data();
+    void importPages();
+    void quickSearch();
+};
+
+void TestSearchImport::importPages_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<int>("submitted"); // submitted rows afterwards
+    QTest::addColumn<bool>("oldKept");
+
+    QTest::newRow("two pages, a duplicate across them") << "" << QStringList{} << 100 << false;
+    QTest::newRow("a page goes missing")
+        << "drop" << QStringList{"提示|订单查询结果不完整，请重新查询！"} << 1 << true;
+    QTest::newRow("a garbled page")
+        << "garbled" << QStringList{"提示|订单查询结果不完整，请重新查询！"} << 1 << true;
+    QTest::newRow("a page without lists")
+        << "noLists" << QStringList{"提示|订单查询结果不完整，请重新查询！"} << 1 << true;
+    QTest::newRow("an order cannot be written")
+        << "write" << QStringList{"错误|保存查询到的订单失败！"} << 1 << true;
+    QTest::newRow("a routing label cannot be written") << "route" << QStringList{} << 100 << false;
+}
+
+void TestSearchImport::importPages()
+{
+    QFETCH(QString, fault);
+    QFETCH(QStringList, boxes);
+    QFETCH(int, submitted);
+    QFETCH(bool, oldKept);
+
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    GlobalData::instance()->setChildEncrypt("4");
+    // 101 orders on the server; the last repeats the first: two pages of 100.
+    QJsonArray orders;
+    for (int i = 0; i < 100; ++i)
+        orders.append(order(i));
+    orders.append(order(0));
+    fx.state()["orders"] = orders;
+    const QString page2 = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f31/2/100");
+    if (fault == "drop")
+        fx.gateway().setFault(page2, SandboxFault::dropConnection());
+    else if (fault == "garbled")
+        fx.gateway().setFault(
+            page2, SandboxFault::rawBody("{\"success\":true,\"obj\":{\"lists\":[{\"waybi"));
+    else if (fault == "noLists")
+        fx.gateway().setFault(page2, SandboxFault::rawBody("{\"success\":true,\"obj\":{}}"));
+    else if (fault == "route")
+        QVERIFY(fx.db()->exec(
+            "create trigger refuse_route before insert on order_waybill_route when new.waybillNo = "
+            "'S0042' begin select raise(abort, 'refused'); end;"));
+    else if (fault == "write")
+        QVERIFY(fx.db()->exec(
+            "create trigger refuse_order before insert on order_waybill when new.waybill_no = "
+            "'S0042' begin select raise(abort, 'refused'); end;"));
+
+    QVERIFY(fx.addOrder("", "0", "本地未提交") > 0);
+    QVERIFY(fx.addOrder("OLD1", "1", "旧订单") > 0);
+    for (int i = 0; i < boxes.size(); ++i)
+        DialogAnswers::queueMessageBox(0);
+    ClientLogCapture log;
+
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    page.requestThread()->setTimeout(5000);
+    QCOMPARE(fx.orderCount("select_status = 1"), 0); // the page starts with nothing checked
+    QVERIFY(fx.db()->exec("update order_waybill set select_status = 1"));
+    QJsonObject query{{"orderStatus", "1"}};
+    page.slot_filterOrderClicked(
+        query, {QStringLiteral("re_contact like '%' || ? || '%'"), {QStringLiteral("张三")}});
+    // The log line of a filter names no receiver: the typed texts are bound values.
+    QVERIFY(log.contains(QStringLiteral(" 查询订单，查询条件[re_contact like '%' || ? || '%']")));
+    QVERIFY(!log.contains(QStringLiteral("张三")));
+    QTRY_VERIFY_WITH_TIMEOUT(fx.gateway().requestCount(page2) >= 1, 20000);
+    if (boxes.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(fx.orderCount("waybill_no like 'S%'"), 100, 20000);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(shownBoxes(), boxes, 20000);
+    QTRY_VERIFY(!page.requestThread()->isRunning());
+
+    // The first request asks for 20, the pages for 100, with the query as sent.
+    const auto first = fx.gateway().requests("/kx_nqp_deliver/sendOrderWaybill/f31/1/20");
+    QCOMPARE(first.size(), 1);
+    QCOMPARE(first.first().body, QByteArray(R"({"orderStatus":"1"})"));
+    QCOMPARE(fx.gateway().requests("/kx_nqp_deliver/sendOrderWaybill/f31/1/100").size(), 1);
+
+    QCOMPARE(fx.orderCount("order_status > '0'"), submitted);
+    QCOMPARE(fx.orderCount("waybill_no = 'OLD1'"), oldKept ? 1 : 0);
+    QCOMPARE(fx.orderCount("order_status = '0'"), 1); // the unsubmitted order survives every search
+    if (boxes.isEmpty()) {
+        QCOMPARE(fx.orderCount("waybill_no = 'S0000'"), 1);
+        QCOMPARE(fx.orderCount("select_status = 1"), 0);
+        // A sub-account without the receiver's name sees it masked.
+        QCOMPARE(
+            fx.column("select distinct re_contact from order_waybill where waybill_no like 'S%'"),
+            QStringList{"***"});
+        // A routing label that cannot be written is logged and left out; the order stays.
+        QCOMPARE(fx.column("select count(*) from order_waybill_route where waybillNo like 'S%'"),
+                 QStringList{fault == "route" ? "99" : "100"});
+        QCOMPARE(log.contains(QStringLiteral("搜索订单信息，插入本地订单表失败！ 运单号：S0042")),
+                 fault == "route");
+        QVERIFY(page.listCondition().isEmpty());
+    } else {
+        QCOMPARE(fx.orderCount("waybill_no like 'S%'"), 0);
+        QCOMPARE(fx.orderCount("select_status = 1"), 2); // nothing changed
+    }
+    DialogAnswers::clear();
+}
+
+// The quick search asks for one order first, then every page of 100.
+void TestSearchImport::quickSearch()
+{
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    QJsonArray orders;
+    for (int i = 0; i < 150; ++i)
+        orders.append(order(i));
+    fx.state()["orders"] = orders;
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    page.m_searchTypeCombo->setCurrentIndex(1); // 订单号
+    QTest::keyClicks(page.m_searchLine->searchEdit(), "O7");
+    emit page.m_searchLine->signalStartSearch();
+    QTRY_COMPARE_WITH_TIMEOUT(fx.orderCount("waybill_no like 'S%'"), 150, 20000);
+    const auto first = fx.gateway().requests("/kx_nqp_deliver/sendOrderWaybill/f31/1/1");
+    QCOMPARE(first.size(), 1);
+    QCOMPARE(first.first().body, QByteArray(R"({"orderIds":["O7"]})"));
+    QCOMPARE(fx.gateway().requestCount("/kx_nqp_deliver/sendOrderWaybill/f31/2/100"), 1);
+    QCOMPARE(fx.gateway().requestCount("/kx_nqp_deliver/sendOrderWaybill/f31/3/100"), 0);
+    QVERIFY(!page.m_searchLine->searchRunning);
+}
+
+NQP_TEST_MAIN(TestSearchImport)
+#include "tst_searchimport.moc"
