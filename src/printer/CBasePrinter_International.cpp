@@ -115,26 +115,33 @@ QString firstCurrency(const QString &currency)
     return currency.split(QLatin1Char(',')).value(0);
 }
 
-bool CBasePrinter::runPageJob(QPaintDevice *device, const QString &waybillNo,
-                              const PagePaintFn &paint, bool *began)
+namespace {
+
+bool jobFinished(CPrinter::JobResult result, const QString &waybillNo, bool *began)
 {
-    QPainter painter;
-    const bool begun = device && painter.begin(device);
+    const bool begun = result != CPrinter::JobResult::NotBegun;
     if (began)
         *began = begun;
-    if (!begun) {
+    if (!begun)
         CLIENT_LOG("错误", kModule,
                    QStringLiteral("调用打印机失败，错误码：%1, 单号：%2")
                        .arg(QStringLiteral("3"), waybillNo));
-        return false;
-    }
-    paint(&painter);
-    return painter.end();
+    return result == CPrinter::JobResult::Printed;
+}
+
+} // namespace
+
+bool CBasePrinter::runPageJob(QPaintDevice *device, const QString &waybillNo,
+                              const PagePaintFn &paint, bool *began)
+{
+    return jobFinished(CPrinter::printJob(device, paint), waybillNo, began);
 }
 
 bool CBasePrinter::runPageJob(const QString &waybillNo, const PagePaintFn &paint, bool *began)
 {
-    return runPageJob(m_device ? m_device->printer() : nullptr, waybillNo, paint, began);
+    if (!m_device)
+        return jobFinished(CPrinter::JobResult::NotBegun, waybillNo, began);
+    return jobFinished(m_device->printJob(paint), waybillNo, began);
 }
 
 bool CBasePrinter::runPageJobOn(QPaintDevice *device, const QString &waybillNo,

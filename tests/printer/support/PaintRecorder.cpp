@@ -72,7 +72,6 @@ public:
         item.point = point;
         item.text = textItem.text();
         item.advance = textItem.width();
-        item.font = textItem.font();
         m_device->items.append(item);
     }
     void drawPath(const QPainterPath &) override
