@@ -14,6 +14,7 @@
 class CPrinter;
 struct PrintRecord;
 class QPainter;
+class QPaintDevice;
 
 namespace ns_print {
 
@@ -58,6 +59,33 @@ public:
     CPrinter *device() const { return m_device; }
 
     // ---- drawing shared by the layouts ----
+
+    // One international waybill as a page job of its own; true when painting
+    // began and ended. Numbers are shown without their spaces. On this
+    // printer's own device the job goes through runPageJob.
+    bool drawInternationalWaybill(QPaintDevice *device, PrintRecord record, bool rotate180);
+    // The same waybill on a begun painter: the label form at the page corner
+    // (thin pen; rotate180 turns the logo and the POD stamp only), or, with
+    // a4Offset >= 0, the area of a turned A4 sheet at that x offset and 60
+    // units down (2-unit pen, nothing turned).
+    static void paintInternationalWaybill(QPainter *painter, PrintRecord record, bool rotate180,
+                                          int a4Offset = -1);
+    // The commercial invoice as a page job of its own; rotate180 is not used.
+    bool drawInvoice(QPaintDevice *device, const PrintRecord &record, bool rotate180);
+    static void paintInvoice(QPainter *painter, const PrintRecord &record);
+
+    // One page job on the printer device: a painter is begun, `paint` draws
+    // the page and the painter is ended. When the painter cannot begin the
+    // failure is logged with the waybill number (error code 3) and *began is
+    // false. True when the page began and ended.
+    using PagePaintFn = std::function<void(QPainter *painter)>;
+    bool runPageJob(const QString &waybillNo, const PagePaintFn &paint, bool *began = nullptr);
+    // The same on any paint device.
+    static bool runPageJob(QPaintDevice *device, const QString &waybillNo,
+                           const PagePaintFn &paint, bool *began = nullptr);
+    // The first form when `device` is this printer's own, else the second.
+    bool runPageJobOn(QPaintDevice *device, const QString &waybillNo, const PagePaintFn &paint,
+                      bool *began = nullptr);
 
     // A QR code of `text` (UTF-8, level H) filling the box exactly; nothing
     // at all when the text cannot be encoded.

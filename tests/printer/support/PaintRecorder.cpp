@@ -1,5 +1,6 @@
 #include "PaintRecorder.h"
 
+#include <QPixmap>
 #include <QTextItem>
 
 namespace {
@@ -70,6 +71,7 @@ public:
         PaintRecorder::Item item = current(PaintRecorder::Item::Text);
         item.point = point;
         item.text = textItem.text();
+        item.advance = textItem.width();
         m_device->items.append(item);
     }
     void drawPath(const QPainterPath &) override

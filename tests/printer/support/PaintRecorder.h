@@ -33,6 +33,7 @@ public:
         QTransform transform;
         QSize pictureSize; // pixels of a picture's source
         QImage picture;    // the picture's source
+        double advance = 0; // a text's width
     };
 
     PaintRecorder();

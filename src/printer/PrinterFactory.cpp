@@ -1,0 +1,66 @@
+#include "PrinterFactory.h"
+
+#include "CCustorm210.h"
+#include "CPrinter.h"
+#include "CSecret150.h"
+#include "CSecret180.h"
+#include "CSecret210.h"
+#include "CSecretA4.h"
+#include "LabelLayout.h"
+#include "PrintRecord.h"
+#include "common/GlobalData.h"
+
+#include <QPrinter>
+
+namespace ns_print {
+
+namespace {
+
+// The label printers print cross-border records with the international
+// waybill and the invoice of the printer base.
+void installCrossBorderPages()
+{
+    setCrossBorderPages(
+        [](CBasePrinter &printer, PrintRecord &record, bool rotate180) {
+            return printer.device()
+                   && printer.drawInternationalWaybill(printer.device()->printer(), record,
+                                                       rotate180);
+        },
+        [](CBasePrinter &printer, PrintRecord &record, bool rotate180) {
+            return printer.device()
+                   && printer.drawInvoice(printer.device()->printer(), record, rotate180);
+        });
+}
+
+} // namespace
+
+CBasePrinter *createPrinter(const QString &printerName, int templateType)
+{
+    installCrossBorderPages();
+    switch (unsigned(templateType)) {
+    case 0:
+    case 4:
+    case 9:
+        return new CSecret150Printer(printerName);
+    case 1:
+    case 5:
+        return new CSecret180Printer(printerName);
+    case 2:
+    case 6:
+        return new CSecret210Printer(printerName);
+    case 3:
+    case 7:
+        return new CSecretA4Printer(printerName);
+    case 8:
+        if (GlobalData::instance()->printTemplateKeys.contains(
+                QStringLiteral("wmz_210_mother_bill_01")))
+            return new CCustorm210Printer(printerName);
+        return new COverseaA4Printer(printerName);
+    case 10:
+        return new COverseaA4Printer(printerName);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace ns_print
