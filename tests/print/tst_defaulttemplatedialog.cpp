@@ -2,6 +2,7 @@
 // template it loads (as an object or as JSON text), what a save sends and
 // writes into the user's encrypted file, and every way a reply can fail.
 #include "support/OrderFormFixture.h"
+#include "GatewayTestSupport.h"
 
 #include "common/GlobalData.h"
 #include "common/widgets/CPromptLineEdit.h"
@@ -313,6 +314,49 @@ private slots:
         QCOMPARE(QJsonDocument::fromJson(storedRow(fx->database()).data).object()
                      .value("senderName").toString(),
                  QStringLiteral("新"));
+    }
+
+    // The gateway took the template but the user's file refuses it: the
+    // failure is shown and the dialog still ends accepted.
+    void localWriteFailureIsShown()
+    {
+        QVERIFY(fx->database()->exec(QStringLiteral("drop table order_default_settings")));
+        CDefaultSettingsWidget dlg(nullptr, fx->database());
+        track(dlg);
+        dlg.show();
+        QVERIFY(waitForKind(dlg, 1));
+        DialogAnswers::queueMessageBox(0);
+        QTest::mouseClick(dlg.saveButton(), Qt::LeftButton);
+        QVERIFY(waitForKind(dlg, 2));
+        QCOMPARE(fx->shownBoxes(),
+                 QStringList{QStringLiteral("提示|默认设置已保存到服务器，写入本地失败。")});
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    }
+
+    // Each session's user saves and loads its own template; a user without
+    // one gets the start-up template.
+    void gatewayKeepsTemplatesPerUser()
+    {
+        {
+            CDefaultSettingsWidget dlg(nullptr, fx->database());
+            track(dlg);
+            QVERIFY(waitForKind(dlg, 1));
+            dlg.senderPanel(0)->nameEdit->setText(QStringLiteral("甲"));
+            QTest::mouseClick(dlg.saveButton(), Qt::LeftButton);
+            QVERIFY(waitForKind(dlg, 2));
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        const QJsonObject templates = area().value("templates").toObject();
+        QCOMPARE(templates.keys(), QStringList{kUser});
+        QCOMPARE(templates.value(kUser).toObject().value("senderName").toString(),
+                 QStringLiteral("甲"));
+
+        startTestSession(fx->gateway(), QStringLiteral("other-token"), QStringLiteral("other"));
+        CDefaultSettingsWidget dlg(nullptr, fx->database());
+        track(dlg);
+        QVERIFY(waitForKind(dlg, 1));
+        QCOMPARE(fx->gateway().lastRequest(kLoad).header("token"), QByteArray("other-token"));
+        QCOMPARE(dlg.senderPanel(0)->nameEdit->text(), QString());
     }
 
     // A save that gets no reply is only logged: no box, the dialog stays.
