@@ -400,7 +400,7 @@ private slots:
     void lateLoadReplyAfterSave()
     {
         storeOnGateway(storedTemplate());
-        fx->gateway().setFault(kLoad, SandboxFault::delay(1500));
+        fx->gateway().setFault(kLoad, SandboxFault::delay(3000));
         CDefaultSettingsWidget dlg(nullptr, fx->database());
         track(dlg);
         dlg.show();
@@ -421,9 +421,11 @@ private slots:
     void goodsSearchLocksTheDialog()
     {
         storeOnGateway(storedTemplate());
-        fx->gateway().setFault(kLoad, SandboxFault::delay(600));
+        // The load reply is held until well after the search has started,
+        // and the search answers only well after that.
+        fx->gateway().setFault(kLoad, SandboxFault::delay(2000));
         fx->gateway().setFault(QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f60"),
-                               SandboxFault::delay(1500));
+                               SandboxFault::delay(4000));
         CDefaultSettingsWidget dlg(nullptr, fx->database());
         track(dlg);
         dlg.show();
@@ -431,20 +433,30 @@ private slots:
         dlg.tabWidget()->setCurrentIndex(1);
         goods_child_widget *line = dlg.goodsPanel(1)->lines().first();
         QStringList during;
-        QTimer::singleShot(1000, &dlg, [&] {
-            during << QString::number(dlg.saveButton()->isEnabled())
+        // Once the load reply is in (inside the search's wait), try to end
+        // the dialog every way there is.
+        QTimer probe;
+        probe.setInterval(20);
+        QObject::connect(&probe, &QTimer::timeout, &dlg, [&] {
+            if (g_outcomes.value(&dlg).value(1) < 1 || !during.isEmpty())
+                return;
+            during << QString::number(dlg.goodsPanel(1)->isRequestRunning())
+                   << QString::number(dlg.saveButton()->isEnabled())
                    << QString::number(dlg.cancelButton()->isEnabled())
                    << QString::number(dlg.titleBar()->isEnabled());
             dlg.close();
             dlg.reject();
+            dlg.slot_saveCliked();
             during << QString::number(dlg.isVisible())
                    << dlg.senderPanel(0)->nameEdit->text(); // load reply not applied yet
         });
+        probe.start();
         QComboBox *box = line->nameField()->comboBox();
         box->setFocus();
         box->setEditText(QStringLiteral("手机"));
         QTest::keyClick(box, Qt::Key_Return);
-        QCOMPARE(during, (QStringList{"0", "0", "0", "1", ""}));
+        probe.stop();
+        QCOMPARE(during, (QStringList{"1", "0", "0", "0", "1", ""}));
         // The load reply held back meanwhile is applied once it is over; the
         // closes tried during the search had no effect.
         QCOMPARE(dlg.senderPanel(0)->nameEdit->text(), QStringLiteral("张三"));
