@@ -376,9 +376,19 @@ private slots:
 
     // After a failed load the panels are empty: Save asks before it
     // overwrites the saved defaults, and "取消" sends nothing.
+    void saveAfterFailedLoadAsks_data()
+    {
+        QTest::addColumn<SandboxFault>("fault");
+        QTest::newRow("no reply") << SandboxFault::dropConnection();
+        QTest::newRow("refused") << SandboxFault::failure(QStringLiteral("0500"),
+                                                          QStringLiteral("系统繁忙"));
+        QTest::newRow("not JSON") << SandboxFault::rawBody("<html>busy</html>");
+    }
+
     void saveAfterFailedLoadAsks()
     {
-        fx->gateway().setFault(kLoad, SandboxFault::dropConnection());
+        QFETCH(SandboxFault, fault);
+        fx->gateway().setFault(kLoad, fault);
         CDefaultSettingsWidget dlg(nullptr, fx->database());
         track(dlg);
         dlg.show();

@@ -422,13 +422,16 @@ void CDefaultSettingsWidget::onLoadReply(const QByteArray &body)
 {
     QJsonObject tpl;
     if (!templateOfLoadReply(body, &tpl)) {
-        // A reply without a template is no failure when it is a reply at all.
-        if (!QJsonDocument::fromJson(body).isObject())
+        // No template on the gateway is no failure; a body that is no reply
+        // envelope, or a refusal, is.
+        const QJsonDocument doc = QJsonDocument::fromJson(body);
+        const QJsonValue success = doc.object().value(QStringLiteral("success"));
+        if (!doc.isObject() || (success.isBool() && !success.toBool()))
             m_loadFailed = true;
         return;
     }
     m_loadFailed = false;
-    // Edits made meanwhile, or a save on its way, win over a late reply.
+    // Once the user has saved, what the panels hold wins over a late reply.
     if (m_saveSent) {
         CLIENT_LOG("运行", "打印发货", QStringLiteral("默认设置读取结果晚于保存，已忽略"));
         return;
@@ -445,7 +448,6 @@ void CDefaultSettingsWidget::onSaveReply(const QByteArray &body)
 {
     const DefaultSettingsSaveVerdict verdict = judgeDefaultSettingsSave(body);
     if (!verdict.accepted) {
-        m_saveSent = false;
         message_box::information(this, tr("保存失败"), verdict.message, tr("确定"));
         return;
     }
