@@ -235,11 +235,9 @@ void sandboxRoutes_Startup(SandboxGateway &gateway)
                      [area](const SandboxRequest &, SandboxGateway &gw) {
                          return SandboxResponse::ok(gw.state(area).value("currencies"));
                      });
-    gateway.addRoute(QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f71"),
-                     [area](const SandboxRequest &, SandboxGateway &gw) {
-                         return SandboxResponse::ok(
-                             QJsonObject{{"template", gw.state(area).value("defaultOrderTemplate")}});
-                     });
+    // The default order template (".../sendOrderWaybill/f71") is served by
+    // routes/DefaultTemplate.cpp, from this area's "defaultOrderTemplate"
+    // until the user saves one.
     // The express types of a monthly card (".../tcOrderExpressType/f70") are
     // served by routes/OrderForm.cpp from this area's "cardExpressTypes".
 }
