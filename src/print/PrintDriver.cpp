@@ -30,16 +30,18 @@ struct Model
 };
 
 const Model kModels[PrintDriver::kModelCount] = {
-    {":/images/tools/printerDriver/V540L.png", QT_TRANSLATE_NOOP("PrintDriver", "新北洋V540L驱动"), "V540L",
-     "printer_1_url", kDownloadHost, "/doc/download/SNBC_BTP_V540L.rar"},
-    {":/images/tools/printerDriver/668E.png", QT_TRANSLATE_NOOP("PrintDriver", "启锐668E驱动"), "668E",
-     "printer_2_url", kWebSiteHost, "/cn/sc/download/QR-668E_Printer_driver.zip"},
-    {":/images/tools/printerDriver/HLP106S.png", QT_TRANSLATE_NOOP("PrintDriver", "汉印HLP106S驱动"),
-     "HLP106S", "printer_3_url", kWebSiteHost, "/cn/sc/download/HPRT_HLP106S-UE_Printer_driver.zip"},
-    {":/images/tools/printerDriver/L540H.png", QT_TRANSLATE_NOOP("PrintDriver", "新北洋L540H驱动"), "L540H",
-     "printer_4_url", kDownloadHost, "/doc/download/Beta_Setup_BTP-L540H(BPLZ)%20V1.029.rar"},
-    {":/images/tools/printerDriver/GK888.png", QT_TRANSLATE_NOOP("PrintDriver", "斑马GK888驱动"), "GK888",
-     "printer_5_url", kWebSiteHost, "/cn/sc/download/Zebra_Printer_driver.zip"},
+    {":/images/tools/printerDriver/V540L.png", QT_TRANSLATE_NOOP("PrintDriver", "新北洋V540L驱动"),
+     "V540L", "printer_1_url", kDownloadHost, "/doc/download/SNBC_BTP_V540L.rar"},
+    {":/images/tools/printerDriver/668E.png", QT_TRANSLATE_NOOP("PrintDriver", "启锐668E驱动"),
+     "668E", "printer_2_url", kWebSiteHost, "/cn/sc/download/QR-668E_Printer_driver.zip"},
+    {":/images/tools/printerDriver/HLP106S.png",
+     QT_TRANSLATE_NOOP("PrintDriver", "汉印HLP106S驱动"), "HLP106S", "printer_3_url", kWebSiteHost,
+     "/cn/sc/download/HPRT_HLP106S-UE_Printer_driver.zip"},
+    {":/images/tools/printerDriver/L540H.png", QT_TRANSLATE_NOOP("PrintDriver", "新北洋L540H驱动"),
+     "L540H", "printer_4_url", kDownloadHost,
+     "/doc/download/Beta_Setup_BTP-L540H(BPLZ)%20V1.029.rar"},
+    {":/images/tools/printerDriver/GK888.png", QT_TRANSLATE_NOOP("PrintDriver", "斑马GK888驱动"),
+     "GK888", "printer_5_url", kWebSiteHost, "/cn/sc/download/Zebra_Printer_driver.zip"},
 };
 
 const QString kModule = QStringLiteral("工具箱");
@@ -102,10 +104,10 @@ PrintDriver::PrintDriver(QWidget *parent) : QWidget(parent)
 
     m_downloadButton = new QPushButton(tr("下载"));
     m_downloadButton->setFixedSize(120, 45);
-    m_downloadButton->setStyleSheet(
-        QStringLiteral("QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
-                       "QPushButton:hover{background-color:#1c81db;color:white;}"
-                       "QPushButton:pressed{border-image: url(:/show_setting/show_setting/hover_bt.png);}"));
+    m_downloadButton->setStyleSheet(QStringLiteral(
+        "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
+        "QPushButton:hover{background-color:#1c81db;color:white;}"
+        "QPushButton:pressed{border-image: url(:/show_setting/show_setting/hover_bt.png);}"));
     m_downloadButton->setEnabled(false);
 
     auto *layout = new QVBoxLayout(this);
@@ -133,8 +135,8 @@ QString PrintDriver::driverUrl(int id)
 {
     if (id < 0 || id >= kModelCount)
         return QString();
-    const QJsonValue v = JsonConfig::instance()->value(QStringLiteral("tool"), QLatin1String(kModels[id].key),
-                                                       defaultDriverUrl(id));
+    const QJsonValue v = JsonConfig::instance()->value(
+        QStringLiteral("tool"), QLatin1String(kModels[id].key), defaultDriverUrl(id));
     return v.isString() ? v.toString() : QString();
 }
 

@@ -53,7 +53,8 @@ SubmitResult::SubmitResult(QWidget *parent) : QDialog(parent)
     exportButton->setEnabled(false);
     exportButton->hide();
 
-    titleBar = new TitleBar(QStringLiteral(":/show_setting/show_setting/card_manager.png"), tr("订单打印结果"), this);
+    titleBar = new TitleBar(QStringLiteral(":/show_setting/show_setting/card_manager.png"),
+                            tr("订单打印结果"), this);
     titleBar->setBackgroundColor(QColor(28, 129, 219));
     titleBar->hideMinMaxButtons();
     titleBar->setCloseButtonStyle(QStringLiteral(":/show_setting/show_setting/close.png"),

@@ -105,13 +105,15 @@ void CPrintCountsProcesser::run()
     if (m_db) {
         m_successCount = 0;
         m_errorCount = 0;
-        const QList<PrintCountRecord> listed = m_db->loadPrintCounts(PrintCountFilter::ofTypes({0, 1}));
+        const QList<PrintCountRecord> listed =
+            m_db->loadPrintCounts(PrintCountFilter::ofTypes({0, 1}));
         if (!listed.isEmpty() && !m_stopping)
             uploadCounts(listed, false);
         if (!m_stopping) {
             m_successCount = 0;
             m_errorCount = 0;
-            const QList<PrintCountRecord> grabbed = m_db->loadPrintCounts(PrintCountFilter::ofTypes({2}));
+            const QList<PrintCountRecord> grabbed =
+                m_db->loadPrintCounts(PrintCountFilter::ofTypes({2}));
             if (!grabbed.isEmpty())
                 uploadCounts(grabbed, true);
         }
@@ -175,7 +177,8 @@ void CPrintCountsProcesser::postBatch(const QByteArray &body, const QList<PrintC
         reply->abort();
         reply->deleteLater();
         if (!m_stopping)
-            CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("[请求] 同步本地打印次数超时！"));
+            CLIENT_LOG(QStringLiteral("错误"), kModule,
+                       QStringLiteral("[请求] 同步本地打印次数超时！"));
         return;
     }
     timer.stop();
@@ -190,7 +193,8 @@ void CPrintCountsProcesser::deleteRows(const QList<PrintCountRecord> &rows)
     m_db->deletePrintCounts(rows);
 }
 
-void CPrintCountsProcesser::handleBatchReply(QNetworkReply *reply, const QList<PrintCountRecord> &batch)
+void CPrintCountsProcesser::handleBatchReply(QNetworkReply *reply,
+                                             const QList<PrintCountRecord> &batch)
 {
     const QStringList keys = keysOf(batch);
     if (reply->error() != QNetworkReply::NoError) {
@@ -236,9 +240,11 @@ void CPrintCountsProcesser::handleBatchReply(QNetworkReply *reply, const QList<P
     }
     deleteRows(taken);
     if (!refused.isEmpty())
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
-                   QStringLiteral("[响应] 提交本地打印次数失败, 错误信息：更新服务器打印次数失败！失败列表 : [")
-                       + keyList(refused) + QLatin1Char(']'));
+        CLIENT_LOG(
+            QStringLiteral("错误"), kModule,
+            QStringLiteral(
+                "[响应] 提交本地打印次数失败, 错误信息：更新服务器打印次数失败！失败列表 : [")
+                + keyList(refused) + QLatin1Char(']'));
     m_successCount += accepted;
     m_errorCount += failed;
 }

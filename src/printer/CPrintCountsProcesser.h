@@ -46,7 +46,6 @@ public:
     // How long one request may take (30 s unless told).
     void setTimeout(int ms) { m_timeoutMs = ms; }
 
-
     static QString path(bool grabbed);
     // [{"seqId","printStatus","printTime","printType"}] or, for grabbed
     // orders, [{"seqId","printStatus","printTime","clientCode","customerCode"}],

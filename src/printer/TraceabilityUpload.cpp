@@ -34,7 +34,8 @@ PrintUpdateWork::PrintUpdateWork(const TraceabilityTarget &target)
 {
     qRegisterMetaType<QVector<sTraceabilityInfo>>("QVector<sTraceabilityInfo>");
     m_timer->setSingleShot(true);
-    connect(manager, &QNetworkAccessManager::finished, this, &PrintUpdateWork::slot_networkFinished);
+    connect(manager, &QNetworkAccessManager::finished, this,
+            &PrintUpdateWork::slot_networkFinished);
     connect(m_timer, &QTimer::timeout, this, &PrintUpdateWork::onTimeout);
 }
 
@@ -73,7 +74,8 @@ void PrintUpdateWork::slot_networkFinished(QNetworkReply *reply)
 
 void PrintUpdateWork::slotError(QNetworkReply::NetworkError code)
 {
-    CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("网络异常, 错误码: %1").arg(int(code)));
+    CLIENT_LOG(QStringLiteral("错误"), kModule,
+               QStringLiteral("网络异常, 错误码: %1").arg(int(code)));
     thread()->quit();
 }
 
@@ -93,7 +95,8 @@ void PrintUpdateWork::onTimeout()
 TraceabilityUpload::TraceabilityUpload(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<QVector<sTraceabilityInfo>>("QVector<sTraceabilityInfo>");
-    connect(&m_updateThread, &QThread::finished, this, &TraceabilityUpload::slotTraceabilityFinished);
+    connect(&m_updateThread, &QThread::finished, this,
+            &TraceabilityUpload::slotTraceabilityFinished);
 }
 
 TraceabilityUpload::~TraceabilityUpload()

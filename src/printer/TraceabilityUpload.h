@@ -27,7 +27,7 @@ Q_DECLARE_METATYPE(QVector<sTraceabilityInfo>)
 // starts: the worker reads no session data of its own.
 struct TraceabilityTarget
 {
-    QString url;     // host + path
+    QString url;      // host + path
     QByteArray token; // empty unless the url is https to the configured gateway
     bool grayFlag = false;
     QSslConfiguration tls;

@@ -1,10 +1,10 @@
 // The printer-driver page of the tools window; with NQP_SCREENSHOT_DIR set
 // its picture is written there.
 #include <QDesktopServices>
-#include <QSignalSpy>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QUrl>
 
 #include "TestSupport.h"
@@ -69,7 +69,8 @@ void TestDriverPage::cleanup()
 
 void TestDriverPage::selection()
 {
-    QVERIFY(JsonConfig::instance()->load(m_appDir->write("config.json", "{\"public\": {\"host\": \"https://0.0.0.0:1\"}}")));
+    QVERIFY(JsonConfig::instance()->load(
+        m_appDir->write("config.json", "{\"public\": {\"host\": \"https://0.0.0.0:1\"}}")));
     PrintDriver page;
     page.resize(900, 500);
     page.show();
@@ -114,21 +115,23 @@ void TestDriverPage::links_data()
     QTest::addColumn<QString>("opened"); // empty: nothing opened
 
     const QByteArray none = "{\"public\": {\"host\": \"https://0.0.0.0:1\"}}";
-    const QByteArray one = R"({"tool": {"printer_3_url": "https://mirror.example.org/HLP106S.zip"}})";
+    const QByteArray one =
+        R"({"tool": {"printer_3_url": "https://mirror.example.org/HLP106S.zip"}})";
     const QByteArray odd = R"({"tool": {"printer_1_url": "ftp://mirror.example.org/V540L.rar",
                                        "printer_2_url": 5, "printer_4_url": "",
                                        "printer_5_url": "file:///etc/passwd"}})";
-    QTest::newRow("V540L default") << none << 0
-                                   << "https://download.lingtu.example.com/doc/download/SNBC_BTP_V540L.rar";
-    QTest::newRow("668E default") << none << 1
-                                  << "https://www.lingtu.example.com/cn/sc/download/QR-668E_Printer_driver.zip";
+    QTest::newRow("V540L default")
+        << none << 0 << "https://download.lingtu.example.com/doc/download/SNBC_BTP_V540L.rar";
+    QTest::newRow("668E default")
+        << none << 1 << "https://www.lingtu.example.com/cn/sc/download/QR-668E_Printer_driver.zip";
     QTest::newRow("HLP106S default")
-        << none << 2 << "https://www.lingtu.example.com/cn/sc/download/HPRT_HLP106S-UE_Printer_driver.zip";
+        << none << 2
+        << "https://www.lingtu.example.com/cn/sc/download/HPRT_HLP106S-UE_Printer_driver.zip";
     QTest::newRow("L540H default")
         << none << 3
         << "https://download.lingtu.example.com/doc/download/Beta_Setup_BTP-L540H(BPLZ)%20V1.029.rar";
-    QTest::newRow("GK888 default") << none << 4
-                                   << "https://www.lingtu.example.com/cn/sc/download/Zebra_Printer_driver.zip";
+    QTest::newRow("GK888 default")
+        << none << 4 << "https://www.lingtu.example.com/cn/sc/download/Zebra_Printer_driver.zip";
     QTest::newRow("HLP106S configured") << one << 2 << "https://mirror.example.org/HLP106S.zip";
     QTest::newRow("others keep the default")
         << one << 0 << "https://download.lingtu.example.com/doc/download/SNBC_BTP_V540L.rar";
@@ -155,7 +158,8 @@ void TestDriverPage::links()
         QCOMPARE(m_catcher.opened.size(), 1);
         QCOMPARE(m_catcher.opened.first().toString(QUrl::FullyEncoded), opened);
     }
-    if (QTest::currentDataTag() == QLatin1String("ftp link") || QTest::currentDataTag() == QLatin1String("file link"))
+    if (QTest::currentDataTag() == QLatin1String("ftp link")
+        || QTest::currentDataTag() == QLatin1String("file link"))
         QVERIFY2(log.contains(QStringLiteral("打印驱动链接不是网页地址")), qPrintable(log.all()));
 }
 

@@ -39,10 +39,12 @@ void TestPrintResult::texts()
 {
     SubmitResult dialog;
     dialog.setResult(2, 10, 8, 12);
-    QCOMPARE(dialog.failedLabel->text(), QStringLiteral("获取失败单数:<font color='red'>2</font>条"));
+    QCOMPARE(dialog.failedLabel->text(),
+             QStringLiteral("获取失败单数:<font color='red'>2</font>条"));
     QCOMPARE(plain(dialog.failedLabel), QStringLiteral("获取失败单数:2条"));
     QCOMPARE(dialog.submittedLabel->text(), QStringLiteral("提交打印单数:10条(包含子母件:12条)"));
-    QCOMPARE(dialog.printedLabel->text(), QStringLiteral("打印成功单数:<font color='green'>8</font>条"));
+    QCOMPARE(dialog.printedLabel->text(),
+             QStringLiteral("打印成功单数:<font color='green'>8</font>条"));
     QCOMPARE(plain(dialog.printedLabel), QStringLiteral("打印成功单数:8条"));
     QCOMPARE(dialog.failedLabel->textFormat(), Qt::RichText);
     QVERIFY(!dialog.exportButton->isEnabled());

@@ -64,8 +64,10 @@ private slots:
 void TestPrintCountUploader::bodies()
 {
     const QList<PrintCountRecord> rows{{"S1", 2, kTime, "1", "C1", "M1"}};
-    QCOMPARE(CPrintCountsProcesser::batchBody(rows, false),
-             QByteArray(R"([{"printStatus":2,"printTime":"2026-12-10 10:00:00","printType":"1","seqId":"S1"}])"));
+    QCOMPARE(
+        CPrintCountsProcesser::batchBody(rows, false),
+        QByteArray(
+            R"([{"printStatus":2,"printTime":"2026-12-10 10:00:00","printType":"1","seqId":"S1"}])"));
     QCOMPARE(CPrintCountsProcesser::batchBody(rows, true),
              QByteArray(R"([{"clientCode":"C1","customerCode":"M1","printStatus":2,)"
                         R"("printTime":"2026-12-10 10:00:00","seqId":"S1"}])"));
@@ -73,8 +75,8 @@ void TestPrintCountUploader::bodies()
 
 void TestPrintCountUploader::upload_data()
 {
-    QTest::addColumn<int>("kind");     // of every row
-    QTest::addColumn<int>("rows");     // keys key(0) .. key(rows - 1)
+    QTest::addColumn<int>("kind");      // of every row
+    QTest::addColumn<int>("rows");      // keys key(0) .. key(rows - 1)
     QTest::addColumn<QString>("fault"); // on every request of the path
     QTest::addColumn<QStringList>("refuse");
     QTest::addColumn<QList<int>>("sent"); // objects per request
@@ -98,16 +100,17 @@ void TestPrintCountUploader::upload_data()
         << 2 << 20 << "" << QStringList{key(3), key(7)} << QList<int>{20}
         << QStringList{key(3), key(7)} << summary(20, 2, 18, true)
         << refusal + key(3) + "," + key(7) + ",]";
-    QTest::newRow("no params, failureCount 2") << 0 << 20 << "noParams" << QStringList{key(3), key(7)}
-                                               << QList<int>{20} << all20 << summary(20, 2, 18, false)
-                                               << "";
-    QTest::newRow("no params, failureCount 0") << 0 << 20 << "zeroFailures" << QStringList{}
-                                               << QList<int>{20} << QStringList{}
-                                               << summary(20, 0, 20, false) << "";
-    QTest::newRow("success false") << 0 << 20 << "refused" << QStringList{} << QList<int>{20} << all20
-                                   << summary(20, 20, 0, false)
-                                   << "[响应] 提交本地打印次数失败, 错误码：0001, 错误信息: 参数错误, 失败列表 : ["
-                                          + all20.join(',') + ",]";
+    QTest::newRow("no params, failureCount 2")
+        << 0 << 20 << "noParams" << QStringList{key(3), key(7)} << QList<int>{20} << all20
+        << summary(20, 2, 18, false) << "";
+    QTest::newRow("no params, failureCount 0")
+        << 0 << 20 << "zeroFailures" << QStringList{} << QList<int>{20} << QStringList{}
+        << summary(20, 0, 20, false) << "";
+    QTest::newRow("success false")
+        << 0 << 20 << "refused" << QStringList{} << QList<int>{20} << all20
+        << summary(20, 20, 0, false)
+        << "[响应] 提交本地打印次数失败, 错误码：0001, 错误信息: 参数错误, 失败列表 : ["
+               + all20.join(',') + ",]";
     QTest::newRow("not JSON") << 2 << 20 << "garbled" << QStringList{} << QList<int>{20} << all20
                               << summary(20, 20, 0, true)
                               << "[响应] 提交本地打印次数失败, 错误码：, 错误信息: , 失败列表 : [";
@@ -146,8 +149,9 @@ void TestPrintCountUploader::upload()
     state["refuse"] = QJsonArray::fromStringList(refuse);
     state["refuseWithoutParams"] = fault == "noParams";
     if (fault == "zeroFailures")
-        fx.gateway().setFault(path, SandboxFault::rawBody(
-                                        R"({"success":false,"obj":{"successcCount":20,"failureCount":0}})"));
+        fx.gateway().setFault(
+            path, SandboxFault::rawBody(
+                      R"({"success":false,"obj":{"successcCount":20,"failureCount":0}})"));
     else if (fault == "refused")
         fx.gateway().setFault(path, SandboxFault::failure("0001", "参数错误"));
     else if (fault == "garbled")
@@ -174,7 +178,8 @@ void TestPrintCountUploader::upload()
             const QJsonObject o = v.toObject();
             QCOMPARE(o.value("printStatus").toInt(), 1);
             QCOMPARE(o.contains("printType"), !grabbed);
-            QCOMPARE(o.value("customerCode").toString(), grabbed ? QString("7551234567") : QString());
+            QCOMPARE(o.value("customerCode").toString(),
+                     grabbed ? QString("7551234567") : QString());
         }
         sizes << body.size();
     }
@@ -215,12 +220,13 @@ void TestPrintCountUploader::printCountedMeanwhile()
     QVERIFY(fx.db()->incrementPrintCount("A1", kTime, "0", "", ""));
     QVERIFY(fx.db()->incrementPrintCount("A1", kTime, "0", "", ""));
     QVERIFY(fx.db()->incrementPrintCount("B2", kTime, "0", "", ""));
-    connect(&fx.gateway(), &SandboxGateway::requestReceived, this, [&](const QString &, const QString &p) {
-        if (p == kListed) {
-            QMutexLocker lock(&printCountsMutex);
-            fx.db()->incrementPrintCount("A1", "2026-12-10 11:00:00", "0", "", "");
-        }
-    });
+    connect(&fx.gateway(), &SandboxGateway::requestReceived, this,
+            [&](const QString &, const QString &p) {
+                if (p == kListed) {
+                    QMutexLocker lock(&printCountsMutex);
+                    fx.db()->incrementPrintCount("A1", "2026-12-10 11:00:00", "0", "", "");
+                }
+            });
     CPrintCountsProcesser uploader(fx.db());
     QVERIFY(runOnce(uploader));
     const auto rows = fx.db()->loadPrintCounts(PrintCountFilter::ofTypes({0}));

@@ -14,8 +14,8 @@ const QString kPath = QString::fromLatin1(PrintUpdateWork::path());
 
 sTraceabilityInfo record(const QString &n)
 {
-    return sTraceabilityInfo{QStringLiteral("7551234567"), QStringLiteral("SF") + n, QStringLiteral("1"),
-                             QStringLiteral("ITEM") + n};
+    return sTraceabilityInfo{QStringLiteral("7551234567"), QStringLiteral("SF") + n,
+                             QStringLiteral("1"), QStringLiteral("ITEM") + n};
 }
 
 } // namespace
@@ -64,10 +64,12 @@ void TestTraceUpload::bodyInPrintOrder()
     QCOMPARE(request.header("token"), QByteArray(UploadFixture::kToken));
     QCOMPARE(request.header("x-gray-flag"), QByteArray("1"));
     QCOMPARE(request.header("content-type"), QByteArray("application/json"));
-    QCOMPARE(request.body,
-             QByteArray(R"([{"customerCode":"7551234567","expressType":"1","itemNo":"ITEM2","waybillNo":"SF2"},)"
-                        R"({"customerCode":"","expressType":"","itemNo":"","waybillNo":""},)"
-                        R"({"customerCode":"7551234567","expressType":"1","itemNo":"ITEM1","waybillNo":"SF1"}])"));
+    QCOMPARE(
+        request.body,
+        QByteArray(
+            R"([{"customerCode":"7551234567","expressType":"1","itemNo":"ITEM2","waybillNo":"SF2"},)"
+            R"({"customerCode":"","expressType":"","itemNo":"","waybillNo":""},)"
+            R"({"customerCode":"7551234567","expressType":"1","itemNo":"ITEM1","waybillNo":"SF1"}])"));
     QCOMPARE(fx.state().value("trace").toArray().size(), 1);
     QVERIFY(log.contains(QStringLiteral("溯源回传完成!")));
     QVERIFY(!log.contains(QStringLiteral("[错误]")));
@@ -115,9 +117,12 @@ void TestTraceUpload::failures_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("network down") << "drop" << "网络异常, 错误码: ";
-    QTest::newRow("time-out") << "slow" << "[请求] 溯源回传超时！";
-    QTest::newRow("success false") << "refused" << "溯源回传失败, 错误码: 0001, 错误信息: 参数错误";
+    QTest::newRow("network down") << "drop"
+                                  << "网络异常, 错误码: ";
+    QTest::newRow("time-out") << "slow"
+                              << "[请求] 溯源回传超时！";
+    QTest::newRow("success false") << "refused"
+                                   << "溯源回传失败, 错误码: 0001, 错误信息: 参数错误";
 }
 
 // Every failure is logged, and the dialog still closes.

@@ -29,8 +29,8 @@ public:
         sUserInfo user;
         user.name = QStringLiteral("tester");
         user.curr_user = 1;
-        m_valid = m_db->openUserConfigDatabase() && m_db->openSystemDatabase() && m_db->saveUser(user)
-                  && m_db->openUserDatabase(user.name);
+        m_valid = m_db->openUserConfigDatabase() && m_db->openSystemDatabase()
+                  && m_db->saveUser(user) && m_db->openUserDatabase(user.name);
     }
     ~UploadFixture()
     {
