@@ -252,7 +252,7 @@ void CManager::startSessionWorkers()
     m_addressSync->startWork(m_database);
     if (GlobalData::instance()->hasFeature(GlobalData::Feature_SignBack))
         m_signbackPuller = new PullSignback_controller(m_database, this);
-    m_printCountUploader = new CPrintCountsProcesser(this);
+    m_printCountUploader = new CPrintCountsProcesser(m_database);
 }
 
 // Each worker's destructor asks its thread to end and waits for it.
@@ -373,7 +373,7 @@ void CManager::OnUserLogout()
 void CManager::onTimeout()
 {
     if (m_printCountUploader)
-        m_printCountUploader->start(QThread::InheritPriority);
+        m_printCountUploader->startUpload(loginToken());
 }
 
 QString CManager::loginToken() const

@@ -1,12 +1,250 @@
 #include "CPrintCountsProcesser.h"
 
-CPrintCountsProcesser::CPrintCountsProcesser(QObject *parent) : QThread(parent) {}
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "communication/GatewayReply.h"
+#include "communication/NetworkSecurity.h"
+#include "database/DatabaseOperator.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace {
+
+const QString kModule = QStringLiteral("打印发货");
+
+QString keyList(const QStringList &keys)
+{
+    QString text;
+    for (const QString &k : keys)
+        text += k + QLatin1Char(',');
+    return text;
+}
+
+QStringList keysOf(const QList<PrintCountRecord> &batch)
+{
+    QStringList keys;
+    QSet<QString> seen;
+    for (const PrintCountRecord &r : batch) {
+        if (!seen.contains(r.waybillNo)) {
+            seen.insert(r.waybillNo);
+            keys << r.waybillNo;
+        }
+    }
+    return keys;
+}
+
+} // namespace
+
+CPrintCountsProcesser::CPrintCountsProcesser(DatabaseOperator *db, QObject *parent)
+    : QThread(parent), m_tls(NetworkSecurity::sslConfiguration()), m_db(db)
+{
+}
 
 CPrintCountsProcesser::~CPrintCountsProcesser()
 {
-    requestInterruption();
+    m_stopping = true;
+    {
+        QMutexLocker lock(&m_lock);
+        if (m_loop)
+            QMetaObject::invokeMethod(m_loop, "quit", Qt::QueuedConnection);
+    }
     quit();
     wait();
+    delete m_manager;
 }
 
-void CPrintCountsProcesser::run() {}
+void CPrintCountsProcesser::startUpload(const QString &token)
+{
+    if (isRunning())
+        return;
+    {
+        QMutexLocker lock(&m_lock);
+        m_token = token;
+    }
+    m_stopping = false;
+    start();
+}
+
+QString CPrintCountsProcesser::path(bool grabbed)
+{
+    return grabbed ? QStringLiteral("/kx_nqp_toolbox/hrxOrderService/updatePrintNum")
+                   : QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f60");
+}
+
+QByteArray CPrintCountsProcesser::batchBody(const QList<PrintCountRecord> &batch, bool grabbed)
+{
+    QJsonArray array;
+    for (const PrintCountRecord &r : batch) {
+        QJsonObject o{{QStringLiteral("seqId"), r.waybillNo},
+                      {QStringLiteral("printStatus"), r.printCounts},
+                      {QStringLiteral("printTime"), r.printTime}};
+        if (grabbed) {
+            o.insert(QStringLiteral("clientCode"), r.clientCode);
+            o.insert(QStringLiteral("customerCode"), r.custormNo);
+        } else {
+            o.insert(QStringLiteral("printType"), r.waybillType);
+        }
+        array.append(o);
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+void CPrintCountsProcesser::run()
+{
+    // The manager belongs to this thread: made here, gone before it ends.
+    delete m_manager;
+    m_manager = new QNetworkAccessManager;
+    if (m_db) {
+        m_successCount = 0;
+        m_errorCount = 0;
+        const QList<PrintCountRecord> listed =
+            m_db->loadPrintCounts(PrintCountFilter::ofTypes({0, 1}));
+        if (!listed.isEmpty() && !m_stopping)
+            uploadCounts(listed, false);
+        if (!m_stopping) {
+            m_successCount = 0;
+            m_errorCount = 0;
+            const QList<PrintCountRecord> grabbed =
+                m_db->loadPrintCounts(PrintCountFilter::ofTypes({2}));
+            if (!grabbed.isEmpty())
+                uploadCounts(grabbed, true);
+        }
+    }
+    delete m_manager;
+    m_manager = nullptr;
+}
+
+void CPrintCountsProcesser::uploadCounts(const QList<PrintCountRecord> &rows, bool grabbed)
+{
+    for (int i = 0; i < rows.size() && !m_stopping; i += kBatchSize) {
+        const QList<PrintCountRecord> batch = rows.mid(i, kBatchSize);
+        postBatch(batchBody(batch, grabbed), batch, grabbed);
+    }
+    if (m_stopping)
+        return;
+    const QString text =
+        QStringLiteral("同步本地打印次数完成, 总共: %1， 错误数: %2， 成功数: %3,抓单:%4")
+            .arg(rows.size())
+            .arg(int(m_errorCount))
+            .arg(int(m_successCount))
+            .arg(grabbed ? 1 : 0);
+    CLIENT_LOG(QStringLiteral("运行"), kModule, text);
+    m_db->appendDbLog(text);
+}
+
+void CPrintCountsProcesser::postBatch(const QByteArray &body, const QList<PrintCountRecord> &batch,
+                                      bool grabbed)
+{
+    QNetworkRequest request(QUrl(GlobalData::hostUrl() + path(grabbed)));
+    request.setSslConfiguration(m_tls);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QString token;
+    {
+        QMutexLocker lock(&m_lock);
+        token = m_token;
+    }
+    // The token goes only to the configured gateway over https.
+    NetworkSecurity::applySessionHeaders(request, token.toLatin1());
+    QNetworkReply *reply = m_manager->post(request, body);
+
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    {
+        QMutexLocker lock(&m_lock);
+        m_loop = &loop;
+    }
+    timer.start(m_timeoutMs);
+    if (!m_stopping)
+        loop.exec();
+    {
+        QMutexLocker lock(&m_lock);
+        m_loop = nullptr;
+    }
+    if (!reply->isFinished()) {
+        // Timed out or stopped: the request is abandoned, nothing changes.
+        disconnect(reply, nullptr, &loop, nullptr);
+        reply->abort();
+        reply->deleteLater();
+        if (!m_stopping)
+            CLIENT_LOG(QStringLiteral("错误"), kModule,
+                       QStringLiteral("[请求] 同步本地打印次数超时！"));
+        return;
+    }
+    timer.stop();
+    handleBatchReply(reply, batch);
+}
+
+void CPrintCountsProcesser::deleteRows(const QList<PrintCountRecord> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    QMutexLocker lock(&printCountsMutex);
+    m_db->deletePrintCounts(rows);
+}
+
+void CPrintCountsProcesser::handleBatchReply(QNetworkReply *reply,
+                                             const QList<PrintCountRecord> &batch)
+{
+    const QStringList keys = keysOf(batch);
+    if (reply->error() != QNetworkReply::NoError) {
+        CLIENT_LOG(QStringLiteral("错误"), kModule,
+                   QStringLiteral("网络异常， %1").arg(NetworkSecurity::replyErrorText(reply)));
+        delete reply;
+        m_errorCount += keys.size();
+        return;
+    }
+    const QByteArray body = reply->readAll();
+    delete reply;
+    const GatewayReply envelope = GatewayReply::read(body);
+    if (envelope.accepted()) {
+        deleteRows(batch);
+        m_successCount += keys.size();
+        return;
+    }
+    const QJsonObject obj = envelope.objObject();
+    if (obj.isEmpty()) {
+        // A refusal without counts, or a body that says nothing readable.
+        CLIENT_LOG(QStringLiteral("错误"), kModule,
+                   QStringLiteral("[响应] 提交本地打印次数失败, 错误码：") + envelope.errorCode
+                       + QStringLiteral(", 错误信息: ") + envelope.errorMessage
+                       + QStringLiteral(", 失败列表 : [") + keyList(keys) + QLatin1Char(']'));
+        m_errorCount += keys.size();
+        return;
+    }
+    const int accepted = replyNumber(obj, QStringLiteral("successcCount"));
+    const int failed = replyNumber(obj, QStringLiteral("failureCount"));
+    QStringList refused;
+    for (const QJsonValue &v : envelope.envelope.value(QStringLiteral("params")).toArray())
+        refused << v.toString();
+    // Refused keys that the reply does not name: none of the batch may go.
+    if (refused.isEmpty() && failed > 0) {
+        m_successCount += accepted;
+        m_errorCount += failed;
+        return;
+    }
+    QList<PrintCountRecord> taken;
+    for (const PrintCountRecord &r : batch) {
+        if (!refused.contains(r.waybillNo))
+            taken << r;
+    }
+    deleteRows(taken);
+    if (!refused.isEmpty())
+        CLIENT_LOG(
+            QStringLiteral("错误"), kModule,
+            QStringLiteral(
+                "[响应] 提交本地打印次数失败, 错误信息：更新服务器打印次数失败！失败列表 : [")
+                + keyList(refused) + QLatin1Char(']'));
+    m_successCount += accepted;
+    m_errorCount += failed;
+}

@@ -1,22 +1,75 @@
 #pragma once
 
+#include "database/PrintCountRecord.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QSet>
+#include <QSslConfiguration>
+#include <QString>
 #include <QThread>
+
+#include <atomic>
+
+class DatabaseOperator;
+class QEventLoop;
+class QNetworkAccessManager;
+class QNetworkReply;
 
 // Reports the counted prints of tb_job_print_counts to the gateway in the
 // background. The application manager creates one per session, unstarted,
 // and starts it every five minutes; one run uploads what the table holds at
 // that moment and ends. Starting it while it runs does nothing.
+//
+// Kinds "0" and "1" go to sendOrderWaybill/f60, kind "2" (grabbed orders) to
+// hrxOrderService/updatePrintNum, in batches of 20, one request at a time.
+// A row leaves the table only when a reply accepted its key, and then only by
+// the count that was sent: a print counted meanwhile stays for the next run.
+// The run uses the database object from its own thread (the operator hands
+// every thread a connection of its own).
 class CPrintCountsProcesser : public QThread
 {
     Q_OBJECT
 
 public:
-    explicit CPrintCountsProcesser(QObject *parent = nullptr);
-    // Asks a running upload to stop and waits for it.
+    static constexpr int kBatchSize = 20;
+    static constexpr int kDefaultTimeoutMs = 30000;
+
+    explicit CPrintCountsProcesser(DatabaseOperator *db, QObject *parent = nullptr);
+    // Asks a running upload to stop (its request is aborted) and waits for it.
     ~CPrintCountsProcesser() override;
 
+    // Takes the session token as a value and starts a run; nothing happens
+    // while a run is going.
+    void startUpload(const QString &token);
+    // How long one request may take (30 s unless told).
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+
+    static QString path(bool grabbed);
+    // [{"seqId","printStatus","printTime","printType"}] or, for grabbed
+    // orders, [{"seqId","printStatus","printTime","clientCode","customerCode"}],
+    // compact.
+    static QByteArray batchBody(const QList<PrintCountRecord> &batch, bool grabbed);
+
 protected:
-    // One upload run. The upload itself joins with the print-count area;
-    // until then a run finds nothing to send.
     void run() override;
+
+private:
+    void uploadCounts(const QList<PrintCountRecord> &rows, bool grabbed);
+    void postBatch(const QByteArray &body, const QList<PrintCountRecord> &batch, bool grabbed);
+    void handleBatchReply(QNetworkReply *reply, const QList<PrintCountRecord> &batch);
+    void deleteRows(const QList<PrintCountRecord> &rows);
+
+    QNetworkAccessManager *m_manager = nullptr; // lives on the run's thread
+    QSslConfiguration m_tls;
+    std::atomic_int m_successCount{0};
+    std::atomic_int m_errorCount{0};
+
+    DatabaseOperator *m_db;
+    std::atomic_int m_timeoutMs{kDefaultTimeoutMs};
+    std::atomic_bool m_stopping{false};
+    QMutex m_lock; // guards m_token and m_loop
+    QString m_token;
+    QEventLoop *m_loop = nullptr;
 };

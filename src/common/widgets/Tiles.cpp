@@ -140,13 +140,15 @@ void RichButton::mousePressEvent(QMouseEvent *event)
 
 void RichButton::enterEvent(QEvent *event)
 {
-    setStyleSheet(QStringLiteral("QWidget{background:#edf6fd;}"));
+    if (!selected)
+        setStyleSheet(QStringLiteral("QWidget{background:#edf6fd;}"));
     QWidget::enterEvent(event);
 }
 
 void RichButton::leaveEvent(QEvent *event)
 {
-    setStyleSheet(Styles::whiteBackground());
+    if (!selected)
+        setStyleSheet(Styles::whiteBackground());
     QWidget::leaveEvent(event);
 }
 

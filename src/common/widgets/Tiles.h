@@ -56,6 +56,10 @@ public:
     QLabel *titleLabel = nullptr;
     QLabel *subtitleLabel = nullptr;
     QLabel *badgeLabel = nullptr;
+    // Set by a button group: the tile belongs to one, and is its selected
+    // tile. Hovering leaves the background of a selected tile alone.
+    bool grouped = false;
+    bool selected = false;
 
 signals:
     void clicked();

@@ -1,0 +1,111 @@
+#include "SubmitResult.h"
+
+#include "common/GlobalData.h"
+#include "common/TitleBar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char kButtonStyle[] =
+    " QPushButton{ border-style: solid; padding: 5px; border-width: 1px; border-radius: 3px; "
+    "border-color: #e5e5e5; color: #367fee; }  QPushButton:hover{ background-color: rgb(14, 127, 210); "
+    "color: #ffffff } ";
+
+QHBoxLayout *centred(QWidget *widget)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(widget);
+    row->addStretch();
+    return row;
+}
+
+} // namespace
+
+SubmitResult::SubmitResult(QWidget *parent) : QDialog(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowModality(Qt::WindowModal);
+    setAcceptDrops(true);
+    QPalette pal = palette();
+    pal.setBrush(QPalette::All, QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    exportButton = new QPushButton(this);
+    doneButton = new QPushButton(this);
+    failedLabel = new QLabel(this);
+    submittedLabel = new QLabel(this);
+    printedLabel = new QLabel(this);
+    for (QLabel *label : {failedLabel, submittedLabel, printedLabel})
+        label->setTextFormat(Qt::RichText);
+    setFixedWidth(GlobalData::instance()->language == GlobalData::Language_English ? 750 : 300);
+
+    exportButton->setText(tr("导出失败运单"));
+    doneButton->setText(tr("完成"));
+    exportButton->setStyleSheet(QLatin1String(kButtonStyle));
+    doneButton->setStyleSheet(QLatin1String(kButtonStyle));
+    exportButton->setEnabled(false);
+    exportButton->hide();
+
+    titleBar = new TitleBar(QStringLiteral(":/show_setting/show_setting/card_manager.png"),
+                            tr("订单打印结果"), this);
+    titleBar->setBackgroundColor(QColor(28, 129, 219));
+    titleBar->hideMinMaxButtons();
+    titleBar->setCloseButtonStyle(QStringLiteral(":/show_setting/show_setting/close.png"),
+                                  QStringLiteral(":/show_setting/show_setting/close.png"));
+    connect(titleBar, &TitleBar::titleClose, this, &SubmitResult::signal_close);
+
+    auto *picture = new QLabel(this);
+    picture->setFixedSize(80, 80);
+    picture->setPixmap(QPixmap(QStringLiteral(":/images/print/billicon.png")));
+    picture->setScaledContents(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(titleBar);
+    layout->addSpacing(20);
+    layout->addLayout(centred(picture));
+    layout->addSpacing(20);
+    layout->addLayout(centred(failedLabel));
+    layout->addLayout(centred(submittedLabel));
+    layout->addLayout(centred(printedLabel));
+    layout->addSpacing(20);
+    auto *buttons = new QHBoxLayout;
+    buttons->addSpacing(30);
+    buttons->addSpacing(30);
+    buttons->addWidget(doneButton);
+    buttons->addSpacing(30);
+    layout->addLayout(buttons);
+    layout->addSpacing(20);
+
+    connect(exportButton, &QPushButton::clicked, this, &SubmitResult::signal_download);
+    connect(doneButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(doneButton, &QPushButton::clicked, this, &SubmitResult::signal_close);
+}
+
+void SubmitResult::setResult(int failed, int submitted, int printed, int pieces)
+{
+    failedLabel->setText(tr("获取失败单数:<font color='red'>%1</font>条").arg(failed));
+    submittedLabel->setText(tr("提交打印单数:%1条(包含子母件:%2条)").arg(submitted).arg(pieces));
+    printedLabel->setText(tr("打印成功单数:<font color='green'>%1</font>条").arg(printed));
+}
+
+void SubmitResult::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(QColor(240, 220, 230));
+    const int w = width();
+    const int h = height();
+    const int t = titleBar->height();
+    painter.drawLine(0, 0, w - 1, 0);
+    painter.drawLine(0, t, 0, h);
+    painter.drawLine(0, h, w - 1, h - 1);
+    painter.drawLine(w - 1, h - 1, w, t);
+}

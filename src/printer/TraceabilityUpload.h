@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QMetaType>
+#include <QNetworkReply>
+#include <QObject>
+#include <QSslConfiguration>
+#include <QString>
+#include <QThread>
+#include <QVector>
+
+class QNetworkAccessManager;
+class QTimer;
+
+// One traceable order of a print run, from the traceability section of its
+// main label's print data. Any of the texts may be empty.
+struct sTraceabilityInfo
+{
+    QString customerCode;
+    QString waybillNo;
+    QString expressType;
+    QString itemNo;
+};
+Q_DECLARE_METATYPE(sTraceabilityInfo)
+Q_DECLARE_METATYPE(QVector<sTraceabilityInfo>)
+
+// Where a traceability report goes, taken on the GUI thread when the upload
+// starts: the worker reads no session data of its own.
+struct TraceabilityTarget
+{
+    QString url;      // host + path
+    QByteArray token; // empty unless the url is https to the configured gateway
+    bool grayFlag = false;
+    QSslConfiguration tls;
+    int timeoutMs = 30000;
+};
+
+// Sends one traceability report: a compact JSON array of
+// {"customerCode","waybillNo","expressType","itemNo"} in the records' order.
+// Lives on the upload thread and ends that thread's event loop when the
+// request is through (a reply, a network error or the time-out).
+class PrintUpdateWork : public QObject
+{
+    Q_OBJECT
+
+public:
+    static const char *path() { return "/kx_nqp_toolbox/toolBoxService/f30"; }
+    static QByteArray body(const QVector<sTraceabilityInfo> &records);
+
+    explicit PrintUpdateWork(const TraceabilityTarget &target);
+    ~PrintUpdateWork() override;
+
+public slots:
+    void slot_networkFinished(QNetworkReply *reply);
+    void slotError(QNetworkReply::NetworkError code);
+    void slot_doWorkTraceability(const QVector<sTraceabilityInfo> &records);
+
+private:
+    void onTimeout();
+
+    TraceabilityTarget m_target;
+    QNetworkAccessManager *manager;
+    QTimer *m_timer;
+    QNetworkReply *m_reply = nullptr;
+};
+
+// The print dialog's side of the traceability report: the records of every
+// run of the dialog (traceInfos only grows, so a reused dialog reports the
+// earlier runs again) and the thread the report runs on. finished() follows
+// every started upload, whatever its outcome; the dialog then closes.
+class TraceabilityUpload : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TraceabilityUpload(QObject *parent = nullptr);
+    // Ends a running report (its request is abandoned) and waits a bounded time.
+    ~TraceabilityUpload() override;
+
+    void append(const QVector<sTraceabilityInfo> &records) { m_traceInfos += records; }
+    const QVector<sTraceabilityInfo> &traceInfos() const { return m_traceInfos; }
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+    bool isRunning() const { return m_updateThread.isRunning(); }
+
+    // Reports every record collected so far on the upload thread. False, and
+    // nothing started, when there are no records or a report is still out.
+    bool start();
+
+signals:
+    void signalTraceability(const QVector<sTraceabilityInfo> &records);
+    // "溯源回传完成!" is logged.
+    void finished();
+
+private slots:
+    void slotTraceabilityFinished();
+
+private:
+    static constexpr int kStopWaitMs = 5000;
+
+    QVector<sTraceabilityInfo> m_traceInfos;
+    QThread m_updateThread;
+    int m_timeoutMs = 30000;
+};

@@ -1,0 +1,289 @@
+// The background upload of the counted prints, against the sandbox gateway
+// over HTTPS, on real encrypted files.
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "support/UploadFixture.h"
+
+#include "printer/CPrintCountsProcesser.h"
+
+namespace {
+
+const QString kListed = CPrintCountsProcesser::path(false);
+const QString kGrabbed = CPrintCountsProcesser::path(true);
+const QString kTime = QStringLiteral("2026-12-10 10:00:00");
+
+QString key(int i)
+{
+    return QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+QStringList keysLeft(DatabaseOperator *db, int kind)
+{
+    QStringList keys;
+    for (const PrintCountRecord &r : db->loadPrintCounts(PrintCountFilter::ofTypes({kind})))
+        keys << r.waybillNo;
+    keys.sort();
+    return keys;
+}
+
+QString summary(int total, int errors, int successes, bool grabbed)
+{
+    return QStringLiteral("同步本地打印次数完成, 总共: %1， 错误数: %2， 成功数: %3,抓单:%4")
+        .arg(total)
+        .arg(errors)
+        .arg(successes)
+        .arg(grabbed ? 1 : 0);
+}
+
+bool runOnce(CPrintCountsProcesser &uploader)
+{
+    uploader.startUpload(QString::fromLatin1(UploadFixture::kToken));
+    return QTest::qWaitFor([&] { return uploader.isFinished(); }, 20000);
+}
+
+} // namespace
+
+class TestPrintCountUploader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bodies();
+    void upload_data();
+    void upload();
+    void oneKeyInTwoKinds();
+    void printCountedMeanwhile();
+    void twoPasses();
+    void tokenOnlyOverHttps();
+    void stopsWithoutWaitingForTheReply();
+};
+
+void TestPrintCountUploader::bodies()
+{
+    const QList<PrintCountRecord> rows{{"S1", 2, kTime, "1", "C1", "M1"}};
+    QCOMPARE(
+        CPrintCountsProcesser::batchBody(rows, false),
+        QByteArray(
+            R"([{"printStatus":2,"printTime":"2026-12-10 10:00:00","printType":"1","seqId":"S1"}])"));
+    QCOMPARE(CPrintCountsProcesser::batchBody(rows, true),
+             QByteArray(R"([{"clientCode":"C1","customerCode":"M1","printStatus":2,)"
+                        R"("printTime":"2026-12-10 10:00:00","seqId":"S1"}])"));
+}
+
+void TestPrintCountUploader::upload_data()
+{
+    QTest::addColumn<int>("kind");      // of every row
+    QTest::addColumn<int>("rows");      // keys key(0) .. key(rows - 1)
+    QTest::addColumn<QString>("fault"); // on every request of the path
+    QTest::addColumn<QStringList>("refuse");
+    QTest::addColumn<QList<int>>("sent"); // objects per request
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QString>("summary"); // empty: none
+    QTest::addColumn<QString>("error");   // a logged error line holds it; empty: none
+
+    QStringList all20;
+    for (int i = 0; i < 20; ++i)
+        all20 << key(i);
+    const QString refusal = QStringLiteral("更新服务器打印次数失败！失败列表 : [");
+    QTest::newRow("45 rows") << 0 << 45 << "" << QStringList{} << QList<int>{20, 20, 5}
+                             << QStringList{} << summary(45, 0, 45, false) << "";
+    QTest::newRow("45 grabbed rows") << 2 << 45 << "" << QStringList{} << QList<int>{20, 20, 5}
+                                     << QStringList{} << summary(45, 0, 45, true) << "";
+    QTest::newRow("partial with params")
+        << 0 << 20 << "" << QStringList{key(3), key(7)} << QList<int>{20}
+        << QStringList{key(3), key(7)} << summary(20, 2, 18, false)
+        << refusal + key(3) + "," + key(7) + ",]";
+    QTest::newRow("grabbed partial with params")
+        << 2 << 20 << "" << QStringList{key(3), key(7)} << QList<int>{20}
+        << QStringList{key(3), key(7)} << summary(20, 2, 18, true)
+        << refusal + key(3) + "," + key(7) + ",]";
+    QTest::newRow("no params, failureCount 2")
+        << 0 << 20 << "noParams" << QStringList{key(3), key(7)} << QList<int>{20} << all20
+        << summary(20, 2, 18, false) << "";
+    QTest::newRow("no params, failureCount 0")
+        << 0 << 20 << "zeroFailures" << QStringList{} << QList<int>{20} << QStringList{}
+        << summary(20, 0, 20, false) << "";
+    QTest::newRow("success false")
+        << 0 << 20 << "refused" << QStringList{} << QList<int>{20} << all20
+        << summary(20, 20, 0, false)
+        << "[响应] 提交本地打印次数失败, 错误码：0001, 错误信息: 参数错误, 失败列表 : ["
+               + all20.join(',') + ",]";
+    QTest::newRow("not JSON") << 2 << 20 << "garbled" << QStringList{} << QList<int>{20} << all20
+                              << summary(20, 20, 0, true)
+                              << "[响应] 提交本地打印次数失败, 错误码：, 错误信息: , 失败列表 : [";
+    QTest::newRow("time-out") << 0 << 25 << "slow" << QStringList{} << QList<int>{20, 5}
+                              << QStringList{} << summary(25, 0, 0, false)
+                              << "[请求] 同步本地打印次数超时！";
+    QTest::newRow("network down") << 0 << 5 << "down" << QStringList{} << QList<int>{}
+                                  << QStringList{} << summary(5, 5, 0, false) << "网络异常， ";
+}
+
+void TestPrintCountUploader::upload()
+{
+    QFETCH(int, kind);
+    QFETCH(int, rows);
+    QFETCH(QString, fault);
+    QFETCH(QStringList, refuse);
+    QFETCH(QList<int>, sent);
+    QFETCH(QStringList, left);
+    QFETCH(QString, summary);
+    QFETCH(QString, error);
+
+    UploadFixture fx;
+    QVERIFY(fx.isValid());
+    DatabaseOperator *db = fx.db();
+    const bool grabbed = kind == 2;
+    const QString path = grabbed ? kGrabbed : kListed;
+    for (int i = 0; i < rows; ++i)
+        QVERIFY(db->incrementPrintCount(key(i), kTime, QString::number(kind), "CC", "7551234567"));
+    if (fault == "slow" || fault == "down") {
+        // Nothing is taken: every row stays.
+        for (int i = 0; i < rows; ++i)
+            left << key(i);
+        left.sort();
+    }
+    QJsonObject &state = grabbed ? fx.state() : fx.gateway().state(QStringLiteral("delivery"));
+    state["refuse"] = QJsonArray::fromStringList(refuse);
+    state["refuseWithoutParams"] = fault == "noParams";
+    if (fault == "zeroFailures")
+        fx.gateway().setFault(
+            path, SandboxFault::rawBody(
+                      R"({"success":false,"obj":{"successcCount":20,"failureCount":0}})"));
+    else if (fault == "refused")
+        fx.gateway().setFault(path, SandboxFault::failure("0001", "参数错误"));
+    else if (fault == "garbled")
+        fx.gateway().setFault(path, SandboxFault::rawBody("<html>busy</html>"));
+    else if (fault == "slow")
+        fx.gateway().setFault(path, SandboxFault::delay(3000));
+    else if (fault == "down")
+        fx.gateway().close();
+
+    ClientLogCapture log;
+    CPrintCountsProcesser uploader(db);
+    if (fault == "slow")
+        uploader.setTimeout(300);
+    QVERIFY(runOnce(uploader));
+
+    QList<int> sizes;
+    for (const SandboxRequest &request : fx.gateway().requests(path)) {
+        QVERIFY(request.tls);
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.header("token"), QByteArray(UploadFixture::kToken));
+        QCOMPARE(request.header("x-gray-flag"), QByteArray("0"));
+        const QJsonArray body = QJsonDocument::fromJson(request.body).array();
+        for (const QJsonValue &v : body) {
+            const QJsonObject o = v.toObject();
+            QCOMPARE(o.value("printStatus").toInt(), 1);
+            QCOMPARE(o.contains("printType"), !grabbed);
+            QCOMPARE(o.value("customerCode").toString(),
+                     grabbed ? QString("7551234567") : QString());
+        }
+        sizes << body.size();
+    }
+    QCOMPARE(sizes, sent);
+    QCOMPARE(fx.gateway().requestCount(grabbed ? kListed : kGrabbed), 0);
+    QCOMPARE(keysLeft(db, kind), left);
+    QVERIFY2(log.contains(summary), qPrintable(log.all()));
+    QVERIFY(db->recentDbLogs().join('\n').contains(summary));
+    if (error.isEmpty())
+        QVERIFY2(!log.contains(QStringLiteral("[错误]")), qPrintable(log.all()));
+    else
+        QVERIFY2(log.contains(error), qPrintable(log.all()));
+    QVERIFY(!log.contains(QString::fromLatin1(UploadFixture::kToken)));
+}
+
+// Two rows of one key (an order-list print and a child reprint) go as two
+// objects of one batch; the key counts once.
+void TestPrintCountUploader::oneKeyInTwoKinds()
+{
+    UploadFixture fx;
+    QVERIFY(fx.isValid());
+    QVERIFY(fx.db()->incrementPrintCount("SAME", kTime, "0", "", ""));
+    QVERIFY(fx.db()->incrementPrintCount("SAME", kTime, "1", "", ""));
+    ClientLogCapture log;
+    CPrintCountsProcesser uploader(fx.db());
+    QVERIFY(runOnce(uploader));
+    QCOMPARE(fx.gateway().requestCount(kListed), 1);
+    QCOMPARE(QJsonDocument::fromJson(fx.gateway().lastRequest(kListed).body).array().size(), 2);
+    QVERIFY(fx.db()->loadPrintCounts(PrintCountFilter::ofTypes({0, 1})).isEmpty());
+    QVERIFY2(log.contains(summary(2, 0, 1, false)), qPrintable(log.all()));
+}
+
+// A print counted while its row is out keeps the row, with that one print.
+void TestPrintCountUploader::printCountedMeanwhile()
+{
+    UploadFixture fx;
+    QVERIFY(fx.isValid());
+    QVERIFY(fx.db()->incrementPrintCount("A1", kTime, "0", "", ""));
+    QVERIFY(fx.db()->incrementPrintCount("A1", kTime, "0", "", ""));
+    QVERIFY(fx.db()->incrementPrintCount("B2", kTime, "0", "", ""));
+    connect(&fx.gateway(), &SandboxGateway::requestReceived, this,
+            [&](const QString &, const QString &p) {
+                if (p == kListed) {
+                    QMutexLocker lock(&printCountsMutex);
+                    fx.db()->incrementPrintCount("A1", "2026-12-10 11:00:00", "0", "", "");
+                }
+            });
+    CPrintCountsProcesser uploader(fx.db());
+    QVERIFY(runOnce(uploader));
+    const auto rows = fx.db()->loadPrintCounts(PrintCountFilter::ofTypes({0}));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().waybillNo, QStringLiteral("A1"));
+    QCOMPARE(rows.first().printCounts, 1);
+}
+
+// The second pass sends what the first left and counts only itself.
+void TestPrintCountUploader::twoPasses()
+{
+    UploadFixture fx;
+    QVERIFY(fx.isValid());
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(fx.db()->incrementPrintCount(key(i), kTime, "0", "", ""));
+    fx.gateway().setFault(kListed, SandboxFault::failure("0001", "忙").times(1));
+    ClientLogCapture log;
+    CPrintCountsProcesser uploader(fx.db());
+    QVERIFY(runOnce(uploader));
+    QCOMPARE(keysLeft(fx.db(), 0).size(), 5);
+    QVERIFY(log.contains(summary(5, 5, 0, false)));
+    QVERIFY(runOnce(uploader));
+    QVERIFY(keysLeft(fx.db(), 0).isEmpty());
+    QVERIFY2(log.contains(summary(5, 0, 5, false)), qPrintable(log.all()));
+    QCOMPARE(fx.gateway().requestCount(kListed), 2);
+}
+
+// Over plain http the token stays home; the gateway refuses, the rows stay.
+void TestPrintCountUploader::tokenOnlyOverHttps()
+{
+    UploadFixture fx(false);
+    QVERIFY(fx.isValid());
+    QVERIFY(fx.db()->incrementPrintCount("A1", kTime, "0", "", ""));
+    CPrintCountsProcesser uploader(fx.db());
+    QVERIFY(runOnce(uploader));
+    QCOMPARE(fx.gateway().requestCount(kListed), 1);
+    QVERIFY(!fx.gateway().lastRequest(kListed).tls);
+    QVERIFY(fx.gateway().lastRequest(kListed).header("token").isEmpty());
+    QCOMPARE(keysLeft(fx.db(), 0), QStringList{"A1"});
+}
+
+// Ending the session while a request is out ends the run at once; the rows stay.
+void TestPrintCountUploader::stopsWithoutWaitingForTheReply()
+{
+    UploadFixture fx;
+    QVERIFY(fx.isValid());
+    QVERIFY(fx.db()->incrementPrintCount("A1", kTime, "0", "", ""));
+    fx.gateway().setFault(kListed, SandboxFault::delay(60000));
+    auto *uploader = new CPrintCountsProcesser(fx.db());
+    uploader->startUpload(QString::fromLatin1(UploadFixture::kToken));
+    QTRY_COMPARE_WITH_TIMEOUT(fx.gateway().requestCount(kListed), 1, 20000);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    delete uploader; // its own time-out is 30 s, the reply's 60 s
+    QVERIFY(elapsed.elapsed() < CPrintCountsProcesser::kDefaultTimeoutMs);
+    QCOMPARE(keysLeft(fx.db(), 0), QStringList{"A1"});
+}
+
+NQP_TEST_MAIN(TestPrintCountUploader)
+#include "tst_printcountuploader.moc"
