@@ -270,8 +270,7 @@ bool DatabaseOperator::loadPrintChecks(const QString &printTime, QList<QList<QVa
             value("package_counts"),
             value("is_signback_waybill").toString() == QLatin1String("1") ? QStringLiteral("是")
                                                                           : QStringLiteral("否"),
-            value("is_invoice_waybill").toString() == QLatin1String("1") ? QStringLiteral("是")
-                                                                         : QStringLiteral("否")};
+            value("is_invoice_waybill")};
     }
     if (rows.isEmpty()) {
         CLIENT_LOG(kError, kModule, QStringLiteral("查询数据为空"));

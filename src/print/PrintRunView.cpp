@@ -130,6 +130,12 @@ bool exportRun(QWidget *parent, DatabaseOperator *db, const QString &printTime,
     QList<QVariantList> rows;
     if (!db->loadPrintChecks(printTime, rows))
         return false;
+    // The table operation gives the sign-back flag as 是/否 and the invoice
+    // flag as stored; the workbook shows both as 是/否.
+    for (QVariantList &row : rows)
+        if (row.size() > 8)
+            row[8] = row.at(8).toString() == QLatin1String("1") ? QStringLiteral("是")
+                                                                : QStringLiteral("否");
     GlobalData *global = GlobalData::instance();
     QString suggested = QStringLiteral("打印详情导出")
                         + Clock::now().toString(QStringLiteral("yyyyMMddhhmmss"));
