@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QModelIndex>
+#include <QPointer>
 #include <QVector>
 #include <QWidget>
 #include <functional>
@@ -23,6 +24,8 @@ class OrderHeaderView;
 class OrderRecord;
 class PageJumper;
 class PrintCountUpload;
+class QCheckPrintResult;
+class QPrintHistoryWdt;
 class QAction;
 class QLabel;
 class QMenu;
@@ -174,6 +177,12 @@ public slots:
     void slot_orderEditClicked();
     void slotMergeOrder();
     void slotPrintHistoryClicked();
+    void slotPrintHistoryClose();
+    // The print check of the user's latest run, modal (after a print run).
+    void resultCheckWdt();
+    void slotCheckPrintClose();
+    QPrintHistoryWdt *printHistoryDialog() const;
+    QCheckPrintResult *printCheckDialog() const;
     void slot_networkFinished(const QByteArray &body);
     void slot_networkError(const QString &text);
     void slot_threadFinished();
@@ -230,4 +239,6 @@ private:
     QNetworkAccessManager *m_downloads = nullptr; // the standard import workbooks
     std::function<void(bool)> m_afterUpload;
     QMetaObject::Connection m_sessionWatch;
+    QPointer<QCheckPrintResult> m_printCheckDialog;
+    QPointer<QPrintHistoryWdt> m_printHistoryDialog;
 };

@@ -338,7 +338,6 @@ void PrintTheDelivery::slot_orderLanshouClicked() {}
 void PrintTheDelivery::slot_orderCancelLanshouClicked() {}
 void PrintTheDelivery::slot_orderEditClicked() {}
 void PrintTheDelivery::slotMergeOrder() {}
-void PrintTheDelivery::slotPrintHistoryClicked() {}
 void PrintTheDelivery::slot_copy_order_clicked() {}
 void PrintTheDelivery::slot_orderExportClicked() {}
 

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QTableView>
+#include <QVariant>
+
+class DatabaseOperator;
+class QMenu;
+class QWidget;
+
+// The table of the print check and print history dialogs: the row under the
+// mouse is selected, and a context menu copies the shown text of a cell
+// ("复制") or of the visible cells of its row ("复制整行").
+class PrintRunView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit PrintRunView(QWidget *parent = nullptr);
+
+    QMenu *contextMenu() const { return m_menu; }
+    // The position of the last context-menu request over a cell.
+    QPoint menuPosition() const { return m_menuPosition; }
+
+public slots:
+    void onCopyTriggered(bool checked = false);
+    void onCopyLineTriggered(bool checked = false);
+    void onContextMenu(const QPoint &position);
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    QMenu *m_menu = nullptr;
+    QPoint m_menuPosition;
+};
+
+namespace PrintRunExport {
+
+// The export header in front of the nine values of loadPrintChecks().
+QVariantList headerRow();
+
+// Writes the header and rows to path: through the spreadsheet program when
+// it answers, else with the workbook library (a failure there is logged).
+bool writeRows(const QString &path, QList<QVariantList> rows);
+
+// The whole "导出" of one run: loads its labels (none: nothing happens, false),
+// asks for a file ("打印详情导出" and the local time in the last folder), keeps
+// the chosen folder, writes through write and tells the result. True when a
+// file was written.
+bool exportRun(QWidget *parent, DatabaseOperator *db, const QString &printTime,
+               bool (*write)(const QString &, const QList<QVariantList> &));
+
+} // namespace PrintRunExport

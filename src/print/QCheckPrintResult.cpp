@@ -1,0 +1,200 @@
+#include "QCheckPrintResult.h"
+
+#include "common/Styles.h"
+#include "common/TitleBar.h"
+#include "common/widgets/OrderHeaderView.h"
+#include "common/widgets/PageJumper.h"
+#include "database/DatabaseOperator.h"
+#include "database/PrintRunPages.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+QVariant QCheckSqlQueryModel::data(const QModelIndex &index, int role) const
+{
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    const QVariant value = QSqlQueryModel::data(index, role);
+    if (role == Qt::DisplayRole && (index.column() == 8 || index.column() == 9)) {
+        const QString text = value.toString();
+        if (text == QLatin1String("1"))
+            return QStringLiteral("是");
+        if (text == QLatin1String("0"))
+            return QStringLiteral("否");
+    }
+    return value;
+}
+
+bool QCheckSqlQueryModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    return QAbstractTableModel::setData(index, value, role);
+}
+
+Qt::ItemFlags QCheckSqlQueryModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+QPrintCheckView::QPrintCheckView(QWidget *parent) : PrintRunView(parent)
+{
+    setObjectName(QStringLiteral("printCheckView"));
+    // The model does not sort: a header click only moves the indicator.
+    setSortingEnabled(true);
+}
+
+QCheckPrintResult::QCheckPrintResult(DatabaseOperator *db, QWidget *mainWindow, QWidget *parent)
+    : QDialog(parent), m_db(db), m_mainWindow(mainWindow)
+{
+    setMinimumSize(700, 500);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowModality(Qt::WindowModal);
+    setAcceptDrops(true);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Qt::white);
+    setPalette(background);
+    setStyleSheet(QStringLiteral("QCheckPrintResult{border-width: 1px;border-style: solid;"
+                                 "border-color: rgb(245, 245, 245);}"));
+}
+
+void QCheckPrintResult::initUi(const PrintHistoryRecord &run)
+{
+    if (m_view)
+        return;
+    m_printTime = run.printTime;
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 0, 1, 8);
+
+    m_titleBar = new TitleBar(QStringLiteral(":/show_setting/show_setting/card_manager.png"),
+                              QStringLiteral("打印核对"), this);
+    m_titleBar->setBackgroundColor(QColor(28, 129, 219));
+    m_titleBar->hideMinMaxButtons();
+    m_titleBar->setCloseButtonStyle(QStringLiteral(":/show_setting/show_setting/close.png"),
+                                    QStringLiteral(":/show_setting/show_setting/close.png"));
+    connect(m_titleBar, &TitleBar::titleClose, this, &QCheckPrintResult::signal_close);
+    layout->addWidget(m_titleBar);
+
+    auto *summaryRow = new QHBoxLayout;
+    auto *icon = new QLabel(this);
+    icon->setPixmap(QPixmap(QStringLiteral(":/images/settings/info.png"))
+                        .scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    icon->setMaximumWidth(25);
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("summaryLabel"));
+    m_summary->setText(
+        QStringLiteral("本次将共打印<b style='color:red'>%1</b>张面单，包括已<b "
+                       "style='color:red'>%2</b>个母单，<b style='color:red'>%3</b>个子单，<b "
+                       "style='color:red'>%4</b>个回单，<b style='color:red'>%5</b>张发票")
+            .arg(run.waybillCounts, run.motherWaybillCounts, run.childWaybillCounts,
+                 run.signbackWaybillCounts, run.invoiceWaybillCounts)
+        + QStringLiteral("<br>温馨提示：您可通过查看面单最上方的打印标签，快速核对是否漏单或者打印顺序错乱。"));
+    summaryRow->addWidget(icon);
+    summaryRow->addWidget(m_summary, 1);
+    layout->addLayout(summaryRow);
+
+    m_view = new QPrintCheckView(this);
+    m_view->setMinimumHeight(150);
+    m_header = new OrderHeaderView(Qt::Horizontal, m_view);
+    m_header->setDefaultAlignment(Qt::AlignCenter);
+    m_header->setTextElideMode(Qt::ElideMiddle);
+    m_header->setStretchLastSection(true);
+    m_model = new QCheckSqlQueryModel(this);
+    m_view->setModel(m_model);
+    m_view->setHorizontalHeader(m_header);
+    m_view->setAlternatingRowColors(true);
+    m_view->setShowGrid(false);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(m_view, 1);
+
+    m_pager = new PageJumper(this);
+    loadFirstPage();
+
+    auto *pagerRow = new QHBoxLayout;
+    pagerRow->setContentsMargins(0, 0, 20, 5);
+    pagerRow->addStretch();
+    pagerRow->addWidget(m_pager);
+    layout->addLayout(pagerRow);
+    connect(m_pager, &PageJumper::signalJump2Page, this, &QCheckPrintResult::showPage);
+
+    const QString buttonStyle = Styles::outlineButton();
+    m_exportButton = new QPushButton(QStringLiteral("导出本次打印订单"), this);
+    m_exportButton->setObjectName(QStringLiteral("exportButton"));
+    m_exportButton->setMinimumSize(156, 30);
+    m_exportButton->setStyleSheet(buttonStyle);
+    m_doneButton = new QPushButton(QStringLiteral("核对完成"), this);
+    m_doneButton->setObjectName(QStringLiteral("doneButton"));
+    m_doneButton->setMinimumSize(78, 30);
+    m_doneButton->setStyleSheet(buttonStyle);
+    connect(m_exportButton, &QPushButton::clicked, this, &QCheckPrintResult::onExportClicked);
+    connect(m_doneButton, &QPushButton::clicked, this, &QCheckPrintResult::signal_close);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(m_exportButton);
+    buttonRow->addSpacing(50);
+    buttonRow->addWidget(m_doneButton);
+    buttonRow->addStretch();
+    layout->addLayout(buttonRow);
+}
+
+void QCheckPrintResult::setCheckHeaderLabels()
+{
+    const QStringList labels{QStringLiteral("id"),       QStringLiteral("打印顺序"),
+                             QStringLiteral("打印标签"), QStringLiteral("运单号"),
+                             QStringLiteral("寄件人"),   QStringLiteral("收件人"),
+                             QStringLiteral("件数"),     QStringLiteral("是否签回单"),
+                             QStringLiteral("是否发票"), QStringLiteral("打印时间")};
+    for (int i = 0; i < labels.size(); ++i)
+        m_model->setHeaderData(i + 1, Qt::Horizontal, labels.at(i));
+    // A new query resets the header: id and user_name stay hidden.
+    m_view->setColumnHidden(0, true);
+    m_view->setColumnHidden(1, true);
+    m_view->setColumnWidth(4, 160);
+}
+
+void QCheckPrintResult::showPage(uint page)
+{
+    QSqlQuery query;
+    if (PrintRunPages::checkPage(m_db, m_printTime, int(page), pageSize, query))
+        m_model->setQuery(query);
+    else
+        m_model->clear();
+    setCheckHeaderLabels();
+    m_view->viewport()->update();
+}
+
+void QCheckPrintResult::loadFirstPage()
+{
+    showPage(0);
+    const int count = qMax(0, PrintRunPages::checkCount(m_db, m_printTime));
+    m_pager->setTotalPages(uint(count / pageSize + (count % pageSize ? 1 : 0)));
+}
+
+void QCheckPrintResult::onExportClicked()
+{
+    PrintRunExport::exportRun(this, m_db, m_printTime, &QCheckPrintResult::writeExport);
+}
+
+bool QCheckPrintResult::writeExport(const QString &path, const QList<QVariantList> &rows)
+{
+    return PrintRunExport::writeRows(path, rows);
+}
+
+void QCheckPrintResult::resizeEvent(QResizeEvent *event)
+{
+    // The size follows the main window, not the user.
+    const QSize wanted = (m_mainWindow && m_mainWindow->isMaximized()) ? QSize(1024, 768)
+                                                                       : QSize(700, 500);
+    if (size() != wanted)
+        resize(wanted);
+    QDialog::resizeEvent(event);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "PrintRunView.h"
+#include "database/PrintHistoryRecord.h"
+
+#include <QDialog>
+#include <QSqlQueryModel>
+
+class DatabaseOperator;
+class OrderHeaderView;
+class PageJumper;
+class QLabel;
+class QPushButton;
+class TitleBar;
+
+// The labels of a print run: 是/否 for the two flag columns, centred, read only.
+class QCheckSqlQueryModel : public QSqlQueryModel
+{
+    Q_OBJECT
+
+public:
+    using QSqlQueryModel::QSqlQueryModel;
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+};
+
+class QPrintCheckView : public PrintRunView
+{
+    Q_OBJECT
+
+public:
+    explicit QPrintCheckView(QWidget *parent = nullptr);
+};
+
+// "打印核对": the counts of one print run and its labels, 17 to a page, with
+// an export of the run's labels to a workbook.
+class QCheckPrintResult : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // mainWindow decides the dialog's size (maximised: 1024 x 768).
+    QCheckPrintResult(DatabaseOperator *db, QWidget *mainWindow, QWidget *parent = nullptr);
+
+    // Builds the dialog for run and shows its first page; once.
+    void initUi(const PrintHistoryRecord &run);
+    void showPage(uint page);
+    void loadFirstPage();
+    void onExportClicked();
+    // Writes the header and rows to path (spreadsheet program, else library).
+    static bool writeExport(const QString &path, const QList<QVariantList> &rows);
+
+    QString printTime() const { return m_printTime; }
+    static constexpr int pageSize = 17;
+
+    QPrintCheckView *view() const { return m_view; }
+    QCheckSqlQueryModel *model() const { return m_model; }
+    PageJumper *pager() const { return m_pager; }
+    QLabel *summaryLabel() const { return m_summary; }
+
+signals:
+    void signal_close();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void setCheckHeaderLabels();
+
+    DatabaseOperator *m_db;
+    QWidget *m_mainWindow;
+    QString m_printTime;
+    TitleBar *m_titleBar = nullptr;
+    QLabel *m_summary = nullptr;
+    QPrintCheckView *m_view = nullptr;
+    OrderHeaderView *m_header = nullptr;
+    QCheckSqlQueryModel *m_model = nullptr;
+    PageJumper *m_pager = nullptr;
+    QPushButton *m_exportButton = nullptr;
+    QPushButton *m_doneButton = nullptr;
+};

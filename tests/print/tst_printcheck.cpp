@@ -1,0 +1,267 @@
+// The print check dialog on a temporary encrypted system file holding the
+// runs of two users: pages of 17, the 是/否 columns, copying, the size rule
+// and the export read back from the written workbook.
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlRecord>
+
+#include "TestSupport.h"
+#include "support/DeliveryFixture.h"
+#include "support/PrintRuns.h"
+
+#include "common/GlobalData.h"
+#include "common/libxl_controller.h"
+#include "common/widgets/PageJumper.h"
+#include "database/DatabaseOperator.h"
+#include "platform/DialogAnswers.h"
+#include "print/QCheckPrintResult.h"
+
+namespace {
+
+const QString kRun = QStringLiteral("2026-12-10 09:30:00");
+
+void save(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name));
+}
+
+} // namespace
+
+class TestPrintCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void pages_data();
+    void pages();
+    void flagsAndCopy();
+    void summaryAndClose();
+    void sizeFollowsMainWindow();
+    void exportReadBack();
+    void exportWithoutRows();
+    void exportFailure();
+
+private:
+    std::unique_ptr<DeliveryFixture> m_fixture;
+    std::unique_ptr<QMainWindow> m_main;
+};
+
+void TestPrintCheck::init()
+{
+    m_fixture = std::make_unique<DeliveryFixture>(false);
+    QVERIFY(m_fixture->isValid());
+    DialogAnswers::setScripted(true);
+    GlobalData::instance()->setUserName(QStringLiteral("tester"));
+    m_main = std::make_unique<QMainWindow>();
+}
+
+void TestPrintCheck::cleanup()
+{
+    m_main.reset();
+    m_fixture.reset();
+    DialogAnswers::setScripted(false);
+}
+
+void TestPrintCheck::pages_data()
+{
+    QTest::addColumn<int>("labels");
+    QTest::addColumn<QList<int>>("rowsPerPage");
+    QTest::newRow("35 labels") << 35 << QList<int>{17, 17, 1};
+    QTest::newRow("34 labels") << 34 << QList<int>{17, 17};
+    QTest::newRow("no labels") << 0 << QList<int>{0};
+}
+
+void TestPrintCheck::pages()
+{
+    QFETCH(int, labels);
+    QFETCH(QList<int>, rowsPerPage);
+    DatabaseOperator *db = m_fixture->db();
+    QVERIFY(addPrintRun(db, QStringLiteral("tester"), kRun, labels, QStringLiteral("T")));
+    // Another user's labels of the same print time and another run of ours.
+    QVERIFY(addPrintRun(db, QStringLiteral("other"), kRun, 20, QStringLiteral("O"), false));
+    QVERIFY(addPrintRun(db, QStringLiteral("tester"), QStringLiteral("2026-12-10 10:00:00"), 5,
+                   QStringLiteral("L")));
+
+    QCheckPrintResult dialog(db, m_main.get());
+    dialog.initUi(printRunRecord(kRun, labels));
+    QCOMPARE(dialog.pager()->totalPages(), uint(qMax(1, rowsPerPage.size())));
+    QStringList seen;
+    for (int page = 0; page < rowsPerPage.size(); ++page) {
+        dialog.showPage(uint(page));
+        QCOMPARE(dialog.model()->rowCount(), rowsPerPage.at(page));
+        for (int row = 0; row < dialog.model()->rowCount(); ++row)
+            seen << dialog.model()->index(row, 4).data().toString();
+    }
+    // Every label of the run once, in stored order, none of the others.
+    QStringList expected;
+    for (int i = labels; i >= 1; --i)
+        expected << QStringLiteral("T-%1").arg(i);
+    QCOMPARE(seen, expected);
+    QVERIFY(dialog.view()->isColumnHidden(0));
+    QVERIFY(dialog.view()->isColumnHidden(1));
+    QCOMPARE(dialog.model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("运单号"));
+    QCOMPARE(dialog.model()->headerData(10, Qt::Horizontal).toString(), QStringLiteral("打印时间"));
+}
+
+void TestPrintCheck::flagsAndCopy()
+{
+    DatabaseOperator *db = m_fixture->db();
+    QVERIFY(addPrintRun(db, QStringLiteral("tester"), kRun, 3, QStringLiteral("T")));
+    QCheckPrintResult dialog(db, m_main.get());
+    dialog.initUi(printRunRecord(kRun, 3));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    // Stored order: sequence 3 (invoice, sign-back), 2 (neither), 1 (sign-back).
+    QCOMPARE(dialog.model()->index(0, 8).data().toString(), QStringLiteral("是"));
+    QCOMPARE(dialog.model()->index(0, 9).data().toString(), QStringLiteral("是"));
+    QCOMPARE(dialog.model()->index(1, 8).data().toString(), QStringLiteral("否"));
+    QCOMPARE(dialog.model()->index(1, 9).data().toString(), QStringLiteral("否"));
+    QCOMPARE(dialog.model()->flags(dialog.model()->index(0, 3)),
+             Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    // The invalid index is enabled only, so the tester of item models (which
+    // wants no flags there) is not run on this model.
+    QCOMPARE(dialog.model()->flags(QModelIndex()), Qt::ItemFlags(Qt::ItemIsEnabled));
+    QVERIFY(!dialog.model()->setData(dialog.model()->index(0, 3), QStringLiteral("x")));
+
+    QPrintCheckView *view = dialog.view();
+    const QRect cell = view->visualRect(dialog.model()->index(1, 4));
+    QTest::mouseMove(view->viewport(), cell.center());
+    QCOMPARE(view->selectionModel()->currentIndex().row(), 1);
+
+    // Context menu over the 是否签回单 cell of row 1, then the two copies.
+    const QRect flagCell = view->visualRect(dialog.model()->index(1, 8));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, flagCell.center());
+    QApplication::sendEvent(view->viewport(), &menuEvent);
+    QVERIFY(view->contextMenu()->isVisible());
+    view->contextMenu()->actions().at(0)->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("否"));
+    view->contextMenu()->actions().at(1)->trigger();
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("2 2-1 T-2 寄2 收2 1 否 否 ") + kRun);
+    view->contextMenu()->hide();
+
+    // Outside the rows no menu opens and the clipboard stays.
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    QContextMenuEvent outside(QContextMenuEvent::Mouse, QPoint(5, view->viewport()->height() - 2));
+    QApplication::sendEvent(view->viewport(), &outside);
+    QVERIFY(!view->contextMenu()->isVisible());
+    save(&dialog, QStringLiteral("printcheck.png"));
+}
+
+void TestPrintCheck::summaryAndClose()
+{
+    QCheckPrintResult dialog(m_fixture->db(), m_main.get());
+    dialog.initUi(printRunRecord(kRun, 35));
+    const QString text = dialog.summaryLabel()->text();
+    QVERIFY(text.startsWith(QStringLiteral("本次将共打印<b style='color:red'>35</b>张面单，包括已<b "
+                                           "style='color:red'>2</b>个母单，<b style='color:red'>3</b>个子单，<b "
+                                           "style='color:red'>4</b>个回单，<b style='color:red'>5</b>张发票<br>")));
+    QSignalSpy closed(&dialog, &QCheckPrintResult::signal_close);
+    auto *done = dialog.findChild<QPushButton *>(QStringLiteral("doneButton"));
+    QVERIFY(done);
+    QCOMPARE(done->text(), QStringLiteral("核对完成"));
+    QTest::mouseClick(done, Qt::LeftButton);
+    QCOMPARE(closed.count(), 1);
+}
+
+void TestPrintCheck::sizeFollowsMainWindow()
+{
+    QCheckPrintResult dialog(m_fixture->db(), m_main.get());
+    dialog.initUi(printRunRecord(kRun, 0));
+    dialog.show();
+    dialog.resize(900, 650);
+    QCOMPARE(dialog.size(), QSize(700, 500));
+    m_main->showMaximized();
+    QVERIFY(m_main->isMaximized());
+    dialog.resize(800, 600);
+    QCOMPARE(dialog.size(), QSize(1024, 768));
+}
+
+void TestPrintCheck::exportReadBack()
+{
+    DatabaseOperator *db = m_fixture->db();
+    QVERIFY(addPrintRun(db, QStringLiteral("tester"), kRun, 3, QStringLiteral("T")));
+    QVERIFY(addPrintRun(db, QStringLiteral("other"), kRun, 2, QStringLiteral("O"), false));
+    QCheckPrintResult dialog(db, m_main.get());
+    dialog.initUi(printRunRecord(kRun, 3));
+
+    const QString folder = m_fixture->appDir().file(QStringLiteral("exports"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/run.xlsx");
+    DialogAnswers::queueFileName(path);
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("exportButton")),
+                      Qt::LeftButton);
+    QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|导出成功！")});
+    QCOMPARE(GlobalData::instance()->lastDirectory(), folder);
+
+    QList<QVariantList> rows;
+    QVERIFY(libxl_controller::importRows(path, rows));
+    QCOMPARE(rows.size(), 4);
+    QStringList header;
+    for (const QVariant &v : rows.first())
+        header << v.toString();
+    QCOMPARE(header, (QStringList{QStringLiteral("打印顺序"), QStringLiteral("打印标签"),
+                                  QStringLiteral("打印时间"), QStringLiteral("运单号"),
+                                  QStringLiteral("发件人姓名"), QStringLiteral("收件人姓名"),
+                                  QStringLiteral("包裹件数"), QStringLiteral("是否签回单"),
+                                  QStringLiteral("是否发票")}));
+    // In print order, whatever the stored order; both flags as 是/否.
+    const QStringList expected[] = {
+        {QStringLiteral("1"), QStringLiteral("1-1"), kRun, QStringLiteral("T-1"),
+         QStringLiteral("寄1"), QStringLiteral("收1"), QStringLiteral("1"), QStringLiteral("是"),
+         QStringLiteral("否")},
+        {QStringLiteral("2"), QStringLiteral("2-1"), kRun, QStringLiteral("T-2"),
+         QStringLiteral("寄2"), QStringLiteral("收2"), QStringLiteral("1"), QStringLiteral("否"),
+         QStringLiteral("否")},
+        {QStringLiteral("3"), QStringLiteral("3-1"), kRun, QStringLiteral("T-3"),
+         QStringLiteral("寄3"), QStringLiteral("收3"), QStringLiteral("1"), QStringLiteral("是"),
+         QStringLiteral("是")}};
+    for (int r = 0; r < 3; ++r) {
+        QStringList got;
+        for (const QVariant &v : rows.at(r + 1))
+            got << (v.type() == QVariant::Double ? QString::number(v.toDouble()) : v.toString());
+        QCOMPARE(got, expected[r]);
+    }
+}
+
+void TestPrintCheck::exportWithoutRows()
+{
+    QCheckPrintResult dialog(m_fixture->db(), m_main.get());
+    dialog.initUi(printRunRecord(kRun, 0));
+    GlobalData::instance()->setLastDirectory(QStringLiteral("/kept"));
+    // No file dialog and no message: an unanswered one would end the test.
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("exportButton")),
+                      Qt::LeftButton);
+    QVERIFY(shownBoxes().isEmpty());
+    QCOMPARE(GlobalData::instance()->lastDirectory(), QStringLiteral("/kept"));
+}
+
+void TestPrintCheck::exportFailure()
+{
+    DatabaseOperator *db = m_fixture->db();
+    QVERIFY(addPrintRun(db, QStringLiteral("tester"), kRun, 2, QStringLiteral("T")));
+    QCheckPrintResult dialog(db, m_main.get());
+    dialog.initUi(printRunRecord(kRun, 2));
+    ClientLogCapture log;
+    // A folder that does not exist: the library write fails as well.
+    DialogAnswers::queueFileName(m_fixture->appDir().file(QStringLiteral("missing/run.xlsx")));
+    DialogAnswers::queueMessageBox(0);
+    dialog.onExportClicked();
+    QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|导出失败！")});
+    QVERIFY(log.contains(QStringLiteral("导出打印详情失败(libxl).")));
+    QVERIFY(!QFile::exists(m_fixture->appDir().file(QStringLiteral("missing/run.xlsx"))));
+}
+
+NQP_TEST_MAIN(TestPrintCheck)
+#include "tst_printcheck.moc"
