@@ -84,6 +84,40 @@ int main(int argc, char *argv[])
             return true;
         },
         ok);
+    // For reference: the fourteen counters as fourteen single queries.
+    const QStringList singles{
+        "select count(seq_id) from order_waybill;",
+        "select count(seq_id) from order_waybill where order_status = '0'",
+        "select count(seq_id) from order_waybill where (print_status = '0' or print_status = '' "
+        "or print_status is NULL) and order_status > '0'",
+        "select count(seq_id) from order_waybill where print_status > '0'",
+        "select SUM(parcel_quantity) AS OrderTotal from order_waybill where print_status > '0' ",
+        "select count(seq_id) from order_waybill where order_status = '7'",
+        "select SUM(parcel_quantity) AS OrderTotal from order_waybill where order_status = '7' ",
+        "select count(seq_id) from order_waybill where select_status = '1';",
+        "select count(seq_id) from order_waybill where order_status = '0' and  select_status = '1'",
+        "select count(seq_id) from order_waybill where (print_status = '0' or print_status = '' "
+        "or print_status is NULL) and  select_status = '1'",
+        "select count(seq_id) from order_waybill where print_status > '0' and  select_status = '1'",
+        "select SUM(parcel_quantity) AS OrderTotal from order_waybill where print_status > '0' and "
+        " select_status = '1'",
+        "select count(seq_id) from order_waybill where order_status = '7' and select_status = '1'",
+        "select SUM(parcel_quantity) AS OrderTotal from order_waybill where order_status = '7' and "
+        "select_status = '1' "};
+    const double fourteen = best(
+        [&] {
+            for (const QString &sql : singles)
+                if (db.query(sql, false).isEmpty())
+                    return false;
+            return true;
+        },
+        ok);
+    const double aggregate = best(
+        [&] {
+            DatabaseOperator::OrderCounters c;
+            return db.orderCounters(c) && c.total == kOrders;
+        },
+        ok);
     if (!ok) {
         out << "a measured step did not give the expected result\n";
         return 1;
@@ -94,5 +128,8 @@ int main(int argc, char *argv[])
                .arg(bare * 1000, 0, 'f', 2);
     out << QStringLiteral("ratio refresh/bare count: %1\n").arg(refresh / bare, 0, 'f', 2);
     out << QStringLiteral("ratio check click/bare count: %1\n").arg(click / bare, 0, 'f', 2);
+    out << QStringLiteral("counters: one aggregate query %1 ms, fourteen single queries %2 ms\n")
+               .arg(aggregate * 1000, 0, 'f', 2)
+               .arg(fourteen * 1000, 0, 'f', 2);
     return 0;
 }

@@ -156,6 +156,10 @@ void addSectionTo(QDialog *dialog, QVBoxLayout *layout, const QString &title, co
     section->addLayout(head);
 
     auto *grid = new QGridLayout;
+    // Five columns of equal width in every section, so that short sections
+    // line up with the long ones.
+    for (int column = 0; column < 5; ++column)
+        grid->setColumnStretch(column, 1);
     for (int i = 0; i < captions.size(); ++i) {
         auto *box = new QCheckBox(captions.at(i), dialog);
         box->setStyleSheet(QLatin1String(kBoxStyle));

@@ -1,6 +1,7 @@
 // The delivery page's status tiles, pages, check marks, counters and account
 // combo on a temporary encrypted file with seeded orders.
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include "support/DeliveryFixture.h"
 
 #include "common/GlobalData.h"
+#include "common/statistical_recorder.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
@@ -65,6 +67,8 @@ private slots:
     void checkAllStaysInsideItsCondition();
     void accountCombo_data();
     void accountCombo();
+    void pageWithSixtyOrders();
+    void batchImportCountsAndShowsUnsubmitted();
 };
 
 void TestDeliveryTabs::cleanup()
@@ -392,6 +396,60 @@ void TestDeliveryTabs::accountCombo()
     QCOMPARE(shownTexts, texts);
     QCOMPARE(shownData, data);
     QCOMPARE(page.m_accountLabel->text(), QString("账户选择"));
+}
+
+void TestDeliveryTabs::pageWithSixtyOrders()
+{
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    for (int i = 0; i < 60; ++i)
+        fx.addOrder(QString("SF%1").arg(1000000 + i), i % 6 == 0 ? "0" : (i % 10 == 9 ? "7" : "1"),
+                    QString("收件人%1").arg(i));
+    QVERIFY(fx.db()->exec("update order_waybill set print_status = 1, parcel_quantity = 2 "
+                          "where seq_id % 4 = 0 and order_status = 1"));
+    QVERIFY(fx.db()->exec("update order_waybill set select_status = 1 where seq_id % 7 = 0"));
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    page.resize(1280, 760);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    // The page starts with every order unchecked.
+    QCOMPARE(page.m_countLabel->text(),
+             QString("已选:0  未提交:0  未打印:0  已打印:0(子母件共0)  已撤销:0(子母件共0)"));
+    page.slot_checkBoxClicked(page.model()->index(0, 0));
+    page.slot_checkBoxClicked(page.model()->index(2, 0));
+    QCOMPARE(page.totalPages(), 3);
+    QVERIFY(page.m_countLabel->text().startsWith("已选:2  "));
+    const QImage shot = page.grab().toImage();
+    QVERIFY(!shot.isNull());
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        QVERIFY(shot.save(dir + "/delivery_page_60.png"));
+    }
+}
+
+void TestDeliveryTabs::batchImportCountsAndShowsUnsubmitted()
+{
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    seed(fx, 2, "1", "S");
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    int runs = 0;
+    page.runBatchImportDialog = [&fx, &runs](QWidget *) {
+        ++runs;
+        fx.addOrder("NEW1", "0");
+        return false;
+    };
+    const int before = statistical_recorder::instance()->count(2);
+    page.slot_BatchImportClicked();
+    QCOMPARE(runs, 1);
+    QCOMPARE(statistical_recorder::instance()->count(2), before + 1);
+    QVERIFY(page.statusTiles().at(1)->selected);
+    QCOMPARE(page.model()->rowCount(), 1);
+    QCOMPARE(page.model()->record(0).value("waybill_no").toString(), QString("NEW1"));
+    QCOMPARE(page.statusTiles().at(1)->countLabel->text(), QString("1"));
 }
 
 QTEST_MAIN(TestDeliveryTabs)
