@@ -100,6 +100,7 @@ DatabaseOperator::DatabaseOperator(QObject *parent)
     QSqlDatabase::addDatabase(kDriver, baseName(SystemFile));
     QSqlDatabase::addDatabase(kDriver, baseName(UserFile));
     QSqlDatabase::addDatabase(kDriver, baseName(UserConfigFile));
+    m_orders.setLookups(this);
 }
 
 DatabaseOperator::~DatabaseOperator()

@@ -549,6 +549,14 @@ public:
     bool checkOrdersUnder(const ListCondition &condition, bool checked);
     // ---- end of delivery page tabs ----
 
+    // ---- Order entry window ----
+    // (implemented in DatabaseOperator_OrderWindow.cpp)
+    //
+    // template_data of the first order_default_settings row named
+    // templateName; false when there is no such row or the query fails.
+    bool loadDefaultTemplate(const QString &templateName, QByteArray *data);
+    // ---- end of order entry window ----
+
     // Connection names of the GUI thread.
     static const char *systemConnectionName() { return "System"; }
     static const char *userConnectionName() { return "Uers"; }

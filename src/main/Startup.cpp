@@ -2,11 +2,13 @@
 
 #include "CManager.h"
 #include "common/ClientLog.h"
+#include "common/GlobalData.h"
 #include "common/JsonConfig.h"
 #include "common/message_box.h"
 #include "platform/AppPaths.h"
 #include "platform/CrashHandler.h"
 #include "platform/DialogAnswers.h"
+#include "platform/ModalHooks.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
@@ -25,6 +27,22 @@ bool dumpCallback(const char *, const char *, void *, bool succeeded)
     return succeeded;
 }
 
+// The save dialog and the information box that the logic libraries ask for.
+static void installModalHooks()
+{
+    const auto parentWidget = [](ModalHooks::Parent parent) -> QWidget * {
+        return parent == ModalHooks::Parent::MainWindow ? GlobalData::instance()->dialogParent() : nullptr;
+    };
+    ModalHooks::setSaveFileName([parentWidget](ModalHooks::Parent parent, const QString &caption,
+                                               const QString &dir, const QString &filter) {
+        return FileDialogs::getSaveFileName(parentWidget(parent), caption, dir, filter);
+    });
+    ModalHooks::setInformation([parentWidget](ModalHooks::Parent parent, const QString &title,
+                                              const QString &text, const QString &buttonText) {
+        return message_box::information(parentWidget(parent), title, text, buttonText);
+    });
+}
+
 int runClient(int argc, char *argv[])
 {
     CrashHandler crashHandler(QStringLiteral("."), dumpCallback, nullptr);
@@ -33,6 +51,7 @@ int runClient(int argc, char *argv[])
     {
         QApplication app(argc, argv);
         DialogAnswers::loadFromEnvironment();
+        installModalHooks();
 
         JsonConfig::instance()->load(AppPaths::appDir() + QStringLiteral("/config.json"));
         QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));

@@ -236,6 +236,8 @@ void PrintTheDelivery::initUi()
     m_tableView = new TableView(this, 0);
     m_tableView->setObjectName(QStringLiteral("orderTable"));
     m_model = new SqlTableModel(this, m_db ? m_db->userDatabase() : QSqlDatabase());
+    m_model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    m_model->setTable(QStringLiteral("order_waybill"));
     m_headerView = new OrderHeaderView(Qt::Horizontal, m_tableView);
     m_checkDelegate = new CheckBoxDelegate(this);
     m_buttonDelegate = new ButtonDelegate(this);

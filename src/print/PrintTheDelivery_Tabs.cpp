@@ -70,8 +70,12 @@ void PrintTheDelivery::slot_pageJump(uint page)
     if (!m_db)
         return;
     const int size = DeliveryTabs::pageSize(displayColumnFlags);
+    // The model numbers the rows across pages with these.
+    m_model->currentPage = int(page) + 1;
+    m_model->pageSize = size;
     m_model->selectPage(currentCondition(m_searchCondition, m_statusFilter), size,
                         int(page) * size);
+    m_listCondition = m_model->condition();
     m_tableView->viewport()->update();
 }
 
@@ -177,7 +181,7 @@ void PrintTheDelivery::slotTableViewDoubleClicked(const QModelIndex &index)
 
 void PrintTheDelivery::refreshView()
 {
-    m_tableView->applyColumnVisibility();
+    m_tableView->reloadColumns();
     refreshCount();
 }
 
@@ -200,6 +204,6 @@ void PrintTheDelivery::slot_onShowSettingclicked()
         m_db->saveDisplaySettings(QStringLiteral(
             " update order_display_settings set order_info = ?,print_info = ?,deliver_info = "
             "?,other_info = ?,display_count =?;"));
-    m_tableView->applyColumnVisibility();
+    m_tableView->reloadColumns();
     refreshCount();
 }

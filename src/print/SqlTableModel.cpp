@@ -1,27 +1,135 @@
 #include "SqlTableModel.h"
 
+#include "common/GlobalData.h"
+#include "database/BusinessTypes.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-SqlTableModel::SqlTableModel(QObject *parent, const QSqlDatabase &db) : QSqlTableModel(parent, db)
+namespace {
+
+// Column indexes of the order-row layout that the model interprets.
+enum Column {
+    SelectStatus = 0,
+    SeqId = 1,
+    OperationMsg = 3,
+    OrderStatus = 4,
+    OrderSource = 5,
+    WaybillNo = 9,
+    PrintStatus = 12,
+    OrderFlow = 17,
+    PayMethod = 63,
+    ExpressType = 68,
+    FreightFee = 118,
+    OperationStatus = 146,
+};
+
+// "是" when the value is not 0.
+bool isNonZeroFlag(int column)
 {
-    setTable(QStringLiteral("order_waybill"));
-    setEditStrategy(QSqlTableModel::OnManualSubmit);
+    switch (column) {
+    case 69:
+    case 71:
+    case 74:
+    case 76:
+    case 78:
+    case 80:
+    case 85:
+    case 87:
+    case 88:
+    case 90:
+    case 92:
+    case 93:
+    case 100:
+    case 109:
+    case 142:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// "是" only when the value is exactly 1.
+bool isExactlyOneFlag(int column)
+{
+    return column == 95 || column == 140 || column == 141;
+}
+
+bool isAmount(int column)
+{
+    switch (column) {
+    case 70:
+    case 72:
+    case 75:
+    case 77:
+    case 79:
+    case 81:
+    case 94:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+SqlTableModel::SqlTableModel(QObject *parent, const QSqlDatabase &db)
+    : QSqlTableModel(parent, db), m_db(db), m_orderBy(defaultOrderBy())
+{
+}
+
+QString SqlTableModel::defaultOrderBy()
+{
+    return QStringLiteral("order_status ASC, create_time DESC");
+}
+
+void SqlTableModel::setTable(const QString &tableName)
+{
+    m_paged = false;
+    m_condition = {};
+    m_orderBy = defaultOrderBy();
+    m_limit = 0;
+    m_offset = 0;
+    QSqlTableModel::setTable(tableName);
+}
+
+QString SqlTableModel::pageFilter() const
+{
+    QString text = m_condition.clause();
+    if (!m_orderBy.isEmpty())
+        text += QStringLiteral(" ORDER BY ") + m_orderBy;
+    if (m_limit > 0)
+        text += QStringLiteral(" limit %1 offset %2").arg(m_limit).arg(m_offset);
+    return text;
 }
 
 QString SqlTableModel::selectStatement() const
 {
-    return QStringLiteral("select * from order_waybill where ") + m_condition.clause()
-           + QStringLiteral(" ORDER BY order_status ASC, create_time DESC limit ? offset ?");
+    if (!m_paged)
+        return QSqlTableModel::selectStatement();
+    QString sql = QStringLiteral("select * from ") + tableName() + QStringLiteral(" where ")
+                  + m_condition.clause();
+    if (!m_orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + m_orderBy;
+    if (m_limit > 0)
+        sql += QStringLiteral(" limit ? offset ?");
+    return sql;
 }
 
 bool SqlTableModel::select()
 {
+    if (!m_paged)
+        return QSqlTableModel::select();
     revertAll();
     QSqlQuery query(database());
     if (!query.prepare(selectStatement()))
         return false;
-    const QVariantList values = m_condition.values + QVariantList{m_limit, m_offset};
+    QVariantList values = m_condition.values;
+    if (m_limit > 0)
+        values << m_limit << m_offset;
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
     if (!query.exec())
@@ -33,24 +141,170 @@ bool SqlTableModel::select()
 }
 
 bool SqlTableModel::selectPage(const DatabaseOperator::ListCondition &condition, int limit,
-                               int offset)
+                               int offset, const QString &orderBy)
 {
+    m_paged = true;
     m_condition = condition;
-    m_limit = limit;
-    m_offset = offset;
-    const bool ok = select();
-    emit sort_filter_changed(m_condition.sql, -1);
-    return ok;
+    m_limit = qMax(0, limit);
+    m_offset = qMax(0, offset);
+    if (!orderBy.isNull())
+        m_orderBy = orderBy;
+    return select();
 }
 
 bool SqlTableModel::isRowChecked(int row) const
 {
-    return record(row).value(QStringLiteral("select_status")).toInt() == 1;
+    return record(row).value(QStringLiteral("select_status")).toBool();
+}
+
+QVariant SqlTableModel::displayText(const QModelIndex &index, const QVariant &stored) const
+{
+    const int column = index.column();
+    const auto cell = [&](int c) { return QSqlTableModel::data(index.sibling(index.row(), c)); };
+    switch (column) {
+    case SeqId:
+        return QString::number(index.row() + (currentPage - 1) * pageSize + 1);
+    case OrderStatus: {
+        switch (stored.toInt()) {
+        case 0:
+            return tr("未提交");
+        case 1:
+            return tr("已提交");
+        case 2:
+            return tr("已揽收");
+        case 3:
+            return tr("运输中");
+        case 4:
+            return tr("派送中");
+        case 5:
+            return tr("已签收");
+        case 6:
+            return tr("异常");
+        case 7:
+            return tr("已撤销");
+        default:
+            return stored;
+        }
+    }
+    case OrderSource:
+        return stored.toInt() == 0 ? tr("手工新建") : tr("批量导入");
+    case PrintStatus:
+        return stored.toInt() == 0 ? QVariant(QStringLiteral("0")) : stored;
+    case PayMethod: {
+        const QString code = stored.toString();
+        if (code == QLatin1String("1"))
+            return tr("寄付月结");
+        if (code == QLatin1String("2"))
+            return tr("寄付现结");
+        if (code == QLatin1String("3"))
+            return tr("到付现结");
+        if (code == QLatin1String("4"))
+            return tr("第三方月结");
+        return stored;
+    }
+    case ExpressType: {
+        const int id = stored.toInt();
+        if (cell(OrderFlow).toInt() == 0)
+            return grabBusinessTypes.value(id);
+        return GlobalData::instance()->internationalBusinessTypes.value(id);
+    }
+    case FreightFee: {
+        const QString text = stored.toString();
+        if (!text.contains(QLatin1Char(',')))
+            return QString();
+        return text.section(QLatin1Char(','), 0, 0).remove(QStringLiteral("freightFee-"));
+    }
+    case OperationStatus:
+        return QString();
+    default:
+        break;
+    }
+    if (isNonZeroFlag(column))
+        return stored.toInt() != 0 ? tr("是") : tr("否");
+    if (isExactlyOneFlag(column))
+        return stored.toInt() == 1 ? tr("是") : tr("否");
+    if (isAmount(column))
+        return QString::number(stored.toString().toDouble(), 'f', 2);
+    return stored;
 }
 
 QVariant SqlTableModel::data(const QModelIndex &index, int role) const
 {
-    if (index.column() == 0 && role == Qt::DisplayRole)
+    if (!index.isValid() || index.model() != this)
         return QVariant();
-    return QSqlTableModel::data(index, role);
+    const QVariant base = QSqlTableModel::data(index, role);
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(index, base);
+    case Qt::DecorationRole: {
+        if (column != WaybillNo)
+            return base;
+        const int type = QSqlTableModel::data(index.sibling(index.row(), ExpressType))
+                             .toString()
+                             .toInt(nullptr, 10);
+        if (GlobalData::instance()->higherExpressTypes().contains(type)
+            && !QSqlTableModel::data(index).toString().isEmpty())
+            return QIcon(QStringLiteral(":/images/main/higer_express.png"));
+        return QIcon();
+    }
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::ForegroundRole:
+        if (column == OperationMsg && !QSqlTableModel::data(index).toString().isEmpty()
+            && QSqlTableModel::data(index.sibling(index.row(), OrderStatus)).toInt() == 0)
+            return QColor(Qt::red);
+        return base;
+    case Qt::UserRole:
+        return column == SelectStatus ? QVariant(false) : base;
+    default:
+        return base;
+    }
 }
+
+bool SqlTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid())
+        return false;
+    if (index.column() == SelectStatus
+        && (role == Qt::DisplayRole || role == Qt::CheckStateRole || role == Qt::UserRole)) {
+        checkedRows.insert(index.row(), !isRowChecked(index.row()));
+        emit dataChanged(index, index, {});
+        return true;
+    }
+    return QSqlTableModel::setData(index, value, role);
+}
+
+QVariant SqlTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return headerBase + section;
+    return QSqlTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags SqlTableModel::flags(const QModelIndex &index) const
+{
+    // An invalid index (the root) carries no flags: item models must not
+    // make the root selectable, editable or enabled.
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
+}
+
+void SqlTableModel::sort(int column, Qt::SortOrder order)
+{
+    // Without a page query the model holds the whole table, unordered.
+    if (!m_paged || m_orderBy.isEmpty())
+        return;
+    const QString field = record().fieldName(column);
+    if (field.isEmpty())
+        return;
+    const QString clause =
+        field + (order == Qt::AscendingOrder ? QStringLiteral(" ASC ") : QStringLiteral(" DESC "));
+    m_orderBy = clause;
+    sortClause = clause;
+    select();
+    emit sort_filter_changed(clause, 0);
+}
+
+void SqlTableModel::slot_rowInserted(const QModelIndex &, int, int) {}

@@ -2,34 +2,84 @@
 
 #include "database/DatabaseOperator.h"
 
+#include <QMap>
+#include <QSqlDatabase>
 #include <QSqlTableModel>
 
-// The model of the order lists: table order_waybill, manual submit, one page
-// of rows under a typed condition (values bound), newest unsubmitted first.
+// The model of every list of order rows: order_waybill on the delivery page,
+// and scan_order_waybill, tb_child_print and grab_order_waybill in the toolbox
+// (all with the column layout of order_waybill, addressed by column index).
+//
+// The owning page shows one page of rows: a typed condition (text with "?"
+// and its bound values), an ORDER BY clause and a window (limit, offset). The
+// three are kept apart, so a header click replaces only the ORDER BY and the
+// window keeps its place. Codes are shown as the texts a clerk reads.
 class SqlTableModel : public QSqlTableModel
 {
     Q_OBJECT
 public:
     SqlTableModel(QObject *parent, const QSqlDatabase &db);
 
-    // Shows rows offset .. offset+limit-1 under the condition.
-    bool selectPage(const DatabaseOperator::ListCondition &condition, int limit, int offset);
+    // Row -> check value recorded by setData on column 0 (only grows).
+    QMap<int, bool> checkedRows;
+    // Added to the section number of the vertical header labels.
+    int headerBase = 0;
+    // 1-based page on display and rows per page, written by the owning page;
+    // they number the rows across pages.
+    int currentPage = 0;
+    int pageSize = 0;
+    // The last ORDER BY clause built by sort().
+    QString sortClause;
+
+    // The order of a freshly opened list: unsubmitted first, newest first.
+    static QString defaultOrderBy();
+
+    // Sets the page query and selects: rows offset .. offset+limit-1 under
+    // the condition, in the order of orderBy (the kept one when null, at first
+    // defaultOrderBy(); an empty one orders nothing). A limit below 1 selects
+    // every row.
+    bool selectPage(const DatabaseOperator::ListCondition &condition, int limit, int offset,
+                    const QString &orderBy = QString());
     DatabaseOperator::ListCondition condition() const { return m_condition; }
-    // select_status of a shown row.
+    QString orderBy() const { return m_orderBy; }
+    int limit() const { return m_limit; }
+    int offset() const { return m_offset; }
+    // The page query as a readable text after WHERE: condition, " ORDER BY "
+    // clause and " limit P offset O". The values stay bound apart.
+    QString pageFilter() const;
+
+    // select_status in the model's record of the row (stored or edited).
     bool isRowChecked(int row) const;
 
     bool select() override;
-    // Column 0 (select_status) shows its check picture only, not the number.
+    // Forgets the page query: the model then holds every row of the table.
+    void setTable(const QString &tableName) override;
+
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Replaces the ORDER BY of the page query by the clicked column and
+    // re-selects, keeping condition and window; does nothing without one.
+    void sort(int column, Qt::SortOrder order) override;
 
 signals:
-    void sort_filter_changed(const QString &filter, int column);
+    void sort_filter_changed(const QString &clause, int column = 0);
+
+public slots:
+    void slot_rowInserted(const QModelIndex &parent, int first, int last);
 
 protected:
     QString selectStatement() const override;
 
 private:
+    QVariant displayText(const QModelIndex &index, const QVariant &stored) const;
+
+    QSqlDatabase m_db;
+    bool m_paged = false;
     DatabaseOperator::ListCondition m_condition;
-    int m_limit = 20;
+    QString m_orderBy;
+    int m_limit = 0;
     int m_offset = 0;
 };

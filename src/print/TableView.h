@@ -1,17 +1,70 @@
 #pragma once
 
+#include <QMap>
+#include <QPoint>
 #include <QTableView>
 
-// The table of the order lists (kind 0: the delivery page).
+#include <memory>
+
+class OrderRecord;
+class QMenu;
+class SqlTableModel;
+
+// The table of every list of order rows (the delivery page's order list and
+// the toolbox lists), always over an order table model. It owns the column
+// captions, shows the columns the user's display settings choose, selects the
+// row under the mouse and copies a cell or a whole row from its context menu.
+//
+// kind 0: delivery page, scan-print and child-waybill lists; kind 1: the
+// grab-orders list (column 6 reads "凌途订单号").
 class TableView : public QTableView
 {
     Q_OBJECT
 public:
     TableView(QWidget *parent, int kind);
+
     int kind() const { return m_kind; }
-    // Shows the columns the display settings list as shown, hides the others.
+
+    // Column index -> caption, and column index -> shown.
+    QMap<int, QString> columnTitles;
+    QMap<int, bool> columnVisible;
+    // The copy menu.
+    QMenu *contextMenu = nullptr;
+    // Viewport position of the last context-menu request on a cell.
+    QPoint menuPos;
+
+    // Fills both maps from the display settings (0, 1 and 146 always shown).
+    void initColumns();
+    // Gives the model the captions and shows or hides the sections; does
+    // nothing when the model is not an order table model.
     void applyColumnVisibility();
+    // initColumns, then applyColumnVisibility.
+    void reloadColumns();
+
+    // Writes the record into the row in the model's edit buffer.
+    void writeRecordToRow(int row, const OrderRecord &record);
+    // A new record filled from the index's row. The row becomes the one
+    // opened for editing, which updateCurrentRow writes into.
+    std::unique_ptr<OrderRecord> recordFromRow(const QModelIndex &index);
+    // Writes the record into the row opened for editing (else the first
+    // checked row) and stores it; afterwards the model holds every row of
+    // order_waybill again. Returns whether the row was stored.
+    bool updateCurrentRow(const OrderRecord &record);
+    // seq_id of the row opened for editing; -1 for none.
+    int openedSeqId() const { return m_openedSeqId; }
+    void setOpenedSeqId(int seqId) { m_openedSeqId = seqId; }
+
+public slots:
+    void onCopyTriggered(bool checked = false);
+    void onCopyLineTriggered(bool checked = false);
+    void onContextMenu(const QPoint &pos);
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
+    SqlTableModel *orderModel() const;
+
     int m_kind;
+    int m_openedSeqId = -1;
 };

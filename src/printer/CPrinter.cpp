@@ -1,8 +1,10 @@
 #include "CPrinter.h"
 
+#include "PrintJobSink.h"
 #include "common/ClientLog.h"
 
 #include <QCoreApplication>
+#include <QPainter>
 #include <QPrinter>
 
 using namespace SpoolerBits;
@@ -78,7 +80,46 @@ CPrinter::AcceptFn &acceptCheck()
     return check;
 }
 
+PrintJobSink *&defaultSink()
+{
+    static PrintJobSink *sink = nullptr;
+    return sink;
+}
+
 } // namespace
+
+void CPrinter::setDefaultSink(PrintJobSink *sink)
+{
+    defaultSink() = sink;
+}
+
+CPrinter::JobResult CPrinter::printJob(const PaintFn &paint)
+{
+    if (!m_sink)
+        return printJob(m_printer, paint);
+    bool began = false;
+    const bool ok = m_sink->run(m_printer->pageLayout(), paint, &began);
+    return ok ? JobResult::Printed : began ? JobResult::NotEnded : JobResult::NotBegun;
+}
+
+CPrinter::JobResult CPrinter::printJob(QPaintDevice *device, const PaintFn &paint)
+{
+    QPainter painter;
+    if (!device || !painter.begin(device))
+        return JobResult::NotBegun;
+    paint(&painter);
+    return painter.end() ? JobResult::Printed : JobResult::NotEnded;
+}
+
+bool CPrinter::newPage(QPainter *painter)
+{
+    if (!painter || !painter->isActive())
+        return false;
+    if (PrintJobSink::nextImagePage(painter))
+        return true;
+    auto *paged = dynamic_cast<QPagedPaintDevice *>(painter->device());
+    return paged && paged->newPage();
+}
 
 void CPrinter::setAcceptCheck(AcceptFn check)
 {
@@ -92,7 +133,7 @@ bool CPrinter::acceptsPrinter() const
     return m_printer->isValid() && m_printer->printerName() == m_printerName;
 }
 
-CPrinter::CPrinter(const QString &printerName) : m_printerName(printerName)
+CPrinter::CPrinter(const QString &printerName) : m_printerName(printerName), m_sink(defaultSink())
 {
     m_printer = new QPrinter(QPrinter::ScreenResolution);
     m_printer->setPrinterName(printerName);

@@ -7,6 +7,9 @@
 
 #include <functional>
 
+class PrintJobSink;
+class QPaintDevice;
+class QPainter;
 class QPrinter;
 
 // The printer device of one printer object: the QPrinter the layouts paint on
@@ -36,6 +39,27 @@ public:
     int printerJobs(SpoolerHandle handle, QVector<quint32> *jobs, quint32 *jobCount,
                     quint32 *printerStatus);
 
+    // ---- print jobs ----
+    // Every label, sheet or page is one job: a painter is begun, the job is
+    // painted on it and the painter is ended.
+    enum class JobResult { Printed, NotBegun, NotEnded };
+    using PaintFn = std::function<void(QPainter *painter)>;
+
+    // One job on the printer with its current page set-up; with a sink
+    // installed the job goes to the sink instead of the print system.
+    JobResult printJob(const PaintFn &paint);
+    // One job on any paint device.
+    static JobResult printJob(QPaintDevice *device, const PaintFn &paint);
+    // Starts the next page of the job the painter draws (printer, PDF or a
+    // sink's image); false when the painter's device has no pages.
+    static bool newPage(QPainter *painter);
+
+    // Hands every job of this printer to `sink` (null: the print system).
+    void setSink(PrintJobSink *sink) { m_sink = sink; }
+    PrintJobSink *sink() const { return m_sink; }
+    // The sink that printers constructed from now on start with.
+    static void setDefaultSink(PrintJobSink *sink);
+
     // Replaces acceptsPrinter() (tests whose print queue is a fake that the
     // print system does not know); empty: the real check.
     using AcceptFn = std::function<bool(const QPrinter &printer, const QString &printerName)>;
@@ -45,4 +69,5 @@ private:
     QString m_printerName;
     QString m_errorText;
     QPrinter *m_printer = nullptr;
+    PrintJobSink *m_sink = nullptr;
 };

@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(readAll(target), QByteArray("workbook import_seas_error.xls"));
         QCOMPARE(run(link, InitThread::Task_Countries), -1);
         QCOMPARE(run(link, InitThread::Task_ImportErrorOUT), 1);
-        QCOMPARE(readAll(m_f->app.file("excel/import_seas_error.xls")), QByteArray("workbook commit_error.xls"));
+        QCOMPARE(readAll(m_f->app.file("excel/import_seas_error.xls")), gateway.file("commit_error.xls"));
         // No token travels to a workbook link.
         QVERIFY(gateway.lastRequest("/files/commit_error.xls").headers.value("token").isEmpty());
     }
@@ -238,7 +238,11 @@ private slots:
                  (QStringList{"tester|{\"expressType\":1,\"payMethod\":1}"}));
         for (const char *name : {"commit_error.xls", "import_error.xls", "commit_seas_error.xls", "import_seas_error.xls"})
             QTRY_COMPARE_WITH_TIMEOUT(readAll(m_f->app.file(QStringLiteral("excel/") + name)),
-                                      QByteArray("workbook ") + name, 10000);
+                                      gateway.file(name), 10000);
+        // The export's two templates are the real workbooks.
+        for (const char *name : {"commit_error.xls", "commit_seas_error.xls"})
+            QCOMPARE(readAll(m_f->app.file(QStringLiteral("excel/") + name)),
+                     readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/excel/") + name));
         // The cloud templates are cached and parsed.
         QCOMPARE(m_f->column("select templet_no from tb_cloud_print_template order by seq_id"),
                  (QVariantList{"wmz_210_mother_bill_01", "wmz_210_mother_bill_02", "wmz_210_son_bill_bill_01"}));

@@ -60,7 +60,7 @@ void TestScreenshots::page()
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QCoreApplication::sendPostedEvents();
     QCOMPARE(page.model()->rowCount(), 5);
-    QVERIFY(page.model()->index(0, 0).data().isNull()); // the check column shows no number
+    QCOMPARE(page.model()->index(0, 0).data().toString(), QStringLiteral("0"));
     QCOMPARE(page.statusTiles().at(0)->titleWithCount().contains("5"), true);
     for (QPushButton *b : page.findChildren<QPushButton *>()) {
         if (b->isVisible() && b->parentWidget() == &page)

@@ -697,6 +697,8 @@ pic("images/print/print_POD.png", 68, 68, "label mark: POD (sign-back) in a blac
     rect(2, 2, 64, 64, WHITE, INK, 4, rx=6), text(34, 43, "POD", 24, INK))
 pic("images/print/print_T4.png", 76, 76, "label product mark: T4 in a black box",
     rect(0, 0, 76, 76, INK, rx=6), text(38, 51, "T4", 38, WHITE))
+pic("images/print/print_T6.png", 76, 76, "label product mark: T6 in a black box",
+    rect(0, 0, 76, 76, INK, rx=6), text(38, 51, "T6", 38, WHITE))
 pic("images/print/print_A.png", 72, 57, "label A/B mark: A in a black frame",
     rect(2, 2, 68, 53, WHITE, INK, 4, rx=4), text(36, 45, "A", 40, INK))
 pic("images/print/print_B.png", 72, 57, "label A/B mark: B in a black frame",

@@ -310,9 +310,20 @@ void CheckBoxDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 {
     if (!rowChecked)
         return;
-    paintWithoutFocus(this, painter, option, index);
-    if (index.column() != 0)
+    if (index.column() != 0) {
+        paintWithoutFocus(this, painter, option, index);
         return;
+    }
+    // The cell's background only: the model's text of the check column (the
+    // stored check value) stays under the picture unpainted.
+    QStyleOptionViewItem plain(option);
+    initStyleOption(&plain, index);
+    plain.state &= ~QStyle::State_HasFocus;
+    plain.text.clear();
+    plain.features &= ~QStyleOptionViewItem::HasDisplay;
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
     const bool checked = rowChecked(index.row());
     drawCheckPicture(painter, option.rect, checked ? checkedIcon : uncheckedIcon, true, checked,
                      option.widget);

@@ -24,6 +24,8 @@ public:
             m_brush = state.brush();
         if (state.state() & DirtyFont)
             m_font = state.font();
+        if (state.state() & DirtyTransform)
+            m_transform = state.transform();
     }
 
     void drawLines(const QLineF *lines, int count) override
@@ -78,9 +80,22 @@ public:
     {
         m_device->items.append(current(PaintRecorder::Item::Other));
     }
-    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override
+    void drawPixmap(const QRectF &target, const QPixmap &pixmap, const QRectF &) override
     {
-        m_device->items.append(current(PaintRecorder::Item::Other));
+        PaintRecorder::Item item = current(PaintRecorder::Item::Picture);
+        item.rect = target;
+        item.pictureSize = pixmap.size();
+        item.picture = pixmap.toImage();
+        m_device->items.append(item);
+    }
+    void drawImage(const QRectF &target, const QImage &image, const QRectF &,
+                   Qt::ImageConversionFlags) override
+    {
+        PaintRecorder::Item item = current(PaintRecorder::Item::Picture);
+        item.rect = target;
+        item.pictureSize = image.size();
+        item.picture = image;
+        m_device->items.append(item);
     }
 
 private:
@@ -91,6 +106,7 @@ private:
         item.pen = m_pen;
         item.brush = m_brush;
         item.font = m_font;
+        item.transform = m_transform;
         return item;
     }
 
@@ -98,6 +114,7 @@ private:
     QPen m_pen;
     QBrush m_brush;
     QFont m_font;
+    QTransform m_transform;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // customised 210 layouts and the express types of a monthly card.
 #include "SandboxGateway.h"
 
+#include <QFile>
 #include <QJsonArray>
 
 namespace {
@@ -97,11 +98,30 @@ QJsonObject initialState()
     return s;
 }
 
-// The workbooks of the error reports, served as files.
-const char *const kWorkbooks[][2] = {{"TY/f51", "commit_error.xls"},
-                                     {"TY/f52", "import_error.xls"},
-                                     {"OUT/f51", "commit_seas_error.xls"},
-                                     {"OUT/f52", "import_seas_error.xls"}};
+// The workbooks of the error reports, served as files: the two of the order
+// export are the real workbooks of resources/excel, the others stand-in bytes.
+struct Workbook
+{
+    const char *path;
+    const char *name;
+    bool real;
+};
+const Workbook kWorkbooks[] = {{"TY/f51", "commit_error.xls", true},
+                               {"TY/f52", "import_error.xls", false},
+                               {"OUT/f51", "commit_seas_error.xls", true},
+                               {"OUT/f52", "import_seas_error.xls", false}};
+
+QByteArray workbookContent(const Workbook &workbook)
+{
+    const QString name = QString::fromLatin1(workbook.name);
+    if (workbook.real) {
+        QFile file(QStringLiteral(NQP_SANDBOX_WORKBOOK_DIR "/") + name);
+        if (file.open(QIODevice::ReadOnly))
+            return file.readAll();
+        qWarning("sandbox gateway: workbook %s not found", workbook.name);
+    }
+    return "workbook " + name.toUtf8();
+}
 
 QJsonArray page(const QJsonArray &all, const QString &pageText, const QString &sizeText,
                 int *pages)
@@ -122,10 +142,10 @@ void sandboxRoutes_Startup(SandboxGateway &gateway)
     gateway.state(QStringLiteral("startup")) = initialState();
     const QString area = QStringLiteral("startup");
 
-    for (const auto &wb : kWorkbooks) {
-        const QString name = QString::fromLatin1(wb[1]);
-        gateway.addFile(name, "workbook " + name.toUtf8());
-        const QStringList parts = QString::fromLatin1(wb[0]).split(QLatin1Char('/'));
+    for (const Workbook &wb : kWorkbooks) {
+        const QString name = QString::fromLatin1(wb.name);
+        gateway.addFile(name, workbookContent(wb));
+        const QStringList parts = QString::fromLatin1(wb.path).split(QLatin1Char('/'));
         gateway.addRoute(QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/%1/%2").arg(parts[1], parts[0]),
                          [name](const SandboxRequest &, SandboxGateway &gw) {
                              return SandboxResponse::ok(gw.url(QStringLiteral("/files/") + name));

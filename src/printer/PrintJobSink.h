@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPageLayout>
+#include <QString>
+
+#include <functional>
+
+class QPainter;
+
+// Stands in for the print system: keeps each print job of a printer as a PDF
+// file of its own and as one image per page at the label printers' 203 dots
+// per inch. The image pages are painted through a painter scaled 203/96 over an
+// image that reports 96 dots per inch, so layout units and point sizes mean
+// what they mean on the printer. They are painted at twice that resolution
+// and averaged down, so they come out antialiased, as from a PDF rasteriser,
+// without seams between touching shapes. Tests and benchmarks install it on
+// a CPrinter.
+class PrintJobSink
+{
+public:
+    static constexpr double kImageDpi = 203.0;
+
+    struct Job
+    {
+        QString pdfPath;     // empty when PDFs are off
+        QList<QImage> pages; // one per page; empty when images are off
+        QPageLayout layout;  // the page set-up the job was printed with
+        bool printed = false;
+    };
+
+    // PDFs go to `folder` as job-0001.pdf, job-0002.pdf, ...
+    explicit PrintJobSink(const QString &folder);
+
+    bool writePdf = true;
+    bool renderImages = true;
+    QList<Job> jobs;
+
+    QString folder() const { return m_folder; }
+    // The image size of a page at 203 dpi.
+    static QSize imageSize(const QPageLayout &layout);
+
+    // Runs one job: `paint` once on a painter begun on the job's PDF and once
+    // on its images. *began is false when no painter could begin; the result
+    // is true when every painter began and ended.
+    bool run(const QPageLayout &layout, const std::function<void(QPainter *)> &paint, bool *began);
+
+    // While the sink renders images: starts the next image page of the
+    // painter's job, keeping the painter's state. False when the painter does
+    // not draw an image page of a sink.
+    static bool nextImagePage(QPainter *painter);
+
+private:
+    QString m_folder;
+};

@@ -1,0 +1,91 @@
+#!/usr/bin/python3
+"""Makes the two workbooks of the failed-order export.
+
+  resources/excel/commit_error.xls       mainland layout, 68 columns (A-BP)
+  resources/excel/commit_seas_error.xls  cross-border layout, 61 columns (A-BI)
+
+Each has two title rows: row 1 a bold banner merged across every column, row 2
+the bold column titles; the export writes its orders from row 3 on. Column
+widths follow the length of the titles.
+
+Needs Debian's python3-xlwt (run with /usr/bin/python3).
+Usage: /usr/bin/python3 tools/excel-templates/make_templates.py [output folder]
+"""
+import os
+import sys
+
+import xlwt
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+
+# One title per data column, in column order.
+MAINLAND = [
+    "操作信息", "订单号", "运单号", "子单号", "签回单号", "寄件备注",
+    "寄件公司", "寄件人", "寄件电话", "寄件地址",
+    "收件公司", "收件人", "收件电话", "收件地址",
+    "托寄物名称", "托寄物编号", "托寄物数量", "托寄物单价", "货号", "托寄物属性",
+    "包裹数", "业务类型", "付款方式", "月结卡号", "实际重量",
+    "代收货款", "代收卡号", "保价金额", "签回单", "派送日期", "派送时段",
+    "自取件", "保单", "票据", "易碎件", "易碎件费用", "密码签收",
+    "标准包装费", "个性包装费", "其他费用", "超长超重费", "双人派送",
+    "长(cm)", "宽(cm)", "高(cm)",
+    "自定义字段1", "自定义字段2", "自定义字段3", "自定义字段4", "扩展字段5",
+    "温层", "签回单照片", "创建时间", "打印时间", "运费", "费用合计",
+    "订单状态", "打印次数", "订单来源", "保价费", "代收货款金额",
+    "生鲜服务", "kej服务", "kej plus服务", "预约时间", "收件完整地址",
+    "到付优惠", "到付优惠月结卡号",
+]
+
+CROSS_BORDER = [
+    "操作信息", "订单号", "运单号", "子单号", "寄件备注",
+    "寄件公司", "寄件人", "寄件电话", "寄件国家", "寄件地址", "寄件邮编", "寄件邮箱",
+    "寄件方统一编号",
+    "收件公司", "收件人", "收件电话", "收件国家", "收件地址", "收件邮编", "收件邮箱",
+    "收件方统一编号", "证件类型", "证件号码",
+    "托寄物名称", "托寄物数量", "单位", "单价", "原产地", "币种", "托寄物编号", "托寄物属性",
+    "包裹数", "业务类型", "付款方式", "月结卡号", "税金付款方式", "税金付款账号",
+    "实际重量", "代收货款", "代收卡号", "保价金额",
+    "长(cm)", "宽(cm)", "高(cm)", "报关批次", "签收确认", "温层", "签回单",
+    "报关方式", "签回单号", "创建时间", "打印时间", "运费", "费用合计",
+    "订单状态", "打印次数", "订单来源", "保价费", "代收货款金额",
+    "预约时间", "收件完整地址",
+]
+
+WORKBOOKS = [
+    ("commit_error.xls", "内地件订单（自第三行起为订单，第一列为失败原因）", MAINLAND, 68),
+    ("commit_seas_error.xls", "境外件订单（自第三行起为订单，第一列为失败原因）", CROSS_BORDER, 61),
+]
+
+
+def make(path, banner, titles):
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("Sheet1")
+    banner_style = xlwt.easyxf(
+        "font: bold on, height 280; align: horiz center, vert center")
+    title_style = xlwt.easyxf(
+        "font: bold on; align: horiz center, vert center, wrap on;"
+        "pattern: pattern solid, fore_colour light_yellow;"
+        "borders: left thin, right thin, top thin, bottom thin")
+    sheet.write_merge(0, 0, 0, len(titles) - 1, banner, banner_style)
+    sheet.row(0).height_mismatch = True
+    sheet.row(0).height = 480
+    for column, title in enumerate(titles):
+        sheet.write(1, column, title, title_style)
+        # about two characters' width per Chinese character, at least ten
+        sheet.col(column).width = 256 * max(10, 2 * len(title) + 4)
+    book.save(path)
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "resources", "excel")
+    os.makedirs(out, exist_ok=True)
+    for name, banner, titles, count in WORKBOOKS:
+        if len(titles) != count:
+            sys.exit("%s: %d titles, %d expected" % (name, len(titles), count))
+        make(os.path.join(out, name), banner, titles)
+        print("wrote", os.path.join(out, name))
+
+
+if __name__ == "__main__":
+    main()
