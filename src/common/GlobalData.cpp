@@ -332,6 +332,7 @@ void GlobalData::resetForTest()
     grayFlag = false;
     showPrintHistory = false;
     showPrintResult = true;
+    routeDisplayFlags.clear();
     cardDeleteMode = false;
     printerCheckEnabled = true;
     taiwanNoticeShown = false;

@@ -156,6 +156,9 @@ public:
     std::atomic_bool grayFlag{false}; // read by the request threads for "x-gray-flag"
     bool showPrintHistory = false;
     bool showPrintResult = true;
+    // Shown columns of the monitoring page's route list: "1"/"0" per column, as
+    // the route display settings last stored them.
+    QString routeDisplayFlags;
     bool cardDeleteMode = false;
     bool accountUpgraded = false;
     QList<QPair<QString, ExpressTypeItems>> expressTypeCache;

@@ -530,6 +530,25 @@ public:
     QVector<bool> receiversInBook(const QVector<QVector<QString>> &receivers);
     // ---- end of receiver panels ----
 
+    // ---- Delivery page tabs: counters and check-all ----
+    // (implemented in DatabaseOperator_DeliveryTabs.cpp)
+    //
+    // The fourteen numbers of the status tiles and the selection line, over
+    // the whole order table (no tab, no search). Piece sums over no rows are 0.
+    struct OrderCounters
+    {
+        int total = 0, unsubmitted = 0, unprinted = 0, printed = 0, printedPieces = 0;
+        int cancelled = 0, cancelledPieces = 0;
+        int selected = 0, selectedUnsubmitted = 0, selectedUnprinted = 0, selectedPrinted = 0;
+        int selectedPrintedPieces = 0, selectedCancelled = 0, selectedCancelledPieces = 0;
+    };
+    // One aggregate query; false (out untouched) when it fails.
+    bool orderCounters(OrderCounters &out);
+    // select_status of the rows under the condition that do not have it yet,
+    // in one transaction.
+    bool checkOrdersUnder(const ListCondition &condition, bool checked);
+    // ---- end of delivery page tabs ----
+
     // ---- Order entry window ----
     // (implemented in DatabaseOperator_OrderWindow.cpp)
     //

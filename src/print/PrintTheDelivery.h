@@ -91,7 +91,14 @@ public:
     bool checkHsrNextMorning(const QList<OrderRecord *> &records, QString &error);
     void openBatchImport();
     void downloadImportWorkbook(const QJsonObject &reply, bool international);
+    // Recounts the list and its pages, reloads the current page and the counters.
     void refreshCount();
+    // The tile counts and the selection line only.
+    void refreshStatusCounters();
+    // Columns after the display settings, then refreshCount (page shown again).
+    void refreshView();
+    // A red hint just below a tool button.
+    void showButtonTip(QWidget *button, const QString &text);
     void fillAccountCombo(const QString &departmentCode = QString());
     void showTipAt(QWidget *widget, const QString &text);
 
@@ -107,6 +114,8 @@ public:
     const DatabaseOperator::ListCondition &listCondition() const { return m_listCondition; }
     QString statusFilter() const { return m_statusFilter.sql; }
     QList<TableViewTitleLabel *> statusTiles() const { return m_statusTiles; }
+    int currentPage() const { return m_currentPage; }
+    int totalPages() const { return m_totalPages; }
     SqlTableModel *model() const { return m_model; }
     // Runs the batch import dialog; tests replace it. Returns whether the
     // dialog stored rail next-morning orders.

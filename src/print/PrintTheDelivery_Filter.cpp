@@ -9,6 +9,7 @@
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/message_box.h"
+#include "common/statistical_recorder.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
@@ -29,123 +30,7 @@ namespace {
 const QString kModule = QStringLiteral("打印发货");
 const QString kSearchPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f31/%1/%2");
 
-const char *const kTileConditions[] = {
-    "",
-    "order_status = '0'",
-    "(print_status = '0' or print_status = '' or print_status is NULL) and order_status > '0'",
-    "print_status > '0'",
-    "order_status = '7'",
-};
-
-DatabaseOperator::ListCondition tileCondition(int index)
-{
-    return DatabaseOperator::ListCondition{QString::fromLatin1(kTileConditions[index]), {}};
-}
-
-int rowsPerPage()
-{
-    const int n = displayColumnFlags.isEmpty() ? 0 : displayColumnFlags.last().toInt();
-    return n > 0 ? n : 20;
-}
-
 } // namespace
-
-// ---- tiles, counts, pages ----
-
-void PrintTheDelivery::refreshCount()
-{
-    if (!m_db)
-        return;
-    const DatabaseOperator::ListCondition current =
-        m_searchCondition.isEmpty() ? m_statusFilter : m_searchCondition;
-    const int rows = qMax(0, m_db->countOrders(current));
-    const int pages = qMax(1, (rows + rowsPerPage() - 1) / rowsPerPage());
-    if (pages != m_totalPages)
-        m_pageJumper->setTotalPages(uint(pages));
-    m_currentPage = qMin(m_currentPage, pages);
-    m_totalPages = pages;
-    for (int i = 0; i < m_statusTiles.size(); ++i)
-        m_statusTiles.at(i)->countLabel->setText(
-            QString::number(qMax(0, m_db->countOrders(tileCondition(i)))));
-    slot_pageJump(uint(m_currentPage - 1));
-}
-
-void PrintTheDelivery::slot_pageJump(uint page)
-{
-    m_currentPage = int(page) + 1;
-    if (!m_db)
-        return;
-    const DatabaseOperator::ListCondition current =
-        m_searchCondition.isEmpty() ? m_statusFilter : m_searchCondition;
-    m_model->currentPage = int(page) + 1;
-    m_model->pageSize = rowsPerPage();
-    m_model->selectPage(current, rowsPerPage(), int(page) * rowsPerPage());
-    m_listCondition = current;
-    m_tableView->viewport()->update();
-}
-
-void PrintTheDelivery::slot_sort_changed(const QString &, int)
-{
-    m_listCondition = m_model->condition();
-}
-
-void PrintTheDelivery::selectTile(int index)
-{
-    for (int i = 0; i < m_statusTiles.size(); ++i) {
-        m_statusTiles.at(i)->selected = i == index;
-        m_statusTiles.at(i)->repaint();
-    }
-    m_statusFilter = tileCondition(index);
-    m_searchCondition = {};
-    m_currentPage = 1;
-    refreshCount();
-}
-
-void PrintTheDelivery::slotTabelTitleClicked()
-{
-    const int index = m_statusTiles.indexOf(qobject_cast<TableViewTitleLabel *>(sender()));
-    if (index < 0)
-        return;
-    selectTile(index);
-    const QSignalBlocker blocker(m_headerView);
-    m_headerView->setChecked(false);
-}
-
-void PrintTheDelivery::on_m_headerView_checkBox_clicked(bool checked)
-{
-    if (!m_db)
-        return;
-    m_db->setOrdersSelected(m_statusFilter, checked);
-    m_model->select();
-    m_tableView->viewport()->update();
-}
-
-void PrintTheDelivery::slot_checkBoxClicked(const QModelIndex &index)
-{
-    if (!m_db || !index.isValid())
-        return;
-    const int seqId = m_model->record(index.row()).value(QStringLiteral("seq_id")).toInt();
-    const bool checked = !m_model->isRowChecked(index.row());
-    m_db->setOrdersSelected(DatabaseOperator::ListCondition{QStringLiteral("seq_id = ?"), {seqId}},
-                            checked);
-    m_model->select();
-}
-
-void PrintTheDelivery::slot_tableHeaderClicked(int) {}
-
-void PrintTheDelivery::fillAccountCombo(const QString &)
-{
-    if (!m_accountCombo)
-        return;
-    m_accountLabel->setText(tr("账户选择"));
-}
-
-void PrintTheDelivery::slot_subComboBox(int)
-{
-    m_filterWidget->reset();
-    QJsonObject empty;
-    slot_filterOrderClicked(empty, {});
-}
 
 // ---- searches ----
 
@@ -328,9 +213,6 @@ void PrintTheDelivery::stopLoading()
 // ---- operations of the order list that arrive with their own work ----
 
 void PrintTheDelivery::slot_orderNewCreateClicked() {}
-void PrintTheDelivery::slot_onShowSettingclicked() {}
-void PrintTheDelivery::slotTableViewClicked(const QModelIndex &) {}
-void PrintTheDelivery::slotTableViewDoubleClicked(const QModelIndex &) {}
 void PrintTheDelivery::slot_orderCommitClicked() {}
 void PrintTheDelivery::slot_printBtnClicked() {}
 void PrintTheDelivery::slot_orderDeleteClicked() {}
@@ -349,6 +231,7 @@ void PrintTheDelivery::slot_importSettingsClicked()
 void PrintTheDelivery::slot_BatchImportClicked()
 {
     openBatchImport();
+    statistical_recorder::instance()->addCount(2); // batch_import_order
 }
 
 void PrintTheDelivery::slot_importStandardDownload()

@@ -1,0 +1,89 @@
+#include "DeliveryTabs.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+const char *const kTileConditions[] = {
+    "",
+    "order_status = '0'",
+    "(print_status = '0' or print_status = '' or print_status is NULL) and order_status > '0'",
+    "print_status > '0'",
+    "order_status = '7'",
+};
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("PrintTheDelivery", text);
+}
+
+} // namespace
+
+namespace DeliveryTabs {
+
+DatabaseOperator::ListCondition tileCondition(int tile)
+{
+    if (tile < 0 || tile > 4)
+        tile = 0;
+    return DatabaseOperator::ListCondition{QString::fromLatin1(kTileConditions[tile]), {}};
+}
+
+int pageSize(const QList<QVariant> &displayFlags)
+{
+    if (displayFlags.isEmpty())
+        return 20;
+    bool ok = false;
+    const int n = displayFlags.last().toInt(&ok);
+    return ok && (n == 10 || n == 20 || n == 50 || n == 100) ? n : 20;
+}
+
+int pageCount(int rows, int pageSize)
+{
+    if (pageSize <= 0)
+        pageSize = 20;
+    if (rows < pageSize)
+        return 1;
+    return rows / pageSize + (rows % pageSize != 0 ? 1 : 0);
+}
+
+QStringList tileTexts(const DatabaseOperator::OrderCounters &c)
+{
+    return {QString::number(c.total), QString::number(c.unsubmitted), QString::number(c.unprinted),
+            QString::number(c.printed) + tr("(子母件共") + QString::number(c.printedPieces)
+                + QLatin1Char(')'),
+            QString::number(c.cancelled) + tr("(子母件共") + QString::number(c.cancelledPieces)
+                + QLatin1Char(')')};
+}
+
+QString selectionText(const DatabaseOperator::OrderCounters &c)
+{
+    return tr("已选:%1  未提交:%2  未打印:%3  已打印:%4(子母件共%6)  已撤销:%5(子母件共%7)")
+        .arg(c.selected)
+        .arg(c.selectedUnsubmitted)
+        .arg(c.selectedUnprinted)
+        .arg(c.selectedPrinted)
+        .arg(c.selectedCancelled)
+        .arg(c.selectedPrintedPieces)
+        .arg(c.selectedCancelledPieces);
+}
+
+QVector<AccountItem> accountItems(int accountType, bool dataPermission0,
+                                  const QVector<DepartmentRecord> &departments,
+                                  const QString &deptCode)
+{
+    QVector<AccountItem> items;
+    const bool allowAll = accountType == 1 || (accountType == 2 && dataPermission0);
+    if (allowAll)
+        items.append({tr("全部"), QVariant()});
+    items.append({tr("本账号"), 1});
+    for (const DepartmentRecord &d : departments) {
+        if (!allowAll && d.deptRelateCode != deptCode)
+            continue;
+        items.append({d.deptName, d.deptRelateCode});
+        for (const QPair<QString, QString> &child : d.children)
+            items.append({d.deptName + QLatin1Char(':') + child.second, child.first});
+    }
+    return items;
+}
+
+} // namespace DeliveryTabs

@@ -1,0 +1,209 @@
+// The delivery page's list: status tiles, counts and pages, check marks, the
+// selection line, the account combo, the table clicks and the display
+// settings.
+#include "PrintTheDelivery.h"
+
+#include "DeliveryTabs.h"
+#include "QOrderFilterWidget.h"
+#include "SqlTableModel.h"
+#include "TableView.h"
+#include "show_setting.h"
+#include "common/GlobalData.h"
+#include "common/statistical_recorder.h"
+#include "common/widgets/InputWidgets.h"
+#include "common/widgets/OrderHeaderView.h"
+#include "common/widgets/PageJumper.h"
+#include "database/DisplaySettings.h"
+
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QToolTip>
+
+namespace {
+
+// The orders of a page of the list: the search's or filter's when one is
+// shown, else the selected tile's.
+DatabaseOperator::ListCondition currentCondition(const DatabaseOperator::ListCondition &search,
+                                                 const DatabaseOperator::ListCondition &tile)
+{
+    return search.isEmpty() ? tile : search;
+}
+
+} // namespace
+
+// ---- tiles, counts, pages ----
+
+void PrintTheDelivery::refreshCount()
+{
+    if (!m_db)
+        return;
+    const int rows = m_db->countOrders(currentCondition(m_searchCondition, m_statusFilter));
+    if (rows < 0)
+        return; // the count failed: the page stays as it is
+    const int pages = DeliveryTabs::pageCount(rows, DeliveryTabs::pageSize(displayColumnFlags));
+    if (pages != m_totalPages)
+        m_pageJumper->setTotalPages(uint(pages));
+    m_currentPage = qBound(1, m_currentPage, pages);
+    m_totalPages = pages;
+    slot_pageJump(uint(m_currentPage - 1));
+    refreshStatusCounters();
+    slot_sort_changed(m_statusFilter.sql, 1);
+}
+
+void PrintTheDelivery::refreshStatusCounters()
+{
+    if (!m_db)
+        return;
+    DatabaseOperator::OrderCounters counters; // all 0 when the query fails
+    m_db->orderCounters(counters);
+    const QStringList texts = DeliveryTabs::tileTexts(counters);
+    for (int i = 0; i < m_statusTiles.size() && i < texts.size(); ++i)
+        m_statusTiles.at(i)->countLabel->setText(texts.at(i));
+    m_countLabel->setText(DeliveryTabs::selectionText(counters));
+}
+
+void PrintTheDelivery::slot_pageJump(uint page)
+{
+    m_currentPage = int(page) + 1;
+    // The pager shows the page the list shows (a clamped tab switch included).
+    m_pageJumper->setCurrentPage(page);
+    if (!m_db)
+        return;
+    const int size = DeliveryTabs::pageSize(displayColumnFlags);
+    // The model numbers the rows across pages with these.
+    m_model->currentPage = int(page) + 1;
+    m_model->pageSize = size;
+    m_model->selectPage(currentCondition(m_searchCondition, m_statusFilter), size,
+                        int(page) * size);
+    m_listCondition = m_model->condition();
+    m_tableView->viewport()->update();
+}
+
+void PrintTheDelivery::slot_sort_changed(const QString &, int)
+{
+    m_listCondition = m_model->condition();
+}
+
+void PrintTheDelivery::selectTile(int index)
+{
+    for (int i = 0; i < m_statusTiles.size(); ++i) {
+        m_statusTiles.at(i)->selected = i == index;
+        m_statusTiles.at(i)->repaint();
+    }
+    m_statusFilter = DeliveryTabs::tileCondition(index);
+    m_searchCondition = {};
+    // The page number stays unless the new list has fewer pages.
+    refreshCount();
+}
+
+void PrintTheDelivery::slotTabelTitleClicked()
+{
+    const int index = m_statusTiles.indexOf(qobject_cast<TableViewTitleLabel *>(sender()));
+    if (index < 0)
+        return;
+    selectTile(index);
+    // Rows checked under another tile keep their marks.
+    const QSignalBlocker blocker(m_headerView);
+    m_headerView->setChecked(false);
+}
+
+// ---- check marks ----
+
+void PrintTheDelivery::on_m_headerView_checkBox_clicked(bool checked)
+{
+    if (!m_db)
+        return;
+    m_db->checkOrdersUnder(currentCondition(m_searchCondition, m_statusFilter), checked);
+    // The page's rows read their marks again from the table.
+    m_model->select();
+    m_tableView->viewport()->update();
+    refreshStatusCounters();
+}
+
+void PrintTheDelivery::slot_checkBoxClicked(const QModelIndex &index)
+{
+    if (!m_db || !index.isValid() || index.model() != m_model)
+        return;
+    const int seqId = m_model->record(index.row()).value(QStringLiteral("seq_id")).toInt();
+    const bool checked = !m_model->isRowChecked(index.row());
+    m_db->setOrdersSelected(DatabaseOperator::ListCondition{QStringLiteral("seq_id = ?"), {seqId}},
+                            checked);
+    m_model->select();
+    m_tableView->viewport()->update();
+    refreshStatusCounters();
+}
+
+void PrintTheDelivery::slot_tableHeaderClicked(int) {}
+
+// ---- account combo ----
+
+void PrintTheDelivery::fillAccountCombo(const QString &departmentCode)
+{
+    if (!m_accountCombo)
+        return;
+    const QSignalBlocker blocker(m_accountCombo);
+    m_accountCombo->clear();
+    GlobalData *data = GlobalData::instance();
+    const QVector<DeliveryTabs::AccountItem> items = DeliveryTabs::accountItems(
+        data->accountType, data->hasDataPermission(0), data->departments(), departmentCode);
+    for (const DeliveryTabs::AccountItem &item : items)
+        m_accountCombo->addItem(item.text, item.data);
+    m_accountLabel->setText(tr("账户选择"));
+    m_accountLabel->setVisible(m_accountCombo->count() > 0);
+    m_accountCombo->setVisible(m_accountCombo->count() > 0);
+}
+
+void PrintTheDelivery::slot_subComboBox(int)
+{
+    m_filterWidget->reset();
+    QJsonObject empty;
+    slot_filterOrderClicked(empty, {});
+}
+
+// ---- table clicks, view refresh ----
+
+void PrintTheDelivery::slotTableViewClicked(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    m_tableView->setCurrentIndex(index);
+    slot_orderEditClicked();
+}
+
+void PrintTheDelivery::slotTableViewDoubleClicked(const QModelIndex &index)
+{
+    // The check box and column 132 are not a request to edit.
+    if (!index.isValid() || index.column() == 0 || index.column() == 132)
+        return;
+    m_tableView->setCurrentIndex(index);
+    slot_orderEditClicked();
+}
+
+void PrintTheDelivery::refreshView()
+{
+    m_tableView->reloadColumns();
+    refreshCount();
+}
+
+void PrintTheDelivery::showButtonTip(QWidget *button, const QString &text)
+{
+    QPalette tipPalette = QToolTip::palette();
+    tipPalette.setColor(QPalette::All, QPalette::ToolTipText, Qt::red);
+    QToolTip::setPalette(tipPalette);
+    QToolTip::showText(button->mapToGlobal(button->rect().bottomLeft()), text, button);
+}
+
+// ---- display settings ----
+
+void PrintTheDelivery::slot_onShowSettingclicked()
+{
+    show_setting dialog(m_mainWindow, 0);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (m_db)
+        m_db->saveDisplaySettings(QStringLiteral(
+            " update order_display_settings set order_info = ?,print_info = ?,deliver_info = "
+            "?,other_info = ?,display_count =?;"));
+    m_tableView->reloadColumns();
+    refreshCount();
+}

@@ -1,0 +1,392 @@
+#include "show_setting.h"
+
+#include "common/GlobalData.h"
+#include "common/TitleBar.h"
+#include "database/DatabaseOperator.h"
+#include "database/DisplaySettings.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kColumnEntries = 63;
+
+const char kBoxStyle[] =
+    "QCheckBox::indicator:unchecked{ image:url(:/show_setting/show_setting/uncheck.png);}"
+    "QCheckBox::indicator:checked{ image:url(:/show_setting/show_setting/check.png);}";
+
+const char kButtonStyle[] =
+    "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
+    "QPushButton:hover{background-color:#1c81db;color:white;}"
+    "QPushButton:pressed{background:white;color:#1c81db;}";
+
+const char *const kOrderCaptions[] = {
+    "操作备注",   "订单号",     "运单号",     "子单号",     "订单状态",   "来源",       "创建时间",
+    "提交时间",   "寄件人公司", "寄件人",     "寄件人电话", "寄件人地址", "收件人公司", "收件人",
+    "收件人电话", "收件人地址", "寄件人备注", "商品信息",   "运费"};
+const char *const kPrintCaptions[] = {"打印次数", "打印时间"};
+const char *const kLogisticsCaptions[] = {
+    "包裹件数",       "支付方式",        "第三方月结",    "包裹重量",     "体积",
+    "业务类型",       "是否保价",        "保价金额",      "是否代收货款", "代收货款金额",
+    "代收货款卡号",   "包装服务装费/元", "包装服务费/元", "易碎宝/元",    "其他费用/元",
+    "是否签回单",     "签回单号",        "是否易碎件",    "是否票据专送", "是否超长超重",
+    "超长超重服务费", "是否双人派送",    "KEJ基础",       "KEJ尊享",      "是否定时派送",
+    "派送日期",       "派送时间",        "是否电子验收",  "是否保单配送", "是否拍照验证",
+    "是否上门安装",   "是否保鲜服务",    "揽收时间",      "目的地代码",   "优惠月结卡号",
+    "扩展字段1",      "扩展字段2",       "扩展字段3",     "扩展字段4",    "扩展字段5"};
+const char *const kOtherCaptions[] = {"每次打印显示打印历史", "每次打印显示打印结果"};
+const char *const kPageSizeCaptions[] = {"显示10行", "显示20行", "显示50行", "显示100行"};
+const int kPageSizes[] = {10, 20, 50, 100};
+
+const char *const kRouteCaptions[] = {"序号",
+                                      "运单号",
+                                      "运单类型",
+                                      "寄件人",
+                                      "寄方电话",
+                                      "寄方地址",
+                                      "收件人",
+                                      "收方电话",
+                                      "收方公司",
+                                      "收方地址",
+                                      "提交时间",
+                                      "寄送状态",
+                                      "当前地点",
+                                      "路由更新时间",
+                                      "当前路由",
+                                      "操作",
+                                      "商品名称",
+                                      "业务类型",
+                                      "付款方式",
+                                      "实际重量",
+                                      "包裹数",
+                                      "计费重量",
+                                      "运费",
+                                      "是否保价",
+                                      "保价金额",
+                                      "是否代收货款",
+                                      "代收货款金额",
+                                      "代收卡号",
+                                      "包装服务",
+                                      "包装服务",
+                                      "易碎宝",
+                                      "其他费用",
+                                      "是否自取",
+                                      "是否签回单",
+                                      "签回单号",
+                                      "是否保单配送",
+                                      "电子验收拍照类型",
+                                      "是否拍照验证",
+                                      "是否易碎件",
+                                      "是否票据专送",
+                                      "是否超长超重服务",
+                                      "是否合单",
+                                      "超长超重服务费",
+                                      "是否定时派送",
+                                      "派送日期",
+                                      "派送时间",
+                                      "是否签收短信通知",
+                                      "是否派件出仓短信",
+                                      "是否签收确认",
+                                      "是否上门安装",
+                                      "安装类型",
+                                      "税金付款方式"};
+
+// Boxes of the route list that always show.
+bool fixedRouteBox(int i)
+{
+    return i == 0 || i == 14 || i == 15;
+}
+
+template <size_t N>
+QStringList translated(const char *const (&texts)[N])
+{
+    QStringList out;
+    for (const char *text : texts)
+        out << QDialog::tr(text);
+    return out;
+}
+
+// Frameless white dialog with the blue title bar on top; returns the bar.
+TitleBar *buildFrame(QDialog *dialog, QVBoxLayout *layout)
+{
+    dialog->setObjectName(QStringLiteral("show_setting"));
+    dialog->setWindowFlags(dialog->windowFlags() | Qt::FramelessWindowHint);
+    dialog->setMinimumHeight(725);
+    dialog->setWindowTitle(QDialog::tr("显示设置"));
+    QPalette p = dialog->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    dialog->setPalette(p);
+    dialog->setAutoFillBackground(true);
+    dialog->setStyleSheet(QStringLiteral("#show_setting{ border:1px blue }"));
+
+    auto *bar = new TitleBar(QStringLiteral(":/show_setting/show_setting/setting.png"),
+                             QDialog::tr("显示设置"), dialog);
+    bar->setBackgroundColor(QColor(28, 129, 219));
+    bar->hideMinMaxButtons();
+    bar->setCloseButtonStyle(QStringLiteral(":/show_setting/show_setting/close.png"),
+                             QStringLiteral(":/show_setting/show_setting/close.png"));
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    return bar;
+}
+
+// One section: icon and title, a grid of five boxes a row, the separator.
+// The new boxes are appended to boxes, the three labels to labels.
+void addSectionTo(QDialog *dialog, QVBoxLayout *layout, const QString &title, const QString &icon,
+                  const QStringList &captions, QList<QCheckBox *> &boxes, QList<QLabel *> *labels)
+{
+    auto *section = new QVBoxLayout;
+    section->setContentsMargins(45, 5, 10, 5);
+    section->setSpacing(5);
+    auto *head = new QHBoxLayout;
+    auto *iconLabel = new QLabel(dialog);
+    iconLabel->setPixmap(QPixmap(icon));
+    auto *titleLabel = new QLabel(title, dialog);
+    head->addWidget(iconLabel);
+    head->addWidget(titleLabel);
+    head->addStretch();
+    section->addLayout(head);
+
+    auto *grid = new QGridLayout;
+    // Five columns of equal width in every section, so that short sections
+    // line up with the long ones.
+    for (int column = 0; column < 5; ++column)
+        grid->setColumnStretch(column, 1);
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *box = new QCheckBox(captions.at(i), dialog);
+        box->setStyleSheet(QLatin1String(kBoxStyle));
+        grid->addWidget(box, i / 5, i % 5);
+        boxes << box;
+    }
+    auto *row = new QHBoxLayout;
+    row->setSpacing(5);
+    row->addLayout(grid);
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(40, 5, 40, 5);
+    body->setSpacing(5);
+    body->addLayout(row);
+    auto *separator = new QLabel(dialog);
+    separator->setPixmap(QPixmap(QStringLiteral(":/show_setting/show_setting/seprator.png")));
+    body->addWidget(separator);
+    section->addLayout(body);
+    layout->addLayout(section);
+    if (labels)
+        *labels << iconLabel << titleLabel << separator;
+}
+
+void addButtonsTo(QDialog *dialog, QVBoxLayout *layout, QPushButton *&ok, QPushButton *&cancel)
+{
+    const QSize size = QPixmap(QStringLiteral(":/show_setting/show_setting/gray_bt.png")).size();
+    cancel = new QPushButton(QDialog::tr("取消"), dialog);
+    ok = new QPushButton(QDialog::tr("确定"), dialog);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    ok->setObjectName(QStringLiteral("okButton"));
+    for (QPushButton *b : {cancel, ok}) {
+        b->setStyleSheet(QLatin1String(kButtonStyle));
+        if (!size.isEmpty())
+            b->setFixedSize(size);
+    }
+    ok->setDefault(true);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->setContentsMargins(100, 30, 100, 30);
+    row->addStretch();
+    row->addWidget(cancel);
+    row->addWidget(ok);
+    row->addStretch();
+    layout->addLayout(row);
+}
+
+// Lines down the left edge below the title bar, along the bottom, up the right.
+void paintFrame(QWidget *dialog, QWidget *bar)
+{
+    QPainter painter(dialog);
+    painter.setPen(QColor(240, 220, 230));
+    const int top = bar ? bar->geometry().bottom() : 0;
+    const int right = dialog->width() - 1;
+    const int bottom = dialog->height() - 1;
+    painter.drawLine(0, top, 0, bottom);
+    painter.drawLine(0, bottom, right, bottom);
+    painter.drawLine(right, bottom, right, top);
+}
+
+void makeDefault(QObject *sender)
+{
+    if (auto *button = qobject_cast<QPushButton *>(sender))
+        button->setDefault(true);
+}
+
+} // namespace
+
+// ---- show_setting ----
+
+show_setting::show_setting(QWidget *parent, int kind) : QDialog(parent), m_kind(kind)
+{
+    setupUi();
+}
+
+void show_setting::setupUi()
+{
+    m_layout = new QVBoxLayout(this);
+    m_titleBar = buildFrame(this, m_layout);
+    addSection(tr("订单"), QStringLiteral(":/show_setting/show_setting/order.png"),
+               translated(kOrderCaptions), false);
+    addSection(tr("打印"), QStringLiteral(":/show_setting/show_setting/print.png"),
+               translated(kPrintCaptions), false);
+    addSection(tr("物流"), QStringLiteral(":/show_setting/show_setting/logistical.png"),
+               translated(kLogisticsCaptions), false);
+    addSection(tr("其他设置(打印发货界面)"), QStringLiteral(":/show_setting/show_setting/shop.png"),
+               translated(kOtherCaptions), false);
+    addSection(tr("显示数量"), QStringLiteral(":/show_setting/show_setting/pages.png"),
+               translated(kPageSizeCaptions), true);
+
+    const int current = displayColumnFlags.isEmpty() ? 0 : displayColumnFlags.last().toInt();
+    for (QCheckBox *box : qAsConst(m_pageSizeBoxes))
+        box->setChecked(box->property("valueAA").toInt() == current);
+    for (int fixed : {0, 1, 2, 19})
+        m_columnBoxes.at(fixed)->setEnabled(false);
+    addButtons();
+}
+
+void show_setting::addSection(const QString &title, const QString &icon,
+                              const QStringList &captions, bool pageSizes)
+{
+    QList<QCheckBox *> boxes;
+    addSectionTo(this, m_layout, title, icon, captions, boxes, &m_sectionLabels);
+    if (pageSizes) {
+        for (int i = 0; i < boxes.size(); ++i) {
+            boxes.at(i)->setProperty("valueAA", kPageSizes[i]);
+            connect(boxes.at(i), &QCheckBox::clicked, this, &show_setting::slot_countClicked);
+        }
+        m_pageSizeBoxes = boxes;
+        return;
+    }
+    for (int i = 0; i < boxes.size(); ++i)
+        boxes.at(i)->setChecked(displayColumnFlags.value(m_offset + i).toBool());
+    m_offset += boxes.size();
+    m_columnBoxes << boxes;
+}
+
+void show_setting::addButtons()
+{
+    addButtonsTo(this, m_layout, m_okButton, m_cancelButton);
+    connect(m_okButton, &QPushButton::clicked, this, &show_setting::onok);
+    connect(m_cancelButton, &QPushButton::clicked, this, &show_setting::oncancel);
+}
+
+void show_setting::onok()
+{
+    makeDefault(sender());
+    // A list that was never loaded gets its entries and the page size first.
+    while (displayColumnFlags.size() <= kColumnEntries)
+        displayColumnFlags.append(displayColumnFlags.size() < kColumnEntries ? QVariant(false)
+                                                                             : QVariant(20));
+    for (int i = 0; i < m_columnBoxes.size() && i < kColumnEntries; ++i)
+        displayColumnFlags[i] = m_columnBoxes.at(i)->isChecked();
+    for (QCheckBox *box : qAsConst(m_pageSizeBoxes)) {
+        if (box->isChecked()) {
+            displayColumnFlags.last() = box->property("valueAA").toInt();
+            break;
+        }
+    }
+    const int n = displayColumnFlags.size();
+    GlobalData::instance()->showPrintHistory = displayColumnFlags.at(n - 3).toBool();
+    GlobalData::instance()->showPrintResult = displayColumnFlags.at(n - 2).toBool();
+    emit saveClicked();
+    accept();
+}
+
+void show_setting::oncancel()
+{
+    makeDefault(sender());
+    reject();
+}
+
+void show_setting::slot_countClicked(bool)
+{
+    auto *clicked = qobject_cast<QCheckBox *>(sender());
+    if (!clicked)
+        return;
+    for (QCheckBox *box : qAsConst(m_pageSizeBoxes))
+        box->setChecked(box == clicked);
+}
+
+void show_setting::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    paintFrame(this, m_titleBar);
+}
+
+// ---- show_settingRoute ----
+
+show_settingRoute::show_settingRoute(QWidget *parent, DatabaseOperator *db)
+    : QDialog(parent), m_db(db)
+{
+    setupUi();
+}
+
+QStringList show_settingRoute::captions()
+{
+    return translated(kRouteCaptions);
+}
+
+void show_settingRoute::setupUi()
+{
+    auto *layout = new QVBoxLayout(this);
+    m_titleBar = buildFrame(this, layout);
+    addSectionTo(this, layout, tr("订单"), QStringLiteral(":/show_setting/show_setting/order.png"),
+                 captions(), m_boxes, nullptr);
+    layout->addStretch();
+    addButtonsTo(this, layout, m_okButton, m_cancelButton);
+    connect(m_okButton, &QPushButton::clicked, this, &show_settingRoute::onok);
+    connect(m_cancelButton, &QPushButton::clicked, this, &show_settingRoute::oncancel);
+    loadRouteFlags();
+}
+
+void show_settingRoute::loadRouteFlags()
+{
+    QString flags = m_db ? m_db->routeDisplaySetting() : QString();
+    if (flags.isEmpty())
+        flags = defaultFlags();
+    for (int i = 0; i < m_boxes.size(); ++i) {
+        QCheckBox *box = m_boxes.at(i);
+        if (fixedRouteBox(i)) {
+            box->setEnabled(false);
+            box->setChecked(true);
+        } else {
+            box->setChecked(i < flags.size() && flags.at(i) == QLatin1Char('1'));
+        }
+    }
+}
+
+void show_settingRoute::onok()
+{
+    makeDefault(sender());
+    QString flags;
+    for (QCheckBox *box : qAsConst(m_boxes))
+        flags += box->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+    if (m_db)
+        m_db->setRouteDisplaySetting(flags);
+    GlobalData::instance()->routeDisplayFlags = flags;
+    accept();
+}
+
+void show_settingRoute::oncancel()
+{
+    makeDefault(sender());
+    reject();
+}
+
+void show_settingRoute::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    paintFrame(this, m_titleBar);
+}

@@ -1,0 +1,342 @@
+// The "显示设置" dialogs of the order lists and of the route list on a
+// temporary encrypted file: what they show, what OK stores, what cancel keeps.
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include "TestSupport.h"
+#include "support/DeliveryFixture.h"
+
+#include "common/GlobalData.h"
+#include "common/TitleBar.h"
+#include "database/DatabaseOperator.h"
+#include "database/DisplaySettings.h"
+#include "print/PrintTheDelivery.h"
+#include "print/SqlTableModel.h"
+#include "print/TableView.h"
+#include "print/show_setting.h"
+
+namespace {
+
+// Clicks the box's indicator (a box wider than its text ignores clicks
+// beyond the text).
+void click(QCheckBox *box)
+{
+    QVERIFY(box);
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    const QRect indicator =
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
+}
+
+QStringList ticked(const QList<QCheckBox *> &boxes)
+{
+    QStringList out;
+    for (QCheckBox *box : boxes)
+        if (box->isChecked())
+            out << box->text();
+    return out;
+}
+
+QStringList disabled(const QList<QCheckBox *> &boxes)
+{
+    QStringList out;
+    for (QCheckBox *box : boxes)
+        if (!box->isEnabled())
+            out << box->text();
+    return out;
+}
+
+QCheckBox *boxNamed(const QList<QCheckBox *> &boxes, const QString &text)
+{
+    for (QCheckBox *box : boxes)
+        if (box->text() == text)
+            return box;
+    return nullptr;
+}
+
+// The stored row as text: the four groups in hex and the count.
+QString storedRow(DatabaseOperator *db)
+{
+    QSqlQuery q(db->userDatabase());
+    if (!q.exec("select order_info,print_info,deliver_info,other_info,display_count,route_info "
+                "from order_display_settings")
+        || !q.next())
+        return QString();
+    QStringList parts;
+    for (int i = 0; i < 4; ++i)
+        parts << QString::fromLatin1(q.value(i).toByteArray().toHex());
+    parts << q.value(4).toString() << q.value(5).toString();
+    return parts.join('|');
+}
+
+void saveShot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QVERIFY(w->grab().save(dir + "/" + name + ".png"));
+}
+
+const QStringList kDefaultTicked{"操作备注",
+                                 "订单号",
+                                 "运单号",
+                                 "子单号",
+                                 "订单状态",
+                                 "创建时间",
+                                 "收件人公司",
+                                 "收件人",
+                                 "收件人电话",
+                                 "收件人地址",
+                                 "寄件人备注",
+                                 "商品信息",
+                                 "运费",
+                                 "打印次数",
+                                 "包裹件数",
+                                 "支付方式",
+                                 "第三方月结",
+                                 "包裹重量",
+                                 "业务类型",
+                                 "每次打印显示打印历史",
+                                 "每次打印显示打印结果"};
+
+} // namespace
+
+class TestDisplaySettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void defaultsOnFreshFile();
+    void pageSizeBoxesActAsOne();
+    void cancelChangesNothing_data();
+    void cancelChangesNothing();
+    void okStoresAndThePageFollows();
+    void routeFlags_data();
+    void routeFlags();
+    void routeOkStores();
+};
+
+void TestDisplaySettings::cleanup()
+{
+    displayColumnFlags.clear();
+    displayColumnMap.clear();
+}
+
+void TestDisplaySettings::defaultsOnFreshFile()
+{
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    show_setting dialog(nullptr, 0);
+    QCOMPARE(dialog.columnBoxes().size(), 63);
+    QCOMPARE(dialog.windowTitle(), QString("显示设置"));
+    QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(ticked(dialog.columnBoxes()), kDefaultTicked);
+    QCOMPARE(ticked(dialog.pageSizeBoxes()), QStringList{"显示20行"});
+    QCOMPARE(disabled(dialog.columnBoxes()),
+             (QStringList{"操作备注", "订单号", "运单号", "打印次数"}));
+    QCOMPARE(disabled(dialog.pageSizeBoxes()), QStringList{});
+    // A click on a fixed box changes nothing.
+    dialog.show();
+    click(dialog.columnBoxes().at(1));
+    QVERIFY(dialog.columnBoxes().at(1)->isChecked());
+    dialog.resize(dialog.sizeHint().width(), 725);
+    saveShot(&dialog, "show_setting");
+}
+
+void TestDisplaySettings::pageSizeBoxesActAsOne()
+{
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    show_setting dialog(nullptr, 0);
+    dialog.show();
+    const QList<QCheckBox *> boxes = dialog.pageSizeBoxes();
+    QCOMPARE(boxes.size(), 4);
+    QList<int> values;
+    for (QCheckBox *box : boxes)
+        values << box->property("valueAA").toInt();
+    QCOMPARE(values, (QList<int>{10, 20, 50, 100}));
+
+    click(boxes.at(2));
+    QCOMPARE(ticked(boxes), QStringList{"显示50行"});
+    click(boxes.at(2)); // the ticked one again
+    QCOMPARE(ticked(boxes), QStringList{"显示50行"});
+    click(boxes.at(3));
+    QCOMPARE(ticked(boxes), QStringList{"显示100行"});
+}
+
+void TestDisplaySettings::cancelChangesNothing_data()
+{
+    QTest::addColumn<bool>("titleBarClose");
+    QTest::newRow("取消") << false;
+    QTest::newRow("title bar close") << true;
+}
+
+void TestDisplaySettings::cancelChangesNothing()
+{
+    QFETCH(bool, titleBarClose);
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    const QList<QVariant> before = displayColumnFlags;
+    const QString row = storedRow(fx.db());
+    QVERIFY(!row.isEmpty());
+    GlobalData::instance()->showPrintHistory = true;
+
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    ModalSteps steps;
+    steps.add([titleBarClose](QWidget *w) {
+        auto *d = qobject_cast<show_setting *>(w);
+        click(d->columnBoxes().at(5));
+        click(d->columnBoxes().at(61));
+        click(d->pageSizeBoxes().at(0));
+        QVERIFY(d->columnBoxes().at(5)->isChecked());
+        QVERIFY(!d->columnBoxes().at(61)->isChecked());
+        if (titleBarClose)
+            QTest::mouseClick(d->titleBar()->findChild<QPushButton *>("closeButton"),
+                              Qt::LeftButton);
+        else
+            QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+    });
+    page.slot_onShowSettingclicked();
+    QCOMPARE(steps.remaining(), 0);
+    QCOMPARE(steps.seen(), QStringList{"show_setting"});
+    QCOMPARE(displayColumnFlags, before);
+    QCOMPARE(storedRow(fx.db()), row);
+    QVERIFY(GlobalData::instance()->showPrintHistory);
+}
+
+void TestDisplaySettings::okStoresAndThePageFollows()
+{
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    for (int i = 0; i < 25; ++i)
+        QVERIFY(fx.addOrder("W" + QString::number(i), "1") > 0);
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    QCOMPARE(page.totalPages(), 2);
+    QVERIFY(!page.m_tableView->isColumnHidden(34)); // 收件人
+    QVERIFY(page.m_tableView->isColumnHidden(5));   // 来源
+    GlobalData::instance()->showPrintHistory = true;
+    GlobalData::instance()->showPrintResult = true;
+
+    ModalSteps steps;
+    steps.add([](QWidget *w) {
+        auto *d = qobject_cast<show_setting *>(w);
+        click(boxNamed(d->columnBoxes(), "收件人"));
+        click(boxNamed(d->columnBoxes(), "来源"));
+        click(boxNamed(d->columnBoxes(), "扩展字段5"));
+        click(boxNamed(d->columnBoxes(), "每次打印显示打印历史"));
+        click(d->pageSizeBoxes().at(0)); // 显示10行
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    });
+    page.slot_onShowSettingclicked();
+    QCOMPARE(steps.remaining(), 0);
+
+    // The globals and the page.
+    QVERIFY(!GlobalData::instance()->showPrintHistory);
+    QVERIFY(GlobalData::instance()->showPrintResult);
+    QCOMPARE(page.totalPages(), 3);
+    QCOMPARE(page.model()->rowCount(), 10);
+    QVERIFY(page.m_tableView->isColumnHidden(34));
+    QVERIFY(!page.m_tableView->isColumnHidden(5));
+    QVERIFY(!page.m_tableView->isColumnHidden(130));
+
+    // The stored row, read back from the file.
+    displayColumnFlags.clear();
+    displayColumnMap.clear();
+    fx.db()->initDisplaySettings(false);
+    QCOMPARE(displayColumnFlags.size(), 64);
+    QCOMPARE(displayColumnFlags.last().toInt(), 10);
+    QCOMPARE(displayColumnFlags.at(13).toBool(), false); // 收件人
+    QCOMPARE(displayColumnFlags.at(5).toBool(), true);   // 来源
+    QCOMPARE(displayColumnFlags.at(60).toBool(), true);  // 扩展字段5
+    QCOMPARE(displayColumnFlags.at(61).toBool(), false);
+    QCOMPARE(displayColumnFlags.at(62).toBool(), true);
+    QCOMPARE(displayColumnMap.value(34), false);
+    QCOMPARE(displayColumnMap.value(5), true);
+    QCOMPARE(displayColumnMap.value(130), true);
+    // The next dialog shows what was stored.
+    show_setting again(nullptr, 0);
+    QCOMPARE(ticked(again.pageSizeBoxes()), QStringList{"显示10行"});
+    QVERIFY(!boxNamed(again.columnBoxes(), "收件人")->isChecked());
+    QVERIFY(boxNamed(again.columnBoxes(), "来源")->isChecked());
+}
+
+void TestDisplaySettings::routeFlags_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QList<int>>("tickedBoxes");
+    QList<int> first17;
+    for (int i = 0; i < 17; ++i)
+        first17 << i;
+    QTest::newRow("never written") << QString() << first17;
+    QTest::newRow("1011") << "1011" << QList<int>{0, 2, 3, 14, 15};
+    QTest::newRow("all off") << QString(52, '0') << QList<int>{0, 14, 15};
+}
+
+void TestDisplaySettings::routeFlags()
+{
+    QFETCH(QString, stored);
+    QFETCH(QList<int>, tickedBoxes);
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    if (!stored.isEmpty())
+        QVERIFY(fx.db()->setRouteDisplaySetting(stored));
+    show_settingRoute dialog(nullptr, fx.db());
+    QCOMPARE(dialog.boxes().size(), 52);
+    QCOMPARE(dialog.boxes().at(29)->text(), QString("包装服务"));
+    QCOMPARE(dialog.boxes().at(51)->text(), QString("税金付款方式"));
+    QList<int> shown;
+    for (int i = 0; i < dialog.boxes().size(); ++i)
+        if (dialog.boxes().at(i)->isChecked())
+            shown << i;
+    QCOMPARE(shown, tickedBoxes);
+    QCOMPARE(disabled(dialog.boxes()), (QStringList{"序号", "当前路由", "操作"}));
+    if (stored == "1011") {
+        dialog.resize(dialog.sizeHint().width(), 725);
+        saveShot(&dialog, "show_settingRoute");
+    }
+}
+
+void TestDisplaySettings::routeOkStores()
+{
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    QVERIFY(fx.db()->setRouteDisplaySetting("1011"));
+    {
+        show_settingRoute dialog(nullptr, fx.db());
+        dialog.show();
+        click(dialog.boxes().at(1));  // on
+        click(dialog.boxes().at(2));  // off
+        click(dialog.boxes().at(51)); // on
+        QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+    QCOMPARE(fx.db()->routeDisplaySetting(), QString("1011"));
+    QVERIFY(GlobalData::instance()->routeDisplayFlags.isEmpty());
+
+    show_settingRoute dialog(nullptr, fx.db());
+    dialog.show();
+    click(dialog.boxes().at(1));
+    click(dialog.boxes().at(2));
+    click(dialog.boxes().at(51));
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QString expected = "1101" + QString(48, '0');
+    expected[14] = '1';
+    expected[15] = '1';
+    expected[51] = '1';
+    QCOMPARE(fx.db()->routeDisplaySetting(), expected);
+    QCOMPARE(GlobalData::instance()->routeDisplayFlags, expected);
+}
+
+QTEST_MAIN(TestDisplaySettings)
+#include "tst_displaysettings.moc"
