@@ -7,6 +7,7 @@
 #include "database/OrderRecord.h"
 #include "platform/DialogAnswers.h"
 #include "print/orderform/CustomsServicePanel.h"
+#include "print/orderform/CDefaultSettingsWidget.h"
 #include "print/orderform/createOrderWidget.h"
 #include "print/orderform/goods_widget.h"
 #include "print/orderform/package_widget.h"
@@ -28,6 +29,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -162,6 +164,27 @@ private slots:
         QCOMPARE(w->tabWidget()->count(), 1);
         QCOMPARE(createOrderWidget::lastTabIndex, 0);
         QCOMPARE(w->currentPanels().sender, w->tabPanels(0).sender);
+    }
+
+    // Without a replacement, "默认设置" runs the default settings dialog on
+    // the window, on the tab last clicked; a rejected dialog reloads nothing.
+    void defaultButtonRunsTheDialog()
+    {
+        createOrderWidget::setDefaultSettingsRunner({});
+        createOrderWidget::lastTabIndex = 2;
+        auto w = window();
+        int shownTab = -1;
+        QWidget *shownParent = nullptr;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<CDefaultSettingsWidget *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            shownTab = dialog->tabWidget()->currentIndex();
+            shownParent = dialog->parentWidget();
+            dialog->reject();
+        });
+        QTest::mouseClick(w->defaultButton(), Qt::LeftButton);
+        QCOMPARE(shownTab, 2);
+        QCOMPARE(shownParent, static_cast<QWidget *>(w.get()));
     }
 
     void countryRules_data()

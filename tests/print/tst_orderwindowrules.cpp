@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "database/OrderRecord.h"
-#include "print/orderform/OrderTemplateReader.h"
+#include "print/orderform/DefaultTemplate.h"
 #include "print/orderform/OrderWindowRules.h"
 
 #include <QJsonObject>
@@ -363,7 +363,8 @@ void TestOrderWindowRules::unitPriceAndFba()
 
 void TestOrderWindowRules::templateGoodsAndKeys()
 {
-    using namespace OrderTemplateReader;
+    using namespace DefaultTemplate;
+    const auto readTab = [](const QJsonObject &t, Set set) { return readTemplate(set, t); };
     QVERIFY(!readTab(QJsonObject(), Domestic));
 
     QJsonObject t{{"goods", "a,b,c,1,2.5,G1##d,,,3,,"},

@@ -1,7 +1,7 @@
 #include "createOrderWidget.h"
 
 #include "CustomsServicePanel.h"
-#include "OrderTemplateReader.h"
+#include "CDefaultSettingsWidget.h"
 #include "OtherHmtWidget.h"
 #include "OtherSeasWidget.h"
 #include "goods_widget.h"
@@ -472,7 +472,16 @@ void createOrderWidget::slot_freshPay()
 void createOrderWidget::slot_defaultClicked()
 {
     const DefaultSettingsRunner &runner = defaultSettingsRunnerRef();
-    if (runner && runner(this, lastTabIndex))
+    if (runner) {
+        if (runner(this, lastTabIndex))
+            loadDefaultSettings();
+        return;
+    }
+    // The dialog lives only for this call; it opens on the tab last clicked here.
+    CDefaultSettingsWidget dialog(this, database());
+    if (lastTabIndex >= 0 && lastTabIndex < dialog.tabWidget()->count())
+        dialog.tabWidget()->setCurrentIndex(lastTabIndex);
+    if (dialog.exec() == QDialog::Accepted)
         loadDefaultSettings();
 }
 

@@ -67,8 +67,8 @@ public:
     static DatabaseOperator *database();
 
     // Runs the default settings dialog modally on the window with the given
-    // tab; true when it was accepted. Set by the program where the dialog
-    // lives; unset, the "默认设置" button does nothing.
+    // tab; true when it was accepted. Tests set it in place of the dialog;
+    // unset, "默认设置" runs CDefaultSettingsWidget.
     using DefaultSettingsRunner = std::function<bool(QWidget *window, int tab)>;
     static void setDefaultSettingsRunner(const DefaultSettingsRunner &runner);
 

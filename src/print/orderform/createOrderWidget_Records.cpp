@@ -4,7 +4,7 @@
 #include "createOrderWidget.h"
 
 #include "CustomsServicePanel.h"
-#include "OrderTemplateReader.h"
+#include "DefaultTemplate.h"
 #include "goods_widget.h"
 #include "other_widget.h"
 #include "package_widget.h"
@@ -247,7 +247,7 @@ void createOrderWidget::loadDefaultSettings()
 void createOrderWidget::applyTemplate(const QJsonObject &templ, int tab)
 {
     std::unique_ptr<OrderRecord> record =
-        OrderTemplateReader::readTab(templ, static_cast<OrderTemplateReader::TabSet>(tab));
+        DefaultTemplate::readTemplate(static_cast<DefaultTemplate::Set>(tab), templ);
     if (!record)
         return;
     const TabPanels &t = m_tabs[tab];
