@@ -244,6 +244,7 @@ private slots:
     void repeatedNameIsRefused()
     {
         loadStartupList();
+        DialogAnswers::queueMessageBox(0);
         QVERIFY(add(newRecord(QStringLiteral("母账号模板"))));
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("模板名称已存在")});
         QCOMPARE(stored(), QStringList{QStringLiteral("1_1|母账号模板|4|1")});
@@ -266,6 +267,7 @@ private slots:
         QFETCH(QString, message);
         loadStartupList();
         m_f->gateway().setFault(addPath(), fault);
+        DialogAnswers::queueMessageBox(0);
         QVERIFY(add(newRecord(QStringLiteral("新模板"))));
         QCOMPARE(boxTexts(), QStringList{message});
         QCOMPARE(stored(), QStringList{QStringLiteral("1_1|母账号模板|4|1")});
@@ -290,6 +292,7 @@ private slots:
 
         // a refused update keeps the row
         changed.templateName = QStringLiteral("母账号模板");
+        DialogAnswers::queueMessageBox(0);
         m_page->pendingRecord.reset(new PrintTemplateRecord(changed));
         QVERIFY(waitForReply([&] { QVERIFY(m_page->uploadTemplate(m_page->pendingRecord.get(), 3)); }));
         QCOMPARE(boxTexts().last(), QStringLiteral("模板名称已存在"));
@@ -314,6 +317,7 @@ private slots:
         loadStartupList();
         const int seqId = m_f->database()->printTemplateSeqId(QStringLiteral("1_1"));
         m_page->deletingIds = {seqId};
+        DialogAnswers::queueMessageBox(0);
         QVERIFY(waitForReply([&] { m_page->requestDelete({QStringLiteral("1_1")}); }));
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("不能删除母账号模板")});
         QCOMPARE(stored(), QStringList{QStringLiteral("1_1|母账号模板|4|1")});

@@ -34,6 +34,8 @@ TemplatePrintBill::TemplatePrintBill(DatabaseOperator *database, QWidget *parent
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     headers = QStringList{tr("模板名称"), tr("面单类型"), tr("备注"), tr("操作")};
+    // A body that is not a JSON object reads as an empty reply (a refusal).
+    requestObject->setDeliverMalformedBodies(true);
     connect(requestObject, &HttpCommObject::finishedNetWork, this,
             &TemplatePrintBill::slot_networkFinished);
     connect(requestObject, &HttpCommObject::netWorkError, this,
