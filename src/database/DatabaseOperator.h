@@ -557,6 +557,24 @@ public:
     bool loadDefaultTemplate(const QString &templateName, QByteArray *data);
     // ---- end of order entry window ----
 
+    // ---- Print templates in step with the server ----
+    // (implemented in DatabaseOperator_PrintTemplateSync.cpp)
+    //
+    // Replaces every print template by the given records in one transaction.
+    // A record that cannot be inserted (a repeated name) is left out and its
+    // name added to skipped; false (table unchanged) when the replacement
+    // itself fails.
+    bool replacePrintTemplates(const QList<PrintTemplateRecord> &records, QStringList *skipped);
+    // The enabled templates in seq_id order, 11 values each: seq_id,
+    // template_name, template_type, template_remark, template_id, is_default,
+    // bill_remark, hide_info, show_phone_actor, print_custom_2nd, print_custom_3rd.
+    Rows enabledPrintTemplates();
+    // seq_id of the template with that server id; -1 when none.
+    int printTemplateSeqId(const QString &templateId);
+    // The highest seq_id of the templates; 0 when there is none.
+    int maxPrintTemplateSeqId();
+    // ---- end of print templates in step with the server ----
+
     // Connection names of the GUI thread.
     static const char *systemConnectionName() { return "System"; }
     static const char *userConnectionName() { return "Uers"; }

@@ -22,6 +22,7 @@
 #include "settings/SettingsWidget.h"
 #include "settings/addressbook/AddressBookPages.h"
 #include "settings/cards/card_number_manager.h"
+#include "settings/printtemplate/TemplatePrintBill.h"
 #include "widgets/pickers/AddressPickerBase.h"
 
 #include <QCloseEvent>
@@ -149,6 +150,12 @@ void registerSettingsPages()
     SettingsPageFactory::setFactory(SettingsPageFactory::MonthlyCards,
                                     [](DatabaseOperator *database, QWidget *parent) -> QWidget * {
                                         return new card_number_manager(database, parent);
+                                    });
+    SettingsPageFactory::setFactory(SettingsPageFactory::PrintTemplates,
+                                    [](DatabaseOperator *database, QWidget *parent) -> QWidget * {
+                                        auto *page = new TemplatePrintBill(database, parent);
+                                        page->initTable();
+                                        return page;
                                     });
 }
 

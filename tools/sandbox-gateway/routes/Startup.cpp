@@ -193,10 +193,7 @@ void sandboxRoutes_Startup(SandboxGateway &gateway)
                      [](const SandboxRequest &, SandboxGateway &) {
                          return SandboxResponse::ok(QJsonArray{});
                      });
-    gateway.addRoute(QStringLiteral("/kx_nqp_sysbar/tiOrderDefaultSetting/f30"),
-                     [](const SandboxRequest &, SandboxGateway &) {
-                         return SandboxResponse::ok(QJsonArray{});
-                     });
+    // "/kx_nqp_sysbar/tiOrderDefaultSetting/f30" (print templates): routes/PrintTemplates.cpp
     gateway.addRoute(QStringLiteral("/kx_nqp_sysbar/tiOrderDefaultSetting/f50"),
                      [area](const SandboxRequest &, SandboxGateway &gw) {
                          return SandboxResponse::ok(gw.state(area).value("cloudTemplates"));

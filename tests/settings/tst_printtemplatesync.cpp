@@ -1,0 +1,329 @@
+// The print templates in step with the gateway's template service: the JSON
+// of requests and list elements, the start-up list, add, update and delete
+// against the sandbox gateway over HTTPS on a temp encrypted user file, and
+// replies that must leave the local table alone.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "support/CardFixture.h"
+#include "common/GlobalData.h"
+#include "communication/HttpCommObject.h"
+#include "database/DatabaseOperator.h"
+#include "platform/DialogAnswers.h"
+#include "settings/addressbook/AddressBookModel.h"
+#include "settings/printtemplate/PrintTemplateSync.h"
+#include "settings/printtemplate/PrintTemplateTypes.h"
+#include "settings/printtemplate/TemplatePrintBill.h"
+
+using namespace PrintTemplateSync;
+
+
+namespace {
+
+const QString kDefaultBitsText = QStringLiteral(
+    "0,0,1,0,1,0,0,1,1,1,1,0,0,0,1,1,0,1,1,0,1,0,1,1,0,0,1,1,1,1,1,0,0,0,0,1,0,0,0,0");
+
+PrintTemplateRecord newRecord(const QString &name, bool isDefault = false)
+{
+    PrintTemplateRecord r;
+    r.templateName = name;
+    r.templateRemark = QStringLiteral("备注") + name;
+    r.isDefault = isDefault;
+    r.templateType = QStringLiteral("5");
+    r.hideBits = defaultHideBits();
+    r.hideInfo = encodeHideBits(r.hideBits);
+    r.billRemark = QStringLiteral("易碎");
+    r.createTime = QStringLiteral("2026-01-02 03:04:05.006");
+    return r;
+}
+
+QStringList boxTexts()
+{
+    QStringList out;
+    for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
+        out << box.text;
+    return out;
+}
+
+} // namespace
+
+class PrintTemplateSyncTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CardFixture> m_f;
+    std::unique_ptr<TemplatePrintBill> m_page;
+
+    // template_id|template_name|template_type|is_default of every stored row, in seq_id order.
+    QStringList stored()
+    {
+        QStringList out;
+        for (const QList<QVariant> &row : m_f->database()->enabledPrintTemplates())
+            out << QStringList{row.at(4).toString(), row.at(1).toString(), row.at(2).toString(),
+                               row.at(5).toString()}
+                       .join(QLatin1Char('|'));
+        return out;
+    }
+
+    QStringList listedNames()
+    {
+        QStringList out;
+        for (const QList<QVariant> &row : m_page->rowModel()->allRowValues())
+            out << row.value(0).toString();
+        return out;
+    }
+
+    // Waits for the page's request to be answered (or to fail).
+    bool waitForReply(const std::function<void()> &send)
+    {
+        QSignalSpy finished(m_page->requestObject, &HttpCommObject::finishedNetWork);
+        QSignalSpy failed(m_page->requestObject, &HttpCommObject::netWorkError);
+        send();
+        return QTest::qWaitFor([&] { return finished.count() + failed.count() > 0; }, 20000);
+    }
+
+    QJsonObject fetchServerList()
+    {
+        HttpCommObject http;
+        if (http.sendRequestSync(GlobalData::hostUrl() + listPath(), QByteArray(), false) != 1)
+            return {};
+        return QJsonDocument::fromJson(http.replyData()).object();
+    }
+
+    void loadStartupList()
+    {
+        m_page->saveServerTemplates(fetchServerList());
+    }
+
+    bool add(const PrintTemplateRecord &record)
+    {
+        m_page->currentRow = -1;
+        m_page->pendingRecord.reset(new PrintTemplateRecord(record));
+        m_page->pendingRecord->localSeqId = QString::number(m_f->database()->maxPrintTemplateSeqId() + 1);
+        return waitForReply([&] { QVERIFY(m_page->uploadTemplate(m_page->pendingRecord.get(), 1)); });
+    }
+
+private slots:
+    void init()
+    {
+        m_f.reset(new CardFixture);
+        QVERIFY(m_f->isValid());
+        DialogAnswers::setScripted(true);
+        m_page.reset(new TemplatePrintBill(m_f->database()));
+        m_page->initTable();
+    }
+
+    void cleanup()
+    {
+        m_page.reset();
+        m_f.reset();
+    }
+
+    void templateJsonCarriesSeqNumOrSeqId()
+    {
+        PrintTemplateRecord r = newRecord(QStringLiteral("A"), true);
+        r.localSeqId = QStringLiteral("7");
+        QJsonObject json = templateJson(r);
+        QCOMPARE(json.value("seqNum").toString(), QStringLiteral("7"));
+        QVERIFY(!json.contains("seqId"));
+        QCOMPARE(json.value("template").toString(), kDefaultBitsText);
+        QCOMPARE(json.value("isDefault").toInt(), 1);
+        QVERIFY(json.value("isDefault").isDouble());
+        QCOMPARE(json.value("templateType").toString(), QStringLiteral("5"));
+        QCOMPARE(json.value("remark").toString(), QStringLiteral("易碎"));
+
+        r.templateId = QStringLiteral("88");
+        json = templateJson(r);
+        QCOMPARE(json.value("seqId").toString(), QStringLiteral("88"));
+        QVERIFY(!json.contains("seqNum"));
+    }
+
+    void listElementReader_data()
+    {
+        QTest::addColumn<QJsonObject>("element");
+        QTest::addColumn<int>("bitCount");
+        QTest::addColumn<QString>("setBits");
+        QTest::addColumn<QString>("createTime");
+        QTest::addColumn<bool>("isDefault");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("three parts, ms 1500")
+            << QJsonObject{{"template", "1,0,1"}, {"createTime", "1500"}, {"isDefault", 1}, {"templateType", "6"}}
+            << 40 << "0,2" << "1970-01-01 08:00:01.500" << true << "6";
+        QTest::newRow("numeric time 12, default as text, type as number")
+            << QJsonObject{{"template", "0,x,3"}, {"createTime", 12}, {"isDefault", "1"}, {"templateType", 6}}
+            << 40 << "2" << "1970-01-01 08:00:00.12" << false << "0";
+        QJsonObject long45{{"template", QStringLiteral("1,").repeated(44) + QStringLiteral("1")},
+                           {"createTime", "1500"}, {"templateType", "4"}};
+        QTest::newRow("45 parts") << long45 << 45 << "all" << "1970-01-01 08:00:01.500" << false << "4";
+    }
+
+    void listElementReader()
+    {
+        QFETCH(QJsonObject, element);
+        QFETCH(int, bitCount);
+        QFETCH(QString, setBits);
+        QFETCH(QString, createTime);
+        QFETCH(bool, isDefault);
+        QFETCH(QString, type);
+        const PrintTemplateRecord r = recordFromListElement(element);
+        QCOMPARE(r.hideBits.size(), bitCount);
+        QStringList set;
+        for (int i = 0; i < r.hideBits.size(); ++i)
+            if (r.hideBits.testBit(i))
+                set << QString::number(i);
+        QCOMPARE(set.size() == bitCount ? QStringLiteral("all") : set.join(QLatin1Char(',')), setBits);
+        QCOMPARE(readAllHideBits(r.hideInfo), r.hideBits);
+        QCOMPARE(r.createTime, createTime);
+        QCOMPARE(r.isDefault, isDefault);
+        QCOMPARE(r.templateType, type);
+        QVERIFY(r.localSeqId.isEmpty());
+    }
+
+    void startupListIsStoredAndListed()
+    {
+        loadStartupList();
+        QCOMPARE(stored(), QStringList{QStringLiteral("1_1|母账号模板|4|1")});
+        QCOMPARE(listedNames(), QStringList{QStringLiteral("母账号模板")});
+        QCOMPARE(m_page->rowModel()->rowValues(0).value(1).toString(), templateTypeName(4));
+        QCOMPARE(m_page->rowModel()->rowValues(0).value(7).toBitArray(), defaultHideBits());
+    }
+
+    void listRepliesThatKeepTheTable_data()
+    {
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::newRow("empty lists") << QJsonObject{{"success", true}, {"obj", QJsonObject{{"lists", QJsonArray{}}}}};
+        QTest::newRow("no obj") << QJsonObject{{"success", false}, {"errorMessage", "x"}};
+    }
+
+    void listRepliesThatKeepTheTable()
+    {
+        QFETCH(QJsonObject, reply);
+        loadStartupList();
+        const QStringList before = stored();
+        m_page->saveServerTemplates(reply);
+        QCOMPARE(stored(), before);
+        QCOMPARE(listedNames(), QStringList{QStringLiteral("母账号模板")});
+    }
+
+    void listDropsTypesOfOtherLogins()
+    {
+        QJsonArray lists{QJsonObject{{"seqId", "1"}, {"templateKey", "医药"}, {"templateType", "8"}, {"createTime", "1"}},
+                         QJsonObject{{"seqId", "2"}, {"templateKey", "普通"}, {"templateType", "4"}, {"createTime", "1"}},
+                         QJsonObject{{"seqId", "3"}, {"templateKey", "普通"}, {"templateType", "5"}, {"createTime", "1"}}};
+        const QJsonObject reply{{"success", true}, {"obj", QJsonObject{{"lists", lists}}}};
+        m_page->saveServerTemplates(reply);
+        // type 8 without the key is dropped, the repeated name is left out
+        QCOMPARE(stored(), QStringList{QStringLiteral("2|普通|4|0")});
+        GlobalData::instance()->printTemplateKeys = QStringList{QStringLiteral("wmz_210_mother_bill_01")};
+        m_page->saveServerTemplates(reply);
+        QCOMPARE(stored(), (QStringList{QStringLiteral("1|医药|8|0"), QStringLiteral("2|普通|4|0")}));
+    }
+
+    void addTakesTheIdFromParams()
+    {
+        loadStartupList();
+        QVERIFY(add(newRecord(QStringLiteral("新模板"), true)));
+        const SandboxRequest request = m_f->gateway().lastRequest(addPath());
+        const QJsonArray body = QJsonDocument::fromJson(request.body).array();
+        QCOMPARE(body.size(), 1);
+        QCOMPARE(body.at(0).toObject().value("seqNum").toString(), QStringLiteral("2"));
+        QVERIFY(!body.at(0).toObject().contains("seqId"));
+        QCOMPARE(stored(), (QStringList{QStringLiteral("1_1|母账号模板|4|0"), QStringLiteral("100|新模板|5|1")}));
+        QCOMPARE(listedNames(), (QStringList{QStringLiteral("母账号模板"), QStringLiteral("新模板")}));
+        QCOMPARE(m_page->rowModel()->rowValues(1).value(1).toString(), templateTypeName(5));
+        QVERIFY(m_page->rowModel()->rowItem(1)->isDefault);
+        QVERIFY(!m_page->rowModel()->rowItem(0)->isDefault);
+        // the server keeps it
+        const QJsonArray server = fetchServerList().value("obj").toObject().value("lists").toArray();
+        QCOMPARE(server.size(), 2);
+        QCOMPARE(server.at(1).toObject().value("templateKey").toString(), QStringLiteral("新模板"));
+    }
+
+    void repeatedNameIsRefused()
+    {
+        loadStartupList();
+        DialogAnswers::queueMessageBox(0);
+        QVERIFY(add(newRecord(QStringLiteral("母账号模板"))));
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("模板名称已存在")});
+        QCOMPARE(stored(), QStringList{QStringLiteral("1_1|母账号模板|4|1")});
+        QVERIFY(!m_page->pendingRecord);
+    }
+
+    void failedRepliesChangeNothing_data()
+    {
+        QTest::addColumn<SandboxFault>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("http 500") << SandboxFault::httpStatus(500) << "服务器连接失败，请检查网络连接是否正常。";
+        QTest::newRow("not json") << SandboxFault::rawBody("<html>") << "新增模板失败。";
+        QTest::newRow("success without params")
+            << SandboxFault::rawBody(R"({"success":true,"params":[]})") << "服务器数据返回异常。";
+    }
+
+    void failedRepliesChangeNothing()
+    {
+        QFETCH(SandboxFault, fault);
+        QFETCH(QString, message);
+        loadStartupList();
+        m_f->gateway().setFault(addPath(), fault);
+        DialogAnswers::queueMessageBox(0);
+        QVERIFY(add(newRecord(QStringLiteral("新模板"))));
+        QCOMPARE(boxTexts(), QStringList{message});
+        QCOMPARE(stored(), QStringList{QStringLiteral("1_1|母账号模板|4|1")});
+        QCOMPARE(listedNames(), QStringList{QStringLiteral("母账号模板")});
+    }
+
+    void updateWritesTheRowAfterTheServer()
+    {
+        loadStartupList();
+        QVERIFY(add(newRecord(QStringLiteral("新模板"))));
+        PrintTemplateRecord changed = newRecord(QStringLiteral("改名"));
+        changed.templateType = QStringLiteral("6");
+        changed.templateId = QStringLiteral("100");
+        m_page->currentRow = 1;
+        m_page->pendingRecord.reset(new PrintTemplateRecord(changed));
+        QVERIFY(waitForReply([&] { QVERIFY(m_page->uploadTemplate(m_page->pendingRecord.get(), 3)); }));
+        const QJsonObject body = QJsonDocument::fromJson(m_f->gateway().lastRequest(updatePath()).body).object();
+        QCOMPARE(body.value("seqId").toString(), QStringLiteral("100"));
+        QVERIFY(!body.contains("seqNum"));
+        QCOMPARE(stored(), (QStringList{QStringLiteral("1_1|母账号模板|4|1"), QStringLiteral("100|改名|6|0")}));
+        QCOMPARE(m_page->rowModel()->rowValues(1).value(1).toString(), templateTypeName(6));
+
+        // a refused update keeps the row
+        changed.templateName = QStringLiteral("母账号模板");
+        DialogAnswers::queueMessageBox(0);
+        m_page->pendingRecord.reset(new PrintTemplateRecord(changed));
+        QVERIFY(waitForReply([&] { QVERIFY(m_page->uploadTemplate(m_page->pendingRecord.get(), 3)); }));
+        QCOMPARE(boxTexts().last(), QStringLiteral("模板名称已存在"));
+        QCOMPARE(stored().last(), QStringLiteral("100|改名|6|0"));
+    }
+
+    void deleteFollowsTheServer()
+    {
+        loadStartupList();
+        QVERIFY(add(newRecord(QStringLiteral("新模板"))));
+        const int seqId = m_f->database()->printTemplateSeqId(QStringLiteral("100"));
+        m_page->deletingIds = {seqId};
+        QVERIFY(waitForReply([&] { m_page->requestDelete({QStringLiteral("100")}); }));
+        QCOMPARE(QJsonDocument::fromJson(m_f->gateway().lastRequest(deletePath()).body).array(),
+                 QJsonArray{QStringLiteral("100")});
+        QCOMPARE(stored(), QStringList{QStringLiteral("1_1|母账号模板|4|1")});
+        QCOMPARE(fetchServerList().value("obj").toObject().value("lists").toArray().size(), 1);
+    }
+
+    void refusedDeleteKeepsTheRows()
+    {
+        loadStartupList();
+        const int seqId = m_f->database()->printTemplateSeqId(QStringLiteral("1_1"));
+        m_page->deletingIds = {seqId};
+        DialogAnswers::queueMessageBox(0);
+        QVERIFY(waitForReply([&] { m_page->requestDelete({QStringLiteral("1_1")}); }));
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("不能删除母账号模板")});
+        QCOMPARE(stored(), QStringList{QStringLiteral("1_1|母账号模板|4|1")});
+        QCOMPARE(listedNames(), QStringList{QStringLiteral("母账号模板")});
+    }
+};
+
+QTEST_MAIN(PrintTemplateSyncTest)
+#include "tst_printtemplatesync.moc"
