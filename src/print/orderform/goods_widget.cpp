@@ -122,6 +122,15 @@ goods_child_widget *goods_widget::newLine(int number)
     return line;
 }
 
+// The lines are children: while QWidget's destructor deletes them, a line
+// that had the focus still reports the end of its edit, and this panel's
+// slots must not run on a half-destroyed object.
+goods_widget::~goods_widget()
+{
+    for (goods_child_widget *line : qAsConst(m_lines))
+        disconnect(line, nullptr, this, nullptr);
+}
+
 void goods_widget::setCountrySources(CountrySource sender, CountrySource receiver)
 {
     m_senderCountry = std::move(sender);

@@ -32,6 +32,7 @@ public:
     using CountrySource = std::function<GoodsRules::Country()>;
 
     goods_widget(int number, int flow, QWidget *parent = nullptr);
+    ~goods_widget() override;
 
     // Where the panel reads the sender's and the receiver's country (name,
     // code) when it needs them; the owner points them at its sender and
