@@ -4,6 +4,9 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QPointer>
@@ -470,4 +473,42 @@ void SandboxGateway::handle(SandboxConnection *connection, SandboxRequest reques
         return;
     }
     connection->send(response, hasFault ? &fault : nullptr, keepAlive);
+}
+
+SandboxResponse takePrintCounts(const SandboxRequest &request, QJsonObject &state, const QString &storeKey,
+                                const QString &refusalMessage)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(request.body);
+    if (!doc.isArray())
+        return SandboxResponse::fail(QStringLiteral("0001"), QStringLiteral("参数错误"));
+    QSet<QString> refuse;
+    for (const QJsonValue &v : state.value(QStringLiteral("refuse")).toArray())
+        refuse.insert(v.toString());
+    QJsonArray taken = state.value(storeKey).toArray();
+    QJsonArray refused;
+    int accepted = 0;
+    for (const QJsonValue &v : doc.array()) {
+        const QJsonObject record = v.toObject();
+        const QString key = record.value(QStringLiteral("seqId")).toString();
+        if (refuse.contains(key)) {
+            refused.append(key);
+            continue;
+        }
+        taken.append(record);
+        ++accepted;
+    }
+    state[storeKey] = taken;
+    if (refused.isEmpty())
+        return SandboxResponse::ok();
+    QJsonObject envelope{
+        {QStringLiteral("success"), false},
+        {QStringLiteral("errorCode"), QStringLiteral("0002")},
+        {QStringLiteral("errorMessage"), refusalMessage},
+        {QStringLiteral("obj"), QJsonObject{{QStringLiteral("successcCount"), accepted},
+                                            {QStringLiteral("failureCount"), refused.size()}}}};
+    if (!state.value(QStringLiteral("refuseWithoutParams")).toBool())
+        envelope.insert(QStringLiteral("params"), refused);
+    SandboxResponse r;
+    r.body = QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+    return r;
 }

@@ -158,5 +158,13 @@ private:
     int m_connectionCount = 0;
 };
 
+// A print-count upload (a JSON array of records keyed by "seqId"): the records
+// whose key is not in the area state's "refuse" list are appended to
+// state[storeKey]. With refusals the reply is a partial refusal: "success"
+// false, "obj" with "successcCount" and "failureCount", and the refused keys in
+// top-level "params" unless state["refuseWithoutParams"] is true.
+SandboxResponse takePrintCounts(const SandboxRequest &request, QJsonObject &state, const QString &storeKey,
+                                const QString &refusalMessage);
+
 // Generated: calls sandboxRoutes_<Area>(gateway) for every routes/<Area>.cpp.
 void registerAllSandboxRoutes(SandboxGateway &gateway);

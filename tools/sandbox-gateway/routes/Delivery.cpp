@@ -13,7 +13,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSet>
 
 namespace {
 
@@ -24,40 +23,8 @@ const char *const kWorkbooks[][2] = {{"TY", "standard_import.xls"},
 
 SandboxResponse printCounts(const SandboxRequest &request, SandboxGateway &gw)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(request.body);
-    if (!doc.isArray())
-        return SandboxResponse::fail(QStringLiteral("0001"), QStringLiteral("参数错误"));
-    QJsonObject &state = gw.state(kArea);
-    QSet<QString> refuse;
-    for (const QJsonValue &v : state.value(QStringLiteral("refuse")).toArray())
-        refuse.insert(v.toString());
-    QJsonArray taken = state.value(QStringLiteral("printCounts")).toArray();
-    QJsonArray refused;
-    int accepted = 0;
-    for (const QJsonValue &v : doc.array()) {
-        const QJsonObject record = v.toObject();
-        const QString number = record.value(QStringLiteral("seqId")).toString();
-        if (refuse.contains(number)) {
-            refused.append(number);
-            continue;
-        }
-        taken.append(record);
-        ++accepted;
-    }
-    state[QStringLiteral("printCounts")] = taken;
-    if (refused.isEmpty())
-        return SandboxResponse::ok();
-    QJsonObject envelope{
-        {QStringLiteral("success"), false},
-        {QStringLiteral("errorCode"), QStringLiteral("0002")},
-        {QStringLiteral("errorMessage"), QStringLiteral("部分运单更新失败")},
-        {QStringLiteral("obj"), QJsonObject{{QStringLiteral("successcCount"), accepted},
-                                            {QStringLiteral("failureCount"), refused.size()}}}};
-    if (!state.value(QStringLiteral("refuseWithoutParams")).toBool())
-        envelope.insert(QStringLiteral("params"), refused);
-    SandboxResponse r;
-    r.body = QJsonDocument(envelope).toJson(QJsonDocument::Compact);
-    return r;
+    return takePrintCounts(request, gw.state(kArea), QStringLiteral("printCounts"),
+                           QStringLiteral("部分运单更新失败"));
 }
 
 SandboxResponse searchPage(const SandboxRequest &request, SandboxGateway &gw)
