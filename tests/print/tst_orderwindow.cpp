@@ -643,6 +643,12 @@ private slots:
 
     void screenshots()
     {
+        // The client's application font, as set at start-up.
+        const QFont previousFont = QApplication::font();
+        QFont font = previousFont;
+        font.setPixelSize(14);
+        font.setFamily(QStringLiteral("Microsoft YaHei"));
+        QApplication::setFont(font);
         for (int language : {0, 2}) {
             GlobalData::instance()->language = language;
             for (int tab = 0; tab < 3; ++tab) {
@@ -655,6 +661,7 @@ private slots:
             }
         }
         GlobalData::instance()->language = 0;
+        QApplication::setFont(previousFont);
     }
 };
 
