@@ -77,10 +77,22 @@ public:
     // does not start.
     void uploadPrintCounts(std::function<void(bool ok)> done);
     bool isUploadingPrintCounts() const { return m_upload != nullptr; }
-    void handleDeleteCancelledReply(const QJsonObject &reply);
+    // ---- submission and print hand-off (PrintTheDelivery_Submit.cpp) ----
     // Bodies of the submit batches that were answered; batchesSent of them went out.
     void handleSubmitReplies(const QVector<QByteArray> &bodies, int batchesSent);
     void handleSubmitReply(const QJsonObject &reply);
+
+    // ---- new and edited orders (PrintTheDelivery_Edit.cpp) ----
+
+    // ---- pick-up, cancel, delete (PrintTheDelivery_Cancel.cpp) ----
+    void handlePickupReply(const QJsonObject &reply);
+    // Bodies of the cancel batches that were answered.
+    void handleCancelReplies(const QVector<QByteArray> &bodies);
+    void handleDeleteCancelledReply(const QJsonObject &reply);
+
+    // ---- merge and copy (PrintTheDelivery_Merge.cpp) ----
+
+    // ---- export (PrintTheDelivery_Export.cpp) ----
     // Bodies of the search pages; expectedPages of them were asked for.
     bool importSearchPages(const QVector<QByteArray> &bodies, int expectedPages);
     int verifyExportIdentity();

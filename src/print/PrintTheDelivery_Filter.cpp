@@ -143,6 +143,9 @@ void PrintTheDelivery::slot_networkFinished(const QByteArray &body)
     case Request_OverseasWorkbook:
         downloadImportWorkbook(reply.envelope, m_requestType == Request_OverseasWorkbook);
         break;
+    case Request_Pickup:
+        handlePickupReply(reply.envelope);
+        break;
     case Request_DeleteCancelled:
         handleDeleteCancelledReply(reply.envelope);
         break;
@@ -193,6 +196,9 @@ void PrintTheDelivery::slot_threadFinished()
     case Request_Submit:
         handleSubmitReplies(bodies, m_batchesSent);
         break;
+    case Request_Cancel:
+        handleCancelReplies(bodies);
+        break;
     default:
         break;
     }
@@ -210,18 +216,8 @@ void PrintTheDelivery::stopLoading()
         QMetaObject::invokeMethod(m_mainWindow, "slot_stopLoading", Qt::DirectConnection);
 }
 
-// ---- operations of the order list that arrive with their own work ----
+// ---- import ----
 
-void PrintTheDelivery::slot_orderNewCreateClicked() {}
-void PrintTheDelivery::slot_orderCommitClicked() {}
-void PrintTheDelivery::slot_printBtnClicked() {}
-void PrintTheDelivery::slot_orderDeleteClicked() {}
-void PrintTheDelivery::slot_orderLanshouClicked() {}
-void PrintTheDelivery::slot_orderCancelLanshouClicked() {}
-void PrintTheDelivery::slot_orderEditClicked() {}
-void PrintTheDelivery::slotMergeOrder() {}
-void PrintTheDelivery::slot_copy_order_clicked() {}
-void PrintTheDelivery::slot_orderExportClicked() {}
 
 void PrintTheDelivery::slot_importSettingsClicked()
 {
