@@ -12,7 +12,6 @@
 #include "database/OrderRecord.h"
 
 #include <QComboBox>
-#include <QCompleter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +22,7 @@
 #include <QVBoxLayout>
 
 ReceiverHmtWidget::ReceiverHmtWidget(int mode, QWidget *parent)
-    : ReceiverAbstractWidget(mode, parent)
+    : ReceiverCountryPanel(mode, parent)
 {
     titleWidget = new cvTitleWidget(2, this);
     titleWidget->setTitle(tr("收件人信息"));
@@ -44,11 +43,9 @@ ReceiverHmtWidget::ReceiverHmtWidget(int mode, QWidget *parent)
     // Filled before the connections: filling runs no country rule.
     fillCountryCombo(countryCombo, {QStringLiteral("HK"), QStringLiteral("TW"),
                                     QStringLiteral("CN"), QStringLiteral("MO")});
-    connect(countryCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &ReceiverHmtWidget::cotactCountryChanged);
+    connectCountrySignals();
     connect(countryCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ReceiverHmtWidget::slot_country_changed);
-    connect(countryCombo, &QComboBox::editTextChanged, this, &ReceiverHmtWidget::comboxTextChanged);
     connect(pickButton, &QPushButton::clicked, this, &ReceiverHmtWidget::slot_receiver_select);
     connect(addButton, &QPushButton::clicked, this, &ReceiverHmtWidget::slot_add_receiver);
     connect(pasteEdit, &CPlainEdit::parseTextEnabled, this,
@@ -90,16 +87,7 @@ void ReceiverHmtWidget::buildFields(QWidget *page)
     layout->addLayout(ReceiverLayout::row({nameEdit, pickButton}));
     layout->addWidget(ReceiverLayout::separator(page));
 
-    countryCombo = new QComboBox(page);
-    countryCombo->setObjectName(QStringLiteral("countryCombo"));
-    countryCombo->setEditable(true);
-    countryCombo->setFixedSize(125, 25);
-    countryCombo->setStyleSheet(english ? ReceiverLayout::greyComboStyle()
-                                        : ReceiverLayout::lightComboStyle());
-    auto *completer = new QCompleter(countryCombo->model(), countryCombo);
-    completer->setFilterMode(Qt::MatchContains);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    countryCombo->setCompleter(completer);
+    countryCombo = makeCountryCombo(page, english);
     QLabel *countryCaption = ReceiverLayout::caption(page, tr("地区"), 40);
     postCodeEdit =
         ReceiverLayout::field(page, QStringLiteral("postCodeEdit"), tr("邮政编码:"), false);
@@ -160,35 +148,15 @@ void ReceiverHmtWidget::buildFields(QWidget *page)
     }
 }
 
-void ReceiverHmtWidget::setDefaultCountry()
-{
-    const int index = indexOfData(countryCombo, QStringLiteral("HK"));
-    if (index >= 0)
-        countryCombo->setCurrentIndex(index);
-}
-
-QPair<QString, QString> ReceiverHmtWidget::currentCountry()
-{
-    return {countryCombo->currentText(), countryCombo->currentData().toString()};
-}
-
 ReceiverRules::Entry ReceiverHmtWidget::entry() const
 {
-    ReceiverRules::Entry e = baseEntry();
-    e.countryText = countryCombo->currentText();
-    e.countryCode = countryCombo->currentData().toString();
-    e.senderCountryCode = senderCountryCode(senderPanel);
-    e.postCode = postCodeEdit->text();
+    ReceiverRules::Entry e = countryEntry();
     return e;
 }
 
 QWidget *ReceiverHmtWidget::fieldWidget(ReceiverRules::Field field) const
 {
-    if (field == ReceiverRules::Field::PostCode)
-        return postCodeEdit;
-    if (field == ReceiverRules::Field::Country)
-        return countryCombo;
-    return ReceiverAbstractWidget::fieldWidget(field);
+    return ReceiverCountryPanel::fieldWidget(field);
 }
 
 bool ReceiverHmtWidget::validateEntry()
@@ -222,38 +190,9 @@ void ReceiverHmtWidget::addReceiverRow(const QString &key)
     appendReceiverRow(key, {e.name, e.company, e.phone, e.address.trimmed(), e.countryText}, 7);
 }
 
-void ReceiverHmtWidget::slot_add_receiver()
-{
-    QString key;
-    if (!checkDuplicate(key))
-        return;
-    // The entry's row replaces the one an earlier check listed: the form
-    // builds one record, with what the entry shows.
-    clearReceiverRows();
-    addReceiverRow(key);
-}
-
 void ReceiverHmtWidget::slot_delete_receiver()
 {
     removeReceiverRowOf(sender());
-}
-
-bool ReceiverHmtWidget::checkInput()
-{
-    if (GlobalData::instance()->hasFeature(GlobalData::Feature_HighSpeedRail))
-        return validateEntry();
-    if (!nameEdit->text().isEmpty() || !phoneEdit->text().isEmpty()
-        || !addressEdit->toPlainText().isEmpty()) {
-        QString key;
-        if (!checkDuplicate(key))
-            return false;
-        clearReceiverRows();
-        addReceiverRow(key);
-    }
-    if (receiverTable->rowCount() > 0)
-        return true;
-    validateEntry();
-    return false;
 }
 
 void ReceiverHmtWidget::saveOrder(OrderRecord *record)
@@ -286,15 +225,7 @@ void ReceiverHmtWidget::loadTemplate(OrderRecord *record)
     if (!record || !record->receiver)
         return;
     const OrderAddressRecord &r = *record->receiver;
-    nameEdit->setText(r.contact);
-    addressEdit->setPlainText(r.address);
-    phoneEdit->setText(r.tel);
-    companyEdit->setText(r.company);
-    const int country =
-        countryCombo->findText(r.countryText, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    countryCombo->setCurrentIndex(country >= 0 ? country : 0);
-    postCodeEdit->setText(r.postCode);
-    taxNumberEdit->setText(r.taxNo);
+    loadCommonFields(r);
     const int type = indexOfData(idTypeCombo, r.certType);
     idTypeCombo->setCurrentIndex(type >= 0 ? type : 0);
     idNumberEdit->setText(r.certNo);
@@ -352,11 +283,6 @@ void ReceiverHmtWidget::slot_country_changed(int index)
     const bool mainland = code == QLatin1String("CN");
     idTypeCombo->setEnabled(mainland);
     idNumberEdit->setEnabled(mainland);
-}
-
-void ReceiverHmtWidget::slot_checkReceierName()
-{
-    checkAbbreviatedName();
 }
 
 void ReceiverHmtWidget::slot_textChanged()

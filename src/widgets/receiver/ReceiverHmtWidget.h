@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ReceiverAbstractWidget.h"
+#include "ReceiverCountryPanel.h"
 
 // The receiver panel of Hong Kong, Macao and Taiwan orders: one receiver in
 // the entry fields, with country, post code, tax number and, for mainland
 // receivers, an identity document. The hidden receiver list holds at most the
 // entry's own row, only to refuse checking the same receiver twice.
-class ReceiverHmtWidget : public ReceiverAbstractWidget
+class ReceiverHmtWidget : public ReceiverCountryPanel
 {
     Q_OBJECT
 
@@ -14,33 +14,23 @@ public:
     ReceiverHmtWidget(int mode, QWidget *parent = nullptr);
     ~ReceiverHmtWidget() override;
 
-    bool checkInput() override;
     void saveOrder(OrderRecord *record) override;
     // The row is not used: every record carries the entry's receiver.
     void saveOrderRow(int row, OrderRecord *record) override;
-    QPair<QString, QString> currentCountry() override;
     void loadTemplate(OrderRecord *record) override;
 
-    void setDefaultCountry();
-    bool validateEntry();
-    bool checkDuplicate(QString &key);
-    void addReceiverRow(const QString &key);
+    bool validateEntry() override;
+    bool checkDuplicate(QString &key) override;
+    void addReceiverRow(const QString &key) override;
 
-    CPromptLineEdit *postCodeEdit = nullptr;
-    QComboBox *countryCombo = nullptr;
-    SenderAbstractWidget *senderPanel = nullptr;
 
 signals:
-    void cotactCountryChanged();
-    void comboxTextChanged();
 
 public slots:
     void slot_receiver_select();
     void slot_delete_receiver();
-    void slot_add_receiver();
     void slot_recognition_receiver(QString text);
     void slot_country_changed(int index);
-    void slot_checkReceierName();
     void slot_textChanged();
 
 protected:

@@ -12,7 +12,6 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QCompleter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,7 +34,7 @@ const char kEmailPattern[] = "^[a-zA-Z0-9_-]+@[a-zA-Z0-9_-]+(\\.[a-zA-Z0-9_-]+)+
 } // namespace
 
 ReceiverSeasWidget::ReceiverSeasWidget(int mode, QWidget *parent)
-    : ReceiverAbstractWidget(mode, parent)
+    : ReceiverCountryPanel(mode, parent)
 {
     titleWidget = new cvTitleWidget(2, this);
     titleWidget->setTitle(tr("收件人信息"));
@@ -62,15 +61,12 @@ ReceiverSeasWidget::ReceiverSeasWidget(int mode, QWidget *parent)
     connect(tabWidget, &QTabWidget::currentChanged, this, &ReceiverSeasWidget::slot_tab_changed);
     connect(pickButton, &QPushButton::clicked, this, &ReceiverSeasWidget::slot_receiver_select);
     connect(addButton, &QPushButton::clicked, this, &ReceiverSeasWidget::slot_add_receiver);
-    connect(countryCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &ReceiverSeasWidget::cotactCountryChanged);
+    connectCountrySignals();
     connect(countryCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ReceiverSeasWidget::slot_country_changed);
     connect(nameEdit, &CPromptLineEdit::textChanged, this,
             &ReceiverSeasWidget::slot_checkReceierName);
     connect(addressEdit, &QTextEdit::textChanged, this, &ReceiverSeasWidget::slot_textChanged);
-    connect(countryCombo, &QComboBox::editTextChanged, this,
-            &ReceiverSeasWidget::comboxTextChanged);
     connect(companyEdit, &CPromptLineEdit::textChanged, this,
             &ReceiverSeasWidget::ReceiverSeasWidgetFBA);
     resize(titleWidget->width() + 410, 265);
@@ -93,16 +89,7 @@ void ReceiverSeasWidget::buildEntryPage(QWidget *page)
     layout->addLayout(ReceiverLayout::row({nameEdit, pickButton}));
     layout->addWidget(ReceiverLayout::separator(page));
 
-    countryCombo = new QComboBox(page);
-    countryCombo->setObjectName(QStringLiteral("countryCombo"));
-    countryCombo->setEditable(true);
-    countryCombo->setFixedSize(125, 25);
-    countryCombo->setStyleSheet(english ? ReceiverLayout::greyComboStyle()
-                                        : ReceiverLayout::lightComboStyle());
-    auto *completer = new QCompleter(countryCombo->model(), countryCombo);
-    completer->setFilterMode(Qt::MatchContains);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    countryCombo->setCompleter(completer);
+    countryCombo = makeCountryCombo(page, english);
     if (english)
         countryCombo->view()->setMinimumWidth(120);
     QLabel *countryCaption = ReceiverLayout::caption(page, tr("国家/地区"), english ? 80 : 72);
@@ -176,38 +163,18 @@ void ReceiverSeasWidget::buildReceiverTable()
                                       {52, 78, 110, 115, 120, 70, 100, 50, 30, 70, 50});
 }
 
-void ReceiverSeasWidget::setDefaultCountry()
-{
-    const int index = indexOfData(countryCombo, QStringLiteral("HK"));
-    if (index >= 0)
-        countryCombo->setCurrentIndex(index);
-}
-
-QPair<QString, QString> ReceiverSeasWidget::currentCountry()
-{
-    return {countryCombo->currentText(), countryCombo->currentData().toString()};
-}
-
 ReceiverRules::Entry ReceiverSeasWidget::entry() const
 {
-    ReceiverRules::Entry e = baseEntry();
-    e.countryText = countryCombo->currentText();
-    e.countryCode = countryCombo->currentData().toString();
-    e.senderCountryCode = senderCountryCode(senderPanel);
-    e.postCode = postCodeEdit->text();
+    ReceiverRules::Entry e = countryEntry();
     e.email = emailEdit->text();
     return e;
 }
 
 QWidget *ReceiverSeasWidget::fieldWidget(ReceiverRules::Field field) const
 {
-    if (field == ReceiverRules::Field::PostCode)
-        return postCodeEdit;
     if (field == ReceiverRules::Field::Email)
         return emailEdit;
-    if (field == ReceiverRules::Field::Country)
-        return countryCombo;
-    return ReceiverAbstractWidget::fieldWidget(field);
+    return ReceiverCountryPanel::fieldWidget(field);
 }
 
 bool ReceiverSeasWidget::validateEntry()
@@ -240,17 +207,6 @@ void ReceiverSeasWidget::addReceiverRow(const QString &key)
     retitleListTab();
 }
 
-void ReceiverSeasWidget::slot_add_receiver()
-{
-    QString key;
-    if (!checkDuplicate(key))
-        return;
-    // The entry's row replaces the one an earlier check listed: the form
-    // builds one record, with what the entry shows.
-    clearReceiverRows();
-    addReceiverRow(key);
-}
-
 void ReceiverSeasWidget::slot_delete_receiver()
 {
     removeReceiverRowOf(sender());
@@ -260,24 +216,6 @@ void ReceiverSeasWidget::slot_delete_receiver()
 void ReceiverSeasWidget::slot_tab_changed(int index)
 {
     tabWidget->setCurrentIndex(index);
-}
-
-bool ReceiverSeasWidget::checkInput()
-{
-    if (GlobalData::instance()->hasFeature(GlobalData::Feature_HighSpeedRail))
-        return validateEntry();
-    if (!nameEdit->text().isEmpty() || !phoneEdit->text().isEmpty()
-        || !addressEdit->toPlainText().isEmpty()) {
-        QString key;
-        if (!checkDuplicate(key))
-            return false;
-        clearReceiverRows();
-        addReceiverRow(key);
-    }
-    if (receiverTable->rowCount() > 0)
-        return true;
-    validateEntry();
-    return false;
 }
 
 void ReceiverSeasWidget::saveOrder(OrderRecord *record)
@@ -337,16 +275,8 @@ void ReceiverSeasWidget::loadTemplate(OrderRecord *record)
     if (!record || !record->receiver)
         return;
     const OrderAddressRecord &r = *record->receiver;
-    nameEdit->setText(r.contact);
-    addressEdit->setPlainText(r.address);
-    phoneEdit->setText(r.tel);
-    companyEdit->setText(r.company);
-    const int country =
-        countryCombo->findText(r.countryText, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    countryCombo->setCurrentIndex(country >= 0 ? country : 0);
+    loadCommonFields(r);
     emailEdit->setText(r.mail);
-    postCodeEdit->setText(r.postCode);
-    taxNumberEdit->setText(r.taxNo);
     if (!r.taxNo.isEmpty())
         taxNumberEdit->setEnabled(true);
     const int type = indexOfData(idTypeCombo, r.certType);
@@ -406,11 +336,6 @@ void ReceiverSeasWidget::slot_country_changed(int index)
     }
     taxNumberEdit->setEnabled(true);
     taxNumberEdit->setRequired(true);
-}
-
-void ReceiverSeasWidget::slot_checkReceierName()
-{
-    checkAbbreviatedName();
 }
 
 void ReceiverSeasWidget::slot_textChanged()
