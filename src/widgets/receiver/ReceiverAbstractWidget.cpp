@@ -6,6 +6,8 @@
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/Labels.h"
 #include "database/DatabaseOperator.h"
+#include "database/OrderRecord.h"
+#include "widgets/address/AddressParser.h"
 #include "widgets/pickers/AddressPickerBase.h"
 #include "widgets/sender/SenderAbstractWidget.h"
 
@@ -189,13 +191,9 @@ bool ReceiverAbstractWidget::removeReceiverRowOf(QObject *link)
     const int row = deleteLinks.indexOf(qobject_cast<LabButton *>(link));
     if (row < 0 || !link)
         return false;
-    auto cell = [this, row](int column) {
-        QTableWidgetItem *item = receiverTable->item(row, column);
-        return item ? item->text().trimmed() : QString();
-    };
-    const QString name = cell(0);
-    const QString phone = cell(2);
-    const QString address = cell(3);
+    const QString name = receiverCell(row, 0).trimmed();
+    const QString phone = receiverCell(row, 2).trimmed();
+    const QString address = receiverCell(row, 3).trimmed();
     receiverKeys.remove(ReceiverRules::receiverKey(name, phone, address));
     deleteLinks.remove(row);
     // The link is inside its own click: the view hands it to deleteLater when
@@ -320,4 +318,41 @@ void ReceiverAbstractWidget::showRedTip(QWidget *anchor, const QString &text)
     if (!anchor)
         return;
     showRedToolTip(anchor->mapToGlobal(QPoint(0, anchor->height())), text);
+}
+
+QString ReceiverAbstractWidget::receiverCell(int row, int column) const
+{
+    const QTableWidgetItem *item = receiverTable->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void ReceiverAbstractWidget::readListedReceiver(int row, OrderAddressRecord &r) const
+{
+    r.contact = receiverCell(row, 0);
+    r.company = receiverCell(row, 1);
+    r.tel = receiverCell(row, 2);
+    r.fullAddress = receiverCell(row, 3);
+    r.address = r.fullAddress;
+}
+
+bool ReceiverAbstractWidget::entryKeyIfNew(const ReceiverRules::Entry &e, QString &key)
+{
+    key = ReceiverRules::receiverKey(e.name, e.phone, e.address);
+    if (!receiverKeys.contains(key))
+        return true;
+    reportCheck(ReceiverRules::Check::fail(ReceiverRules::duplicateMessage(e.name, e.phone, e.address),
+                                           ReceiverRules::Field::None));
+    return false;
+}
+
+void ReceiverAbstractWidget::setRegionsFromAddress(OrderAddressRecord &r)
+{
+    QStringList regions;
+    splitAddressRegions(r.address, regions);
+    if (regions.size() >= 1)
+        r.province = regions.at(0);
+    if (regions.size() >= 2)
+        r.city = regions.at(1);
+    if (regions.size() >= 3)
+        r.district = regions.at(2);
 }

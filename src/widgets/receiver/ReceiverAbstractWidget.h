@@ -16,6 +16,7 @@ class CPromptLineEdit;
 class DatabaseOperator;
 class LabButton;
 class OrderRecord;
+struct OrderAddressRecord;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -93,6 +94,15 @@ protected:
     bool removeReceiverRowOf(QObject *link);
     // Empties the list.
     void clearReceiverRows();
+    // The text of a listed cell, empty where the cell holds nothing.
+    QString receiverCell(int row, int column) const;
+    // Contact, company, phone and address of a listed row into r.
+    void readListedReceiver(int row, OrderAddressRecord &r) const;
+    // The key of the entry e; false, with the message shown, when the list
+    // already holds that receiver.
+    bool entryKeyIfNew(const ReceiverRules::Entry &e, QString &key);
+    // Province, city and district of r's address, where the parser finds them.
+    static void setRegionsFromAddress(OrderAddressRecord &r);
     // "已添加收件人 (N 人)" on tab 1 when it exists.
     void retitleListTab();
     QString listTabTitle() const;

@@ -171,15 +171,7 @@ bool ReceiverHmtWidget::checkDuplicate(QString &key)
 {
     if (!validateEntry())
         return false;
-    const ReceiverRules::Entry e = entry();
-    key = ReceiverRules::receiverKey(e.name, e.phone, e.address);
-    if (receiverKeys.contains(key)) {
-        reportCheck(
-            ReceiverRules::Check::fail(ReceiverRules::duplicateMessage(e.name, e.phone, e.address),
-                                       ReceiverRules::Field::None));
-        return false;
-    }
-    return true;
+    return entryKeyIfNew(entry(), key);
 }
 
 void ReceiverHmtWidget::addReceiverRow(const QString &key)

@@ -8,7 +8,6 @@
 #include "common/widgets/Labels.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
-#include "widgets/address/AddressParser.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -236,34 +235,19 @@ void ReceiverSeasWidget::saveOrder(OrderRecord *record)
     r.certType =
         idNumberEdit->text().isEmpty() ? QStringLiteral("") : idTypeCombo->currentData().toString();
     r.certNo = idNumberEdit->text();
-    QStringList regions;
-    splitAddressRegions(r.address, regions);
-    if (regions.size() >= 1)
-        r.province = regions.at(0);
-    if (regions.size() >= 2)
-        r.city = regions.at(1);
-    if (regions.size() >= 3)
-        r.district = regions.at(2);
+    setRegionsFromAddress(r);
 }
 
 void ReceiverSeasWidget::saveOrderRow(int row, OrderRecord *record)
 {
     if (!record || !record->receiver || row < 0 || row >= receiverTable->rowCount())
         return;
-    auto cell = [this, row](int column) {
-        const QTableWidgetItem *item = receiverTable->item(row, column);
-        return item ? item->text() : QString();
-    };
     OrderAddressRecord &r = *record->receiver;
-    r.contact = cell(0);
-    r.company = cell(1);
-    r.tel = cell(2);
-    r.fullAddress = cell(3);
-    r.address = r.fullAddress;
+    readListedReceiver(row, r);
     r.countryText = countryCombo->currentText();
     r.country = countryCombo->currentData().toString();
-    r.mail = cell(5);
-    r.postCode = cell(6);
+    r.mail = receiverCell(row, 5);
+    r.postCode = receiverCell(row, 6);
     r.taxNo = taxNumberEdit->text();
     r.certType =
         idNumberEdit->text().isEmpty() ? QStringLiteral("") : idTypeCombo->currentData().toString();

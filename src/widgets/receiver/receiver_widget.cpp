@@ -9,7 +9,6 @@
 #include "common/widgets/Labels.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
-#include "widgets/address/AddressParser.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -161,15 +160,7 @@ bool receiver_widget::checkDuplicate(QString &key)
 {
     if (!validateEntry())
         return false;
-    const ReceiverRules::Entry e = baseEntry();
-    key = ReceiverRules::receiverKey(e.name, e.phone, e.address);
-    if (receiverKeys.contains(key)) {
-        reportCheck(
-            ReceiverRules::Check::fail(ReceiverRules::duplicateMessage(e.name, e.phone, e.address),
-                                       ReceiverRules::Field::None));
-        return false;
-    }
-    return true;
+    return entryKeyIfNew(baseEntry(), key);
 }
 
 void receiver_widget::addReceiverRow(const QString &key)
@@ -228,30 +219,15 @@ void receiver_widget::saveOrder(OrderRecord *record)
     r.tel = phoneEdit->text();
     r.fullAddress = addressEdit->toPlainText();
     r.address = r.fullAddress;
-    QStringList regions;
-    splitAddressRegions(r.address, regions);
-    if (regions.size() >= 1)
-        r.province = regions.at(0);
-    if (regions.size() >= 2)
-        r.city = regions.at(1);
-    if (regions.size() >= 3)
-        r.district = regions.at(2);
+    setRegionsFromAddress(r);
 }
 
 void receiver_widget::saveOrderRow(int row, OrderRecord *record)
 {
     if (!record || !record->receiver || row < 0 || row >= receiverTable->rowCount())
         return;
-    auto cell = [this, row](int column) {
-        const QTableWidgetItem *item = receiverTable->item(row, column);
-        return item ? item->text() : QString();
-    };
     OrderAddressRecord &r = *record->receiver;
-    r.contact = cell(0);
-    r.company = cell(1);
-    r.tel = cell(2);
-    r.fullAddress = cell(3);
-    r.address = r.fullAddress;
+    readListedReceiver(row, r);
 }
 
 void receiver_widget::loadTemplate(OrderRecord *record)
@@ -298,11 +274,7 @@ void receiver_widget::pickMany()
     // book does not hold stay listed whatever is picked.
     QVector<QVector<QString>> listed;
     for (int row = 0; row < receiverTable->rowCount(); ++row) {
-        auto cell = [this, row](int column) {
-            const QTableWidgetItem *item = receiverTable->item(row, column);
-            return item ? item->text() : QString();
-        };
-        listed.append({cell(0), cell(2), cell(3)});
+        listed.append({receiverCell(row, 0), receiverCell(row, 2), receiverCell(row, 3)});
     }
     QVector<bool> inBook;
     if (m_database) {
