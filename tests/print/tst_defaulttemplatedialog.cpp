@@ -586,6 +586,7 @@ private slots:
     // Pictures of the three tabs for a look by eye (NQP_SCREENSHOT_DIR).
     void screenshots()
     {
+        const ClientFontScope clientFont;
         storeOnGateway(storedTemplate());
         CDefaultSettingsWidget dlg(nullptr, fx->database());
         track(dlg);

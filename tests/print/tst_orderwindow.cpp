@@ -643,12 +643,7 @@ private slots:
 
     void screenshots()
     {
-        // The client's application font, as set at start-up.
-        const QFont previousFont = QApplication::font();
-        QFont font = previousFont;
-        font.setPixelSize(14);
-        font.setFamily(QStringLiteral("Microsoft YaHei"));
-        QApplication::setFont(font);
+        const ClientFontScope clientFont;
         for (int language : {0, 2}) {
             GlobalData::instance()->language = language;
             for (int tab = 0; tab < 3; ++tab) {
@@ -661,7 +656,6 @@ private slots:
             }
         }
         GlobalData::instance()->language = 0;
-        QApplication::setFont(previousFont);
     }
 };
 

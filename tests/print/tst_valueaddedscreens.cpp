@@ -27,7 +27,7 @@ class ValueAddedScreensTest : public QObject
 
 private:
     std::unique_ptr<TestAppDir> m_dir;
-    QFont m_previousFont;
+    std::unique_ptr<ClientFontScope> m_clientFont;
     std::unique_ptr<ManualClock> m_clock;
 
     // The panel of a tab as its owner sizes it; "checked" ticks every box
@@ -90,12 +90,7 @@ private slots:
         m_dir = std::make_unique<TestAppDir>();
         m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 28), QTime(9, 0)));
         Clock::install(m_clock.get());
-        // The client's application font, as set at start-up.
-        m_previousFont = QApplication::font();
-        QFont font = m_previousFont;
-        font.setPixelSize(14);
-        font.setFamily(QStringLiteral("Microsoft YaHei"));
-        QApplication::setFont(font);
+        m_clientFont = std::make_unique<ClientFontScope>();
         GlobalData *global = GlobalData::instance();
         global->resetForTest();
         global->setMonthlyCards({QStringLiteral("7550000001"), QStringLiteral("7550000002")});
@@ -115,7 +110,7 @@ private slots:
 
     void cleanup()
     {
-        QApplication::setFont(m_previousFont);
+        m_clientFont.reset();
         Clock::install(nullptr);
         m_clock.reset();
         GlobalData::instance()->resetForTest();

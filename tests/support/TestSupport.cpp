@@ -120,3 +120,17 @@ int ClientLogCapture::count(const QString &text) const
             ++n;
     return n;
 }
+
+ClientFontScope::ClientFontScope()
+    : m_previous(QApplication::font())
+{
+    QFont font = m_previous;
+    font.setPixelSize(14);
+    font.setFamily(QStringLiteral("Microsoft YaHei"));
+    QApplication::setFont(font);
+}
+
+ClientFontScope::~ClientFontScope()
+{
+    QApplication::setFont(m_previous);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
@@ -58,6 +59,18 @@ QByteArray readAll(const QString &path);
     }
 
 void nqpPrepareTestEnvironment();
+
+// The client's application font (14 px "Microsoft YaHei", as the start-up
+// sets it) while it lives: screenshots show the windows as the client does.
+class ClientFontScope
+{
+public:
+    ClientFontScope();
+    ~ClientFontScope();
+
+private:
+    QFont m_previous;
+};
 
 // Captures every message (the client log among them) while it lives; messages
 // other than debug ones still reach the previous handler.

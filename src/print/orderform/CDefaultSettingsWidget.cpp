@@ -186,8 +186,8 @@ void CDefaultSettingsWidget::initUi()
     m_saveButton->move(cancelX + 56 + 9, height() - 30 - 6);
 
     buildDomesticTab(domestic);
-    buildHmtTab(hmt);
-    buildOverseasTab(overseas);
+    buildAbroadTab(HmtTab, hmt);
+    buildAbroadTab(OverseasTab, overseas);
 
     m_tabWidget->setFixedSize(890, 650);
     m_tabWidget->move(5, m_titleBar->geometry().bottom());
@@ -249,82 +249,48 @@ void CDefaultSettingsWidget::buildDomesticTab(QWidget *page)
     m_others[DomesticTab] = other;
 }
 
-void CDefaultSettingsWidget::buildHmtTab(QWidget *page)
+void CDefaultSettingsWidget::buildAbroadTab(int tab, QWidget *page)
 {
-    auto *sender = new senderHmtWidget(page);
+    const bool hmt = tab == HmtTab;
+    const int flow = hmt ? 1 : 2;
+    SenderCountryPanel *sender = hmt ? static_cast<SenderCountryPanel *>(new senderHmtWidget(page))
+                                     : new senderSeasWidget(page);
     sender->setFixedSize(440, 265);
     sender->move(0, 5);
-    auto *receiver = new ReceiverHmtWidget(1, page);
+    ReceiverCountryPanel *receiver =
+        hmt ? static_cast<ReceiverCountryPanel *>(new ReceiverHmtWidget(1, page))
+            : new ReceiverSeasWidget(1, page);
     receiver->setFixedSize(440, 265);
     receiver->move(449, 5);
     receiver->senderPanel = sender;
-    auto *goods = new goods_widget(3, 1, page);
+    auto *goods = new goods_widget(3, flow, page);
     goods->setFixedSize(440, 190);
     goods->move(0, 274);
-    auto *package = new package_widget(4, 1, 1, m_database, page);
+    auto *package = new package_widget(4, 1, flow, m_database, page);
     package->setFixedSize(432, 190);
     package->move(449, 274);
-    auto *other = new OtherHmtWidget(5, page);
+    CustomsServicePanel *other = hmt ? static_cast<CustomsServicePanel *>(new OtherHmtWidget(5, page))
+                                     : new OtherSeasWidget(5, page);
     other->setFixedSize(880, 150);
     other->move(0, 468);
 
-    m_senders[HmtTab] = sender;
-    m_receivers[HmtTab] = receiver;
-    m_goods[HmtTab] = goods;
-    m_packages[HmtTab] = package;
-    m_others[HmtTab] = other;
-    wireAbroadTab(HmtTab);
-    connect(sender, &senderHmtWidget::cotactCountryChanged, this,
-            &CDefaultSettingsWidget::slot_expressHmtFlowChanged);
-    connect(receiver, &ReceiverHmtWidget::cotactCountryChanged, this,
-            &CDefaultSettingsWidget::slot_expressHmtFlowChanged);
-    package->loadAbroadBusinessTypes();
-    receiver->setDefaultCountry();
-}
-
-void CDefaultSettingsWidget::buildOverseasTab(QWidget *page)
-{
-    auto *sender = new senderSeasWidget(page);
-    sender->setFixedSize(440, 265);
-    sender->move(0, 5);
-    auto *receiver = new ReceiverSeasWidget(1, page);
-    receiver->setFixedSize(440, 265);
-    receiver->move(449, 5);
-    receiver->senderPanel = sender;
-    auto *goods = new goods_widget(3, 2, page);
-    goods->setFixedSize(440, 190);
-    goods->move(0, 274);
-    auto *package = new package_widget(4, 1, 2, m_database, page);
-    package->setFixedSize(432, 190);
-    package->move(449, 274);
-    auto *other = new OtherSeasWidget(5, page);
-    other->setFixedSize(880, 150);
-    other->move(0, 468);
-
-    m_senders[OverseasTab] = sender;
-    m_receivers[OverseasTab] = receiver;
-    m_goods[OverseasTab] = goods;
-    m_packages[OverseasTab] = package;
-    m_others[OverseasTab] = other;
-    wireAbroadTab(OverseasTab);
-    connect(sender, &senderSeasWidget::cotactCountryChanged, this,
-            &CDefaultSettingsWidget::slot_expressFlowChanged);
-    connect(receiver, &ReceiverSeasWidget::cotactCountryChanged, this,
-            &CDefaultSettingsWidget::slot_expressFlowChanged);
-    package->loadAbroadBusinessTypes();
-    receiver->setDefaultCountry();
-}
-
-void CDefaultSettingsWidget::wireAbroadTab(int tab)
-{
-    SenderAbstractWidget *sender = m_senders[tab];
-    ReceiverAbstractWidget *receiver = m_receivers[tab];
-    m_goods[tab]->setCountrySources([sender] { return sender->currentCountry(); },
-                                    [receiver] { return receiver->currentCountry(); });
-    connect(m_goods[tab], &goods_widget::signalSearchGoodsName, this,
+    m_senders[tab] = sender;
+    m_receivers[tab] = receiver;
+    m_goods[tab] = goods;
+    m_packages[tab] = package;
+    m_others[tab] = other;
+    goods->setCountrySources([sender] { return sender->currentCountry(); },
+                             [receiver] { return receiver->currentCountry(); });
+    connect(goods, &goods_widget::signalSearchGoodsName, this,
             &CDefaultSettingsWidget::slot_signalSearchGoodsName);
-    connect(m_others[tab], &OtherAbstractWidget::currencyChanged, m_goods[tab],
+    connect(other, &OtherAbstractWidget::currencyChanged, goods,
             &goods_widget::slotCurrencyChanged);
+    const auto flowChanged = hmt ? &CDefaultSettingsWidget::slot_expressHmtFlowChanged
+                                 : &CDefaultSettingsWidget::slot_expressFlowChanged;
+    connect(sender, &SenderCountryPanel::cotactCountryChanged, this, flowChanged);
+    connect(receiver, &ReceiverCountryPanel::cotactCountryChanged, this, flowChanged);
+    package->loadAbroadBusinessTypes();
+    receiver->setDefaultCountry();
 }
 
 // ---- filling and saving ----

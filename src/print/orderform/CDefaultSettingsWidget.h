@@ -100,9 +100,8 @@ private:
     void buildTitleBar();
     void initUi();
     void buildDomesticTab(QWidget *page);
-    void buildHmtTab(QWidget *page);
-    void buildOverseasTab(QWidget *page);
-    void wireAbroadTab(int tab);
+    // The Hmt or the overseas tab: the country-specific panels of the tab.
+    void buildAbroadTab(int tab, QWidget *page);
     void applyTab(int tab, const QJsonObject &tpl);
     void onLoadReply(const QByteArray &body);
     void onSaveReply(const QByteArray &body);
