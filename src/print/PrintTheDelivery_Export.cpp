@@ -19,8 +19,7 @@ const QString kModule = QStringLiteral("打印发货");
 
 // The rows of the list (the checked ones only when checkedOnly), split by flow.
 void seqIdsByFlow(DatabaseOperator *db, const DatabaseOperator::ListCondition &condition,
-                  const QString &orderBy, bool checkedOnly, QList<int> &mainland,
-                  QList<int> &other)
+                  const QString &orderBy, bool checkedOnly, QList<int> &mainland, QList<int> &other)
 {
     mainland.clear();
     other.clear();
@@ -106,18 +105,19 @@ void PrintTheDelivery::slot_orderExportClicked()
         // Only rows of a workbook actually written count as exported.
         int written = 0;
         if (!mainland.isEmpty())
-            written += writer.exportFailedOrders(tr("内地件订单导出-"), table, mainland, &db,
-                                                 false, QString());
+            written += writer.exportFailedOrders(tr("内地件订单导出-"), table, mainland, &db, false,
+                                                 QString());
         if (!other.isEmpty())
             written += writer.exportFailedOrders(tr("境外件订单导出-"), table, other, &db, true,
                                                  QString());
         recordExportStatistics(written);
     }
 
-    const QString text = QStringLiteral("[订单导出] 订单信息导出, 总共导出: %1, 内地件: %2, 境外件: %3")
-                             .arg(mainland.size() + other.size())
-                             .arg(mainland.size())
-                             .arg(other.size());
+    const QString text =
+        QStringLiteral("[订单导出] 订单信息导出, 总共导出: %1, 内地件: %2, 境外件: %3")
+            .arg(mainland.size() + other.size())
+            .arg(mainland.size())
+            .arg(other.size());
     CLIENT_LOG(QStringLiteral("运行"), kModule, text);
     m_db->appendDbLog(text);
 }

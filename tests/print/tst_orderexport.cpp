@@ -83,7 +83,7 @@ struct ExportScene
     ManualClock clock{QDateTime(QDate(2026, 12, 10), QTime(9, 30, 0))};
     QWidget mainWindow;
     std::unique_ptr<PrintTheDelivery> page;
-    QStringList proposed;   // file name proposed by each save dialog
+    QStringList proposed;    // file name proposed by each save dialog
     QStringList saveAnswers; // "" cancels
 
     ExportScene()
@@ -115,17 +115,17 @@ struct ExportScene
     }
     QStringList statistics()
     {
-        return fx.column(QStringLiteral(
-            "select export_type || '|' || order_records || '|' || export_conditions "
-            "from tb_statistical_export_order order by rowid"));
+        return fx.column(
+            QStringLiteral("select export_type || '|' || order_records || '|' || export_conditions "
+                           "from tb_statistical_export_order order by rowid"));
     }
     // "GET https:<path>" of each request that arrived.
     QStringList arrivedPaths()
     {
         QStringList paths;
         for (const SandboxRequest &r : fx.gateway().requests())
-            paths << QStringLiteral("%1 %2%3")
-                         .arg(QString::fromLatin1(r.method), r.tls ? "https:" : "http:", r.path);
+            paths << QStringLiteral("%1 %2%3").arg(QString::fromLatin1(r.method),
+                                                   r.tls ? "https:" : "http:", r.path);
         paths.removeDuplicates(); // a dropped keep-alive connection is tried once more
         return paths;
     }
@@ -207,8 +207,8 @@ void TestOrderExport::exportWritesWorkbooks_data()
         << QStringList{} << 4 << password << QStringList{"C4", "C1"} << QStringList{"C2", "C3"}
         << QStringList{f10};
     QTest::newRow("password page left, asked again")
-        << QStringList{"I1"} << 0 << (QStringList{"password", "close"} + password)
-        << QStringList{} << QStringList{"I1"} << QStringList{f10};
+        << QStringList{"I1"} << 0 << (QStringList{"password", "close"} + password) << QStringList{}
+        << QStringList{"I1"} << QStringList{f10};
 }
 
 void TestOrderExport::exportWritesWorkbooks()
@@ -309,15 +309,14 @@ void TestOrderExport::nothingWrittenWithoutIdentity_data()
     QTest::newRow("code check answers an empty object")
         << sms << f81 << QByteArray("{}") << QStringList{kF80, f81} << QStringList{} << 0;
     QTest::newRow("code check dropped")
-        << sms << f81 << QByteArray("drop") << QStringList{kF80, f81} << QStringList{kNetwork}
-        << 0;
+        << sms << f81 << QByteArray("drop") << QStringList{kF80, f81} << QStringList{kNetwork} << 0;
     QTest::newRow("code not sent, without a message")
         << QStringList{"phone"} << kF80 << QByteArray(R"({"success":false,"errorCode":"B0201"})")
         << QStringList{kF80} << QStringList{kNetwork} << 0;
     QTest::newRow("code page left") << QStringList{"phone", "close"} << "" << QByteArray()
                                     << QStringList{kF80} << QStringList{} << 0;
-    QTest::newRow("choice closed") << QStringList{"close"} << "" << QByteArray() << QStringList{}
-                                   << QStringList{} << 0;
+    QTest::newRow("choice closed")
+        << QStringList{"close"} << "" << QByteArray() << QStringList{} << QStringList{} << 0;
     QTest::newRow("both save dialogs cancelled")
         << QStringList{"password", "type:" + kPassword} << "" << QByteArray()
         << QStringList{kF10 + md5(kPassword)} << QStringList{} << 2;
