@@ -575,6 +575,17 @@ public:
     int maxPrintTemplateSeqId();
     // ---- end of print templates in step with the server ----
 
+    // ---- Delivery page: order export ----
+    // (implemented in DatabaseOperator_Export.cpp)
+    //
+    // seq_ids of the rows under the condition (only the checked ones when
+    // checkedOnly) in the order of orderBy, the page model's ORDER BY clause
+    // made of its own column names (seq_id order when empty); the
+    // waybill_order_flow of each when flows is given.
+    QList<int> exportOrderSeqIds(const ListCondition &condition, const QString &orderBy,
+                                 bool checkedOnly, QList<int> *flows = nullptr);
+    // ---- end of order export ----
+
     // Connection names of the GUI thread.
     static const char *systemConnectionName() { return "System"; }
     static const char *userConnectionName() { return "Uers"; }

@@ -69,8 +69,9 @@ public:
     // take the rows), records the statistic and tells the user the result.
     // A cancelled dialog or ids none of which exists end silently; an empty
     // id list ends with "导出失败！". A file already at the chosen path is
-    // replaced. GUI thread only.
-    void exportFailedOrders(const QString &fileNamePrefix, const QString &table,
+    // replaced. Returns the number of rows of a written workbook, else 0.
+    // GUI thread only.
+    int exportFailedOrders(const QString &fileNamePrefix, const QString &table,
                             const QList<int> &orderIds, QSqlDatabase *db, bool crossBorder,
                             const QString &conditions);
 

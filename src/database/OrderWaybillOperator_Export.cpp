@@ -407,7 +407,7 @@ bool copyTemplate(const QString &templatePath, const QString &path)
 
 } // namespace
 
-void OrderWaybillOperator::exportFailedOrders(const QString &fileNamePrefix, const QString &table,
+int OrderWaybillOperator::exportFailedOrders(const QString &fileNamePrefix, const QString &table,
                                               const QList<int> &orderIds, QSqlDatabase *db,
                                               bool crossBorder, const QString &conditions)
 {
@@ -417,7 +417,7 @@ void OrderWaybillOperator::exportFailedOrders(const QString &fileNamePrefix, con
     const QString path = ModalHooks::getSaveWorkbookName(
         ModalHooks::Parent::MainWindow, QString(), proposed, QStringLiteral("excel(*.xls *.xlsx)"));
     if (path.isEmpty())
-        return;
+        return 0;
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     data->setLastDirectory(slash >= 0 ? path.left(slash) : QString());
 
@@ -426,7 +426,7 @@ void OrderWaybillOperator::exportFailedOrders(const QString &fileNamePrefix, con
     if (orderIds.isEmpty()) {
         ModalHooks::information(ModalHooks::Parent::MainWindow, title, QStringLiteral("导出失败！"),
                                 button);
-        return;
+        return 0;
     }
 
     ExportRows rows;
@@ -435,7 +435,7 @@ void OrderWaybillOperator::exportFailedOrders(const QString &fileNamePrefix, con
     else
         domesticExportRows(table, orderIds, db, rows);
     if (rows.isEmpty())
-        return;
+        return 0;
 
     const QString templatePath =
         AppPaths::appDir() + (crossBorder ? kCrossBorderTemplate : kMainlandTemplate);
@@ -453,4 +453,5 @@ void OrderWaybillOperator::exportFailedOrders(const QString &fileNamePrefix, con
     ModalHooks::information(
         ModalHooks::Parent::None, title,
         written ? QStringLiteral("订单导出成功!") : QStringLiteral("订单导出失败！"), button);
+    return written ? int(rows.size()) : 0;
 }

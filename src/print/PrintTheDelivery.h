@@ -61,8 +61,7 @@ public:
         Request_AddressGroups = 9,
         Request_DeleteCancelled = 10,
         Request_OverseasWorkbook = 11,
-        Request_PrintCounts = 12,    // one batch of the print-count upload
-        Request_BusinessConfig = 13, // the business configuration after a group save
+        Request_PrintCounts = 12, // one batch of the print-count upload
     };
 
     PrintTheDelivery(DatabaseOperator *db, QWidget *mainWindow, QWidget *parent = nullptr);
@@ -95,14 +94,28 @@ public:
     // ---- export (PrintTheDelivery_Export.cpp) ----
     // Bodies of the search pages; expectedPages of them were asked for.
     bool importSearchPages(const QVector<QByteArray> &bodies, int expectedPages);
+    // 1 verified, 0 the gateway refused or did not answer, -2 the password
+    // page was left (ask again), -1 otherwise.
     int verifyExportIdentity();
+    // Blocking GETs through the page's request object; each shows what went
+    // wrong (title "错误") and returns true only for "success": true.
+    bool sendExportSmsCode();
+    bool requestExportAuthorization(const QString &path, const QString &suffix);
+    // Statistic of type 0 for count exported orders (nothing below 1).
     void recordExportStatistics(int count);
+    // The checked rows of the list (all pages, in the list's order): flow 0
+    // into mainland, any other flow into other.
     void selectedSeqIdsByFlow(QList<int> &mainland, QList<int> &other);
     void selectedSeqIds(QList<int> &out, bool all);
     bool hasCancelledOrder(const QList<int> &seqIds);
     bool checkHsrNextMorning(const QList<OrderRecord *> &records, QString &error);
     void openBatchImport();
     void downloadImportWorkbook(const QJsonObject &reply, bool international);
+    // Province groups: the reply of the save, a reply carrying the groups in
+    // "obj", and the blocking reload of the business configuration.
+    void handleProvinceGroupReply(const QJsonObject &reply);
+    void handleAddressGroupReply(const QJsonObject &reply);
+    void refreshBusinessConfig();
     // Recounts the list and its pages, reloads the current page and the counters.
     void refreshCount();
     // The tile counts and the selection line only.

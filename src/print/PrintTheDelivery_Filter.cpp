@@ -118,6 +118,43 @@ void PrintTheDelivery::slot_groupProvinceGetData()
         config.value(QStringLiteral("userDefinedAddressGroup")).toString());
 }
 
+void PrintTheDelivery::handleProvinceGroupReply(const QJsonObject &reply)
+{
+    if (reply.value(QStringLiteral("success")).toBool()) {
+        m_filterWidget->refreshGroupCombo();
+        message_box::information(m_mainWindow, QStringLiteral("提示"),
+                                 QStringLiteral("更新省份编组成功！"), QStringLiteral("确定"));
+        refreshBusinessConfig();
+        return;
+    }
+    // The panel keeps what was edited; the gateway keeps the old groups.
+    message_box::information(m_mainWindow, QStringLiteral("错误"),
+                             reply.value(QStringLiteral("errorMessage")).toString(),
+                             QStringLiteral("确定"));
+}
+
+void PrintTheDelivery::handleAddressGroupReply(const QJsonObject &reply)
+{
+    const QJsonObject obj = reply.value(QStringLiteral("obj")).toObject();
+    if (!obj.isEmpty())
+        m_filterWidget->setProvinceGroups(
+            obj.value(QStringLiteral("userDefinedAddressGroup")).toString());
+}
+
+void PrintTheDelivery::refreshBusinessConfig()
+{
+    if (m_requester->sendRequestSync(
+            GlobalData::hostUrl() + QStringLiteral("/kx_nqp_toolbox/toolBoxService/f21"),
+            QByteArray(), false)
+        != HttpCommObject::Done)
+        return;
+    // Only a configuration the gateway vouches for replaces the cached one.
+    const GatewayReply reply = GatewayReply::read(m_requester->replyData());
+    if (reply.accepted() && reply.obj.isObject())
+        GlobalData::instance()->setBusinessConfig(
+            QJsonDocument(reply.objObject()).toJson(QJsonDocument::Compact));
+}
+
 // ---- replies ----
 
 void PrintTheDelivery::slot_networkFinished(const QByteArray &body)
@@ -150,24 +187,10 @@ void PrintTheDelivery::slot_networkFinished(const QByteArray &body)
         handleDeleteCancelledReply(reply.envelope);
         break;
     case Request_ProvinceGroups:
-        if (!reply.accepted()) {
-            message_box::information(m_mainWindow, QStringLiteral("错误"), reply.errorMessage,
-                                     QStringLiteral("确定"));
-            break;
-        }
-        m_filterWidget->refreshGroupCombo();
-        message_box::information(m_mainWindow, QStringLiteral("提示"),
-                                 QStringLiteral("更新省份编组成功！"), QStringLiteral("确定"));
-        m_requestType = Request_BusinessConfig;
-        m_requester->sendRequest(GlobalData::hostUrl()
-                                     + QStringLiteral("/kx_nqp_toolbox/toolBoxService/f21"),
-                                 QByteArray(), false, false, Request_BusinessConfig);
+        handleProvinceGroupReply(reply.envelope);
         break;
-    case Request_BusinessConfig:
-        // A failed reply leaves the cached configuration as it was.
-        if (reply.accepted() && reply.obj.isObject())
-            GlobalData::instance()->setBusinessConfig(
-                QJsonDocument(reply.objObject()).toJson(QJsonDocument::Compact));
+    case Request_AddressGroups:
+        handleAddressGroupReply(reply.envelope);
         break;
     default:
         break;
@@ -236,6 +259,7 @@ void PrintTheDelivery::slot_importStandardDownload()
     m_requester->sendRequest(GlobalData::hostUrl()
                                  + QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f50/TY"),
                              QByteArray(), false, true, Request_MainlandWorkbook);
+    statistical_recorder::instance()->addCount(3); // model download
 }
 
 void PrintTheDelivery::slot_importSeasStandardDownload()
@@ -244,4 +268,5 @@ void PrintTheDelivery::slot_importSeasStandardDownload()
     m_requester->sendRequest(GlobalData::hostUrl()
                                  + QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f50/OUT"),
                              QByteArray(), false, true, Request_OverseasWorkbook);
+    statistical_recorder::instance()->addCount(3); // model download
 }

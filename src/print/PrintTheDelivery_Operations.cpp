@@ -160,17 +160,6 @@ void PrintTheDelivery::selectedSeqIds(QList<int> &out, bool all)
         out = m_db->selectedOrderSeqIds(all ? DatabaseOperator::ListCondition{} : m_listCondition);
 }
 
-void PrintTheDelivery::selectedSeqIdsByFlow(QList<int> &mainland, QList<int> &other)
-{
-    mainland.clear();
-    other.clear();
-    if (!m_db)
-        return;
-    QList<int> flows;
-    const QList<int> ids = m_db->selectedOrderSeqIds(m_listCondition, &flows);
-    for (int i = 0; i < ids.size(); ++i)
-        (flows.at(i) == 0 ? mainland : other).append(ids.at(i));
-}
 
 bool PrintTheDelivery::hasCancelledOrder(const QList<int> &seqIds)
 {

@@ -17,6 +17,7 @@
 #include "support/DeliveryFixture.h"
 
 #include "common/GlobalData.h"
+#include "common/statistical_recorder.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/WaitLoadingWidget.h"
 #include "communication/HttpThread.h"
@@ -107,6 +108,8 @@ private slots:
     void workbookDownload();
     void provinceGroupSave_data();
     void provinceGroupSave();
+    void groupsHandedToThePanel_data();
+    void groupsHandedToThePanel();
 };
 
 void TestDeliveryPage::cleanup()
@@ -500,7 +503,7 @@ void TestDeliveryPage::exportIdentity_data()
     QTest::newRow("sms box closed")
         << QStringList{"phone", "close"} << -1 << QStringList{f80} << QStringList{};
     QTest::newRow("choice closed") << QStringList{"close"} << -1 << QStringList{} << QStringList{};
-    QTest::newRow("wrong code") << QStringList{"phone", "type:135790"} << -1
+    QTest::newRow("wrong code") << QStringList{"phone", "type:135790"} << 0
                                 << QStringList{f80, "/kx_nqp_deliver/sendOrderWaybill/f81/135790"}
                                 << QStringList{"错误|验证码错误或已失效"};
 }
@@ -617,10 +620,13 @@ void TestDeliveryPage::workbookDownload()
     QWidget mainWindow;
     PrintTheDelivery page(fx.db(), &mainWindow);
     if (how == "TY" || how == "OUT") {
+        const int requested = statistical_recorder::instance()->count(3);
         if (how == "TY")
             page.slot_importStandardDownload();
         else
             page.slot_importSeasStandardDownload();
+        // Each link request counts as a model download, whatever follows.
+        QCOMPARE(statistical_recorder::instance()->count(3), requested + 1);
         const QString file = how == "TY" ? "standard_import.xls" : "standard_import_seas.xls";
         QTRY_COMPARE(fx.gateway().requestCount("/files/" + file), 1);
         // The workbook link goes out without the session token.
@@ -643,8 +649,15 @@ void TestDeliveryPage::workbookDownload()
 void TestDeliveryPage::provinceGroupSave_data()
 {
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("saved") << true;
-    QTest::newRow("refused") << false;
+    QTest::addColumn<QByteArray>("reload"); // the f21 reply: "" the gateway's own, "drop", or a body
+    QTest::newRow("saved") << true << QByteArray();
+    QTest::newRow("saved, reload refused")
+        << true
+        << QByteArray(R"({"success":false,"errorCode":"1","errorMessage":"忙","obj":{"userDefinedAddressGroup":""}})");
+    QTest::newRow("saved, reload without an obj object")
+        << true << QByteArray(R"({"success":true,"errorCode":"","errorMessage":"","obj":"华北:天津市"})");
+    QTest::newRow("saved, reload dropped") << true << QByteArray("drop");
+    QTest::newRow("refused") << false << QByteArray();
 }
 
 // A group added in the province window is saved at the gateway; after the
@@ -652,12 +665,19 @@ void TestDeliveryPage::provinceGroupSave_data()
 void TestDeliveryPage::provinceGroupSave()
 {
     QFETCH(bool, accepted);
+    QFETCH(QByteArray, reload);
     DeliveryFixture fx;
     QVERIFY(fx.isValid());
-    GlobalData::instance()->setBusinessConfig(R"({"userDefinedAddressGroup":"华东:上海市"})");
+    const QString cached = QStringLiteral(R"({"userDefinedAddressGroup":"华东:上海市"})");
+    GlobalData::instance()->setBusinessConfig(cached.toUtf8());
     if (!accepted)
         fx.gateway().setFault("/kx_nqp_toolbox/toolBoxService/f20",
                               SandboxFault::failure("0009", "保存失败"));
+    const QString f21 = QStringLiteral("/kx_nqp_toolbox/toolBoxService/f21");
+    if (reload == "drop")
+        fx.gateway().setFault(f21, SandboxFault::dropConnection());
+    else if (!reload.isEmpty())
+        fx.gateway().setFault(f21, SandboxFault::rawBody(reload));
     QWidget mainWindow;
     PrintTheDelivery page(fx.db(), &mainWindow);
     page.show(); // every show pushes the cached groups into the panel
@@ -682,11 +702,21 @@ void TestDeliveryPage::provinceGroupSave()
     QCOMPARE(fx.gateway().lastRequest(f20).body,
              QStringLiteral(R"({"userDefinedAddressGroup":"华东:上海市;华北:天津市"})").toUtf8());
     if (accepted) {
-        QTRY_COMPARE(fx.gateway().requestCount("/kx_nqp_toolbox/toolBoxService/f21"), 1);
-        QTRY_VERIFY(GlobalData::instance()->businessConfig().contains("华北:天津市"));
-        QCOMPARE(shownBoxes(), QStringList{"提示|更新省份编组成功！"});
+        QTRY_VERIFY(fx.gateway().requestCount(f21) >= 1);
+        QTRY_COMPARE(shownBoxes(), QStringList{"提示|更新省份编组成功！"});
         QCOMPARE(panel->regionCombo->itemText(1), QStringLiteral("华东"));
         QCOMPARE(panel->regionCombo->itemText(2), QStringLiteral("华北"));
+        // Only a reload the gateway vouches for replaces the cached configuration.
+        if (reload.isEmpty())
+            QTRY_VERIFY(GlobalData::instance()->businessConfig().contains("华北:天津市"));
+        else
+            QCOMPARE(QString::fromUtf8(GlobalData::instance()->businessConfig()), cached);
+        // The next show hands the cached groups back to the panel.
+        page.hide();
+        page.show();
+        QCOMPARE(panel->regionCombo->itemText(1), QStringLiteral("华东"));
+        QCOMPARE(panel->regionCombo->itemText(2),
+                 reload.isEmpty() ? QStringLiteral("华北") : QStringLiteral("----------------"));
     } else {
         QTRY_COMPARE(shownBoxes(), QStringList{"错误|保存失败"});
         QCOMPARE(fx.gateway().requestCount("/kx_nqp_toolbox/toolBoxService/f21"), 0);
@@ -694,6 +724,46 @@ void TestDeliveryPage::provinceGroupSave()
         QCOMPARE(QString::fromUtf8(GlobalData::instance()->businessConfig()),
                  QStringLiteral(R"({"userDefinedAddressGroup":"华东:上海市"})"));
     }
+}
+
+void TestDeliveryPage::groupsHandedToThePanel_data()
+{
+    QTest::addColumn<QString>("config");   // the cached business configuration
+    QTest::addColumn<QString>("reply");    // a reply of the groups' kind ("" none)
+    QTest::addColumn<QStringList>("shown"); // the groups of the panel's combo afterwards
+    QTest::newRow("two groups") << R"({"userDefinedAddressGroup":"华北:北京市+天津市;境外:海外","x":1})"
+                                << "" << QStringList{"华北", "境外"};
+    QTest::newRow("no groups key") << R"({"x":1})"
+                                   << "" << QStringList{};
+    QTest::newRow("a reply with groups")
+        << R"({"userDefinedAddressGroup":"华北:北京市"})"
+        << R"({"success":true,"obj":{"userDefinedAddressGroup":"华南:广东省"}})" << QStringList{"华南"};
+    QTest::newRow("a reply with an empty obj keeps the groups")
+        << R"({"userDefinedAddressGroup":"华北:北京市"})"
+        << R"({"success":true,"obj":{}})" << QStringList{"华北"};
+    QTest::newRow("a reply's obj without the key empties them")
+        << R"({"userDefinedAddressGroup":"华北:北京市"})"
+        << R"({"success":true,"obj":{"x":1}})" << QStringList{};
+}
+
+void TestDeliveryPage::groupsHandedToThePanel()
+{
+    QFETCH(QString, config);
+    QFETCH(QString, reply);
+    QFETCH(QStringList, shown);
+    DeliveryFixture fx(false);
+    GlobalData::instance()->setBusinessConfig(config.toUtf8());
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    page.show();
+    if (!reply.isEmpty())
+        page.handleAddressGroupReply(QJsonDocument::fromJson(reply.toUtf8()).object());
+    QComboBox *combo = page.filterWidget()->regionCombo;
+    QStringList groups;
+    for (int i = 1; i < combo->count() - 2; ++i) // between "全部" and the separator
+        groups << combo->itemText(i);
+    QCOMPARE(groups, shown);
+    QCOMPARE(combo->itemText(combo->count() - 1), QStringLiteral("自定义"));
 }
 
 NQP_TEST_MAIN(TestDeliveryPage)

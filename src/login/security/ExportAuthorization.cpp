@@ -33,6 +33,7 @@ ExportAuthSettings ExportAuthSettings::forAddressBook()
     s.smsCheckPath = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f60");
     s.passwordCheckPath = QStringLiteral("/kx_nqp_sysbar/tiUserCore/f10");
     s.refusedResult = 0;
+    s.deniedResult = 0;
     s.refusedText = QStringLiteral("网络异常，请检查网络连接");
     s.networkFailureText = QStringLiteral("网络异常，请检查网络连接");
     return s;
@@ -42,31 +43,42 @@ namespace {
 
 // One blocking GET; true when the gateway answered "success": true. A
 // refusal or a missing answer is shown over parent; a lost session is not
-// (the session-loss handling speaks for itself).
+// (the session-loss handling speaks for itself), nor, when silentWhenEmpty,
+// an empty reply object.
 bool askGateway(QWidget *parent, HttpCommObject &request, const QString &url,
-                const ExportAuthSettings &settings)
+                const QString &refusedText, const QString &networkFailureText,
+                bool silentWhenEmpty)
 {
     const int result = request.sendRequestSync(url, QByteArray(), false);
     if (result == HttpCommObject::SessionInvalid)
         return false;
     if (result != HttpCommObject::Done) {
-        message_box::information(parent, QStringLiteral("错误"), settings.networkFailureText,
+        message_box::information(parent, QStringLiteral("错误"), networkFailureText,
                                  QStringLiteral("确定"));
         return false;
     }
     const GatewayReply reply = GatewayReply::read(request.replyData());
     if (reply.accepted())
         return true;
+    if (silentWhenEmpty && reply.saysNothing())
+        return false;
     QString message = reply.errorMessage;
     if (message.isEmpty())
-        message = settings.refusedText;
+        message = refusedText;
     message_box::information(parent, QStringLiteral("错误"), message, QStringLiteral("确定"));
     return false;
 }
 
 } // namespace
 
-int runExportAuthorization(QWidget *parent, DatabaseOperator *database, const ExportAuthSettings &settings)
+bool askExportGateway(QWidget *parent, HttpCommObject &request, const QString &url,
+                      const QString &refusedText, const QString &networkFailureText)
+{
+    return askGateway(parent, request, url, refusedText, networkFailureText, true);
+}
+
+int runExportAuthorization(QWidget *parent, DatabaseOperator *database,
+                           const ExportAuthSettings &settings, const ExportAuthRequests &requests)
 {
     int verifyType = 0;
     {
@@ -81,8 +93,14 @@ int runExportAuthorization(QWidget *parent, DatabaseOperator *database, const Ex
     const bool password = verifyType == 1;
     const QString host = GlobalData::hostUrl();
     HttpCommObject request;
+    const auto ask = [&](const QString &url) {
+        return askGateway(parent, request, url, settings.refusedText,
+                          settings.networkFailureText, false);
+    };
 
-    if (!password && !askGateway(parent, request, host + settings.smsRequestPath, settings))
+    const bool sent = password || (requests.sendSmsCode ? requests.sendSmsCode()
+                                                        : ask(host + settings.smsRequestPath));
+    if (!sent)
         return settings.refusedResult;
 
     QString input;
@@ -94,23 +112,26 @@ int runExportAuthorization(QWidget *parent, DatabaseOperator *database, const Ex
         input = box.getInputText();
     }
 
-    QString url;
+    QString path;
+    QString suffix;
     if (password) {
         // The password's digest goes only to a gateway whose certificate was verified.
         if (QUrl(host).scheme() != QLatin1String("https")) {
             CLIENT_LOG("错误", "用户登录", QStringLiteral("网关地址不是https，二级密码未发送。"));
             message_box::information(parent, QStringLiteral("错误"), settings.networkFailureText,
                                      QStringLiteral("确定"));
-            return settings.refusedResult;
+            return settings.deniedResult;
         }
-        url = host + settings.passwordCheckPath + QLatin1Char('/') + stringMd5Hex(input);
+        path = settings.passwordCheckPath;
+        suffix = QLatin1Char('/') + stringMd5Hex(input);
     } else {
+        path = settings.smsCheckPath + QLatin1Char('/');
         // The code stays one path segment, whatever was typed.
-        url = host + settings.smsCheckPath + QLatin1Char('/')
-              + QString::fromLatin1(QUrl::toPercentEncoding(input));
+        suffix = QString::fromLatin1(QUrl::toPercentEncoding(input));
     }
-    return askGateway(parent, request, url, settings) ? ExportAuthorization::Authorized
-                                                      : settings.refusedResult;
+    const bool passed =
+        requests.checkIdentity ? requests.checkIdentity(path, suffix) : ask(host + path + suffix);
+    return passed ? ExportAuthorization::Authorized : settings.deniedResult;
 }
 
 bool authorizeExport(QWidget *parent, DatabaseOperator *database, const ExportAuthSettings &settings)
