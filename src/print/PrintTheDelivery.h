@@ -18,6 +18,7 @@
 class BaseComboBox;
 class ButtonDelegate;
 class CheckBoxDelegate;
+struct GatewayReply;
 class HttpCommObject;
 class HttpThread;
 class OrderHeaderView;
@@ -61,7 +62,8 @@ public:
         Request_AddressGroups = 9,
         Request_DeleteCancelled = 10,
         Request_OverseasWorkbook = 11,
-        Request_PrintCounts = 12, // one batch of the print-count upload
+        Request_PrintCounts = 12,    // one batch of the print-count upload
+        Request_BusinessConfig = 13, // the business configuration after a group save
     };
 
     PrintTheDelivery(DatabaseOperator *db, QWidget *mainWindow, QWidget *parent = nullptr);
@@ -115,7 +117,10 @@ public:
     // "obj", and the blocking reload of the business configuration.
     void handleProvinceGroupReply(const QJsonObject &reply);
     void handleAddressGroupReply(const QJsonObject &reply);
+    // Asks for the business configuration; its reply replaces the cached one
+    // only when the gateway vouches for it.
     void refreshBusinessConfig();
+    void handleBusinessConfigReply(const GatewayReply &reply);
     // Recounts the list and its pages, reloads the current page and the counters.
     void refreshCount();
     // The tile counts and the selection line only.

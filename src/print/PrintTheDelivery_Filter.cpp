@@ -143,13 +143,15 @@ void PrintTheDelivery::handleAddressGroupReply(const QJsonObject &reply)
 
 void PrintTheDelivery::refreshBusinessConfig()
 {
-    if (m_requester->sendRequestSync(
-            GlobalData::hostUrl() + QStringLiteral("/kx_nqp_toolbox/toolBoxService/f21"),
-            QByteArray(), false)
-        != HttpCommObject::Done)
-        return;
+    m_requestType = Request_BusinessConfig;
+    m_requester->sendRequest(GlobalData::hostUrl()
+                                 + QStringLiteral("/kx_nqp_toolbox/toolBoxService/f21"),
+                             QByteArray(), false, false, Request_BusinessConfig);
+}
+
+void PrintTheDelivery::handleBusinessConfigReply(const GatewayReply &reply)
+{
     // Only a configuration the gateway vouches for replaces the cached one.
-    const GatewayReply reply = GatewayReply::read(m_requester->replyData());
     if (reply.accepted() && reply.obj.isObject())
         GlobalData::instance()->setBusinessConfig(
             QJsonDocument(reply.objObject()).toJson(QJsonDocument::Compact));
@@ -191,6 +193,9 @@ void PrintTheDelivery::slot_networkFinished(const QByteArray &body)
         break;
     case Request_AddressGroups:
         handleAddressGroupReply(reply.envelope);
+        break;
+    case Request_BusinessConfig:
+        handleBusinessConfigReply(reply);
         break;
     default:
         break;
