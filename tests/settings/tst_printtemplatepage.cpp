@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QHeaderView>
 #include <QTableView>
 #include <QtTest>
 
@@ -317,6 +318,19 @@ private slots:
         QCOMPARE(m_page->dialog()->nameEdit()->text(), QStringLiteral("模板22"));
         backOut();
 
+        // deleting the second page's rows leaves one page, shown in full
+        DialogAnswers::clear();
+        for (int row = 0; row < 3; ++row)
+            checkRow(row);
+        DialogAnswers::queueMessageBox(1);
+        QVERIFY(answered([&] { clickButton(m_page->deleteButton()); }));
+        QCOMPARE(boxTexts(), QStringList{"是否确认删除选中的3条数据？"});
+        QCOMPARE(m_page->rowModel()->totalRows(), 20);
+        QCOMPARE(pager->totalPages(), 1u);
+        QCOMPARE(pager->currentPage(), 0u);
+        QCOMPARE(table()->verticalHeader()->count(), 20);
+        QCOMPARE(table()->model()->index(19, 1).data().toString(), QStringLiteral("模板19"));
+
         clickOperation(2, 0);
         QVERIFY(m_page->preview());
         QCOMPARE(m_page->preview()->size(), m_page->size());
@@ -611,6 +625,10 @@ private slots:
         QCOMPARE(boxTexts(), messages);
         QCOMPARE(stored(), storedAfter);
         QCOMPARE(listed(), listedAfter);
+        // the table shows the listed rows, no more
+        QCOMPARE(table()->verticalHeader()->count(), listedAfter.size());
+        QCOMPARE(table()->model()->index(listedAfter.size() - 1, 1).data().toString(),
+                 listedAfter.last().section(QLatin1Char('|'), 0, 0));
         QCOMPARE(serverRows(), serverAfter);
         QVERIFY(!m_page->findChild<AddressBookView *>()->header()->isChecked());
     }

@@ -374,6 +374,10 @@ void TemplatePrintBill::delete_item()
     if (ids.isEmpty() || ids.size() != checked)
         return;
     deletingIds = ids;
+    // The rows have left the list: show it and its pages without them.
+    model->refresh();
+    pager->setTotalPages(uint(qMax(1, model->pageCount())));
+    pager->setCurrentPage(uint(qMax(0, model->currentPage())));
     if (!templateIds.isEmpty()) {
         requestDelete(templateIds);
     } else {
