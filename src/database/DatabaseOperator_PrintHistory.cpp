@@ -35,16 +35,24 @@ namespace PrintRunPages {
 
 bool historyPage(DatabaseOperator *db, int page, int pageSize, QSqlQuery &query)
 {
-    // rowNum counts the user's newer runs, so a run keeps its number on every
-    // page and other users' runs never shift it.
+    // rowNum is the run's place among the user's runs, newest first, so a
+    // run keeps its number on every page and other users' runs never shift
+    // it. print_time is unique, so that place is the page's offset plus the
+    // page's runs not older than it: counted within the page (q), never over
+    // the whole table.
     const QString sql = QStringLiteral(
-        "select invoice_waybill_counts,(SELECT COUNT(*) FROM print_history_table AS t2 WHERE "
-        "t2.print_time > print_history_table.print_time and t2.user_name = ?) + 1 AS rowNum,"
-        "print_time,waybill_counts,mother_child_counts from print_history_table where "
-        "user_name = ? ORDER BY print_time DESC limit ? offset ?");
+        "select p.invoice_waybill_counts AS invoice_waybill_counts, ? + count(q.print_time) AS "
+        "rowNum, p.print_time AS print_time, p.waybill_counts AS waybill_counts, "
+        "p.mother_child_counts AS mother_child_counts from (select invoice_waybill_counts, "
+        "print_time, waybill_counts, mother_child_counts from print_history_table where "
+        "user_name = ? ORDER BY print_time DESC limit ? offset ?) AS p left join (select "
+        "print_time from print_history_table where user_name = ? ORDER BY print_time DESC "
+        "limit ? offset ?) AS q on q.print_time >= p.print_time group by p.print_time ORDER BY "
+        "p.print_time DESC");
     const QString user = GlobalData::instance()->userName();
+    const int offset = qMax(0, page) * pageSize;
     query = QSqlQuery(db->systemDatabase());
-    return runPage(query, sql, {user, user, pageSize, qMax(0, page) * pageSize});
+    return runPage(query, sql, {offset, user, pageSize, offset, user, pageSize, offset});
 }
 
 int historyCount(DatabaseOperator *db)

@@ -116,6 +116,7 @@ void TestPrintHistory::pageCounts_data()
     QTest::newRow("no runs") << 0 << 0u << 0;
     QTest::newRow("50 runs") << 50 << 1u << 50;
     QTest::newRow("51 runs") << 51 << 2u << 1;
+    QTest::newRow("120 runs") << 120 << 3u << 20;
 }
 
 void TestPrintHistory::pageCounts()
@@ -135,9 +136,19 @@ void TestPrintHistory::pageCounts()
     if (pages > 1) {
         dialog.loadPage(pages - 1);
         QCOMPARE(dialog.model()->rowCount(), lastPageRows);
-        // The oldest run is number 51.
-        QCOMPARE(dialog.model()->index(0, 1).data().toString(), QStringLiteral("51"));
-        QCOMPARE(dialog.model()->index(0, 2).data().toString(), runTime(0));
+        // The last page starts at number 51 (51 runs) or 101 (120 runs).
+        const int first = int(pages - 1) * 50 + 1;
+        QCOMPARE(dialog.model()->index(0, 1).data().toString(), QString::number(first));
+        QCOMPARE(dialog.model()->index(0, 2).data().toString(), runTime(runs - first));
+    }
+    // Every page numbers its runs on from the pages before it, newest first.
+    for (uint p = 0; p < pages; ++p) {
+        dialog.loadPage(p);
+        for (int row = 0; row < dialog.model()->rowCount(); ++row) {
+            const int number = int(p) * 50 + row + 1;
+            QCOMPARE(dialog.model()->index(row, 1).data().toString(), QString::number(number));
+            QCOMPARE(dialog.model()->index(row, 2).data().toString(), runTime(runs - number));
+        }
     }
     // Five queried columns and the operation column, with or without rows.
     QCOMPARE(dialog.model()->columnCount(), 6);

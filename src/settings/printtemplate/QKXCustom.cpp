@@ -231,6 +231,9 @@ void QKXCustom::buildControls()
     main->addLayout(buttonRow);
     main->addWidget(rule);
     main->addLayout(body);
+    // At least what the field boxes need, so that a narrow window scrolls
+    // instead of cutting their texts.
+    setMinimumSize(minimumSize().expandedTo(main->minimumSize()));
 }
 
 QLabel *QKXCustom::makeFieldLabel(int id)

@@ -1,6 +1,10 @@
 #include "TemplatePrintBill.h"
 
 #include <QHBoxLayout>
+#include <QMap>
+#include <QPair>
+
+#include <iterator>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -120,8 +124,10 @@ void TemplatePrintBill::loadTemplates()
     if (!model || !db)
         return;
     const DatabaseOperator::Rows rows = db->enabledPrintTemplates();
-    model->clearRows();
-    int defaultRow = -1;
+    // All rows at once, in ascending seq_id: adding them one by one would
+    // leave the list on its last page while the pager shows the first.
+    QMap<int, QPair<QString, QList<QVariant>>> listRows;
+    int defaultId = -1;
     for (const QList<QVariant> &stored : rows) {
         if (stored.size() < 11)
             continue;
@@ -140,13 +146,17 @@ void TemplatePrintBill::loadTemplates()
                                stored.at(9),
                                stored.at(10)};
         if (values.at(4).toBool())
-            defaultRow = model->totalRows();
-        model->addRow(stored.at(0).toInt(), stored.at(4).toString(), values);
+            defaultId = stored.at(0).toInt();
+        listRows.insert(stored.at(0).toInt(), qMakePair(stored.at(4).toString(), values));
     }
-    if (model->totalRows() > 0 && defaultRow >= 0)
-        setDefaultRow(defaultRow);
+    model->setRows(listRows);
+    if (defaultId >= 0)
+        setDefaultRow(int(std::distance(listRows.begin(), listRows.find(defaultId))));
+    if (model->currentPage() >= model->pageCount())
+        model->setCurrentPage(model->pageCount() - 1);
     model->refresh();
     pager->setTotalPages(uint(qMax(1, model->pageCount())));
+    pager->setCurrentPage(uint(qMax(0, model->currentPage())));
 }
 
 void TemplatePrintBill::recv_bt_index(int index, int row, int column)
@@ -364,6 +374,10 @@ void TemplatePrintBill::delete_item()
     if (ids.isEmpty() || ids.size() != checked)
         return;
     deletingIds = ids;
+    // The rows have left the list: show it and its pages without them.
+    model->refresh();
+    pager->setTotalPages(uint(qMax(1, model->pageCount())));
+    pager->setCurrentPage(uint(qMax(0, model->currentPage())));
     if (!templateIds.isEmpty()) {
         requestDelete(templateIds);
     } else {

@@ -82,7 +82,9 @@ create_template_print_bill::create_template_print_bill(QWidget *parent) : QWidge
     GlobalData *global = GlobalData::instance();
     const bool customRow = global->printTemplateKeys.contains(kCustomKey) || global->hasFeature(6)
                            || global->hasFeature(5);
-    m_picker->setMinimumSize(180, customRow ? 520 : 240);
+    // Never lower than its own rows need: the thumbnails have a fixed size
+    // and would be cut off at the bottom.
+    m_picker->setMinimumSize(180, qMax(customRow ? 520 : 240, m_picker->minimumSizeHint().height()));
 
     m_name->setMaxLength(20);
     m_name->setPlaceholderText(tr("请输入模板名称"));
