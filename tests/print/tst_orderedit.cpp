@@ -1,6 +1,7 @@
 // New and edited orders of the delivery page: the order window opened from
 // the page on a temporary encrypted file, what it stores, what it refuses,
 // and the masked log lines.
+#include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -21,10 +22,12 @@
 #include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
 #include "print/OrderOperations.h"
+#include "print/RailCheck.h"
 #include "print/PrintTheDelivery.h"
 #include "print/SqlTableModel.h"
 #include "print/TableView.h"
 #include "print/orderform/createOrderWidget.h"
+#include "print/orderform/package_widget.h"
 #include "widgets/receiver/receiver_widget.h"
 #include "widgets/sender/SenderAbstractWidget.h"
 
@@ -115,6 +118,8 @@ private slots:
         page.reset();
         mainWindow.reset();
         Clock::install(nullptr);
+        hsrAuthorizations.clear();
+        hsrDeadlinesByCity.clear();
         createOrderWidget::setDatabase(nullptr);
         ReceiverAbstractWidget::setDefaultDatabase(nullptr);
         fx.reset();
@@ -296,6 +301,95 @@ private slots:
         QTRY_VERIFY(window.isNull());
         QCOMPARE(fx->column(QStringLiteral("select re_contact from order_waybill order by seq_id")),
                  (QStringList{"收件人0", "收件人1", "收件人2"}));
+    }
+
+    void railOrder_data()
+    {
+        QTest::addColumn<bool>("rights");
+        QTest::addColumn<int>("answer"); // -1: refused, no question
+        QTest::newRow("refused") << false << -1;
+        QTest::newRow("passed, 提交打印") << true << 1;
+        QTest::newRow("passed, 取消") << true << 0;
+    }
+
+    // A rail next-morning order: a refused check stores nothing and leaves
+    // the window to be saved again; a passed one is stored checked alone,
+    // then the question decides whether it stays checked for submission.
+    void railOrder()
+    {
+        QFETCH(bool, rights);
+        QFETCH(int, answer);
+        QVERIFY(fx->installCityData());
+        ManualClock clock(QDateTime(QDate(2026, 12, 10), QTime(10, 0)));
+        Clock::install(&clock);
+        GlobalData::instance()->setFeature(GlobalData::Feature_HighSpeedRail, true);
+        QVERIFY(fx->db()->insertBusinessType(
+            {1, QStringLiteral("标准快递"), QStringLiteral("标准快递 en"), QString(), QString(),
+             QString(), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0"),
+             QStringLiteral("标准快递"), QStringLiteral("1"), QString(), QStringLiteral("0"),
+             QStringLiteral("0")}));
+        QVERIFY(fx->db()->insertBusinessType(
+            {151, QStringLiteral("高铁次晨"), QStringLiteral("高铁次晨 en"), QString(), QString(),
+             QString(), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0"),
+             QStringLiteral("高铁次晨"), QStringLiteral("2"), QString(), QStringLiteral("0"),
+             QStringLiteral("0")}));
+        QVERIFY(fx->db()->exec(QStringLiteral(
+            "insert into cards_settings (monthly_seq_id, monthly_card_no, monthly_card_status, "
+            "card_company_name, is_default) values ('7551234567', '7551234567', 1, '测试公司', 1)")));
+        if (rights)
+            hsrAuthorizations = {HsrAuthorizationRecord{"7551234567", "tester", "", "", "", ""}};
+        HsrDeadlineRecord flow;
+        flow.sourceCity = QStringLiteral("深圳市");
+        flow.deadline = QStringLiteral("1700");
+        flow.receiveProvince = QStringLiteral("广东省");
+        flow.receiveCity = QStringLiteral("广州市");
+        flow.receiveDistrict = QStringLiteral("天河区");
+        hsrDeadlinesByCity.insert(QStringLiteral("深圳市"), {flow});
+        const int earlier = fx->addOrder(QString(), QStringLiteral("0"), QStringLiteral("早先"));
+        openPage();
+        QVERIFY(fx->db()->exec(QStringLiteral("update order_waybill set select_status = 1")));
+        page->refreshCount();
+
+        QTest::mouseClick(page->m_newOrderButton, Qt::LeftButton);
+        QPointer<createOrderWidget> window = openWindow(*page);
+        QVERIFY(window);
+        const createOrderWidget::TabPanels &t = window->tabPanels(0);
+        t.sender->nameEdit->setText(QStringLiteral("王五"));
+        t.sender->addressEdit->setPlainText(QStringLiteral("广东省深圳市南山区科技园一路1号"));
+        typeReceiver(t.receiver, QStringLiteral("高铁收件人"), QStringLiteral("13800001111"),
+                     QStringLiteral("广东省广州市天河区体育西路1号"));
+        auto *express = t.package->findChild<QComboBox *>(QStringLiteral("expressCombo"));
+        QVERIFY(express);
+        QVERIFY(express->findData(151) >= 0);
+        express->setCurrentIndex(express->findData(151));
+
+        const QString refusal = QStringLiteral("温馨提示|") + QString::fromUtf8(RailCheckTexts::notEligible);
+        if (answer < 0) {
+            for (int save = 1; save <= 2; ++save) {
+                DialogAnswers::queueMessageBox(0);
+                emit window->saveClicked();
+                QCOMPARE(shownBoxes().size(), save);
+                QCOMPARE(shownBoxes().last(), refusal);
+                QCoreApplication::processEvents();
+                QVERIFY(window && window->isVisible());
+                QCOMPARE(t.receiver->nameEdit->text(), QStringLiteral("高铁收件人"));
+                QCOMPARE(fx->orderCount(), 1);
+            }
+            QCOMPARE(fx->orderCount(QStringLiteral("select_status = 1")), 1);
+            return;
+        }
+        DialogAnswers::queueMessageBox(answer);
+        emit window->saveClicked();
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(shownBoxes(),
+                 QStringList{"温馨提示|感谢您选择dozev次晨业务，高铁不等人，请您尽快打印快递单，"
+                             "是否马上提交打印并通知收派员上门取件"});
+        QCOMPARE(fx->column(QStringLiteral("select re_contact || ':' || express_type || ':' || "
+                                           "select_status from order_waybill where seq_id != ") +
+                            QString::number(earlier)),
+                 QStringList{QStringLiteral("高铁收件人:151:%1").arg(answer == 1 ? 1 : 0)});
+        // The order stored before is no longer checked either way.
+        QCOMPARE(fx->orderCount(QStringLiteral("select_status = 1")), answer == 1 ? 1 : 0);
     }
 
     void editRefusals_data()
