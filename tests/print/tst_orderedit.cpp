@@ -92,6 +92,14 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     }
 
+    void addBusinessType(int id, const QString &name)
+    {
+        QVERIFY(fx->db()->insertBusinessType(
+            {id, name, name + QStringLiteral(" en"), QString(), QString(), QString(),
+             QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0"), name,
+             QString::number(id), QString(), QStringLiteral("0"), QStringLiteral("0")}));
+    }
+
     // The ticked receivers of the address book.
     int tickedReceivers()
     {
@@ -120,6 +128,7 @@ private slots:
         Clock::install(nullptr);
         hsrAuthorizations.clear();
         hsrDeadlinesByCity.clear();
+        payMethodNames.clear();
         createOrderWidget::setDatabase(nullptr);
         ReceiverAbstractWidget::setDefaultDatabase(nullptr);
         fx.reset();
@@ -212,6 +221,8 @@ private slots:
         QVERIFY(fx->db()->insertAddress(picked, true));
         QVERIFY(fx->db()->exec(QStringLiteral("update user_address set is_select = 1")));
         fx->addOrder(QStringLiteral("SF1"), QStringLiteral("1"), QStringLiteral("旧收件人"));
+        addBusinessType(1, QStringLiteral("标准快递"));
+        payMethodNames = {{2, QStringLiteral("寄付现结")}, {3, QStringLiteral("到付现结")}};
         openPage();
         page->statusTiles().at(3)->clicked(Task_Status(3));
         QVERIFY(page->statusFilter() != QStringLiteral("order_status = '0'"));
@@ -233,7 +244,7 @@ private slots:
         QCOMPARE(receiver->receiverTable->rowCount(), 3);
 
         ClientLogCapture log;
-        emit window->saveClicked();
+        QTest::mouseClick(window->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(window.isNull());
         QCOMPARE(shownBoxes(), QStringList());
         QCOMPARE(fx->column(QStringLiteral("select re_contact || '|' || de_contact || '|' || "
@@ -269,6 +280,8 @@ private slots:
         QVERIFY(fx->db()->exec(QStringLiteral(
             "create trigger refuse_orders before insert on order_waybill begin select "
             "raise(abort, '磁盘已满'); end;")));
+        addBusinessType(1, QStringLiteral("标准快递"));
+        payMethodNames = {{2, QStringLiteral("寄付现结")}, {3, QStringLiteral("到付现结")}};
         openPage();
         QTest::mouseClick(page->m_newOrderButton, Qt::LeftButton);
         QPointer<createOrderWidget> window = openWindow(*page);
@@ -284,7 +297,7 @@ private slots:
         }
         ClientLogCapture log;
         DialogAnswers::queueMessageBox(0);
-        emit window->saveClicked();
+        QTest::mouseClick(window->saveButton(), Qt::LeftButton);
         QCOMPARE(shownBoxes(), QStringList{"提示|手工新建订单失败：磁盘已满"});
         QVERIFY(log.contains(QStringLiteral("手工新建订单失败：磁盘已满")));
         QVERIFY(!log.contains(QStringLiteral("手工新建订单成功")));
@@ -297,7 +310,7 @@ private slots:
         QCOMPARE(page->model()->rowCount(), 0);
 
         QVERIFY(fx->db()->exec(QStringLiteral("drop trigger refuse_orders")));
-        emit window->saveClicked();
+        QTest::mouseClick(window->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(window.isNull());
         QCOMPARE(fx->column(QStringLiteral("select re_contact from order_waybill order by seq_id")),
                  (QStringList{"收件人0", "收件人1", "收件人2"}));
@@ -491,9 +504,12 @@ private slots:
         const int other = fx->addOrder(QString(), QStringLiteral("0"), QStringLiteral("丙"));
         const int cancelled = fx->addOrder(QStringLiteral("SF7"), QStringLiteral("7"),
                                            QStringLiteral("丁"));
+        addBusinessType(1, QStringLiteral("标准快递"));
+        payMethodNames = {{2, QStringLiteral("寄付现结")}, {3, QStringLiteral("到付现结")}};
         openPage();
-        QVERIFY(fx->db()->exec(QStringLiteral("update order_waybill set select_status = 1 where "
-                                              "seq_id = ?"),
+        QVERIFY(fx->db()->exec(QStringLiteral("update order_waybill set select_status = 1, "
+                                              "item_name = '文件', pay_method = 2, "
+                                              "express_type = 1 where seq_id = ?"),
                                {edited}));
         page->refreshCount();
         QTest::mouseClick(page->m_editButton, Qt::LeftButton);
@@ -505,8 +521,6 @@ private slots:
         fillSender(window->currentPanels());
         typeReceiver(receiver, QStringLiteral("乙"), QStringLiteral("13600001111"),
                      QStringLiteral("北京市朝阳区建国路88号"));
-        // The window's check lists the typed receiver before saveClicked.
-        QVERIFY(receiver->checkInput());
 
         // Meanwhile the list shows the cancelled tile, where a checked row is
         // not the one opened.
@@ -515,8 +529,9 @@ private slots:
                                {cancelled}));
         page->statusTiles().at(4)->clicked(Task_Status(4));
         ClientLogCapture log;
-        emit window->saveClicked();
+        QTest::mouseClick(window->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(window.isNull());
+        QCOMPARE(shownBoxes(), QStringList());
         QCOMPARE(fx->column(QStringLiteral("select seq_id || '|' || re_contact || '|' || "
                                            "ifnull(re_tel, '') || '|' || order_status from order_waybill order by "
                                            "seq_id")),
