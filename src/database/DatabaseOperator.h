@@ -586,6 +586,29 @@ public:
                                  bool checkedOnly, QList<int> *flows = nullptr);
     // ---- end of order export ----
 
+    // ---- Delivery page: edited, notified, cancelled and deleted orders ----
+    // (implemented in DatabaseOperator_OrderEdit.cpp)
+    //
+    // A row of order_waybill as the gateway knows it.
+    struct ServerOrderRef
+    {
+        int seqId = -1;
+        QString serSeqId;
+        QString nqpOrderId;
+        int flow = 0;
+        QString status;
+    };
+    // The submitted rows (order_status above 0, a waybill number) among the
+    // seq_ids, in the order given; rows that are not submitted are left out.
+    QVector<ServerOrderRef> submittedOrderRefs(const QList<int> &seqIds);
+    // The checked rows that may be deleted: unsubmitted (0) and cancelled (7).
+    QVector<ServerOrderRef> checkedDeletableOrders();
+    // operation_msg of the rows with that ser_seq_id.
+    bool setOperationMessage(const QString &serSeqId, const QString &message);
+    // order_status 7 for the rows with that ser_seq_id.
+    bool markOrderCancelled(const QString &serSeqId);
+    // ---- end of edited, notified, cancelled and deleted orders ----
+
     // Connection names of the GUI thread.
     static const char *systemConnectionName() { return "System"; }
     static const char *userConnectionName() { return "Uers"; }

@@ -84,9 +84,19 @@ public:
     void handleSubmitReply(const QJsonObject &reply);
 
     // ---- new and edited orders (PrintTheDelivery_Edit.cpp) ----
+    // Opens the order window on the index's row when that order is unsubmitted.
+    void slot_orderEditClicked(const QModelIndex &index);
+    // Stores what the order window that sent saveClicked built.
+    void slot_create_order_close();
+    // New rows for the records in one transaction; false (nothing stored,
+    // the database's reason in error) when it is refused.
+    bool storeNewOrders(const QList<OrderRecord *> &records, QString *error);
+    // Writes the record into the row opened for editing; false when not stored.
+    bool storeEditedOrder(const OrderRecord &record);
 
     // ---- pick-up, cancel, delete (PrintTheDelivery_Cancel.cpp) ----
-    void handlePickupReply(const QJsonObject &reply);
+    // A reply of f40 (type Request_Pickup) or of one f43 batch (Request_Cancel).
+    void handlePickupReply(const QJsonObject &reply, int type = Request_Pickup);
     // Bodies of the cancel batches that were answered.
     void handleCancelReplies(const QVector<QByteArray> &bodies);
     void handleDeleteCancelledReply(const QJsonObject &reply);

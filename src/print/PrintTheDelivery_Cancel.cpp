@@ -1,27 +1,216 @@
 // The delivery page's pick-up notification, cancellation and deletion.
 #include "PrintTheDelivery.h"
 
+#include "OrderOperations.h"
 #include "common/ClientLog.h"
+#include "common/GlobalData.h"
 #include "common/message_box.h"
 #include "common/widgets/OrderHeaderView.h"
+#include "communication/HttpCommObject.h"
+#include "communication/HttpThread.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QPushButton>
 
 namespace {
 
 const QString kModule = QStringLiteral("打印发货");
+const QString kPickupPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f40");
+const QString kCancelPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f43");
+const QString kDeletePath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f34");
 
 } // namespace
 
-void PrintTheDelivery::slot_orderLanshouClicked() {}
+// ---- pick-up ----
 
-void PrintTheDelivery::handlePickupReply(const QJsonObject &) {}
+void PrintTheDelivery::slot_orderLanshouClicked()
+{
+    QList<int> seqIds;
+    selectedSeqIds(seqIds, false);
+    if (seqIds.isEmpty() || !m_db) {
+        showButtonTip(m_pickupButton, QStringLiteral("请选择订单！"));
+        return;
+    }
+    QStringList mainland;
+    int outside = 0;
+    for (const DatabaseOperator::ServerOrderRef &ref : m_db->submittedOrderRefs(seqIds)) {
+        if (ref.flow > 0)
+            ++outside;
+        else
+            mainland << ref.serSeqId;
+    }
+    if (outside > 0 && !mainland.isEmpty()) {
+        showButtonTip(m_pickupButton, QStringLiteral("境外件不能通知揽收，仅会通知选择的国内件!"));
+    } else if (outside > 0) {
+        showButtonTip(m_pickupButton, QStringLiteral("境外件不能通知揽收!"));
+        return;
+    } else if (mainland.isEmpty()) {
+        showButtonTip(m_pickupButton, QStringLiteral("没有提交的订单不能通知揽收！"));
+        return;
+    }
+    CLIENT_LOG(QStringLiteral("运行"), kModule,
+               QStringLiteral("通知揽收，列表") + OrderOperations::idListText(mainland));
+    m_requestType = Request_Pickup;
+    m_requester->sendRequest(GlobalData::hostUrl() + kPickupPath,
+                             OrderOperations::idArrayBody(mainland), true, true, Request_Pickup);
+}
 
-void PrintTheDelivery::slot_orderCancelLanshouClicked() {}
+void PrintTheDelivery::handlePickupReply(const QJsonObject &reply, int type)
+{
+    const QJsonObject obj = reply.value(QStringLiteral("obj")).toObject();
+    if (obj.isEmpty() || !m_db)
+        return;
+    // A refused envelope is never read as a success.
+    const bool refused = !reply.value(QStringLiteral("success")).toBool(true);
+    if (refused || obj.value(QStringLiteral("success")).toInt() < 1) {
+        for (const QJsonValue &v : obj.value(QStringLiteral("f400Bos")).toArray()) {
+            const QJsonObject failure = v.toObject();
+            m_db->setOperationMessage(failure.value(QStringLiteral("seqId")).toVariant().toString(),
+                                      failure.value(QStringLiteral("errorMessage")).toString());
+        }
+        refreshCount();
+        return;
+    }
+    if (type == Request_Pickup) {
+        CLIENT_LOG(QStringLiteral("运行"), kModule, QStringLiteral("通知揽收成功"));
+        message_box::information(m_mainWindow, QStringLiteral("提示"), QStringLiteral("通知揽收成功"),
+                                 QStringLiteral("确定"));
+        return;
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    for (const QJsonValue &v : obj.value(QStringLiteral("successIds")).toArray()) {
+        const QString id = v.toVariant().toString();
+        if (!m_db->markOrderCancelled(id))
+            CLIENT_LOG(QStringLiteral("运行"), kModule,
+                       QStringLiteral("更新失败：update order_waybill set order_status = 7 where "
+                                      "ser_seq_id = '%1'")
+                           .arg(id));
+    }
+    CLIENT_LOG(QStringLiteral("运行"), kModule, QStringLiteral("撤销订单成功"));
+}
 
-void PrintTheDelivery::handleCancelReplies(const QVector<QByteArray> &) {}
+// ---- cancel ----
 
-void PrintTheDelivery::slot_orderDeleteClicked() {}
+void PrintTheDelivery::slot_orderCancelLanshouClicked()
+{
+    if (!m_db)
+        return;
+    QList<int> flows;
+    const QList<int> checked = m_db->selectedOrderSeqIds(m_listCondition, &flows);
+    QList<int> cancellable;
+    int international = 0;
+    for (int i = 0; i < checked.size(); ++i) {
+        if (flows.at(i) == 2)
+            ++international;
+        else
+            cancellable << checked.at(i);
+    }
+    if (international > 0 && cancellable.isEmpty()) {
+        message_box::information(m_mainWindow, QStringLiteral("提示"), QStringLiteral("境外件不能撤销！"),
+                                 QStringLiteral("确定"));
+        return;
+    }
+    if (international > 0
+        && message_box::question(m_mainWindow, QStringLiteral("提示"),
+                                 QStringLiteral("内地件和港澳台件可以取消，境外件不能撤销！"),
+                                 QStringLiteral("取消"), QStringLiteral("确定"))
+               != 1)
+        return;
+    if (cancellable.isEmpty()) {
+        showButtonTip(m_cancelButton, QStringLiteral("请选择订单！"));
+        return;
+    }
+    QStringList ids;
+    for (const DatabaseOperator::ServerOrderRef &ref : m_db->submittedOrderRefs(cancellable))
+        ids << ref.serSeqId;
+    if (ids.isEmpty()) {
+        showButtonTip(m_cancelButton, QStringLiteral("没有提交的订单不能撤销揽收！"));
+        return;
+    }
+    if (m_requestThread->isRunning()) {
+        showButtonTip(m_cancelButton, QStringLiteral("上一批请求尚未完成，请稍后再撤销订单！"));
+        return;
+    }
+    QStringList urls;
+    QList<QByteArray> bodies;
+    for (const QStringList &batch : OrderOperations::cancelBatches(ids)) {
+        urls << GlobalData::hostUrl() + kCancelPath;
+        bodies << OrderOperations::idArrayBody(batch);
+    }
+    CLIENT_LOG(QStringLiteral("运行"), kModule,
+               QStringLiteral("撤销订单，列表") + OrderOperations::idListText(ids));
+    m_requestType = Request_Cancel;
+    startLoading();
+    m_requestThread->addRequests(urls, bodies);
+    m_requestThread->start();
+}
+
+void PrintTheDelivery::handleCancelReplies(const QVector<QByteArray> &bodies)
+{
+    for (const QByteArray &body : bodies) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        handlePickupReply(QJsonDocument::fromJson(body).object(), Request_Cancel);
+    }
+    refreshCount();
+}
+
+// ---- delete ----
+
+void PrintTheDelivery::slot_orderDeleteClicked()
+{
+    QList<int> checked;
+    selectedSeqIds(checked, true);
+    if (checked.isEmpty() || !m_db) {
+        showButtonTip(m_deleteButton, QStringLiteral("请选择订单！"));
+        return;
+    }
+    QList<int> local;
+    QStringList server;
+    for (const DatabaseOperator::ServerOrderRef &ref : m_db->checkedDeletableOrders()) {
+        if (ref.status == QLatin1String("0"))
+            local << ref.seqId;
+        else
+            server << ref.nqpOrderId;
+    }
+    if (local.isEmpty() && server.isEmpty()) {
+        showButtonTip(m_deleteButton, QStringLiteral("该订单已经提交了不能删除！"));
+        return;
+    }
+    // The question counts the rows that go, not the submitted ones left alone.
+    if (message_box::question(m_mainWindow, QStringLiteral("警告"),
+                              QStringLiteral("确定删除选中的%1条订单吗？")
+                                  .arg(local.size() + server.size()),
+                              QStringLiteral("取消"), QStringLiteral("确定"))
+        != 1)
+        return;
+    if (!local.isEmpty()) {
+        const bool deleted = DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
+            for (const int seqId : qAsConst(local)) {
+                if (!m_db->deleteOrder(seqId))
+                    return false;
+            }
+            return true;
+        });
+        refreshCount();
+        m_headerView->setChecked(false);
+        if (deleted)
+            CLIENT_LOG(QStringLiteral("运行"), kModule,
+                       QStringLiteral("删除本地未提交或已撤销订单， 总共删除%1条订单！")
+                           .arg(local.size()));
+    }
+    if (!server.isEmpty()) {
+        const QByteArray body = OrderOperations::idArrayBody(server);
+        m_requestType = Request_DeleteCancelled;
+        m_requester->sendRequest(GlobalData::hostUrl() + kDeletePath, body, true, true,
+                                 Request_DeleteCancelled);
+        CLIENT_LOG(QStringLiteral("运行"), kModule,
+                   QStringLiteral("删除已撤销订单， 总共删除%1条订单, 订单列表：[%2]")
+                       .arg(server.size())
+                       .arg(QString::fromUtf8(body)));
+    }
+}
 
 void PrintTheDelivery::handleDeleteCancelledReply(const QJsonObject &reply)
 {

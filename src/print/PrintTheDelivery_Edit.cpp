@@ -1,15 +1,198 @@
-// The delivery page's new and edited orders.
+// The delivery page's new and edited orders: the order window opens on the
+// page, and what it builds becomes new rows or overwrites the row opened.
 #include "PrintTheDelivery.h"
 
+#include "OrderOperations.h"
+#include "OrderRowConversion.h"
+#include "QOrderFilterWidget.h"
+#include "SqlTableModel.h"
+#include "TableView.h"
 #include "common/ClientLog.h"
+#include "common/GlobalData.h"
 #include "common/message_box.h"
+#include "common/widgets/InputWidgets.h"
+#include "common/widgets/OrderHeaderView.h"
+#include "database/OrderRecord.h"
+#include "orderform/createOrderWidget.h"
+#include "platform/Clock.h"
+
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSqlError>
 
 namespace {
 
 const QString kModule = QStringLiteral("打印发货");
+const QString kUnsubmitted = QStringLiteral("未提交");
+const QString kRailExpressType = QStringLiteral("151");
 
 } // namespace
 
-void PrintTheDelivery::slot_orderNewCreateClicked() {}
+void PrintTheDelivery::slot_orderNewCreateClicked()
+{
+    auto *window = new createOrderWidget(0, this);
+    window->loadDefaultSettings();
+    connect(window, &createOrderWidget::saveClicked, this,
+            &PrintTheDelivery::slot_create_order_close);
+    window->show();
+}
 
-void PrintTheDelivery::slot_orderEditClicked() {}
+void PrintTheDelivery::slot_orderEditClicked()
+{
+    if (!m_db)
+        return;
+    if (m_db->countOrders({QStringLiteral("select_status = 1"), {}}) >= 2) {
+        showButtonTip(m_editButton, QStringLiteral("不能同时对多条订单进行编辑。"));
+        return;
+    }
+    const int unsubmitted = m_db->countOrders(
+        {QStringLiteral("select_status = 1 and (waybill_no is null or waybill_no = '' ) and "
+                        "order_status = 0"),
+         {}});
+    if (unsubmitted <= 0) {
+        showButtonTip(m_editButton,
+                      QStringLiteral("请选择一条未提交订单进行编辑(或双击未提交订单编辑)。"));
+        return;
+    }
+    const int row = OrderRowConversion::firstCheckedRow(m_model);
+    if (row < 0) {
+        showButtonTip(m_editButton, QStringLiteral("请在未提交或者订单数页面选择一条未提交订单进行编辑(或双击"
+                                       "未提交订单编辑)。"));
+        return;
+    }
+    slot_orderEditClicked(m_model->index(row, 0));
+}
+
+void PrintTheDelivery::slot_orderEditClicked(const QModelIndex &index)
+{
+    if (!index.isValid() || index.model() != m_model)
+        return;
+    const QString status = m_model->index(index.row(), 4).data(Qt::DisplayRole).toString();
+    if (status != kUnsubmitted) {
+        message_box::information(this, QStringLiteral("提示"), QStringLiteral("订单已经提交了不能编辑或者修改！"),
+                                 QStringLiteral("确定"));
+        return;
+    }
+    std::unique_ptr<OrderRecord> record = m_tableView->recordFromRow(m_model->index(index.row(), 0));
+    auto *window = new createOrderWidget(1, this);
+    window->loadOrder(record.get());
+    connect(window, &createOrderWidget::saveClicked, this,
+            &PrintTheDelivery::slot_create_order_close);
+    window->show();
+    // The window keeps its own copy of the order.
+    record->releaseParts();
+}
+
+bool PrintTheDelivery::storeNewOrders(const QList<OrderRecord *> &records, QString *error)
+{
+    const int createTimeColumn = m_model->fieldIndex(QStringLiteral("create_time"));
+    for (OrderRecord *record : records) {
+        const int row = m_model->rowCount();
+        m_model->insertRow(row);
+        m_model->setData(m_model->index(row, 0), record->selectStatus ? 1 : 0);
+        record->createTime = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        m_model->setData(m_model->index(row, createTimeColumn), record->createTime);
+        m_tableView->writeRecordToRow(row, *record);
+    }
+    QSqlDatabase db = m_model->database();
+    bool stored = db.transaction();
+    stored = stored && m_model->submitAll() && db.commit();
+    if (stored) {
+        CLIENT_LOG(QStringLiteral("运行"), kModule, OrderOperations::newOrdersLogLine(records));
+    } else {
+        *error = m_model->lastError().databaseText();
+        if (error->isEmpty())
+            *error = db.lastError().text();
+        CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("手工新建订单失败：") + *error);
+        db.rollback();
+        m_model->revertAll();
+    }
+    m_model->setTable(QStringLiteral("order_waybill"));
+    m_model->select();
+    m_tableView->applyColumnVisibility();
+    return stored;
+}
+
+bool PrintTheDelivery::storeEditedOrder(const OrderRecord &record)
+{
+    // The row opened for editing, wherever the list has moved since.
+    const int seqId = m_tableView->openedSeqId();
+    if (seqId >= 0)
+        m_model->selectPage({QStringLiteral("seq_id = ?"), {seqId}}, 0, 0);
+    const bool stored = m_tableView->updateCurrentRow(record);
+    if (stored)
+        CLIENT_LOG(QStringLiteral("运行"), kModule, OrderOperations::editedOrderLogLine(record));
+    return stored;
+}
+
+void PrintTheDelivery::slot_create_order_close()
+{
+    auto *window = qobject_cast<createOrderWidget *>(sender());
+    if (!window || !m_db)
+        return;
+    window->buildOrderRecords();
+    QList<OrderRecord *> &records = window->orderRecords;
+    if (records.isEmpty())
+        return;
+
+    GlobalData *data = GlobalData::instance();
+    const bool railSwitch = data->hasFeature(GlobalData::Feature_HighSpeedRail);
+    bool railOrder = false;
+    if (railSwitch && records.first()->service
+        && records.first()->service->expressType == kRailExpressType) {
+        QString error;
+        if (!checkHsrNextMorning(records, error)) {
+            // Nothing stored: the window keeps its input for another save.
+            message_box::information(window, QStringLiteral("温馨提示"), error, QStringLiteral("确定"));
+            return;
+        }
+        m_headerView->setChecked(false);
+        on_m_headerView_checkBox_clicked(false);
+        records.first()->selectStatus = true;
+        railOrder = true;
+    }
+
+    if (window->mode == 0) {
+        QString error;
+        if (!storeNewOrders(records, &error)) {
+            // The list shows what is stored; the window keeps its input.
+            refreshCount();
+            message_box::information(window, QStringLiteral("提示"),
+                                     QStringLiteral("手工新建订单失败：") + error, QStringLiteral("确定"));
+            return;
+        }
+    } else {
+        storeEditedOrder(*records.first());
+    }
+
+    for (OrderRecord *record : qAsConst(records)) {
+        record->releaseParts();
+        delete record;
+    }
+    records.clear();
+    window->hide();
+    window->close();
+    window->deleteLater();
+
+    m_filterWidget->reset();
+    if (m_accountCombo) {
+        const QSignalBlocker blocker(m_accountCombo);
+        m_accountCombo->setCurrentIndex(0);
+    }
+    m_db->clearSelectedReceivers();
+    selectTile(1); // 未提交, the page shown reloaded
+
+    if (railSwitch && railOrder) {
+        const int answer = message_box::question(
+            m_mainWindow, QStringLiteral("温馨提示"),
+            QStringLiteral("感谢您选择dozev次晨业务，高铁不等人，请您尽快打印快递单，是否马上提交打印并通知收派"
+               "员上门取件"),
+            QStringLiteral("取消"), QStringLiteral("提交打印"));
+        if (answer == 1) {
+            slot_orderCommitClicked();
+        } else {
+            m_headerView->setChecked(false);
+            on_m_headerView_checkBox_clicked(false);
+        }
+    }
+}

@@ -176,7 +176,7 @@ void PrintTheDelivery::slotTableViewDoubleClicked(const QModelIndex &index)
     if (!index.isValid() || index.column() == 0 || index.column() == 132)
         return;
     m_tableView->setCurrentIndex(index);
-    slot_orderEditClicked();
+    slot_orderEditClicked(index);
 }
 
 void PrintTheDelivery::refreshView()

@@ -1,0 +1,63 @@
+// The delivery page's orders as the gateway knows them: the rows that pick-up,
+// cancel and delete send, and the replies written back (the user's file).
+
+#include "DatabaseOperator.h"
+#include "SqlStatement.h"
+
+QVector<DatabaseOperator::ServerOrderRef>
+DatabaseOperator::submittedOrderRefs(const QList<int> &seqIds)
+{
+    QVector<ServerOrderRef> refs;
+    const QString sql = QStringLiteral(
+        "select ser_seq_id,waybill_order_flow,nqp_order_id,order_status from order_waybill where "
+        "seq_id = ? and order_status>0 and waybill_no is not null;");
+    for (const int seqId : seqIds) {
+        const Rows rows = query(sql, {seqId}, false);
+        for (const QList<QVariant> &row : rows) {
+            ServerOrderRef ref;
+            ref.seqId = seqId;
+            ref.serSeqId = row.value(0).toString();
+            ref.flow = row.value(1).toInt();
+            ref.nqpOrderId = row.value(2).toString();
+            ref.status = row.value(3).toString();
+            refs << ref;
+        }
+    }
+    return refs;
+}
+
+QVector<DatabaseOperator::ServerOrderRef> DatabaseOperator::checkedDeletableOrders()
+{
+    QVector<ServerOrderRef> refs;
+    const Rows rows = query(QStringLiteral("select seq_id,order_status,ser_seq_id,nqp_order_id,"
+                                           "waybill_order_flow from order_waybill where "
+                                           "(order_status = 0 or order_status = 7) and "
+                                           "select_status = 1;"),
+                            false);
+    for (const QList<QVariant> &row : rows) {
+        ServerOrderRef ref;
+        ref.seqId = row.value(0).toInt();
+        ref.status = row.value(1).toString();
+        ref.serSeqId = row.value(2).toString();
+        ref.nqpOrderId = row.value(3).toString();
+        ref.flow = row.value(4).toInt();
+        refs << ref;
+    }
+    return refs;
+}
+
+bool DatabaseOperator::setOperationMessage(const QString &serSeqId, const QString &message)
+{
+    return runStatement(UserFile,
+                        QStringLiteral("update order_waybill set operation_msg = ? where "
+                                       "ser_seq_id = ?;"),
+                        {boundText(message), boundText(serSeqId)}, true);
+}
+
+bool DatabaseOperator::markOrderCancelled(const QString &serSeqId)
+{
+    return runStatement(UserFile,
+                        QStringLiteral("update order_waybill set order_status = 7 where "
+                                       "ser_seq_id = ?"),
+                        {boundText(serSeqId)}, false);
+}

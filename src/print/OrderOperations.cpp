@@ -1,0 +1,102 @@
+#include "OrderOperations.h"
+
+#include "common/PayMethods.h"
+#include "database/BusinessTypes.h"
+#include "database/OrderRecord.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutexLocker>
+
+namespace OrderOperations {
+
+QString maskPhone(const QString &phone)
+{
+    const int n = phone.size();
+    QString masked = phone;
+    return masked.replace(n / 4, n / 2, QStringLiteral("****"));
+}
+
+QString maskAddress(const QString &address)
+{
+    return address.left(address.size() / 4) + QStringLiteral("*******");
+}
+
+QString businessName(const QString &expressType)
+{
+    bool ok = false;
+    const int code = expressType.toInt(&ok);
+    if (!ok)
+        return QString();
+    QMutexLocker lock(&businessTypesMutex);
+    return orderBusinessTypes.value(code);
+}
+
+QString payMethodName(const QString &payMethod)
+{
+    bool ok = false;
+    const int code = payMethod.toInt(&ok);
+    return ok ? payMethodNames.value(code) : QString();
+}
+
+QString newOrdersLogLine(const QList<OrderRecord *> &records)
+{
+    if (records.isEmpty())
+        return QString();
+    const OrderRecord &r = *records.first();
+    const OrderAddressRecord empty;
+    const OrderAddressRecord &sender = r.sender ? *r.sender : empty;
+    const OrderServiceRecord noService;
+    const OrderServiceRecord &s = r.service ? *r.service : noService;
+    return QStringLiteral("手工新建订单成功，收件人个数：%1，寄件人信息：[%2,%3,%4], 商品信息：[%5], "
+                          "包裹件数：%6，业务类型: %7, 付款方式：%8")
+        .arg(QString::number(records.size()), sender.contact, maskPhone(sender.tel),
+             maskAddress(sender.address), r.itemMsg, s.parcelCount, businessName(s.expressType),
+             payMethodName(s.payMethod));
+}
+
+QString editedOrderLogLine(const OrderRecord &r)
+{
+    const OrderAddressRecord empty;
+    const OrderAddressRecord &sender = r.sender ? *r.sender : empty;
+    const OrderAddressRecord &receiver = r.receiver ? *r.receiver : empty;
+    const OrderServiceRecord noService;
+    const OrderServiceRecord &s = r.service ? *r.service : noService;
+    // Nine texts in one pass (a typed "%n" stays as typed); the pay method after it.
+    return QStringLiteral("修改订单成功，收件人信息：[%1,%2,%3]，寄件人信息：[%4,%5,%6], 商品信息：[%7], "
+                          "包裹件数：%8，业务类型: %9")
+               .arg(receiver.contact, maskPhone(receiver.tel), maskAddress(receiver.address),
+                    sender.contact, maskPhone(sender.tel), maskAddress(sender.address), r.itemMsg,
+                    s.parcelCount, s.expressType)
+           + QStringLiteral(", 付款方式：") + s.payMethod;
+}
+
+QList<QStringList> cancelBatches(const QStringList &ids)
+{
+    QList<QStringList> batches;
+    QStringList batch;
+    for (int i = 0; i < ids.size(); ++i) {
+        batch << ids.at(i);
+        // A request closes after positions 99, 198, 297, ... and after the last id.
+        if ((i >= 99 && (i - 99) % 99 == 0) || i == ids.size() - 1) {
+            batches << batch;
+            batch.clear();
+        }
+    }
+    return batches;
+}
+
+QByteArray idArrayBody(const QStringList &ids)
+{
+    return QJsonDocument(QJsonArray::fromStringList(ids)).toJson(QJsonDocument::Compact);
+}
+
+QString idListText(const QStringList &ids)
+{
+    QString text = QStringLiteral("[");
+    for (const QString &id : ids)
+        text += id + QLatin1Char(',');
+    return text + QLatin1Char(']');
+}
+
+} // namespace OrderOperations

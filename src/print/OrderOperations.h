@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class OrderRecord;
+
+// What the delivery page's order operations (new and edited orders, pick-up,
+// cancel, delete) compute without a widget: the masked log lines, the cancel
+// batches and the request bodies.
+namespace OrderOperations {
+
+// n/2 characters from position n/4 become "****" (n the length): an 11-digit
+// mobile keeps its first 2 and last 4 digits.
+QString maskPhone(const QString &phone);
+// The first n/4 characters followed by "*******".
+QString maskAddress(const QString &address);
+
+// Business name of an express type code, pay-method name of a pay-method
+// code; empty when unknown.
+QString businessName(const QString &expressType);
+QString payMethodName(const QString &payMethod);
+
+// "手工新建订单成功，…" for the stored records (the first one's sender, goods
+// and services).
+QString newOrdersLogLine(const QList<OrderRecord *> &records);
+// "修改订单成功，…" for the stored record.
+QString editedOrderLogLine(const OrderRecord &record);
+
+// The cancel requests: the first takes 100 ids, every further one 99.
+QList<QStringList> cancelBatches(const QStringList &ids);
+// A compact JSON array of the ids as strings.
+QByteArray idArrayBody(const QStringList &ids);
+// Every id followed by ",", inside "[" and "]" (the log lines' list).
+QString idListText(const QStringList &ids);
+
+} // namespace OrderOperations

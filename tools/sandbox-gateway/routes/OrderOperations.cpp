@@ -1,0 +1,151 @@
+// The delivery page's operations on submitted orders: pick-up notification
+// (f40), cancellation (f43) and deletion of cancelled orders (f34). They act
+// on the order store that f31 pages through (routes/Delivery.cpp).
+//
+// state("delivery"):
+//   orders    the submitted orders; an order is found by "seqId" (f40, f43)
+//             or "nqpOrderId" (f34). f43 sets "orderStatus" to 7, f34 removes
+//             the order.
+//   pickups   the "seqId" of every order f40 notified, in arrival order
+#include "SandboxGateway.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+const QString kArea = QStringLiteral("delivery");
+
+QString idText(const QJsonValue &v)
+{
+    return v.isDouble() ? QString::number(qint64(v.toDouble())) : v.toString();
+}
+
+// The body's ids; false when the body is not a JSON array.
+bool bodyIds(const SandboxRequest &request, QStringList *ids)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(request.body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return false;
+    for (const QJsonValue &v : doc.array())
+        *ids << idText(v);
+    return true;
+}
+
+int orderIndex(const QJsonArray &orders, const QString &key, const QString &id)
+{
+    for (int i = 0; i < orders.size(); ++i) {
+        if (!id.isEmpty() && idText(orders.at(i).toObject().value(key)) == id)
+            return i;
+    }
+    return -1;
+}
+
+int statusOf(const QJsonObject &order)
+{
+    const QJsonValue v = order.value(QStringLiteral("orderStatus"));
+    return v.isDouble() ? v.toInt() : v.toString().toInt();
+}
+
+QJsonObject failure(const QString &id, const QString &message)
+{
+    return QJsonObject{{QStringLiteral("seqId"), id}, {QStringLiteral("errorMessage"), message}};
+}
+
+// The f40/f43 result: "success" counts the orders done.
+SandboxResponse batchResult(const QJsonArray &done, const QJsonArray &failures)
+{
+    return SandboxResponse::ok(QJsonObject{{QStringLiteral("success"), done.size()},
+                                           {QStringLiteral("successIds"), done},
+                                           {QStringLiteral("f400Bos"), failures}});
+}
+
+SandboxResponse notifyPickup(const SandboxRequest &request, SandboxGateway &gw)
+{
+    QStringList ids;
+    if (!bodyIds(request, &ids))
+        return SandboxResponse::fail(QStringLiteral("400"), QStringLiteral("请求内容应为订单列表"));
+    QJsonObject &state = gw.state(kArea);
+    const QJsonArray orders = state.value(QStringLiteral("orders")).toArray();
+    QJsonArray pickups = state.value(QStringLiteral("pickups")).toArray();
+    QJsonArray done;
+    QJsonArray failures;
+    for (const QString &id : qAsConst(ids)) {
+        const int i = orderIndex(orders, QStringLiteral("seqId"), id);
+        const int status = i < 0 ? -1 : statusOf(orders.at(i).toObject());
+        if (i < 0) {
+            failures << failure(id, QStringLiteral("订单不存在"));
+        } else if (status == 7) {
+            failures << failure(id, QStringLiteral("订单已撤销，不能通知揽收"));
+        } else {
+            done << id;
+            pickups << id;
+        }
+    }
+    state[QStringLiteral("pickups")] = pickups;
+    return batchResult(done, failures);
+}
+
+SandboxResponse cancelOrders(const SandboxRequest &request, SandboxGateway &gw)
+{
+    QStringList ids;
+    if (!bodyIds(request, &ids))
+        return SandboxResponse::fail(QStringLiteral("400"), QStringLiteral("请求内容应为订单列表"));
+    QJsonObject &state = gw.state(kArea);
+    QJsonArray orders = state.value(QStringLiteral("orders")).toArray();
+    QJsonArray done;
+    QJsonArray failures;
+    for (const QString &id : qAsConst(ids)) {
+        const int i = orderIndex(orders, QStringLiteral("seqId"), id);
+        if (i < 0) {
+            failures << failure(id, QStringLiteral("订单不存在"));
+            continue;
+        }
+        QJsonObject order = orders.at(i).toObject();
+        if (statusOf(order) == 7) {
+            failures << failure(id, QStringLiteral("订单已撤销"));
+            continue;
+        }
+        // The status keeps the type the store gave it.
+        const QJsonValue old = order.value(QStringLiteral("orderStatus"));
+        order[QStringLiteral("orderStatus")] =
+            old.isString() ? QJsonValue(QStringLiteral("7")) : QJsonValue(7);
+        orders[i] = order;
+        done << id;
+    }
+    state[QStringLiteral("orders")] = orders;
+    return batchResult(done, failures);
+}
+
+SandboxResponse deleteCancelled(const SandboxRequest &request, SandboxGateway &gw)
+{
+    QStringList ids;
+    if (!bodyIds(request, &ids))
+        return SandboxResponse::fail(QStringLiteral("400"), QStringLiteral("请求内容应为订单列表"));
+    QJsonObject &state = gw.state(kArea);
+    QJsonArray orders = state.value(QStringLiteral("orders")).toArray();
+    QJsonArray deleted;
+    for (const QString &id : qAsConst(ids)) {
+        const int i = orderIndex(orders, QStringLiteral("nqpOrderId"), id);
+        if (i < 0 || statusOf(orders.at(i).toObject()) != 7)
+            continue; // only cancelled orders go
+        orders.removeAt(i);
+        deleted << id;
+    }
+    if (deleted.isEmpty())
+        return SandboxResponse::fail(QStringLiteral("0001"),
+                                     QStringLiteral("没有可删除的已撤销订单"));
+    state[QStringLiteral("orders")] = orders;
+    return SandboxResponse::ok(deleted);
+}
+
+} // namespace
+
+void sandboxRoutes_OrderOperations(SandboxGateway &gateway)
+{
+    gateway.addRoute("POST", QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f40"), notifyPickup);
+    gateway.addRoute("POST", QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f43"), cancelOrders);
+    gateway.addRoute("POST", QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f34"),
+                     deleteCancelled);
+}
