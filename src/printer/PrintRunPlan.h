@@ -39,7 +39,7 @@ struct PrintRunCounters
     void add(const QMap<int, QVector<int>> &printCounts);
 };
 
-// The pieces of a print run that need no window: how the selected orders are
+// The steps of a print run that need no window: how the selected orders are
 // cut into batches, which labels an order gives, the template's hide bits,
 // the business switches and the book-keeping of a printed waybill.
 namespace printrun {

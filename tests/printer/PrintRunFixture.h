@@ -8,6 +8,7 @@
 #include "PrintDataFixture.h"
 
 #include "common/GlobalData.h"
+#include "common/statistical_recorder.h"
 #include "common/widgets/InputWidgets.h"
 #include "communication/SessionEvents.h"
 #include "platform/PrinterStatusFake.h"
@@ -104,6 +105,7 @@ public:
         CPrinter::setAcceptCheck({});
         ns_print::CBasePrinter::setRetryPause({});
         PrinterStatus::install(nullptr);
+        statistical_recorder::instance()->setStore({}); // a case may have attached the files
         data.db.reset();
         dropDatabaseConnections();
         GlobalData::instance()->resetForTest();

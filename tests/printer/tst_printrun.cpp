@@ -1,4 +1,4 @@
-// The print run: the plain pieces (batches, label plan, hide bits, counters,
+// The print run: the window-free steps (batches, label plan, hide bits, counters,
 // business switches) and whole runs of the print dialog on encrypted files
 // against the sandbox gateway, with a printer factory that records what each
 // batch prints.
@@ -59,7 +59,7 @@ class TestPrintRun : public QObject
     std::unique_ptr<PrintRunFixture> fx;
     ManualClock m_clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
 
-    // Runs the dialog once and waits until the run closed it (or not).
+    // Starts another run on a dialog a page keeps.
     void run(PrintBillDialog &dialog)
     {
         dialog.setPrintButtonEnabled(true);
@@ -77,7 +77,7 @@ private slots:
     }
     void cleanup() { fx.reset(); }
 
-    // ---- plain pieces ----
+    // ---- window-free steps ----
     void batches_data();
     void batches();
     void labelPlan_data();
@@ -264,6 +264,7 @@ void TestPrintRun::ordersInBatchesOfFifty()
     QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
     const QList<int> ids = fx->addOrders(count);
     auto dialog = fx->dialog(ids);
+    fx->db()->attachStatisticalRecorder();
     ClientLogCapture log;
     dialog->onPrintClicked();
 
@@ -295,6 +296,12 @@ void TestPrintRun::ordersInBatchesOfFifty()
     QVERIFY(log.contains(summary));
     QVERIFY(fx->db()->recentDbLogs().join('\n').contains(summary));
     QVERIFY(!dialog->printButton()->isEnabled());
+    // The day's template type in the usage statistics.
+    QSqlQuery stats(fx->db()->userDatabase());
+    QVERIFY(stats.exec("select print_bill_type from tb_statistical where create_time = "
+                       "'2026-12-12'")
+            && stats.next());
+    QCOMPARE(stats.value(0).toString(), QStringLiteral("Secret_100mm*150mm"));
 
     // Closed as accepted after the 500 ms timer, not before.
     QCOMPARE(dialog->result(), 0);
