@@ -197,7 +197,7 @@ void PrintBillDialog::slot_networkError(const QString &text)
 
 void PrintBillDialog::showTip(QWidget *anchor, const QString &text)
 {
-    m_lastTip = text;
+    m_tips << text;
     if (!anchor)
         return;
     QPalette tipPalette = QToolTip::palette();

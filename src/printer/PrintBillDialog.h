@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class BaseComboBox;
@@ -69,8 +70,9 @@ public:
     // Traceability records of every run of this dialog.
     const QVector<sTraceabilityInfo> &traceInfos() const { return m_trace.traceInfos(); }
     TraceabilityUpload &traceabilityUpload() { return m_trace; }
-    // The text of the last message shown under the print button.
-    QString lastTip() const { return m_lastTip; }
+    // The messages shown under the print button, oldest first, and the last one.
+    const QStringList &shownTips() const { return m_tips; }
+    QString lastTip() const { return m_tips.value(m_tips.size() - 1); }
 
     // ---- the print run ----
     // Prints the orders at positions [first, last) of seqIds; true when a
@@ -127,7 +129,7 @@ private:
     LabelDataState m_labelData;
     bool m_isPrintInvoice = false;
     TraceabilityUpload m_trace;
-    QString m_lastTip;
+    QStringList m_tips;
 
     TitleBar *m_titleBar = nullptr;
     QPushButton *m_printButton = nullptr;

@@ -658,7 +658,7 @@ void TestPrintRun::offlinePrinterStopsRun()
     // The offline tip first, then the connection tip at the same place.
     QVERIFY(log.contains(QStringLiteral("[打印机操作] 打印机处于离线状态！")));
     QVERIFY(log.contains(QStringLiteral("[打印机操作] 连接打印机失败！")));
-    QCOMPARE(dialog->lastTip(), kNoPrinter);
+    QCOMPARE(dialog->shownTips(), (QStringList{kOffline, kNoPrinter}));
     QVERIFY(dialog->printButton()->isEnabled());
     QVERIFY(fx->batches.isEmpty());
     QCOMPARE(fx->gateway.requestCount(QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f24")), 0);

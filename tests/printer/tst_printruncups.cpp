@@ -123,15 +123,20 @@ void TestPrintRunCups::queueNotReady_data()
 {
     QTest::addColumn<QString>("queue");
     QTest::addColumn<QString>("logLine");
+    QTest::addColumn<QStringList>("tips");
+    const QString failed = QStringLiteral("连接打印机失败， 请检查打印机是否正常工作!");
     QTest::newRow("paused") << "nqp_paused"
-                            << "[打印机操作] 获取打印机失败，状态： PRINTER_STATUS_PAUSED";
-    QTest::newRow("rejecting") << "nqp_rejecting" << "[打印机操作] 打印机处于离线状态！";
+                            << "[打印机操作] 获取打印机失败，状态： PRINTER_STATUS_PAUSED"
+                            << QStringList{failed};
+    QTest::newRow("rejecting") << "nqp_rejecting" << "[打印机操作] 打印机处于离线状态！"
+                               << QStringList{"打印机脱机状态, 请检查后重试!!", failed};
 }
 
 void TestPrintRunCups::queueNotReady()
 {
     QFETCH(QString, queue);
     QFETCH(QString, logLine);
+    QFETCH(QStringList, tips);
     QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
     auto dialog = fx->dialog(fx->addOrders(2));
     dialog->printerCombo()->setCurrentText(queue);
@@ -140,7 +145,7 @@ void TestPrintRunCups::queueNotReady()
     dialog->onPrintClicked();
     QVERIFY2(log.contains(logLine), qPrintable(log.all()));
     QVERIFY(log.contains(QStringLiteral("[打印机操作] 连接打印机失败！")));
-    QCOMPARE(dialog->lastTip(), QStringLiteral("连接打印机失败， 请检查打印机是否正常工作!"));
+    QCOMPARE(dialog->shownTips(), tips);
     QVERIFY(dialog->printButton()->isEnabled());
     QCOMPARE(fx->scalar("select sum(print_status) from order_waybill"), 0);
     QCOMPARE(fx->scalar("select count(*) from print_history_table", true), 0);
