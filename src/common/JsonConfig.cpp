@@ -15,12 +15,20 @@
 #include <cmath>
 
 namespace {
-const char *const kDriverFiles[JsonConfig::kPrinterDriverCount] = {
-    "SNBC_BTP_V540L.rar",
-    "QR-668E_Printer_driver.zip",
-    "HPRT_HLP106S-UE_Printer_driver.zip",
-    "Beta_Setup_BTP-L540H(BPLZ)%20V1.029.rar",
-    "Zebra_Printer_driver.zip",
+// The printer-driver downloads: the courier's document-download host or its
+// public web site, and the file's path there.
+const char kDriverDownloadHost[] = "https://download.lingtu.example.com";
+struct DriverLink
+{
+    bool onDownloadHost;
+    const char *path;
+};
+const DriverLink kDriverLinks[JsonConfig::kPrinterDriverCount] = {
+    {true, "/doc/download/SNBC_BTP_V540L.rar"},
+    {false, "/cn/sc/download/QR-668E_Printer_driver.zip"},
+    {false, "/cn/sc/download/HPRT_HLP106S-UE_Printer_driver.zip"},
+    {true, "/doc/download/Beta_Setup_BTP-L540H(BPLZ)%20V1.029.rar"},
+    {false, "/cn/sc/download/Zebra_Printer_driver.zip"},
 };
 } // namespace
 
@@ -217,8 +225,9 @@ QString JsonConfig::defaultPrinterDriverUrl(int kind)
 {
     if (kind < 0 || kind >= kPrinterDriverCount)
         return QString();
-    return QStringLiteral("https://download.lingtu.example.com/drivers/")
-           + QLatin1String(kDriverFiles[kind]);
+    const DriverLink &link = kDriverLinks[kind];
+    return (link.onDownloadHost ? QLatin1String(kDriverDownloadHost) : defaultWebSiteUrl())
+           + QLatin1String(link.path);
 }
 
 QString JsonConfig::host() const

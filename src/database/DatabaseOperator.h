@@ -609,6 +609,18 @@ public:
     bool markOrderCancelled(const QString &serSeqId);
     // ---- end of edited, notified, cancelled and deleted orders ----
 
+    // ---- Print dialog and print run (DatabaseOperator_PrintRun.cpp) ----
+    // Enabled print templates (is_enable = 1) in table order: seq_id,
+    // template_name, is_default.
+    Rows printDialogTemplates();
+    // template_type, hide_info, bill_remark, print_custom_2nd and
+    // print_custom_3rd of one template; empty when the row is missing.
+    Rows printTemplateSettings(int seqId);
+    // print_status + 1 and print_time of the rows with that waybill number in
+    // one order table (one of the four print order tables).
+    bool raisePrintStatus(const QString &table, const QString &waybillNo, const QString &printTime);
+    // ---- end of print dialog and print run ----
+
     // Connection names of the GUI thread.
     static const char *systemConnectionName() { return "System"; }
     static const char *userConnectionName() { return "Uers"; }

@@ -15,33 +15,25 @@
 
 namespace {
 
-// The courier's document-download host and its public web site.
-const char kDownloadHost[] = "https://download.lingtu.example.com";
-const char kWebSiteHost[] = "https://www.lingtu.example.com";
-
 struct Model
 {
     const char *picture;
     const char *title;
     const char *subtitle;
     const char *key;
-    const char *host;
-    const char *path;
 };
 
 const Model kModels[PrintDriver::kModelCount] = {
     {":/images/tools/printerDriver/V540L.png", QT_TRANSLATE_NOOP("PrintDriver", "新北洋V540L驱动"),
-     "V540L", "printer_1_url", kDownloadHost, "/doc/download/SNBC_BTP_V540L.rar"},
+     "V540L", "printer_1_url"},
     {":/images/tools/printerDriver/668E.png", QT_TRANSLATE_NOOP("PrintDriver", "启锐668E驱动"),
-     "668E", "printer_2_url", kWebSiteHost, "/cn/sc/download/QR-668E_Printer_driver.zip"},
+     "668E", "printer_2_url"},
     {":/images/tools/printerDriver/HLP106S.png",
-     QT_TRANSLATE_NOOP("PrintDriver", "汉印HLP106S驱动"), "HLP106S", "printer_3_url", kWebSiteHost,
-     "/cn/sc/download/HPRT_HLP106S-UE_Printer_driver.zip"},
+     QT_TRANSLATE_NOOP("PrintDriver", "汉印HLP106S驱动"), "HLP106S", "printer_3_url"},
     {":/images/tools/printerDriver/L540H.png", QT_TRANSLATE_NOOP("PrintDriver", "新北洋L540H驱动"),
-     "L540H", "printer_4_url", kDownloadHost,
-     "/doc/download/Beta_Setup_BTP-L540H(BPLZ)%20V1.029.rar"},
+     "L540H", "printer_4_url"},
     {":/images/tools/printerDriver/GK888.png", QT_TRANSLATE_NOOP("PrintDriver", "斑马GK888驱动"),
-     "GK888", "printer_5_url", kWebSiteHost, "/cn/sc/download/Zebra_Printer_driver.zip"},
+     "GK888", "printer_5_url"},
 };
 
 const QString kModule = QStringLiteral("工具箱");
@@ -128,7 +120,7 @@ QString PrintDriver::defaultDriverUrl(int id)
 {
     if (id < 0 || id >= kModelCount)
         return QString();
-    return QLatin1String(kModels[id].host) + QLatin1String(kModels[id].path);
+    return JsonConfig::defaultPrinterDriverUrl(id);
 }
 
 QString PrintDriver::driverUrl(int id)

@@ -1,40 +1,34 @@
 #pragma once
 
+#include "PrintRecord.h"
+#include "PrintRunPlan.h"
+#include "TraceabilityUpload.h"
+#include "printdata/LabelPrintDataBuilder.h"
+#include "printdata/PrintRunRecord.h"
+
+#include <QBitArray>
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 class BaseComboBox;
 class DatabaseOperator;
+class HttpCommObject;
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-
-// What the print runs of one dialog added up (never reset: a dialog kept by
-// its page accumulates). Kinds: main label, child label, sign-back label,
-// invoice page.
-struct PrintRunCounters
-{
-    int labelsTotal = 0;
-    int labelsPrinted = 0;
-    int labelsFailed = 0;
-    int signBackTotal = 0;
-    int signBackPrinted = 0;
-    int signBackFailed = 0;
-    int mainTotal = 0;
-    int mainPrinted = 0;
-    int mainFailed = 0;
-    int childTotal = 0;
-    int childPrinted = 0;
-    int childFailed = 0;
-    int invoiceTotal = 0;
-};
+class TitleBar;
 
 // The "打印运单" dialog: printer, print template and options for the orders a
 // page hands over (by seq_id of its order table); "打印订单" starts the run.
 // Pages run it modally and read printerName() and counters after Accepted, or
 // keep it hidden and call onPrintClicked() themselves.
+//
+// The window, its lists and the printer choice in config.json are in
+// PrintBillDialog.cpp; the print run in PrintBillDialog_Run.cpp.
 class PrintBillDialog : public QDialog
 {
     Q_OBJECT
@@ -54,30 +48,95 @@ public:
     // The printer of the last run; empty before the first.
     QString printerName() const { return m_printerName; }
     const QString &tableName() const { return m_tableName; }
-    void setSourceMode(int mode) { m_sourceMode = mode; }
-    int sourceMode() const { return m_sourceMode; }
+    void setSourceMode(int mode) { m_labelData.sourceMode = mode; }
+    int sourceMode() const { return m_labelData.sourceMode; }
 
     QPushButton *printButton() const { return m_printButton; }
     BaseComboBox *templateCombo() const { return m_templateCombo; }
     BaseComboBox *printerCombo() const { return m_printerCombo; }
     QLabel *summaryLabel() const { return m_summaryLabel; }
+    QRadioButton *rotateButton() const { return m_rotateButton; }
+    QCheckBox *checkStatusBox() const { return m_checkStatusBox; }
+    TitleBar *titleBar() const { return m_titleBar; }
+
+    // Settings of the template of the last run.
+    const QBitArray &hideBits() const { return m_labelData.hideBits; }
+    const QString &billRemark() const { return m_labelData.billRemark; }
+    const QString &printCustom2nd() const { return m_labelData.printCustom2nd; }
+    const QString &printCustom3rd() const { return m_labelData.printCustom3rd; }
+    bool isLogo() const { return m_labelData.isLogo; }
+    bool isPrintInvoice() const { return m_isPrintInvoice; }
+    int currentExpressType() const { return m_labelData.currentExpressType; }
+    // Traceability records of every run of this dialog.
+    const QVector<sTraceabilityInfo> &traceInfos() const { return m_trace.traceInfos(); }
+    TraceabilityUpload &traceabilityUpload() { return m_trace; }
+    // The messages shown under the print button, oldest first, and the last one.
+    const QStringList &shownTips() const { return m_tips; }
+    QString lastTip() const { return m_tips.value(m_tips.size() - 1); }
+
+    // ---- the print run ----
+    // Prints the orders at positions [first, last) of seqIds; true when a
+    // printer was created for a non-empty list of labels.
+    bool printOrders(int first, int last, int templateType, bool traceable, bool rotate180,
+                     PrintRunRecord *run);
+    // Print status and queued print count of one printed main waybill.
+    void updatePrintStatus(const QString &waybillNo);
+    // The print queue's view of the printer before a run.
+    bool checkPrinterReady(const QString &printerName);
+    // Decodes a template's hide_info into bits (nothing padded).
+    static void readHideBits(const QByteArray &blob, QBitArray &bits);
+    // Route-label rows of the orders to print; false when the session ended.
+    bool ensureRouteInfo();
+    // The print data of label labelIndex of one order.
+    LabelPrintData buildPrintData(const PrintOrderRow &row, int labelIndex, bool hasSignBack,
+                                  bool *traceabilityRequested, bool *withInvoice,
+                                  PrintRunRecord *run);
+    // A message of the dialog: red tooltip at the anchor's bottom-left corner.
+    void showTip(QWidget *anchor, const QString &text);
 
     PrintRunCounters counters;
 
+signals:
+    void signalUpdateView();
+    void signalResult(int failed, int printed);
+    void signalClose();
+    void signalTraceability(const QVector<sTraceabilityInfo> &records);
+
 public slots:
     void onPrintClicked();
+    // 500 ms after a completed run: the traceability report, then accept.
+    void slotUploadFinished();
+    void slotTraceabilityFinished();
+    void slotComboboxChanged(const QString &text);
+    void slot_networkFinished(const QByteArray &body);
+    void slot_networkError(const QString &text);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void buildLayout();
+    void fillTemplates();
+    void fillPrinters();
+    // The rest of a run once the button is down; false: the run stopped early.
+    bool runPrint();
+
     DatabaseOperator *m_database;
     QString m_tableName;
     QList<int> m_seqIds;
     QString m_printerName;
-    int m_sourceMode = 0;
+    // Template settings and source mode as the label builder reads them.
+    LabelDataState m_labelData;
+    bool m_isPrintInvoice = false;
+    TraceabilityUpload m_trace;
+    QStringList m_tips;
 
+    TitleBar *m_titleBar = nullptr;
     QPushButton *m_printButton = nullptr;
     BaseComboBox *m_templateCombo = nullptr;
     BaseComboBox *m_printerCombo = nullptr;
     QRadioButton *m_rotateButton = nullptr;
     QCheckBox *m_checkStatusBox = nullptr;
     QLabel *m_summaryLabel = nullptr;
+    HttpCommObject *m_commObject = nullptr;
 };

@@ -32,10 +32,23 @@ void installCrossBorderPages()
         });
 }
 
+PrinterFactoryFn &replacement()
+{
+    static PrinterFactoryFn factory;
+    return factory;
+}
+
 } // namespace
+
+void setPrinterFactory(PrinterFactoryFn factory)
+{
+    replacement() = std::move(factory);
+}
 
 CBasePrinter *createPrinter(const QString &printerName, int templateType)
 {
+    if (replacement())
+        return replacement()(printerName, templateType);
     installCrossBorderPages();
     switch (unsigned(templateType)) {
     case 0:

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace ns_print {
 
 class CBasePrinter;
@@ -12,5 +14,10 @@ class CBasePrinter;
 // 10 → international A4; any other value (negative too) → null. The caller
 // owns the printer.
 CBasePrinter *createPrinter(const QString &printerName, int templateType);
+
+// Stands in for the choice above from now on (tests record what a print run
+// hands to its printers); an empty function restores it.
+using PrinterFactoryFn = std::function<CBasePrinter *(const QString &printerName, int templateType)>;
+void setPrinterFactory(PrinterFactoryFn factory);
 
 } // namespace ns_print

@@ -191,13 +191,17 @@ void JsonConfigTest::defaultsOfAnEmptyConfiguration()
     QCOMPARE(config.cloudTemplateVersion(), QStringLiteral("1"));
     QCOMPARE(config.printerName(), QPrinterInfo::defaultPrinterName());
 
-    const QStringList driverFiles = {
-        "SNBC_BTP_V540L.rar", "QR-668E_Printer_driver.zip", "HPRT_HLP106S-UE_Printer_driver.zip",
-        "Beta_Setup_BTP-L540H(BPLZ)%20V1.029.rar", "Zebra_Printer_driver.zip"};
-    for (int kind = 0; kind < driverFiles.size(); ++kind) {
-        const QString url = config.printerDriverUrl(kind);
-        QVERIFY2(url.startsWith("https://") && url.endsWith("/" + driverFiles.at(kind)),
-                 qPrintable(url));
+    // The driver links: each model's path on the document-download host or
+    // on the public web site.
+    const QStringList driverLinks = {
+        "https://download.lingtu.example.com/doc/download/SNBC_BTP_V540L.rar",
+        "https://www.lingtu.example.com/cn/sc/download/QR-668E_Printer_driver.zip",
+        "https://www.lingtu.example.com/cn/sc/download/HPRT_HLP106S-UE_Printer_driver.zip",
+        "https://download.lingtu.example.com/doc/download/Beta_Setup_BTP-L540H(BPLZ)%20V1.029.rar",
+        "https://www.lingtu.example.com/cn/sc/download/Zebra_Printer_driver.zip"};
+    for (int kind = 0; kind < driverLinks.size(); ++kind) {
+        QCOMPARE(config.printerDriverUrl(kind), driverLinks.at(kind));
+        QCOMPARE(JsonConfig::defaultPrinterDriverUrl(kind), driverLinks.at(kind));
     }
     QCOMPARE(config.printerDriverUrl(-1), QString());
     QCOMPARE(config.printerDriverUrl(5), QString());

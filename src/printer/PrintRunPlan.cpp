@@ -1,0 +1,182 @@
+#include "PrintRunPlan.h"
+
+#include "TraceabilityUpload.h"
+
+#include "database/DatabaseOperator.h"
+#include "database/PrintCountRecord.h"
+#include "database/PrintOrderRow.h"
+#include "platform/Clock.h"
+
+#include <QDataStream>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+
+void PrintRunCounters::add(const QMap<int, QVector<int>> &printCounts)
+{
+    auto attempts = [&](int kind) { return printCounts.value(kind).value(0); };
+    auto successes = [&](int kind) { return printCounts.value(kind).value(1); };
+    const int total = attempts(0) + attempts(1) + attempts(2);
+    const int printed = successes(0) + successes(1) + successes(2);
+    labelsTotal += total;
+    labelsPrinted += printed;
+    labelsFailed += total - printed;
+    signBackTotal += attempts(2);
+    signBackPrinted += successes(2);
+    signBackFailed += attempts(2) - successes(2);
+    mainTotal += attempts(0);
+    mainPrinted += successes(0);
+    mainFailed += attempts(0) - successes(0);
+    childTotal += attempts(1);
+    childPrinted += successes(1);
+    childFailed += attempts(1) - successes(1);
+    invoiceTotal += attempts(3);
+}
+
+namespace printrun {
+
+QList<Batch> batches(int count, int size)
+{
+    QList<Batch> out;
+    if (size < 1)
+        return out;
+    for (int first = 0; first < count; first += size)
+        out << Batch{first, qMin(first + size, count)};
+    return out;
+}
+
+LabelPlan labelPlan(const PrintOrderRow &row)
+{
+    LabelPlan plan;
+    plan.hasSignBack = row.flag(QStringLiteral("is_return_receipt"));
+    const QString children = row.text(QStringLiteral("waybill_sub_no"));
+    if (!children.isEmpty())
+        plan.children = children.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    return plan;
+}
+
+bool skipsOrder(int templateType, const LabelPlan &plan)
+{
+    return templateType == 8 && plan.hasSignBack;
+}
+
+bool isCrossBorder(int templateType, int orderFlow)
+{
+    return templateType == 9 || templateType == 10 || orderFlow != 0;
+}
+
+QBitArray readHideBits(const QByteArray &blob)
+{
+    QBitArray bits;
+    QDataStream in(blob);
+    in.setVersion(QDataStream::Qt_5_6);
+    while (!in.atEnd()) {
+        QString label;
+        bool hidden = false;
+        in >> label >> hidden;
+        if (in.status() != QDataStream::Ok)
+            break;
+        bits.resize(bits.size() + 1);
+        bits.setBit(bits.size() - 1, hidden);
+    }
+    return bits;
+}
+
+QBitArray templateHideBits(const QByteArray &blob)
+{
+    QBitArray bits = readHideBits(blob);
+    if (bits.size() < kHideBitCount)
+        bits.resize(kHideBitCount); // new bits are clear
+    return bits;
+}
+
+BusinessSwitches businessSwitches(const QByteArray &businessConfig, bool traceFeatureOn)
+{
+    const QJsonObject config = QJsonDocument::fromJson(businessConfig).object();
+    auto on = [&](const char *key) { return config.value(QLatin1String(key)).toInt() != 0; };
+    BusinessSwitches s;
+    s.traceable = traceFeatureOn && on("isTraceable");
+    s.isLogo = on("isLogo");
+    s.isPrintInvoice = on("isPrintInvoice");
+    return s;
+}
+
+sTraceabilityInfo traceInfo(const LabelPrintData &mainLabel)
+{
+    const QVariantList section = mainLabel.value(9);
+    return sTraceabilityInfo{section.value(1).toString(), section.value(2).toString(),
+                             section.value(3).toString(), section.value(4).toString()};
+}
+
+void completeHistory(PrintHistoryRecord &history)
+{
+    const int mother = history.motherWaybillCounts.toInt();
+    const int child = history.childWaybillCounts.toInt();
+    const int signBack = history.signbackWaybillCounts.toInt();
+    const int invoice = history.invoiceWaybillCounts.toInt();
+    history.waybillCounts = QString::number(mother + invoice + signBack + child);
+    history.motherChildCounts = QString::number(mother + child);
+}
+
+QString summaryText(const PrintRunCounters &c)
+{
+    return QStringLiteral("[打印机操作] 订单打印完成, 总打印数:[总数：%1，成功：%2，失败：%3]，"
+                          "运单数：[总数：%4，成功：%5，失败：%6]，子单数：[总数：%7，成功：%8，"
+                          "失败：%9]，签回单数：[总数：%10，成功：%11，失败：%12]")
+        .arg(c.labelsTotal)
+        .arg(c.labelsPrinted)
+        .arg(c.labelsFailed)
+        .arg(c.mainTotal)
+        .arg(c.mainPrinted)
+        .arg(c.mainFailed)
+        .arg(c.childTotal)
+        .arg(c.childPrinted)
+        .arg(c.childFailed)
+        .arg(c.signBackTotal)
+        .arg(c.signBackPrinted)
+        .arg(c.signBackFailed);
+}
+
+QString printCountKind(const QString &tableName)
+{
+    if (tableName == QLatin1String("tb_child_print"))
+        return QStringLiteral("1");
+    if (tableName == QLatin1String("grab_order_waybill"))
+        return QStringLiteral("2");
+    return QStringLiteral("0");
+}
+
+QStringList statusTables(const QString &tableName)
+{
+    if (tableName == QLatin1String("order_waybill")
+        || tableName == QLatin1String("scan_order_waybill"))
+        return {QStringLiteral("order_waybill"), QStringLiteral("scan_order_waybill")};
+    if (tableName == QLatin1String("grab_order_waybill"))
+        return {tableName};
+    return {QStringLiteral("tb_child_print")};
+}
+
+void recordPrintedWaybill(DatabaseOperator *database, const QString &tableName,
+                          const QString &waybillNo)
+{
+    if (!database)
+        return;
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    const QString printTime = Clock::now().toString(format);
+    for (const QString &table : statusTables(tableName))
+        database->raisePrintStatus(table, waybillNo, printTime);
+
+    const DatabaseOperator::Rows rows = database->printOrderColumns(
+        tableName, QStringLiteral("ser_seq_id,reserved_field1,customer_code"), waybillNo);
+    if (rows.isEmpty())
+        return;
+    const QString serSeqId = rows.first().value(0).toString().trimmed();
+    if (serSeqId.isEmpty())
+        return; // no server order: nothing to count on the server
+    QMutexLocker lock(&printCountsMutex);
+    database->incrementPrintCount(serSeqId, Clock::now().toString(format),
+                                  printCountKind(tableName), rows.first().value(1).toString(),
+                                  rows.first().value(2).toString());
+}
+
+} // namespace printrun

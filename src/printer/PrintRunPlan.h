@@ -1,0 +1,119 @@
+#pragma once
+
+#include "PrintRecord.h"
+#include "database/PrintHistoryRecord.h"
+
+#include <QBitArray>
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class DatabaseOperator;
+struct PrintOrderRow;
+struct sTraceabilityInfo;
+
+// What the print runs of one dialog added up (never reset: a dialog kept by
+// its page accumulates). Kinds: main label, child label, sign-back label,
+// invoice page.
+struct PrintRunCounters
+{
+    int labelsTotal = 0;
+    int labelsPrinted = 0;
+    int labelsFailed = 0;
+    int signBackTotal = 0;
+    int signBackPrinted = 0;
+    int signBackFailed = 0;
+    int mainTotal = 0;
+    int mainPrinted = 0;
+    int mainFailed = 0;
+    int childTotal = 0;
+    int childPrinted = 0;
+    int childFailed = 0;
+    int invoiceTotal = 0;
+
+    // Adds one printer's counters: attempts [0] and successes [1] per kind
+    // (0 main, 1 child, 2 sign-back, 3 invoice page).
+    void add(const QMap<int, QVector<int>> &printCounts);
+};
+
+// The steps of a print run that need no window: how the selected orders are
+// cut into batches, which labels an order gives, the template's hide bits,
+// the business switches and the book-keeping of a printed waybill.
+namespace printrun {
+
+constexpr int kBatchSize = 50;
+constexpr int kHideBitCount = 40;
+constexpr int kPrintOnA4Bit = 34;
+
+// Positions [first, last) of one batch.
+struct Batch
+{
+    int first = 0;
+    int last = 0;
+    bool operator==(const Batch &o) const { return first == o.first && last == o.last; }
+};
+// count / size rounded up batches, the last one holding the rest.
+QList<Batch> batches(int count, int size = kBatchSize);
+
+// The labels of one order: a sign-back label first when the order has one,
+// then the main label, then one per child number (waybill_sub_no split at ","
+// with empty parts kept; an empty column gives no child).
+struct LabelPlan
+{
+    bool hasSignBack = false;
+    QStringList children;
+    int labelCount() const { return int(hasSignBack) + 1 + children.size(); }
+    int mainIndex() const { return hasSignBack ? 1 : 0; }
+};
+LabelPlan labelPlan(const PrintOrderRow &row);
+
+// Template type 8 (the customised 100×210 label) prints no sign-back order.
+bool skipsOrder(int templateType, const LabelPlan &plan);
+// Types 9 and 10 print every label as a cross-border label; otherwise the
+// order's flow decides (1 and 2 both count).
+bool isCrossBorder(int templateType, int orderFlow);
+
+// hide_info: a data stream (Qt 5.6) of (label text, bool) pairs, one per bit
+// in bit order. An empty blob gives no bits.
+QBitArray readHideBits(const QByteArray &blob);
+// The same, padded with clear bits to at least 40.
+QBitArray templateHideBits(const QByteArray &blob);
+
+// The business settings a run reads from the cached business configuration
+// (bytes that are no JSON object count as an empty one; a missing or
+// non-numeric member as 0). Traceability needs the session's feature too.
+struct BusinessSwitches
+{
+    bool traceable = false;
+    bool isLogo = false;
+    bool isPrintInvoice = false;
+};
+BusinessSwitches businessSwitches(const QByteArray &businessConfig, bool traceFeatureOn);
+
+// The traceability record of an order from section 9 of its main label's
+// print data (values 1..4); four empty texts when the section lacks them.
+sTraceabilityInfo traceInfo(const LabelPrintData &mainLabel);
+
+// waybill_counts and mother_child_counts from the per-kind counts.
+void completeHistory(PrintHistoryRecord &history);
+
+// The run's summary line (log and operation log).
+QString summaryText(const PrintRunCounters &counters);
+
+// The print-count kind an order table queues: "1" child reprint, "2" grabbed
+// orders, "0" the order list and scan print.
+QString printCountKind(const QString &tableName);
+// The tables whose print_status a printed waybill raises.
+QStringList statusTables(const QString &tableName);
+
+// Book-keeping of one printed main waybill (number without spaces): its
+// print_status and print_time in the order tables of the dialog's table,
+// then, for a row with a server order id, one queued print count under
+// printCountsMutex.
+void recordPrintedWaybill(DatabaseOperator *database, const QString &tableName,
+                          const QString &waybillNo);
+
+} // namespace printrun

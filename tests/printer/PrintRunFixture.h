@@ -1,0 +1,181 @@
+#pragma once
+
+// A print dialog on real encrypted files with fixture orders and templates,
+// the sandbox gateway for the route labels, a scripted print queue and a
+// printer factory that records what each batch would print.
+
+#include "GatewayTestSupport.h"
+#include "PrintDataFixture.h"
+
+#include "common/GlobalData.h"
+#include "common/statistical_recorder.h"
+#include "common/widgets/InputWidgets.h"
+#include "communication/SessionEvents.h"
+#include "platform/PrinterStatusFake.h"
+#include "printer/CBasePrinter.h"
+#include "printer/CPrinter.h"
+#include "printer/PrintBillDialog.h"
+#include "printer/PrintRecord.h"
+#include "printer/PrinterCatalogue.h"
+#include "printer/PrinterFactory.h"
+
+#include <QDataStream>
+#include <QSqlQuery>
+
+#include <memory>
+
+// hide_info as the template editor stores it: (label, bool) pairs, Qt 5.6 stream.
+inline QByteArray hideInfoBlob(int bitCount, const QList<int> &setBits)
+{
+    QByteArray blob;
+    QDataStream out(&blob, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_6);
+    for (int i = 0; i < bitCount; ++i)
+        out << QStringLiteral("项目%1").arg(i) << setBits.contains(i);
+    return blob;
+}
+
+// What one batch handed to its printer.
+struct RecordedBatch
+{
+    QString printerName;
+    int templateType = -1;
+    QList<PrintRecord> records;
+    bool rotate180 = false;
+    bool printOnA4 = false;
+};
+
+// Prints nothing: keeps the records and counts every label as printed
+// (failing the numbers in `failing`).
+class RecordingPrinter : public ns_print::CBasePrinter
+{
+public:
+    RecordingPrinter(const QString &name, int type, QList<RecordedBatch> *log,
+                     const QStringList &failing)
+        : CBasePrinter(name), m_name(name), m_type(type), m_log(log), m_failing(failing)
+    {
+    }
+    void print(QList<PrintRecord> &records, bool rotate180) override
+    {
+        m_log->append({m_name, m_type, records, rotate180, printOnA4});
+        for (const PrintRecord &r : records)
+            recordPrintResult(printKind(r),
+                              !m_failing.contains(QString(r.waybillNo).remove(QLatin1Char(' '))),
+                              r.waybillNo);
+    }
+
+private:
+    QString m_name;
+    int m_type;
+    QList<RecordedBatch> *m_log;
+    QStringList m_failing;
+};
+
+class PrintRunFixture
+{
+public:
+    static constexpr const char *kPrinter = "Label-1";
+
+    PrintRunFixture()
+    {
+        GlobalData::instance()->resetForTest();
+        SessionEvents::instance()->setSessionActive(true);
+        if (!data.open() || !startTestGateway(gateway, data.app.path()))
+            return;
+        startTestSession(gateway, QStringLiteral("print-token"));
+        GlobalData::instance()->setUserName(QStringLiteral("tester"));
+        spooler.setPrinter(QString::fromLatin1(kPrinter), FakePrinterStatus::State{});
+        PrinterStatus::install(&spooler);
+        CPrinter::setAcceptCheck([](const QPrinter &, const QString &) { return true; });
+        ns_print::CBasePrinter::setRetryPause([](int) {});
+        PrinterCatalogue::install({[] { return QStringList{QString::fromLatin1(kPrinter)}; },
+                                   [] { return QString::fromLatin1(kPrinter); }});
+        ns_print::setPrinterFactory([this](const QString &name, int type) -> ns_print::CBasePrinter * {
+            if (type < 0 || type > 10)
+                return nullptr;
+            return new RecordingPrinter(name, type, &batches, failing);
+        });
+        m_valid = true;
+    }
+
+    ~PrintRunFixture()
+    {
+        ns_print::setPrinterFactory({});
+        PrinterCatalogue::install({});
+        CPrinter::setAcceptCheck({});
+        ns_print::CBasePrinter::setRetryPause({});
+        PrinterStatus::install(nullptr);
+        statistical_recorder::instance()->setStore({}); // a case may have attached the files
+        data.db.reset();
+        dropDatabaseConnections();
+        GlobalData::instance()->resetForTest();
+        forgetTestGateway(data.app);
+    }
+
+    bool isValid() const { return m_valid; }
+    DatabaseOperator *db() const { return data.db.get(); }
+
+    int addTemplate(const QString &name, int type, const QByteArray &hideInfo = {},
+                    bool isDefault = false, bool enabled = true, const QString &remark = {})
+    {
+        QSqlQuery query(data.db->userDatabase());
+        query.prepare(QStringLiteral(
+            "insert into order_print_template (template_name, template_type, is_default, "
+            "is_enable, hide_info, bill_remark) values (?, ?, ?, ?, ?, ?)"));
+        query.addBindValue(name);
+        query.addBindValue(type);
+        query.addBindValue(isDefault ? 1 : 0);
+        query.addBindValue(enabled ? 1 : 0);
+        query.addBindValue(hideInfo);
+        query.addBindValue(remark);
+        return query.exec() ? query.lastInsertId().toInt() : -1;
+    }
+
+    // count orders "SF7000000000<i>" with ser_seq_id "S<i>" in the table.
+    QList<int> addOrders(int count, const QVariantMap &changes = {},
+                         const QString &table = QStringLiteral("order_waybill"), int from = 0)
+    {
+        QList<int> ids;
+        for (int i = from; i < from + count; ++i)
+            ids << data.insertOrder(
+                withValues(baseOrder(), withValues({{"waybill_no", waybill(i)},
+                                                    {"p_waybill_no", waybill(i)},
+                                                    {"ser_seq_id", QStringLiteral("S%1").arg(i)}},
+                                                   changes)),
+                table);
+        return ids;
+    }
+    static QString waybill(int i) { return QStringLiteral("SF7%1").arg(i, 12, 10, QLatin1Char('0')); }
+
+    // A dialog on the table with the template chosen and the orders set.
+    std::unique_ptr<PrintBillDialog> dialog(const QList<int> &ids,
+                                            const QString &table = QStringLiteral("order_waybill"))
+    {
+        auto d = std::make_unique<PrintBillDialog>(data.db.get(), table);
+        d->setSeqIds(ids);
+        return d;
+    }
+
+    int scalar(const QString &sql, bool system = false)
+    {
+        QSqlQuery query(system ? data.db->systemDatabase() : data.db->userDatabase());
+        return query.exec(sql) && query.next() ? query.value(0).toInt() : -1;
+    }
+
+    QList<int> batchSizes() const
+    {
+        QList<int> sizes;
+        for (const RecordedBatch &b : batches)
+            sizes << b.records.size();
+        return sizes;
+    }
+
+    PrintDataFixture data;
+    SandboxGateway gateway;
+    FakePrinterStatus spooler;
+    QList<RecordedBatch> batches;
+    QStringList failing; // numbers (without spaces) that fail to print
+
+private:
+    bool m_valid = false;
+};
