@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -155,6 +156,7 @@ int main(int argc, char *argv[])
     PrintTheDelivery page(&db, &mainWindow);
     double search = 1e9;
     double bare = 1e9;
+    double fetch = 0;
     for (int round = 0; round < kRounds; ++round) {
         const int served = gateway.servedCount();
         QEventLoop loop;
@@ -167,18 +169,28 @@ int main(int argc, char *argv[])
             });
         QTimer::singleShot(600000, &loop, &QEventLoop::quit);
         QElapsedTimer timer;
+        // When the last page has arrived (the thread's own finished signal,
+        // before the page stores anything).
+        std::atomic<qint64> fetched{0};
+        const QMetaObject::Connection fetchDone = QObject::connect(
+            page.requestThread(), &QThread::finished, page.requestThread(),
+            [&] { fetched = timer.nsecsElapsed(); }, Qt::DirectConnection);
         timer.start();
         page.setRequestType(PrintTheDelivery::Request_None);
         QJsonObject query;
         page.slot_filterOrderClicked(query, {});
         loop.exec();
         QObject::disconnect(done);
+        QObject::disconnect(fetchDone);
         const double elapsed = timer.nsecsElapsed() / 1e9;
         if (gateway.servedCount() - served != 1 + kOrders / 100 || storedOrders(db) != kOrders) {
             out << "the search did not store every order (" << storedOrders(db) << ")\n";
             return 1;
         }
-        search = std::min(search, elapsed);
+        if (elapsed < search) {
+            search = elapsed;
+            fetch = fetched / 1e9;
+        }
 
         if (!db.exec(QStringLiteral("delete from bench_orders"))) {
             out << "cannot empty the baseline table\n";
@@ -195,6 +207,8 @@ int main(int argc, char *argv[])
                           "(bare bound insert %2 ms)\n")
                .arg(search * 1000, 0, 'f', 1)
                .arg(bare * 1000, 0, 'f', 1);
+    out << QStringLiteral("  of which the first request and the 200 pages: %1 ms\n")
+               .arg(fetch * 1000, 0, 'f', 1);
     out << QStringLiteral("ratio search/bare: %1\n").arg(search / bare, 0, 'f', 2);
     return 0;
 }

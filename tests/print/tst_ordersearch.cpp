@@ -518,6 +518,11 @@ void TestOrderSearch::searchOf250Orders()
     fx.state()["orders"] = orders;
     QVERIFY(fx.addOrder("", "0", "本地未提交") > 0);
     QVERIFY(fx.addOrder("OLD1", "1", "旧订单") > 0);
+    if (!qEnvironmentVariableIsEmpty("NQP_SCREENSHOT_DIR")) {
+        QFont font(QStringLiteral("Microsoft YaHei"));
+        font.setPixelSize(14);
+        QApplication::setFont(font); // the client's font, before the page is built
+    }
 
     QWidget mainWindow;
     PrintTheDelivery page(fx.db(), &mainWindow);
@@ -544,9 +549,6 @@ void TestOrderSearch::searchOf250Orders()
     QCOMPARE(shownBoxes(), QStringList{});
 
     if (!qEnvironmentVariableIsEmpty("NQP_SCREENSHOT_DIR")) {
-        QFont font(QStringLiteral("Microsoft YaHei"));
-        font.setPixelSize(14);
-        QApplication::setFont(font);
         page.resize(1400, 800);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));

@@ -52,6 +52,8 @@ void TestSearchImport::importPages_data()
         << "drop" << QStringList{"提示|订单查询结果不完整，请重新查询！"} << 1 << true;
     QTest::newRow("a garbled page")
         << "garbled" << QStringList{"提示|订单查询结果不完整，请重新查询！"} << 1 << true;
+    QTest::newRow("a refused page with a list")
+        << "refused" << QStringList{"提示|订单查询结果不完整，请重新查询！"} << 1 << true;
     QTest::newRow("a page without lists")
         << "noLists" << QStringList{"提示|订单查询结果不完整，请重新查询！"} << 1 << true;
     QTest::newRow("an order cannot be written")
@@ -81,6 +83,10 @@ void TestSearchImport::importPages()
     else if (fault == "garbled")
         fx.gateway().setFault(
             page2, SandboxFault::rawBody("{\"success\":true,\"obj\":{\"lists\":[{\"waybi"));
+    else if (fault == "refused")
+        fx.gateway().setFault(page2, SandboxFault::rawBody(
+                                         R"({"success":false,"errorMessage":"忙","obj":)"
+                                         R"({"lists":[],"total":101}})"));
     else if (fault == "noLists")
         fx.gateway().setFault(page2, SandboxFault::rawBody("{\"success\":true,\"obj\":{}}"));
     else if (fault == "route")
