@@ -33,6 +33,17 @@ namespace {
 const QString kModule = QStringLiteral("打印发货");
 const QString kSearchPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f31/%1/%2");
 
+// The chosen entry of the account combo; none when there is no combo.
+OrderSearchTerms::AccountEntry accountEntry(const QComboBox *combo)
+{
+    OrderSearchTerms::AccountEntry entry;
+    if (combo && combo->currentIndex() >= 0) {
+        entry.text = combo->currentText();
+        entry.data = combo->currentData();
+    }
+    return entry;
+}
+
 } // namespace
 
 // ---- searches ----
@@ -56,12 +67,7 @@ OrderSearchTerms::Account PrintTheDelivery::searchAccount() const
 
 void PrintTheDelivery::applyAccountKeys(QJsonObject &body)
 {
-    OrderSearchTerms::AccountEntry entry;
-    if (m_accountCombo && m_accountCombo->currentIndex() >= 0) {
-        entry.text = m_accountCombo->currentText();
-        entry.data = m_accountCombo->currentData();
-    }
-    if (OrderSearchTerms::applyAccount(body, entry, searchAccount()))
+    if (OrderSearchTerms::applyAccount(body, accountEntry(m_accountCombo), searchAccount()))
         m_searchCondition = OrderSearchTerms::restrictToSubmitted(m_searchCondition);
 }
 
@@ -104,20 +110,16 @@ void PrintTheDelivery::slot_orderSearchClicked()
 void PrintTheDelivery::slot_filterOrderClicked(QJsonObject &query,
                                                const DatabaseOperator::ListCondition &condition)
 {
-    // The condition's text holds "?" in place of every typed text: no names in the log.
-    CLIENT_LOG(QStringLiteral("运行"), kModule,
-               QStringLiteral(" 查询订单，查询条件[") + condition.sql + QLatin1Char(']'));
     // The account keys go into the caller's object, as it is now.
-    OrderSearchTerms::AccountEntry entry;
-    if (m_accountCombo && m_accountCombo->currentIndex() >= 0) {
-        entry.text = m_accountCombo->currentText();
-        entry.data = m_accountCombo->currentData();
-    }
-    const bool restrict = OrderSearchTerms::applyAccount(query, entry, searchAccount());
+    const bool restrict =
+        OrderSearchTerms::applyAccount(query, accountEntry(m_accountCombo), searchAccount());
     const QByteArray body = QJsonDocument(query).toJson(QJsonDocument::Compact);
     uploadPrintCounts([this, body, condition, restrict](bool ok) {
         if (!ok)
             return;
+        // The condition's text holds "?" in place of every typed text: no names in the log.
+        CLIENT_LOG(QStringLiteral("运行"), kModule,
+                   QStringLiteral(" 查询订单，查询条件[") + condition.sql + QLatin1Char(']'));
         selectTile(0);
         m_searchCondition =
             restrict ? OrderSearchTerms::restrictToSubmitted(condition) : condition;
