@@ -565,6 +565,10 @@ void TestOrderSearch::failedFirstReply_data()
     QTest::addColumn<QStringList>("boxes");
     QTest::newRow("success false")
         << "refused" << QStringList{"错误|查询服务繁忙"};
+    QTest::newRow("success false with an empty list")
+        << "refusedEmpty" << QStringList{"错误|查询服务繁忙"};
+    QTest::newRow("success false with orders")
+        << "refusedOrders" << QStringList{"错误|查询服务繁忙"};
     QTest::newRow("not JSON")
         << "html" << QStringList{"错误|连接失败或者网络异常，请检查网络后重试！"};
     QTest::newRow("success without obj")
@@ -582,6 +586,14 @@ void TestOrderSearch::failedFirstReply()
     QVERIFY(fx.isValid());
     if (kind == "refused")
         fx.gateway().setFault(kFirstFilter, SandboxFault::failure("S0001", "查询服务繁忙"));
+    else if (kind == "refusedEmpty")
+        fx.gateway().setFault(kFirstFilter,
+                              SandboxFault::rawBody(R"({"success":false,"errorMessage":"查询服务繁忙",)"
+                                                    R"("obj":{"lists":[],"total":0}})"));
+    else if (kind == "refusedOrders")
+        fx.gateway().setFault(kFirstFilter,
+                              SandboxFault::rawBody(R"({"success":false,"errorMessage":"查询服务繁忙",)"
+                                                    R"("obj":{"lists":[{"waybillNo":"X1"}],"total":1}})"));
     else if (kind == "html")
         fx.gateway().setFault(kFirstFilter, SandboxFault::rawBody("<html>gateway</html>"));
     else if (kind == "noObj")
