@@ -1,6 +1,8 @@
 #pragma once
 
 #include "OrderFilterCondition.h"
+#include "OrderSearchTerms.h"
+#include "ServerOrderImport.h"
 #include "ServerOrderJson.h"
 #include "common/widgets/Tiles.h"
 #include "database/DatabaseOperator.h"
@@ -24,6 +26,7 @@ class HttpThread;
 class OrderHeaderView;
 class OrderRecord;
 class PageJumper;
+struct GatewayReply;
 class PrintCountUpload;
 class QCheckPrintResult;
 class QPrintHistoryWdt;
@@ -142,6 +145,22 @@ public:
     void fillAccountCombo(const QString &departmentCode = QString());
     void showTipAt(QWidget *widget, const QString &text);
 
+    // ---- server search (PrintTheDelivery_Filter.cpp) ----
+    // The quick-search body of the terms with the account keys; adds the
+    // account's restriction to the search condition.
+    QByteArray buildSearchBody(const QStringList &terms);
+    // The first reply of a quick or filter search.
+    void handleListReply(const GatewayReply &reply);
+    // A search page answered on the single-request channel: collected until
+    // the search's total is reached, then stored in place of the submitted rows.
+    void importServerOrders(const GatewayReply &reply);
+    const QStringList &searchTerms() const { return m_searchTerms; }
+    const QByteArray &searchBody() const { return m_searchBody; }
+    const DatabaseOperator::ListCondition &searchCondition() const { return m_searchCondition; }
+    int requestType() const { return m_requestType; }
+    void setRequestType(int type) { m_requestType = type; }
+    int collectedServerOrders() const { return m_serverPages.count(); }
+
     // The converter with the page's masking state.
     void orderFromServerJson(OrderRecord &record, const QJsonObject &order);
     OrderMaskFlags maskFlags() const;
@@ -253,7 +272,10 @@ private:
     void initConnections();
     void initTable();
     void selectTile(int index);
-    void requestFirstPage(int type, int pageSize, const QJsonObject &query);
+    void sendFirstRequest(int type, int pageSize);
+    OrderSearchTerms::Account searchAccount() const;
+    void applyAccountKeys(QJsonObject &body);
+    static QString networkErrorText();
     void queuePageRequests(int pages);
     void startLoading();
     void stopLoading();
@@ -277,6 +299,8 @@ private:
     HttpCommObject *m_requester = nullptr;
     QByteArray m_searchBody;
     QVector<OrderRecord *> m_importedOrders;
+    ServerOrderImport::Pages m_serverPages; // pages answered on the single channel
+    QStringList m_searchTerms;
     HttpThread *m_requestThread = nullptr;
     int m_pagesQueued = 0;
     int m_batchesSent = 0;

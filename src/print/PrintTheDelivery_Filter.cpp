@@ -3,7 +3,9 @@
 // page's requests.
 #include "PrintTheDelivery.h"
 
+#include "OrderSearchTerms.h"
 #include "QOrderFilterWidget.h"
+#include "ServerOrderImport.h"
 #include "SqlTableModel.h"
 #include "TableView.h"
 #include "common/ClientLog.h"
@@ -18,6 +20,7 @@
 #include "communication/HttpCommObject.h"
 #include "communication/HttpThread.h"
 #include "database/DisplaySettings.h"
+#include "database/UserInfo.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,55 +33,142 @@ namespace {
 const QString kModule = QStringLiteral("打印发货");
 const QString kSearchPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f31/%1/%2");
 
+// The chosen entry of the account combo; none when there is no combo.
+OrderSearchTerms::AccountEntry accountEntry(const QComboBox *combo)
+{
+    OrderSearchTerms::AccountEntry entry;
+    if (combo && combo->currentIndex() >= 0) {
+        entry.text = combo->currentText();
+        entry.data = combo->currentData();
+    }
+    return entry;
+}
+
 } // namespace
 
 // ---- searches ----
 
-void PrintTheDelivery::slot_orderSearchClicked()
+OrderSearchTerms::Account PrintTheDelivery::searchAccount() const
+{
+    GlobalData *data = GlobalData::instance();
+    OrderSearchTerms::Account account;
+    account.accountType = data->accountType;
+    account.allData = data->hasDataPermission(0);
+    account.departmentData = data->hasDataPermission(1);
+    if (m_db) {
+        sUserInfo user;
+        if (m_db->loadCurrentUser(user)) {
+            account.userId = user.userId;
+            account.deptRelateCode = user.dept_relate_code;
+        }
+    }
+    return account;
+}
+
+void PrintTheDelivery::applyAccountKeys(QJsonObject &body)
+{
+    if (OrderSearchTerms::applyAccount(body, accountEntry(m_accountCombo), searchAccount()))
+        m_searchCondition = OrderSearchTerms::restrictToSubmitted(m_searchCondition);
+}
+
+QByteArray PrintTheDelivery::buildSearchBody(const QStringList &terms)
 {
     const QString key = m_searchTypeCombo->currentData().toString();
-    const QString text = m_searchLine->text().trimmed();
-    QJsonObject query;
-    if (!text.isEmpty())
-        query.insert(key, QJsonArray{text});
-    const DatabaseOperator::ListCondition condition =
-        text.isEmpty()
-            ? DatabaseOperator::ListCondition{}
-            : DatabaseOperator::ListCondition{
-                m_searchColumns.value(key) + QStringLiteral(" like '%' || ? || '%'"), {text}};
-    uploadPrintCounts([this, query, condition](bool ok) {
+    if (key.isEmpty())
+        return QByteArray();
+    QJsonObject body{{key, QJsonArray::fromStringList(terms)}};
+    applyAccountKeys(body);
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+void PrintTheDelivery::slot_orderSearchClicked()
+{
+    uploadPrintCounts([this](bool ok) {
         if (!ok) {
             m_searchLine->searchRunning = false;
             return;
         }
-        m_searchCondition = condition;
-        requestFirstPage(Request_Search, 1, query);
+        selectTile(0);
+        const QStringList terms = OrderSearchTerms::parse(m_searchLine->text());
+        if (terms.isEmpty()) {
+            // Nothing but commas and blanks: nothing to search.
+            m_searchLine->clear();
+            m_searchLine->searchEdit()->setFocus();
+            m_searchLine->searchRunning = false;
+            return;
+        }
+        m_searchTerms = terms;
+        const QString key = m_searchTypeCombo->currentData().toString();
+        const QString column = m_searchColumns.value(key, QStringLiteral("waybill_no"));
+        m_searchCondition = OrderSearchTerms::condition(
+            column, terms, !GlobalData::instance()->childEncrypt().isEmpty());
+        m_searchBody = buildSearchBody(terms);
+        sendFirstRequest(Request_Search, 1);
     });
 }
 
 void PrintTheDelivery::slot_filterOrderClicked(QJsonObject &query,
                                                const DatabaseOperator::ListCondition &condition)
 {
-    // The condition's text holds "?" in place of every typed text: no names in the log.
-    CLIENT_LOG(QStringLiteral("运行"), kModule,
-               QStringLiteral(" 查询订单，查询条件[") + condition.sql + QLatin1Char(']'));
-    QJsonObject keys = query;
-    if (m_accountCombo && m_accountCombo->currentIndex() > 0)
-        keys.insert(QStringLiteral("deptRelateCode"), m_accountCombo->currentData().toString());
-    uploadPrintCounts([this, keys, condition](bool ok) {
+    // The account keys go into the caller's object, as it is now.
+    const bool restrict =
+        OrderSearchTerms::applyAccount(query, accountEntry(m_accountCombo), searchAccount());
+    const QByteArray body = QJsonDocument(query).toJson(QJsonDocument::Compact);
+    uploadPrintCounts([this, body, condition, restrict](bool ok) {
         if (!ok)
             return;
-        m_searchCondition = condition;
-        requestFirstPage(Request_Filter, 20, keys);
+        // The condition's text holds "?" in place of every typed text: no names in the log.
+        CLIENT_LOG(QStringLiteral("运行"), kModule,
+                   QStringLiteral(" 查询订单，查询条件[") + condition.sql + QLatin1Char(']'));
+        selectTile(0);
+        m_searchCondition =
+            restrict ? OrderSearchTerms::restrictToSubmitted(condition) : condition;
+        m_searchBody = body;
+        sendFirstRequest(Request_Filter, 20);
     });
 }
 
-void PrintTheDelivery::requestFirstPage(int type, int pageSize, const QJsonObject &query)
+void PrintTheDelivery::sendFirstRequest(int type, int pageSize)
 {
-    m_searchBody = QJsonDocument(query).toJson(QJsonDocument::Compact);
     m_requestType = type;
     m_requester->sendRequest(GlobalData::hostUrl() + kSearchPath.arg(1).arg(pageSize), m_searchBody,
                              true, true, type);
+}
+
+void PrintTheDelivery::handleListReply(const GatewayReply &reply)
+{
+    m_searchLine->searchRunning = false;
+    const QJsonValue lists = reply.objObject().value(QStringLiteral("lists"));
+    if (!reply.accepted() || !lists.isArray()) {
+        // A refused or unreadable reply says nothing about the gateway's
+        // orders: the local rows stay.
+        stopLoading();
+        CLIENT_LOG(QStringLiteral("错误"), kModule,
+                   QStringLiteral("[响应] 订单查询失败：") + reply.errorMessage);
+        message_box::information(m_mainWindow, QStringLiteral("错误"),
+                                 reply.errorMessage.isEmpty() ? networkErrorText()
+                                                              : reply.errorMessage,
+                                 QStringLiteral("确定"));
+        return;
+    }
+    if (lists.toArray().isEmpty()) {
+        // Found nothing: no submitted order of this search is left locally.
+        stopLoading();
+        if (m_db) {
+            m_db->deleteSubmittedOrders();
+            m_db->setOrdersSelected({}, false);
+        }
+        {
+            const QSignalBlocker blocker(m_headerView);
+            m_headerView->setChecked(false);
+        }
+        refreshCount();
+        return;
+    }
+    const int total = reply.objObject().value(QStringLiteral("total")).toInt();
+    m_serverPages.clear();
+    ServerOrderImport::release(m_importedOrders);
+    queuePageRequests(total <= 0 ? 0 : (total + m_serverPageSize - 1) / m_serverPageSize);
 }
 
 void PrintTheDelivery::queuePageRequests(int pages)
@@ -91,10 +181,8 @@ void PrintTheDelivery::queuePageRequests(int pages)
     }
     m_pagesQueued = pages;
     m_requestType = Request_Pages;
-    if (pages == 0) {
-        importSearchPages({}, 0);
+    if (pages == 0)
         return;
-    }
     startLoading();
     m_requestThread->addRequests(urls, bodies);
     m_requestThread->start();
@@ -164,20 +252,13 @@ void PrintTheDelivery::slot_networkFinished(const QByteArray &body)
     const GatewayReply reply = GatewayReply::read(body);
     switch (m_requestType) {
     case Request_Search:
-    case Request_Filter: {
-        if (!reply.accepted()) {
-            message_box::information(m_mainWindow, QStringLiteral("错误"),
-                                     reply.errorMessage.isEmpty()
-                                         ? QStringLiteral("网络异常，请稍后再试！")
-                                         : reply.errorMessage,
-                                     QStringLiteral("确定"));
-            m_searchLine->searchRunning = false;
-            return;
-        }
-        const int total = reply.objObject().value(QStringLiteral("total")).toInt();
-        queuePageRequests(total <= 0 ? 0 : (total + m_serverPageSize - 1) / m_serverPageSize);
+    case Request_Filter:
+        handleListReply(reply);
         break;
-    }
+    case Request_Pages:
+        if (!reply.saysNothing())
+            importServerOrders(reply);
+        break;
     case Request_MainlandWorkbook:
     case Request_OverseasWorkbook:
         downloadImportWorkbook(reply.envelope, m_requestType == Request_OverseasWorkbook);
@@ -202,11 +283,18 @@ void PrintTheDelivery::slot_networkFinished(const QByteArray &body)
     }
 }
 
+QString PrintTheDelivery::networkErrorText()
+{
+    return tr("连接失败或者网络异常，请检查网络后重试！");
+}
+
 void PrintTheDelivery::slot_networkError(const QString &text)
 {
-    CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("[响应] 请求失败：") + text);
+    if (m_requestType != Request_Submit)
+        stopLoading();
     m_searchLine->searchRunning = false;
-    stopLoading();
+    CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("网络异常,") + text);
+    message_box::information(m_mainWindow, tr("错误"), networkErrorText(), tr("确定"));
 }
 
 void PrintTheDelivery::slot_threadFinished()

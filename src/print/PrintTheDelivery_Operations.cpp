@@ -121,6 +121,7 @@ bool PrintTheDelivery::importSearchPages(const QVector<QByteArray> &bodies, int 
 {
     m_searchLine->searchRunning = false;
     ServerOrderImport::release(m_importedOrders);
+    m_serverPages.clear();
     m_maskOrders = true;
     if (!ServerOrderImport::collect(bodies, expectedPages, maskFlags(), m_importedOrders)) {
         CLIENT_LOG(QStringLiteral("错误"), kModule,
@@ -149,6 +150,32 @@ bool PrintTheDelivery::importSearchPages(const QVector<QByteArray> &bodies, int 
                QStringLiteral("订单查询结果，") + tiles.join(QStringLiteral("，")));
     m_listCondition = {};
     return true;
+}
+
+void PrintTheDelivery::importServerOrders(const GatewayReply &reply)
+{
+    // Only an accepted page with its list is a page; anything else adds
+    // nothing and changes no row.
+    if (!reply.accepted()
+        || !reply.objObject().value(QStringLiteral("lists")).isArray()) {
+        CLIENT_LOG(QStringLiteral("错误"), kModule,
+                   QStringLiteral("[响应] 订单查询分页无效：") + reply.errorMessage);
+        return;
+    }
+    OrderMaskFlags mask = maskFlags();
+    mask.active = true; // contacts as the session may see them
+    const int total = m_serverPages.add(reply.envelope, mask);
+    if (m_serverPages.count() != total)
+        return; // the other pages are still to come
+    const bool stored = ServerOrderImport::store(m_db, m_serverPages.records());
+    m_serverPages.clear();
+    if (!stored) {
+        message_box::information(m_mainWindow, QStringLiteral("错误"),
+                                 QStringLiteral("保存查询到的订单失败！"), QStringLiteral("确定"));
+        return;
+    }
+    m_currentPage = 1;
+    refreshCount();
 }
 
 // ---- checked rows ----

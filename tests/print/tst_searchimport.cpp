@@ -52,6 +52,8 @@ void TestSearchImport::importPages_data()
         << "drop" << QStringList{"提示|订单查询结果不完整，请重新查询！"} << 1 << true;
     QTest::newRow("a garbled page")
         << "garbled" << QStringList{"提示|订单查询结果不完整，请重新查询！"} << 1 << true;
+    QTest::newRow("a refused page with a list")
+        << "refused" << QStringList{"提示|订单查询结果不完整，请重新查询！"} << 1 << true;
     QTest::newRow("a page without lists")
         << "noLists" << QStringList{"提示|订单查询结果不完整，请重新查询！"} << 1 << true;
     QTest::newRow("an order cannot be written")
@@ -81,6 +83,10 @@ void TestSearchImport::importPages()
     else if (fault == "garbled")
         fx.gateway().setFault(
             page2, SandboxFault::rawBody("{\"success\":true,\"obj\":{\"lists\":[{\"waybi"));
+    else if (fault == "refused")
+        fx.gateway().setFault(page2, SandboxFault::rawBody(
+                                         R"({"success":false,"errorMessage":"忙","obj":)"
+                                         R"({"lists":[],"total":101}})"));
     else if (fault == "noLists")
         fx.gateway().setFault(page2, SandboxFault::rawBody("{\"success\":true,\"obj\":{}}"));
     else if (fault == "route")
@@ -156,13 +162,14 @@ void TestSearchImport::quickSearch()
     fx.state()["orders"] = orders;
     QWidget mainWindow;
     PrintTheDelivery page(fx.db(), &mainWindow);
-    page.m_searchTypeCombo->setCurrentIndex(1); // 订单号
-    QTest::keyClicks(page.m_searchLine->searchEdit(), "O7");
+    // The gateway finds every order whose number holds the term.
+    page.m_searchTypeCombo->setCurrentIndex(0); // 运单号
+    QTest::keyClicks(page.m_searchLine->searchEdit(), "S0");
     emit page.m_searchLine->signalStartSearch();
     QTRY_COMPARE_WITH_TIMEOUT(fx.orderCount("waybill_no like 'S%'"), 150, 20000);
     const auto first = fx.gateway().requests("/kx_nqp_deliver/sendOrderWaybill/f31/1/1");
     QCOMPARE(first.size(), 1);
-    QCOMPARE(first.first().body, QByteArray(R"({"orderIds":["O7"]})"));
+    QCOMPARE(first.first().body, QByteArray(R"({"waybillNos":["S0"]})"));
     QCOMPARE(fx.gateway().requestCount("/kx_nqp_deliver/sendOrderWaybill/f31/2/100"), 1);
     QCOMPARE(fx.gateway().requestCount("/kx_nqp_deliver/sendOrderWaybill/f31/3/100"), 0);
     QVERIFY(!page.m_searchLine->searchRunning);

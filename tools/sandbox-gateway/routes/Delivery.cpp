@@ -7,10 +7,20 @@
 //                 refusal ("success" false, "obj" with "successcCount" and
 //                 "failureCount", the refused numbers in top-level "params")
 //   refuseWithoutParams  when true, a partial refusal leaves out "params"
-//   orders        the order objects that f31 pages through ({"lists",
-//                 "total", "pages"}); three demo orders to start with
+//   orders        the submitted order objects (an array) that f31 searches
+//                 and pages through ({"lists", "total", "pages"}); three demo
+//                 orders of the demo account to start with. An order's
+//                 "userId" and "deptRelateCode" say whose it is.
+//
+// f31 keeps the orders that match every key of the body it knows: the quick
+// search's term lists (any term matches; an empty term matches every order),
+// the filter's "orderStatus", "printStatus", "orderSource", "orderType",
+// "isInsure", "isCod", "isReturnReceipt", "parcelQuantity" and its time ranges,
+// and the account keys "isLoginUser", "deptRelateCode", "orderUserId". A
+// sub-account that sends no account key gets only its own orders.
 #include "SandboxGateway.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -27,18 +37,158 @@ SandboxResponse printCounts(const SandboxRequest &request, SandboxGateway &gw)
                            QStringLiteral("部分运单更新失败"));
 }
 
+// The text of a value: strings as they are, numbers by their digits.
+QString valueText(const QJsonValue &v)
+{
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return d == qint64(d) ? QString::number(qint64(d)) : QString::number(d);
+    }
+    return v.toString();
+}
+
+// The quick search's lists: the order keys each looks into, and whether a
+// term must equal (else: be contained in) the value.
+struct TermKey
+{
+    const char *key;
+    QStringList fields;
+    bool exact;
+};
+
+const QList<TermKey> &termKeys()
+{
+    static const QList<TermKey> keys{
+        {"waybillNos", {"waybillNo", "waybillSubNo", "allWaybillNo"}, false},
+        {"orderIds", {"orderId"}, true},
+        {"reCompanys", {"reCompany"}, false},
+        {"reContacts", {"reContact"}, false},
+        {"reTels", {"reTel", "rePhone"}, false},
+        {"reAddresss", {"reAddress"}, false},
+        {"deCompanys", {"deCompany"}, false},
+        {"deContacts", {"deContact"}, false},
+        {"deTels", {"deTel", "dePhone"}, false},
+        {"deAddresss", {"deAddress"}, false},
+        {"itemIds", {"itemId"}, false},
+        {"itemNames", {"itemName"}, false},
+        {"itemAttrs", {"itemAttr"}, false}};
+    return keys;
+}
+
+bool matchesTerms(const QJsonObject &order, const TermKey &key, const QJsonArray &terms)
+{
+    for (const QJsonValue &term : terms) {
+        const QString t = term.toString();
+        if (t.isEmpty())
+            return true;
+        for (const QString &field : key.fields) {
+            const QString value = valueText(order.value(field));
+            if (key.exact ? value == t : value.contains(t))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Milliseconds of a time range bound "yyyy-MM-dd hh:mm:ss" (local time); -1 when none.
+qint64 rangeBound(const QJsonObject &body, const QString &key)
+{
+    const QDateTime t =
+        QDateTime::fromString(body.value(key).toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return t.isValid() ? t.toMSecsSinceEpoch() : -1;
+}
+
+bool inRange(const QJsonObject &order, const QString &field, qint64 from, qint64 to)
+{
+    if (from < 0 && to < 0)
+        return true;
+    bool ok = false;
+    const qint64 ms = valueText(order.value(field)).toLongLong(&ok);
+    return ok && (from < 0 || ms >= from) && (to < 0 || ms <= to);
+}
+
+bool matches(const QJsonObject &order, const QJsonObject &body, const QJsonObject &caller)
+{
+    for (const TermKey &key : termKeys()) {
+        const QJsonValue terms = body.value(QLatin1String(key.key));
+        if (terms.isArray() && !matchesTerms(order, key, terms.toArray()))
+            return false;
+    }
+    for (const char *key : {"orderStatus", "orderSource", "orderType", "isInsure", "isCod",
+                            "isReturnReceipt"}) {
+        const QString wanted = valueText(body.value(QLatin1String(key)));
+        if (!wanted.isEmpty() && valueText(order.value(QLatin1String(key))) != wanted)
+            return false;
+    }
+    const QString printStatus = valueText(body.value(QStringLiteral("printStatus")));
+    const int prints = order.value(QStringLiteral("printStatus")).toInt();
+    if ((printStatus == QLatin1String("0") && prints != 0)
+        || (printStatus == QLatin1String("999") && prints == 0))
+        return false;
+    const QString parcels = valueText(body.value(QStringLiteral("parcelQuantity")));
+    const int quantity = qMax(1, order.value(QStringLiteral("parcelQuantity")).toInt());
+    if ((parcels == QLatin1String("1") && quantity != 1)
+        || (parcels == QLatin1String("2") && quantity <= 1))
+        return false;
+    if (!inRange(order, QStringLiteral("createTime"), rangeBound(body, "createTime1"),
+                 rangeBound(body, "createTime2"))
+        || !inRange(order, QStringLiteral("printTime"), rangeBound(body, "printTime1"),
+                    rangeBound(body, "printTime2")))
+        return false;
+
+    const QString owner = order.value(QStringLiteral("userId")).toString();
+    const QString department = order.value(QStringLiteral("deptRelateCode")).toString();
+    bool accountKey = false;
+    if (body.contains(QStringLiteral("isLoginUser"))) {
+        accountKey = true;
+        if (owner != caller.value(QStringLiteral("userId")).toString())
+            return false;
+    }
+    if (body.contains(QStringLiteral("deptRelateCode"))) {
+        accountKey = true;
+        if (department != body.value(QStringLiteral("deptRelateCode")).toString())
+            return false;
+    }
+    if (body.contains(QStringLiteral("orderUserId"))) {
+        accountKey = true;
+        if (owner != body.value(QStringLiteral("orderUserId")).toString())
+            return false;
+    }
+    // A sub-account that names no account sees its own orders only.
+    if (!accountKey && caller.value(QStringLiteral("accountType")).toInt() == 2
+        && owner != caller.value(QStringLiteral("userId")).toString())
+        return false;
+    return true;
+}
+
 SandboxResponse searchPage(const SandboxRequest &request, SandboxGateway &gw)
 {
+    const QJsonObject body = request.jsonBody();
+    const QString user = gw.userOfToken(QString::fromUtf8(request.header("token")));
+    const QJsonObject caller =
+        gw.state(QStringLiteral("login")).value(QStringLiteral("accounts")).toObject().value(user).toObject();
     const QJsonArray all = gw.state(kArea).value(QStringLiteral("orders")).toArray();
+    // Without a key it knows and for an account that sees the whole company,
+    // every order is found.
+    bool criteria = caller.value(QStringLiteral("accountType")).toInt() == 2;
+    for (auto it = body.begin(); it != body.end() && !criteria; ++it)
+        criteria = it.value() != QJsonValue(QJsonArray{QString()}); // [""] matches every order
+    QJsonArray found;
+    if (!criteria)
+        found = all;
+    else
+        for (const QJsonValue &order : all)
+            if (matches(order.toObject(), body, caller))
+                found.append(order);
     const int size = qMax(1, request.pathParams.value(QStringLiteral("size")).toInt());
     const int page = qMax(1, request.pathParams.value(QStringLiteral("page")).toInt());
     QJsonArray lists;
-    for (int i = (page - 1) * size; i < all.size() && i < page * size; ++i)
-        lists.append(all.at(i));
+    for (int i = (page - 1) * size; i < found.size() && i < page * size; ++i)
+        lists.append(found.at(i));
     return SandboxResponse::ok(
         QJsonObject{{QStringLiteral("lists"), lists},
-                    {QStringLiteral("total"), all.size()},
-                    {QStringLiteral("pages"), (all.size() + size - 1) / size}});
+                    {QStringLiteral("total"), found.size()},
+                    {QStringLiteral("pages"), (found.size() + size - 1) / size}});
 }
 
 // A few submitted orders of the demo account, so that a search finds something.
@@ -52,6 +202,9 @@ QJsonArray demoOrders()
         const QString number = QStringLiteral("SF70010000%1").arg(i + 1);
         orders.append(QJsonObject{{"waybillNo", number},
                                   {"allWaybillNo", number},
+                                  {"waybillSubNo", number},
+                                  {"userId", QStringLiteral("u0001")},
+                                  {"deptRelateCode", QStringLiteral("D001")},
                                   {"orderId", QStringLiteral("DEMO%1").arg(i + 1)},
                                   {"nqpOrderId", QStringLiteral("N70010000%1").arg(i + 1)},
                                   {"orderType", i == 2 ? 1 : 0},

@@ -1,0 +1,214 @@
+// A server search of 20,000 orders through the delivery page: the first
+// request, 200 pages of 100 fetched on the page's request thread from the
+// sandbox gateway (in-process, TLS on a loopback port), converted and stored
+// in place of the submitted rows with their routing labels. Compared with a
+// bare bound INSERT of the same order rows into a copy of order_waybill in one
+// transaction, in the same run, on a real encrypted user file. Best of several
+// rounds.
+#include "../support/BenchDatabase.h"
+#include "SandboxGateway.h"
+#include "common/GlobalData.h"
+#include "communication/HttpThread.h"
+#include "database/DatabaseOperator.h"
+#include "database/OrderRecord.h"
+#include "database/OrderWaybillOperator.h"
+#include "print/PrintTheDelivery.h"
+#include "print/ServerOrderImport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+constexpr int kOrders = 20000;
+constexpr int kRounds = 3;
+
+QJsonObject order(int i)
+{
+    const QString number = QStringLiteral("SF%1").arg(i, 10, 10, QLatin1Char('0'));
+    return QJsonObject{{"waybillNo", number},
+                       {"waybillSubNo", number},
+                       {"allWaybillNo", number},
+                       {"orderId", QStringLiteral("ORD%1").arg(i)},
+                       {"nqpOrderId", QStringLiteral("N%1").arg(i)},
+                       {"orderType", 0},
+                       {"orderStatus", 1},
+                       {"printStatus", i % 3},
+                       {"createTime", 1765432109876.0 + i},
+                       {"inputTime", 1765432109876.0 + i},
+                       {"deContact", "张三"},
+                       {"deTel", "0755-12345678"},
+                       {"deAddress", "广东省深圳市南山区科技园一路1号"},
+                       {"deCompany", "凌途科技"},
+                       {"reContact", QStringLiteral("收件人%1").arg(i)},
+                       {"rePhone", "13800001234"},
+                       {"reAddress", "北京市朝阳区建国路88号"},
+                       {"payMethod", "1"},
+                       {"customerCode", "7551234567"},
+                       {"expressType", "1"},
+                       {"itemName", "茶叶,书"},
+                       {"itemCount", "2,1"},
+                       {"insureFee", 5},
+                       {"destRouteLabel", "010W-A"},
+                       {"proCode", "T4"}};
+}
+
+// The shipped configuration with the gateway as host and its certificate trusted.
+bool writeConfig(const QString &path, const SandboxGateway &gateway)
+{
+    QFile shipped(QStringLiteral(NQP_SOURCE_DIR "/resources/config.json"));
+    if (!shipped.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject config = QJsonDocument::fromJson(shipped.readAll()).object();
+    QJsonObject pub = config.value(QStringLiteral("public")).toObject();
+    pub.insert(QStringLiteral("host"), gateway.baseUrl());
+    pub.insert(QStringLiteral("caCertificates"), QJsonArray{SandboxGateway::testCertificateFile()});
+    config.insert(QStringLiteral("public"), pub);
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(config).toJson()) > 0;
+}
+
+bool bareInsert(DatabaseOperator &db, const QList<QVariantList> &rows)
+{
+    const QSqlDatabase conn = db.userDatabase();
+    return DatabaseOperator::inTransaction(conn, [&] {
+        QSqlQuery query(conn);
+        if (!query.prepare(OrderWaybillOperator::insertStatement(QStringLiteral("bench_orders"))))
+            return false;
+        for (const QVariantList &row : rows) {
+            for (int i = 0; i < row.size(); ++i)
+                query.bindValue(i, row.at(i));
+            if (!query.exec())
+                return false;
+        }
+        return true;
+    });
+}
+
+int storedOrders(DatabaseOperator &db)
+{
+    const auto rows = db.query(QStringLiteral("select count(*) from order_waybill"), false);
+    return rows.isEmpty() ? -1 : rows.first().value(0).toInt();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+    AppPaths::setAppDir(dir.path());
+
+    SandboxGateway gateway;
+    if (!gateway.enableTls(SandboxGateway::testCertificateFile(), SandboxGateway::testKeyFile())
+        || !gateway.listen()) {
+        out << "cannot start the sandbox gateway\n";
+        return 1;
+    }
+    const QString configPath = dir.filePath(QStringLiteral("config.json"));
+    if (!writeConfig(configPath, gateway) || !JsonConfig::instance()->load(configPath)) {
+        out << "cannot write or load config.json\n";
+        return 1;
+    }
+    g_sessionToken = QStringLiteral("bench-token");
+    gateway.registerToken(g_sessionToken, QStringLiteral("bench"));
+
+    QJsonArray orders;
+    for (int i = 0; i < kOrders; ++i)
+        orders.append(order(i));
+    gateway.state(QStringLiteral("delivery"))[QStringLiteral("orders")] = orders;
+
+    DatabaseOperator db;
+    if (!openBenchUser(db, out))
+        return 1;
+    if (!db.exec(
+            QStringLiteral("create table bench_orders as select * from order_waybill where 0"))) {
+        out << "cannot create the baseline table\n";
+        return 1;
+    }
+    // The baseline's rows, converted once outside the measured time.
+    QList<QVariantList> rows;
+    {
+        OrderMaskFlags mask;
+        for (const QJsonValue &v : qAsConst(orders)) {
+            auto record = OrderRecord::createComplete();
+            orderFromServerJson(*record, v.toObject(), mask);
+            rows << OrderWaybillOperator::rowValues(record.get(), false);
+        }
+    }
+
+    QWidget mainWindow;
+    PrintTheDelivery page(&db, &mainWindow);
+    double search = 1e9;
+    double bare = 1e9;
+    double fetch = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const int served = gateway.servedCount();
+        QEventLoop loop;
+        // The page stores the pages in its own slot of the thread's finished
+        // signal, connected before this one.
+        const QMetaObject::Connection done =
+            QObject::connect(page.requestThread(), &QThread::finished, &loop, [&] {
+                if (page.requestType() == PrintTheDelivery::Request_Pages)
+                    loop.quit();
+            });
+        QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+        QElapsedTimer timer;
+        // When the last page has arrived (the thread's own finished signal,
+        // before the page stores anything).
+        std::atomic<qint64> fetched{0};
+        const QMetaObject::Connection fetchDone = QObject::connect(
+            page.requestThread(), &QThread::finished, page.requestThread(),
+            [&] { fetched = timer.nsecsElapsed(); }, Qt::DirectConnection);
+        timer.start();
+        page.setRequestType(PrintTheDelivery::Request_None);
+        QJsonObject query;
+        page.slot_filterOrderClicked(query, {});
+        loop.exec();
+        QObject::disconnect(done);
+        QObject::disconnect(fetchDone);
+        const double elapsed = timer.nsecsElapsed() / 1e9;
+        if (gateway.servedCount() - served != 1 + kOrders / 100 || storedOrders(db) != kOrders) {
+            out << "the search did not store every order (" << storedOrders(db) << ")\n";
+            return 1;
+        }
+        if (elapsed < search) {
+            search = elapsed;
+            fetch = fetched / 1e9;
+        }
+
+        if (!db.exec(QStringLiteral("delete from bench_orders"))) {
+            out << "cannot empty the baseline table\n";
+            return 1;
+        }
+        timer.restart();
+        if (!bareInsert(db, rows)) {
+            out << "the baseline insert failed\n";
+            return 1;
+        }
+        bare = std::min(bare, timer.nsecsElapsed() / 1e9);
+    }
+    out << QStringLiteral("search of 20,000 orders on 200 pages from the gateway: %1 ms "
+                          "(bare bound insert %2 ms)\n")
+               .arg(search * 1000, 0, 'f', 1)
+               .arg(bare * 1000, 0, 'f', 1);
+    out << QStringLiteral("  of which the first request and the 200 pages: %1 ms\n")
+               .arg(fetch * 1000, 0, 'f', 1);
+    out << QStringLiteral("ratio search/bare: %1\n").arg(search / bare, 0, 'f', 2);
+    return 0;
+}
