@@ -11,19 +11,44 @@
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 
-HttpCommObject::HttpCommObject(QObject *parent)
-    : QObject(parent), m_timer(new QTimer(this)), m_manager(new QNetworkAccessManager(this))
+HttpCommObject::HttpCommObject(QObject *parent) : HttpCommObject(nullptr, parent) {}
+
+HttpCommObject::HttpCommObject(QNetworkAccessManager *sharedManager, QObject *parent)
+    : QObject(parent)
+    , m_timer(new QTimer(this))
+    , m_manager(sharedManager ? sharedManager : new QNetworkAccessManager(this))
 {
     connect(m_timer, &QTimer::timeout, this, &HttpCommObject::slot_requestTimeout);
-    connect(m_manager, &QNetworkAccessManager::finished, this, &HttpCommObject::slot_replyFinished);
 }
 
 HttpCommObject::~HttpCommObject()
 {
-    // Replies still in flight are dropped without a signal.
-    m_manager->disconnect(this);
+    // Replies still in flight are dropped without a signal; on a shared
+    // manager they are cancelled, on our own they go with it.
+    const bool shared = m_manager->parent() != this;
+    for (const QPointer<QNetworkReply> &reply : qAsConst(m_replies)) {
+        if (!reply)
+            continue;
+        reply->disconnect(this);
+        if (shared) {
+            reply->abort();
+            reply->deleteLater();
+        }
+    }
     if (m_syncWaiting)
         m_loop.quit();
+}
+
+// Each reply comes back to the object that sent it, whoever else shares the
+// manager.
+void HttpCommObject::watchReply(QNetworkReply *reply)
+{
+    m_replies.removeAll(nullptr);
+    m_replies.append(reply);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        m_replies.removeAll(reply);
+        slot_replyFinished(reply);
+    });
 }
 
 QNetworkRequest HttpCommObject::buildRequest(const QString &url) const
@@ -58,6 +83,7 @@ bool HttpCommObject::sendRequest(const QString &url, const QByteArray &body, boo
     const QNetworkRequest request = buildRequest(url);
     QNetworkReply *reply = isPost ? m_manager->post(request, body) : m_manager->get(request);
     connect(reply, &QNetworkReply::errorOccurred, this, &HttpCommObject::slotError);
+    watchReply(reply);
     startGuard(reply, kind);
     return true;
 }
@@ -213,6 +239,7 @@ void HttpCommObject::get(const QString &url, const QString &token, int kind)
     request.setSslConfiguration(NetworkSecurity::sslConfiguration());
     NetworkSecurity::applySessionHeaders(request, token.toLatin1(), true);
     QNetworkReply *reply = m_manager->get(request);
+    watchReply(reply);
     startGuard(reply, kind);
 }
 
@@ -228,6 +255,7 @@ bool HttpCommObject::post(const QString &url, const QByteArray &body, const QStr
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     NetworkSecurity::applySessionHeaders(request, token.toUtf8(), withGrayFlag);
     QNetworkReply *reply = m_manager->post(request, body);
+    watchReply(reply);
     startGuard(reply, kind);
     return true;
 }

@@ -25,6 +25,10 @@ public:
     enum SyncResult { Failed = 0, Done = 1, SessionInvalid = 2 };
 
     explicit HttpCommObject(QObject *parent = nullptr);
+    // Sends through a manager shared with other request objects of the same
+    // thread: their requests to one host travel over one connection, so only
+    // the first pays the TLS handshake. The manager must outlive this object.
+    HttpCommObject(QNetworkAccessManager *sharedManager, QObject *parent);
     ~HttpCommObject() override;
 
     // Asynchronous request; the reply arrives as finishedNetWork() or
@@ -77,12 +81,14 @@ public slots:
 private:
     QNetworkRequest buildRequest(const QString &url) const;
     void startGuard(QNetworkReply *reply, int kind);
+    void watchReply(QNetworkReply *reply);
 
     QTimer *m_timer;
     QEventLoop m_loop;
     QByteArray m_lastReply;
     QPointer<QNetworkReply> m_currentReply;
     QNetworkAccessManager *m_manager;
+    QList<QPointer<QNetworkReply>> m_replies; // sent and not finished
     int m_timeoutMs = kDefaultTimeoutMs;
     bool m_syncWaiting = false;
     bool m_deliverMalformed = false;

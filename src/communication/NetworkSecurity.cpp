@@ -194,6 +194,13 @@ void prepare()
     });
 }
 
+void openConnection(QNetworkAccessManager *manager, const QUrl &url)
+{
+    if (!manager || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return;
+    manager->connectToHostEncrypted(url.host(), quint16(url.port(443)), sslConfiguration());
+}
+
 bool mayCarryToken(const QUrl &url)
 {
     if (url.scheme() != QLatin1String("https"))

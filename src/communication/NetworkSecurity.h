@@ -6,6 +6,7 @@
 #include <QSslConfiguration>
 #include <QString>
 
+class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
 class QUrl;
@@ -26,6 +27,12 @@ QSslConfiguration sslConfiguration();
 // wait for them. Call once
 // the configuration is loaded; returns at once.
 void prepare();
+
+// Starts the connection and the TLS handshake (peer verified as for every
+// request) of the manager with the host of an https URL, so that its first
+// request to that host finds them done. Does nothing for another scheme.
+// Returns at once; the request that follows reports any failure.
+void openConnection(QNetworkAccessManager *manager, const QUrl &url);
 
 // The certificates of "public"/"caCertificates" that could be read.
 QList<QSslCertificate> configuredCertificates();

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QNetworkAccessManager>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -32,6 +33,7 @@
 #include "common/widgets/PictureCheckBoxes.h"
 #include "common/widgets/QProvisionWidget.h"
 #include "communication/HttpCommObject.h"
+#include "communication/NetworkSecurity.h"
 #include "database/DatabaseKeys.h"
 #include "database/DatabaseOperator.h"
 #include "platform/Clock.h"
@@ -67,13 +69,20 @@ LoginWidget::LoginWidget(DatabaseOperator *database, QWidget *parent)
 {
     setObjectName(QStringLiteral("LoginWidget"));
     GlobalData::instance()->setClientBits(QStringLiteral("64"));
+    // The dialog's requests share one connection to the gateway, opened
+    // first: its TLS handshake runs on Qt's network thread while the dialog
+    // is built and the user types, and the version check that follows a
+    // login needs no handshake of its own.
+    m_host = GlobalData::hostUrl();
+    m_network = new QNetworkAccessManager(this);
+    NetworkSecurity::openConnection(m_network, QUrl(m_host));
     initUi();
     initPictures();
 
-    m_loginRequester = new HttpCommObject(this);
-    m_linkRequester = new HttpCommObject(this);
-    m_versionRequester = new HttpCommObject(this);
-    m_captchaRequester = new HttpCommObject(this);
+    m_loginRequester = new HttpCommObject(m_network, this);
+    m_linkRequester = new HttpCommObject(m_network, this);
+    m_versionRequester = new HttpCommObject(m_network, this);
+    m_captchaRequester = new HttpCommObject(m_network, this);
     // The login requester carries both the login and the password change: each
     // reply comes back with the kind it was sent with.
     connect(m_loginRequester, &HttpCommObject::replyReceived, this, &LoginWidget::OnFinishedRequest);
@@ -95,7 +104,6 @@ LoginWidget::LoginWidget(DatabaseOperator *database, QWidget *parent)
     }
     collectMachineInfo();
     loadUsers();
-    m_host = GlobalData::hostUrl();
 }
 
 LoginWidget::~LoginWidget()
@@ -381,6 +389,10 @@ void LoginWidget::loadUsers()
     userCombo->setCurrentIndex(0);
     userCombo->setEditText(users.first().name);
     slotUserChanged(users.first().name);
+    // The last user's file is the one most likely opened after this login:
+    // its key is derived while the dialog waits.
+    SqlCipherKeys::prepare(DatabaseOperator::userDatabasePath(users.first().name),
+                           DatabaseKeys::databaseKey());
 }
 
 void LoginWidget::OnUserChanged()

@@ -17,6 +17,7 @@ class LabButton;
 class LoginWidget;
 class QLabel;
 class QLineEdit;
+class QNetworkAccessManager;
 class QPushButton;
 class QTimer;
 class SilentDownload;
@@ -142,6 +143,7 @@ private:
     QLabel *m_captchaSeparator = nullptr;
     bool m_dragging = false;
     QPoint m_dragPosition;
+    QNetworkAccessManager *m_network = nullptr; // shared by the dialog's requests
     HttpCommObject *m_loginRequester = nullptr;
     HttpCommObject *m_linkRequester = nullptr;
     HttpCommObject *m_versionRequester = nullptr;

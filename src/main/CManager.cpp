@@ -29,9 +29,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QLayout>
 #include <QScreen>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
@@ -125,6 +127,9 @@ CManager::~CManager()
 
 void CManager::prepareStart()
 {
+    // Qt's font database reads the system's fonts once, under its own lock;
+    // the first font the GUI thread asks for would otherwise wait for that.
+    QThreadPool::globalInstance()->start([] { QFontDatabase().families(); });
     const QString key = DatabaseKeys::databaseKey();
     for (const char *file : {"/UserConfig.db", "/SysConfig.db"})
         SqlCipherKeys::prepare(AppPaths::appDir() + QLatin1String(file), key);

@@ -42,8 +42,9 @@ public:
     ~CManager() override;
 
     // Starts on worker threads what the start-up needs and no window: the
-    // keys of the two system files, the TLS library, the login dialog's
-    // pictures and the region table. Called once the configuration is loaded.
+    // font database, the keys of the two system files, the TLS library, the
+    // login dialog's pictures and the region table. Called once the
+    // configuration is loaded.
     static void prepareStart();
 
     // The start-up sequence; on false errorText() says why (empty when the user

@@ -39,6 +39,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <utility>
+
 DatabaseOperator *g_dbOperator = nullptr;
 
 MainWindow::MainWindow(DatabaseOperator *db, QWidget *parent) : QWidget(parent), m_db(db)
@@ -102,7 +104,9 @@ MainWindow::MainWindow(DatabaseOperator *db, QWidget *parent) : QWidget(parent),
     // The delivery page, with the busy overlay whose bar its submit replies
     // advance. The other pages arrive with their own subsystems; until then
     // each is an empty frame under the name the rest of the program looks for.
-    auto *delivery = new PrintTheDelivery(db, this, nullptr);
+    // The page is built inside the stack: moving a built tree of that size
+    // into it would style every widget of it a second time.
+    auto *delivery = new PrintTheDelivery(db, this, m_stack);
     delivery->setBusyOverlay(m_loading);
     m_deliveryPage = delivery;
     connect(delivery, &PrintTheDelivery::gotoAddressWidget, this, &MainWindow::slot_showAddressWidget);
@@ -111,12 +115,23 @@ MainWindow::MainWindow(DatabaseOperator *db, QWidget *parent) : QWidget(parent),
     m_hooks.refreshDelivery = [delivery] { delivery->refreshCount(); };
     m_hooks.fillDeliveryAccounts = [delivery](const QString &code) { delivery->fillAccountCombo(code); };
     m_hooks.reloadProvinceGroups = [delivery] { delivery->slot_groupProvinceGetData(); };
-    m_settingsPage = makeSettingsPage();
+    // The settings page is not on the screen at start and is the costliest
+    // to build: it takes its place between Delivery and Monitor when first
+    // needed (settingsPage()).
+    const auto settings = [this] { return static_cast<SettingsWidget *>(settingsPage()); };
+    m_hooks.showSenderAddressBook = [settings] { settings()->slot_addr_book_send(); };
+    m_hooks.showImportTemplates = [settings] { settings()->slot_template_import(); };
+    m_hooks.showPrintTemplates = [settings] { settings()->slot_template_print_bill(); };
+    m_hooks.showMonthlyCards = [settings] { settings()->slot_manager_monthly(); };
+    m_hooks.refreshDepartments = [this](const QString &code) {
+        callOnSettingsPage([this, code] {
+            static_cast<SettingsWidget *>(m_settingsPage)->refreshDepartments(code);
+        });
+    };
     m_monitorPage = makePage(QStringLiteral("MonitorWidget"));
     m_monitorPage->setStyleSheet(QStringLiteral("QWidget#MonitorWidget{background:white;}"));
     m_toolPage = makePage(QStringLiteral("ToolWidget"));
     m_stack->addWidget(m_deliveryPage);
-    m_stack->addWidget(m_settingsPage);
     m_stack->addWidget(m_monitorPage);
     m_stack->addWidget(m_toolPage);
     m_stack->setCurrentWidget(m_deliveryPage);
@@ -174,16 +189,35 @@ QWidget *MainWindow::makeSettingsPage()
     auto *settings = new SettingsWidget(m_db, this);
     settings->setObjectName(QStringLiteral("SettingsWidget"));
     connect(settings, &SettingsWidget::userLogout, this, &MainWindow::userLogout);
-    m_hooks.showSenderAddressBook = [settings] { settings->slot_addr_book_send(); };
-    m_hooks.showImportTemplates = [settings] { settings->slot_template_import(); };
-    m_hooks.showPrintTemplates = [settings] { settings->slot_template_print_bill(); };
-    m_hooks.showMonthlyCards = [settings] { settings->slot_manager_monthly(); };
-    m_hooks.refreshDepartments = [settings](const QString &code) { settings->refreshDepartments(code); };
-    // The start-up downloads read the business configuration; the account
-    // page waits for them instead of reading it a second time.
-    if (AccountInfoWidget *account = settings->accountPage())
+    // While the start-up downloads read the business configuration, the
+    // account page waits for them instead of reading it a second time.
+    AccountInfoWidget *account = settings->accountPage();
+    if (account && !m_startupDownloadsDone)
         account->setBusinessConfigPending(true);
     return settings;
+}
+
+QWidget *MainWindow::settingsPage()
+{
+    if (!m_settingsPage) {
+        m_settingsPage = makeSettingsPage();
+        m_stack->insertWidget(1, m_settingsPage);
+        // What arrived for the page before it existed, in arrival order.
+        const QList<std::function<void()>> calls = std::exchange(m_settingsPageCalls, {});
+        for (const std::function<void()> &call : calls) {
+            if (GlobalData::instance()->mainWindow == this)
+                call();
+        }
+    }
+    return m_settingsPage;
+}
+
+void MainWindow::callOnSettingsPage(std::function<void()> call)
+{
+    if (m_settingsPage)
+        call();
+    else
+        m_settingsPageCalls.append(std::move(call));
 }
 
 QWidget *MainWindow::makePage(const QString &objectName)
@@ -239,7 +273,7 @@ void MainWindow::slot_initThreadFinished(const QByteArray &body, InitThread::Ini
         replyErrorWorkbook(reply, task);
         break;
     case InitThread::Task_ImportTemplates:
-        GlobalData::instance()->forwardImportTemplates(body);
+        callOnSettingsPage([body] { GlobalData::instance()->forwardImportTemplates(body); });
         break;
     case InitThread::Task_MonthlyCards:
         replyMonthlyCards(body);
@@ -248,7 +282,9 @@ void MainWindow::slot_initThreadFinished(const QByteArray &body, InitThread::Ini
         GlobalData::instance()->setAddressBookReply(body);
         break;
     case InitThread::Task_PrintTemplates:
-        GlobalData::instance()->forwardPrintTemplates(reply.envelope);
+        callOnSettingsPage([envelope = reply.envelope] {
+            GlobalData::instance()->forwardPrintTemplates(envelope);
+        });
         break;
     case InitThread::Task_HsrAuthorizations:
         replyHsrAuthorizations(body);
@@ -284,6 +320,7 @@ void MainWindow::slot_initThreadFinished(const QByteArray &body, InitThread::Ini
 
 void MainWindow::slot_initFinished()
 {
+    m_startupDownloadsDone = true;
     slot_stopLoading();
     // Whatever became of the business configuration's download, the account
     // page waits no longer.
@@ -433,9 +470,9 @@ void MainWindow::slot_changedWidget(const QString &page)
         m_stack->setCurrentWidget(m_deliveryPage);
         PageHooks::call(m_hooks.refreshDelivery);
     } else if (page == QLatin1String("Settings")) {
-        if (current == m_settingsPage)
+        if (current && current == m_settingsPage)
             return;
-        m_stack->setCurrentWidget(m_settingsPage);
+        m_stack->setCurrentWidget(settingsPage());
     } else if (page == QLatin1String("Monitor")) {
         if (current == m_monitorPage)
             return;
@@ -452,7 +489,7 @@ void MainWindow::slot_changedWidget(const QString &page)
 
 void MainWindow::showSettingsPage()
 {
-    m_stack->setCurrentWidget(m_settingsPage);
+    m_stack->setCurrentWidget(settingsPage());
     m_titleBar->setCurrentTab(TitleBarWidget::SettingsTab);
 }
 
@@ -596,17 +633,56 @@ void MainWindow::showEvent(QShowEvent *event)
 }
 
 // The first purge waits for the window's first exposure and runs after the
-// frame that exposure paints: the rows it removes are not shown, and the
-// window need not wait for the database.
+// frame that exposure paints and after whatever else already waits (the
+// frame's own paint requests, replies): the rows it removes are not shown,
+// and the window need not wait for the database. The settings page, not
+// shown at start, is built after it.
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_firstPurgeQueued && watched == windowHandle() && event->type() == QEvent::Expose
         && windowHandle()->isExposed()) {
         m_firstPurgeQueued = true;
         watched->removeEventFilter(this);
-        QTimer::singleShot(0, this, &MainWindow::slot_deleteOrderSevenDays);
+        callWhenIdle([this] { slot_deleteOrderSevenDays(); });
+        callWhenIdle([this] {
+            if (GlobalData::instance()->mainWindow == this)
+                settingsPage();
+        });
     }
     return QWidget::eventFilter(watched, event);
+}
+
+namespace {
+// A call posted to the window behind every event already waiting.
+class IdleCall : public QEvent
+{
+public:
+    explicit IdleCall(std::function<void()> call) : QEvent(type()), m_call(std::move(call)) {}
+    static QEvent::Type type()
+    {
+        static const auto registered = QEvent::Type(QEvent::registerEventType());
+        return registered;
+    }
+    void run() const { m_call(); }
+
+private:
+    std::function<void()> m_call;
+};
+} // namespace
+
+void MainWindow::callWhenIdle(std::function<void()> call)
+{
+    // Dropped with the window if it goes first.
+    QCoreApplication::postEvent(this, new IdleCall(std::move(call)), Qt::LowEventPriority);
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    if (event->type() == IdleCall::type()) {
+        static_cast<IdleCall *>(event)->run();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 #include "NewbieGuide.h"
 #include "PageHooks.h"
@@ -75,7 +76,9 @@ public:
     QStringList startupUrls() const { return m_startupUrls; }
     QList<QByteArray> startupBodies() const { return m_startupBodies; }
     QWidget *deliveryPage() const { return m_deliveryPage; }
-    QWidget *settingsPage() const { return m_settingsPage; }
+    // The settings page is built when first asked for, at the latest once
+    // the window's first frame is on the screen.
+    QWidget *settingsPage();
     QWidget *monitorPage() const { return m_monitorPage; }
     QWidget *toolPage() const { return m_toolPage; }
 
@@ -111,6 +114,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -119,6 +123,10 @@ private:
     QWidget *makePage(const QString &objectName);
     QWidget *makeSettingsPage();
     void showSettingsPage();
+    // Runs the call on the settings page's behalf now, or once it is built.
+    void callOnSettingsPage(std::function<void()> call);
+    // Runs the call once every event already queued has been handled.
+    void callWhenIdle(std::function<void()> call);
 
     QStackedWidget *m_stack = nullptr;
     TitleBarWidget *m_titleBar = nullptr;
@@ -139,4 +147,6 @@ private:
     PageHooks m_hooks;
     bool m_exiting = false;
     bool m_firstPurgeQueued = false;
+    QList<std::function<void()>> m_settingsPageCalls;
+    bool m_startupDownloadsDone = false;
 };

@@ -4,6 +4,8 @@
 #include "communication/HttpCommObject.h"
 #include "communication/SessionEvents.h"
 
+#include <QNetworkAccessManager>
+
 namespace {
 const QString kCountries = QStringLiteral("/kx_nqp_sysbar/tcCountry/f00/1/1000");
 const QString kCurrencies = QStringLiteral("/kx_nqp_deliver/tcOrderExpressType/f50");
@@ -369,6 +371,51 @@ private slots:
         http.sendRequest(untrusted.url(kCurrencies), QByteArray(), false, false);
         QVERIFY(failed.wait(5000));
         QCOMPARE(untrusted.gateway().requestCount(), 0);
+    }
+
+    // Request objects that share a manager: one after the other they travel
+    // over one connection; at the same time each hears its own reply only;
+    // one deleted with its request on the way hears nothing and leaves the
+    // others working.
+    void sharedManagerKeepsRepliesApart()
+    {
+        QNetworkAccessManager manager;
+        HttpCommObject first(&manager, nullptr);
+        HttpCommObject second(&manager, nullptr);
+        QSignalSpy firstDone(&first, &HttpCommObject::finishedNetWork);
+        QSignalSpy secondDone(&second, &HttpCommObject::finishedNetWork);
+        QVERIFY(first.sendRequest(m_fixture->url(kCurrencies), QByteArray(), false, false));
+        QVERIFY(firstDone.wait(5000));
+        QVERIFY(second.sendRequest(m_fixture->url(kCurrencies), QByteArray(), false, false));
+        QVERIFY(secondDone.wait(5000));
+        QCOMPARE(m_fixture->gateway().connectionCount(), 1);
+        QCOMPARE(firstDone.count(), 1);
+
+        const auto objOf = [](const QVariant &body) {
+            return QJsonDocument::fromJson(body.toByteArray()).object().value("obj");
+        };
+        firstDone.clear();
+        secondDone.clear();
+        m_fixture->gateway().setFault(kCountries, SandboxFault::delay(300));
+        QVERIFY(first.sendRequest(m_fixture->url(kCountries), QByteArray(), false, false));
+        QVERIFY(second.sendRequest(m_fixture->url(kCurrencies), QByteArray(), false, false));
+        QTRY_COMPARE_WITH_TIMEOUT(firstDone.count() + secondDone.count(), 2, 5000);
+        QCOMPARE(firstDone.count(), 1);
+        // The countries to the first, the currency list to the second.
+        QVERIFY(objOf(firstDone.first().first()).toObject().value("datas").isArray());
+        QVERIFY(objOf(secondDone.first().first()).isArray());
+
+        int lateSignals = 0;
+        auto *leaving = new HttpCommObject(&manager, nullptr);
+        connect(leaving, &HttpCommObject::finishedNetWork, this, [&] { ++lateSignals; });
+        connect(leaving, &HttpCommObject::netWorkError, this, [&] { ++lateSignals; });
+        QVERIFY(leaving->sendRequest(m_fixture->url(kCountries), QByteArray(), false, false));
+        delete leaving;
+        firstDone.clear();
+        QVERIFY(first.sendRequest(m_fixture->url(kCurrencies), QByteArray(), false, false));
+        QVERIFY(firstDone.wait(5000));
+        QVERIFY(objOf(firstDone.first().first()).isArray());
+        QCOMPARE(lateSignals, 0);
     }
 
     void blockingRequestIsNotReentered()

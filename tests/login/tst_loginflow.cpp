@@ -196,6 +196,21 @@ private slots:
         QCOMPARE(m_noticeTitle, resetFlag == "2" ? QString("登陆成功") : QString());
     }
 
+    // The dialog opens its connection to the gateway as it is built, before
+    // anything is sent; the login and the version check that follows it use
+    // that one connection.
+    void loginAndVersionCheckShareOneConnection()
+    {
+        makeDialog();
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture->gateway().connectionCount(), 1, 5000);
+        QCOMPARE(m_fixture->gateway().requestCount(), 0);
+        QVERIFY(loginAccepted("demo", "demo123"));
+        QCOMPARE(m_fixture->gateway().requestCount(kLoginPath), 1);
+        QCOMPARE(m_fixture->gateway().requestCount("/kx_nqp_sysbar/tcUpgradeVersion/f10/2.5.6/64"),
+                 1);
+        QCOMPARE(m_fixture->gateway().connectionCount(), 1);
+    }
+
     void passwordIsStoredOnlyWhenRemembered()
     {
         ManualClock clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0, 0)));

@@ -15,6 +15,7 @@
 #include "widgets/pickers/AddressPickerBase.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -195,6 +196,42 @@ private slots:
         QCOMPARE(account->findChild<QLineEdit *>("remarkEdit")->text(), QStringLiteral("门卫代收"));
         QVERIFY(m_window->initThread()->isFinished() || downloaded.wait(30000));
         QCOMPARE(gateway.requestCount(path), 1);
+    }
+
+    // The settings page is not built with the window: it follows the
+    // window's first frame. A department list that arrives before it exists
+    // reaches its address book once it is built.
+    void settingsPageFollowsTheFirstFrame()
+    {
+        delete m_window;
+        GlobalData::instance()->accountType = 1;
+        m_window = new MainWindow(m_f->db.get());
+        const QByteArray departments =
+            R"({"success":true,"errorCode":"","errorMessage":"","obj":{"f002Bos":[{"deptRelateCode":"D001","deptName":"华南"}]}})";
+        m_window->slot_initThreadFinished(departments, InitThread::Task_Departments);
+        QCOMPARE(m_window->pageStack()->count(), 3);
+
+        m_window->resize(1070, 721);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QTRY_COMPARE(m_window->pageStack()->count(), 4);
+        QStringList pages;
+        for (int i = 0; i < m_window->pageStack()->count(); ++i)
+            pages << m_window->pageStack()->widget(i)->objectName();
+        QCOMPARE(pages, (QStringList{"PrintTheDelivery", "SettingsWidget", "MonitorWidget",
+                                     "ToolWidget"}));
+        QCOMPARE(currentPage(), QStringLiteral("PrintTheDelivery"));
+
+        auto *settings = qobject_cast<SettingsWidget *>(m_window->pageStack()->widget(1));
+        QVERIFY(settings);
+        QCOMPARE(m_window->settingsPage(), settings);
+        auto *combo =
+            settings->page(SettingsWidget::SenderPage)->findChild<QComboBox *>("accountCombo");
+        QVERIFY(combo);
+        QStringList accounts;
+        for (int i = 0; i < combo->count(); ++i)
+            accounts << combo->itemText(i);
+        QCOMPARE(accounts, (QStringList{"全部", "本账号", "华南"}));
     }
 
     // The first purge waits until the window is on the screen, then runs

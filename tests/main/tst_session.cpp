@@ -182,7 +182,8 @@ private slots:
         for (ToolButton *tab : first->titleBar()->tabs())
             tabs << tab->text().trimmed();
         QCOMPARE(tabs, (QStringList{"打印发货", "物流监控", "工具箱", "设置"}));
-        QCOMPARE(first->pageStack()->count(), 4);
+        // The settings page follows the window's first frame.
+        QTRY_COMPARE(first->pageStack()->count(), 4);
 
         // Workers of the session.
         QVERIFY(manager.addressSyncController() && manager.addressSyncController()->isStarted());
