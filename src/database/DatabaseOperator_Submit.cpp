@@ -5,6 +5,7 @@
 #include "DatabaseOperator.h"
 #include "OrderRecord.h"
 #include "SqlStatement.h"
+#include "StatementCache.h"
 
 #include "common/ClientLog.h"
 
@@ -31,6 +32,34 @@ void logFailure(const QString &sql, const QSqlQuery &query)
     CLIENT_LOG(QStringLiteral("错误"), kModule,
                QStringLiteral("数据库操作失败，SQL[") + sql + QStringLiteral("]，")
                    + query.lastError().text());
+}
+
+// The statements of a stored acceptance, prepared once per connection. Kept
+// for the life of the process, as the connections they belong to.
+StatementCache &acceptanceStatements()
+{
+    static StatementCache *cache = new StatementCache;
+    return *cache;
+}
+
+QSqlQuery *cached(const QSqlDatabase &db, const QString &text)
+{
+    StatementCache &cache = acceptanceStatements();
+    QSqlQuery *query = cache.find(db, text);
+    return query ? query : cache.prepare(db, text, text);
+}
+
+bool runCached(const QSqlDatabase &db, const QString &text, const QVariantList &values)
+{
+    QSqlQuery *query = cached(db, text);
+    if (!query)
+        return false;
+    for (int i = 0; i < values.size(); ++i)
+        query->bindValue(i, values.at(i));
+    const bool ok = query->exec();
+    if (!ok)
+        logFailure(text, *query);
+    return ok;
 }
 
 } // namespace
@@ -83,20 +112,18 @@ bool DatabaseOperator::storeAcceptedOrder(OrderRecord *record, int unsubmittedSe
             return false;
         // The id of this insert on this connection, before the routing rows
         // (replace into) move it on.
-        QSqlQuery id(db);
-        if (!id.exec(QStringLiteral("select last_insert_rowid()")) || !id.next())
+        QSqlQuery *id = cached(db, QStringLiteral("select last_insert_rowid()"));
+        if (!id || !id->exec() || !id->next())
             return false;
-        stored = id.value(0).toInt();
+        stored = id->value(0).toInt();
+        id->finish();
         for (const SqlStatement &statement : m_orders.routeLabelStatements(record)) {
-            if (!execStatement(db, statement))
+            if (!runCached(db, statement.text, statement.values))
                 return false;
         }
-        QSqlQuery remove(db);
-        static const QString sql = QStringLiteral("delete from order_waybill where seq_id = ?");
-        if (!runBound(remove, sql, {unsubmittedSeqId})) {
-            logFailure(sql, remove);
+        if (!runCached(db, QStringLiteral("delete from order_waybill where seq_id = ?"),
+                       {unsubmittedSeqId}))
             return false;
-        }
         return true;
     });
     if (done && newSeqId)
