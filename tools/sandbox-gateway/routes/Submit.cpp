@@ -10,7 +10,9 @@
 //                 nothing stored) or "expire" (session-expired reply)
 //   delayMs       the delay of a "delay" batch; 60000 when not set
 //   nextWaybill   the number part of the next waybill number
-//   bodies        every batch body as it arrived (JSON arrays)
+//   accepted      orders accepted so far (their "seqId" and "nqpOrderId")
+//
+// An order without a receiver phone ("reTel") is refused with "1:收件人电话不能为空".
 #include "SandboxGateway.h"
 
 #include <QDateTime>
@@ -82,9 +84,6 @@ SandboxResponse answerBatch(const SandboxRequest &request, SandboxGateway &gw, Q
     const int batch = state.value(QStringLiteral("batches")).toInt() + 1;
     state[QStringLiteral("batches")] = batch;
     const QJsonDocument doc = QJsonDocument::fromJson(request.body);
-    QJsonArray bodies = state.value(QStringLiteral("bodies")).toArray();
-    bodies.append(doc.array());
-    state[QStringLiteral("bodies")] = bodies;
 
     const QString fault =
         state.value(QStringLiteral("batchFaults")).toObject().value(QString::number(batch)).toString();
