@@ -180,6 +180,8 @@ private slots:
     void replyFixtures();
     void printHandOff_data();
     void printHandOff();
+    void acceptedRunWithoutNewRows_data();
+    void acceptedRunWithoutNewRows();
     void screenshotAfterRefusal();
 };
 
@@ -830,6 +832,65 @@ void TestSubmit::printHandOff()
     QCOMPARE(page.submitResultDialog(), result);
     QCOMPARE(result->failedLabel->text(), QString("获取失败单数:<font color='red'>0</font>条"));
     QVERIFY(!result->exportButton->isEnabled());
+}
+
+void TestSubmit::acceptedRunWithoutNewRows_data()
+{
+    QTest::addColumn<bool>("submitted"); // the checked orders are submitted already
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("printed");    // orders handed to the print dialog
+    QTest::addColumn<int>("tile");       // the list shown afterwards
+    QTest::addColumn<int>("stillChecked");
+
+    // Nothing to send: straight to the print dialog with every checked order;
+    // its accepted run shows "已打印" and unchecks the printed rows.
+    QTest::newRow("all submitted already") << true << 0 << 2 << 3 << 0;
+    // The only order is refused: an accepted run with nothing to print
+    // neither switches the list nor unchecks.
+    QTest::newRow("the only order refused") << false << 1 << 0 << 1 << 1;
+}
+
+void TestSubmit::acceptedRunWithoutNewRows()
+{
+    QFETCH(bool, submitted);
+    QFETCH(int, requests);
+    QFETCH(int, printed);
+    QFETCH(int, tile);
+    QFETCH(int, stillChecked);
+
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    QVERIFY(addTemplate(fx));
+    if (submitted) {
+        QVERIFY(fx.addOrder("SF9990001", "1") > 0);
+        QVERIFY(fx.addOrder("SF9990002", "1") > 0);
+    } else {
+        OrderSpec noPhone;
+        noPhone.phone = false;
+        QVERIFY(addUnsubmitted(fx, 1, noPhone) > 0);
+    }
+    ClientLogCapture log;
+    FakeMainWindow mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    GlobalData::instance()->showPrintHistory = false;
+    GlobalData::instance()->showPrintResult = false;
+    QVERIFY(fx.db()->exec("update order_waybill set select_status = 1"));
+    PrintDialogSeen seen;
+    page.runPrintDialog = [&seen, &fx](PrintBillDialog *dialog) {
+        ++seen.runs;
+        seen.seqIds = dialog->seqIds();
+        for (int id : dialog->seqIds())
+            fx.db()->exec("update order_waybill set print_status = 1 where seq_id = ?", {id});
+        return int(QDialog::Accepted);
+    };
+    page.slot_orderCommitClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(seen.runs, 1, 30000);
+    QCOMPARE(fx.gateway().servedCount(kSubmitPath), requests);
+    QCOMPARE(seen.seqIds.size(), printed);
+    QCOMPARE(log.contains("无需上传订单，直接启动打印界面"), submitted);
+    QCOMPARE(page.statusFilter(), DeliveryTabs::tileCondition(tile).sql);
+    QCOMPARE(fx.orderCount("select_status = 1"), stillChecked);
+    QVERIFY(!page.submitResultDialog()); // the result option is off
 }
 
 void TestSubmit::screenshotAfterRefusal()
