@@ -162,10 +162,9 @@ int main(int argc, char *argv[])
                 record->operationMsg = QStringLiteral("成功");
                 rows << OrderWaybillOperator::rowValues(record.get(), true);
             }
-            bodies << QJsonDocument(
-                          QJsonObject{{"success", true},
-                                      {"obj", QJsonObject{{"f210Bos", QJsonArray()},
-                                                          {"f30Bos", orders}}}})
+            bodies << QJsonDocument(QJsonObject{{"success", true},
+                                                {"obj", QJsonObject{{"f210Bos", QJsonArray()},
+                                                                    {"f30Bos", orders}}}})
                           .toJson(QJsonDocument::Compact);
         }
 

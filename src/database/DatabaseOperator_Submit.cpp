@@ -85,9 +85,9 @@ int DatabaseOperator::readUnsubmittedOrder(int seqId, QVariantMap &row)
 
 bool DatabaseOperator::setOrderOperationMessage(int seqId, const QString &message)
 {
-    return runStatement(UserFile,
-                        QStringLiteral("update order_waybill set operation_msg = ? where seq_id = ?"),
-                        {boundText(message), seqId}, true);
+    return runStatement(
+        UserFile, QStringLiteral("update order_waybill set operation_msg = ? where seq_id = ?"),
+        {boundText(message), seqId}, true);
 }
 
 int DatabaseOperator::enabledPrintTemplateCount()
@@ -141,11 +141,12 @@ DatabaseOperator::Rows DatabaseOperator::submittedOrderContacts(const QStringLis
         marks << QStringLiteral("?");
         values << boundText(number);
     }
-    return runQuery(UserFile,
-                    QStringLiteral("select de_contact, de_company, de_tel, de_address, re_contact,"
-                                   "re_company, re_tel, re_address,de_country,de_postcode,"
-                                   "de_mailbox,re_country,re_postcode,re_mailbox from order_waybill "
-                                   "where waybill_no in(%1)")
-                        .arg(marks.join(QLatin1Char(','))),
-                    values, true);
+    return runQuery(
+        UserFile,
+        QStringLiteral("select de_contact, de_company, de_tel, de_address, re_contact,"
+                       "re_company, re_tel, re_address,de_country,de_postcode,"
+                       "de_mailbox,re_country,re_postcode,re_mailbox from order_waybill "
+                       "where waybill_no in(%1)")
+            .arg(marks.join(QLatin1Char(','))),
+        values, true);
 }

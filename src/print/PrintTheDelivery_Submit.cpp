@@ -184,8 +184,8 @@ void PrintTheDelivery::submitOrders(const QList<int> &seqIds, bool printWhenNoth
                    .arg(mainland.size())
                    .arg(seas.size()));
     startLoading();
-    const QList<QByteArray> bodies = buildSubmitBatches(mainland, false)
-                                     + buildSubmitBatches(seas, true);
+    const QList<QByteArray> bodies =
+        buildSubmitBatches(mainland, false) + buildSubmitBatches(seas, true);
     m_requestType = Request_Submit;
     m_batchesSent = bodies.size();
     if (m_busyOverlay && m_busyOverlay->progressBar) {
@@ -290,12 +290,14 @@ void PrintTheDelivery::handleSubmitReply(const QJsonObject &reply)
 
     const int tile = accepted.isEmpty() ? 1 : 2;
     if (tile < m_statusTiles.size())
-        emit m_statusTiles.at(tile)->clicked(accepted.isEmpty() ? Task_Unsubmitted : Task_Unprinted);
+        emit m_statusTiles.at(tile)->clicked(accepted.isEmpty() ? Task_Unsubmitted
+                                                                : Task_Unprinted);
 
     // The senders and receivers of the accepted orders into the address book.
     const QJsonObject config =
         QJsonDocument::fromJson(GlobalData::instance()->businessConfig()).object();
-    if (!m_db || config.isEmpty() || config.value(QStringLiteral("isSaveReceiverInfo")).toInt() == 0)
+    if (!m_db || config.isEmpty()
+        || config.value(QStringLiteral("isSaveReceiverInfo")).toInt() == 0)
         return;
     acceptedNumbers.removeAll(QString());
     if (acceptedNumbers.isEmpty())

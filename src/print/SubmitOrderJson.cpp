@@ -189,8 +189,7 @@ QJsonObject buildSubmitOrderJson(const QVariantMap &values, const SubmitJsonOpti
 
     if (row.isSet("cargo_volume")) {
         o.insert(QStringLiteral("cargoVolume"), row.decimals("cargo_volume", 3));
-    } else if (row.isSet("cargo_length") && row.isSet("cargo_width")
-               && row.isSet("cargo_height")) {
+    } else if (row.isSet("cargo_length") && row.isSet("cargo_width") && row.isSet("cargo_height")) {
         const double volume =
             row.real("cargo_length") * row.real("cargo_width") * row.real("cargo_height");
         o.insert(QStringLiteral("cargoVolume"), QString::number(volume, 'f', 3));

@@ -81,8 +81,8 @@ int addUnsubmitted(DeliveryFixture &fx, int i, const OrderSpec &spec = OrderSpec
     r->sender->fullAddress = spec.senderAddress;
     r->sender->country = spec.flow == 0 ? QString() : QStringLiteral("中国内地");
     r->receiver->contact = QStringLiteral("收件人%1").arg(i);
-    r->receiver->tel = spec.phone ? QStringLiteral("1380000%1").arg(i, 4, 10, QLatin1Char('0'))
-                                  : QString();
+    r->receiver->tel =
+        spec.phone ? QStringLiteral("1380000%1").arg(i, 4, 10, QLatin1Char('0')) : QString();
     r->receiver->address = QStringLiteral("北京市朝阳区建国路%1号").arg(i);
     r->receiver->fullAddress = r->receiver->address;
     r->payMethod = QStringLiteral("1");
@@ -199,19 +199,19 @@ void TestSubmit::submitsInBatches_data()
 {
     QTest::addColumn<QByteArray>("config"); // the business configuration
     QTest::addColumn<int>("accountType");
-    QTest::addColumn<int>("senders");   // address-book entries afterwards
+    QTest::addColumn<int>("senders"); // address-book entries afterwards
     QTest::addColumn<int>("receivers");
     QTest::addColumn<QString>("entryUser"); // user_name of the entries
 
-    QTest::newRow("address book on") << QByteArray(R"({"isSaveReceiverInfo":1})") << 1 << 1 << 26
-                                     << "";
+    QTest::newRow("address book on")
+        << QByteArray(R"({"isSaveReceiverInfo":1})") << 1 << 1 << 26 << "";
     QTest::newRow("address book on, sub-account")
         << QByteArray(R"({"isSaveReceiverInfo":1})") << 2 << 1 << 26 << "tester";
-    QTest::newRow("address book off") << QByteArray(R"({"isSaveReceiverInfo":0})") << 1 << 0 << 0
-                                      << "";
+    QTest::newRow("address book off")
+        << QByteArray(R"({"isSaveReceiverInfo":0})") << 1 << 0 << 0 << "";
     QTest::newRow("no configuration") << QByteArray() << 1 << 0 << 0 << "";
-    QTest::newRow("unparsable configuration") << QByteArray("{\"isSaveReceiverInfo\":") << 1 << 0
-                                              << 0 << "";
+    QTest::newRow("unparsable configuration")
+        << QByteArray("{\"isSaveReceiverInfo\":") << 1 << 0 << 0 << "";
 }
 
 void TestSubmit::submitsInBatches()
@@ -298,8 +298,9 @@ void TestSubmit::submitsInBatches()
     // sent removed, one routing row per waybill number (3 for the
     // three-piece order).
     QCOMPARE(fx.orderCount("order_status = '1'"), 26);
-    QCOMPARE(fx.orderCount("order_status = '1' and operation_msg = '成功' and waybill_no like 'SF%'"),
-             26);
+    QCOMPARE(
+        fx.orderCount("order_status = '1' and operation_msg = '成功' and waybill_no like 'SF%'"),
+        26);
     QCOMPARE(fx.orderCount(), 28);
     QCOMPARE(fx.column("select count(*) from order_waybill_route"), QStringList{"28"});
     QCOMPARE(fx.column("select waybill_sub_no from order_waybill where re_contact = '收件人10'")
@@ -308,13 +309,14 @@ void TestSubmit::submitsInBatches()
                  .size(),
              2);
     // The print list: the new rows themselves, in reply order.
-    const QList<int> stored =
-        ints(fx.column("select seq_id from order_waybill where order_status = '1' order by seq_id"));
+    const QList<int> stored = ints(
+        fx.column("select seq_id from order_waybill where order_status = '1' order by seq_id"));
     QCOMPARE(page.printSeqIds(), stored);
     QCOMPARE(seen.seqIds, stored);
     QCOMPARE(seen.summary, QString("已选28条订单，26条获取运单号成功"));
     // This submission's orders: the refused ones and the new rows.
-    QCOMPARE(sorted(page.submitSeqIds()), sorted(stored + QList<int>{refusedMainland, refusedSeas}));
+    QCOMPARE(sorted(page.submitSeqIds()),
+             sorted(stored + QList<int>{refusedMainland, refusedSeas}));
     // An accepted submission shows the "未打印" list.
     QCOMPARE(page.statusFilter(), DeliveryTabs::tileCondition(2).sql);
     QVERIFY(page.statusTiles().at(2)->selected);
@@ -335,11 +337,11 @@ void TestSubmit::submitsInBatches()
 
 void TestSubmit::batchFaults_data()
 {
-    QTest::addColumn<QJsonObject>("faults");  // batch number -> fault
-    QTest::addColumn<int>("requests");        // f21 requests that arrived
+    QTest::addColumn<QJsonObject>("faults"); // batch number -> fault
+    QTest::addColumn<int>("requests");       // f21 requests that arrived
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<int>("printRuns");
-    QTest::addColumn<int>("stored");          // submitted rows afterwards
+    QTest::addColumn<int>("stored"); // submitted rows afterwards
 
     QTest::newRow("middle batch times out")
         << QJsonObject{{"2", "delay"}} << 3
@@ -443,17 +445,14 @@ void TestSubmit::refusedBeforeSending_data()
     QTest::addColumn<int>("gotoPrint");
 
     QTest::newRow("a cancelled order among the checked ones")
-        << "cancelled" << 0
-        << QStringList{"警告|已撤销的订单不能打印，请去掉已撤销订单后重试！"} << 0;
-    QTest::newRow("no template, 是") << "noTemplate" << 1
-                                      << QStringList{"提示|您还没有设置面单模板，是否前往设置？"}
-                                      << 1;
-    QTest::newRow("no template, 否") << "noTemplate" << 0
-                                      << QStringList{"提示|您还没有设置面单模板，是否前往设置？"}
-                                      << 0;
-    QTest::newRow("a disabled template only")
-        << "disabledTemplate" << 0 << QStringList{"提示|您还没有设置面单模板，是否前往设置？"}
+        << "cancelled" << 0 << QStringList{"警告|已撤销的订单不能打印，请去掉已撤销订单后重试！"}
         << 0;
+    QTest::newRow("no template, 是")
+        << "noTemplate" << 1 << QStringList{"提示|您还没有设置面单模板，是否前往设置？"} << 1;
+    QTest::newRow("no template, 否")
+        << "noTemplate" << 0 << QStringList{"提示|您还没有设置面单模板，是否前往设置？"} << 0;
+    QTest::newRow("a disabled template only")
+        << "disabledTemplate" << 0 << QStringList{"提示|您还没有设置面单模板，是否前往设置？"} << 0;
     QTest::newRow("nothing checked") << "nothing" << 0 << QStringList{} << 0;
 }
 
@@ -625,8 +624,8 @@ void TestSubmit::failedStoreKeepsUnsubmittedRow()
              (QStringList{"SF0000001000", "SF0000001002"}));
     QVERIFY(log.contains("提交订单结果，插入本地订单表失败！ 运单号：SF0000001001"));
     // Only the stored rows are printed, each once.
-    const QList<int> stored =
-        ints(fx.column("select seq_id from order_waybill where order_status = '1' order by seq_id"));
+    const QList<int> stored = ints(
+        fx.column("select seq_id from order_waybill where order_status = '1' order by seq_id"));
     QCOMPARE(page.printSeqIds(), stored);
     QCOMPARE(seen.seqIds, stored);
 }
@@ -634,32 +633,35 @@ void TestSubmit::failedStoreKeepsUnsubmittedRow()
 void TestSubmit::replyFixtures_data()
 {
     QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<QStringList>("messages");   // operation_msg of rows 1..3
-    QTest::addColumn<QList<int>>("mainland");    // failed lists afterwards
+    QTest::addColumn<QStringList>("messages"); // operation_msg of rows 1..3
+    QTest::addColumn<QList<int>>("mainland");  // failed lists afterwards
     QTest::addColumn<QList<int>>("seas");
-    QTest::addColumn<QStringList>("waybills");   // submitted rows afterwards
-    QTest::addColumn<int>("tile");               // the list shown afterwards
+    QTest::addColumn<QStringList>("waybills"); // submitted rows afterwards
+    QTest::addColumn<int>("tile");             // the list shown afterwards
 
     QTest::newRow("a leading 1: is cut, others are kept")
         << QByteArray(R"({"success":true,"obj":{"f210Bos":[)"
                       R"({"temporaryId":"1","errorMessage":"1:截单时间11:30","orderType":0},)"
                       R"({"temporaryId":"2","errorMessage":"地址1:不详","orderType":2},)"
                       R"({"temporaryId":"3","errorMessage":"超区"}]}})")
-        << QStringList{"截单时间11:30", "地址1:不详", "超区"} << QList<int>{1, 3}
-        << QList<int>{2} << QStringList{} << 1;
+        << QStringList{"截单时间11:30", "地址1:不详", "超区"} << QList<int>{1, 3} << QList<int>{2}
+        << QStringList{} << 1;
     QTest::newRow("a refusal without a usable id changes no row")
-        << QByteArray(R"({"obj":{"f210Bos":[{"temporaryId":2,"errorMessage":"错误","orderType":1}]}})")
+        << QByteArray(
+               R"({"obj":{"f210Bos":[{"temporaryId":2,"errorMessage":"错误","orderType":1}]}})")
         << QStringList{"旧", "旧", "旧"} << QList<int>{} << QList<int>{0} << QStringList{} << 1;
     QTest::newRow("the same accepted order twice in a row is stored once")
-        << QByteArray(R"({"obj":{"f30Bos":[)"
-                      R"({"temporaryId":"1","waybillNo":"SF1","allWaybillNo":"SF1","orderStatus":1},)"
-                      R"({"temporaryId":"2","waybillNo":"SF1","allWaybillNo":"SF1","orderStatus":1}]}})")
+        << QByteArray(
+               R"({"obj":{"f30Bos":[)"
+               R"({"temporaryId":"1","waybillNo":"SF1","allWaybillNo":"SF1","orderStatus":1},)"
+               R"({"temporaryId":"2","waybillNo":"SF1","allWaybillNo":"SF1","orderStatus":1}]}})")
         << QStringList{"旧", "旧"} << QList<int>{} << QList<int>{} << QStringList{"SF1"} << 2;
     QTest::newRow("the same order twice with another between is stored twice")
-        << QByteArray(R"({"obj":{"f30Bos":[)"
-                      R"({"temporaryId":"1","waybillNo":"SF1","allWaybillNo":"SF1","orderStatus":1},)"
-                      R"({"temporaryId":"2","waybillNo":"SF2","allWaybillNo":"SF2","orderStatus":1},)"
-                      R"({"temporaryId":"3","waybillNo":"SF1","allWaybillNo":"SF1","orderStatus":1}]}})")
+        << QByteArray(
+               R"({"obj":{"f30Bos":[)"
+               R"({"temporaryId":"1","waybillNo":"SF1","allWaybillNo":"SF1","orderStatus":1},)"
+               R"({"temporaryId":"2","waybillNo":"SF2","allWaybillNo":"SF2","orderStatus":1},)"
+               R"({"temporaryId":"3","waybillNo":"SF1","allWaybillNo":"SF1","orderStatus":1}]}})")
         << QStringList{} << QList<int>{} << QList<int>{} << QStringList{"SF1", "SF1", "SF2"} << 2;
     QTest::newRow("an accepted order without numbers first is skipped")
         << QByteArray(R"({"obj":{"f30Bos":[{"temporaryId":"1","orderStatus":1}]}})")
@@ -717,8 +719,9 @@ void TestSubmit::printHandOff()
     QVERIFY(addTemplate(fx));
     fx.appDir().write("excel/commit_error.xls",
                       readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/excel/commit_error.xls")));
-    fx.appDir().write("excel/commit_seas_error.xls",
-                      readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/excel/commit_seas_error.xls")));
+    fx.appDir().write(
+        "excel/commit_seas_error.xls",
+        readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/excel/commit_seas_error.xls")));
     // Checked: a submitted order, two mainland and two international
     // unsubmitted ones; one of each kind is refused.
     QVERIFY(fx.addOrder("SF9990001", "1", "已提交") > 0);
@@ -838,8 +841,8 @@ void TestSubmit::acceptedRunWithoutNewRows_data()
 {
     QTest::addColumn<bool>("submitted"); // the checked orders are submitted already
     QTest::addColumn<int>("requests");
-    QTest::addColumn<int>("printed");    // orders handed to the print dialog
-    QTest::addColumn<int>("tile");       // the list shown afterwards
+    QTest::addColumn<int>("printed"); // orders handed to the print dialog
+    QTest::addColumn<int>("tile");    // the list shown afterwards
     QTest::addColumn<int>("stillChecked");
 
     // Nothing to send: straight to the print dialog with every checked order;

@@ -11,6 +11,7 @@
 namespace {
 
 // Every object carries these keys whatever the row holds.
+// clang-format off
 const QStringList kAlwaysKeys = {
     "createTime", "custField1", "custField2", "custField3", "custField4", "deAddress",
     "deCompany", "deContact", "deTel", "employee", "expressType", "freshService",
@@ -18,6 +19,7 @@ const QStringList kAlwaysKeys = {
     "orderId", "orderSource", "orderType", "parcelQuantity", "payMethod", "reAddress",
     "reCompany", "reContact", "reTel", "senderRemark", "temporaryId",
     "topayPreferentialCustcode", "topayPreferentialService"};
+// clang-format on
 
 // A row with seq_id 17 and the given columns; every other column is absent,
 // which reads as the empty text, as NULL does.
@@ -193,11 +195,17 @@ void TestSubmitJson::edgeCases_data()
                                      "customsBatchs", "isSignConfirm",  "sourceArea",
                                      "deTaxNo",       "reTaxNo",        "orderCertType",
                                      "orderCertNo",   "itemUnit"};
-    const QVariantMap filledCrossBorder =
-        row({{"reserved_field2", "HKD"}, {"tax_account", "T1"},      {"tax_pay_type", "2"},
-             {"declaration_batch", "B"}, {"is_sign_confirm", "1"},   {"item_origin", "CN"},
-             {"reserved_field4", "D4"},  {"reserved_field5", "R5"}, {"reserved_field6", "ID"},
-             {"reserved_field7", "N7"},  {"item_unit", "件"}});
+    const QVariantMap filledCrossBorder = row({{"reserved_field2", "HKD"},
+                                               {"tax_account", "T1"},
+                                               {"tax_pay_type", "2"},
+                                               {"declaration_batch", "B"},
+                                               {"is_sign_confirm", "1"},
+                                               {"item_origin", "CN"},
+                                               {"reserved_field4", "D4"},
+                                               {"reserved_field5", "R5"},
+                                               {"reserved_field6", "ID"},
+                                               {"reserved_field7", "N7"},
+                                               {"item_unit", "件"}});
     QVariantMap mainland = filledCrossBorder;
     mainland["waybill_order_flow"] = 0;
     QTest::newRow("mainland sends no cross-border key")
@@ -223,9 +231,9 @@ void TestSubmitJson::edgeCases_data()
         << pay("4") << false << false << payKeys
         << QByteArray(R"({"thirdPayCustCode":"0201234567"})");
 
-    const QStringList fees = {"isInsure",          "insureFee",  "codFee",  "codCardNo",
-                              "standardPack",      "individualityPack", "fragileFee",
-                              "isFragile",         "isOverweight"};
+    const QStringList fees = {"isInsure",   "insureFee",    "codFee",
+                              "codCardNo",  "standardPack", "individualityPack",
+                              "fragileFee", "isFragile",    "isOverweight"};
     QTest::newRow("amounts with two decimals")
         << row({{"is_insure", "1"},
                 {"insure_fee", ""},
@@ -255,28 +263,41 @@ void TestSubmitJson::edgeCases_data()
 
     const QStringList cargo = {"cargoVolume", "cargoLength", "cargoWidth", "cargoHeight"};
     QTest::newRow("volume from the three sides")
-        << row({{"cargo_volume", ""}, {"cargo_length", "10"}, {"cargo_width", 20}, {"cargo_height", "30"}})
+        << row({{"cargo_volume", ""},
+                {"cargo_length", "10"},
+                {"cargo_width", 20},
+                {"cargo_height", "30"}})
         << false << false << cargo
         << QByteArray(
                R"({"cargoHeight":"30.000","cargoLength":"10.000","cargoVolume":"6000.000","cargoWidth":"20.000"})");
     QTest::newRow("stored volume, a side of 0 and an empty side")
-        << row({{"cargo_volume", "1.5"}, {"cargo_length", "0"}, {"cargo_width", ""}, {"cargo_height", "2"}})
-        << false << false << cargo << QByteArray(R"({"cargoHeight":"2.000","cargoVolume":"1.500"})");
+        << row({{"cargo_volume", "1.5"},
+                {"cargo_length", "0"},
+                {"cargo_width", ""},
+                {"cargo_height", "2"}})
+        << false << false << cargo
+        << QByteArray(R"({"cargoHeight":"2.000","cargoVolume":"1.500"})");
     QTest::newRow("a side missing and no stored volume")
-        << row({{"cargo_length", "10"}, {"cargo_width", "20"}})
-        << false << false << cargo << QByteArray(R"({"cargoLength":"10.000","cargoWidth":"20.000"})");
+        << row({{"cargo_length", "10"}, {"cargo_width", "20"}}) << false << false << cargo
+        << QByteArray(R"({"cargoLength":"10.000","cargoWidth":"20.000"})");
 
     const QStringList timed = {"isTimingDelivery", "deliveryDate", "deliveryTime"};
     QTest::newRow("timed delivery: impossible date, unknown slot")
-        << row({{"is_timing_delivery", "1"}, {"delivery_date", "2021-02-30"}, {"delivery_time", "08:00-10:00"}})
+        << row({{"is_timing_delivery", "1"},
+                {"delivery_date", "2021-02-30"},
+                {"delivery_time", "08:00-10:00"}})
         << false << false << timed
         << QByteArray(R"({"deliveryDate":"","deliveryTime":"08:00-10:00","isTimingDelivery":"1"})");
     QTest::newRow("timed delivery: a slot number")
-        << row({{"is_timing_delivery", "1"}, {"delivery_date", "2021-03-01"}, {"delivery_time", "13:00-15:00"}})
+        << row({{"is_timing_delivery", "1"},
+                {"delivery_date", "2021-03-01"},
+                {"delivery_time", "13:00-15:00"}})
         << false << false << timed
         << QByteArray(R"({"deliveryDate":"2021-03-01","deliveryTime":"3","isTimingDelivery":"1"})");
     QTest::newRow("timed delivery off")
-        << row({{"is_timing_delivery", "0"}, {"delivery_date", "2021-03-01"}, {"delivery_time", "09:00-11:00"}})
+        << row({{"is_timing_delivery", "0"},
+                {"delivery_date", "2021-03-01"},
+                {"delivery_time", "09:00-11:00"}})
         << false << false << timed << QByteArray(R"({"isTimingDelivery":"0"})");
 
     const QStringList special = {"specialDeliveryTypeCode"};
@@ -303,37 +324,46 @@ void TestSubmitJson::edgeCases_data()
         << false << false << integers
         << QByteArray(R"({"hkRemoteFeePayer":0,"orderType":0,"temperatureArea":0})");
 
-    const QStringList regions = {"deProvince", "deCity", "deDist", "reProvince", "reCity", "reDist"};
+    const QStringList regions = {"deProvince", "deCity", "deDist",
+                                 "reProvince", "reCity", "reDist"};
     QTest::newRow("switch 7 off: no region key")
-        << row({{"express_type", "151"}, {"de_province", "广东省"},
+        << row({{"express_type", "151"},
+                {"de_province", "广东省"},
                 {"de_full_address", "广东省深圳市南山区科技园"}})
         << false << false << regions << QByteArray("{}");
     QTest::newRow("switch 7 on, not the rail service: the stored columns")
-        << row({{"express_type", "1"}, {"de_province", "广东省"},
+        << row({{"express_type", "1"},
+                {"de_province", "广东省"},
                 {"de_full_address", "广东省深圳市南山区科技园"}})
         << true << false << regions
         << QByteArray(
                R"({"deCity":"","deDist":"","deProvince":"广东省","reCity":"","reDist":"","reProvince":""})");
     QTest::newRow("rail service: two sender regions, two receiver regions")
-        << row({{"express_type", 151}, {"de_full_address", "北京市朝阳区建国路"},
-                {"re_full_address", "北京市朝阳区建国路"}, {"re_dist", "朝阳区"}})
+        << row({{"express_type", 151},
+                {"de_full_address", "北京市朝阳区建国路"},
+                {"re_full_address", "北京市朝阳区建国路"},
+                {"re_dist", "朝阳区"}})
         << true << false << regions
         << QByteArray(
                R"({"deCity":"朝阳区","deDist":"","deProvince":"北京市","reCity":"","reDist":"朝阳区","reProvince":""})");
     QTest::newRow("rail service: three regions each side, a stored column wins")
-        << row({{"express_type", "151"}, {"de_full_address", "广东省深圳市南山区科技园"},
-                {"de_dist", "福田区"}, {"re_full_address", "上海市浦东新区世纪大道"}})
+        << row({{"express_type", "151"},
+                {"de_full_address", "广东省深圳市南山区科技园"},
+                {"de_dist", "福田区"},
+                {"re_full_address", "上海市浦东新区世纪大道"}})
         << true << false << regions
         << QByteArray(
                R"({"deCity":"深圳市","deDist":"福田区","deProvince":"广东省","reCity":"上海市","reDist":"浦东新区","reProvince":"上海市"})");
     QTest::newRow("rail service: one region found is not taken")
-        << row({{"express_type", "151"}, {"de_full_address", "天津市"}, {"re_full_address", "天津市"}})
+        << row({{"express_type", "151"},
+                {"de_full_address", "天津市"},
+                {"re_full_address", "天津市"}})
         << true << false << regions
         << QByteArray(
                R"({"deCity":"","deDist":"","deProvince":"","reCity":"","reDist":"","reProvince":""})");
 
-    const QStringList extras = {"allWaybillNo",   "isReturnReceipt", "returnTrackingNo",
-                                "podModelAddress", "custField5",     "customsService",
+    const QStringList extras = {"allWaybillNo",    "isReturnReceipt", "returnTrackingNo",
+                                "podModelAddress", "custField5",      "customsService",
                                 "caseNumbers",     "orderSource"};
     QTest::newRow("numbers, sign-back and box numbers with switch 10")
         << row({{"waybill_no", "SF1"},
@@ -360,12 +390,13 @@ void TestSubmitJson::edgeCases_data()
         << QByteArray(
                R"({"allWaybillNo":"SF1","isReturnReceipt":"0","orderSource":"0","returnTrackingNo":""})");
     QTest::newRow("a tracking number without the sign-back flag")
-        << row({{"return_tracking_no", "R9"}, {"order_source", 1}})
-        << false << false << extras << QByteArray(R"({"orderSource":"1","returnTrackingNo":"R9"})");
+        << row({{"return_tracking_no", "R9"}, {"order_source", 1}}) << false << false << extras
+        << QByteArray(R"({"orderSource":"1","returnTrackingNo":"R9"})");
 
-    const QStringList services = {"isSelfPickup", "isPolicy", "isPhotoVerification", "isBill",
-                                  "isInstallation", "installationType", "isMsg", "isSms",
-                                  "isWordSigin", "actualWeight", "chargeableWeight"};
+    const QStringList services = {"isSelfPickup", "isPolicy",        "isPhotoVerification",
+                                  "isBill",       "isInstallation",  "installationType",
+                                  "isMsg",        "isSms",           "isWordSigin",
+                                  "actualWeight", "chargeableWeight"};
     QTest::newRow("set flags are sent as stored, empty ones not")
         << row({{"is_self_pickup", "0"},
                 {"is_policy", "1"},

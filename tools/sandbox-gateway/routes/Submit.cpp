@@ -25,15 +25,29 @@ const QString kArea = QStringLiteral("submit");
 const QString kPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f21");
 
 // The routing-label data of an accepted order.
-const char *const kRouting[][2] = {
-    {"sourceTransferCode", "755WF"}, {"sourceCityCode", "755"},   {"sourceDeptCode", "755AB"},
-    {"sourceTeamCode", "001"},       {"destCityCode", "010"},     {"destDeptCode", "010CD"},
-    {"destDeptCodeMapping", "010CD-M"}, {"destTeamCode", "002"}, {"destTeamCodeMapping", "002-M"},
-    {"destTransferCode", "010WE"},   {"destRouteLabel", "010W-A"}, {"proName", "标快"},
-    {"cargoTypeCode", "C201"},       {"limitTypeCode", "T4"},      {"expressTypeCode", "B1"},
-    {"codingMapping", "A12"},        {"codingMappingOut", "1"},    {"xbFlag", "0"},
-    {"printFlag", "0"},              {"twoDimensionCode", "MMM={'k1':'755WF','k2':'010CD'}"},
-    {"proCode", "T4"},               {"printIcon", "00000000"},    {"abFlag", "A"}};
+const char *const kRouting[][2] = {{"sourceTransferCode", "755WF"},
+                                   {"sourceCityCode", "755"},
+                                   {"sourceDeptCode", "755AB"},
+                                   {"sourceTeamCode", "001"},
+                                   {"destCityCode", "010"},
+                                   {"destDeptCode", "010CD"},
+                                   {"destDeptCodeMapping", "010CD-M"},
+                                   {"destTeamCode", "002"},
+                                   {"destTeamCodeMapping", "002-M"},
+                                   {"destTransferCode", "010WE"},
+                                   {"destRouteLabel", "010W-A"},
+                                   {"proName", "标快"},
+                                   {"cargoTypeCode", "C201"},
+                                   {"limitTypeCode", "T4"},
+                                   {"expressTypeCode", "B1"},
+                                   {"codingMapping", "A12"},
+                                   {"codingMappingOut", "1"},
+                                   {"xbFlag", "0"},
+                                   {"printFlag", "0"},
+                                   {"twoDimensionCode", "MMM={'k1':'755WF','k2':'010CD'}"},
+                                   {"proCode", "T4"},
+                                   {"printIcon", "00000000"},
+                                   {"abFlag", "A"}};
 
 QString nextWaybill(QJsonObject &state)
 {
@@ -67,7 +81,8 @@ QJsonObject acceptedOrder(const QJsonObject &sent, QJsonObject &state)
     order[QStringLiteral("printStatus")] = 0;
     order[QStringLiteral("waybillType")] = 0;
     order[QStringLiteral("seqId")] = QString::number(880000 + serial);
-    order[QStringLiteral("nqpOrderId")] = QStringLiteral("NQ%1").arg(serial, 8, 10, QLatin1Char('0'));
+    order[QStringLiteral("nqpOrderId")] =
+        QStringLiteral("NQ%1").arg(serial, 8, 10, QLatin1Char('0'));
     order[QStringLiteral("createTime")] = createdMs;
     order[QStringLiteral("inputTime")] = createdMs + 60000.0;
     order[QStringLiteral("printFreightFee")] = QStringLiteral("18.00");
@@ -85,11 +100,14 @@ SandboxResponse answerBatch(const SandboxRequest &request, SandboxGateway &gw, Q
     state[QStringLiteral("batches")] = batch;
     const QJsonDocument doc = QJsonDocument::fromJson(request.body);
 
-    const QString fault =
-        state.value(QStringLiteral("batchFaults")).toObject().value(QString::number(batch)).toString();
+    const QString fault = state.value(QStringLiteral("batchFaults"))
+                              .toObject()
+                              .value(QString::number(batch))
+                              .toString();
     if (fault == QLatin1String("delay")) {
-        gw.setFault(request.path,
-                    SandboxFault::delay(state.value(QStringLiteral("delayMs")).toInt(60000)).times(1));
+        gw.setFault(
+            request.path,
+            SandboxFault::delay(state.value(QStringLiteral("delayMs")).toInt(60000)).times(1));
         return SandboxResponse::ok(QJsonObject{});
     }
     if (fault == QLatin1String("expire"))
@@ -120,7 +138,8 @@ SandboxResponse submitOrders(const SandboxRequest &request, SandboxGateway &gw)
 {
     // Copies: a reference into the gateway's state would not survive a new area.
     QJsonObject state = gw.state(kArea);
-    QJsonArray store = gw.state(QStringLiteral("delivery")).value(QStringLiteral("orders")).toArray();
+    QJsonArray store =
+        gw.state(QStringLiteral("delivery")).value(QStringLiteral("orders")).toArray();
     const SandboxResponse response = answerBatch(request, gw, state, store);
     gw.state(kArea) = state;
     gw.state(QStringLiteral("delivery"))[QStringLiteral("orders")] = store;
