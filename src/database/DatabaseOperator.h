@@ -621,6 +621,27 @@ public:
     bool raisePrintStatus(const QString &table, const QString &waybillNo, const QString &printTime);
     // ---- end of print dialog and print run ----
 
+    // ---- Order submission (implemented in DatabaseOperator_Submit.cpp) ----
+    //
+    // The unsubmitted order_waybill row seqId (order_status 0) as column name
+    // -> value: 1 read, 0 no such row (gone or submitted already), -1 the
+    // query failed (logged).
+    int readUnsubmittedOrder(int seqId, QVariantMap &row);
+    // operation_msg of the row seqId.
+    bool setOrderOperationMessage(int seqId, const QString &message);
+    // Enabled print templates; -1 when the count fails.
+    int enabledPrintTemplateCount();
+    // An order the server accepted: its new row (checked), its routing rows
+    // and the removal of the unsubmitted row unsubmittedSeqId, all or nothing
+    // (a savepoint inside a running transaction). *newSeqId gets the new
+    // row's seq_id.
+    bool storeAcceptedOrder(OrderRecord *record, int unsubmittedSeqId, int *newSeqId);
+    // de_contact, de_company, de_tel, de_address, re_contact, re_company,
+    // re_tel, re_address, de_country, de_postcode, de_mailbox, re_country,
+    // re_postcode, re_mailbox of the orders with these waybill numbers.
+    Rows submittedOrderContacts(const QStringList &waybillNos);
+    // ---- end of order submission ----
+
     // Connection names of the GUI thread.
     static const char *systemConnectionName() { return "System"; }
     static const char *userConnectionName() { return "Uers"; }

@@ -27,6 +27,7 @@ class OrderHeaderView;
 class OrderRecord;
 class PageJumper;
 struct GatewayReply;
+class PrintBillDialog;
 class PrintCountUpload;
 class QCheckPrintResult;
 class QPrintHistoryWdt;
@@ -38,6 +39,7 @@ class QPushButton;
 class QOrderFilterWidget;
 class SearchLine;
 class SqlTableModel;
+class SubmitResult;
 class TableView;
 class WaitLoadingWidget;
 
@@ -82,9 +84,24 @@ public:
     void uploadPrintCounts(std::function<void(bool ok)> done);
     bool isUploadingPrintCounts() const { return m_upload != nullptr; }
     // ---- submission and print hand-off (PrintTheDelivery_Submit.cpp) ----
+    // The object and the request bodies of a submission, with the session's
+    // switches (SubmitOrderJson).
+    static QJsonObject buildSubmitOrderJson(const QVariantMap &row);
+    static QList<QByteArray> buildSubmitBatches(const QList<QVariantMap> &rows, bool seas);
+    // Sends the unsubmitted orders among seqIds; opens the print dialog at
+    // once when none is sent and printWhenNothingSent is true.
+    void submitOrders(const QList<int> &seqIds, bool printWhenNothingSent);
     // Bodies of the submit batches that were answered; batchesSent of them went out.
     void handleSubmitReplies(const QVector<QByteArray> &bodies, int batchesSent);
     void handleSubmitReply(const QJsonObject &reply);
+    // Runs the print dialog modally and returns its result; tests replace it.
+    std::function<int(PrintBillDialog *)> runPrintDialog;
+    const QList<int> &submitSeqIds() const { return m_submitSeqIds; }
+    const QList<int> &printSeqIds() const { return m_printSeqIds; }
+    const QList<int> &failedMainlandSeqIds() const { return m_failedMainlandSeqIds; }
+    const QList<int> &failedSeasSeqIds() const { return m_failedSeasSeqIds; }
+    QString lastPrinterName() const { return m_lastPrinterName; }
+    SubmitResult *submitResultDialog() const;
 
     // ---- new and edited orders (PrintTheDelivery_Edit.cpp) ----
     // Opens the order window on the index's row when that order is unsubmitted.
@@ -234,6 +251,9 @@ public slots:
     void slot_importSeasStandardDownload();
     void slot_orderCommitClicked();
     void slot_printBtnClicked();
+    void slotResultWidget(int submitted, int printed, int pieces);
+    void slotExportErrorOrder();
+    void slotPrintWidgetClose();
     void slot_orderSearchClicked();
     void slot_filterOrderClicked(QJsonObject &query,
                                  const DatabaseOperator::ListCondition &condition);
@@ -293,9 +313,10 @@ private:
     QWidget *m_mainWindow;
     DatabaseOperator *m_db;
     int m_requestType = Request_None;
-    QList<int> m_selectedSeqIds;
+    QList<int> m_submitSeqIds;
     QList<int> m_printSeqIds;
-    QList<int> m_failedSeqIds;
+    QList<int> m_failedMainlandSeqIds;
+    QList<int> m_failedSeasSeqIds;
     HttpCommObject *m_requester = nullptr;
     QByteArray m_searchBody;
     QVector<OrderRecord *> m_importedOrders;
@@ -314,4 +335,8 @@ private:
     QMetaObject::Connection m_sessionWatch;
     QPointer<QCheckPrintResult> m_printCheckDialog;
     QPointer<QPrintHistoryWdt> m_printHistoryDialog;
+    // The print run of a submission and its result (PrintTheDelivery_Submit.cpp).
+    QString m_lastPrinterName;
+    QPointer<PrintBillDialog> m_printDialog;
+    QPointer<SubmitResult> m_submitResultDialog;
 };

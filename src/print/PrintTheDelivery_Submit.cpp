@@ -2,56 +2,218 @@
 // hand-off of the submitted orders to the print dialog.
 #include "PrintTheDelivery.h"
 
+#include "SubmitOrderJson.h"
+#include "SubmitResult.h"
 #include "common/ClientLog.h"
+#include "common/GlobalData.h"
 #include "common/message_box.h"
+#include "common/widgets/InputWidgets.h"
 #include "common/widgets/WaitLoadingWidget.h"
+#include "communication/HttpThread.h"
+#include "database/HsrRecords.h"
 #include "database/OrderRecord.h"
+#include "printer/PrintBillDialog.h"
+#include "widgets/address/AddressParser.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProgressBar>
+#include <QSqlError>
 
 namespace {
 
 const QString kModule = QStringLiteral("打印发货");
+const QString kSubmitPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f21");
+
+// The page's request thread still runs a list (or the print-count upload
+// before a search goes on): its replies belong to that list's kind.
+bool requestListRunning(PrintTheDelivery &page)
+{
+    return page.isUploadingPrintCounts()
+           || (page.requestThread() && page.requestThread()->isRunning());
+}
+
+void invokeMainWindow(QWidget *mainWindow, const char *slot)
+{
+    if (mainWindow
+        && mainWindow->metaObject()->indexOfSlot(QByteArray(slot).append("()").constData()) >= 0)
+        QMetaObject::invokeMethod(mainWindow, slot, Qt::DirectConnection);
+}
+
+// A country the session knows, else the mainland.
+QString addressBookCountry(const QString &text)
+{
+    const QString country = text.trimmed();
+    return GlobalData::instance()->countries.contains(country) ? country
+                                                               : QStringLiteral("中国内地");
+}
+
+sAddressInfo addressBookEntry(const QList<QVariant> &row, bool receiver, const sUserInfo &user)
+{
+    // Columns: contact, company, tel, address per side (sender 0-3, receiver
+    // 4-7), then country, post code, mailbox per side (8-10, 11-13).
+    const int side = receiver ? 4 : 0;
+    const int extra = receiver ? 11 : 8;
+    sAddressInfo info;
+    info.addresser_name = row.value(side).toString();
+    info.compant = row.value(side + 1).toString();
+    info.phone = row.value(side + 2).toString();
+    info.mobile = info.phone;
+    info.address = row.value(side + 3).toString();
+    info.country_name = addressBookCountry(row.value(extra).toString());
+    info.post_code = row.value(extra + 1).toString();
+    info.email = row.value(extra + 2).toString();
+    info.operate_type = 1;
+    info.address_type = receiver ? 1 : 0;
+    info.user_name = user.name;
+    info.order_user_id = user.userId;
+    info.dept_relate_code = user.dept_relate_code;
+    return info;
+}
 
 } // namespace
 
-void PrintTheDelivery::handleSubmitReply(const QJsonObject &reply)
+// ---- the objects sent ----
+
+QJsonObject PrintTheDelivery::buildSubmitOrderJson(const QVariantMap &row)
 {
-    QString lastWaybill;
-    QString lastAll;
-    bool first = true;
-    const QJsonArray orders =
-        reply.value(QStringLiteral("obj")).toObject().value(QStringLiteral("f30Bos")).toArray();
-    for (const QJsonValue &value : orders) {
-        auto record = OrderRecord::createComplete();
-        m_maskOrders = false;
-        orderFromServerJson(*record, value.toObject());
-        record->operationMsg = QStringLiteral("成功");
-        if (!first && record->waybillNo == lastWaybill && record->allWaybillNo == lastAll)
-            continue;
-        first = false;
-        lastWaybill = record->waybillNo;
-        lastAll = record->allWaybillNo;
-        if (!m_db)
-            continue;
-        if (!m_db->saveOrder(record.get(), false, false) || !m_db->saveRouteLabels(*record))
-            CLIENT_LOG(QStringLiteral("错误"), kModule,
-                       QStringLiteral("提交订单结果，插入本地订单表失败！ 运单号：")
-                           + record->waybillNo);
-        m_db->execLogged(
-            QStringLiteral("delete from order_waybill where order_id = ? and order_status = '0'"),
-            {record->orderId});
-    }
+    return ::buildSubmitOrderJson(row, SubmitJsonOptions::fromSession());
 }
+
+QList<QByteArray> PrintTheDelivery::buildSubmitBatches(const QList<QVariantMap> &rows, bool seas)
+{
+    return ::buildSubmitBatches(rows, seas, SubmitJsonOptions::fromSession());
+}
+
+// ---- submission ----
+
+void PrintTheDelivery::slot_orderCommitClicked()
+{
+    QList<int> seqIds;
+    selectedSeqIds(seqIds, false);
+    if (hasCancelledOrder(seqIds)) {
+        message_box::information(m_mainWindow, QStringLiteral("警告"),
+                                 QStringLiteral("已撤销的订单不能打印，请去掉已撤销订单后重试！"),
+                                 QStringLiteral("确定"));
+        return;
+    }
+    if (seqIds.isEmpty()) {
+        showButtonTip(m_commitButton, QStringLiteral("请选择订单！"));
+        return;
+    }
+    // A failed count is taken as no template: printing could not go on.
+    if (!m_db || m_db->enabledPrintTemplateCount() <= 0) {
+        if (message_box::question(m_mainWindow, QStringLiteral("提示"),
+                                  QStringLiteral("您还没有设置面单模板，是否前往设置？"),
+                                  QStringLiteral("否"), QStringLiteral("是"))
+            == 1)
+            emit gotoPrintWidget();
+        return;
+    }
+    // The lists of a running submission stay its own.
+    if (requestListRunning(*this)) {
+        message_box::information(m_mainWindow, QStringLiteral("提示"),
+                                 QStringLiteral("正在处理上一个请求，请稍后再试！"),
+                                 QStringLiteral("确定"));
+        return;
+    }
+    m_submitSeqIds = seqIds;
+    m_printSeqIds.clear();
+    submitOrders(seqIds, true);
+}
+
+void PrintTheDelivery::submitOrders(const QList<int> &seqIds, bool printWhenNothingSent)
+{
+    if (requestListRunning(*this)) {
+        message_box::information(m_mainWindow, QStringLiteral("提示"),
+                                 QStringLiteral("正在处理上一个请求，请稍后再试！"),
+                                 QStringLiteral("确定"));
+        return;
+    }
+    m_failedMainlandSeqIds.clear();
+    m_failedSeasSeqIds.clear();
+    if (!m_db)
+        return;
+    const bool railSwitch = GlobalData::instance()->hasFeature(GlobalData::Feature_HighSpeedRail);
+    QList<QVariantMap> mainland; // flows 0 and 1
+    QList<QVariantMap> seas;     // flow 2
+    int refused = 0;
+    int unreadable = 0;
+    for (const int seqId : seqIds) {
+        QVariantMap row;
+        const int found = m_db->readUnsubmittedOrder(seqId, row);
+        if (found < 0) {
+            ++unreadable;
+            CLIENT_LOG(QStringLiteral("错误"), kModule,
+                       QStringLiteral("提交订单，读取本地订单失败，seq_id：%1").arg(seqId));
+            continue;
+        }
+        if (found == 0) {
+            m_printSeqIds.append(seqId); // submitted already
+            continue;
+        }
+        if (railSwitch && row.value(QStringLiteral("express_type")).toString().toInt() == 151) {
+            QStringList regions;
+            splitAddressRegions(row.value(QStringLiteral("de_address")).toString(), regions);
+            if (regions.size() < 2 || !hsrDeadlinesByCity.contains(regions.at(1))) {
+                ++refused;
+                m_db->setOrderOperationMessage(seqId, tr("寄件地址不在dozev次晨服务范围!"));
+                continue;
+            }
+        }
+        (row.value(QStringLiteral("waybill_order_flow")).toInt() == 2 ? seas : mainland)
+            .append(row);
+    }
+    // Nothing of the selection is left to send: show the refusal messages.
+    if (railSwitch && !seqIds.isEmpty()
+        && seqIds.size() - m_printSeqIds.size() - unreadable == refused)
+        refreshCount();
+
+    if (mainland.isEmpty() && seas.isEmpty()) {
+        if (printWhenNothingSent) {
+            CLIENT_LOG(QStringLiteral("运行"), kModule,
+                       QStringLiteral("无需上传订单，直接启动打印界面"));
+            slot_printBtnClicked();
+        }
+        return;
+    }
+    CLIENT_LOG(QStringLiteral("运行"), kModule,
+               QStringLiteral("提交内地件订单数:%1, 境外件订单数:%2")
+                   .arg(mainland.size())
+                   .arg(seas.size()));
+    startLoading();
+    const QList<QByteArray> bodies =
+        buildSubmitBatches(mainland, false) + buildSubmitBatches(seas, true);
+    m_requestType = Request_Submit;
+    m_batchesSent = bodies.size();
+    if (m_busyOverlay && m_busyOverlay->progressBar) {
+        m_busyOverlay->progressBar->setRange(0, bodies.size());
+        m_busyOverlay->progressBar->setValue(0);
+    }
+    QStringList urls;
+    for (int i = 0; i < bodies.size(); ++i)
+        urls << GlobalData::hostUrl() + kSubmitPath;
+    m_requestThread->addRequests(urls, bodies);
+    m_requestThread->start(QThread::InheritPriority);
+}
+
+// ---- replies ----
 
 void PrintTheDelivery::handleSubmitReplies(const QVector<QByteArray> &bodies, int batchesSent)
 {
+    if (bodies.isEmpty()) {
+        CLIENT_LOG(QStringLiteral("错误"), kModule,
+                   QStringLiteral("[响应] 提交订单，没有收到任何回复"));
+        message_box::information(m_mainWindow, QStringLiteral("提示"),
+                                 QStringLiteral("连接失败或者网络异常，请检查网络后重试！"),
+                                 QStringLiteral("确定"));
+        return;
+    }
     QProgressBar *bar = m_busyOverlay ? m_busyOverlay->progressBar : nullptr;
     for (const QByteArray &body : bodies) {
+        // Between replies only: each reply is applied in one transaction.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         handleSubmitReply(QJsonDocument::fromJson(body).object());
         if (bar)
@@ -72,6 +234,164 @@ void PrintTheDelivery::handleSubmitReplies(const QVector<QByteArray> &bodies, in
     slot_printBtnClicked();
 }
 
-void PrintTheDelivery::slot_orderCommitClicked() {}
+void PrintTheDelivery::handleSubmitReply(const QJsonObject &reply)
+{
+    const QJsonObject obj = reply.value(QStringLiteral("obj")).toObject();
+    const QJsonArray refusals = obj.value(QStringLiteral("f210Bos")).toArray();
+    const QJsonArray accepted = obj.value(QStringLiteral("f30Bos")).toArray();
+    QStringList acceptedNumbers;
+    if (m_db && (!refusals.isEmpty() || !accepted.isEmpty())) {
+        QSqlDatabase db = m_db->userDatabase();
+        const bool began = db.transaction();
+        for (const QJsonValue &value : refusals) {
+            const QJsonObject refusal = value.toObject();
+            const int seqId = refusal.value(QStringLiteral("temporaryId")).toString().toInt();
+            QString message = refusal.value(QStringLiteral("errorMessage")).toString();
+            if (message.startsWith(QLatin1String("1:")))
+                message.remove(0, 2);
+            if (refusal.value(QStringLiteral("orderType")).toInt() == 0)
+                m_failedMainlandSeqIds.append(seqId);
+            else
+                m_failedSeasSeqIds.append(seqId);
+            m_db->setOrderOperationMessage(seqId, message);
+        }
+        QString lastWaybill;
+        QString lastAll;
+        for (const QJsonValue &value : accepted) {
+            const QJsonObject order = value.toObject();
+            const int seqId = order.value(QStringLiteral("temporaryId")).toString().toInt();
+            acceptedNumbers << order.value(QStringLiteral("waybillNo")).toString();
+            auto record = OrderRecord::createComplete();
+            m_maskOrders = false;
+            orderFromServerJson(*record, order);
+            record->operationMsg = tr("成功");
+            if (record->waybillNo == lastWaybill && record->allWaybillNo == lastAll)
+                continue; // the element before it again
+            lastWaybill = record->waybillNo;
+            lastAll = record->allWaybillNo;
+            int newSeqId = -1;
+            if (!m_db->storeAcceptedOrder(record.get(), seqId, &newSeqId)) {
+                CLIENT_LOG(QStringLiteral("错误"), kModule,
+                           QStringLiteral("提交订单结果，插入本地订单表失败！ 运单号：")
+                               + record->waybillNo);
+                continue;
+            }
+            m_printSeqIds.append(newSeqId);
+            const int at = m_submitSeqIds.indexOf(seqId);
+            if (at >= 0)
+                m_submitSeqIds[at] = newSeqId;
+            else
+                m_submitSeqIds.append(newSeqId);
+        }
+        if (began && !db.commit())
+            CLIENT_LOG(QStringLiteral("错误"), kModule,
+                       QStringLiteral("提交订单结果，提交事务失败：") + db.lastError().text());
+    }
 
-void PrintTheDelivery::slot_printBtnClicked() {}
+    const int tile = accepted.isEmpty() ? 1 : 2;
+    if (tile < m_statusTiles.size())
+        emit m_statusTiles.at(tile)->clicked(accepted.isEmpty() ? Task_Unsubmitted
+                                                                : Task_Unprinted);
+
+    // The senders and receivers of the accepted orders into the address book.
+    const QJsonObject config =
+        QJsonDocument::fromJson(GlobalData::instance()->businessConfig()).object();
+    if (!m_db || config.isEmpty()
+        || config.value(QStringLiteral("isSaveReceiverInfo")).toInt() == 0)
+        return;
+    acceptedNumbers.removeAll(QString());
+    if (acceptedNumbers.isEmpty())
+        return;
+    const DatabaseOperator::Rows rows = m_db->submittedOrderContacts(acceptedNumbers);
+    sUserInfo user;
+    if (GlobalData::instance()->accountType == 2)
+        m_db->loadCurrentUser(user);
+    const sUserInfo noUser;
+    QList<sAddressInfo> entries;
+    for (const QList<QVariant> &row : rows) {
+        const sUserInfo &owner = GlobalData::instance()->accountType == 2 ? user : noUser;
+        entries << addressBookEntry(row, false, owner) << addressBookEntry(row, true, owner);
+    }
+    if (!m_db->saveReceiverAddresses(entries))
+        CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("提交订单结果，保存地址簿失败"));
+}
+
+// ---- print hand-off ----
+
+void PrintTheDelivery::slot_printBtnClicked()
+{
+    // A run is open in its own event loop: it is not started twice.
+    if (m_printDialog && m_printDialog->isVisible())
+        return;
+    if (!m_printDialog)
+        m_printDialog = new PrintBillDialog(m_db, QStringLiteral("order_waybill"), this);
+    invokeMainWindow(m_mainWindow, "slot_startBackground");
+    QPointer<PrintBillDialog> dialog = m_printDialog;
+    dialog->setSeqIds(m_printSeqIds);
+    dialog->setOrderCounts(m_submitSeqIds.size(), m_printSeqIds.size());
+    if (!m_lastPrinterName.isEmpty())
+        dialog->printerCombo()->setCurrentText(m_lastPrinterName);
+    const int result = runPrintDialog ? runPrintDialog(dialog) : dialog->exec();
+    if (dialog && result == QDialog::Accepted) {
+        if (!m_printSeqIds.isEmpty()) {
+            if (m_statusTiles.size() > 3)
+                emit m_statusTiles.at(3)->clicked(Task_Printed);
+            on_m_headerView_checkBox_clicked(false);
+        }
+        if (GlobalData::instance()->showPrintHistory)
+            resultCheckWdt();
+        if (dialog && GlobalData::instance()->showPrintResult) {
+            const PrintRunCounters &counts = dialog->counters;
+            slotResultWidget(counts.mainTotal, counts.mainPrinted,
+                             counts.mainTotal + counts.childTotal);
+        }
+        if (dialog)
+            m_lastPrinterName = dialog->printerName();
+    }
+    if (dialog)
+        dialog->deleteLater();
+    m_printDialog = nullptr;
+    stopLoading();
+}
+
+SubmitResult *PrintTheDelivery::submitResultDialog() const
+{
+    return m_submitResultDialog;
+}
+
+void PrintTheDelivery::slotResultWidget(int submitted, int printed, int pieces)
+{
+    if (!m_submitResultDialog) {
+        m_submitResultDialog = new SubmitResult(this);
+        connect(m_submitResultDialog, &SubmitResult::signal_download, this,
+                &PrintTheDelivery::slotExportErrorOrder);
+        connect(m_submitResultDialog, &SubmitResult::signal_close, this,
+                &PrintTheDelivery::slotPrintWidgetClose);
+    }
+    const int failed = m_submitSeqIds.size() - printed;
+    m_submitResultDialog->setResult(failed, submitted, printed, pieces);
+    m_submitResultDialog->exportButton->setEnabled(failed > 0);
+    m_submitResultDialog->show();
+}
+
+void PrintTheDelivery::slotExportErrorOrder()
+{
+    if (!m_db)
+        return;
+    QSqlDatabase db = m_db->userDatabase();
+    if (!m_failedMainlandSeqIds.isEmpty())
+        m_db->orderOperator().exportFailedOrders(QStringLiteral("提交失败内地件订单导出-"),
+                                                 QStringLiteral("order_waybill"),
+                                                 m_failedMainlandSeqIds, &db, false, QString());
+    if (!m_failedSeasSeqIds.isEmpty())
+        m_db->orderOperator().exportFailedOrders(QStringLiteral("提交失败境外件订单导出-"),
+                                                 QStringLiteral("order_waybill"),
+                                                 m_failedSeasSeqIds, &db, true, QString());
+}
+
+void PrintTheDelivery::slotPrintWidgetClose()
+{
+    if (auto *dialog = qobject_cast<PrintBillDialog *>(sender()))
+        dialog->deleteLater();
+    stopLoading();
+}

@@ -3,6 +3,7 @@
 // cancelled orders, export identity, batch import, standard workbooks).
 #include <QAction>
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -393,8 +394,15 @@ void TestDeliveryPage::submitReplies()
     QWidget mainWindow;
     PrintTheDelivery page(fx.db(), &mainWindow);
     page.setBusyOverlay(&overlay);
+    int printRuns = 0;
+    page.runPrintDialog = [&printRuns](PrintBillDialog *) {
+        ++printRuns;
+        return int(QDialog::Rejected);
+    };
+    // The sent seq_id comes back as "temporaryId".
     auto accepted = [](const QString &id, const QString &waybill) {
-        return QJsonObject{{"orderId", id},
+        return QJsonObject{{"temporaryId", QString::number(id.mid(1).toInt())},
+                           {"orderId", id},
                            {"waybillNo", waybill},
                            {"allWaybillNo", waybill},
                            {"orderStatus", 1},
@@ -423,6 +431,7 @@ void TestDeliveryPage::submitReplies()
         (QStringList{"SF1:成功:王五", "SF2:成功:王五"})); // stored once, never masked
     QCOMPARE(fx.column("select order_id from order_waybill where order_status = '0'"),
              QStringList{"A3"});
+    QCOMPARE(printRuns, 1); // then the print dialog
 }
 
 void TestDeliveryPage::deleteCancelledReply_data()

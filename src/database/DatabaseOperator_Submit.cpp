@@ -1,0 +1,152 @@
+// The delivery page's submission: the unsubmitted rows it sends, the server's
+// refusals and the accepted orders stored in place of their rows (the user's
+// file).
+
+#include "DatabaseOperator.h"
+#include "OrderRecord.h"
+#include "SqlStatement.h"
+#include "StatementCache.h"
+
+#include "common/ClientLog.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+const QString kModule = QStringLiteral("打印发货");
+
+bool runBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (!query.prepare(sql))
+        return false;
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    return query.exec();
+}
+
+// The statement's text and the driver's error; never the bound values.
+void logFailure(const QString &sql, const QSqlQuery &query)
+{
+    CLIENT_LOG(QStringLiteral("错误"), kModule,
+               QStringLiteral("数据库操作失败，SQL[") + sql + QStringLiteral("]，")
+                   + query.lastError().text());
+}
+
+// The statements of a stored acceptance, prepared once per connection. Kept
+// for the life of the process, as the connections they belong to.
+StatementCache &acceptanceStatements()
+{
+    static StatementCache *cache = new StatementCache;
+    return *cache;
+}
+
+QSqlQuery *cached(const QSqlDatabase &db, const QString &text)
+{
+    StatementCache &cache = acceptanceStatements();
+    QSqlQuery *query = cache.find(db, text);
+    return query ? query : cache.prepare(db, text, text);
+}
+
+bool runCached(const QSqlDatabase &db, const QString &text, const QVariantList &values)
+{
+    QSqlQuery *query = cached(db, text);
+    if (!query)
+        return false;
+    for (int i = 0; i < values.size(); ++i)
+        query->bindValue(i, values.at(i));
+    const bool ok = query->exec();
+    if (!ok)
+        logFailure(text, *query);
+    return ok;
+}
+
+} // namespace
+
+int DatabaseOperator::readUnsubmittedOrder(int seqId, QVariantMap &row)
+{
+    row.clear();
+    static const QString sql =
+        QStringLiteral("select * from order_waybill where seq_id = ? and order_status = 0");
+    QSqlQuery query(connection(UserFile));
+    query.setForwardOnly(true);
+    if (!runBound(query, sql, {seqId})) {
+        logFailure(sql, query);
+        return -1;
+    }
+    if (!query.next())
+        return 0;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        row.insert(record.fieldName(i), query.value(i));
+    return 1;
+}
+
+bool DatabaseOperator::setOrderOperationMessage(int seqId, const QString &message)
+{
+    return runStatement(
+        UserFile, QStringLiteral("update order_waybill set operation_msg = ? where seq_id = ?"),
+        {boundText(message), seqId}, true);
+}
+
+int DatabaseOperator::enabledPrintTemplateCount()
+{
+    const Rows rows = runQuery(
+        UserFile, QStringLiteral("SELECT count(*) FROM order_print_template WHERE is_enable = 1"),
+        {}, true);
+    if (rows.isEmpty() || rows.first().isEmpty())
+        return -1;
+    return rows.first().first().toInt();
+}
+
+bool DatabaseOperator::storeAcceptedOrder(OrderRecord *record, int unsubmittedSeqId, int *newSeqId)
+{
+    // The row writer leaves a child waybill out: its order would be lost.
+    if (!record || record->waybillType != 0)
+        return false;
+    const QSqlDatabase db = connection(UserFile);
+    int stored = -1;
+    const bool done = inTransaction(db, [&] {
+        if (!m_orders.saveOrderRecord(db, record, QStringLiteral("order_waybill"), true))
+            return false;
+        // The id of this insert on this connection, before the routing rows
+        // (replace into) move it on.
+        QSqlQuery *id = cached(db, QStringLiteral("select last_insert_rowid()"));
+        if (!id || !id->exec() || !id->next())
+            return false;
+        stored = id->value(0).toInt();
+        id->finish();
+        for (const SqlStatement &statement : m_orders.routeLabelStatements(record)) {
+            if (!runCached(db, statement.text, statement.values))
+                return false;
+        }
+        if (!runCached(db, QStringLiteral("delete from order_waybill where seq_id = ?"),
+                       {unsubmittedSeqId}))
+            return false;
+        return true;
+    });
+    if (done && newSeqId)
+        *newSeqId = stored;
+    return done;
+}
+
+DatabaseOperator::Rows DatabaseOperator::submittedOrderContacts(const QStringList &waybillNos)
+{
+    if (waybillNos.isEmpty())
+        return {};
+    QStringList marks;
+    QVariantList values;
+    for (const QString &number : waybillNos) {
+        marks << QStringLiteral("?");
+        values << boundText(number);
+    }
+    return runQuery(
+        UserFile,
+        QStringLiteral("select de_contact, de_company, de_tel, de_address, re_contact,"
+                       "re_company, re_tel, re_address,de_country,de_postcode,"
+                       "de_mailbox,re_country,re_postcode,re_mailbox from order_waybill "
+                       "where waybill_no in(%1)")
+            .arg(marks.join(QLatin1Char(','))),
+        values, true);
+}
