@@ -16,6 +16,7 @@
 #include "communication/HttpCommObject.h"
 #include "communication/HttpThread.h"
 #include "database/DisplaySettings.h"
+#include "database/OrderRecord.h"
 
 #include <QAction>
 #include <QEvent>

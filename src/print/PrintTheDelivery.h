@@ -20,7 +20,6 @@
 class BaseComboBox;
 class ButtonDelegate;
 class CheckBoxDelegate;
-struct GatewayReply;
 class HttpCommObject;
 class HttpThread;
 class OrderHeaderView;

@@ -114,6 +114,9 @@ public slots:
 protected:
     void paintEvent(QPaintEvent *event) override;
 
+    // The printer of the last run (pages read it through printerName()).
+    QString m_printerName;
+
 private:
     void buildLayout();
     void fillTemplates();
@@ -124,7 +127,6 @@ private:
     DatabaseOperator *m_database;
     QString m_tableName;
     QList<int> m_seqIds;
-    QString m_printerName;
     // Template settings and source mode as the label builder reads them.
     LabelDataState m_labelData;
     bool m_isPrintInvoice = false;

@@ -392,11 +392,15 @@ private slots:
             return;
         }
         DialogAnswers::queueMessageBox(answer);
+        if (answer == 1)
+            DialogAnswers::queueMessageBox(0); // the submission: no print template, not now
         emit window->saveClicked();
         QTRY_VERIFY(window.isNull());
-        QCOMPARE(shownBoxes(),
-                 QStringList{"温馨提示|感谢您选择dozev次晨业务，高铁不等人，请您尽快打印快递单，"
-                             "是否马上提交打印并通知收派员上门取件"});
+        QStringList boxes{"温馨提示|感谢您选择dozev次晨业务，高铁不等人，请您尽快打印快递单，"
+                          "是否马上提交打印并通知收派员上门取件"};
+        if (answer == 1) // "提交打印" goes on to the submission of the checked order
+            boxes << QStringLiteral("提示|您还没有设置面单模板，是否前往设置？");
+        QCOMPARE(shownBoxes(), boxes);
         QCOMPARE(fx->column(QStringLiteral("select re_contact || ':' || express_type || ':' || "
                                            "select_status from order_waybill where seq_id != ") +
                             QString::number(earlier)),
