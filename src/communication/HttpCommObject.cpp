@@ -17,6 +17,7 @@ HttpCommObject::HttpCommObject(QNetworkAccessManager *sharedManager, QObject *pa
     : QObject(parent)
     , m_timer(new QTimer(this))
     , m_manager(sharedManager ? sharedManager : new QNetworkAccessManager(this))
+    , m_ownsManager(!sharedManager)
 {
     connect(m_timer, &QTimer::timeout, this, &HttpCommObject::slot_requestTimeout);
 }
@@ -25,7 +26,8 @@ HttpCommObject::~HttpCommObject()
 {
     // Replies still in flight are dropped without a signal; on a shared
     // manager they are cancelled, on our own they go with it.
-    const bool shared = m_manager->parent() != this;
+    // A shared manager that is gone took its replies with it.
+    const bool shared = !m_ownsManager;
     for (const QPointer<QNetworkReply> &reply : qAsConst(m_replies)) {
         if (!reply)
             continue;
@@ -74,7 +76,7 @@ void HttpCommObject::startGuard(QNetworkReply *reply, int kind)
 bool HttpCommObject::sendRequest(const QString &url, const QByteArray &body, bool isPost,
                                  bool showLoading, int kind)
 {
-    if (url.isEmpty())
+    if (url.isEmpty() || !m_manager)
         return false;
     if (m_timer->isActive())
         m_timer->stop();

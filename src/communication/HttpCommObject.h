@@ -27,7 +27,8 @@ public:
     explicit HttpCommObject(QObject *parent = nullptr);
     // Sends through a manager shared with other request objects of the same
     // thread: their requests to one host travel over one connection, so only
-    // the first pays the TLS handshake. The manager must outlive this object.
+    // the first pays the TLS handshake. Requests sent after the manager is gone
+    // fail as an empty URL does.
     HttpCommObject(QNetworkAccessManager *sharedManager, QObject *parent);
     ~HttpCommObject() override;
 
@@ -87,7 +88,10 @@ private:
     QEventLoop m_loop;
     QByteArray m_lastReply;
     QPointer<QNetworkReply> m_currentReply;
-    QNetworkAccessManager *m_manager;
+    // A shared manager may go first (its owner's children are deleted in
+    // creation order): held through a guard.
+    QPointer<QNetworkAccessManager> m_manager;
+    bool m_ownsManager;
     QList<QPointer<QNetworkReply>> m_replies; // sent and not finished
     int m_timeoutMs = kDefaultTimeoutMs;
     bool m_syncWaiting = false;

@@ -418,6 +418,21 @@ private slots:
         QCOMPARE(lateSignals, 0);
     }
 
+    // The owner of a shared manager deletes its children in creation order:
+    // the manager first, then request objects with replies still out.
+    void sharedManagerGoesFirst()
+    {
+        auto *owner = new QObject;
+        auto *manager = new QNetworkAccessManager(owner);
+        auto *requester = new HttpCommObject(manager, owner);
+        auto *idle = new HttpCommObject(manager, owner);
+        m_fixture->gateway().setFault(kCountries, SandboxFault::delay(300));
+        QVERIFY(requester->sendRequest(m_fixture->url(kCountries), QByteArray(), false, false));
+        delete manager;
+        QVERIFY(!idle->sendRequest(m_fixture->url(kCurrencies), QByteArray(), false, false));
+        delete owner; // a use of the freed manager shows under AddressSanitizer
+    }
+
     void blockingRequestIsNotReentered()
     {
         m_fixture->gateway().setFault(kCountries, SandboxFault::delay(300));

@@ -43,20 +43,6 @@ void callMainWindow(const char *slot)
         QMetaObject::invokeMethod(window, slot, Qt::QueuedConnection);
 }
 
-const char *comboStyle(bool padding3)
-{
-    return padding3
-               ? "QComboBox{border:1px solid #e5e5e5;padding:3px;padding-left:5px;min-width:6em;"
-                 "background:white;}QComboBox::drop-down{subcontrol-origin:padding;subcontrol-position:top "
-                 "right;width:15px;border-left-width:0px;border-top-right-radius:3px;border-bottom-right-"
-                 "radius:3px;}QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}"
-               : "QComboBox{border:1px solid #e5e5e5;padding-left:6px;min-width:6em;background:white;}"
-                 "QComboBox:on{padding-top:0px;padding-left:5px;}QComboBox::drop-down{subcontrol-origin:"
-                 "padding;subcontrol-position:top right;width:15px;border-left-width:0px;border-top-right-"
-                 "radius:3px;border-bottom-right-radius:3px;}QComboBox::down-arrow{image:url(:/images/main/"
-                 "downArrow.png);}QComboBox::down-arrow:on{top:1px;left:1px;}";
-}
-
 const char *const kButtonStyle =
     "QPushButton{border:1px solid #e5e5e5;border-radius:3px;padding:5px;color:#367fee;}"
     "QPushButton:hover{background-color:rgb(14,127,210);color:white;}";
