@@ -155,9 +155,15 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
 bool PrintBillDialog::printOrders(int first, int last, int templateType, bool traceable,
                                   bool rotate180, PrintRunRecord *run)
 {
+    // Events run between labels and between the orders read here, and may
+    // delete the dialog: nothing below may need it once `alive` is null. The
+    // labels printed until then are booked all the same.
+    const QPointer<PrintBillDialog> alive(this);
     QList<LabelPrintData> labels;
     QList<bool> crossBorder;
     for (int i = first; i < last && i < m_seqIds.size(); ++i) {
+        if (i > first && !processPendingEvents(alive))
+            return false;
         PrintOrderRow row;
         if (!m_database || !m_database->loadPrintOrder(m_tableName, m_seqIds.at(i), row))
             continue;
@@ -197,10 +203,6 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
     CLIENT_LOG(kRun, kModule, QStringLiteral("创建信息完毕"));
     if (!printer)
         return false;
-    // Events run between labels (and in the message box of a failed check):
-    // the book-keeping below must not need the dialog when one of them has
-    // deleted it. The labels printed until then are booked all the same.
-    const QPointer<PrintBillDialog> alive(this);
     const QPointer<DatabaseOperator> database(m_database);
     const QString tableName = m_tableName;
     printer->printOnA4 = m_labelData.hideBits.testBit(printrun::kPrintOnA4Bit);
@@ -208,8 +210,13 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
     CLIENT_LOG(kRun, kModule, QStringLiteral("开始检查打印机"));
     if (printer->checkPrinterStatus() && alive)
         printer->print(records, rotate180);
-    for (QString waybillNo : printer->printedWaybills())
-        printrun::recordPrintedWaybill(database, tableName, waybillNo.remove(QLatin1Char(' ')));
+    const QVector<QString> printedWaybills = printer->printedWaybills();
+    for (int k = 0; k < printedWaybills.size(); ++k) {
+        if (k > 0 && alive)
+            processPendingEvents(alive);
+        printrun::recordPrintedWaybill(database, tableName,
+                                       QString(printedWaybills.at(k)).remove(QLatin1Char(' ')));
+    }
     if (!alive)
         return false;
     counters.add(printer->printCounts);

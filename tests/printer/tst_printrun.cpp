@@ -35,6 +35,7 @@ public:
     static bool handleKeyEvent(QWindow *window, QEvent::Type type, int key,
                                Qt::KeyboardModifiers modifiers, const QString &text = QString(),
                                bool autorepeat = false, ushort count = 1);
+    static bool sendWindowSystemEvents(QEventLoop::ProcessEventsFlags flags);
 };
 
 using printrun::Batch;
@@ -815,11 +816,13 @@ void TestPrintRun::userInputWaitsForTheRun()
             QStringLiteral("a"));
     };
     dialog->onPrintClicked();
+    sinkRun.ticker.stop(); // a 0 ms timer would hold back the input queue
     QVERIFY(sent);
     QCOMPARE(sinkRun.sink.jobs.size(), 3);
-    // Not delivered while the run printed, nor lost: it comes after the run.
+    // Not delivered while the run printed, nor lost: it waits in the queue.
     QCOMPARE(window.keys, QList<int>());
-    QTRY_COMPARE(window.keys, QList<int>{Qt::Key_A});
+    QWindowSystemInterface::sendWindowSystemEvents(QEventLoop::AllEvents);
+    QCOMPARE(window.keys, QList<int>{Qt::Key_A});
 }
 
 void TestPrintRun::secondPressDuringRunIsRefused()
@@ -870,15 +873,21 @@ void TestPrintRun::dialogClosedDuringRun()
 void TestPrintRun::dialogDeletedDuringRun_data()
 {
     QTest::addColumn<bool>("throughParent");
-    QTest::newRow("dialog deleted") << false;
+    // Released once this many labels are out: 1 while the batch prints, 4
+    // (all of them) while the printed labels are booked.
+    QTest::addColumn<int>("atLabel");
+    QTest::newRow("dialog deleted while printing") << false << 1;
+    QTest::newRow("dialog deleted while booking") << false << 4;
     // As the end of a session does it: the window holding the page (and the
     // dialog) is hidden and deleted later.
-    QTest::newRow("parent released") << true;
+    QTest::newRow("parent released while printing") << true << 1;
+    QTest::newRow("parent released while booking") << true << 4;
 }
 
 void TestPrintRun::dialogDeletedDuringRun()
 {
     QFETCH(bool, throughParent);
+    QFETCH(int, atLabel);
     QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
     const int count = 4;
     const QList<int> ids = fx->addOrders(count);
@@ -888,7 +897,7 @@ void TestPrintRun::dialogDeletedDuringRun()
     SinkRun sinkRun;
     bool released = false;
     sinkRun.onTick = [&](int out) {
-        if (out != 1 || released)
+        if (out != atLabel || released)
             return;
         released = true;
         if (throughParent) {
@@ -904,9 +913,12 @@ void TestPrintRun::dialogDeletedDuringRun()
     QVERIFY(dialog.isNull());
     QVERIFY(log.contains(QStringLiteral("[打印操作] 打印窗口已关闭，打印中止！")));
     // The run stopped after the label it was printing; the labels that came
-    // out are booked, nothing else is.
+    // out are all booked, the run's records are not stored.
     const int out = sinkRun.sink.jobs.size();
-    QVERIFY2(out >= 1 && out < count, qPrintable(QString::number(out)));
+    if (atLabel < count)
+        QVERIFY2(out >= atLabel && out < count, qPrintable(QString::number(out)));
+    else
+        QCOMPARE(out, count);
     QCOMPARE(fx->scalar("select sum(print_status) from order_waybill"), out);
     QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), out);
     QCOMPARE(fx->scalar("select count(*) from print_history_table", true), 0);
