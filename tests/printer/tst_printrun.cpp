@@ -3,6 +3,7 @@
 // against the sandbox gateway, with a printer factory that records what each
 // batch prints.
 
+#include "LabelFixture.h"
 #include "PrintRunFixture.h"
 
 #include "common/statistical_recorder.h"
@@ -167,6 +168,8 @@ private slots:
     void offlinePrinterStopsRun();
     void traceableOrdersAreReported();
     // the window stays live while a run prints
+    void printerStopsWhenTold_data();
+    void printerStopsWhenTold();
     void eventsRunBetweenLabels_data();
     void eventsRunBetweenLabels();
     void userInputWaitsForTheRun();
@@ -754,6 +757,48 @@ void TestPrintRun::traceableOrdersAreReported()
         QJsonDocument::fromJson(fx->gateway.requests(path).first().body).array();
     QCOMPARE(body.size(), 3);
     QCOMPARE(body.at(1).toObject().value("waybillNo").toString(), PrintRunFixture::waybill(1));
+}
+
+void TestPrintRun::printerStopsWhenTold_data()
+{
+    QTest::addColumn<int>("templateType");
+    QTest::newRow("100x150") << 4;
+    QTest::newRow("100x180") << 1;
+    QTest::newRow("100x210") << 2;
+    QTest::newRow("A4 sheets") << 3;
+    QTest::newRow("international A4") << 10;
+}
+
+// Every layout asks between two labels whether to go on; told to stop, it
+// leaves the rest of the batch unprinted and uncounted.
+void TestPrintRun::printerStopsWhenTold()
+{
+    QFETCH(int, templateType);
+    ns_print::setPrinterFactory({});
+    std::unique_ptr<ns_print::CBasePrinter> printer(
+        ns_print::createPrinter(QStringLiteral("P"), templateType));
+    QVERIFY(printer);
+    QTemporaryDir dir;
+    PrintJobSink sink(dir.path());
+    sink.renderImages = false;
+    printer->device()->setSink(&sink);
+    QList<PrintRecord> records;
+    for (int i = 0; i < 4; ++i) {
+        PrintRecord record = fullRecord();
+        setWaybillNumber(record, PrintRunFixture::waybill(i));
+        record.crossBorder = templateType == 10;
+        records << record;
+    }
+    QList<int> attemptedAtCall;
+    printer->setBetweenLabels([&] {
+        attemptedAtCall << printer->totalCount();
+        return attemptedAtCall.size() < 2;
+    });
+    printer->print(records, false);
+    QCOMPARE(attemptedAtCall, (QList<int>{1, 2}));
+    QCOMPARE(printer->totalCount(), 2);
+    QCOMPARE(printer->printedWaybills().size(), 2);
+    QCOMPARE(sink.jobs.size(), 2);
 }
 
 void TestPrintRun::eventsRunBetweenLabels_data()
