@@ -103,6 +103,14 @@ public:
     using PauseFn = std::function<void(int ms)>;
     static void setRetryPause(PauseFn pause);
 
+    // Called by print() before every label but the first; false stops the
+    // batch there (the labels left are not attempted nor counted). The print
+    // run sets it to let the window repaint and its timers run while a batch
+    // prints. Empty: print straight through.
+    using BetweenLabelsFn = std::function<bool()>;
+    void setBetweenLabels(BetweenLabelsFn hook) { m_betweenLabels = std::move(hook); }
+    bool betweenLabels() const { return !m_betweenLabels || m_betweenLabels(); }
+
     // Attempts [0] and successes [1] per kind 0..3; read by the print run.
     QMap<int, QVector<int>> printCounts;
     // Set by the print run before print(): paper A4 instead of the label size.
@@ -111,6 +119,7 @@ public:
 private:
     CPrinter *m_device = nullptr;
     QVector<QString> m_printedWaybills;
+    BetweenLabelsFn m_betweenLabels;
 };
 
 } // namespace ns_print

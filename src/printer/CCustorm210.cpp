@@ -67,7 +67,10 @@ void CCustorm210Printer::print(QList<PrintRecord> &records, bool rotate180)
         printer->setPageOrientation(QPageLayout::Portrait);
     }
     QPaintDevice *target = printer;
-    for (const PrintRecord &record : records) {
+    for (int i = 0; i < records.size(); ++i) {
+        if (i > 0 && !betweenLabels())
+            break;
+        const PrintRecord &record = records.at(i);
         const int kind = printKind(record);
         bool result = true;
         if (record.crossBorder) {

@@ -182,6 +182,8 @@ void CSecretA4Printer::print(QList<PrintRecord> &records, bool rotate180)
     printer->setPageSize(QPagedPaintDevice::A4);
     printer->setFullPage(true);
     for (int i = 0; i < records.size(); ++i) {
+        if (i > 0 && !betweenLabels())
+            break;
         const PrintRecord r = records.at(i);
         if (r.crossBorder) {
             bool result = drawInternationalWaybill(printer, r, rotate180);
@@ -378,6 +380,8 @@ void COverseaA4Printer::print(QList<PrintRecord> &records, bool rotate180)
     printer->setPageSize(QPagedPaintDevice::A4);
     printer->setFullPage(true);
     for (int i = 0; i < records.size(); ++i) {
+        if (i > 0 && !betweenLabels())
+            break;
         const PrintRecord r = records.at(i);
         const PrintRecord *lower = nullptr;
         PrintRecord s;

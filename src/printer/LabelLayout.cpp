@@ -631,7 +631,10 @@ void printLabels(CBasePrinter &printer, QList<PrintRecord> &records, bool rotate
             paper->setFontEmbeddingEnabled(true);
     }
 
-    for (PrintRecord &record : records) {
+    for (int i = 0; i < records.size(); ++i) {
+        if (i > 0 && !printer.betweenLabels())
+            break;
+        PrintRecord &record = records[i];
         bool ok = false;
         if (record.crossBorder) {
             PrintRecord copy = record;

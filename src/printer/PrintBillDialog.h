@@ -9,6 +9,7 @@
 #include <QBitArray>
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -93,6 +94,8 @@ public:
                                   PrintRunRecord *run);
     // A message of the dialog: red tooltip at the anchor's bottom-left corner.
     void showTip(QWidget *anchor, const QString &text);
+    // True from the press of the print button until its run has ended.
+    bool isRunning() const { return m_running; }
 
     PrintRunCounters counters;
 
@@ -121,8 +124,13 @@ private:
     void buildLayout();
     void fillTemplates();
     void fillPrinters();
-    // The rest of a run once the button is down; false: the run stopped early.
-    bool runPrint();
+    // The rest of a run once the button is down; false: the run stopped early
+    // (also when the dialog was deleted during it: `alive` is then null).
+    bool runPrint(const QPointer<PrintBillDialog> &alive);
+    // A run prints on this thread; between labels and batches the events
+    // waiting (repaints, timers, replies) run, user input waits until the run
+    // has ended. False when one of them deleted the dialog.
+    static bool processPendingEvents(const QPointer<PrintBillDialog> &dialog);
 
     DatabaseOperator *m_database;
     QString m_tableName;
@@ -132,6 +140,7 @@ private:
     bool m_isPrintInvoice = false;
     TraceabilityUpload m_trace;
     QStringList m_tips;
+    bool m_running = false;
 
     TitleBar *m_titleBar = nullptr;
     QPushButton *m_printButton = nullptr;

@@ -17,6 +17,8 @@
 #include "platform/PrinterStatus.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -36,13 +38,33 @@ constexpr int kUploadDelayMs = 500;
 
 void PrintBillDialog::onPrintClicked()
 {
+    // Events run while a run prints: a second press (or a page's call) then
+    // must not start a run inside the running one.
+    if (m_running) {
+        CLIENT_LOG(kError, kModule, QStringLiteral("[打印操作] 正在打印，本次打印请求已忽略！"));
+        return;
+    }
+    const QPointer<PrintBillDialog> alive(this);
+    m_running = true;
     m_printButton->setEnabled(false);
+    const bool completed = runPrint(alive);
+    if (!alive) {
+        CLIENT_LOG(kError, kModule, QStringLiteral("[打印操作] 打印窗口已关闭，打印中止！"));
+        return;
+    }
+    m_running = false;
     // A completed run leaves the button down: the dialog is about to close.
-    if (!runPrint())
+    if (!completed)
         m_printButton->setEnabled(true);
 }
 
-bool PrintBillDialog::runPrint()
+bool PrintBillDialog::processPendingEvents(const QPointer<PrintBillDialog> &dialog)
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return !dialog.isNull();
+}
+
+bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
 {
     const bool rotate180 = m_rotateButton->isChecked();
     GlobalData::instance()->printerCheckEnabled = m_checkStatusBox->isChecked();
@@ -58,7 +80,11 @@ bool PrintBillDialog::runPrint()
         return false;
     }
 
-    if (!ensureRouteInfo()) {
+    // The route fetch waits for its replies in an event loop of its own.
+    const bool sessionValid = ensureRouteInfo();
+    if (!alive)
+        return false;
+    if (!sessionValid) {
         CLIENT_LOG(kError, kModule, QStringLiteral("[打印操作] 登录已失效，打印取消！"));
         return false;
     }
@@ -94,9 +120,15 @@ bool PrintBillDialog::runPrint()
     run.history.printTime = run.printTime;
 
     QSet<bool> printed;
-    for (const printrun::Batch &batch : printrun::batches(m_seqIds.size()))
-        printed.insert(printOrders(batch.first, batch.last, templateType, business.traceable,
-                                   rotate180, &run));
+    const QList<printrun::Batch> batches = printrun::batches(m_seqIds.size());
+    for (int b = 0; b < batches.size(); ++b) {
+        if (b > 0 && !processPendingEvents(alive))
+            return false;
+        printed.insert(printOrders(batches.at(b).first, batches.at(b).last, templateType,
+                                   business.traceable, rotate180, &run));
+        if (!alive)
+            return false;
+    }
     if (printed.size() == 1 && !*printed.cbegin()) {
         showTip(m_printButton,
                 QStringLiteral("选择的面单类型不支持所选订单的打印，请调整后再试！"));
@@ -123,9 +155,15 @@ bool PrintBillDialog::runPrint()
 bool PrintBillDialog::printOrders(int first, int last, int templateType, bool traceable,
                                   bool rotate180, PrintRunRecord *run)
 {
+    // Events run between labels and between the orders read here, and may
+    // delete the dialog: nothing below may need it once `alive` is null. The
+    // labels printed until then are booked all the same.
+    const QPointer<PrintBillDialog> alive(this);
     QList<LabelPrintData> labels;
     QList<bool> crossBorder;
     for (int i = first; i < last && i < m_seqIds.size(); ++i) {
+        if (i > first && !processPendingEvents(alive))
+            return false;
         PrintOrderRow row;
         if (!m_database || !m_database->loadPrintOrder(m_tableName, m_seqIds.at(i), row))
             continue;
@@ -165,13 +203,22 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
     CLIENT_LOG(kRun, kModule, QStringLiteral("创建信息完毕"));
     if (!printer)
         return false;
+    const QPointer<DatabaseOperator> database(m_database);
+    const QString tableName = m_tableName;
+    printer->printOnA4 = m_labelData.hideBits.testBit(printrun::kPrintOnA4Bit);
+    printer->setBetweenLabels([alive] { return processPendingEvents(alive); });
     CLIENT_LOG(kRun, kModule, QStringLiteral("开始检查打印机"));
-    if (printer->checkPrinterStatus()) {
-        printer->printOnA4 = m_labelData.hideBits.testBit(printrun::kPrintOnA4Bit);
+    if (printer->checkPrinterStatus() && alive)
         printer->print(records, rotate180);
+    const QVector<QString> printedWaybills = printer->printedWaybills();
+    for (int k = 0; k < printedWaybills.size(); ++k) {
+        if (k > 0 && alive)
+            processPendingEvents(alive);
+        printrun::recordPrintedWaybill(database, tableName,
+                                       QString(printedWaybills.at(k)).remove(QLatin1Char(' ')));
     }
-    for (QString waybillNo : printer->printedWaybills())
-        updatePrintStatus(waybillNo.remove(QLatin1Char(' ')));
+    if (!alive)
+        return false;
     counters.add(printer->printCounts);
     return true;
 }
@@ -244,6 +291,12 @@ LabelPrintData PrintBillDialog::buildPrintData(const PrintOrderRow &row, int lab
 
 void PrintBillDialog::slotUploadFinished()
 {
+    // The timer of an earlier run may fire while another run prints: the
+    // report waits until that run has ended.
+    if (m_running) {
+        QTimer::singleShot(kUploadDelayMs, this, &PrintBillDialog::slotUploadFinished);
+        return;
+    }
     // Without records there is nothing to report: the run ends here.
     if (!m_trace.start())
         accept();

@@ -3,20 +3,41 @@
 // against the sandbox gateway, with a printer factory that records what each
 // batch prints.
 
+#include "LabelFixture.h"
 #include "PrintRunFixture.h"
 
 #include "common/statistical_recorder.h"
 #include "database/PrintCountRecord.h"
 #include "platform/Clock.h"
+#include "printer/PrintJobSink.h"
 #include "printer/PrintRunPlan.h"
 
 #include "common/widgets/InputWidgets.h"
 
 #include <QCheckBox>
 #include <QJsonDocument>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
+
+#include <functional>
+
+// The window system's input queue of QtGui (no header of it is installed):
+// events handed to it asynchronously wait there as a platform plugin's do.
+class QWindowSystemInterface
+{
+public:
+    struct AsynchronousDelivery;
+    template <typename Delivery>
+    static bool handleKeyEvent(QWindow *window, QEvent::Type type, int key,
+                               Qt::KeyboardModifiers modifiers, const QString &text = QString(),
+                               bool autorepeat = false, ushort count = 1);
+    static bool sendWindowSystemEvents(QEventLoop::ProcessEventsFlags flags);
+};
 
 using printrun::Batch;
 Q_DECLARE_METATYPE(printrun::Batch)
@@ -29,6 +50,43 @@ const QString kNoPrinter = QStringLiteral("连接打印机失败， 请检查打
 const QStringList kOrderTables{"order_waybill", "scan_order_waybill", "grab_order_waybill",
                                "tb_child_print"};
 const QString kOffline = QStringLiteral("打印机脱机状态, 请检查后重试!!");
+
+// Real layouts printing into PDFs (the run's printer factory) and a 0 ms
+// timer that notes how many labels were out each time it fired.
+class SinkRun
+{
+public:
+    SinkRun() : sink(dir.path())
+    {
+        sink.renderImages = false;
+        ns_print::setPrinterFactory({});
+        CPrinter::setDefaultSink(&sink);
+        QObject::connect(&ticker, &QTimer::timeout, [this] {
+            const int out = sink.jobs.size();
+            ticks << out;
+            if (onTick)
+                onTick(out);
+        });
+        ticker.start(0);
+    }
+    ~SinkRun() { CPrinter::setDefaultSink(nullptr); }
+
+    QTemporaryDir dir;
+    PrintJobSink sink;
+    QTimer ticker;
+    QList<int> ticks;
+    std::function<void(int out)> onTick;
+};
+
+// Notes the keys it is given.
+class KeyLog : public QWidget
+{
+public:
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override { keys << event->key(); }
+};
 
 PrintOrderRow orderRow(const QVariantMap &values)
 {
@@ -109,6 +167,16 @@ private slots:
     void printerCheck();
     void offlinePrinterStopsRun();
     void traceableOrdersAreReported();
+    // the window stays live while a run prints
+    void printerStopsWhenTold_data();
+    void printerStopsWhenTold();
+    void eventsRunBetweenLabels_data();
+    void eventsRunBetweenLabels();
+    void userInputWaitsForTheRun();
+    void secondPressDuringRunIsRefused();
+    void dialogClosedDuringRun();
+    void dialogDeletedDuringRun_data();
+    void dialogDeletedDuringRun();
 };
 
 void TestPrintRun::batches_data()
@@ -689,6 +757,217 @@ void TestPrintRun::traceableOrdersAreReported()
         QJsonDocument::fromJson(fx->gateway.requests(path).first().body).array();
     QCOMPARE(body.size(), 3);
     QCOMPARE(body.at(1).toObject().value("waybillNo").toString(), PrintRunFixture::waybill(1));
+}
+
+void TestPrintRun::printerStopsWhenTold_data()
+{
+    QTest::addColumn<int>("templateType");
+    QTest::newRow("100x150") << 4;
+    QTest::newRow("100x180") << 1;
+    QTest::newRow("100x210") << 2;
+    QTest::newRow("A4 sheets") << 3;
+    QTest::newRow("international A4") << 10;
+}
+
+// Every layout asks between two labels whether to go on; told to stop, it
+// leaves the rest of the batch unprinted and uncounted.
+void TestPrintRun::printerStopsWhenTold()
+{
+    QFETCH(int, templateType);
+    ns_print::setPrinterFactory({});
+    std::unique_ptr<ns_print::CBasePrinter> printer(
+        ns_print::createPrinter(QStringLiteral("P"), templateType));
+    QVERIFY(printer);
+    QTemporaryDir dir;
+    PrintJobSink sink(dir.path());
+    sink.renderImages = false;
+    printer->device()->setSink(&sink);
+    QList<PrintRecord> records;
+    for (int i = 0; i < 4; ++i) {
+        PrintRecord record = fullRecord();
+        setWaybillNumber(record, PrintRunFixture::waybill(i));
+        record.crossBorder = templateType == 10;
+        records << record;
+    }
+    QList<int> attemptedAtCall;
+    printer->setBetweenLabels([&] {
+        attemptedAtCall << printer->totalCount();
+        return attemptedAtCall.size() < 2;
+    });
+    printer->print(records, false);
+    QCOMPARE(attemptedAtCall, (QList<int>{1, 2}));
+    QCOMPARE(printer->totalCount(), 2);
+    QCOMPARE(printer->printedWaybills().size(), 2);
+    QCOMPARE(sink.jobs.size(), 2);
+}
+
+void TestPrintRun::eventsRunBetweenLabels_data()
+{
+    QTest::addColumn<int>("templateType");
+    QTest::addColumn<int>("batches");
+    QTest::newRow("100x150") << 4 << 1;
+    QTest::newRow("100x180") << 1 << 1;
+    QTest::newRow("100x210") << 2 << 1;
+    QTest::newRow("A4 sheets") << 3 << 1;
+    QTest::newRow("international A4") << 10 << 1;
+    QTest::newRow("two batches") << 4 << 2;
+}
+
+void TestPrintRun::eventsRunBetweenLabels()
+{
+    QFETCH(int, templateType);
+    QFETCH(int, batches);
+    QVERIFY(fx->addTemplate("模板", templateType, {}, true) > 0);
+    const int count = batches == 1 ? 4 : 52;
+    auto dialog = fx->dialog(fx->addOrders(count));
+    SinkRun sinkRun;
+    QList<bool> runningSeen;
+    sinkRun.onTick = [&](int) { runningSeen << dialog->isRunning(); };
+    dialog->onPrintClicked();
+    const int total = sinkRun.sink.jobs.size();
+
+    // The timer kept firing while the labels came out, between any two of them.
+    QCOMPARE(total, count);
+    for (int out = 1; out < total; ++out)
+        QVERIFY2(sinkRun.ticks.contains(out),
+                 qPrintable(QStringLiteral("no tick after label %1").arg(out)));
+    QVERIFY(runningSeen.contains(true));
+    QVERIFY(!dialog->isRunning());
+    // What was printed, stored and counted is a whole run's.
+    QCOMPARE(dialog->counters.mainPrinted, count);
+    QCOMPARE(fx->scalar("select count(*) from order_waybill where print_status = 1"), count);
+    QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), count);
+    QCOMPARE(fx->scalar("select count(*) from print_history_table", true), 1);
+    QVERIFY(!dialog->printButton()->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);
+}
+
+void TestPrintRun::userInputWaitsForTheRun()
+{
+    QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+    auto dialog = fx->dialog(fx->addOrders(3));
+    KeyLog window;
+    window.resize(100, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SinkRun sinkRun;
+    bool sent = false;
+    sinkRun.onTick = [&](int out) {
+        if (out != 1 || sent)
+            return;
+        sent = true;
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            window.windowHandle(), QEvent::KeyPress, Qt::Key_A, Qt::NoModifier,
+            QStringLiteral("a"));
+    };
+    dialog->onPrintClicked();
+    sinkRun.ticker.stop(); // a 0 ms timer would hold back the input queue
+    QVERIFY(sent);
+    QCOMPARE(sinkRun.sink.jobs.size(), 3);
+    // Not delivered while the run printed, nor lost: it waits in the queue.
+    QCOMPARE(window.keys, QList<int>());
+    QWindowSystemInterface::sendWindowSystemEvents(QEventLoop::AllEvents);
+    QCOMPARE(window.keys, QList<int>{Qt::Key_A});
+}
+
+void TestPrintRun::secondPressDuringRunIsRefused()
+{
+    QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+    auto dialog = fx->dialog(fx->addOrders(3));
+    SinkRun sinkRun;
+    int presses = 0;
+    sinkRun.onTick = [&](int out) {
+        if (out == 1 && presses == 0) {
+            ++presses;
+            dialog->setPrintButtonEnabled(true);
+            dialog->onPrintClicked();
+        }
+    };
+    ClientLogCapture log;
+    dialog->onPrintClicked();
+    QCOMPARE(presses, 1);
+    QVERIFY(log.contains(QStringLiteral("[打印操作] 正在打印，本次打印请求已忽略！")));
+    // One run's labels and book-keeping, not two.
+    QCOMPARE(sinkRun.sink.jobs.size(), 3);
+    QCOMPARE(dialog->counters.mainTotal, 3);
+    QCOMPARE(fx->scalar("select sum(print_status) from order_waybill"), 3);
+    QCOMPARE(fx->scalar("select count(*) from print_history_table", true), 1);
+    QCOMPARE(fx->gateway.requestCount(QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f24")), 1);
+}
+
+void TestPrintRun::dialogClosedDuringRun()
+{
+    QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+    auto dialog = fx->dialog(fx->addOrders(3));
+    dialog->show();
+    SinkRun sinkRun;
+    sinkRun.onTick = [&](int out) {
+        if (out == 1 && dialog->isVisible())
+            dialog->close();
+    };
+    dialog->onPrintClicked();
+    // The run goes on to its end: what came out is stored and counted.
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(sinkRun.sink.jobs.size(), 3);
+    QCOMPARE(dialog->counters.mainPrinted, 3);
+    QCOMPARE(fx->scalar("select sum(print_status) from order_waybill"), 3);
+    QCOMPARE(fx->scalar("select count(*) from print_history_table", true), 1);
+    QVERIFY(!dialog->isRunning());
+}
+
+void TestPrintRun::dialogDeletedDuringRun_data()
+{
+    QTest::addColumn<bool>("throughParent");
+    // Released once this many labels are out: 1 while the batch prints, 4
+    // (all of them) while the printed labels are booked.
+    QTest::addColumn<int>("atLabel");
+    QTest::newRow("dialog deleted while printing") << false << 1;
+    QTest::newRow("dialog deleted while booking") << false << 4;
+    // As the end of a session does it: the window holding the page (and the
+    // dialog) is hidden and deleted later.
+    QTest::newRow("parent released while printing") << true << 1;
+    QTest::newRow("parent released while booking") << true << 4;
+}
+
+void TestPrintRun::dialogDeletedDuringRun()
+{
+    QFETCH(bool, throughParent);
+    QFETCH(int, atLabel);
+    QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+    const int count = 4;
+    const QList<int> ids = fx->addOrders(count);
+    QPointer<QWidget> page = new QWidget;
+    QPointer<PrintBillDialog> dialog = new PrintBillDialog(fx->db(), "order_waybill", page);
+    dialog->setSeqIds(ids);
+    SinkRun sinkRun;
+    bool released = false;
+    sinkRun.onTick = [&](int out) {
+        if (out != atLabel || released)
+            return;
+        released = true;
+        if (throughParent) {
+            page->hide();
+            page->deleteLater();
+        } else {
+            delete dialog.data();
+        }
+    };
+    ClientLogCapture log;
+    dialog->onPrintClicked();
+    QVERIFY(released);
+    QVERIFY(dialog.isNull());
+    QVERIFY(log.contains(QStringLiteral("[打印操作] 打印窗口已关闭，打印中止！")));
+    // The run stopped after the label it was printing; the labels that came
+    // out are all booked, the run's records are not stored.
+    const int out = sinkRun.sink.jobs.size();
+    if (atLabel < count)
+        QVERIFY2(out >= atLabel && out < count, qPrintable(QString::number(out)));
+    else
+        QCOMPARE(out, count);
+    QCOMPARE(fx->scalar("select sum(print_status) from order_waybill"), out);
+    QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), out);
+    QCOMPARE(fx->scalar("select count(*) from print_history_table", true), 0);
+    delete page.data();
 }
 
 NQP_TEST_MAIN(TestPrintRun)
