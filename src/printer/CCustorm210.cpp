@@ -59,7 +59,7 @@ void CCustorm210Printer::print(QList<PrintRecord> &records, bool rotate180)
         return;
     QPrinter *printer = device()->printer();
     if (printOnA4) {
-        printer->setPageSize(QPagedPaintDevice::A4);
+        printer->setPageSize(QPageSize(QPageSize::A4));
         printer->setFullPage(true);
     } else {
         printer->setPageSize(QPageSize(QSizeF(285.83, 594.3), QPageSize::Point, QString(),

@@ -179,7 +179,7 @@ void CSecretA4Printer::print(QList<PrintRecord> &records, bool rotate180)
     if (records.isEmpty() || !device())
         return;
     QPrinter *printer = device()->printer();
-    printer->setPageSize(QPagedPaintDevice::A4);
+    printer->setPageSize(QPageSize(QPageSize::A4));
     printer->setFullPage(true);
     for (int i = 0; i < records.size(); ++i) {
         if (i > 0 && !betweenLabels())
@@ -377,7 +377,7 @@ void COverseaA4Printer::print(QList<PrintRecord> &records, bool rotate180)
     if (records.isEmpty() || !device())
         return;
     QPrinter *printer = device()->printer();
-    printer->setPageSize(QPagedPaintDevice::A4);
+    printer->setPageSize(QPageSize(QPageSize::A4));
     printer->setFullPage(true);
     for (int i = 0; i < records.size(); ++i) {
         if (i > 0 && !betweenLabels())
