@@ -8,6 +8,28 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+namespace {
+
+using Converter = void (*)(OrderRecord &, const QJsonObject &, const OrderMaskFlags &);
+
+// Converts each order of the list and appends those whose waybill number and
+// all-numbers text were not seen yet.
+void appendNewOrders(const QJsonArray &orders, Converter convert, const OrderMaskFlags &mask,
+                     QSet<QPair<QString, QString>> &seen, QVector<OrderRecord *> &out)
+{
+    for (const QJsonValue &value : orders) {
+        auto record = OrderRecord::createComplete();
+        convert(*record, value.toObject(), mask);
+        const QPair<QString, QString> key(record->waybillNo, record->allWaybillNo);
+        if (seen.contains(key))
+            continue; // freed with its parts here
+        seen.insert(key);
+        out.append(record.release());
+    }
+}
+
+} // namespace
+
 bool ServerOrderImport::collect(const QVector<QByteArray> &bodies, int expectedPages,
                                 const OrderMaskFlags &mask, QVector<OrderRecord *> &out)
 {
@@ -25,17 +47,8 @@ bool ServerOrderImport::collect(const QVector<QByteArray> &bodies, int expectedP
         pages << lists.toArray();
     }
     QSet<QPair<QString, QString>> seen;
-    for (const QJsonArray &page : pages) {
-        for (const QJsonValue &value : page) {
-            auto record = OrderRecord::createComplete();
-            orderFromServerJson(*record, value.toObject(), mask);
-            const QPair<QString, QString> key(record->waybillNo, record->allWaybillNo);
-            if (seen.contains(key))
-                continue; // freed with its parts here
-            seen.insert(key);
-            out.append(record.release());
-        }
-    }
+    for (const QJsonArray &page : pages)
+        appendNewOrders(page, orderFromServerJson, mask, seen, out);
     return true;
 }
 
@@ -86,15 +99,7 @@ int ServerOrderImport::Pages::add(const QJsonObject &reply, const OrderMaskFlags
     const QJsonObject obj = reply.value(QStringLiteral("obj")).toObject();
     const QJsonArray lists = obj.value(QStringLiteral("lists")).toArray();
     m_records.reserve(m_records.size() + lists.size());
-    for (const QJsonValue &value : lists) {
-        auto record = OrderRecord::createComplete();
-        fromSearchOrder(*record, value.toObject(), mask);
-        const QPair<QString, QString> key(record->waybillNo, record->allWaybillNo);
-        if (m_seen.contains(key))
-            continue; // freed with its parts here
-        m_seen.insert(key);
-        m_records.append(record.release());
-    }
+    appendNewOrders(lists, fromSearchOrder, mask, m_seen, m_records);
     return obj.value(QStringLiteral("total")).toInt();
 }
 
