@@ -3,6 +3,7 @@
 // submitted ones (the user's file).
 
 #include "DatabaseOperator.h"
+#include "DeliveryQueries.h"
 #include "OrderRecord.h"
 #include "SqlStatement.h"
 
@@ -13,24 +14,9 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("打印发货");
-
-bool runBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
-{
-    if (!query.prepare(sql))
-        return false;
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    return query.exec();
-}
-
-// The statement's text and the driver's error; never the bound values.
-void logFailure(const QString &sql, const QSqlQuery &query)
-{
-    CLIENT_LOG(QStringLiteral("错误"), kModule,
-               QStringLiteral("数据库操作失败，SQL[") + sql + QStringLiteral("]，")
-                   + query.lastError().text());
-}
+using DeliveryQueries::kModule;
+using DeliveryQueries::logFailure;
+using DeliveryQueries::runBound;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // file).
 
 #include "DatabaseOperator.h"
+#include "DeliveryQueries.h"
 #include "OrderRecord.h"
 #include "SqlStatement.h"
 #include "StatementCache.h"
@@ -15,24 +16,8 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("打印发货");
-
-bool runBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
-{
-    if (!query.prepare(sql))
-        return false;
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    return query.exec();
-}
-
-// The statement's text and the driver's error; never the bound values.
-void logFailure(const QString &sql, const QSqlQuery &query)
-{
-    CLIENT_LOG(QStringLiteral("错误"), kModule,
-               QStringLiteral("数据库操作失败，SQL[") + sql + QStringLiteral("]，")
-                   + query.lastError().text());
-}
+using DeliveryQueries::logFailure;
+using DeliveryQueries::runBound;
 
 // The statements of a stored acceptance, prepared once per connection. Kept
 // for the life of the process, as the connections they belong to.

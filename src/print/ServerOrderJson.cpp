@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QJsonValue>
+#include <QLocale>
 #include <QStringList>
 
 OrderMaskFlags OrderMaskFlags::fromDigits(const QString &digits, bool active)
@@ -25,53 +26,6 @@ namespace {
 const QString kMaskedContact = QStringLiteral("***");
 const QString kMaskedAddress = QStringLiteral("***省***市***区***街***号");
 const QString kMaskedPhone = QStringLiteral("***********");
-
-class Reader
-{
-public:
-    explicit Reader(const QJsonObject &o) : m_o(o) {}
-
-    // Only JSON strings; anything else is empty.
-    QString text(const char *key) const
-    {
-        const QJsonValue v = m_o.value(QLatin1String(key));
-        return v.isString() ? v.toString() : QStringLiteral("");
-    }
-    int number(const char *key) const
-    {
-        const QJsonValue v = m_o.value(QLatin1String(key));
-        return v.isDouble() ? int(qint32(v.toDouble())) : 0;
-    }
-    QString numberText(const char *key) const { return QString::number(number(key)); }
-    QString amount(const char *key) const
-    {
-        const QJsonValue v = m_o.value(QLatin1String(key));
-        return QString::asprintf("%.2f", v.isDouble() ? v.toDouble() : 0.0);
-    }
-    // The value's text: the digits of a number, the text of a string.
-    QString rawText(const char *key) const
-    {
-        const QJsonValue v = m_o.value(QLatin1String(key));
-        if (v.isString())
-            return v.toString();
-        if (v.isDouble())
-            return QString::number(qint64(v.toDouble()));
-        return QString();
-    }
-    // Milliseconds since the epoch as local "yyyy-MM-dd hh:mm:ss".
-    QString time(const char *key) const
-    {
-        bool ok = false;
-        qulonglong ms = rawText(key).toULongLong(&ok);
-        if (!ok)
-            ms = 0;
-        return QDateTime::fromSecsSinceEpoch(qint64(ms / 1000))
-            .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    }
-
-private:
-    const QJsonObject &m_o;
-};
 
 QString countryCode(const QString &code)
 {
@@ -109,9 +63,71 @@ QString goodsText(const OrderGoodsRecord &line)
 
 } // namespace
 
-void orderFromServerJson(OrderRecord &r, const QJsonObject &order, const OrderMaskFlags &mask)
+namespace ServerOrderFields {
+
+Reader::Reader(const QJsonObject &o, Numbers numbers) : m_o(o), m_search(numbers == Numbers::Search)
 {
-    const Reader j(order);
+}
+
+QString Reader::text(const char *key) const
+{
+    const QJsonValue v = m_o.value(QLatin1String(key));
+    return v.isString() ? v.toString() : QStringLiteral("");
+}
+
+int Reader::number(const char *key) const
+{
+    const QJsonValue v = m_o.value(QLatin1String(key));
+    if (!v.isDouble())
+        return 0;
+    return m_search ? int(qint64(v.toDouble())) : int(qint32(v.toDouble()));
+}
+
+QString Reader::numberText(const char *key) const
+{
+    return QString::number(number(key));
+}
+
+QString Reader::amount(const char *key) const
+{
+    const QJsonValue v = m_o.value(QLatin1String(key));
+    const double value = v.isDouble() ? v.toDouble() : 0.0;
+    if (m_search)
+        return QString::number(value, 'f', QLocale::FloatingPointShortest);
+    return QString::asprintf("%.2f", value);
+}
+
+QString Reader::rawText(const char *key) const
+{
+    const QJsonValue v = m_o.value(QLatin1String(key));
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(qint64(v.toDouble()));
+    return QString();
+}
+
+QString Reader::time(const char *key) const
+{
+    bool ok = false;
+    if (m_search) {
+        const qlonglong ms = rawText(key).toLongLong(&ok);
+        return QDateTime::fromSecsSinceEpoch(ok ? ms / 1000 : 0)
+            .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    qulonglong ms = rawText(key).toULongLong(&ok);
+    if (!ok)
+        ms = 0;
+    return QDateTime::fromSecsSinceEpoch(qint64(ms / 1000))
+        .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+} // namespace ServerOrderFields
+
+void ServerOrderFields::readShared(OrderRecord &r, const QJsonObject &order,
+                                   const OrderMaskFlags &mask, Numbers numbers)
+{
+    const Reader j(order, numbers);
     OrderAddressRecord &de = *r.sender;
     OrderAddressRecord &re = *r.receiver;
     OrderServiceRecord &service = *r.service;
@@ -157,12 +173,8 @@ void orderFromServerJson(OrderRecord &r, const QJsonObject &order, const OrderMa
     r.routeWaybillNo = r.waybillNo;
     r.printStatus = j.number("printStatus");
     r.orderSource = j.text("orderSource");
-    r.orderStatus = j.numberText("orderStatus");
-    if (!j.rawText("printTime").isEmpty())
-        r.printTime = j.time("printTime");
     r.waybillStatus = j.text("waybillStatus");
     r.createTime = j.time("createTime") + QLatin1Char('.') + j.rawText("createTime").right(3);
-    r.commitTime = j.time("inputTime");
     r.templateId = j.text("templateId");
     r.templateName = j.text("templateName");
     r.waybillType = j.number("waybillType");
@@ -179,22 +191,14 @@ void orderFromServerJson(OrderRecord &r, const QJsonObject &order, const OrderMa
     r.senderSign = j.text("senderSign");
     r.sendTime = j.text("sendTime");
     r.senderRemark = j.text("senderRemark");
-    r.isReceipted = j.text("isReceipted");
     r.parcelQuantity = j.number("parcelQuantity");
     r.payMethod = j.text("payMethod");
-    // The card of a monthly payment: the account's own or a third party's.
-    if (r.payMethod == QLatin1String("1"))
-        r.payCard = j.text("customerCode");
-    else if (r.payMethod == QLatin1String("4"))
-        r.payCard = j.text("thirdPayCustCode");
     r.actualWeight = j.text("actualWeight");
     r.chargeableWeight = j.text("chargeableWeight");
     r.expressType = j.text("expressType");
     r.isInsure = j.text("isInsure");
     r.insureFee = j.amount("insureFee");
     r.isCod = j.text("isCod");
-    if (r.isCod == QLatin1String("1"))
-        r.codFee = j.amount("codFee");
     r.codCardNo = j.text("codCardNo");
     r.standardPack = j.amount("standardPack");
     r.individualityPack = j.amount("individualityPack");
@@ -225,25 +229,20 @@ void orderFromServerJson(OrderRecord &r, const QJsonObject &order, const OrderMa
     r.custField5 = j.text("custField5");
     r.isDelivered = j.text("isDelivered");
     r.isTimingDelivery = j.text("isTimingDelivery");
-    const QDate date = QDate::fromString(j.text("deliveryDate"), QStringLiteral("yyyy-MM-dd"));
-    r.deliveryDate =
-        date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("");
-    r.deliveryTime = deliverySlot(j.text("deliveryTime"));
     r.shipmentsTime = j.text("shipmentsTime");
     r.shipmentsStatus = j.text("shipmentsStatus");
     r.logisticsProvider = j.text("logisticsProvider");
     r.isMsg = j.text("isMsg");
     r.isSms = j.text("isSms");
     r.isPwdSign = j.text("isWordSigin");
-    r.freightFee = j.text("printFreightFee");
     r.serSeqId = j.text("seqId");
 
+    // The routing-label block (the two-dimension code is each converter's own).
     r.proCode = j.text("proCode");
     r.destRouteLabel = j.text("destRouteLabel");
     r.destTeamCode = j.text("destTeamCode");
     r.codingMapping = j.text("codingMapping");
     r.sourceTransferCode = j.text("sourceTransferCode");
-    r.twoDimensionCode = j.text("twoDimensionCode").replace(QLatin1Char('\''), QLatin1Char('"'));
     r.abFlag = j.text("abFlag");
     r.codingMappingOut = j.text("codingMappingOut");
     r.printIcon = j.text("printIcon");
@@ -262,24 +261,17 @@ void orderFromServerJson(OrderRecord &r, const QJsonObject &order, const OrderMa
     r.expressTypeCode = j.text("expressTypeCode");
     r.printFlag = j.text("printFlag");
 
-    r.allWaybillNo = j.text("allWaybillNo");
     service.warmZone = j.numberText("temperatureArea");
     r.nqpRemark = j.text("nqpRemark");
-    r.applySpecialDeliveryTypeCode(j.text("specialDeliveryTypeCode"));
     service.podModelAddress = j.text("podModelAddress");
-    r.hkRemoteFeePayer = j.number("hkRemoteFeePayer");
     service.freshService = j.text("freshService") == QLatin1String("1");
     service.topayPreferential = j.text("topayPreferentialService") == QLatin1String("1");
     service.topayPreferentialCustcode = j.text("topayPreferentialCustcode");
-    if (!j.rawText("callTime").isEmpty())
-        r.callTime = j.time("callTime");
+}
 
-    // Goods lines and their text from the comma-separated item fields.
+void ServerOrderFields::finish(OrderRecord &r)
+{
     r.buildGoodsFromItemTexts();
-    r.itemText.clear();
-    for (const auto &line : r.goods)
-        r.itemText += goodsText(*line) + QLatin1Char(',');
-    r.itemText.chop(1);
 
     // A child waybill is stored under its mother's number.
     if (r.waybillType == 1) {
@@ -287,4 +279,43 @@ void orderFromServerJson(OrderRecord &r, const QJsonObject &order, const OrderMa
         r.waybillNo = r.parentWaybill;
         r.parentWaybill.clear();
     }
+}
+
+void orderFromServerJson(OrderRecord &r, const QJsonObject &order, const OrderMaskFlags &mask)
+{
+    ServerOrderFields::readShared(r, order, mask, ServerOrderFields::Numbers::Stored);
+    const ServerOrderFields::Reader j(order, ServerOrderFields::Numbers::Stored);
+
+    // Where this reading differs from the search pages'.
+    r.orderStatus = j.numberText("orderStatus");
+    if (!j.rawText("printTime").isEmpty())
+        r.printTime = j.time("printTime");
+    r.commitTime = j.time("inputTime");
+    r.isReceipted = j.text("isReceipted");
+    // The card of a monthly payment: the account's own or a third party's.
+    if (r.payMethod == QLatin1String("1"))
+        r.payCard = j.text("customerCode");
+    else if (r.payMethod == QLatin1String("4"))
+        r.payCard = j.text("thirdPayCustCode");
+    if (r.isCod == QLatin1String("1"))
+        r.codFee = j.amount("codFee");
+    const QDate date = QDate::fromString(j.text("deliveryDate"), QStringLiteral("yyyy-MM-dd"));
+    r.deliveryDate =
+        date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("");
+    r.deliveryTime = deliverySlot(j.text("deliveryTime"));
+    r.freightFee = j.text("printFreightFee");
+    r.twoDimensionCode = j.text("twoDimensionCode").replace(QLatin1Char('\''), QLatin1Char('"'));
+    r.allWaybillNo = j.text("allWaybillNo");
+    r.applySpecialDeliveryTypeCode(j.text("specialDeliveryTypeCode"));
+    r.hkRemoteFeePayer = j.number("hkRemoteFeePayer");
+    if (!j.rawText("callTime").isEmpty())
+        r.callTime = j.time("callTime");
+
+    ServerOrderFields::finish(r);
+
+    // The goods text of the lines just built.
+    r.itemText.clear();
+    for (const auto &line : r.goods)
+        r.itemText += goodsText(*line) + QLatin1Char(',');
+    r.itemText.chop(1);
 }

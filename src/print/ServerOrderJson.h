@@ -29,3 +29,51 @@ struct OrderMaskFlags
 // type gives the empty text, 0 or "0.00". Only assigns fields; keys it does
 // not read leave the record as it was.
 void orderFromServerJson(OrderRecord &record, const QJsonObject &order, const OrderMaskFlags &mask);
+
+// The parts of an order object that orderFromServerJson and the search pages'
+// own reading (ServerOrderImport::fromSearchOrder) read alike. Each converter
+// calls them and reads the keys where the two differ itself.
+namespace ServerOrderFields {
+
+// How numbers are read: Stored as orderFromServerJson does (integers cut to
+// 32 bits, amounts with two decimals, times from unsigned milliseconds),
+// Search as the search pages do (integers cut to 64 bits, amounts with all
+// their digits, times from signed milliseconds).
+enum class Numbers { Stored, Search };
+
+// Reads the keys of one order object leniently: a missing key or one of
+// another JSON type gives the empty text, 0 or a zero amount.
+class Reader
+{
+public:
+    Reader(const QJsonObject &order, Numbers numbers);
+
+    // Only JSON strings; anything else is empty.
+    QString text(const char *key) const;
+    int number(const char *key) const;
+    QString numberText(const char *key) const;
+    // "%.2f" when Stored; all the digits, never an exponent, when Search
+    // (12.50 gives 12.5, 0 gives 0).
+    QString amount(const char *key) const;
+    // The value's text: the digits of a number, the text of a string.
+    QString rawText(const char *key) const;
+    // Milliseconds since the epoch, as a number or a text, as local
+    // "yyyy-MM-dd hh:mm:ss".
+    QString time(const char *key) const;
+
+private:
+    const QJsonObject &m_o;
+    const bool m_search;
+};
+
+// Every key both converters read the same way, given the number reading:
+// addresses and contacts (masked as told), order, item, service and
+// routing-label fields. Leaves the keys where they differ untouched.
+void readShared(OrderRecord &record, const QJsonObject &order, const OrderMaskFlags &mask,
+                Numbers numbers);
+
+// The goods lines from the comma-separated item fields, then a child waybill
+// stored under its mother's number.
+void finish(OrderRecord &record);
+
+} // namespace ServerOrderFields

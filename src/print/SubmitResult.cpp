@@ -1,5 +1,7 @@
 #include "SubmitResult.h"
 
+#include "DialogFrame.h"
+
 #include "common/GlobalData.h"
 #include "common/TitleBar.h"
 
@@ -99,13 +101,5 @@ void SubmitResult::setResult(int failed, int submitted, int printed, int pieces)
 void SubmitResult::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);
-    QPainter painter(this);
-    painter.setPen(QColor(240, 220, 230));
-    const int w = width();
-    const int h = height();
-    const int t = titleBar->height();
-    painter.drawLine(0, 0, w - 1, 0);
-    painter.drawLine(0, t, 0, h);
-    painter.drawLine(0, h, w - 1, h - 1);
-    painter.drawLine(w - 1, h - 1, w, t);
+    paintDialogFrame(this, titleBar->height(), DialogFrameEdges::PrintDialog);
 }

@@ -1,5 +1,6 @@
 #include "mergeResultWidget.h"
 
+#include "DialogFrame.h"
 #include "common/TitleBar.h"
 
 #include <QHBoxLayout>
@@ -93,13 +94,5 @@ void mergeResultWidget::showEvent(QShowEvent *event)
 void mergeResultWidget::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);
-    QPainter painter(this);
-    painter.setPen(QColor(240, 220, 230));
-    const int w = width();
-    const int h = height();
-    const int t = titleBar->height();
-    painter.drawLine(0, 0, w - 1, 0);
-    painter.drawLine(0, t, 0, h - 1);
-    painter.drawLine(w - 1, t, w - 1, h - 1);
-    painter.drawLine(0, h - 1, w - 1, h - 1);
+    paintDialogFrame(this, titleBar->height(), DialogFrameEdges::Inside);
 }
