@@ -240,9 +240,13 @@ void PrintTheDelivery::refreshBusinessConfig()
 void PrintTheDelivery::handleBusinessConfigReply(const GatewayReply &reply)
 {
     // Only a configuration the gateway vouches for replaces the cached one.
-    if (reply.accepted() && reply.obj.isObject())
+    if (reply.accepted() && reply.obj.isObject()) {
         GlobalData::instance()->setBusinessConfig(
             QJsonDocument(reply.objObject()).toJson(QJsonDocument::Compact));
+        return;
+    }
+    CLIENT_LOG(QStringLiteral("错误"), kModule,
+               QStringLiteral("[响应] 更新业务配置失败，保留原配置。") + reply.errorMessage);
 }
 
 // ---- replies ----
@@ -294,6 +298,10 @@ void PrintTheDelivery::slot_networkError(const QString &text)
         stopLoading();
     m_searchLine->searchRunning = false;
     CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("网络异常,") + text);
+    // The configuration read after a saved group runs behind the clerk's back:
+    // the save was reported, the cached configuration stays.
+    if (m_requestType == Request_BusinessConfig)
+        return;
     message_box::information(m_mainWindow, tr("错误"), networkErrorText(), tr("确定"));
 }
 

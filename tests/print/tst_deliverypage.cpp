@@ -687,6 +687,7 @@ void TestDeliveryPage::provinceGroupSave()
         fx.gateway().setFault(f21, SandboxFault::dropConnection());
     else if (!reload.isEmpty())
         fx.gateway().setFault(f21, SandboxFault::rawBody(reload));
+    ClientLogCapture log;
     QWidget mainWindow;
     PrintTheDelivery page(fx.db(), &mainWindow);
     page.show(); // every show pushes the cached groups into the panel
@@ -716,10 +717,16 @@ void TestDeliveryPage::provinceGroupSave()
         QCOMPARE(panel->regionCombo->itemText(1), QStringLiteral("华东"));
         QCOMPARE(panel->regionCombo->itemText(2), QStringLiteral("华北"));
         // Only a reload the gateway vouches for replaces the cached configuration.
-        if (reload.isEmpty())
+        if (reload.isEmpty()) {
             QTRY_VERIFY(GlobalData::instance()->businessConfig().contains("华北:天津市"));
-        else
+        } else {
+            // The reload's answer arrives after the save was reported: it is
+            // logged, shows no box and leaves the cache.
+            QTRY_VERIFY(log.contains(reload == "drop" ? QStringLiteral("网络异常,")
+                                                      : QStringLiteral("更新业务配置失败")));
             QCOMPARE(QString::fromUtf8(GlobalData::instance()->businessConfig()), cached);
+            QCOMPARE(shownBoxes(), QStringList{"提示|更新省份编组成功！"});
+        }
         // The next show hands the cached groups back to the panel.
         page.hide();
         page.show();
