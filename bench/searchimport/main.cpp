@@ -6,6 +6,7 @@
 // transaction, in the same run, on a real encrypted user file. Best of several
 // rounds.
 #include "../support/BenchDatabase.h"
+#include "../support/BenchOrders.h"
 #include "SandboxGateway.h"
 #include "common/GlobalData.h"
 #include "communication/HttpThread.h"
@@ -81,23 +82,6 @@ bool writeConfig(const QString &path, const SandboxGateway &gateway)
     return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(config).toJson()) > 0;
 }
 
-bool bareInsert(DatabaseOperator &db, const QList<QVariantList> &rows)
-{
-    const QSqlDatabase conn = db.userDatabase();
-    return DatabaseOperator::inTransaction(conn, [&] {
-        QSqlQuery query(conn);
-        if (!query.prepare(OrderWaybillOperator::insertStatement(QStringLiteral("bench_orders"))))
-            return false;
-        for (const QVariantList &row : rows) {
-            for (int i = 0; i < row.size(); ++i)
-                query.bindValue(i, row.at(i));
-            if (!query.exec())
-                return false;
-        }
-        return true;
-    });
-}
-
 int storedOrders(DatabaseOperator &db)
 {
     const auto rows = db.query(QStringLiteral("select count(*) from order_waybill"), false);
@@ -136,11 +120,8 @@ int main(int argc, char *argv[])
     DatabaseOperator db;
     if (!openBenchUser(db, out))
         return 1;
-    if (!db.exec(
-            QStringLiteral("create table bench_orders as select * from order_waybill where 0"))) {
-        out << "cannot create the baseline table\n";
+    if (!createBareOrderTable(db, out))
         return 1;
-    }
     // The baseline's rows, converted once outside the measured time.
     QList<QVariantList> rows;
     {

@@ -5,6 +5,7 @@
 // order_waybill in one transaction, in the same run, on a real encrypted
 // user file. Best of several rounds.
 #include "../support/BenchDatabase.h"
+#include "../support/BenchOrders.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
 #include "database/OrderWaybillOperator.h"
@@ -73,24 +74,6 @@ QVector<QByteArray> pages()
     return bodies;
 }
 
-// The same rows, converted once, outside the measured time.
-bool bareInsert(DatabaseOperator &db, const QList<QVariantList> &rows)
-{
-    const QSqlDatabase conn = db.userDatabase();
-    return DatabaseOperator::inTransaction(conn, [&] {
-        QSqlQuery query(conn);
-        if (!query.prepare(OrderWaybillOperator::insertStatement(QStringLiteral("bench_orders"))))
-            return false;
-        for (const QVariantList &row : rows) {
-            for (int i = 0; i < row.size(); ++i)
-                query.bindValue(i, row.at(i));
-            if (!query.exec())
-                return false;
-        }
-        return true;
-    });
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -104,11 +87,8 @@ int main(int argc, char *argv[])
     DatabaseOperator db;
     if (!openBenchUser(db, out))
         return 1;
-    if (!db.exec(
-            QStringLiteral("create table bench_orders as select * from order_waybill where 0"))) {
-        out << "cannot create the baseline table\n";
+    if (!createBareOrderTable(db, out))
         return 1;
-    }
     const QVector<QByteArray> bodies = pages();
     QList<QVariantList> rows;
     for (const QByteArray &body : bodies) {
