@@ -1,5 +1,7 @@
 #include "PrintRunView.h"
 
+#include "common/widgets/OrderHeaderView.h"
+
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/Styles.h"
@@ -52,6 +54,23 @@ PrintRunView::PrintRunView(QWidget *parent) : QTableView(parent)
     connect(copy, &QAction::triggered, this, &PrintRunView::onCopyTriggered);
     connect(copyLine, &QAction::triggered, this, &PrintRunView::onCopyLineTriggered);
     connect(this, &QWidget::customContextMenuRequested, this, &PrintRunView::onContextMenu);
+}
+
+OrderHeaderView *PrintRunView::showModel(QAbstractItemModel *model)
+{
+    setMinimumHeight(150);
+    auto *header = new OrderHeaderView(Qt::Horizontal, this);
+    header->setDefaultAlignment(Qt::AlignCenter);
+    header->setTextElideMode(Qt::ElideMiddle);
+    header->setStretchLastSection(true);
+    setModel(model);
+    setHorizontalHeader(header);
+    setAlternatingRowColors(true);
+    setShowGrid(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return header;
 }
 
 void PrintRunView::onContextMenu(const QPoint &position)

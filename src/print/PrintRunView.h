@@ -7,6 +7,8 @@
 #include <QVariant>
 
 class DatabaseOperator;
+class OrderHeaderView;
+class QAbstractItemModel;
 class QMenu;
 class QWidget;
 
@@ -19,6 +21,10 @@ class PrintRunView : public QTableView
 
 public:
     explicit PrintRunView(QWidget *parent = nullptr);
+
+    // Shows model under a centred, eliding header with whole-row single
+    // selection, alternating rows and no grid; returns the header.
+    OrderHeaderView *showModel(QAbstractItemModel *model);
 
     QMenu *contextMenu() const { return m_menu; }
     // The position of the last context-menu request over a cell.

@@ -101,19 +101,8 @@ void QCheckPrintResult::initUi(const PrintHistoryRecord &run)
     layout->addLayout(summaryRow);
 
     m_view = new QPrintCheckView(this);
-    m_view->setMinimumHeight(150);
-    m_header = new OrderHeaderView(Qt::Horizontal, m_view);
-    m_header->setDefaultAlignment(Qt::AlignCenter);
-    m_header->setTextElideMode(Qt::ElideMiddle);
-    m_header->setStretchLastSection(true);
     m_model = new QCheckSqlQueryModel(this);
-    m_view->setModel(m_model);
-    m_view->setHorizontalHeader(m_header);
-    m_view->setAlternatingRowColors(true);
-    m_view->setShowGrid(false);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_header = m_view->showModel(m_model);
     layout->addWidget(m_view, 1);
 
     m_pager = new PageJumper(this);

@@ -80,19 +80,8 @@ QPrintHistoryWdt::QPrintHistoryWdt(DatabaseOperator *db, QWidget *mainWindow, QW
     connect(m_pager, &PageJumper::signalJump2Page, this, &QPrintHistoryWdt::loadPage);
 
     m_view = new QPrintHistoryView(this);
-    m_view->setMinimumHeight(150);
-    m_header = new OrderHeaderView(Qt::Horizontal, m_view);
-    m_header->setDefaultAlignment(Qt::AlignCenter);
-    m_header->setTextElideMode(Qt::ElideMiddle);
-    m_header->setStretchLastSection(true);
     m_model = new QPrintSqlQueryModel(this);
-    m_view->setModel(m_model);
-    m_view->setHorizontalHeader(m_header);
-    m_view->setAlternatingRowColors(true);
-    m_view->setShowGrid(false);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_header = m_view->showModel(m_model);
 
     refresh();
     setOperationColumn(QPrintSqlQueryModel::kOperationColumn, QStringLiteral("查看"),
