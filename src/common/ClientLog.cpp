@@ -91,6 +91,13 @@ const char *const kSecretSegmentPaths[] = {
 };
 } // namespace
 
+QString maskedPhone(const QString &phone)
+{
+    const int n = phone.size();
+    QString masked = phone;
+    return masked.replace(n / 4, n / 2, QStringLiteral("****"));
+}
+
 QString loggableUrl(const QUrl &url)
 {
     QUrl logged = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);

@@ -52,4 +52,8 @@ void closeLogFile();
 // URL takes it from here.
 QString loggableUrl(const QUrl &url);
 
+// A phone number fit for the log: n/2 characters from position n/4 become
+// "****" (n the length), so an 11-digit mobile keeps its first 2 and last 4.
+QString maskedPhone(const QString &phone);
+
 } // namespace ClientLog

@@ -1,5 +1,6 @@
 #include "OrderOperations.h"
 
+#include "common/ClientLog.h"
 #include "common/PayMethods.h"
 #include "database/BusinessTypes.h"
 #include "database/OrderRecord.h"
@@ -9,13 +10,6 @@
 #include <QMutexLocker>
 
 namespace OrderOperations {
-
-QString maskPhone(const QString &phone)
-{
-    const int n = phone.size();
-    QString masked = phone;
-    return masked.replace(n / 4, n / 2, QStringLiteral("****"));
-}
 
 QString maskAddress(const QString &address)
 {
@@ -50,7 +44,7 @@ QString newOrdersLogLine(const QList<OrderRecord *> &records)
     const OrderServiceRecord &s = r.service ? *r.service : noService;
     return QStringLiteral("手工新建订单成功，收件人个数：%1，寄件人信息：[%2,%3,%4], 商品信息：[%5], "
                           "包裹件数：%6，业务类型: %7, 付款方式：%8")
-        .arg(QString::number(records.size()), sender.contact, maskPhone(sender.tel),
+        .arg(QString::number(records.size()), sender.contact, ClientLog::maskedPhone(sender.tel),
              maskAddress(sender.address), r.itemMsg, s.parcelCount, businessName(s.expressType),
              payMethodName(s.payMethod));
 }
@@ -65,8 +59,8 @@ QString editedOrderLogLine(const OrderRecord &r)
     // Nine texts in one pass (a typed "%n" stays as typed); the pay method after it.
     return QStringLiteral("修改订单成功，收件人信息：[%1,%2,%3]，寄件人信息：[%4,%5,%6], 商品信息：[%7], "
                           "包裹件数：%8，业务类型: %9")
-               .arg(receiver.contact, maskPhone(receiver.tel), maskAddress(receiver.address),
-                    sender.contact, maskPhone(sender.tel), maskAddress(sender.address), r.itemMsg,
+               .arg(receiver.contact, ClientLog::maskedPhone(receiver.tel), maskAddress(receiver.address),
+                    sender.contact, ClientLog::maskedPhone(sender.tel), maskAddress(sender.address), r.itemMsg,
                     s.parcelCount, s.expressType)
            + QStringLiteral(", 付款方式：") + s.payMethod;
 }

@@ -12,9 +12,6 @@ class OrderRecord;
 // batches and the request bodies.
 namespace OrderOperations {
 
-// n/2 characters from position n/4 become "****" (n the length): an 11-digit
-// mobile keeps its first 2 and last 4 digits.
-QString maskPhone(const QString &phone);
 // The first n/4 characters followed by "*******".
 QString maskAddress(const QString &address);
 

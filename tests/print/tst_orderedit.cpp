@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
 
+#include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/PayMethods.h"
 #include "common/widgets/CPromptLineEdit.h"
@@ -161,7 +162,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, phone);
         QFETCH(QString, address);
-        QCOMPARE(OrderOperations::maskPhone(text), phone);
+        QCOMPARE(ClientLog::maskedPhone(text), phone);
         QCOMPARE(OrderOperations::maskAddress(text), address);
     }
 

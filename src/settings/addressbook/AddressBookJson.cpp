@@ -213,13 +213,6 @@ QList<QJsonArray> splitPages(const QJsonArray &all, int pageSize)
     return pages;
 }
 
-QString maskPhone(const QString &phone)
-{
-    const int length = phone.size();
-    QString masked = phone;
-    return masked.replace(length / 4, length / 2, QStringLiteral("****"));
-}
-
 QString maskStreet(const QString &street)
 {
     return street.left(street.size() / 3) + QStringLiteral("****");
@@ -230,7 +223,7 @@ QString logEntry(const sAddressInfo &info)
     const QString phone = info.phone.isEmpty() ? info.mobile : info.phone;
     const QString street = info.street_info.isEmpty() ? info.address : info.street_info;
     return QStringLiteral("[%1,%2,%3,%4],")
-        .arg(info.addresser_name, maskPhone(phone), maskStreet(street), info.country_name);
+        .arg(info.addresser_name, ClientLog::maskedPhone(phone), maskStreet(street), info.country_name);
 }
 
 QList<DeleteResult> parseDeleteReply(const QByteArray &body, QString *errorMessage)

@@ -50,8 +50,6 @@ QJsonObject addressObject(const sAddressInfo &info, int addressType, Form form);
 // Consecutive slices of at most pageSize elements.
 QList<QJsonArray> splitPages(const QJsonArray &all, int pageSize);
 
-// The phone with length/2 characters from length/4 on replaced by "****".
-QString maskPhone(const QString &phone);
 // The first length/3 characters of the street followed by "****".
 QString maskStreet(const QString &street);
 // "[name,phone,street,country]," with phone and street masked.
