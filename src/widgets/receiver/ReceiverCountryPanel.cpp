@@ -7,6 +7,9 @@
 #include "database/OrderRecord.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -98,6 +101,45 @@ void ReceiverCountryPanel::connectCountrySignals()
             &ReceiverCountryPanel::cotactCountryChanged);
     connect(countryCombo, &QComboBox::editTextChanged, this,
             &ReceiverCountryPanel::comboxTextChanged);
+}
+
+void ReceiverCountryPanel::addCompanyRow(QWidget *page, QVBoxLayout *layout)
+{
+    companyEdit =
+        ReceiverLayout::field(page, QStringLiteral("companyEdit"), tr("公司名称："), false);
+    companyEdit->setPlaceholderText(tr("请输入公司的全称, 例如***有限公司"));
+    companyEdit->setEditorToolTip(tr("请输入公司的全称, 例如***有限公司"));
+    companyEdit->setFixedWidth(400);
+    layout->addLayout(ReceiverLayout::row({companyEdit}));
+    layout->addWidget(ReceiverLayout::separator(page));
+}
+
+void ReceiverCountryPanel::addTaxRow(QWidget *page, QVBoxLayout *layout, const QString &taxHint)
+{
+    taxNumberEdit =
+        ReceiverLayout::field(page, QStringLiteral("taxNumberEdit"), tr("统编号:"), false);
+    taxNumberEdit->setHelpText(tr("用于海关清关。"));
+    taxNumberEdit->setHelpIconVisible(true);
+    taxNumberEdit->setPlaceholderText(taxHint);
+    taxNumberEdit->setEditorToolTip(taxHint);
+    taxNumberEdit->setMouseTracking(true);
+    taxNumberEdit->setFixedWidth(200);
+    taxNumberEdit->setEnabled(false);
+    idTypeCombo = ReceiverLayout::idTypeCombo(page, 68);
+    idNumberEdit = ReceiverLayout::idNumberEdit(page, 110);
+    layout->addLayout(ReceiverLayout::row({taxNumberEdit, idTypeCombo, idNumberEdit}));
+    layout->addWidget(ReceiverLayout::separator(page));
+}
+
+QLabel *ReceiverCountryPanel::addAddressRow(QWidget *page, QVBoxLayout *layout, bool english)
+{
+    addressEdit = ReceiverLayout::foreignAddressEdit(page);
+    QLabel *caption = ReceiverLayout::caption(page, tr("收件地址："), english ? 110 : 76);
+    addButton = ReceiverLayout::button(page, QStringLiteral("addButton"), tr("添加"), 48);
+    layout->addLayout(
+        ReceiverLayout::row({ReceiverLayout::star(page), caption, addressEdit, addButton}, true),
+        1);
+    return caption;
 }
 
 void ReceiverCountryPanel::loadCommonFields(const OrderAddressRecord &r)

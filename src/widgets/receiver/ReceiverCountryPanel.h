@@ -3,6 +3,8 @@
 #include "ReceiverAbstractWidget.h"
 
 struct OrderAddressRecord;
+class QLabel;
+class QVBoxLayout;
 
 // What the Hong Kong/Macao/Taiwan and the overseas receiver panels share: one
 // receiver in the entry fields with a country combo and a post code, a
@@ -46,6 +48,13 @@ protected:
     QComboBox *makeCountryCombo(QWidget *page, bool english);
     // The combo's changes reach the two signals; call after filling it.
     void connectCountrySignals();
+    // The rows both entry pages hold, each followed by its separator (the
+    // address row, last, without): company; tax number with the identity
+    // document (taxHint as placeholder and tooltip); address with the add
+    // button, whose caption is returned.
+    void addCompanyRow(QWidget *page, QVBoxLayout *layout);
+    void addTaxRow(QWidget *page, QVBoxLayout *layout, const QString &taxHint);
+    QLabel *addAddressRow(QWidget *page, QVBoxLayout *layout, bool english);
     // The receiver texts of a stored order (the fields both panels hold).
     void loadCommonFields(const OrderAddressRecord &r);
 };

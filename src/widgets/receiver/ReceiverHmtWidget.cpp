@@ -106,35 +106,11 @@ void ReceiverHmtWidget::buildFields(QWidget *page)
     layout->addLayout(ReceiverLayout::row({phoneEdit}));
     layout->addWidget(ReceiverLayout::separator(page));
 
-    companyEdit =
-        ReceiverLayout::field(page, QStringLiteral("companyEdit"), tr("公司名称："), false);
-    companyEdit->setPlaceholderText(tr("请输入公司的全称, 例如***有限公司"));
-    companyEdit->setEditorToolTip(tr("请输入公司的全称, 例如***有限公司"));
-    companyEdit->setFixedWidth(400);
-    layout->addLayout(ReceiverLayout::row({companyEdit}));
-    layout->addWidget(ReceiverLayout::separator(page));
+    addCompanyRow(page, layout);
 
-    taxNumberEdit =
-        ReceiverLayout::field(page, QStringLiteral("taxNumberEdit"), tr("统编号:"), false);
-    taxNumberEdit->setHelpText(tr("用于海关清关。"));
-    taxNumberEdit->setHelpIconVisible(true);
-    taxNumberEdit->setPlaceholderText(tr("台湾件需要填写公司税号或者身份证号或者护照号码!"));
-    taxNumberEdit->setEditorToolTip(tr("台湾件需要填写公司税号或者身份证号或者护照号码!"));
-    taxNumberEdit->setMouseTracking(true);
-    taxNumberEdit->setFixedWidth(200);
-    taxNumberEdit->setEnabled(false);
-    idTypeCombo = ReceiverLayout::idTypeCombo(page, 68);
-    idNumberEdit = ReceiverLayout::idNumberEdit(page, 110);
-    layout->addLayout(ReceiverLayout::row({taxNumberEdit, idTypeCombo, idNumberEdit}));
-    layout->addWidget(ReceiverLayout::separator(page));
+    addTaxRow(page, layout, tr("台湾件需要填写公司税号或者身份证号或者护照号码!"));
 
-    addressEdit = ReceiverLayout::foreignAddressEdit(page);
-    QLabel *addressCaption = ReceiverLayout::caption(page, tr("收件地址："), english ? 110 : 76);
-    addButton = ReceiverLayout::button(page, QStringLiteral("addButton"), tr("添加"), 48);
-    layout->addLayout(
-        ReceiverLayout::row({ReceiverLayout::star(page), addressCaption, addressEdit, addButton},
-                            true),
-        1);
+    QLabel *addressCaption = addAddressRow(page, layout, english);
 
     if (english) {
         for (QWidget *w :
