@@ -58,9 +58,12 @@ qint64 monotonicNs()
 // Reports when the watched window has been painted for the first time and
 // ends the event loop. Paint events reach the window's widgets one by one
 // while a frame is drawn (the window itself gets none where its children
-// cover it); the reading is taken once that frame is done.
+// cover it); the reading is taken once that frame is done, before any other
+// waiting event is handled.
 class ShownReporter : public QObject
 {
+    static constexpr QEvent::Type kFrameDone = QEvent::Type(QEvent::User + 1);
+
 public:
     using Match = bool (*)(QWidget *window);
     explicit ShownReporter(Match match) : m_match(match) {}
@@ -73,12 +76,19 @@ protected:
         if (!m_match(static_cast<QWidget *>(watched)->window()))
             return false;
         m_seen = true;
-        QTimer::singleShot(0, qApp, [] {
-            std::printf("shown %lld\n", static_cast<long long>(monotonicNs()));
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        });
+        // Ahead of whatever else already waits (replies, timers): the
+        // reading is the frame's end, not the end of the work queued behind.
+        QCoreApplication::postEvent(this, new QEvent(kFrameDone), Qt::HighEventPriority);
         return false;
+    }
+
+    void customEvent(QEvent *event) override
+    {
+        if (event->type() != kFrameDone)
+            return;
+        std::printf("shown %lld\n", static_cast<long long>(monotonicNs()));
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
     }
 
 private:

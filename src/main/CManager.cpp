@@ -174,6 +174,7 @@ bool CManager::init()
     }
     takeRegionTable();
     createMainWindow();
+    showAnnouncement();
 
     // Usage events go to the user's file; the statistics upload runs once
     // per process and lives until the manager shuts down.
@@ -215,16 +216,30 @@ int CManager::runLogin()
     return m_loginRunner ? m_loginRunner(m_loginWidget) : m_loginWidget->exec();
 }
 
-// The notices that follow a login, and the login time of the new session.
+// The notice that follows a login, and the login time of the new session.
 void CManager::afterLogin()
 {
     const GlobalData *data = GlobalData::instance();
     if (data->accountUpgraded || data->resetPwdFlag() == QLatin1String("2"))
         m_loginWidget->showAccountUpgradeNotice();
-    m_loginWidget->showAnnouncement();
 
     sUserInfo user;
     m_loginTime = m_database->loadCurrentUser(user) ? user.login_time : QString();
+}
+
+// The login's announcement stays on top of every window and blocks nothing:
+// it follows the main window's first frame instead of holding it back.
+void CManager::showAnnouncement()
+{
+    QPointer<LoginWidget> login = m_loginWidget;
+    const auto show = [login] {
+        if (login)
+            login->showAnnouncement();
+    };
+    if (m_mainWindow)
+        m_mainWindow->callAfterFirstFrame(show);
+    else
+        show();
 }
 
 void CManager::createMainWindow()
@@ -343,8 +358,10 @@ void CManager::onSessionInvalid(bool loggedOut)
     afterLogin();
     if (m_database->openUserDatabase(m_loginWidget->loggedInUserName())) {
         createMainWindow();
+        showAnnouncement();
         startSessionWorkers();
     } else {
+        m_loginWidget->showAnnouncement();
         message_box::information(nullptr, QStringLiteral("提示"), QStringLiteral("初始用户配置出错。"),
                                  QStringLiteral("确定"));
     }

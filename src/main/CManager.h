@@ -110,6 +110,7 @@ private:
     bool sessionWindowBusy() const;
     int runLogin();
     void afterLogin();
+    void showAnnouncement();
     void startSessionWorkers();
     void stopSessionWorkers();
     void loadTranslation();

@@ -251,7 +251,14 @@ void MainWindow::requestCloudTemplates()
     CloudTemplates::request(m_db, m_startupUrls, m_startupBodies);
 }
 
+// Start-up replies that arrive before the window's first frame wait for it:
+// storing them would keep the window off the screen.
 void MainWindow::slot_initThreadFinished(const QByteArray &body, InitThread::InitThread_Task task)
+{
+    callAfterFirstFrame([this, body, task] { handleInitReply(body, task); });
+}
+
+void MainWindow::handleInitReply(const QByteArray &body, InitThread::InitThread_Task task)
 {
     // After a logout or a session loss this window lives on until its
     // deletion; a late reply of its start-up thread belongs to the ended
@@ -320,6 +327,10 @@ void MainWindow::slot_initThreadFinished(const QByteArray &body, InitThread::Ini
 
 void MainWindow::slot_initFinished()
 {
+    if (waitingForFirstFrame()) {
+        callAfterFirstFrame([this] { slot_initFinished(); });
+        return;
+    }
     m_startupDownloadsDone = true;
     slot_stopLoading();
     // Whatever became of the business configuration's download, the account
@@ -635,14 +646,21 @@ void MainWindow::showEvent(QShowEvent *event)
 // The first purge waits for the window's first exposure and runs after the
 // frame that exposure paints and after whatever else already waits (the
 // frame's own paint requests, replies): the rows it removes are not shown,
-// and the window need not wait for the database. The settings page, not
-// shown at start, is built after it.
+// and the window need not wait for the database. The start-up replies held
+// for the frame go first, the settings page, not shown at start, last.
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_firstPurgeQueued && watched == windowHandle() && event->type() == QEvent::Expose
         && windowHandle()->isExposed()) {
         m_firstPurgeQueued = true;
         watched->removeEventFilter(this);
+        m_firstFrameCallsQueued = true;
+        callWhenIdle([this] {
+            m_firstFrameCallsQueued = false;
+            const QList<std::function<void()>> calls = std::exchange(m_firstFrameCalls, {});
+            for (const std::function<void()> &call : calls)
+                call();
+        });
         callWhenIdle([this] { slot_deleteOrderSevenDays(); });
         callWhenIdle([this] {
             if (GlobalData::instance()->mainWindow == this)
@@ -669,6 +687,20 @@ private:
     std::function<void()> m_call;
 };
 } // namespace
+
+// From the window's show until the calls queued behind its first frame run.
+bool MainWindow::waitingForFirstFrame() const
+{
+    return (isVisible() && !m_firstPurgeQueued) || m_firstFrameCallsQueued;
+}
+
+void MainWindow::callAfterFirstFrame(std::function<void()> call)
+{
+    if (waitingForFirstFrame())
+        m_firstFrameCalls.append(std::move(call));
+    else
+        call();
+}
 
 void MainWindow::callWhenIdle(std::function<void()> call)
 {

@@ -72,6 +72,9 @@ public:
     WaitLoadingWidget *loadingWidget() const { return m_loading; }
     NewbieGuide *newbieGuide() const { return m_guide; }
     InitThread *initThread() const { return m_initThread; }
+    // Runs the call now, or after the window's first frame while the window
+    // is shown and still waits for it (then in the order of the calls).
+    void callAfterFirstFrame(std::function<void()> call);
     QTimer *purgeTimer() const { return m_purgeTimer; }
     QStringList startupUrls() const { return m_startupUrls; }
     QList<QByteArray> startupBodies() const { return m_startupBodies; }
@@ -127,6 +130,8 @@ private:
     void callOnSettingsPage(std::function<void()> call);
     // Runs the call once every event already queued has been handled.
     void callWhenIdle(std::function<void()> call);
+    bool waitingForFirstFrame() const;
+    void handleInitReply(const QByteArray &body, InitThread::InitThread_Task task);
 
     QStackedWidget *m_stack = nullptr;
     TitleBarWidget *m_titleBar = nullptr;
@@ -148,5 +153,7 @@ private:
     bool m_exiting = false;
     bool m_firstPurgeQueued = false;
     QList<std::function<void()>> m_settingsPageCalls;
+    QList<std::function<void()>> m_firstFrameCalls;
+    bool m_firstFrameCallsQueued = false;
     bool m_startupDownloadsDone = false;
 };

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QTextCodec>
 #include <QTranslator>
 
@@ -41,6 +42,18 @@ static void installModalHooks()
                                               const QString &text, const QString &buttonText) {
         return message_box::information(parentWidget(parent), title, text, buttonText);
     });
+}
+
+// The first text laid out in a font loads its faces and fallback fonts. Done
+// here, while workers still derive the system files' keys, the login dialog
+// finds them loaded: the client font and the 12 px of its style sheets.
+static void prepareFonts(const QFont &font)
+{
+    for (const int pixels : {14, 12}) {
+        QFont sized = font;
+        sized.setPixelSize(pixels);
+        QFontMetrics(sized).boundingRect(QStringLiteral("登录用户名手机号密码验证码 Login 0123"));
+    }
 }
 
 int runClient(int argc, char *argv[])
@@ -75,6 +88,7 @@ int runClient(int argc, char *argv[])
         font.setPixelSize(14);
         font.setFamily(QStringLiteral("Microsoft YaHei"));
         QApplication::setFont(font);
+        prepareFonts(font);
 
         CManager *manager = CManager::instance();
         if (manager->init()) {

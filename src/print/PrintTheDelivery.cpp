@@ -210,10 +210,7 @@ void PrintTheDelivery::initUi()
             &PrintTheDelivery::slotPrintHistoryClicked);
     m_mergeButton->setToolTip(tr("可将收寄件人信息相同的订单合并为子母单"));
 
-    m_filterWidget = new QOrderFilterWidget(this);
-    m_filterWidget->setObjectName(QStringLiteral("print_order"));
-    m_filterWidget->setAttribute(Qt::WA_StyledBackground);
-    m_filterWidget->setStyleSheet(QStringLiteral("QWidget#print_order{background:#eeeeee}"));
+    m_filterWidget = new QOrderFilterWidget(this); // "print_order", grey
 
     m_countLabel = new QLabel(this);
     m_countLabel->setObjectName(QStringLiteral("countLabel"));

@@ -1,5 +1,6 @@
 #include "QOrderFilterWidget.h"
 
+#include "ProvinceGroups.h"
 #include "QDestinationProvinceWidget.h"
 #include "common/GlobalData.h"
 #include "common/Styles.h"
@@ -20,6 +21,8 @@
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QToolTip>
+
+#include <utility>
 
 namespace {
 
@@ -42,8 +45,11 @@ void addItems(BaseComboBox *combo, const QList<QPair<QString, QString>> &items)
 QOrderFilterWidget::QOrderFilterWidget(QWidget *parent) : QWidget(parent)
 {
     qRegisterMetaType<DatabaseOperator::ListCondition>();
-    m_provinceWindow = new QDestinationProvinceWidget(nullptr);
-    m_provinceWindow->hide();
+    // Styled before its children exist: a style sheet set on a built panel
+    // restyles every field and list in it.
+    setObjectName(QStringLiteral("print_order"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#print_order{background:#eeeeee}"));
     dateTimer = new QTimer(this);
     setupUi();
     fillCombos();
@@ -230,8 +236,23 @@ void QOrderFilterWidget::connectSignals()
     connect(queryButton, &QPushButton::clicked, this, &QOrderFilterWidget::onQueryClicked);
     connect(regionCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &QOrderFilterWidget::slotProvinceChanged);
-    connect(m_provinceWindow, &QDestinationProvinceWidget::updateProvinceData, this,
-            &QOrderFilterWidget::slotupdateProvinceData);
+}
+
+QDestinationProvinceWidget *QOrderFilterWidget::provinceWindow()
+{
+    if (!m_provinceWindow) {
+        m_provinceWindow = new QDestinationProvinceWidget(nullptr);
+        m_provinceWindow->groupMap = std::exchange(m_provinceGroups, {});
+        m_provinceWindow->rebuildGroupButtons();
+        connect(m_provinceWindow, &QDestinationProvinceWidget::updateProvinceData, this,
+                &QOrderFilterWidget::slotupdateProvinceData);
+    }
+    return m_provinceWindow;
+}
+
+const QMap<QString, QString> &QOrderFilterWidget::provinceGroups() const
+{
+    return m_provinceWindow ? m_provinceWindow->groupMap : m_provinceGroups;
 }
 
 void QOrderFilterWidget::setTexts()
@@ -250,7 +271,10 @@ void QOrderFilterWidget::setExpanded(bool expanded)
 
 void QOrderFilterWidget::setProvinceGroups(const QString &groups)
 {
-    m_provinceWindow->setProvinceGroups(groups);
+    if (m_provinceWindow)
+        m_provinceWindow->setProvinceGroups(groups);
+    else
+        m_provinceGroups = ProvinceGroups::parse(groups);
     refreshGroupCombo();
 }
 
@@ -260,7 +284,7 @@ void QOrderFilterWidget::refreshGroupCombo()
         const QSignalBlocker blocker(regionCombo);
         regionCombo->clear();
         regionCombo->addItem(tr("全部"), QString());
-        const QMap<QString, QString> &groups = m_provinceWindow->groupMap;
+        const QMap<QString, QString> &groups = provinceGroups();
         for (auto it = groups.cbegin(); it != groups.cend(); ++it)
             regionCombo->addItem(it.key(), it.value());
         regionCombo->addItem(QStringLiteral("----------------"), QString());
@@ -268,7 +292,8 @@ void QOrderFilterWidget::refreshGroupCombo()
         regionCombo->addItem(tr("自定义"), QString());
         regionCombo->setItemData(regionCombo->count() - 1, QColor(0, 0, 255), Qt::ForegroundRole);
     }
-    m_provinceWindow->rebuildGroupButtons();
+    if (m_provinceWindow)
+        m_provinceWindow->rebuildGroupButtons();
 }
 
 void QOrderFilterWidget::reset()
@@ -344,7 +369,7 @@ void QOrderFilterWidget::slotProvinceChanged(int index)
 {
     if (index != regionCombo->count() - 1)
         return;
-    m_provinceWindow->show();
+    provinceWindow()->show();
     const QSignalBlocker blocker(regionCombo);
     regionCombo->setCurrentIndex(0);
 }

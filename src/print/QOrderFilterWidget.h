@@ -3,6 +3,7 @@
 #include "OrderFilterCondition.h"
 
 #include <QJsonObject>
+#include <QMap>
 #include <QWidget>
 
 class ArrowLabel;
@@ -35,7 +36,8 @@ public:
 
     // The inputs as they stand (the account's masking digits included).
     OrderFilterInput currentInput() const;
-    QDestinationProvinceWidget *provinceWindow() const { return m_provinceWindow; }
+    // The "自定义" window, built when first asked for.
+    QDestinationProvinceWidget *provinceWindow();
 
     // The controls, for the page's tests and look.
     QLineEdit *waybillEdit = nullptr;
@@ -80,7 +82,11 @@ private:
     void setTexts();
     void onDateTimeChanged();
 
+    // The named region groups, held by the window once it exists.
+    const QMap<QString, QString> &provinceGroups() const;
+
     QDestinationProvinceWidget *m_provinceWindow = nullptr;
+    QMap<QString, QString> m_provinceGroups; // until the window exists
     QList<QWidget *> m_expandedRows; // rows 1 to 3
     bool m_expanded = true;
 };

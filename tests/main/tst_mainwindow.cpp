@@ -268,6 +268,42 @@ private slots:
                  (QVariantList{"draft", "sent later"}));
     }
 
+    // Start-up replies that arrive between the window's show and its first
+    // frame are stored after that frame, and the busy overlay stays until
+    // they are; once the window is on the screen
+    // a reply is stored at once. A window not shown stores at once too.
+    void startupRepliesWaitForTheFirstFrame()
+    {
+        delete m_window;
+        GlobalData *data = GlobalData::instance();
+        data->countries.clear();
+        m_window = new MainWindow(m_f->db.get());
+        WaitLoadingWidget *overlay = m_window->loadingWidget();
+        const QByteArray singapore = R"({"success":true,"obj":{"datas":[{"name":"新加坡","nameShort":"SG"}]}})";
+        const QByteArray japan = R"({"success":true,"obj":{"datas":[{"name":"日本","nameShort":"JP"}]}})";
+        m_window->resize(1070, 721);
+        m_window->show();
+        m_window->slot_initThreadFinished(singapore, InitThread::Task_Countries);
+        m_window->slot_initFinished();
+        m_window->slot_initThreadFinished(japan, InitThread::Task_Countries);
+        QVERIFY(data->countries.isEmpty());
+        QVERIFY(overlay->isVisible());
+
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QTRY_VERIFY(!overlay->isVisible());
+        QCOMPARE(data->countries.value("新加坡"), QStringLiteral("SG"));
+        QCOMPARE(data->countries.value("日本"), QStringLiteral("JP"));
+
+        data->countries.clear();
+        m_window->slot_initThreadFinished(singapore, InitThread::Task_Countries);
+        QCOMPARE(data->countries.keys(), QStringList{"新加坡"});
+
+        m_window->hide();
+        data->countries.clear();
+        m_window->slot_initThreadFinished(japan, InitThread::Task_Countries);
+        QCOMPARE(data->countries.keys(), QStringList{"日本"});
+    }
+
     // Once the session has ended (its data reset) the window stores no late
     // start-up reply; while it is the session's window it does.
     void endedSessionStoresNoLateReplies()

@@ -13,6 +13,7 @@
 #include "communication/SessionEvents.h"
 #include "database/UserInfo.h"
 #include "login/LoginWidget.h"
+#include "login/sys_notification_t.h"
 #include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
 #include "printer/CPrintCountsProcesser.h"
@@ -165,6 +166,12 @@ private slots:
         manager.setLoginRunner([this](LoginWidget *dialog) { return runLogin(dialog); });
         m_logins = {{"demo", "demo123"}};
         QVERIFY2(manager.init(), qPrintable(manager.errorText()));
+        // The login's announcement follows the window's first frame.
+        const auto announcement = [&manager] {
+            return manager.loginWidget()->findChild<sys_notification_t *>();
+        };
+        QVERIFY(!announcement());
+        QTRY_VERIFY(announcement() && announcement()->isVisible());
         QCOMPARE(manager.loginTime(), QStringLiteral("2026-12-01 09:00:00"));
         QCOMPARE(manager.loginToken(), manager.loginWidget()->sessionToken());
         QVERIFY(!manager.loginToken().isEmpty());
