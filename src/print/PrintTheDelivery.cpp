@@ -360,12 +360,16 @@ void PrintTheDelivery::initTable()
 
     m_headerView->setTextElideMode(Qt::ElideRight);
     m_headerView->setSectionsMovable(true);
-    m_tableView->setModel(m_model);
+    // The page's header takes the model once, and it is measured once its
+    // hidden columns are hidden: the titles of all 147 columns are not laid
+    // out for a height that the few shown ones decide.
     m_tableView->setHorizontalHeader(m_headerView);
+    m_tableView->verticalHeader()->hide();
+    m_headerView->hide();
+    m_tableView->setModel(m_model);
     m_tableView->setItemDelegateForColumn(0, m_checkDelegate);
     m_tableView->setItemDelegateForColumn(146, m_buttonDelegate);
     m_tableView->setAlternatingRowColors(true);
-    m_tableView->verticalHeader()->hide();
     m_tableView->setShowGrid(false);
     m_tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -373,6 +377,7 @@ void PrintTheDelivery::initTable()
     m_checkDelegate->rowChecked = [this](int row) { return m_model->isRowChecked(row); };
     m_buttonDelegate->view = m_tableView;
     m_tableView->applyColumnVisibility();
+    m_headerView->show();
     m_currentPage = 1;
     m_serverPageSize = 100;
 

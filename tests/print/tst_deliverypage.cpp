@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCryptographicHash>
 #include <QDialog>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,6 +21,7 @@
 #include "common/GlobalData.h"
 #include "common/statistical_recorder.h"
 #include "common/widgets/InputWidgets.h"
+#include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/WaitLoadingWidget.h"
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
@@ -208,6 +210,14 @@ void TestDeliveryPage::switchesAndMasks()
     QWidget mainWindow;
     PrintTheDelivery page(fx.db(), &mainWindow);
     page.show();
+    // The order table shows the page's own header over its rows, as tall
+    // as its shown titles ask.
+    QCOMPARE(page.m_tableView->horizontalHeader(), static_cast<QHeaderView *>(page.m_headerView));
+    QVERIFY(page.m_headerView->isVisible());
+    QVERIFY(page.m_headerView->height() > 0);
+    QCOMPARE(page.m_headerView->height(), page.m_headerView->sizeHint().height());
+    QCOMPARE(page.m_tableView->viewport()->y(), page.m_headerView->geometry().bottom() + 1);
+    QVERIFY(!page.m_tableView->verticalHeader()->isVisible());
     QCOMPARE(page.m_mergeButton->isVisible(), merge);
     QStringList entries;
     for (QAction *a : page.importMenu()->actions())
