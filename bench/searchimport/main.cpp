@@ -37,36 +37,6 @@ namespace {
 constexpr int kOrders = 20000;
 constexpr int kRounds = 3;
 
-QJsonObject order(int i)
-{
-    const QString number = QStringLiteral("SF%1").arg(i, 10, 10, QLatin1Char('0'));
-    return QJsonObject{{"waybillNo", number},
-                       {"waybillSubNo", number},
-                       {"allWaybillNo", number},
-                       {"orderId", QStringLiteral("ORD%1").arg(i)},
-                       {"nqpOrderId", QStringLiteral("N%1").arg(i)},
-                       {"orderType", 0},
-                       {"orderStatus", 1},
-                       {"printStatus", i % 3},
-                       {"createTime", 1765432109876.0 + i},
-                       {"inputTime", 1765432109876.0 + i},
-                       {"deContact", "张三"},
-                       {"deTel", "0755-12345678"},
-                       {"deAddress", "广东省深圳市南山区科技园一路1号"},
-                       {"deCompany", "凌途科技"},
-                       {"reContact", QStringLiteral("收件人%1").arg(i)},
-                       {"rePhone", "13800001234"},
-                       {"reAddress", "北京市朝阳区建国路88号"},
-                       {"payMethod", "1"},
-                       {"customerCode", "7551234567"},
-                       {"expressType", "1"},
-                       {"itemName", "茶叶,书"},
-                       {"itemCount", "2,1"},
-                       {"insureFee", 5},
-                       {"destRouteLabel", "010W-A"},
-                       {"proCode", "T4"}};
-}
-
 // The shipped configuration with the gateway as host and its certificate trusted.
 bool writeConfig(const QString &path, const SandboxGateway &gateway)
 {
@@ -114,7 +84,7 @@ int main(int argc, char *argv[])
 
     QJsonArray orders;
     for (int i = 0; i < kOrders; ++i)
-        orders.append(order(i));
+        orders.append(serverOrder(i));
     gateway.state(QStringLiteral("delivery"))[QStringLiteral("orders")] = orders;
 
     DatabaseOperator db;

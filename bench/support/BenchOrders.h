@@ -6,6 +6,7 @@
 #include "database/DatabaseOperator.h"
 #include "database/OrderWaybillOperator.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -37,4 +38,37 @@ inline bool bareInsert(DatabaseOperator &db, const QList<QVariantList> &rows)
         }
         return true;
     });
+}
+
+// Order i as the gateway's order search lists it: a submitted mainland order
+// with its waybill, routing label and goods.
+inline QJsonObject serverOrder(int i)
+{
+    const QString number = QStringLiteral("SF%1").arg(i, 10, 10, QLatin1Char('0'));
+    return QJsonObject{{"waybillNo", number},
+                       {"waybillSubNo", number},
+                       {"allWaybillNo", number},
+                       {"orderId", QStringLiteral("ORD%1").arg(i)},
+                       {"nqpOrderId", QStringLiteral("N%1").arg(i)},
+                       {"orderType", 0},
+                       {"orderStatus", 1},
+                       {"printStatus", i % 3},
+                       {"createTime", 1765432109876.0 + i},
+                       {"inputTime", 1765432109876.0 + i},
+                       {"deContact", "张三"},
+                       {"deTel", "0755-12345678"},
+                       {"deAddress", "广东省深圳市南山区科技园一路1号"},
+                       {"deCompany", "凌途科技"},
+                       {"reContact", QStringLiteral("收件人%1").arg(i)},
+                       {"rePhone", "13800001234"},
+                       {"reAddress", "北京市朝阳区建国路88号"},
+                       {"payMethod", "1"},
+                       {"customerCode", "7551234567"},
+                       {"expressType", "1"},
+                       {"itemName", "茶叶,书"},
+                       {"itemCount", "2,1"},
+                       {"insureFee", 5},
+                       {"destRouteLabel", "010W-A"},
+                       {"twoDimensionCode", "{'k':'v'}"},
+                       {"proCode", "T4"}};
 }
