@@ -2,10 +2,13 @@
 // platform), against a bare QMainWindow program measured in the same run.
 //
 // The parent starts an in-process TLS sandbox gateway and runs this program
-// as a child process in two modes: "--bare" shows an empty QMainWindow;
+// as a child process in these modes: "--bare" shows an empty QMainWindow;
 // "--client <folder>" runs the client's whole start (single instance,
 // databases, login dialog, login against the gateway, user file, region
-// table, main window). Each child writes the monotonic clock's reading when
+// table, main window). Two reference programs show what any client that
+// logs in pays on top of the bare window: "--text" shows one line of the
+// client's text in its font; "--text-request <url>" does the same after one
+// HTTPS request to the gateway, with the fonts loaded while it waits. Each child writes the monotonic clock's reading when
 // its window is first painted ("shown <ns>") and then ends; the time counted
 // is from just before the parent starts the child to that reading, so the
 // child's own tear-down is not part of it. A child that does not end after
@@ -24,14 +27,20 @@
 #include <QDir>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QPushButton>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -103,6 +112,49 @@ int runBare(int argc, char *argv[])
     ShownReporter reporter([](QWidget *w) { return w->objectName() == QLatin1String("bareWindow"); });
     app.installEventFilter(&reporter);
     window.setObjectName(QStringLiteral("bareWindow"));
+    window.resize(1024, 680);
+    window.show();
+    return app.exec();
+}
+
+// The reference windows: one line of text in the client's font, shown
+// either at once or once one HTTPS request to the gateway has been answered.
+int runReference(int argc, char *argv[], const QString &url)
+{
+    QApplication app(argc, argv);
+    QFont font = QApplication::font();
+    font.setPixelSize(14);
+    QApplication::setFont(font);
+    const QString text = QStringLiteral("打印发货 物流监控 工具箱 设置 运单号 订单号 收件人 Login 0123");
+
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = nullptr;
+    if (!url.isEmpty()) {
+        QNetworkRequest request{QUrl(url)};
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromPath(SandboxGateway::testCertificateFile()));
+        request.setSslConfiguration(tls);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        reply = manager.post(request, QByteArrayLiteral("{}"));
+    }
+    QFontMetrics(font).boundingRect(text); // loads the fonts meanwhile
+    if (reply) {
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (reply->isRunning())
+            loop.exec();
+        // Any HTTP answer will do; a failed connection is a failed run.
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 0) {
+            QTextStream(stderr) << "bench_startup: the reference request failed: " << reply->errorString() << '\n';
+            return 1;
+        }
+    }
+
+    QMainWindow window;
+    ShownReporter reporter([](QWidget *w) { return w->objectName() == QLatin1String("bareWindow"); });
+    app.installEventFilter(&reporter);
+    window.setObjectName(QStringLiteral("bareWindow"));
+    window.setCentralWidget(new QLabel(text));
     window.resize(1024, 680);
     window.show();
     return app.exec();
@@ -231,11 +283,15 @@ int runParent(int argc, char *argv[])
 
     QVector<double> bare;
     QVector<double> client;
+    QVector<double> text;
+    QVector<double> textRequest;
     double firstLogin = 0;
     for (int round = 0; round <= kRounds; ++round) {
         const ChildRun b = runChild({QStringLiteral("--bare")});
         const ChildRun c = runChild({QStringLiteral("--client"), appDir});
-        if (!b.ok || !c.ok) {
+        const ChildRun t = runChild({QStringLiteral("--text")});
+        const ChildRun r = runChild({QStringLiteral("--text-request"), gateway.baseUrl() + QStringLiteral("/")});
+        if (!b.ok || !c.ok || !t.ok || !r.ok) {
             out << "bench_startup: a run failed (see the messages above)\n";
             return 1;
         }
@@ -245,6 +301,8 @@ int runParent(int argc, char *argv[])
         }
         bare << b.shownMs;
         client << c.shownMs;
+        text << t.shownMs;
+        textRequest << r.shownMs;
     }
 
     const double bareMs = median(bare);
@@ -257,6 +315,12 @@ int runParent(int argc, char *argv[])
                .arg(clientMs, 0, 'f', 1)
                .arg(best(client), 0, 'f', 1);
     out << QStringLiteral("  client, first login      : %1 ms (one run)\n").arg(firstLogin, 0, 'f', 1);
+    out << QStringLiteral("  for reference, a window with one line of text: median %1 ms, %2x the bare\n")
+               .arg(median(text), 0, 'f', 1)
+               .arg(median(text) / bareMs, 0, 'f', 2);
+    out << QStringLiteral("  the same after one HTTPS request to the gateway: median %1 ms, %2x the bare\n")
+               .arg(median(textRequest), 0, 'f', 1)
+               .arg(median(textRequest) / bareMs, 0, 'f', 2);
     out << QStringLiteral("start to main window shown, returning user: ratio %1x (target <= 1.5x)\n")
                .arg(clientMs / bareMs, 0, 'f', 2);
     return 0;
@@ -266,6 +330,10 @@ int runParent(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    if (argc >= 2 && qstrcmp(argv[1], "--text") == 0)
+        return runReference(argc, argv, QString());
+    if (argc >= 3 && qstrcmp(argv[1], "--text-request") == 0)
+        return runReference(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc >= 2 && qstrcmp(argv[1], "--bare") == 0)
         return runBare(argc, argv);
     if (argc >= 3 && qstrcmp(argv[1], "--client") == 0)
