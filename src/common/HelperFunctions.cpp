@@ -1,8 +1,10 @@
 #include "HelperFunctions.h"
 
 #include <cmath>
+#include <limits>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
 #include <QIODevice>
 #include <QJsonValue>
@@ -101,6 +103,37 @@ QString removeControlChars(const QString &text)
         }
     }
     return result;
+}
+
+int saturatedInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(value);
+}
+
+qint64 saturatedInt64(double value)
+{
+    // 2^63 is exact as a double; every double below it in magnitude converts.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (std::isnan(value))
+        return 0;
+    if (value >= kLimit)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -kLimit)
+        return std::numeric_limits<qint64>::min();
+    return qint64(value);
+}
+
+QString millisToLocalText(qint64 ms)
+{
+    constexpr qint64 kLastMs = 253402300799999LL; // 9999-12-31 23:59:59.999 UTC
+    const qint64 seconds = (ms > kLastMs || ms < -kLastMs) ? 0 : ms / 1000;
+    return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
 QString jsonNumberOrText(const QJsonValue &value)

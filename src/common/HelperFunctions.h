@@ -60,6 +60,17 @@ QString chooseMacAddress(const QList<NetworkInterfaceSummary> &interfaces);
 // use, unassigned). Inner blanks stay.
 QString removeControlChars(const QString &text);
 
+// The whole part of a number from outside (a reply, a cell, a typed text):
+// the fraction is cut off, a value beyond the type's range gives the nearer
+// end of it and NaN gives 0, where a plain conversion would be undefined.
+int saturatedInt(double value);
+qint64 saturatedInt64(double value);
+
+// Milliseconds since 1970-01-01 00:00 UTC as the local time
+// "yyyy-MM-dd hh:mm:ss" (the fraction cut off). A count past the year 9999
+// (UTC) either way reads as 0: the clock's arithmetic overflows far out.
+QString millisToLocalText(qint64 ms);
+
 // A JSON value the gateway sends as a number or as text, as text: whole
 // numbers without a fraction, other numbers with up to 15 digits; anything
 // else is empty.

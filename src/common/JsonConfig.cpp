@@ -1,6 +1,7 @@
 #include "JsonConfig.h"
 
 #include "common/ClientLog.h"
+#include "common/HelperFunctions.h"
 #include "platform/AppPaths.h"
 
 #include <QFile>
@@ -10,9 +11,6 @@
 #include <QReadLocker>
 #include <QWriteLocker>
 #include <QSaveFile>
-
-#include <climits>
-#include <cmath>
 
 namespace {
 // The printer-driver downloads: the courier's document-download host or its
@@ -176,14 +174,7 @@ int JsonConfig::toNumber(const QJsonValue &value)
 {
     if (!value.isDouble())
         return 0;
-    const double number = value.toDouble();
-    if (std::isnan(number))
-        return 0;
-    if (number >= double(INT_MAX))
-        return INT_MAX;
-    if (number <= double(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(number);
+    return saturatedInt(value.toDouble());
 }
 
 QString JsonConfig::text(const char *section, const char *key, const QString &defaultValue) const

@@ -6,6 +6,7 @@
 #include "DatabaseOperator.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/HelperFunctions.h"
 #include "common/OrderExportInfo.h"
 #include "common/PayMethods.h"
 #include "common/libxl_controller.h"
@@ -60,13 +61,20 @@ int wholeNumber(const QString &text)
     if (ok)
         return value;
     const double number = text.trimmed().toDouble(&ok);
-    return ok ? static_cast<int>(number) : 0;
+    return ok ? saturatedInt(number) : 0;
 }
 
 // A text read as a decimal number; 0 when it is not a number.
 double decimal(const QString &text)
 {
     return text.trimmed().toDouble();
+}
+
+// True when the number rounds to 0 by half away from zero upwards (0.5 gives
+// 1, -0.5 gives 0), NaN included; no conversion, so any size is safe.
+bool roundsToZero(double value)
+{
+    return !(value >= 0.5 || value < -0.5);
 }
 
 QString fixed(const QString &text, int decimals)
@@ -350,8 +358,8 @@ void OrderWaybillOperator::overseasExportRows(const QString &table, const QList<
               << reverseLookup(payers, r.text("tax_pay_type"))                   // AJ
               << r.text("tax_account") << r.text("actual_weight")
               << fixedOrEmpty(r.text("cod_fee"), 3) << r.text("cod_card_no") // AN
-              << (qRound(decimal(r.text("insure_fee"))) != 0 ? fixed(r.text("insure_fee"), 3)
-                                                             : QString()) // AO
+              << (roundsToZero(decimal(r.text("insure_fee"))) ? QString()
+                                                              : fixed(r.text("insure_fee"), 3)) // AO
               << fixedOrEmpty(r.text("cargo_length"), 3) << fixedOrEmpty(r.text("cargo_width"), 3)
               << fixedOrEmpty(r.text("cargo_height"), 3) // AR
               << r.text("declaration_batch") << boolYesNo(r.value("is_sign_confirm"))

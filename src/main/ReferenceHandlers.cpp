@@ -3,6 +3,7 @@
 #include "common/ClientLog.h"
 #include "common/DepartmentRecord.h"
 #include "common/GlobalData.h"
+#include "common/HelperFunctions.h"
 #include "common/message_box.h"
 #include "database/BusinessTypes.h"
 #include "database/DatabaseOperator.h"
@@ -30,7 +31,7 @@ QString numberText(const QJsonObject &object, const char *key)
     const QJsonValue value = object.value(QLatin1String(key));
     if (!value.isDouble())
         return QStringLiteral("0");
-    return QString::number(qint64(value.toDouble()));
+    return QString::number(saturatedInt64(value.toDouble()));
 }
 
 void log(const char *level, const QString &line)

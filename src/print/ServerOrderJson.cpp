@@ -1,12 +1,14 @@
 #include "ServerOrderJson.h"
 
+#include "common/HelperFunctions.h"
 #include "database/OrderRecord.h"
 
 #include <QDate>
-#include <QDateTime>
 #include <QJsonValue>
 #include <QLocale>
 #include <QStringList>
+
+#include <limits>
 
 OrderMaskFlags OrderMaskFlags::fromDigits(const QString &digits, bool active)
 {
@@ -80,7 +82,7 @@ int Reader::number(const char *key) const
     const QJsonValue v = m_o.value(QLatin1String(key));
     if (!v.isDouble())
         return 0;
-    return m_search ? int(qint64(v.toDouble())) : int(qint32(v.toDouble()));
+    return m_search ? int(saturatedInt64(v.toDouble())) : saturatedInt(v.toDouble());
 }
 
 QString Reader::numberText(const char *key) const
@@ -103,23 +105,22 @@ QString Reader::rawText(const char *key) const
     if (v.isString())
         return v.toString();
     if (v.isDouble())
-        return QString::number(qint64(v.toDouble()));
+        return QString::number(saturatedInt64(v.toDouble()));
     return QString();
 }
 
 QString Reader::time(const char *key) const
 {
     bool ok = false;
+    qint64 ms = 0;
     if (m_search) {
-        const qlonglong ms = rawText(key).toLongLong(&ok);
-        return QDateTime::fromSecsSinceEpoch(ok ? ms / 1000 : 0)
-            .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        ms = rawText(key).toLongLong(&ok);
+    } else {
+        const qulonglong count = rawText(key).toULongLong(&ok);
+        ok = ok && count <= qulonglong(std::numeric_limits<qint64>::max());
+        ms = ok ? qint64(count) : 0;
     }
-    qulonglong ms = rawText(key).toULongLong(&ok);
-    if (!ok)
-        ms = 0;
-    return QDateTime::fromSecsSinceEpoch(qint64(ms / 1000))
-        .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return millisToLocalText(ok ? ms : 0);
 }
 
 } // namespace ServerOrderFields

@@ -1,5 +1,7 @@
 #include "BusinessConfig.h"
 
+#include "common/HelperFunctions.h"
+
 #include <QJsonDocument>
 #include <QVariant>
 
@@ -33,7 +35,7 @@ int BusinessConfig::toInteger(const QJsonValue &value)
     case QJsonValue::Bool:
         return value.toBool() ? 1 : 0;
     case QJsonValue::Double:
-        return int(value.toDouble());
+        return saturatedInt(value.toDouble());
     case QJsonValue::String: {
         bool ok = false;
         const int number = value.toString().trimmed().toInt(&ok);

@@ -6,6 +6,10 @@
 #include <QCryptographicHash>
 #include <QPainter>
 
+#include <climits>
+#include <ctime>
+#include <limits>
+
 Q_DECLARE_METATYPE(NetworkInterfaceSummary)
 
 namespace {
@@ -83,6 +87,10 @@ private slots:
     void md5OfAFileThatShrankAfterOpening();
     void removeControlChars_data();
     void removeControlChars();
+    void saturatedIntegers_data();
+    void saturatedIntegers();
+    void millisToLocalText_data();
+    void millisToLocalText();
     void pictureRoundTrip();
     void base64ToImageOfNoPicture_data();
     void base64ToImageOfNoPicture();
@@ -214,6 +222,70 @@ void HelperFunctionsTest::removeControlChars()
     QFETCH(QString, text);
     QFETCH(QString, cleaned);
     QCOMPARE(::removeControlChars(text), cleaned);
+}
+
+void HelperFunctionsTest::saturatedIntegers_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("asInt");
+    QTest::addColumn<qint64>("asInt64");
+    const double inf = std::numeric_limits<double>::infinity();
+    const qint64 max64 = std::numeric_limits<qint64>::max();
+    const qint64 min64 = std::numeric_limits<qint64>::min();
+    QTest::newRow("fraction cut off") << 12.9 << 12 << qint64(12);
+    QTest::newRow("negative fraction cut off") << -12.9 << -12 << qint64(-12);
+    QTest::newRow("largest int") << 2147483647.0 << INT_MAX << qint64(INT_MAX);
+    QTest::newRow("smallest int") << -2147483648.0 << INT_MIN << qint64(INT_MIN);
+    QTest::newRow("beyond int") << 3.0e9 << INT_MAX << qint64(3000000000LL);
+    QTest::newRow("below int") << -3.0e9 << INT_MIN << qint64(-3000000000LL);
+    QTest::newRow("a waybill number") << 755123456789.0 << INT_MAX << qint64(755123456789LL);
+    QTest::newRow("milliseconds") << 1765432109876.0 << INT_MAX << qint64(1765432109876LL);
+    QTest::newRow("2^63") << 9223372036854775808.0 << INT_MAX << max64;
+    QTest::newRow("-2^63") << -9223372036854775808.0 << INT_MIN << min64;
+    QTest::newRow("1e300") << 1e300 << INT_MAX << max64;
+    QTest::newRow("-1e300") << -1e300 << INT_MIN << min64;
+    QTest::newRow("infinity") << inf << INT_MAX << max64;
+    QTest::newRow("minus infinity") << -inf << INT_MIN << min64;
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << 0 << qint64(0);
+}
+
+void HelperFunctionsTest::saturatedIntegers()
+{
+    QFETCH(double, value);
+    QFETCH(int, asInt);
+    QFETCH(qint64, asInt64);
+    QCOMPARE(saturatedInt(value), asInt);
+    QCOMPARE(saturatedInt64(value), asInt64);
+}
+
+void HelperFunctionsTest::millisToLocalText_data()
+{
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("epoch") << qint64(0) << "1970-01-01 08:00:00";
+    QTest::newRow("a creation time") << qint64(1765432109876) << "2025-12-11 13:48:29";
+    QTest::newRow("before 1970") << qint64(-1500) << "1970-01-01 07:59:59";
+    QTest::newRow("last time of year 9999") << qint64(253402300799999LL) << "10000-01-01 07:59:59";
+    QTest::newRow("after year 9999") << qint64(253402300800000LL) << "1970-01-01 08:00:00";
+    QTest::newRow("largest count") << std::numeric_limits<qint64>::max() << "1970-01-01 08:00:00";
+    QTest::newRow("smallest count") << std::numeric_limits<qint64>::min() << "1970-01-01 08:00:00";
+}
+
+void HelperFunctionsTest::millisToLocalText()
+{
+    QFETCH(qint64, ms);
+    QFETCH(QString, text);
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Asia/Shanghai"); // the local times below are this zone's
+    tzset();
+    const QString result = ::millisToLocalText(ms);
+    if (hadZone)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    tzset();
+    QCOMPARE(result, text);
 }
 
 void HelperFunctionsTest::pictureRoundTrip()

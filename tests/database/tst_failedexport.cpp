@@ -589,6 +589,10 @@ void TestFailedExport::cellConversions_data()
     row("customs mode 1", true, "reserved_field9", "1", "AW", "出口简易报关");
     row("customs mode 3", true, "reserved_field9", "3", "AW", "");
     row("insured fee rounding to 1", true, "insure_fee", "0.6", "AO", "0.600");
+    row("insured fee rounding to 0 from below", true, "insure_fee", "-0.5", "AO", "");
+    row("insured fee not a number", true, "insure_fee", "nan", "AO", "");
+    row("piece count beyond the integers", true, "parcel_quantity", "1e20", "AF", "2147483647");
+    row("piece count below the integers", false, "parcel_quantity", "-1e20", "U", "-2147483648");
     row("sign confirm empty", true, "is_sign_confirm", QVariant(), "AT", "N");
     row("no return receipt, no return number", true, "is_return_receipt", "0", "AX", "");
 }

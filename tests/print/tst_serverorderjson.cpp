@@ -173,6 +173,17 @@ void TestServerOrderJson::conversion_data()
         << "" << false
         << QStringList{"waybill_order_flow=1", "order_status=2", "print_status=3",
                        "parcel_quantity=4", "warm_zone=2"};
+    // Numbers beyond the integers they are read as end at the range's edge
+    // (a plain conversion is undefined there).
+    QTest::newRow("numbers beyond the range")
+        << R"({"orderType":1e300,"orderStatus":3e9,"printStatus":-3e9,"parcelQuantity":-1e300,"inputTime":1e300})"
+        << "" << false
+        << QStringList{"waybill_order_flow=2147483647", "order_status=2147483647",
+                       "print_status=-2147483648", "parcel_quantity=-2147483648",
+                       "commit_time=1970-01-01 08:00:00"};
+    QTest::newRow("time beyond the clock's range")
+        << R"({"inputTime":"18446744073709551615"})"
+        << "" << false << QStringList{"commit_time=1970-01-01 08:00:00"};
 }
 
 void TestServerOrderJson::conversion()

@@ -1,11 +1,13 @@
 #include "PrintTemplateSync.h"
 
-#include <QDateTime>
 #include <QJsonDocument>
 #include <QStringList>
 
+#include <limits>
+
 #include "PrintTemplateTypes.h"
 #include "common/GlobalData.h"
+#include "common/HelperFunctions.h"
 
 namespace PrintTemplateSync {
 
@@ -38,9 +40,9 @@ QBitArray bitsFromText(const QString &text)
 // the text's last three characters.
 QString createTimeText(const QString &millis)
 {
-    const qulonglong value = millis.toULongLong();
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(qint64(value / 1000));
-    return local.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QLatin1Char('.') + millis.right(3);
+    const qulonglong count = millis.toULongLong();
+    const qint64 ms = count <= qulonglong(std::numeric_limits<qint64>::max()) ? qint64(count) : 0;
+    return millisToLocalText(ms) + QLatin1Char('.') + millis.right(3);
 }
 
 QString valueText(const QJsonValue &value)
@@ -48,7 +50,7 @@ QString valueText(const QJsonValue &value)
     if (value.isString())
         return value.toString();
     if (value.isDouble())
-        return QString::number(qint64(value.toDouble()));
+        return QString::number(saturatedInt64(value.toDouble()));
     if (value.isBool())
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return QString();
