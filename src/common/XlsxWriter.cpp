@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
@@ -21,6 +22,19 @@ bool isValidSheetName(const QString &name)
             return false;
     }
     return true;
+}
+
+// The library writes control characters as "_xHHHH_", as readers expect,
+// but leaves a text's own "_xHHHH_" as it is, which a reader would then take
+// for an escaped character: its "_" is written escaped ("_x005F_") instead.
+QByteArray cellText(const QString &text)
+{
+    static const QRegularExpression escapeLike(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
+    if (!text.contains(QLatin1String("_x")))
+        return text.toUtf8();
+    QString escaped = text;
+    escaped.replace(escapeLike, QStringLiteral("_x005F_\\1"));
+    return escaped.toUtf8();
 }
 
 } // namespace
@@ -55,7 +69,7 @@ bool XlsxWriter::write(const WorkbookSheet &sheet, const QString &path)
             const lxw_col_t c = lxw_col_t(cell.key());
             switch (cell->type) {
             case WorkbookCell::Text:
-                error = worksheet_write_string(worksheet, r, c, cell->text.toUtf8().constData(),
+                error = worksheet_write_string(worksheet, r, c, cellText(cell->text).constData(),
                                                nullptr);
                 break;
             case WorkbookCell::Number:

@@ -96,6 +96,7 @@ private slots:
 
     void exportNewBookReadByPeer();
     void exportEmptyTableSavesSheet1();
+    void exportKeepsLineBreaksAndLookAlikes();
     void exportIntoTemplateKeepsTitleRow();
     void exportBeyondLimitsKeepsOldFile_data();
     void exportBeyondLimitsKeepsOldFile();
@@ -148,6 +149,14 @@ void TestWorkbookAccess::importXlsx_data()
                                      << Table{{e, "東京", "内联 ", 3.0}, {"ab", e, e, e}};
     QTest::newRow("stored without compression")
         << "stored.xlsx" << Table{{e, "東京", "内联 ", 3.0}, {"ab", e, e, e}};
+    // "_xHHHH_" of a character XML cannot carry is that character (also in
+    // inline texts and formula texts); "_x005F_" is "_"; other look-alikes
+    // stay as written.
+    QTest::newRow("escaped characters")
+        << "escapes.xlsx"
+        << Table{{QStringLiteral("广东省深圳市\r\n南山区"),
+                  QStringLiteral("1_x0041_2_x0041_3\r4_x00e9_5_x4E2D_6\U0001F6007\r\n8\t9_x00G1_0_x000D"),
+                  QStringLiteral("a\x01" "b"), QStringLiteral("c\rd")}};
 }
 
 void TestWorkbookAccess::importXlsx()
@@ -387,6 +396,21 @@ void TestWorkbookAccess::exportNewBookReadByPeer()
                               {"SF001", "1.5", "2026-03-05"},
                               {"13800138000", QString(), QString()}});
     QVERIFY(QDir(m_out->path()).entryList(QDir::Hidden | QDir::Files).size() == 1);
+}
+
+void TestWorkbookAccess::exportKeepsLineBreaksAndLookAlikes()
+{
+    // Texts as clerks paste them: Windows line breaks, a stray control
+    // character, and texts that look like the format's escapes.
+    const Table rows{{QStringLiteral("北京市朝阳区\r\n建国路88号"), QStringLiteral("a\x01" "b\tc"),
+                      QStringLiteral("end_x")},
+                     {QStringLiteral("_x000D_ 与 _x0041_"), QStringLiteral("__x005F_x0041__"),
+                      QStringLiteral("_x00")}};
+    const QString path = out(QStringLiteral("换行.xlsx"));
+    QVERIFY(libxl_controller::exportRows(path, 0, 0, rows, true));
+    Table back;
+    QVERIFY(libxl_controller::importRows(path, back));
+    compareTables(back, rows);
 }
 
 void TestWorkbookAccess::exportEmptyTableSavesSheet1()

@@ -103,6 +103,18 @@ def sheet_of(rows):
 package("handmade.xlsx")
 package("stored.xlsx", compression=zipfile.ZIP_STORED)
 
+# Characters XML cannot carry, written as "_xHHHH_" the way spreadsheet programs
+# do (a cell's line break from Windows as "_x000D_\n"), next to look-alikes that
+# are no such escape.
+ESCAPES_SST = (f'<?xml version="1.0" encoding="UTF-8"?><sst {NS} count="2" uniqueCount="2">'
+               '<si><t xml:space="preserve">广东省深圳市_x000D_\n南山区</t></si>'
+               '<si><r><t>1_x005F_x0041_2_x0041_3_x000d_4_x00e9_5_x4E2D_6</t></r>'
+               '<r><t>_xD83D__xDE00_7_x000D__x000A_8_x0009_9_x00G1_0_x000D</t></r></si></sst>')
+package("escapes.xlsx", sst=ESCAPES_SST, sheet=sheet_of(
+    '<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c>'
+    '<c r="C1" t="inlineStr"><is><t>a_x0001_b</t></is></c>'
+    '<c r="D1" t="str"><f>A1</f><v>c_x000D_d</v></c></row>'))
+
 # Damaged files.
 with open(f"{out}/values.xlsx", "rb") as f:
     whole = f.read()
