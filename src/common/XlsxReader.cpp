@@ -1,5 +1,7 @@
 #include "XlsxReader.h"
 
+#include "XlsxText.h"
+
 #include <limits>
 
 #include <QIODevice>
@@ -134,41 +136,6 @@ struct Relationship
     QString target;
 };
 
-bool isHexDigit(QChar c)
-{
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-           || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-           || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-}
-
-// Texts carry the characters XML cannot hold as "_xHHHH_" (a line's carriage
-// return as "_x000D_", a control character, half of a surrogate pair), and a
-// literal "_x" as "_x005F_x". Those are decoded; any other "_xHHHH_" stays as
-// written, as the other spreadsheet programs leave it.
-QString unescapeCharacters(const QString &text)
-{
-    if (!text.contains(QLatin1String("_x")))
-        return text;
-    QString out;
-    out.reserve(text.size());
-    int i = 0;
-    while (i < text.size()) {
-        if (i + 6 < text.size() && text.at(i) == QLatin1Char('_') && text.at(i + 1) == QLatin1Char('x')
-            && text.at(i + 6) == QLatin1Char('_') && isHexDigit(text.at(i + 2))
-            && isHexDigit(text.at(i + 3)) && isHexDigit(text.at(i + 4)) && isHexDigit(text.at(i + 5))) {
-            const ushort code = ushort(text.mid(i + 2, 4).toUShort(nullptr, 16));
-            if (code < 0x20 || code == 0x5F || (code >= 0xD800 && code <= 0xDFFF) || code >= 0xFFFE) {
-                out += QChar(code);
-                i += 7;
-                continue;
-            }
-        }
-        out += text.at(i);
-        ++i;
-    }
-    return out;
-}
-
 // The text of a shared string item or an inline string: its <t> elements,
 // those inside phonetic runs (<rPh>) left out. Reads up to the end of the
 // element that is current.
@@ -195,7 +162,7 @@ QString readRichText(QXmlStreamReader &xml)
                 --phoneticDepth;
         }
     }
-    return unescapeCharacters(text);
+    return unescapeXlsxText(text);
 }
 
 // "C3" -> row 2, column 2. False for anything else or beyond the limits.
@@ -483,7 +450,7 @@ bool XlsxReader::read(QIODevice *device, WorkbookSheet *sheet)
                         return fail(QStringLiteral("bad shared string index in %1").arg(ref.toString()));
                     cell = WorkbookCell::ofText(sharedStrings.at(index));
                 } else if (type == QLatin1String("str")) {
-                    cell = WorkbookCell::ofText(unescapeCharacters(value));
+                    cell = WorkbookCell::ofText(unescapeXlsxText(value));
                 } else if (type == QLatin1String("inlineStr")) {
                     cell = WorkbookCell::ofText(inlineText);
                 } else if (type == QLatin1String("b")) {

@@ -1,9 +1,10 @@
 #include "XlsxWriter.h"
 
+#include "XlsxText.h"
+
 #include <cstdio>
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
@@ -22,19 +23,6 @@ bool isValidSheetName(const QString &name)
             return false;
     }
     return true;
-}
-
-// The library writes control characters as "_xHHHH_", as readers expect,
-// but leaves a text's own "_xHHHH_" as it is, which a reader would then take
-// for an escaped character: its "_" is written escaped ("_x005F_") instead.
-QByteArray cellText(const QString &text)
-{
-    static const QRegularExpression escapeLike(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
-    if (!text.contains(QLatin1String("_x")))
-        return text.toUtf8();
-    QString escaped = text;
-    escaped.replace(escapeLike, QStringLiteral("_x005F_\\1"));
-    return escaped.toUtf8();
 }
 
 } // namespace
@@ -68,10 +56,11 @@ bool XlsxWriter::write(const WorkbookSheet &sheet, const QString &path)
             const lxw_row_t r = lxw_row_t(row.key());
             const lxw_col_t c = lxw_col_t(cell.key());
             switch (cell->type) {
-            case WorkbookCell::Text:
-                error = worksheet_write_string(worksheet, r, c, cellText(cell->text).constData(),
-                                               nullptr);
+            case WorkbookCell::Text: {
+                const QByteArray text = escapeXlsxText(cell->text).toUtf8();
+                error = worksheet_write_string(worksheet, r, c, text.constData(), nullptr);
                 break;
+            }
             case WorkbookCell::Number:
                 error = worksheet_write_number(worksheet, r, c, cell->number, nullptr);
                 break;

@@ -10,6 +10,7 @@
 
 #include "FailingDevice.h"
 #include "common/XlsxReader.h"
+#include "common/XlsxText.h"
 #include "common/libxl_controller.h"
 
 using Table = QList<QVariantList>;
@@ -97,6 +98,8 @@ private slots:
     void exportNewBookReadByPeer();
     void exportEmptyTableSavesSheet1();
     void exportKeepsLineBreaksAndLookAlikes();
+    void storedTextForms_data();
+    void storedTextForms();
     void exportIntoTemplateKeepsTitleRow();
     void exportBeyondLimitsKeepsOldFile_data();
     void exportBeyondLimitsKeepsOldFile();
@@ -405,12 +408,42 @@ void TestWorkbookAccess::exportKeepsLineBreaksAndLookAlikes()
     const Table rows{{QStringLiteral("北京市朝阳区\r\n建国路88号"), QStringLiteral("a\x01" "b\tc"),
                       QStringLiteral("end_x")},
                      {QStringLiteral("_x000D_ 与 _x0041_"), QStringLiteral("__x005F_x0041__"),
-                      QStringLiteral("_x00")}};
+                      QStringLiteral("_x00")},
+                     // A look-alike ended by a character written escaped, a
+                     // NUL, a lone surrogate half.
+                     {QStringLiteral("_x0001\x01" "b"), QString(QChar(0)) + QStringLiteral("z"),
+                      QString(QChar(0xD83D)) + QStringLiteral("x")}};
     const QString path = out(QStringLiteral("换行.xlsx"));
     QVERIFY(libxl_controller::exportRows(path, 0, 0, rows, true));
     Table back;
     QVERIFY(libxl_controller::importRows(path, back));
     compareTables(back, rows);
+}
+
+void TestWorkbookAccess::storedTextForms_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored");
+    const QString nul(QChar(0));
+    const QString highHalf(QChar(0xD83D));
+    QTest::newRow("plain") << "北京市朝阳区" << "北京市朝阳区";
+    QTest::newRow("Windows line break") << "a\r\nb" << "a_x000D_\nb";
+    QTest::newRow("tab and line feed stay") << "a\tb\nc" << "a\tb\nc";
+    QTest::newRow("NUL") << nul + "z" << "_x0000_z";
+    QTest::newRow("lone surrogate half") << highHalf + "x" << "_xD83D_x";
+    QTest::newRow("whole surrogate pair stays") << "😀" << "😀";
+    QTest::newRow("U+FFFF") << QString(QChar(0xFFFF)) << "_xFFFF_";
+    QTest::newRow("look-alike") << "_x0041_" << "_x005F_x0041_";
+    QTest::newRow("look-alike closed by an escape") << "_x0001\x01" << "_x005F_x0001_x0001_";
+    QTest::newRow("short look-alikes stay") << "_x004_ _x00G1_ _x0041" << "_x004_ _x00G1_ _x0041";
+}
+
+void TestWorkbookAccess::storedTextForms()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+    QCOMPARE(escapeXlsxText(text), stored);
+    QCOMPARE(unescapeXlsxText(stored), text);
 }
 
 void TestWorkbookAccess::exportEmptyTableSavesSheet1()
