@@ -67,8 +67,9 @@ int saturatedInt(double value);
 qint64 saturatedInt64(double value);
 
 // Milliseconds since 1970-01-01 00:00 UTC as the local time
-// "yyyy-MM-dd hh:mm:ss" (the fraction cut off). A count past the year 9999
-// (UTC) either way reads as 0: the clock's arithmetic overflows far out.
+// "yyyy-MM-dd hh:mm:ss" (the fraction cut off). A count of more than the end
+// of the year 9999 (UTC), either side of 1970, reads as 0: the clock's own
+// arithmetic overflows further out.
 QString millisToLocalText(qint64 ms);
 
 // A JSON value the gateway sends as a number or as text, as text: whole
