@@ -154,7 +154,10 @@ int runReference(int argc, char *argv[], const QString &url)
     ShownReporter reporter([](QWidget *w) { return w->objectName() == QLatin1String("bareWindow"); });
     app.installEventFilter(&reporter);
     window.setObjectName(QStringLiteral("bareWindow"));
-    window.setCentralWidget(new QLabel(text));
+    // Placed by hand: a layout would pass its size hints to the platform
+    // window, which the offscreen platform answers with a warning each run.
+    auto *label = new QLabel(text, &window);
+    label->setGeometry(20, 40, 980, 30);
     window.resize(1024, 680);
     window.show();
     return app.exec();
