@@ -73,6 +73,18 @@ void typeReceiver(ReceiverAbstractWidget *receiver, const QString &name, const Q
     receiver->addressEdit->setPlainText(address);
 }
 
+// Three receivers added to the mainland tab's receiver table.
+receiver_widget *addThreeReceivers(const createOrderWidget::TabPanels &t)
+{
+    auto *receiver = static_cast<receiver_widget *>(t.receiver);
+    for (int i = 0; i < 3; ++i) {
+        typeReceiver(receiver, QStringLiteral("收件人%1").arg(i), QStringLiteral("1380000000%1").arg(i),
+                     QStringLiteral("广东省深圳市南山区科苑路%1号").arg(i + 10));
+        receiver->slot_add_receiver();
+    }
+    return receiver;
+}
+
 } // namespace
 
 class TestOrderEdit : public QObject
@@ -235,13 +247,7 @@ private slots:
         QVERIFY(window->isVisible());
         const createOrderWidget::TabPanels &t = window->tabPanels(0);
         fillSender(t);
-        auto *receiver = static_cast<receiver_widget *>(t.receiver);
-        for (int i = 0; i < 3; ++i) {
-            typeReceiver(receiver, QStringLiteral("收件人%1").arg(i),
-                         QStringLiteral("1380000000%1").arg(i),
-                         QStringLiteral("广东省深圳市南山区科苑路%1号").arg(i + 10));
-            receiver->slot_add_receiver();
-        }
+        auto *receiver = addThreeReceivers(t);
         QCOMPARE(receiver->receiverTable->rowCount(), 3);
 
         ClientLogCapture log;
@@ -289,13 +295,7 @@ private slots:
         QVERIFY(window);
         const createOrderWidget::TabPanels &t = window->tabPanels(0);
         fillSender(t);
-        auto *receiver = static_cast<receiver_widget *>(t.receiver);
-        for (int i = 0; i < 3; ++i) {
-            typeReceiver(receiver, QStringLiteral("收件人%1").arg(i),
-                         QStringLiteral("1380000000%1").arg(i),
-                         QStringLiteral("广东省深圳市南山区科苑路%1号").arg(i + 10));
-            receiver->slot_add_receiver();
-        }
+        auto *receiver = addThreeReceivers(t);
         ClientLogCapture log;
         DialogAnswers::queueMessageBox(0);
         QTest::mouseClick(window->saveButton(), Qt::LeftButton);
