@@ -27,8 +27,8 @@ std::vector<std::unique_ptr<OrderRecord>> makeRecords()
     for (int i = 0; i < kRecords; ++i) {
         auto r = OrderRecord::createComplete();
         r->orderId = QStringLiteral("ORD%1").arg(i, 8, 10, QLatin1Char('0'));
-        r->waybillNo = QStringLiteral("SF%1").arg(1000000000 + i);
-        r->allWaybillNo = r->waybillNo + QStringLiteral(",SF2000000001,SF2000000002");
+        r->waybillNo = QStringLiteral("KX%1").arg(1000000000 + i);
+        r->allWaybillNo = r->waybillNo + QStringLiteral(",KX2000000001,KX2000000002");
         r->createTime = QStringLiteral("2024-05-06 10:11:12");
         r->payMethod = QStringLiteral("1");
         r->payCard = QStringLiteral("7551234567");

@@ -54,7 +54,7 @@ int main(int argc, char *argv[])
                 "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
                 "insert into order_waybill (waybill_no, order_id, order_status, print_status, "
                 "parcel_quantity, create_time, select_status) "
-                "select 'SF' || i, 'O' || i, case i % 10 when 0 then '0' when 9 then '7' else '1' end, "
+                "select 'KX' || i, 'O' || i, case i % 10 when 0 then '0' when 9 then '7' else '1' end, "
                 "case when i % 3 = 0 then '1' else '0' end, 1 + i % 4, "
                 "datetime(1765432109 - i, 'unixepoch'), 0 from n")
                 .arg(kOrders))) {

@@ -44,11 +44,11 @@ bool fillOrders(DatabaseOperator &db, QList<int> &seqIds)
     QList<QStringList> routes;
     const QStringList columns = DatabaseOperator::routeLabelColumns();
     for (int i = 0; i < kOrders; ++i) {
-        const QString main = QStringLiteral("SF1%1").arg(i, 11, 10, QLatin1Char('0'));
-        const QString children = QStringLiteral("SF2%1,SF3%1").arg(i, 11, 10, QLatin1Char('0'));
+        const QString main = QStringLiteral("KX1%1").arg(i, 11, 10, QLatin1Char('0'));
+        const QString children = QStringLiteral("KX2%1,KX3%1").arg(i, 11, 10, QLatin1Char('0'));
         insert.addBindValue(main);
         insert.addBindValue(children);
-        insert.addBindValue(QStringLiteral("SF7%1").arg(i, 11, 10, QLatin1Char('0')));
+        insert.addBindValue(QStringLiteral("KX7%1").arg(i, 11, 10, QLatin1Char('0')));
         if (!insert.exec())
             return false;
         seqIds << insert.lastInsertId().toInt();

@@ -55,7 +55,7 @@ bool fillOrders(DatabaseOperator &db, QList<int> &seqIds)
         "'北京市朝阳区建国路88号', '北京收件科技有限公司', '文件', 1, '1', '7551234567', '1.5', "
         "'2', 1, 'freightFee-12.5', '010', '755', '2026-12-12 10:00:00')"));
     for (int i = 0; i < kOrders; ++i) {
-        insert.addBindValue(QStringLiteral("SF1%1").arg(i, 11, 10, QLatin1Char('0')));
+        insert.addBindValue(QStringLiteral("KX1%1").arg(i, 11, 10, QLatin1Char('0')));
         insert.addBindValue(QStringLiteral("S%1").arg(i));
         if (!insert.exec())
             return false;

@@ -30,12 +30,12 @@ namespace {
 
 constexpr int kRecords = 200;
 constexpr int kRounds = 3;
-const QString kNumber = QStringLiteral("SF1234567890123");
+const QString kNumber = QStringLiteral("KX1234567890123");
 
 PrintRecord record(int i)
 {
     PrintRecord r;
-    const QString number = QStringLiteral("SF1%1").arg(i, 12, 10, QLatin1Char('0'));
+    const QString number = QStringLiteral("KX1%1").arg(i, 12, 10, QLatin1Char('0'));
     r.waybillCodeSet = selectCode128Set(number);
     r.waybillBars = encodeCode128(number, r.waybillCodeSet);
     r.waybillNo = number;

@@ -36,7 +36,7 @@ constexpr int kRounds = 5;
 QJsonObject accepted(int round, int i, int seqId)
 {
     const QString number =
-        QStringLiteral("SF%1").arg(qint64(round) * 100000 + i, 10, 10, QLatin1Char('0'));
+        QStringLiteral("KX%1").arg(qint64(round) * 100000 + i, 10, 10, QLatin1Char('0'));
     return QJsonObject{{"temporaryId", QString::number(seqId)},
                        {"waybillNo", number},
                        {"allWaybillNo", number},

@@ -44,7 +44,7 @@ inline bool bareInsert(DatabaseOperator &db, const QList<QVariantList> &rows)
 // with its waybill, routing label and goods.
 inline QJsonObject serverOrder(int i)
 {
-    const QString number = QStringLiteral("SF%1").arg(i, 10, 10, QLatin1Char('0'));
+    const QString number = QStringLiteral("KX%1").arg(i, 10, 10, QLatin1Char('0'));
     return QJsonObject{{"waybillNo", number},
                        {"waybillSubNo", number},
                        {"allWaybillNo", number},

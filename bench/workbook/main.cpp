@@ -29,7 +29,7 @@ QString text(int r, int c)
 {
     switch (c % 4) {
     case 0:
-        return QStringLiteral("SF%1").arg(r * 57 + c, 10, 10, QLatin1Char('0'));
+        return QStringLiteral("KX%1").arg(r * 57 + c, 10, 10, QLatin1Char('0'));
     case 1:
         return QStringLiteral("收件人%1").arg(r % 500);
     case 2:

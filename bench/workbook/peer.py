@@ -10,7 +10,7 @@ import time
 def text(r, c):
     k = c % 4
     if k == 0:
-        return "SF%010d" % (r * 57 + c)
+        return "KX%010d" % (r * 57 + c)
     if k == 1:
         return "收件人%d" % (r % 500)
     if k == 2:

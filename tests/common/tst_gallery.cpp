@@ -252,10 +252,10 @@ Gallery::Gallery()
     orders = new QStandardItemModel(0, 6, canvas);
     orders->setHorizontalHeaderLabels({QString(), QStringLiteral("运单号"), QStringLiteral("收件人"),
                                        QStringLiteral("目的地"), QStringLiteral("操作"), QStringLiteral("模板")});
-    const char *rows[][3] = {{"SF1000000001", "李四", "北京市朝阳区"},
-                             {"SF1000000002", "王五", "上海市浦东新区"},
-                             {"SF1000000003", "赵六", "广州市天河区"},
-                             {"SF1000000004", "孙七", "成都市武侯区"}};
+    const char *rows[][3] = {{"KX1000000001", "李四", "北京市朝阳区"},
+                             {"KX1000000002", "王五", "上海市浦东新区"},
+                             {"KX1000000003", "赵六", "广州市天河区"},
+                             {"KX1000000004", "孙七", "成都市武侯区"}};
     for (int r = 0; r < 4; ++r) {
         QList<QStandardItem *> items{new QStandardItem};
         for (const char *text : rows[r])

@@ -465,7 +465,7 @@ void TestInputFields::searchLineReturnOnlyWhileIdle()
     auto *edit = search.findChild<QLineEdit *>(QStringLiteral("searchEdit"));
     QSignalSpy starts(&search, &SearchLine::signalStartSearch);
     focusAndShow(&search, edit);
-    QTest::keyClicks(edit, QStringLiteral("SF123"));
+    QTest::keyClicks(edit, QStringLiteral("KX123"));
     QTest::keyClick(edit, Qt::Key_Return);
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(starts.count(), 1);
@@ -473,7 +473,7 @@ void TestInputFields::searchLineReturnOnlyWhileIdle()
     search.searchRunning = false; // the owner's search has finished
     QTest::keyClick(edit, Qt::Key_Enter);
     QCOMPARE(starts.count(), 2);
-    QCOMPARE(search.text(), QStringLiteral("SF123"));
+    QCOMPARE(search.text(), QStringLiteral("KX123"));
 }
 
 void TestInputFields::searchLineButtonAlwaysSearches()

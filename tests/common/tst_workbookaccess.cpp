@@ -380,7 +380,7 @@ void TestWorkbookAccess::exportNewBookReadByPeer()
     // The second row is wider than the first, the third narrower: every row is
     // written as wide as the first.
     const Table rows{{"单号", "重量", "日期"},
-                     {"SF001", 1.5, QDate(2026, 3, 5), "extra", "more"},
+                     {"KX001", 1.5, QDate(2026, 3, 5), "extra", "more"},
                      {13800138000.0}};
     QVERIFY(libxl_controller::exportRows(path, 0, 0, rows, true));
     QCOMPARE(log.count(QStringLiteral("[libxl] ") + path + QStringLiteral(" 导出保存成功.")), 1);
@@ -388,7 +388,7 @@ void TestWorkbookAccess::exportNewBookReadByPeer()
     const QJsonObject read = peerRead(path);
     QCOMPARE(read.value("sheets").toVariant().toStringList(), QStringList{"Sheet1"});
     const QVariantMap expected{{"A1", "单号"},     {"B1", "重量"},         {"C1", "日期"},
-                               {"A2", "SF001"},    {"B2", "1.5"},          {"C2", "2026-03-05"},
+                               {"A2", "KX001"},    {"B2", "1.5"},          {"C2", "2026-03-05"},
                                {"A3", "13800138000"}};
     QCOMPARE(cellsText(read.value("cells").toObject()), cellsText(QJsonObject::fromVariantMap(expected)));
 
@@ -396,7 +396,7 @@ void TestWorkbookAccess::exportNewBookReadByPeer()
     Table back;
     QVERIFY(libxl_controller::importRows(path, back));
     compareTables(back, Table{{"单号", "重量", "日期"},
-                              {"SF001", "1.5", "2026-03-05"},
+                              {"KX001", "1.5", "2026-03-05"},
                               {"13800138000", QString(), QString()}});
     QVERIFY(QDir(m_out->path()).entryList(QDir::Hidden | QDir::Files).size() == 1);
 }
@@ -547,7 +547,7 @@ void TestWorkbookAccess::failedSaveKeepsOldFile()
 
 void TestWorkbookAccess::binaryKindsAreWritten()
 {
-    const Table rows{{"单号", "重量"}, {"SF001", 1.5}, {QString(), "末行"}};
+    const Table rows{{"单号", "重量"}, {"KX001", 1.5}, {QString(), "末行"}};
     for (const QString &name : {QStringLiteral("book.xls"), QStringLiteral("book.et")}) {
         ClientLogCapture log;
         const QString path = out(name);
@@ -556,7 +556,7 @@ void TestWorkbookAccess::binaryKindsAreWritten()
         QCOMPARE(log.count(QStringLiteral("[libxl] ")), 1);
         Table back;
         QVERIFY(libxl_controller::importRows(path, back));
-        compareTables(back, Table{{"单号", "重量"}, {"SF001", "1.5"}, {QString(), "末行"}});
+        compareTables(back, Table{{"单号", "重量"}, {"KX001", "1.5"}, {QString(), "末行"}});
 
         // A workbook of the other kind under the binary extension is no
         // template: nothing is written into it.

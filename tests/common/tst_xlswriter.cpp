@@ -252,7 +252,7 @@ void TestXlsWriter::newBookReadByPeers_data()
     QTest::newRow("Chinese texts, numbers and dates as texts")
         << "新建.xls"
         << Table{{"单号", "收件人", "重量", "日期"},
-                 {"SF1234567890", "张三（北京）", 1.5, QDate(2026, 3, 5)},
+                 {"KX1234567890", "张三（北京）", 1.5, QDate(2026, 3, 5)},
                  {13800138000.0, "Zoë ünïcode", "😀 emoji", "tab\tand\nnewline"}}
         << true;
     QTest::newRow("empty cells, ragged rows, .et")
@@ -449,9 +449,9 @@ void TestXlsWriter::templateFillKeepsTemplate()
     ClientLogCapture log;
     const QString path = templateCopy(QStringLiteral("commit_error.xls"));
     QVERIFY(!path.isEmpty());
-    const Table rows{{"SF001", "李雷", "13800138000", "地址不全"},
-                     {"SF002", "韩梅梅", 13912345678.0, "电话错误", "extra"},
-                     {"SF003"}};
+    const Table rows{{"KX001", "李雷", "13800138000", "地址不全"},
+                     {"KX002", "韩梅梅", 13912345678.0, "电话错误", "extra"},
+                     {"KX003"}};
     QVERIFY(libxl_controller::exportRows(path, 2, 0, rows, false));
     QCOMPARE(log.count(QStringLiteral("[libxl] ") + path + QStringLiteral(" 导出保存成功.")), 1);
 
@@ -578,7 +578,7 @@ void TestXlsWriter::templateFromSpreadsheetProgram()
     QVERIFY(stream.size() < 4096);
 
     const QJsonArray before = peerSheets(QStringLiteral("xlrd"), path);
-    const Table rows{{"SF001", "李雷", "13800138000", "地址不全"}, {"SF002", "韩梅梅"}};
+    const Table rows{{"KX001", "李雷", "13800138000", "地址不全"}, {"KX002", "韩梅梅"}};
     QVERIFY(libxl_controller::exportRows(path, 2, 0, rows, false));
     const QJsonArray after = peerSheets(QStringLiteral("xlrd"), path);
     QCOMPARE(after.size(), 2);

@@ -202,9 +202,9 @@ QVariantMap TestFailedExport::submittedMainland() const
 {
     return {{"operation_msg", "运单号不合法"},
             {"order_id", "ORD-1"},
-            {"waybill_no", "SF100"},
-            {"waybill_sub_no", "SF101,SF102"},
-            {"return_tracking_no", "SF900"},
+            {"waybill_no", "KX100"},
+            {"waybill_sub_no", "KX101,KX102"},
+            {"return_tracking_no", "KX900"},
             {"sender_remark", "放门口"},
             {"de_company", "寄件公司"},
             {"de_contact", "张三"},
@@ -275,7 +275,7 @@ QVariantMap TestFailedExport::submittedMainland() const
 
 QStringList TestFailedExport::expectedMainland() const
 {
-    return {"运单号不合法", "ORD-1", "SF100", "SF101,SF102", "SF900", "放门口", // A-F
+    return {"运单号不合法", "ORD-1", "KX100", "KX101,KX102", "KX900", "放门口", // A-F
             "寄件公司", "张三", "13800000001", "南山区一号",                    // G-J
             "收件公司", "李四", "13900000002", "岳麓区二号",                    // K-N
             "文件", "IT-7", "3", "9.9", "NO-5", "纸",                           // O-T
@@ -296,8 +296,8 @@ QVariantMap TestFailedExport::submittedCrossBorder() const
 {
     return {{"operation_msg", "报关信息不全"},
             {"order_id", "ORD-X"},
-            {"waybill_no", "SF200"},
-            {"waybill_sub_no", "SF201"},
+            {"waybill_no", "KX200"},
+            {"waybill_sub_no", "KX201"},
             {"sender_remark", "小心"},
             {"de_company", "HK Co"},
             {"de_contact", "Chan"},
@@ -344,7 +344,7 @@ QVariantMap TestFailedExport::submittedCrossBorder() const
             {"is_sign_confirm", 1},
             {"warm_zone", "1"},
             {"is_return_receipt", 1},
-            {"return_tracking_no", "SF901"},
+            {"return_tracking_no", "KX901"},
             {"reserved_field9", "2"},
             {"create_time", "2024-05-06 12:00:00"},
             {"print_time", "2024-05-06 13:00:00"},
@@ -361,8 +361,8 @@ QStringList TestFailedExport::expectedCrossBorder() const
 {
     return {"报关信息不全",
             "ORD-X",
-            "SF200",
-            "SF201",
+            "KX200",
+            "KX201",
             "小心", // A-E
             "HK Co",
             "Chan",
@@ -408,7 +408,7 @@ QStringList TestFailedExport::expectedCrossBorder() const
             "常温",
             "Y",
             "出口正式报关",
-            "SF901", // AS-AX
+            "KX901", // AS-AX
             "2024-05-06 12:00:00",
             "2024-05-06 13:00:00",
             "30",

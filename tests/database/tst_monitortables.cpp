@@ -100,17 +100,17 @@ ChangeLogRecord TestMonitorTables::change(const QString &waybill)
 
 void TestMonitorTables::monitorRowsAreStoredOnce()
 {
-    MonitorRecord second = monitor(QStringLiteral("SF1"), QStringLiteral("运输中"));
+    MonitorRecord second = monitor(QStringLiteral("KX1"), QStringLiteral("运输中"));
     second.reContact = QStringLiteral("second");
-    QVERIFY(f->db->insertMonitorRecords({monitor(QStringLiteral("SF1"), QStringLiteral("已签收")), second,
-                                         monitor(QStringLiteral("SF2"), QStringLiteral("运输中"))}));
+    QVERIFY(f->db->insertMonitorRecords({monitor(QStringLiteral("KX1"), QStringLiteral("已签收")), second,
+                                         monitor(QStringLiteral("KX2"), QStringLiteral("运输中"))}));
     QCOMPARE(col(QStringLiteral("select waybill_no || ':' || reContact || ':' || select_status from "
                                 "logistics_monitor order by waybill_no")),
-             (QVariantList{QStringLiteral("SF1:李四:0"), QStringLiteral("SF2:李四:0")}));
+             (QVariantList{QStringLiteral("KX1:李四:0"), QStringLiteral("KX2:李四:0")}));
     QSqlQuery row(f->db->userDatabase());
     QVERIFY(row.exec(QStringLiteral("select id, commit_time, tax_pay_type, parcel_quantity, is_insure, "
                                     "is_cod, de_tel, de_address, barOptCode, deContact from "
-                                    "logistics_monitor where waybill_no = 'SF2'")));
+                                    "logistics_monitor where waybill_no = 'KX2'")));
     QVERIFY(row.next());
     QVERIFY(row.value(0).isNull());
     QCOMPARE(row.value(1).toString(), QStringLiteral("2024-05-06 10:00:00"));
@@ -128,8 +128,8 @@ void TestMonitorTables::monitorExportByStatus_data()
 {
     QTest::addColumn<QString>("status");
     QTest::addColumn<QStringList>("waybills");
-    QTest::newRow("all") << QString() << QStringList{"SF1", "SF2", "SF3"};
-    QTest::newRow("exceptions") << QStringLiteral("异常件") << QStringList{"SF2", "SF3"};
+    QTest::newRow("all") << QString() << QStringList{"KX1", "KX2", "KX3"};
+    QTest::newRow("exceptions") << QStringLiteral("异常件") << QStringList{"KX2", "KX3"};
     QTest::newRow("nothing matches") << QStringLiteral("已签收'") << QStringList{};
 }
 
@@ -137,9 +137,9 @@ void TestMonitorTables::monitorExportByStatus()
 {
     QFETCH(QString, status);
     QFETCH(QStringList, waybills);
-    QVERIFY(f->db->insertMonitorRecords({monitor(QStringLiteral("SF1"), QStringLiteral("运输中")),
-                                         monitor(QStringLiteral("SF2"), QStringLiteral("异常件")),
-                                         monitor(QStringLiteral("SF3"), QStringLiteral("异常件"))}));
+    QVERIFY(f->db->insertMonitorRecords({monitor(QStringLiteral("KX1"), QStringLiteral("运输中")),
+                                         monitor(QStringLiteral("KX2"), QStringLiteral("异常件")),
+                                         monitor(QStringLiteral("KX3"), QStringLiteral("异常件"))}));
     const QList<QList<QVariant>> rows = f->db->monitorExportRows(status);
     QStringList got;
     for (const QList<QVariant> &row : rows) {
@@ -182,7 +182,7 @@ void TestMonitorTables::monitorExportNames()
     QFETCH(int, taxPayType);
     QFETCH(bool, flag);
     QFETCH(QString, installation);
-    MonitorRecord r = monitor(QStringLiteral("SF9"), QStringLiteral("运输中"));
+    MonitorRecord r = monitor(QStringLiteral("KX9"), QStringLiteral("运输中"));
     r.expressType = expressType;
     r.payMethod = payMethod;
     r.taxPayType = taxPayType;
@@ -212,7 +212,7 @@ void TestMonitorTables::monitorExportNames()
 
 void TestMonitorTables::clearMonitor()
 {
-    QVERIFY(f->db->insertMonitorRecords({monitor(QStringLiteral("SF1"), QStringLiteral("运输中"))}));
+    QVERIFY(f->db->insertMonitorRecords({monitor(QStringLiteral("KX1"), QStringLiteral("运输中"))}));
     QVERIFY(f->db->clearLogisticsMonitor());
     QCOMPARE(col(QStringLiteral("select count(*) from logistics_monitor")).value(0).toInt(), 0);
 }
@@ -241,7 +241,7 @@ void TestMonitorTables::changeRecordExport()
     QFETCH(QString, serviceCode);
     QFETCH(QString, dealStatus);
     QFETCH(QString, expressType);
-    ChangeLogRecord r = change(QStringLiteral("SF1"));
+    ChangeLogRecord r = change(QStringLiteral("KX1"));
     r.serviceCode = serviceCode;
     r.dealStatus = dealStatus;
     r.expressType = expressType;
@@ -252,7 +252,7 @@ void TestMonitorTables::changeRecordExport()
     QCOMPARE(rows.size(), 1);
     const QList<QVariant> &row = rows.first();
     QCOMPARE(row.size(), 12);
-    QCOMPARE(row.at(0).toString(), QStringLiteral("SF1"));
+    QCOMPARE(row.at(0).toString(), QStringLiteral("KX1"));
     QCOMPARE(row.at(1).toString(), QStringLiteral("¥12.5"));
     QTEST(row.at(2).toString(), "business");
     QTEST(row.at(3).toString(), "changeType");
@@ -268,23 +268,23 @@ void TestMonitorTables::changeRecordExport()
 
 void TestMonitorTables::changeRecordWithoutRequiredTextIsSkipped()
 {
-    ChangeLogRecord missing = change(QStringLiteral("SF2"));
+    ChangeLogRecord missing = change(QStringLiteral("KX2"));
     missing.cusId = QString();
-    ChangeLogRecord optionalEmpty = change(QStringLiteral("SF3"));
+    ChangeLogRecord optionalEmpty = change(QStringLiteral("KX3"));
     optionalEmpty.standardAddress = QString();
     optionalEmpty.updateTime = QString();
-    QVERIFY(f->db->insertChangeRecords({change(QStringLiteral("SF1")), missing, optionalEmpty}));
+    QVERIFY(f->db->insertChangeRecords({change(QStringLiteral("KX1")), missing, optionalEmpty}));
     QCOMPARE(col(QStringLiteral("select waybill_no || ':' || cusid from order_waybill_change_recode order by id")),
-             (QVariantList{QStringLiteral("SF1:CUS'1"), QStringLiteral("SF3:CUS'1")}));
+             (QVariantList{QStringLiteral("KX1:CUS'1"), QStringLiteral("KX3:CUS'1")}));
 }
 
 void TestMonitorTables::clearRestartsIds()
 {
-    QVERIFY(f->db->insertChangeRecords({change(QStringLiteral("SF1")), change(QStringLiteral("SF2"))}));
+    QVERIFY(f->db->insertChangeRecords({change(QStringLiteral("KX1")), change(QStringLiteral("KX2"))}));
     QCOMPARE(col(QStringLiteral("select max(id) from order_waybill_change_recode")).value(0).toInt(), 2);
     QVERIFY(f->db->clearChangeRecords());
     QCOMPARE(col(QStringLiteral("select count(*) from order_waybill_change_recode")).value(0).toInt(), 0);
-    QVERIFY(f->db->insertChangeRecords({change(QStringLiteral("SF3"))}));
+    QVERIFY(f->db->insertChangeRecords({change(QStringLiteral("KX3"))}));
     QCOMPARE(col(QStringLiteral("select id from order_waybill_change_recode")),
              (QVariantList{1}));
 }

@@ -67,8 +67,8 @@ std::unique_ptr<OrderRecord> TestOrderWriter::fullRecord()
 {
     auto r = OrderRecord::createComplete();
     r->orderId = QStringLiteral("ORD-1");
-    r->allWaybillNo = QStringLiteral("SF100,SF101,SF102");
-    r->waybillNo = QStringLiteral("SF100");
+    r->allWaybillNo = QStringLiteral("KX100,KX101,KX102");
+    r->waybillNo = QStringLiteral("KX100");
     r->nqpOrderId = QStringLiteral("NQP-9");
     r->printStatus = 2;
     r->createTime = QStringLiteral("2024-05-06 10:00:00");
@@ -231,8 +231,8 @@ void TestOrderWriter::fullRecordReadBack_data()
     row("order_id", s("ORD-1"));
     row("nqp_order_id", s("NQP-9"));
     row("p_waybill_no", s(""));
-    row("waybill_no", s("SF100"));
-    row("waybill_sub_no", s("SF101,SF102"));
+    row("waybill_no", s("KX100"));
+    row("waybill_sub_no", s("KX101,KX102"));
     row("commit_time", s("2024-05-06 10:05:00"));
     row("print_status", 2);
     row("print_time", s("2024-05-06 11:00:00"));
@@ -419,10 +419,10 @@ void TestOrderWriter::edgeCases_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("expected"); // "<NULL>" for NULL
 
-    QTest::newRow("one waybill number") << "allWaybillNo" << "SF1" << "waybill_sub_no" << "";
-    QTest::newRow("three waybill numbers") << "allWaybillNo" << "SF1,SF2,SF3" << "waybill_sub_no" << "SF2,SF3";
+    QTest::newRow("one waybill number") << "allWaybillNo" << "KX1" << "waybill_sub_no" << "";
+    QTest::newRow("three waybill numbers") << "allWaybillNo" << "KX1,KX2,KX3" << "waybill_sub_no" << "KX2,KX3";
     QTest::newRow("no waybill number") << "allWaybillNo" << "" << "waybill_sub_no" << "";
-    QTest::newRow("trailing comma") << "allWaybillNo" << "SF1," << "waybill_sub_no" << "";
+    QTest::newRow("trailing comma") << "allWaybillNo" << "KX1," << "waybill_sub_no" << "";
     QTest::newRow("pay 1: customer code") << "payMethod=1" << "CARD" << "customer_code" << "CARD";
     QTest::newRow("pay 1: no third") << "payMethod=1" << "CARD" << "third_pay_cust_code" << "";
     QTest::newRow("pay 4: third") << "payMethod=4" << "CARD" << "third_pay_cust_code" << "CARD";
@@ -534,7 +534,7 @@ void TestOrderWriter::tablesAndVerbs()
 {
     const QSqlDatabase db = f->db->userDatabase();
     auto r = OrderRecord::createComplete();
-    r->waybillNo = QStringLiteral("SF1");
+    r->waybillNo = QStringLiteral("KX1");
     OrderWaybillOperator &writer = f->db->orderOperator();
     for (const QString &table : {QStringLiteral("order_waybill"), QStringLiteral("scan_order_waybill"),
                                  QStringLiteral("tb_child_print"), QStringLiteral("grab_order_waybill")}) {
@@ -572,7 +572,7 @@ void TestOrderWriter::nullRecordFails()
     // A record missing any of its parts is refused, not read through a null part.
     for (int missing = 0; missing < 3; ++missing) {
         auto partial = OrderRecord::createComplete();
-        partial->waybillNo = QStringLiteral("SF100");
+        partial->waybillNo = QStringLiteral("KX100");
         if (missing == 0)
             partial->sender.reset();
         else if (missing == 1)
@@ -598,11 +598,11 @@ void TestOrderWriter::deletes()
         r->nqpOrderId = nqpId;
         return f->db->saveOrder(r.get(), false, false);
     };
-    QVERIFY(save(QStringLiteral("SF1"), QStringLiteral("1"), QStringLiteral("n1"))); // submitted
-    QVERIFY(save(QStringLiteral("SF2"), QStringLiteral("0"), QStringLiteral("n2"))); // unsubmitted
-    QVERIFY(save(QStringLiteral("SF3"), QStringLiteral("5"), QStringLiteral("n'3"))); // signed
+    QVERIFY(save(QStringLiteral("KX1"), QStringLiteral("1"), QStringLiteral("n1"))); // submitted
+    QVERIFY(save(QStringLiteral("KX2"), QStringLiteral("0"), QStringLiteral("n2"))); // unsubmitted
+    QVERIFY(save(QStringLiteral("KX3"), QStringLiteral("5"), QStringLiteral("n'3"))); // signed
     QSqlQuery q(db);
-    QVERIFY(q.exec(QStringLiteral("update order_waybill set waybill_no = NULL where waybill_no = 'SF3'")));
+    QVERIFY(q.exec(QStringLiteral("update order_waybill set waybill_no = NULL where waybill_no = 'KX3'")));
     QVERIFY(f->db->deleteSubmittedOrders());
     QCOMPARE(column(db, QStringLiteral("select nqp_order_id from order_waybill order by seq_id")),
              (QVariantList{QStringLiteral("n2"), QStringLiteral("n'3")}));
@@ -620,13 +620,13 @@ void TestOrderWriter::routeLabels()
     auto r = OrderRecord::createComplete();
     QVERIFY(!f->db->saveRouteLabels(*r)); // no waybill number: nothing to write
 
-    r->allWaybillNo = QStringLiteral("SF1");
+    r->allWaybillNo = QStringLiteral("KX1");
     QVERIFY(f->db->saveRouteLabels(*r)); // empty routing fields still write the row
     QCOMPARE(column(db, QStringLiteral("select waybillNo || '|' || destRouteLabel || '|' || abFlag "
                                        "from order_waybill_route")),
-             QVariantList{QStringLiteral("SF1||")});
+             QVariantList{QStringLiteral("KX1||")});
 
-    r->allWaybillNo = QStringLiteral("SF1,SF2,SF3");
+    r->allWaybillNo = QStringLiteral("KX1,KX2,KX3");
     r->routeWaybillNo = QStringLiteral("IGNORED");
     const QStringList fields{"sourceTransferCode", "sourceCityCode", "sourceDeptCode", "sourceTeamCode",
                              "destCityCode", "destDeptCode", "destDeptCodeMapping", "destTeamCode",
@@ -643,11 +643,11 @@ void TestOrderWriter::routeLabels()
                           &r->proCode, &r->printIcon, &r->abFlag};
     for (int i = 0; i < fields.size(); ++i)
         *targets[i] = QStringLiteral("v-") + fields.at(i);
-    r->twoDimensionCode = QStringLiteral("MMM={'k1':'755W','k5':'SF1'}");
+    r->twoDimensionCode = QStringLiteral("MMM={'k1':'755W','k5':'KX1'}");
     QVERIFY(f->db->saveRouteLabels(*r));
     QCOMPARE(column(db, QStringLiteral("select waybillNo from order_waybill_route order by waybillNo")),
-             (QVariantList{QStringLiteral("SF1"), QStringLiteral("SF2"), QStringLiteral("SF3")}));
-    for (const QString &number : {QStringLiteral("SF1"), QStringLiteral("SF2"), QStringLiteral("SF3")}) {
+             (QVariantList{QStringLiteral("KX1"), QStringLiteral("KX2"), QStringLiteral("KX3")}));
+    for (const QString &number : {QStringLiteral("KX1"), QStringLiteral("KX2"), QStringLiteral("KX3")}) {
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("select * from order_waybill_route where waybillNo = '%1'").arg(number)));
         QVERIFY(q.next());
@@ -671,14 +671,14 @@ void TestOrderWriter::routeLabelStatementsForOtherConnections()
     auto r = OrderRecord::createComplete();
     QVERIFY(f->db->orderOperator().routeLabelStatements(nullptr).isEmpty());
     QVERIFY(f->db->orderOperator().routeLabelStatements(r.get()).isEmpty());
-    r->allWaybillNo = QStringLiteral("SF1,SF2");
+    r->allWaybillNo = QStringLiteral("KX1,KX2");
     r->proCode = QStringLiteral("T4");
     const QList<SqlStatement> statements = f->db->orderOperator().routeLabelStatements(r.get());
     QCOMPARE(statements.size(), 2);
     QVERIFY(statements.at(0).text.startsWith(QStringLiteral(
         "replace into order_waybill_route ( waybillNo,sourceTransferCode,sourceCityCode,")));
     QCOMPARE(statements.at(0).values.size(), 24);
-    QCOMPARE(statements.at(1).values.first().toString(), QStringLiteral("SF2"));
+    QCOMPARE(statements.at(1).values.first().toString(), QStringLiteral("KX2"));
     for (const SqlStatement &statement : statements)
         QVERIFY(execStatement(f->db->userDatabase(), statement));
     QCOMPARE(column(f->db->userDatabase(), QStringLiteral("select proCode from order_waybill_route")),

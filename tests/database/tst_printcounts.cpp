@@ -58,14 +58,14 @@ void TestPrintCounts::incrementCountsItsOwnKind_data()
     // Prints as "waybill:kind" in order; expected rows "waybill|kind|count".
     QTest::addColumn<QStringList>("prints");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("first print") << QStringList{"SF1:0"} << QStringList{"SF1|0|1"};
-    QTest::newRow("second print") << QStringList{"SF1:0", "SF1:0"} << QStringList{"SF1|0|2"};
+    QTest::newRow("first print") << QStringList{"KX1:0"} << QStringList{"KX1|0|1"};
+    QTest::newRow("second print") << QStringList{"KX1:0", "KX1:0"} << QStringList{"KX1|0|2"};
     QTest::newRow("order list, then child page")
-        << QStringList{"SF1:0", "SF1:1"} << QStringList{"SF1|0|1", "SF1|1|1"};
+        << QStringList{"KX1:0", "KX1:1"} << QStringList{"KX1|0|1", "KX1|1|1"};
     QTest::newRow("third print counts its own kind only")
-        << QStringList{"SF1:0", "SF1:1", "SF1:1"} << QStringList{"SF1|0|1", "SF1|1|2"};
+        << QStringList{"KX1:0", "KX1:1", "KX1:1"} << QStringList{"KX1|0|1", "KX1|1|2"};
     QTest::newRow("other waybills untouched")
-        << QStringList{"SF1:0", "SF2:0", "SF1:0"} << QStringList{"SF1|0|2", "SF2|0|1"};
+        << QStringList{"KX1:0", "KX2:0", "KX1:0"} << QStringList{"KX1|0|2", "KX2|0|1"};
     QTest::newRow("quote in the number") << QStringList{"A'1:0", "A'1:0"} << QStringList{"A'1|0|2"};
 }
 
@@ -102,7 +102,7 @@ void TestPrintCounts::grabbedOrderStartsAtItsPrintStatus()
     if (printStatus >= 0) {
         auto order = OrderRecord::createComplete();
         order->serSeqId = QStringLiteral("G-77");
-        order->waybillNo = QStringLiteral("SF77");
+        order->waybillNo = QStringLiteral("KX77");
         order->printStatus = printStatus;
         QVERIFY(f->db->orderOperator().saveOrderRecord(f->db->userDatabase(), order.get(),
                                                        QStringLiteral("grab_order_waybill"), false));
@@ -184,17 +184,17 @@ void TestPrintCounts::childPrintOrders()
         r->waybillNo = waybill;
         return r;
     };
-    auto a = makeOrder(QStringLiteral("S1"), QStringLiteral("SF1"));
-    auto b = makeOrder(QStringLiteral("S'2"), QStringLiteral("SF2"));
+    auto a = makeOrder(QStringLiteral("S1"), QStringLiteral("KX1"));
+    auto b = makeOrder(QStringLiteral("S'2"), QStringLiteral("KX2"));
     QVERIFY(f->db->saveChildPrintOrders({a.get(), b.get()}, true));
     QCOMPARE(userColumn(QStringLiteral("select sum(select_status) from tb_child_print")).value(0).toInt(), 0);
 
     // The other reply stores its rows ticked and replaces rows of the same id.
-    auto a2 = makeOrder(QStringLiteral("S1"), QStringLiteral("SF1-new"));
+    auto a2 = makeOrder(QStringLiteral("S1"), QStringLiteral("KX1-new"));
     QVERIFY(f->db->saveChildPrintOrders({a2.get()}, false));
     QCOMPARE(userColumn(QStringLiteral("select waybill_no || ':' || select_status from tb_child_print "
                                        "order by waybill_no")),
-             (QVariantList{QStringLiteral("SF1-new:1"), QStringLiteral("SF2:0")}));
+             (QVariantList{QStringLiteral("KX1-new:1"), QStringLiteral("KX2:0")}));
     QVERIFY(f->db->saveChildPrintOrders({}, false));
 
     QVERIFY(f->db->clearChildPrint());
@@ -240,8 +240,8 @@ void TestPrintCounts::printChecks()
 {
     const QString time = QStringLiteral("2024-05-06 10:00:00");
     QList<PrintCheckRecord> labels;
-    labels << PrintCheckRecord{time, "2", "2-1", "SF2", "O'Brien", "李四", "1", false, true};
-    labels << PrintCheckRecord{time, "1", "1-1", "SF1", "张三", "王五", "2", true, false};
+    labels << PrintCheckRecord{time, "2", "2-1", "KX2", "O'Brien", "李四", "1", false, true};
+    labels << PrintCheckRecord{time, "1", "1-1", "KX1", "张三", "王五", "2", true, false};
     QVERIFY(f->db->insertPrintChecks(labels));
 
     QList<QList<QVariant>> rows{{1}};
@@ -251,7 +251,7 @@ void TestPrintCounts::printChecks()
     QCOMPARE(rows.at(0).at(0).toString(), QStringLiteral("1"));
     QCOMPARE(rows.at(0).at(1).toString(), QStringLiteral("1-1"));
     QCOMPARE(rows.at(0).at(2).toString(), time);
-    QCOMPARE(rows.at(0).at(3).toString(), QStringLiteral("SF1"));
+    QCOMPARE(rows.at(0).at(3).toString(), QStringLiteral("KX1"));
     QCOMPARE(rows.at(0).at(7).toString(), QStringLiteral("是"));
     QCOMPARE(rows.at(0).at(8).toString(), QStringLiteral("0"));
     QCOMPARE(rows.at(1).at(4).toString(), QStringLiteral("O'Brien"));

@@ -203,7 +203,7 @@ void TestSchema::upgradeAddsMissingTablesAndKeepsRows()
                                  QStringLiteral("tb_id_picture_upload")})
         QVERIFY2(q.exec(QStringLiteral("drop table ") + table), qPrintable(q.lastError().text()));
     QVERIFY(q.exec(QStringLiteral("insert into order_waybill (order_id, waybill_no, order_status) "
-                                  "values ('A1', 'SF1', 1), ('A2', NULL, 0)")));
+                                  "values ('A1', 'KX1', 1), ('A2', NULL, 0)")));
     QVERIFY(q.exec(QStringLiteral("insert into user_address (street_info, addresser_name, phone, "
                                   "address_type) values ('路1号', '王五', '123', 0)")));
     QVERIFY(q.exec(QStringLiteral("update user_address_sync_time set last_time = '2024-01-01'")));
@@ -223,7 +223,7 @@ void TestSchema::upgradeAddsMissingTablesAndKeepsRows()
     QCOMPARE(schemaSnapshot(upgraded), snapshotFile(QStringLiteral("schema_user.txt")));
     QCOMPARE(column(upgraded, QStringLiteral("select order_id || '/' || ifnull(waybill_no, 'null') "
                                              "from order_waybill order by seq_id")),
-             (QVariantList{QStringLiteral("A1/SF1"), QStringLiteral("A2/null")}));
+             (QVariantList{QStringLiteral("A1/KX1"), QStringLiteral("A2/null")}));
     QCOMPARE(column(upgraded, QStringLiteral("select addresser_name from user_address")),
              QVariantList{QStringLiteral("王五")});
     QCOMPARE(column(upgraded, QStringLiteral("select last_time from user_address_sync_time")),
@@ -274,8 +274,8 @@ void TestSchema::failedSchemaStatementIsLogged()
     {
         QSqlQuery q(f.db->userDatabase());
         QVERIFY(q.exec(QStringLiteral("drop index waybill_unique")));
-        QVERIFY(q.exec(QStringLiteral("insert into grab_order_waybill (waybill_no) values ('SF1')")));
-        QVERIFY(q.exec(QStringLiteral("insert into grab_order_waybill (waybill_no) values ('SF1')")));
+        QVERIFY(q.exec(QStringLiteral("insert into grab_order_waybill (waybill_no) values ('KX1')")));
+        QVERIFY(q.exec(QStringLiteral("insert into grab_order_waybill (waybill_no) values ('KX1')")));
     }
     f.restart();
     QVERIFY(f.openSystemFiles());

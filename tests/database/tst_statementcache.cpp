@@ -196,7 +196,7 @@ void TestStatementCache::writerPreparesOncePerConnectionAndTable()
     const QString intoScans = QStringLiteral("replace INTO scan_order_waybill (");
     auto r = OrderRecord::createComplete();
     for (int i = 0; i < 3; ++i) {
-        r->waybillNo = QStringLiteral("SF%1").arg(i);
+        r->waybillNo = QStringLiteral("KX%1").arg(i);
         QVERIFY(f->db->orderOperator().saveOrderRecord(db, r.get(), QStringLiteral("tb_child_print"), false));
         QVERIFY(f->db->saveOrder(r.get(), true, false));
     }
@@ -227,7 +227,7 @@ void TestStatementCache::writerPreparesOncePerConnectionAndTable()
 void TestStatementCache::writerFollowsTheUserFile()
 {
     auto r = OrderRecord::createComplete();
-    r->waybillNo = QStringLiteral("SF1");
+    r->waybillNo = QStringLiteral("KX1");
     QVERIFY(f->db->exec(QStringLiteral("delete from order_waybill")));
     QVERIFY(f->db->saveOrder(r.get(), false, false));
     QCOMPARE(rows(QStringLiteral("order_waybill")), 1);
@@ -247,7 +247,7 @@ void TestStatementCache::writerFollowsTheUserFile()
 void TestStatementCache::writerAfterTheConnectionWasReopened()
 {
     auto r = OrderRecord::createComplete();
-    r->waybillNo = QStringLiteral("SF2");
+    r->waybillNo = QStringLiteral("KX2");
     QVERIFY(f->db->exec(QStringLiteral("delete from scan_order_waybill")));
     QVERIFY(f->db->saveOrder(r.get(), true, false));
     // The same file opened again (a second login of the same user).
@@ -258,14 +258,14 @@ void TestStatementCache::writerAfterTheConnectionWasReopened()
     const QString path = db.databaseName();
     db.close();
     auto other = OrderRecord::createComplete();
-    other->waybillNo = QStringLiteral("SF3");
+    other->waybillNo = QStringLiteral("KX3");
     QVERIFY(!f->db->saveOrder(other.get(), true, false));
     QVERIFY(db.open());
     QVERIFY(sqlCipherSetKey(db, f->db->databaseKey()));
     QCOMPARE(db.databaseName(), path);
     QVERIFY(f->db->saveOrder(other.get(), true, false));
     QCOMPARE(column(db, QStringLiteral("select waybill_no from scan_order_waybill order by seq_id")),
-             (QVariantList{QStringLiteral("SF2"), QStringLiteral("SF2"), QStringLiteral("SF3")}));
+             (QVariantList{QStringLiteral("KX2"), QStringLiteral("KX2"), QStringLiteral("KX3")}));
 }
 
 // The writer is shared by the threads; a worker's record goes through the

@@ -119,45 +119,45 @@ void TestWeighingTables::volumePresets()
 
 void TestWeighingTables::savingAWeighingReplacesTheWaybillsRecord()
 {
-    QVERIFY(f->db->saveWeightReview(review("SF1", "2")));
-    QVERIFY(f->db->saveWeightReview(review("SF2", "2")));
+    QVERIFY(f->db->saveWeightReview(review("KX1", "2")));
+    QVERIFY(f->db->saveWeightReview(review("KX2", "2")));
     const QString firstSeq = rows("select seq_id from tb_weight_data_review where waybill_no = "
-                                  "'SF1'").value(0);
-    QVERIFY(f->db->saveWeightReview(review("SF1", "1", "3.25")));
+                                  "'KX1'").value(0);
+    QVERIFY(f->db->saveWeightReview(review("KX1", "1", "3.25")));
 
-    QCOMPARE(rows("select count(*) from tb_weight_data_review where waybill_no = 'SF1'"),
+    QCOMPARE(rows("select count(*) from tb_weight_data_review where waybill_no = 'KX1'"),
              QStringList{"1"});
-    const QStringList seq = rows("select seq_id from tb_weight_data_review where waybill_no = 'SF1'");
+    const QStringList seq = rows("select seq_id from tb_weight_data_review where waybill_no = 'KX1'");
     QVERIFY(seq.value(0) != firstSeq);
     QCOMPARE(rows("select actual_weight || '|' || submit_status || '|' || operation_msg || '|' || "
-                  "weight_type from tb_weight_data_review where waybill_no = 'SF1'"),
+                  "weight_type from tb_weight_data_review where waybill_no = 'KX1'"),
              QStringList{"3.25|1|备注'1|scale"});
     QCOMPARE(rows("select count(*) from tb_weight_data_review"), QStringList{"2"});
 }
 
 void TestWeighingTables::failedInsertKeepsTheEarlierRecord()
 {
-    QVERIFY(f->db->saveWeightReview(review("SF1", "2", "1.0")));
+    QVERIFY(f->db->saveWeightReview(review("KX1", "2", "1.0")));
     QVERIFY(QSqlQuery(f->db->userDatabase())
                 .exec("create trigger refuse before insert on tb_weight_data_review when "
                       "new.actual_weight = 'bad' begin select raise(abort, 'refused'); end"));
     LogCapture log;
-    QVERIFY(!f->db->saveWeightReview(review("SF1", "1", "bad")));
+    QVERIFY(!f->db->saveWeightReview(review("KX1", "1", "bad")));
     QVERIFY(log.contains("数据库操作失败!"));
-    QCOMPARE(rows("select actual_weight from tb_weight_data_review where waybill_no = 'SF1'"),
+    QCOMPARE(rows("select actual_weight from tb_weight_data_review where waybill_no = 'KX1'"),
              QStringList{"1.0"});
     // The transaction was closed: the next weighing is stored.
-    QVERIFY(f->db->saveWeightReview(review("SF1", "1", "2.0")));
-    QCOMPARE(rows("select actual_weight from tb_weight_data_review where waybill_no = 'SF1'"),
+    QVERIFY(f->db->saveWeightReview(review("KX1", "1", "2.0")));
+    QCOMPARE(rows("select actual_weight from tb_weight_data_review where waybill_no = 'KX1'"),
              QStringList{"2.0"});
 }
 
 void TestWeighingTables::updatingWeighings()
 {
-    QVERIFY(f->db->saveWeightReview(review("SF1", "2")));
-    QVERIFY(f->db->saveWeightReview(review("SF2", "2")));
+    QVERIFY(f->db->saveWeightReview(review("KX1", "2")));
+    QVERIFY(f->db->saveWeightReview(review("KX2", "2")));
     QSqlQuery q(f->db->userDatabase());
-    QVERIFY(q.exec("select * from tb_weight_data_review where waybill_no = 'SF1'"));
+    QVERIFY(q.exec("select * from tb_weight_data_review where waybill_no = 'KX1'"));
     QVERIFY(q.next());
     QList<QVariant> row;
     for (int i = 0; i < 24; ++i)
@@ -167,25 +167,25 @@ void TestWeighingTables::updatingWeighings()
     // A whole row, edited on the review page and written back by seq_id.
     row[3] = QStringLiteral("改'过");
     row[4] = QStringLiteral("0");
-    row[5] = QStringLiteral("SF1-new");
+    row[5] = QStringLiteral("KX1-new");
     row[13] = QStringLiteral("9.9"); // actual_weight
     row[23] = QStringLiteral("manual");
     QVERIFY(f->db->updateWeightReview(row));
     QCOMPARE(rows("select operation_msg || '|' || submit_status || '|' || waybill_no || '|' || "
                   "actual_weight || '|' || weight_type || '|' || ser_seq_id from "
                   "tb_weight_data_review where seq_id = " + row[1].toString()),
-             QStringList{"改'过|0|SF1-new|9.9|manual|srv-SF1"});
+             QStringList{"改'过|0|KX1-new|9.9|manual|srv-KX1"});
 
     // By waybill number; ser_seq_id stays.
-    QStringList values = review("SF2", "1", "4.4");
+    QStringList values = review("KX2", "1", "4.4");
     values[0] = QStringLiteral("not written");
     QVERIFY(f->db->updateWeightReviewByWaybill(values));
     QCOMPARE(rows("select actual_weight || '|' || submit_status || '|' || ser_seq_id from "
-                  "tb_weight_data_review where waybill_no = 'SF2'"),
-             QStringList{"4.4|1|srv-SF2"});
+                  "tb_weight_data_review where waybill_no = 'KX2'"),
+             QStringList{"4.4|1|srv-KX2"});
 
     QVERIFY(f->db->deleteWeightReview(row[1].toString()));
-    QCOMPARE(rows("select waybill_no from tb_weight_data_review"), QStringList{"SF2"});
+    QCOMPARE(rows("select waybill_no from tb_weight_data_review"), QStringList{"KX2"});
 
     QVERIFY(QSqlQuery(f->db->userDatabase()).exec("drop table tb_weight_data_review"));
     LogCapture log;
@@ -231,7 +231,7 @@ void TestWeighingTables::selectedWeighings()
 void TestWeighingTables::identityPictureOrders()
 {
     auto order = [](const QString &id) {
-        return QStringList{id,          "",          "SF" + id,  "O" + id,   "广东省深圳市",
+        return QStringList{id,          "",          "KX" + id,  "O" + id,   "广东省深圳市",
                            "上海市",    "2",         "0210000001", "1",      "110101199001011234",
                            "王'五",     "13800000000", "2024-05-06 10:00:00", ""};
     };

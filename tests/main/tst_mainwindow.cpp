@@ -243,7 +243,7 @@ private slots:
         const auto insertSent = [this](const char *id) {
             return m_f->run(
                 QStringLiteral("insert into order_waybill (order_id, order_status, waybill_no, "
-                               "create_time) values ('%1', 1, 'SF1', '2099-01-01 00:00:00')")
+                               "create_time) values ('%1', 1, 'KX1', '2099-01-01 00:00:00')")
                     .arg(QLatin1String(id)));
         };
         QVERIFY(insertSent("sent"));

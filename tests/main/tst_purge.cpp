@@ -32,8 +32,8 @@ private slots:
             {"A edge day", "2024-03-08 00:00:00", 0, QVariant(), true},
             {"B day before", "2024-03-07 23:59:59", 0, QVariant(), false},
             {"C old submitted", "2024-03-01 10:00:00", 1, QVariant(), false},
-            {"D today with waybill", "2024-03-15 09:00:00", 1, "SF100", false},
-            {"E waybill unsubmitted", "2024-03-15 09:00:00", 0, "SF200", true},
+            {"D today with waybill", "2024-03-15 09:00:00", 1, "KX100", false},
+            {"E waybill unsubmitted", "2024-03-15 09:00:00", 0, "KX200", true},
             {"F empty time", "", 0, QVariant(), false},
             {"G null time", QVariant(), 0, QVariant(), true},
             {"H today no waybill", "2024-03-15 09:00:00", 2, QVariant(), true},
@@ -42,7 +42,7 @@ private slots:
             QVERIFY(m_fixture->run(QStringLiteral("insert into order_waybill (order_id, create_time, "
                                                   "order_status, waybill_no) values (?, ?, ?, ?)"),
                                    {QString::fromUtf8(r.id), r.created, r.status, r.waybill}));
-        QVERIFY(m_fixture->run(QStringLiteral("insert into order_waybill_route (waybillNo) values ('SF100')")));
+        QVERIFY(m_fixture->run(QStringLiteral("insert into order_waybill_route (waybillNo) values ('KX100')")));
         QVERIFY(m_fixture->run(QStringLiteral("insert into tb_child_print (order_id, create_time) "
                                               "values ('child', '2024-03-15 09:00:00')")));
 

@@ -445,7 +445,7 @@ private slots:
             QSqlQuery q(c.db);
             QVERIFY2(q.exec(QStringLiteral("CREATE TABLE order_waybill(id INTEGER PRIMARY KEY, waybill_no TEXT)")),
                      qPrintable(q.lastError().text()));
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO order_waybill(waybill_no) VALUES('SF1001')")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO order_waybill(waybill_no) VALUES('KX1001')")));
         }
         QVERIFY2(sqlCipherRekey(c.db, kKey), qPrintable(c.db.lastError().text()));
         c.db.close();
@@ -640,10 +640,10 @@ private slots:
             " weight DOUBLE DEFAULT 1.5, printed BOOLEAN, picture BLOB, remark TEXT DEFAULT 'none')")));
         QVERIFY(q.exec(QStringLiteral("CREATE TABLE counts(day TEXT, kind INTEGER, n INTEGER, PRIMARY KEY(kind, day))")));
         QVERIFY(q.exec(QStringLiteral("CREATE VIEW printed AS SELECT * FROM order_waybill WHERE printed = 1")));
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO order_waybill(waybill_no, printed) VALUES('SF1', 1)")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO order_waybill(waybill_no, printed) VALUES('KX1', 1)")));
         QCOMPARE(q.numRowsAffected(), 1);
         QCOMPARE(q.lastInsertId(), QVariant(qlonglong(1)));
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO order_waybill(waybill_no) VALUES('SF2')")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO order_waybill(waybill_no) VALUES('KX2')")));
         QCOMPARE(q.lastInsertId(), QVariant(qlonglong(2)));
         QVERIFY(q.exec(QStringLiteral("UPDATE order_waybill SET remark = 'x'")));
         QCOMPARE(q.numRowsAffected(), 2);
@@ -680,7 +680,7 @@ private slots:
         QCOMPARE(result.field(1).type(), QVariant::Double);
         QCOMPARE(result.indexOf(QStringLiteral("picture")), 2);
         QVERIFY(q.next());
-        QCOMPARE(q.value(QStringLiteral("no")).toString(), QStringLiteral("SF1"));
+        QCOMPARE(q.value(QStringLiteral("no")).toString(), QStringLiteral("KX1"));
         QCOMPARE(q.value(1).toDouble(), 3.0);
         QVERIFY(q.isNull(2));
 

@@ -421,13 +421,13 @@ void TestDeliveryPage::submitReplies()
     const QByteArray first =
         QJsonDocument(
             QJsonObject{{"success", true},
-                        {"obj", QJsonObject{{"f30Bos", QJsonArray{accepted("A1", "SF1"),
-                                                                  accepted("A1", "SF1")}}}}})
+                        {"obj", QJsonObject{{"f30Bos", QJsonArray{accepted("A1", "KX1"),
+                                                                  accepted("A1", "KX1")}}}}})
             .toJson();
     const QByteArray second =
         QJsonDocument(
             QJsonObject{{"success", true},
-                        {"obj", QJsonObject{{"f30Bos", QJsonArray{accepted("A2", "SF2")}}}}})
+                        {"obj", QJsonObject{{"f30Bos", QJsonArray{accepted("A2", "KX2")}}}}})
             .toJson();
     GlobalData::instance()->setChildEncrypt("4");
     DialogAnswers::queueMessageBox(0);
@@ -438,7 +438,7 @@ void TestDeliveryPage::submitReplies()
         fx.column(
             "select waybill_no || ':' || operation_msg || ':' || re_contact from order_waybill where "
             "order_status > '0' order by waybill_no"),
-        (QStringList{"SF1:成功:王五", "SF2:成功:王五"})); // stored once, never masked
+        (QStringList{"KX1:成功:王五", "KX2:成功:王五"})); // stored once, never masked
     QCOMPARE(fx.column("select order_id from order_waybill where order_status = '0'"),
              QStringList{"A3"});
     QCOMPARE(printRuns, 1); // then the print dialog

@@ -403,7 +403,7 @@ void TestDeliveryTabs::pageWithSixtyOrders()
     DeliveryFixture fx(false);
     QVERIFY(fx.isValid());
     for (int i = 0; i < 60; ++i)
-        fx.addOrder(QString("SF%1").arg(1000000 + i), i % 6 == 0 ? "0" : (i % 10 == 9 ? "7" : "1"),
+        fx.addOrder(QString("KX%1").arg(1000000 + i), i % 6 == 0 ? "0" : (i % 10 == 9 ? "7" : "1"),
                     QString("收件人%1").arg(i));
     QVERIFY(fx.db()->exec("update order_waybill set print_status = 1, parcel_quantity = 2 "
                           "where seq_id % 4 = 0 and order_status = 1"));

@@ -38,7 +38,7 @@ QStringList bodyIds(const QByteArray &body)
 }
 
 // A row spec: "name:status:flow:checked", the ids named after it: waybill
-// "SF"+name (none when unsubmitted), ser_seq_id "S"+name, nqp_order_id "N"+name.
+// "KX"+name (none when unsubmitted), ser_seq_id "S"+name, nqp_order_id "N"+name.
 struct Row
 {
     QString name;
@@ -71,7 +71,7 @@ private:
         QJsonArray orders = fx->state().value(QStringLiteral("orders")).toArray();
         for (const QString &spec : specs) {
             const Row r = parseRow(spec);
-            const QString waybill = r.status == "0" ? QString() : QStringLiteral("SF") + r.name;
+            const QString waybill = r.status == "0" ? QString() : QStringLiteral("KX") + r.name;
             const int seqId = fx->addOrder(waybill, r.status, r.name, r.flow);
             QVERIFY(seqId > 0);
             QVERIFY(fx->db()->exec(QStringLiteral("update order_waybill set ser_seq_id = ?, "

@@ -233,7 +233,7 @@ private slots:
         picked.address = QStringLiteral("广东省深圳市南山区科苑路3号");
         QVERIFY(fx->db()->insertAddress(picked, true));
         QVERIFY(fx->db()->exec(QStringLiteral("update user_address set is_select = 1")));
-        fx->addOrder(QStringLiteral("SF1"), QStringLiteral("1"), QStringLiteral("旧收件人"));
+        fx->addOrder(QStringLiteral("KX1"), QStringLiteral("1"), QStringLiteral("旧收件人"));
         addBusinessType(1, QStringLiteral("标准快递"));
         payMethodNames = {{2, QStringLiteral("寄付现结")}, {3, QStringLiteral("到付现结")}};
         openPage();
@@ -418,12 +418,12 @@ private slots:
         QTest::newRow("two checked") << QStringList{":0:1", ":0:1", ":0:0"} << 0
                                      << "不能同时对多条订单进行编辑。";
         QTest::newRow("one checked, submitted")
-            << QStringList{"SF1:1:1", ":0:0"} << 0
+            << QStringList{"KX1:1:1", ":0:0"} << 0
             << "请选择一条未提交订单进行编辑(或双击未提交订单编辑)。";
         QTest::newRow("nothing checked")
             << QStringList{":0:0"} << 0 << "请选择一条未提交订单进行编辑(或双击未提交订单编辑)。";
         QTest::newRow("checked, not in the list shown")
-            << QStringList{":0:1", "SF2:7:0"} << 4
+            << QStringList{":0:1", "KX2:7:0"} << 4
             << "请在未提交或者订单数页面选择一条未提交订单进行编辑(或双击未提交订单编辑)。";
     }
 
@@ -469,7 +469,7 @@ private slots:
     {
         QFETCH(QString, status);
         QFETCH(bool, opens);
-        fx->addOrder(status == "0" ? QString() : QStringLiteral("SF9"), status,
+        fx->addOrder(status == "0" ? QString() : QStringLiteral("KX9"), status,
                      QStringLiteral("双击收件人"));
         openPage();
         TableView *view = page->m_tableView;
@@ -507,7 +507,7 @@ private slots:
     {
         const int edited = fx->addOrder(QString(), QStringLiteral("0"), QStringLiteral("甲"));
         const int other = fx->addOrder(QString(), QStringLiteral("0"), QStringLiteral("丙"));
-        const int cancelled = fx->addOrder(QStringLiteral("SF7"), QStringLiteral("7"),
+        const int cancelled = fx->addOrder(QStringLiteral("KX7"), QStringLiteral("7"),
                                            QStringLiteral("丁"));
         addBusinessType(1, QStringLiteral("标准快递"));
         payMethodNames = {{2, QStringLiteral("寄付现结")}, {3, QStringLiteral("到付现结")}};

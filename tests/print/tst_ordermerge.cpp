@@ -295,7 +295,7 @@ void TestOrderMerge::mergedRowColumns()
                               {"re_postcode", "100000"}, {"item_origin", "CN"}});
     // Not checked, not submitted: neither is touched.
     const int unchecked = addRow(fx, {{"select_status", 0}});
-    const int submitted = addRow(fx, {{"order_status", 1}, {"waybill_no", "SF1"}});
+    const int submitted = addRow(fx, {{"order_status", 1}, {"waybill_no", "KX1"}});
     QVERIFY(a > 0 && b > 0 && c > 0 && unchecked > 0 && submitted > 0);
 
     const OrderMerge::MergeResult r = OrderMerge(fx.db()).merge(false);
@@ -451,7 +451,7 @@ void TestOrderMerge::nothingToMergeChangesNothing()
     DeliveryFixture one(false);
     QVERIFY(one.isValid());
     QVERIFY(addRow(one) > 0);
-    QVERIFY(addRow(one, {{"order_status", 1}, {"waybill_no", "SF1"}}) > 0);
+    QVERIFY(addRow(one, {{"order_status", 1}, {"waybill_no", "KX1"}}) > 0);
     QCOMPARE(OrderMerge(one.db()).merge(false).status, OrderMerge::MergeResult::TooFewRows);
     QCOMPARE(one.orderCount(), 2);
 }
@@ -571,7 +571,7 @@ void TestOrderMerge::pageMergeRefusals()
     ResultDialogScope dialog;
 
     QVERIFY(addRow(fx) > 0);
-    QVERIFY(addRow(fx, {{"order_status", 1}, {"waybill_no", "SF1"}}) > 0);
+    QVERIFY(addRow(fx, {{"order_status", 1}, {"waybill_no", "KX1"}}) > 0);
     QTest::mouseClick(page.m_mergeButton, Qt::LeftButton);
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), QString("请选择多条未提交订单进行合并！"));
@@ -610,10 +610,10 @@ void TestOrderMerge::copiedRowColumns()
     full["print_status"] = 2;
     const int source = addRow(fx, full);
     // A second one without a cash-on-delivery amount.
-    const int second = addRow(fx, {{"order_status", 1}, {"waybill_no", "SF2"},
+    const int second = addRow(fx, {{"order_status", 1}, {"waybill_no", "KX2"},
                                    {"cod_fee", QVariant()}});
     // Not checked: not copied.
-    const int unchecked = addRow(fx, {{"order_status", 1}, {"waybill_no", "SF3"},
+    const int unchecked = addRow(fx, {{"order_status", 1}, {"waybill_no", "KX3"},
                                       {"select_status", 0}});
     QVERIFY(source > 0 && second > 0 && unchecked > 0);
 
@@ -681,8 +681,8 @@ void TestOrderMerge::pageCopyRefusesUnsubmitted()
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     const int unsubmitted = addRow(fx);
-    const int s1 = addRow(fx, {{"order_status", 1}, {"waybill_no", "SF1"}});
-    const int s2 = addRow(fx, {{"order_status", 2}, {"waybill_no", "SF2"}});
+    const int s1 = addRow(fx, {{"order_status", 1}, {"waybill_no", "KX1"}});
+    const int s2 = addRow(fx, {{"order_status", 2}, {"waybill_no", "KX2"}});
     QVERIFY(unsubmitted > 0 && s1 > 0 && s2 > 0);
 
     QTest::mouseClick(page.m_copyButton, Qt::LeftButton);
@@ -709,8 +709,8 @@ void TestOrderMerge::pageCopy()
     PrintTheDelivery page(fx.db(), &mainWindow);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QVERIFY(addRow(fx, {{"order_status", 1}, {"waybill_no", "SF1"}}) > 0);
-    QVERIFY(addRow(fx, {{"order_status", 5}, {"waybill_no", "SF2"}}) > 0);
+    QVERIFY(addRow(fx, {{"order_status", 1}, {"waybill_no", "KX1"}}) > 0);
+    QVERIFY(addRow(fx, {{"order_status", 5}, {"waybill_no", "KX2"}}) > 0);
     ClientLogCapture log;
     DialogAnswers::queueMessageBox(0);
     QTest::mouseClick(page.m_copyButton, Qt::LeftButton);

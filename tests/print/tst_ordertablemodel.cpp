@@ -52,7 +52,7 @@ void TestOrderTableModel::init()
     QVERIFY(m_fx->isValid());
     m_ids.clear();
     for (int i = 0; i < 3; ++i) {
-        const int id = m_fx->addOrder(QStringLiteral("SF%1").arg(i), QStringLiteral("0"),
+        const int id = m_fx->addOrder(QStringLiteral("KX%1").arg(i), QStringLiteral("0"),
                                       QStringLiteral("张三"), 0,
                                       QStringLiteral("2026-12-0%1 10:00:00.000").arg(i + 1));
         QVERIFY(id > 0);
@@ -98,7 +98,7 @@ QStringList TestOrderTableModel::numbers(const SqlTableModel &model) const
 
 void TestOrderTableModel::displayTexts_data()
 {
-    QTest::addColumn<QVariantMap>("values"); // columns of the middle row (SF1)
+    QTest::addColumn<QVariantMap>("values"); // columns of the middle row (KX1)
     QTest::addColumn<int>("page");
     QTest::addColumn<int>("size");
     QTest::addColumn<QString>("column");
@@ -106,7 +106,7 @@ void TestOrderTableModel::displayTexts_data()
 
     const QVariant null;
     using row = QVariantMap;
-    // Rows are ordered newest first: SF1 is row 1 of its page.
+    // Rows are ordered newest first: KX1 is row 1 of its page.
     QTest::newRow("number, page 3 of 20") << QVariantMap() << 3 << 20 << "seq_id"
                                           << "42";
     QTest::newRow("number, page fields 0") << QVariantMap() << 0 << 0 << "seq_id"
@@ -207,7 +207,7 @@ void TestOrderTableModel::displayTexts()
     m_model->currentPage = page;
     m_model->pageSize = size;
     QVERIFY(m_model->selectPage({}, 20, 0, QStringLiteral("create_time DESC")));
-    QCOMPARE(numbers(*m_model), (QStringList{"SF2", "SF1", "SF0"}));
+    QCOMPARE(numbers(*m_model), (QStringList{"KX2", "KX1", "KX0"}));
     const int c = m_model->record().indexOf(column);
     QVERIFY(c >= 0);
     QCOMPARE(m_model->index(1, c).data(Qt::DisplayRole).toString(), shown);
@@ -278,31 +278,31 @@ void TestOrderTableModel::checkColumn()
 void TestOrderTableModel::pagesUnderACondition()
 {
     for (int i = 3; i < 7; ++i)
-        QVERIFY(m_fx->addOrder(QStringLiteral("SF%1").arg(i), i < 5 ? "0" : "1",
+        QVERIFY(m_fx->addOrder(QStringLiteral("KX%1").arg(i), i < 5 ? "0" : "1",
                                i == 5 ? "O'Brien" : "张三", 0,
                                QStringLiteral("2026-12-0%1 10:00:00.000").arg(i + 1))
                 > 0);
     // Unsubmitted first, then the newest.
     QVERIFY(m_model->selectPage({}, 3, 0)); // a new model orders by defaultOrderBy()
-    QCOMPARE(numbers(*m_model), (QStringList{"SF4", "SF3", "SF2"}));
+    QCOMPARE(numbers(*m_model), (QStringList{"KX4", "KX3", "KX2"}));
     QVERIFY(m_model->selectPage({}, 3, 3));
-    QCOMPARE(numbers(*m_model), (QStringList{"SF1", "SF0", "SF6"}));
+    QCOMPARE(numbers(*m_model), (QStringList{"KX1", "KX0", "KX6"}));
     QCOMPARE(m_model->pageFilter(),
              QStringLiteral("1 = 1 ORDER BY order_status ASC, create_time DESC limit 3 offset 3"));
 
     // A typed text with a quote stays a bound value.
     const Condition byName{QStringLiteral("re_contact = ?"), {QStringLiteral("O'Brien")}};
     QVERIFY(m_model->selectPage(byName, 20, 0));
-    QCOMPARE(numbers(*m_model), QStringList{"SF5"});
+    QCOMPARE(numbers(*m_model), QStringList{"KX5"});
     QCOMPARE(m_model->condition(), byName);
     QVERIFY(m_model->select()); // again, with the kept query
-    QCOMPARE(numbers(*m_model), QStringList{"SF5"});
+    QCOMPARE(numbers(*m_model), QStringList{"KX5"});
 
     // A condition with "or" stays one term: the window applies to all of it.
     const Condition either{QStringLiteral("order_status = ? or re_contact = ?"),
                            {1, QStringLiteral("nobody")}};
     QVERIFY(m_model->selectPage(either, 1, 1));
-    QCOMPARE(numbers(*m_model), QStringList{"SF5"});
+    QCOMPARE(numbers(*m_model), QStringList{"KX5"});
 }
 
 void TestOrderTableModel::sortRewritesOnlyTheOrder()

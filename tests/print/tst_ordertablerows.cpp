@@ -147,7 +147,7 @@ void TestOrderTableRows::init()
     QVERIFY(m_fx->isValid());
     m_ids.clear();
     for (int i = 0; i < 6; ++i) {
-        const int id = m_fx->addOrder(QStringLiteral("SF20%1").arg(i), QStringLiteral("0"),
+        const int id = m_fx->addOrder(QStringLiteral("KX20%1").arg(i), QStringLiteral("0"),
                                       QStringLiteral("收件人%1").arg(i), 0,
                                       QStringLiteral("2026-12-0%1 10:00:00.000").arg(i + 1));
         QVERIFY(id > 0);

@@ -56,7 +56,7 @@ void TestOrderTableView::init()
     m_fx = std::make_unique<DeliveryFixture>(false);
     QVERIFY(m_fx->isValid());
     for (int i = 0; i < 4; ++i)
-        QVERIFY(m_fx->addOrder(QStringLiteral("SF10%1").arg(i), QStringLiteral("0"),
+        QVERIFY(m_fx->addOrder(QStringLiteral("KX10%1").arg(i), QStringLiteral("0"),
                                QStringLiteral("收件人%1").arg(i), 0,
                                QStringLiteral("2026-12-0%1 10:00:00.000").arg(i + 1))
                 > 0);
@@ -254,8 +254,8 @@ void TestOrderTableView::headerClickSorts()
     for (int row = 0; row < m_model->rowCount(); ++row)
         numbers << m_model->record(row).value(QStringLiteral("waybill_no")).toString();
     QCOMPARE(numbers, changed.last().at(0).toString().contains("DESC")
-                          ? (QStringList{"SF103", "SF102", "SF101", "SF100"})
-                          : (QStringList{"SF100", "SF101", "SF102", "SF103"}));
+                          ? (QStringList{"KX103", "KX102", "KX101", "KX100"})
+                          : (QStringList{"KX100", "KX101", "KX102", "KX103"}));
     QVERIFY(m_model->pageFilter().endsWith(QStringLiteral(" limit 20 offset 0")));
 }
 
@@ -267,7 +267,7 @@ void TestOrderTableView::renderedRows()
     QVERIFY(q.exec("update order_waybill set express_type = 1, pay_method = '1', "
                    "freight_fee = 'freightFee-23,insureFee-1'"));
     QVERIFY(q.exec("update order_waybill set select_status = 1, express_type = 31, "
-                   "operation_msg = '收件地址超区' where waybill_no = 'SF101'"));
+                   "operation_msg = '收件地址超区' where waybill_no = 'KX101'"));
     QVERIFY(m_model->select());
     m_view->applyColumnVisibility();
     auto *check = new CheckBoxDelegate(m_view.get());

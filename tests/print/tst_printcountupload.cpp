@@ -19,7 +19,7 @@ const QString kPath = QString::fromLatin1(PrintCountUpload::path());
 
 QString number(int i)
 {
-    return QStringLiteral("SF%1").arg(i, 5, 10, QLatin1Char('0'));
+    return QStringLiteral("KX%1").arg(i, 5, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -48,7 +48,7 @@ void TestPrintCountUpload::batches()
     QCOMPARE(
         QString::fromUtf8(PrintCountUpload::body(batches.at(2).mid(0, 1))),
         QStringLiteral(
-            R"([{"printStatus":2,"printTime":"2026-12-10 10:00:00","printType":"0","seqId":"SF00040"}])"));
+            R"([{"printStatus":2,"printTime":"2026-12-10 10:00:00","printType":"0","seqId":"KX00040"}])"));
     QVERIFY(PrintCountUpload::batches({}).isEmpty());
 }
 

@@ -49,7 +49,7 @@ void TestScreenshots::page()
     GlobalData::instance()->setFeature(GlobalData::Feature_Merge, true);
     GlobalData::instance()->setFeature(GlobalData::Feature_HmtOverseas, true);
     for (int i = 0; i < 5; ++i)
-        QVERIFY(fx.addOrder(QStringLiteral("SF10%1").arg(i), i < 2 ? "0" : "1",
+        QVERIFY(fx.addOrder(QStringLiteral("KX10%1").arg(i), i < 2 ? "0" : "1",
                             QStringLiteral("收件人%1").arg(i))
                 > 0);
     QWidget mainWindow;

@@ -299,7 +299,7 @@ void TestSubmit::submitsInBatches()
     // three-piece order).
     QCOMPARE(fx.orderCount("order_status = '1'"), 26);
     QCOMPARE(
-        fx.orderCount("order_status = '1' and operation_msg = '成功' and waybill_no like 'SF%'"),
+        fx.orderCount("order_status = '1' and operation_msg = '成功' and waybill_no like 'KX%'"),
         26);
     QCOMPARE(fx.orderCount(), 28);
     QCOMPARE(fx.column("select count(*) from order_waybill_route"), QStringList{"28"});
@@ -429,7 +429,7 @@ void TestSubmit::submissionWhileSearchRuns()
     QCOMPARE(mainWindow.loading, loadingBefore);
 
     // The search's replies still reach the search: the 3 demo orders are stored.
-    QTRY_COMPARE_WITH_TIMEOUT(fx.orderCount("waybill_no like 'SF7001%'"), 3, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.orderCount("waybill_no like 'KX7001%'"), 3, 20000);
     QTRY_VERIFY(!page.requestThread()->isRunning());
     QCOMPARE(fx.gateway().servedCount(kSubmitPath), 0);
     QCOMPARE(seen.runs, 0);
@@ -474,7 +474,7 @@ void TestSubmit::refusedBeforeSending()
     QVERIFY(addUnsubmitted(fx, 1) > 0);
     QVERIFY(addUnsubmitted(fx, 2) > 0);
     if (case_ == "cancelled")
-        QVERIFY(fx.addOrder("SF0007", "7") > 0);
+        QVERIFY(fx.addOrder("KX0007", "7") > 0);
     for (int i = 0; i < boxes.size(); ++i)
         DialogAnswers::queueMessageBox(answer);
 
@@ -585,10 +585,10 @@ void TestSubmit::failedStoreKeepsUnsubmittedRow_data()
     QTest::addColumn<QString>("trigger");
     QTest::newRow("the order row is refused")
         << "create trigger refuse before insert on order_waybill when new.waybill_no = "
-           "'SF0000001001' begin select raise(abort, 'refused'); end;";
+           "'KX0000001001' begin select raise(abort, 'refused'); end;";
     QTest::newRow("a routing row is refused")
         << "create trigger refuse before insert on order_waybill_route when new.waybillNo = "
-           "'SF0000001001' begin select raise(abort, 'refused'); end;";
+           "'KX0000001001' begin select raise(abort, 'refused'); end;";
 }
 
 void TestSubmit::failedStoreKeepsUnsubmittedRow()
@@ -619,10 +619,10 @@ void TestSubmit::failedStoreKeepsUnsubmittedRow()
              QList<int>{ids.at(1)});
     QCOMPARE(fx.column("select waybill_no from order_waybill where order_status = '1' "
                        "order by seq_id"),
-             (QStringList{"SF0000001000", "SF0000001002"}));
+             (QStringList{"KX0000001000", "KX0000001002"}));
     QCOMPARE(fx.column("select waybillNo from order_waybill_route order by waybillNo"),
-             (QStringList{"SF0000001000", "SF0000001002"}));
-    QVERIFY(log.contains("提交订单结果，插入本地订单表失败！ 运单号：SF0000001001"));
+             (QStringList{"KX0000001000", "KX0000001002"}));
+    QVERIFY(log.contains("提交订单结果，插入本地订单表失败！ 运单号：KX0000001001"));
     // Only the stored rows are printed, each once.
     const QList<int> stored = ints(
         fx.column("select seq_id from order_waybill where order_status = '1' order by seq_id"));
@@ -653,16 +653,16 @@ void TestSubmit::replyFixtures_data()
     QTest::newRow("the same accepted order twice in a row is stored once")
         << QByteArray(
                R"({"obj":{"f30Bos":[)"
-               R"({"temporaryId":"1","waybillNo":"SF1","allWaybillNo":"SF1","orderStatus":1},)"
-               R"({"temporaryId":"2","waybillNo":"SF1","allWaybillNo":"SF1","orderStatus":1}]}})")
-        << QStringList{"旧", "旧"} << QList<int>{} << QList<int>{} << QStringList{"SF1"} << 2;
+               R"({"temporaryId":"1","waybillNo":"KX1","allWaybillNo":"KX1","orderStatus":1},)"
+               R"({"temporaryId":"2","waybillNo":"KX1","allWaybillNo":"KX1","orderStatus":1}]}})")
+        << QStringList{"旧", "旧"} << QList<int>{} << QList<int>{} << QStringList{"KX1"} << 2;
     QTest::newRow("the same order twice with another between is stored twice")
         << QByteArray(
                R"({"obj":{"f30Bos":[)"
-               R"({"temporaryId":"1","waybillNo":"SF1","allWaybillNo":"SF1","orderStatus":1},)"
-               R"({"temporaryId":"2","waybillNo":"SF2","allWaybillNo":"SF2","orderStatus":1},)"
-               R"({"temporaryId":"3","waybillNo":"SF1","allWaybillNo":"SF1","orderStatus":1}]}})")
-        << QStringList{} << QList<int>{} << QList<int>{} << QStringList{"SF1", "SF1", "SF2"} << 2;
+               R"({"temporaryId":"1","waybillNo":"KX1","allWaybillNo":"KX1","orderStatus":1},)"
+               R"({"temporaryId":"2","waybillNo":"KX2","allWaybillNo":"KX2","orderStatus":1},)"
+               R"({"temporaryId":"3","waybillNo":"KX1","allWaybillNo":"KX1","orderStatus":1}]}})")
+        << QStringList{} << QList<int>{} << QList<int>{} << QStringList{"KX1", "KX1", "KX2"} << 2;
     QTest::newRow("an accepted order without numbers first is skipped")
         << QByteArray(R"({"obj":{"f30Bos":[{"temporaryId":"1","orderStatus":1}]}})")
         << QStringList{"旧", "旧", "旧"} << QList<int>{} << QList<int>{} << QStringList{} << 2;
@@ -724,7 +724,7 @@ void TestSubmit::printHandOff()
         readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/excel/commit_seas_error.xls")));
     // Checked: a submitted order, two mainland and two international
     // unsubmitted ones; one of each kind is refused.
-    QVERIFY(fx.addOrder("SF9990001", "1", "已提交") > 0);
+    QVERIFY(fx.addOrder("KX9990001", "1", "已提交") > 0);
     OrderSpec noPhone;
     noPhone.phone = false;
     const int refusedMainland = addUnsubmitted(fx, 1, noPhone);
@@ -865,8 +865,8 @@ void TestSubmit::acceptedRunWithoutNewRows()
     QVERIFY(fx.isValid());
     QVERIFY(addTemplate(fx));
     if (submitted) {
-        QVERIFY(fx.addOrder("SF9990001", "1") > 0);
-        QVERIFY(fx.addOrder("SF9990002", "1") > 0);
+        QVERIFY(fx.addOrder("KX9990001", "1") > 0);
+        QVERIFY(fx.addOrder("KX9990002", "1") > 0);
     } else {
         OrderSpec noPhone;
         noPhone.phone = false;

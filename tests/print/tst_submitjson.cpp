@@ -366,8 +366,8 @@ void TestSubmitJson::edgeCases_data()
                                 "podModelAddress", "custField5",      "customsService",
                                 "caseNumbers",     "orderSource"};
     QTest::newRow("numbers, sign-back and box numbers with switch 10")
-        << row({{"waybill_no", "SF1"},
-                {"waybill_sub_no", "SF2,SF3"},
+        << row({{"waybill_no", "KX1"},
+                {"waybill_sub_no", "KX2,KX3"},
                 {"is_return_receipt", "1"},
                 {"return_tracking_no", "R1"},
                 {"order_source", "1"},
@@ -377,10 +377,10 @@ void TestSubmitJson::edgeCases_data()
                 {"reserved_field10", "BOX1,BOX2"}})
         << false << true << extras
         << QByteArray(
-               R"({"allWaybillNo":"SF1,SF2,SF3","caseNumbers":"BOX1,BOX2","custField5":"E5","customsService":"2",)"
+               R"({"allWaybillNo":"KX1,KX2,KX3","caseNumbers":"BOX1,BOX2","custField5":"E5","customsService":"2",)"
                R"("isReturnReceipt":"1","orderSource":"1","podModelAddress":"签回单","returnTrackingNo":"R1"})");
     QTest::newRow("no sign-back: empty tracking number, no detail, switch 10 off")
-        << row({{"waybill_no", "SF1"},
+        << row({{"waybill_no", "KX1"},
                 {"is_return_receipt", "0"},
                 {"return_tracking_no", ""},
                 {"order_source", "0"},
@@ -388,7 +388,7 @@ void TestSubmitJson::edgeCases_data()
                 {"reserved_field10", "BOX1"}})
         << false << false << extras
         << QByteArray(
-               R"({"allWaybillNo":"SF1","isReturnReceipt":"0","orderSource":"0","returnTrackingNo":""})");
+               R"({"allWaybillNo":"KX1","isReturnReceipt":"0","orderSource":"0","returnTrackingNo":""})");
     QTest::newRow("a tracking number without the sign-back flag")
         << row({{"return_tracking_no", "R9"}, {"order_source", 1}}) << false << false << extras
         << QByteArray(R"({"orderSource":"1","returnTrackingNo":"R9"})");

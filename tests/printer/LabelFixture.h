@@ -60,7 +60,7 @@ inline void setWaybillNumber(PrintRecord &record, const QString &number)
 inline PrintRecord fullRecord()
 {
     PrintRecord r;
-    setWaybillNumber(r, QStringLiteral("SF1234567890123"));
+    setWaybillNumber(r, QStringLiteral("KX1234567890123"));
     r.numberCaption = QStringLiteral("单号");
     r.printSerial = QStringLiteral("1-1");
     r.printCount = 0;
@@ -93,7 +93,7 @@ inline PrintRecord fullRecord()
     r.employee = QStringLiteral("000123");
     r.twoDimensionCode =
         QStringLiteral("MMM={'k1':'755WE','k2':'010WB','k3':'A07'，，，，1，，5e4c21a0，，，，，}");
-    r.traceabilityUrl = QStringLiteral("https://trace.example.cn/t?no=SF1234567890123");
+    r.traceabilityUrl = QStringLiteral("https://trace.example.cn/t?no=KX1234567890123");
     r.declaredValue = QStringLiteral("100");
     r.expressType = 1;
     return r;

@@ -21,8 +21,8 @@ inline QVariantMap baseOrder()
 {
     return QVariantMap{{"ser_seq_id", "9001"},
                        {"order_id", "ORD-20261212-0001"},
-                       {"p_waybill_no", "SF1234567890123"},
-                       {"waybill_no", "SF1234567890123"},
+                       {"p_waybill_no", "KX1234567890123"},
+                       {"waybill_no", "KX1234567890123"},
                        {"waybill_sub_no", ""},
                        {"commit_time", "2026-12-12 10:00:00"},
                        {"print_status", 0},

@@ -131,7 +131,7 @@ public:
         return query.exec() ? query.lastInsertId().toInt() : -1;
     }
 
-    // count orders "SF7000000000<i>" with ser_seq_id "S<i>" in the table.
+    // count orders "KX7000000000<i>" with ser_seq_id "S<i>" in the table.
     QList<int> addOrders(int count, const QVariantMap &changes = {},
                          const QString &table = QStringLiteral("order_waybill"), int from = 0)
     {
@@ -145,7 +145,7 @@ public:
                 table);
         return ids;
     }
-    static QString waybill(int i) { return QStringLiteral("SF7%1").arg(i, 12, 10, QLatin1Char('0')); }
+    static QString waybill(int i) { return QStringLiteral("KX7%1").arg(i, 12, 10, QLatin1Char('0')); }
 
     // A dialog on the table with the template chosen and the orders set.
     std::unique_ptr<PrintBillDialog> dialog(const QList<int> &ids,

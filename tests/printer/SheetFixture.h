@@ -41,7 +41,7 @@ inline void setNumber(PrintRecord &r, const QString &unspaced)
 }
 
 // A domestic main waybill with the fields every layout shows.
-inline PrintRecord domesticRecord(const QString &number = QStringLiteral("SF1234567890123"))
+inline PrintRecord domesticRecord(const QString &number = QStringLiteral("KX1234567890123"))
 {
     PrintRecord r;
     setNumber(r, number);
@@ -76,7 +76,7 @@ inline PrintRecord domesticRecord(const QString &number = QStringLiteral("SF1234
 }
 
 // A cross-border main waybill with three goods lines and customs data.
-inline PrintRecord crossBorderRecord(const QString &number = QStringLiteral("SF7000000000017"))
+inline PrintRecord crossBorderRecord(const QString &number = QStringLiteral("KX7000000000017"))
 {
     PrintRecord r = domesticRecord(number);
     r.crossBorder = true;

@@ -104,7 +104,7 @@ void TestCode128::selectsSet_data()
     QTest::addColumn<QString>("logLine");
     QTest::newRow("empty") << "" << 0 << "";
     QTest::newRow("eight digits") << "12345678" << 2 << "[打印操作] 编码 code128C!";
-    QTest::newRow("twelve digits") << "SF1234567890" << 4 << "[打印操作] 编码 code128B!";
+    QTest::newRow("twelve digits") << "KX1234567890" << 4 << "[打印操作] 编码 code128B!";
     QTest::newRow("three digits") << "123" << 4 << "[打印操作] 编码 code128B!";
     QTest::newRow("minus and digit") << "-1" << 2 << "[打印操作] 编码 code128C!";
     QTest::newRow("minus alone") << "-" << 4 << "[打印操作] 编码 code128B!";
@@ -184,7 +184,7 @@ void TestCode128::refusesWhatItCannotEncode_data()
     QTest::newRow("log line in automatic")
         << "2026-12-12 10:00:00 [打印]" << 4 << true << QStringLiteral("U+6253");
     QTest::newRow("control character in automatic")
-        << QString("SF12") + QChar(1) << 4 << true << QStringLiteral("U+0001");
+        << QString("KX12") + QChar(1) << 4 << true << QStringLiteral("U+0001");
     QTest::newRow("newline after digits in automatic") << "12345678\n"
                                                        << 4 << true << QStringLiteral("U+000A");
     QTest::newRow("Arabic-Indic digit run of 8")
@@ -221,7 +221,7 @@ void TestCode128::matchesZintAutomatic_data()
     QTest::newRow("even digits, automatic") << "123456789012" << 4;
     QTest::newRow("no digits") << "ABCxyz-~ ." << 4;
     QTest::newRow("letters, run of 8, letters") << "AB12345678CD" << 4;
-    QTest::newRow("letters, run of 10") << "SF1234567890" << 4;
+    QTest::newRow("letters, run of 10") << "KX1234567890" << 4;
     QTest::newRow("letters, runs of 8 and 12") << "KX12345678Z123456789012" << 4;
 }
 
@@ -304,8 +304,8 @@ void TestCode128::decodesAt203Dpi_data()
         "1234567",          // odd short run
         "123",              // short digits, Start B
         "12",               // two digits, set C
-        "SF1234567890",     // letters then an even run
-        "SF12345678901",    // letters then an odd run
+        "KX1234567890",     // letters then an even run
+        "KX12345678901",    // letters then an odd run
         "AB12CD3456EF",     // short runs only
         "JD0001234567-1-1", // child-number style
         "Kx-~ !*",          // no digits

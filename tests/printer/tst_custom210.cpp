@@ -116,14 +116,14 @@ QPointF mmPoint(double left, double top)
 
 PrintRecord motherRecord(int goodsLines, int children)
 {
-    PrintRecord r = domesticRecord(QStringLiteral("SF1000000000011"));
+    PrintRecord r = domesticRecord(QStringLiteral("KX1000000000011"));
     QStringList goods;
     for (int i = 1; i <= goodsLines; ++i)
         goods << QStringLiteral("药品%1").arg(i);
     r.itemName = goods.join(QStringLiteral("；"));
-    QStringList numbers{QStringLiteral("SF1000000000011")};
+    QStringList numbers{QStringLiteral("KX1000000000011")};
     for (int i = 1; i <= children; ++i)
-        numbers << QStringLiteral("SF2%1").arg(i, 12, 10, QLatin1Char('0'));
+        numbers << QStringLiteral("KX2%1").arg(i, 12, 10, QLatin1Char('0'));
     r.allWaybillNos = numbers.join(QLatin1Char(','));
     r.waybillCount = children + 1;
     r.receiverAddress = QStringLiteral("北京市朝阳区建国路88号");
@@ -198,7 +198,7 @@ void TestCustom210::motherBindings_data()
     QTest::newRow("0101005 time") << 60.0 << 10.0 << 40.0 << "2026年12月12日 18:30" << 3.5;
     QTest::newRow("0101006 pieces") << 10.0 << 16.0 << 20.0 << "1/26" << 3.5;
     QTest::newRow("0101007") << 30.0 << 16.0 << 20.0 << "母单号" << 3.5;
-    QTest::newRow("010108 number") << 40.0 << 16.0 << 50.0 << "SF1 000 000 000 011" << 6.0;
+    QTest::newRow("010108 number") << 40.0 << 16.0 << 50.0 << "KX1 000 000 000 011" << 6.0;
     QTest::newRow("0101013 address") << 10.0 << 36.0 << 80.0 << "北京市朝阳区建国路88号" << 3.5;
     QTest::newRow("0101025 card") << 10.0 << 46.0 << 40.0 << "月结卡号:7551234567" << 3.5;
     QTest::newRow("0101026 weight, 195 wide") << 50.0 << 46.0 << 195.0 << "实际重量:1.5KG" << 3.5;
@@ -238,7 +238,7 @@ void TestCustom210::elementStyles()
         printer.paintMotherBill(&painter, r);
     }
     // Family, size and weight from the describe object.
-    const Item number = findText(recorder, QStringLiteral("SF1 000 000 000 011"));
+    const Item number = findText(recorder, QStringLiteral("KX1 000 000 000 011"));
     QCOMPARE(number.font.family(), QStringLiteral("黑体"));
     QCOMPARE(number.font.pointSize(), 12);
     QCOMPARE(number.font.weight(), 75);
@@ -390,8 +390,8 @@ void TestCustom210::goodsLines()
 void TestCustom210::sonBill()
 {
     CCustorm210Printer printer(QStringLiteral("custom-test"));
-    PrintRecord r = domesticRecord(QStringLiteral("SF2000000000001"));
-    r.motherWaybillNo = QStringLiteral("SF1 000 000 000 011");
+    PrintRecord r = domesticRecord(QStringLiteral("KX2000000000001"));
+    r.motherWaybillNo = QStringLiteral("KX1 000 000 000 011");
     r.destRouteLabel.clear();
     r.destCityCode = QStringLiteral("755");
     PaintRecorder recorder;
@@ -399,9 +399,9 @@ void TestCustom210::sonBill()
         QPainter painter(&recorder);
         printer.paintSonBill(&painter, r);
     }
-    QCOMPARE(textsOf(recorder, 10, 16, 50, 5).value(0), QStringLiteral("SF1 000 000 000 011"));
+    QCOMPARE(textsOf(recorder, 10, 16, 50, 5).value(0), QStringLiteral("KX1 000 000 000 011"));
     QCOMPARE(textsOf(recorder, 60, 16, 20, 5).value(0), QStringLiteral("子单号"));
-    QCOMPARE(textsOf(recorder, 10, 22, 50, 5).value(0), QStringLiteral("SF2 000 000 000 001"));
+    QCOMPARE(textsOf(recorder, 10, 22, 50, 5).value(0), QStringLiteral("KX2 000 000 000 001"));
     QCOMPARE(textsOf(recorder, 10, 30, 80, 10).value(0), QStringLiteral("755"));
     QVERIFY(!recorder.itemsOf(Item::Line).isEmpty()); // the barcode's bars
 }
@@ -488,7 +488,7 @@ void TestCustom210::subPageBarcodesDecode()
     QStringList numbers;
     for (int i = 1; i <= 25; ++i)
         numbers << QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0'));
-    r.allWaybillNos = QStringLiteral("SF1000000000011,") + numbers.join(QLatin1Char(','));
+    r.allWaybillNos = QStringLiteral("KX1000000000011,") + numbers.join(QLatin1Char(','));
     const QSizeF units(100 / 25.4 * 96, 210 / 25.4 * 96);
     for (int j = 0; j < 2; ++j) {
         printer.subPageIndex = j;
@@ -513,12 +513,12 @@ void TestCustom210::subPageBarcodesDecode()
     const PaintFn mother = [&](QPainter *painter) { printer.paintMotherBill(painter, r); };
     const QImage image = renderAt203(units, mother);
     saveScreenshot(image, QStringLiteral("custom210_mother"));
-    QCOMPARE(decodeAll(image, QStringLiteral("code128")), QList<QByteArray>{"SF1000000000011"});
-    PrintRecord son = domesticRecord(QStringLiteral("SF2000000000001"));
-    son.motherWaybillNo = QStringLiteral("SF1 000 000 000 011");
+    QCOMPARE(decodeAll(image, QStringLiteral("code128")), QList<QByteArray>{"KX1000000000011"});
+    PrintRecord son = domesticRecord(QStringLiteral("KX2000000000001"));
+    son.motherWaybillNo = QStringLiteral("KX1 000 000 000 011");
     const QImage sonImage = renderAt203(units, [&](QPainter *painter) { printer.paintSonBill(painter, son); });
     saveScreenshot(sonImage, QStringLiteral("custom210_son"));
-    QCOMPARE(decodeAll(sonImage, QStringLiteral("code128")), QList<QByteArray>{"SF2000000000001"});
+    QCOMPARE(decodeAll(sonImage, QStringLiteral("code128")), QList<QByteArray>{"KX2000000000001"});
     QCOMPARE(decodeAll(image, QStringLiteral("qrcode")),
              QList<QByteArray>{r.twoDimensionCode.toUtf8()});
 }

@@ -47,7 +47,7 @@ void TestInvoice::elements_data()
     QTest::newRow("title") << QPoint(174, 22) << "发票" << "宋体" << 14;
     QTest::newRow("title en") << QPoint(163, 41) << "INVOICE" << "宋体" << 14;
     QTest::newRow("waybill caption") << QPoint(7, 60) << "运单号 Waybill No:" << "宋体" << 8;
-    QTest::newRow("waybill number") << QPoint(125, 58) << "SF7 000 000 000 017" << "宋体" << 8;
+    QTest::newRow("waybill number") << QPoint(125, 58) << "KX7 000 000 000 017" << "宋体" << 8;
     QTest::newRow("shipper") << QPoint(7, 76) << "寄件方信息Shipper's" << "黑体" << 8;
     QTest::newRow("consignee") << QPoint(197, 76) << "收件方信息Consignee's" << "黑体" << 8;
     QTest::newRow("company caption") << QPoint(7, 102) << "公司名称" << "宋体" << 6;

@@ -262,7 +262,7 @@ void TestLabelLayouts::elements_data()
     QTest::addColumn<int>("pointSize");
     QTest::addColumn<bool>("bold");
 
-    const QString number = QStringLiteral("SF 123 456 789 0123");
+    const QString number = QStringLiteral("KX 123 456 789 0123");
     struct Row
     {
         const char *name;
@@ -583,7 +583,7 @@ void TestLabelLayouts::composedTexts_data()
                            {"freshServiceFee", "4"},
                            {"remark", "轻放"},
                            {"returnNoCaption", "签回单号:"},
-                           {"returnTrackingNo", "SF9"},
+                           {"returnTrackingNo", "KX9"},
                            {"signBackRequirement", "签名"},
                            {"isTopayPreferential", true},
                            {"topayDiscountPrice", "1.5"}};
@@ -594,7 +594,7 @@ void TestLabelLayouts::composedTexts_data()
                "双人派送; 资源调节费;  保单配送服务费:8元;自取; 签收确认; 保鲜服务费：4元; ")
         << QStringLiteral("运费:12.5元; 费用合计:12.5元; 实际重量:1.5kg; 计费重量:2kg; "
                           "月结账号:7551234567;  到付现结优惠:1.5元")
-        << QStringLiteral("备注:轻放; \n业务类型:标准快递; 包裹件数:1; 签回单号:SF9; "
+        << QStringLiteral("备注:轻放; \n业务类型:标准快递; 包裹件数:1; 签回单号:KX9; "
                           "订单号：ORD2026121200; 签名; ");
     QVariantMap signBack = fees;
     signBack.insert("isSignBackOrder", true);
@@ -615,7 +615,7 @@ void TestLabelLayouts::composedTexts_data()
                "双人派送; 资源调节费;  自取 签收确认 保鲜服务费：4元 保单配送服务费:8元;")
         << QStringLiteral("运费:12.5元 费用合计:12.5元 实际重量:1.5kg 计费重量:2kg "
                           "月结账号:7551234567 到付现结优惠:1.5元")
-        << QStringLiteral("备注:轻放\n 业务类型:标准快递 包裹件数:1签回单号:SF9;  "
+        << QStringLiteral("备注:轻放\n 业务类型:标准快递 包裹件数:1签回单号:KX9;  "
                           "订单号：ORD2026121200签名");
     QTest::newRow("180 sign-back piece keeps the policy fee")
         << LabelSize::L180 << signBack << QStringLiteral("签单返回")
@@ -629,7 +629,7 @@ void TestLabelLayouts::composedTexts_data()
                "双人派送; 资源调节费;  自取 签收确认 保鲜服务费：4元 保单配送服务费:8元;")
         << QStringLiteral("运费:12.5元 费用合计:12.5元 实际重量:1.5kg 计费重量:2kg "
                           "月结账号:7551234567 到付现结优惠:1.5元")
-        << QStringLiteral("备注:轻放\n 业务类型:标准快递签回单号:SF9;  包裹件数:1 "
+        << QStringLiteral("备注:轻放\n 业务类型:标准快递签回单号:KX9;  包裹件数:1 "
                           "订单号：ORD2026121200签名");
     QTest::newRow("210 sign-back piece")
         << LabelSize::L210 << signBack << QStringLiteral("签单返回") << QString()
@@ -1045,7 +1045,7 @@ void TestLabelLayouts::painterThatCannotBegin()
         break;
     }
     QVERIFY(!ok);
-    QCOMPARE(log.count(QStringLiteral("调用打印机失败，错误码：3, 单号：SF 123 456 789 0123")), 1);
+    QCOMPARE(log.count(QStringLiteral("调用打印机失败，错误码：3, 单号：KX 123 456 789 0123")), 1);
 }
 
 void TestLabelLayouts::halfTurn_data()

@@ -137,14 +137,14 @@ void TestLabelPrint::jobsAndResults()
     PrintRecord back = fullRecord();
     back.isSignBackOrder = true;
     back.numberCaption = QStringLiteral("签回单号");
-    setWaybillNumber(back, QStringLiteral("SF9000000000001"));
+    setWaybillNumber(back, QStringLiteral("KX9000000000001"));
     PrintRecord main = fullRecord();
     main.isSignBackOrder = true;
     main.pieceIndex = 1;
-    main.returnTrackingNo = QStringLiteral("SF9000000000001");
+    main.returnTrackingNo = QStringLiteral("KX9000000000001");
     PrintRecord child = main;
     child.pieceIndex = 2;
-    setWaybillNumber(child, QStringLiteral("SF1234567890124"));
+    setWaybillNumber(child, QStringLiteral("KX1234567890124"));
     child.motherWaybillNo = main.waybillNo;
     PrintRecord empty = fullRecord();
     empty.waybillNo.clear();

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kNumber = QStringLiteral("SF1234567890123");
+const QString kNumber = QStringLiteral("KX1234567890123");
 
 // A dark pixel: the sink renders black on white.
 bool dark(const QImage &image, double x, double y)
@@ -193,7 +193,7 @@ void TestLabelSink::smallQrCodeDecodes()
     printer.setSink(&sink);
     printer.printer()->setPageSize(
         QPageSize(QSizeF(285.83, 424.5), QPageSize::Point, QString(), QPageSize::ExactMatch));
-    const QString url = QStringLiteral("https://trace.example.cn/t?no=SF1234567890123");
+    const QString url = QStringLiteral("https://trace.example.cn/t?no=KX1234567890123");
     printer.printJob([&](QPainter *painter) {
         ns_print::CBasePrinter::drawQrCode(painter, QPoint(197, 494), 68.4, 68.4, url);
     });

@@ -314,7 +314,7 @@ private slots:
         QFETCH(QString, text);
         GlobalData::instance()->setBusinessConfig(config);
         changes.insert("is_return_receipt", 1);
-        changes.insert("return_tracking_no", "SF7000000000001");
+        changes.insert("return_tracking_no", "KX7000000000001");
         const PrintOrderRow row = m_fixture->addOrder(withValues(baseOrder(), changes));
         QCOMPARE(build(row, 0, true).at(7).at(5).toString(), text);
         QCOMPARE(build(row, 1, true).at(7).at(5).toString(), QString()); // only the sign-back label
@@ -324,26 +324,26 @@ private slots:
     {
         const PrintOrderRow row = m_fixture->addOrder(
             withValues(baseOrder(), {{"is_return_receipt", 1},
-                                     {"return_tracking_no", "SF7000000000001"},
-                                     {"waybill_sub_no", "SF1234567890131,SF1234567890149"},
+                                     {"return_tracking_no", "KX7000000000001"},
+                                     {"waybill_sub_no", "KX1234567890131,KX1234567890149"},
                                      {"print_status", 2}}));
         QList<LabelPrintData> labels;
         for (int k = 0; k < 4; ++k)
             labels << build(row, k, true);
-        const QStringList labelNumbers{"", "SF1234567890123", "SF1234567890131", "SF1234567890149"};
-        const QStringList mainNumbers{"", "SF1234567890123", "SF1234567890123", "SF1234567890123"};
+        const QStringList labelNumbers{"", "KX1234567890123", "KX1234567890131", "KX1234567890149"};
+        const QStringList mainNumbers{"", "KX1234567890123", "KX1234567890123", "KX1234567890123"};
         for (int k = 0; k < 4; ++k) {
             QCOMPARE(labels.at(k).at(1).at(1).toString(), labelNumbers.at(k));
             QCOMPARE(labels.at(k).at(1).at(2).toString(), mainNumbers.at(k));
             QCOMPARE(labels.at(k).at(1).at(4).toInt(), k);
             QCOMPARE(labels.at(k).at(1).at(12).toString(),
-                     k == 0 ? QStringLiteral("SF1234567890123") : QString());
+                     k == 0 ? QStringLiteral("KX1234567890123") : QString());
             QCOMPARE(labels.at(k).at(1).at(9).toString(),
-                     QStringLiteral("SF1234567890123,SF1234567890131,SF1234567890149"));
+                     QStringLiteral("KX1234567890123,KX1234567890131,KX1234567890149"));
         }
         QCOMPARE(m_run.checks.size(), 4);
-        const QStringList checkNumbers{"SF7000000000001", "SF1234567890123", "SF1234567890131",
-                                       "SF1234567890149"};
+        const QStringList checkNumbers{"KX7000000000001", "KX1234567890123", "KX1234567890131",
+                                       "KX1234567890149"};
         for (int k = 0; k < 4; ++k) {
             QCOMPARE(m_run.checks.at(k).waybillNo, checkNumbers.at(k));
             QCOMPARE(m_run.checks.at(k).printSequence, QString::number(k + 1));
@@ -359,7 +359,7 @@ private slots:
         QCOMPARE(m_run.history.invoiceWaybillCounts, QStringLiteral("0"));
         // The return number shows on every label, masked by bit 25 except on label 0.
         m_state.hideBits = bitsOf({25});
-        QCOMPARE(build(row, 0, true).at(1).at(3).toString(), QStringLiteral("SF7000000000001"));
+        QCOMPARE(build(row, 0, true).at(1).at(3).toString(), QStringLiteral("KX7000000000001"));
         QCOMPARE(build(row, 1, true).at(1).at(3).toString(), QStringLiteral("**"));
     }
 
@@ -367,7 +367,7 @@ private slots:
     {
         // A trailing comma gives a second child label without a number.
         const PrintOrderRow row =
-            m_fixture->addOrder(withValues(baseOrder(), {{"waybill_sub_no", "SF1234567890131,"}}));
+            m_fixture->addOrder(withValues(baseOrder(), {{"waybill_sub_no", "KX1234567890131,"}}));
         const LabelPrintData second = build(row, 2);
         QCOMPARE(second.at(1).at(1).toString(), QString());
         QCOMPARE(m_run.checks.last().waybillNo, QString());
@@ -473,7 +473,7 @@ private slots:
         QTest::addColumn<int>("value");
         QTest::addColumn<QString>("expected");
         const QVariantMap signBack{{"is_return_receipt", 1},
-                                   {"return_tracking_no", "SF7000000000001"},
+                                   {"return_tracking_no", "KX7000000000001"},
                                    {"pay_method", "3"},
                                    {"freight_fee", "freightFee-20"}};
         QTest::newRow("monthly") << QVariantMap{} << QList<int>{} << 0 << 0 << "寄付月结";
@@ -537,21 +537,21 @@ private slots:
 
     void routeFromRow()
     {
-        QVERIFY(m_fixture->addRoute(QStringLiteral("SF1234567890123"),
-                                    {{"twoDimensionCode", "MMM={SF1234567890123，A}"}}));
-        QVERIFY(m_fixture->addRoute(QStringLiteral("SF1234567890131"),
-                                    {{"twoDimensionCode", "MMM={SF1234567890123，B}"}}));
+        QVERIFY(m_fixture->addRoute(QStringLiteral("KX1234567890123"),
+                                    {{"twoDimensionCode", "MMM={KX1234567890123，A}"}}));
+        QVERIFY(m_fixture->addRoute(QStringLiteral("KX1234567890131"),
+                                    {{"twoDimensionCode", "MMM={KX1234567890123，B}"}}));
         const PrintOrderRow row =
-            m_fixture->addOrder(withValues(baseOrder(), {{"waybill_sub_no", "SF1234567890131"}}));
+            m_fixture->addOrder(withValues(baseOrder(), {{"waybill_sub_no", "KX1234567890131"}}));
         const QVariantList main = build(row, 0).at(8);
-        QCOMPARE(main.at(0).toString(), QStringLiteral("proCode-SF1234567890123"));
-        QCOMPARE(main.at(5).toString(), QStringLiteral("MMM={SF1234567890123，A}"));
-        QCOMPARE(main.at(10).toString(), QStringLiteral("destCityCode-SF1234567890123"));
-        QCOMPARE(main.at(11).toString(), QStringLiteral("destDeptVirtualCode-SF1234567890123"));
+        QCOMPARE(main.at(0).toString(), QStringLiteral("proCode-KX1234567890123"));
+        QCOMPARE(main.at(5).toString(), QStringLiteral("MMM={KX1234567890123，A}"));
+        QCOMPARE(main.at(10).toString(), QStringLiteral("destCityCode-KX1234567890123"));
+        QCOMPARE(main.at(11).toString(), QStringLiteral("destDeptVirtualCode-KX1234567890123"));
         // The child's QR text names the child, not the main number.
         const QVariantList child = build(row, 1).at(8);
-        QCOMPARE(child.at(5).toString(), QStringLiteral("MMM={SF1234567890131，B}"));
-        QCOMPARE(child.at(4).toString(), QStringLiteral("sourceTransferCode-SF1234567890131"));
+        QCOMPARE(child.at(5).toString(), QStringLiteral("MMM={KX1234567890131，B}"));
+        QCOMPARE(child.at(4).toString(), QStringLiteral("sourceTransferCode-KX1234567890131"));
     }
 
     void routeFallbacks_data()
@@ -561,14 +561,14 @@ private slots:
         QTest::addColumn<QString>("number");    // of the fallback QR text
         QTest::addColumn<QStringList>("codes"); // proCode, sourceTransferCode, destCityCode
         QTest::newRow("main label")
-            << QVariantMap{} << 0 << "SF1234567890123" << QStringList{"T6", "755", "010"};
+            << QVariantMap{} << 0 << "KX1234567890123" << QStringList{"T6", "755", "010"};
         QTest::newRow("sign-back label")
-            << QVariantMap{{"is_return_receipt", 1}, {"return_tracking_no", "SF7000000000001"}} << 0
-            << "SF7000000000001" << QStringList{"T4", "010", "755"};
+            << QVariantMap{{"is_return_receipt", 1}, {"return_tracking_no", "KX7000000000001"}} << 0
+            << "KX7000000000001" << QStringList{"T4", "010", "755"};
         QTest::newRow("sign-back label without return number")
             << QVariantMap{{"is_return_receipt", 1}} << 0 << "" << QStringList{"T4", "010", "755"};
         QTest::newRow("no business row") << QVariantMap{{"express_type", 99}} << 0
-                                         << "SF1234567890123" << QStringList{"", "755", "010"};
+                                         << "KX1234567890123" << QStringList{"", "755", "010"};
     }
     void routeFallbacks()
     {
@@ -650,14 +650,14 @@ private slots:
             QJsonObject{{"public", QJsonObject{{"traceability", "https://trace.example.test/q"}}}});
         const PrintOrderRow medical =
             m_fixture->addOrder(withValues(baseOrder(), {{"express_type", 16},
-                                                         {"p_waybill_no", "SF5550000000001"},
+                                                         {"p_waybill_no", "KX5550000000001"},
                                                          {"pay_method", "4"},
                                                          {"third_pay_cust_code", "0209999999"}}));
         bool requested = true;
         const QVariantList trace = build(medical, 0, false, &requested).at(9);
         QVERIFY(requested);
-        QCOMPARE(trace, (QVariantList{"https://trace.example.test/q/SF5550000000001", "0209999999",
-                                      "SF5550000000001", "16", "SKU-01"}));
+        QCOMPARE(trace, (QVariantList{"https://trace.example.test/q/KX5550000000001", "0209999999",
+                                      "KX5550000000001", "16", "SKU-01"}));
 
         const PrintOrderRow plain =
             m_fixture->addOrder(withValues(baseOrder(), {{"express_type", 2}}));
@@ -750,9 +750,9 @@ private slots:
     void digestMatchesZlib_data()
     {
         QTest::addColumn<QStringList>("parts");
-        QTest::newRow("number") << QStringList{"SF1234567890123", "", "", "", "", ""};
+        QTest::newRow("number") << QStringList{"KX1234567890123", "", "", "", "", ""};
         QTest::newRow("leading zero digest") << QStringList{"a", "", "", "", "", ""};
-        QTest::newRow("six parts") << QStringList{"SF1", "755", "010", "T4", "A", "1"};
+        QTest::newRow("six parts") << QStringList{"KX1", "755", "010", "T4", "A", "1"};
         QTest::newRow("chinese") << QStringList{"顺心", "，", "", "", "", "北京"};
         QTest::newRow("apostrophe") << QStringList{"O'Neil", "", "", "", "", ""};
     }

@@ -198,36 +198,36 @@ void TestPrinterBase::printKindTable_data()
     QTest::newRow("no number") << false << main << ""
                                << ""
                                << "" << 4;
-    QTest::newRow("main label") << false << main << "SF 123 456 789 012"
+    QTest::newRow("main label") << false << main << "KX 123 456 789 012"
                                 << ""
                                 << "" << 0;
-    QTest::newRow("child label") << false << child << "SF 123 456 789 013"
+    QTest::newRow("child label") << false << child << "KX 123 456 789 013"
                                  << ""
-                                 << "SF 123 456 789 012" << 1;
+                                 << "KX 123 456 789 012" << 1;
     // labels of a sign-back order
     QTest::newRow("sign-back order, no number") << true << signBack << ""
                                                 << ""
                                                 << "" << 4;
-    QTest::newRow("sign-back order, main label") << true << main << "SF 123 456 789 012"
+    QTest::newRow("sign-back order, main label") << true << main << "KX 123 456 789 012"
                                                  << "RT9001"
                                                  << "" << 0;
-    QTest::newRow("sign-back order, child label") << true << child << "SF 123 456 789 013"
+    QTest::newRow("sign-back order, child label") << true << child << "KX 123 456 789 013"
                                                   << "RT9001"
-                                                  << "SF 123 456 789 012" << 1;
+                                                  << "KX 123 456 789 012" << 1;
     QTest::newRow("sign-back label") << true << signBack << "RT 900 1"
                                      << ""
                                      << "" << 2;
     QTest::newRow("cross-border sign-back label") << true << signBack << "RT 900 1"
                                                   << ""
-                                                  << "SF 123 456 789 012" << 2;
+                                                  << "KX 123 456 789 012" << 2;
     QTest::newRow("main label, order lacks its return number")
-        << true << main << "SF 123 456 789 012"
+        << true << main << "KX 123 456 789 012"
         << ""
         << "" << 0;
     QTest::newRow("child label, order lacks its return number")
-        << true << child << "SF 123 456 789 013"
+        << true << child << "KX 123 456 789 013"
         << ""
-        << "SF 123 456 789 012" << 1;
+        << "KX 123 456 789 012" << 1;
 }
 
 void TestPrinterBase::printKindTable()
@@ -261,22 +261,22 @@ void TestPrinterBase::recordsResults()
         QCOMPARE(counts, (QVector<int>{0, 0}));
     QVERIFY(!printer.printOnA4);
 
-    printer.recordPrintResult(0, true, QStringLiteral("SF 123 456"));
-    printer.recordPrintResult(0, false, QStringLiteral("SF 123 457"));
-    printer.recordPrintResult(1, true, QStringLiteral("SF 123 458"));
-    printer.recordPrintResult(1, false, QStringLiteral("SF 123 459"));
+    printer.recordPrintResult(0, true, QStringLiteral("KX 123 456"));
+    printer.recordPrintResult(0, false, QStringLiteral("KX 123 457"));
+    printer.recordPrintResult(1, true, QStringLiteral("KX 123 458"));
+    printer.recordPrintResult(1, false, QStringLiteral("KX 123 459"));
     printer.recordPrintResult(2, true, QStringLiteral("RT 1"));
     printer.recordPrintResult(2, false, QStringLiteral("RT 2"));
     printer.recordPrintResult(2, false, QStringLiteral("RT 3"));
-    printer.recordPrintResult(3, true, QStringLiteral("SF 123 456"));
-    printer.recordPrintResult(0, true, QStringLiteral("SF 999"));
+    printer.recordPrintResult(3, true, QStringLiteral("KX 123 456"));
+    printer.recordPrintResult(0, true, QStringLiteral("KX 999"));
 
     QCOMPARE(printer.printCounts.value(0), (QVector<int>{3, 2}));
     QCOMPARE(printer.printCounts.value(1), (QVector<int>{2, 1}));
     QCOMPARE(printer.printCounts.value(2), (QVector<int>{3, 1}));
     QCOMPARE(printer.printCounts.value(3), (QVector<int>{1, 1}));
     // only successful main labels, in print order, as the records carry them
-    QCOMPARE(printer.printedWaybills(), (QVector<QString>{"SF 123 456", "SF 999"}));
+    QCOMPARE(printer.printedWaybills(), (QVector<QString>{"KX 123 456", "KX 999"}));
     QCOMPARE(printer.totalCount(), 8);
     QCOMPARE(printer.totalSuccessCount(), 4);
     QCOMPARE(printer.waybillFailureCount(), 1);
@@ -297,8 +297,8 @@ void TestPrinterBase::ignoresKindsOutsideTheCounters()
 {
     QFETCH(int, kind);
     TestPrinter printer(kPrinter);
-    printer.recordPrintResult(kind, true, QStringLiteral("SF 1"));
-    printer.recordPrintResult(kind, false, QStringLiteral("SF 2"));
+    printer.recordPrintResult(kind, true, QStringLiteral("KX 1"));
+    printer.recordPrintResult(kind, false, QStringLiteral("KX 2"));
     QCOMPARE(printer.printCounts.keys(), (QList<int>{0, 1, 2, 3}));
     for (const QVector<int> &counts : qAsConst(printer.printCounts))
         QCOMPARE(counts, (QVector<int>{0, 0}));

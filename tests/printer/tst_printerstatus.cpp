@@ -507,7 +507,7 @@ void TestPrinterStatus::printsLabelPageThroughCupsPdf()
             QSKIP(qPrintable(why));
     }
 
-    const QString number = QStringLiteral("SF1234567890");
+    const QString number = QStringLiteral("KX1234567890");
     const QString qrText = QStringLiteral("MMM={'k1':'755WE'，，，，1，，5e4c21a0，，，，，}");
     {
         CPrinter device(QStringLiteral("nqp_pdf"));

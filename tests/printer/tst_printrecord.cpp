@@ -82,7 +82,7 @@ private slots:
     void copyIsIndependent()
     {
         PrintRecord source;
-        source.waybillNo = QStringLiteral("SF 123 456");
+        source.waybillNo = QStringLiteral("KX 123 456");
         source.customTexts.insert(0, QStringLiteral("托寄物:[文件]"));
         PrintRecord copy = source;
         copy.customTexts[0] = QStringLiteral("签单返回");
@@ -90,7 +90,7 @@ private slots:
         copy.waybillNo.clear();
         QCOMPARE(source.customTexts.size(), 1);
         QCOMPARE(source.customTexts.value(0), QStringLiteral("托寄物:[文件]"));
-        QCOMPARE(source.waybillNo, QStringLiteral("SF 123 456"));
+        QCOMPARE(source.waybillNo, QStringLiteral("KX 123 456"));
 
         PrintRecord assigned;
         assigned = source;
@@ -116,22 +116,22 @@ private slots:
                                       << "123456789012"
                                       << "123 456 789 012 3"
                                       << "123 456 789 012";
-        QTest::newRow("15") << "SF1234567890123"
+        QTest::newRow("15") << "KX1234567890123"
                             << ""
-                            << "SF 123 456 789 0123"
+                            << "KX 123 456 789 0123"
                             << "";
         QTest::newRow("15 mother of 12") << "123456789012"
-                                         << "SF1234567890123"
+                                         << "KX1234567890123"
                                          << "123 456 789 012"
-                                         << "SF1 234 567 890 123";
+                                         << "KX1 234 567 890 123";
         QTest::newRow("7") << "AB12345"
                            << ""
                            << "AB 12345"
                            << "";
         QTest::newRow("7 with 15 mother") << "AB12345"
-                                          << "SF1234567890123"
+                                          << "KX1234567890123"
                                           << "AB 12345"
-                                          << "SF 123 456 789 0123";
+                                          << "KX 123 456 789 0123";
         QTest::newRow("3") << "ABC"
                            << ""
                            << "AB C"
@@ -177,8 +177,8 @@ private slots:
         QCOMPARE(r.waybillCount, 1);
         QVERIFY(r.podMark.isEmpty());
         QVERIFY(r.returnNoCaption.isEmpty());
-        QCOMPARE(r.waybillNo, QStringLiteral("SF 123 456 789 0123"));
-        QCOMPARE(r.allWaybillNos, QStringLiteral("SF1234567890123"));
+        QCOMPARE(r.waybillNo, QStringLiteral("KX 123 456 789 0123"));
+        QCOMPARE(r.allWaybillNos, QStringLiteral("KX1234567890123"));
         QCOMPARE(r.businessName, QStringLiteral("顺心特快"));
         QCOMPARE(r.payMethodText, QStringLiteral("寄付月结"));
         QCOMPARE(r.receiverBlock,
@@ -211,28 +211,28 @@ private slots:
     void threeNumberShipment()
     {
         const QList<PrintRecord> r = labels(
-            {{"waybill_sub_no", "SF1234567890131,SF1234567890149"}, {"parcel_quantity", 3}}, 3);
+            {{"waybill_sub_no", "KX1234567890131,KX1234567890149"}, {"parcel_quantity", 3}}, 3);
         QCOMPARE(r.at(0).numberCaption, QStringLiteral("单号"));
         QCOMPARE(r.at(0).pieceIndex, 0);
         QVERIFY(r.at(0).motherWaybillNo.isEmpty());
         QCOMPARE(r.at(2).numberCaption, QStringLiteral("子单号"));
         QCOMPARE(r.at(2).motherCaption, QStringLiteral("母单号"));
-        QCOMPARE(r.at(2).motherWaybillNo, QStringLiteral("SF 123 456 789 0123"));
-        QCOMPARE(r.at(2).waybillNo, QStringLiteral("SF 123 456 789 0149"));
+        QCOMPARE(r.at(2).motherWaybillNo, QStringLiteral("KX 123 456 789 0123"));
+        QCOMPARE(r.at(2).waybillNo, QStringLiteral("KX 123 456 789 0149"));
         QCOMPARE(r.at(2).pieceIndex, 2);
         for (const PrintRecord &record : r) {
             QCOMPARE(record.waybillCount, 3);
             QCOMPARE(record.allWaybillNos,
-                     QStringLiteral("SF1234567890123,SF1234567890131,SF1234567890149"));
+                     QStringLiteral("KX1234567890123,KX1234567890131,KX1234567890149"));
         }
     }
 
     void signBackOrder()
     {
         const QList<PrintRecord> r =
-            labels({{"is_return_receipt", 1}, {"return_tracking_no", "SF7000000000001"}}, 2);
+            labels({{"is_return_receipt", 1}, {"return_tracking_no", "KX7000000000001"}}, 2);
         const PrintRecord &back = r.at(0);
-        QCOMPARE(back.waybillNo, QStringLiteral("SF 700 000 000 0001"));
+        QCOMPARE(back.waybillNo, QStringLiteral("KX 700 000 000 0001"));
         QCOMPARE(back.numberCaption, QStringLiteral("签回单号"));
         QCOMPARE(back.pieceIndex, 0);
         QVERIFY(back.allWaybillNos.isEmpty());
@@ -261,8 +261,8 @@ private slots:
         QCOMPARE(main.numberCaption, QStringLiteral("单号"));
         QCOMPARE(main.returnNoCaption, QStringLiteral("签回单号:"));
         QCOMPARE(main.podMark, QStringLiteral("POD"));
-        QCOMPARE(main.returnTrackingNo, QStringLiteral("SF7000000000001"));
-        QCOMPARE(main.customTexts.value(20), QStringLiteral("签回单号:SF7000000000001; "));
+        QCOMPARE(main.returnTrackingNo, QStringLiteral("KX7000000000001"));
+        QCOMPARE(main.customTexts.value(20), QStringLiteral("签回单号:KX7000000000001; "));
         QCOMPARE(main.customTexts.value(0), QStringLiteral("托寄物:[文件][SKU-01]*2"));
         QCOMPARE(main.businessName, QStringLiteral("顺心特快"));
     }
@@ -270,11 +270,11 @@ private slots:
     void crossBorderSignBack()
     {
         const QList<PrintRecord> r = labels({{"is_return_receipt", 1},
-                                             {"return_tracking_no", "SF7000000000001"},
+                                             {"return_tracking_no", "KX7000000000001"},
                                              {"waybill_order_flow", 2}},
                                             2, true);
         const PrintRecord &back = r.at(0);
-        QCOMPARE(back.motherWaybillNo, QStringLiteral("SF 123 456 789 0123"));
+        QCOMPARE(back.motherWaybillNo, QStringLiteral("KX 123 456 789 0123"));
         QCOMPARE(back.receiverBlock,
                  QStringLiteral("张三丰 13812345678\n广东省深圳市南山区科技园路1号"));
         QCOMPARE(back.receiverCompany, QStringLiteral("深圳测试贸易有限公司"));
@@ -356,11 +356,11 @@ private slots:
     void barcodeOfUnspacedNumber()
     {
         const QList<PrintRecord> r = labels({{"is_return_receipt", 1},
-                                             {"return_tracking_no", "SF7000000000001"},
+                                             {"return_tracking_no", "KX7000000000001"},
                                              { "waybill_sub_no",
                                                "123456789012" }},
                                             3);
-        const QStringList plain{"SF7000000000001", "SF1234567890123", "123456789012"};
+        const QStringList plain{"KX7000000000001", "KX1234567890123", "123456789012"};
         for (int k = 0; k < 3; ++k) {
             QCOMPARE(r.at(k).waybillCodeSet, selectCode128Set(plain.at(k)));
             QVERIFY(!r.at(k).waybillBars.isEmpty());
@@ -373,11 +373,11 @@ private slots:
     void quotedQrComesBack()
     {
         QVERIFY(
-            m_fixture->addRoute(QStringLiteral("SF1234567890123"),
-                                {{"twoDimensionCode", "MMM={\"k1\":\"755WE\"，SF1234567890123}"},
+            m_fixture->addRoute(QStringLiteral("KX1234567890123"),
+                                {{"twoDimensionCode", "MMM={\"k1\":\"755WE\"，KX1234567890123}"},
                                  {"destRouteLabel", "010WE-D\"A"}}));
         const PrintRecord r = labels({}, 1).first();
-        QCOMPARE(r.twoDimensionCode, QStringLiteral("MMM={'k1':'755WE'，SF1234567890123}"));
+        QCOMPARE(r.twoDimensionCode, QStringLiteral("MMM={'k1':'755WE'，KX1234567890123}"));
         QCOMPARE(r.destRouteLabel, QStringLiteral("010WE-D\"A")); // only the QR text is turned back
     }
 };

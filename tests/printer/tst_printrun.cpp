@@ -384,13 +384,13 @@ void TestPrintRun::signBackOrderLabels_data()
     QTest::addColumn<QList<int>>("kinds"); // main, child, sign-back attempts
 
     QTest::newRow("sign-back two children")
-        << 1 << "SF7100000000001,SF7100000000002"
-        << QStringList{"SF7900000000001", PrintRunFixture::waybill(0), "SF7100000000001",
-                       "SF7100000000002"}
+        << 1 << "KX7100000000001,KX7100000000002"
+        << QStringList{"KX7900000000001", PrintRunFixture::waybill(0), "KX7100000000001",
+                       "KX7100000000002"}
         << QList<int>{1, 2, 1};
     QTest::newRow("one child, trailing comma")
-        << 0 << "SF7100000000001,"
-        << QStringList{PrintRunFixture::waybill(0), "SF7100000000001", ""}
+        << 0 << "KX7100000000001,"
+        << QStringList{PrintRunFixture::waybill(0), "KX7100000000001", ""}
         << QList<int>{1, 1, 0};
 }
 
@@ -402,7 +402,7 @@ void TestPrintRun::signBackOrderLabels()
     QFETCH(QList<int>, kinds);
     QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
     const QList<int> ids = fx->addOrders(1, {{"is_return_receipt", returnReceipt},
-                                             {"return_tracking_no", "SF7900000000001"},
+                                             {"return_tracking_no", "KX7900000000001"},
                                              {"waybill_sub_no", subNumbers}});
     auto dialog = fx->dialog(ids);
     dialog->onPrintClicked();
@@ -421,7 +421,7 @@ void TestPrintRun::customTemplateSkipsSignBackOrders()
 {
     QVERIFY(fx->addTemplate("医药", 8, {}, true) > 0);
     QList<int> ids = fx->addOrders(1, {{"is_return_receipt", 1},
-                                       {"return_tracking_no", "SF7900000000001"}});
+                                       {"return_tracking_no", "KX7900000000001"}});
     ids += fx->addOrders(1, {}, QStringLiteral("order_waybill"), 1);
     auto dialog = fx->dialog(ids);
     dialog->onPrintClicked();
@@ -437,7 +437,7 @@ void TestPrintRun::everyOrderSkippedShowsTip()
     QVERIFY(fx->addTemplate("医药", 8, {}, true) > 0);
     // 60 sign-back orders: both batches print nothing.
     const QList<int> ids = fx->addOrders(60, {{"is_return_receipt", 1},
-                                              {"return_tracking_no", "SF7900000000001"}});
+                                              {"return_tracking_no", "KX7900000000001"}});
     auto dialog = fx->dialog(ids);
     ClientLogCapture log;
     dialog->onPrintClicked();
@@ -474,7 +474,7 @@ void TestPrintRun::crossBorderLabels()
     GlobalData::instance()->setBusinessConfig(R"({"isPrintInvoice": 1})");
     QVERIFY(fx->addTemplate("境外", type, {}, true) > 0);
     const QList<int> ids =
-        fx->addOrders(1, {{"waybill_order_flow", flow}, {"waybill_sub_no", "SF7100000000001"}});
+        fx->addOrders(1, {{"waybill_order_flow", flow}, {"waybill_sub_no", "KX7100000000001"}});
     auto dialog = fx->dialog(ids);
     dialog->onPrintClicked();
     QCOMPARE(fx->batches.size(), 1);
@@ -582,7 +582,7 @@ void TestPrintRun::statusAndCounts()
 void TestPrintRun::secondRunAccumulates()
 {
     QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
-    auto dialog = fx->dialog(fx->addOrders(3, {{"waybill_sub_no", "SF7100000000001"}}));
+    auto dialog = fx->dialog(fx->addOrders(3, {{"waybill_sub_no", "KX7100000000001"}}));
     ClientLogCapture log;
     dialog->onPrintClicked();
     QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 3000);

@@ -67,8 +67,8 @@ void TestPrintRunCups::signBackOrderGivesFourPdfs()
             QSKIP(qPrintable(why));
     }
     QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
-    const QStringList numbers{"SF7900000000001", PrintRunFixture::waybill(0), "SF7100000000001",
-                              "SF7100000000002"};
+    const QStringList numbers{"KX7900000000001", PrintRunFixture::waybill(0), "KX7100000000001",
+                              "KX7100000000002"};
     const QList<int> ids =
         fx->addOrders(1, {{"is_return_receipt", 1},
                           {"return_tracking_no", numbers.at(0)},

@@ -54,10 +54,10 @@ void TestQrDrawing::decodesByteExact_data()
         "MMM={'k1':'755WE','k2':'021DC','k3':'A07'，，，，2，，9c1b3e7a，，，，，}")
                                                        << 98.8;
     QTest::newRow("Chinese") << QStringLiteral("上海市浦东新区凌途速运中转场") << 98.8;
-    QTest::newRow("apostrophe") << QStringLiteral("It's SF'1234567890") << 68.4;
+    QTest::newRow("apostrophe") << QStringLiteral("It's KX'1234567890") << 68.4;
     QString ascii150;
     while (ascii150.size() < 150)
-        ascii150 += QStringLiteral("SF1234567890ab-");
+        ascii150 += QStringLiteral("KX1234567890ab-");
     ascii150.truncate(150);
     QTest::newRow("150 bytes ASCII") << ascii150 << 98.8;
     QString mixed150 = QString(48, QChar(0x51CC)); // 144 bytes
@@ -152,7 +152,7 @@ void TestQrDrawing::placesTraceCaption()
     PaintRecorder device;
     QPainter painter(&device);
     CBasePrinter::drawTraceQrCode(&painter, QPoint(10, 20), 68.4, 68.4,
-                                  QStringLiteral("https://trace.example/t/SF1234567890"));
+                                  QStringLiteral("https://trace.example/t/KX1234567890"));
     painter.end();
 
     const QList<PaintRecorder::Item> texts = device.itemsOf(PaintRecorder::Item::Text);

@@ -18,7 +18,7 @@ const QChar kFullComma(0xFF0C);
 
 QString number(int i)
 {
-    return QStringLiteral("SF10000000000%1").arg(i, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("KX10000000000%1").arg(i, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -133,7 +133,7 @@ private slots:
     void returnNumberWithoutRow()
     {
         const QList<int> ids = addOrders(1, {{"is_return_receipt", 1},
-                                             {"return_tracking_no", "SF7000000000001"},
+                                             {"return_tracking_no", "KX7000000000001"},
                                              {"re_address", "上海市浦东新区1号"}});
         QCOMPARE(fetch(ids), RouteLabelFetcher::Outcome::Finished);
         const QJsonArray sent = batches().value(0);
@@ -142,10 +142,10 @@ private slots:
         QCOMPARE(sent.at(0).toObject().value("isReturn").toString(), QStringLiteral("0"));
         // The return number travels with its order's data and the order's sign-back flag.
         const QJsonObject back = sent.at(1).toObject();
-        QCOMPARE(back.value("waybillNo").toString(), QStringLiteral("SF7000000000001"));
+        QCOMPARE(back.value("waybillNo").toString(), QStringLiteral("KX7000000000001"));
         QCOMPARE(back.value("isReturn").toString(), QStringLiteral("1"));
         QCOMPARE(back.value("reAddress").toString(), QStringLiteral("上海市浦东新区1号"));
-        QCOMPARE(m_fixture->route("SF7000000000001").value("proCode"), QStringLiteral("T4"));
+        QCOMPARE(m_fixture->route("KX7000000000001").value("proCode"), QStringLiteral("T4"));
         QCOMPARE(m_fixture->route(number(0)).value("proCode"), QStringLiteral("T6"));
 
         // With its row in place the return number is not asked for again.
@@ -157,13 +157,13 @@ private slots:
     void childRows()
     {
         const QList<int> ids =
-            addOrders(1, {{"waybill_sub_no", "SF2000000000001,SF2000000000002"}});
+            addOrders(1, {{"waybill_sub_no", "KX2000000000001,KX2000000000002"}});
         QCOMPARE(fetch(ids), RouteLabelFetcher::Outcome::Finished);
         QCOMPARE(sentNumbers(), QStringList{number(0)}); // children are not asked for
         QCOMPARE(m_fixture->routeCount(), 3);
         QMap<QString, QString> main = m_fixture->route(number(0));
         for (const QString &child :
-             {QStringLiteral("SF2000000000001"), QStringLiteral("SF2000000000002")}) {
+             {QStringLiteral("KX2000000000001"), QStringLiteral("KX2000000000002")}) {
             QMap<QString, QString> row = m_fixture->route(child);
             QCOMPARE(row.value("waybillNo"), child);
             row.remove("waybillNo");
@@ -175,7 +175,7 @@ private slots:
     void emptyChildPartGetsARow()
     {
         const QList<int> ids =
-            addOrders(1, {{"waybill_sub_no", "SF2000000000001,,SF2000000000002"}});
+            addOrders(1, {{"waybill_sub_no", "KX2000000000001,,KX2000000000002"}});
         QCOMPARE(fetch(ids), RouteLabelFetcher::Outcome::Finished);
         QCOMPARE(m_fixture->routeCount(), 4);
         QVERIFY(!m_fixture->route(QString("")).isEmpty());
@@ -199,7 +199,7 @@ private slots:
     {
         // The gateway's route data of this number has apostrophes in the QR
         // text and in the route label; the order has one in its address.
-        const QString quoted = QStringLiteral("SF1234567890128");
+        const QString quoted = QStringLiteral("KX1234567890128");
         const int id = m_fixture->insertOrder(
             withValues(baseOrder(), {{"waybill_no", quoted}, {"re_address", "O'Brien Road 5"}}));
         QCOMPARE(fetch({id}), RouteLabelFetcher::Outcome::Finished);
@@ -258,9 +258,9 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("success false") << QByteArray(
-            R"({"success":false,"errorCode":"1","obj":[{"waybillNo":"SF1000000000000","proCode":"X"}]})");
+            R"({"success":false,"errorCode":"1","obj":[{"waybillNo":"KX1000000000000","proCode":"X"}]})");
         QTest::newRow("no obj array")
-            << QByteArray(R"({"success":true,"obj":{"waybillNo":"SF1000000000000"}})");
+            << QByteArray(R"({"success":true,"obj":{"waybillNo":"KX1000000000000"}})");
         QTest::newRow("not json") << QByteArray("<html>busy</html>");
         QTest::newRow("item without number")
             << QByteArray(R"({"success":true,"obj":[{"proCode":"X"}]})");

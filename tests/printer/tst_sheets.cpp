@@ -29,7 +29,7 @@ PrintRecord fullRecord()
 {
     PrintRecord r = domesticRecord();
     r.motherCaption = QStringLiteral("母单号");
-    r.motherWaybillNo = QStringLiteral("SF1 234 567 890 000");
+    r.motherWaybillNo = QStringLiteral("KX1 234 567 890 000");
     r.warmZoneName = QStringLiteral("冷藏");
     r.waybillCount = 3;
     r.pieceIndex = 1;
@@ -40,7 +40,7 @@ PrintRecord fullRecord()
     r.printIcon = QStringLiteral("11000001");
     r.xbFlag = QStringLiteral("1");
     r.expressType = 200;
-    r.traceabilityUrl = QStringLiteral("https://trace.lingtu.example.com/t?c=SF1234567890123");
+    r.traceabilityUrl = QStringLiteral("https://trace.lingtu.example.com/t?c=KX1234567890123");
     r.printCount = 2;
     return r;
 }
@@ -158,10 +158,10 @@ void TestSheets::elements_data()
                                 << "宋体" << 6 << true;
     QTest::newRow("number caption") << QPointF(a + 83, 174) << "单号" << "宋体" << 9 << true;
     QTest::newRow("mother caption") << QPointF(a + 83, 188) << "母单号" << "宋体" << 9 << true;
-    QTest::newRow("waybill number") << QPointF(a + 125, 174) << "SF1 234 567 890 123" << "宋体"
+    QTest::newRow("waybill number") << QPointF(a + 125, 174) << "KX1 234 567 890 123" << "宋体"
                                     << 9 << true;
     QTest::newRow("warm zone") << QPointF(a + 152, 90) << "冷藏" << "宋体" << 9 << true;
-    QTest::newRow("mother number") << QPointF(a + 125, 188) << "SF1 234 567 890 000" << "宋体"
+    QTest::newRow("mother number") << QPointF(a + 125, 188) << "KX1 234 567 890 000" << "宋体"
                                    << 9 << true;
     QTest::newRow("pieces") << QPointF(a + 11, 185) << "2/3" << "Arial" << 10 << false;
     QTest::newRow("route label") << QPointF(a + 15, 231) << "010WB-A07" << "宋体" << 33 << true;
@@ -377,7 +377,7 @@ void TestSheets::infoText_data()
     services.codFeeCaption = QStringLiteral("代收货款服务费：");
     services.codServiceFee = QStringLiteral("5");
     services.returnNoCaption = QStringLiteral("签回单号:");
-    services.returnTrackingNo = QStringLiteral("SF9");
+    services.returnTrackingNo = QStringLiteral("KX9");
     services.packingFee = QStringLiteral("0");
     services.fragileFee = QStringLiteral("abc");
     services.overweightFee = QStringLiteral("1.5");
@@ -396,7 +396,7 @@ void TestSheets::infoText_data()
         << services
         << base
                + QStringLiteral("\n备注:轻放\n签名+盖章\n增值服务信息：保价服务费：3元; "
-                                "代收货款服务费：5元; 签回单号:SF9; 超长超重服务费：1.5元; "
+                                "代收货款服务费：5元; 签回单号:KX9; 超长超重服务费：1.5元; "
                                 "定时派送日期：12-13 10:00; 双人派送; 资源调节费;  自取 签收确认"
                                 " 票据专送 上门安装 保鲜服务费：8元 保单配送服务费:6元;");
 
@@ -468,7 +468,7 @@ void TestSheets::barcodesDecodeOnTurnedSheet()
     PrintRecord upper = fullRecord();
     // The service mark would stand under the trace QR code (2 mm apart).
     upper.expressType = -1;
-    PrintRecord lower = domesticRecord(QStringLiteral("SF7654321098765"));
+    PrintRecord lower = domesticRecord(QStringLiteral("KX7654321098765"));
     lower.orderId = QStringLiteral("ORD-LOWER-77");
     lower.twoDimensionCode = QStringLiteral("MMM={'k1':'021DC','k2':'755AE','k3':'B12'}");
     const QList<PrintRecord> pair{upper, lower};
@@ -493,7 +493,7 @@ void TestSheets::barcodesDecodeOnTurnedSheet()
     }
     QVERIFY(!image.isNull());
     const QList<QByteArray> codes = decodeAll(image, QStringLiteral("code128"));
-    QList<QByteArray> expected{"SF1234567890123", "ORD-20261212-0001", "SF7654321098765",
+    QList<QByteArray> expected{"KX1234567890123", "ORD-20261212-0001", "KX7654321098765",
                                "ORD-LOWER-77"};
     std::sort(expected.begin(), expected.end());
     QCOMPARE(codes, expected);
@@ -517,7 +517,7 @@ void TestSheets::screenshots()
     PrintRecord main = fullRecord();
     main.isSignBackOrder = true;
     main.returnNoCaption = QStringLiteral("签回单号:");
-    main.returnTrackingNo = QStringLiteral("SF9 000 000 000 011");
+    main.returnTrackingNo = QStringLiteral("KX9 000 000 000 011");
     saveScreenshot(screenshotA4({signBack, main}), QStringLiteral("a4_domestic_signback"));
     // The stub hidden and a cross-border record next: drawn domestic below.
     PrintRecord next = crossBorderRecord();

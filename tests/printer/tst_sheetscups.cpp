@@ -78,18 +78,18 @@ void TestSheetsCups::sheetsThroughTheQueue()
         QSizeF points;
         QList<QByteArray> symbols;
     };
-    PrintRecord domestic = domesticRecord(QStringLiteral("SF1000000000001"));
+    PrintRecord domestic = domesticRecord(QStringLiteral("KX1000000000001"));
     domestic.orderId = QStringLiteral("ORD-1");
-    PrintRecord oversea = crossBorderRecord(QStringLiteral("SF7000000000017"));
-    PrintRecord child = domesticRecord(QStringLiteral("SF2000000000001"));
-    child.motherWaybillNo = QStringLiteral("SF1 000 000 000 011");
+    PrintRecord oversea = crossBorderRecord(QStringLiteral("KX7000000000017"));
+    PrintRecord child = domesticRecord(QStringLiteral("KX2000000000001"));
+    child.motherWaybillNo = QStringLiteral("KX1 000 000 000 011");
     const QList<Layout> layouts{
         {[] { return new ns_print::CSecretA4Printer(QStringLiteral("nqp_sheets")); }, domestic,
-         QSizeF(595, 842), {"ORD-1", "SF1000000000001"}},
+         QSizeF(595, 842), {"ORD-1", "KX1000000000001"}},
         {[] { return new ns_print::COverseaA4Printer(QStringLiteral("nqp_sheets")); }, oversea,
-         QSizeF(595, 842), {"SF7000000000017"}},
+         QSizeF(595, 842), {"KX7000000000017"}},
         {[] { return new ns_print::CCustorm210Printer(QStringLiteral("nqp_sheets")); }, child,
-         QSizeF(285.83, 594.3), {"SF2000000000001"}},
+         QSizeF(285.83, 594.3), {"KX2000000000001"}},
     };
 
     const QDir out(m_cups.outputFolder());

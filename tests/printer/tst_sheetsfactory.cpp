@@ -113,7 +113,7 @@ void TestSheetsFactory::labelPrintersGetTheCrossBorderPages()
     // The international waybill, then the invoice: two jobs.
     QCOMPARE(sink.jobs.size(), 2);
     QCOMPARE(sheets::decodeAll(sink.jobs.first().pages.first(), QStringLiteral("code128")),
-             QList<QByteArray>{"SF7000000000017"});
+             QList<QByteArray>{"KX7000000000017"});
     QCOMPARE(printer->printCounts.value(0), (QVector<int>{1, 1}));
     QCOMPARE(printer->printCounts.value(3), (QVector<int>{invoices, invoices}));
 }

@@ -37,8 +37,8 @@ void recordWaybill(PaintRecorder &recorder, const PrintRecord &record, bool a4,
 
 PrintRecord childOfThree()
 {
-    PrintRecord r = crossBorderRecord(QStringLiteral("SF7000000000025"));
-    r.motherWaybillNo = QStringLiteral("SF7 000 000 000 017");
+    PrintRecord r = crossBorderRecord(QStringLiteral("KX7000000000025"));
+    r.motherWaybillNo = QStringLiteral("KX7 000 000 000 017");
     r.numberCaption = QStringLiteral("子单号");
     r.waybillCount = 3;
     r.pieceIndex = 1;
@@ -93,8 +93,8 @@ void TestSheetsInternational::elements_data()
         row("dest code", 266, 91, "852", 24);
         row("piece text", 7, 114, "2/3", 8);
         row("child caption", 38, 114, "子Child Waybill No.:", 8);
-        row("child number unspaced", 163, 114, "SF7000000000025", 8);
-        row("mother number unspaced", 163, 125, "SF7000000000017", 8);
+        row("child number unspaced", 163, 114, "KX7000000000025", 8);
+        row("mother number unspaced", 163, 125, "KX7000000000017", 8);
         row("print serial", 171, 38, "1-1", 6);
         row("receiver company", 26, 146, "北京收件科技有限公司", 8);
         row("receiver postcode", 197, 222, "999077", 8);
@@ -106,7 +106,7 @@ void TestSheetsInternational::elements_data()
         row("account number", 72, 334, "7551234567", 7);
         row("total", 129, 334, "88.00元", 8);
         row("stub piece text", 7, 395, "2/3", 8);
-        row("stub mother number", 163, 395, "SF7000000000017", 8);
+        row("stub mother number", 163, 395, "KX7000000000017", 8);
         row("web address", 258, 400, "www.lingtu.example.com", 8);
         row("sender company", 38, 420, "深圳测试贸易有限公司", 8);
         row("sender postcode", 197, 469, "518000", 8);
@@ -207,19 +207,19 @@ void TestSheetsInternational::composedTexts()
 
 void TestSheetsInternational::signBackLabel()
 {
-    PrintRecord r = crossBorderRecord(QStringLiteral("SF9000000000011"));
+    PrintRecord r = crossBorderRecord(QStringLiteral("KX9000000000011"));
     r.isSignBackOrder = true;
     r.pieceIndex = 0;
     r.waybillCount = 2;
-    r.motherWaybillNo = QStringLiteral("SF7 000 000 000 017");
+    r.motherWaybillNo = QStringLiteral("KX7 000 000 000 017");
     r.signBackRequirement = QStringLiteral("签名");
     PaintRecorder recorder;
     recordWaybill(recorder, r, false);
     QCOMPARE(textRunAt(recorder, QPoint(38, 114)), QStringLiteral("签回单POD waybill No.:"));
-    QCOMPARE(textRunAt(recorder, QPoint(166, 114)), QStringLiteral("SF9000000000011"));
-    QCOMPARE(textRunAt(recorder, QPoint(127, 288)), QStringLiteral("母单号:SF7000000000017"));
+    QCOMPARE(textRunAt(recorder, QPoint(166, 114)), QStringLiteral("KX9000000000011"));
+    QCOMPARE(textRunAt(recorder, QPoint(127, 288)), QStringLiteral("母单号:KX7000000000017"));
     QCOMPARE(textRunAt(recorder, QPoint(38, 406)),
-             QStringLiteral("签回单POD Waybill No.:SF9000000000011"));
+             QStringLiteral("签回单POD Waybill No.:KX9000000000011"));
     QVERIFY(textRunAt(recorder, QPoint(7, 114)).isEmpty());
     QVERIFY(textRunAt(recorder, QPoint(258, 400)).isEmpty()); // the stamp instead of the address
     QCOMPARE(linesIn(recorder, QRectF(258.4, 302.1, 114, 38)), QStringList{"签名"});
@@ -227,12 +227,12 @@ void TestSheetsInternational::signBackLabel()
     // Its other labels: child caption and the return number unchanged.
     PrintRecord child = r;
     child.pieceIndex = 1;
-    child.returnTrackingNo = QStringLiteral("SF9 000 000 000 011");
+    child.returnTrackingNo = QStringLiteral("KX9 000 000 000 011");
     PaintRecorder childRecorder;
     recordWaybill(childRecorder, child, false);
     QCOMPARE(textRunAt(childRecorder, QPoint(38, 114)), QStringLiteral("子Child Waybill No.:"));
     QCOMPARE(textRunAt(childRecorder, QPoint(127, 288)),
-             QStringLiteral("签回单号:SF9 000 000 000 011"));
+             QStringLiteral("签回单号:KX9 000 000 000 011"));
     // A sign-back order counts its pieces from the sign-back label: index 1 of 2.
     QCOMPARE(textRunAt(childRecorder, QPoint(7, 114)), QStringLiteral("1/2"));
 }
@@ -350,7 +350,7 @@ void TestSheetsInternational::barcodesDecode()
             QSKIP("zbarimg or pdftocairo missing");
     }
     const PrintRecord upper = childOfThree();
-    PrintRecord lower = crossBorderRecord(QStringLiteral("SF70000000003"));
+    PrintRecord lower = crossBorderRecord(QStringLiteral("KX70000000003"));
     lower.isSignBackOrder = true;
     const bool a4 = form == QLatin1String("A4");
     COverseaA4Printer printer(QStringLiteral("oversea-test"));
@@ -395,7 +395,7 @@ void TestSheetsInternational::barcodesDecode()
     for (int area = 0; area < (a4 ? 2 : 1); ++area) {
         const int dx = a4 ? (area == 0 ? 45 : 675) : 0;
         const int dy = a4 ? 60 : 0;
-        const QByteArray number = area == 0 ? "SF7000000000025" : "SF70000000003";
+        const QByteArray number = area == 0 ? "KX7000000000025" : "KX70000000003";
         strips << Strip{QRectF(dx + 3, dy + 45, 372, 60), number}
                << Strip{QRectF(dx + 3, dy + 343, 372, 43), number};
     }
@@ -433,10 +433,10 @@ void TestSheetsInternational::screenshots()
 {
     if (qEnvironmentVariable("NQP_SCREENSHOT_DIR").isEmpty())
         QSKIP("NQP_SCREENSHOT_DIR not set");
-    PrintRecord signBack = crossBorderRecord(QStringLiteral("SF9000000000011"));
+    PrintRecord signBack = crossBorderRecord(QStringLiteral("KX9000000000011"));
     signBack.isSignBackOrder = true;
     signBack.waybillCount = 2;
-    signBack.motherWaybillNo = QStringLiteral("SF7 000 000 000 017");
+    signBack.motherWaybillNo = QStringLiteral("KX7 000 000 000 017");
     signBack.signBackRequirement = QStringLiteral("签名");
     const QSizeF units(100 / 25.4 * 96, 150 / 25.4 * 96);
     saveScreenshot(renderAt203(units, [&](QPainter *painter) {

@@ -40,7 +40,7 @@ QList<PrintRecord> domesticRecords(int count, bool hideStub)
 {
     QList<PrintRecord> records;
     for (int i = 0; i < count; ++i) {
-        PrintRecord r = domesticRecord(QStringLiteral("SF10000000000%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        PrintRecord r = domesticRecord(QStringLiteral("KX10000000000%1").arg(i + 1, 2, 10, QLatin1Char('0')));
         r.hideStub = hideStub;
         r.orderId = QStringLiteral("ORD-%1").arg(i + 1);
         records << r;
@@ -82,12 +82,12 @@ void loadCustomTemplates()
 
 PrintRecord customMain(int goodsLines, int children)
 {
-    PrintRecord r = domesticRecord(QStringLiteral("SF1000000000011"));
+    PrintRecord r = domesticRecord(QStringLiteral("KX1000000000011"));
     QStringList goods;
     for (int i = 0; i < goodsLines; ++i)
         goods << QStringLiteral("药品%1").arg(i + 1);
     r.itemName = goods.join(QStringLiteral("；"));
-    QStringList numbers{QStringLiteral("SF1000000000011")};
+    QStringList numbers{QStringLiteral("KX1000000000011")};
     for (int i = 1; i <= children; ++i)
         numbers << QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0'));
     r.allWaybillNos = numbers.join(QLatin1Char(','));
@@ -182,7 +182,7 @@ void TestSheetsJobs::domesticSheetDecodes()
     printer.print(list, false);
     QCOMPARE(m_sink->jobs.size(), 2);
     const QList<QList<QByteArray>> expected{
-        {"ORD-1", "ORD-2", "SF1000000000001", "SF1000000000002"}, {"ORD-3", "SF1000000000003"}};
+        {"ORD-1", "ORD-2", "KX1000000000001", "KX1000000000002"}, {"ORD-3", "KX1000000000003"}};
     for (int i = 0; i < 2; ++i) {
         const PrintJobSink::Job &job = m_sink->jobs.at(i);
         QCOMPARE(job.pages.size(), 1);
@@ -248,7 +248,7 @@ void TestSheetsJobs::overseaSheets()
     COverseaA4Printer printer(QStringLiteral("oversea printer"));
     QList<PrintRecord> list;
     for (int i = 0; i < records; ++i) {
-        PrintRecord r = crossBorderRecord(QStringLiteral("SF70000000000%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        PrintRecord r = crossBorderRecord(QStringLiteral("KX70000000000%1").arg(i + 1, 2, 10, QLatin1Char('0')));
         r.hideStub = hideStub;
         r.needsInvoice = invoice;
         list << r;
@@ -296,7 +296,7 @@ void TestSheetsJobs::custom210Pages()
         QCOMPARE(qRound(pageMm(job).height()), a4 ? 297 : 210);
     }
     // Mother pages carry the waybill barcode, sub pages the children's.
-    const QList<QByteArray> main{"SF1000000000011"};
+    const QList<QByteArray> main{"KX1000000000011"};
     QCOMPARE(decodeAll(m_sink->jobs.first().pages.first(), QStringLiteral("code128")), main);
     if (children > 0) {
         const QList<QByteArray> first =
@@ -306,12 +306,12 @@ void TestSheetsJobs::custom210Pages()
         QCOMPARE(first.first(), QByteArray("C00001"));
     }
     QCOMPARE(countsOf(printer), (Counts{{1, 1}, {0, 0}, {0, 0}, {0, 0}}));
-    QCOMPARE(unspaced(printer.printedWaybills()), QStringList{"SF1000000000011"});
+    QCOMPARE(unspaced(printer.printedWaybills()), QStringList{"KX1000000000011"});
 
     // A son bill, a record without number and a cross-border record with invoice.
     m_sink->jobs.clear();
-    PrintRecord son = domesticRecord(QStringLiteral("SF2000000000001"));
-    son.motherWaybillNo = QStringLiteral("SF1 000 000 000 011");
+    PrintRecord son = domesticRecord(QStringLiteral("KX2000000000001"));
+    son.motherWaybillNo = QStringLiteral("KX1 000 000 000 011");
     PrintRecord nothing;
     PrintRecord cross = crossBorderRecord();
     cross.needsInvoice = true;
@@ -319,7 +319,7 @@ void TestSheetsJobs::custom210Pages()
     printer.print(others, true);
     QCOMPARE(m_sink->jobs.size(), 1 + 2);
     QCOMPARE(decodeAll(m_sink->jobs.first().pages.first(), QStringLiteral("code128")),
-             QList<QByteArray>{"SF2000000000001"});
+             QList<QByteArray>{"KX2000000000001"});
     QCOMPARE(countsOf(printer), (Counts{{2, 2}, {1, 1}, {0, 0}, {0, 0}}));
 }
 

@@ -14,7 +14,7 @@ const QString kPath = QString::fromLatin1(PrintUpdateWork::path());
 
 sTraceabilityInfo record(const QString &n)
 {
-    return sTraceabilityInfo{QStringLiteral("7551234567"), QStringLiteral("SF") + n,
+    return sTraceabilityInfo{QStringLiteral("7551234567"), QStringLiteral("KX") + n,
                              QStringLiteral("1"), QStringLiteral("ITEM") + n};
 }
 
@@ -67,9 +67,9 @@ void TestTraceUpload::bodyInPrintOrder()
     QCOMPARE(
         request.body,
         QByteArray(
-            R"([{"customerCode":"7551234567","expressType":"1","itemNo":"ITEM2","waybillNo":"SF2"},)"
+            R"([{"customerCode":"7551234567","expressType":"1","itemNo":"ITEM2","waybillNo":"KX2"},)"
             R"({"customerCode":"","expressType":"","itemNo":"","waybillNo":""},)"
-            R"({"customerCode":"7551234567","expressType":"1","itemNo":"ITEM1","waybillNo":"SF1"}])"));
+            R"({"customerCode":"7551234567","expressType":"1","itemNo":"ITEM1","waybillNo":"KX1"}])"));
     QCOMPARE(fx.state().value("trace").toArray().size(), 1);
     QVERIFY(log.contains(QStringLiteral("溯源回传完成!")));
     QVERIFY(!log.contains(QStringLiteral("[错误]")));
@@ -107,8 +107,8 @@ void TestTraceUpload::secondRunResends()
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
     const QJsonArray second = QJsonDocument::fromJson(fx.gateway().lastRequest(kPath).body).array();
     QCOMPARE(second.size(), 2);
-    QCOMPARE(second.at(0).toObject().value("waybillNo").toString(), QStringLiteral("SF1"));
-    QCOMPARE(second.at(1).toObject().value("waybillNo").toString(), QStringLiteral("SF2"));
+    QCOMPARE(second.at(0).toObject().value("waybillNo").toString(), QStringLiteral("KX1"));
+    QCOMPARE(second.at(1).toObject().value("waybillNo").toString(), QStringLiteral("KX2"));
     QCOMPARE(upload.traceInfos().size(), 2);
     QCOMPARE(fx.gateway().requestCount(kPath), 2);
 }

@@ -199,7 +199,7 @@ QJsonArray demoOrders()
                                         {"韩梅梅", "13900002222", "上海市浦东新区世纪大道100号"},
                                         {"陈大文", "85291234567", "香港特别行政区九龙弥敦道2号"}};
     for (int i = 0; i < 3; ++i) {
-        const QString number = QStringLiteral("SF70010000%1").arg(i + 1);
+        const QString number = QStringLiteral("KX70010000%1").arg(i + 1);
         orders.append(QJsonObject{{"waybillNo", number},
                                   {"allWaybillNo", number},
                                   {"waybillSubNo", number},

@@ -71,11 +71,11 @@ QJsonObject initialState()
     // One number whose codes carry apostrophes, as some real route texts do.
     QJsonObject quoted{{"twoDimensionCode", QStringLiteral("MMM={'k1':'755WE'") + kComma
                                                 + QStringLiteral("'k2':'010A'") + kComma
-                                                + QStringLiteral("SF1234567890128") + kComma
+                                                + QStringLiteral("KX1234567890128") + kComma
                                                 + kComma + QStringLiteral("}")},
                        {"destRouteLabel", QStringLiteral("010WE-D'A")}};
     QJsonObject state;
-    state["special"] = QJsonObject{{"SF1234567890128", quoted}};
+    state["special"] = QJsonObject{{"KX1234567890128", quoted}};
     state["failWhen"] = QJsonArray{};
     return state;
 }

@@ -53,7 +53,7 @@ QString nextWaybill(QJsonObject &state)
 {
     const qint64 n = qint64(state.value(QStringLiteral("nextWaybill")).toDouble(1000));
     state[QStringLiteral("nextWaybill")] = double(n + 1);
-    return QStringLiteral("SF%1").arg(n, 10, 10, QLatin1Char('0'));
+    return QStringLiteral("KX%1").arg(n, 10, 10, QLatin1Char('0'));
 }
 
 // The server's form of an accepted order: what was sent, plus its numbers,
