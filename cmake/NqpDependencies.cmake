@@ -26,9 +26,15 @@ target_link_libraries(nqp_qt INTERFACE nqp_qt_logic
   Qt5::Gui Qt5::Widgets Qt5::SerialPort
   Qt5::Multimedia Qt5::PrintSupport Qt5::Concurrent Qt5::Svg)
 
-# gold links the many test executables noticeably faster than the default linker.
+# The tree links some two hundred executables: mold (scripts/setup installs it)
+# links them several times faster than the default linker, gold is the next best.
 include(CheckLinkerFlag)
-check_linker_flag(CXX "-fuse-ld=gold" NQP_HAVE_GOLD)
-if(NQP_HAVE_GOLD)
-  add_link_options(-fuse-ld=gold)
+check_linker_flag(CXX "-fuse-ld=mold" NQP_HAVE_MOLD)
+if(NQP_HAVE_MOLD)
+  add_link_options(-fuse-ld=mold)
+else()
+  check_linker_flag(CXX "-fuse-ld=gold" NQP_HAVE_GOLD)
+  if(NQP_HAVE_GOLD)
+    add_link_options(-fuse-ld=gold)
+  endif()
 endif()

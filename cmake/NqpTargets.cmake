@@ -74,17 +74,22 @@ function(nqp_add_library name)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL nqp_check_headers [[${name}]])")
 endfunction()
 
+# The folders a test source may name through these definitions.
+function(nqp_test_definitions target)
+  target_compile_definitions(${target} PRIVATE
+    NQP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    NQP_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    NQP_APP_DIR="${NQP_APP_DIR}"
+    NQP_BINARY_DIR="${CMAKE_BINARY_DIR}")
+endfunction()
+
 # nqp_add_test(<name> SOURCES ... [DEPENDS ...] [TIMEOUT s])
 # A QtTest executable run by ctest in its own temporary application folder.
 function(nqp_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:nqp_resources>)
   target_link_libraries(${name} PRIVATE nqp_qt Qt5::Test nqp_testsupport ${ARG_DEPENDS})
-  target_compile_definitions(${name} PRIVATE
-    NQP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    NQP_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
-    NQP_APP_DIR="${NQP_APP_DIR}"
-    NQP_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  nqp_test_definitions(${name})
   nqp_use_test_pch(${name})
   nqp_rerun_automoc_on_new_files(${name})
   add_test(NAME ${name} COMMAND ${name})
@@ -122,16 +127,28 @@ endfunction()
 
 # nqp_add_directory_tests([DEPENDS ...])
 # One test executable per tst_<name>.cpp in the current folder, named
-# tst_<folder>_<name>; files under support/ of the folder are compiled into each.
+# tst_<folder>_<name>. The files under support/ of the folder are compiled once,
+# into the object library tst_<folder>_support, whose objects every test of the
+# folder links (objects, not an archive, so nothing in them is dropped).
 function(nqp_add_directory_tests)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   file(GLOB _support CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/support/*.h ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
+  set(_support_objects "")
+  if(_support)
+    set(_lib tst_${_folder}_support)
+    add_library(${_lib} OBJECT ${_support})
+    target_link_libraries(${_lib} PRIVATE nqp_qt Qt5::Test nqp_testsupport ${ARG_DEPENDS})
+    nqp_test_definitions(${_lib})
+    nqp_use_test_pch(${_lib})
+    nqp_rerun_automoc_on_new_files(${_lib})
+    set(_support_objects $<TARGET_OBJECTS:${_lib}>)
+  endif()
   foreach(_test IN LISTS _tests)
     get_filename_component(_base ${_test} NAME_WE)
     string(REGEX REPLACE "^tst_" "" _base ${_base})
-    nqp_add_test(tst_${_folder}_${_base} SOURCES ${_test} ${_support} DEPENDS ${ARG_DEPENDS})
+    nqp_add_test(tst_${_folder}_${_base} SOURCES ${_test} ${_support_objects} DEPENDS ${ARG_DEPENDS})
   endforeach()
 endfunction()
