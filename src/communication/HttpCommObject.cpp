@@ -213,7 +213,8 @@ int HttpCommObject::sendRequestSync(const QString &url, const QByteArray &body, 
         if (!reply->isFinished())
             wait.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    const QByteArray replyBody = reply->isOpen() ? reply->readAll() : QByteArray(); // closed once aborted
+    const QByteArray replyBody =
+        reply->isOpen() ? reply->readAll() : QByteArray(); // closed once aborted
     if (reply->error() != QNetworkReply::NoError) {
         CLIENT_LOG("运行", "窗口主体", QStringLiteral("网络异常") + NetworkSecurity::replyErrorText(reply));
         MainWindowCalls::stopLoading();

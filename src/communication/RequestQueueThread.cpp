@@ -189,8 +189,8 @@ void RequestQueueThread::run()
                               QByteArrayLiteral("application/json"));
             NetworkSecurity::applySessionHeaders(request, g_sessionToken.toUtf8());
             const QByteArray &body = m_bodies.at(i);
-            reply = body.isEmpty() ? m_manager->get(request)
-                                    : SendOnce::post(m_manager, request, body);
+            reply =
+                body.isEmpty() ? m_manager->get(request) : SendOnce::post(m_manager, request, body);
             ReplyLimit::watch(reply);
         }
 

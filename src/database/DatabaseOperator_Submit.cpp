@@ -100,7 +100,8 @@ bool DatabaseOperator::storeAcceptedOrder(OrderRecord *record, int unsubmittedSe
     int stored = -1;
     const bool done = inTransaction(db, [&] {
         QSqlQuery *pending = cached(
-            db, QStringLiteral("select 1 from order_waybill where seq_id = ? and order_status = 0"));
+            db,
+            QStringLiteral("select 1 from order_waybill where seq_id = ? and order_status = 0"));
         if (!pending)
             return false;
         pending->bindValue(0, unsubmittedSeqId);

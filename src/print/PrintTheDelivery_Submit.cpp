@@ -280,7 +280,8 @@ void PrintTheDelivery::handleSubmitReplies(const QVector<QJsonDocument> &documen
     }
     if (!refusals.isEmpty())
         message_box::information(m_mainWindow, QStringLiteral("提示"),
-                                 QStringLiteral("订单提交失败：") + refusals.join(QStringLiteral("；")),
+                                 QStringLiteral("订单提交失败：")
+                                     + refusals.join(QStringLiteral("；")),
                                  QStringLiteral("确定"));
     const int missing = batchesSent - documents.size();
     if (missing > 0) {

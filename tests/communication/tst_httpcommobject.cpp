@@ -446,8 +446,12 @@ private slots:
         QCOMPARE(http.sendRequestSync(m_fixture->url(kCountries), QByteArray(), false), 1);
         QCOMPARE(nested, 0);
         QCOMPARE(m_fixture->gateway().requestCount(kCurrencies), 0);
-        QCOMPARE(QJsonDocument::fromJson(http.replyData()).object().value("obj").toObject()
-                     .value("datas").toArray(),
+        QCOMPARE(QJsonDocument::fromJson(http.replyData())
+                     .object()
+                     .value("obj")
+                     .toObject()
+                     .value("datas")
+                     .toArray(),
                  m_fixture->gateway().state("startup").value("countries").toArray());
     }
 
@@ -460,7 +464,8 @@ private slots:
         QTest::addColumn<bool>("oversized");
         const char *const entries[] = {"asynchronous", "blocking", "with token"};
         for (int entry = 0; entry < 3; ++entry) {
-            QTest::addRow("%s, connection closed after the request", entries[entry]) << entry << false;
+            QTest::addRow("%s, connection closed after the request", entries[entry])
+                << entry << false;
             QTest::addRow("%s, reply beyond the cap", entries[entry]) << entry << true;
         }
     }

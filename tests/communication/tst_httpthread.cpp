@@ -204,8 +204,8 @@ private slots:
             << SandboxFault::dropConnection().times(1) << 0 << false << "网络异常，";
         QTest::newRow("connection closed every time")
             << SandboxFault::dropConnection() << 0 << false << "网络异常，";
-        QTest::newRow("reply beyond the cap") << SandboxFault() << 80 * 1024 << false
-                                              << "响应数据过大，已丢弃：";
+        QTest::newRow("reply beyond the cap")
+            << SandboxFault() << 80 * 1024 << false << "响应数据过大，已丢弃：";
         QTest::newRow("reply within the cap") << SandboxFault() << 60 * 1024 << true << QString();
     }
 

@@ -165,8 +165,8 @@ void TestServerOrderJson::conversion_data()
     QTest::newRow("submit replies are never masked")
         << R"({"deContact":"张三","reTel":"020-2"})"
         << "123456" << false << QStringList{"de_contact=张三", "re_tel=020-2"};
-    QTest::newRow("text sent as number")
-        << R"({"actualWeight":1.5})" << "" << false << QStringList{"actual_weight="};
+    QTest::newRow("text sent as number") << R"({"actualWeight":1.5})"
+                                         << "" << false << QStringList{"actual_weight="};
     // Counts read a JSON number or a text that holds one.
     QTest::newRow("numbers sent as text")
         << R"({"orderType":"1","orderStatus":"2","printStatus":"3","parcelQuantity":"4","temperatureArea":" 2 "})"

@@ -116,10 +116,10 @@ private slots:
 void TestSubmitFaults::gatewayFaults_data()
 {
     QTest::addColumn<QJsonObject>("batchFaults"); // the gateway's faults by batch number
-    QTest::addColumn<QString>("pathFault");        // "", "drop" or "oversized" (first f21 request)
-    QTest::addColumn<int>("requests");             // f21 requests the gateway received
-    QTest::addColumn<int>("made");                 // orders the gateway made a waybill for
-    QTest::addColumn<int>("submitted");            // submitted rows here afterwards
+    QTest::addColumn<QString>("pathFault");       // "", "drop" or "oversized" (first f21 request)
+    QTest::addColumn<int>("requests");            // f21 requests the gateway received
+    QTest::addColumn<int>("made");                // orders the gateway made a waybill for
+    QTest::addColumn<int>("submitted");           // submitted rows here afterwards
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<QString>("message"); // operation_msg of the orders left unsubmitted
     QTest::addColumn<int>("failed");      // orders listed for the export of refused orders
@@ -188,8 +188,9 @@ void TestSubmitFaults::gatewayFaults()
     // Here: one row per order, the answered ones submitted with their number.
     QCOMPARE(fx.orderCount(), 25);
     QCOMPARE(fx.orderCount("order_status = 1"), submitted);
-    QCOMPARE(column(fx, "select count(distinct waybill_no) from order_waybill where order_status = 1"),
-             QStringList{QString::number(submitted)});
+    QCOMPARE(
+        column(fx, "select count(distinct waybill_no) from order_waybill where order_status = 1"),
+        QStringList{QString::number(submitted)});
     QCOMPARE(column(fx, "select distinct operation_msg from order_waybill where order_status = 0"),
              QStringList{message});
     QCOMPARE(run.printed.size(), submitted);
@@ -227,8 +228,9 @@ void TestSubmitFaults::lostReplyThenSearch()
     QTRY_COMPARE_WITH_TIMEOUT(fx.orderCount("order_status = 1"), 6, 20000);
     QTRY_VERIFY(!run.page.requestThread()->isRunning());
     QCOMPARE(fx.orderCount("order_status = 0"), 0);
-    QCOMPARE(column(fx, "select order_id from order_waybill where order_id like 'K%' order by order_id"),
-             (QStringList{"K0000", "K0001", "K0002"}));
+    QCOMPARE(
+        column(fx, "select order_id from order_waybill where order_id like 'K%' order by order_id"),
+        (QStringList{"K0000", "K0001", "K0002"}));
 
     // Submitting the same orders again sends nothing: they go to printing.
     run.submitAll(fx);
@@ -261,10 +263,11 @@ void TestSubmitFaults::storedCopyKeepsItsFields()
     run.submitAll(fx);
     QTRY_COMPARE_WITH_TIMEOUT(run.printRuns, 1, 30000);
     QCOMPARE(fx.orderCount("order_status = 1"), 1);
-    QCOMPARE(column(fx, "select parcel_quantity || '|' || actual_weight || '|' || re_contact || '|' "
-                        "|| re_tel || '|' || re_address || '|' || item_name || '|' || item_count "
-                        "|| '|' || is_insure || '|' || insure_fee || '|' || cargo_length "
-                        "from order_waybill where order_status = 1"),
+    QCOMPARE(column(fx,
+                    "select parcel_quantity || '|' || actual_weight || '|' || re_contact || '|' "
+                    "|| re_tel || '|' || re_address || '|' || item_name || '|' || item_count "
+                    "|| '|' || is_insure || '|' || insure_fee || '|' || cargo_length "
+                    "from order_waybill where order_status = 1"),
              QStringList{"3|2.5|收件人7|13800000007|上海市浦东新区世纪大道100号|文件,样品|2,1|1|"
                          "500.00|30"});
     // Three pieces: the mother number and two more, one routing row each,

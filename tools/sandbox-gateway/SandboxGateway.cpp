@@ -538,11 +538,15 @@ QJsonObject sandboxOrderOfWaybill(SandboxGateway &gateway, const QString &waybil
 {
     if (waybillNo.isEmpty())
         return QJsonObject();
-    const QJsonArray orders = gateway.state(QStringLiteral("delivery")).value(QStringLiteral("orders")).toArray();
+    const QJsonArray orders =
+        gateway.state(QStringLiteral("delivery")).value(QStringLiteral("orders")).toArray();
     for (const QJsonValue &value : orders) {
         const QJsonObject order = value.toObject();
         if (order.value(QStringLiteral("waybillNo")).toString() == waybillNo
-            || order.value(QStringLiteral("allWaybillNo")).toString().split(QLatin1Char(',')).contains(waybillNo))
+            || order.value(QStringLiteral("allWaybillNo"))
+                   .toString()
+                   .split(QLatin1Char(','))
+                   .contains(waybillNo))
             return order;
     }
     return QJsonObject();

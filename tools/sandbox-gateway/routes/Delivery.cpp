@@ -39,8 +39,8 @@ SandboxResponse printCounts(const SandboxRequest &request, SandboxGateway &gw)
 {
     QJsonObject &state = gw.state(kArea);
     const int before = state.value(QStringLiteral("printCounts")).toArray().size();
-    const SandboxResponse response = takePrintCounts(
-        request, state, QStringLiteral("printCounts"), QStringLiteral("部分运单更新失败"));
+    const SandboxResponse response = takePrintCounts(request, state, QStringLiteral("printCounts"),
+                                                     QStringLiteral("部分运单更新失败"));
     const QJsonArray taken = state.value(QStringLiteral("printCounts")).toArray();
     QJsonArray orders = state.value(QStringLiteral("orders")).toArray();
     for (int i = before; i < taken.size(); ++i) {

@@ -100,10 +100,10 @@ QJsonObject initialState()
     // The default order template as the order window writes it (texts; the
     // mainland keys bare, the others with their prefix): one piece, standard
     // express, paid by the sender.
-    s["defaultOrderTemplate"] =
-        QJsonObject{{"count", "1"},          {"express", "1"},          {"payMothed", "1"},
-                    {"Hmt_count", "1"},      {"Hmt_express", "1"},      {"Hmt_payMothed", "1"},
-                    {"Overseas_count", "1"}, {"Overseas_express", "1"}, {"Overseas_payMothed", "1"}};
+    s["defaultOrderTemplate"] = QJsonObject{
+        {"count", "1"},          {"express", "1"},          {"payMothed", "1"},
+        {"Hmt_count", "1"},      {"Hmt_express", "1"},      {"Hmt_payMothed", "1"},
+        {"Overseas_count", "1"}, {"Overseas_express", "1"}, {"Overseas_payMothed", "1"}};
     // Express types offered per monthly card (customerCode → ids).
     s["cardExpressTypes"] = QJsonObject{{"7551234567", QJsonArray{1, 2, 5}},
                                         {"7557654321", QJsonArray{1}}};

@@ -43,32 +43,32 @@ QJsonObject routing(const QJsonObject &sent)
     QString dest = sandboxCityCode(sent.value(QStringLiteral("reAddress")).toString());
     if (dest.isEmpty())
         dest = QStringLiteral("010");
-    return QJsonObject{{"sourceTransferCode", source + QStringLiteral("WF")},
-                       {"sourceCityCode", source},
-                       {"sourceDeptCode", source + QStringLiteral("AB")},
-                       {"sourceTeamCode", QStringLiteral("001")},
-                       {"destCityCode", dest},
-                       {"destDeptCode", dest + QStringLiteral("CD")},
-                       {"destDeptCodeMapping", dest + QStringLiteral("CD-M")},
-                       {"destTeamCode", QStringLiteral("002")},
-                       {"destTeamCodeMapping", QStringLiteral("002-M")},
-                       {"destTransferCode", dest + QStringLiteral("WE")},
-                       {"destRouteLabel", dest + QStringLiteral("W-A")},
-                       {"proName", QStringLiteral("标快")},
-                       {"cargoTypeCode", QStringLiteral("C201")},
-                       {"limitTypeCode", QStringLiteral("T4")},
-                       {"expressTypeCode", QStringLiteral("B1")},
-                       {"codingMapping", QStringLiteral("A12")},
-                       {"codingMappingOut", QStringLiteral("1")},
-                       {"xbFlag", QStringLiteral("0")},
-                       {"printFlag", QStringLiteral("0")},
-                       {"twoDimensionCode", QStringLiteral("MMM={'k1':'%1WF','k2':'%2CD'}")
-                                                .arg(source, dest)},
-                       {"proCode", QStringLiteral("T4")},
-                       {"printIcon", QStringLiteral("00000000")},
-                       {"abFlag", QStringLiteral("A")},
-                       {"originCode", source},
-                       {"destCode", dest}};
+    return QJsonObject{
+        {"sourceTransferCode", source + QStringLiteral("WF")},
+        {"sourceCityCode", source},
+        {"sourceDeptCode", source + QStringLiteral("AB")},
+        {"sourceTeamCode", QStringLiteral("001")},
+        {"destCityCode", dest},
+        {"destDeptCode", dest + QStringLiteral("CD")},
+        {"destDeptCodeMapping", dest + QStringLiteral("CD-M")},
+        {"destTeamCode", QStringLiteral("002")},
+        {"destTeamCodeMapping", QStringLiteral("002-M")},
+        {"destTransferCode", dest + QStringLiteral("WE")},
+        {"destRouteLabel", dest + QStringLiteral("W-A")},
+        {"proName", QStringLiteral("标快")},
+        {"cargoTypeCode", QStringLiteral("C201")},
+        {"limitTypeCode", QStringLiteral("T4")},
+        {"expressTypeCode", QStringLiteral("B1")},
+        {"codingMapping", QStringLiteral("A12")},
+        {"codingMappingOut", QStringLiteral("1")},
+        {"xbFlag", QStringLiteral("0")},
+        {"printFlag", QStringLiteral("0")},
+        {"twoDimensionCode", QStringLiteral("MMM={'k1':'%1WF','k2':'%2CD'}").arg(source, dest)},
+        {"proCode", QStringLiteral("T4")},
+        {"printIcon", QStringLiteral("00000000")},
+        {"abFlag", QStringLiteral("A")},
+        {"originCode", source},
+        {"destCode", dest}};
 }
 
 // A number as the client sends it (a text) or as a number; 0 otherwise.
@@ -153,9 +153,9 @@ SandboxResponse answerBatch(const SandboxRequest &request, SandboxGateway &gw, Q
         return SandboxResponse::sessionExpired();
     // The batch is refused as a whole with HTTP 200; nothing is taken.
     if (fault == QLatin1String("refuse"))
-        return SandboxResponse::fail(
-            QStringLiteral("0005"),
-            state.value(QStringLiteral("refuseMessage")).toString(QStringLiteral("系统繁忙，请稍后再试")));
+        return SandboxResponse::fail(QStringLiteral("0005"),
+                                     state.value(QStringLiteral("refuseMessage"))
+                                         .toString(QStringLiteral("系统繁忙，请稍后再试")));
     // The reply of the batch before comes again; this batch is not taken.
     if (fault == QLatin1String("repeat") && state.contains(QStringLiteral("lastReply"))) {
         SandboxResponse again;
@@ -166,11 +166,12 @@ SandboxResponse answerBatch(const SandboxRequest &request, SandboxGateway &gw, Q
         return SandboxResponse::fail(QStringLiteral("0001"), QStringLiteral("参数错误"));
 
     // Whose orders they are: the account of the session, when the gateway knows it.
-    const QJsonObject caller = gw.state(QStringLiteral("login"))
-                                   .value(QStringLiteral("accounts"))
-                                   .toObject()
-                                   .value(gw.userOfToken(QString::fromUtf8(request.header("token"))))
-                                   .toObject();
+    const QJsonObject caller =
+        gw.state(QStringLiteral("login"))
+            .value(QStringLiteral("accounts"))
+            .toObject()
+            .value(gw.userOfToken(QString::fromUtf8(request.header("token"))))
+            .toObject();
     QJsonArray refused;
     QJsonArray accepted;
     for (const QJsonValue &value : doc.array()) {
