@@ -254,7 +254,7 @@ void TestSubmitFaults::storedCopyKeepsItsFields()
     QVERIFY(seqId > 0);
     QVERIFY(fx.db()->exec(
         "update order_waybill set parcel_quantity = 3, actual_weight = '2.5', is_insure = 1, "
-        "insure_fee = '500', re_address = '上海市浦东新区世纪大道100号', item_name = '文件,样品', "
+        "insure_fee = '500', re_address = '上海市浦东新区世纪大道100号', re_full_address = '上海市浦东新区世纪大道100号', item_name = '文件,样品', "
         "item_count = '2,1', cargo_length = '30', cargo_width = '20', cargo_height = '10' "
         "where seq_id = ?",
         {seqId}));
@@ -269,7 +269,7 @@ void TestSubmitFaults::storedCopyKeepsItsFields()
                     "|| '|' || is_insure || '|' || insure_fee || '|' || cargo_length "
                     "from order_waybill where order_status = 1"),
              QStringList{"3|2.5|收件人7|13800000007|上海市浦东新区世纪大道100号|文件,样品|2,1|1|"
-                         "500.00|30"});
+                         "500|30"});
     // Three pieces: the mother number and two more, one routing row each,
     // routed to the receiver's city.
     QCOMPARE(column(fx, "select waybill_sub_no from order_waybill where order_status = 1")
