@@ -7,6 +7,7 @@
 
 #include "MainWindowCalls.h"
 #include "NetworkSecurity.h"
+#include "SendOnce.h"
 #include "SessionEvents.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
@@ -45,6 +46,7 @@ HttpCommObject::~HttpCommObject()
 // manager.
 void HttpCommObject::watchReply(QNetworkReply *reply)
 {
+    ReplyLimit::watch(reply);
     m_replies.removeAll(nullptr);
     m_replies.append(reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
@@ -83,7 +85,8 @@ bool HttpCommObject::sendRequest(const QString &url, const QByteArray &body, boo
     if (showLoading)
         MainWindowCalls::startLoading();
     const QNetworkRequest request = buildRequest(url);
-    QNetworkReply *reply = isPost ? m_manager->post(request, body) : m_manager->get(request);
+    QNetworkReply *reply =
+        isPost ? SendOnce::post(m_manager, request, body) : m_manager->get(request);
     connect(reply, &QNetworkReply::errorOccurred, this, &HttpCommObject::slotError);
     watchReply(reply);
     startGuard(reply, kind);
@@ -179,7 +182,8 @@ int HttpCommObject::sendRequestSync(const QString &url, const QByteArray &body, 
     MainWindowCalls::startLoading();
     QNetworkAccessManager manager;
     const QNetworkRequest request = buildRequest(url);
-    QNetworkReply *reply = isPost ? manager.post(request, body) : manager.get(request);
+    QNetworkReply *reply = isPost ? SendOnce::post(&manager, request, body) : manager.get(request);
+    ReplyLimit::watch(reply);
     connect(reply, &QNetworkReply::finished, &m_loop, &QEventLoop::quit);
     connect(reply, &QNetworkReply::errorOccurred, &m_loop,
             [this](QNetworkReply::NetworkError code) {
@@ -209,7 +213,8 @@ int HttpCommObject::sendRequestSync(const QString &url, const QByteArray &body, 
         if (!reply->isFinished())
             wait.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    const QByteArray replyBody = reply->readAll();
+    const QByteArray replyBody =
+        reply->isOpen() ? reply->readAll() : QByteArray(); // closed once aborted
     if (reply->error() != QNetworkReply::NoError) {
         CLIENT_LOG("运行", "窗口主体", QStringLiteral("网络异常") + NetworkSecurity::replyErrorText(reply));
         MainWindowCalls::stopLoading();
@@ -256,7 +261,7 @@ bool HttpCommObject::post(const QString &url, const QByteArray &body, const QStr
     request.setSslConfiguration(NetworkSecurity::sslConfiguration());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     NetworkSecurity::applySessionHeaders(request, token.toUtf8(), withGrayFlag);
-    QNetworkReply *reply = m_manager->post(request, body);
+    QNetworkReply *reply = SendOnce::post(m_manager, request, body);
     watchReply(reply);
     startGuard(reply, kind);
     return true;

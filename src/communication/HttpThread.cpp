@@ -14,6 +14,8 @@ void HttpThread::beginRun()
 {
     QMutexLocker lock(&m_repliesLock);
     m_replies.clear();
+    m_documents.clear();
+    m_indexes.clear();
     m_done = 0;
 }
 
@@ -21,6 +23,18 @@ QVector<QByteArray> HttpThread::getReplies() const
 {
     QMutexLocker lock(&m_repliesLock);
     return m_replies;
+}
+
+QVector<QJsonDocument> HttpThread::getReplyDocuments() const
+{
+    QMutexLocker lock(&m_repliesLock);
+    return m_documents;
+}
+
+QVector<int> HttpThread::getReplyIndexes() const
+{
+    QMutexLocker lock(&m_repliesLock);
+    return m_indexes;
 }
 
 bool HttpThread::endsRun(const QueuedReply &reply) const
@@ -41,10 +55,14 @@ void HttpThread::handleReply(const QueuedReply &reply)
         }
     } else if (!reply.jsonBody) {
         CLIENT_LOG("错误", "窗口主体",
-                   QStringLiteral("响应数据无效：") + ClientLog::loggableUrl(reply.url));
+                   (reply.oversized ? QStringLiteral("响应数据过大，已丢弃：")
+                                    : QStringLiteral("响应数据无效："))
+                       + ClientLog::loggableUrl(reply.url));
     } else {
         QMutexLocker lock(&m_repliesLock);
         m_replies.append(reply.body);
+        m_documents.append(reply.document);
+        m_indexes.append(reply.index);
     }
     int done = 0;
     {

@@ -21,6 +21,12 @@ public:
 
     // Copy of the replies collected by the last run, in arrival order.
     QVector<QByteArray> getReplies() const;
+    // The same replies as parsed on the worker thread (JSON documents), so
+    // that the owner's thread parses no large body.
+    QVector<QJsonDocument> getReplyDocuments() const;
+    // For each collected reply, the place of its request in the run's queue
+    // (from 0): which request a reply answers.
+    QVector<int> getReplyIndexes() const;
 
 protected:
     void beginRun() override;
@@ -30,5 +36,7 @@ protected:
 private:
     mutable QMutex m_repliesLock;
     QVector<QByteArray> m_replies;
+    QVector<QJsonDocument> m_documents;
+    QVector<int> m_indexes;
     int m_done = 0;
 };

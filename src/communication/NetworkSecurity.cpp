@@ -1,6 +1,7 @@
 #include "NetworkSecurity.h"
 
 #include "GatewayReply.h"
+#include "SendOnce.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -238,6 +239,12 @@ QString NetworkSecurity::replyErrorText(const QNetworkReply *reply)
 {
     if (!reply)
         return QString();
+    if (ReplyLimit::exceeded(reply))
+        return QStringLiteral("服务器返回的数据过大");
+    // The body could not be sent again after the connection closed (a request
+    // is never sent twice): the reply is lost.
+    if (reply->error() == QNetworkReply::ContentReSendError)
+        return QStringLiteral("连接在收到回复前已关闭");
     QString text = reply->errorString();
     const QUrl url = reply->url();
     for (const QString &form : {url.toString(), url.toDisplayString(), QString::fromUtf8(url.toEncoded()),

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "NetworkSecurity.h"
+#include "SendOnce.h"
 #include "common/GlobalData.h"
 
 RequestQueueThread::RequestQueueThread(QObject *parent) : QThread(parent)
@@ -113,16 +114,28 @@ void RequestQueueThread::endRun()
     m_stop.store(false);
 }
 
-QueuedReply RequestQueueThread::readReply(QNetworkReply *reply, quint64 run, bool timedOut) const
+QueuedReply RequestQueueThread::readReply(QNetworkReply *reply, quint64 run, int index,
+                                          bool timedOut) const
 {
     QueuedReply r;
     r.run = run;
+    r.index = index;
     r.url = reply->url();
     r.body = reply->isOpen() ? reply->readAll() : QByteArray(); // closed once aborted
     r.error = reply->error();
     r.timedOut = timedOut;
-    if (r.error == QNetworkReply::NoError) {
-        r.jsonBody = NetworkSecurity::isJsonBody(r.body);
+    r.oversized = ReplyLimit::exceeded(reply);
+    if (r.oversized) {
+        // Refused unread, as a body that is no JSON.
+        r.error = QNetworkReply::NoError;
+        r.body.clear();
+    } else if (r.error == QNetworkReply::NoError) {
+        // Parsed here, once: the owner's thread takes the document as it is.
+        QJsonParseError parse;
+        r.document = QJsonDocument::fromJson(r.body, &parse);
+        r.jsonBody = parse.error == QJsonParseError::NoError && !r.document.isNull();
+        if (!r.jsonBody)
+            r.document = QJsonDocument();
     } else {
         r.errorText = NetworkSecurity::replyErrorText(reply);
         r.sessionInvalid = NetworkSecurity::isSessionInvalidBody(r.body);
@@ -176,7 +189,9 @@ void RequestQueueThread::run()
                               QByteArrayLiteral("application/json"));
             NetworkSecurity::applySessionHeaders(request, g_sessionToken.toUtf8());
             const QByteArray &body = m_bodies.at(i);
-            reply = body.isEmpty() ? m_manager->get(request) : m_manager->post(request, body);
+            reply =
+                body.isEmpty() ? m_manager->get(request) : SendOnce::post(m_manager, request, body);
+            ReplyLimit::watch(reply);
         }
 
         bool finished = false;
@@ -207,7 +222,7 @@ void RequestQueueThread::run()
 
         // Read and judge the reply here, in the thread it lives in; the
         // finished signal has returned, so the reply can go at once.
-        const QueuedReply read = readReply(reply, run, timedOut);
+        const QueuedReply read = readReply(reply, run, i, timedOut);
         delete reply;
         m_inFlight.store(false);
         const bool last = endsRun(read);

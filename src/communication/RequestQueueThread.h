@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonDocument>
 #include <QList>
 #include <QMutex>
 #include <QNetworkReply>
@@ -18,11 +19,14 @@ class QNetworkAccessManager;
 struct QueuedReply
 {
     quint64 run = 0; // the run that sent the request
+    int index = 0;   // the request's place in the run's queue
     QUrl url;
     QByteArray body;
+    QJsonDocument document; // the body parsed on the worker, for a successful JSON reply
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorText;           // set for a failed reply only
     bool timedOut = false;
+    bool oversized = false;      // the reply was longer than the cap and dropped unread
     bool jsonBody = false;       // the body is a JSON document
     bool sessionInvalid = false; // a failed reply carrying the session-invalid code
     int queued = 0;              // length of the queue when the reply was read
@@ -70,7 +74,7 @@ protected:
     virtual void handleReply(const QueuedReply &reply) = 0;
 
 private:
-    QueuedReply readReply(QNetworkReply *reply, quint64 run, bool timedOut) const;
+    QueuedReply readReply(QNetworkReply *reply, quint64 run, int index, bool timedOut) const;
     // Worker side of the hand-off: keep a reply, and post the hand-off now or later.
     void queueDelivery(const QueuedReply &reply, bool now);
     void flushDeliveries();

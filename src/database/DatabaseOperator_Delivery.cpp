@@ -97,6 +97,7 @@ QStringList DatabaseOperator::orderStatuses(const QList<int> &seqIds)
     return statuses;
 }
 
+// An unsubmitted row with the order id of a record goes too (see below).
 bool DatabaseOperator::replaceSubmittedOrders(const QVector<OrderRecord *> &records,
                                               QStringList *routeFailures)
 {
@@ -129,7 +130,23 @@ bool DatabaseOperator::replaceSubmittedOrders(const QVector<OrderRecord *> &reco
             CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("删除已提交订单失败！"));
             return false;
         }
+        // A searched order that is still unsubmitted here (its reply was lost
+        // after the gateway had made its waybill) takes the place of that
+        // row, so that the next submission does not send it again.
+        QSqlQuery unsubmitted(db);
+        if (!unsubmitted.prepare(QStringLiteral(
+                "delete from order_waybill where order_status = 0 and order_id = ?")))
+            return false;
         for (OrderRecord *record : records) {
+            if (!record->orderId.isEmpty() && !record->waybillNo.isEmpty()) {
+                unsubmitted.bindValue(0, boundText(record->orderId));
+                if (!unsubmitted.exec()) {
+                    CLIENT_LOG(QStringLiteral("错误"), kModule,
+                               QStringLiteral("删除已在服务器提交的本地订单失败！ 订单号：")
+                                   + record->orderId);
+                    return false;
+                }
+            }
             if (!saveOrder(record, false, false)) {
                 CLIENT_LOG(QStringLiteral("错误"), kModule,
                            QStringLiteral("搜索订单信息，插入本地订单表失败！ 运单号：")

@@ -85,14 +85,34 @@ int DatabaseOperator::enabledPrintTemplateCount()
     return rows.first().first().toInt();
 }
 
+// An accepted order is stored only while its unsubmitted row is still there:
+// a reply that comes again (its rows replaced already), or one about a row
+// that a search has since replaced, writes nothing and leaves *newSeqId at
+// -1 (true: nothing failed).
 bool DatabaseOperator::storeAcceptedOrder(OrderRecord *record, int unsubmittedSeqId, int *newSeqId)
 {
+    if (newSeqId)
+        *newSeqId = -1;
     // The row writer leaves a child waybill out: its order would be lost.
     if (!record || record->waybillType != 0)
         return false;
     const QSqlDatabase db = connection(UserFile);
     int stored = -1;
     const bool done = inTransaction(db, [&] {
+        QSqlQuery *pending = cached(
+            db,
+            QStringLiteral("select 1 from order_waybill where seq_id = ? and order_status = 0"));
+        if (!pending)
+            return false;
+        pending->bindValue(0, unsubmittedSeqId);
+        if (!pending->exec()) {
+            logFailure(pending->lastQuery(), *pending);
+            return false;
+        }
+        const bool present = pending->next();
+        pending->finish();
+        if (!present)
+            return true;
         if (!m_orders.saveOrderRecord(db, record, QStringLiteral("order_waybill"), true))
             return false;
         // The id of this insert on this connection, before the routing rows
@@ -106,10 +126,8 @@ bool DatabaseOperator::storeAcceptedOrder(OrderRecord *record, int unsubmittedSe
             if (!runCached(db, statement.text, statement.values))
                 return false;
         }
-        if (!runCached(db, QStringLiteral("delete from order_waybill where seq_id = ?"),
-                       {unsubmittedSeqId}))
-            return false;
-        return true;
+        return runCached(db, QStringLiteral("delete from order_waybill where seq_id = ?"),
+                         {unsubmittedSeqId});
     });
     if (done && newSeqId)
         *newSeqId = stored;

@@ -7,11 +7,13 @@
 #include "common/widgets/Tiles.h"
 #include "database/DatabaseOperator.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QModelIndex>
 #include <QPointer>
+#include <QSet>
 #include <QVector>
 #include <QWidget>
 #include <functional>
@@ -92,6 +94,10 @@ public:
     void submitOrders(const QList<int> &seqIds, bool printWhenNothingSent);
     // Bodies of the submit batches that were answered; batchesSent of them went out.
     void handleSubmitReplies(const QVector<QByteArray> &bodies, int batchesSent);
+    // The same with the replies parsed (off the GUI thread) and, for each,
+    // the batch it answers (-1 unknown).
+    void handleSubmitReplies(const QVector<QJsonDocument> &documents,
+                             const QVector<int> &batchIndexes, int batchesSent);
     void handleSubmitReply(const QJsonObject &reply);
     // Runs the print dialog modally and returns its result; tests replace it.
     std::function<int(PrintBillDialog *)> runPrintDialog;
@@ -125,6 +131,8 @@ public:
     // ---- export (PrintTheDelivery_Export.cpp) ----
     // Bodies of the search pages; expectedPages of them were asked for.
     bool importSearchPages(const QVector<QByteArray> &bodies, int expectedPages);
+    // The same with the pages parsed on the request thread.
+    bool importSearchPages(const QVector<QJsonDocument> &bodies, int expectedPages);
     // 1 verified, 0 the gateway refused or did not answer, -2 the password
     // page was left (ask again), -1 otherwise.
     int verifyExportIdentity();
@@ -324,6 +332,19 @@ private:
     HttpThread *m_requestThread = nullptr;
     int m_pagesQueued = 0;
     int m_batchesSent = 0;
+    // The orders of each submit batch, in the order the batches are sent.
+    struct SubmitBatch
+    {
+        QList<int> seqIds;
+        QList<int> flows;
+    };
+    QList<SubmitBatch> m_submitBatches;
+    // Waybill numbers stored by the replies of the current submission.
+    QSet<QString> m_submittedWaybills;
+    // A reply refusing its whole batch ("success" false, no answer per
+    // order): its message goes to the batch's orders and the log, and into
+    // messages for the clerk. False for any other reply.
+    bool applyBatchRefusal(const QJsonObject &reply, int batchIndex, QStringList &messages);
     QList<TableViewTitleLabel *> m_statusTiles;
     DatabaseOperator::ListCondition m_listCondition;
     WaitLoadingWidget *m_busyOverlay = nullptr;

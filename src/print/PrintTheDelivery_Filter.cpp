@@ -315,10 +315,11 @@ void PrintTheDelivery::slot_threadFinished()
         return;
     case Request_Filter:
     case Request_Pages:
-        importSearchPages(bodies, m_pagesQueued);
+        importSearchPages(m_requestThread->getReplyDocuments(), m_pagesQueued);
         break;
     case Request_Submit:
-        handleSubmitReplies(bodies, m_batchesSent);
+        handleSubmitReplies(m_requestThread->getReplyDocuments(),
+                            m_requestThread->getReplyIndexes(), m_batchesSent);
         break;
     case Request_Cancel:
         handleCancelReplies(bodies);

@@ -119,6 +119,14 @@ void PrintTheDelivery::orderFromServerJson(OrderRecord &record, const QJsonObjec
 
 bool PrintTheDelivery::importSearchPages(const QVector<QByteArray> &bodies, int expectedPages)
 {
+    QVector<QJsonDocument> documents;
+    for (const QByteArray &body : bodies)
+        documents << QJsonDocument::fromJson(body);
+    return importSearchPages(documents, expectedPages);
+}
+
+bool PrintTheDelivery::importSearchPages(const QVector<QJsonDocument> &bodies, int expectedPages)
+{
     m_searchLine->searchRunning = false;
     ServerOrderImport::release(m_importedOrders);
     m_serverPages.clear();

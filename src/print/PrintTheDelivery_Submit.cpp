@@ -134,6 +134,7 @@ void PrintTheDelivery::submitOrders(const QList<int> &seqIds, bool printWhenNoth
     }
     m_failedMainlandSeqIds.clear();
     m_failedSeasSeqIds.clear();
+    m_submittedWaybills.clear();
     if (!m_db)
         return;
     const bool railSwitch = GlobalData::instance()->hasFeature(GlobalData::Feature_HighSpeedRail);
@@ -186,6 +187,20 @@ void PrintTheDelivery::submitOrders(const QList<int> &seqIds, bool printWhenNoth
     startLoading();
     const QList<QByteArray> bodies =
         buildSubmitBatches(mainland, false) + buildSubmitBatches(seas, true);
+    // The orders of each body, in the same cut, so that an answer about a
+    // whole batch reaches its orders.
+    m_submitBatches.clear();
+    for (const auto &kind : {qMakePair(&mainland, 20), qMakePair(&seas, 10)}) {
+        const QList<QVariantMap> &rows = *kind.first;
+        for (int i = 0; i < rows.size(); i += kind.second) {
+            SubmitBatch batch;
+            for (const QVariantMap &row : rows.mid(i, kind.second)) {
+                batch.seqIds << row.value(QStringLiteral("seq_id")).toInt();
+                batch.flows << row.value(QStringLiteral("waybill_order_flow")).toInt();
+            }
+            m_submitBatches << batch;
+        }
+    }
     m_requestType = Request_Submit;
     m_batchesSent = bodies.size();
     if (m_busyOverlay && m_busyOverlay->progressBar) {
@@ -203,7 +218,48 @@ void PrintTheDelivery::submitOrders(const QList<int> &seqIds, bool printWhenNoth
 
 void PrintTheDelivery::handleSubmitReplies(const QVector<QByteArray> &bodies, int batchesSent)
 {
-    if (bodies.isEmpty()) {
+    QVector<QJsonDocument> documents;
+    QVector<int> indexes;
+    for (const QByteArray &body : bodies) {
+        documents << QJsonDocument::fromJson(body);
+        indexes << -1; // which batch is not known
+    }
+    handleSubmitReplies(documents, indexes, batchesSent);
+}
+
+bool PrintTheDelivery::applyBatchRefusal(const QJsonObject &reply, int batchIndex,
+                                         QStringList &messages)
+{
+    // Only a refusal of the whole batch: "success" false and no answer per
+    // order. An answer per order is applied whatever "success" says: the
+    // gateway may have made waybills.
+    if (reply.value(QStringLiteral("success")) != QJsonValue(false))
+        return false;
+    const QJsonObject obj = reply.value(QStringLiteral("obj")).toObject();
+    if (!obj.value(QStringLiteral("f210Bos")).toArray().isEmpty()
+        || !obj.value(QStringLiteral("f30Bos")).toArray().isEmpty())
+        return false;
+    QString message = reply.value(QStringLiteral("errorMessage")).toString().trimmed();
+    if (message.isEmpty())
+        message = QStringLiteral("服务器拒绝了提交");
+    if (!messages.contains(message))
+        messages << message;
+    const SubmitBatch batch = m_submitBatches.value(batchIndex);
+    CLIENT_LOG(QStringLiteral("错误"), kModule,
+               QStringLiteral("[响应] 提交订单被拒绝，%1单：").arg(batch.seqIds.size()) + message);
+    for (int i = 0; i < batch.seqIds.size(); ++i) {
+        const int seqId = batch.seqIds.at(i);
+        if (m_db)
+            m_db->setOrderOperationMessage(seqId, message);
+        (batch.flows.value(i) == 0 ? m_failedMainlandSeqIds : m_failedSeasSeqIds).append(seqId);
+    }
+    return true;
+}
+
+void PrintTheDelivery::handleSubmitReplies(const QVector<QJsonDocument> &documents,
+                                           const QVector<int> &batchIndexes, int batchesSent)
+{
+    if (documents.isEmpty()) {
         CLIENT_LOG(QStringLiteral("错误"), kModule,
                    QStringLiteral("[响应] 提交订单，没有收到任何回复"));
         message_box::information(m_mainWindow, QStringLiteral("提示"),
@@ -212,14 +268,22 @@ void PrintTheDelivery::handleSubmitReplies(const QVector<QByteArray> &bodies, in
         return;
     }
     QProgressBar *bar = m_busyOverlay ? m_busyOverlay->progressBar : nullptr;
-    for (const QByteArray &body : bodies) {
+    QStringList refusals;
+    for (int i = 0; i < documents.size(); ++i) {
         // Between replies only: each reply is applied in one transaction.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        handleSubmitReply(QJsonDocument::fromJson(body).object());
+        const QJsonObject reply = documents.at(i).object();
+        applyBatchRefusal(reply, batchIndexes.value(i, -1), refusals);
+        handleSubmitReply(reply);
         if (bar)
             bar->setValue(bar->value() + 1);
     }
-    const int missing = batchesSent - bodies.size();
+    if (!refusals.isEmpty())
+        message_box::information(m_mainWindow, QStringLiteral("提示"),
+                                 QStringLiteral("订单提交失败：")
+                                     + refusals.join(QStringLiteral("；")),
+                                 QStringLiteral("确定"));
+    const int missing = batchesSent - documents.size();
     if (missing > 0) {
         CLIENT_LOG(QStringLiteral("错误"), kModule,
                    QStringLiteral("[响应] 提交订单，%1批订单没有收到回复").arg(missing));
@@ -269,6 +333,14 @@ void PrintTheDelivery::handleSubmitReply(const QJsonObject &reply)
                 continue; // the element before it again
             lastWaybill = record->waybillNo;
             lastAll = record->allWaybillNo;
+            // A waybill this submission stored already (a reply that came
+            // again, or the same number for another order) gets no second row.
+            if (!record->waybillNo.isEmpty() && m_submittedWaybills.contains(record->waybillNo)) {
+                CLIENT_LOG(QStringLiteral("运行"), kModule,
+                           QStringLiteral("提交订单结果，运单已保存，不再保存：")
+                               + record->waybillNo);
+                continue;
+            }
             int newSeqId = -1;
             if (!m_db->storeAcceptedOrder(record.get(), seqId, &newSeqId)) {
                 CLIENT_LOG(QStringLiteral("错误"), kModule,
@@ -276,6 +348,15 @@ void PrintTheDelivery::handleSubmitReply(const QJsonObject &reply)
                                + record->waybillNo);
                 continue;
             }
+            // Its unsubmitted row was gone: a repeated reply.
+            if (newSeqId < 0) {
+                CLIENT_LOG(QStringLiteral("运行"), kModule,
+                           QStringLiteral("提交订单结果，订单已不在未提交列表，不再保存：")
+                               + record->waybillNo);
+                continue;
+            }
+            if (!record->waybillNo.isEmpty())
+                m_submittedWaybills.insert(record->waybillNo);
             m_printSeqIds.append(newSeqId);
             const int at = m_submitSeqIds.indexOf(seqId);
             if (at >= 0)

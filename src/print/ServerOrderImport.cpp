@@ -35,9 +35,20 @@ bool ServerOrderImport::collect(const QVector<QByteArray> &bodies, int expectedP
 {
     if (bodies.size() < expectedPages)
         return false;
+    QVector<QJsonDocument> documents;
+    documents.reserve(bodies.size());
+    for (const QByteArray &body : bodies)
+        documents << QJsonDocument::fromJson(body);
+    return collect(documents, expectedPages, mask, out);
+}
+
+bool ServerOrderImport::collect(const QVector<QJsonDocument> &documents, int expectedPages,
+                                const OrderMaskFlags &mask, QVector<OrderRecord *> &out)
+{
+    if (documents.size() < expectedPages)
+        return false;
     QList<QJsonArray> pages;
-    for (const QByteArray &body : bodies) {
-        const QJsonDocument doc = QJsonDocument::fromJson(body);
+    for (const QJsonDocument &doc : documents) {
         const QJsonValue lists =
             doc.object().value(QStringLiteral("obj")).toObject().value(QStringLiteral("lists"));
         // A refused page is no page, even when it carries a list.

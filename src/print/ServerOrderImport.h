@@ -3,6 +3,7 @@
 #include "ServerOrderJson.h"
 
 #include <QByteArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPair>
 #include <QSet>
@@ -23,6 +24,9 @@ public:
     // untouched, when fewer bodies than expectedPages came, or a body is no
     // accepted reply ("success" true) with the "obj"."lists" array.
     static bool collect(const QVector<QByteArray> &bodies, int expectedPages,
+                        const OrderMaskFlags &mask, QVector<OrderRecord *> &out);
+    // The same with the bodies already parsed (off the GUI thread).
+    static bool collect(const QVector<QJsonDocument> &documents, int expectedPages,
                         const OrderMaskFlags &mask, QVector<OrderRecord *> &out);
 
     // The submitted rows replaced by the records in one transaction (see

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <cmath>
 #include <limits>
 
 OrderMaskFlags OrderMaskFlags::fromDigits(const QString &digits, bool active)
@@ -79,10 +80,21 @@ QString Reader::text(const char *key) const
 
 int Reader::number(const char *key) const
 {
+    // A JSON number, or a text that holds one (jsonNumberOrText): both are
+    // the gateway's way of sending a count.
     const QJsonValue v = m_o.value(QLatin1String(key));
-    if (!v.isDouble())
+    double d = 0.0;
+    if (v.isDouble()) {
+        d = v.toDouble();
+    } else if (v.isString()) {
+        bool ok = false;
+        d = jsonNumberOrText(v).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            return 0;
+    } else {
         return 0;
-    return m_search ? int(saturatedInt64(v.toDouble())) : saturatedInt(v.toDouble());
+    }
+    return m_search ? int(saturatedInt64(d)) : saturatedInt(d);
 }
 
 QString Reader::numberText(const char *key) const

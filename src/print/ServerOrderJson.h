@@ -50,6 +50,7 @@ public:
 
     // Only JSON strings; anything else is empty.
     QString text(const char *key) const;
+    // A JSON number, or a text holding one (jsonNumberOrText); else 0.
     int number(const char *key) const;
     QString numberText(const char *key) const;
     // "%.2f" when Stored; all the digits, never an exponent, when Search

@@ -2,9 +2,11 @@
 #include "GatewayTestSupport.h"
 
 #include "communication/HttpCommObject.h"
+#include "communication/SendOnce.h"
 #include "communication/SessionEvents.h"
 
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 
 namespace {
 const QString kCountries = QStringLiteral("/kx_nqp_sysbar/tcCountry/f00/1/1000");
@@ -444,8 +446,64 @@ private slots:
         QCOMPARE(http.sendRequestSync(m_fixture->url(kCountries), QByteArray(), false), 1);
         QCOMPARE(nested, 0);
         QCOMPARE(m_fixture->gateway().requestCount(kCurrencies), 0);
-        QCOMPARE(QJsonDocument::fromJson(http.replyData()).object().value("obj").toObject()
-                     .value("datas").toArray().size(), 4);
+        QCOMPARE(QJsonDocument::fromJson(http.replyData())
+                     .object()
+                     .value("obj")
+                     .toObject()
+                     .value("datas")
+                     .toArray(),
+                 m_fixture->gateway().state("startup").value("countries").toArray());
+    }
+
+    // Every entry point sends a POST once: a connection closed after the
+    // gateway has read it gives a failure, never a second copy; a reply
+    // beyond the cap is a failure too, not held whole.
+    void postsReachTheGatewayOnce_data()
+    {
+        QTest::addColumn<int>("entry"); // 0 asynchronous, 1 blocking, 2 post() with its token
+        QTest::addColumn<bool>("oversized");
+        const char *const entries[] = {"asynchronous", "blocking", "with token"};
+        for (int entry = 0; entry < 3; ++entry) {
+            QTest::addRow("%s, connection closed after the request", entries[entry])
+                << entry << false;
+            QTest::addRow("%s, reply beyond the cap", entries[entry]) << entry << true;
+        }
+    }
+
+    void postsReachTheGatewayOnce()
+    {
+        QFETCH(int, entry);
+        QFETCH(bool, oversized);
+        m_fixture->gateway().setFault(
+            kExpressTypes, oversized ? SandboxFault::rawBody(QByteArray(70 * 1024, ' ') + "{}")
+                                     : SandboxFault::dropConnection());
+        ReplyLimit::setMaxBytes(64 * 1024);
+        const auto restore = qScopeGuard([] { ReplyLimit::setMaxBytes(0); });
+        HttpCommObject http;
+        QSignalSpy done(&http, &HttpCommObject::finishedNetWork);
+        QSignalSpy failed(&http, &HttpCommObject::netWorkError);
+        const QByteArray body = R"({"customerCode":"7551234567"})";
+        const QString url = m_fixture->url(kExpressTypes);
+        if (entry == 1) {
+            QCOMPARE(http.sendRequestSync(url, body, true), 0);
+        } else {
+            if (entry == 0)
+                QVERIFY(http.sendRequest(url, body, true, false));
+            else
+                QVERIFY(http.post(url, body, g_sessionToken, false));
+            QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
+            const QString text = failed.first().first().toString();
+            if (oversized)
+                QCOMPARE(text, QStringLiteral("服务器返回的数据过大"));
+            else
+                QVERIFY(!text.isEmpty());
+        }
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(m_fixture->gateway().servedCount(kExpressTypes), 1);
+        // Later requests of the object go out as usual.
+        m_fixture->gateway().clearFaults();
+        QCOMPARE(http.sendRequestSync(url, body, true), 1);
+        QCOMPARE(m_fixture->gateway().servedCount(kExpressTypes), 2);
     }
 
 private:

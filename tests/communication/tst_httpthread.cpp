@@ -2,7 +2,10 @@
 #include "GatewayTestSupport.h"
 
 #include "communication/HttpThread.h"
+#include "communication/SendOnce.h"
 #include "communication/SessionEvents.h"
+
+#include <QScopeGuard>
 
 namespace {
 const QString kA = QStringLiteral("/kx_nqp_sysbar/tcCountry/f00/1/1000");
@@ -184,6 +187,62 @@ private slots:
         }
         QVERIFY(clock.elapsed() < 1000);
         QCOMPARE(m_fixture->gateway().requestCount(kB), 0);
+    }
+
+    // A POST whose connection closes after the gateway has read (and acted
+    // on) it is sent once: the network layer would otherwise send it again
+    // by itself and the gateway would act twice. A reply beyond the cap is
+    // dropped unread as malformed; one within it is collected. Each
+    // collected reply comes with its request's place and its parsed body.
+    void repliesAreLostNeverRepeatedAndBounded_data()
+    {
+        QTest::addColumn<SandboxFault>("fault"); // on the POST, kC
+        QTest::addColumn<int>("replySize");      // 0: the gateway's own reply
+        QTest::addColumn<bool>("collected");     // the POST's reply
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("connection closed after the request")
+            << SandboxFault::dropConnection().times(1) << 0 << false << "网络异常，";
+        QTest::newRow("connection closed every time")
+            << SandboxFault::dropConnection() << 0 << false << "网络异常，";
+        QTest::newRow("reply beyond the cap")
+            << SandboxFault() << 80 * 1024 << false << "响应数据过大，已丢弃：";
+        QTest::newRow("reply within the cap") << SandboxFault() << 60 * 1024 << true << QString();
+    }
+
+    void repliesAreLostNeverRepeatedAndBounded()
+    {
+        QFETCH(SandboxFault, fault);
+        QFETCH(int, replySize);
+        QFETCH(bool, collected);
+        QFETCH(QString, logged);
+        if (replySize > 0) {
+            QByteArray body = "{\"success\":true,\"obj\":\"";
+            body += QByteArray(replySize - body.size() - 2, 'x') + "\"}";
+            fault = SandboxFault::rawBody(body);
+        }
+        m_fixture->gateway().setFault(kC, fault);
+        ReplyLimit::setMaxBytes(64 * 1024);
+        const auto restore = qScopeGuard([] { ReplyLimit::setMaxBytes(0); });
+        LogCapture log;
+        HttpThread thread;
+        QSignalSpy finished(&thread, &QThread::finished);
+        thread.addRequests({m_fixture->url(kC), m_fixture->url(kA)},
+                           {R"({"customerCode":"7551234567"})", QByteArray()});
+        thread.start();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(m_fixture->gateway().servedCount(kC), 1);
+        QCOMPARE(m_fixture->gateway().servedCount(kA), 1);
+        const QVector<int> places = collected ? QVector<int>{0, 1} : QVector<int>{1};
+        QCOMPARE(thread.getReplyIndexes(), places);
+        const QVector<QJsonDocument> documents = thread.getReplyDocuments();
+        QCOMPARE(documents.size(), places.size());
+        QCOMPARE(thread.getReplies().size(), places.size());
+        QVERIFY(documents.last().object().value("obj").toObject().contains("datas"));
+        if (collected)
+            QCOMPARE(documents.first().object().value("obj").toString().size(), replySize - 25);
+        if (!logged.isEmpty())
+            QVERIFY(log.contains(logged));
+        QCOMPARE(m_window.progress.size(), 2);
     }
 
 private:

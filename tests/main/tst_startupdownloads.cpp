@@ -1,4 +1,7 @@
 #include "TestSupport.h"
+
+#include <QJsonDocument>
+
 #include "support/MainGateway.h"
 
 #include "communication/InitThread.h"
@@ -234,8 +237,14 @@ private slots:
         QCOMPARE(m_f->column("select count(*) from ti_hsr_deadline").value(0).toInt(), 1);
         QVERIFY(data->businessConfig().contains("isSaveReceiverInfo"));
         QVERIFY(!data->addressBookReply().isEmpty());
-        QCOMPARE(m_f->rows("select template_name, cast(template_data as text) from order_default_settings"),
-                 (QStringList{"tester|{\"expressType\":1,\"payMethod\":1}"}));
+        QCOMPARE(
+            m_f->rows(
+                "select template_name, cast(template_data as text) from order_default_settings"),
+            (QStringList{
+                "tester|"
+                + QString::fromUtf8(
+                    QJsonDocument(gateway.state("startup").value("defaultOrderTemplate").toObject())
+                        .toJson(QJsonDocument::Compact))}));
         for (const char *name : {"commit_error.xls", "import_error.xls", "commit_seas_error.xls", "import_seas_error.xls"})
             QTRY_COMPARE_WITH_TIMEOUT(readAll(m_f->app.file(QStringLiteral("excel/") + name)),
                                       gateway.file(name), 10000);

@@ -165,9 +165,18 @@ void TestServerOrderJson::conversion_data()
     QTest::newRow("submit replies are never masked")
         << R"({"deContact":"张三","reTel":"020-2"})"
         << "123456" << false << QStringList{"de_contact=张三", "re_tel=020-2"};
-    QTest::newRow("text sent as number")
-        << R"({"actualWeight":1.5,"orderStatus":"2","printStatus":"3"})"
-        << "" << false << QStringList{"actual_weight=", "order_status=0", "print_status=0"};
+    QTest::newRow("text sent as number") << R"({"actualWeight":1.5})"
+                                         << "" << false << QStringList{"actual_weight="};
+    // Counts read a JSON number or a text that holds one.
+    QTest::newRow("numbers sent as text")
+        << R"({"orderType":"1","orderStatus":"2","printStatus":"3","parcelQuantity":"4","temperatureArea":" 2 "})"
+        << "" << false
+        << QStringList{"waybill_order_flow=1", "order_status=2", "print_status=3",
+                       "parcel_quantity=4", "warm_zone=2"};
+    QTest::newRow("texts that are no number")
+        << R"({"orderStatus":"二","printStatus":"","parcelQuantity":"4件","temperatureArea":"inf"})"
+        << "" << false
+        << QStringList{"order_status=0", "print_status=0", "parcel_quantity=0", "warm_zone=0"};
     QTest::newRow("numbers")
         << R"({"orderType":1,"orderStatus":2,"printStatus":3,"parcelQuantity":4,"temperatureArea":2})"
         << "" << false

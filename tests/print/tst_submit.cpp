@@ -656,13 +656,22 @@ void TestSubmit::replyFixtures_data()
                R"({"temporaryId":"1","waybillNo":"KX1","allWaybillNo":"KX1","orderStatus":1},)"
                R"({"temporaryId":"2","waybillNo":"KX1","allWaybillNo":"KX1","orderStatus":1}]}})")
         << QStringList{"旧", "旧"} << QList<int>{} << QList<int>{} << QStringList{"KX1"} << 2;
-    QTest::newRow("the same order twice with another between is stored twice")
+    // A waybill already stored gets no second row, wherever it comes again;
+    // the row of the order it was given to again stays as it was.
+    QTest::newRow("the same waybill again after another is stored once")
         << QByteArray(
                R"({"obj":{"f30Bos":[)"
                R"({"temporaryId":"1","waybillNo":"KX1","allWaybillNo":"KX1","orderStatus":1},)"
                R"({"temporaryId":"2","waybillNo":"KX2","allWaybillNo":"KX2","orderStatus":1},)"
                R"({"temporaryId":"3","waybillNo":"KX1","allWaybillNo":"KX1","orderStatus":1}]}})")
-        << QStringList{} << QList<int>{} << QList<int>{} << QStringList{"KX1", "KX1", "KX2"} << 2;
+        << QStringList{"旧"} << QList<int>{} << QList<int>{} << QStringList{"KX1", "KX2"} << 2;
+    // A reply about an order whose unsubmitted row is gone (a reply that came
+    // again, or a search replaced the row) stores nothing.
+    QTest::newRow("an accepted order whose row is gone is not stored")
+        << QByteArray(
+               R"({"obj":{"f30Bos":[)"
+               R"({"temporaryId":"9","waybillNo":"KX9","allWaybillNo":"KX9","orderStatus":1}]}})")
+        << QStringList{"旧", "旧", "旧"} << QList<int>{} << QList<int>{} << QStringList{} << 2;
     QTest::newRow("an accepted order without numbers first is skipped")
         << QByteArray(R"({"obj":{"f30Bos":[{"temporaryId":"1","orderStatus":1}]}})")
         << QStringList{"旧", "旧", "旧"} << QList<int>{} << QList<int>{} << QStringList{} << 2;

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -556,6 +557,99 @@ private slots:
         }
         QCOMPARE(gotBodies, bodies);
         QCOMPARE(gotKeepAlive, keepAlive);
+    }
+
+    // What a clerk meets: the mainland, Hong Kong, Macau and Taiwan in the
+    // country list, a default template of one piece, an accepted order with
+    // the gateway's JSON types and routes from its cities, and print counts
+    // that reach the order a search finds afterwards.
+    void answersAsTheGatewayDoes()
+    {
+        QStringList countries;
+        for (const QJsonValue &c :
+             send(*m_manager, m_gateway->url("/kx_nqp_sysbar/tcCountry/f00/1/1000"))
+                 .json()
+                 .value("obj")
+                 .toObject()
+                 .value("datas")
+                 .toArray())
+            countries << c.toObject().value("name").toString();
+        for (const char *name : {"中国内地", "香港", "澳门", "台湾", "美国"})
+            QVERIFY2(countries.contains(QString::fromUtf8(name)), name);
+        QCOMPARE(countries.first(), QStringLiteral("中国内地"));
+
+        const QJsonObject tpl =
+            send(*m_manager, m_gateway->url("/kx_nqp_deliver/sendOrderWaybill/f71"))
+                .json()
+                .value("obj")
+                .toObject()
+                .value("template")
+                .toObject();
+        for (const char *key : {"count", "Hmt_count", "Overseas_count"})
+            QCOMPARE(tpl.value(QLatin1String(key)).toString(), QStringLiteral("1"));
+
+        const QByteArray order =
+            R"([{"temporaryId":"5","orderId":"K1","orderType":0,"reTel":"13800000001",)"
+            R"("deAddress":"广东省深圳市南山区科技园一路1号","reAddress":"上海市浦东新区世纪大道100号",)"
+            R"("parcelQuantity":"2","insureFee":"500.00","actualWeight":"2.5"}])";
+        const QJsonObject accepted =
+            send(*m_manager, m_gateway->url("/kx_nqp_deliver/sendOrderWaybill/f21"), "POST", order)
+                .json()
+                .value("obj")
+                .toObject()
+                .value("f30Bos")
+                .toArray()
+                .first()
+                .toObject();
+        QCOMPARE(accepted.value("parcelQuantity"), QJsonValue(2));
+        QCOMPARE(accepted.value("insureFee"), QJsonValue(500.0));
+        QCOMPARE(accepted.value("actualWeight"), QJsonValue("2.5")); // a text stays a text
+        QCOMPARE(accepted.value("orderStatus"), QJsonValue(1));
+        QCOMPARE(accepted.value("allWaybillNo").toString().split(',').size(), 2);
+        QCOMPARE(accepted.value("sourceCityCode").toString(), QStringLiteral("755"));
+        QCOMPARE(accepted.value("destCityCode").toString(), QStringLiteral("021"));
+        const QString waybill = accepted.value("waybillNo").toString();
+
+        const QJsonObject route =
+            send(*m_manager, m_gateway->url("/kx_nqp_deliver/sendOrderWaybill/f24"), "POST",
+                 QJsonDocument(QJsonArray{QJsonObject{{"waybillNo", waybill}, {"isReturn", "0"}}})
+                     .toJson())
+                .json()
+                .value("obj")
+                .toArray()
+                .first()
+                .toObject();
+        QCOMPARE(route.value("destCityCode").toString(), QStringLiteral("021"));
+        QCOMPARE(route.value("sourceCityCode").toString(), QStringLiteral("755"));
+
+        auto searched = [this] {
+            return send(*m_manager, m_gateway->url("/kx_nqp_deliver/sendOrderWaybill/f31/1/100"),
+                        "POST", R"({"orderIds":["K1"]})")
+                .json()
+                .value("obj")
+                .toObject()
+                .value("lists")
+                .toArray()
+                .first()
+                .toObject();
+        };
+        QCOMPARE(searched().value("printStatus"), QJsonValue(0));
+        const QByteArray counts =
+            QJsonDocument(QJsonArray{QJsonObject{{"seqId", waybill},
+                                                 {"printStatus", 2},
+                                                 {"printTime", "2026-12-10 10:00:00"},
+                                                 {"printType", "0"}}})
+                .toJson();
+        QCOMPARE(
+            send(*m_manager, m_gateway->url("/kx_nqp_deliver/sendOrderWaybill/f60"), "POST", counts)
+                .json()
+                .value("success")
+                .toBool(),
+            true);
+        QCOMPARE(searched().value("printStatus"), QJsonValue(2));
+        QCOMPARE(searched().value("printTime").toDouble(),
+                 double(QDateTime::fromString("2026-12-10 10:00:00", "yyyy-MM-dd hh:mm:ss")
+                            .toMSecsSinceEpoch()));
     }
 
 private:

@@ -11,6 +11,7 @@
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "communication/NetworkSecurity.h"
+#include "communication/SendOnce.h"
 #include "database/DatabaseOperator.h"
 
 namespace {
@@ -90,7 +91,8 @@ void AddressBookAsyncThread::run()
 
         m_busy.store(true);
         answered = false;
-        QNetworkReply *reply = body.isEmpty() ? manager.get(request) : manager.post(request, body);
+        QNetworkReply *reply =
+            body.isEmpty() ? manager.get(request) : SendOnce::post(&manager, request, body);
         inFlight = reply;
         // Every reply is read when it ends, also one that ends after its
         // time-out; only the reply in flight ends the wait.

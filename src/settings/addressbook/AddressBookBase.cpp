@@ -27,6 +27,7 @@
 #include "communication/HttpCommObject.h"
 #include "communication/HttpThread.h"
 #include "communication/NetworkSecurity.h"
+#include "communication/SendOnce.h"
 #include "database/UserInfo.h"
 #include "login/security/ExportAuthorization.h"
 
@@ -687,7 +688,7 @@ void AddressBookBase::slot_CommitDeleteDuplication(const QString &serverId)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     NetworkSecurity::applySessionHeaders(request, g_sessionToken.toUtf8());
     CLIENT_LOG("运行", kBookModule, QStringLiteral("删除导入提交重复数据: ") + serverId);
-    QNetworkReply *reply = networkManager.post(request, body);
+    QNetworkReply *reply = SendOnce::post(&networkManager, request, body);
     connect(reply, &QNetworkReply::finished, reply, [reply] {
         if (reply->error() != QNetworkReply::NoError)
             CLIENT_LOG("错误", kBookModule,

@@ -2,7 +2,8 @@
 // the search of the submitted orders.
 //
 // state("delivery"):
-//   printCounts   every record taken by f60, in arrival order
+//   printCounts   every record taken by f60, in arrival order; each sets the
+//                 "printStatus" (and "printTime") of the order of its number
 //   refuse        waybill numbers f60 refuses: the reply is then a partial
 //                 refusal ("success" false, "obj" with "successcCount" and
 //                 "failureCount", the refused numbers in top-level "params")
@@ -31,10 +32,37 @@ const QString kArea = QStringLiteral("delivery");
 const char *const kWorkbooks[][2] = {{"TY", "standard_import.xls"},
                                      {"OUT", "standard_import_seas.xls"}};
 
+// The print counts taken reach the orders they name (by waybill number), so
+// that a later search shows them printed: "printStatus" the count sent,
+// "printTime" its time in milliseconds.
 SandboxResponse printCounts(const SandboxRequest &request, SandboxGateway &gw)
 {
-    return takePrintCounts(request, gw.state(kArea), QStringLiteral("printCounts"),
-                           QStringLiteral("部分运单更新失败"));
+    QJsonObject &state = gw.state(kArea);
+    const int before = state.value(QStringLiteral("printCounts")).toArray().size();
+    const SandboxResponse response = takePrintCounts(request, state, QStringLiteral("printCounts"),
+                                                     QStringLiteral("部分运单更新失败"));
+    const QJsonArray taken = state.value(QStringLiteral("printCounts")).toArray();
+    QJsonArray orders = state.value(QStringLiteral("orders")).toArray();
+    for (int i = before; i < taken.size(); ++i) {
+        const QJsonObject record = taken.at(i).toObject();
+        const QString number = record.value(QStringLiteral("seqId")).toString();
+        for (int j = 0; j < orders.size(); ++j) {
+            QJsonObject order = orders.at(j).toObject();
+            if (number.isEmpty() || order.value(QStringLiteral("waybillNo")).toString() != number)
+                continue;
+            const QJsonValue count = record.value(QStringLiteral("printStatus"));
+            order[QStringLiteral("printStatus")] =
+                count.isDouble() ? count.toInt() : count.toString().toInt();
+            const QDateTime printed =
+                QDateTime::fromString(record.value(QStringLiteral("printTime")).toString(),
+                                      QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            if (printed.isValid())
+                order[QStringLiteral("printTime")] = double(printed.toMSecsSinceEpoch());
+            orders[j] = order;
+        }
+    }
+    state[QStringLiteral("orders")] = orders;
+    return response;
 }
 
 // The text of a value: strings as they are, numbers by their digits.

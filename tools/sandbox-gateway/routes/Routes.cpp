@@ -1,10 +1,12 @@
 // Route-label data of waybill numbers: the codes, the route label text and
-// the routing QR text the labels print.
+// the routing QR text the labels print. The cities are those of the order
+// the number belongs to (its receiver's city is the destination).
 //
 // State "routes":
 //   "special":   number -> object of route keys that replace the made-up ones
 //   "failWhen":  numbers; a batch holding one of them answers HTTP 500
 #include "SandboxGateway.h"
+#include "SandboxOrders.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -13,13 +15,20 @@ namespace {
 
 const QChar kComma(0xFF0C); // the QR text's full-width comma
 
-// Route data made up from the number, stable for one number.
-QJsonObject routeItem(const QString &number, bool isReturn)
+// Route data of a number: the cities of its order's sender and receiver when
+// the gateway holds the order and names them, else cities made up from the
+// number; the team and the other codes made up from the number, stable for
+// one number.
+QJsonObject routeItem(const QString &number, bool isReturn, const QJsonObject &order)
 {
     const QByteArray digest = QCryptographicHash::hash(number.toUtf8(), QCryptographicHash::Md5);
     static const char *const cities[] = {"755", "010", "021", "020", "571", "028", "027", "512"};
-    const QString source = QLatin1String(cities[quint8(digest.at(0)) % 8]);
-    const QString dest = QLatin1String(cities[quint8(digest.at(1)) % 8]);
+    QString source = sandboxCityCode(order.value("deAddress").toString());
+    if (source.isEmpty())
+        source = QLatin1String(cities[quint8(digest.at(0)) % 8]);
+    QString dest = sandboxCityCode(order.value("reAddress").toString());
+    if (dest.isEmpty())
+        dest = QLatin1String(cities[quint8(digest.at(1)) % 8]);
     const QString team =
         QStringLiteral("%1").arg(quint8(digest.at(2)) % 100, 3, 10, QLatin1Char('0'));
     const QString dept =
@@ -105,7 +114,8 @@ void sandboxRoutes_Routes(SandboxGateway &gateway)
                                                  QStringLiteral("路由服务暂不可用"), 500);
                 if (number.isEmpty())
                     continue;
-                QJsonObject item = routeItem(number, order.value("isReturn").toString() == "1");
+                QJsonObject item = routeItem(number, order.value("isReturn").toString() == "1",
+                                             sandboxOrderOfWaybill(gw, number));
                 const QJsonObject extra = special.value(number).toObject();
                 for (auto it = extra.begin(); it != extra.end(); ++it)
                     item.insert(it.key(), it.value());

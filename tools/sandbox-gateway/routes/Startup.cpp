@@ -69,7 +69,13 @@ QJsonObject initialState()
                                            QJsonObject{{"childUserId", "u1002"},
                                                        {"childUserName", "lisi"}}}}},
         QJsonObject{{"deptRelateCode", "D002"}, {"deptName", "华东业务部"}, {"f001Bos", QJsonArray{}}}};
-    s["countries"] = QJsonArray{QJsonObject{{"name", "美国"}, {"nameShort", "US"}},
+    // The mainland, Hong Kong, Macau and Taiwan lead the list, as in the
+    // gateway's own data.
+    s["countries"] = QJsonArray{QJsonObject{{"name", "中国内地"}, {"nameShort", "CN"}},
+                                QJsonObject{{"name", "香港"}, {"nameShort", "HK"}},
+                                QJsonObject{{"name", "澳门"}, {"nameShort", "MO"}},
+                                QJsonObject{{"name", "台湾"}, {"nameShort", "TW"}},
+                                QJsonObject{{"name", "美国"}, {"nameShort", "US"}},
                                 QJsonObject{{"name", "日本"}, {"nameShort", "JP"}},
                                 QJsonObject{{"name", "新加坡"}, {"nameShort", "SG"}},
                                 QJsonObject{{"name", "英国"}, {"nameShort", "GB"}}};
@@ -91,7 +97,13 @@ QJsonObject initialState()
     s["cloudTemplates"] = QJsonArray{cloudTemplate("wmz_210_mother_bill_01", "定制母单一"),
                                      cloudTemplate("wmz_210_mother_bill_02", "定制母单二"),
                                      cloudTemplate("wmz_210_son_bill_bill_01", "定制子单")};
-    s["defaultOrderTemplate"] = QJsonObject{{"expressType", 1}, {"payMethod", 1}};
+    // The default order template as the order window writes it (texts; the
+    // mainland keys bare, the others with their prefix): one piece, standard
+    // express, paid by the sender.
+    s["defaultOrderTemplate"] = QJsonObject{
+        {"count", "1"},          {"express", "1"},          {"payMothed", "1"},
+        {"Hmt_count", "1"},      {"Hmt_express", "1"},      {"Hmt_payMothed", "1"},
+        {"Overseas_count", "1"}, {"Overseas_express", "1"}, {"Overseas_payMothed", "1"}};
     // Express types offered per monthly card (customerCode → ids).
     s["cardExpressTypes"] = QJsonObject{{"7551234567", QJsonArray{1, 2, 5}},
                                         {"7557654321", QJsonArray{1}}};

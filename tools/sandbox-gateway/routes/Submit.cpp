@@ -1,19 +1,27 @@
 // The submission of local orders: POST "/kx_nqp_deliver/sendOrderWaybill/f21"
 // takes a JSON array of order objects and answers each one, refused in
 // "f210Bos" or accepted in "f30Bos" as a full server order with a new waybill
-// number. Accepted orders join the order store of the delivery area
+// number. Counts and amounts come back as JSON numbers, as the gateway sends
+// them; the routing labels follow the sender's and the receiver's cities.
+// Accepted orders join the order store of the delivery area
 // (state("delivery")["orders"], the one the search pages through).
 //
 // state("submit"):
 //   batches       requests taken so far (the first is batch 1)
 //   batchFaults   batch number (text) -> "delay" (answered after delayMs,
-//                 nothing stored) or "expire" (session-expired reply)
+//                 nothing stored), "expire" (session-expired reply),
+//                 "refuse" (the whole batch refused with HTTP 200: "success"
+//                 false and refuseMessage, nothing stored) or "repeat" (the
+//                 reply of the batch before once more, this batch not taken)
+//   refuseMessage the errorMessage of a "refuse" batch
+//   lastReply     the body of the last batch taken
 //   delayMs       the delay of a "delay" batch; 60000 when not set
 //   nextWaybill   the number part of the next waybill number
 //   accepted      orders accepted so far (their "seqId" and "nqpOrderId")
 //
 // An order without a receiver phone ("reTel") is refused with "1:收件人电话不能为空".
 #include "SandboxGateway.h"
+#include "SandboxOrders.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -24,30 +32,52 @@ namespace {
 const QString kArea = QStringLiteral("submit");
 const QString kPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f21");
 
-// The routing-label data of an accepted order.
-const char *const kRouting[][2] = {{"sourceTransferCode", "755WF"},
-                                   {"sourceCityCode", "755"},
-                                   {"sourceDeptCode", "755AB"},
-                                   {"sourceTeamCode", "001"},
-                                   {"destCityCode", "010"},
-                                   {"destDeptCode", "010CD"},
-                                   {"destDeptCodeMapping", "010CD-M"},
-                                   {"destTeamCode", "002"},
-                                   {"destTeamCodeMapping", "002-M"},
-                                   {"destTransferCode", "010WE"},
-                                   {"destRouteLabel", "010W-A"},
-                                   {"proName", "标快"},
-                                   {"cargoTypeCode", "C201"},
-                                   {"limitTypeCode", "T4"},
-                                   {"expressTypeCode", "B1"},
-                                   {"codingMapping", "A12"},
-                                   {"codingMappingOut", "1"},
-                                   {"xbFlag", "0"},
-                                   {"printFlag", "0"},
-                                   {"twoDimensionCode", "MMM={'k1':'755WF','k2':'010CD'}"},
-                                   {"proCode", "T4"},
-                                   {"printIcon", "00000000"},
-                                   {"abFlag", "A"}};
+// The routing-label data of an accepted order, from the sender's and the
+// receiver's cities (Shenzhen and Beijing when the address names no city
+// the gateway knows).
+QJsonObject routing(const QJsonObject &sent)
+{
+    QString source = sandboxCityCode(sent.value(QStringLiteral("deAddress")).toString());
+    if (source.isEmpty())
+        source = QStringLiteral("755");
+    QString dest = sandboxCityCode(sent.value(QStringLiteral("reAddress")).toString());
+    if (dest.isEmpty())
+        dest = QStringLiteral("010");
+    return QJsonObject{
+        {"sourceTransferCode", source + QStringLiteral("WF")},
+        {"sourceCityCode", source},
+        {"sourceDeptCode", source + QStringLiteral("AB")},
+        {"sourceTeamCode", QStringLiteral("001")},
+        {"destCityCode", dest},
+        {"destDeptCode", dest + QStringLiteral("CD")},
+        {"destDeptCodeMapping", dest + QStringLiteral("CD-M")},
+        {"destTeamCode", QStringLiteral("002")},
+        {"destTeamCodeMapping", QStringLiteral("002-M")},
+        {"destTransferCode", dest + QStringLiteral("WE")},
+        {"destRouteLabel", dest + QStringLiteral("W-A")},
+        {"proName", QStringLiteral("标快")},
+        {"cargoTypeCode", QStringLiteral("C201")},
+        {"limitTypeCode", QStringLiteral("T4")},
+        {"expressTypeCode", QStringLiteral("B1")},
+        {"codingMapping", QStringLiteral("A12")},
+        {"codingMappingOut", QStringLiteral("1")},
+        {"xbFlag", QStringLiteral("0")},
+        {"printFlag", QStringLiteral("0")},
+        {"twoDimensionCode", QStringLiteral("MMM={'k1':'%1WF','k2':'%2CD'}").arg(source, dest)},
+        {"proCode", QStringLiteral("T4")},
+        {"printIcon", QStringLiteral("00000000")},
+        {"abFlag", QStringLiteral("A")},
+        {"originCode", source},
+        {"destCode", dest}};
+}
+
+// A number as the client sends it (a text) or as a number; 0 otherwise.
+double numberOf(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return value.toDouble();
+    return value.toString().trimmed().toDouble();
+}
 
 QString nextWaybill(QJsonObject &state)
 {
@@ -56,16 +86,25 @@ QString nextWaybill(QJsonObject &state)
     return QStringLiteral("KX%1").arg(n, 10, 10, QLatin1Char('0'));
 }
 
-// The server's form of an accepted order: what was sent, plus its numbers,
-// status, times and routing labels.
+// The server's form of an accepted order: what was sent, with the gateway's
+// JSON types (counts and amounts as numbers), plus its numbers, status,
+// times and routing labels.
 QJsonObject acceptedOrder(const QJsonObject &sent, QJsonObject &state)
 {
     QJsonObject order = sent;
     const QString waybill = nextWaybill(state);
     QStringList all{waybill};
-    const int pieces = sent.value(QStringLiteral("parcelQuantity")).toString().toInt();
+    const int pieces = int(numberOf(sent.value(QStringLiteral("parcelQuantity"))));
     for (int i = 1; i < pieces; ++i)
         all << nextWaybill(state);
+    if (sent.contains(QStringLiteral("parcelQuantity")))
+        order[QStringLiteral("parcelQuantity")] = pieces;
+    for (const char *amount : {"insureFee", "codFee", "standardPack", "individualityPack",
+                               "fragileFee", "overweightFee"}) {
+        const QString key = QLatin1String(amount);
+        if (sent.contains(key))
+            order[key] = numberOf(sent.value(key));
+    }
     const int serial = state.value(QStringLiteral("accepted")).toInt() + 1;
     state[QStringLiteral("accepted")] = serial;
     QDateTime created = QDateTime::fromString(sent.value(QStringLiteral("createTime")).toString(),
@@ -77,6 +116,7 @@ QJsonObject acceptedOrder(const QJsonObject &sent, QJsonObject &state)
         created.isValid() ? double(created.toMSecsSinceEpoch()) : 1765432109876.0;
     order[QStringLiteral("waybillNo")] = waybill;
     order[QStringLiteral("allWaybillNo")] = all.join(QLatin1Char(','));
+    order[QStringLiteral("waybillSubNo")] = all.join(QLatin1Char(','));
     order[QStringLiteral("orderStatus")] = 1;
     order[QStringLiteral("printStatus")] = 0;
     order[QStringLiteral("waybillType")] = 0;
@@ -86,10 +126,9 @@ QJsonObject acceptedOrder(const QJsonObject &sent, QJsonObject &state)
     order[QStringLiteral("createTime")] = createdMs;
     order[QStringLiteral("inputTime")] = createdMs + 60000.0;
     order[QStringLiteral("printFreightFee")] = QStringLiteral("18.00");
-    order[QStringLiteral("destCode")] = QStringLiteral("010");
-    order[QStringLiteral("originCode")] = QStringLiteral("755");
-    for (const auto &pair : kRouting)
-        order[QLatin1String(pair[0])] = QString::fromUtf8(pair[1]);
+    const QJsonObject route = routing(sent);
+    for (auto it = route.begin(); it != route.end(); ++it)
+        order[it.key()] = it.value();
     return order;
 }
 
@@ -112,9 +151,27 @@ SandboxResponse answerBatch(const SandboxRequest &request, SandboxGateway &gw, Q
     }
     if (fault == QLatin1String("expire"))
         return SandboxResponse::sessionExpired();
+    // The batch is refused as a whole with HTTP 200; nothing is taken.
+    if (fault == QLatin1String("refuse"))
+        return SandboxResponse::fail(QStringLiteral("0005"),
+                                     state.value(QStringLiteral("refuseMessage"))
+                                         .toString(QStringLiteral("系统繁忙，请稍后再试")));
+    // The reply of the batch before comes again; this batch is not taken.
+    if (fault == QLatin1String("repeat") && state.contains(QStringLiteral("lastReply"))) {
+        SandboxResponse again;
+        again.body = state.value(QStringLiteral("lastReply")).toString().toUtf8();
+        return again;
+    }
     if (!doc.isArray())
         return SandboxResponse::fail(QStringLiteral("0001"), QStringLiteral("参数错误"));
 
+    // Whose orders they are: the account of the session, when the gateway knows it.
+    const QJsonObject caller =
+        gw.state(QStringLiteral("login"))
+            .value(QStringLiteral("accounts"))
+            .toObject()
+            .value(gw.userOfToken(QString::fromUtf8(request.header("token"))))
+            .toObject();
     QJsonArray refused;
     QJsonArray accepted;
     for (const QJsonValue &value : doc.array()) {
@@ -126,12 +183,17 @@ SandboxResponse answerBatch(const SandboxRequest &request, SandboxGateway &gw, Q
                 {QStringLiteral("orderType"), sent.value(QStringLiteral("orderType")).toInt()}});
             continue;
         }
-        const QJsonObject order = acceptedOrder(sent, state);
+        QJsonObject order = acceptedOrder(sent, state);
+        for (const char *key : {"userId", "deptRelateCode"})
+            if (caller.contains(QLatin1String(key)))
+                order[QLatin1String(key)] = caller.value(QLatin1String(key));
         accepted.append(order);
         store.append(order);
     }
-    return SandboxResponse::ok(
+    const SandboxResponse response = SandboxResponse::ok(
         QJsonObject{{QStringLiteral("f210Bos"), refused}, {QStringLiteral("f30Bos"), accepted}});
+    state[QStringLiteral("lastReply")] = QString::fromUtf8(response.body);
+    return response;
 }
 
 SandboxResponse submitOrders(const SandboxRequest &request, SandboxGateway &gw)
