@@ -30,7 +30,6 @@ QOperationLogWidget::QOperationLogWidget(DatabaseOperator *database, QWidget *pa
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
     layout->addWidget(m_table);
-    m_table->setFixedWidth(720);
 
     m_table->setRowCount(m_lines.size());
     m_table->setColumnCount(1);
@@ -43,6 +42,11 @@ QOperationLogWidget::QOperationLogWidget(DatabaseOperator *database, QWidget *pa
     m_table->horizontalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The table takes the width of its page; the rows follow the column's
+    // width, so a long line wraps instead of being cut.
+    m_table->setWordWrap(true);
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, m_table,
+            [this] { m_table->resizeRowsToContents(); });
     m_table->verticalScrollBar()->setStyleSheet(QStringLiteral(
         "QScrollBar{background:transparent; width: 12px;}"
         "QScrollBar::handle{background:lightgray; border:2px solid transparent; border-radius:5px;}"

@@ -20,6 +20,7 @@
 #include "common/GlobalData.h"
 #include "common/HelperFunctions.h"
 #include "common/JsonConfig.h"
+#include "common/Styles.h"
 #include "common/TitleBar.h"
 #include "common/widgets/Labels.h"
 #include "communication/HttpCommObject.h"
@@ -36,12 +37,14 @@ const QString kButtonStyle = QStringLiteral(
     "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
     "QPushButton:hover{background-color:#1c81db;color:white;}"
     "QPushButton:pressed{background:white;color:#1c81db;}");
-const QString kComboStyle = QStringLiteral(
-    "QComboBox{border:1px solid #e5e5e5;padding:3px 3px 3px 5px;min-width:6em;background:white;}"
-    "QComboBox::drop-down{subcontrol-origin:padding;subcontrol-position:top right;width:15px;"
-    "border-left-width:0px;border-top-right-radius:3px;border-bottom-right-radius:3px;}"
-    "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}"
-    "QComboBox::down-arrow:on{top:1px;left:1px;}");
+const QString kComboStyle =
+    QStringLiteral(
+        "QComboBox{border:1px solid #e5e5e5;padding:3px 3px 3px 5px;min-width:6em;background:white;}"
+        "QComboBox::drop-down{subcontrol-origin:padding;subcontrol-position:top right;width:15px;"
+        "border-left-width:0px;border-top-right-radius:3px;border-bottom-right-radius:3px;}"
+        "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}"
+        "QComboBox::down-arrow:on{top:1px;left:1px;}")
+    + Styles::comboPopupItems();
 const QString kIconPicture = QStringLiteral(":/im_export/im_export/tnt_log.png");
 
 const FeedbackRegionTree *g_regionTree = nullptr;

@@ -70,6 +70,17 @@ inline QString pictureButton(const QString &picture)
     return QStringLiteral("QPushButton{ border-image: url(%1);color:white;}").arg(picture) + pictureButtonHover();
 }
 
+// ---- combo boxes ----
+
+// Appended to the sheet of every styled combo box: its popup draws each item
+// like a menu entry from the combo box's own rule, so without a rule of its
+// own the current item is painted white on white. The chosen item (and the
+// one under the mouse) shows white text on #1c81db.
+inline QString comboPopupItems()
+{
+    return QStringLiteral("QComboBox::item:selected{background:#1c81db;color:white;}");
+}
+
 // ---- fields, labels, scroll bars ----
 
 // The line edit: 1 px #d9d9d9 border, 2 px #1c81db with the focus. (The nine

@@ -227,7 +227,7 @@ int HttpCommObject::sendRequestSync(const QString &url, const QByteArray &body, 
     }
     reply->deleteLater();
     MainWindowCalls::stopLoading();
-    if (!NetworkSecurity::isJsonBody(replyBody)) {
+    if (!m_deliverMalformed && !NetworkSecurity::isJsonBody(replyBody)) {
         CLIENT_LOG("错误", "窗口主体", QStringLiteral("响应数据无效：") + ClientLog::loggableUrl(QUrl(url)));
         return Failed;
     }

@@ -59,7 +59,8 @@ public:
 
     // For a caller that judges reply bodies itself: an empty or non-JSON body
     // of a completed exchange then arrives as finishedNetWork() instead of
-    // being reported as netWorkError().
+    // being reported as netWorkError(), and a blocking request returns Done
+    // with it in replyData().
     void setDeliverMalformedBodies(bool on) { m_deliverMalformed = on; }
 
     bool isWaiting() const { return m_syncWaiting; }

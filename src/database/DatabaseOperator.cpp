@@ -670,7 +670,7 @@ bool DatabaseOperator::deleteOrderByNqpOrderId(const QString &nqpOrderId)
 {
     return runStatement(UserFile,
                         QStringLiteral("delete  from order_waybill where nqp_order_id = ?;"),
-                        {boundText(nqpOrderId)}, false);
+                        {boundText(nqpOrderId)}, true);
 }
 
 bool DatabaseOperator::deleteSubmittedOrders()

@@ -413,6 +413,15 @@ bool copyTemplate(const QString &templatePath, const QString &path)
     return true;
 }
 
+// The two title rows of the export template; none when it cannot be read.
+OrderWaybillOperator::ExportRows templateTitleRows(const QString &templatePath)
+{
+    QList<QVariantList> rows;
+    if (!QFile::exists(templatePath) || !libxl_controller::importRows(templatePath, rows))
+        return {};
+    return rows.mid(0, 2);
+}
+
 } // namespace
 
 int OrderWaybillOperator::exportFailedOrders(const QString &fileNamePrefix, const QString &table,
@@ -447,14 +456,21 @@ int OrderWaybillOperator::exportFailedOrders(const QString &fileNamePrefix, cons
 
     const QString templatePath =
         AppPaths::appDir() + (crossBorder ? kCrossBorderTemplate : kMainlandTemplate);
+    const bool binaryName =
+        path.endsWith(QLatin1String(".xls")) || path.endsWith(QLatin1String(".et"));
     bool written = false;
-    if (QFile::exists(templatePath) && copyTemplate(templatePath, path)) {
+    if (binaryName && QFile::exists(templatePath) && copyTemplate(templatePath, path)) {
         written = libxl_controller::exportRows(path, 2, 0, rows, false);
         if (!written)
             QFile::remove(path); // the fallback below makes a new workbook there
     }
-    if (!written)
-        written = libxl_controller::exportRows(path, 0, 0, rows, true);
+    if (!written) {
+        // A new workbook (an .xlsx name, or the copy failed) starts with the
+        // template's two title rows, as the copy of the template does.
+        ExportRows table = templateTitleRows(templatePath);
+        table += rows;
+        written = libxl_controller::exportRows(path, 0, 0, table, true);
+    }
 
     if (written)
         recordExportStatistic(rows.size(), conditions);

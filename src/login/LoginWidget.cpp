@@ -185,11 +185,13 @@ void LoginWidget::initUi()
     userCombo->lineEdit()->setPlaceholderText(tr("请输入用户名/手机号"));
     userCombo->lineEdit()->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[^ ]*$")), userCombo));
-    userCombo->setStyleSheet(QStringLiteral(
-        "QComboBox::drop-down{subcontrol-origin:padding;subcontrol-position:top right;width:20px;"
-        "border:none;}QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}"
-        "QComboBox{background:transparent;border-width:0;border-style:outset;font-size:12px;"
-        "color:#252525;}"));
+    userCombo->setStyleSheet(
+        QStringLiteral(
+            "QComboBox::drop-down{subcontrol-origin:padding;subcontrol-position:top right;width:20px;"
+            "border:none;}QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}"
+            "QComboBox{background:transparent;border-width:0;border-style:outset;font-size:12px;"
+            "color:#252525;}")
+        + Styles::comboPopupItems());
     userCombo->setGeometry(left + 26, y, kFormWidth - 26, 30);
     y += 31;
     separator(this, left, y);

@@ -37,10 +37,12 @@ LanguageWidget::LanguageWidget(DatabaseOperator *database, QWidget *parent)
     m_combo->addItem(tr("中文简体"), GlobalData::Language_SimplifiedChinese);
     m_combo->addItem(tr("中文繁体"), GlobalData::Language_TraditionalChinese);
     m_combo->addItem(QStringLiteral("English"), GlobalData::Language_English);
-    m_combo->setStyleSheet(QStringLiteral(
-        "QComboBox{border:1px solid #d9d9d9;font-size:12px;color:#252525;padding-left:5px;}"
-        "QComboBox::drop-down{border:none;width:20px;}"
-        "QComboBox::down-arrow{image:url(:/settings/login/settings/down.png);}"));
+    m_combo->setStyleSheet(
+        QStringLiteral(
+            "QComboBox{border:1px solid #d9d9d9;font-size:12px;color:#252525;padding-left:5px;}"
+            "QComboBox::drop-down{border:none;width:20px;}"
+            "QComboBox::down-arrow{image:url(:/settings/login/settings/down.png);}")
+        + Styles::comboPopupItems());
     m_combo->setFixedSize(english ? 160 : 108, 30);
     m_hint = new QLabel(tr("客户端语言修改"), this);
     m_hint->setStyleSheet(Styles::smallText("#b2b2b2"));

@@ -24,6 +24,17 @@ struct Builder
         c.sql += fragment;
         c.values += values;
     }
+
+    // A condition on the receiver's contact data. Under masking the submitted
+    // rows hold masked texts (the gateway's search decides for them), but
+    // unsubmitted rows are stored as typed: they must still match.
+    void addContact(bool masked, const QString &fragment, const QVariantList &values)
+    {
+        if (masked)
+            add(QStringLiteral("(order_status > '0' or ") + fragment + QLatin1Char(')'), values);
+        else
+            add(fragment, values);
+    }
 };
 
 const QString kContains = QStringLiteral(" like '%' || ? || '%'");
@@ -71,8 +82,7 @@ OrderFilter buildOrderFilter(const OrderFilterInput &in)
         j[QStringLiteral("orderIds")] = QJsonArray{in.orderId};
     }
     if (!in.receiver.isEmpty()) {
-        if (!masked)
-            s.add(QStringLiteral("re_contact") + kContains, {in.receiver});
+        s.addContact(masked, QStringLiteral("re_contact") + kContains, {in.receiver});
         j[QStringLiteral("reContacts")] = QJsonArray{in.receiver};
     }
     const QString from = in.createFrom.toString(kTimeFormat);
@@ -81,8 +91,7 @@ OrderFilter buildOrderFilter(const OrderFilterInput &in)
     j[QStringLiteral("createTime2")] = to;
     s.add(QStringLiteral("(create_time between ? and ?) "), {from, to});
     if (!in.phone.isEmpty()) {
-        if (!masked)
-            s.add(QStringLiteral("re_tel like '%' || ?"), {in.phone});
+        s.addContact(masked, QStringLiteral("re_tel like '%' || ?"), {in.phone});
         j[QStringLiteral("reTels")] = QJsonArray{in.phone};
     }
     if (!in.itemName.isEmpty()) {
@@ -159,11 +168,13 @@ OrderFilter buildOrderFilter(const OrderFilterInput &in)
             values << in.city;
             addresses.append(in.city);
         }
-        if (!masked && in.regionGroup)
-            s.add(QLatin1Char('(') + alternatives.join(QStringLiteral(" or ")) + QLatin1Char(')'),
-                  values);
-        else if (!masked)
-            s.add(alternatives.first(), values);
+        if (in.regionGroup)
+            s.addContact(masked,
+                         QLatin1Char('(') + alternatives.join(QStringLiteral(" or "))
+                             + QLatin1Char(')'),
+                         values);
+        else
+            s.addContact(masked, alternatives.first(), values);
         if (!addresses.isEmpty())
             j[QStringLiteral("reAddresss")] = addresses;
     }

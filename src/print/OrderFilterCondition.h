@@ -30,7 +30,8 @@ struct OrderFilterInput
     QString regionProvinces;  // its provinces text, "a+b"
     QString city;
     // The account's masking digits: when not empty the receiver, phone and
-    // destination conditions stay out of the local condition.
+    // destination conditions hold for unsubmitted rows only (submitted rows
+    // are stored masked; the gateway's search selects them).
     QString childEncrypt;
 };
 

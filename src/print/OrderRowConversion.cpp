@@ -371,19 +371,24 @@ int firstCheckedRow(const SqlTableModel *model)
     return -1;
 }
 
-bool storeRecordInRow(SqlTableModel *model, int row, const OrderRecord &record)
+bool storeRecordInRow(SqlTableModel *model, int row, const OrderRecord &record, QString *error)
 {
     if (!model || row < 0 || row >= model->rowCount())
         return false;
     writeRecordToRow(model, row, record);
     QSqlDatabase db = model->database();
-    bool stored = db.transaction() && model->submitAll();
-    if (stored) {
-        stored = db.commit();
-    } else {
+    const bool begun = db.transaction();
+    const bool stored = begun && model->submitAll() && db.commit();
+    if (!stored) {
+        QString reason = model->lastError().databaseText();
+        if (reason.isEmpty())
+            reason = db.lastError().text();
         CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("打印发货"),
-                   QStringLiteral("本地数据更新失败: ") + model->lastError().databaseText());
-        db.rollback();
+                   QStringLiteral("本地数据更新失败: ") + reason);
+        if (begun)
+            db.rollback();
+        if (error)
+            *error = reason;
     }
     model->setTable(QStringLiteral("order_waybill"));
     model->select();

@@ -29,11 +29,13 @@
 
 namespace {
 
-const QString kComboStyle = QStringLiteral(
-    "QComboBox{border:1px solid #e5e5e5;padding:3px 3px 3px 5px;min-width:6em;background:white;}"
-    "QComboBox::drop-down{subcontrol-origin:padding;subcontrol-position:top right;width:15px;border-left:none;}"
-    "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}"
-    "QComboBox::down-arrow:on{top:1px;left:1px;}");
+const QString kComboStyle =
+    QStringLiteral(
+        "QComboBox{border:1px solid #e5e5e5;padding:3px 3px 3px 5px;min-width:6em;background:white;}"
+        "QComboBox::drop-down{subcontrol-origin:padding;subcontrol-position:top right;width:15px;border-left:none;}"
+        "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}"
+        "QComboBox::down-arrow:on{top:1px;left:1px;}")
+    + Styles::comboPopupItems();
 
 const QString kMenuStyle = QStringLiteral(
     "QMenu{background-color: white; border: 1px solid gray;color:#1c81db;}QMenu::item {background-color: "
@@ -95,9 +97,10 @@ PrintTheDelivery::PrintTheDelivery(DatabaseOperator *db, QWidget *mainWindow, QW
     refreshCount();
 
     m_requester = new HttpCommObject(this);
-    connect(m_requester, &HttpCommObject::finishedNetWork, this,
+    connect(m_requester, &HttpCommObject::replyReceived, this,
             &PrintTheDelivery::slot_networkFinished);
-    connect(m_requester, &HttpCommObject::netWorkError, this, &PrintTheDelivery::slot_networkError);
+    connect(m_requester, &HttpCommObject::requestFailed, this,
+            &PrintTheDelivery::slot_networkError);
     m_requestThread = new HttpThread(this);
     connect(m_requestThread, &QThread::finished, this, &PrintTheDelivery::slot_threadFinished);
 

@@ -116,8 +116,9 @@ public:
     // New rows for the records in one transaction; false (nothing stored,
     // the database's reason in error) when it is refused.
     bool storeNewOrders(const QList<OrderRecord *> &records, QString *error);
-    // Writes the record into the row opened for editing; false when not stored.
-    bool storeEditedOrder(const OrderRecord &record);
+    // Writes the record into the row opened for editing; false when not
+    // stored, with the reason in error.
+    bool storeEditedOrder(const OrderRecord &record, QString *error);
 
     // ---- pick-up, cancel, delete (PrintTheDelivery_Cancel.cpp) ----
     // A reply of f40 (type Request_Pickup) or of one f43 batch (Request_Cancel).
@@ -278,8 +279,10 @@ public slots:
     void slotCheckPrintClose();
     QPrintHistoryWdt *printHistoryDialog() const;
     QCheckPrintResult *printCheckDialog() const;
-    void slot_networkFinished(const QByteArray &body);
-    void slot_networkError(const QString &text);
+    // A reply of the page's request channel, handled by the kind it was sent
+    // with (not by the kind of whatever request is current when it arrives).
+    void slot_networkFinished(int kind, const QByteArray &body);
+    void slot_networkError(int kind, const QString &text);
     void slot_threadFinished();
     void slot_pageJump(uint page);
     void slot_copy_order_clicked();

@@ -223,16 +223,23 @@ void PrintTheDelivery::handleDeleteCancelledReply(const QJsonObject &reply)
         return;
     }
     const QJsonArray ids = reply.value(QStringLiteral("obj")).toArray();
-    if (m_db) {
-        DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
-            for (const QJsonValue &id : ids) {
-                if (!m_db->deleteOrderByNqpOrderId(id.toString()))
-                    return false;
-            }
-            return true;
-        });
-    }
+    const bool deleted = m_db && DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
+                             for (const QJsonValue &id : ids) {
+                                 if (!m_db->deleteOrderByNqpOrderId(id.toString()))
+                                     return false;
+                             }
+                             return true;
+                         });
     refreshCount();
+    if (!deleted) {
+        // The gateway deleted them, the local rows are still there: say so.
+        message_box::information(m_mainWindow, QStringLiteral("提示"),
+                                 QStringLiteral("删除已撤销订单失败：本地数据删除失败！"),
+                                 QStringLiteral("确定"));
+        CLIENT_LOG(QStringLiteral("错误"), kModule,
+                   QStringLiteral("[响应] 删除已撤销订单失败, 本地数据删除失败"));
+        return;
+    }
     m_headerView->setChecked(false);
     message_box::information(m_mainWindow, QStringLiteral("提示"),
                              message.isEmpty() ? QStringLiteral("删除已撤销订单成功！") : message,

@@ -113,13 +113,13 @@ bool PrintTheDelivery::storeNewOrders(const QList<OrderRecord *> &records, QStri
     return stored;
 }
 
-bool PrintTheDelivery::storeEditedOrder(const OrderRecord &record)
+bool PrintTheDelivery::storeEditedOrder(const OrderRecord &record, QString *error)
 {
     // The row opened for editing, wherever the list has moved since.
     const int seqId = m_tableView->openedSeqId();
     if (seqId >= 0)
         m_model->selectPage({QStringLiteral("seq_id = ?"), {seqId}}, 0, 0);
-    const bool stored = m_tableView->updateCurrentRow(record);
+    const bool stored = m_tableView->updateCurrentRow(record, error);
     if (stored)
         CLIENT_LOG(QStringLiteral("运行"), kModule, OrderOperations::editedOrderLogLine(record));
     return stored;
@@ -162,7 +162,16 @@ void PrintTheDelivery::slot_create_order_close()
             return;
         }
     } else {
-        storeEditedOrder(*records.first());
+        QString error;
+        if (!storeEditedOrder(*records.first(), &error)) {
+            // Nothing changed: the list shows what is stored, the window
+            // keeps its input for another save.
+            refreshCount();
+            message_box::information(window, QStringLiteral("提示"),
+                                     QStringLiteral("修改订单失败：") + error,
+                                     QStringLiteral("确定"));
+            return;
+        }
     }
 
     for (OrderRecord *record : qAsConst(records)) {

@@ -231,7 +231,8 @@ void PrintTheDelivery::handleAddressGroupReply(const QJsonObject &reply)
 
 void PrintTheDelivery::refreshBusinessConfig()
 {
-    m_requestType = Request_BusinessConfig;
+    // Runs behind the clerk's back: the reply comes back by its own kind, and
+    // the page's current request kind stays as it is.
     m_requester->sendRequest(GlobalData::hostUrl()
                                  + QStringLiteral("/kx_nqp_toolbox/toolBoxService/f21"),
                              QByteArray(), false, false, Request_BusinessConfig);
@@ -251,10 +252,10 @@ void PrintTheDelivery::handleBusinessConfigReply(const GatewayReply &reply)
 
 // ---- replies ----
 
-void PrintTheDelivery::slot_networkFinished(const QByteArray &body)
+void PrintTheDelivery::slot_networkFinished(int kind, const QByteArray &body)
 {
     const GatewayReply reply = GatewayReply::read(body);
-    switch (m_requestType) {
+    switch (kind) {
     case Request_Search:
     case Request_Filter:
         handleListReply(reply);
@@ -265,7 +266,7 @@ void PrintTheDelivery::slot_networkFinished(const QByteArray &body)
         break;
     case Request_MainlandWorkbook:
     case Request_OverseasWorkbook:
-        downloadImportWorkbook(reply.envelope, m_requestType == Request_OverseasWorkbook);
+        downloadImportWorkbook(reply.envelope, kind == Request_OverseasWorkbook);
         break;
     case Request_Pickup:
         handlePickupReply(reply.envelope);
@@ -292,16 +293,17 @@ QString PrintTheDelivery::networkErrorText()
     return tr("连接失败或者网络异常，请检查网络后重试！");
 }
 
-void PrintTheDelivery::slot_networkError(const QString &text)
+void PrintTheDelivery::slot_networkError(int kind, const QString &text)
 {
+    CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("网络异常,") + text);
+    // The configuration read after a saved group runs behind the clerk's back:
+    // the save was reported, the cached configuration stays, and whatever the
+    // clerk started meanwhile goes on.
+    if (kind == Request_BusinessConfig)
+        return;
     if (m_requestType != Request_Submit)
         stopLoading();
     m_searchLine->searchRunning = false;
-    CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("网络异常,") + text);
-    // The configuration read after a saved group runs behind the clerk's back:
-    // the save was reported, the cached configuration stays.
-    if (m_requestType == Request_BusinessConfig)
-        return;
     message_box::information(m_mainWindow, tr("错误"), networkErrorText(), tr("确定"));
 }
 

@@ -166,8 +166,9 @@ void PrintTheDelivery::slotTableViewClicked(const QModelIndex &index)
 {
     if (!index.isValid())
         return;
+    // The row's own "编辑": that row, whichever rows are checked.
     m_tableView->setCurrentIndex(index);
-    slot_orderEditClicked();
+    slot_orderEditClicked(index);
 }
 
 void PrintTheDelivery::slotTableViewDoubleClicked(const QModelIndex &index)

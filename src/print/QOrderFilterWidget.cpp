@@ -28,11 +28,13 @@ namespace {
 
 constexpr int kDateWindowMs = 600000;
 
-const QString kComboStyle = QStringLiteral(
-    "QComboBox{border:1px solid #e5e5e5;padding:3px 3px 3px 5px;min-width:6em;background:white;}"
-    "QComboBox::drop-down{subcontrol-origin:padding;subcontrol-position:top right;width:15px;border-left:none;}"
-    "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}"
-    "QComboBox::down-arrow:on{top:1px;left:1px;}");
+const QString kComboStyle =
+    QStringLiteral(
+        "QComboBox{border:1px solid #e5e5e5;padding:3px 3px 3px 5px;min-width:6em;background:white;}"
+        "QComboBox::drop-down{subcontrol-origin:padding;subcontrol-position:top right;width:15px;border-left:none;}"
+        "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}"
+        "QComboBox::down-arrow:on{top:1px;left:1px;}")
+    + Styles::comboPopupItems();
 
 void addItems(BaseComboBox *combo, const QList<QPair<QString, QString>> &items)
 {

@@ -216,7 +216,7 @@ std::unique_ptr<OrderRecord> TableView::recordFromRow(const QModelIndex &index)
     return OrderRowConversion::recordFromRow(m, index.row());
 }
 
-bool TableView::updateCurrentRow(const OrderRecord &record)
+bool TableView::updateCurrentRow(const OrderRecord &record, QString *error)
 {
     SqlTableModel *m = orderModel();
     if (!m)
@@ -224,10 +224,15 @@ bool TableView::updateCurrentRow(const OrderRecord &record)
     int row = m_openedSeqId >= 0 ? OrderRowConversion::rowOfSeqId(m, m_openedSeqId) : -1;
     if (row < 0)
         row = OrderRowConversion::firstCheckedRow(m);
-    if (row < 0)
+    if (row < 0) {
+        if (error)
+            *error = tr("未找到要修改的订单");
         return false;
-    const bool stored = OrderRowConversion::storeRecordInRow(m, row, record);
-    m_openedSeqId = -1;
+    }
+    const bool stored = OrderRowConversion::storeRecordInRow(m, row, record, error);
+    // A refused write may be tried again on the same row.
+    if (stored)
+        m_openedSeqId = -1;
     applyColumnVisibility();
     return stored;
 }

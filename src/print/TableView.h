@@ -48,8 +48,9 @@ public:
     std::unique_ptr<OrderRecord> recordFromRow(const QModelIndex &index);
     // Writes the record into the row opened for editing (else the first
     // checked row) and stores it; afterwards the model holds every row of
-    // order_waybill again. Returns whether the row was stored.
-    bool updateCurrentRow(const OrderRecord &record);
+    // order_waybill again. Returns whether the row was stored; when not, the
+    // row stays the one opened and error (if given) receives the reason.
+    bool updateCurrentRow(const OrderRecord &record, QString *error = nullptr);
     // seq_id of the row opened for editing; -1 for none.
     int openedSeqId() const { return m_openedSeqId; }
     void setOpenedSeqId(int seqId) { m_openedSeqId = seqId; }

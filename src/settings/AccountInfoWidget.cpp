@@ -353,10 +353,11 @@ QWidget *AccountInfoWidget::buildLanguageSection()
     m_languageCombo->addItem(tr("中文繁体"), GlobalData::Language_TraditionalChinese);
     m_languageCombo->addItem(QStringLiteral("English"), GlobalData::Language_English);
     m_languageCombo->setFixedSize(english() ? 160 : 108, 30);
-    m_languageCombo->setStyleSheet(QStringLiteral(
-        "QComboBox{border:1px solid #e5e5e5;background:white;padding-left:6px;}"
-        "QComboBox::drop-down{border:none;width:22px;}"
-        "QComboBox::down-arrow{image:url(:/settings/login/settings/down.png);}"));
+    m_languageCombo->setStyleSheet(
+        QStringLiteral("QComboBox{border:1px solid #e5e5e5;background:white;padding-left:6px;}"
+                       "QComboBox::drop-down{border:none;width:22px;}"
+                       "QComboBox::down-arrow{image:url(:/settings/login/settings/down.png);}")
+        + Styles::comboPopupItems());
     row->addWidget(m_languageCombo);
     row->addSpacing(30);
     auto *hint = new QLabel(tr("客户端语言修改"), body);

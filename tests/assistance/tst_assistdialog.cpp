@@ -212,6 +212,51 @@ private slots:
         QVERIFY(dialog.height() >= 500);
     }
 
+    void logFitsItsPage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("simplified Chinese") << 0;
+        QTest::newRow("English") << 2;
+    }
+    // The log table lies inside its page, and a long line wraps inside the
+    // column instead of being cut at the page's edge.
+    void logFitsItsPage()
+    {
+        QFETCH(int, language);
+        QVERIFY(start());
+        GlobalData::instance()->language = language;
+        const QString longLine =
+            QStringLiteral("[运行][打印发货] ")
+            + QStringLiteral("删除本地未提交或已撤销订单，总共删除%1条订单！").arg(7).repeated(6);
+        QVERIFY(addLog(longLine, QStringLiteral("2026-05-01 08:00:00")));
+        QVERIFY(addLog(QStringLiteral("short"), QStringLiteral("2026-05-01 07:00:00")));
+        AssistDialog dialog(fixture->database());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(tabs(dialog).at(4), Qt::LeftButton);
+        QTableWidget *table = logTable(dialog);
+        QVERIFY(table->isVisible());
+        QWidget *page = dialog.findChild<QWidget *>("logPage");
+        const QRect inDialog(table->mapTo(&dialog, QPoint(0, 0)), table->size());
+        QVERIFY2(QRect(QPoint(0, 0), dialog.size()).contains(inDialog),
+                 qPrintable(QStringLiteral("table %1 px wide at x %2 in a %3 px dialog")
+                                .arg(inDialog.width())
+                                .arg(inDialog.x())
+                                .arg(dialog.width())));
+        QVERIFY(table->width() <= page->width());
+        // The column ends inside the viewport; the long line's row holds its
+        // wrapped text.
+        const QRect cell = table->visualRect(table->model()->index(0, 0));
+        QVERIFY(cell.right() < table->viewport()->width());
+        const QRect needed = table->fontMetrics().boundingRect(QRect(0, 0, cell.width() - 8, 10000),
+                                                               Qt::TextWordWrap, longLine);
+        QVERIFY2(table->rowHeight(0) >= needed.height(),
+                 qPrintable(QStringLiteral("row %1 px, text %2 px")
+                                .arg(table->rowHeight(0))
+                                .arg(needed.height())));
+        QVERIFY(table->rowHeight(0) > table->rowHeight(1));
+    }
+
     void problemLinkOpensReportedPage_data()
     {
         QTest::addColumn<QString>("user");

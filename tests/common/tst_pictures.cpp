@@ -41,6 +41,7 @@ private slots:
     void layoutSizes();
     void framesOfNumberedSeries_data();
     void framesOfNumberedSeries();
+    void loginHeadlinesAreChinese();
 };
 
 void TestPictures::everyListedPictureLoads()
@@ -135,6 +136,28 @@ void TestPictures::framesOfNumberedSeries()
         if (frameSize.isValid())
             QCOMPARE(frame.size(), frameSize);
         frameSize = frame.size();
+    }
+}
+
+// The login screen is Chinese: so are the headlines its pictures carry (read
+// from the drawings the pictures are rendered from).
+void TestPictures::loginHeadlinesAreChinese()
+{
+    for (int i = 0; i <= 3; ++i) {
+        QFile source(
+            QStringLiteral(NQP_SOURCE_DIR "/resources/svg/login/login/login/login_font_%1.svg")
+                .arg(i));
+        QVERIFY2(source.open(QIODevice::ReadOnly), qPrintable(source.fileName()));
+        QXmlStreamReader xml(&source);
+        QString headline;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement
+                && xml.name() == QLatin1String("text"))
+                headline += xml.readElementText();
+        }
+        QVERIFY2(!headline.isEmpty(), qPrintable(source.fileName()));
+        for (const QChar c : qAsConst(headline))
+            QVERIFY2(c.script() == QChar::Script_Han, qPrintable(headline));
     }
 }
 

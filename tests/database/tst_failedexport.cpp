@@ -44,7 +44,7 @@ private slots:
     void intoTheTemplate();
     void missingTemplateGivesNewWorkbook();
     void existingFileIsReplaced();
-    void copyThatFailsIsRemovedBeforeTheFallback();
+    void xlsxNameOverAnOldWorkbook();
     void unwritableNameFails();
 
 private:
@@ -807,6 +807,11 @@ void TestFailedExport::intoTheTemplate_data()
                                                       << "out/失败订单.xls";
     QTest::newRow("cross-border, .xls") << true << "out/境外.xls"
                                         << "out/境外.xls";
+    // Under an .xlsx name the workbook is a new one, with the same title rows.
+    QTest::newRow("mainland, .xlsx") << false << "out/内地.xlsx"
+                                     << "out/内地.xlsx";
+    QTest::newRow("cross-border, .xlsx") << true << "out/境外.xlsx"
+                                         << "out/境外.xlsx";
 }
 
 void TestFailedExport::intoTheTemplate()
@@ -842,6 +847,8 @@ void TestFailedExport::intoTheTemplate()
     QCOMPARE(boxes.at(0).text, QStringLiteral("订单导出成功!"));
 
     const QString path = f->app.file(written);
+    // The workbook is what its name says (an .xlsx is a zip, an .xls a compound file).
+    QCOMPARE(readAll(path).startsWith(QByteArray("PK")), written.endsWith(".xlsx"));
     const QList<QVariantList> back = readBack(path);
     const QList<QVariantList> header =
         readBack(kTemplateDir + (crossBorder ? "commit_seas_error.xls" : "commit_error.xls"));
@@ -898,13 +905,14 @@ void TestFailedExport::existingFileIsReplaced()
     COMPARE_ROW(texts(back.at(2)), expectedMainland());
 }
 
-void TestFailedExport::copyThatFailsIsRemovedBeforeTheFallback()
+void TestFailedExport::xlsxNameOverAnOldWorkbook()
 {
-    // An .xlsx name: the copy of the .xls template cannot be opened as .xlsx,
-    // so it is removed and a new .xlsx workbook takes the rows from the top.
+    // An .xlsx name where an .xls workbook lies: a new .xlsx workbook takes
+    // its place, the title rows first.
     installTemplates();
     const int id = insertOrder(submittedCrossBorder());
     const QString path = f->app.file(QStringLiteral("out/chosen.xlsx"));
+    QVERIFY(QFile::copy(kTemplateDir + "commit_error.xls", path));
     DialogAnswers::queueFileName(path);
     DialogAnswers::queueMessageBox(0);
     f->db->orderOperator().exportFailedOrders(QStringLiteral("境外件订单导出-"),
@@ -914,8 +922,11 @@ void TestFailedExport::copyThatFailsIsRemovedBeforeTheFallback()
     QVERIFY(
         !readAll(path).startsWith(QByteArray("\xD0\xCF\x11\xE0", 4))); // not the template's bytes
     const QList<QVariantList> back = readBack(path);
-    QCOMPARE(back.size(), 1);
-    COMPARE_ROW(texts(back.at(0)), expectedCrossBorder());
+    const QList<QVariantList> header = readBack(kTemplateDir + "commit_seas_error.xls");
+    QCOMPARE(back.size(), 3);
+    QCOMPARE(texts(back.at(0)), texts(header.at(0)));
+    QCOMPARE(texts(back.at(1)), texts(header.at(1)));
+    COMPARE_ROW(texts(back.at(2)), expectedCrossBorder());
     QCOMPARE(exportRows().size(), 1);
 }
 

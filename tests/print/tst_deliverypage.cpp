@@ -22,6 +22,7 @@
 #include "common/statistical_recorder.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/OrderHeaderView.h"
+#include "common/widgets/SearchLine.h"
 #include "common/widgets/WaitLoadingWidget.h"
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
@@ -111,6 +112,7 @@ private slots:
     void workbookDownload();
     void provinceGroupSave_data();
     void provinceGroupSave();
+    void groupReloadDuringASearch();
     void groupsHandedToThePanel_data();
     void groupsHandedToThePanel();
 };
@@ -456,6 +458,10 @@ void TestDeliveryPage::deleteCancelledReply_data()
         << "提示|已删除2单" << QStringList{"N3"};
     QTest::newRow("refused") << R"({"success":false,"errorMessage":"订单不存在","obj":["N1"]})"
                              << "提示|订单不存在" << QStringList{"N1", "N2", "N3"};
+    // The gateway deleted them, the local delete rolled back: a failure.
+    QTest::newRow("local delete refused")
+        << R"({"success":true,"errorMessage":"","obj":["N1","N2"],"refuse":"N2"})"
+        << "提示|删除已撤销订单失败：本地数据删除失败！" << QStringList{"N1", "N2", "N3"};
 }
 
 void TestDeliveryPage::deleteCancelledReply()
@@ -467,10 +473,17 @@ void TestDeliveryPage::deleteCancelledReply()
     QVERIFY(fx.db()->exec(
         "insert into order_waybill (nqp_order_id, order_status, create_time) values ('N1', '7', ''), "
         "('N2', '7', ''), ('N3', '7', '')"));
+    const QJsonObject replyObject = QJsonDocument::fromJson(reply.toUtf8()).object();
+    const QString refused = replyObject.value("refuse").toString();
+    if (!refused.isEmpty())
+        QVERIFY(fx.db()->exec(QStringLiteral("create trigger refuse_delete before delete on "
+                                             "order_waybill when old.nqp_order_id = '%1' begin "
+                                             "select raise(abort, '磁盘已满'); end;")
+                                  .arg(refused)));
     QWidget mainWindow;
     PrintTheDelivery page(fx.db(), &mainWindow);
     DialogAnswers::queueMessageBox(0);
-    page.handleDeleteCancelledReply(QJsonDocument::fromJson(reply.toUtf8()).object());
+    page.handleDeleteCancelledReply(replyObject);
     QCOMPARE(shownBoxes(), QStringList{box});
     QCOMPARE(fx.column("select nqp_order_id from order_waybill order by nqp_order_id"), left);
 }
@@ -750,6 +763,35 @@ void TestDeliveryPage::provinceGroupSave()
         QCOMPARE(QString::fromUtf8(GlobalData::instance()->businessConfig()),
                  QStringLiteral(R"({"userDefinedAddressGroup":"华东:上海市"})"));
     }
+}
+
+// The configuration reload after a saved group answers late, after the clerk
+// started a search: each reply goes to its own request.
+void TestDeliveryPage::groupReloadDuringASearch()
+{
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    GlobalData::instance()->setBusinessConfig(R"({"userDefinedAddressGroup":"华东:上海市"})");
+    const QString f21 = QStringLiteral("/kx_nqp_toolbox/toolBoxService/f21");
+    const QString search = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f31/1/1");
+    fx.gateway().setFault(f21, SandboxFault::delay(2000));
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    page.show();
+    DialogAnswers::queueMessageBox(0);
+    page.slot_groupProvinceData(R"({"userDefinedAddressGroup":"华东:上海市;华北:天津市"})");
+    QTRY_COMPARE(shownBoxes(), QStringList{"提示|更新省份编组成功！"});
+    QCOMPARE(fx.gateway().requestCount(search), 0);
+
+    // The reload is on its way; the clerk searches meanwhile.
+    typeInto(page.m_searchLine->searchEdit(), QStringLiteral("KX404"));
+    emit page.m_searchLine->signalStartSearch();
+    QTRY_COMPARE_WITH_TIMEOUT(fx.gateway().requestCount(search), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.m_searchLine->searchRunning, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(GlobalData::instance()->businessConfig().contains("华北:天津市"),
+                             20000);
+    QCOMPARE(shownBoxes(), QStringList{"提示|更新省份编组成功！"});
+    QCOMPARE(page.requestType(), int(PrintTheDelivery::Request_Search));
 }
 
 void TestDeliveryPage::groupsHandedToThePanel_data()

@@ -146,14 +146,18 @@ private slots:
     void contrabandAnswers_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("fault"); // 0 none, 1 non-JSON, 2 time-out, 3 session expired
+        QTest::addColumn<int>("fault"); // 0 none, 1 non-JSON, 2 time-out, 3 session expired,
+                                        // 4 empty body, 5 HTTP 500
         QTest::addColumn<QString>("box");
         QTest::newRow("Y") << "电池" << 0 << "提示|电池在美国属于违禁品，不能保存订单！";
         QTest::newRow("N/Y") << "东西" << 0
                              << "提示|东西:商品名称不完整，请填写详细的商品名称，否则无法清关！";
         QTest::newRow("N/N") << "茶叶" << 0 << "";
         QTest::newRow("N/missing") << "样品" << 0 << "";
-        QTest::newRow("non-JSON") << "茶叶" << 1 << "提示|网络错误，请检查网络后重试！";
+        // An answer that cannot be read lets the line pass; a failed exchange does not.
+        QTest::newRow("non-JSON") << "茶叶" << 1 << "";
+        QTest::newRow("empty body") << "茶叶" << 4 << "";
+        QTest::newRow("HTTP 500") << "茶叶" << 5 << "提示|网络错误，请检查网络后重试！";
         QTest::newRow("time-out") << "茶叶" << 2 << "提示|网络错误，请检查网络后重试！";
         QTest::newRow("session expired") << "茶叶" << 3 << "提示|账号登录失效，请重新登录！";
     }
@@ -172,6 +176,10 @@ private slots:
             fx->gateway().setFault(kCheckPath, SandboxFault::delay(3000));
         else if (fault == 3)
             fx->gateway().setFault(kCheckPath, SandboxFault::sessionExpired());
+        else if (fault == 4)
+            fx->gateway().setFault(kCheckPath, SandboxFault::rawBody(QByteArray()));
+        else if (fault == 5)
+            fx->gateway().setFault(kCheckPath, SandboxFault::httpStatus(500, "<html>error</html>"));
         goods_child_widget *line = panel.lines().first();
         line->nameField()->setText(name);
         line->unitField()->setText(QStringLiteral("box"));

@@ -317,6 +317,53 @@ private slots:
                  (QStringList{"收件人0", "收件人1", "收件人2"}));
     }
 
+    // A refused edit changes nothing, says why and leaves the window open with
+    // its input; the next save writes the row opened.
+    void refusedEditKeepsTheWindow()
+    {
+        const int edited = fx->addOrder(QString(), QStringLiteral("0"), QStringLiteral("甲"));
+        const int other = fx->addOrder(QString(), QStringLiteral("0"), QStringLiteral("丙"));
+        addBusinessType(1, QStringLiteral("标准快递"));
+        payMethodNames = {{2, QStringLiteral("寄付现结")}, {3, QStringLiteral("到付现结")}};
+        openPage();
+        QVERIFY(fx->db()->exec(QStringLiteral("update order_waybill set select_status = 1, "
+                                              "item_name = '文件', pay_method = 2, "
+                                              "express_type = 1 where seq_id = ?"),
+                               {edited}));
+        page->refreshCount();
+        QTest::mouseClick(page->m_editButton, Qt::LeftButton);
+        QPointer<createOrderWidget> window = openWindow(*page);
+        QVERIFY(window);
+        ReceiverAbstractWidget *receiver = window->currentPanels().receiver;
+        fillSender(window->currentPanels());
+        typeReceiver(receiver, QStringLiteral("乙"), QStringLiteral("13600001111"),
+                     QStringLiteral("北京市朝阳区建国路88号"));
+        QVERIFY(fx->db()->exec(
+            QStringLiteral("create trigger refuse_edit before update on order_waybill begin select "
+                           "raise(abort, '磁盘已满'); end;")));
+        ClientLogCapture log;
+        DialogAnswers::queueMessageBox(0);
+        QTest::mouseClick(window->saveButton(), Qt::LeftButton);
+        QCOMPARE(shownBoxes(), QStringList{"提示|修改订单失败：磁盘已满"});
+        QVERIFY(!log.contains(QStringLiteral("修改订单成功")));
+        QCoreApplication::processEvents();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->currentPanels().sender->nameEdit->text(), QStringLiteral("王五"));
+        QCOMPARE(fx->column(QStringLiteral("select re_contact from order_waybill order by seq_id")),
+                 (QStringList{"甲", "丙"}));
+        QCOMPARE(page->model()->rowCount(), 2); // the list shows every stored row again
+
+        QVERIFY(fx->db()->exec(QStringLiteral("drop trigger refuse_edit")));
+        QTest::mouseClick(window->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(
+            fx->column(QStringLiteral("select seq_id || '|' || re_contact from order_waybill "
+                                      "order by seq_id")),
+            (QStringList{QStringLiteral("%1|乙").arg(edited), QStringLiteral("%1|丙").arg(other)}));
+        QVERIFY(log.contains(QStringLiteral("修改订单成功")));
+    }
+
     void railOrder_data()
     {
         QTest::addColumn<bool>("rights");
@@ -499,6 +546,68 @@ private slots:
             QVERIFY(!window);
             QCOMPARE(shownBoxes(), QStringList{"提示|订单已经提交了不能编辑或者修改！"});
         }
+    }
+
+    void rowButton_data()
+    {
+        QTest::addColumn<QStringList>("rows"); // waybill:status:checked:receiver
+        QTest::addColumn<QString>("clicked");  // the receiver of the row whose "编辑" is clicked
+        QTest::addColumn<QString>("box");      // the message box shown ("" none: the window opens)
+        QTest::newRow("another row checked") << QStringList{":0:1:甲", ":0:0:乙"} << "乙"
+                                             << "";
+        QTest::newRow("nothing checked") << QStringList{":0:0:甲", ":0:0:乙"} << "乙"
+                                         << "";
+        QTest::newRow("two others checked") << QStringList{":0:1:甲", ":0:1:丙", ":0:0:乙"} << "乙"
+                                            << "";
+        QTest::newRow("submitted row") << QStringList{":0:1:甲", "KX5:1:0:乙"} << "乙"
+                                       << "提示|订单已经提交了不能编辑或者修改！";
+    }
+
+    // A row's own "编辑" opens that row, whatever is checked; no tip.
+    void rowButton()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, clicked);
+        QFETCH(QString, box);
+        QList<QPair<int, int>> checks;
+        for (const QString &row : rows) {
+            const QStringList parts = row.split(QLatin1Char(':'));
+            const int seqId = fx->addOrder(parts.at(0), parts.at(1), parts.at(3));
+            QVERIFY(seqId > 0);
+            checks << qMakePair(seqId, parts.at(2).toInt());
+        }
+        openPage();
+        for (const auto &check : qAsConst(checks))
+            QVERIFY(fx->db()->exec(
+                QStringLiteral("update order_waybill set select_status = ? where seq_id = ?"),
+                {check.second, check.first}));
+        page->refreshCount();
+        SqlTableModel *model = page->model();
+        const int contact = model->fieldIndex(QStringLiteral("re_contact"));
+        int row = -1;
+        for (int r = 0; r < model->rowCount() && row < 0; ++r) {
+            if (model->index(r, contact).data().toString() == clicked)
+                row = r;
+        }
+        QVERIFY(row >= 0);
+        TableView *view = page->m_tableView;
+        const QModelIndex index = model->index(row, 146);
+        QVERIFY(!view->isColumnHidden(146));
+        view->scrollTo(index);
+        if (!box.isEmpty())
+            DialogAnswers::queueMessageBox(0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        createOrderWidget *window = openWindow(*page);
+        if (box.isEmpty()) {
+            QVERIFY(window);
+            QCOMPARE(window->mode, 1);
+            QCOMPARE(window->currentPanels().receiver->nameEdit->text(), clicked);
+            QCOMPARE(shownBoxes(), QStringList());
+        } else {
+            QVERIFY(!window);
+            QCOMPARE(shownBoxes(), QStringList{box});
+        }
+        QVERIFY(QToolTip::text().isEmpty());
     }
 
     // The edit is written into the row opened, even when the list shown has

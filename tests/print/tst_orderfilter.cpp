@@ -91,6 +91,7 @@ private slots:
     {
         m_clock.set(QDateTime(QDate(2026, 12, 10), QTime(12, 0, 0)));
         Clock::install(&m_clock);
+        GlobalData::instance()->setChildEncrypt(QString());
     }
     void cleanup() { Clock::install(nullptr); }
 
@@ -200,12 +201,31 @@ void TestOrderFilter::query_data()
                                 << QStringList{kFrom, kTo, "九龙"}
                                 << "{" + times + R"(,"reAddresss":["九龙"]})"
                                 << QStringList{"W200"};
+    // Under masking the receiver, phone and destination hold for unsubmitted
+    // rows only: submitted rows are stored masked and the gateway selects them.
+    const QString unsubmittedOnly = QStringLiteral("(order_status > '0' or %1)");
     QTest::newRow("masked receiver data")
-        << QStringList{"mask=4", "receiver=张三", "phone=4567", "region=G:北京市"} << kCreate
-        << QStringList{kFrom, kTo}
+        << QStringList{"mask=4", "receiver=张三", "phone=4567", "region=G:北京市"}
+        << unsubmittedOnly.arg("re_contact" + kLike) + " and " + kCreate + " and "
+               + unsubmittedOnly.arg("re_tel like '%' || ?") + " and "
+               + unsubmittedOnly.arg(addresses(2))
+        << QStringList{"张三", kFrom, kTo, "4567", "北京市", "北京"}
         << "{" + times
                + R"(,"reAddresss":["北京市","北京"],"reContacts":["张三"],"reTels":["4567"]})"
+        << QStringList{"W200", "W300", "W400"};
+    QTest::newRow("masked, the unsubmitted order matches")
+        << QStringList{"mask=4", "receiver=O'Brien", "phone=1234", "city=北京"}
+        << unsubmittedOnly.arg("re_contact" + kLike) + " and " + kCreate + " and "
+               + unsubmittedOnly.arg("re_tel like '%' || ?") + " and "
+               + unsubmittedOnly.arg("re_address" + kLike)
+        << QStringList{"O'Brien", kFrom, kTo, "1234", "北京"}
+        << "{" + times + R"(,"reAddresss":["北京"],"reContacts":["O'Brien"],"reTels":["1234"]})"
         << QStringList{"W100", "W200", "W300", "W400"};
+    QTest::newRow("masked, the unsubmitted order's city differs")
+        << QStringList{"mask=4", "city=九龙"}
+        << kCreate + " and " + unsubmittedOnly.arg("re_address" + kLike)
+        << QStringList{kFrom, kTo, "九龙"} << "{" + times + R"(,"reAddresss":["九龙"]})"
+        << QStringList{"W200", "W300", "W400"};
 }
 
 void TestOrderFilter::query()

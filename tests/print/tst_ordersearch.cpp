@@ -24,6 +24,7 @@
 #include "platform/DialogAnswers.h"
 #include "print/OrderSearchTerms.h"
 #include "print/PrintTheDelivery.h"
+#include "print/QOrderFilterWidget.h"
 #include "print/ServerOrderImport.h"
 
 using Condition = DatabaseOperator::ListCondition;
@@ -147,6 +148,7 @@ private slots:
     void commasOnly();
     void accountKeys_data();
     void accountKeys();
+    void accountChangeSearches();
 };
 
 // ---- terms ----
@@ -483,16 +485,16 @@ void TestOrderSearch::pagesOnSingleChannel()
     QWidget mainWindow;
     PrintTheDelivery page(fx.db(), &mainWindow);
     page.setRequestType(PrintTheDelivery::Request_Pages);
-    page.slot_networkFinished(pageBody(first, 200));
+    page.slot_networkFinished(PrintTheDelivery::Request_Pages, pageBody(first, 200));
     QCOMPARE(page.collectedServerOrders(), 100);
     QCOMPARE(fx.orderCount("waybill_no = 'OLD1'"), 1); // nothing stored yet
     if (fault == "refused") {
-        page.slot_networkFinished(pageBody(second, 200, false));
-        page.slot_networkFinished("<html>busy</html>");
+        page.slot_networkFinished(PrintTheDelivery::Request_Pages, pageBody(second, 200, false));
+        page.slot_networkFinished(PrintTheDelivery::Request_Pages, "<html>busy</html>");
         QCOMPARE(page.collectedServerOrders(), 100);
         QCOMPARE(fx.orderCount("waybill_no = 'OLD1'"), 1);
     }
-    page.slot_networkFinished(pageBody(second, 200));
+    page.slot_networkFinished(PrintTheDelivery::Request_Pages, pageBody(second, 200));
     QCOMPARE(page.collectedServerOrders(), 0);
     QCOMPARE(fx.orderCount("order_status > '0'"), submitted);
     QCOMPARE(fx.orderCount("waybill_no = 'OLD1'"), submitted == 1 ? 1 : 0);
@@ -733,6 +735,31 @@ void TestOrderSearch::accountKeys()
     QCOMPARE(fx.gateway().lastRequest(kFirstFilter).body, body);
     QCOMPARE(fx.gateway().lastRequest(pagePath(1)).body, body);
     QCOMPARE(page.searchCondition().sql, condition);
+}
+
+// Choosing another account resets the filter panel and runs the filter
+// search for that account (with the account's key and nothing typed before).
+void TestOrderSearch::accountChangeSearches()
+{
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    GlobalData *g = GlobalData::instance();
+    g->accountType = 1;
+    g->setDataPermissions(QStringLiteral("000000000000"));
+    g->setDepartments({{"D1", "仓库", {{"u1", "小王"}}}});
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    QVERIFY(page.m_accountCombo);
+    page.fillAccountCombo(QStringLiteral("D1"));
+    QOrderFilterWidget *panel = page.filterWidget();
+    panel->receiverEdit->setText(QStringLiteral("张三"));
+    page.m_accountCombo->setCurrentIndex(
+        page.m_accountCombo->findText(QStringLiteral("仓库:小王")));
+    QVERIFY(panel->receiverEdit->text().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(fx.gateway().requestCount(kFirstFilter), 1, 20000);
+    QCOMPARE(fx.gateway().lastRequest(kFirstFilter).body, QByteArray(R"({"orderUserId":"u1"})"));
+    QCOMPARE(page.searchCondition().sql, QStringLiteral("order_status > '0'"));
+    g->setDepartments({});
 }
 
 NQP_TEST_MAIN(TestOrderSearch)

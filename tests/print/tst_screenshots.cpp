@@ -1,6 +1,8 @@
 // The delivery page (filter expanded) and the province window as the clerk
 // sees them; with NQP_SCREENSHOT_DIR set the pictures are written there.
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTableView>
 
@@ -8,6 +10,7 @@
 #include "support/DeliveryFixture.h"
 
 #include "common/GlobalData.h"
+#include "common/widgets/InputWidgets.h"
 #include "database/DatabaseOperator.h"
 #include "print/PrintTheDelivery.h"
 #include "print/QDestinationProvinceWidget.h"
@@ -30,6 +33,44 @@ bool inside(QWidget *widget, QWidget *window)
     return window->rect().contains(r);
 }
 
+// Opens the combo box's list, renders it (written to NQP_SCREENSHOT_DIR when
+// set) and returns the picture of its current item.
+QImage currentPopupItem(QComboBox *combo, const QString &name)
+{
+    combo->showPopup();
+    QAbstractItemView *view = combo->view();
+    if (!QTest::qWaitForWindowExposed(view->window()))
+        return QImage();
+    QCoreApplication::processEvents();
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        view->window()->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    const QRect item =
+        view->visualRect(view->model()->index(combo->currentIndex(), combo->modelColumn()));
+    const QImage image = view->viewport()->grab(item).toImage();
+    combo->hidePopup();
+    return image;
+}
+
+// The current item shows its text white on the blue of the chosen item.
+bool showsChosenItem(const QImage &item)
+{
+    int blue = 0;
+    int light = 0;
+    for (int y = 0; y < item.height(); ++y) {
+        for (int x = 0; x < item.width(); ++x) {
+            const QColor c(item.pixel(x, y));
+            if (qAbs(c.red() - 0x1c) < 12 && qAbs(c.green() - 0x81) < 12
+                && qAbs(c.blue() - 0xdb) < 12)
+                ++blue;
+            else if (c.lightness() > 200)
+                ++light;
+        }
+    }
+    const int all = item.width() * item.height();
+    return all > 0 && blue > all / 2 && light > 10;
+}
+
 } // namespace
 
 class TestScreenshots : public QObject
@@ -39,6 +80,7 @@ class TestScreenshots : public QObject
 private slots:
     void page();
     void provinceWindow();
+    void comboPopups();
 };
 
 void TestScreenshots::page()
@@ -86,6 +128,26 @@ void TestScreenshots::provinceWindow()
         QVERIFY2(b->isVisible() && inside(b, &window), qPrintable(b->text()));
     QVERIFY(inside(window.addButton(), &window));
     save(&window, "province-window.png");
+}
+
+// The lists of the page's styled combo boxes show their current item.
+void TestScreenshots::comboPopups()
+{
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    page.resize(1300, 720);
+    page.filterWidget()->setExpanded(true);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QComboBox *searchKind = page.findChild<QComboBox *>(QStringLiteral("searchTypeCombo"));
+    QVERIFY(searchKind);
+    searchKind->setCurrentIndex(1);
+    QVERIFY(showsChosenItem(currentPopupItem(searchKind, "search-kind-popup")));
+    QComboBox *status = page.filterWidget()->orderStatusCombo;
+    status->setCurrentIndex(2);
+    QVERIFY(showsChosenItem(currentPopupItem(status, "order-status-popup")));
 }
 
 NQP_TEST_MAIN(TestScreenshots)

@@ -1,5 +1,7 @@
 // Renders the two books and the entry dialogs; with NQP_SCREENSHOT_DIR set the
 // pictures are written there as PNG files for a look by eye.
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QScrollBar>
@@ -41,6 +43,44 @@ int inkedPixels(const QImage &image)
             if (QColor(image.pixel(x, y)).lightness() < 200)
                 ++inked;
     return inked;
+}
+
+// Opens the combo box's list, renders it (written to NQP_SCREENSHOT_DIR when
+// set) and returns the picture of its current item.
+QImage currentPopupItem(QComboBox *combo, const QString &name)
+{
+    combo->showPopup();
+    QAbstractItemView *view = combo->view();
+    if (!QTest::qWaitForWindowExposed(view->window()))
+        return QImage();
+    QCoreApplication::processEvents();
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        view->window()->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    const QRect item =
+        view->visualRect(view->model()->index(combo->currentIndex(), combo->modelColumn()));
+    const QImage image = view->viewport()->grab(item).toImage();
+    combo->hidePopup();
+    return image;
+}
+
+// The current item shows its text white on the blue of the chosen item.
+bool showsChosenItem(const QImage &item)
+{
+    int blue = 0;
+    int light = 0;
+    for (int y = 0; y < item.height(); ++y) {
+        for (int x = 0; x < item.width(); ++x) {
+            const QColor c(item.pixel(x, y));
+            if (qAbs(c.red() - 0x1c) < 12 && qAbs(c.green() - 0x81) < 12
+                && qAbs(c.blue() - 0xdb) < 12)
+                ++blue;
+            else if (c.lightness() > 200)
+                ++light;
+        }
+    }
+    const int all = item.width() * item.height();
+    return all > 0 && blue > all / 2 && light > 10;
 }
 
 } // namespace
@@ -116,6 +156,12 @@ private slots:
         receiverDialog.setupUi(":/show_setting/show_setting/receiver_pop.png", "新增收件人");
         receiverDialog.adjustSize();
         QVERIFY(inkedPixels(grab(&receiverDialog, "receiver-dialog")) > 100);
+
+        // The country list shows its current country.
+        auto *country = receiverDialog.findChild<QComboBox *>(QStringLiteral("countryCombo"));
+        QVERIFY(country);
+        country->setCurrentIndex(1);
+        QVERIFY(showsChosenItem(currentPopupItem(country, "country-popup")));
     }
 };
 

@@ -4,10 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTextBrowser>
+#include <QTimer>
 
 #include "TestSupport.h"
 #include "common/GlobalData.h"
+#include "common/widgets/QProvisionWidget.h"
 #include "database/DatabaseOperator.h"
 #include "platform/DialogAnswers.h"
 #include "settings/printtemplate/PrintTemplateTypes.h"
@@ -226,6 +230,59 @@ private slots:
         QVERIFY(capture.contains(logText));
         // Accepting does not bring the help icon until the bits are applied again.
         QVERIFY(!panel->box(bit)->helpIcon()->isVisible());
+    }
+
+    void shownDocument_data()
+    {
+        QTest::addColumn<int>("bit");
+        QTest::addColumn<QString>("party");
+        QTest::newRow("sender phone") << 2 << QStringLiteral("寄件人");
+        QTest::newRow("receiver phone") << 4 << QStringLiteral("收件人");
+    }
+    // The document the clerk agrees to is the agreement recorded as agreed:
+    // titled "免责协议", it names the phone and holds the logged agreement.
+    void shownDocument()
+    {
+        QFETCH(int, bit);
+        QFETCH(QString, party);
+        QKXHideInfo::consentAnswer = nullptr; // the real document window
+        build(defaultHideBits());
+        QString shown;
+        QString title;
+        QSize browserSize;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *viewer = qobject_cast<QProvisionWidget *>(QApplication::activeModalWidget());
+            if (!viewer)
+                return;
+            poll.stop();
+            shown = viewer->browser()->toPlainText();
+            title = viewer->browser()->documentTitle();
+            browserSize = viewer->browser()->size();
+            const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+            if (!dir.isEmpty())
+                viewer->grab().save(dir + QStringLiteral("/consent-%1.png").arg(bit));
+            QTest::mouseClick(viewer->findChild<QPushButton *>(QStringLiteral("agreeButton")),
+                              Qt::LeftButton);
+        });
+        poll.start(20);
+        ClientLogCapture capture;
+        click(bit);
+        QVERIFY(!poll.isActive());
+        QCOMPARE(title, QStringLiteral("免责协议"));
+        QVERIFY2(shown.startsWith(QStringLiteral("免责协议")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("显示") + party + QStringLiteral("电话")),
+                 qPrintable(shown));
+        QCOMPARE(browserSize, QSize(490, 150));
+        // Agreed: the box is unticked and the log records the agreement shown.
+        QVERIFY(!panel->box(bit)->isChecked());
+        const QStringList rows = logRows();
+        QCOMPARE(rows.size(), 1);
+        const QString agreement = rows.at(0).section(QStringLiteral("协议："), 1);
+        QCOMPARE(agreement,
+                 QStringLiteral("使用“非匿码”运单，他人可看到快件运单上标注的收寄双方个人信息，"
+                                "您应自行承担由此引发的个人信息泄露责任并使凌途免责。"));
+        QVERIFY2(shown.contains(agreement), qPrintable(shown));
     }
 
     void phoneActors()

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextDocument>
 
 #include "TestSupport.h"
 #include "common/GlobalData.h"
@@ -186,6 +187,48 @@ private slots:
         picker.selectType(6, false);
         QCOMPARE(picker.selectedIndex(), 11);
         QCOMPARE(chosen.count(), 0);
+    }
+
+    void titlesShownWhole_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("Chinese") << int(GlobalData::Language_SimplifiedChinese);
+        QTest::newRow("English") << int(GlobalData::Language_English);
+    }
+    // Every title the clerk can see is shown whole inside its thumbnail.
+    void titlesShownWhole()
+    {
+        QFETCH(int, language);
+        GlobalData *global = GlobalData::instance();
+        global->language = language;
+        global->printTemplateKeys = QStringList{QStringLiteral("wmz_210_mother_bill_01")};
+        global->setFeature(5, true); // every type 4 to 10 shown
+        PrintTempTypeWidget picker;
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            picker.grab().save(dir + QStringLiteral("/template-types-%1.png").arg(language));
+        for (int type = 4; type < 11; ++type) {
+            auto *label = picker.thumbnail(type)->findChild<QLabel *>(QStringLiteral("titleLabel"));
+            QVERIFY(label && label->isVisible());
+            QTextDocument doc;
+            doc.setDefaultFont(label->font());
+            doc.setDocumentMargin(0);
+            doc.setHtml(label->text());
+            doc.setTextWidth(label->contentsRect().width());
+            const QString why = QStringLiteral("%1: needs %2 x %3, has %4 x %5")
+                                    .arg(label->text())
+                                    .arg(doc.idealWidth())
+                                    .arg(doc.size().height())
+                                    .arg(label->contentsRect().width())
+                                    .arg(label->contentsRect().height());
+            QVERIFY2(doc.idealWidth() <= label->contentsRect().width() + 0.5, qPrintable(why));
+            QVERIFY2(doc.size().height() <= label->contentsRect().height() + 0.5, qPrintable(why));
+            const QRect inThumbnail(label->mapTo(picker.thumbnail(type), QPoint(0, 0)),
+                                    label->size());
+            QVERIFY2(picker.thumbnail(type)->rect().contains(inThumbnail), qPrintable(why));
+        }
     }
 
     void titlesAndPictures()

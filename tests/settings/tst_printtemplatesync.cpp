@@ -312,6 +312,28 @@ private slots:
         QCOMPARE(fetchServerList().value("obj").toObject().value("lists").toArray().size(), 1);
     }
 
+    // A delete whose answer is lost on the way deletes nothing locally, and
+    // the list shows again the rows the table still holds.
+    void deleteLostInTransitListsTheRowsAgain()
+    {
+        loadStartupList();
+        QVERIFY(add(newRecord(QStringLiteral("新模板"))));
+        QCOMPARE(listedNames(),
+                 (QStringList{QStringLiteral("母账号模板"), QStringLiteral("新模板")}));
+        m_f->gateway().setFault(deletePath(), SandboxFault::dropConnection());
+        AddressBookModel *model = m_page->rowModel();
+        for (int i = 0; i < model->totalRows(); ++i)
+            model->rowItem(i)->checked =
+                model->rowItem(i)->cells.value(0).toString() == QStringLiteral("新模板");
+        DialogAnswers::queueMessageBox(1); // "确定" to the deletion
+        QVERIFY(waitForReply([&] { m_page->delete_item(); }));
+        QVERIFY(m_f->gateway().requestCount(deletePath()) >= 1); // the network may try again
+        QCOMPARE(stored(), (QStringList{QStringLiteral("1_1|母账号模板|4|1"),
+                                        QStringLiteral("100|新模板|5|0")}));
+        QCOMPARE(listedNames(),
+                 (QStringList{QStringLiteral("母账号模板"), QStringLiteral("新模板")}));
+    }
+
     void refusedDeleteKeepsTheRows()
     {
         loadStartupList();

@@ -1,6 +1,7 @@
 #include "CustomsServicePanel.h"
 
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 #include "common/widgets/CPromptLineEdit.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/Labels.h"
@@ -98,7 +99,7 @@ void CustomsServicePanel::setupUi(int number)
     goodsOriginCombo = makeCombo(this, "goodsOriginCombo", true);
     goodsCurrencyCombo = makeCombo(this, "goodsCurrencyCombo", true);
     taxPayTypeCombo = makeCombo(this, "taxPayTypeCombo", false);
-    const QString customsStyle = QLatin1String(kCustomsComboStyle);
+    const QString customsStyle = QLatin1String(kCustomsComboStyle) + Styles::comboPopupItems();
     goodsOriginCombo->setStyleSheet(english ? comboEnabledStyle : customsStyle);
     goodsCurrencyCombo->setStyleSheet(english ? comboEnabledStyle : customsStyle);
     taxPayTypeCombo->setStyleSheet(english ? comboEnabledStyle

@@ -1,6 +1,7 @@
 #include "OtherAbstractWidget.h"
 
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 #include "common/message_box.h"
 #include "common/widgets/CPromptLineEdit.h"
 
@@ -8,13 +9,15 @@
 #include <QLabel>
 #include <QLineEdit>
 
-const QString comboEnabledStyle = QStringLiteral(
-    "QComboBox{border: 1px solid gray;border-radius: 3px;color: black;font-size: 12px;padding: 1px 3px 1px 3px; }"
-    "QComboBox:on{padding-left: 4px;padding-top: 3px; }"
-    "QComboBox::drop-down{border-bottom-right-radius: 3px;border-left-color: darkgray;border-left-style: solid;"
-    "border-left-width: 1px;border-top-right-radius: 3px;subcontrol-origin: padding;subcontrol-position: top right;"
-    "width: 15px; }QComboBox::down-arrow{image: url(:/images/main/downArrow.png);}"
-    "QComboBox::down-arrow:on{left: 1px;top: 1px; }");
+const QString comboEnabledStyle =
+    QStringLiteral(
+        "QComboBox{border: 1px solid gray;border-radius: 3px;color: black;font-size: 12px;padding: 1px 3px 1px 3px; }"
+        "QComboBox:on{padding-left: 4px;padding-top: 3px; }"
+        "QComboBox::drop-down{border-bottom-right-radius: 3px;border-left-color: darkgray;border-left-style: solid;"
+        "border-left-width: 1px;border-top-right-radius: 3px;subcontrol-origin: padding;subcontrol-position: top right;"
+        "width: 15px; }QComboBox::down-arrow{image: url(:/images/main/downArrow.png);}"
+        "QComboBox::down-arrow:on{left: 1px;top: 1px; }")
+    + Styles::comboPopupItems();
 
 const QString comboDisabledStyle = QString(comboEnabledStyle)
                                        .replace(QStringLiteral("color: black;font-size: 12px;"),

@@ -304,9 +304,13 @@ void goods_widget::slot_goodsNameSearch(const QString &name)
 
 int goods_widget::checkContraband(const QString &goodsName, const QString &destCountry, int &status)
 {
+    // A completed exchange whose body cannot be read lets the line pass (the
+    // reader gives -1); only a failed exchange is a network error.
     QByteArray reply;
+    m_request->setDeliverMalformedBodies(true);
     status =
         runRequest(kContrabandPath, GoodsRules::goodsRequestBody(goodsName, destCountry), &reply);
+    m_request->setDeliverMalformedBodies(false);
     const int result = status == HttpCommObject::Done ? GoodsRules::parseContraband(reply) : -1;
     emit signalSearchGoodsName(true);
     return result;

@@ -5,6 +5,7 @@
 
 #include "common/ClientLog.h"
 #include "common/PayMethods.h"
+#include "common/Styles.h"
 #include "common/message_box.h"
 #include "common/widgets/CPromptLineEdit.h"
 #include "common/widgets/Labels.h"
@@ -26,13 +27,15 @@ namespace {
 const char kModule[] = "打印发货";
 const char kRecommendPath[] = "/kx_nqp_deliver/tcOrderExpressType/f70";
 
-const QString kComboStyle = QStringLiteral(
-    "QComboBox{border: 1px solid gray;border-radius: 3px;color: black;font-size: 12px;padding: 1px 3px 1px 3px; }"
-    "QComboBox:on{padding-left: 4px;padding-top: 3px; }"
-    "QComboBox::drop-down{border-bottom-right-radius: 3px;border-left-color: darkgray;border-left-style: solid;"
-    "border-left-width: 1px;border-top-right-radius: 3px;subcontrol-origin: padding;subcontrol-position: top right;"
-    "width: 15px; }QComboBox::down-arrow{image: url(:/images/main/downArrow.png);}"
-    "QComboBox::down-arrow:on{left: 1px;top: 1px; }");
+const QString kComboStyle =
+    QStringLiteral(
+        "QComboBox{border: 1px solid gray;border-radius: 3px;color: black;font-size: 12px;padding: 1px 3px 1px 3px; }"
+        "QComboBox:on{padding-left: 4px;padding-top: 3px; }"
+        "QComboBox::drop-down{border-bottom-right-radius: 3px;border-left-color: darkgray;border-left-style: solid;"
+        "border-left-width: 1px;border-top-right-radius: 3px;subcontrol-origin: padding;subcontrol-position: top right;"
+        "width: 15px; }QComboBox::down-arrow{image: url(:/images/main/downArrow.png);}"
+        "QComboBox::down-arrow:on{left: 1px;top: 1px; }")
+    + Styles::comboPopupItems();
 const QString kEditStyle = QStringLiteral("border-width:0;border-style:outset;color:#252525;");
 
 bool isEnglish()

@@ -12,6 +12,7 @@
 #include "AddressBookView.h"
 #include "AddressUserInfoDlg.h"
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/PageJumper.h"
 #include "common/widgets/SearchLine.h"
@@ -19,17 +20,21 @@
 #include "database/UserInfo.h"
 
 namespace {
-const QString kSearchComboStyle = QStringLiteral(
-    "QComboBox{border:1px solid #e5e5e5;padding-left:6px;min-width:6em;background:white;}"
-    "QComboBox:on{padding-top:0px;padding-left:5px;}QComboBox::drop-down{subcontrol-origin:padding;"
-    "subcontrol-position:top right;width:15px;border-left-width:0px;border-top-right-radius:3px;"
-    "border-bottom-right-radius:3px;}QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}"
-    "QComboBox::down-arrow:on{top:1px;left:1px;}");
-const QString kAccountComboStyle = QStringLiteral(
-    "QComboBox{border:1px solid #e5e5e5;padding:3px;padding-left:5px;min-width:6em;background:white;}"
-    "QComboBox::drop-down{subcontrol-origin:padding;subcontrol-position:top right;width:15px;"
-    "border-left-width:0px;border-top-right-radius:3px;border-bottom-right-radius:3px;}"
-    "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}");
+const QString kSearchComboStyle =
+    QStringLiteral(
+        "QComboBox{border:1px solid #e5e5e5;padding-left:6px;min-width:6em;background:white;}"
+        "QComboBox:on{padding-top:0px;padding-left:5px;}QComboBox::drop-down{subcontrol-origin:padding;"
+        "subcontrol-position:top right;width:15px;border-left-width:0px;border-top-right-radius:3px;"
+        "border-bottom-right-radius:3px;}QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}"
+        "QComboBox::down-arrow:on{top:1px;left:1px;}")
+    + Styles::comboPopupItems();
+const QString kAccountComboStyle =
+    QStringLiteral(
+        "QComboBox{border:1px solid #e5e5e5;padding:3px;padding-left:5px;min-width:6em;background:white;}"
+        "QComboBox::drop-down{subcontrol-origin:padding;subcontrol-position:top right;width:15px;"
+        "border-left-width:0px;border-top-right-radius:3px;border-bottom-right-radius:3px;}"
+        "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}")
+    + Styles::comboPopupItems();
 const QString kButtonStyle = QStringLiteral(
     "QPushButton{border:1px solid #e5e5e5;border-radius:3px;padding:5px;color:#367fee;background:white;}"
     "QPushButton:hover{background-color:rgb(14,127,210);color:white;}");

@@ -15,6 +15,7 @@
 #include "AddressBookBase.h"
 #include "AddressBookRules.h"
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 #include "common/TitleBar.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/SearchLine.h"
@@ -119,11 +120,13 @@ void AddressUserInfoDlgBase::setupUi(const QString &iconPath, const QString &tit
     serialEdit = edit("serialEdit", 64, true, tr("需要填写公司税号或身份证号或护照号"));
     countryCombo = new BaseComboBox(this);
     countryCombo->setObjectName(QStringLiteral("countryCombo"));
-    countryCombo->setStyleSheet(QStringLiteral(
-        "QComboBox{background:white;border:1px solid #e5e5e5;padding:3px;padding-left:5px;min-width:6em;}"
-        "QComboBox::drop-down{subcontrol-origin:padding;subcontrol-position:top right;width:15px;"
-        "border-top-right-radius:3px;border-bottom-right-radius:3px;}"
-        "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}"));
+    countryCombo->setStyleSheet(
+        QStringLiteral(
+            "QComboBox{background:white;border:1px solid #e5e5e5;padding:3px;padding-left:5px;min-width:6em;}"
+            "QComboBox::drop-down{subcontrol-origin:padding;subcontrol-position:top right;width:15px;"
+            "border-top-right-radius:3px;border-bottom-right-radius:3px;}"
+            "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}")
+        + Styles::comboPopupItems());
     const QMap<QString, QString> &countries = GlobalData::instance()->countries;
     for (auto it = countries.cbegin(); it != countries.cend(); ++it)
         countryCombo->addItem(

@@ -63,8 +63,12 @@ templateLabel::templateLabel(QWidget *parent) : QWidget(parent)
     m_picture->setStyleSheet(
         QStringLiteral("QLabel#tempBgLabel{background-color:rgba( 0, 0, 0, 255)}"));
     m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("titleLabel"));
     m_title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_title->setTextFormat(Qt::RichText);
+    // A title wider than the thumbnail goes on over a second line instead of
+    // losing its end.
+    m_title->setWordWrap(true);
 
     auto *titleRow = new QHBoxLayout;
     titleRow->addStretch();

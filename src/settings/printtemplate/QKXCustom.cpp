@@ -72,7 +72,8 @@ QString comboStyle()
 {
     return QStringLiteral("QComboBox{border:1px solid gray;border-radius:3px;color:black;"
                           "font-size:12px;}"
-                          "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}");
+                          "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}")
+           + Styles::comboPopupItems();
 }
 
 QFont fieldFont(bool bold, int size)

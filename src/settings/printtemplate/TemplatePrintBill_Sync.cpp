@@ -109,6 +109,10 @@ void TemplatePrintBill::slot_networkError(const QString &text)
     if (pendingOp == 1 || pendingOp == 3)
         message_box::information(this, tr("提示"), tr("服务器连接失败，请检查网络连接是否正常。"),
                                  tr("确定"));
+    // A delete that got no answer deleted nothing here: the rows that left
+    // the list when it was confirmed are still stored, so list them again.
+    if (pendingOp == 2)
+        loadTemplates();
 }
 
 bool TemplatePrintBill::onAddReply(const QJsonObject &replyObject)

@@ -29,7 +29,8 @@ const QString kHeaderStyle = QStringLiteral(
 const QString kComboStyle =
     QStringLiteral("QComboBox{border:none;background:white;padding-left:5px;}"
                    "QComboBox::drop-down{border:none;width:20px;}"
-                   "QComboBox::down-arrow{image:url(:/images/main/down_arrow_gray.png);}");
+                   "QComboBox::down-arrow{image:url(:/images/main/down_arrow_gray.png);}")
+    + Styles::comboPopupItems();
 
 } // namespace
 

@@ -134,18 +134,20 @@ void useFont(QWidget *widget, int points)
 QString greyComboStyle()
 {
     return QStringLiteral(
-        "QComboBox{border: 1px solid gray;border-radius: 3px;color:black;font-size:12px;padding-left:3px;}"
-        "QComboBox::drop-down{border:0px;width:18px;}"
-        "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}");
+               "QComboBox{border: 1px solid gray;border-radius: 3px;color:black;font-size:12px;padding-left:3px;}"
+               "QComboBox::drop-down{border:0px;width:18px;}"
+               "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}")
+           + Styles::comboPopupItems();
 }
 
 QString lightComboStyle()
 {
     return QStringLiteral(
-        " QComboBox { border: 1px solid #e5e5e5; padding: 3px;padding-left: 5px; min-width: 6em; "
-        "background:white;}"
-        "QComboBox::drop-down{border:0px;width:18px;}"
-        "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}");
+               " QComboBox { border: 1px solid #e5e5e5; padding: 3px;padding-left: 5px; min-width: 6em; "
+               "background:white;}"
+               "QComboBox::drop-down{border:0px;width:18px;}"
+               "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}")
+           + Styles::comboPopupItems();
 }
 
 QString taiwanNotice()

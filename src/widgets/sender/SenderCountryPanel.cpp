@@ -3,6 +3,7 @@
 #include "SenderPanelParts.h"
 
 #include "common/GlobalData.h"
+#include "common/Styles.h"
 #include "common/widgets/CPromptLineEdit.h"
 #include "common/widgets/Labels.h"
 #include "database/OrderRecord.h"
@@ -22,14 +23,18 @@ namespace {
 
 const QString kSeparator = QStringLiteral("background-color:#969696;");
 
-const QString kComboStyleChinese = QStringLiteral(
-    "QComboBox{border:1px solid #d9d9d9;border-radius:2px;background:#f5f5f5;padding-left:4px;"
-    "color:#252525;}QComboBox::drop-down{border:none;width:20px;}"
-    "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}");
-const QString kComboStyleEnglish = QStringLiteral(
-    "QComboBox{border:1px solid #c8c8c8;border-radius:4px;background:#f0f0f0;font-size:12px;"
-    "padding-left:3px;}QComboBox::drop-down{border:none;width:16px;}"
-    "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}");
+const QString kComboStyleChinese =
+    QStringLiteral(
+        "QComboBox{border:1px solid #d9d9d9;border-radius:2px;background:#f5f5f5;padding-left:4px;"
+        "color:#252525;}QComboBox::drop-down{border:none;width:20px;}"
+        "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}")
+    + Styles::comboPopupItems();
+const QString kComboStyleEnglish =
+    QStringLiteral(
+        "QComboBox{border:1px solid #c8c8c8;border-radius:4px;background:#f0f0f0;font-size:12px;"
+        "padding-left:3px;}QComboBox::drop-down{border:none;width:16px;}"
+        "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}")
+    + Styles::comboPopupItems();
 
 QString withoutUnderscore(QString text)
 {
