@@ -1,8 +1,10 @@
 // Prints 200 records per thermal label size (100x150, 100x180, 100x210) into
-// the PDF sink, one job per label as the print system gets them, against a
-// bare QPdfWriter drawing the same waybill barcode on 200 pages, and prints
-// the best of several rounds: ms per label and the ratio to the bare pages.
-// The 100x150 label also writes the watermark file; its share is shown.
+// the PDF sink, one job (one PDF) per label as the print system gets them,
+// against a bare QPdfWriter drawing the same waybill barcode into one PDF of
+// one page per label, so that both pay the same per-job cost and the ratio
+// is the layout's own; prints the best of several rounds: ms per label and
+// the ratio to the bare PDFs. The 100x150 label also writes the watermark
+// file; its share is shown.
 
 #include "platform/AppPaths.h"
 #include "printer/CBasePrinter.h"
@@ -96,22 +98,26 @@ int main(int argc, char *argv[])
     for (int i = 0; i < kLabels; ++i)
         records << record(i);
 
-    // The bare baseline: the same barcode on 200 pages of one PDF.
+    // The bare baseline: the same barcode, one PDF of one page per label,
+    // as the sink writes them (for a 203-dpi printer).
+    int bareRound = 0;
     const double bare = bestOf([&] {
-        QPdfWriter writer(dir.filePath(QStringLiteral("bare.pdf")));
-        writer.setResolution(96);
-        writer.setPageSize(QPageSize(QSizeF(285.83, 424.5), QPageSize::Point));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
+        const QString folder = dir.filePath(QStringLiteral("bare-%1").arg(bareRound++));
+        QDir().mkpath(folder);
         for (int i = 0; i < kLabels; ++i) {
-            if (i > 0)
-                writer.newPage();
-            const PrintRecord &r = records[i];
-            drawCode128(r.waybillBars, &painter, QPoint(26, 49), 1.6, 49.4);
+            QPdfWriter writer(
+                QStringLiteral("%1/job-%2.pdf").arg(folder).arg(i + 1, 4, 10, QLatin1Char('0')));
+            writer.setResolution(96);
+            writer.setPageSize(QPageSize(QSizeF(285.83, 424.5), QPageSize::Point));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+            const DeviceDots::Scope dots(&writer, PrintJobSink::kImageDpi);
+            QPainter painter(&writer);
+            drawCode128(records[i].waybillBars, &painter, QPoint(26, 49), 1.6, 49.4);
         }
+        QDir(folder).removeRecursively();
     });
     out << QStringLiteral(
-               "bare QPdfWriter, %1 pages with the waybill barcode: %2 ms (%3 ms per page)\n")
+               "bare QPdfWriter, %1 PDFs of one page with the waybill barcode: %2 ms (%3 ms per PDF)\n")
                .arg(kLabels)
                .arg(bare, 0, 'f', 1)
                .arg(bare / kLabels, 0, 'f', 3);

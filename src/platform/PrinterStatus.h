@@ -110,6 +110,14 @@ public:
     // The error number of the last failed call (SpoolerBits::ERROR_*).
     virtual quint32 lastError() const = 0;
 
+    // The dots per inch the printer prints with by default (its print head or
+    // its driver's default resolution, across the paper); 0 when unknown.
+    virtual double dotsPerInch(const QString &printerName)
+    {
+        Q_UNUSED(printerName)
+        return 0;
+    }
+
     // The installed implementation; the CUPS one unless a test installed its own.
     static PrinterStatus *instance();
     // Installs an implementation (nullptr: the CUPS one). The caller keeps

@@ -233,6 +233,29 @@ bool CupsPrinterStatus::jobBits(int jobState, quint32 *status)
     }
 }
 
+double CupsPrinterStatus::dotsPerInch(const QString &printerName)
+{
+    const QByteArray uri = printerUri(printerName);
+    if (uri.isEmpty())
+        return 0;
+    IppPtr request = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, uri);
+    requestAttributes(request.get(), {"printer-resolution-default"});
+    bool notFound = false;
+    const IppPtr response = ask(std::move(request), &notFound);
+    if (!response)
+        return 0;
+    ipp_attribute_t *attribute =
+        ippFindAttribute(response.get(), "printer-resolution-default", IPP_TAG_RESOLUTION);
+    if (!attribute)
+        return 0;
+    int down = 0;
+    ipp_res_t units = IPP_RES_PER_INCH;
+    const int across = ippGetResolution(attribute, 0, &down, &units);
+    if (across <= 0)
+        return 0;
+    return units == IPP_RES_PER_CM ? across * 2.54 : double(across);
+}
+
 void CupsPrinterStatus::close(SpoolerHandle handle)
 {
     m_open.remove(handle);

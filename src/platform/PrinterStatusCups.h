@@ -40,6 +40,8 @@ public:
                      QVector<quint32> *statuses) override;
     void close(SpoolerHandle handle) override;
     quint32 lastError() const override { return m_lastError; }
+    // printer-resolution-default of the queue (from its driver), in dots per inch.
+    double dotsPerInch(const QString &printerName) override;
 
     // The table above: printer-state (IPP enum value), printer-is-accepting-jobs
     // and printer-state-reasons to the status word and the attributes.

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPoint>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QVector>
@@ -15,6 +16,7 @@ class CPrinter;
 struct PrintRecord;
 class QPainter;
 class QPaintDevice;
+class QTextOption;
 
 namespace ns_print {
 
@@ -96,6 +98,13 @@ public:
                                 QString text);
     // A circle 68 units across with "S" (service code "200") or "D" ("201").
     static void drawServiceMark(QPainter *painter, const QString &serviceCode, QPoint corner);
+    // Draws a text in its box, cut off at the box's edges and kept off the
+    // areas in `keepClear` (barcodes with their quiet zones that share the
+    // box): a text too long for its box never runs over the frame, the
+    // elements around it or a barcode.
+    static void drawBoxedText(QPainter *painter, const QRectF &box, const QString &text,
+                              const QTextOption &option,
+                              const QVector<QRectF> &keepClear = QVector<QRectF>());
     // A transparent image with the text centred in translucent black.
     static QImage makeWatermarkImage(int pointSize, QSize size, QString text);
 

@@ -1,6 +1,7 @@
 #include "CBasePrinter.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextOption>
 
 #include <qrencode.h>
@@ -16,6 +17,31 @@ struct QrDeleter
 };
 
 } // namespace
+
+void CBasePrinter::drawBoxedText(QPainter *painter, const QRectF &box, const QString &text,
+                                 const QTextOption &option, const QVector<QRectF> &keepClear)
+{
+    if (text.isEmpty())
+        return;
+    painter->save();
+    QPainterPath area;
+    area.addRect(box);
+    bool cut = false;
+    for (const QRectF &clear : keepClear) {
+        if (!clear.intersects(box))
+            continue;
+        QPainterPath hole;
+        hole.addRect(clear);
+        area = area.subtracted(hole);
+        cut = true;
+    }
+    if (cut)
+        painter->setClipPath(area, Qt::IntersectClip);
+    else
+        painter->setClipRect(box, Qt::IntersectClip);
+    painter->drawText(box, text, option);
+    painter->restore();
+}
 
 void CBasePrinter::drawQrCode(QPainter *painter, QPoint corner, double width, double height,
                               QString text)

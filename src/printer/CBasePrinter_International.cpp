@@ -46,7 +46,7 @@ public:
     {
         QTextOption option(align);
         option.setWrapMode(QTextOption::WordWrap);
-        m_painter->drawText(QRectF(m_dx + x, m_dy + y, w, h), text, option);
+        CBasePrinter::drawBoxedText(m_painter, QRectF(m_dx + x, m_dy + y, w, h), text, option);
     }
     void line(int x1, int y1, int x2, int y2)
     {

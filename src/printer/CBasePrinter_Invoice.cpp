@@ -72,7 +72,7 @@ void CBasePrinter::paintInvoice(QPainter *painter, const PrintRecord &record)
     option.setWrapMode(QTextOption::WordWrap);
     auto text = [painter](int x, int y, const QString &s) { painter->drawText(QPoint(x, y), s); };
     auto box = [painter, &option](const QRectF &rect, const QString &s) {
-        painter->drawText(rect, s, option);
+        CBasePrinter::drawBoxedText(painter, rect, s, option);
     };
     auto line = [painter](int x1, int y1, int x2, int y2) {
         painter->drawLine(QPoint(x1, y1), QPoint(x2, y2));

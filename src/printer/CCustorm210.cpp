@@ -396,7 +396,7 @@ void CCustorm210Printer::drawTextElement(QPainter *painter, const PrintTemplateI
     QTextOption option(e.alignment == QLatin1String("2") ? Qt::AlignCenter
                                                          : Qt::AlignLeft | Qt::AlignTop);
     option.setWrapMode(QTextOption::WordWrap);
-    painter->drawText(elementBox(e), text, option);
+    drawBoxedText(painter, elementBox(e), text, option);
     painter->restore();
 }
 

@@ -1,5 +1,6 @@
 #include "CPrinter.h"
 
+#include "Code128.h"
 #include "PrintJobSink.h"
 #include "common/ClientLog.h"
 
@@ -93,10 +94,19 @@ void CPrinter::setDefaultSink(PrintJobSink *sink)
     defaultSink() = sink;
 }
 
+double CPrinter::dotsPerInch()
+{
+    if (m_dotsPerInch < 0)
+        m_dotsPerInch = PrinterStatus::instance()->dotsPerInch(m_printerName);
+    return m_dotsPerInch;
+}
+
 CPrinter::JobResult CPrinter::printJob(const PaintFn &paint)
 {
-    if (!m_sink)
+    if (!m_sink) {
+        const DeviceDots::Scope dots(m_printer, dotsPerInch());
         return printJob(m_printer, paint);
+    }
     bool began = false;
     const bool ok = m_sink->run(m_printer->pageLayout(), paint, &began);
     return ok ? JobResult::Printed : began ? JobResult::NotEnded : JobResult::NotBegun;

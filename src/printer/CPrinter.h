@@ -46,8 +46,12 @@ public:
     using PaintFn = std::function<void(QPainter *painter)>;
 
     // One job on the printer with its current page set-up; with a sink
-    // installed the job goes to the sink instead of the print system.
+    // installed the job goes to the sink instead of the print system. The
+    // barcodes of a job for the print system lie on the printer's dots.
     JobResult printJob(const PaintFn &paint);
+    // The dots per inch the printer prints with, asked of the print queue
+    // once; 0 when it does not say.
+    double dotsPerInch();
     // One job on any paint device.
     static JobResult printJob(QPaintDevice *device, const PaintFn &paint);
     // Starts the next page of the job the painter draws (printer, PDF or a
@@ -70,4 +74,5 @@ private:
     QString m_errorText;
     QPrinter *m_printer = nullptr;
     PrintJobSink *m_sink = nullptr;
+    double m_dotsPerInch = -1; // not asked yet
 };

@@ -299,18 +299,18 @@ void CSecretA4Printer::drawLabel(QPainter *painter, const PrintRecord &r, int a)
                            makeWatermarkImage(37, QSize(114, 57), r.destTeamCode),
                            QRectF(0, 0, 114, 57));
     painter->setFont(labelFont("黑体", 10));
-    painter->drawText(rect(41.8, 238.6, 258.4, 57), r.receiverBlock,
-                      wrapOption(Qt::AlignLeft | Qt::AlignTop, QTextOption::WordWrap));
+    drawBoxedText(painter, rect(41.8, 238.6, 258.4, 57), r.receiverBlock,
+                  wrapOption(Qt::AlignLeft | Qt::AlignTop, QTextOption::WordWrap));
     if (r.isCod && (!r.isSignBackOrder || r.pieceIndex > 0))
         picture(painter, rect(304, 250, 64, 30), QStringLiteral(":/images/print/print_COD.png"));
 
     const QTextOption centred = wrapOption(Qt::AlignCenter, QTextOption::NoWrap);
     painter->setFont(labelFont("宋体", 9, QFont::Bold));
-    painter->drawText(rect(11.4, 303.2, 117.8, 15.2), r.payMethodText, centred);
+    drawBoxedText(painter, rect(11.4, 303.2, 117.8, 15.2), r.payMethodText, centred);
     painter->setFont(labelFont("黑体", a4CodingPointSize(r.codingMapping), QFont::Bold));
-    painter->drawText(rect(11.4, 326, 117.8, 68.4), r.codingMapping, centred);
+    drawBoxedText(painter, rect(11.4, 326, 117.8, 68.4), r.codingMapping, centred);
     painter->setFont(labelFont("黑体", 30, QFont::Bold));
-    painter->drawText(rect(296.4, 367.8, 72.2, 26.6), r.codingMappingOut, centred);
+    drawBoxedText(painter, rect(296.4, 367.8, 72.2, 26.6), r.codingMappingOut, centred);
     if (!r.abFlag.isEmpty())
         picture(painter, rect(296, 303, 72, 57),
                 QStringLiteral(":/images/print/print_") + r.abFlag + QStringLiteral(".png"));
@@ -318,16 +318,23 @@ void CSecretA4Printer::drawLabel(QPainter *painter, const PrintRecord &r, int a)
     picture(painter, rect(11, 409, 26, 26), QStringLiteral(":/images/print/print_Sender.png"));
     const QTextOption topLeft = wrapOption(Qt::AlignLeft | Qt::AlignTop, QTextOption::WordWrap);
     painter->setFont(labelFont("宋体", 9, QFont::Bold));
-    painter->drawText(rect(41.8, 404, 319.2, 41.8), r.senderBlock, topLeft);
+    drawBoxedText(painter, rect(41.8, 404, 319.2, 41.8), r.senderBlock, topLeft);
 
+    const QString orderBars = r.hideOrderBarcode || r.orderId.isEmpty()
+                                  ? QString()
+                                  : encodeCode128(r.orderId, selectCode128Set(r.orderId));
+    QVector<QRectF> barcodeAreas;
+    if (!orderBars.isEmpty())
+        barcodeAreas << code128Area(orderBars, QPoint(a + 15, 521), 1.0, 19);
     const QFont orderFont = labelFont("黑体", 9, QFont::Bold);
     const QString room = a4OrderNumberRoom(r.orderId, QFontMetrics(orderFont, painter->device()));
     painter->setFont(labelFont("宋体", 8, QFont::Bold));
-    painter->drawText(rect(11.4, 449.6, 361, 102.6), room + a4InfoText(r), topLeft);
+    drawBoxedText(painter, rect(11.4, 449.6, 361, 102.6), room + a4InfoText(r), topLeft,
+                  barcodeAreas);
     if (!r.orderId.isEmpty()) {
         painter->setFont(orderFont);
-        painter->drawText(rect(11.4, 449.6, 361, 102.6), QStringLiteral("订单号:") + r.orderId,
-                          topLeft);
+        drawBoxedText(painter, rect(11.4, 449.6, 361, 102.6), QStringLiteral("订单号:") + r.orderId,
+                      topLeft, barcodeAreas);
     }
 
     drawQrCode(painter, QPoint(a + 144, 299), 98.8, 98.8, r.twoDimensionCode);
@@ -363,9 +370,8 @@ void CSecretA4Printer::drawLabel(QPainter *painter, const PrintRecord &r, int a)
     // Barcodes last: they leave their own pen behind.
     drawCode128(r.waybillBars, painter, QPoint(a + 26, 109), r.waybillCodeSet == 2 ? 2.0 : 1.6,
                 49.4);
-    if (!r.hideOrderBarcode && !r.orderId.isEmpty())
-        drawCode128(encodeCode128(r.orderId, selectCode128Set(r.orderId)), painter,
-                    QPoint(a + 15, 521), 1.0, 19);
+    if (!orderBars.isEmpty())
+        drawCode128(orderBars, painter, QPoint(a + 15, 521), 1.0, 19);
 }
 
 // ---- COverseaA4Printer ----

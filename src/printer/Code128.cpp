@@ -2,9 +2,13 @@
 
 #include "common/ClientLog.h"
 
+#include <QHash>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
 #include <QRegularExpression>
+
+#include <cmath>
 
 namespace {
 
@@ -249,9 +253,151 @@ QString encodeCode128(const QString &text, int codeSet)
     }
 }
 
+namespace {
+
+QHash<const QPaintDevice *, double> &registeredDots()
+{
+    static QHash<const QPaintDevice *, double> dots;
+    return dots;
+}
+
+// Device units per printed dot of the painter's device; 0 when the device
+// has no known dots.
+double dotPitch(const QPainter *painter)
+{
+    const QPaintDevice *device = painter->device();
+    if (!device)
+        return 0;
+    if (device->devType() == QInternal::Image || device->devType() == QInternal::Pixmap)
+        return 1;
+    const double dpi = DeviceDots::dotsPerInch(device);
+    if (dpi <= 0 || device->logicalDpiX() <= 0)
+        return 0;
+    return device->logicalDpiX() / dpi;
+}
+
+// The symbol in whole dots; false (nothing drawn) when the device has no
+// dots or the painter is turned by other than quarter turns.
+bool drawOnDots(const QString &bars, QPainter *painter, const QPoint &origin, double moduleWidth,
+                double barHeight)
+{
+    const double pitch = dotPitch(painter);
+    if (pitch <= 0 || moduleWidth <= 0)
+        return false;
+    const QTransform t = painter->combinedTransform();
+    if (t.type() > QTransform::TxRotate)
+        return false;
+    const bool straight = qFuzzyIsNull(t.m12()) && qFuzzyIsNull(t.m21());
+    const bool quarter = qFuzzyIsNull(t.m11()) && qFuzzyIsNull(t.m22());
+    if (!straight && !quarter)
+        return false;
+    int modules = 0;
+    for (const QChar c : bars)
+        modules += qMax(0, c.digitValue());
+    if (modules == 0)
+        return true;
+
+    // The nominal symbol: module m centred on origin.x + m * w, the bars
+    // reaching half a module above and below (as square-capped lines would).
+    const double half = moduleWidth / 2;
+    const QRectF nominal(origin.x() - half, origin.y() - half, modules * moduleWidth,
+                         barHeight + moduleWidth);
+    const QRectF device = t.mapRect(nominal);
+    const bool alongX = straight;
+    const bool reversed = straight ? t.m11() < 0 : t.m12() < 0;
+    const double lo = (alongX ? device.left() : device.top()) / pitch;
+    const double hi = (alongX ? device.right() : device.bottom()) / pitch;
+    const double crossLo = (alongX ? device.top() : device.left()) / pitch;
+    const double crossHi = (alongX ? device.bottom() : device.right()) / pitch;
+
+    // Whole dots a module: the nearest, unless the symbol would then leave
+    // the dots the nominal one touches; then the whole dots below.
+    constexpr double eps = 1e-6;
+    const double perModule = (hi - lo) / modules;
+    const long long boxLo = std::llround(std::floor(lo + eps));
+    const long long boxHi = std::llround(std::ceil(hi - eps));
+    auto startFor = [&](long long dots) {
+        return reversed ? std::llround(hi) - dots * modules : std::llround(lo);
+    };
+    long long dots = qMax(1LL, std::llround(perModule));
+    if (startFor(dots) < boxLo || startFor(dots) + dots * modules > boxHi)
+        dots = qMax(1LL, static_cast<long long>(std::floor(perModule + eps)));
+    const long long start = startFor(dots);
+    const long long length = dots * modules;
+    const double top = double(std::llround(crossLo)) * pitch;
+    const double bottom = double(std::llround(crossHi)) * pitch;
+
+    const QTransform back = t.inverted();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(Qt::NoPen);
+    int m = 0;
+    for (int i = 0; i < bars.size(); ++i) {
+        const int width = bars.at(i).digitValue();
+        if (width <= 0)
+            continue;
+        const long long a = reversed ? start + length - (m + width) * dots : start + m * dots;
+        const double from = double(a) * pitch;
+        const double to = double(a + width * dots) * pitch;
+        const QRectF rect = alongX ? QRectF(QPointF(from, top), QPointF(to, bottom))
+                                   : QRectF(QPointF(top, from), QPointF(bottom, to));
+        painter->fillRect(back.mapRect(rect), i % 2 == 0 ? QColor(0, 0, 0) : QColor(255, 255, 255));
+        m += width;
+    }
+    painter->restore();
+    return true;
+}
+
+} // namespace
+
+QRectF code128Area(const QString &bars, const QPoint &origin, double moduleWidth, double barHeight,
+                   double quietModules)
+{
+    int modules = 0;
+    for (const QChar c : bars)
+        modules += qMax(0, c.digitValue());
+    if (modules == 0)
+        return {};
+    const double half = moduleWidth / 2;
+    const double quiet = quietModules * moduleWidth;
+    return QRectF(origin.x() - half - quiet, origin.y() - half, modules * moduleWidth + 2 * quiet,
+                  barHeight + moduleWidth);
+}
+
+namespace DeviceDots {
+
+void setDotsPerInch(const QPaintDevice *device, double dotsPerInch)
+{
+    if (!device)
+        return;
+    if (dotsPerInch > 0)
+        registeredDots().insert(device, dotsPerInch);
+    else
+        registeredDots().remove(device);
+}
+
+double dotsPerInch(const QPaintDevice *device)
+{
+    return registeredDots().value(device, 0.0);
+}
+
+Scope::Scope(const QPaintDevice *device, double dotsPerInch) : m_device(device)
+{
+    setDotsPerInch(device, dotsPerInch);
+}
+
+Scope::~Scope()
+{
+    setDotsPerInch(m_device, 0);
+}
+
+} // namespace DeviceDots
+
 void drawCode128(const QString &bars, QPainter *painter, const QPoint &origin, double moduleWidth,
                  double barHeight)
 {
+    if (drawOnDots(bars, painter, origin, moduleWidth, barHeight))
+        return;
     // Each bar and each space is one line as wide as its modules. That covers
     // exactly what one square-capped line of width moduleWidth per module,
     // centred on origin.x + m * moduleWidth, would cover; but antialiased

@@ -225,7 +225,7 @@ private:
     void text(const QPointF &at, const QString &value) { p->drawText(at, value); }
     void box(const QRectF &rect, const QString &value, const QTextOption &option)
     {
-        p->drawText(rect, value, option);
+        CBasePrinter::drawBoxedText(p, rect, value, option, barcodeAreas);
     }
 
     void frame();
@@ -249,6 +249,8 @@ private:
     bool custom = false;
     QString printTime;
     QPixmap logo, phone; // header pair, quarter size and turned
+    QString orderBars;   // empty when the label has no order barcode
+    QVector<QRectF> barcodeAreas; // barcodes with their quiet zones: no text over them
 };
 
 void LabelPainter::paint()
@@ -265,6 +267,16 @@ void LabelPainter::paint()
     texts = composeLabelTexts(r, g.size);
     custom = !r.customPart2.isEmpty() || (g.thirdPart && !r.customPart3.isEmpty());
     printTime = Clock::now().toString(QStringLiteral("yyyy年MM月dd日 hh:mm"));
+    if (!signBackLabel && !r.hideOrderBarcode && !r.orderId.isEmpty())
+        orderBars = encodeCode128(r.orderId, selectCode128Set(r.orderId));
+    if (!orderBars.isEmpty()) {
+        barcodeAreas << code128Area(orderBars, g.orderBarcode.toPoint(), 1.0, 19);
+        if (g.thirdPart)
+            barcodeAreas << code128Area(orderBars, QPoint(129, 748), 1.0, 19);
+    }
+    if (g.thirdPart)
+        barcodeAreas << code128Area(r.waybillBars, QPoint(106, 581),
+                                    r.waybillCodeSet == 2 ? 2.0 : 1.3, 9 * kMm);
 
     frame();
     header();
@@ -532,12 +544,9 @@ void LabelPainter::lastElements()
     CBasePrinter::drawQrCode(p, g.qrCorner.toPoint(), g.qrSide, g.qrSide, r.twoDimensionCode);
     if (!signBackLabel)
         iconRow();
-    const bool orderBarcode = !signBackLabel && !r.hideOrderBarcode && !r.orderId.isEmpty();
-    const QString orderBars =
-        orderBarcode ? encodeCode128(r.orderId, selectCode128Set(r.orderId)) : QString();
-    if (orderBarcode)
+    if (!orderBars.isEmpty())
         drawCode128(orderBars, p, g.orderBarcode.toPoint(), 1.0, 19);
-    if (g.thirdPart && orderBarcode)
+    if (g.thirdPart && !orderBars.isEmpty())
         drawCode128(orderBars, p, QPoint(129, 748), 1.0, 19);
     const double module = r.waybillCodeSet == 2 ? 2.0 : g.narrowModule;
     drawCode128(r.waybillBars, p, g.waybillBarcode.toPoint(), module, 49.4);

@@ -1,5 +1,7 @@
 #include "PrintJobSink.h"
 
+#include "Code128.h"
+
 #include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
@@ -9,22 +11,19 @@
 namespace {
 
 constexpr double kLayoutDpi = 96.0;
-// Pages are painted at this multiple of 203 dpi with hard edges and averaged
-// down: antialiased like a PDF rasteriser, without the seams that
-// per-shape antialiasing leaves between touching shapes (QR modules).
-constexpr int kOversampling = 2;
 
 // The image pages of the job being rendered.
 struct ImagePass
 {
     QPageLayout layout;
+    double dpi = PrintJobSink::kImageDpi;
     QPainter *painter = nullptr;
     QList<QImage> *pages = nullptr;
     bool ok = true;
 
     bool beginPage()
     {
-        QImage image(PrintJobSink::imageSize(layout) * kOversampling, QImage::Format_RGB32);
+        QImage image(PrintJobSink::imageSize(layout, dpi), QImage::Format_RGB32);
         image.fill(Qt::white);
         const int dotsPerMeter = qRound(kLayoutDpi / 0.0254);
         image.setDotsPerMeterX(dotsPerMeter);
@@ -32,8 +31,10 @@ struct ImagePass
         pages->append(image);
         if (!painter->begin(&pages->last()))
             return false;
-        painter->setRenderHints(QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        const double scale = kOversampling * PrintJobSink::kImageDpi / kLayoutDpi;
+        painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
+                                    | QPainter::SmoothPixmapTransform,
+                                false);
+        const double scale = dpi / kLayoutDpi;
         painter->scale(scale, scale);
         return true;
     }
@@ -41,9 +42,7 @@ struct ImagePass
     {
         const bool ended = painter->end();
         QImage &page = pages->last();
-        const QSize size = PrintJobSink::imageSize(layout);
-        const int dotsPerMeter = qRound(PrintJobSink::kImageDpi / 0.0254);
-        page = page.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const int dotsPerMeter = qRound(dpi / 0.0254);
         page.setDotsPerMeterX(dotsPerMeter);
         page.setDotsPerMeterY(dotsPerMeter);
         return ended;
@@ -63,11 +62,11 @@ PrintJobSink::PrintJobSink(const QString &folder) : m_folder(folder)
     QDir().mkpath(folder);
 }
 
-QSize PrintJobSink::imageSize(const QPageLayout &layout)
+QSize PrintJobSink::imageSize(const QPageLayout &layout, double dpi)
 {
     const QRectF points = layout.fullRect(QPageLayout::Point);
-    return QSize(int(std::ceil(points.width() / 72.0 * kImageDpi - 1e-6)),
-                 int(std::ceil(points.height() / 72.0 * kImageDpi - 1e-6)));
+    return QSize(int(std::ceil(points.width() / 72.0 * dpi - 1e-6)),
+                 int(std::ceil(points.height() / 72.0 * dpi - 1e-6)));
 }
 
 bool PrintJobSink::run(const QPageLayout &layout, const std::function<void(QPainter *)> &paint,
@@ -84,6 +83,7 @@ bool PrintJobSink::run(const QPageLayout &layout, const std::function<void(QPain
         QPdfWriter writer(job.pdfPath);
         writer.setResolution(int(kLayoutDpi));
         writer.setPageLayout(layout);
+        const DeviceDots::Scope dots(&writer, dotsPerInch);
         QPainter painter;
         if (painter.begin(&writer)) {
             paint(&painter);
@@ -98,6 +98,7 @@ bool PrintJobSink::run(const QPageLayout &layout, const std::function<void(QPain
         QPainter painter;
         ImagePass pass;
         pass.layout = layout;
+        pass.dpi = dotsPerInch;
         pass.painter = &painter;
         pass.pages = &job.pages;
         if (pass.beginPage()) {

@@ -10,13 +10,13 @@
 class QPainter;
 
 // Stands in for the print system: keeps each print job of a printer as a PDF
-// file of its own and as one image per page at the label printers' 203 dots
-// per inch. The image pages are painted through a painter scaled 203/96 over an
-// image that reports 96 dots per inch, so layout units and point sizes mean
-// what they mean on the printer. They are painted at twice that resolution
-// and averaged down, so they come out antialiased, as from a PDF rasteriser,
-// without seams between touching shapes. Tests and benchmarks install it on
-// a CPrinter.
+// file of its own and as one image per page at the printer's dots per inch
+// (the label printers' 203 unless set). The image pages are painted through a
+// painter scaled dpi/96 over an image that reports 96 dots per inch, so layout
+// units and point sizes mean what they mean on the printer. They are painted
+// as a print head prints: whole dots, hard edges, nothing averaged. The PDF
+// is the one a printer of that resolution would be sent, so its barcodes lie
+// on the printer's dots. Tests and benchmarks install it on a CPrinter.
 class PrintJobSink
 {
 public:
@@ -35,11 +35,12 @@ public:
 
     bool writePdf = true;
     bool renderImages = true;
+    double dotsPerInch = kImageDpi;
     QList<Job> jobs;
 
     QString folder() const { return m_folder; }
-    // The image size of a page at 203 dpi.
-    static QSize imageSize(const QPageLayout &layout);
+    // The image size of a page at `dpi`.
+    static QSize imageSize(const QPageLayout &layout, double dpi = kImageDpi);
 
     // Runs one job: `paint` once on a painter begun on the job's PDF and once
     // on its images. *began is false when no painter could begin; the result

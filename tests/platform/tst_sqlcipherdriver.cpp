@@ -602,6 +602,60 @@ private slots:
         QCOMPARE(countRows(c.db, QStringLiteral("u")), 1);
     }
 
+    void textsUtf8CannotCarryAreRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refusal"); // empty: stored as written
+        const QChar high(0xD83D), low(0xDE00);
+        QTest::newRow("whole pair (emoji)")
+            << QString(high) + low + QStringLiteral("收件人") << QString();
+        QTest::newRow("lone high half")
+            << QStringLiteral("张") + high + QStringLiteral("三")
+            << QStringLiteral("unpaired surrogate U+D83D at character 2");
+        QTest::newRow("lone low half first")
+            << QString(low) + QStringLiteral("abc")
+            << QStringLiteral("unpaired surrogate U+DE00 at character 1");
+        QTest::newRow("high half at the end")
+            << QStringLiteral("KX12") + high
+            << QStringLiteral("unpaired surrogate U+D83D at character 5");
+        QTest::newRow("halves the wrong way round")
+            << QString(low) + high << QStringLiteral("unpaired surrogate U+DE00 at character 1");
+    }
+
+    // Texts are stored as UTF-8, which cannot carry half of a surrogate pair:
+    // such a text is refused with a message saying so, never stored as "?".
+    void textsUtf8CannotCarryAreRefused()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+        Connection c(QStringLiteral("c"), path("halves.db"), kKey);
+        QVERIFY(c.keyed);
+        QSqlQuery q(c.db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE t(id INTEGER, v TEXT)")));
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO t(id, v) VALUES(?, ?)")));
+        q.addBindValue(1);
+        q.addBindValue(text);
+        const bool stored = q.exec();
+        if (refusal.isEmpty()) {
+            QVERIFY2(stored, qPrintable(q.lastError().text()));
+            QVERIFY(q.exec(QStringLiteral("SELECT v FROM t")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), text);
+            return;
+        }
+        QVERIFY(!stored);
+        QCOMPARE(q.lastError().type(), QSqlError::StatementError);
+        QVERIFY2(q.lastError().text().contains(refusal), qPrintable(q.lastError().text()));
+        QVERIFY2(q.lastError().text().contains(QLatin1String("parameter 2")),
+                 qPrintable(q.lastError().text()));
+        QCOMPARE(countRows(c.db, QStringLiteral("t")), 0);
+        // A named placeholder is refused the same way.
+        QVERIFY(q.prepare(QStringLiteral("UPDATE t SET v = :v")));
+        q.bindValue(QStringLiteral(":v"), text);
+        QVERIFY(!q.exec());
+        QVERIFY2(q.lastError().text().contains(refusal), qPrintable(q.lastError().text()));
+    }
+
     void transactionsCommitAndRollBack()
     {
         const QString file = path("tx.db");

@@ -146,7 +146,10 @@ inline QList<Symbol> symbolsOf(LabelSize size, const PrintRecord &r)
 // field, so neighbouring frame lines do not eat the quiet zone.
 inline QByteArray readSymbol(const QImage &page, const Symbol &s, const QTransform &turn)
 {
-    const double k = BarcodeTools::kPrinterDpi / 96.0;
+    // The page's own resolution (the sink's pages and pdfPages() set it).
+    const double dpi =
+        page.dotsPerMeterX() > 2000 ? page.dotsPerMeterX() * 0.0254 : BarcodeTools::kPrinterDpi;
+    const double k = dpi / 96.0;
     // Bars are centred on their module places; a QR code starts at its edge
     // (its own frame line touches it).
     const double margin = s.symbology == QLatin1String("qrcode") ? 0.0 : 1.2;
@@ -176,27 +179,29 @@ inline QTransform halfTurn(LabelSize size, bool rotate180)
     return t;
 }
 
-// The pages of a PDF at 203 dpi, rendered by pdftoppm at twice that and
-// averaged down. pdftoppm at 203 dpi itself snaps every line to whole dots,
-// which turns the order barcode's 2.1-dot modules into 2-dot bars and 3-dot
-// spaces that no reader takes (the waybill barcodes survive it, see
-// tst_labelsink); its cairo sibling antialiases each QR module on its own and
-// leaves seams between them that spoil the small trace QR code.
-inline QList<QImage> pdfPages(const QString &pdf, const QString &folder, QString *error)
+// The pages of a PDF as a print head of `dpi` dots per inch prints them:
+// pdftoppm at that resolution, black and white, hard edges, nothing averaged.
+inline QList<QImage> pdfPages(const QString &pdf, const QString &folder, QString *error,
+                              int dpi = int(BarcodeTools::kPrinterDpi))
 {
     QDir().mkpath(folder);
     const QString prefix = QDir(folder).filePath(QFileInfo(pdf).completeBaseName());
-    BarcodeTools::run(
-        QStringLiteral("pdftoppm"),
-        {QStringLiteral("-r"), QStringLiteral("406"), QStringLiteral("-png"), pdf, prefix}, error);
+    BarcodeTools::run(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-mono"),
+                       QStringLiteral("-aa"), QStringLiteral("no"), QStringLiteral("-aaVector"),
+                       QStringLiteral("no"), pdf, prefix},
+                      error);
     QList<QImage> pages;
     const QFileInfo info(prefix);
     const QStringList files =
         QDir(info.path())
-            .entryList({info.fileName() + QStringLiteral("-*.png")}, QDir::Files, QDir::Name);
+            .entryList({info.fileName() + QStringLiteral("-*.pbm")}, QDir::Files, QDir::Name);
     for (const QString &file : files) {
-        const QImage page(QDir(info.path()).filePath(file));
-        pages.append(page.scaled(page.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        QImage page =
+            QImage(QDir(info.path()).filePath(file)).convertToFormat(QImage::Format_RGB32);
+        page.setDotsPerMeterX(qRound(dpi / 0.0254));
+        page.setDotsPerMeterY(qRound(dpi / 0.0254));
+        pages.append(page);
     }
     return pages;
 }

@@ -5,7 +5,10 @@
 #include "printer/Code128.h"
 
 #include <QPainter>
+#include <QPdfWriter>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -76,6 +79,52 @@ QImage renderAt203(const QString &bars, double moduleWidth)
     return image;
 }
 
+// The runs of equal pixels along one line of a mono image: start, length and
+// colour of each.
+struct Run
+{
+    int start;
+    int length;
+    bool black;
+};
+
+QList<Run> runsAlong(const QImage &image, QPoint from, QPoint step, int count)
+{
+    QList<Run> runs;
+    QPoint at = from;
+    for (int i = 0; i < count; ++i, at += step) {
+        const bool black = image.rect().contains(at) && qGray(image.pixel(at)) < 128;
+        if (!runs.isEmpty() && runs.last().black == black)
+            ++runs.last().length;
+        else
+            runs.append({i, 1, black});
+    }
+    return runs;
+}
+
+// Checks that the bars and spaces between the first and the last black run
+// are the symbol's elements, each `dots` pixels a module.
+QString checkRuns(const QList<Run> &runs, const QString &bars, int dots)
+{
+    int first = 0;
+    while (first < runs.size() && !runs.at(first).black)
+        ++first;
+    int last = runs.size() - 1;
+    while (last >= 0 && !runs.at(last).black)
+        --last;
+    if (last - first + 1 != bars.size())
+        return QStringLiteral("%1 runs for %2 elements").arg(last - first + 1).arg(bars.size());
+    for (int i = 0; i < bars.size(); ++i) {
+        const int expected = bars.at(i).digitValue() * dots;
+        if (runs.at(first + i).length != expected)
+            return QStringLiteral("element %1: %2 dots, not %3")
+                .arg(i)
+                .arg(runs.at(first + i).length)
+                .arg(expected);
+    }
+    return {};
+}
+
 } // namespace
 
 class TestCode128 : public QObject
@@ -95,6 +144,10 @@ private slots:
     void drawsModulesInPlace();
     void decodesAt203Dpi_data();
     void decodesAt203Dpi();
+    void wholeDotModules_data();
+    void wholeDotModules();
+    void printerPdfOnDots_data();
+    void printerPdfOnDots();
 };
 
 void TestCode128::selectsSet_data()
@@ -328,6 +381,142 @@ void TestCode128::decodesAt203Dpi()
         QVERIFY2(found.size() == 1, qPrintable(QStringLiteral("module width %1").arg(moduleWidth)));
         QCOMPARE(QString::fromLatin1(found.first()), text);
     }
+}
+
+void TestCode128::wholeDotModules_data()
+{
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<double>("moduleWidth");
+    QTest::addColumn<int>("turn");
+    QTest::addColumn<int>("dots");
+    // The module widths of the layouts; at 203 dpi 1.3 units (2.75 dots)
+    // would grow past the symbol's own dots at 3, so it takes 2.
+    const struct
+    {
+        double dpi;
+        double width;
+        int dots;
+    } rows[] = {{203, 1.0, 2}, {203, 1.3, 2}, {203, 1.6, 3}, {203, 2.0, 4},
+                {300, 1.0, 3}, {300, 1.3, 4}, {300, 1.6, 5}, {300, 2.0, 6}};
+    for (const auto &row : rows) {
+        for (int turn : {0, 90, 180, 270})
+            QTest::addRow("%g dpi, %g units, turned %d", row.dpi, row.width, turn)
+                << row.dpi << row.width << turn << row.dots;
+    }
+}
+
+void TestCode128::wholeDotModules()
+{
+    QFETCH(double, dpi);
+    QFETCH(double, moduleWidth);
+    QFETCH(int, turn);
+    QFETCH(int, dots);
+    const QString bars = encodeCode128(QStringLiteral("KX1234567890123"), Code128Auto);
+    const int modules = moduleRow(bars).size();
+    const double scale = dpi / 96.0;
+    const QPoint origin(23, 17); // odd places: the symbol starts between dots
+    const double side = (modules * moduleWidth + 60) * scale;
+    const int pixels = int(side);
+    QImage image(pixels, pixels, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.scale(scale, scale);
+    const double centre = side / scale / 2;
+    painter.translate(centre, centre);
+    painter.rotate(turn);
+    painter.translate(-centre, -centre);
+    const QTransform toDevice = painter.combinedTransform();
+    drawCode128(bars, &painter, origin, moduleWidth, 30);
+    painter.end();
+
+    // A line through the middle of the bars, along the symbol in device space.
+    const QPointF start = toDevice.map(QPointF(origin.x() - 10, origin.y() + 15));
+    const QPointF end =
+        toDevice.map(QPointF(origin.x() + modules * moduleWidth + 10, origin.y() + 15));
+    const QPointF dir = end - start;
+    const QPoint step(qRound(dir.x() / std::hypot(dir.x(), dir.y())),
+                      qRound(dir.y() / std::hypot(dir.x(), dir.y())));
+    const int count = qRound(std::hypot(dir.x(), dir.y()));
+    const QPoint from(int(std::floor(start.x())), int(std::floor(start.y())));
+    const QList<Run> runs = runsAlong(image, from, step, count);
+    const QString fault = checkRuns(runs, bars, dots);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    // Only black and white: no grey edges.
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(image.pixel(x, y));
+            QVERIFY2(grey == 0 || grey == 255, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        }
+    }
+    // Inside the dots the nominal symbol touches.
+    const QRectF nominal =
+        toDevice.mapRect(QRectF(origin.x() - moduleWidth / 2, origin.y() - moduleWidth / 2,
+                                modules * moduleWidth, 30 + moduleWidth));
+    const QRect box(
+        QPoint(int(std::floor(nominal.left() + 1e-6)), int(std::floor(nominal.top() + 1e-6))),
+        QPoint(int(std::ceil(nominal.right() - 1e-6)) - 1,
+               int(std::ceil(nominal.bottom() - 1e-6)) - 1));
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                QVERIFY2(box.contains(x, y), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        }
+    }
+}
+
+void TestCode128::printerPdfOnDots_data()
+{
+    QTest::addColumn<double>("moduleWidth");
+    QTest::addColumn<int>("dots");
+    QTest::newRow("order barcode, 1.0 units") << 1.0 << 2;
+    QTest::newRow("narrow waybill barcode, 1.6 units") << 1.6 << 3;
+    QTest::newRow("third-part waybill barcode, 1.3 units") << 1.3 << 2;
+}
+
+void TestCode128::printerPdfOnDots()
+{
+    // A PDF for a 203-dpi printer, rasterised as a print head does: whole
+    // dots, hard edges. The modules come out even and the symbol reads.
+    for (const char *tool : {"/usr/bin/zbarimg", "/usr/bin/pdftoppm"}) {
+        if (const QString why = BarcodeTools::missing(QLatin1String(tool)); !why.isEmpty())
+            QSKIP(qPrintable(why));
+    }
+    QFETCH(double, moduleWidth);
+    QFETCH(int, dots);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("label.pdf"));
+    const QString text = QStringLiteral("ORD-20261212-0001");
+    const QString bars = encodeCode128(text, selectCode128Set(text));
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(96);
+        writer.setPageSize(QPageSize(QSizeF(285.83, 424.5), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        const DeviceDots::Scope onDots(&writer, 203);
+        QPainter painter(&writer);
+        drawCode128(bars, &painter, QPoint(11, 545), moduleWidth, 19);
+    }
+    QCOMPARE(DeviceDots::dotsPerInch(nullptr), 0.0);
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    QString error;
+    BarcodeTools::run(QStringLiteral("/usr/bin/pdftoppm"),
+                      {QStringLiteral("-r"), QStringLiteral("203"), QStringLiteral("-mono"),
+                       QStringLiteral("-aa"), QStringLiteral("no"), QStringLiteral("-aaVector"),
+                       QStringLiteral("no"), QStringLiteral("-singlefile"), pdf, prefix},
+                      &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QImage page(prefix + QStringLiteral(".pbm"));
+    QVERIFY(!page.isNull());
+    const double k = 203 / 96.0;
+    const QList<Run> runs =
+        runsAlong(page, QPoint(0, int((545 + 9) * k)), QPoint(1, 0), page.width());
+    const QString fault = checkRuns(runs, bars, dots);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(
+        BarcodeTools::zbarDecodeFile(prefix + QStringLiteral(".pbm"), QStringLiteral("code128")),
+        QList<QByteArray>{text.toUtf8()});
 }
 
 NQP_TEST_MAIN(TestCode128)

@@ -108,7 +108,10 @@ void TestLabelCups::labelsThroughTheQueue()
         }
         QVERIFY2(known, qPrintable(info));
 
-        const QList<QImage> pages = pdfPages(pdf, app.file(QStringLiteral("pages")), &error);
+        // The queue's printer prints at its driver's default resolution.
+        const int dpi = int(CupsPrinterStatus().dotsPerInch(QStringLiteral("nqp_labels")));
+        QCOMPARE(dpi, 300);
+        const QList<QImage> pages = pdfPages(pdf, app.file(QStringLiteral("pages")), &error, dpi);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(pages.size(), 1);
         const PrintRecord r = fullRecord();

@@ -107,8 +107,10 @@ void TestPrintRunCups::signBackOrderGivesFourPdfs()
             BarcodeTools::run("/usr/bin/pdfinfo", {out.filePath(name)}, &error));
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))));
+        // The queue's printer prints at its driver's default resolution.
         const QList<QImage> pages =
-            pdfPages(out.filePath(name), fx->data.app.file("pages"), &error);
+            pdfPages(out.filePath(name), fx->data.app.file("pages"), &error,
+                     int(CupsPrinterStatus().dotsPerInch(QStringLiteral("nqp_run"))));
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(pages.size(), 1);
         for (const QByteArray &symbol : BarcodeTools::zbarDecode(pages.first(), "code128"))

@@ -343,6 +343,12 @@ private:
                                        QSqlError::StatementError));
                 return false;
             }
+            if (const QString why = unstorableText(values.at(index)); !why.isEmpty()) {
+                setLastError(QSqlError(QStringLiteral("Unable to bind parameters"),
+                                       QStringLiteral("parameter %1: %2").arg(p).arg(why),
+                                       QSqlError::StatementError));
+                return false;
+            }
             const int rc = bindOne(p, values.at(index));
             if (rc != SQLITE_OK) {
                 setError(QStringLiteral("Unable to bind parameters"), QSqlError::StatementError, db, rc);
@@ -350,6 +356,30 @@ private:
             }
         }
         return true;
+    }
+
+    // Why a text value cannot be stored as written, or nothing. Texts are
+    // stored as UTF-8, which has no form for half of a UTF-16 surrogate pair:
+    // the conversion would put "?" in its place without a word, so such a
+    // text is refused instead.
+    static QString unstorableText(const QVariant &value)
+    {
+        if (value.isNull() || int(value.type()) != QVariant::String)
+            return {};
+        const QString text = value.toString();
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            if (c.isSurrogate())
+                return QStringLiteral("the text holds an unpaired surrogate U+%1 at character %2, "
+                                      "which cannot be stored as written")
+                    .arg(QString::number(c.unicode(), 16).toUpper())
+                    .arg(i + 1);
+        }
+        return {};
     }
 
     int bindOne(int p, const QVariant &value)
