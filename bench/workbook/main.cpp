@@ -219,6 +219,14 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(quiet);
     if (argc == 3 && QByteArray(argv[1]) == "--cold-read")
         return coldRead(QString::fromLocal8Bit(argv[2]));
+    // --write-orders <folder>: the order table's files, to profile a read.
+    if (argc == 3 && QByteArray(argv[1]) == "--write-orders") {
+        const QString folder = QString::fromLocal8Bit(argv[2]);
+        return writeOrderBooks(folder + QStringLiteral("/orders.xlsx"),
+                               folder + QStringLiteral("/orders.xls"))
+                   ? 0
+                   : 1;
+    }
     // --cold: the cold reads only.
     const bool coldOnly = argc == 2 && QByteArray(argv[1]) == "--cold";
     QTextStream out(stdout);
