@@ -452,21 +452,11 @@ bool XlsxReader::fail(const QString &reason)
 bool XlsxReader::readPart(Zip &zip, const QString &name, bool required,
                           const std::function<bool(QXmlStreamReader &)> &parse)
 {
-    // Part names of a package compare without regard to case.
-    if (unzLocateFile(zip.handle, name.toUtf8().constData(), 2) != UNZ_OK)
-        return required ? fail(QStringLiteral("part %1 is missing").arg(name)) : true;
-    unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(zip.handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return fail(QStringLiteral("part %1: bad zip entry").arg(name));
-    if (info.flag & 1)
-        return fail(QStringLiteral("part %1 is encrypted").arg(name));
-    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
-        return fail(QStringLiteral("part %1: unknown compression").arg(name));
-    if (info.uncompressed_size > ZPOS64_T(m_partLimit))
-        return fail(QStringLiteral("part %1 is too large (%2 bytes)").arg(name).arg(info.uncompressed_size));
-    if (unzOpenCurrentFile(zip.handle) != UNZ_OK)
-        return fail(QStringLiteral("part %1 cannot be opened").arg(name));
-
+    bool found = false;
+    if (!openPart(zip, name, required, &found, nullptr))
+        return false;
+    if (!found)
+        return true;
     ZipEntryDevice entry(zip.handle, m_partLimit);
     entry.open(QIODevice::ReadOnly);
     QXmlStreamReader xml(&entry);
@@ -490,11 +480,15 @@ bool XlsxReader::readPart(Zip &zip, const QString &name, bool required,
     return ok;
 }
 
-// The whole unzipped part, under the same checks as readPart().
-bool XlsxReader::inflatePart(Zip &zip, const QString &name, QByteArray *data)
+// Opens the part of the package named name (names compare without regard to
+// case) for reading, after checking its entry; found false (and true given)
+// when a part that is not required is missing.
+bool XlsxReader::openPart(Zip &zip, const QString &name, bool required, bool *found,
+                          unz_file_info64 *entryInfo)
 {
+    *found = false;
     if (unzLocateFile(zip.handle, name.toUtf8().constData(), 2) != UNZ_OK)
-        return fail(QStringLiteral("part %1 is missing").arg(name));
+        return required ? fail(QStringLiteral("part %1 is missing").arg(name)) : true;
     unz_file_info64 info;
     if (unzGetCurrentFileInfo64(zip.handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return fail(QStringLiteral("part %1: bad zip entry").arg(name));
@@ -508,7 +502,19 @@ bool XlsxReader::inflatePart(Zip &zip, const QString &name, QByteArray *data)
                         .arg(info.uncompressed_size));
     if (unzOpenCurrentFile(zip.handle) != UNZ_OK)
         return fail(QStringLiteral("part %1 cannot be opened").arg(name));
+    if (entryInfo)
+        *entryInfo = info;
+    *found = true;
+    return true;
+}
 
+// The whole unzipped part, under the same checks as readPart().
+bool XlsxReader::inflatePart(Zip &zip, const QString &name, QByteArray *data)
+{
+    bool found = false;
+    unz_file_info64 info;
+    if (!openPart(zip, name, true, &found, &info))
+        return false;
     ZipEntryDevice entry(zip.handle, m_partLimit);
     entry.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     // The declared size is a hint only: room grows with what really comes.

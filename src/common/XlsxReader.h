@@ -11,6 +11,7 @@
 #include "WorkbookSheet.h"
 
 class QIODevice;
+struct unz_file_info64_s;
 
 // Reads the first sheet (in workbook order) of an XML workbook (.xlsx) into a
 // WorkbookSheet or straight into a table: numbers, shared and inline texts
@@ -62,6 +63,8 @@ private:
     struct Sheet;
 
     bool readSheet(QIODevice *device, Sheet *sheet);
+    bool openPart(Zip &zip, const QString &name, bool required, bool *found,
+                  unz_file_info64_s *entryInfo);
     bool inflatePart(Zip &zip, const QString &name, QByteArray *data);
     bool readPart(Zip &zip, const QString &name, bool required,
                   const std::function<bool(QXmlStreamReader &)> &parse);

@@ -211,12 +211,12 @@ inline QVector<NewBook> newBooks()
         many << QVariantList{distinctText(i), QStringLiteral("重复"), QString::number(i)};
     books.append(
         {"10,000 distinct texts over CONTINUE records", QStringLiteral("many.xls"), many, true});
-    // Texts in UTF-16 of many lengths, each ending in a surrogate pair: some
-    // pair falls on the end of a record, and stays whole in it.
+    // Texts in UTF-16 of many lengths with emoji, each ending in one: in the
+    // table of shared texts some pairs fall on the end of a record, and each
+    // stays whole in it.
     Table emoji;
     for (int i = 0; i < 3000; ++i)
-        emoji << QVariantList{QStringLiteral("备注%1").arg(i).repeated(1 + i % 7)
-                              + QStringLiteral("😀")};
+        emoji << QVariantList{QStringLiteral("收件人%1 😀").arg(i).repeated(1 + i % 9)};
     books.append({"3,000 texts ending in an emoji", QStringLiteral("emoji.xls"), emoji, false});
     return books;
 }
