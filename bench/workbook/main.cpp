@@ -31,7 +31,7 @@ constexpr int kColumns = 57;
 constexpr int kRounds = 3;
 constexpr int kColdRows = 10000;
 constexpr int kColdColumns = 17;
-constexpr int kColdProcesses = 5;
+constexpr int kColdProcesses = 9;
 
 const QString kPython = QStringLiteral("/usr/bin/python3");
 
