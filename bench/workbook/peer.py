@@ -3,6 +3,8 @@
 # prints the best time of several rounds in seconds and the cells seen.
 #   peer.py write-xlsx|write-xls <file> <rows> <columns> <rounds>
 #   peer.py read-xlsx|read-xls <file> <rounds>
+#   peer.py cold-xlsx|cold-xls <file>   one read in this fresh process, the
+#                                       module imported before the clock starts
 import sys
 import time
 
@@ -63,6 +65,15 @@ def read_xls(path):
 
 def main():
     mode, path = sys.argv[1], sys.argv[2]
+    if mode.startswith("cold"):
+        if mode == "cold-xlsx":
+            import openpyxl  # noqa: F401
+        else:
+            import xlrd  # noqa: F401
+        start = time.perf_counter()
+        cells = (read_xlsx if mode == "cold-xlsx" else read_xls)(path)
+        print("%.6f %d" % (time.perf_counter() - start, cells))
+        return
     if mode.startswith("write"):
         rows, columns, rounds = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
         work = lambda: (write_xlsx if mode == "write-xlsx" else write_xls)(path, rows, columns)

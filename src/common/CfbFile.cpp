@@ -140,7 +140,7 @@ bool CfbFile::open(const QByteArray &data, QString *error)
 
 bool CfbFile::readChain(const QVector<quint32> &table, quint32 start, qint64 wanted, int unitSize,
                         const QByteArray &source, qint64 sourceOffset, QByteArray *out,
-                        QString *error) const
+                        QString *error, bool inPlace) const
 {
     out->clear();
     if (wanted == 0)
@@ -151,6 +151,19 @@ bool CfbFile::readChain(const QVector<quint32> &table, quint32 start, qint64 wan
     const qint64 units = (available + unitSize - 1) / unitSize;
     if (wanted > available)
         return fail(error, QStringLiteral("stream larger than its area"));
+    if (inPlace && wanted > 0) {
+        // A chain of consecutive sectors is the stream in one piece.
+        const quint32 count = quint32((wanted + unitSize - 1) / unitSize);
+        bool consecutive = start < quint32(qMin<qint64>(units, table.size()))
+                           && qint64(start) + count <= qMin<qint64>(units, table.size());
+        for (quint32 i = 0; consecutive && i + 1 < count; ++i)
+            consecutive = table.at(int(start + i)) == start + i + 1;
+        const qint64 at = sourceOffset + qint64(start) * unitSize;
+        if (consecutive && at + wanted <= source.size()) {
+            *out = QByteArray::fromRawData(source.constData() + at, int(wanted));
+            return true;
+        }
+    }
     out->reserve(int(wanted > 0 ? wanted : qMin<qint64>(available, 1 << 20)));
     QVector<bool> seen(int(qMin<qint64>(units, table.size())), false);
     quint32 sector = start;
@@ -208,13 +221,21 @@ bool CfbFile::readEntry(int index, QByteArray *out, QString *error) const
     return readEntry(m_entries.at(index), out, error);
 }
 
-bool CfbFile::readEntry(const Entry &e, QByteArray *out, QString *error) const
+bool CfbFile::readStreamInPlace(const QString &name, QByteArray *out, QString *error) const
+{
+    const Entry *e = findEntry(name);
+    if (!e)
+        return fail(error, QStringLiteral("no stream \"%1\"").arg(name));
+    return readEntry(*e, out, error, true);
+}
+
+bool CfbFile::readEntry(const Entry &e, QByteArray *out, QString *error, bool inPlace) const
 {
     if (e.size < m_miniCutoff)
         return readChain(m_miniFat, e.start, qint64(e.size), kMiniSectorSize, m_miniStream, 0, out,
                          error);
     if (e.size > quint64(m_data.size()))
         return fail(error, QStringLiteral("stream larger than the file"));
-    return readChain(m_fat, e.start, qint64(e.size), m_sectorSize, m_data, m_sectorSize, out,
-                     error);
+    return readChain(m_fat, e.start, qint64(e.size), m_sectorSize, m_data, m_sectorSize, out, error,
+                     inPlace);
 }

@@ -20,6 +20,11 @@ public:
     // sectors cannot be read.
     bool readStream(const QString &name, QByteArray *out, QString *error = nullptr) const;
 
+    // The same bytes left where they are in the data given to open(), when
+    // the stream lies there in one piece (as writers lay it out), else a
+    // copy: valid only as long as that data is.
+    bool readStreamInPlace(const QString &name, QByteArray *out, QString *error = nullptr) const;
+
     bool hasStream(const QString &name) const;
 
     // The directory as stored: its entries in order, each the 128 bytes of
@@ -38,10 +43,10 @@ private:
     };
 
     bool readChain(const QVector<quint32> &table, quint32 start, qint64 wanted, int unitSize,
-                   const QByteArray &source, qint64 sourceOffset, QByteArray *out,
-                   QString *error) const;
+                   const QByteArray &source, qint64 sourceOffset, QByteArray *out, QString *error,
+                   bool inPlace = false) const;
     const Entry *findEntry(const QString &name) const;
-    bool readEntry(const Entry &e, QByteArray *out, QString *error) const;
+    bool readEntry(const Entry &e, QByteArray *out, QString *error, bool inPlace = false) const;
 
     QByteArray m_data;
     int m_sectorSize = 512;

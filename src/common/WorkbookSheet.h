@@ -41,6 +41,8 @@ struct WorkbookCell
     }
 };
 
+Q_DECLARE_TYPEINFO(WorkbookCell, Q_MOVABLE_TYPE);
+
 // A sparse sheet: the cells present, by 0-based row and column, and the sheet's
 // name. The used rectangle is that of the cells present.
 class WorkbookSheet

@@ -141,7 +141,9 @@ void SstLayout::add(const QString &text)
 {
     const bool wide = !fitsOneByte(text);
     const int width = wide ? 2 : 1;
-    if (room() < 3 + (text.isEmpty() ? 0 : width))
+    // Room for the header and the first character (both halves of a pair).
+    const int first = text.isEmpty() ? 0 : text.at(0).isHighSurrogate() ? 2 : 1;
+    if (room() < 3 + first * width)
         next();
     m_starts.append({m_records.size() - 1, current().size()});
     add16(current(), quint16(text.size()));
@@ -150,6 +152,11 @@ void SstLayout::add(const QString &text)
     int left = text.size();
     while (left > 0) {
         int n = qMin(left, room() / width);
+        // A surrogate pair stays in one record: readers decode each record's
+        // characters on their own.
+        if (wide && n > 0 && n < left && chars[n - 1].isHighSurrogate()
+            && chars[n].isLowSurrogate())
+            --n;
         if (n == 0) {
             next();
             current().append(char(wide ? 1 : 0));

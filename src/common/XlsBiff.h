@@ -100,7 +100,8 @@ QByteArray bof(quint16 kind);
 // Lays texts out over an SST record and CONTINUE records after it, no record
 // longer than the format allows. A text never starts without room for its
 // header and first character; a text cut at a record's end goes on after an
-// option byte that says how its characters are stored.
+// option byte that says how its characters are stored; a surrogate pair is
+// never cut.
 class SstLayout
 {
 public:

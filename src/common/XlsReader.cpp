@@ -6,6 +6,7 @@
 #include <QVector>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -52,6 +53,10 @@ struct Cell
     quint16 column;
     QVariant value;
 };
+
+} // namespace
+Q_DECLARE_TYPEINFO(Cell, Q_MOVABLE_TYPE);
+namespace {
 
 bool fail(QString *error, const QString &text)
 {
@@ -279,8 +284,17 @@ bool checkBof(const QByteArray &stream, int pos, QString *error)
 class SheetCells
 {
 public:
+    // Room for the cells of a sheet stream of the given size: a cell record
+    // takes some fourteen bytes.
+    void reserveFor(int streamSize) { m_cells.reserve(streamSize / 14); }
+
     void add(int row, int column, const QVariant &value)
     {
+        if (!m_cells.isEmpty()) {
+            const Cell &last = m_cells.last();
+            if (row < last.row || (row == last.row && column <= last.column))
+                m_sorted = false;
+        }
         m_cells.append(Cell{quint16(row), quint16(column), value});
         m_firstRow = qMin(m_firstRow, row);
         m_lastRow = qMax(m_lastRow, row);
@@ -291,7 +305,9 @@ public:
     int count() const { return m_cells.size(); }
     Cell &last() { return m_cells.last(); }
 
-    bool toTable(QList<QList<QVariant>> *table, QString *error) const
+    // The used rectangle, row by row; where the sheet gives a position twice
+    // the last cell counts.
+    bool toTable(QList<QList<QVariant>> *table, QString *error)
     {
         if (m_cells.isEmpty())
             return true;
@@ -300,20 +316,36 @@ public:
         if (qint64(height) * width > kMaxCells)
             return fail(error,
                         QStringLiteral("sheet too large (%1 x %2 cells)").arg(height).arg(width));
-        QList<QVariant> empty;
-        empty.reserve(width);
-        for (int c = 0; c < width; ++c)
-            empty.append(QVariant(QString()));
+        if (!m_sorted) {
+            std::stable_sort(m_cells.begin(), m_cells.end(), [](const Cell &a, const Cell &b) {
+                return a.row < b.row || (a.row == b.row && a.column < b.column);
+            });
+        }
+        const QVariant emptyText = QString();
+        const Cell *cell = m_cells.constData();
+        const Cell *end = cell + m_cells.size();
         table->reserve(height);
-        for (int r = 0; r < height; ++r)
-            table->append(empty);
-        for (const Cell &cell : m_cells)
-            (*table)[cell.row - m_firstRow][cell.column - m_firstColumn] = cell.value;
+        for (int r = m_firstRow; r <= m_lastRow; ++r) {
+            QList<QVariant> row;
+            row.reserve(width);
+            for (int c = m_firstColumn; c <= m_lastColumn; ++c) {
+                if (cell == end || cell->row != r || cell->column != c) {
+                    row.append(emptyText);
+                    continue;
+                }
+                while (cell + 1 != end && cell[1].row == r && cell[1].column == c)
+                    ++cell;
+                row.append(cell->value);
+                ++cell;
+            }
+            table->append(row);
+        }
         return true;
     }
 
 private:
     QVector<Cell> m_cells;
+    bool m_sorted = true;
     int m_firstRow = 65536;
     int m_lastRow = -1;
     int m_firstColumn = 65536;
@@ -460,7 +492,8 @@ bool readXlsFirstSheet(const QByteArray &file, QList<QList<QVariant>> *rows, QSt
             return fail(error, QStringLiteral("workbook format older than BIFF8"));
         return fail(error, QStringLiteral("no workbook stream"));
     }
-    if (!cfb.readStream(QStringLiteral("Workbook"), &stream, error))
+    // The stream is read where it lies in file, which outlives it.
+    if (!cfb.readStreamInPlace(QStringLiteral("Workbook"), &stream, error))
         return false;
 
     // Workbook globals: encryption, the sheet list and the shared strings.
@@ -497,6 +530,7 @@ bool readXlsFirstSheet(const QByteArray &file, QList<QList<QVariant>> *rows, QSt
         return fail(error, QStringLiteral("first sheet lies past the end of the workbook stream"));
 
     SheetCells cells;
+    cells.reserveFor(stream.size() - int(firstSheet));
     if (!readSheet(stream, int(firstSheet), sst, &cells, error))
         return false;
     QList<QList<QVariant>> table;
@@ -513,7 +547,8 @@ bool readXlsFirstSheet(const QString &path, QList<QList<QVariant>> *rows, QStrin
         return fail(error, QStringLiteral("cannot open %1: %2").arg(path, f.errorString()));
     if (f.size() > kMaxFileSize)
         return fail(error, QStringLiteral("file too large"));
-    const QByteArray data = f.read(kMaxFileSize + 1);
+    // Room as large as the file, not as the limit.
+    const QByteArray data = f.readAll();
     if (data.size() > kMaxFileSize)
         return fail(error, QStringLiteral("file too large"));
     return readXlsFirstSheet(data, rows, error);

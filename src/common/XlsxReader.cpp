@@ -1,10 +1,15 @@
 #include "XlsxReader.h"
 
+#include "XlsxSheetScan.h"
 #include "XlsxText.h"
+
+#include <algorithm>
 
 #include <limits>
 
+#include <QDate>
 #include <QIODevice>
+#include <QLocale>
 #include <QXmlStreamReader>
 
 #include <unzip.h>
@@ -193,7 +198,239 @@ bool parseCellReference(QStringView ref, int *row, int *column)
     return true;
 }
 
+// The serial day number of an ISO 8601 date, date and time, or time of day
+// ("2026-03-05", "2026-03-05T14:30:00.5Z", "06:00:00"), counted as
+// spreadsheet programs count it: from 1899-12-30 (with their day 1900-02-29
+// that never was) or, in the 1904 date system, from 1904-01-01. A zone is
+// ignored. False for anything else and for dates before the system's start.
+bool isoDateSerial(QStringView text, bool date1904, double *serial)
+{
+    text = text.trimmed();
+    int i = 0;
+    const auto number = [&](int digits, int *out) {
+        if (i + digits > text.size())
+            return false;
+        int value = 0;
+        for (int k = 0; k < digits; ++k) {
+            const QChar c = text.at(i + k);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+            value = value * 10 + (c.unicode() - '0');
+        }
+        i += digits;
+        *out = value;
+        return true;
+    };
+    const auto expect = [&](char c) {
+        if (i >= text.size() || text.at(i) != QLatin1Char(c))
+            return false;
+        ++i;
+        return true;
+    };
+    double days = 0;
+    bool haveDate = false;
+    if (text.size() >= 10 && text.at(4) == QLatin1Char('-')) {
+        int year, month, day;
+        if (!number(4, &year) || !expect('-') || !number(2, &month) || !expect('-')
+            || !number(2, &day))
+            return false;
+        const QDate date(year, month, day);
+        if (!date.isValid())
+            return false;
+        const QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+        days = double(base.daysTo(date));
+        if (!date1904 && date < QDate(1900, 3, 1))
+            days -= 1;
+        if (days < (date1904 ? 0 : 1))
+            return false;
+        haveDate = true;
+        if (i == text.size()) {
+            *serial = days;
+            return true;
+        }
+        if (!expect('T') && !expect(' '))
+            return false;
+    }
+    int hours, minutes, seconds = 0;
+    double fraction = 0;
+    if (!number(2, &hours) || !expect(':') || !number(2, &minutes))
+        return false;
+    if (i < text.size() && text.at(i) == QLatin1Char(':')) {
+        ++i;
+        if (!number(2, &seconds))
+            return false;
+        if (i < text.size() && text.at(i) == QLatin1Char('.')) {
+            ++i;
+            double scale = 0.1;
+            const int start = i;
+            while (i < text.size() && text.at(i) >= QLatin1Char('0')
+                   && text.at(i) <= QLatin1Char('9')) {
+                fraction += scale * (text.at(i).unicode() - '0');
+                scale /= 10;
+                ++i;
+            }
+            if (i == start)
+                return false;
+        }
+    }
+    if (hours > 24 || minutes > 59 || seconds > 59
+        || (hours == 24 && (minutes || seconds || fraction > 0)))
+        return false;
+    // A zone: "Z", "+08:00", "-0500".
+    if (i < text.size()) {
+        int zoneHours, zoneMinutes;
+        if (!expect('Z')) {
+            if (!expect('+') && !expect('-'))
+                return false;
+            if (!number(2, &zoneHours))
+                return false;
+            expect(':');
+            if (!number(2, &zoneMinutes))
+                return false;
+        }
+        if (i != text.size())
+            return false;
+    }
+    Q_UNUSED(haveDate)
+    *serial = days + (hours * 3600 + minutes * 60 + seconds + fraction) / 86400.0;
+    return true;
+}
+
+// The cells of a sheet part as they arrive, row and column followed as the
+// format says (a row or cell without a reference comes after the one before),
+// each value read by the cell's type.
+class CellCollector
+{
+public:
+    CellCollector(const QStringList &sharedStrings, bool date1904, qint64 cellLimit,
+                  QVector<XlsxReader::PlacedCell> *cells)
+        : m_shared(sharedStrings), m_date1904(date1904), m_cellLimit(cellLimit), m_cells(cells)
+    {
+    }
+
+    QString error;
+    bool sorted = true; // every cell after the one before, in row order
+    int firstRow = 0, lastRow = -1, firstColumn = 0, lastColumn = -1;
+
+    bool row(QStringView r)
+    {
+        if (r.isEmpty()) {
+            ++m_row;
+        } else {
+            bool ok = false;
+            const int number = r.toInt(&ok);
+            if (!ok || number < 1 || number > WorkbookSheet::kMaxRows)
+                return fail(QStringLiteral("bad row number"));
+            m_row = number - 1;
+        }
+        m_column = -1;
+        return true;
+    }
+
+    // inlineText is the text of <is>, escapes decoded.
+    bool cell(QStringView ref, QStringView type, bool hasValue, QStringView value,
+              const QString &inlineText)
+    {
+        if (ref.isEmpty()) {
+            m_row = qMax(m_row, 0);
+            ++m_column;
+        } else if (!parseCellReference(ref, &m_row, &m_column)) {
+            return fail(QStringLiteral("bad cell reference %1").arg(ref.toString()));
+        }
+        if (m_row >= WorkbookSheet::kMaxRows || m_column >= WorkbookSheet::kMaxColumns)
+            return fail(QStringLiteral("cell beyond the sheet's limits"));
+
+        WorkbookCell cell;
+        const QStringView trimmed = value.trimmed();
+        if (!hasValue) {
+            // No value: a blank cell.
+        } else if (type == QLatin1String("inlineStr")) {
+            cell = WorkbookCell::ofText(inlineText);
+        } else if (type == QLatin1String("str")) {
+            cell = WorkbookCell::ofText(unescapeXlsxText(value.toString()));
+        } else if (trimmed.isEmpty()) {
+            // A formula whose result was never calculated (<v></v>): blank.
+        } else if (type.isEmpty() || type == QLatin1String("n")) {
+            bool ok = false;
+            static const QLocale plain = [] {
+                QLocale c = QLocale::c();
+                c.setNumberOptions(QLocale::RejectGroupSeparator);
+                return c;
+            }();
+            const double number = plain.toDouble(trimmed, &ok);
+            if (!ok)
+                return fail(QStringLiteral("bad number in %1").arg(ref.toString()));
+            cell = WorkbookCell::ofNumber(number);
+        } else if (type == QLatin1String("s")) {
+            bool ok = false;
+            const int index = trimmed.toInt(&ok);
+            if (!ok || index < 0 || index >= m_shared.size())
+                return fail(QStringLiteral("bad shared string index in %1").arg(ref.toString()));
+            cell = WorkbookCell::ofText(m_shared.at(index));
+        } else if (type == QLatin1String("b")) {
+            cell = WorkbookCell::ofBoolean(trimmed == QLatin1String("1"));
+        } else if (type == QLatin1String("d")) {
+            // A date stored as ISO text arrives as its serial day number.
+            double serial;
+            cell = isoDateSerial(trimmed, m_date1904, &serial) ? WorkbookCell::ofNumber(serial)
+                                                               : WorkbookCell::ofError();
+        } else {
+            // "e" (error) has no value of its own in the table.
+            cell = WorkbookCell::ofError();
+        }
+
+        if (m_cells->isEmpty()) {
+            firstRow = lastRow = m_row;
+            firstColumn = lastColumn = m_column;
+        } else {
+            const XlsxReader::PlacedCell &last = m_cells->last();
+            if (m_row < last.row || (m_row == last.row && m_column <= last.column))
+                sorted = false;
+            firstRow = qMin(firstRow, m_row);
+            lastRow = qMax(lastRow, m_row);
+            firstColumn = qMin(firstColumn, m_column);
+            lastColumn = qMax(lastColumn, m_column);
+        }
+        // Checked as cells arrive, so that the cells held never outgrow the limit.
+        if (qint64(lastRow - firstRow + 1) * (lastColumn - firstColumn + 1) > m_cellLimit)
+            return fail(QStringLiteral("the used range spans more than %1 cells").arg(m_cellLimit));
+        m_cells->append({m_row, m_column, cell});
+        return true;
+    }
+
+    // Starts again, for a second reading of the same part.
+    void reset()
+    {
+        m_cells->clear();
+        error.clear();
+        sorted = true;
+        m_row = -1;
+        m_column = -1;
+    }
+
+private:
+    bool fail(const QString &reason)
+    {
+        error = reason;
+        return false;
+    }
+
+    const QStringList &m_shared;
+    const bool m_date1904;
+    const qint64 m_cellLimit;
+    QVector<XlsxReader::PlacedCell> *m_cells;
+    int m_row = -1;
+    int m_column = -1;
+};
+
 } // namespace
+
+struct XlsxReader::Sheet
+{
+    QString name;
+    QVector<PlacedCell> cells; // by row and column, each position once
+    int firstRow = 0, rowEnd = 0, firstColumn = 0, columnEnd = 0;
+};
 
 struct XlsxReader::Zip
 {
@@ -212,33 +449,14 @@ bool XlsxReader::fail(const QString &reason)
     return false;
 }
 
-bool XlsxReader::withinCellLimit(const WorkbookSheet &sheet)
-{
-    // Checked as cells arrive, so that the cells held never outgrow the limit.
-    if (qint64(sheet.rowEnd() - sheet.firstRow()) * (sheet.columnEnd() - sheet.firstColumn())
-        > m_cellLimit)
-        return fail(QStringLiteral("the used range spans more than %1 cells").arg(m_cellLimit));
-    return true;
-}
-
 bool XlsxReader::readPart(Zip &zip, const QString &name, bool required,
                           const std::function<bool(QXmlStreamReader &)> &parse)
 {
-    // Part names of a package compare without regard to case.
-    if (unzLocateFile(zip.handle, name.toUtf8().constData(), 2) != UNZ_OK)
-        return required ? fail(QStringLiteral("part %1 is missing").arg(name)) : true;
-    unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(zip.handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return fail(QStringLiteral("part %1: bad zip entry").arg(name));
-    if (info.flag & 1)
-        return fail(QStringLiteral("part %1 is encrypted").arg(name));
-    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
-        return fail(QStringLiteral("part %1: unknown compression").arg(name));
-    if (info.uncompressed_size > ZPOS64_T(m_partLimit))
-        return fail(QStringLiteral("part %1 is too large (%2 bytes)").arg(name).arg(info.uncompressed_size));
-    if (unzOpenCurrentFile(zip.handle) != UNZ_OK)
-        return fail(QStringLiteral("part %1 cannot be opened").arg(name));
-
+    bool found = false;
+    if (!openPart(zip, name, required, &found, nullptr))
+        return false;
+    if (!found)
+        return true;
     ZipEntryDevice entry(zip.handle, m_partLimit);
     entry.open(QIODevice::ReadOnly);
     QXmlStreamReader xml(&entry);
@@ -262,7 +480,113 @@ bool XlsxReader::readPart(Zip &zip, const QString &name, bool required,
     return ok;
 }
 
+// Opens the part of the package named name (names compare without regard to
+// case) for reading, after checking its entry; found false (and true given)
+// when a part that is not required is missing.
+bool XlsxReader::openPart(Zip &zip, const QString &name, bool required, bool *found,
+                          unz_file_info64 *entryInfo)
+{
+    *found = false;
+    if (unzLocateFile(zip.handle, name.toUtf8().constData(), 2) != UNZ_OK)
+        return required ? fail(QStringLiteral("part %1 is missing").arg(name)) : true;
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(zip.handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return fail(QStringLiteral("part %1: bad zip entry").arg(name));
+    if (info.flag & 1)
+        return fail(QStringLiteral("part %1 is encrypted").arg(name));
+    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
+        return fail(QStringLiteral("part %1: unknown compression").arg(name));
+    if (info.uncompressed_size > ZPOS64_T(m_partLimit))
+        return fail(QStringLiteral("part %1 is too large (%2 bytes)")
+                        .arg(name)
+                        .arg(info.uncompressed_size));
+    if (unzOpenCurrentFile(zip.handle) != UNZ_OK)
+        return fail(QStringLiteral("part %1 cannot be opened").arg(name));
+    if (entryInfo)
+        *entryInfo = info;
+    *found = true;
+    return true;
+}
+
+// The whole unzipped part, under the same checks as readPart().
+bool XlsxReader::inflatePart(Zip &zip, const QString &name, QByteArray *data)
+{
+    bool found = false;
+    unz_file_info64 info;
+    if (!openPart(zip, name, true, &found, &info))
+        return false;
+    ZipEntryDevice entry(zip.handle, m_partLimit);
+    entry.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    // The declared size is a hint only: room grows with what really comes.
+    qint64 size = 0;
+    data->resize(int(qBound<ZPOS64_T>(4096, info.uncompressed_size + 1,
+                                      qMax<ZPOS64_T>(1 << 20, info.compressed_size * 16))));
+    for (;;) {
+        if (size == data->size())
+            data->resize(int(qMin<qint64>(qint64(data->size()) * 2, m_partLimit + 1)));
+        const qint64 got = entry.read(data->data() + size, data->size() - size);
+        if (got <= 0)
+            break;
+        size += got;
+    }
+    data->resize(int(size));
+    const int closed = unzCloseCurrentFile(zip.handle);
+    if (entry.overLimit())
+        return fail(QStringLiteral("part %1 unzips beyond %2 bytes").arg(name).arg(m_partLimit));
+    if (entry.failed() || closed != UNZ_OK)
+        return fail(QStringLiteral("part %1 is damaged").arg(name));
+    return true;
+}
+
 bool XlsxReader::read(QIODevice *device, WorkbookSheet *sheet)
+{
+    Sheet read;
+    if (!readSheet(device, &read))
+        return false;
+    WorkbookSheet result(read.name);
+    for (const PlacedCell &placed : qAsConst(read.cells))
+        result.setCell(placed.row, placed.column, placed.cell);
+    *sheet = result;
+    return true;
+}
+
+bool XlsxReader::readTable(QIODevice *device, QList<QVariantList> *rows)
+{
+    Sheet read;
+    if (!readSheet(device, &read))
+        return false;
+    const QVariant emptyText = QString();
+    const int width = read.columnEnd - read.firstColumn;
+    const PlacedCell *cell = read.cells.constData();
+    const PlacedCell *end = cell + read.cells.size();
+    rows->reserve(rows->size() + read.rowEnd - read.firstRow);
+    for (int r = read.firstRow; r < read.rowEnd; ++r) {
+        QVariantList row;
+        row.reserve(width);
+        for (int c = read.firstColumn; c < read.columnEnd; ++c) {
+            if (cell == end || cell->row != r || cell->column != c) {
+                row.append(emptyText);
+                continue;
+            }
+            switch (cell->cell.type) {
+            case WorkbookCell::Number:
+                row.append(cell->cell.number);
+                break;
+            case WorkbookCell::Text:
+                row.append(cell->cell.text);
+                break;
+            default:
+                row.append(emptyText);
+                break;
+            }
+            ++cell;
+        }
+        rows->append(row);
+    }
+    return true;
+}
+
+bool XlsxReader::readSheet(QIODevice *device, Sheet *sheet)
 {
     m_error.clear();
     if (!device || !device->isOpen() || device->isSequential())
@@ -322,11 +646,16 @@ bool XlsxReader::read(QIODevice *device, WorkbookSheet *sheet)
     QString sheetName;
     QString sheetId;
     bool haveSheet = false;
+    bool date1904 = false;
     if (!readPart(zip, workbookPart, true, [&](QXmlStreamReader &xml) {
             while (!xml.atEnd()) {
                 xml.readNext();
                 if (!noDtd(xml))
                     return false;
+                if (xml.isStartElement() && xml.name() == QLatin1String("workbookPr")) {
+                    const QStringView system = xml.attributes().value(QLatin1String("date1904"));
+                    date1904 = system == QLatin1String("1") || system == QLatin1String("true");
+                }
                 if (!haveSheet && xml.isStartElement() && xml.name() == QLatin1String("sheet")) {
                     haveSheet = true;
                     const QXmlStreamAttributes attributes = xml.attributes();
@@ -375,10 +704,33 @@ bool XlsxReader::read(QIODevice *device, WorkbookSheet *sheet)
            }))
         return false;
 
-    WorkbookSheet result(sheetName.isEmpty() ? QStringLiteral("Sheet1") : sheetName);
-    if (!readPart(zip, sheetPart, true, [&](QXmlStreamReader &xml) {
-            int row = -1;
-            int column = -1;
+    // The sheet part: read by the quick scanner, or by the full XML reader
+    // when the part holds more than the scanner reads.
+    QByteArray sheetXml;
+    if (!inflatePart(zip, sheetPart, &sheetXml))
+        return false;
+    sheet->name = sheetName.isEmpty() ? QStringLiteral("Sheet1") : sheetName;
+    // A cell takes some twenty bytes of the part at least: room for the
+    // cells at once, rather than growing it step by step.
+    sheet->cells.reserve(int(qMin<qint64>(sheetXml.size() / 24, m_cellLimit)));
+    CellCollector collector(sharedStrings, date1904, m_cellLimit, &sheet->cells);
+    XlsxSheetScan scanner;
+    const XlsxSheetScan::Result scanned = scanner.scan(
+        sheetXml, [&](QStringView r) { return collector.row(r); },
+        [&](const XlsxSheetScan::Cell &cell) {
+            return collector.cell(cell.ref, cell.type, cell.hasValue, cell.value,
+                                  cell.type == QLatin1String("inlineStr")
+                                      ? unescapeXlsxText(cell.inlineText.toString())
+                                      : QString());
+        });
+    if (scanned == XlsxSheetScan::Stopped)
+        return fail(collector.error);
+    if (scanned == XlsxSheetScan::Unsupported) {
+        collector.reset();
+        QXmlStreamReader xml(sheetXml);
+        bool ok = [&] {
+            QString value;
+            QString inlineText;
             while (!xml.atEnd()) {
                 xml.readNext();
                 if (!noDtd(xml))
@@ -386,33 +738,16 @@ bool XlsxReader::read(QIODevice *device, WorkbookSheet *sheet)
                 if (!xml.isStartElement())
                     continue;
                 if (xml.name() == QLatin1String("row")) {
-                    const QStringView r = xml.attributes().value(QLatin1String("r"));
-                    if (r.isEmpty()) {
-                        ++row;
-                    } else {
-                        bool ok = false;
-                        const int number = r.toInt(&ok);
-                        if (!ok || number < 1 || number > WorkbookSheet::kMaxRows)
-                            return fail(QStringLiteral("bad row number"));
-                        row = number - 1;
-                    }
-                    column = -1;
+                    if (!collector.row(xml.attributes().value(QLatin1String("r"))))
+                        return fail(collector.error);
                     continue;
                 }
                 if (xml.name() != QLatin1String("c"))
                     continue;
                 const QXmlStreamAttributes attributes = xml.attributes();
-                const QStringView ref = attributes.value(QLatin1String("r"));
-                if (ref.isEmpty()) {
-                    row = qMax(row, 0);
-                    ++column;
-                } else if (!parseCellReference(ref, &row, &column)) {
-                    return fail(QStringLiteral("bad cell reference %1").arg(ref.toString()));
-                }
-                const QString type = attributes.value(QLatin1String("t")).toString();
-                QString value;
                 bool hasValue = false;
-                QString inlineText;
+                value.clear();
+                inlineText.clear();
                 // The children of <c>: <f> (formula, ignored), <v> (the value or
                 // the cached result), <is> (an inline text).
                 while (!xml.atEnd()) {
@@ -433,42 +768,48 @@ bool XlsxReader::read(QIODevice *device, WorkbookSheet *sheet)
                 }
                 if (xml.hasError())
                     return false;
-
-                WorkbookCell cell;
-                if (!hasValue) {
-                    cell = WorkbookCell();
-                } else if (type.isEmpty() || type == QLatin1String("n")) {
-                    bool ok = false;
-                    const double number = value.trimmed().toDouble(&ok);
-                    if (!ok)
-                        return fail(QStringLiteral("bad number in %1").arg(ref.toString()));
-                    cell = WorkbookCell::ofNumber(number);
-                } else if (type == QLatin1String("s")) {
-                    bool ok = false;
-                    const int index = value.trimmed().toInt(&ok);
-                    if (!ok || index < 0 || index >= sharedStrings.size())
-                        return fail(QStringLiteral("bad shared string index in %1").arg(ref.toString()));
-                    cell = WorkbookCell::ofText(sharedStrings.at(index));
-                } else if (type == QLatin1String("str")) {
-                    cell = WorkbookCell::ofText(unescapeXlsxText(value));
-                } else if (type == QLatin1String("inlineStr")) {
-                    cell = WorkbookCell::ofText(inlineText);
-                } else if (type == QLatin1String("b")) {
-                    cell = WorkbookCell::ofBoolean(value.trimmed() == QLatin1String("1"));
-                } else {
-                    // "e" (error) and "d" (a date as text) have no value of
-                    // their own in the table.
-                    cell = WorkbookCell::ofError();
-                }
-                if (!result.setCell(row, column, cell))
-                    return fail(QStringLiteral("cell beyond the sheet's limits"));
-                if (!withinCellLimit(result))
-                    return false;
+                if (!collector.cell(attributes.value(QLatin1String("r")),
+                                    attributes.value(QLatin1String("t")), hasValue, value,
+                                    inlineText))
+                    return fail(collector.error);
             }
             return !xml.hasError();
-        }))
-        return false;
+        }();
+        // A DTD has no place in a workbook part (and could expand entities).
+        while (ok && !xml.atEnd()) {
+            xml.readNext();
+            if (xml.tokenType() == QXmlStreamReader::DTD)
+                ok = fail(QStringLiteral("part %1 carries a DTD").arg(sheetPart));
+        }
+        if (xml.hasError())
+            return fail(QStringLiteral("part %1: %2 at line %3")
+                            .arg(sheetPart, xml.errorString())
+                            .arg(xml.lineNumber()));
+        if (!ok)
+            return false;
+    }
 
-    *sheet = result;
+    // Each position once (the last cell given for it), by row and column.
+    QVector<PlacedCell> &cells = sheet->cells;
+    if (!collector.sorted) {
+        std::stable_sort(cells.begin(), cells.end(), [](const PlacedCell &a, const PlacedCell &b) {
+            return a.row < b.row || (a.row == b.row && a.column < b.column);
+        });
+        int kept = 0;
+        for (int i = 0; i < cells.size(); ++i) {
+            if (kept > 0 && cells[kept - 1].row == cells[i].row
+                && cells[kept - 1].column == cells[i].column)
+                cells[kept - 1] = cells[i];
+            else
+                cells[kept++] = cells[i];
+        }
+        cells.resize(kept);
+    }
+    if (!cells.isEmpty()) {
+        sheet->firstRow = collector.firstRow;
+        sheet->rowEnd = collector.lastRow + 1;
+        sheet->firstColumn = collector.firstColumn;
+        sheet->columnEnd = collector.lastColumn + 1;
+    }
     return true;
 }

@@ -40,12 +40,15 @@ bool isDecoded(ushort code)
 
 } // namespace
 
-QString escapeXlsxText(const QString &text)
+QString escapeXlsxText(const QString &text, bool keepControls)
 {
     QString out;
     out.reserve(text.size() + 16);
     for (int i = 0; i < text.size(); ++i) {
-        if (needsEscape(text, i)) {
+        const ushort code = text.at(i).unicode();
+        if (keepControls && code > 0 && code < 0x20) {
+            out += text.at(i);
+        } else if (needsEscape(text, i)) {
             const QString code = QString::number(text.at(i).unicode(), 16).toUpper();
             out +=
                 QStringLiteral("_x") + code.rightJustified(4, QLatin1Char('0')) + QLatin1Char('_');

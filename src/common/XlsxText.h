@@ -9,7 +9,10 @@
 // written as "_x005F_".
 
 // The stored form of a text: unescapeXlsxText gives the text back exactly.
-QString escapeXlsxText(const QString &text);
+// keepControls leaves the control characters from U+0001 to U+001F as they
+// are, for a writer that writes them as "_xHHHH_" itself (then the stored
+// form of a text with line breaks from Windows is no longer than the text).
+QString escapeXlsxText(const QString &text, bool keepControls = false);
 
 // The text of a stored form. Only the escapes above are decoded ("_x005F_"
 // included); any other "_xHHHH_" stays as written, as spreadsheet programs

@@ -57,7 +57,10 @@ bool XlsxWriter::write(const WorkbookSheet &sheet, const QString &path)
             const lxw_col_t c = lxw_col_t(cell.key());
             switch (cell->type) {
             case WorkbookCell::Text: {
-                const QByteArray text = escapeXlsxText(cell->text).toUtf8();
+                // libxlsxwriter writes control characters as "_xHHHH_" itself and
+                // counts the 32,767 characters a cell may hold on what it is
+                // given: a NUL, which would end the text, is escaped here.
+                const QByteArray text = escapeXlsxText(cell->text, true).toUtf8();
                 error = worksheet_write_string(worksheet, r, c, text.constData(), nullptr);
                 break;
             }

@@ -1,8 +1,8 @@
 #include "libxl_controller.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTextCodec>
-#include <QTextStream>
 
 #include "ClientLog.h"
 #include "WorkbookSheet.h"
@@ -20,10 +20,88 @@ const char *const kModule = "窗口主体";
 constexpr qint64 kMaxCsvSize = 64 * 1024 * 1024;
 constexpr qint64 kMaxBinarySize = qint64(256) << 20;
 
-// The text of a table value: numbers, dates and texts by their own conversion.
+// The text of a table value: dates and texts by their own conversion; a number
+// in plain decimal digits (13900000000, not 1.39e+10), as few as read back as
+// the same number, except for the very large and the very small.
 QString cellText(const QVariant &value)
 {
+    const int type = value.userType();
+    if (type == QMetaType::Double || type == QMetaType::Float) {
+        const double number = value.toDouble();
+        const double magnitude = qAbs(number);
+        if (qIsFinite(number) && (magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e21)))
+            return QString::number(number, 'f', QLocale::FloatingPointShortest);
+    }
     return value.toString();
+}
+
+// The whole file, when it is no larger than limit; the room taken follows the
+// file's size.
+bool readWholeFile(const QString &path, qint64 limit, QByteArray *data)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
+        return false;
+    *data = file.readAll();
+    return file.error() == QFileDevice::NoError && data->size() <= limit;
+}
+
+// The records of a comma-separated text (RFC 4180): fields apart at commas, a
+// record ending at a line break (CR LF, LF or CR); a field that starts with a
+// quote runs to the closing quote, over commas and line breaks, a doubled
+// quote in it standing for one. Characters after the closing quote are kept;
+// a quote that opens no field is an ordinary character. An empty line is a
+// record of one empty field.
+void splitCsv(const QString &text, QList<QVariantList> &rows)
+{
+    const QChar *p = text.constData();
+    const QChar *end = p + text.size();
+    QVariantList row;
+    QString field;
+    while (p < end) {
+        // One field.
+        field.clear();
+        if (*p == QLatin1Char('"')) {
+            ++p;
+            for (;;) {
+                const QChar *from = p;
+                while (p < end && *p != QLatin1Char('"'))
+                    ++p;
+                field.append(from, int(p - from));
+                if (p == end)
+                    break;
+                ++p;
+                if (p < end && *p == QLatin1Char('"')) {
+                    field.append(QLatin1Char('"'));
+                    ++p;
+                    continue;
+                }
+                break;
+            }
+        }
+        const QChar *from = p;
+        while (p < end && *p != QLatin1Char(',') && *p != QLatin1Char('\n')
+               && *p != QLatin1Char('\r'))
+            ++p;
+        field.append(from, int(p - from));
+        row.append(field);
+        if (p == end)
+            break;
+        if (*p == QLatin1Char(',')) {
+            ++p;
+            if (p == end)
+                row.append(QString()); // a last empty field
+            continue;
+        }
+        // The end of a record.
+        if (*p == QLatin1Char('\r') && p + 1 < end && p[1] == QLatin1Char('\n'))
+            ++p;
+        ++p;
+        rows.append(row);
+        row.clear();
+    }
+    if (!row.isEmpty())
+        rows.append(row);
 }
 
 } // namespace
@@ -56,6 +134,8 @@ void libxl_controller::releaseBook()
     delete added;
     added = nullptr;
     binaryFile.clear();
+    table.clear();
+    tableHeld = false;
     kind = Kind::None;
 }
 
@@ -74,7 +154,7 @@ bool libxl_controller::createBook(const QString &filePath)
     return true;
 }
 
-bool libxl_controller::loadBook(const QString &filePath)
+bool libxl_controller::loadBook(const QString &filePath, bool toRead)
 {
     if (filePath.isEmpty())
         return false;
@@ -88,66 +168,62 @@ bool libxl_controller::loadBook(const QString &filePath)
     if (newKind == Kind::None)
         return false;
     if (newKind == Kind::Binary)
-        return loadBinaryBook(filePath);
+        return loadBinaryBook(filePath, toRead);
 
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    auto *loaded = new WorkbookSheet;
     XlsxReader reader;
-    if (!reader.read(&file, loaded)) {
-        delete loaded;
-        return false;
+    if (toRead) {
+        // Read once, straight into the table that readRows() gives.
+        QList<QVariantList> rows;
+        if (!reader.readTable(&file, &rows))
+            return false;
+        table = rows;
+        tableHeld = true;
+    } else {
+        auto *loaded = new WorkbookSheet;
+        if (!reader.read(&file, loaded)) {
+            delete loaded;
+            return false;
+        }
+        book = loaded;
+        sheet = book;
     }
-    book = loaded;
-    sheet = book;
     kind = newKind;
     path = filePath;
     return true;
 }
 
-// The first sheet of an ".xls"/".et" file as a sheet of its used rectangle:
-// every cell of the rectangle is kept (an empty text too), so that the
-// rectangle read back is the one the file holds.
-bool libxl_controller::loadBinaryBook(const QString &filePath)
+// An ".xls"/".et" file: read into the table (toRead), or kept as it is for
+// saving with the cells written (the file must be readable all the same).
+bool libxl_controller::loadBinaryBook(const QString &filePath, bool toRead)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxBinarySize)
-        return false;
-    const QByteArray data = file.read(kMaxBinarySize + 1);
-    if (data.size() > kMaxBinarySize)
+    QByteArray data;
+    if (!readWholeFile(filePath, kMaxBinarySize, &data))
         return false;
     QList<QVariantList> rows;
     if (!readXlsFirstSheet(data, &rows))
         return false;
-    auto *loaded = new WorkbookSheet;
-    for (int r = 0; r < rows.size(); ++r) {
-        const QVariantList &row = rows.at(r);
-        for (int c = 0; c < row.size(); ++c) {
-            const QVariant &value = row.at(c);
-            const bool number = value.userType() == QMetaType::Double;
-            if (!loaded->setCell(r, c, number ? WorkbookCell::ofNumber(value.toDouble())
-                                              : WorkbookCell::ofText(value.toString()))) {
-                delete loaded;
-                return false;
-            }
-        }
+    if (toRead) {
+        table = rows;
+        tableHeld = true;
+    } else {
+        book = new WorkbookSheet;
+        sheet = book;
+        binaryFile = data;
+        added = new WorkbookSheet;
     }
-    book = loaded;
-    sheet = book;
     kind = Kind::Binary;
     path = filePath;
-    binaryFile = data;
-    added = new WorkbookSheet;
     return true;
 }
 
 void libxl_controller::readCsvRows(QList<QVariantList> &rows) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > kMaxCsvSize)
+    QByteArray data;
+    if (!readWholeFile(path, kMaxCsvSize, &data))
         return;
-    const QByteArray data = file.readAll();
     // UTF-8 (a byte-order mark dropped); a file that is not valid UTF-8 comes
     // from a program that saved it in the Chinese ANSI code page.
     QTextCodec::ConverterState state;
@@ -156,21 +232,17 @@ void libxl_controller::readCsvRows(QList<QVariantList> &rows) const
         if (QTextCodec *gbk = QTextCodec::codecForName("GBK"))
             text = gbk->toUnicode(data);
     }
-    QTextStream stream(&text, QIODevice::ReadOnly);
-    while (!stream.atEnd()) {
-        const QStringList fields = stream.readLine().split(QLatin1Char(','));
-        QVariantList row;
-        row.reserve(fields.size());
-        for (const QString &field : fields)
-            row.append(field);
-        rows.append(row);
-    }
+    splitCsv(text, rows);
 }
 
 void libxl_controller::readRows(QList<QVariantList> &rows) const
 {
     if (csv) {
         readCsvRows(rows);
+        return;
+    }
+    if (tableHeld) {
+        rows.append(table);
         return;
     }
     if (!sheet)
@@ -244,7 +316,7 @@ bool libxl_controller::exportRows(const QString &path, int startRow, int startCo
                                   const QList<QVariantList> &rows, bool newBook)
 {
     libxl_controller controller;
-    if (!(newBook ? controller.createBook(path) : controller.loadBook(path)))
+    if (!(newBook ? controller.createBook(path) : controller.loadBook(path, false)))
         return false;
     if (!controller.writeRows(startRow, startColumn, rows)) {
         CLIENT_LOG(kLevel, kModule,
@@ -261,7 +333,7 @@ bool libxl_controller::exportRows(const QString &path, int startRow, int startCo
 bool libxl_controller::importRows(const QString &path, QList<QVariantList> &rows)
 {
     libxl_controller controller;
-    if (!controller.loadBook(path))
+    if (!controller.loadBook(path, true))
         return false;
     controller.readRows(rows);
     return true;

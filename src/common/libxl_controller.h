@@ -10,8 +10,10 @@ class WorkbookSheet;
 
 // The client's direct reader and writer of workbook files: ".xlsx" (read by our
 // own reader, written with libxlsxwriter), the binary kinds ".xls" and ".et"
-// (read and written by our own reader and writer) and ".csv" (read only, split
-// at every comma). The kind follows the extension, compared case-sensitively.
+// (read and written by our own reader and writer) and ".csv" (read only, as
+// RFC 4180 says: quoted fields may hold commas, line breaks and doubled
+// quotes; UTF-8, or GBK when the file is not valid UTF-8). The kind follows
+// the extension, compared case-sensitively.
 //
 // Writing into an existing binary workbook (a template copy) keeps the file as
 // it was and adds the cells to its first sheet; an existing ".xlsx" has its
@@ -22,7 +24,8 @@ class WorkbookSheet;
 //
 // A table is a list of rows, each a list of cells in column order. Reading
 // gives numbers as doubles, texts as texts and every other cell as an empty
-// text; writing stores every cell as the text of its value.
+// text; writing stores every cell as the text of its value (numbers in plain
+// decimal digits that read back as the same number).
 //
 // A controller lives only inside one call of exportRows() or importRows().
 class libxl_controller : public QObject
@@ -49,8 +52,10 @@ private:
     libxl_controller();
 
     bool createBook(const QString &path);
-    bool loadBook(const QString &path);
-    bool loadBinaryBook(const QString &path);
+    // toRead: the book is read straight into the table readRows() gives;
+    // otherwise it is held for writing into.
+    bool loadBook(const QString &path, bool toRead);
+    bool loadBinaryBook(const QString &path, bool toRead);
     void readRows(QList<QVariantList> &rows) const;
     bool writeRows(int startRow, int startColumn, const QList<QVariantList> &rows);
     bool save();
@@ -66,4 +71,6 @@ private:
     Kind kind = Kind::None;
     QByteArray binaryFile;          // a loaded binary workbook, which saving fills
     WorkbookSheet *added = nullptr; // the cells written into binaryFile, owned
+    QList<QVariantList> table;      // a book loaded to be read
+    bool tableHeld = false;
 };

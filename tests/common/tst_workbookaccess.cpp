@@ -10,6 +10,7 @@
 
 #include "FailingDevice.h"
 #include "common/XlsxReader.h"
+#include "common/XlsxSheetScan.h"
 #include "common/XlsxText.h"
 #include "common/libxl_controller.h"
 
@@ -81,6 +82,8 @@ private slots:
 
     void importXlsx_data();
     void importXlsx();
+    void sheetScan_data();
+    void sheetScan();
     void damagedXlsx_data();
     void damagedXlsx();
     void partCapStopsLargeParts();
@@ -98,6 +101,9 @@ private slots:
     void exportNewBookReadByPeer();
     void exportEmptyTableSavesSheet1();
     void exportKeepsLineBreaksAndLookAlikes();
+    void exportLongestTextWithLineBreaks();
+    void numbersWrittenAsPlainDigits_data();
+    void numbersWrittenAsPlainDigits();
     void storedTextForms_data();
     void storedTextForms();
     void exportIntoTemplateKeepsTitleRow();
@@ -150,6 +156,19 @@ void TestWorkbookAccess::importXlsx_data()
     // formula text, error, boolean, styled blank; the dimension is ignored.
     QTest::newRow("hand-made parts") << "handmade.xlsx"
                                      << Table{{e, "東京", "内联 ", 3.0}, {"ab", e, e, e}};
+    // The same part with a comment and CDATA, read by the full XML reader.
+    QTest::newRow("comment and CDATA in the sheet part")
+        << "commented.xlsx" << Table{{e, "東京", "内联 ", 3.0}, {"ab", e, e, e}};
+    // As openpyxl writes them: a formula without a cached value is a blank
+    // cell, a date stored as ISO text its serial day number.
+    const double day = serialDay(QDate(2026, 3, 5));
+    QTest::newRow("formulas without cached values, ISO dates (openpyxl)")
+        << "formulas_dates.xlsx"
+        << Table{{"单号", "件数", "重量", "合计", "日期", "揽收", "时刻"},
+                 {"KX0001", 2.0, 1.5, e, day, day + 52200.0 / 86400, 0.25},
+                 {"KX0002", 1.0, 3.0, e, serialDay(QDate(1999, 12, 31)), 1.5, e}};
+    QTest::newRow("ISO date in the 1904 date system")
+        << "dates1904.xlsx" << Table{{double(QDate(1904, 1, 1).daysTo(QDate(2026, 3, 5)))}};
     QTest::newRow("stored without compression")
         << "stored.xlsx" << Table{{e, "東京", "内联 ", 3.0}, {"ab", e, e, e}};
     // "_xHHHH_" of a character XML cannot carry is that character (also in
@@ -172,6 +191,96 @@ void TestWorkbookAccess::importXlsx()
     QVERIFY(!rows.isEmpty());
     QCOMPARE(rows.takeFirst(), QVariantList{QStringLiteral("kept")});
     compareTables(rows, expected);
+}
+
+// What the quick reader of sheet parts gives: "Unsupported", or its rows and
+// cells in order ("row 1", "A1 s [0]" with the inline text after a "|").
+QString scanned(const QByteArray &xml)
+{
+    QStringList seen;
+    XlsxSheetScan scanner;
+    const XlsxSheetScan::Result result = scanner.scan(
+        xml,
+        [&](QStringView r) {
+            seen << QStringLiteral("row ") + r.toString();
+            return true;
+        },
+        [&](const XlsxSheetScan::Cell &cell) {
+            QString text = cell.ref.toString() + QLatin1Char(' ') + cell.type.toString();
+            if (cell.hasValue)
+                text += QStringLiteral(" [%1|%2]")
+                            .arg(cell.value.toString(), cell.inlineText.toString());
+            seen << text;
+            return true;
+        });
+    if (result == XlsxSheetScan::Unsupported)
+        return QStringLiteral("Unsupported");
+    return seen.join(QStringLiteral("; "));
+}
+
+void TestWorkbookAccess::sheetScan_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    const auto sheet = [&](const QByteArray &rows) {
+        return head + "<sheetData>" + rows + "</sheetData></worksheet>";
+    };
+    QTest::newRow("values, formula without a value, self-closed cell")
+        << sheet(
+               "<row r=\"1\" spans=\"1:3\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+               "<c r=\"B1\"><f>SUM(C1:C2)</f><v></v></c><c r=\"C1\" s=\"1\"/></row><row r=\"2\"/>")
+        << "row 1; A1 s [0|]; B1  [|]; C1 ; row 2";
+    QTest::newRow("entities, references, UTF-8, single quotes") << sheet(
+        "<row><c r='A1' t='str'><v>a&amp;b &lt;&gt;&quot;&apos; &#x4E2D;&#22269; 东</v></c></row>")
+                                                                << "row ; A1 str [a&b <>\"' 中国 东|]";
+    QTest::newRow("inline rich text, phonetic run left out") << sheet(
+        "<row><c r=\"A1\" t=\"inlineStr\"><is><r><rPr><b/></rPr><t>東</t></r>"
+        "<r><t xml:space=\"preserve\">京 </t></r><rPh sb=\"0\" eb=\"1\"><t>トウ</t></rPh></is></c></row>")
+                                                             << "row ; A1 inlineStr [|東京 ]";
+    QTest::newRow("prefixes declared on the way") << QByteArray(
+        "<x:worksheet xmlns:x=\"urn:s\"><x:sheetData><x:row r=\"3\"><x:c r=\"B3\">"
+        "<x:v>1.5</x:v></x:c></x:row></x:sheetData><x:extLst><x:ext xmlns:y=\"urn:y\">"
+        "<y:c r=\"Z9\"/></x:ext></x:extLst></x:worksheet>")
+                                                  << "row 3; B3  [1.5|]; Z9 ";
+    QTest::newRow("byte-order mark, no declaration") << QByteArray(
+        "\xEF\xBB\xBF<worksheet><sheetData><row><c><v>7</v></c></row></sheetData></worksheet>\n")
+                                                     << "row ;   [7|]";
+
+    const QString u = QStringLiteral("Unsupported");
+    QTest::newRow("comment") << sheet("<!-- x --><row/>") << u;
+    QTest::newRow("CDATA") << sheet("<row><c><v><![CDATA[1]]></v></c></row>") << u;
+    QTest::newRow("DTD") << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE w><w/>") << u;
+    QTest::newRow("processing instruction") << sheet("<?pi x?><row/>") << u;
+    QTest::newRow("other encoding")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"GBK\"?><worksheet/>") << u;
+    QTest::newRow("carriage return in a value")
+        << sheet("<row><c t=\"str\"><v>a\r\nb</v></c></row>") << u;
+    QTest::newRow("entity in an attribute") << sheet("<row r=\"&#49;\"/>") << u;
+    QTest::newRow("line feed in an attribute") << sheet("<row r=\"1\n\"/>") << u;
+    QTest::newRow("unknown entity") << sheet("<row><c><v>&nbsp;</v></c></row>") << u;
+    QTest::newRow("character XML forbids") << sheet("<row><c><v>&#1;</v></c></row>") << u;
+    QTest::newRow("raw control character") << sheet("<row><c><v>\x01</v></c></row>") << u;
+    QTest::newRow("invalid UTF-8") << sheet("<row><c><v>\xE4\xB8</v></c></row>") << u;
+    QTest::newRow("tags that do not match") << sheet("<row><c><v>1</c></v></row>") << u;
+    QTest::newRow("unclosed root") << head + "<sheetData/>" << u;
+    QTest::newRow("text after the root") << sheet("") + "x" << u;
+    QTest::newRow("second root") << sheet("") + "<worksheet/>" << u;
+    QTest::newRow("undeclared prefix") << sheet("<x:row/>") << u;
+    QTest::newRow("duplicate attribute") << sheet("<row r=\"1\" r=\"2\"/>") << u;
+    QTest::newRow("attributes not set apart") << sheet("<row r=\"1\"spans=\"1:1\"/>") << u;
+    QTest::newRow("element inside a value") << sheet("<row><c><v>1<b/></v></c></row>") << u;
+    QTest::newRow("]]> in text") << sheet("<row><c><v>]]></v></c></row>") << u;
+}
+
+void TestWorkbookAccess::sheetScan()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, expected);
+    QCOMPARE(scanned(xml), expected);
 }
 
 void TestWorkbookAccess::damagedXlsx_data()
@@ -310,8 +419,25 @@ void TestWorkbookAccess::csvLines_data()
 
     const QString e;
     QTest::newRow("empty field between two") << QByteArray("a,,b\n") << Table{{"a", e, "b"}};
+    // Fields as RFC 4180 reads them.
     QTest::newRow("quoted field with a comma")
-        << QByteArray("name,\"x,y\"\n") << Table{{"name", "\"x", "y\""}};
+        << QByteArray("name,\"x,y\"\n") << Table{{"name", "x,y"}};
+    QTest::newRow("quoted line breaks and doubled quotes")
+        << QByteArray(
+               "\"单号\",\"备注\"\r\nKX001,\"第一行\r\n第二行, 含\"\"引号\"\"\",13800138000\r\n"
+               "KX002,短,\"\"\r\n")
+        << Table{{"单号", "备注"},
+                 {"KX001", "第一行\r\n第二行, 含\"引号\"", "13800138000"},
+                 {"KX002", "短", e}};
+    QTest::newRow("GBK with a quoted line break")
+        << QByteArray("\"\xD5\xC5\xC8\xFD\n\xB1\xB1\xBE\xA9\",1\n2,\"a,b\"\n")
+        << Table{{"张三\n北京", "1"}, {"2", "a,b"}};
+    QTest::newRow("quote inside a field, text after a closing quote")
+        << QByteArray("a\"b,\"c\"d,e\n") << Table{{"a\"b", "cd", "e"}};
+    QTest::newRow("unclosed quote runs to the end")
+        << QByteArray("x,\"open\nstill,open") << Table{{"x", "open\nstill,open"}};
+    QTest::newRow("last field empty") << QByteArray("a,\nb,") << Table{{"a", e}, {"b", e}};
+    QTest::newRow("line ends of old Macs") << QByteArray("a\rb") << Table{{"a"}, {"b"}};
     QTest::newRow("empty line") << QByteArray("a\n\nb") << Table{{"a"}, {e}, {"b"}};
     QTest::newRow("windows line ends") << QByteArray("a,b\r\nc\r\n") << Table{{"a", "b"}, {"c"}};
     QTest::newRow("UTF-8 with byte-order mark")
@@ -418,6 +544,60 @@ void TestWorkbookAccess::exportKeepsLineBreaksAndLookAlikes()
     Table back;
     QVERIFY(libxl_controller::importRows(path, back));
     compareTables(back, rows);
+}
+
+void TestWorkbookAccess::exportLongestTextWithLineBreaks()
+{
+    // 32,767 characters with a Windows line break in every line: the stored
+    // form ("_x000D_") is longer, the text fits a cell all the same. One
+    // character more does not.
+    const QString line = QString(98, QLatin1Char('x')) + QStringLiteral("\r\n");
+    const QString longest = line.repeated(328).left(32767);
+    QCOMPARE(longest.size(), 32767);
+    const QString path = out(QStringLiteral("long.xlsx"));
+    QVERIFY(libxl_controller::exportRows(path, 0, 0, {{longest, QStringLiteral("b")}}, true));
+    Table back;
+    QVERIFY(libxl_controller::importRows(path, back));
+    QCOMPARE(back.size(), 1);
+    QCOMPARE(back.first().first().toString().size(), longest.size());
+    QVERIFY(back.first().first().toString() == longest);
+
+    ClientLogCapture log;
+    QVERIFY(!libxl_controller::exportRows(path, 0, 0, {{longest + QLatin1Char('x')}}, true));
+    QCOMPARE(log.count(QStringLiteral("[libxl] ") + path + QStringLiteral(" 导出保存失败.")), 1);
+}
+
+void TestWorkbookAccess::numbersWrittenAsPlainDigits_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow(".xlsx") << "numbers.xlsx";
+    QTest::newRow(".xls") << "numbers.xls";
+}
+
+void TestWorkbookAccess::numbersWrittenAsPlainDigits()
+{
+    // Numbers are written as texts in plain digits that read back as the
+    // same number; only the very large and very small keep an exponent.
+    QFETCH(QString, name);
+    const QVariantList numbers{13900000000.0, 0.1 + 0.2, 1e-6,
+                               -2.5e10,       1.5,       1.23456789012345678e17,
+                               1e21,          0.0,       QVariant(qlonglong(13900000000))};
+    const QStringList texts{"13900000000", "0.30000000000000004", "0.000001", "-25000000000",
+                            "1.5",         "123456789012345680",  "1e+21",    "0",
+                            "13900000000"};
+    const QString path = out(name);
+    QVERIFY(libxl_controller::exportRows(path, 0, 0, {numbers}, true));
+    Table back;
+    QVERIFY(libxl_controller::importRows(path, back));
+    QCOMPARE(back.size(), 1);
+    QStringList read;
+    for (const QVariant &cell : back.first()) {
+        QCOMPARE(cell.userType(), int(QMetaType::QString));
+        read << cell.toString();
+    }
+    QCOMPARE(read, texts);
+    for (int i = 0; i < numbers.size(); ++i)
+        QCOMPARE(read.at(i).toDouble(), numbers.at(i).toDouble());
 }
 
 void TestWorkbookAccess::storedTextForms_data()

@@ -6,9 +6,14 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QThread>
 #include <QtEndian>
 
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using Table = QList<QList<QVariant>>;
 
@@ -324,6 +329,7 @@ private slots:
     void damaged();
     void mutatedFilesNeverCrash();
     void workbookAccessReadsBinaryKinds();
+    void readingTakesRoomByTheFileSize();
 
 private:
     QByteArray fixture(const QString &name) const { return readAll(m_dir.filePath(name)); }
@@ -690,6 +696,68 @@ void TestXlsReader::mutatedFilesNeverCrash()
 
 NQP_TEST_MAIN(TestXlsReader)
 // The workbook access reads ".xls" and ".et" through this reader.
+void TestXlsReader::readingTakesRoomByTheFileSize()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    QSKIP("a sanitizer reserves address space of its own");
+#else
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    QSKIP("a sanitizer reserves address space of its own");
+#endif
+#endif
+    // A child process may take 160 MiB of address space beyond what it holds:
+    // reading a small workbook, both ways, must get by with that.
+    const QString path = m_dir.filePath(QStringLiteral("room.xls"));
+    QFile::remove(path);
+    QVERIFY(QFile::copy(m_dir.filePath(QStringLiteral("basic.xls")), path));
+    QFile status(QStringLiteral("/proc/self/status"));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    qint64 held = -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            held = line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    QVERIFY(held > 0);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // The child ends at once, whatever happens: no crash report of the
+        // test framework.
+        for (const int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE})
+            std::signal(signal, SIG_DFL);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = rlim_t(held + (qint64(160) << 20));
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(2);
+        try {
+            QList<QVariantList> rows;
+            Table direct;
+            const bool ok = libxl_controller::importRows(path, rows) && rows.size() == 6
+                            && readXlsFirstSheet(path, &direct) && direct == rows;
+            _exit(ok ? 0 : 1);
+        } catch (...) {
+            _exit(3); // out of memory
+        }
+    }
+    int result = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 600 && ended == 0; ++i) {
+        ended = waitpid(child, &result, WNOHANG);
+        if (ended == 0)
+            QThread::msleep(100);
+    }
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &result, 0);
+        QFAIL("the reading process did not end within a minute");
+    }
+    QCOMPARE(ended, child);
+    QVERIFY2(WIFEXITED(result), "the reading process was ended by a signal");
+    QCOMPARE(WEXITSTATUS(result), 0);
+#endif
+}
+
 void TestXlsReader::workbookAccessReadsBinaryKinds()
 {
     QList<QList<QVariant>> expected;

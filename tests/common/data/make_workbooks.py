@@ -24,6 +24,23 @@ ws.append(["张三", 13800138000, 12.5, datetime.datetime(2026, 3, 5), True, Non
 ws.append(["李四", 42, -0.25, datetime.date(1999, 12, 31), False, 'x,y "q"'])
 save(wb, "values.xlsx")
 
+# As openpyxl writes a sheet of formulas and dates: every formula without a
+# cached value (<v></v>), dates as ISO text (t="d"), texts inline.
+wb = Workbook(iso_dates=True)
+ws = wb.active
+ws.append(["单号", "件数", "重量", "合计", "日期", "揽收", "时刻"])
+ws.append(["KX0001", 2, 1.5, "=B2*C2", datetime.date(2026, 3, 5),
+           datetime.datetime(2026, 3, 5, 14, 30), datetime.time(6, 0)])
+ws.append(["KX0002", 1, 3, '=A3&"号"', datetime.date(1999, 12, 31),
+           datetime.datetime(1900, 1, 1, 12, 0), None])
+save(wb, "formulas_dates.xlsx")
+
+# The same date in a workbook of the 1904 date system.
+wb = Workbook(iso_dates=True)
+wb.epoch = datetime.datetime(1904, 1, 1)
+wb.active.append([datetime.date(2026, 3, 5)])
+save(wb, "dates1904.xlsx")
+
 # Used cells starting at C3, with an empty row inside.
 wb = Workbook()
 ws = wb.active
@@ -102,6 +119,10 @@ def sheet_of(rows):
 
 package("handmade.xlsx")
 package("stored.xlsx", compression=zipfile.ZIP_STORED)
+# The same sheet with a comment and a CDATA section, which the quick reader of
+# sheet parts leaves to the full XML reader.
+package("commented.xlsx", sheet=SHEET.replace("<sheetData>", "<!-- made by hand --><sheetData>")
+        .replace("<v>3</v>", "<v><![CDATA[3]]></v>"))
 
 # Characters XML cannot carry, written as "_xHHHH_" the way spreadsheet programs
 # do (a cell's line break from Windows as "_x000D_\n"), next to look-alikes that
