@@ -1,5 +1,8 @@
 #include "widgets/address/AddressParser.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <memory>
 
 // --- AddressMatchTree -------------------------------------------------------
@@ -17,9 +20,9 @@ AddressMatchTree::AddressMatchTree(const CityBaseData &data, const QString &text
         insertName(name);
 }
 
-AddressMatchTree::AddressMatchTree(const CityBaseData *data, const CityRecord *record,
+AddressMatchTree::AddressMatchTree(const CityBaseData *data, const CityRecord *record, bool weak,
                                    AddressMatchTree *parent)
-    : record(record), parent(parent), m_data(data)
+    : record(record), weak(weak), parent(parent), m_data(data)
 {
 }
 
@@ -28,37 +31,38 @@ AddressMatchTree::~AddressMatchTree()
     qDeleteAll(children);
 }
 
-void AddressMatchTree::insertName(const QString &name)
+void AddressMatchTree::insertName(const QString &name, bool weak)
 {
     const auto it = m_data->nameIndex.constFind(name);
     if (it == m_data->nameIndex.constEnd())
         return;
     for (const CityRecord *r : *it)
-        insertRecord(r);
+        insertRecord(r, weak);
 }
 
-void AddressMatchTree::insertRecord(const CityRecord *r)
+void AddressMatchTree::insertRecord(const CityRecord *r, bool weak)
 {
     for (int i = 0; i < children.size(); ++i) {
         AddressMatchTree *k = children.at(i);
         if (k->record->id == r->id) {
             k->record = r;
+            k->weak = k->weak && weak;
             return;
         }
         const int v = compareRegions(r, k->record);
         if (v == 0)
             continue;
         if (v < 0) {
-            k->insertRecord(r);
+            k->insertRecord(r, weak);
             return;
         }
-        auto *x = new AddressMatchTree(m_data, r, this);
+        auto *x = new AddressMatchTree(m_data, r, weak, this);
         children[i] = x;
         x->children.append(k);
         k->parent = x;
         return;
     }
-    children.append(new AddressMatchTree(m_data, r, this));
+    children.append(new AddressMatchTree(m_data, r, weak, this));
 }
 
 QList<AddressPath> AddressMatchTree::prunedPaths()
@@ -176,10 +180,61 @@ QList<const CityRecord *> chosenRegionChain(const AddressPath &path)
     return chain;
 }
 
+bool isRoadWordAt(const QString &text, int position)
+{
+    // 西安路, 北京东路, 上海北大街, 大连一路, 南京中山二马路 (the numeral and
+    // the direction are optional), and the estates and buildings that carry a
+    // city's name: 上海花园, 北京大厦, 天津宾馆.
+    static const QString directions = QStringLiteral("东西南北中");
+    static const QString numerals = QStringLiteral("一二三四五六七八九十");
+    static const QStringList roads{QStringLiteral("马路"), QStringLiteral("路"),
+                                   QStringLiteral("大道"), QStringLiteral("大街"),
+                                   QStringLiteral("街"),   QStringLiteral("道"),
+                                   QStringLiteral("巷"),   QStringLiteral("胡同"),
+                                   QStringLiteral("弄"),   QStringLiteral("环路")};
+    static const QStringList buildings{
+        QStringLiteral("花园"), QStringLiteral("小区"), QStringLiteral("公寓"),
+        QStringLiteral("大厦"), QStringLiteral("广场"), QStringLiteral("新村"),
+        QStringLiteral("家园"), QStringLiteral("宾馆"), QStringLiteral("饭店"),
+        QStringLiteral("酒店"), QStringLiteral("商城")};
+
+    int at = position;
+    const auto startsWith = [&text](int from, const QString &word) {
+        return text.midRef(from, word.size()) == word;
+    };
+    for (const QString &word : buildings) {
+        if (startsWith(at, word))
+            return true;
+    }
+    if (at < text.size() && directions.contains(text.at(at)))
+        ++at;
+    if (at < text.size() && numerals.contains(text.at(at)))
+        ++at;
+    for (const QString &word : roads) {
+        if (!startsWith(at, word))
+            continue;
+        // 东城街道 is a street office, not a street.
+        return !(word == QStringLiteral("街") && startsWith(at + 1, QStringLiteral("道")));
+    }
+    return false;
+}
+
 AddressRegions parseAddressRegions(AddressMatchTree *root)
 {
     AddressRegions result;
-    const QList<AddressPath> paths = root->prunedPaths();
+    QList<AddressPath> paths = root->prunedPaths();
+    // A road or an estate named after a city (大连市沙河口区西安路, 越秀区北京路)
+    // does not move the address there: paths on which every region was found
+    // only inside such names are dropped unless nothing else was found.
+    const auto firm = [](const AddressPath &path) {
+        return std::any_of(path.cbegin(), path.cend(),
+                           [](const AddressMatchTree *node) { return !node->weak; });
+    };
+    if (std::any_of(paths.cbegin(), paths.cend(), firm)) {
+        paths.erase(std::remove_if(paths.begin(), paths.end(),
+                                   [&firm](const AddressPath &path) { return !firm(path); }),
+                    paths.end());
+    }
     const AddressPath path = choosePath(paths, 0);
     const QList<const CityRecord *> chain = chosenRegionChain(path);
     for (const CityRecord *r : chain) {
@@ -210,7 +265,21 @@ AddressRegions matchAddressRegions(const NameTrie &trie, const QString &text)
 AddressRegions matchAddressRegions(const CityBaseData &data, const NameTrie &trie,
                                    const QString &text)
 {
-    AddressMatchTree root(data, text, trie.findAll(text));
+    // Each name in text order; weak when every place it stands starts the name
+    // of a road or a building. A weak name still counts when its region holds
+    // a firm one: "哈尔滨道里区" is the city and its district.
+    const QList<NameTrie::Match> matches = trie.findMatches(text);
+    QStringList names;
+    QSet<QString> firmNames;
+    for (const NameTrie::Match &match : matches) {
+        if (!names.contains(match.name))
+            names.append(match.name);
+        if (!isRoadWordAt(text, match.position + match.name.size()))
+            firmNames.insert(match.name);
+    }
+    AddressMatchTree root(data, text, {});
+    for (const QString &name : qAsConst(names))
+        root.insertName(name, !firmNames.contains(name));
     return parseAddressRegions(&root);
 }
 

@@ -270,6 +270,16 @@ void NameTrie::addNames(const QStringList &names)
 QStringList NameTrie::findAll(const QString &text) const
 {
     QStringList result;
+    for (const Match &match : findMatches(text)) {
+        if (!result.contains(match.name))
+            result.append(match.name);
+    }
+    return result;
+}
+
+QList<NameTrie::Match> NameTrie::findMatches(const QString &text) const
+{
+    QList<Match> result;
     const int size = text.size();
     const NameTrieNode *root = m_root.get();
     const NameTrieNode *node = root;
@@ -291,14 +301,11 @@ QStringList NameTrie::findAll(const QString &text) const
             continue;
         }
         if (next && last && next->hasWord()) {
-            const QString word = next->word();
-            if (!result.contains(word))
-                result.append(word);
+            result.append({next->word(), start});
             break;
         }
         if (!remembered.isEmpty()) {
-            if (!result.contains(remembered))
-                result.append(remembered);
+            result.append({remembered, start});
             remembered.clear();
             position = rememberedEnd + 1;
             start = position;
