@@ -1,7 +1,5 @@
 #include "widgets/address/AddressParser.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <memory>
 
@@ -198,6 +196,19 @@ bool isRoadWordAt(const QString &text, int position)
         QStringLiteral("家园"), QStringLiteral("宾馆"), QStringLiteral("饭店"),
         QStringLiteral("酒店"), QStringLiteral("商城")};
 
+    // Most names are followed by another name or an ordinary word: one look
+    // at the next character settles those.
+    static const QString firstCharacters = [] {
+        QString all = directions + numerals;
+        for (const QStringList *words : {&roads, &buildings}) {
+            for (const QString &word : *words)
+                all += word.at(0);
+        }
+        return all;
+    }();
+    if (position < 0 || position >= text.size() || !firstCharacters.contains(text.at(position)))
+        return false;
+
     int at = position;
     const auto startsWith = [&text](int from, const QString &word) {
         return text.midRef(from, word.size()) == word;
@@ -206,7 +217,7 @@ bool isRoadWordAt(const QString &text, int position)
         if (startsWith(at, word))
             return true;
     }
-    if (at < text.size() && directions.contains(text.at(at)))
+    if (directions.contains(text.at(at)))
         ++at;
     if (at < text.size() && numerals.contains(text.at(at)))
         ++at;
@@ -268,18 +279,21 @@ AddressRegions matchAddressRegions(const CityBaseData &data, const NameTrie &tri
     // Each name in text order; weak when every place it stands starts the name
     // of a road or a building. A weak name still counts when its region holds
     // a firm one: "哈尔滨道里区" is the city and its district.
-    const QList<NameTrie::Match> matches = trie.findMatches(text);
     QStringList names;
-    QSet<QString> firmNames;
-    for (const NameTrie::Match &match : matches) {
-        if (!names.contains(match.name))
+    QVector<bool> firm;
+    for (const NameTrie::Match &match : trie.findMatches(text)) {
+        int index = names.indexOf(match.name);
+        if (index < 0) {
+            index = names.size();
             names.append(match.name);
-        if (!isRoadWordAt(text, match.position + match.name.size()))
-            firmNames.insert(match.name);
+            firm.append(false);
+        }
+        if (!firm.at(index) && !isRoadWordAt(text, match.position + match.name.size()))
+            firm[index] = true;
     }
     AddressMatchTree root(data, text, {});
-    for (const QString &name : qAsConst(names))
-        root.insertName(name, !firmNames.contains(name));
+    for (int i = 0; i < names.size(); ++i)
+        root.insertName(names.at(i), !firm.at(i));
     return parseAddressRegions(&root);
 }
 

@@ -277,9 +277,9 @@ QStringList NameTrie::findAll(const QString &text) const
     return result;
 }
 
-QList<NameTrie::Match> NameTrie::findMatches(const QString &text) const
+QVector<NameTrie::Match> NameTrie::findMatches(const QString &text) const
 {
-    QList<Match> result;
+    QVector<Match> result;
     const int size = text.size();
     const NameTrieNode *root = m_root.get();
     const NameTrieNode *node = root;

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <deque>
 #include <memory>
@@ -135,7 +136,7 @@ public:
     };
     // Every recognition of the scan of findAll in text order, repeats included;
     // findAll is this list's names without repeats.
-    QList<Match> findMatches(const QString &text) const;
+    QVector<Match> findMatches(const QString &text) const;
 
 private:
     std::unique_ptr<NameTrieNode> m_root;
