@@ -1,7 +1,11 @@
 #include "widgets/address/AddressParser.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 // --- AddressMatchTree -------------------------------------------------------
 
@@ -178,54 +182,82 @@ QList<const CityRecord *> chosenRegionChain(const AddressPath &path)
     return chain;
 }
 
-bool isRoadWordAt(const QString &text, int position)
+namespace {
+
+// 西安路, 北京东路, 上海北大街, 大连一路, 南京中山二马路 (the numeral and the
+// direction are optional), and the estates and buildings that carry a city's
+// name: 上海花园, 北京大厦, 天津宾馆.
+constexpr char16_t kDirections[] = u"东西南北中";
+constexpr char16_t kNumerals[] = u"一二三四五六七八九十";
+constexpr const char16_t *kRoads[] = {u"马路", u"路", u"大道", u"大街", u"街",
+                                      u"道",   u"巷", u"胡同", u"弄",   u"环路"};
+constexpr const char16_t *kBuildings[] = {u"花园", u"小区", u"公寓", u"大厦", u"广场", u"新村",
+                                          u"家园", u"宾馆", u"饭店", u"酒店", u"商城"};
+
+bool oneOf(const char16_t *units, QChar c)
 {
-    // 西安路, 北京东路, 上海北大街, 大连一路, 南京中山二马路 (the numeral and
-    // the direction are optional), and the estates and buildings that carry a
-    // city's name: 上海花园, 北京大厦, 天津宾馆.
-    static const QString directions = QStringLiteral("东西南北中");
-    static const QString numerals = QStringLiteral("一二三四五六七八九十");
-    static const QStringList roads{QStringLiteral("马路"), QStringLiteral("路"),
-                                   QStringLiteral("大道"), QStringLiteral("大街"),
-                                   QStringLiteral("街"),   QStringLiteral("道"),
-                                   QStringLiteral("巷"),   QStringLiteral("胡同"),
-                                   QStringLiteral("弄"),   QStringLiteral("环路")};
-    static const QStringList buildings{
-        QStringLiteral("花园"), QStringLiteral("小区"), QStringLiteral("公寓"),
-        QStringLiteral("大厦"), QStringLiteral("广场"), QStringLiteral("新村"),
-        QStringLiteral("家园"), QStringLiteral("宾馆"), QStringLiteral("饭店"),
-        QStringLiteral("酒店"), QStringLiteral("商城")};
-
-    // Most names are followed by another name or an ordinary word: one look
-    // at the next character settles those.
-    static const QString firstCharacters = [] {
-        QString all = directions + numerals;
-        for (const QStringList *words : {&roads, &buildings}) {
-            for (const QString &word : *words)
-                all += word.at(0);
-        }
-        return all;
-    }();
-    if (position < 0 || position >= text.size() || !firstCharacters.contains(text.at(position)))
-        return false;
-
-    int at = position;
-    const auto startsWith = [&text](int from, const QString &word) {
-        return text.midRef(from, word.size()) == word;
-    };
-    for (const QString &word : buildings) {
-        if (startsWith(at, word))
+    for (; *units; ++units) {
+        if (*units == c.unicode())
             return true;
     }
-    if (directions.contains(text.at(at)))
+    return false;
+}
+
+bool startsWithAt(const QString &text, int from, const char16_t *word)
+{
+    for (int i = from; *word; ++i, ++word) {
+        if (i >= text.size() || text.at(i).unicode() != *word)
+            return false;
+    }
+    return true;
+}
+
+// Every character a road or building word may start with, sorted.
+const std::vector<char16_t> &roadWordStarts()
+{
+    static const std::vector<char16_t> starts = [] {
+        std::vector<char16_t> all(std::begin(kDirections), std::end(kDirections) - 1);
+        all.insert(all.end(), std::begin(kNumerals), std::end(kNumerals) - 1);
+        for (const char16_t *word : kRoads)
+            all.push_back(word[0]);
+        for (const char16_t *word : kBuildings)
+            all.push_back(word[0]);
+        std::sort(all.begin(), all.end());
+        return all;
+    }();
+    return starts;
+}
+
+} // namespace
+
+bool isRoadWordAt(const QString &text, int position)
+{
+    // Most names are followed by another name or an ordinary word: one look
+    // at the next character settles those.
+    if (position < 0 || position >= text.size())
+        return false;
+    const std::vector<char16_t> &starts = roadWordStarts();
+    if (!std::binary_search(starts.begin(), starts.end(), text.at(position).unicode()))
+        return false;
+
+    const char16_t first = text.at(position).unicode();
+    for (const char16_t *word : kBuildings) {
+        if (word[0] == first && startsWithAt(text, position, word))
+            return true;
+    }
+    int at = position;
+    if (oneOf(kDirections, text.at(at)))
         ++at;
-    if (at < text.size() && numerals.contains(text.at(at)))
+    if (at < text.size() && oneOf(kNumerals, text.at(at)))
         ++at;
-    for (const QString &word : roads) {
-        if (!startsWith(at, word))
+    if (at >= text.size())
+        return false;
+    const char16_t next = text.at(at).unicode();
+    for (const char16_t *word : kRoads) {
+        if (word[0] != next || !startsWithAt(text, at, word))
             continue;
         // 东城街道 is a street office, not a street.
-        return !(word == QStringLiteral("街") && startsWith(at + 1, QStringLiteral("道")));
+        return !(word[0] == u'街' && startsWithAt(text, at + 1, u"道"));
     }
     return false;
 }
@@ -241,7 +273,8 @@ AddressRegions parseAddressRegions(AddressMatchTree *root)
         return std::any_of(path.cbegin(), path.cend(),
                            [](const AddressMatchTree *node) { return !node->weak; });
     };
-    if (std::any_of(paths.cbegin(), paths.cend(), firm)) {
+    if (std::any_of(paths.cbegin(), paths.cend(), firm)
+        && !std::all_of(paths.cbegin(), paths.cend(), firm)) {
         paths.erase(std::remove_if(paths.begin(), paths.end(),
                                    [&firm](const AddressPath &path) { return !firm(path); }),
                     paths.end());
@@ -279,21 +312,21 @@ AddressRegions matchAddressRegions(const CityBaseData &data, const NameTrie &tri
     // Each name in text order; weak when every place it stands starts the name
     // of a road or a building. A weak name still counts when its region holds
     // a firm one: "哈尔滨道里区" is the city and its district.
-    QStringList names;
-    QVector<bool> firm;
+    QVarLengthArray<QString, 16> names;
+    QVarLengthArray<bool, 16> firm;
     for (const NameTrie::Match &match : trie.findMatches(text)) {
-        int index = names.indexOf(match.name);
-        if (index < 0) {
-            index = names.size();
+        const auto it = std::find(names.cbegin(), names.cend(), match.name);
+        int index = int(it - names.cbegin());
+        if (it == names.cend()) {
             names.append(match.name);
             firm.append(false);
         }
-        if (!firm.at(index) && !isRoadWordAt(text, match.position + match.name.size()))
+        if (!firm[index] && !isRoadWordAt(text, match.position + match.name.size()))
             firm[index] = true;
     }
     AddressMatchTree root(data, text, {});
     for (int i = 0; i < names.size(); ++i)
-        root.insertName(names.at(i), !firm.at(i));
+        root.insertName(names[i], !firm[i]);
     return parseAddressRegions(&root);
 }
 

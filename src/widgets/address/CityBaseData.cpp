@@ -280,6 +280,7 @@ QStringList NameTrie::findAll(const QString &text) const
 QVector<NameTrie::Match> NameTrie::findMatches(const QString &text) const
 {
     QVector<Match> result;
+    result.reserve(8); // a few names per address: one allocation
     const int size = text.size();
     const NameTrieNode *root = m_root.get();
     const NameTrieNode *node = root;

@@ -141,3 +141,5 @@ public:
 private:
     std::unique_ptr<NameTrieNode> m_root;
 };
+
+Q_DECLARE_TYPEINFO(NameTrie::Match, Q_MOVABLE_TYPE);
