@@ -18,6 +18,9 @@ private slots:
     void compare();
     void treeNestsRegionsWhateverTheirOrder();
     void levelFourAtTheTopIsRemoved();
+    void roadWords_data();
+    void roadWords();
+    void firmNameMakesTheRegionFirm();
     void choosePathOfNothing();
     void emptyBaseDataFindsNothing();
 
@@ -108,6 +111,26 @@ void TestAddressParser::split_data()
     QTest::newRow("nothing known") << "某某路一百二十三号" << QStringList();
     QTest::newRow("province and city of one name stay apart")
         << "吉林吉林市昌邑区" << QStringList{"吉林省", "吉林市", "昌邑区"};
+    // A road or a building named after a place does not move the address.
+    QTest::newRow("road named after a city, district first")
+        << "南山区南京路一号" << QStringList{"广东省", "深圳市", "南山区"};
+    QTest::newRow("road named after a city, district after it")
+        << "南京东路一号在南山区" << QStringList{"广东省", "深圳市", "南山区"};
+    QTest::newRow("road named after a province")
+        << "天河区湖北路二号" << QStringList{"广东省", "广州市", "天河区"};
+    QTest::newRow("road named after a municipality, numbered")
+        << "福田区重庆二路三号" << QStringList{"广东省", "深圳市", "福田区"};
+    QTest::newRow("building named after a province")
+        << "天河区福建大厦三楼" << QStringList{"广东省", "广州市", "天河区"};
+    QTest::newRow("road named after a city, before a city")
+        << "南京路一号，深圳市" << QStringList{"广东省", "深圳市"};
+    QTest::newRow("road named after its own city keeps it")
+        << "广州大道一号天河区" << QStringList{"广东省", "广州市", "天河区"};
+    QTest::newRow("road name alone still names its city")
+        << "广州大道中一千号" << QStringList{"广东省", "广州市"};
+    QTest::newRow("the city itself and a road named after another")
+        << "深圳市南京路一号" << QStringList{"广东省", "深圳市"};
+    QTest::newRow("a street office is no road") << "天河区湖北街道一号" << QStringList{"湖北省"};
 }
 
 void TestAddressParser::split()
@@ -202,6 +225,69 @@ void TestAddressParser::levelFourAtTheTopIsRemoved()
     QCOMPARE(root.children.size(), 1);
     QCOMPARE(paths.size(), 1);
     QCOMPARE(paths.first().first()->record->id, qint64(420000));
+}
+
+void TestAddressParser::roadWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("road");
+
+    QTest::newRow("路") << "西安路" << 2 << true;
+    QTest::newRow("direction and 路") << "南京东路" << 2 << true;
+    QTest::newRow("direction, numeral and 路") << "大连西二路" << 2 << true;
+    QTest::newRow("numeral and 马路") << "天津三马路" << 2 << true;
+    QTest::newRow("大街") << "南京大街" << 2 << true;
+    QTest::newRow("大道") << "广州大道中" << 2 << true;
+    QTest::newRow("街") << "北京街" << 2 << true;
+    QTest::newRow("道") << "成都道" << 2 << true;
+    QTest::newRow("巷") << "苏州巷" << 2 << true;
+    QTest::newRow("胡同") << "南京胡同" << 2 << true;
+    QTest::newRow("环路") << "西安二环路" << 2 << true;
+    QTest::newRow("花园") << "上海花园" << 2 << true;
+    QTest::newRow("大厦") << "湖北大厦" << 2 << true;
+    QTest::newRow("小区") << "北京小区" << 2 << true;
+    QTest::newRow("街道 is a street office") << "东城街道" << 2 << false;
+    QTest::newRow("市") << "南京市" << 2 << false;
+    QTest::newRow("区") << "南山区" << 2 << false;
+    QTest::newRow("direction alone") << "南京东站" << 2 << false;
+    QTest::newRow("end of the text") << "南京" << 2 << false;
+    QTest::newRow("past the end") << "南京" << 5 << false;
+    QTest::newRow("another word") << "南京人" << 2 << false;
+}
+
+void TestAddressParser::roadWords()
+{
+    QFETCH(QString, text);
+    QFETCH(int, position);
+    QFETCH(bool, road);
+    QCOMPARE(isRoadWordAt(text, position), road);
+}
+
+void TestAddressParser::firmNameMakesTheRegionFirm()
+{
+    // A region found inside a road name and again as a place of its own is a
+    // place, whichever comes first.
+    AddressMatchTree weakFirst(m_data, "text", {});
+    weakFirst.insertName("深圳", true);
+    QCOMPARE(weakFirst.children.size(), 1);
+    QVERIFY(weakFirst.children.first()->weak);
+    weakFirst.insertName("深圳市", false);
+    QCOMPARE(weakFirst.children.size(), 1);
+    QVERIFY(!weakFirst.children.first()->weak);
+
+    AddressMatchTree firmFirst(m_data, "text", {});
+    firmFirst.insertName("深圳市", false);
+    firmFirst.insertName("深圳", true);
+    QVERIFY(!firmFirst.children.first()->weak);
+
+    // A weak container above a firm district keeps its own flag.
+    AddressMatchTree nested(m_data, "text", {});
+    nested.insertName("南山区", false);
+    nested.insertName("深圳", true);
+    QCOMPARE(nested.children.size(), 1);
+    QVERIFY(nested.children.first()->weak);
+    QVERIFY(!nested.children.first()->children.first()->weak);
 }
 
 void TestAddressParser::choosePathOfNothing()

@@ -15,6 +15,15 @@ private slots:
 
     void realAddresses_data();
     void realAddresses();
+    void roadsNamedAfterPlaces_data();
+    void roadsNamedAfterPlaces();
+    void shortFormsOfLongNames_data();
+    void shortFormsOfLongNames();
+    void countiesWithoutTheirCity_data();
+    void countiesWithoutTheirCity();
+    void streetOfficesByShortForm_data();
+    void streetOfficesByShortForm();
+    void roadNamedAfterAPlaceMovesNoChain();
     void addressTable();
     void everyProvinceLevelRegionIsFound();
     void setsHoldTheCanonicalNames();
@@ -149,6 +158,195 @@ void TestAddressRealData::realAddresses()
 
 namespace {
 
+void addressColumns()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QStringList>("expected");
+}
+
+void addressRow(const char *name, const char *address, const QStringList &expected)
+{
+    QTest::newRow(name) << QString::fromUtf8(address) << expected;
+}
+
+} // namespace
+
+void TestAddressRealData::roadsNamedAfterPlaces_data()
+{
+    // Roads, streets and buildings named after cities and provinces are common
+    // (Shanghai's 西藏中路, Qingdao's 香港中路, Dalian's 西安路); they must not
+    // pull the address into the place they are named after.
+    addressColumns();
+    addressRow("city written, road named after a city", "大连市沙河口区西安路139号",
+               {"辽宁省", "大连市", "沙河口区"});
+    addressRow("district first, road named after a city", "沙河口区西安路139号",
+               {"辽宁省", "大连市", "沙河口区"});
+    addressRow("road before its city", "西安路139号，大连市", {"辽宁省", "大连市"});
+    addressRow("Guangzhou's 北京路", "越秀区北京路步行街", {"广东省", "广州市", "越秀区"});
+    addressRow("Kunming's 北京路", "盘龙区北京路延长线", {"云南省", "昆明市", "盘龙区"});
+    addressRow("road named after a province with a direction", "黄浦区西藏中路18号",
+               {"上海", "上海市", "黄浦区"});
+    addressRow("another province, another direction", "黄浦区四川中路220号",
+               {"上海", "上海市", "黄浦区"});
+    addressRow("road named after a provincial capital", "黄浦区福州路555号",
+               {"上海", "上海市", "黄浦区"});
+    addressRow("road named after a province, ambiguous district", "鼓楼区湖南路1号",
+               {"河南省", "开封市", "鼓楼区"});
+    addressRow("road named after a province, city written", "南京市鼓楼区湖南路1号",
+               {"江苏省", "南京市", "鼓楼区"});
+    addressRow("road named after a special region", "市南区香港中路10号",
+               {"山东省", "青岛市", "市南区"});
+    addressRow("road named after a province in Qingdao", "市北区辽宁路88号",
+               {"山东省", "青岛市", "市北区"});
+    addressRow("road named after a city in Hangzhou", "上城区延安路98号",
+               {"浙江省", "杭州市", "上城区"});
+    addressRow("road named after a county-level city", "思明区中山路",
+               {"福建省", "厦门市", "思明区"});
+    addressRow("Tianjin's 道 named after a city", "和平区成都道66号", {"天津", "天津市", "和平区"});
+    addressRow("Tianjin's 道 named after a municipality", "和平区重庆道12号",
+               {"天津", "天津市", "和平区"});
+    addressRow("Dalian's road named after a municipality", "中山区上海路7号",
+               {"辽宁省", "大连市", "中山区"});
+    addressRow("road whose name ends like a mountain city", "管城区紫荆山南路",
+               {"河南省", "郑州市", "管城回族区"});
+    // What a road named after its own city still says.
+    addressRow("road named after its own city, alone", "广州大道中1000号", {"广东省", "广州市"});
+    addressRow("road named after its own city, with its district", "温州大道100号鹿城区",
+               {"浙江省", "温州市", "鹿城区"});
+    addressRow("city followed by a district whose name starts with 道", "哈尔滨道里区中央大街",
+               {"黑龙江省", "哈尔滨市", "道里区"});
+    addressRow("street office named like a city is no road", "东莞东城街道旗峰路",
+               {"广东省", "东莞市", "东城街道"});
+}
+
+void TestAddressRealData::roadsNamedAfterPlaces()
+{
+    realAddresses();
+}
+
+void TestAddressRealData::shortFormsOfLongNames_data()
+{
+    // Districts and counties named after their peoples are written without
+    // them, where the short form is unique within the city; zones by the short
+    // forms the city data holds for them.
+    addressColumns();
+    addressRow("回族区 as 区, city written", "郑州市管城区商城路",
+               {"河南省", "郑州市", "管城回族区"});
+    addressRow("回族区 as 区, alone", "顺河区宋城路88号", {"河南省", "开封市", "顺河回族区"});
+    addressRow("回族区 as 区, short city", "洛阳瀍河区中州东路",
+               {"河南省", "洛阳市", "瀍河回族区"});
+    addressRow("达斡尔族区 as 区", "梅里斯区雅尔塞镇",
+               {"黑龙江省", "齐齐哈尔市", "梅里斯达斡尔族区"});
+    addressRow("回族区 by its people as before", "郑州管城回族商城路",
+               {"河南省", "郑州市", "管城回族区"});
+    addressRow("自治县 as 县", "峨边县沙坪镇", {"四川省", "乐山市", "峨边彝族自治县"});
+    addressRow("自治县 as 县 where the city has the short name", "本溪县人民路12号",
+               {"辽宁省", "本溪市", "本溪满族自治县"});
+    addressRow("same, city written", "本溪市本溪县人民路12号",
+               {"辽宁省", "本溪市", "本溪满族自治县"});
+    addressRow("蒙古族自治县 as 县", "阜新县人民大街8号", {"辽宁省", "阜新市", "阜新蒙古族自治县"});
+    addressRow("自治县 as 县 beside a district of that name", "连山县人民路",
+               {"广东省", "清远市", "连山壮族瑶族自治县"});
+    addressRow("各族自治县 as 县", "桂林市龙胜县桂西路",
+               {"广西壮族自治区", "桂林市", "龙胜各族自治县"});
+    addressRow("各族自治县, short city", "百色隆林县人民路",
+               {"广西壮族自治区", "百色市", "隆林各族自治县"});
+    addressRow("four peoples", "临沧市双江县人民路",
+               {"云南省", "临沧市", "双江拉祜族佤族布朗族傣族自治县"});
+    addressRow("county named like a district elsewhere", "河口县人民路",
+               {"云南省", "红河哈尼族彝族自治州", "河口瑶族自治县"});
+    addressRow("county named like a province", "黄南州河南县人民路",
+               {"青海省", "黄南藏族自治州", "河南蒙古族自治县"});
+    addressRow("county named like a district of another province", "大通县人民路",
+               {"青海省", "西宁市", "大通回族土族自治县"});
+    addressRow("county named like a district in Guangdong", "江城县勐烈镇",
+               {"云南省", "普洱市", "江城哈尼族彝族自治县"});
+    addressRow("autonomous banner as 旗", "呼伦贝尔市莫力达瓦旗尼尔基镇",
+               {"内蒙古自治区", "呼伦贝尔市", "莫力达瓦达斡尔族自治旗"});
+    addressRow("autonomous prefecture as 州", "恩施州利川市",
+               {"湖北省", "恩施土家族苗族自治州", "利川市"});
+    // Development zones by the short forms of the city data.
+    addressRow("高新区 under its city", "郑州市高新区长椿路",
+               {"河南省", "郑州市", "郑州高新技术产业开发区"});
+    addressRow("高新区 under its short city", "济南高新区舜华路",
+               {"山东省", "济南市", "济南高新技术产业开发区"});
+    addressRow("经开区 under its short city", "合肥经开区繁华大道",
+               {"安徽省", "合肥市", "合肥经济技术开发区"});
+    addressRow("zone by its place name", "郑州航空港区新港大道",
+               {"河南省", "郑州市", "郑州航空港经济综合实验区"});
+    addressRow("zone by its own 高新区", "包头稀土高新区黄河大街",
+               {"内蒙古自治区", "包头市", "包头稀土高新技术产业开发区"});
+}
+
+void TestAddressRealData::shortFormsOfLongNames()
+{
+    realAddresses();
+}
+
+void TestAddressRealData::countiesWithoutTheirCity_data()
+{
+    // Counties of Chongqing written right after the municipality, and the
+    // county-level units that provinces govern directly, which the city data
+    // holds as cities of their province.
+    addressColumns();
+    addressRow("Chongqing county after the municipality", "重庆巫山县高唐街道",
+               {"重庆", "重庆市", "巫山县"});
+    addressRow("separated by blanks", "重庆 巫溪县 柏杨街道", {"重庆", "重庆市", "巫溪县"});
+    addressRow("one-character county", "重庆忠县忠州街道", {"重庆", "重庆市", "忠县"});
+    addressRow("autonomous county as 县", "重庆彭水县汉葭街道",
+               {"重庆", "重庆市", "彭水苗族土家族自治县"});
+    addressRow("the county level spelt out", "重庆市县巫山县", {"重庆", "重庆市", "巫山县"});
+    addressRow("province-governed forest district", "湖北省神农架林区松柏镇",
+               {"湖北省", "神农架林区", "松柏镇"});
+    addressRow("forest district alone", "神农架林区木鱼镇", {"湖北省", "神农架林区", "木鱼镇"});
+    addressRow("province-governed city", "湖北仙桃市沔阳大道", {"湖北省", "仙桃市"});
+    addressRow("the province-governed level spelt out", "湖北省省直辖县级行政区划仙桃市",
+               {"湖北省", "仙桃市"});
+    addressRow("province-governed city and street", "湖北潜江市园林街道",
+               {"湖北省", "潜江市", "园林街道"});
+    addressRow("province-governed city alone", "天门市竟陵街道钟惺大道",
+               {"湖北省", "天门市", "竟陵街道"});
+    addressRow("Hainan autonomous county as 县", "海南省陵水县椰林镇",
+               {"海南省", "陵水黎族自治县", "椰林镇"});
+    addressRow("Hainan county-level city", "海南五指山市通什镇", {"海南省", "五指山市", "通什镇"});
+    addressRow("Xinjiang's level spelt out", "新疆维吾尔自治区自治区直辖县级行政区划阿拉尔市",
+               {"新疆维吾尔自治区", "阿拉尔市"});
+}
+
+void TestAddressRealData::countiesWithoutTheirCity()
+{
+    realAddresses();
+}
+
+void TestAddressRealData::streetOfficesByShortForm_data()
+{
+    // Street offices whose official name carries 办事处 are written without it.
+    addressColumns();
+    addressRow("街道 for 街道办事处", "通辽市保康街道建国路",
+               {"内蒙古自治区", "通辽市", "科尔沁左翼中旗"});
+    addressRow("街道 for 街道办事处, short city", "通辽大沁他拉街道",
+               {"内蒙古自治区", "通辽市", "奈曼旗"});
+    addressRow("街道 for 街道办事处 in a league", "阿拉善盟额鲁特街道",
+               {"内蒙古自治区", "阿拉善盟", "阿拉善左旗"});
+    addressRow("街道 for 办事处街道", "武汉市柏泉街道", {"湖北省", "武汉市", "东西湖区"});
+    addressRow("街道 for 办事处街道, short city", "武汉辛安渡街道",
+               {"湖北省", "武汉市", "东西湖区"});
+    addressRow("the full name still", "通辽市保康街道办事处",
+               {"内蒙古自治区", "通辽市", "科尔沁左翼中旗"});
+    addressRow("办事处 after a stored 街道", "东莞市东城街道办事处",
+               {"广东省", "东莞市", "东城街道"});
+    addressRow("办事处 after a stored street", "北京市东城区东华门街道办事处",
+               {"北京", "北京市", "东城区"});
+    addressRow("street office alone is not the county named like it", "保康街道建国路", {});
+}
+
+void TestAddressRealData::streetOfficesByShortForm()
+{
+    realAddresses();
+}
+
+namespace {
+
 struct TableRow
 {
     int line = 0;
@@ -236,6 +434,60 @@ void TestAddressRealData::addressTable()
     QCOMPARE(misses, QStringList());
     QCOMPARE(fixedMisses, QStringList());
     QVERIFY(found >= 0.95 * rows.size());
+}
+
+void TestAddressRealData::roadNamedAfterAPlaceMovesNoChain()
+{
+    // Every chain of the region table, written as one line and followed by a
+    // road named after a city or a province, gives what it gives with an
+    // ordinary road; written in full or as city and district, that is the
+    // whole chain. Only a district written alone may be taken for the one of
+    // that name in the road's place.
+    QFile file(QStringLiteral(NQP_SOURCE_DIR "/resources/pcd.csv"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString plain = QStringLiteral("人民路8号");
+    // Roads and the place they are named after.
+    const QList<QPair<QString, QString>> named{{"西安路8号", "西安市"},
+                                               {"北京东路8号", "北京"},
+                                               {"湖南路8号", "湖南省"},
+                                               {"香港中路8号", "香港"}};
+    const QHash<QString, QString> topNames{{"北京市", "北京"},         {"上海市", "上海"},
+                                           {"天津市", "天津"},         {"重庆市", "重庆"},
+                                           {"香港特别行政区", "香港"}, {"澳门特别行政区", "澳門"}};
+    const auto split = [](const QString &text) {
+        QStringList regions;
+        splitAddressRegions(text, regions);
+        return regions;
+    };
+    int chains = 0;
+    QStringList moved;
+    while (!file.atEnd()) {
+        const QStringList fields = QString::fromUtf8(file.readLine()).chopped(1).split(',');
+        if (fields.value(2).isEmpty())
+            continue;
+        ++chains;
+        const QString province = fields.at(0);
+        const QString head = province == fields.at(1) ? province : province + fields.at(1);
+        const QStringList expected{topNames.value(province, province), fields.at(1), fields.at(2)};
+        const QStringList texts{head + fields.at(2), fields.at(1) + fields.at(2), fields.at(2)};
+        for (const QString &text : texts) {
+            const QStringList withPlain = split(text + plain);
+            if (text != fields.at(2) && withPlain != expected)
+                moved << text + plain + " -> " + withPlain.join('/');
+            for (const auto &road : named) {
+                const QStringList regions = split(text + road.first);
+                // A district name that several regions share may be settled by
+                // the place a road is named after: "东区香港中路" is Hong Kong's.
+                const bool settled = regions.size() == 3 && regions.contains(road.second);
+                if (regions != withPlain && regions != expected && !settled)
+                    moved << text + road.first + " -> " + regions.join('/');
+            }
+        }
+    }
+    QVERIFY(chains > 3700);
+    for (const QString &line : qAsConst(moved))
+        qInfo("%s", qPrintable(line));
+    QCOMPARE(moved.size(), 0);
 }
 
 void TestAddressRealData::everyProvinceLevelRegionIsFound()

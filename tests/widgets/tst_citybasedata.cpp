@@ -63,6 +63,8 @@ private slots:
     void lineReader();
     void trieFindsNames_data();
     void trieFindsNames();
+    void trieReportsWhereNamesStand_data();
+    void trieReportsWhereNamesStand();
     void trieWithAVeryLongNameIsFreed();
     void overlongNamesAreRefused_data();
     void overlongNamesAreRefused();
@@ -272,6 +274,44 @@ void TestCityBaseData::trieFindsNames()
 
     const NameTrie trie(names);
     QCOMPARE(trie.findAll(text), expected);
+    // The same scan with places: every match stands where it is reported.
+    QStringList matched;
+    for (const NameTrie::Match &match : trie.findMatches(text)) {
+        QCOMPARE(text.mid(match.position, match.name.size()), match.name);
+        if (!matched.contains(match.name))
+            matched << match.name;
+    }
+    QCOMPARE(matched, expected);
+}
+
+void TestCityBaseData::trieReportsWhereNamesStand_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected"); // name@position, every recognition
+
+    const QStringList names{"广东", "广东省", "深圳", "西安"};
+    QTest::newRow("two names") << names << "广东省深圳市" << QStringList{"广东省@0", "深圳@3"};
+    QTest::newRow("a name twice is reported twice")
+        << names << "深圳人在深圳" << QStringList{"深圳@0", "深圳@4"};
+    QTest::newRow("after text that is no name")
+        << names << "沙河口区西安路" << QStringList{"西安@4"};
+    QTest::newRow("name that ends the text") << names << "住在广东" << QStringList{"广东@2"};
+    QTest::newRow("shorter name remembered on a longer walk")
+        << QStringList{"广东", "广东省政府"} << "广东省人民" << QStringList{"广东@0"};
+    QTest::newRow("nothing") << names << "某某路" << QStringList();
+}
+
+void TestCityBaseData::trieReportsWhereNamesStand()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+
+    QStringList found;
+    for (const NameTrie::Match &match : NameTrie(names).findMatches(text))
+        found << QStringLiteral("%1@%2").arg(match.name).arg(match.position);
+    QCOMPARE(found, expected);
 }
 
 void TestCityBaseData::trieWithAVeryLongNameIsFreed()

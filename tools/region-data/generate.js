@@ -35,9 +35,11 @@ function parseArgs(argv) {
 
 // The 56 ethnic groups, longest first so that "蒙古" wins over shorter matches.
 const ETHNIC = ['维吾尔', '哈萨克', '柯尔克孜', '塔吉克', '乌孜别克', '塔塔尔', '鄂温克', '鄂伦春', '达斡尔',
-  '俄罗斯', '土家', '布依', '仫佬', '毛南', '仡佬', '保安', '裕固', '门巴', '珞巴', '基诺', '德昂', '普米',
+  '俄罗斯', '布朗', '土家', '布依', '仫佬', '毛南', '仡佬', '保安', '裕固', '门巴', '珞巴', '基诺', '德昂', '普米',
   '阿昌', '独龙', '赫哲', '锡伯', '撒拉', '东乡', '景颇', '傈僳', '拉祜', '佤', '纳西', '朝鲜', '蒙古', '哈尼',
-  '水', '羌', '苗', '藏', '彝', '壮', '回', '侗', '瑶', '白', '傣', '黎', '畲', '高山', '京', '土', '满', '怒', '汉']
+  '水', '羌', '苗', '藏', '彝', '壮', '回', '侗', '瑶', '白', '傣', '黎', '畲', '高山', '京', '土', '满', '怒', '汉',
+  // "all peoples": 龙胜各族自治县, 隆林各族自治县
+  '各']
   .sort((a, b) => b.length - a.length);
 
 // "延边朝鲜族自治州" -> "延边", "恩施土家族苗族自治州" -> "恩施"; null when the name
@@ -88,12 +90,37 @@ function cityShort(name) {
 const GENERIC_DISTRICT = /开发|高新|管理|工业|园|经济|新城|示范|实验|基地|片区|[（(]/;
 function districtShort(name) {
   if (GENERIC_DISTRICT.test(name)) return null;
-  const auto = stripAutonomous(name, '自治县') || stripAutonomous(name, '自治旗');
+  const auto = stripAutonomous(name, '自治县') || stripAutonomous(name, '自治旗') || ethnicDistrictStem(name);
   if (auto) return auto;
   let m;
   if ((m = /^(.{2,})(新区|林区)$/.exec(name))) return m[1];
   if ((m = /^(.{2,})[区县市旗]$/.exec(name))) return m[1];
   return null;
+}
+
+// Districts named after a people, "管城回族区": the place name alone ("管城").
+function ethnicDistrictStem(name) {
+  return /族区$/.test(name) ? stripAutonomous(name, '区') : null;
+}
+
+// People write long official names without the peoples: "峨边县" for
+// 峨边彝族自治县, "莫力达瓦旗" for 莫力达瓦达斡尔族自治旗, "管城区" for 管城回族区
+// (which is also written "管城回族", as before).
+function withoutPeopleForms(name) {
+  const county = stripAutonomous(name, '自治县');
+  if (county) return [county + '县'];
+  const banner = stripAutonomous(name, '自治旗');
+  if (banner) return [banner + '旗'];
+  const district = ethnicDistrictStem(name);
+  if (district) return [district + '区', name.slice(0, -1)];
+  return [];
+}
+
+// Street offices are written without the office: "保康街道" for 保康街道办事处,
+// "柏泉街道" for 柏泉办事处街道.
+function streetOfficeForms(name) {
+  const m = /^(.{2,})(街道办事处|办事处街道)$/.exec(name);
+  return m ? [m[1] + '街道'] : [];
 }
 
 // "延边朝鲜族自治州" is written "延边州"; the autonomous counties that Hainan
@@ -296,7 +323,8 @@ function build(pkg) {
     const district = (a, cityId, cityName) => {
       const cityPrefixes = longestFirst([cityName, cityShort(cityName)]);
       return add(a.code, cityId, 3, a.name, districtShort(a.name),
-        [...zoneForms(a.name, provincePrefixes, cityPrefixes), ...ethnicAutonomousForms(a.name)]);
+        [...zoneForms(a.name, provincePrefixes, cityPrefixes), ...ethnicAutonomousForms(a.name),
+          ...withoutPeopleForms(a.name)]);
     };
 
     const cities = citiesBy.get(p.code) || [];
@@ -345,7 +373,7 @@ function build(pkg) {
     const parent = cityId || areaCode;
     const towns = streetsBy.get(areaCode) || [];
     for (const s of towns) {
-      add(s.code, parent, 3, s.name, null);
+      add(s.code, parent, 3, s.name, null, streetOfficeForms(s.name));
       pcd.push([provinceName, cityName, s.name]);
     }
     if (!towns.length) pcd.push([provinceName, cityName, '']);
@@ -430,7 +458,22 @@ function resolveAliases(regions) {
     for (const r of regions.filter((x) => x.level === level && !x.fixed)) r.names.push(...r.written);
     for (const r of regions.filter((x) => x.level === level)) r.names.forEach((n) => taken.add(n));
   }
-  for (const r of regions.filter((x) => x.level >= 4)) r.names = r.names || [r.full];
+  // Streets keep their name; a street office's short form is added where no
+  // other street of the city and no region of levels 1-3 bears it, and where
+  // the office is not named like its own district: "库伦街道" is read as 库伦
+  // (库伦旗) without it, which a street's name would lose outside its city.
+  const byId = new Map(regions.filter((x) => x.level <= 3).map((x) => [x.id, x]));
+  for (const r of regions.filter((x) => x.level >= 4)) {
+    r.names = r.names || [r.full];
+    const d = districtOf.get(r.parentId);
+    const streetNames = (d && streetsOfCity.get(d.parentId)) || new Map();
+    const ownNames = new Set([d, d && byId.get(d.parentId)].filter(Boolean).flatMap((x) => x.names));
+    for (const f of streetOfficeForms(r.full)) {
+      const stem = f.slice(0, -2);
+      if (r.names.includes(f) || full.has(f) || taken.has(f) || streetNames.has(f) || ownNames.has(stem)) continue;
+      r.names.push(f);
+    }
+  }
   for (const r of regions) r.names = canonicalFirst(r.names);
 }
 

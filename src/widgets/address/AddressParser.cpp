@@ -1,6 +1,11 @@
 #include "widgets/address/AddressParser.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 // --- AddressMatchTree -------------------------------------------------------
 
@@ -17,9 +22,9 @@ AddressMatchTree::AddressMatchTree(const CityBaseData &data, const QString &text
         insertName(name);
 }
 
-AddressMatchTree::AddressMatchTree(const CityBaseData *data, const CityRecord *record,
+AddressMatchTree::AddressMatchTree(const CityBaseData *data, const CityRecord *record, bool weak,
                                    AddressMatchTree *parent)
-    : record(record), parent(parent), m_data(data)
+    : record(record), weak(weak), parent(parent), m_data(data)
 {
 }
 
@@ -28,37 +33,38 @@ AddressMatchTree::~AddressMatchTree()
     qDeleteAll(children);
 }
 
-void AddressMatchTree::insertName(const QString &name)
+void AddressMatchTree::insertName(const QString &name, bool weak)
 {
     const auto it = m_data->nameIndex.constFind(name);
     if (it == m_data->nameIndex.constEnd())
         return;
     for (const CityRecord *r : *it)
-        insertRecord(r);
+        insertRecord(r, weak);
 }
 
-void AddressMatchTree::insertRecord(const CityRecord *r)
+void AddressMatchTree::insertRecord(const CityRecord *r, bool weak)
 {
     for (int i = 0; i < children.size(); ++i) {
         AddressMatchTree *k = children.at(i);
         if (k->record->id == r->id) {
             k->record = r;
+            k->weak = k->weak && weak;
             return;
         }
         const int v = compareRegions(r, k->record);
         if (v == 0)
             continue;
         if (v < 0) {
-            k->insertRecord(r);
+            k->insertRecord(r, weak);
             return;
         }
-        auto *x = new AddressMatchTree(m_data, r, this);
+        auto *x = new AddressMatchTree(m_data, r, weak, this);
         children[i] = x;
         x->children.append(k);
         k->parent = x;
         return;
     }
-    children.append(new AddressMatchTree(m_data, r, this));
+    children.append(new AddressMatchTree(m_data, r, weak, this));
 }
 
 QList<AddressPath> AddressMatchTree::prunedPaths()
@@ -176,10 +182,103 @@ QList<const CityRecord *> chosenRegionChain(const AddressPath &path)
     return chain;
 }
 
+namespace {
+
+// 西安路, 北京东路, 上海北大街, 大连一路, 南京中山二马路 (the numeral and the
+// direction are optional), and the estates and buildings that carry a city's
+// name: 上海花园, 北京大厦, 天津宾馆.
+constexpr char16_t kDirections[] = u"东西南北中";
+constexpr char16_t kNumerals[] = u"一二三四五六七八九十";
+constexpr const char16_t *kRoads[] = {u"马路", u"路", u"大道", u"大街", u"街",
+                                      u"道",   u"巷", u"胡同", u"弄",   u"环路"};
+constexpr const char16_t *kBuildings[] = {u"花园", u"小区", u"公寓", u"大厦", u"广场", u"新村",
+                                          u"家园", u"宾馆", u"饭店", u"酒店", u"商城"};
+
+bool oneOf(const char16_t *units, QChar c)
+{
+    for (; *units; ++units) {
+        if (*units == c.unicode())
+            return true;
+    }
+    return false;
+}
+
+bool startsWithAt(const QString &text, int from, const char16_t *word)
+{
+    for (int i = from; *word; ++i, ++word) {
+        if (i >= text.size() || text.at(i).unicode() != *word)
+            return false;
+    }
+    return true;
+}
+
+// Every character a road or building word may start with, sorted.
+const std::vector<char16_t> &roadWordStarts()
+{
+    static const std::vector<char16_t> starts = [] {
+        std::vector<char16_t> all(std::begin(kDirections), std::end(kDirections) - 1);
+        all.insert(all.end(), std::begin(kNumerals), std::end(kNumerals) - 1);
+        for (const char16_t *word : kRoads)
+            all.push_back(word[0]);
+        for (const char16_t *word : kBuildings)
+            all.push_back(word[0]);
+        std::sort(all.begin(), all.end());
+        return all;
+    }();
+    return starts;
+}
+
+} // namespace
+
+bool isRoadWordAt(const QString &text, int position)
+{
+    // Most names are followed by another name or an ordinary word: one look
+    // at the next character settles those.
+    if (position < 0 || position >= text.size())
+        return false;
+    const std::vector<char16_t> &starts = roadWordStarts();
+    if (!std::binary_search(starts.begin(), starts.end(), text.at(position).unicode()))
+        return false;
+
+    const char16_t first = text.at(position).unicode();
+    for (const char16_t *word : kBuildings) {
+        if (word[0] == first && startsWithAt(text, position, word))
+            return true;
+    }
+    int at = position;
+    if (oneOf(kDirections, text.at(at)))
+        ++at;
+    if (at < text.size() && oneOf(kNumerals, text.at(at)))
+        ++at;
+    if (at >= text.size())
+        return false;
+    const char16_t next = text.at(at).unicode();
+    for (const char16_t *word : kRoads) {
+        if (word[0] != next || !startsWithAt(text, at, word))
+            continue;
+        // 东城街道 is a street office, not a street.
+        return !(word[0] == u'街' && startsWithAt(text, at + 1, u"道"));
+    }
+    return false;
+}
+
 AddressRegions parseAddressRegions(AddressMatchTree *root)
 {
     AddressRegions result;
-    const QList<AddressPath> paths = root->prunedPaths();
+    QList<AddressPath> paths = root->prunedPaths();
+    // A road or an estate named after a city (大连市沙河口区西安路, 越秀区北京路)
+    // does not move the address there: paths on which every region was found
+    // only inside such names are dropped unless nothing else was found.
+    const auto firm = [](const AddressPath &path) {
+        return std::any_of(path.cbegin(), path.cend(),
+                           [](const AddressMatchTree *node) { return !node->weak; });
+    };
+    if (std::any_of(paths.cbegin(), paths.cend(), firm)
+        && !std::all_of(paths.cbegin(), paths.cend(), firm)) {
+        paths.erase(std::remove_if(paths.begin(), paths.end(),
+                                   [&firm](const AddressPath &path) { return !firm(path); }),
+                    paths.end());
+    }
     const AddressPath path = choosePath(paths, 0);
     const QList<const CityRecord *> chain = chosenRegionChain(path);
     for (const CityRecord *r : chain) {
@@ -210,7 +309,24 @@ AddressRegions matchAddressRegions(const NameTrie &trie, const QString &text)
 AddressRegions matchAddressRegions(const CityBaseData &data, const NameTrie &trie,
                                    const QString &text)
 {
-    AddressMatchTree root(data, text, trie.findAll(text));
+    // Each name in text order; weak when every place it stands starts the name
+    // of a road or a building. A weak name still counts when its region holds
+    // a firm one: "哈尔滨道里区" is the city and its district.
+    QVarLengthArray<QString, 16> names;
+    QVarLengthArray<bool, 16> firm;
+    for (const NameTrie::Match &match : trie.findMatches(text)) {
+        const auto it = std::find(names.cbegin(), names.cend(), match.name);
+        int index = int(it - names.cbegin());
+        if (it == names.cend()) {
+            names.append(match.name);
+            firm.append(false);
+        }
+        if (!firm[index] && !isRoadWordAt(text, match.position + match.name.size()))
+            firm[index] = true;
+    }
+    AddressMatchTree root(data, text, {});
+    for (int i = 0; i < names.size(); ++i)
+        root.insertName(names[i], !firm[i]);
     return parseAddressRegions(&root);
 }
 

@@ -28,8 +28,10 @@ public:
     AddressMatchTree(const AddressMatchTree &) = delete;
     AddressMatchTree &operator=(const AddressMatchTree &) = delete;
 
-    void insertName(const QString &name);
-    void insertRecord(const CityRecord *record);
+    // A name found only inside the name of a road or a building (西安路,
+    // 上海花园) is inserted as weak: see parseAddressRegions.
+    void insertName(const QString &name, bool weak = false);
+    void insertRecord(const CityRecord *record, bool weak = false);
 
     using Path = QList<AddressMatchTree *>;
     // Paths of the root after dropping regions that stand alone below the
@@ -41,11 +43,14 @@ public:
 
     QString text;
     const CityRecord *record = nullptr;
+    // True while every name that put this region here was weak.
+    bool weak = false;
     QList<AddressMatchTree *> children;
     AddressMatchTree *parent = nullptr;
 
 private:
-    AddressMatchTree(const CityBaseData *data, const CityRecord *record, AddressMatchTree *parent);
+    AddressMatchTree(const CityBaseData *data, const CityRecord *record, bool weak,
+                     AddressMatchTree *parent);
 
     const CityBaseData *m_data;
 };
@@ -55,8 +60,13 @@ using AddressPath = AddressMatchTree::Path;
 // 1 when region a contains region b, -1 when b contains a, 0 otherwise.
 int compareRegions(const CityRecord *a, const CityRecord *b);
 AddressPath choosePath(const QList<AddressPath> &paths, int depth);
+// True when the text at position starts with the kind of word that makes the
+// place name before it part of a road's or a building's name: 路, 东路, 大街,
+// 二马路, 花园, 大厦 and the like (not 街道, which is a street office).
+bool isRoadWordAt(const QString &text, int position);
 // Canonical records from the top region down to the region of the path's last node.
 QList<const CityRecord *> chosenRegionChain(const AddressPath &path);
+// Regions found only through weak names count only when nothing else was found.
 AddressRegions parseAddressRegions(AddressMatchTree *root);
 
 AddressRegions matchAddressRegions(const NameTrie &trie, const QString &text);

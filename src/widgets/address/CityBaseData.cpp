@@ -270,6 +270,17 @@ void NameTrie::addNames(const QStringList &names)
 QStringList NameTrie::findAll(const QString &text) const
 {
     QStringList result;
+    for (const Match &match : findMatches(text)) {
+        if (!result.contains(match.name))
+            result.append(match.name);
+    }
+    return result;
+}
+
+QVector<NameTrie::Match> NameTrie::findMatches(const QString &text) const
+{
+    QVector<Match> result;
+    result.reserve(8); // a few names per address: one allocation
     const int size = text.size();
     const NameTrieNode *root = m_root.get();
     const NameTrieNode *node = root;
@@ -291,14 +302,11 @@ QStringList NameTrie::findAll(const QString &text) const
             continue;
         }
         if (next && last && next->hasWord()) {
-            const QString word = next->word();
-            if (!result.contains(word))
-                result.append(word);
+            result.append({next->word(), start});
             break;
         }
         if (!remembered.isEmpty()) {
-            if (!result.contains(remembered))
-                result.append(remembered);
+            result.append({remembered, start});
             remembered.clear();
             position = rememberedEnd + 1;
             start = position;

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <deque>
 #include <memory>
@@ -127,6 +128,18 @@ public:
     void addNames(const QStringList &names);
     QStringList findAll(const QString &text) const;
 
+    // One recognition of a name: the name and where in the text it starts.
+    struct Match
+    {
+        QString name;
+        int position = 0;
+    };
+    // Every recognition of the scan of findAll in text order, repeats included;
+    // findAll is this list's names without repeats.
+    QVector<Match> findMatches(const QString &text) const;
+
 private:
     std::unique_ptr<NameTrieNode> m_root;
 };
+
+Q_DECLARE_TYPEINFO(NameTrie::Match, Q_MOVABLE_TYPE);
