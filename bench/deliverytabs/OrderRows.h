@@ -20,9 +20,9 @@ namespace BenchOrders {
 
 inline const QStringList &surnames()
 {
-    static const QStringList names = QString::fromUtf8(
-                                         "王 李 张 刘 陈 杨 黄 赵 吴 周 徐 孙 马 朱 胡 郭 何 高 林 罗")
-                                         .split(QLatin1Char(' '));
+    static const QStringList names =
+        QString::fromUtf8("王 李 张 刘 陈 杨 黄 赵 吴 周 徐 孙 马 朱 胡 郭 何 高 林 罗")
+            .split(QLatin1Char(' '));
     return names;
 }
 
@@ -80,8 +80,8 @@ inline std::unique_ptr<OrderRecord> order(int i, const QDateTime &newest)
     r->nqpOrderId = number("NQ", 880000000000LL + i, 12);
     r->createTime = created.toString(timeFormat + QStringLiteral(".zzz"));
     r->orderStatus = unsubmitted ? QStringLiteral("0")
-                                 : cancelled ? QStringLiteral("7")
-                                             : QString::number(kind <= 5 ? 1 : kind - 4);
+                     : cancelled ? QStringLiteral("7")
+                                 : QString::number(kind <= 5 ? 1 : kind - 4);
     r->parcelQuantity = i % 7 == 0 ? 3 : (i % 11 == 0 ? 2 : 1);
     if (!unsubmitted) {
         r->waybillNo = number("KX", 300000000000LL + i, 12);
@@ -108,7 +108,8 @@ inline std::unique_ptr<OrderRecord> order(int i, const QDateTime &newest)
 
     OrderAddressRecord &de = *r->sender;
     const Place &from = place(i / 7);
-    de.contact = surnames().at(i / 3 % surnames().size()) + givenNames().at(i % givenNames().size());
+    de.contact =
+        surnames().at(i / 3 % surnames().size()) + givenNames().at(i % givenNames().size());
     de.countryText = QStringLiteral("china");
     de.country = QStringLiteral("CN");
     de.province = u(from.province);
@@ -118,10 +119,13 @@ inline std::unique_ptr<OrderRecord> order(int i, const QDateTime &newest)
     de.fullAddress = de.province + de.city + de.district + de.address;
     de.postCode = QLatin1String(from.postCode);
     de.company = u("星河贸易有限公司");
-    de.tel = QStringLiteral("0%1-8%2").arg(QLatin1String(from.cityCode)).arg(i % 10000000, 7, 10, QLatin1Char('0'));
+    de.tel = QStringLiteral("0%1-8%2")
+                 .arg(QLatin1String(from.cityCode))
+                 .arg(i % 10000000, 7, 10, QLatin1Char('0'));
     de.mail = QStringLiteral("shipping%1@example.com").arg(i % 97);
-    de.taxNo = flow == 1 ? QStringLiteral("91440300MA5F%1").arg(i % 1000000, 6, 10, QLatin1Char('0'))
-                         : QString();
+    de.taxNo = flow == 1
+                   ? QStringLiteral("91440300MA5F%1").arg(i % 1000000, 6, 10, QLatin1Char('0'))
+                   : QString();
 
     OrderAddressRecord &re = *r->receiver;
     re.contact = surnames().at(i % surnames().size())
@@ -207,7 +211,8 @@ inline std::unique_ptr<OrderRecord> order(int i, const QDateTime &newest)
     r->itemId = QString::number(20000 + i % 500);
     static const char *const goods[] = {"茶叶,书", "衣服", "电子配件,数据线", "文件", "食品"};
     r->itemName = u(goods[i % 5]);
-    r->itemCount = r->itemName.contains(QLatin1Char(',')) ? QStringLiteral("2,1") : QStringLiteral("1");
+    r->itemCount =
+        r->itemName.contains(QLatin1Char(',')) ? QStringLiteral("2,1") : QStringLiteral("1");
     r->itemPrice = QStringLiteral("%1.00").arg(20 + i % 300);
     r->itemAttr = u("普通");
     r->itemType = u("日用品");

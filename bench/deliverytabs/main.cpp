@@ -10,8 +10,8 @@
 //   bare.
 // The file is written once into a folder under /tmp and used again by later
 // runs (NQP_BENCH_REBUILD=1 writes it anew). Best of several rounds.
-#include "../support/BenchDatabase.h"
 #include "OrderRows.h"
+#include "../support/BenchDatabase.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderWaybillOperator.h"
 #include "print/DeliveryTabs.h"
@@ -93,7 +93,9 @@ bool fill(DatabaseOperator &db, QTextStream &out)
                                  .arg(kOrders));
     });
     if (ok)
-        out << QStringLiteral("wrote %1 orders in %2 s\n").arg(kOrders).arg(timer.elapsed() / 1000.0, 0, 'f', 1);
+        out << QStringLiteral("wrote %1 orders in %2 s\n")
+                   .arg(kOrders)
+                   .arg(timer.elapsed() / 1000.0, 0, 'f', 1);
     return ok;
 }
 
@@ -131,7 +133,8 @@ int main(int argc, char *argv[])
     opening.start();
     if (!openBenchUser(db, out))
         return 1;
-    out << QStringLiteral("opened the user file in %1 s\n").arg(opening.elapsed() / 1000.0, 0, 'f', 2);
+    out << QStringLiteral("opened the user file in %1 s\n")
+               .arg(opening.elapsed() / 1000.0, 0, 'f', 2);
     if (!fileIsFilled(db) && !fill(db, out)) {
         out << "cannot write the orders\n";
         return 1;
@@ -166,8 +169,8 @@ int main(int argc, char *argv[])
             const int stored = firstInt(
                 db, QStringLiteral("select select_status from order_waybill where seq_id = %1")
                         .arg(seqId));
-            const bool changed = stored == (before ? 0 : 1)
-                                 && page.model()->isRowChecked(row) != before;
+            const bool changed =
+                stored == (before ? 0 : 1) && page.model()->isRowChecked(row) != before;
             if (!changed)
                 out << "a click did not change its row\n";
             return changed;
@@ -212,9 +215,10 @@ int main(int argc, char *argv[])
                 query.bindValue(i, pageValues.at(i));
             if (!query.exec())
                 return false;
+            const int columns = query.record().count();
             int rows = 0;
             while (query.next()) {
-                for (int c = 0; c < query.record().count(); ++c)
+                for (int c = 0; c < columns; ++c)
                     query.value(c);
                 ++rows;
             }
@@ -241,7 +245,8 @@ int main(int argc, char *argv[])
     out << "plan of the bare count: "
         << plan(db, QStringLiteral("select count(seq_id) from order_waybill"), {}) << "\n";
     out << QStringLiteral("ratio check click/bare count: %1\n").arg(click / bare, 0, 'f', 2);
-    out << QStringLiteral("ratio counters refresh/bare count: %1\n").arg(counters / bare, 0, 'f', 2);
+    out << QStringLiteral("ratio counters refresh/bare count: %1\n")
+               .arg(counters / bare, 0, 'f', 2);
     out << QStringLiteral("ratio page 100 under the filter/bare query: %1\n")
                .arg(pageRun / pageBare, 0, 'f', 2);
     return 0;
