@@ -43,17 +43,13 @@ void TestSchema::newFilesMatchSnapshots()
     QVERIFY(f.openSystemFiles());
     QVERIFY(QDir(f.app.file(QStringLiteral("data"))).exists());
     QVERIFY(f.openUser());
-    QCOMPARE(schemaSnapshot(f.db->systemDatabase()),
-             snapshotFile(QStringLiteral("schema_sysconfig.txt")));
+    QCOMPARE(schemaSnapshot(f.db->systemDatabase()), snapshotFile(QStringLiteral("schema_sysconfig.txt")));
     QCOMPARE(schemaSnapshot(f.db->userConfigDatabase()),
              snapshotFile(QStringLiteral("schema_userconfig.txt")));
     QCOMPARE(schemaSnapshot(f.db->userDatabase()), snapshotFile(QStringLiteral("schema_user.txt")));
     // The system tables start empty.
     for (const QString &table : f.db->systemDatabase().tables(QSql::Tables))
-        QCOMPARE(column(f.db->systemDatabase(), QStringLiteral("select count(*) from ") + table)
-                     .value(0)
-                     .toInt(),
-                 0);
+        QCOMPARE(column(f.db->systemDatabase(), QStringLiteral("select count(*) from ") + table).value(0).toInt(), 0);
 }
 
 void TestSchema::orderTablesShareTheirColumns()
@@ -67,9 +63,8 @@ void TestSchema::orderTablesShareTheirColumns()
     QCOMPARE(columns.first(), QStringLiteral("select_status"));
     QCOMPARE(columns.at(63), QStringLiteral("pay_method"));
     QCOMPARE(columns.last(), QStringLiteral("operation_status"));
-    for (const QString &table :
-         {QStringLiteral("scan_order_waybill"), QStringLiteral("tb_child_print"),
-          QStringLiteral("grab_order_waybill")}) {
+    for (const QString &table : {QStringLiteral("scan_order_waybill"), QStringLiteral("tb_child_print"),
+                                 QStringLiteral("grab_order_waybill")}) {
         QCOMPARE(columnNames(db, table), columns);
         // Same declared types, defaults and keys as well.
         QSqlQuery a(db), b(db);
@@ -86,16 +81,14 @@ void TestSchema::orderTablesShareTheirColumns()
     QStringList unwritten = columns;
     for (const QString &c : OrderWaybillOperator::insertColumns())
         QVERIFY2(unwritten.removeOne(c), qPrintable(c));
-    QCOMPARE(
-        unwritten,
-        (QStringList{QStringLiteral("seq_id"), QStringLiteral("item_price_currency"),
-                     QStringLiteral("express_flow_code"), QStringLiteral("operation_status")}));
-    QCOMPARE(
-        column(db, QStringLiteral("select name from sqlite_master where type='index' and "
-                                  "tbl_name like '%order_waybill' or tbl_name='tb_child_print' "
-                                  "and type='index' and name not like 'sqlite%' order by name")),
-        (QVariantList{QStringLiteral("Waybill_index"), QStringLiteral("order_waybill_counters"),
-                      QStringLiteral("order_waybill_pages"), QStringLiteral("waybill_unique")}));
+    QCOMPARE(unwritten, (QStringList{QStringLiteral("seq_id"), QStringLiteral("item_price_currency"),
+                                     QStringLiteral("express_flow_code"),
+                                     QStringLiteral("operation_status")}));
+    QCOMPARE(column(db, QStringLiteral("select name from sqlite_master where type='index' and "
+                                       "tbl_name like '%order_waybill' or tbl_name='tb_child_print' "
+                                       "and type='index' and name not like 'sqlite%' order by name")),
+             (QVariantList{QStringLiteral("Waybill_index"), QStringLiteral("order_waybill_counters"),
+                           QStringLiteral("order_waybill_pages"), QStringLiteral("waybill_unique")}));
 }
 
 void TestSchema::newUserFileContent()
@@ -103,8 +96,7 @@ void TestSchema::newUserFileContent()
     DbFixture f;
     QVERIFY(f.openSystemFiles());
     QVERIFY(f.openUser());
-    QCOMPARE(column(f.db->userDatabase(),
-                    QStringLiteral("select last_time from user_address_sync_time")),
+    QCOMPARE(column(f.db->userDatabase(), QStringLiteral("select last_time from user_address_sync_time")),
              QVariantList{QStringLiteral("")});
     QCOMPARE(f.db->userName(), QStringLiteral("tester"));
     QVERIFY(QFile::exists(DatabaseOperator::userDatabasePath(QStringLiteral("tester"))));
@@ -136,9 +128,8 @@ void TestSchema::wrongKeyDoesNotOpenOrTouchTheFile()
     const QString path = f.app.file(QStringLiteral("SysConfig.db"));
     const QByteArray before = readAll(path);
 
-    QVERIFY(
-        !writeTestConfig(f.app.path(), QJsonObject{{"database", QJsonObject{{"key", "another"}}}})
-             .isEmpty());
+    QVERIFY(!writeTestConfig(f.app.path(), QJsonObject{{"database", QJsonObject{{"key", "another"}}}})
+                 .isEmpty());
     f.restart();
     QCOMPARE(f.db->databaseKey(), QStringLiteral("another"));
     QVERIFY(!f.db->openSystemDatabase());
@@ -189,11 +180,9 @@ void TestSchema::noKeyOpensAndCreatesNoFile()
     for (const QString &entry : log.entries()) {
         reported = reported
                    || (entry.contains(QStringLiteral("错误"))
-                       && entry.contains(QStringLiteral(
-                           "数据库密钥未配置，请检查 config.json 的 database 设置")));
+                       && entry.contains(QStringLiteral("数据库密钥未配置，请检查 config.json 的 database 设置")));
         // The key that is set is never written out.
-        QVERIFY2(!entry.contains(QStringLiteral("tqz947"))
-                     && !entry.contains(QStringLiteral("QZV-MOTHRA")),
+        QVERIFY2(!entry.contains(QStringLiteral("tqz947")) && !entry.contains(QStringLiteral("QZV-MOTHRA")),
                  qPrintable(entry));
     }
     QVERIFY(reported);
@@ -208,31 +197,25 @@ void TestSchema::upgradeAddsMissingTablesAndKeepsRows()
     // Make the file of an installation from before the grab, weighing, cloud
     // template and identity picture tables, holding some rows.
     {
-        const QSqlDatabase db = f.db->userDatabase();
-        QSqlQuery q(db);
-        for (const QString &table :
-             {QStringLiteral("grab_order_waybill"), QStringLiteral("tb_weight_bussiness"),
-              QStringLiteral("tb_weight_data_review"), QStringLiteral("tb_weight_volume"),
-              QStringLiteral("tb_cloud_print_template"), QStringLiteral("tb_id_picture_upload")})
-            QVERIFY2(q.exec(QStringLiteral("drop table ") + table),
-                     qPrintable(q.lastError().text()));
-        QVERIFY(
-            q.exec(QStringLiteral("insert into order_waybill (order_id, waybill_no, order_status) "
+    const QSqlDatabase db = f.db->userDatabase();
+    QSqlQuery q(db);
+    for (const QString &table : {QStringLiteral("grab_order_waybill"), QStringLiteral("tb_weight_bussiness"),
+                                 QStringLiteral("tb_weight_data_review"), QStringLiteral("tb_weight_volume"),
+                                 QStringLiteral("tb_cloud_print_template"),
+                                 QStringLiteral("tb_id_picture_upload")})
+        QVERIFY2(q.exec(QStringLiteral("drop table ") + table), qPrintable(q.lastError().text()));
+    QVERIFY(q.exec(QStringLiteral("insert into order_waybill (order_id, waybill_no, order_status) "
                                   "values ('A1', 'KX1', 1), ('A2', NULL, 0)")));
-        QVERIFY(
-            q.exec(QStringLiteral("insert into user_address (street_info, addresser_name, phone, "
+    QVERIFY(q.exec(QStringLiteral("insert into user_address (street_info, addresser_name, phone, "
                                   "address_type) values ('路1号', '王五', '123', 0)")));
-        QVERIFY(
-            q.exec(QStringLiteral("update user_address_sync_time set last_time = '2024-01-01'")));
-        // Older installations cleared the default of both address kinds at once.
-        QVERIFY(q.exec(QStringLiteral("drop trigger address_book_default_trg")));
-        QVERIFY(q.exec(
-            QStringLiteral("CREATE TRIGGER address_book_default_trg BEFORE UPDATE OF is_default ON "
-                           "user_address FOR EACH ROW WHEN new.is_default = 1 BEGIN UPDATE "
-                           "user_address SET is_default = 0;END;")));
-        q.finish();
-        QVERIFY(!schemaSnapshot(db).contains(
-            QStringLiteral("index|waybill_unique|grab_order_waybill")));
+    QVERIFY(q.exec(QStringLiteral("update user_address_sync_time set last_time = '2024-01-01'")));
+    // Older installations cleared the default of both address kinds at once.
+    QVERIFY(q.exec(QStringLiteral("drop trigger address_book_default_trg")));
+    QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER address_book_default_trg BEFORE UPDATE OF is_default ON "
+                                  "user_address FOR EACH ROW WHEN new.is_default = 1 BEGIN UPDATE "
+                                  "user_address SET is_default = 0;END;")));
+    q.finish();
+    QVERIFY(!schemaSnapshot(db).contains(QStringLiteral("index|waybill_unique|grab_order_waybill")));
     }
 
     f.restart();
@@ -252,13 +235,10 @@ void TestSchema::upgradeAddsMissingTablesAndKeepsRows()
     QSqlQuery q(upgraded);
     QVERIFY(q.exec(QStringLiteral("insert into user_address (street_info, addresser_name, phone, "
                                   "address_type) values ('路2号', '赵六', '456', 1)")));
-    QVERIFY(
-        q.exec(QStringLiteral("update user_address set is_default = 1 where address_type = 0")));
-    QVERIFY(
-        q.exec(QStringLiteral("update user_address set is_default = 1 where address_type = 1")));
-    QCOMPARE(
-        column(upgraded, QStringLiteral("select is_default from user_address order by seq_id")),
-        (QVariantList{1, 1}));
+    QVERIFY(q.exec(QStringLiteral("update user_address set is_default = 1 where address_type = 0")));
+    QVERIFY(q.exec(QStringLiteral("update user_address set is_default = 1 where address_type = 1")));
+    QCOMPARE(column(upgraded, QStringLiteral("select is_default from user_address order by seq_id")),
+             (QVariantList{1, 1}));
 }
 
 // A file from before the delivery page's indexes gains them when it opens,
@@ -330,12 +310,10 @@ void TestSchema::partialSchemaIsCompleted()
     f.restart();
     QVERIFY(f.openSystemFiles());
     QVERIFY(f.db->openUserDatabase(QStringLiteral("tester")));
-    QCOMPARE(schemaSnapshot(f.db->systemDatabase()),
-             snapshotFile(QStringLiteral("schema_sysconfig.txt")));
+    QCOMPARE(schemaSnapshot(f.db->systemDatabase()), snapshotFile(QStringLiteral("schema_sysconfig.txt")));
     QCOMPARE(schemaSnapshot(f.db->userDatabase()), snapshotFile(QStringLiteral("schema_user.txt")));
     // A re-created sync-time table gets its one row again.
-    QCOMPARE(column(f.db->userDatabase(),
-                    QStringLiteral("select last_time from user_address_sync_time")),
+    QCOMPARE(column(f.db->userDatabase(), QStringLiteral("select last_time from user_address_sync_time")),
              QVariantList{QStringLiteral("")});
 }
 
@@ -350,10 +328,8 @@ void TestSchema::failedSchemaStatementIsLogged()
     {
         QSqlQuery q(f.db->userDatabase());
         QVERIFY(q.exec(QStringLiteral("drop index waybill_unique")));
-        QVERIFY(
-            q.exec(QStringLiteral("insert into grab_order_waybill (waybill_no) values ('KX1')")));
-        QVERIFY(
-            q.exec(QStringLiteral("insert into grab_order_waybill (waybill_no) values ('KX1')")));
+        QVERIFY(q.exec(QStringLiteral("insert into grab_order_waybill (waybill_no) values ('KX1')")));
+        QVERIFY(q.exec(QStringLiteral("insert into grab_order_waybill (waybill_no) values ('KX1')")));
     }
     f.restart();
     QVERIFY(f.openSystemFiles());
@@ -362,25 +338,20 @@ void TestSchema::failedSchemaStatementIsLogged()
     LogCapture log;
     f.db->openUserDatabase(QStringLiteral("tester"));
     const QStringList entries = log.entries();
-    const auto withError =
-        std::find_if(entries.cbegin(), entries.cend(), [&](const QString &entry) {
-            return entry.contains(QStringLiteral("数据库操作失败， SQL[") + statement
-                                  + QStringLiteral("], 错误信息："));
-        });
+    const auto withError = std::find_if(entries.cbegin(), entries.cend(), [&](const QString &entry) {
+        return entry.contains(QStringLiteral("数据库操作失败， SQL[") + statement + QStringLiteral("], 错误信息："));
+    });
     QVERIFY2(withError != entries.cend(), qPrintable(entries.join(QLatin1Char('\n'))));
     QVERIFY(withError->contains(QStringLiteral("UNIQUE"), Qt::CaseInsensitive));
     QVERIFY(std::any_of(entries.cbegin(), entries.cend(), [&](const QString &entry) {
-        return entry.endsWith(QStringLiteral("数据库操作失败, SQ\tL[") + statement
-                              + QLatin1Char(']'));
+        return entry.endsWith(QStringLiteral("数据库操作失败, SQ\tL[") + statement + QLatin1Char(']'));
     }));
-    QSqlDatabase file =
-        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+    QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
     {
         file.setDatabaseName(DatabaseOperator::userDatabasePath(QStringLiteral("tester")));
         QVERIFY(file.open());
         QVERIFY(sqlCipherSetKey(file, f.db->databaseKey()));
-        QCOMPARE(column(file, QStringLiteral("select count(*) from grab_order_waybill")),
-                 QVariantList{2});
+        QCOMPARE(column(file, QStringLiteral("select count(*) from grab_order_waybill")), QVariantList{2});
         file.close();
     }
     file = QSqlDatabase();
@@ -397,11 +368,9 @@ void TestSchema::openingTwiceChangesNothing()
     QVERIFY(f.db->openSystemDatabase());
     QVERIFY(f.db->openUserConfigDatabase());
     QCOMPARE(schemaSnapshot(f.db->userDatabase()), first);
-    QCOMPARE(
-        column(f.db->userDatabase(), QStringLiteral("select count(*) from user_address_sync_time")),
-        QVariantList{1});
-    QCOMPARE(schemaSnapshot(f.db->systemDatabase()),
-             snapshotFile(QStringLiteral("schema_sysconfig.txt")));
+    QCOMPARE(column(f.db->userDatabase(), QStringLiteral("select count(*) from user_address_sync_time")),
+             QVariantList{1});
+    QCOMPARE(schemaSnapshot(f.db->systemDatabase()), snapshotFile(QStringLiteral("schema_sysconfig.txt")));
 }
 
 void TestSchema::defaultTriggersKeepOneDefault_data()
@@ -414,24 +383,20 @@ void TestSchema::defaultTriggersKeepOneDefault_data()
     // sender (address_type = n % 2), so the sender's default survives.
     QTest::newRow("user_address")
         << QStringLiteral("user_address")
-        << QStringLiteral(
-               "insert into user_address (street_info, addresser_name, phone, address_type, "
-               "is_default) values ('s%1', 'n', 'p', %1 %2, %3)")
+        << QStringLiteral("insert into user_address (street_info, addresser_name, phone, address_type, "
+                          "is_default) values ('s%1', 'n', 'p', %1 %2, %3)")
         << QVariantList{2, 3} << QVariantList{1, 2};
     QTest::newRow("order_import_template")
         << QStringLiteral("order_import_template")
-        << QStringLiteral(
-               "insert into order_import_template (template_name, is_default) values ('t%1' %2, %3)")
+        << QStringLiteral("insert into order_import_template (template_name, is_default) values ('t%1' %2, %3)")
         << QVariantList{3} << QVariantList{1};
     QTest::newRow("order_print_template")
         << QStringLiteral("order_print_template")
-        << QStringLiteral(
-               "insert into order_print_template (template_name, is_default) values ('t%1' %2, %3)")
+        << QStringLiteral("insert into order_print_template (template_name, is_default) values ('t%1' %2, %3)")
         << QVariantList{3} << QVariantList{1};
     QTest::newRow("cards_settings")
         << QStringLiteral("cards_settings")
-        << QStringLiteral(
-               "insert into cards_settings (monthly_card_no, is_default) values ('c%1' %2, %3)")
+        << QStringLiteral("insert into cards_settings (monthly_card_no, is_default) values ('c%1' %2, %3)")
         << QVariantList{3} << QVariantList{1};
 }
 
@@ -446,10 +411,8 @@ void TestSchema::defaultTriggersKeepOneDefault()
     QVERIFY(f.openUser());
     const QSqlDatabase db = f.db->userDatabase();
     QSqlQuery q(db);
-    const QString modulo =
-        table == QLatin1String("user_address") ? QStringLiteral("% 2") : QString();
-    const QString defaults =
-        QStringLiteral("select rowid from %1 where is_default = 1 order by rowid").arg(table);
+    const QString modulo = table == QLatin1String("user_address") ? QStringLiteral("% 2") : QString();
+    const QString defaults = QStringLiteral("select rowid from %1 where is_default = 1 order by rowid").arg(table);
     for (int i = 1; i <= 3; ++i)
         QVERIFY2(q.exec(insertRow.arg(i).arg(modulo).arg(1)), qPrintable(q.lastError().text()));
     QCOMPARE(column(db, defaults), afterInserts);
@@ -471,8 +434,7 @@ void TestSchema::addressTriggersAndIndexes()
         "insert into user_address (user_id, street_info, addresser_name, phone, address_type, operate_type) "
         "values ('srv1', 'a', 'n', 'p', 0, 0), (NULL, 'b', 'n', 'p', 0, 1), ('', 'c', 'n', 'p', 0, 0)")));
     // Changing any row to 2 makes every row without a server id new (1).
-    QVERIFY(
-        q.exec(QStringLiteral("update user_address set operate_type = 2 where user_id = 'srv1'")));
+    QVERIFY(q.exec(QStringLiteral("update user_address set operate_type = 2 where user_id = 'srv1'")));
     QCOMPARE(column(db, QStringLiteral("select operate_type from user_address order by seq_id")),
              (QVariantList{2, 1, 1}));
     // Same street, contact, phone and kind: refused; another kind: accepted.
@@ -491,10 +453,8 @@ void TestSchema::constraintsAndDefaults()
     const QSqlDatabase sys = f.db->systemDatabase();
     QSqlQuery u(user), s(sys);
 
-    QVERIFY(
-        u.exec(QStringLiteral("insert into order_print_template (template_name) values ('T')")));
-    QVERIFY(
-        !u.exec(QStringLiteral("insert into order_print_template (template_name) values ('T')")));
+    QVERIFY(u.exec(QStringLiteral("insert into order_print_template (template_name) values ('T')")));
+    QVERIFY(!u.exec(QStringLiteral("insert into order_print_template (template_name) values ('T')")));
 
     QVERIFY(u.exec(QStringLiteral("insert into tb_logs (control_msg) values ('x')")));
     const QDateTime written = QDateTime::fromString(
@@ -503,34 +463,24 @@ void TestSchema::constraintsAndDefaults()
     QVERIFY(written.isValid());
     QVERIFY(qAbs(written.secsTo(QDateTime::currentDateTime())) < 60);
 
-    QVERIFY(
-        u.exec(QStringLiteral("insert into tb_job_print_counts values ('123', 1, '', 0, '', '')")));
-    QVERIFY(
-        u.exec(QStringLiteral("insert into tb_job_print_counts values ('123', 1, '', 1, '', '')")));
-    QVERIFY(!u.exec(
-        QStringLiteral("insert into tb_job_print_counts values ('123', 2, '', 1, '', '')")));
-    QCOMPARE(
-        column(user, QStringLiteral("select typeof(waybill_no) from tb_job_print_counts limit 1")),
-        QVariantList{QStringLiteral("integer")});
+    QVERIFY(u.exec(QStringLiteral("insert into tb_job_print_counts values ('123', 1, '', 0, '', '')")));
+    QVERIFY(u.exec(QStringLiteral("insert into tb_job_print_counts values ('123', 1, '', 1, '', '')")));
+    QVERIFY(!u.exec(QStringLiteral("insert into tb_job_print_counts values ('123', 2, '', 1, '', '')")));
+    QCOMPARE(column(user, QStringLiteral("select typeof(waybill_no) from tb_job_print_counts limit 1")),
+             QVariantList{QStringLiteral("integer")});
 
-    QVERIFY(
-        u.exec(QStringLiteral("insert into order_default_settings (template_name) values ('d')")));
-    QVERIFY(!u.exec(
-        QStringLiteral("insert into order_default_settings (template_name) values (NULL)")));
+    QVERIFY(u.exec(QStringLiteral("insert into order_default_settings (template_name) values ('d')")));
+    QVERIFY(!u.exec(QStringLiteral("insert into order_default_settings (template_name) values (NULL)")));
 
     QVERIFY(s.exec(QStringLiteral("insert into sys_settings_table (proxy_type) values (0)")));
     QCOMPARE(column(sys, QStringLiteral("select sys_language from sys_settings_table")),
              QVariantList{QStringLiteral("Chinese")});
 
-    QVERIFY(s.exec(
-        QStringLiteral("insert into print_check_table (user_name, print_time) values ('u', 't')")));
-    QVERIFY(s.exec(
-        QStringLiteral("insert into print_check_table (user_name, print_time) values ('u', 't')")));
+    QVERIFY(s.exec(QStringLiteral("insert into print_check_table (user_name, print_time) values ('u', 't')")));
+    QVERIFY(s.exec(QStringLiteral("insert into print_check_table (user_name, print_time) values ('u', 't')")));
     QVERIFY(s.exec(QStringLiteral("delete from print_check_table where id = 2")));
-    QVERIFY(s.exec(
-        QStringLiteral("insert into print_check_table (user_name, print_time) values ('u', 't')")));
-    QCOMPARE(column(sys, QStringLiteral("select id from print_check_table order by id")),
-             (QVariantList{1, 3}));
+    QVERIFY(s.exec(QStringLiteral("insert into print_check_table (user_name, print_time) values ('u', 't')")));
+    QCOMPARE(column(sys, QStringLiteral("select id from print_check_table order by id")), (QVariantList{1, 3}));
     QVERIFY(!s.exec(QStringLiteral("insert into print_check_table (user_name) values ('u')")));
 }
 
