@@ -1,17 +1,30 @@
-// The delivery page over 100,000 orders: a refresh (count, pages, the page of
-// rows, the tile and selection counters) and one check-box click (the row
-// marked, the counters again), each against one bare count query over the
-// same table, measured in the same run on a real encrypted user file. Best of
-// several rounds.
+// The delivery page over 200,000 orders of full rows (every column the row
+// writer stores), on a real encrypted user file, each step against a bare
+// statement measured in the same run:
+// - a check-box click (the row marked, the page's row and the counters
+//   after it) against one bare count of the table;
+// - a counters refresh (the five tiles and the selection line) against one
+//   bare count;
+// - page 100 of the list under a filter (the last three months, a status,
+//   a receiver's name) through the page's model, against the same query run
+//   bare.
+// The file is written once into a folder under /tmp and used again by later
+// runs (NQP_BENCH_REBUILD=1 writes it anew). Best of several rounds.
+#include "OrderRows.h"
 #include "../support/BenchDatabase.h"
 #include "database/DatabaseOperator.h"
+#include "database/OrderWaybillOperator.h"
+#include "print/DeliveryTabs.h"
+#include "print/OrderFilterCondition.h"
 #include "print/PrintTheDelivery.h"
 #include "print/SqlTableModel.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QSqlQuery>
-#include <QTemporaryDir>
+#include <QSqlRecord>
 #include <QTextStream>
 
 #include <algorithm>
@@ -19,10 +32,15 @@
 
 namespace {
 
-constexpr int kOrders = 100000;
+constexpr int kOrders = 200000;
 constexpr int kRounds = 7;
+constexpr int kFillVersion = 1; // raise when the rows change
+const QDateTime kNewest(QDate(2026, 12, 10), QTime(18, 0));
 
-double best(const std::function<bool()> &work, bool &ok)
+// The fastest of the rounds of work; check, when given, runs after each
+// round outside the time.
+double best(const std::function<bool()> &work, bool &ok,
+            const std::function<bool()> &check = nullptr)
 {
     double fastest = 1e9;
     for (int round = 0; round < kRounds; ++round) {
@@ -30,8 +48,71 @@ double best(const std::function<bool()> &work, bool &ok)
         timer.start();
         ok = work() && ok;
         fastest = std::min(fastest, timer.nsecsElapsed() / 1e9);
+        if (check)
+            ok = check() && ok;
     }
     return fastest;
+}
+
+int firstInt(DatabaseOperator &db, const QString &sql)
+{
+    const auto rows = db.query(sql, false);
+    return rows.isEmpty() ? -1 : rows.first().value(0).toInt();
+}
+
+// The orders of a file written by this version of the benchmark are there.
+bool fileIsFilled(DatabaseOperator &db)
+{
+    QSqlQuery query(db.userDatabase());
+    return query.exec(QStringLiteral("select version, orders from bench_fill")) && query.next()
+           && query.value(0).toInt() == kFillVersion && query.value(1).toInt() == kOrders
+           && firstInt(db, QStringLiteral("select count(*) from order_waybill")) == kOrders;
+}
+
+// Writes the orders through the row writer in one transaction; the three
+// columns no operation writes keep what a real file holds.
+bool fill(DatabaseOperator &db, QTextStream &out)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QSqlDatabase conn = db.userDatabase();
+    const bool ok = DatabaseOperator::inTransaction(conn, [&] {
+        QSqlQuery query(conn);
+        if (!query.exec(QStringLiteral("drop table if exists bench_fill"))
+            || !query.exec(QStringLiteral("delete from order_waybill")))
+            return false;
+        for (int i = kOrders - 1; i >= 0; --i) { // oldest first, as a file grows
+            auto record = BenchOrders::order(i, kNewest);
+            if (!db.orderOperator().saveOrderRecord(conn, record.get(),
+                                                    QStringLiteral("order_waybill"), false))
+                return false;
+        }
+        return query.exec(QStringLiteral("create table bench_fill (version int, orders int)"))
+               && query.exec(QStringLiteral("insert into bench_fill values (%1, %2)")
+                                 .arg(kFillVersion)
+                                 .arg(kOrders));
+    });
+    if (ok)
+        out << QStringLiteral("wrote %1 orders in %2 s\n")
+                   .arg(kOrders)
+                   .arg(timer.elapsed() / 1000.0, 0, 'f', 1);
+    return ok;
+}
+
+// How SQLite runs a statement, one line per step.
+QString plan(DatabaseOperator &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(db.userDatabase());
+    if (!query.prepare(QStringLiteral("explain query plan ") + sql))
+        return QStringLiteral("(no plan)");
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec())
+        return QStringLiteral("(no plan)");
+    QStringList steps;
+    while (query.next())
+        steps << query.value(3).toString();
+    return steps.join(QStringLiteral("; "));
 }
 
 } // namespace
@@ -41,95 +122,132 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    QTemporaryDir dir;
-    if (!prepareBenchFolder(dir, out))
+    const QString folder = QDir::tempPath() + QStringLiteral("/nqp-bench-delivery-tabs");
+    if (qEnvironmentVariableIntValue("NQP_BENCH_REBUILD"))
+        QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    if (!prepareBenchFolder(folder, out))
         return 1;
     DatabaseOperator db;
+    QElapsedTimer opening;
+    opening.start();
     if (!openBenchUser(db, out))
         return 1;
-    // Orders of every tile: unsubmitted, submitted, printed (some with more
-    // pieces), cancelled.
-    if (!db.exec(
-            QStringLiteral(
-                "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-                "insert into order_waybill (waybill_no, order_id, order_status, print_status, "
-                "parcel_quantity, create_time, select_status) "
-                "select 'KX' || i, 'O' || i, case i % 10 when 0 then '0' when 9 then '7' else '1' end, "
-                "case when i % 3 = 0 then '1' else '0' end, 1 + i % 4, "
-                "datetime(1765432109 - i, 'unixepoch'), 0 from n")
-                .arg(kOrders))) {
-        out << "cannot seed the orders\n";
+    out << QStringLiteral("opened the user file in %1 s\n")
+               .arg(opening.elapsed() / 1000.0, 0, 'f', 2);
+    if (!fileIsFilled(db) && !fill(db, out)) {
+        out << "cannot write the orders\n";
         return 1;
     }
 
     QWidget mainWindow;
     PrintTheDelivery page(&db, &mainWindow);
-    bool ok = true;
+    bool ok = page.totalPages() == kOrders / 20 && page.model()->rowCount() == 20;
+
     const double bare = best(
         [&] {
-            const auto rows =
-                db.query(QStringLiteral("select count(seq_id) from order_waybill;"), false);
-            return !rows.isEmpty() && rows.first().value(0).toInt() == kOrders;
+            return firstInt(db, QStringLiteral("select count(seq_id) from order_waybill;"))
+                   == kOrders;
         },
         ok);
-    const double refresh = best(
-        [&] {
-            page.refreshCount();
-            return page.totalPages() == kOrders / 20 && page.model()->rowCount() == 20;
-        },
-        ok);
+
+    // A click on rows 0..6 of the first page in turn: each marks its row, and
+    // the stored row and the page's row follow.
+    int clicks = 0;
+    int row = 0, seqId = 0;
+    bool before = false;
     const double click = best(
         [&] {
-            page.slot_checkBoxClicked(page.model()->index(0, 0));
+            row = clicks++ % 7;
+            seqId = page.model()->record(row).value(QStringLiteral("seq_id")).toInt();
+            before = page.model()->isRowChecked(row);
+            page.slot_checkBoxClicked(page.model()->index(row, 0));
             return true;
         },
-        ok);
-    // For reference: the fourteen counters as fourteen single queries.
-    const QStringList singles{
-        "select count(seq_id) from order_waybill;",
-        "select count(seq_id) from order_waybill where order_status = '0'",
-        "select count(seq_id) from order_waybill where (print_status = '0' or print_status = '' "
-        "or print_status is NULL) and order_status > '0'",
-        "select count(seq_id) from order_waybill where print_status > '0'",
-        "select SUM(parcel_quantity) AS OrderTotal from order_waybill where print_status > '0' ",
-        "select count(seq_id) from order_waybill where order_status = '7'",
-        "select SUM(parcel_quantity) AS OrderTotal from order_waybill where order_status = '7' ",
-        "select count(seq_id) from order_waybill where select_status = '1';",
-        "select count(seq_id) from order_waybill where order_status = '0' and  select_status = '1'",
-        "select count(seq_id) from order_waybill where (print_status = '0' or print_status = '' "
-        "or print_status is NULL) and  select_status = '1'",
-        "select count(seq_id) from order_waybill where print_status > '0' and  select_status = '1'",
-        "select SUM(parcel_quantity) AS OrderTotal from order_waybill where print_status > '0' and "
-        " select_status = '1'",
-        "select count(seq_id) from order_waybill where order_status = '7' and select_status = '1'",
-        "select SUM(parcel_quantity) AS OrderTotal from order_waybill where order_status = '7' and "
-        "select_status = '1' "};
-    const double fourteen = best(
+        ok,
         [&] {
-            for (const QString &sql : singles)
-                if (db.query(sql, false).isEmpty())
-                    return false;
-            return true;
+            const int stored = firstInt(
+                db, QStringLiteral("select select_status from order_waybill where seq_id = %1")
+                        .arg(seqId));
+            const bool changed =
+                stored == (before ? 0 : 1) && page.model()->isRowChecked(row) != before;
+            if (!changed)
+                out << "a click did not change its row\n";
+            return changed;
+        });
+    DatabaseOperator::OrderCounters fresh;
+    ok = db.orderCounters(fresh) && ok;
+    const bool selectionFollows = page.m_countLabel->text() == DeliveryTabs::selectionText(fresh);
+
+    const double counters = best(
+        [&] {
+            page.refreshStatusCounters();
+            return page.m_countLabel->text() == DeliveryTabs::selectionText(fresh);
         },
         ok);
-    const double aggregate = best(
+
+    // Page 100 under the filter panel's condition.
+    OrderFilterInput input;
+    input.receiver = QString::fromUtf8("陈");
+    input.createFrom = kNewest.addMonths(-3);
+    input.createTo = kNewest;
+    input.orderStatus = QStringLiteral("1");
+    const DatabaseOperator::ListCondition filter = buildOrderFilter(input).condition;
+    const int pageSize = 20;
+    const int offset = 99 * pageSize;
+    const double pageRun = best(
         [&] {
-            DatabaseOperator::OrderCounters c;
-            return db.orderCounters(c) && c.total == kOrders;
+            return page.model()->selectPage(filter, pageSize, offset)
+                   && page.model()->rowCount() == pageSize;
         },
         ok);
-    if (!ok) {
+    const QString pageSql = QStringLiteral("select * from order_waybill where ") + filter.clause()
+                            + QStringLiteral(" ORDER BY ") + SqlTableModel::defaultOrderBy()
+                            + QStringLiteral(" limit ? offset ?");
+    const QVariantList pageValues = filter.values + QVariantList{pageSize, offset};
+    const double pageBare = best(
+        [&] {
+            QSqlQuery query(db.userDatabase());
+            query.setForwardOnly(true);
+            if (!query.prepare(pageSql))
+                return false;
+            for (int i = 0; i < pageValues.size(); ++i)
+                query.bindValue(i, pageValues.at(i));
+            if (!query.exec())
+                return false;
+            const int columns = query.record().count();
+            int rows = 0;
+            while (query.next()) {
+                for (int c = 0; c < columns; ++c)
+                    query.value(c);
+                ++rows;
+            }
+            return rows == pageSize;
+        },
+        ok);
+    const int filtered = db.countOrders(filter);
+
+    if (!selectionFollows)
+        out << "the selection line after the clicks differs from a fresh count\n";
+    if (!ok || !selectionFollows) {
         out << "a measured step did not give the expected result\n";
         return 1;
     }
-    out << QStringLiteral("100,000 orders: refresh %1 ms, check click %2 ms, bare count %3 ms\n")
-               .arg(refresh * 1000, 0, 'f', 2)
+    out << QStringLiteral("%1 orders; bare count %2 ms\n").arg(kOrders).arg(bare * 1000, 0, 'f', 2);
+    out << QStringLiteral("check click %1 ms, counters refresh %2 ms\n")
                .arg(click * 1000, 0, 'f', 2)
-               .arg(bare * 1000, 0, 'f', 2);
-    out << QStringLiteral("ratio refresh/bare count: %1\n").arg(refresh / bare, 0, 'f', 2);
+               .arg(counters * 1000, 0, 'f', 2);
+    out << QStringLiteral("page 100 under the filter (%1 orders): page %2 ms, bare query %3 ms\n")
+               .arg(filtered)
+               .arg(pageRun * 1000, 0, 'f', 2)
+               .arg(pageBare * 1000, 0, 'f', 2);
+    out << "plan of the page query: " << plan(db, pageSql, pageValues) << "\n";
+    out << "plan of the bare count: "
+        << plan(db, QStringLiteral("select count(seq_id) from order_waybill"), {}) << "\n";
     out << QStringLiteral("ratio check click/bare count: %1\n").arg(click / bare, 0, 'f', 2);
-    out << QStringLiteral("counters: one aggregate query %1 ms, fourteen single queries %2 ms\n")
-               .arg(aggregate * 1000, 0, 'f', 2)
-               .arg(fourteen * 1000, 0, 'f', 2);
+    out << QStringLiteral("ratio counters refresh/bare count: %1\n")
+               .arg(counters / bare, 0, 'f', 2);
+    out << QStringLiteral("ratio page 100 under the filter/bare query: %1\n")
+               .arg(pageRun / pageBare, 0, 'f', 2);
     return 0;
 }

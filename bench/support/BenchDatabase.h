@@ -14,14 +14,19 @@
 
 // The folder and the configuration; before the DatabaseOperator is made, as
 // it reads its keys when it is made. False, with the reason written to out.
-inline bool prepareBenchFolder(const QTemporaryDir &folder, QTextStream &out)
+inline bool prepareBenchFolder(const QString &folder, QTextStream &out)
 {
-    AppPaths::setAppDir(folder.path());
+    AppPaths::setAppDir(folder);
     if (!JsonConfig::instance()->load(QStringLiteral(NQP_SOURCE_DIR "/resources/config.json"))) {
         out << "cannot load config.json\n";
         return false;
     }
     return true;
+}
+
+inline bool prepareBenchFolder(const QTemporaryDir &folder, QTextStream &out)
+{
+    return prepareBenchFolder(folder.path(), out);
 }
 
 // The system files and the user "bench"'s file.

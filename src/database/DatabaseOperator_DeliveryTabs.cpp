@@ -1,8 +1,10 @@
 // The delivery page's status tiles and check marks: the counters of the whole
-// order table in one pass, and check-all under the list's condition (the
-// user's file).
+// order table in one pass over an index, the change one check mark makes to
+// them, and check-all under the list's condition (the user's file).
 
 #include "DatabaseOperator.h"
+#include "DeliveryCounters.h"
+#include "DeliveryQueries.h"
 
 #include "common/ClientLog.h"
 
@@ -11,7 +13,7 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("打印发货");
+using DeliveryQueries::kModule;
 
 // The row tests of the tiles and the selection line. The comparisons are
 // those of the tiles' own conditions, so every number is the count their
@@ -22,69 +24,164 @@ const char kPrinted[] = "print_status > '0'";
 const char kCancelled[] = "order_status = '7'";
 const char kSelected[] = "select_status = '1'";
 
-QString countWhen(const QString &test)
-{
-    return QStringLiteral("ifnull(sum(case when ") + test
-           + QStringLiteral(" then 1 else 0 end), 0)");
-}
-
-QString piecesWhen(const QString &test)
-{
-    return QStringLiteral("ifnull(sum(case when ") + test
-           + QStringLiteral(" then parcel_quantity end), 0)");
-}
-
 QString both(const char *a, const char *b)
 {
     return QLatin1String(a) + QStringLiteral(" and ") + QLatin1String(b);
 }
 
-} // namespace
+// The tests of a group of rows, in the order of the statement's columns
+// after the group's count and pieces.
+enum Test { Unsubmitted, Unprinted, Printed, Cancelled, Selected, NeverPrinted, TestCount };
 
-bool DatabaseOperator::orderCounters(OrderCounters &out)
+// The rows of the table in groups of equal order_status, print_status and
+// select_status (the columns every test reads), each with its count, its
+// pieces and the result of each test: one pass over order_waybill_counters,
+// in the index's order. With a row's seq_id instead: that row alone, as a
+// group of one.
+QString countersStatement(bool oneRow)
 {
-    const QString unprinted = both(kNeverPrinted, "order_status > '0'");
-    const QStringList parts{
-        QStringLiteral("count(seq_id)"),
-        countWhen(QLatin1String(kUnsubmitted)),
-        countWhen(unprinted),
-        countWhen(QLatin1String(kPrinted)),
-        piecesWhen(QLatin1String(kPrinted)),
-        countWhen(QLatin1String(kCancelled)),
-        piecesWhen(QLatin1String(kCancelled)),
-        countWhen(QLatin1String(kSelected)),
-        countWhen(both(kUnsubmitted, kSelected)),
-        // Unsubmitted rows count as unprinted in the selection line.
-        countWhen(both(kNeverPrinted, kSelected)),
-        countWhen(both(kPrinted, kSelected)),
-        piecesWhen(both(kPrinted, kSelected)),
-        countWhen(both(kCancelled, kSelected)),
-        piecesWhen(both(kCancelled, kSelected)),
+    const QStringList tests{
+        QLatin1String(kUnsubmitted), both(kNeverPrinted, "order_status > '0'"),
+        QLatin1String(kPrinted),     QLatin1String(kCancelled),
+        QLatin1String(kSelected),    QLatin1String(kNeverPrinted),
     };
-    const QString sql = QStringLiteral("select ") + parts.join(QStringLiteral(", "))
-                        + QStringLiteral(" from order_waybill");
-    QSqlQuery query(connection(UserFile));
-    if (!query.exec(sql) || !query.next()) {
+    const QString testColumns =
+        QStringLiteral("(") + tests.join(QStringLiteral("), (")) + QStringLiteral(")");
+    if (oneRow)
+        return QStringLiteral("select 1, ifnull(parcel_quantity, 0), ") + testColumns
+               + QStringLiteral(" from order_waybill where seq_id = ?");
+    return QStringLiteral("select count(*), ifnull(sum(parcel_quantity), 0), ") + testColumns
+           + QStringLiteral(" from order_waybill group by order_status, print_status, "
+                            "select_status");
+}
+
+// The fourteen numbers of the groups the query yields, added to out.
+void addGroups(QSqlQuery &query, DatabaseOperator::OrderCounters &out)
+{
+    while (query.next()) {
+        const int rows = query.value(0).toInt();
+        const int pieces = query.value(1).toInt();
+        bool is[TestCount];
+        for (int t = 0; t < TestCount; ++t)
+            is[t] = query.value(2 + t).toInt() != 0; // a NULL test is false
+        out.total += rows;
+        if (is[Unsubmitted])
+            out.unsubmitted += rows;
+        if (is[Unprinted])
+            out.unprinted += rows;
+        if (is[Printed]) {
+            out.printed += rows;
+            out.printedPieces += pieces;
+        }
+        if (is[Cancelled]) {
+            out.cancelled += rows;
+            out.cancelledPieces += pieces;
+        }
+        if (!is[Selected])
+            continue;
+        out.selected += rows;
+        if (is[Unsubmitted])
+            out.selectedUnsubmitted += rows;
+        // Unsubmitted rows count as unprinted in the selection line.
+        if (is[NeverPrinted])
+            out.selectedUnprinted += rows;
+        if (is[Printed]) {
+            out.selectedPrinted += rows;
+            out.selectedPrintedPieces += pieces;
+        }
+        if (is[Cancelled]) {
+            out.selectedCancelled += rows;
+            out.selectedCancelledPieces += pieces;
+        }
+    }
+}
+
+// The numbers of the whole table, or of the row of seqId alone when it is
+// given (a missing row counts nothing).
+bool counters(const QSqlDatabase &db, const QVariant &seqId, DatabaseOperator::OrderCounters &out)
+{
+    const QString sql = countersStatement(seqId.isValid());
+    const QVariantList values = seqId.isValid() ? QVariantList{seqId} : QVariantList{};
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!DeliveryQueries::runBound(query, sql, values)) {
         CLIENT_LOG(QStringLiteral("错误"), kModule,
                    QStringLiteral("数据库操作失败，SQL[订单计数]，") + query.lastError().text());
         return false;
     }
-    int *fields[] = {&out.total,
-                     &out.unsubmitted,
-                     &out.unprinted,
-                     &out.printed,
-                     &out.printedPieces,
-                     &out.cancelled,
-                     &out.cancelledPieces,
-                     &out.selected,
-                     &out.selectedUnsubmitted,
-                     &out.selectedUnprinted,
-                     &out.selectedPrinted,
-                     &out.selectedPrintedPieces,
-                     &out.selectedCancelled,
-                     &out.selectedCancelledPieces};
-    for (int i = 0; i < int(sizeof fields / sizeof *fields); ++i)
-        *fields[i] = query.value(i).toInt();
+    DatabaseOperator::OrderCounters counted;
+    addGroups(query, counted);
+    out = counted;
+    return true;
+}
+
+// The fourteen numbers, in declaration order.
+using Counters = DatabaseOperator::OrderCounters;
+int Counters::*const kNumbers[] = {&Counters::total,
+                                   &Counters::unsubmitted,
+                                   &Counters::unprinted,
+                                   &Counters::printed,
+                                   &Counters::printedPieces,
+                                   &Counters::cancelled,
+                                   &Counters::cancelledPieces,
+                                   &Counters::selected,
+                                   &Counters::selectedUnsubmitted,
+                                   &Counters::selectedUnprinted,
+                                   &Counters::selectedPrinted,
+                                   &Counters::selectedPrintedPieces,
+                                   &Counters::selectedCancelled,
+                                   &Counters::selectedCancelledPieces};
+
+} // namespace
+
+Counters &operator+=(Counters &to, const Counters &change)
+{
+    for (int Counters::*number : kNumbers)
+        to.*number += change.*number;
+    return to;
+}
+
+Counters operator-(const Counters &a, const Counters &b)
+{
+    Counters result = a;
+    for (int Counters::*number : kNumbers)
+        result.*number -= b.*number;
+    return result;
+}
+
+bool operator==(const Counters &a, const Counters &b)
+{
+    for (int Counters::*number : kNumbers)
+        if (a.*number != b.*number)
+            return false;
+    return true;
+}
+
+bool DatabaseOperator::orderCounters(OrderCounters &out)
+{
+    return counters(connection(UserFile), QVariant(), out);
+}
+
+bool DeliveryCounters::checkOrder(DatabaseOperator &db, int seqId, bool checked,
+                                  DatabaseOperator::OrderCounters &change)
+{
+    const QSqlDatabase connection = db.userDatabase();
+    const QString update =
+        QStringLiteral("update order_waybill set select_status = ? where seq_id = ?");
+    QSqlQuery query(connection);
+    Counters before;
+    Counters after;
+    // No transaction: whatever else changed the row between the two reads
+    // is in the change as well, as a recount would see it.
+    if (!counters(connection, seqId, before))
+        return false;
+    if (!DeliveryQueries::runBound(query, update, {checked ? 1 : 0, seqId})) {
+        DeliveryQueries::logFailure(update, query);
+        return false;
+    }
+    if (!counters(connection, seqId, after))
+        return false;
+    change = after - before;
     return true;
 }
 

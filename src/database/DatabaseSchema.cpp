@@ -139,6 +139,17 @@ QVector<SchemaObject> userUpgradeObjects()
         table(QStringLiteral("tb_weight_volume"), tb_weight_volume()),
         table(QStringLiteral("tb_cloud_print_template"), tb_cloud_print_template()),
         table(QStringLiteral("tb_id_picture_upload"), tb_id_picture_upload()),
+        // The delivery page's counters: one pass over this index, in its
+        // order, gives every tile and the selection line.
+        index(QStringLiteral("order_waybill_counters"),
+              QStringLiteral("CREATE INDEX order_waybill_counters ON order_waybill (order_status, "
+                             "print_status, select_status, parcel_quantity);")),
+        // The list's pages in their order (status, newest first) with the
+        // print count beside: the print tiles and a date range are tested on
+        // the index, and only the rows of the page are read from the table.
+        index(QStringLiteral("order_waybill_pages"),
+              QStringLiteral("CREATE INDEX order_waybill_pages ON order_waybill (order_status, "
+                             "create_time DESC, print_status);")),
     };
 }
 

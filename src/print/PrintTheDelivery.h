@@ -161,7 +161,7 @@ public:
     void handleBusinessConfigReply(const GatewayReply &reply);
     // Recounts the list and its pages, reloads the current page and the counters.
     void refreshCount();
-    // The tile counts and the selection line only.
+    // The tile counts and the selection line only (one count of the table).
     void refreshStatusCounters();
     // Columns after the display settings, then refreshCount (page shown again).
     void refreshView();
@@ -302,6 +302,8 @@ private:
     void initConnections();
     void initTable();
     void selectTile(int index);
+    // The tiles' counts and the selection line from m_counters.
+    void showCounters();
     void sendFirstRequest(int type, int pageSize);
     OrderSearchTerms::Account searchAccount() const;
     void applyAccountKeys(QJsonObject &body);
@@ -350,6 +352,9 @@ private:
     bool applyBatchRefusal(const QJsonObject &reply, int batchIndex, QStringList &messages);
     QList<TableViewTitleLabel *> m_statusTiles;
     DatabaseOperator::ListCondition m_listCondition;
+    // The numbers last shown: counted by refreshStatusCounters, changed by
+    // each check click.
+    DatabaseOperator::OrderCounters m_counters;
     WaitLoadingWidget *m_busyOverlay = nullptr;
     QMap<QPushButton *, QPair<QString, QString>> m_hoverIcons;
     std::unique_ptr<PrintCountUpload> m_upload;

@@ -13,6 +13,7 @@
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
+#include "database/DeliveryCounters.h"
 #include "database/DisplaySettings.h"
 
 #include <QLabel>
@@ -56,10 +57,16 @@ void PrintTheDelivery::refreshStatusCounters()
         return;
     DatabaseOperator::OrderCounters counters; // all 0 when the query fails
     m_db->orderCounters(counters);
-    const QStringList texts = DeliveryTabs::tileTexts(counters);
+    m_counters = counters;
+    showCounters();
+}
+
+void PrintTheDelivery::showCounters()
+{
+    const QStringList texts = DeliveryTabs::tileTexts(m_counters);
     for (int i = 0; i < m_statusTiles.size() && i < texts.size(); ++i)
         m_statusTiles.at(i)->countLabel->setText(texts.at(i));
-    m_countLabel->setText(DeliveryTabs::selectionText(counters));
+    m_countLabel->setText(DeliveryTabs::selectionText(m_counters));
 }
 
 void PrintTheDelivery::slot_pageJump(uint page)
@@ -124,13 +131,19 @@ void PrintTheDelivery::slot_checkBoxClicked(const QModelIndex &index)
 {
     if (!m_db || !index.isValid() || index.model() != m_model)
         return;
-    const int seqId = m_model->record(index.row()).value(QStringLiteral("seq_id")).toInt();
-    const bool checked = !m_model->isRowChecked(index.row());
-    m_db->setOrdersSelected(DatabaseOperator::ListCondition{QStringLiteral("seq_id = ?"), {seqId}},
-                            checked);
-    m_model->select();
+    const int row = index.row();
+    const int seqId = m_model->record(row).value(QStringLiteral("seq_id")).toInt();
+    const bool checked = !m_model->isRowChecked(row);
+    // The click changes one row: that row is read again, and the counters
+    // take the change it made, without a pass over the table.
+    DatabaseOperator::OrderCounters change;
+    if (!DeliveryCounters::checkOrder(*m_db, seqId, checked, change))
+        return; // logged; the row keeps its mark, as the table does
+    if (!m_model->refreshRow(row))
+        m_model->select(); // the whole page, then
     m_tableView->viewport()->update();
-    refreshStatusCounters();
+    m_counters += change;
+    showCounters();
 }
 
 void PrintTheDelivery::slot_tableHeaderClicked(int) {}

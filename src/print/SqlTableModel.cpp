@@ -108,7 +108,8 @@ QString SqlTableModel::pageFilter() const
 
 QString SqlTableModel::selectStatement() const
 {
-    if (!m_paged)
+    // A one-row read asks for the table's own statement under the row's key.
+    if (!m_paged || m_refreshingRow)
         return QSqlTableModel::selectStatement();
     QString sql = QStringLiteral("select * from ") + tableName() + QStringLiteral(" where ")
                   + m_condition.clause();
@@ -138,6 +139,14 @@ bool SqlTableModel::select()
     while (canFetchMore())
         fetchMore();
     return true;
+}
+
+bool SqlTableModel::refreshRow(int row)
+{
+    m_refreshingRow = true;
+    const bool read = selectRow(row);
+    m_refreshingRow = false;
+    return read;
 }
 
 bool SqlTableModel::selectPage(const DatabaseOperator::ListCondition &condition, int limit,

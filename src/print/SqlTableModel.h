@@ -52,6 +52,9 @@ public:
     bool isRowChecked(int row) const;
 
     bool select() override;
+    // Reads one row again from the table (by its primary key), leaving the
+    // page query and the other rows as they are; false when it cannot.
+    bool refreshRow(int row);
     // Forgets the page query: the model then holds every row of the table.
     void setTable(const QString &tableName) override;
 
@@ -78,6 +81,7 @@ private:
 
     QSqlDatabase m_db;
     bool m_paged = false;
+    bool m_refreshingRow = false; // selectStatement() is the one-row statement
     DatabaseOperator::ListCondition m_condition;
     QString m_orderBy;
     int m_limit = 0;

@@ -26,6 +26,7 @@ private slots:
     void noKeyOpensAndCreatesNoFile_data();
     void noKeyOpensAndCreatesNoFile();
     void upgradeAddsMissingTablesAndKeepsRows();
+    void upgradeAddsTheDeliveryIndexes();
     void partialSchemaIsCompleted();
     void failedSchemaStatementIsLogged();
     void openingTwiceChangesNothing();
@@ -86,7 +87,8 @@ void TestSchema::orderTablesShareTheirColumns()
     QCOMPARE(column(db, QStringLiteral("select name from sqlite_master where type='index' and "
                                        "tbl_name like '%order_waybill' or tbl_name='tb_child_print' "
                                        "and type='index' and name not like 'sqlite%' order by name")),
-             (QVariantList{QStringLiteral("Waybill_index"), QStringLiteral("waybill_unique")}));
+             (QVariantList{QStringLiteral("Waybill_index"), QStringLiteral("order_waybill_counters"),
+                           QStringLiteral("order_waybill_pages"), QStringLiteral("waybill_unique")}));
 }
 
 void TestSchema::newUserFileContent()
@@ -237,6 +239,58 @@ void TestSchema::upgradeAddsMissingTablesAndKeepsRows()
     QVERIFY(q.exec(QStringLiteral("update user_address set is_default = 1 where address_type = 1")));
     QCOMPARE(column(upgraded, QStringLiteral("select is_default from user_address order by seq_id")),
              (QVariantList{1, 1}));
+}
+
+// A file from before the delivery page's indexes gains them when it opens,
+// with their columns, and keeps its orders; the counters then read the
+// counters' index alone.
+void TestSchema::upgradeAddsTheDeliveryIndexes()
+{
+    DbFixture f;
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.openUser());
+    {
+        QSqlQuery q(f.db->userDatabase());
+        QVERIFY(q.exec(QStringLiteral("drop index order_waybill_counters")));
+        QVERIFY(q.exec(QStringLiteral("drop index order_waybill_pages")));
+        QVERIFY(q.exec(QStringLiteral(
+            "insert into order_waybill (order_id, waybill_no, order_status, print_status, "
+            "parcel_quantity, create_time) values ('A1', 'KX1', 1, 2, 3, '2026-12-01 10:00:00'), "
+            "('A2', NULL, 0, 0, 1, '2026-12-02 10:00:00')")));
+    }
+    f.restart();
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.db->openUserDatabase(QStringLiteral("tester")));
+    const QSqlDatabase db = f.db->userDatabase();
+    const auto indexColumns = [&db](const QString &index) {
+        QStringList names;
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("pragma index_info(%1)").arg(index));
+        while (q.next())
+            names << q.value(2).toString();
+        return names;
+    };
+    QCOMPARE(indexColumns(QStringLiteral("order_waybill_counters")),
+             (QStringList{"order_status", "print_status", "select_status", "parcel_quantity"}));
+    QCOMPARE(indexColumns(QStringLiteral("order_waybill_pages")),
+             (QStringList{"order_status", "create_time", "print_status"}));
+    QCOMPARE(column(db, QStringLiteral("select order_id from order_waybill order by seq_id")),
+             (QVariantList{QStringLiteral("A1"), QStringLiteral("A2")}));
+    DatabaseOperator::OrderCounters counters;
+    QVERIFY(f.db->orderCounters(counters));
+    QCOMPARE(counters.total, 2);
+    QCOMPARE(counters.unsubmitted, 1);
+    QCOMPARE(counters.printed, 1);
+    QCOMPARE(counters.printedPieces, 3);
+    QSqlQuery plan(db);
+    QVERIFY(plan.exec(QStringLiteral("explain query plan select count(*), sum(parcel_quantity) "
+                                     "from order_waybill group by order_status, print_status, "
+                                     "select_status")));
+    QVERIFY(plan.next());
+    QCOMPARE(
+        plan.value(3).toString(),
+        QStringLiteral("SCAN TABLE order_waybill USING COVERING INDEX order_waybill_counters"));
+    QVERIFY(!plan.next()); // and no sort
 }
 
 void TestSchema::partialSchemaIsCompleted()
