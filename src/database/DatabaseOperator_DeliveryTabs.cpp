@@ -3,6 +3,7 @@
 // user's file).
 
 #include "DatabaseOperator.h"
+#include "OrderTiles.h"
 
 #include "common/ClientLog.h"
 
@@ -13,13 +14,9 @@ namespace {
 
 const QString kModule = QStringLiteral("打印发货");
 
-// The row tests of the tiles and the selection line. The comparisons are
-// those of the tiles' own conditions, so every number is the count their
-// single queries would give.
-const char kUnsubmitted[] = "order_status = '0'";
-const char kNeverPrinted[] = "(print_status = '0' or print_status = '' or print_status is NULL)";
-const char kPrinted[] = "print_status > '0'";
-const char kCancelled[] = "order_status = '7'";
+// The row tests of the tiles and the selection line: the tiles' own tests,
+// so every number is the count their single queries would give.
+using namespace OrderTiles;
 const char kSelected[] = "select_status = '1'";
 
 QString countWhen(const QString &test)
@@ -43,7 +40,7 @@ QString both(const char *a, const char *b)
 
 bool DatabaseOperator::orderCounters(OrderCounters &out)
 {
-    const QString unprinted = both(kNeverPrinted, "order_status > '0'");
+    const QString unprinted = OrderTiles::unprinted();
     const QStringList parts{
         QStringLiteral("count(seq_id)"),
         countWhen(QLatin1String(kUnsubmitted)),

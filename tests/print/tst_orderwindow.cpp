@@ -137,12 +137,20 @@ private slots:
         QCOMPARE(w->currentPanels().goods, w->tabPanels(2).goods);
         QVERIFY(w->hintLabel()->isVisible());
 
+        // The bar is as wide as its tabs: widened, it takes a click beside
+        // the last tab, which hits no tab (index -1) and changes nothing.
+        bar->resize(bar->tabRect(2).right() + 80, bar->height());
         const QPoint beside = bar->tabRect(2).topRight() + QPoint(40, 5);
-        if (beside.x() < bar->width()) {
-            QTest::mouseClick(bar, Qt::LeftButton, {}, beside);
-            QCOMPARE(createOrderWidget::lastTabIndex, 2);
-            QCOMPARE(w->currentPanels().goods, w->tabPanels(2).goods);
-        }
+        QVERIFY(bar->rect().contains(beside));
+        QCOMPARE(bar->tabAt(beside), -1);
+        QSignalSpy barClicks(w->tabWidget(), &QTabWidget::tabBarClicked);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, beside);
+        QCOMPARE(barClicks.count(), 1);
+        QCOMPARE(barClicks.first().first().toInt(), -1);
+        QCOMPARE(w->tabWidget()->currentIndex(), 2);
+        QCOMPARE(createOrderWidget::lastTabIndex, 2);
+        QCOMPARE(w->currentPanels().goods, w->tabPanels(2).goods);
+        QVERIFY(w->hintLabel()->isVisible());
 
         QTest::keyClick(bar, Qt::Key_Left);
         QCOMPARE(w->tabWidget()->currentIndex(), 1);

@@ -11,8 +11,10 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTableView>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 #include "support/CardFixture.h"
@@ -55,7 +57,19 @@ QImage shoot(QWidget *widget, const QString &name)
     return image;
 }
 
-// Shown buttons and one-line labels narrower than their text.
+// The width a one-line rich text takes in the label's font: its markup
+// stripped, bold where a heading or <b> makes it so.
+int richTextWidth(const QLabel *label, const QString &plain)
+{
+    QFont font = label->font();
+    const QString html = label->text();
+    if (html.contains(QRegularExpression(QStringLiteral("<(h[1-6]|b)[ >]"))))
+        font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(plain);
+}
+
+// Shown buttons and one-line labels narrower than their text; a rich-text
+// label is measured by its text without the markup.
 QStringList cutTexts(QWidget *root)
 {
     QStringList out;
@@ -63,16 +77,33 @@ QStringList cutTexts(QWidget *root)
         if (!w->isVisibleTo(root) || w->width() <= 0)
             continue;
         QString text;
-        if (auto *button = qobject_cast<QAbstractButton *>(w))
+        int needed = w->sizeHint().width() - 1;
+        int room = w->width();
+        if (auto *button = qobject_cast<QAbstractButton *>(w)) {
             text = button->text();
-        else if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap())
+        } else if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap()) {
             text = label->text();
-        if (text.isEmpty() || text.contains(QLatin1Char('<')))
+            if (label->textFormat() == Qt::RichText
+                || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
+                text = QTextDocumentFragment::fromHtml(text).toPlainText().trimmed();
+                needed = richTextWidth(label, text);
+                room = label->contentsRect().width();
+            }
+        }
+        if (text.isEmpty())
             continue;
-        if (w->width() < w->sizeHint().width() - 1)
-            out << QStringLiteral("%1 (%2 < %3)").arg(text).arg(w->width()).arg(w->sizeHint().width());
+        if (room < needed)
+            out << QStringLiteral("%1 (%2 < %3)").arg(text).arg(room).arg(needed);
     }
     return out;
+}
+
+// A title whose brackets do not pair: a cut one.
+bool bracketsPair(const QString &text)
+{
+    const int open = text.count(QLatin1Char('(')) + text.count(QChar(0xFF08));
+    const int close = text.count(QLatin1Char(')')) + text.count(QChar(0xFF09));
+    return open == close;
 }
 
 } // namespace
@@ -175,10 +206,13 @@ private slots:
         const QImage image = shoot(m_page.get(), QStringLiteral("printtemplate_create"));
         QVERIFY(!image.isNull());
         QCOMPARE(cutTexts(dialog), QStringList());
-        // every shown thumbnail whole inside the picker
+        // every shown thumbnail whole inside the picker, every title whole
         PrintTempTypeWidget *picker = dialog->picker();
         for (int type = 0; type <= 10; ++type) {
             templateLabel *thumbnail = picker->thumbnail(type);
+            const QString title =
+                QTextDocumentFragment::fromHtml(thumbnail->title()).toPlainText().trimmed();
+            QVERIFY2(!title.isEmpty() && bracketsPair(title), qPrintable(title));
             if (thumbnail->isVisibleTo(picker))
                 QVERIFY2(picker->rect().contains(thumbnail->geometry()),
                          qPrintable(QStringLiteral("type %1 at %2,%3 %4x%5 in a picker %6 high")

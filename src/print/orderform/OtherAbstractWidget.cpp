@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 
 const QString comboEnabledStyle = QStringLiteral(
     "QComboBox{border: 1px solid gray;border-radius: 3px;color: black;font-size: 12px;padding: 1px 3px 1px 3px; }"
@@ -46,6 +47,16 @@ void OtherAbstractWidget::setComboEnabled(QComboBox *combo, bool enabled)
 {
     combo->setEnabled(enabled);
     combo->setStyleSheet(enabled ? comboEnabledStyle : comboDisabledStyle);
+}
+
+void OtherAbstractWidget::makeCardEditor(QComboBox *combo)
+{
+    combo->setEditable(true);
+    combo->setDuplicatesEnabled(true);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->lineEdit()->setMaxLength(10);
+    combo->lineEdit()->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), combo));
 }
 
 // ---------------------------------------------------------------- QLabelTip
