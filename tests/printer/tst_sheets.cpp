@@ -47,11 +47,11 @@ PrintRecord fullRecord()
 
 // The symbols of label 0 (upper) or 1 of a rendered A4 pair, decoded from
 // the label's own part of the page: zbar reports equal symbols of one image
-// once. The sheet is turned a quarter, so the label at 675 starts 683.5 units
-// down the page.
+// once. The sheet is turned a quarter: the upper label ends about 495 units
+// down the page, the one at 675 starts about 684 units down.
 QList<QByteArray> labelSymbols(const QImage &page, int label, const QString &symbology)
 {
-    const double split = 683.5;
+    const double split = 590;
     const QRectF units =
         label == 0 ? QRectF(0, 0, kA4Width, split) : QRectF(0, split, kA4Width, kA4Height - split);
     return decodeAll(cropUnits(page, units), symbology);
