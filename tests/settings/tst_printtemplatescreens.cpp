@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTableView>
 #include <QTextDocumentFragment>
@@ -57,19 +56,9 @@ QImage shoot(QWidget *widget, const QString &name)
     return image;
 }
 
-// The width a one-line rich text takes in the label's font: its markup
-// stripped, bold where a heading or <b> makes it so.
-int richTextWidth(const QLabel *label, const QString &plain)
-{
-    QFont font = label->font();
-    const QString html = label->text();
-    if (html.contains(QRegularExpression(QStringLiteral("<(h[1-6]|b)[ >]"))))
-        font.setBold(true);
-    return QFontMetrics(font).horizontalAdvance(plain);
-}
-
-// Shown buttons and one-line labels narrower than their text; a rich-text
-// label is measured by its text without the markup.
+// Shown buttons and one-line labels narrower than their text. A rich-text
+// label (a thumbnail's "<h4>" title) is checked too, named by its text
+// without the markup; its size hint is the laid-out document's width.
 QStringList cutTexts(QWidget *root)
 {
     QStringList out;
@@ -77,23 +66,18 @@ QStringList cutTexts(QWidget *root)
         if (!w->isVisibleTo(root) || w->width() <= 0)
             continue;
         QString text;
-        int needed = w->sizeHint().width() - 1;
-        int room = w->width();
         if (auto *button = qobject_cast<QAbstractButton *>(w)) {
             text = button->text();
         } else if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap()) {
             text = label->text();
             if (label->textFormat() == Qt::RichText
-                || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
+                || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
                 text = QTextDocumentFragment::fromHtml(text).toPlainText().trimmed();
-                needed = richTextWidth(label, text);
-                room = label->contentsRect().width();
-            }
         }
         if (text.isEmpty())
             continue;
-        if (room < needed)
-            out << QStringLiteral("%1 (%2 < %3)").arg(text).arg(room).arg(needed);
+        if (w->width() < w->sizeHint().width() - 1)
+            out << QStringLiteral("%1 (%2 < %3)").arg(text).arg(w->width()).arg(w->sizeHint().width());
     }
     return out;
 }
@@ -205,7 +189,8 @@ private slots:
         QCOMPARE(dialog->geometry(), m_page->rect());
         const QImage image = shoot(m_page.get(), QStringLiteral("printtemplate_create"));
         QVERIFY(!image.isNull());
-        QCOMPARE(cutTexts(dialog), QStringList());
+        const QStringList cut = cutTexts(dialog);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
         // every shown thumbnail whole inside the picker, every title whole
         PrintTempTypeWidget *picker = dialog->picker();
         for (int type = 0; type <= 10; ++type) {
