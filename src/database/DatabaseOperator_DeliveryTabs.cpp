@@ -5,6 +5,7 @@
 #include "DatabaseOperator.h"
 #include "DeliveryCounters.h"
 #include "DeliveryQueries.h"
+#include "OrderTiles.h"
 
 #include "common/ClientLog.h"
 
@@ -15,13 +16,9 @@ namespace {
 
 using DeliveryQueries::kModule;
 
-// The row tests of the tiles and the selection line. The comparisons are
-// those of the tiles' own conditions, so every number is the count their
-// single queries would give.
-const char kUnsubmitted[] = "order_status = '0'";
-const char kNeverPrinted[] = "(print_status = '0' or print_status = '' or print_status is NULL)";
-const char kPrinted[] = "print_status > '0'";
-const char kCancelled[] = "order_status = '7'";
+// The row tests of the tiles and the selection line: the tiles' own tests,
+// so every number is the count their single queries would give.
+using namespace OrderTiles;
 const char kSelected[] = "select_status = '1'";
 
 QString both(const char *a, const char *b)
@@ -41,7 +38,7 @@ enum Test { Unsubmitted, Unprinted, Printed, Cancelled, Selected, NeverPrinted, 
 QString countersStatement(bool oneRow)
 {
     const QStringList tests{
-        QLatin1String(kUnsubmitted), both(kNeverPrinted, "order_status > '0'"),
+        QLatin1String(kUnsubmitted), OrderTiles::unprinted(),
         QLatin1String(kPrinted),     QLatin1String(kCancelled),
         QLatin1String(kSelected),    QLatin1String(kNeverPrinted),
     };

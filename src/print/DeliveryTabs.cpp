@@ -1,16 +1,10 @@
 #include "DeliveryTabs.h"
 
+#include "database/OrderTiles.h"
+
 #include <QCoreApplication>
 
 namespace {
-
-const char *const kTileConditions[] = {
-    "",
-    "order_status = '0'",
-    "(print_status = '0' or print_status = '' or print_status is NULL) and order_status > '0'",
-    "print_status > '0'",
-    "order_status = '7'",
-};
 
 QString tr(const char *text)
 {
@@ -23,9 +17,12 @@ namespace DeliveryTabs {
 
 DatabaseOperator::ListCondition tileCondition(int tile)
 {
+    const QString tests[] = {QString(), QLatin1String(OrderTiles::kUnsubmitted),
+                             OrderTiles::unprinted(), QLatin1String(OrderTiles::kPrinted),
+                             QLatin1String(OrderTiles::kCancelled)};
     if (tile < 0 || tile > 4)
         tile = 0;
-    return DatabaseOperator::ListCondition{QString::fromLatin1(kTileConditions[tile]), {}};
+    return DatabaseOperator::ListCondition{tests[tile], {}};
 }
 
 int pageSize(const QList<QVariant> &displayFlags)

@@ -5,31 +5,11 @@
 #include "communication/GatewayReply.h"
 #include "database/DatabaseOperator.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMutexLocker>
-#include <QSet>
 
 namespace {
 
 const QString kModule = QStringLiteral("打印发货");
-
-QSet<QString> distinctNumbers(const QList<PrintCountRecord> &batch)
-{
-    QSet<QString> numbers;
-    for (const PrintCountRecord &r : batch)
-        numbers.insert(r.waybillNo);
-    return numbers;
-}
-
-QString listText(const QStringList &numbers)
-{
-    QString text;
-    for (const QString &n : numbers)
-        text += n + QLatin1Char(',');
-    return text;
-}
 
 } // namespace
 
@@ -38,38 +18,13 @@ PrintCountUpload::PrintCountUpload(DatabaseOperator *db, QWidget *messageParent)
 {
 }
 
-QList<QList<PrintCountRecord>> PrintCountUpload::batches(const QList<PrintCountRecord> &records)
-{
-    QList<QList<PrintCountRecord>> out;
-    for (int i = 0; i < records.size(); i += kBatchSize)
-        out << records.mid(i, kBatchSize);
-    return out;
-}
-
-QByteArray PrintCountUpload::body(const QList<PrintCountRecord> &batch)
-{
-    QJsonArray array;
-    for (const PrintCountRecord &r : batch)
-        array.append(QJsonObject{{QStringLiteral("seqId"), r.waybillNo},
-                                 {QStringLiteral("printStatus"), r.printCounts},
-                                 {QStringLiteral("printTime"), r.printTime},
-                                 {QStringLiteral("printType"), r.waybillType}});
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
-}
-
 void PrintCountUpload::message(const QString &text)
 {
     message_box::information(m_parent, QStringLiteral("网络异常"), text, QStringLiteral("确定"));
 }
 
-bool PrintCountUpload::deleteAcknowledged(const QList<PrintCountRecord> &batch,
-                                          const QStringList &refused)
+bool PrintCountUpload::deleteTaken(const QList<PrintCountRecord> &taken)
 {
-    QList<PrintCountRecord> taken;
-    for (const PrintCountRecord &r : batch) {
-        if (!refused.contains(r.waybillNo))
-            taken << r;
-    }
     if (taken.isEmpty())
         return true;
     QMutexLocker lock(&printCountsMutex);
@@ -81,8 +36,9 @@ bool PrintCountUpload::begin()
     m_successes = 0;
     m_failures = 0;
     m_current = 0;
-    m_batches = m_db ? batches(m_db->loadPrintCounts(PrintCountFilter::ofTypes({0})))
-                     : QList<QList<PrintCountRecord>>();
+    m_batches =
+        m_db ? PrintCountBatch::batches(m_db->loadPrintCounts(PrintCountFilter::ofTypes({0})))
+             : QList<QList<PrintCountRecord>>();
     if (m_batches.isEmpty()) {
         m_finished = true;
         m_result = m_db != nullptr;
@@ -95,7 +51,8 @@ bool PrintCountUpload::begin()
 
 QByteArray PrintCountUpload::currentBody() const
 {
-    return m_current < m_batches.size() ? body(m_batches.at(m_current)) : QByteArray();
+    return m_current < m_batches.size() ? PrintCountBatch::body(m_batches.at(m_current), false)
+                                        : QByteArray();
 }
 
 void PrintCountUpload::sessionLost()
@@ -124,67 +81,49 @@ bool PrintCountUpload::handleReply(const QByteArray *replyBody)
     if (m_finished || m_current >= m_batches.size())
         return false;
     const QList<PrintCountRecord> batch = m_batches.at(m_current);
-    const int distinct = distinctNumbers(batch).size();
-    auto next = [this] {
-        ++m_current;
-        return m_current < m_batches.size() ? true : finish(true);
-    };
     if (!replyBody) {
         message(QStringLiteral("网络异常，请稍后再试！"));
-        m_failures += distinct;
+        m_failures += PrintCountBatch::numbers(batch).size();
         return finish(false);
     }
     const GatewayReply reply = GatewayReply::read(*replyBody);
-    if (reply.accepted()) {
-        if (!deleteAcknowledged(batch, {})) {
+    const PrintCountBatch::Answer answer = PrintCountBatch::read(reply, batch);
+    switch (answer.kind) {
+    case PrintCountBatch::Answer::Accepted:
+        if (!deleteTaken(answer.taken)) {
             CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("删除本地打印次数失败！"));
-            m_failures += distinct;
+            m_failures += answer.accepted;
             return finish(false);
         }
-        m_successes += distinct;
-        return next();
-    }
-    const QJsonObject obj = reply.objObject();
-    const QJsonValue success = reply.envelope.value(QStringLiteral("success"));
-    if (!success.isBool() || obj.isEmpty()) {
-        // A refusal without counts, or a reply that says nothing readable.
-        m_failures += distinct;
+        m_successes += answer.accepted;
+        break;
+    case PrintCountBatch::Answer::Unreadable:
+        m_failures += answer.failed;
         message(QStringLiteral("数据异常, 请稍后再试！"));
-        QStringList numbers;
-        for (const PrintCountRecord &r : batch)
-            numbers << r.waybillNo;
         CLIENT_LOG(QStringLiteral("错误"), kModule,
-                   QStringLiteral("[响应] 提交本地打印次数失败, 错误号：") + reply.errorCode
-                       + QStringLiteral(", 错误信息: ") + reply.errorMessage
-                       + QStringLiteral(", 失败列表 : [") + listText(numbers) + QLatin1Char(']'));
+                   PrintCountBatch::unreadableLogText(reply, PrintCountBatch::numbers(batch)));
         return finish(false);
-    }
-    m_successes += obj.value(QStringLiteral("successcCount")).toInt();
-    const int failureCount = obj.value(QStringLiteral("failureCount")).toInt();
-    m_failures += failureCount;
-    QStringList refused;
-    const QJsonValue params = reply.envelope.value(QStringLiteral("params"));
-    for (const QJsonValue &v : params.toArray())
-        refused << v.toString();
-    if (failureCount > 0 && refused.isEmpty()) {
-        // Refused numbers that the reply does not name: nothing may go.
+    case PrintCountBatch::Answer::Unnamed:
+        m_successes += answer.accepted;
+        m_failures += answer.failed;
         message(QStringLiteral("数据同步失败, 请重试！"));
-        CLIENT_LOG(
-            QStringLiteral("错误"), kModule,
-            QStringLiteral(
-                "[响应] 提交本地打印次数失败, 错误信息：更新服务器打印次数失败！失败列表 : []"));
+        CLIENT_LOG(QStringLiteral("错误"), kModule, PrintCountBatch::refusedLogText({}));
         return finish(false);
+    case PrintCountBatch::Answer::Counted:
+        m_successes += answer.accepted;
+        m_failures += answer.failed;
+        if (!deleteTaken(answer.taken)) {
+            CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("删除本地打印次数失败！"));
+            return finish(false);
+        }
+        if (!answer.refused.isEmpty()) {
+            message(QStringLiteral("数据同步失败, 请重试！"));
+            CLIENT_LOG(QStringLiteral("错误"), kModule,
+                       PrintCountBatch::refusedLogText(answer.refused));
+            return finish(false);
+        }
+        break;
     }
-    if (!deleteAcknowledged(batch, refused)) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("删除本地打印次数失败！"));
-        return finish(false);
-    }
-    if (refused.isEmpty())
-        return next();
-    message(QStringLiteral("数据同步失败, 请重试！"));
-    CLIENT_LOG(QStringLiteral("错误"), kModule,
-               QStringLiteral(
-                   "[响应] 提交本地打印次数失败, 错误信息：更新服务器打印次数失败！失败列表 : [")
-                   + listText(refused) + QLatin1Char(']'));
-    return finish(false);
+    ++m_current;
+    return m_current < m_batches.size() ? true : finish(true);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/PrintCountRecord.h"
+#include "printer/PrintCountBatch.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,16 +11,16 @@ class DatabaseOperator;
 class QWidget;
 
 // The upload of the order list's unsent print counts (kind 0 of
-// tb_job_print_counts) that every search waits for: batches of 20, one
-// request after another. The owner sends each batch (on its request thread)
+// tb_job_print_counts) that every search waits for: batches of 20
+// (PrintCountBatch), one request after another. The owner sends each batch (on its request thread)
 // and hands the reply back; nothing here waits on the network. Rows leave
 // the table only when the gateway acknowledged them, with the counts that
 // were sent.
 class PrintCountUpload
 {
 public:
-    static constexpr int kBatchSize = 20;
-    static const char *path() { return "/kx_nqp_deliver/sendOrderWaybill/f60"; }
+    static constexpr int kBatchSize = PrintCountBatch::kBatchSize;
+    static const char *path() { return PrintCountBatch::kListedPath; }
 
     PrintCountUpload(DatabaseOperator *db, QWidget *messageParent);
 
@@ -43,13 +43,17 @@ public:
     int successes() const { return m_successes; }
     int failures() const { return m_failures; }
 
-    // The records cut into batches of kBatchSize, in order.
-    static QList<QList<PrintCountRecord>> batches(const QList<PrintCountRecord> &records);
-    // [{"seqId","printStatus","printTime","printType"}, ...], compact.
-    static QByteArray body(const QList<PrintCountRecord> &batch);
+    static QList<QList<PrintCountRecord>> batches(const QList<PrintCountRecord> &records)
+    {
+        return PrintCountBatch::batches(records);
+    }
+    static QByteArray body(const QList<PrintCountRecord> &batch)
+    {
+        return PrintCountBatch::body(batch, false);
+    }
 
 private:
-    bool deleteAcknowledged(const QList<PrintCountRecord> &batch, const QStringList &refused);
+    bool deleteTaken(const QList<PrintCountRecord> &taken);
     void message(const QString &text);
     // Ends the upload with the result; logs the summary.
     bool finish(bool result);

@@ -45,11 +45,13 @@ class TableView;
 class WaitLoadingWidget;
 
 // The "打印发货" page: the local orders (order_waybill) with the toolbar,
-// status tiles, order table, pager and filter panel. One header; the frame,
-// the filter and the first operations each have their own source file
-// (PrintTheDelivery.cpp, _Filter.cpp, _Operations.cpp). Logic that needs no
-// widget lives in the plain classes it uses (OrderFilterCondition,
-// ServerOrderJson, ServerOrderImport, PrintCountUpload, RailCheck).
+// status tiles, order table, pager and filter panel. One header; each concern
+// has its own source file (PrintTheDelivery.cpp the frame, _Tabs.cpp the
+// list, _Search.cpp the server search, _Import.cpp the import, _Filter.cpp
+// the province groups and the replies, and the files named below). Logic
+// that needs no widget lives in the plain classes it uses
+// (OrderFilterCondition, ServerOrderJson, ServerOrderImport, PrintCountUpload,
+// RailCheck).
 class PrintTheDelivery : public QWidget
 {
     Q_OBJECT
@@ -77,7 +79,7 @@ public:
 
     void setBusyOverlay(WaitLoadingWidget *overlay) { m_busyOverlay = overlay; }
 
-    // ---- operations ----
+    // ---- print counts before a search (PrintTheDelivery_Search.cpp) ----
     // Uploads the unsent print counts batch by batch on the request thread,
     // then calls done with true when there was nothing to send or every batch
     // was taken. While an upload runs a second one (and so a second search)
@@ -130,10 +132,6 @@ public:
     // ---- merge and copy (PrintTheDelivery_Merge.cpp) ----
 
     // ---- export (PrintTheDelivery_Export.cpp) ----
-    // Bodies of the search pages; expectedPages of them were asked for.
-    bool importSearchPages(const QVector<QByteArray> &bodies, int expectedPages);
-    // The same with the pages parsed on the request thread.
-    bool importSearchPages(const QVector<QJsonDocument> &bodies, int expectedPages);
     // 1 verified, 0 the gateway refused or did not answer, -2 the password
     // page was left (ask again), -1 otherwise.
     int verifyExportIdentity();
@@ -146,11 +144,15 @@ public:
     // The checked rows of the list (all pages, in the list's order): flow 0
     // into mainland, any other flow into other.
     void selectedSeqIdsByFlow(QList<int> &mainland, QList<int> &other);
+    // ---- checked rows, rail check (PrintTheDelivery_Operations.cpp) ----
     void selectedSeqIds(QList<int> &out, bool all);
     bool hasCancelledOrder(const QList<int> &seqIds);
     bool checkHsrNextMorning(const QList<OrderRecord *> &records, QString &error);
+    // ---- import (PrintTheDelivery_Import.cpp) ----
     void openBatchImport();
     void downloadImportWorkbook(const QJsonObject &reply, bool international);
+    void showTipAt(QWidget *widget, const QString &text);
+    // ---- province groups (PrintTheDelivery_Filter.cpp) ----
     // Province groups: the reply of the save, a reply carrying the groups in
     // "obj", and the blocking reload of the business configuration.
     void handleProvinceGroupReply(const QJsonObject &reply);
@@ -159,6 +161,7 @@ public:
     // only when the gateway vouches for it.
     void refreshBusinessConfig();
     void handleBusinessConfigReply(const GatewayReply &reply);
+    // ---- the list (PrintTheDelivery_Tabs.cpp) ----
     // Recounts the list and its pages, reloads the current page and the counters.
     void refreshCount();
     // The tile counts and the selection line only (one count of the table).
@@ -168,12 +171,15 @@ public:
     // A red hint just below a tool button.
     void showButtonTip(QWidget *button, const QString &text);
     void fillAccountCombo(const QString &departmentCode = QString());
-    void showTipAt(QWidget *widget, const QString &text);
 
-    // ---- server search (PrintTheDelivery_Filter.cpp) ----
+    // ---- server search (PrintTheDelivery_Search.cpp) ----
     // The quick-search body of the terms with the account keys; adds the
     // account's restriction to the search condition.
     QByteArray buildSearchBody(const QStringList &terms);
+    // Bodies of the search pages; expectedPages of them were asked for.
+    bool importSearchPages(const QVector<QByteArray> &bodies, int expectedPages);
+    // The same with the pages parsed on the request thread.
+    bool importSearchPages(const QVector<QJsonDocument> &bodies, int expectedPages);
     // The first reply of a quick or filter search.
     void handleListReply(const GatewayReply &reply);
     // A search page answered on the single-request channel: collected until

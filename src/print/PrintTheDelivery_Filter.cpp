@@ -1,192 +1,25 @@
-// The delivery page's list: status tiles, counts and pages, the quick search
-// and the filter panel's search, the province groups, the replies of the
-// page's requests.
+// The delivery page's province groups and business configuration, the
+// replies of the page's requests handed to the part that asked, and the
+// loading indicator.
 #include "PrintTheDelivery.h"
 
-#include "OrderSearchTerms.h"
 #include "QOrderFilterWidget.h"
-#include "ServerOrderImport.h"
-#include "SqlTableModel.h"
-#include "TableView.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/message_box.h"
-#include "common/statistical_recorder.h"
-#include "common/widgets/InputWidgets.h"
-#include "common/widgets/OrderHeaderView.h"
-#include "common/widgets/PageJumper.h"
 #include "common/widgets/SearchLine.h"
 #include "communication/GatewayReply.h"
 #include "communication/HttpCommObject.h"
 #include "communication/HttpThread.h"
-#include "database/DisplaySettings.h"
-#include "database/UserInfo.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QLabel>
-#include <QSignalBlocker>
-#include <QtMath>
+#include <QJsonObject>
 
 namespace {
 
 const QString kModule = QStringLiteral("打印发货");
-const QString kSearchPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f31/%1/%2");
-
-// The chosen entry of the account combo; none when there is no combo.
-OrderSearchTerms::AccountEntry accountEntry(const QComboBox *combo)
-{
-    OrderSearchTerms::AccountEntry entry;
-    if (combo && combo->currentIndex() >= 0) {
-        entry.text = combo->currentText();
-        entry.data = combo->currentData();
-    }
-    return entry;
-}
 
 } // namespace
-
-// ---- searches ----
-
-OrderSearchTerms::Account PrintTheDelivery::searchAccount() const
-{
-    GlobalData *data = GlobalData::instance();
-    OrderSearchTerms::Account account;
-    account.accountType = data->accountType;
-    account.allData = data->hasDataPermission(0);
-    account.departmentData = data->hasDataPermission(1);
-    if (m_db) {
-        sUserInfo user;
-        if (m_db->loadCurrentUser(user)) {
-            account.userId = user.userId;
-            account.deptRelateCode = user.dept_relate_code;
-        }
-    }
-    return account;
-}
-
-void PrintTheDelivery::applyAccountKeys(QJsonObject &body)
-{
-    if (OrderSearchTerms::applyAccount(body, accountEntry(m_accountCombo), searchAccount()))
-        m_searchCondition = OrderSearchTerms::restrictToSubmitted(m_searchCondition);
-}
-
-QByteArray PrintTheDelivery::buildSearchBody(const QStringList &terms)
-{
-    const QString key = m_searchTypeCombo->currentData().toString();
-    if (key.isEmpty())
-        return QByteArray();
-    QJsonObject body{{key, QJsonArray::fromStringList(terms)}};
-    applyAccountKeys(body);
-    return QJsonDocument(body).toJson(QJsonDocument::Compact);
-}
-
-void PrintTheDelivery::slot_orderSearchClicked()
-{
-    uploadPrintCounts([this](bool ok) {
-        if (!ok) {
-            m_searchLine->searchRunning = false;
-            return;
-        }
-        selectTile(0);
-        const QStringList terms = OrderSearchTerms::parse(m_searchLine->text());
-        if (terms.isEmpty()) {
-            // Nothing but commas and blanks: nothing to search.
-            m_searchLine->clear();
-            m_searchLine->searchEdit()->setFocus();
-            m_searchLine->searchRunning = false;
-            return;
-        }
-        m_searchTerms = terms;
-        const QString key = m_searchTypeCombo->currentData().toString();
-        const QString column = m_searchColumns.value(key, QStringLiteral("waybill_no"));
-        m_searchCondition = OrderSearchTerms::condition(
-            column, terms, !GlobalData::instance()->childEncrypt().isEmpty());
-        m_searchBody = buildSearchBody(terms);
-        sendFirstRequest(Request_Search, 1);
-    });
-}
-
-void PrintTheDelivery::slot_filterOrderClicked(QJsonObject &query,
-                                               const DatabaseOperator::ListCondition &condition)
-{
-    // The account keys go into the caller's object, as it is now.
-    const bool restrict =
-        OrderSearchTerms::applyAccount(query, accountEntry(m_accountCombo), searchAccount());
-    const QByteArray body = QJsonDocument(query).toJson(QJsonDocument::Compact);
-    uploadPrintCounts([this, body, condition, restrict](bool ok) {
-        if (!ok)
-            return;
-        // The condition's text holds "?" in place of every typed text: no names in the log.
-        CLIENT_LOG(QStringLiteral("运行"), kModule,
-                   QStringLiteral(" 查询订单，查询条件[") + condition.sql + QLatin1Char(']'));
-        selectTile(0);
-        m_searchCondition =
-            restrict ? OrderSearchTerms::restrictToSubmitted(condition) : condition;
-        m_searchBody = body;
-        sendFirstRequest(Request_Filter, 20);
-    });
-}
-
-void PrintTheDelivery::sendFirstRequest(int type, int pageSize)
-{
-    m_requestType = type;
-    m_requester->sendRequest(GlobalData::hostUrl() + kSearchPath.arg(1).arg(pageSize), m_searchBody,
-                             true, true, type);
-}
-
-void PrintTheDelivery::handleListReply(const GatewayReply &reply)
-{
-    m_searchLine->searchRunning = false;
-    const QJsonValue lists = reply.objObject().value(QStringLiteral("lists"));
-    if (!reply.accepted() || !lists.isArray()) {
-        // A refused or unreadable reply says nothing about the gateway's
-        // orders: the local rows stay.
-        stopLoading();
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
-                   QStringLiteral("[响应] 订单查询失败：") + reply.errorMessage);
-        message_box::information(m_mainWindow, QStringLiteral("错误"),
-                                 reply.errorMessage.isEmpty() ? networkErrorText()
-                                                              : reply.errorMessage,
-                                 QStringLiteral("确定"));
-        return;
-    }
-    if (lists.toArray().isEmpty()) {
-        // Found nothing: no submitted order of this search is left locally.
-        stopLoading();
-        if (m_db) {
-            m_db->deleteSubmittedOrders();
-            m_db->setOrdersSelected({}, false);
-        }
-        {
-            const QSignalBlocker blocker(m_headerView);
-            m_headerView->setChecked(false);
-        }
-        refreshCount();
-        return;
-    }
-    const int total = reply.objObject().value(QStringLiteral("total")).toInt();
-    m_serverPages.clear();
-    ServerOrderImport::release(m_importedOrders);
-    queuePageRequests(total <= 0 ? 0 : (total + m_serverPageSize - 1) / m_serverPageSize);
-}
-
-void PrintTheDelivery::queuePageRequests(int pages)
-{
-    QStringList urls;
-    QList<QByteArray> bodies;
-    for (int page = 1; page <= pages; ++page) {
-        urls << GlobalData::hostUrl() + kSearchPath.arg(page).arg(m_serverPageSize);
-        bodies << m_searchBody;
-    }
-    m_pagesQueued = pages;
-    m_requestType = Request_Pages;
-    if (pages == 0)
-        return;
-    startLoading();
-    m_requestThread->addRequests(urls, bodies);
-    m_requestThread->start();
-}
 
 // ---- province groups ----
 
@@ -341,36 +174,4 @@ void PrintTheDelivery::stopLoading()
 {
     if (m_mainWindow && m_mainWindow->metaObject()->indexOfSlot("slot_stopLoading()") >= 0)
         QMetaObject::invokeMethod(m_mainWindow, "slot_stopLoading", Qt::DirectConnection);
-}
-
-// ---- import ----
-
-
-void PrintTheDelivery::slot_importSettingsClicked()
-{
-    emit showImportTemplate();
-}
-
-void PrintTheDelivery::slot_BatchImportClicked()
-{
-    openBatchImport();
-    statistical_recorder::instance()->addCount(2); // batch_import_order
-}
-
-void PrintTheDelivery::slot_importStandardDownload()
-{
-    m_requestType = Request_MainlandWorkbook;
-    m_requester->sendRequest(GlobalData::hostUrl()
-                                 + QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f50/TY"),
-                             QByteArray(), false, true, Request_MainlandWorkbook);
-    statistical_recorder::instance()->addCount(3); // model download
-}
-
-void PrintTheDelivery::slot_importSeasStandardDownload()
-{
-    m_requestType = Request_OverseasWorkbook;
-    m_requester->sendRequest(GlobalData::hostUrl()
-                                 + QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f50/OUT"),
-                             QByteArray(), false, true, Request_OverseasWorkbook);
-    statistical_recorder::instance()->addCount(3); // model download
 }

@@ -1,9 +1,8 @@
 #include "SubmitResult.h"
 
-#include "DialogFrame.h"
-
 #include "common/GlobalData.h"
 #include "common/TitleBar.h"
+#include "common/widgets/DialogFrame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

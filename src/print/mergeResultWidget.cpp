@@ -1,7 +1,7 @@
 #include "mergeResultWidget.h"
 
-#include "DialogFrame.h"
 #include "common/TitleBar.h"
+#include "common/widgets/DialogFrame.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -7,9 +7,6 @@
 #include "database/DatabaseOperator.h"
 
 #include <QEventLoop>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -19,27 +16,6 @@
 namespace {
 
 const QString kModule = QStringLiteral("打印发货");
-
-QString keyList(const QStringList &keys)
-{
-    QString text;
-    for (const QString &k : keys)
-        text += k + QLatin1Char(',');
-    return text;
-}
-
-QStringList keysOf(const QList<PrintCountRecord> &batch)
-{
-    QStringList keys;
-    QSet<QString> seen;
-    for (const PrintCountRecord &r : batch) {
-        if (!seen.contains(r.waybillNo)) {
-            seen.insert(r.waybillNo);
-            keys << r.waybillNo;
-        }
-    }
-    return keys;
-}
 
 } // namespace
 
@@ -73,30 +49,6 @@ void CPrintCountsProcesser::startUpload(const QString &token)
     start();
 }
 
-QString CPrintCountsProcesser::path(bool grabbed)
-{
-    return grabbed ? QStringLiteral("/kx_nqp_toolbox/hrxOrderService/updatePrintNum")
-                   : QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f60");
-}
-
-QByteArray CPrintCountsProcesser::batchBody(const QList<PrintCountRecord> &batch, bool grabbed)
-{
-    QJsonArray array;
-    for (const PrintCountRecord &r : batch) {
-        QJsonObject o{{QStringLiteral("seqId"), r.waybillNo},
-                      {QStringLiteral("printStatus"), r.printCounts},
-                      {QStringLiteral("printTime"), r.printTime}};
-        if (grabbed) {
-            o.insert(QStringLiteral("clientCode"), r.clientCode);
-            o.insert(QStringLiteral("customerCode"), r.custormNo);
-        } else {
-            o.insert(QStringLiteral("printType"), r.waybillType);
-        }
-        array.append(o);
-    }
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
-}
-
 void CPrintCountsProcesser::run()
 {
     // The manager belongs to this thread: made here, gone before it ends.
@@ -126,7 +78,7 @@ void CPrintCountsProcesser::uploadCounts(const QList<PrintCountRecord> &rows, bo
 {
     for (int i = 0; i < rows.size() && !m_stopping; i += kBatchSize) {
         const QList<PrintCountRecord> batch = rows.mid(i, kBatchSize);
-        postBatch(batchBody(batch, grabbed), batch, grabbed);
+        postBatch(PrintCountBatch::body(batch, grabbed), batch, grabbed);
     }
     if (m_stopping)
         return;
@@ -196,55 +148,34 @@ void CPrintCountsProcesser::deleteRows(const QList<PrintCountRecord> &rows)
 void CPrintCountsProcesser::handleBatchReply(QNetworkReply *reply,
                                              const QList<PrintCountRecord> &batch)
 {
-    const QStringList keys = keysOf(batch);
     if (reply->error() != QNetworkReply::NoError) {
         CLIENT_LOG(QStringLiteral("错误"), kModule,
                    QStringLiteral("网络异常， %1").arg(NetworkSecurity::replyErrorText(reply)));
         delete reply;
-        m_errorCount += keys.size();
+        m_errorCount += PrintCountBatch::numbers(batch).size();
         return;
     }
     const QByteArray body = reply->readAll();
     delete reply;
     const GatewayReply envelope = GatewayReply::read(body);
-    if (envelope.accepted()) {
-        deleteRows(batch);
-        m_successCount += keys.size();
-        return;
-    }
-    const QJsonObject obj = envelope.objObject();
-    if (obj.isEmpty()) {
-        // A refusal without counts, or a body that says nothing readable.
+    const PrintCountBatch::Answer answer = PrintCountBatch::read(envelope, batch);
+    m_successCount += answer.accepted;
+    m_errorCount += answer.failed;
+    switch (answer.kind) {
+    case PrintCountBatch::Answer::Accepted:
+        deleteRows(answer.taken);
+        break;
+    case PrintCountBatch::Answer::Unreadable:
         CLIENT_LOG(QStringLiteral("错误"), kModule,
-                   QStringLiteral("[响应] 提交本地打印次数失败, 错误码：") + envelope.errorCode
-                       + QStringLiteral(", 错误信息: ") + envelope.errorMessage
-                       + QStringLiteral(", 失败列表 : [") + keyList(keys) + QLatin1Char(']'));
-        m_errorCount += keys.size();
-        return;
+                   PrintCountBatch::unreadableLogText(envelope, PrintCountBatch::numbers(batch)));
+        break;
+    case PrintCountBatch::Answer::Unnamed:
+        break;
+    case PrintCountBatch::Answer::Counted:
+        deleteRows(answer.taken);
+        if (!answer.refused.isEmpty())
+            CLIENT_LOG(QStringLiteral("错误"), kModule,
+                       PrintCountBatch::refusedLogText(answer.refused));
+        break;
     }
-    const int accepted = replyNumber(obj, QStringLiteral("successcCount"));
-    const int failed = replyNumber(obj, QStringLiteral("failureCount"));
-    QStringList refused;
-    for (const QJsonValue &v : envelope.envelope.value(QStringLiteral("params")).toArray())
-        refused << v.toString();
-    // Refused keys that the reply does not name: none of the batch may go.
-    if (refused.isEmpty() && failed > 0) {
-        m_successCount += accepted;
-        m_errorCount += failed;
-        return;
-    }
-    QList<PrintCountRecord> taken;
-    for (const PrintCountRecord &r : batch) {
-        if (!refused.contains(r.waybillNo))
-            taken << r;
-    }
-    deleteRows(taken);
-    if (!refused.isEmpty())
-        CLIENT_LOG(
-            QStringLiteral("错误"), kModule,
-            QStringLiteral(
-                "[响应] 提交本地打印次数失败, 错误信息：更新服务器打印次数失败！失败列表 : [")
-                + keyList(refused) + QLatin1Char(']'));
-    m_successCount += accepted;
-    m_errorCount += failed;
 }

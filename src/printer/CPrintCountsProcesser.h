@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/PrintCountRecord.h"
+#include "PrintCountBatch.h"
 
 #include <QByteArray>
 #include <QList>
@@ -22,10 +22,10 @@ class QNetworkReply;
 // and starts it every five minutes; one run uploads what the table holds at
 // that moment and ends. Starting it while it runs does nothing.
 //
-// Kinds "0" and "1" go to sendOrderWaybill/f60, kind "2" (grabbed orders) to
-// hrxOrderService/updatePrintNum, in batches of 20, one request at a time.
-// A row leaves the table only when a reply accepted its key, and then only by
-// the count that was sent: a print counted meanwhile stays for the next run.
+// Kinds "0" and "1", then kind "2" (grabbed orders), go in batches of 20
+// (PrintCountBatch), one request at a time. A row leaves the table only when
+// a reply accepted its key, and then only by the count that was sent: a print
+// counted meanwhile stays for the next run.
 // The run uses the database object from its own thread (the operator hands
 // every thread a connection of its own).
 class CPrintCountsProcesser : public QThread
@@ -33,7 +33,7 @@ class CPrintCountsProcesser : public QThread
     Q_OBJECT
 
 public:
-    static constexpr int kBatchSize = 20;
+    static constexpr int kBatchSize = PrintCountBatch::kBatchSize;
     static constexpr int kDefaultTimeoutMs = 30000;
 
     explicit CPrintCountsProcesser(DatabaseOperator *db, QObject *parent = nullptr);
@@ -46,11 +46,11 @@ public:
     // How long one request may take (30 s unless told).
     void setTimeout(int ms) { m_timeoutMs = ms; }
 
-    static QString path(bool grabbed);
-    // [{"seqId","printStatus","printTime","printType"}] or, for grabbed
-    // orders, [{"seqId","printStatus","printTime","clientCode","customerCode"}],
-    // compact.
-    static QByteArray batchBody(const QList<PrintCountRecord> &batch, bool grabbed);
+    static QString path(bool grabbed) { return PrintCountBatch::path(grabbed); }
+    static QByteArray batchBody(const QList<PrintCountRecord> &batch, bool grabbed)
+    {
+        return PrintCountBatch::body(batch, grabbed);
+    }
 
 protected:
     void run() override;

@@ -2,6 +2,7 @@
 
 #include "CPrinter.h"
 #include "Code128.h"
+#include "LabelTexts.h"
 #include "PrintRecord.h"
 #include "SheetTexts.h"
 #include "platform/Clock.h"
@@ -31,34 +32,6 @@ QTextOption wrapOption(Qt::Alignment align, QTextOption::WrapMode wrap)
     QTextOption option(align);
     option.setWrapMode(wrap);
     return option;
-}
-
-// The icon row of the A4 label, in drawing order.
-QStringList a4Icons(const PrintRecord &r)
-{
-    QStringList icons;
-    if (r.kejServer == QLatin1String("true"))
-        icons << QStringLiteral("icon_kej.png");
-    if (r.kejPlusServer == QLatin1String("true"))
-        icons << QStringLiteral("icon_kej_plus.png");
-    if (!r.printIcon.isEmpty()) {
-        const QByteArray flags = r.printIcon.toLatin1();
-        auto on = [&flags](int i) { return i < flags.size() && flags.at(i) == '1'; };
-        static const struct
-        {
-            int position;
-            const char *name;
-        } kFlags[] = {{7, "print_F.png"},    {0, "print_Weighty.png"}, {1, "print_Crab.png"},
-                      {2, "print_Fresh.png"}, {3, "print_Gently.png"}, {4, "print_Medication.png"},
-                      {5, "print_Z.png"}};
-        for (const auto &flag : kFlags) {
-            if (on(flag.position))
-                icons << QString::fromLatin1(flag.name);
-        }
-    }
-    if (r.xbFlag == QLatin1String("1"))
-        icons << QStringLiteral("print_XB.png");
-    return icons;
 }
 
 // Draws a resource picture stretched into its rectangle; nothing when it is missing.
@@ -339,7 +312,7 @@ void CSecretA4Printer::drawLabel(QPainter *painter, const PrintRecord &r, int a)
 
     drawQrCode(painter, QPoint(a + 144, 299), 98.8, 98.8, r.twoDimensionCode);
 
-    const QStringList icons = a4Icons(r);
+    const QStringList icons = serviceIconNames(r);
     const bool kejPlus = r.kejPlusServer == QLatin1String("true");
     for (int i = 0; i < icons.size(); ++i) {
         QPoint at(a + int((18 * i + 3) * 3.8), 554);

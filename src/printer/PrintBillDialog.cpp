@@ -9,6 +9,7 @@
 #include "common/ClientLog.h"
 #include "common/JsonConfig.h"
 #include "common/TitleBar.h"
+#include "common/widgets/DialogFrame.h"
 #include "common/widgets/InputWidgets.h"
 #include "communication/HttpCommObject.h"
 #include "database/DatabaseOperator.h"
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QJsonValue>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolTip>
@@ -210,13 +210,5 @@ void PrintBillDialog::showTip(QWidget *anchor, const QString &text)
 void PrintBillDialog::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);
-    QPainter painter(this);
-    painter.setPen(QPen(QColor(240, 220, 230), 1));
-    const int w = width();
-    const int h = height();
-    const int t = m_titleBar ? m_titleBar->height() : 0;
-    painter.drawLine(0, 0, w - 1, 0);
-    painter.drawLine(0, t, 0, h);
-    painter.drawLine(0, h, w - 1, h - 1);
-    painter.drawLine(w - 1, h - 1, w, t);
+    paintDialogFrame(this, m_titleBar ? m_titleBar->height() : 0, DialogFrameEdges::PrintDialog);
 }

@@ -137,12 +137,19 @@ private slots:
         QCOMPARE(w->currentPanels().goods, w->tabPanels(2).goods);
         QVERIFY(w->hintLabel()->isVisible());
 
+        // A click on the bar beside the last tab hits no tab: the bar reports
+        // index -1, which changes nothing. (The bar is only as wide as its
+        // tabs, so the click goes to the bar itself.)
         const QPoint beside = bar->tabRect(2).topRight() + QPoint(40, 5);
-        if (beside.x() < bar->width()) {
-            QTest::mouseClick(bar, Qt::LeftButton, {}, beside);
-            QCOMPARE(createOrderWidget::lastTabIndex, 2);
-            QCOMPARE(w->currentPanels().goods, w->tabPanels(2).goods);
-        }
+        QCOMPARE(bar->tabAt(beside), -1);
+        QSignalSpy barClicks(w->tabWidget(), &QTabWidget::tabBarClicked);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, beside);
+        QCOMPARE(barClicks.count(), 1);
+        QCOMPARE(barClicks.first().first().toInt(), -1);
+        QCOMPARE(w->tabWidget()->currentIndex(), 2);
+        QCOMPARE(createOrderWidget::lastTabIndex, 2);
+        QCOMPARE(w->currentPanels().goods, w->tabPanels(2).goods);
+        QVERIFY(w->hintLabel()->isVisible());
 
         QTest::keyClick(bar, Qt::Key_Left);
         QCOMPARE(w->tabWidget()->currentIndex(), 1);

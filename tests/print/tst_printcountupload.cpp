@@ -81,6 +81,9 @@ void TestPrintCountUpload::upload_data()
     QTest::newRow("refused without counts")
         << 25 << "first:refused" << QStringList{} << false << QList<int>{20} << 25
         << QStringList{"网络异常|数据异常, 请稍后再试！"} << "总共: 20, 错误数: 20, 成功数: 0";
+    QTest::newRow("counts without success")
+        << 25 << "first:noSuccess" << QStringList{} << false << QList<int>{20} << 25
+        << QStringList{"网络异常|数据异常, 请稍后再试！"} << "总共: 20, 错误数: 20, 成功数: 0";
     QTest::newRow("session lost") << 25 << "first:expired" << QStringList{} << false
                                   << QList<int>{20} << 25 << QStringList{} << "";
     QTest::newRow("garbled reply")
@@ -112,6 +115,9 @@ void TestPrintCountUpload::upload()
         fx.gateway().setFault(kPath, SandboxFault::failure("0001", "参数错误"));
     else if (fault == "first:expired")
         fx.gateway().setFault(kPath, SandboxFault::sessionExpired());
+    else if (fault == "first:noSuccess")
+        fx.gateway().setFault(
+            kPath, SandboxFault::rawBody(R"({"obj":{"successcCount":20,"failureCount":0}})"));
     else if (fault == "first:garbled")
         fx.gateway().setFault(kPath, SandboxFault::rawBody("<html>busy</html>"));
     int arrived = 0;

@@ -111,6 +111,12 @@ void TestPrintCountUploader::upload_data()
         << summary(20, 20, 0, false)
         << "[响应] 提交本地打印次数失败, 错误码：0001, 错误信息: 参数错误, 失败列表 : ["
                + all20.join(',') + ",]";
+    // Counts under an envelope without "success": unreadable, nothing goes.
+    QTest::newRow("counts without success")
+        << 0 << 20 << "noSuccess" << QStringList{} << QList<int>{20} << all20
+        << summary(20, 20, 0, false)
+        << "[响应] 提交本地打印次数失败, 错误码：, 错误信息: , 失败列表 : [" + all20.join(',')
+               + ",]";
     QTest::newRow("not JSON") << 2 << 20 << "garbled" << QStringList{} << QList<int>{20} << all20
                               << summary(20, 20, 0, true)
                               << "[响应] 提交本地打印次数失败, 错误码：, 错误信息: , 失败列表 : [";
@@ -152,6 +158,9 @@ void TestPrintCountUploader::upload()
         fx.gateway().setFault(
             path, SandboxFault::rawBody(
                       R"({"success":false,"obj":{"successcCount":20,"failureCount":0}})"));
+    else if (fault == "noSuccess")
+        fx.gateway().setFault(
+            path, SandboxFault::rawBody(R"({"obj":{"successcCount":20,"failureCount":0}})"));
     else if (fault == "refused")
         fx.gateway().setFault(path, SandboxFault::failure("0001", "参数错误"));
     else if (fault == "garbled")

@@ -45,6 +45,18 @@ PrintRecord fullRecord()
     return r;
 }
 
+// The symbols of label 0 (upper) or 1 of a rendered A4 pair, decoded from
+// the label's own part of the page: zbar reports equal symbols of one image
+// once. The sheet is turned a quarter: the upper label ends about 495 units
+// down the page, the one at 675 starts about 684 units down.
+QList<QByteArray> labelSymbols(const QImage &page, int label, const QString &symbology)
+{
+    const double split = 590;
+    const QRectF units =
+        label == 0 ? QRectF(0, 0, kA4Width, split) : QRectF(0, split, kA4Width, kA4Height - split);
+    return decodeAll(cropUnits(page, units), symbology);
+}
+
 QImage screenshotA4(const QList<PrintRecord> &pair)
 {
     CSecretA4Printer printer(QStringLiteral("sheet-test"));
@@ -504,10 +516,14 @@ void TestSheets::barcodesDecodeOnTurnedSheet()
     QCOMPARE(qr, expectedQr);
 }
 
+// The two pages written for a look by eye (with NQP_SCREENSHOT_DIR set) are
+// checked for what each label carries: its waybill and order barcodes.
 void TestSheets::screenshots()
 {
-    if (qEnvironmentVariable("NQP_SCREENSHOT_DIR").isEmpty())
-        QSKIP("NQP_SCREENSHOT_DIR not set");
+    if (!BarcodeTools::missing(QStringLiteral("/usr/bin/zbarimg")).isEmpty())
+        QSKIP("zbarimg missing");
+    const QString code128 = QStringLiteral("code128");
+    const QList<QByteArray> domesticCodes{"KX1234567890123", "ORD-20261212-0001"};
     // A sign-back order: the sign-back label over its main label.
     PrintRecord signBack = fullRecord();
     signBack.isSignBackOrder = true;
@@ -518,11 +534,17 @@ void TestSheets::screenshots()
     main.isSignBackOrder = true;
     main.returnNoCaption = QStringLiteral("签回单号:");
     main.returnTrackingNo = QStringLiteral("KX9 000 000 000 011");
-    saveScreenshot(screenshotA4({signBack, main}), QStringLiteral("a4_domestic_signback"));
+    const QImage signBackPage = screenshotA4({signBack, main});
+    saveScreenshot(signBackPage, QStringLiteral("a4_domestic_signback"));
+    QCOMPARE(labelSymbols(signBackPage, 0, code128), domesticCodes);
+    QCOMPARE(labelSymbols(signBackPage, 1, code128), domesticCodes);
     // The stub hidden and a cross-border record next: drawn domestic below.
-    PrintRecord next = crossBorderRecord();
-    saveScreenshot(screenshotA4({domesticRecord(), next}), QStringLiteral("a4_domestic_crossborder_next"));
-    QVERIFY(true);
+    const PrintRecord next = crossBorderRecord();
+    const QImage nextPage = screenshotA4({domesticRecord(), next});
+    saveScreenshot(nextPage, QStringLiteral("a4_domestic_crossborder_next"));
+    QCOMPARE(labelSymbols(nextPage, 0, code128), domesticCodes);
+    QCOMPARE(labelSymbols(nextPage, 1, code128),
+             (QList<QByteArray>{"KX7000000000017", "ORD-20261212-0001"}));
 }
 
 QTEST_MAIN(TestSheets)

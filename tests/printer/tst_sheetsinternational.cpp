@@ -429,21 +429,26 @@ void TestSheetsInternational::webAddressFromConfig()
              QStringLiteral("www.lingtu.example.com"));
 }
 
+// The sign-back waybill written for a look by eye (with NQP_SCREENSHOT_DIR
+// set), turned half round, is checked for its two number barcodes.
 void TestSheetsInternational::screenshots()
 {
-    if (qEnvironmentVariable("NQP_SCREENSHOT_DIR").isEmpty())
-        QSKIP("NQP_SCREENSHOT_DIR not set");
+    if (!BarcodeTools::missing(QStringLiteral("/usr/bin/zbarimg")).isEmpty())
+        QSKIP("zbarimg missing");
     PrintRecord signBack = crossBorderRecord(QStringLiteral("KX9000000000011"));
     signBack.isSignBackOrder = true;
     signBack.waybillCount = 2;
     signBack.motherWaybillNo = QStringLiteral("KX7 000 000 000 017");
     signBack.signBackRequirement = QStringLiteral("签名");
     const QSizeF units(100 / 25.4 * 96, 150 / 25.4 * 96);
-    saveScreenshot(renderAt203(units, [&](QPainter *painter) {
-                       CBasePrinter::paintInternationalWaybill(painter, signBack, true);
-                   }),
-                   QStringLiteral("international_signback_rotate180"));
-    QVERIFY(true);
+    const QImage image = renderAt203(units, [&](QPainter *painter) {
+        CBasePrinter::paintInternationalWaybill(painter, signBack, true);
+    });
+    saveScreenshot(image, QStringLiteral("international_signback_rotate180"));
+    // Each barcode from its own strip (zbar reports equal symbols once).
+    for (const QRectF &strip : {QRectF(3, 45, 372, 60), QRectF(3, 343, 372, 43)})
+        QCOMPARE(decodeAll(cropUnits(image, strip), QStringLiteral("code128")),
+                 QList<QByteArray>{"KX9000000000011"});
 }
 
 QTEST_MAIN(TestSheetsInternational)

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableView>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 #include "support/CardFixture.h"
@@ -55,7 +56,9 @@ QImage shoot(QWidget *widget, const QString &name)
     return image;
 }
 
-// Shown buttons and one-line labels narrower than their text.
+// Shown buttons and one-line labels narrower than their text. A rich-text
+// label (a thumbnail's "<h4>" title) is checked too, named by its text
+// without the markup; its size hint is the laid-out document's width.
 QStringList cutTexts(QWidget *root)
 {
     QStringList out;
@@ -63,16 +66,28 @@ QStringList cutTexts(QWidget *root)
         if (!w->isVisibleTo(root) || w->width() <= 0)
             continue;
         QString text;
-        if (auto *button = qobject_cast<QAbstractButton *>(w))
+        if (auto *button = qobject_cast<QAbstractButton *>(w)) {
             text = button->text();
-        else if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap())
+        } else if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap()) {
             text = label->text();
-        if (text.isEmpty() || text.contains(QLatin1Char('<')))
+            if (label->textFormat() == Qt::RichText
+                || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
+                text = QTextDocumentFragment::fromHtml(text).toPlainText().trimmed();
+        }
+        if (text.isEmpty())
             continue;
         if (w->width() < w->sizeHint().width() - 1)
             out << QStringLiteral("%1 (%2 < %3)").arg(text).arg(w->width()).arg(w->sizeHint().width());
     }
     return out;
+}
+
+// A title whose brackets do not pair: a cut one.
+bool bracketsPair(const QString &text)
+{
+    const int open = text.count(QLatin1Char('(')) + text.count(QChar(0xFF08));
+    const int close = text.count(QLatin1Char(')')) + text.count(QChar(0xFF09));
+    return open == close;
 }
 
 } // namespace
@@ -174,11 +189,15 @@ private slots:
         QCOMPARE(dialog->geometry(), m_page->rect());
         const QImage image = shoot(m_page.get(), QStringLiteral("printtemplate_create"));
         QVERIFY(!image.isNull());
-        QCOMPARE(cutTexts(dialog), QStringList());
-        // every shown thumbnail whole inside the picker
+        const QStringList cut = cutTexts(dialog);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+        // every shown thumbnail whole inside the picker, every title whole
         PrintTempTypeWidget *picker = dialog->picker();
         for (int type = 0; type <= 10; ++type) {
             templateLabel *thumbnail = picker->thumbnail(type);
+            const QString title =
+                QTextDocumentFragment::fromHtml(thumbnail->title()).toPlainText().trimmed();
+            QVERIFY2(!title.isEmpty() && bracketsPair(title), qPrintable(title));
             if (thumbnail->isVisibleTo(picker))
                 QVERIFY2(picker->rect().contains(thumbnail->geometry()),
                          qPrintable(QStringLiteral("type %1 at %2,%3 %4x%5 in a picker %6 high")

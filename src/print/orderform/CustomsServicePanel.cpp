@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -133,11 +132,7 @@ void CustomsServicePanel::setupUi(int number)
     codAmountEdit->setMaxLength(10);
     codAmountEdit->setValidator(new QDoubleValidator(1, 9999999999.0, 3, codAmountEdit));
     codCardCombo = makeCombo(this, "codCardCombo", true);
-    codCardCombo->setDuplicatesEnabled(true);
-    codCardCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    codCardCombo->lineEdit()->setMaxLength(10);
-    codCardCombo->lineEdit()->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]+$")), codCardCombo));
+    makeCardEditor(codCardCombo);
     codCardCombo->addItems(global->monthlyCards());
     setComboEnabled(codCardCombo, false);
 

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 
 const QString comboEnabledStyle =
     QStringLiteral(
@@ -49,6 +50,16 @@ void OtherAbstractWidget::setComboEnabled(QComboBox *combo, bool enabled)
 {
     combo->setEnabled(enabled);
     combo->setStyleSheet(enabled ? comboEnabledStyle : comboDisabledStyle);
+}
+
+void OtherAbstractWidget::makeCardEditor(QComboBox *combo)
+{
+    combo->setEditable(true);
+    combo->setDuplicatesEnabled(true);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->lineEdit()->setMaxLength(10);
+    combo->lineEdit()->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), combo));
 }
 
 // ---------------------------------------------------------------- QLabelTip

@@ -49,6 +49,8 @@ protected:
     bool reportFault(const ValueAdded::Fault &fault, QWidget *focus);
     // Enables a companion combo box with the matching look.
     static void setComboEnabled(QComboBox *combo, bool enabled);
+    // The editable combo of a monthly card number: ten digits at most.
+    static void makeCardEditor(QComboBox *combo);
 };
 
 // The question-mark tip: its text shows as a red tool tip while the mouse is

@@ -1,6 +1,7 @@
 #include "ValueAddedRules.h"
 
 #include "database/OrderRecord.h"
+#include "widgets/contact/ContactRules.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -216,11 +217,9 @@ QList<QPair<QString, QString>> currencyItems(const QMap<QString, QString> &curre
 QList<QPair<QString, QString>> countryItems(const QMap<QString, QString> &countries, bool english)
 {
     QList<QPair<QString, QString>> items;
-    for (auto it = countries.constBegin(); it != countries.constEnd(); ++it) {
-        const QString text =
-            english ? it.key() + QLatin1Char('(') + it.value() + QLatin1Char(')') : it.key();
-        items.append({text, it.value()});
-    }
+    for (const ContactRules::CountryItem &item :
+         ContactRules::countryItems(countries, false, english))
+        items.append({item.text, item.code});
     return items;
 }
 

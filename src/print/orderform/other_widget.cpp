@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
 namespace {
@@ -30,17 +29,6 @@ QCheckBox *makeBox(QWidget *parent, const QString &text, const char *name)
 QLabel *makeUnit(QWidget *parent)
 {
     return new QLabel(QStringLiteral("元"), parent);
-}
-
-// The editable combo of a monthly card number: ten digits at most.
-void makeCardEditor(QComboBox *combo)
-{
-    combo->setEditable(true);
-    combo->setDuplicatesEnabled(true);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->lineEdit()->setMaxLength(10);
-    combo->lineEdit()->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), combo));
 }
 
 void setSmallFont(QWidget *widget)

@@ -74,9 +74,16 @@ templateLabel::templateLabel(QWidget *parent) : QWidget(parent)
     titleRow->addStretch();
     titleRow->addWidget(m_title);
     titleRow->addStretch();
+    // The title may use the thumbnail's whole width (the longer titles are
+    // wider than the picture); the picture keeps the side margins.
     auto *layout = new QVBoxLayout(this);
+    const QMargins margins = layout->contentsMargins();
+    layout->setContentsMargins(0, margins.top(), 0, margins.bottom());
+    auto *pictureRow = new QHBoxLayout;
+    pictureRow->setContentsMargins(margins.left(), 0, margins.right(), 0);
+    pictureRow->addWidget(m_picture);
     layout->addLayout(titleRow);
-    layout->addWidget(m_picture);
+    layout->addLayout(pictureRow);
 
     m_magnify = new QPushButton(this);
     m_magnify->setObjectName(QStringLiteral("magnifyButton"));

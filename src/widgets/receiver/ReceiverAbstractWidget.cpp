@@ -21,6 +21,11 @@
 
 namespace {
 
+const char kTabStyle[] =
+    "QTabWidget::pane{border:1px solid #969696;background:white;}"
+    "QTabBar::tab{height:24px;width:202px;background:#f0f0f0;color:black;border:1px solid #969696;}"
+    "QTabBar::tab:selected{background:white;}";
+
 ReceiverAbstractWidget::PickerRunner &runnerSlot()
 {
     static ReceiverAbstractWidget::PickerRunner runner;
@@ -38,6 +43,25 @@ ReceiverAbstractWidget::ReceiverAbstractWidget(int mode, QWidget *parent)
 }
 
 ReceiverAbstractWidget::~ReceiverAbstractWidget() = default;
+
+void ReceiverAbstractWidget::makeTitle(int height)
+{
+    titleWidget = new cvTitleWidget(2, this);
+    titleWidget->setTitle(tr("收件人信息"));
+    titleWidget->setTitleHeight(height);
+    titleWidget->move(0, 0);
+}
+
+void ReceiverAbstractWidget::makeTabs(QWidget *entryPage, int width, int height)
+{
+    tabWidget = new QTabWidget(this);
+    tabWidget->setObjectName(QStringLiteral("tabWidget"));
+    tabWidget->setGeometry(titleWidget->width(), 0, width, height);
+    tabWidget->setStyleSheet(QString::fromLatin1(kTabStyle));
+    tabWidget->addTab(entryPage, tr("新增收件人"));
+    tabWidget->addTab(receiverTable, listTabTitle());
+    tabWidget->setCurrentIndex(0);
+}
 
 QPair<QString, QString> ReceiverAbstractWidget::currentCountry()
 {
@@ -234,17 +258,12 @@ void ReceiverAbstractWidget::retitleListTab()
         tabWidget->setTabText(index, listTabTitle());
 }
 
-void ReceiverAbstractWidget::fillCountryCombo(QComboBox *combo, const QStringList &codes)
+void ReceiverAbstractWidget::fillCountryCombo(QComboBox *combo, bool hmtOnly)
 {
     const bool english = GlobalData::instance()->language == GlobalData::Language_English;
-    const QMap<QString, QString> &countries = GlobalData::instance()->countries;
-    for (auto it = countries.cbegin(); it != countries.cend(); ++it) {
-        if (!codes.isEmpty() && !codes.contains(it.value()))
-            continue;
-        const QString text =
-            english ? it.key() + QLatin1Char('(') + it.value() + QLatin1Char(')') : it.key();
-        combo->addItem(text, it.value());
-    }
+    for (const ContactRules::CountryItem &item :
+         ContactRules::countryItems(GlobalData::instance()->countries, hmtOnly, english))
+        combo->addItem(item.text, item.code);
 }
 
 int ReceiverAbstractWidget::indexOfData(QComboBox *combo, const QString &data)

@@ -77,6 +77,11 @@ public:
     QVector<LabButton *> deleteLinks;
 
 protected:
+    // The caption column "收件人信息" of the given height, at the left.
+    void makeTitle(int height);
+    // The tab widget right of the title, width × height: the entry page and
+    // the receiver list (receiverTable, made before), the entry page shown.
+    void makeTabs(QWidget *entryPage, int width, int height);
     // The entry as the checks read it (country fields left empty).
     ReceiverRules::Entry baseEntry() const;
     // Shows a failed check's message ("提示"/"确定") and moves the focus.
@@ -107,9 +112,9 @@ protected:
     void retitleListTab();
     QString listTabTitle() const;
 
-    // Fills a country combo from GlobalData::countries (all when codes is
-    // empty, else only those codes), text "name" or "name(code)" in English.
-    static void fillCountryCombo(QComboBox *combo, const QStringList &codes);
+    // Fills a country combo from GlobalData::countries (hmtOnly: HK, TW, CN
+    // and MO), text "name" or "name(code)" in English.
+    static void fillCountryCombo(QComboBox *combo, bool hmtOnly);
     static int indexOfData(QComboBox *combo, const QString &data);
     // The country of a picked row, as the rule of ReceiverRules.
     static void selectPickedCountry(QComboBox *combo, const QString &country);

@@ -4,11 +4,9 @@
 
 #include "common/GlobalData.h"
 #include "common/Styles.h"
-#include "common/message_box.h"
 #include "common/widgets/CPromptLineEdit.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/Labels.h"
-#include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
 
 #include <QComboBox>
@@ -22,12 +20,9 @@
 #include <QVBoxLayout>
 
 ReceiverHmtWidget::ReceiverHmtWidget(int mode, QWidget *parent)
-    : ReceiverCountryPanel(mode, parent)
+    : ReceiverCountryPanel(mode, Region::Hmt, parent)
 {
-    titleWidget = new cvTitleWidget(2, this);
-    titleWidget->setTitle(tr("收件人信息"));
-    titleWidget->setTitleHeight(265);
-    titleWidget->move(0, 0);
+    makeTitle(265);
 
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("entryPage"));
@@ -41,8 +36,7 @@ ReceiverHmtWidget::ReceiverHmtWidget(int mode, QWidget *parent)
     addButton->hide();
 
     // Filled before the connections: filling runs no country rule.
-    fillCountryCombo(countryCombo, {QStringLiteral("HK"), QStringLiteral("TW"),
-                                    QStringLiteral("CN"), QStringLiteral("MO")});
+    fillCountryCombo(countryCombo, true);
     connectCountrySignals();
     connect(countryCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ReceiverHmtWidget::slot_country_changed);
@@ -78,14 +72,7 @@ void ReceiverHmtWidget::buildFields(QWidget *page)
     pasteEdit->setToolTip(pasteTip);
     layout->addWidget(pasteEdit);
 
-    nameEdit = ReceiverLayout::field(page, QStringLiteral("nameEdit"), tr("收件人姓名："), true);
-    nameEdit->setMaxLength(50);
-    nameEdit->setPlaceholderText(tr("请输入收件人真实姓名"));
-    nameEdit->setFixedWidth(english ? 312 : 300);
-    pickButton = ReceiverLayout::button(page, QStringLiteral("pickButton"), tr("从通讯录选择"),
-                                        english ? 90 : 100);
-    layout->addLayout(ReceiverLayout::row({nameEdit, pickButton}));
-    layout->addWidget(ReceiverLayout::separator(page));
+    addNameRow(page, layout, english);
 
     countryCombo = makeCountryCombo(page, english);
     QLabel *countryCaption = ReceiverLayout::caption(page, tr("地区"), 40);
@@ -100,8 +87,7 @@ void ReceiverHmtWidget::buildFields(QWidget *page)
     layout->addWidget(ReceiverLayout::separator(page));
 
     phoneEdit = ReceiverLayout::field(page, QStringLiteral("phoneEdit"), tr("联系电话："), true);
-    phoneEdit->setValidator(new QRegExpValidator(
-        QRegExp(QStringLiteral("(^[\\/\\+\\-\\s0-9]{1,30}$)"), Qt::CaseSensitive), phoneEdit));
+    ReceiverLayout::usePhonePattern(phoneEdit);
     phoneEdit->setFixedWidth(300);
     layout->addLayout(ReceiverLayout::row({phoneEdit}));
     layout->addWidget(ReceiverLayout::separator(page));
@@ -124,45 +110,6 @@ void ReceiverHmtWidget::buildFields(QWidget *page)
     }
 }
 
-ReceiverRules::Entry ReceiverHmtWidget::entry() const
-{
-    ReceiverRules::Entry e = countryEntry();
-    return e;
-}
-
-QWidget *ReceiverHmtWidget::fieldWidget(ReceiverRules::Field field) const
-{
-    return ReceiverCountryPanel::fieldWidget(field);
-}
-
-bool ReceiverHmtWidget::validateEntry()
-{
-    const ReceiverRules::Check check =
-        ReceiverRules::checkHmt(entry(), GlobalData::instance()->countries);
-    reportCheck(check);
-    return check.ok;
-}
-
-bool ReceiverHmtWidget::checkDuplicate(QString &key)
-{
-    if (!validateEntry())
-        return false;
-    return entryKeyIfNew(entry(), key);
-}
-
-void ReceiverHmtWidget::addReceiverRow(const QString &key)
-{
-    if (key.isEmpty())
-        return;
-    const ReceiverRules::Entry e = entry();
-    appendReceiverRow(key, {e.name, e.company, e.phone, e.address.trimmed(), e.countryText}, 7);
-}
-
-void ReceiverHmtWidget::slot_delete_receiver()
-{
-    removeReceiverRowOf(sender());
-}
-
 void ReceiverHmtWidget::saveOrder(OrderRecord *record)
 {
     if (!record || !record->receiver)
@@ -177,9 +124,7 @@ void ReceiverHmtWidget::saveOrder(OrderRecord *record)
     r.country = countryCombo->currentData().toString();
     r.postCode = postCodeEdit->text().isEmpty() ? QStringLiteral("") : postCodeEdit->text();
     r.taxNo = taxNumberEdit->text();
-    r.certType =
-        idNumberEdit->text().isEmpty() ? QStringLiteral("") : idTypeCombo->currentData().toString();
-    r.certNo = idNumberEdit->text();
+    saveIdDocument(r);
 }
 
 void ReceiverHmtWidget::saveOrderRow(int row, OrderRecord *record)
@@ -192,36 +137,7 @@ void ReceiverHmtWidget::loadTemplate(OrderRecord *record)
 {
     if (!record || !record->receiver)
         return;
-    const OrderAddressRecord &r = *record->receiver;
-    loadCommonFields(r);
-    const int type = indexOfData(idTypeCombo, r.certType);
-    idTypeCombo->setCurrentIndex(type >= 0 ? type : 0);
-    idNumberEdit->setText(r.certNo);
-}
-
-void ReceiverHmtWidget::slot_receiver_select()
-{
-    if (mode != 0 && mode != 1)
-        return;
-    if (pickerRunner()(1, this) != 1 || !m_database)
-        return;
-    const DatabaseOperator::Rows rows = m_database->selectedReceivers();
-    if (rows.isEmpty())
-        return;
-    const QList<QVariant> &row = rows.first();
-    nameEdit->setText(row.value(0).toString());
-    phoneEdit->setText(row.value(2).toString());
-    addressEdit->setPlainText(row.value(3).toString());
-    companyEdit->setText(row.value(1).toString());
-    selectPickedCountry(countryCombo, row.value(5).toString());
-    postCodeEdit->setText(row.value(7).toString());
-    if (taxNumberEdit->isEnabled())
-        taxNumberEdit->setText(row.value(8).toString());
-    const int type = indexOfData(idTypeCombo, row.value(9).toString());
-    if (type >= 0)
-        idTypeCombo->setCurrentIndex(type);
-    if (idNumberEdit->isEnabled())
-        idNumberEdit->setText(row.value(10).toString());
+    loadCommonFields(*record->receiver);
 }
 
 void ReceiverHmtWidget::slot_recognition_receiver(QString text)
@@ -238,19 +154,14 @@ void ReceiverHmtWidget::slot_country_changed(int index)
 {
     const QString code = countryCombo->itemData(index).toString();
     if (code == QLatin1String("TW")) {
-        if (!GlobalData::instance()->taiwanNoticeShown) {
-            GlobalData::instance()->taiwanNoticeShown = true;
-            message_box::information(this, tr("提示"), ReceiverLayout::taiwanNotice(), tr("确定"));
-        }
+        showTaiwanNoticeOnce();
         taxNumberEdit->setEnabled(true);
         taxNumberEdit->setRequired(true);
     } else {
         taxNumberEdit->setEnabled(false);
         taxNumberEdit->setRequired(false);
     }
-    const bool mainland = code == QLatin1String("CN");
-    idTypeCombo->setEnabled(mainland);
-    idNumberEdit->setEnabled(mainland);
+    enableIdDocument(code);
 }
 
 void ReceiverHmtWidget::slot_textChanged()

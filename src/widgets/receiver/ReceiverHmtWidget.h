@@ -19,24 +19,11 @@ public:
     void saveOrderRow(int row, OrderRecord *record) override;
     void loadTemplate(OrderRecord *record) override;
 
-    bool validateEntry() override;
-    bool checkDuplicate(QString &key) override;
-    void addReceiverRow(const QString &key) override;
-
-
-signals:
-
 public slots:
-    void slot_receiver_select();
-    void slot_delete_receiver();
     void slot_recognition_receiver(QString text);
     void slot_country_changed(int index);
     void slot_textChanged();
 
-protected:
-    QWidget *fieldWidget(ReceiverRules::Field field) const override;
-
 private:
-    ReceiverRules::Entry entry() const;
     void buildFields(QWidget *page);
 };

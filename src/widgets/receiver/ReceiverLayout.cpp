@@ -2,6 +2,7 @@
 
 #include "common/Styles.h"
 #include "common/widgets/CPromptLineEdit.h"
+#include "widgets/contact/ContactRules.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegExpValidator>
 #include <QTextEdit>
 
 namespace ReceiverLayout {
@@ -129,6 +131,12 @@ void useFont(QWidget *widget, int points)
     QFont font = widget->font();
     font.setPointSize(points);
     widget->setFont(font);
+}
+
+void usePhonePattern(CPromptLineEdit *phoneEdit)
+{
+    phoneEdit->setValidator(
+        new QRegExpValidator(QRegExp(ContactRules::phonePattern(), Qt::CaseSensitive), phoneEdit));
 }
 
 QString greyComboStyle()

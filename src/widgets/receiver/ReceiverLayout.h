@@ -12,7 +12,8 @@ class QPushButton;
 class QTextEdit;
 class QWidget;
 
-// Building blocks of the Hmt and overseas receiver pages.
+// Building blocks of the receiver pages (the phone pattern serves all three,
+// the rest the Hmt and overseas pages).
 namespace ReceiverLayout {
 
 CPromptLineEdit *field(QWidget *parent, const QString &objectName, const QString &caption,
@@ -31,6 +32,8 @@ QLineEdit *idNumberEdit(QWidget *parent, int width);
 // The address editor of the Hmt and overseas pages: plain text only.
 QTextEdit *foreignAddressEdit(QWidget *parent);
 void useFont(QWidget *widget, int points);
+// The phone pattern of every contact panel (ContactRules) as the field's validator.
+void usePhonePattern(CPromptLineEdit *phoneEdit);
 QString greyComboStyle();
 QString lightComboStyle();
 // The customs notice of Taiwan shipments.

@@ -4,7 +4,6 @@
 #include "widgets/address/AddressParser.h"
 
 #include <QRegExp>
-#include <QRegularExpression>
 
 namespace ReceiverRules {
 
@@ -116,72 +115,17 @@ SeasRecognised recogniseSeas(const QString &text)
     return result;
 }
 
-bool hasChinese(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FA5)
-            return true;
-    }
-    return false;
-}
-
-bool isAllDigits(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("\\A-?[0-9]*\\z"));
-    return pattern.match(text).hasMatch();
-}
-
 bool containsPoBox(const QString &text)
 {
-    static const QStringList forms = {
-        QStringLiteral("POBOX"),   QStringLiteral("P.OBOX"),  QStringLiteral("PO.BOX"),
-        QStringLiteral("P.O.BOX"), QStringLiteral("P0BOX"),   QStringLiteral("P.0BOX"),
-        QStringLiteral("P0.BOX"),  QStringLiteral("P.0.BOX"), QStringLiteral("POB0X"),
-        QStringLiteral("P.OB0X"),  QStringLiteral("PO.B0X"),  QStringLiteral("P.O.B0X"),
-        QStringLiteral("P0B0X"),   QStringLiteral("P.0B0X"),  QStringLiteral("P0.B0X"),
-        QStringLiteral("P.0.B0X")};
-    for (const QString &form : forms) {
-        if (text.contains(form, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
-
-bool isEmail(const QString &text)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("\\A[a-zA-Z0-9_-]+@[a-zA-Z0-9_-]+(\\.[a-zA-Z0-9_-]+)+\\z"));
-    return pattern.match(text).hasMatch();
-}
-
-QString abbreviationWord(const QString &name)
-{
-    if (name.isEmpty())
-        return QString();
-    static const QStringList words = {
-        QStringLiteral("先生"), QStringLiteral("小姐"), QStringLiteral("女士"),
-        QStringLiteral("Mr"),   QStringLiteral("Ms"),   QStringLiteral("MISS"),
-        QStringLiteral("私人"), QStringLiteral("个人"), QStringLiteral("哥"),
-        QStringLiteral("阿"),   QStringLiteral("氏")};
-    for (const QString &word : words) {
-        if (name.contains(word) || word.contains(name))
-            return word;
-    }
-    return QString();
+    return ContactRules::isPostOfficeBox(text);
 }
 
 QString cutTo200(const QString &text, int &cursor)
 {
-    if (text.size() <= kMaxAddressLength)
-        return text;
-    const int surplus = text.size() - kMaxAddressLength;
-    const int start = cursor - surplus;
-    if (start < 0) {
-        cursor = kMaxAddressLength;
-        return text.left(kMaxAddressLength);
-    }
-    cursor = start;
-    return text.left(start) + text.mid(start + surplus);
+    const ContactRules::Cut cut = ContactRules::cutAddress(text, cursor, kMaxAddressLength);
+    if (cut.changed)
+        cursor = cursor < text.size() - kMaxAddressLength ? kMaxAddressLength : cut.cursor;
+    return cut.text;
 }
 
 bool isRegionCode(const QString &code)
@@ -312,10 +256,7 @@ Check checkSeas(const Entry &e, const QMap<QString, QString> &countries)
         return c;
     if (e.phone.isEmpty())
         return Check::fail(QString(), Field::Phone);
-    const QString address = e.address.trimmed();
-    const bool chinese = hasChinese(address);
-    if (address.isEmpty() || (chinese && address.size() < 4)
-        || (!chinese && !address.contains(QLatin1Char(' '))))
+    if (!overseasAddressLongEnough(e.address))
         return Check::fail(QStringLiteral("收件人的地址不能小于4字符或两个单词。"), Field::Address);
     if (!e.company.isEmpty() && e.company.size() < 5)
         return Check::fail(QStringLiteral("收件人公司名称不小于5个字符"), Field::Company);

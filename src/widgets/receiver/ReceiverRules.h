@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/contact/ContactRules.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -40,24 +42,21 @@ struct SeasRecognised
 };
 SeasRecognised recogniseSeas(const QString &text);
 
-// A character of U+4E00..U+9FA5.
-bool hasChinese(const QString &text);
-// Matched whole by "-?[0-9]*" (the empty text matches).
-bool isAllDigits(const QString &text);
+// The text rules every contact panel shares (ContactRules).
+using ContactRules::abbreviationWord;
+using ContactRules::hasChinese;
+using ContactRules::isAllDigits;
+using ContactRules::isEmail;
+using ContactRules::overseasAddressLongEnough;
 // One of the 16 spellings of a post-office box, case-insensitive.
 bool containsPoBox(const QString &text);
-// The e-mail pattern of the overseas panels, matched whole.
-bool isEmail(const QString &text);
-// The first of the abbreviation words that the name contains or that contains
-// the name; empty when none (or for an empty name).
-QString abbreviationWord(const QString &name);
 
 // The cut of an address longer than 200 characters: the surplus that ends at
 // the cursor is dropped. When the cursor is nearer the start than the
 // surplus, the first 200 characters are kept. Returns the new text and sets
 // cursor to where the dropped stretch began.
 QString cutTo200(const QString &text, int &cursor);
-constexpr int kMaxAddressLength = 200;
+constexpr int kMaxAddressLength = ContactRules::kAddressLimit;
 
 // The field a failed check moves the focus to.
 enum class Field { None, Name, Phone, Company, Address, PostCode, Country, TaxNumber, Email };

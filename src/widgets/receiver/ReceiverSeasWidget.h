@@ -15,29 +15,17 @@ public:
     void saveOrder(OrderRecord *record) override;
     void saveOrderRow(int row, OrderRecord *record) override;
     void loadTemplate(OrderRecord *record) override;
-
-    bool validateEntry() override;
-    bool checkDuplicate(QString &key) override;
-    void addReceiverRow(const QString &key) override;
     void buildReceiverTable();
-
-    CPromptLineEdit *emailEdit = nullptr;
 
 signals:
     void ReceiverSeasWidgetFBA();
 
 public slots:
     void slot_tab_changed(int index);
-    void slot_receiver_select();
-    void slot_delete_receiver();
     void slot_recognition_receiver(QString text);
     void slot_country_changed(int index);
     void slot_textChanged();
 
-protected:
-    QWidget *fieldWidget(ReceiverRules::Field field) const override;
-
 private:
-    ReceiverRules::Entry entry() const;
     void buildEntryPage(QWidget *page);
 };

@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegExpValidator>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -23,32 +22,15 @@ namespace {
 
 constexpr int kRowHeight = 30;
 
-const char kTabStyle[] =
-    "QTabWidget::pane{border:1px solid #969696;background:white;}"
-    "QTabBar::tab{height:24px;width:202px;background:#f0f0f0;color:black;border:1px solid #969696;}"
-    "QTabBar::tab:selected{background:white;}";
-
 } // namespace
 
 receiver_widget::receiver_widget(int mode, QWidget *parent) : ReceiverAbstractWidget(mode, parent)
 {
-    titleWidget = new cvTitleWidget(2, this);
-    titleWidget->setTitle(tr("收件人信息"));
-    titleWidget->setTitleHeight(250);
-    titleWidget->move(0, 0);
-
-    tabWidget = new QTabWidget(this);
-    tabWidget->setObjectName(QStringLiteral("tabWidget"));
-    tabWidget->setGeometry(titleWidget->width(), 0, 411, 250);
-    tabWidget->setStyleSheet(QString::fromLatin1(kTabStyle));
-
+    makeTitle(250);
     auto *page = new QWidget;
     buildEntryPage(page);
-    tabWidget->addTab(page, tr("新增收件人"));
-
     buildReceiverTable();
-    tabWidget->addTab(receiverTable, listTabTitle());
-    tabWidget->setCurrentIndex(0);
+    makeTabs(page, 411, 250);
 
     if (GlobalData::instance()->hasFeature(GlobalData::Feature_HighSpeedRail)) {
         addButton->hide();
@@ -99,8 +81,7 @@ void receiver_widget::buildEntryPage(QWidget *page)
     phoneEdit->setObjectName(QStringLiteral("phoneEdit"));
     phoneEdit->setLabelText(tr("联系电话："));
     phoneEdit->setFixedHeight(kRowHeight);
-    phoneEdit->setValidator(new QRegExpValidator(
-        QRegExp(QStringLiteral("(^[\\/\\+\\-\\s0-9]{1,30}$)"), Qt::CaseSensitive), phoneEdit));
+    ReceiverLayout::usePhonePattern(phoneEdit);
     layout->addWidget(phoneEdit);
     layout->addWidget(ReceiverLayout::separator(page));
 

@@ -131,7 +131,7 @@ void SenderCountryPanel::build()
         emailEdit = makeField(this, QStringLiteral("emailEdit"), false, tr("邮箱:"),
                               QRect(left + phoneWidth + (english ? 5 : 10), 82, 200, 40));
         emailEdit->setMaxLength(50);
-        emailEdit->setRegExp(QStringLiteral("^[a-zA-Z0-9_-]+@[a-zA-Z0-9_-]+(\\.[a-zA-Z0-9_-]+)+$"));
+        emailEdit->setRegExp(ContactRules::emailPattern());
     }
     addSeparator(left, 122, lineWidth, kSeparator);
 

@@ -28,11 +28,6 @@ QString translated(const char *text)
 
 } // namespace
 
-QString phonePattern()
-{
-    return QStringLiteral("(^[\\/\\+\\-\\s0-9]{1,30}$)");
-}
-
 CPromptLineEdit *makeField(QWidget *parent, const QString &objectName, bool required,
                            const QString &caption, const QRect &geometry)
 {

@@ -16,9 +16,8 @@ class SelectSender;
 // Building blocks the three sender panels share.
 namespace SenderPanelParts {
 
-// The phone pattern of every sender panel: 1 to 30 digits, "/", "+", "-"
-// and blanks.
-QString phonePattern();
+// The phone pattern of every panel.
+using ContactRules::phonePattern;
 
 // A labelled field at (x, y, w, h) with a caption and an object name.
 CPromptLineEdit *makeField(QWidget *parent, const QString &objectName, bool required,

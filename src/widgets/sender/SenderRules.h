@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/contact/ContactRules.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -39,49 +41,25 @@ struct SenderVerdict
 
 namespace SenderRules {
 
-constexpr int kAddressLimit = 200;
+constexpr int kAddressLimit = ContactRules::kAddressLimit;
 
 SenderVerdict checkMainland(const SenderInput &input);
 // knownCodes: the codes (values) of the country list.
 SenderVerdict checkHmt(const SenderInput &input, const QStringList &knownCodes);
 SenderVerdict checkOverseas(const SenderInput &input, const QStringList &knownCodes);
 
-// The whole text is "-?[0-9]*" (an empty text included).
-bool isAllDigits(const QString &text);
-// The overseas length rule: with a CJK ideograph at least 4 characters,
-// without one at least one blank (two words). Counted on the trimmed text.
-bool overseasAddressLongEnough(const QString &address);
-// One of the sixteen P.O. box spellings, case-insensitive.
-bool isPostOfficeBox(const QString &address);
-// The e-mail pattern (its "." is a literal dot).
-bool isEmail(const QString &text);
-// The word of the abbreviated-name list that the name contains or that
-// contains the name; empty when none (or the name is empty).
+// The text rules every contact panel shares (ContactRules).
+using ContactRules::Cut;
+using ContactRules::cutAddress;
+using ContactRules::isAllDigits;
+using ContactRules::isEmail;
+using ContactRules::isPostOfficeBox;
+using ContactRules::overseasAddressLongEnough;
+using ContactRules::withoutUnderscores;
+// The abbreviated-name word of the simplified name (ContactRules).
 QString abbreviationWord(const QString &name);
-
-// The address cut: when text is longer than limit, the surplus ending at the
-// cursor is removed (the characters entered last); when the cursor stands
-// nearer the start than the surplus, the first limit characters are kept.
-struct Cut
-{
-    QString text;
-    int cursor = 0;
-    bool changed = false;
-};
-Cut cutAddress(const QString &text, int cursor, int limit = kAddressLimit);
-// The text without "_", with the cursor moved back by the "_" before it.
-Cut withoutUnderscores(const QString &text, int cursor);
-
-// One combo item of the country list.
-struct CountryItem
-{
-    QString name;
-    QString code;
-    QString text; // name, or "name(code)" in English
-};
-// The items of the list in its (name) order; hmtOnly keeps HK, TW, CN and MO.
-QList<CountryItem> countryItems(const QMap<QString, QString> &countries, bool hmtOnly,
-                                bool english);
+using ContactRules::CountryItem;
+using ContactRules::countryItems;
 // The item for a country picked from the address book: an item whose text,
 // name or code equals it wins; else the first item whose text contains the
 // picked text or is contained in it (an empty text gives the first item).

@@ -2,7 +2,7 @@
 
 class QWidget;
 
-// The 1-pixel rgb(240, 220, 230) frame the page's small frameless dialogs paint
+// The 1-pixel rgb(240, 220, 230) frame the small frameless dialogs paint
 // around themselves, its sides starting below the title bar. Call from the
 // dialog's paintEvent.
 enum class DialogFrameEdges {

@@ -1,0 +1,138 @@
+// The delivery page's import: the import menu, the batch import dialog and
+// the standard import workbooks.
+#include "PrintTheDelivery.h"
+
+#include "OrderBatchImportDialog.h"
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "common/message_box.h"
+#include "common/statistical_recorder.h"
+#include "communication/HttpCommObject.h"
+#include "communication/NetworkSecurity.h"
+#include "platform/DialogAnswers.h"
+
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QToolTip>
+#include <QUrl>
+
+namespace {
+
+const QString kModule = QStringLiteral("打印发货");
+
+} // namespace
+
+// ---- batch import ----
+
+void PrintTheDelivery::slot_importSettingsClicked()
+{
+    emit showImportTemplate();
+}
+
+void PrintTheDelivery::slot_BatchImportClicked()
+{
+    openBatchImport();
+    statistical_recorder::instance()->addCount(2); // batch_import_order
+}
+
+void PrintTheDelivery::openBatchImport()
+{
+    bool railOrders = false;
+    if (runBatchImportDialog) {
+        railOrders = runBatchImportDialog(m_mainWindow);
+    } else {
+        OrderBatchImportDialog dialog(m_mainWindow);
+        dialog.exec();
+        railOrders = dialog.storedRailOrders();
+    }
+    selectTile(1);
+    if (GlobalData::instance()->hasFeature(GlobalData::Feature_HighSpeedRail) && railOrders)
+        slot_orderCommitClicked();
+}
+
+// ---- standard import workbooks ----
+
+void PrintTheDelivery::slot_importStandardDownload()
+{
+    m_requestType = Request_MainlandWorkbook;
+    m_requester->sendRequest(GlobalData::hostUrl()
+                                 + QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f50/TY"),
+                             QByteArray(), false, true, Request_MainlandWorkbook);
+    statistical_recorder::instance()->addCount(3); // model download
+}
+
+void PrintTheDelivery::slot_importSeasStandardDownload()
+{
+    m_requestType = Request_OverseasWorkbook;
+    m_requester->sendRequest(GlobalData::hostUrl()
+                                 + QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f50/OUT"),
+                             QByteArray(), false, true, Request_OverseasWorkbook);
+    statistical_recorder::instance()->addCount(3); // model download
+}
+
+void PrintTheDelivery::showTipAt(QWidget *widget, const QString &text)
+{
+    QToolTip::showText(widget->mapToGlobal(QPoint(0, 0)),
+                       QStringLiteral("<font color='red'>%1</font>").arg(text), widget);
+}
+
+void PrintTheDelivery::downloadImportWorkbook(const QJsonObject &reply, bool international)
+{
+    const QString link = reply.value(QStringLiteral("obj")).toString();
+    if (link.isEmpty()) {
+        showTipAt(m_newOrderButton, tr("下载链接为空！"));
+        return;
+    }
+    const QUrl url(link, QUrl::TolerantMode);
+    if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) {
+        CLIENT_LOG(QStringLiteral("错误"), kModule,
+                   QStringLiteral("[响应] 下载链接不是http(s)链接，未下载。"));
+        message_box::information(m_mainWindow, QStringLiteral("错误"), QStringLiteral("下载失败！"),
+                                 QStringLiteral("确定"));
+        return;
+    }
+    const QString name = international ? QStringLiteral("捷寄标准批量导入模板(境外件).xls")
+                                       : QStringLiteral("捷寄标准批量导入模板(内地件).xls");
+    GlobalData *data = GlobalData::instance();
+    const QString path = FileDialogs::getSaveFileName(
+        m_mainWindow, QStringLiteral("保存文件"), data->lastDirectory() + QLatin1Char('/') + name,
+        QStringLiteral("excel(*.xls *.xlsx)"));
+    if (path.isEmpty())
+        return;
+    data->setLastDirectory(path.left(path.lastIndexOf(QLatin1Char('/'))));
+
+    startLoading();
+    if (!m_downloads)
+        m_downloads = new QNetworkAccessManager(this);
+    QNetworkRequest request(url);
+    if (url.scheme() == QLatin1String("https"))
+        request.setSslConfiguration(NetworkSecurity::sslConfiguration());
+    // No token or other header: the link is the server's, not the gateway's.
+    QNetworkReply *download = m_downloads->get(request);
+    connect(download, &QNetworkReply::finished, this, [this, download, path] {
+        download->deleteLater();
+        stopLoading();
+        if (download->error() != QNetworkReply::NoError) {
+            message_box::information(m_mainWindow, QStringLiteral("错误"),
+                                     QStringLiteral("下载失败！"), QStringLiteral("确定"));
+            CLIENT_LOG(QStringLiteral("错误"), kModule,
+                       QStringLiteral("[响应] 下载失败：") + download->errorString());
+            return;
+        }
+        const QByteArray content = download->readAll();
+        // Through a save file: the chosen file changes only when the whole workbook is written.
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
+            && file.commit())
+            return;
+        CLIENT_LOG(QStringLiteral("错误"), kModule,
+                   QStringLiteral("[响应] 保存模板失败：") + file.errorString());
+        message_box::information(m_mainWindow, QStringLiteral("错误"),
+                                 QStringLiteral("保存文件失败，请选择其他位置！"),
+                                 QStringLiteral("确定"));
+    });
+}

@@ -1,0 +1,326 @@
+// The delivery page's server search: the print-count upload every search
+// waits for, the quick search and the filter panel's search, their pages and
+// the storing of the orders found.
+#include "PrintTheDelivery.h"
+
+#include "OrderSearchTerms.h"
+#include "PrintCountUpload.h"
+#include "ServerOrderImport.h"
+#include "TableView.h"
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "common/message_box.h"
+#include "common/widgets/InputWidgets.h"
+#include "common/widgets/OrderHeaderView.h"
+#include "common/widgets/SearchLine.h"
+#include "communication/GatewayReply.h"
+#include "communication/HttpCommObject.h"
+#include "communication/HttpThread.h"
+#include "communication/SessionEvents.h"
+#include "database/OrderRecord.h"
+#include "database/UserInfo.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalBlocker>
+
+namespace {
+
+const QString kModule = QStringLiteral("打印发货");
+const QString kSearchPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f31/%1/%2");
+
+// The chosen entry of the account combo; none when there is no combo.
+OrderSearchTerms::AccountEntry accountEntry(const QComboBox *combo)
+{
+    OrderSearchTerms::AccountEntry entry;
+    if (combo && combo->currentIndex() >= 0) {
+        entry.text = combo->currentText();
+        entry.data = combo->currentData();
+    }
+    return entry;
+}
+
+} // namespace
+
+// ---- print counts ----
+
+void PrintTheDelivery::uploadPrintCounts(std::function<void(bool)> done)
+{
+    if (m_upload)
+        return; // the search that waits for the running upload goes first
+    m_upload = std::make_unique<PrintCountUpload>(m_db, m_mainWindow);
+    if (!m_upload->begin()) {
+        const bool ok = m_upload->result();
+        m_upload.reset();
+        if (done)
+            done(ok);
+        return;
+    }
+    m_afterUpload = std::move(done);
+    m_sessionWatch =
+        connect(SessionEvents::instance(), &SessionEvents::sessionInvalid, this, [this] {
+            if (m_upload)
+                m_upload->sessionLost();
+        });
+    sendPrintCountBatch();
+}
+
+void PrintTheDelivery::sendPrintCountBatch()
+{
+    m_requestType = Request_PrintCounts;
+    // finished() of the last batch may still be on its way out of the thread.
+    m_requestThread->wait();
+    m_requestThread->addRequests({GlobalData::hostUrl() + QLatin1String(PrintCountUpload::path())},
+                                 {m_upload->currentBody()});
+    m_requestThread->start();
+}
+
+void PrintTheDelivery::handlePrintCountReply()
+{
+    const QVector<QByteArray> replies = m_requestThread->getReplies();
+    if (!m_upload)
+        return;
+    if (!m_upload->isFinished()
+        && m_upload->handleReply(replies.isEmpty() ? nullptr : &replies.first())) {
+        sendPrintCountBatch();
+        return;
+    }
+    disconnect(m_sessionWatch);
+    const bool ok = m_upload->result();
+    m_upload.reset();
+    const std::function<void(bool)> done = std::move(m_afterUpload);
+    m_afterUpload = nullptr;
+    if (done)
+        done(ok);
+}
+
+// ---- searches ----
+
+OrderSearchTerms::Account PrintTheDelivery::searchAccount() const
+{
+    GlobalData *data = GlobalData::instance();
+    OrderSearchTerms::Account account;
+    account.accountType = data->accountType;
+    account.allData = data->hasDataPermission(0);
+    account.departmentData = data->hasDataPermission(1);
+    if (m_db) {
+        sUserInfo user;
+        if (m_db->loadCurrentUser(user)) {
+            account.userId = user.userId;
+            account.deptRelateCode = user.dept_relate_code;
+        }
+    }
+    return account;
+}
+
+void PrintTheDelivery::applyAccountKeys(QJsonObject &body)
+{
+    if (OrderSearchTerms::applyAccount(body, accountEntry(m_accountCombo), searchAccount()))
+        m_searchCondition = OrderSearchTerms::restrictToSubmitted(m_searchCondition);
+}
+
+QByteArray PrintTheDelivery::buildSearchBody(const QStringList &terms)
+{
+    const QString key = m_searchTypeCombo->currentData().toString();
+    if (key.isEmpty())
+        return QByteArray();
+    QJsonObject body{{key, QJsonArray::fromStringList(terms)}};
+    applyAccountKeys(body);
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+void PrintTheDelivery::slot_orderSearchClicked()
+{
+    uploadPrintCounts([this](bool ok) {
+        if (!ok) {
+            m_searchLine->searchRunning = false;
+            return;
+        }
+        selectTile(0);
+        const QStringList terms = OrderSearchTerms::parse(m_searchLine->text());
+        if (terms.isEmpty()) {
+            // Nothing but commas and blanks: nothing to search.
+            m_searchLine->clear();
+            m_searchLine->searchEdit()->setFocus();
+            m_searchLine->searchRunning = false;
+            return;
+        }
+        m_searchTerms = terms;
+        const QString key = m_searchTypeCombo->currentData().toString();
+        const QString column = m_searchColumns.value(key, QStringLiteral("waybill_no"));
+        m_searchCondition = OrderSearchTerms::condition(
+            column, terms, !GlobalData::instance()->childEncrypt().isEmpty());
+        m_searchBody = buildSearchBody(terms);
+        sendFirstRequest(Request_Search, 1);
+    });
+}
+
+void PrintTheDelivery::slot_filterOrderClicked(QJsonObject &query,
+                                               const DatabaseOperator::ListCondition &condition)
+{
+    // The account keys go into the caller's object, as it is now.
+    const bool restrict =
+        OrderSearchTerms::applyAccount(query, accountEntry(m_accountCombo), searchAccount());
+    const QByteArray body = QJsonDocument(query).toJson(QJsonDocument::Compact);
+    uploadPrintCounts([this, body, condition, restrict](bool ok) {
+        if (!ok)
+            return;
+        // The condition's text holds "?" in place of every typed text: no names in the log.
+        CLIENT_LOG(QStringLiteral("运行"), kModule,
+                   QStringLiteral(" 查询订单，查询条件[") + condition.sql + QLatin1Char(']'));
+        selectTile(0);
+        m_searchCondition =
+            restrict ? OrderSearchTerms::restrictToSubmitted(condition) : condition;
+        m_searchBody = body;
+        sendFirstRequest(Request_Filter, 20);
+    });
+}
+
+void PrintTheDelivery::sendFirstRequest(int type, int pageSize)
+{
+    m_requestType = type;
+    m_requester->sendRequest(GlobalData::hostUrl() + kSearchPath.arg(1).arg(pageSize), m_searchBody,
+                             true, true, type);
+}
+
+void PrintTheDelivery::handleListReply(const GatewayReply &reply)
+{
+    m_searchLine->searchRunning = false;
+    const QJsonValue lists = reply.objObject().value(QStringLiteral("lists"));
+    if (!reply.accepted() || !lists.isArray()) {
+        // A refused or unreadable reply says nothing about the gateway's
+        // orders: the local rows stay.
+        stopLoading();
+        CLIENT_LOG(QStringLiteral("错误"), kModule,
+                   QStringLiteral("[响应] 订单查询失败：") + reply.errorMessage);
+        message_box::information(m_mainWindow, QStringLiteral("错误"),
+                                 reply.errorMessage.isEmpty() ? networkErrorText()
+                                                              : reply.errorMessage,
+                                 QStringLiteral("确定"));
+        return;
+    }
+    if (lists.toArray().isEmpty()) {
+        // Found nothing: no submitted order of this search is left locally.
+        stopLoading();
+        if (m_db) {
+            m_db->deleteSubmittedOrders();
+            m_db->setOrdersSelected({}, false);
+        }
+        {
+            const QSignalBlocker blocker(m_headerView);
+            m_headerView->setChecked(false);
+        }
+        refreshCount();
+        return;
+    }
+    const int total = reply.objObject().value(QStringLiteral("total")).toInt();
+    m_serverPages.clear();
+    ServerOrderImport::release(m_importedOrders);
+    queuePageRequests(total <= 0 ? 0 : (total + m_serverPageSize - 1) / m_serverPageSize);
+}
+
+void PrintTheDelivery::queuePageRequests(int pages)
+{
+    QStringList urls;
+    QList<QByteArray> bodies;
+    for (int page = 1; page <= pages; ++page) {
+        urls << GlobalData::hostUrl() + kSearchPath.arg(page).arg(m_serverPageSize);
+        bodies << m_searchBody;
+    }
+    m_pagesQueued = pages;
+    m_requestType = Request_Pages;
+    if (pages == 0)
+        return;
+    startLoading();
+    m_requestThread->addRequests(urls, bodies);
+    m_requestThread->start();
+}
+
+// ---- server orders ----
+
+OrderMaskFlags PrintTheDelivery::maskFlags() const
+{
+    OrderMaskFlags f;
+    f.active = m_maskOrders;
+    f.senderContact = m_maskSenderContact;
+    f.senderPhone = m_maskSenderPhone;
+    f.senderAddress = m_maskSenderAddress;
+    f.receiverContact = m_maskReceiverContact;
+    f.receiverPhone = m_maskReceiverPhone;
+    f.receiverAddress = m_maskReceiverAddress;
+    return f;
+}
+
+void PrintTheDelivery::orderFromServerJson(OrderRecord &record, const QJsonObject &order)
+{
+    ::orderFromServerJson(record, order, maskFlags());
+}
+
+bool PrintTheDelivery::importSearchPages(const QVector<QByteArray> &bodies, int expectedPages)
+{
+    QVector<QJsonDocument> documents;
+    for (const QByteArray &body : bodies)
+        documents << QJsonDocument::fromJson(body);
+    return importSearchPages(documents, expectedPages);
+}
+
+bool PrintTheDelivery::importSearchPages(const QVector<QJsonDocument> &bodies, int expectedPages)
+{
+    m_searchLine->searchRunning = false;
+    ServerOrderImport::release(m_importedOrders);
+    m_serverPages.clear();
+    m_maskOrders = true;
+    if (!ServerOrderImport::collect(bodies, expectedPages, maskFlags(), m_importedOrders)) {
+        CLIENT_LOG(QStringLiteral("错误"), kModule,
+                   QStringLiteral("[响应] 订单查询结果不完整，收到%1页，应有%2页")
+                       .arg(bodies.size())
+                       .arg(expectedPages));
+        message_box::information(m_mainWindow, QStringLiteral("提示"),
+                                 QStringLiteral("订单查询结果不完整，请重新查询！"),
+                                 QStringLiteral("确定"));
+        return false;
+    }
+    const bool stored = ServerOrderImport::store(m_db, m_importedOrders);
+    ServerOrderImport::release(m_importedOrders);
+    if (!stored) {
+        message_box::information(m_mainWindow, QStringLiteral("错误"),
+                                 QStringLiteral("保存查询到的订单失败！"), QStringLiteral("确定"));
+        return false;
+    }
+    if (m_db)
+        m_db->setOrdersSelected({}, false);
+    refreshCount();
+    QStringList tiles;
+    for (TableViewTitleLabel *tile : qAsConst(m_statusTiles))
+        tiles << tile->titleWithCount();
+    CLIENT_LOG(QStringLiteral("运行"), kModule,
+               QStringLiteral("订单查询结果，") + tiles.join(QStringLiteral("，")));
+    m_listCondition = {};
+    return true;
+}
+
+void PrintTheDelivery::importServerOrders(const GatewayReply &reply)
+{
+    // Only an accepted page with its list is a page; anything else adds
+    // nothing and changes no row.
+    if (!reply.accepted()
+        || !reply.objObject().value(QStringLiteral("lists")).isArray()) {
+        CLIENT_LOG(QStringLiteral("错误"), kModule,
+                   QStringLiteral("[响应] 订单查询分页无效：") + reply.errorMessage);
+        return;
+    }
+    OrderMaskFlags mask = maskFlags();
+    mask.active = true; // contacts as the session may see them
+    const int total = m_serverPages.add(reply.envelope, mask);
+    if (m_serverPages.count() != total)
+        return; // the other pages are still to come
+    const bool stored = ServerOrderImport::store(m_db, m_serverPages.records());
+    m_serverPages.clear();
+    if (!stored) {
+        message_box::information(m_mainWindow, QStringLiteral("错误"),
+                                 QStringLiteral("保存查询到的订单失败！"), QStringLiteral("确定"));
+        return;
+    }
+    m_currentPage = 1;
+    refreshCount();
+}

@@ -1,0 +1,115 @@
+#include "PrintCountBatch.h"
+
+#include "communication/GatewayReply.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+namespace PrintCountBatch {
+
+namespace {
+
+QString listText(const QStringList &numbers)
+{
+    QString text;
+    for (const QString &n : numbers)
+        text += n + QLatin1Char(',');
+    return text;
+}
+
+} // namespace
+
+QString path(bool grabbed)
+{
+    return QLatin1String(grabbed ? kGrabbedPath : kListedPath);
+}
+
+QList<QList<PrintCountRecord>> batches(const QList<PrintCountRecord> &records)
+{
+    QList<QList<PrintCountRecord>> out;
+    for (int i = 0; i < records.size(); i += kBatchSize)
+        out << records.mid(i, kBatchSize);
+    return out;
+}
+
+QByteArray body(const QList<PrintCountRecord> &batch, bool grabbed)
+{
+    QJsonArray array;
+    for (const PrintCountRecord &r : batch) {
+        QJsonObject o{{QStringLiteral("seqId"), r.waybillNo},
+                      {QStringLiteral("printStatus"), r.printCounts},
+                      {QStringLiteral("printTime"), r.printTime}};
+        if (grabbed) {
+            o.insert(QStringLiteral("clientCode"), r.clientCode);
+            o.insert(QStringLiteral("customerCode"), r.custormNo);
+        } else {
+            o.insert(QStringLiteral("printType"), r.waybillType);
+        }
+        array.append(o);
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+QStringList numbers(const QList<PrintCountRecord> &batch)
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (const PrintCountRecord &r : batch) {
+        if (!seen.contains(r.waybillNo)) {
+            seen.insert(r.waybillNo);
+            out << r.waybillNo;
+        }
+    }
+    return out;
+}
+
+Answer read(const GatewayReply &reply, const QList<PrintCountRecord> &batch)
+{
+    Answer answer;
+    if (reply.accepted()) {
+        answer.kind = Answer::Accepted;
+        answer.accepted = numbers(batch).size();
+        answer.taken = batch;
+        return answer;
+    }
+    const QJsonObject obj = reply.objObject();
+    if (!reply.envelope.value(QStringLiteral("success")).isBool() || obj.isEmpty()) {
+        // A refusal without counts, or a reply that says nothing readable.
+        answer.kind = Answer::Unreadable;
+        answer.failed = numbers(batch).size();
+        return answer;
+    }
+    answer.accepted = replyNumber(obj, QStringLiteral("successcCount"));
+    answer.failed = replyNumber(obj, QStringLiteral("failureCount"));
+    for (const QJsonValue &v : reply.envelope.value(QStringLiteral("params")).toArray())
+        answer.refused << v.toString();
+    if (answer.failed > 0 && answer.refused.isEmpty()) {
+        // Refused numbers that the reply does not name: nothing may go.
+        answer.kind = Answer::Unnamed;
+        return answer;
+    }
+    answer.kind = Answer::Counted;
+    for (const PrintCountRecord &r : batch) {
+        if (!answer.refused.contains(r.waybillNo))
+            answer.taken << r;
+    }
+    return answer;
+}
+
+QString unreadableLogText(const GatewayReply &reply, const QStringList &numbers)
+{
+    return QStringLiteral("[响应] 提交本地打印次数失败, 错误码：") + reply.errorCode
+           + QStringLiteral(", 错误信息: ") + reply.errorMessage + QStringLiteral(", 失败列表 : [")
+           + listText(numbers) + QLatin1Char(']');
+}
+
+QString refusedLogText(const QStringList &refused)
+{
+    return QStringLiteral(
+               "[响应] 提交本地打印次数失败, 错误信息：更新服务器打印次数失败！失败列表 : [")
+           + listText(refused) + QLatin1Char(']');
+}
+
+} // namespace PrintCountBatch

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "database/PrintCountRecord.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct GatewayReply;
+
+// The print counts as the gateway takes them: batches of 20, their bodies,
+// and which rows a reply lets leave tb_job_print_counts. The background
+// uploader and the delivery page's upload before a search both send through
+// these; each decides itself what a failed batch means for the rest.
+namespace PrintCountBatch {
+
+constexpr int kBatchSize = 20;
+
+// Kinds "0" and "1" go to sendOrderWaybill/f60, kind "2" (grabbed orders) to
+// hrxOrderService/updatePrintNum.
+constexpr char kListedPath[] = "/kx_nqp_deliver/sendOrderWaybill/f60";
+constexpr char kGrabbedPath[] = "/kx_nqp_toolbox/hrxOrderService/updatePrintNum";
+QString path(bool grabbed);
+// The records cut into batches of kBatchSize, in order.
+QList<QList<PrintCountRecord>> batches(const QList<PrintCountRecord> &records);
+// [{"seqId","printStatus","printTime","printType"}] or, for grabbed orders,
+// [{"seqId","printStatus","printTime","clientCode","customerCode"}], compact.
+QByteArray body(const QList<PrintCountRecord> &batch, bool grabbed);
+// The waybill numbers of the batch, each once, in order.
+QStringList numbers(const QList<PrintCountRecord> &batch);
+
+// What the reply to one batch says.
+struct Answer
+{
+    enum Kind {
+        // "success" true: every row of the batch was taken.
+        Accepted,
+        // A refusal without counts, a "success" that is no boolean, or a body
+        // that says nothing readable: no row goes.
+        Unreadable,
+        // Counts with refusals that the reply does not name: no row goes.
+        Unnamed,
+        // Counts, with the refused numbers (if any) named: the others go.
+        Counted,
+    };
+    Kind kind = Unreadable;
+    int accepted = 0;              // the gateway's count; the batch's numbers when Accepted
+    int failed = 0;                // the gateway's count; the batch's numbers when Unreadable
+    QStringList refused;           // the numbers named as refused
+    QList<PrintCountRecord> taken; // the rows that may leave the table
+};
+Answer read(const GatewayReply &reply, const QList<PrintCountRecord> &batch);
+
+// The error lines of the log: an unreadable reply with the batch's numbers,
+// and the refused numbers of a counted reply.
+QString unreadableLogText(const GatewayReply &reply, const QStringList &numbers);
+QString refusedLogText(const QStringList &refused);
+
+} // namespace PrintCountBatch
