@@ -324,6 +324,8 @@ private:
     HttpThread *m_requestThread = nullptr;
     int m_pagesQueued = 0;
     int m_batchesSent = 0;
+    // A submission in progress (replies not yet applied) holds the orders.
+    OrderRuns::Hold m_submitHold;
     QList<TableViewTitleLabel *> m_statusTiles;
     DatabaseOperator::ListCondition m_listCondition;
     WaitLoadingWidget *m_busyOverlay = nullptr;
