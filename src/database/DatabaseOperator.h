@@ -9,6 +9,7 @@
 #include "PrintOrderRow.h"
 #include "StatisticsRecords.h"
 #include "SyncedAddressRecord.h"
+#include "OrderRuns.h"
 #include "OrderWaybillOperator.h"
 #include "UserInfo.h"
 #include "HsrRecords.h"
@@ -118,6 +119,9 @@ public:
 
     // Orders (the user's file).
     OrderWaybillOperator &orderOperator() { return m_orders; }
+    // The print runs and submissions working on orders of this store; the
+    // hourly purge waits for them.
+    OrderRuns &orderRuns() { return m_orderRuns; }
     // Into scan_order_waybill when scan is true, else order_waybill.
     bool saveOrder(OrderRecord *record, bool scan, bool selected);
     bool deleteOrder(int seqId);
@@ -670,6 +674,7 @@ private:
                   QVector<sUserInfo> &users, bool firstOnly);
 
     OrderWaybillOperator m_orders;
+    OrderRuns m_orderRuns;
     QThread *m_ownerThread;
     QString m_key;
     QString m_userName;

@@ -22,4 +22,11 @@ void run(DatabaseOperator *db)
     db->exec(QStringLiteral("delete from order_waybill where create_time < ?;"), {cutoffDate()});
 }
 
+void request(DatabaseOperator *db)
+{
+    if (!db)
+        return;
+    db->orderRuns().whenIdle(QStringLiteral("hourly purge"), [db] { run(db); });
+}
+
 } // namespace HourlyPurge

@@ -16,4 +16,8 @@ QString cutoffDate();
 
 void run(DatabaseOperator *db);
 
+// What the purge timer calls: run() at once, or, while a print run or a
+// submission works on the orders, once the last of them has ended.
+void request(DatabaseOperator *db);
+
 } // namespace HourlyPurge

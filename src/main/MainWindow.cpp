@@ -423,7 +423,8 @@ void MainWindow::slot_networkError(const QString &)
 
 void MainWindow::slot_deleteOrderSevenDays()
 {
-    HourlyPurge::run(m_db);
+    // Not inside a print run or a submission: it would take their orders.
+    HourlyPurge::request(m_db);
 }
 
 void MainWindow::applySilentUpgrade()

@@ -10,6 +10,7 @@
 #include "platform/DialogAnswers.h"
 #include "platform/ModalHooks.h"
 #include "platform/SingleInstance.h"
+#include "printer/PrintJobFolder.h"
 
 #include <QApplication>
 #include <QFont>
@@ -81,6 +82,8 @@ int runClient(int argc, char *argv[])
             return 0;
         }
 
+        // Only now: another copy's jobs may still be in the folder.
+        PrintJobFolder::prepare(AppPaths::appDir());
         CManager::prepareStart();
         qInstallMessageHandler(logMessageHandler);
 

@@ -356,6 +356,8 @@ private:
     // order): its message goes to the batch's orders and the log, and into
     // messages for the clerk. False for any other reply.
     bool applyBatchRefusal(const QJsonObject &reply, int batchIndex, QStringList &messages);
+    // A submission in progress (replies not yet applied) holds the orders.
+    OrderRuns::Hold m_submitHold;
     QList<TableViewTitleLabel *> m_statusTiles;
     DatabaseOperator::ListCondition m_listCondition;
     // The numbers last shown: counted by refreshStatusCounters, changed by

@@ -162,6 +162,7 @@ void PrintTheDelivery::slot_threadFinished()
     default:
         break;
     }
+    m_submitHold.release(); // a submission whose replies went elsewhere
 }
 
 void PrintTheDelivery::startLoading()

@@ -203,6 +203,9 @@ void PrintTheDelivery::submitOrders(const QList<int> &seqIds, bool printWhenNoth
     }
     m_requestType = Request_Submit;
     m_batchesSent = bodies.size();
+    // From the batches sent to the print run of their orders, nothing else
+    // deletes or rewrites the orders (the hourly purge waits).
+    m_submitHold = OrderRuns::Hold(&m_db->orderRuns());
     if (m_busyOverlay && m_busyOverlay->progressBar) {
         m_busyOverlay->progressBar->setRange(0, bodies.size());
         m_busyOverlay->progressBar->setValue(0);
@@ -259,6 +262,8 @@ bool PrintTheDelivery::applyBatchRefusal(const QJsonObject &reply, int batchInde
 void PrintTheDelivery::handleSubmitReplies(const QVector<QJsonDocument> &documents,
                                            const QVector<int> &batchIndexes, int batchesSent)
 {
+    // The submission ends with this call, the print hand-off included.
+    const OrderRuns::Hold hold = std::move(m_submitHold);
     if (documents.isEmpty()) {
         CLIENT_LOG(QStringLiteral("错误"), kModule,
                    QStringLiteral("[响应] 提交订单，没有收到任何回复"));
@@ -406,6 +411,8 @@ void PrintTheDelivery::slot_printBtnClicked()
         return;
     if (!m_printDialog)
         m_printDialog = new PrintBillDialog(m_db, QStringLiteral("order_waybill"), this);
+    // The orders handed over stay as they are while the dialog is open.
+    const OrderRuns::Hold hold(m_db ? &m_db->orderRuns() : nullptr);
     invokeMainWindow(m_mainWindow, "slot_startBackground");
     QPointer<PrintBillDialog> dialog = m_printDialog;
     dialog->setSeqIds(m_printSeqIds);
@@ -422,8 +429,10 @@ void PrintTheDelivery::slot_printBtnClicked()
         if (GlobalData::instance()->showPrintHistory)
             resultCheckWdt();
         if (dialog && GlobalData::instance()->showPrintResult) {
+            // Submitted: the orders handed to the print dialog, whether or
+            // not their labels were attempted.
             const PrintRunCounters &counts = dialog->counters;
-            slotResultWidget(counts.mainTotal, counts.mainPrinted,
+            slotResultWidget(dialog->seqIds().size(), counts.mainPrinted,
                              counts.mainTotal + counts.childTotal);
         }
         if (dialog)

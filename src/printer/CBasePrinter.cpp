@@ -6,6 +6,7 @@
 #include "common/GlobalData.h"
 #include "common/message_box.h"
 
+#include <QPrinter>
 #include <QThread>
 
 namespace ns_print {
@@ -35,6 +36,26 @@ CBasePrinter::CBasePrinter(const QString &printerName)
     for (int kind = 0; kind <= 3; ++kind)
         printCounts.insert(kind, QVector<int>{0, 0});
     m_device = new CPrinter(printerName);
+}
+
+void CBasePrinter::setCrossBorderPages(CrossBorderPage waybill, CrossBorderPage invoice)
+{
+    m_crossBorderWaybill = std::move(waybill);
+    m_crossBorderInvoice = std::move(invoice);
+}
+
+bool CBasePrinter::printCrossBorderWaybill(PrintRecord &record, bool rotate180)
+{
+    if (m_crossBorderWaybill)
+        return m_crossBorderWaybill(*this, record, rotate180);
+    return m_device && drawInternationalWaybill(m_device->printer(), record, rotate180);
+}
+
+bool CBasePrinter::printCrossBorderInvoice(PrintRecord &record, bool rotate180)
+{
+    if (m_crossBorderInvoice)
+        return m_crossBorderInvoice(*this, record, rotate180);
+    return m_device && drawInvoice(m_device->printer(), record, rotate180);
 }
 
 CBasePrinter::~CBasePrinter()
@@ -91,8 +112,11 @@ void CBasePrinter::recordPrintResult(int kind, bool success, const QString &wayb
     if (!success)
         return;
     ++(*it)[1];
-    if (kind == 0)
-        m_printedWaybills.append(waybillNo);
+    if (kind != 0)
+        return;
+    m_printedWaybills.append(waybillNo);
+    if (m_onMainPrinted)
+        m_onMainPrinted(waybillNo);
 }
 
 int CBasePrinter::totalCount() const

@@ -120,6 +120,22 @@ public:
     void setBetweenLabels(BetweenLabelsFn hook) { m_betweenLabels = std::move(hook); }
     bool betweenLabels() const { return !m_betweenLabels || m_betweenLabels(); }
 
+    // How the thermal label layouts print a cross-border record: the
+    // international waybill and, when asked for, the invoice page, each one
+    // job on this printer's own device (the defaults). Tests replace them on
+    // one printer to script the results.
+    using CrossBorderPage =
+        std::function<bool(CBasePrinter &printer, PrintRecord &record, bool rotate180)>;
+    void setCrossBorderPages(CrossBorderPage waybill, CrossBorderPage invoice);
+    bool printCrossBorderWaybill(PrintRecord &record, bool rotate180);
+    bool printCrossBorderInvoice(PrintRecord &record, bool rotate180);
+
+    // Called by recordPrintResult for every main label (kind 0) that printed,
+    // with its number, as soon as its job has been handed to the print queue:
+    // the print run books the order there, label by label.
+    using PrintedFn = std::function<void(const QString &waybillNo)>;
+    void setOnMainPrinted(PrintedFn hook) { m_onMainPrinted = std::move(hook); }
+
     // Attempts [0] and successes [1] per kind 0..3; read by the print run.
     QMap<int, QVector<int>> printCounts;
     // Set by the print run before print(): paper A4 instead of the label size.
@@ -129,6 +145,9 @@ private:
     CPrinter *m_device = nullptr;
     QVector<QString> m_printedWaybills;
     BetweenLabelsFn m_betweenLabels;
+    PrintedFn m_onMainPrinted;
+    CrossBorderPage m_crossBorderWaybill;
+    CrossBorderPage m_crossBorderInvoice;
 };
 
 } // namespace ns_print

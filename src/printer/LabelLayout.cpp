@@ -161,18 +161,6 @@ LabelGeometry make210()
     return g;
 }
 
-CrossBorderPage &crossBorderWaybill()
-{
-    static CrossBorderPage page;
-    return page;
-}
-
-CrossBorderPage &crossBorderInvoice()
-{
-    static CrossBorderPage page;
-    return page;
-}
-
 QTextOption textOption(Qt::Alignment alignment, QTextOption::WrapMode wrap)
 {
     QTextOption option(alignment);
@@ -616,12 +604,6 @@ bool paintLabelOn(QPaintDevice *device, const PrintRecord &record, bool rotate18
         record);
 }
 
-void setCrossBorderPages(CrossBorderPage waybill, CrossBorderPage invoice)
-{
-    crossBorderWaybill() = std::move(waybill);
-    crossBorderInvoice() = std::move(invoice);
-}
-
 void printLabels(CBasePrinter &printer, QList<PrintRecord> &records, bool rotate180, LabelSize size)
 {
     CPrinter *device = printer.device();
@@ -647,9 +629,9 @@ void printLabels(CBasePrinter &printer, QList<PrintRecord> &records, bool rotate
         bool ok = false;
         if (record.crossBorder) {
             PrintRecord copy = record;
-            ok = crossBorderWaybill() && crossBorderWaybill()(printer, copy, rotate180);
+            ok = printer.printCrossBorderWaybill(copy, rotate180);
             if (ok && record.needsInvoice) {
-                ok = crossBorderInvoice() && crossBorderInvoice()(printer, record, rotate180);
+                ok = printer.printCrossBorderInvoice(record, rotate180);
                 if (size == LabelSize::L150)
                     printer.recordPrintResult(3, ok, record.waybillNo);
             }

@@ -66,17 +66,11 @@ void paintLabel(QPainter *painter, const PrintRecord &record, bool rotate180,
 bool paintLabelOn(QPaintDevice *device, const PrintRecord &record, bool rotate180, LabelSize size);
 
 // The print operation of the thermal labels: page set-up, one job per
-// record, the results recorded. Cross-border records go to the
-// international waybill and, when asked for, the invoice page; only the
-// 100x150 label records the invoice (kind 3) separately.
+// record, the results recorded. Cross-border records go to the printer's
+// international waybill and, when asked for, its invoice page
+// (CBasePrinter::printCrossBorderWaybill / printCrossBorderInvoice); only
+// the 100x150 label records the invoice (kind 3) separately.
 void printLabels(CBasePrinter &printer, QList<PrintRecord> &records, bool rotate180,
                  LabelSize size);
-
-// The international waybill and invoice pages, each one job on the printer
-// (they belong to the international layout, which installs them); without
-// them a cross-border record is recorded as failed.
-using CrossBorderPage =
-    std::function<bool(CBasePrinter &printer, PrintRecord &record, bool rotate180)>;
-void setCrossBorderPages(CrossBorderPage waybill, CrossBorderPage invoice);
 
 } // namespace ns_print

@@ -96,6 +96,9 @@ public:
     void showTip(QWidget *anchor, const QString &text);
     // True from the press of the print button until its run has ended.
     bool isRunning() const { return m_running; }
+    // Main numbers of the orders of the last run that did not print because
+    // the printer refused their batch.
+    const QStringList &unprintedWaybills() const { return m_unprintedWaybills; }
 
     PrintRunCounters counters;
 
@@ -141,6 +144,8 @@ private:
     TraceabilityUpload m_trace;
     QStringList m_tips;
     bool m_running = false;
+    QStringList m_unprintedWaybills;
+    int m_printedBatches = 0;
 
     TitleBar *m_titleBar = nullptr;
     QPushButton *m_printButton = nullptr;

@@ -10,6 +10,7 @@
 
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/message_box.h"
 #include "common/statistical_recorder.h"
 #include "common/widgets/InputWidgets.h"
 #include "database/DatabaseOperator.h"
@@ -45,6 +46,9 @@ void PrintBillDialog::onPrintClicked()
         return;
     }
     const QPointer<PrintBillDialog> alive(this);
+    // The run's orders stay as they are until it ends: the hourly purge,
+    // whose timer may fire between labels, waits.
+    const OrderRuns::Hold hold(m_database ? &m_database->orderRuns() : nullptr);
     m_running = true;
     m_printButton->setEnabled(false);
     const bool completed = runPrint(alive);
@@ -119,6 +123,8 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     run.printTime = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     run.history.printTime = run.printTime;
 
+    m_unprintedWaybills.clear();
+    m_printedBatches = 0;
     QSet<bool> printed;
     const QList<printrun::Batch> batches = printrun::batches(m_seqIds.size());
     for (int b = 0; b < batches.size(); ++b) {
@@ -136,12 +142,25 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
                    QStringLiteral("[打印操作] 选择的面单类型不支持所选订单的打印！"));
         return false;
     }
+    // The printer refused every batch that had labels: nothing printed, the
+    // run stops here and the orders stay as they were.
+    if (!m_unprintedWaybills.isEmpty() && m_printedBatches == 0) {
+        showTip(m_printButton, printrun::unprintedText(m_unprintedWaybills));
+        if (m_database)
+            m_database->appendDbLog(printrun::unprintedText(m_unprintedWaybills, -1));
+        return false;
+    }
 
     printrun::completeHistory(run.history);
-    if (m_database) {
-        m_database->insertPrintHistory(run.history);
-        m_database->insertPrintChecks(run.checks);
-    }
+    // Storing the history lets waiting events run, which may delete the
+    // dialog: the run's records are stored all the same.
+    const QPointer<DatabaseOperator> database(m_database);
+    if (database)
+        database->insertPrintHistory(run.history);
+    if (database)
+        database->insertPrintChecks(run.checks);
+    if (!alive)
+        return false;
     QTimer::singleShot(kUploadDelayMs, this, &PrintBillDialog::slotUploadFinished);
 
     const QString summary = printrun::summaryText(counters);
@@ -149,6 +168,17 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     if (m_database)
         m_database->appendDbLog(summary);
     statistical_recorder::instance()->setPrintBillType(templateType);
+    // Some batches printed, the printer refused others: say which orders
+    // did not print (they keep their place in the unprinted list).
+    if (!m_unprintedWaybills.isEmpty()) {
+        if (m_database)
+            m_database->appendDbLog(printrun::unprintedText(m_unprintedWaybills, -1));
+        message_box::information(this, QStringLiteral("提示"),
+                                 printrun::unprintedText(m_unprintedWaybills),
+                                 QStringLiteral("确定"));
+        if (!alive)
+            return false;
+    }
     return true;
 }
 
@@ -159,8 +189,14 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
     // delete the dialog: nothing below may need it once `alive` is null. The
     // labels printed until then are booked all the same.
     const QPointer<PrintBillDialog> alive(this);
+    // What the batch adds to the run's record, taken back when the printer
+    // refuses the batch.
+    const PrintHistoryRecord historyBefore = run->history;
+    const int checksBefore = run->checks.size();
     QList<LabelPrintData> labels;
     QList<bool> crossBorder;
+    QStringList orderNumbers; // the main number of each order of the batch
+    QVector<QPair<QString, sTraceabilityInfo>> traced;
     for (int i = first; i < last && i < m_seqIds.size(); ++i) {
         if (i > first && !processPendingEvents(alive))
             return false;
@@ -171,6 +207,8 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
         if (printrun::skipsOrder(templateType, plan))
             continue;
         const int flow = row.number(QStringLiteral("waybill_order_flow"));
+        const QString number = row.text(QStringLiteral("waybill_no")).remove(QLatin1Char(' '));
+        orderNumbers << number;
         LabelPrintData mainLabel;
         for (int k = 0; k < plan.labelCount(); ++k) {
             const bool isMain = k == plan.mainIndex();
@@ -184,7 +222,7 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
             crossBorder << printrun::isCrossBorder(templateType, flow);
         }
         if (traceable)
-            m_trace.append({printrun::traceInfo(mainLabel)});
+            traced.append({number, printrun::traceInfo(mainLabel)});
     }
 
     QList<PrintRecord> records;
@@ -207,18 +245,41 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
     const QString tableName = m_tableName;
     printer->printOnA4 = m_labelData.hideBits.testBit(printrun::kPrintOnA4Bit);
     printer->setBetweenLabels([alive] { return processPendingEvents(alive); });
+    // Each order is booked as soon as its main label has gone to the print
+    // queue, in a transaction of its own: a run cut short (the program ends,
+    // the dialog goes) leaves the books as the printer saw them.
+    QSet<QString> printedNumbers;
+    printer->setOnMainPrinted([database, tableName, &printedNumbers](const QString &waybillNo) {
+        const QString number = QString(waybillNo).remove(QLatin1Char(' '));
+        printedNumbers.insert(number);
+        printrun::recordPrintedWaybill(database, tableName, number);
+    });
     CLIENT_LOG(kRun, kModule, QStringLiteral("开始检查打印机"));
-    if (printer->checkPrinterStatus() && alive)
-        printer->print(records, rotate180);
-    const QVector<QString> printedWaybills = printer->printedWaybills();
-    for (int k = 0; k < printedWaybills.size(); ++k) {
-        if (k > 0 && alive)
-            processPendingEvents(alive);
-        printrun::recordPrintedWaybill(database, tableName,
-                                       QString(printedWaybills.at(k)).remove(QLatin1Char(' ')));
-    }
+    const bool ready = printer->checkPrinterStatus();
     if (!alive)
         return false;
+    if (!ready) {
+        // The printer refused the batch: none of its labels went out, so
+        // nothing of it is booked, counted in the run's records or reported.
+        run->history = historyBefore;
+        while (run->checks.size() > checksBefore)
+            run->checks.removeLast();
+        m_unprintedWaybills += orderNumbers;
+        CLIENT_LOG(kError, kModule,
+                   QStringLiteral("[打印操作] 打印机未就绪，本批%1条订单未打印：%2")
+                       .arg(orderNumbers.size())
+                       .arg(orderNumbers.join(QLatin1Char(','))));
+        return true;
+    }
+    printer->print(records, rotate180);
+    if (!alive)
+        return false;
+    ++m_printedBatches;
+    // Traceability records for the orders whose main label printed.
+    for (const auto &order : qAsConst(traced)) {
+        if (printedNumbers.contains(order.first))
+            m_trace.append({order.second});
+    }
     counters.add(printer->printCounts);
     return true;
 }

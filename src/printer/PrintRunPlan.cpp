@@ -2,6 +2,7 @@
 
 #include "TraceabilityUpload.h"
 
+#include "common/ClientLog.h"
 #include "database/DatabaseOperator.h"
 #include "database/PrintCountRecord.h"
 #include "database/PrintOrderRow.h"
@@ -118,6 +119,14 @@ void completeHistory(PrintHistoryRecord &history)
     history.motherChildCounts = QString::number(mother + child);
 }
 
+QString unprintedText(const QStringList &waybills, int shown)
+{
+    const bool all = shown < 0 || waybills.size() <= shown;
+    const QStringList listed = all ? waybills : QStringList(waybills.mid(0, shown));
+    return QStringLiteral("打印机未就绪，以下%1条订单未打印：").arg(waybills.size())
+           + listed.join(QStringLiteral("，")) + (all ? QString() : QStringLiteral("等"));
+}
+
 QString summaryText(const PrintRunCounters &c)
 {
     return QStringLiteral("[打印机操作] 订单打印完成, 总打印数:[总数：%1，成功：%2，失败：%3]，"
@@ -162,21 +171,30 @@ void recordPrintedWaybill(DatabaseOperator *database, const QString &tableName,
     if (!database)
         return;
     const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-    const QString printTime = Clock::now().toString(format);
-    for (const QString &table : statusTables(tableName))
-        database->raisePrintStatus(table, waybillNo, printTime);
-
-    const DatabaseOperator::Rows rows = database->printOrderColumns(
-        tableName, QStringLiteral("ser_seq_id,reserved_field1,customer_code"), waybillNo);
-    if (rows.isEmpty())
-        return;
-    const QString serSeqId = rows.first().value(0).toString().trimmed();
-    if (serSeqId.isEmpty())
-        return; // no server order: nothing to count on the server
+    // The order's print status and its queued print count go together: one
+    // transaction, under the lock the print-count upload takes to read and
+    // clear the queue, so the upload never sees one without the other.
     QMutexLocker lock(&printCountsMutex);
-    database->incrementPrintCount(serSeqId, Clock::now().toString(format),
-                                  printCountKind(tableName), rows.first().value(1).toString(),
-                                  rows.first().value(2).toString());
+    const bool booked = DatabaseOperator::inTransaction(database->userDatabase(), [&] {
+        const QString printTime = Clock::now().toString(format);
+        for (const QString &table : statusTables(tableName)) {
+            if (!database->raisePrintStatus(table, waybillNo, printTime))
+                return false;
+        }
+        const DatabaseOperator::Rows rows = database->printOrderColumns(
+            tableName, QStringLiteral("ser_seq_id,reserved_field1,customer_code"), waybillNo);
+        if (rows.isEmpty())
+            return true;
+        const QString serSeqId = rows.first().value(0).toString().trimmed();
+        if (serSeqId.isEmpty())
+            return true; // no server order: nothing to count on the server
+        return database->incrementPrintCount(
+            serSeqId, Clock::now().toString(format), printCountKind(tableName),
+            rows.first().value(1).toString(), rows.first().value(2).toString());
+    });
+    if (!booked)
+        CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("打印发货"),
+                   QStringLiteral("[打印操作] 记录打印状态失败，运单号：") + waybillNo);
 }
 
 } // namespace printrun

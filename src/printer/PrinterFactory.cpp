@@ -16,22 +16,6 @@ namespace ns_print {
 
 namespace {
 
-// The label printers print cross-border records with the international
-// waybill and the invoice of the printer base.
-void installCrossBorderPages()
-{
-    setCrossBorderPages(
-        [](CBasePrinter &printer, PrintRecord &record, bool rotate180) {
-            return printer.device()
-                   && printer.drawInternationalWaybill(printer.device()->printer(), record,
-                                                       rotate180);
-        },
-        [](CBasePrinter &printer, PrintRecord &record, bool rotate180) {
-            return printer.device()
-                   && printer.drawInvoice(printer.device()->printer(), record, rotate180);
-        });
-}
-
 PrinterFactoryFn &replacement()
 {
     static PrinterFactoryFn factory;
@@ -49,7 +33,6 @@ CBasePrinter *createPrinter(const QString &printerName, int templateType)
 {
     if (replacement())
         return replacement()(printerName, templateType);
-    installCrossBorderPages();
     switch (unsigned(templateType)) {
     case 0:
     case 4:

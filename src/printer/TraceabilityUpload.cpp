@@ -43,6 +43,8 @@ PrintUpdateWork::~PrintUpdateWork() = default;
 
 void PrintUpdateWork::slot_doWorkTraceability(const QVector<sTraceabilityInfo> &records)
 {
+    if (m_stopped)
+        return;
     QNetworkRequest request{QUrl(m_target.url)};
     request.setSslConfiguration(m_target.tls);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -92,6 +94,19 @@ void PrintUpdateWork::onTimeout()
     thread()->quit();
 }
 
+void PrintUpdateWork::stopWork()
+{
+    m_stopped = true;
+    m_timer->stop();
+    if (QNetworkReply *reply = m_reply) {
+        m_reply = nullptr;
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    }
+    thread()->quit();
+}
+
 TraceabilityUpload::TraceabilityUpload(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<QVector<sTraceabilityInfo>>("QVector<sTraceabilityInfo>");
@@ -102,14 +117,12 @@ TraceabilityUpload::TraceabilityUpload(QObject *parent) : QObject(parent)
 TraceabilityUpload::~TraceabilityUpload()
 {
     disconnect(&m_updateThread, nullptr, this, nullptr);
-    // The worker waits on nothing: its event loop ends at once, and its
-    // request goes with it.
-    m_updateThread.quit();
-    if (!m_updateThread.wait(kStopWaitMs)) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("溯源回传线程未能结束"));
-        m_updateThread.terminate();
-        m_updateThread.wait(kStopWaitMs);
-    }
+    if (!m_updateThread.isRunning())
+        return;
+    // The worker aborts its request and ends its thread's event loop as soon
+    // as it gets to the request; nothing waits on the network after that.
+    emit stopRequested();
+    m_updateThread.wait();
 }
 
 bool TraceabilityUpload::start()
@@ -131,6 +144,7 @@ bool TraceabilityUpload::start()
     connect(&m_updateThread, &QThread::finished, worker, &QObject::deleteLater);
     connect(this, &TraceabilityUpload::signalTraceability, worker,
             &PrintUpdateWork::slot_doWorkTraceability);
+    connect(this, &TraceabilityUpload::stopRequested, worker, &PrintUpdateWork::stopWork);
     m_updateThread.start(QThread::InheritPriority);
     // A worker is deleted with the end of its thread, and its connection
     // with it: each emission reaches the one worker of that upload.

@@ -53,9 +53,14 @@ public slots:
     void slot_networkFinished(QNetworkReply *reply);
     void slotError(QNetworkReply::NetworkError code);
     void slot_doWorkTraceability(const QVector<sTraceabilityInfo> &records);
+    // Ends the report early: the request is aborted (no answer is read) and
+    // the thread's event loop is asked to end.
+    void stopWork();
 
 private:
     void onTimeout();
+
+    bool m_stopped = false;
 
     TraceabilityTarget m_target;
     QNetworkAccessManager *manager;
@@ -73,13 +78,17 @@ class TraceabilityUpload : public QObject
 
 public:
     explicit TraceabilityUpload(QObject *parent = nullptr);
-    // Ends a running report (its request is abandoned) and waits a bounded time.
+    // Ends a running report the way the worker ends itself: its request is
+    // aborted and its event loop quits; then the thread is joined. The thread
+    // is never cut off: whatever the worker is doing finishes first.
     ~TraceabilityUpload() override;
 
     void append(const QVector<sTraceabilityInfo> &records) { m_traceInfos += records; }
     const QVector<sTraceabilityInfo> &traceInfos() const { return m_traceInfos; }
     void setTimeout(int ms) { m_timeoutMs = ms; }
     bool isRunning() const { return m_updateThread.isRunning(); }
+    // The thread the reports run on (tests give it work of their own).
+    QThread *uploadThread() { return &m_updateThread; }
 
     // Reports every record collected so far on the upload thread. False, and
     // nothing started, when there are no records or a report is still out.
@@ -89,13 +98,13 @@ signals:
     void signalTraceability(const QVector<sTraceabilityInfo> &records);
     // "溯源回传完成!" is logged.
     void finished();
+    // Asks the running worker to stop (queued to the upload thread).
+    void stopRequested();
 
 private slots:
     void slotTraceabilityFinished();
 
 private:
-    static constexpr int kStopWaitMs = 5000;
-
     QVector<sTraceabilityInfo> m_traceInfos;
     QThread m_updateThread;
     int m_timeoutMs = 30000;

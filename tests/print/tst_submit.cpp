@@ -182,6 +182,7 @@ private slots:
     void printHandOff();
     void acceptedRunWithoutNewRows_data();
     void acceptedRunWithoutNewRows();
+    void purgeWaitsForTheSubmission();
     void screenshotAfterRefusal();
 };
 
@@ -758,12 +759,13 @@ void TestSubmit::printHandOff()
         seen.summary = dialog->summaryLabel()->text();
         if (!accept)
             return int(QDialog::Rejected);
-        // The run: three orders handed over, two printed (their rows marked
-        // as the run marks them), one child label.
+        // The run: three orders handed over, two main labels attempted (the
+        // printer refused the batch of the third) and printed (their rows
+        // marked as the run marks them), one child label.
         for (int i = 0; i < 2 && i < dialog->seqIds().size(); ++i)
             fx.db()->exec("update order_waybill set print_status = 1 where seq_id = ?",
                           {dialog->seqIds().at(i)});
-        dialog->counters.mainTotal = 3;
+        dialog->counters.mainTotal = 2;
         dialog->counters.mainPrinted = 2;
         dialog->counters.childTotal = 1;
         dialog->printerCombo()->addItem("Label-1");
@@ -802,7 +804,8 @@ void TestSubmit::printHandOff()
     QVERIFY(result);
     QVERIFY(result->isVisible());
     QCOMPARE(result->failedLabel->text(), QString("获取失败单数:<font color='red'>3</font>条"));
-    QCOMPARE(result->submittedLabel->text(), QString("提交打印单数:3条(包含子母件:4条)"));
+    // Submitted: the three orders handed over, not the two labels attempted.
+    QCOMPARE(result->submittedLabel->text(), QString("提交打印单数:3条(包含子母件:3条)"));
     QCOMPARE(result->printedLabel->text(), QString("打印成功单数:<font color='green'>2</font>条"));
     QVERIFY(result->exportButton->isEnabled());
 
@@ -903,6 +906,46 @@ void TestSubmit::acceptedRunWithoutNewRows()
     QCOMPARE(page.statusFilter(), DeliveryTabs::tileCondition(tile).sql);
     QCOMPARE(fx.orderCount("select_status = 1"), stillChecked);
     QVERIFY(!page.submitResultDialog()); // the result option is off
+}
+
+// Work that deletes orders wholesale (the hourly purge) asked for while a
+// submission is out waits until its replies are stored and its orders have
+// been through the print dialog.
+void TestSubmit::purgeWaitsForTheSubmission()
+{
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    QVERIFY(addTemplate(fx));
+    QVERIFY(addUnsubmitted(fx, 1) > 0);
+    QVERIFY(addUnsubmitted(fx, 2) > 0);
+    FakeMainWindow mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    GlobalData::instance()->showPrintHistory = false;
+    GlobalData::instance()->showPrintResult = false;
+    QVERIFY(fx.db()->exec("update order_waybill set select_status = 1"));
+    bool purged = false;
+    bool purgedBeforePrinting = true;
+    int handedOver = 0;
+    PrintDialogSeen seen;
+    page.runPrintDialog = [&](PrintBillDialog *dialog) {
+        ++seen.runs;
+        purgedBeforePrinting = purged;
+        for (int id : dialog->seqIds())
+            handedOver += fx.orderCount(QStringLiteral("seq_id = %1").arg(id));
+        return int(QDialog::Rejected);
+    };
+    page.slot_orderCommitClicked();
+    QVERIFY(fx.db()->orderRuns().busy()); // the batches are out
+    fx.db()->orderRuns().whenIdle(QStringLiteral("purge"), [&] {
+        purged = true;
+        fx.db()->deleteSubmittedOrders();
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(seen.runs, 1, 30000);
+    QVERIFY(!purgedBeforePrinting);
+    QCOMPARE(handedOver, 2); // both submitted orders reached the dialog
+    QTRY_VERIFY_WITH_TIMEOUT(purged, 5000);
+    QVERIFY(!fx.db()->orderRuns().busy());
+    QCOMPARE(fx.orderCount("order_status > 0"), 0);
 }
 
 void TestSubmit::screenshotAfterRefusal()

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/PrinterStatusCups.h"
 #include "printer/CPrinter.h"
+#include "printer/PrintJobFolder.h"
 
 #include <QDir>
 #include <QPainter>
@@ -21,6 +22,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void labelsThroughTheQueue();
+    void jobFileInThePrivateFolder();
 
 private:
     CupsScheduler m_cups;
@@ -118,6 +120,44 @@ void TestLabelCups::labelsThroughTheQueue()
         for (const Symbol &symbol : symbolsOf(size, r))
             QCOMPARE(readSymbol(pages[0], symbol, QTransform()), symbol.text);
     }
+}
+
+// The file a job is spooled from while its label is drawn lives in the
+// application's own folder for print jobs, which the start empties of what a
+// program that died during a job left behind.
+void TestLabelCups::jobFileInThePrivateFolder()
+{
+    if (!m_cupsWhy.isEmpty())
+        QSKIP(qPrintable(m_cupsWhy));
+    TestAppDir app;
+    QVERIFY(!writeTestConfig(app.path()).isEmpty());
+    const QString folder = PrintJobFolder::path(app.path());
+    // A label left by an earlier run that ended during its job.
+    const QString left = app.write(QStringLiteral("printjobs/0a1b2c3d4e5f"), "%PDF-1.4 李四");
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    QVERIFY(PrintJobFolder::prepare(app.path()));
+    QVERIFY(!QFileInfo::exists(left));
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(QFile::permissions(folder)
+                 & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther
+                    | QFile::ExeGroup | QFile::ExeOther),
+             QFile::Permissions());
+
+    auto printer = makeLabelPrinter(LabelSize::L150, QStringLiteral("nqp_labels"));
+    QStringList whileDrawing;
+    const CPrinter::JobResult result = printer->device()->printJob([&](QPainter *painter) {
+        whileDrawing = QDir(folder).entryList(QDir::Files);
+        ns_print::paintLabel(painter, fullRecord(), false,
+                             ns_print::labelGeometry(LabelSize::L150));
+    });
+    const QStringList afterwards = QDir(folder).entryList(QDir::Files);
+    if (tmpBefore.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmpBefore);
+    QVERIFY(result == CPrinter::JobResult::Printed);
+    QCOMPARE(whileDrawing.size(), 1); // the job's own file, here while it is drawn
+    QVERIFY(afterwards.isEmpty());    // and gone once the queue has it
 }
 
 NQP_TEST_MAIN(TestLabelCups)

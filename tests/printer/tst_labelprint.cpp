@@ -29,6 +29,8 @@ private slots:
     void jobsAndResults();
     void crossBorder_data();
     void crossBorder();
+    void crossBorderOfAPrinterMadeDirectly_data();
+    void crossBorderOfAPrinterMadeDirectly();
     void watermarkFile();
     void picturesStayUpright();
     void screenshots();
@@ -46,7 +48,6 @@ void TestLabelPrint::initTestCase()
 void TestLabelPrint::cleanupTestCase()
 {
     Clock::install(nullptr);
-    ns_print::setCrossBorderPages({}, {});
 }
 
 void TestLabelPrint::init()
@@ -200,7 +201,9 @@ void TestLabelPrint::crossBorder()
     QFETCH(QVector<int>, kind0);
     QFETCH(QVector<int>, kind3);
     QStringList drawn;
-    ns_print::setCrossBorderPages(
+    PrintJobSink sink(m_app->file(QStringLiteral("jobs")));
+    auto printer = makeLabelPrinter(size, QStringLiteral("label printer"));
+    printer->setCrossBorderPages(
         [&](CBasePrinter &, PrintRecord &r, bool) {
             drawn << QStringLiteral("waybill");
             r.waybillNo = QStringLiteral("changed"); // a copy: the record keeps its number
@@ -210,15 +213,12 @@ void TestLabelPrint::crossBorder()
             drawn << QStringLiteral("invoice");
             return invoiceOk;
         });
-    PrintJobSink sink(m_app->file(QStringLiteral("jobs")));
-    auto printer = makeLabelPrinter(size, QStringLiteral("label printer"));
     printer->device()->setSink(&sink);
     PrintRecord r = fullRecord();
     r.crossBorder = true;
     r.needsInvoice = invoice;
     QList<PrintRecord> records{r};
     printer->print(records, false);
-    ns_print::setCrossBorderPages({}, {});
     QCOMPARE(drawn, pages);
     QCOMPARE(sink.jobs.size(), 0); // no domestic label
     QCOMPARE(printer->printCounts.value(0), kind0);
@@ -226,6 +226,50 @@ void TestLabelPrint::crossBorder()
     QCOMPARE(printer->printedWaybills().size(), kind0[1]);
     if (kind0[1] == 1)
         QCOMPARE(printer->printedWaybills().first(), r.waybillNo);
+}
+
+void TestLabelPrint::crossBorderOfAPrinterMadeDirectly_data()
+{
+    QTest::addColumn<LabelSize>("size");
+    QTest::addColumn<bool>("invoice");
+    QTest::newRow("150 with invoice") << LabelSize::L150 << true;
+    QTest::newRow("180") << LabelSize::L180 << false;
+    QTest::newRow("210 with invoice") << LabelSize::L210 << true;
+}
+
+// A label printer built without the factory prints cross-border records on
+// its own device: the international waybill, then the invoice page.
+void TestLabelPrint::crossBorderOfAPrinterMadeDirectly()
+{
+    QFETCH(LabelSize, size);
+    QFETCH(bool, invoice);
+    PrintJobSink sink(m_app->file(QStringLiteral("jobs")));
+    sink.writePdf = false;
+    auto printer = makeLabelPrinter(size, QStringLiteral("label printer"));
+    printer->device()->setSink(&sink);
+    PrintRecord r = fullRecord();
+    r.crossBorder = true;
+    r.needsInvoice = invoice;
+    QList<PrintRecord> records{r};
+    printer->print(records, false);
+    QCOMPARE(sink.jobs.size(), invoice ? 2 : 1);
+    for (const PrintJobSink::Job &job : sink.jobs) {
+        QVERIFY(job.printed);
+        QVERIFY(!job.pages.isEmpty());
+        // The page carries the form: a good share of dark dots.
+        const QImage page = job.pages.first().convertToFormat(QImage::Format_Grayscale8);
+        int dark = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            const uchar *line = page.constScanLine(y);
+            for (int x = 0; x < page.width(); ++x)
+                dark += line[x] < 128 ? 1 : 0;
+        }
+        QVERIFY2(dark > page.width() * page.height() / 100, qPrintable(QString::number(dark)));
+    }
+    QCOMPARE(printer->printCounts.value(0), (QVector<int>{1, 1}));
+    QCOMPARE(printer->printedWaybills(), QVector<QString>{r.waybillNo});
+    if (size == LabelSize::L150)
+        QCOMPARE(printer->printCounts.value(3), (QVector<int>{invoice ? 1 : 0, invoice ? 1 : 0}));
 }
 
 void TestLabelPrint::watermarkFile()
@@ -344,13 +388,6 @@ void TestLabelPrint::screenshots()
                           {3, QStringLiteral("第三联自定义")}};
     PrintRecord crossBorder = fullRecord();
     crossBorder.crossBorder = true;
-    ns_print::setCrossBorderPages(
-        [](CBasePrinter &printer, PrintRecord &, bool) {
-            return printer.device()->printJob([](QPainter *painter) {
-                painter->drawText(QPointF(40, 40), QStringLiteral("international waybill"));
-            }) == CPrinter::JobResult::Printed;
-        },
-        {});
     struct Shot
     {
         const char *name;
@@ -365,6 +402,13 @@ void TestLabelPrint::screenshots()
             PrintJobSink sink(m_app->file(QStringLiteral("shots")));
             sink.writePdf = false;
             auto printer = makeLabelPrinter(size, QStringLiteral("label printer"));
+            printer->setCrossBorderPages(
+                [](CBasePrinter &printer, PrintRecord &, bool) {
+                    return printer.device()->printJob([](QPainter *painter) {
+                        painter->drawText(QPointF(40, 40), QStringLiteral("international waybill"));
+                    }) == CPrinter::JobResult::Printed;
+                },
+                {});
             printer->device()->setSink(&sink);
             QList<PrintRecord> records{shot.record};
             printer->print(records, shot.rotate180);
@@ -373,7 +417,6 @@ void TestLabelPrint::screenshots()
                 QStringLiteral("label%1-%2.png").arg(labelName(size), QLatin1String(shot.name)))));
         }
     }
-    ns_print::setCrossBorderPages({}, {});
 }
 
 NQP_TEST_MAIN(TestLabelPrint)

@@ -918,21 +918,26 @@ void TestPrintRun::dialogClosedDuringRun()
 void TestPrintRun::dialogDeletedDuringRun_data()
 {
     QTest::addColumn<bool>("throughParent");
-    // Released once this many labels are out: 1 while the batch prints, 4
-    // (all of them) while the printed labels are booked.
+    // Released once this many labels are out (each booked as it went out):
+    // after the first, or before the last of the batch.
     QTest::addColumn<int>("atLabel");
-    QTest::newRow("dialog deleted while printing") << false << 1;
-    QTest::newRow("dialog deleted while booking") << false << 4;
+    // Whether the run got to store its records before the dialog went: a
+    // release that takes effect only once every label is out.
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("dialog deleted after the first label") << false << 1 << false;
+    QTest::newRow("dialog deleted before the last label") << false << 3 << false;
     // As the end of a session does it: the window holding the page (and the
-    // dialog) is hidden and deleted later.
-    QTest::newRow("parent released while printing") << true << 1;
-    QTest::newRow("parent released while booking") << true << 4;
+    // dialog) is hidden and deleted later; released before the last label,
+    // it goes while the run stores its records.
+    QTest::newRow("parent released after the first label") << true << 1 << false;
+    QTest::newRow("parent released as the run ends") << true << 3 << true;
 }
 
 void TestPrintRun::dialogDeletedDuringRun()
 {
     QFETCH(bool, throughParent);
     QFETCH(int, atLabel);
+    QFETCH(bool, stored);
     QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
     const int count = 4;
     const QList<int> ids = fx->addOrders(count);
@@ -958,15 +963,16 @@ void TestPrintRun::dialogDeletedDuringRun()
     QVERIFY(dialog.isNull());
     QVERIFY(log.contains(QStringLiteral("[打印操作] 打印窗口已关闭，打印中止！")));
     // The run stopped after the label it was printing; the labels that came
-    // out are all booked, the run's records are not stored.
+    // out are all booked, the run's records are stored only when it had got
+    // to them.
     const int out = sinkRun.sink.jobs.size();
-    if (atLabel < count)
-        QVERIFY2(out >= atLabel && out < count, qPrintable(QString::number(out)));
-    else
+    if (stored)
         QCOMPARE(out, count);
+    else
+        QVERIFY2(out >= atLabel && out < count, qPrintable(QString::number(out)));
     QCOMPARE(fx->scalar("select sum(print_status) from order_waybill"), out);
     QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), out);
-    QCOMPARE(fx->scalar("select count(*) from print_history_table", true), 0);
+    QCOMPARE(fx->scalar("select count(*) from print_history_table", true), stored ? 1 : 0);
     delete page.data();
 }
 

@@ -1,8 +1,10 @@
 // The traceability report after a print run, against the sandbox gateway.
+#include <QAtomicInt>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QThread>
 
 #include "support/UploadFixture.h"
 
@@ -32,6 +34,7 @@ private slots:
     void failures_data();
     void failures();
     void destructorDoesNotWaitForTheReply();
+    void destructorLetsABusyThreadEnd();
 };
 
 void TestTraceUpload::nothingToReport()
@@ -165,6 +168,37 @@ void TestTraceUpload::destructorDoesNotWaitForTheReply()
     elapsed.start();
     delete upload; // its own time-out is 30 s, the reply's 60 s
     QVERIFY(elapsed.elapsed() < 30000);
+}
+
+// The upload thread is asked to end, never cut off: work still running on
+// it (here a step longer than any fixed wait) finishes first, and the thread
+// then ends by itself, its request aborted.
+void TestTraceUpload::destructorLetsABusyThreadEnd()
+{
+    UploadFixture fx;
+    QVERIFY(fx.isValid());
+    fx.gateway().setFault(kPath, SandboxFault::delay(60000));
+    ClientLogCapture log;
+    auto *upload = new TraceabilityUpload;
+    QSignalSpy finished(upload, &TraceabilityUpload::finished);
+    upload->append({record("1")});
+    QVERIFY(upload->start());
+    QTRY_COMPARE_WITH_TIMEOUT(fx.gateway().requestCount(kPath), 1, 20000);
+    // A step of the upload thread that takes its time.
+    QAtomicInt entered;
+    QAtomicInt left;
+    QObject busy;
+    busy.moveToThread(upload->uploadThread());
+    QMetaObject::invokeMethod(&busy, [&] {
+        entered.storeRelease(1);
+        QThread::msleep(6000);
+        left.storeRelease(1);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(entered.loadAcquire() == 1, 20000);
+    delete upload;
+    QVERIFY(left.loadAcquire() == 1);
+    QVERIFY2(!log.contains(QStringLiteral("溯源回传线程未能结束")), qPrintable(log.all()));
+    QCOMPARE(finished.count(), 0); // the dialog is gone: nothing to close
 }
 
 NQP_TEST_MAIN(TestTraceUpload)

@@ -1,0 +1,337 @@
+// Print runs that do not go as planned: a printer that refuses a batch, the
+// hourly purge firing while labels come out, and a program killed in the
+// middle of a run (a child process: this test program started again with
+// "--print-child").
+
+#include "LabelFixture.h"
+#include "PrintRunFixture.h"
+
+#include "common/JsonConfig.h"
+#include "main/HourlyPurge.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/DialogAnswers.h"
+#include "printer/PrintJobSink.h"
+#include "printer/PrintRunPlan.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdio>
+
+namespace {
+
+// The printer's state that the check before each batch refuses while the
+// check before the run lets it pass.
+FakePrinterStatus::State paperOut()
+{
+    FakePrinterStatus::State state;
+    state.status = SpoolerBits::PRINTER_STATUS_PAPER_OUT;
+    return state;
+}
+
+QStringList boxTexts()
+{
+    QStringList texts;
+    for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
+        texts << box.title + QLatin1Char('|') + box.text;
+    return texts;
+}
+
+// ---- the child process of the kill test ----
+
+// Prints every order of the order list of the user "tester" in appDir into a
+// sink in sinkDir (the print queue) through the real 100x150 layout, and
+// stops for good between two labels once `stopAfter` labels are out, saying
+// "READY" on its output: the parent kills it there.
+int runPrintChild(const QString &appDir, const QString &sinkDir, const QString &token,
+                  int stopAfter)
+{
+    AppPaths::setAppDir(appDir);
+    if (!JsonConfig::instance()->load(appDir + QStringLiteral("/config.json")))
+        return 2;
+    SessionEvents::instance()->setSessionActive(true);
+    g_sessionToken = token;
+    GlobalData::instance()->setUserName(QStringLiteral("tester"));
+    DatabaseOperator db;
+    if (!db.openUserConfigDatabase() || !db.openSystemDatabase()
+        || !db.openUserDatabase(QStringLiteral("tester")))
+        return 3;
+    FakePrinterStatus spooler;
+    spooler.setPrinter(QString::fromLatin1(PrintRunFixture::kPrinter), FakePrinterStatus::State{});
+    PrinterStatus::install(&spooler);
+    CPrinter::setAcceptCheck([](const QPrinter &, const QString &) { return true; });
+    PrinterCatalogue::install(
+        {[] { return QStringList{QString::fromLatin1(PrintRunFixture::kPrinter)}; },
+         [] { return QString::fromLatin1(PrintRunFixture::kPrinter); }});
+    PrintJobSink sink(sinkDir);
+    sink.renderImages = false;
+    CPrinter::setDefaultSink(&sink);
+
+    QList<int> ids;
+    QSqlQuery query(db.userDatabase());
+    if (!query.exec(QStringLiteral("select seq_id from order_waybill order by seq_id")))
+        return 4;
+    while (query.next())
+        ids << query.value(0).toInt();
+
+    PrintBillDialog dialog(&db, QStringLiteral("order_waybill"));
+    dialog.setSeqIds(ids);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (sink.jobs.size() < stopAfter)
+            return;
+        std::fputs("READY\n", stdout);
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(1);
+    });
+    watch.start(0);
+    dialog.onPrintClicked();
+    std::fputs("DONE\n", stdout);
+    std::fflush(stdout);
+    PrinterStatus::install(nullptr);
+    CPrinter::setDefaultSink(nullptr);
+    return 0;
+}
+
+} // namespace
+
+class TestPrintRunFaults : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<PrintRunFixture> fx;
+    ManualClock m_clock{QDateTime(QDate(2026, 12, 12), QTime(9, 30))};
+
+    int printed(const QString &condition = QStringLiteral("print_status > 0"))
+    {
+        return fx->scalar(QStringLiteral("select count(*) from order_waybill where ") + condition);
+    }
+
+private slots:
+    void initTestCase() { Clock::install(&m_clock); }
+    void cleanupTestCase() { Clock::install(nullptr); }
+    void init()
+    {
+        fx = std::make_unique<PrintRunFixture>();
+        QVERIFY(fx->isValid());
+        DialogAnswers::clear();
+    }
+    void cleanup()
+    {
+        fx.reset();
+        DialogAnswers::clear();
+    }
+
+    void printerRefusesTheOnlyBatch();
+    void printerRefusesTheSecondBatch();
+    void purgeWaitsForTheRun_data();
+    void purgeWaitsForTheRun();
+    void killedRunBookedWhatPrinted();
+};
+
+// The printer check of the batch fails: nothing of the run is booked,
+// stored or reported, the clerk is told which orders did not print and the
+// dialog stays open for another try.
+void TestPrintRunFaults::printerRefusesTheOnlyBatch()
+{
+    GlobalData::instance()->setFeature(4, true);
+    GlobalData::instance()->setBusinessConfig(R"({"isTraceable": 1})");
+    QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+    auto dialog = fx->dialog(fx->addOrders(3, {{"express_type", 15}}));
+    fx->spooler.setPrinter(QString::fromLatin1(PrintRunFixture::kPrinter), paperOut());
+    DialogAnswers::queueMessageBox(0); // the printer's own message
+    ClientLogCapture log;
+    dialog->onPrintClicked();
+
+    QCOMPARE(boxTexts(), QStringList{"错误提示|打印纸位置不正确！"});
+    QVERIFY(fx->batches.isEmpty()); // nothing reached the printer
+    const QStringList numbers{PrintRunFixture::waybill(0), PrintRunFixture::waybill(1),
+                              PrintRunFixture::waybill(2)};
+    QCOMPARE(dialog->unprintedWaybills(), numbers);
+    QCOMPARE(dialog->lastTip(),
+             QStringLiteral("打印机未就绪，以下3条订单未打印：") + numbers.join("，"));
+    QVERIFY(log.contains(QStringLiteral("[打印操作] 打印机未就绪，本批3条订单未打印：")));
+    QVERIFY(dialog->printButton()->isEnabled());
+    QCOMPARE(printed(), 0);
+    QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), 0);
+    QCOMPARE(fx->scalar("select count(*) from print_history_table", true), 0);
+    QCOMPARE(fx->scalar("select count(*) from print_check_table", true), 0);
+    QVERIFY(dialog->traceInfos().isEmpty());
+    QCOMPARE(dialog->counters.mainTotal, 0);
+    // Not accepted: the page keeps its list as it was.
+    QTest::qWait(800);
+    QCOMPARE(dialog->result(), 0);
+    QCOMPARE(fx->gateway.requestCount(QStringLiteral("/kx_nqp_toolbox/toolBoxService/f30")), 0);
+
+    // The printer is back: the same orders print, once.
+    fx->spooler.setPrinter(QString::fromLatin1(PrintRunFixture::kPrinter),
+                           FakePrinterStatus::State{});
+    dialog->onPrintClicked();
+    QVERIFY(dialog->unprintedWaybills().isEmpty());
+    QCOMPARE(printed("print_status = 1"), 3);
+    QCOMPARE(fx->scalar("select count(*) from print_check_table", true), 3);
+    QCOMPARE(dialog->traceInfos().size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 20000);
+}
+
+// Of two batches the printer takes the first and refuses the second: the
+// first is booked and stored, the second's orders stay unprinted and are
+// named, and the run ends as a run that printed.
+void TestPrintRunFaults::printerRefusesTheSecondBatch()
+{
+    GlobalData::instance()->setFeature(4, true);
+    GlobalData::instance()->setBusinessConfig(R"({"isTraceable": 1})");
+    QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+    auto dialog = fx->dialog(fx->addOrders(53, {{"express_type", 15}}));
+    // The paper runs out once the first batch is through.
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [this] {
+        if (fx->batches.size() == 1)
+            fx->spooler.setPrinter(QString::fromLatin1(PrintRunFixture::kPrinter), paperOut());
+    });
+    watch.start(0);
+    DialogAnswers::queueMessageBox(0); // the printer's own message
+    DialogAnswers::queueMessageBox(0); // the orders that did not print
+    dialog->onPrintClicked();
+    watch.stop();
+
+    QCOMPARE(fx->batchSizes(), QList<int>{50});
+    QStringList unprinted;
+    for (int i = 50; i < 53; ++i)
+        unprinted << PrintRunFixture::waybill(i);
+    QCOMPARE(dialog->unprintedWaybills(), unprinted);
+    QCOMPARE(boxTexts(),
+             (QStringList{"错误提示|打印纸位置不正确！",
+                          "提示|打印机未就绪，以下3条订单未打印：" + unprinted.join("，")}));
+    QCOMPARE(printed("print_status = 1"), 50);
+    QCOMPARE(
+        printed(
+            QStringLiteral("print_status = 0 and waybill_no in ('%1')").arg(unprinted.join("','"))),
+        3);
+    QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), 50);
+    QCOMPARE(fx->scalar("select count(*) from print_check_table", true), 50);
+    QCOMPARE(fx->scalar("select mother_waybill_counts from print_history_table", true), 50);
+    QCOMPARE(dialog->traceInfos().size(), 50);
+    QCOMPARE(dialog->counters.mainTotal, 50);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 20000);
+}
+
+void TestPrintRunFaults::purgeWaitsForTheRun_data()
+{
+    QTest::addColumn<int>("firesAt"); // labels out when the purge timer fires
+    QTest::newRow("during the first batch") << 20;
+    QTest::newRow("between the batches") << 50;
+    QTest::newRow("during the second batch") << 55;
+}
+
+// The hourly purge deletes submitted orders and route rows: fired while a
+// run prints them, it waits for the run to end, so every order prints and is
+// booked, and then it runs.
+void TestPrintRunFaults::purgeWaitsForTheRun()
+{
+    QFETCH(int, firesAt);
+    QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+    const int count = 60;
+    // Submitted orders, as the order list prints them (the purge takes them).
+    auto dialog = fx->dialog(fx->addOrders(count, {{"order_status", 1}}));
+    QTemporaryDir sinkDir;
+    PrintJobSink sink(sinkDir.path());
+    sink.renderImages = false;
+    ns_print::setPrinterFactory({});
+    CPrinter::setDefaultSink(&sink);
+    // The main window's hourly timer, due while the labels come out.
+    QTimer purgeTimer;
+    connect(&purgeTimer, &QTimer::timeout, this, [this] { HourlyPurge::request(fx->db()); });
+    QTimer watch;
+    int firedAt = -1;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (firedAt < 0 && sink.jobs.size() >= firesAt) {
+            firedAt = sink.jobs.size();
+            purgeTimer.setSingleShot(true);
+            purgeTimer.start(0);
+        }
+    });
+    watch.start(0);
+    dialog->onPrintClicked();
+    watch.stop();
+    CPrinter::setDefaultSink(nullptr);
+
+    QVERIFY2(firedAt >= firesAt && firedAt < count, qPrintable(QString::number(firedAt)));
+    QVERIFY(!purgeTimer.isActive()); // it fired during the run
+    QCOMPARE(sink.jobs.size(), count);
+    QCOMPARE(dialog->counters.mainPrinted, count);
+    QCOMPARE(printed("print_status = 1"), count);
+    QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), count);
+    QCOMPARE(fx->db()->orderRuns().waitingCount(), 1);
+
+    // Once the run is over the purge does its work.
+    QTRY_COMPARE_WITH_TIMEOUT(fx->db()->orderRuns().waitingCount(), 0, 5000);
+    QCOMPARE(fx->scalar("select count(*) from order_waybill"), 0);
+    QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), count);
+}
+
+// A run killed between two labels: every label that reached the print queue
+// has its order booked (print status and queued print count), no other.
+void TestPrintRunFaults::killedRunBookedWhatPrinted()
+{
+    QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+    const int count = 30;
+    const QList<int> ids = fx->addOrders(count);
+    QTemporaryDir sinkDir;
+    QProcess child;
+    QByteArray output;
+    connect(&child, &QProcess::readyReadStandardOutput, this,
+            [&] { output += child.readAllStandardOutput(); });
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--print-child"), fx->data.app.path(), sinkDir.path(),
+                 QStringLiteral("print-token"), QStringLiteral("7")});
+    QVERIFY(child.waitForStarted(10000));
+    // The parent's event loop serves the child's route-label requests meanwhile.
+    const bool ready = QTest::qWaitFor(
+        [&] { return output.contains("READY") || child.state() == QProcess::NotRunning; }, 45000);
+    const QByteArray errors = child.readAllStandardError();
+    QVERIFY2(ready && output.contains("READY"), (output + errors.right(2000)).constData());
+    child.kill();
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    const QStringList jobs =
+        QDir(sinkDir.path()).entryList({QStringLiteral("job-*.pdf")}, QDir::Files);
+    const int out = jobs.size();
+    QVERIFY2(out >= 7 && out < count, qPrintable(QString::number(out)));
+    // Labels come out in the order given: the first `out` orders printed.
+    for (int i = 0; i < count; ++i) {
+        const QString number = PrintRunFixture::waybill(i);
+        QCOMPARE(fx->scalar(QStringLiteral(
+                                "select print_status from order_waybill where waybill_no = '%1'")
+                                .arg(number)),
+                 i < out ? 1 : 0);
+        QCOMPARE(fx->scalar(QStringLiteral(
+                                "select count(*) from tb_job_print_counts where waybill_no = 'S%1'")
+                                .arg(i)),
+                 i < out ? 1 : 0);
+    }
+    QCOMPARE(ids.size(), count);
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    nqpPrepareTestEnvironment();
+    if (argc >= 6 && qstrcmp(argv[1], "--print-child") == 0)
+        return runPrintChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                             QString::fromLocal8Bit(argv[4]), QByteArray(argv[5]).toInt());
+    TestPrintRunFaults test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_printrunfaults.moc"
