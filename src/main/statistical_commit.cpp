@@ -3,6 +3,7 @@
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "communication/NetworkSecurity.h"
+#include "communication/SendOnce.h"
 #include "database/DatabaseOperator.h"
 
 #include <QJsonArray>
@@ -161,7 +162,7 @@ void statistical_work::sendCurrentDay()
     CLIENT_LOG("运行", kModule,
                QStringLiteral("[响应] statistical_work::dowork") + QString::fromUtf8(body));
     m_busy = true;
-    m_reply = m_manager->post(request, body);
+    m_reply = SendOnce::post(m_manager, request, body);
     m_timer->start(m_timeoutMs);
 }
 

@@ -4,6 +4,7 @@
 #include "common/GlobalData.h"
 #include "communication/GatewayReply.h"
 #include "communication/NetworkSecurity.h"
+#include "communication/SendOnce.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,7 +52,7 @@ void PrintUpdateWork::slot_doWorkTraceability(const QVector<sTraceabilityInfo> &
     if (!m_target.token.isEmpty())
         request.setRawHeader("token", m_target.token);
     request.setRawHeader("x-gray-flag", m_target.grayFlag ? "1" : "0");
-    m_reply = manager->post(request, body(records));
+    m_reply = SendOnce::post(manager, request, body(records));
     connect(m_reply, &QNetworkReply::errorOccurred, this, &PrintUpdateWork::slotError);
     m_timer->start(m_target.timeoutMs);
 }
