@@ -5,6 +5,8 @@
 #include <QTextOption>
 
 #include <qrencode.h>
+
+#include <algorithm>
 #include <memory>
 
 namespace ns_print {
@@ -23,6 +25,15 @@ void CBasePrinter::drawBoxedText(QPainter *painter, const QRectF &box, const QSt
 {
     if (text.isEmpty())
         return;
+    // A text that fits its box and stays off the barcodes is drawn as it is.
+    const QRectF needed = painter->boundingRect(box, text, option);
+    const bool fits = box.contains(needed);
+    const bool clear = std::none_of(keepClear.begin(), keepClear.end(),
+                                    [&](const QRectF &area) { return area.intersects(needed); });
+    if (fits && clear) {
+        painter->drawText(box, text, option);
+        return;
+    }
     painter->save();
     QPainterPath area;
     area.addRect(box);

@@ -29,7 +29,7 @@ private slots:
                                 {Layout::L180, "100x180"},
                                 {Layout::L210, "100x210"},
                                 {Layout::Custom210, "custom 210"}},
-                               {{Layout::L150, "100x150"}, {Layout::L210, "100x210"}});
+                               {{Layout::L210, "100x210"}});
     }
     void everyBarcodeReadsFromDots() { barcodes::checkTableRow(); }
 
