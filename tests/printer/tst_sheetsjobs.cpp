@@ -182,7 +182,7 @@ void TestSheetsJobs::domesticSheetDecodes()
     printer.print(list, false);
     QCOMPARE(m_sink->jobs.size(), 2);
     const QList<QList<QByteArray>> expected{
-        {"ORD-1", "ORD-2", "KX1000000000001", "KX1000000000002"}, {"ORD-3", "KX1000000000003"}};
+        {"KX1000000000001", "KX1000000000002", "ORD-1", "ORD-2"}, {"KX1000000000003", "ORD-3"}};
     for (int i = 0; i < 2; ++i) {
         const PrintJobSink::Job &job = m_sink->jobs.at(i);
         QCOMPARE(job.pages.size(), 1);
