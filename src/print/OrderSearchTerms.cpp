@@ -55,7 +55,7 @@ DatabaseOperator::ListCondition condition(const QString &column, const QStringLi
         if (!term.isEmpty())
             used << term;
     DatabaseOperator::ListCondition c;
-    if (used.isEmpty() || (masked && isMaskedColumn(column)))
+    if (used.isEmpty())
         return c;
     if (isLikeColumn(column)) {
         QStringList parts;
@@ -64,6 +64,11 @@ DatabaseOperator::ListCondition condition(const QString &column, const QStringLi
             c.values << contains(term);
         }
         c.sql = parts.join(QStringLiteral(" or "));
+        // Under masking the submitted rows hold masked texts, so the gateway's
+        // search decides for them; unsubmitted rows are stored as typed and
+        // must still match.
+        if (masked && isMaskedColumn(column))
+            c.sql = QStringLiteral("order_status > '0' or (") + c.sql + QLatin1Char(')');
         return c;
     }
     QStringList marks;

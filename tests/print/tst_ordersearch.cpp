@@ -215,12 +215,18 @@ void TestOrderSearch::condition_data()
     QTest::newRow("empty term: no condition")
         << "waybill_no" << QStringList{""} << false << "" << QVariantList{}
         << all << allSubmitted;
-    QTest::newRow("masked receiver: no condition")
-        << "re_contact" << QStringList{"李"} << true << "" << QVariantList{}
-        << all << allSubmitted;
-    QTest::newRow("masked phone: no condition")
-        << "re_tel" << QStringList{"1234"} << true << "" << QVariantList{}
-        << all << allSubmitted;
+    // Masked columns hold for the unsubmitted rows only (stored unmasked).
+    QTest::newRow("masked receiver, the unsubmitted row matches")
+        << "re_contact" << QStringList{"李"} << true
+        << "order_status > '0' or (re_contact like ?)" << QVariantList{"%李%"} << all
+        << allSubmitted;
+    QTest::newRow("masked receiver, the unsubmitted row does not match")
+        << "re_contact" << QStringList{"韩"} << true
+        << "order_status > '0' or (re_contact like ?)" << QVariantList{"%韩%"}
+        << allSubmitted << allSubmitted;
+    QTest::newRow("masked phone")
+        << "re_tel" << QStringList{"1234"} << true << "order_status > '0' or (re_tel like ?)"
+        << QVariantList{"%1234%"} << allSubmitted << allSubmitted;
     QTest::newRow("masked session, company still matched")
         << "re_company" << QStringList{"甲"} << true << "re_company like ?"
         << QVariantList{"%甲%"} << QStringList{"李雷", "李四"} << QStringList{"李雷", "李四"};
