@@ -56,7 +56,7 @@ _run(widget_include build fail "QWidget: No such file or directory")
 # A GUI class included by its module path compiles, but the link check finds
 # the undefined symbol.
 _run(gui_call configure pass)
-_run(gui_call build fail "undefined reference to .QImage::")
+_run(gui_call build fail "undefined (reference to .|symbol: )QImage::")
 
 if(_failures GREATER 0)
   message(FATAL_ERROR "${_failures} case(s) of the logic guard failed")

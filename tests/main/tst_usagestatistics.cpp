@@ -257,9 +257,9 @@ void TestUsageStatistics::failedReplyKeepsTheDayAndMovesOn_data()
     QTest::addColumn<QString>("logged"); // empty: no error line at all
     QTest::newRow("empty body") << SandboxFault::rawBody(QByteArray("")) << QString();
     QTest::newRow("HTTP 500, empty body") << SandboxFault::httpStatus(500, QByteArray("")) << QString();
-    // The network layer sends a request again once when the connection
-    // closes without a reply; both attempts are dropped.
-    QTest::newRow("connection dropped") << SandboxFault::dropConnection().times(2) << QString();
+    // The connection closes after the request was read: the day is not sent
+    // again by the network layer, it waits for the next upload.
+    QTest::newRow("connection dropped") << SandboxFault::dropConnection().times(1) << QString();
     QTest::newRow("HTTP 500 with an envelope") << SandboxFault::httpStatus(500) << "[响应] 网络异常";
     QTest::newRow("not JSON") << SandboxFault::rawBody("<html>busy</html>") << "[响应] 服务器数据格式异常， ";
     QTest::newRow("success false") << SandboxFault::failure("0101", "稍后再试")

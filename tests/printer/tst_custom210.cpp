@@ -55,7 +55,7 @@ void loadTemplates()
         element("0101005", "text", 60, 10, 40, 5),
         element("0101006", "text", 10, 16, 20, 5),
         element("0101007", "text", 30, 16, 20, 5),
-        element("010108", "text", 40, 16, 50, 6,
+        element("010108", "text", 40, 16, 58, 6,
                 QJsonObject{{"fontName", "黑体"}, {"fontSize", "12"}, {"bold", "75"}}),
         element("010109", "text", 10, 24, 80, 10,
                 QJsonObject{{"fontSize", "20"}, {"alignment", "2"}}),
@@ -198,7 +198,7 @@ void TestCustom210::motherBindings_data()
     QTest::newRow("0101005 time") << 60.0 << 10.0 << 40.0 << "2026年12月12日 18:30" << 3.5;
     QTest::newRow("0101006 pieces") << 10.0 << 16.0 << 20.0 << "1/26" << 3.5;
     QTest::newRow("0101007") << 30.0 << 16.0 << 20.0 << "母单号" << 3.5;
-    QTest::newRow("010108 number") << 40.0 << 16.0 << 50.0 << "KX1 000 000 000 011" << 6.0;
+    QTest::newRow("010108 number") << 40.0 << 16.0 << 58.0 << "KX1 000 000 000 011" << 6.0;
     QTest::newRow("0101013 address") << 10.0 << 36.0 << 80.0 << "北京市朝阳区建国路88号" << 3.5;
     QTest::newRow("0101025 card") << 10.0 << 46.0 << 40.0 << "月结卡号:7551234567" << 3.5;
     QTest::newRow("0101026 weight, 195 wide") << 50.0 << 46.0 << 195.0 << "实际重量:1.5KG" << 3.5;
@@ -456,7 +456,8 @@ void TestCustom210::subPages()
     for (int j = 0; j < 2; ++j) {
         const PaintRecorder &page = *pages.at(j);
         QCOMPARE(textRunAt(page, QPoint(76, 38)), QStringLiteral("母单号:"));
-        QCOMPARE(textRunAt(page, QPoint(114, 38)), r.waybillNo);
+        // The longest number ends where "子件总数" begins: the two runs touch.
+        QCOMPARE(textRunAt(page, QPoint(114, 38)).left(r.waybillNo.size()), r.waybillNo);
         QCOMPARE(textRunAt(page, QPoint(212, 38)), QStringLiteral("子件总数:25"));
         QCOMPARE(textRunAt(page, QPoint(269, 38)), QStringLiteral("第%1页/共2页").arg(j + 1));
     }

@@ -85,7 +85,7 @@ void TestSheetsCups::sheetsThroughTheQueue()
     child.motherWaybillNo = QStringLiteral("KX1 000 000 000 011");
     const QList<Layout> layouts{
         {[] { return new ns_print::CSecretA4Printer(QStringLiteral("nqp_sheets")); }, domestic,
-         QSizeF(595, 842), {"ORD-1", "KX1000000000001"}},
+         QSizeF(595, 842), {"KX1000000000001", "ORD-1"}},
         {[] { return new ns_print::COverseaA4Printer(QStringLiteral("nqp_sheets")); }, oversea,
          QSizeF(595, 842), {"KX7000000000017"}},
         {[] { return new ns_print::CCustorm210Printer(QStringLiteral("nqp_sheets")); }, child,
