@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "ComboPopupShots.h"
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
 
@@ -19,6 +20,9 @@
 
 namespace {
 
+using ComboPopupShots::currentPopupItem;
+using ComboPopupShots::showsChosenItem;
+
 void save(QWidget *widget, const QString &name)
 {
     const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
@@ -31,44 +35,6 @@ bool inside(QWidget *widget, QWidget *window)
 {
     const QRect r(widget->mapTo(window, QPoint(0, 0)), widget->size());
     return window->rect().contains(r);
-}
-
-// Opens the combo box's list, renders it (written to NQP_SCREENSHOT_DIR when
-// set) and returns the picture of its current item.
-QImage currentPopupItem(QComboBox *combo, const QString &name)
-{
-    combo->showPopup();
-    QAbstractItemView *view = combo->view();
-    if (!QTest::qWaitForWindowExposed(view->window()))
-        return QImage();
-    QCoreApplication::processEvents();
-    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        view->window()->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    const QRect item =
-        view->visualRect(view->model()->index(combo->currentIndex(), combo->modelColumn()));
-    const QImage image = view->viewport()->grab(item).toImage();
-    combo->hidePopup();
-    return image;
-}
-
-// The current item shows its text white on the blue of the chosen item.
-bool showsChosenItem(const QImage &item)
-{
-    int blue = 0;
-    int light = 0;
-    for (int y = 0; y < item.height(); ++y) {
-        for (int x = 0; x < item.width(); ++x) {
-            const QColor c(item.pixel(x, y));
-            if (qAbs(c.red() - 0x1c) < 12 && qAbs(c.green() - 0x81) < 12
-                && qAbs(c.blue() - 0xdb) < 12)
-                ++blue;
-            else if (c.lightness() > 200)
-                ++light;
-        }
-    }
-    const int all = item.width() * item.height();
-    return all > 0 && blue > all / 2 && light > 10;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "common/widgets/TabAndPopup.h"
 
+#include "ComboPopupShots.h"
 #include "TestSupport.h"
 #include "common/GlobalData.h"
 #include "common/widgets/PageJumper.h"
@@ -20,6 +21,9 @@
 #include "support/SettingsFixture.h"
 
 namespace {
+
+using ComboPopupShots::currentPopupItem;
+using ComboPopupShots::showsChosenItem;
 
 QImage grab(QWidget *widget, const QString &name)
 {
@@ -43,44 +47,6 @@ int inkedPixels(const QImage &image)
             if (QColor(image.pixel(x, y)).lightness() < 200)
                 ++inked;
     return inked;
-}
-
-// Opens the combo box's list, renders it (written to NQP_SCREENSHOT_DIR when
-// set) and returns the picture of its current item.
-QImage currentPopupItem(QComboBox *combo, const QString &name)
-{
-    combo->showPopup();
-    QAbstractItemView *view = combo->view();
-    if (!QTest::qWaitForWindowExposed(view->window()))
-        return QImage();
-    QCoreApplication::processEvents();
-    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        view->window()->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    const QRect item =
-        view->visualRect(view->model()->index(combo->currentIndex(), combo->modelColumn()));
-    const QImage image = view->viewport()->grab(item).toImage();
-    combo->hidePopup();
-    return image;
-}
-
-// The current item shows its text white on the blue of the chosen item.
-bool showsChosenItem(const QImage &item)
-{
-    int blue = 0;
-    int light = 0;
-    for (int y = 0; y < item.height(); ++y) {
-        for (int x = 0; x < item.width(); ++x) {
-            const QColor c(item.pixel(x, y));
-            if (qAbs(c.red() - 0x1c) < 12 && qAbs(c.green() - 0x81) < 12
-                && qAbs(c.blue() - 0xdb) < 12)
-                ++blue;
-            else if (c.lightness() > 200)
-                ++light;
-        }
-    }
-    const int all = item.width() * item.height();
-    return all > 0 && blue > all / 2 && light > 10;
 }
 
 } // namespace
