@@ -1,8 +1,8 @@
 # Every header compiles on its own. For each header of a library a generated
 # source includes that header and nothing else; it is compiled with the
-# library's include folders, definitions and options but without the
-# precompiled header, so a header that leans on what its includers happened to
-# include first breaks the build. The objects are never linked.
+# library's include folders, definitions and options, so a header that leans on
+# what its includers happened to include first breaks the build. The objects are
+# never linked.
 #
 # `cmake --build build --target nqp_header_check` builds the check alone; the
 # default target builds it too. -DNQP_HEADER_CHECK=OFF leaves it out.
@@ -59,6 +59,6 @@ function(nqp_check_headers lib)
   target_compile_definitions(${_check} PRIVATE $<TARGET_PROPERTY:${lib},COMPILE_DEFINITIONS>)
   target_compile_options(${_check} PRIVATE $<TARGET_PROPERTY:${lib},COMPILE_OPTIONS>)
   set_target_properties(${_check} PROPERTIES
-    AUTOMOC OFF AUTOUIC OFF AUTORCC OFF DISABLE_PRECOMPILE_HEADERS ON)
+    AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   add_dependencies(nqp_header_check ${_check})
 endfunction()

@@ -3,36 +3,6 @@
 include(NqpHeaderCheck)
 include(NqpLogicCheck)
 
-# The precompiled Qt headers, built once and reused: one for the program's own
-# targets, one for the logic libraries (Qt Core, Network and Sql only), one for
-# the tests (QtTest adds definitions of its own, and a header precompiled with
-# other definitions would be ignored).
-# -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without them: every source then
-# has to include what it uses.
-add_library(nqp_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
-target_link_libraries(nqp_pch PUBLIC nqp_qt)
-target_precompile_headers(nqp_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/nqp_pch.h)
-
-add_library(nqp_pch_logic STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
-target_link_libraries(nqp_pch_logic PUBLIC nqp_qt_logic)
-target_precompile_headers(nqp_pch_logic PRIVATE ${CMAKE_CURRENT_LIST_DIR}/nqp_pch_logic.h)
-
-add_library(nqp_pch_test STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_dummy.cpp)
-target_link_libraries(nqp_pch_test PUBLIC nqp_qt Qt5::Test)
-target_precompile_headers(nqp_pch_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/nqp_pch.h)
-
-function(nqp_use_pch target)
-  target_precompile_headers(${target} REUSE_FROM nqp_pch)
-endfunction()
-
-function(nqp_use_logic_pch target)
-  target_precompile_headers(${target} REUSE_FROM nqp_pch_logic)
-endfunction()
-
-function(nqp_use_test_pch target)
-  target_precompile_headers(${target} REUSE_FROM nqp_pch_test)
-endfunction()
-
 # With Ninja, AUTOMOC reruns only when a file read by its last run changes: a
 # header added to a globbed source list is never scanned, and its class lacks its
 # meta-object until the build folder is wiped. When the sources of a target
@@ -63,11 +33,9 @@ function(nqp_add_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
   if(ARG_LOGIC)
     target_link_libraries(${name} PUBLIC nqp_qt_logic ${ARG_DEPENDS})
-    nqp_use_logic_pch(${name})
     set_property(GLOBAL APPEND PROPERTY NQP_LOGIC_LIBRARIES ${name})
   else()
     target_link_libraries(${name} PUBLIC nqp_qt ${ARG_DEPENDS})
-    nqp_use_pch(${name})
   endif()
   nqp_rerun_automoc_on_new_files(${name})
   # At the end of the directory, when every source of the library is known.
@@ -90,7 +58,6 @@ function(nqp_add_test name)
   add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:nqp_resources>)
   target_link_libraries(${name} PRIVATE nqp_qt Qt5::Test nqp_testsupport ${ARG_DEPENDS})
   nqp_test_definitions(${name})
-  nqp_use_test_pch(${name})
   nqp_rerun_automoc_on_new_files(${name})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
@@ -109,7 +76,6 @@ function(nqp_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE nqp_qt ${ARG_DEPENDS})
-  nqp_use_pch(${name})
 endfunction()
 
 # nqp_add_directory_library(<name> [LOGIC] [DEPENDS ...])
@@ -142,7 +108,6 @@ function(nqp_add_directory_tests)
     add_library(${_lib} OBJECT ${_support})
     target_link_libraries(${_lib} PRIVATE nqp_qt Qt5::Test nqp_testsupport ${ARG_DEPENDS})
     nqp_test_definitions(${_lib})
-    nqp_use_test_pch(${_lib})
     nqp_rerun_automoc_on_new_files(${_lib})
     set(_support_objects $<TARGET_OBJECTS:${_lib}>)
   endif()

@@ -1,4 +1,0 @@
-#pragma once
-#include <QtCore/QtCore>
-#include <QtSql/QtSql>
-#include <QtNetwork/QtNetwork>
