@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QVBoxLayout>
 
 #include "AddressBookModel.h"
