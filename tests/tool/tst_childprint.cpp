@@ -376,10 +376,11 @@ void TestChildPrint::headerTickAcrossPages()
     QVERIFY(m_fx->db()->exec("insert into tb_child_print (waybill_no, ser_seq_id) values (?, 'Z')",
                              {mother(2)}));
     QCOMPARE(page.pageCount(), 2);
+    page.resize(1200, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
     QTest::mouseClick(page.headerView()->viewport(), Qt::LeftButton, {},
-                      page.headerView()->viewport()->rect().topLeft() + QPoint(10, 10));
-    if (m_fx->scalar("select count(*) from tb_child_print where select_status = 1") == 0)
-        page.slot_headviewCheckbox(true); // the header's box was not where clicked
+                      QPoint(page.headerView()->sectionViewportPosition(0) + 5, 5));
     QCOMPARE(m_fx->scalar("select count(*) from tb_child_print where select_status = 1"), 25);
     QCOMPARE(m_fx->scalar("select select_status from tb_child_print where ser_seq_id = 'Z'"), 0);
     QVERIFY(page.model()->isRowChecked(0));

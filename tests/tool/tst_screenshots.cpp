@@ -52,6 +52,7 @@ void TestToolScreens::childPrintPage()
                                   {"waybillType", 0},
                                   {"clientCode", "7551234567"},
                                   {"printStatus", i},
+                                  {"orderStatus", 1},
                                   {"createTime", created},
                                   {"deContact", "张三"},
                                   {"deTel", "0755-12345678"},
