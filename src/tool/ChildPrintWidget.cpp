@@ -81,6 +81,13 @@ ChildPrintWidget::ChildPrintWidget(DatabaseOperator *db, QWidget *parent)
     m_http->setDeliverMalformedBodies(true); // a body that is no JSON is logged, not shown
     connect(m_http, &HttpCommObject::replyReceived, this, &ChildPrintWidget::onReply);
     connect(m_http, &HttpCommObject::requestFailed, this, &ChildPrintWidget::onRequestFailed);
+    // An ended session answers no request: the page is free again.
+    connect(SessionEvents::instance(), &SessionEvents::sessionInvalid, this, [this] {
+        const bool querying = m_requestOut && m_requestKind == Request_Query;
+        m_requestOut = false;
+        if (querying)
+            refreshPaging();
+    });
     m_countThread = new HttpThread(this);
     connect(m_countThread, &QThread::finished, this, &ChildPrintWidget::onCountBatchDone);
 }

@@ -276,6 +276,7 @@ void TestChildPrint::queryStopsEarly_data()
     QTest::newRow("no JSON") << "garbled" << QStringList{} << "[响应] 查询失败，服务器数据异常!";
     QTest::newRow("network") << "http500" << QStringList{"网络错误|网络异常，请稍后再试！"}
                              << "网络异常,";
+    QTest::newRow("session ended") << "expired" << QStringList{} << "";
     QTest::newRow("upload fails: no query")
         << "counts" << QStringList{"网络异常|网络异常，请稍后再试！"} << "";
 }
@@ -300,6 +301,8 @@ void TestChildPrint::queryStopsEarly()
         m_fx->gateway.setFault(page2, SandboxFault::rawBody(R"({"success":true,"obj":{}})"));
     else if (fault == "garbled")
         m_fx->gateway.setFault(page2, SandboxFault::rawBody("<html>busy</html>"));
+    else if (fault == "expired")
+        m_fx->gateway.setFault(page2, SandboxFault::sessionExpired());
     else if (fault == "http500")
         m_fx->gateway.setFault(page2, SandboxFault::httpStatus(500));
     else if (fault == "counts") {
