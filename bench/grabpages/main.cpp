@@ -136,7 +136,8 @@ int main(int argc, char *argv[])
     const QSqlDatabase conn = db.userDatabase();
     const bool filled = DatabaseOperator::inTransaction(conn, [&] {
         QSqlQuery query(conn);
-        if (!query.prepare(OrderWaybillOperator::insertStatement(QStringLiteral("grab_order_waybill"))))
+        if (!query.prepare(
+                OrderWaybillOperator::insertStatement(QStringLiteral("grab_order_waybill"))))
             return false;
         for (const QVariantList &row : many) {
             for (int i = 0; i < row.size(); ++i)

@@ -14,6 +14,7 @@
 #include "common/widgets/SearchLine.h"
 #include "communication/GatewayReply.h"
 #include "communication/HttpCommObject.h"
+#include "communication/SessionEvents.h"
 #include "database/DatabaseOperator.h"
 #include "platform/Clock.h"
 #include "print/PrintCountUpload.h"
@@ -88,6 +89,11 @@ GrabOrdersWidget::GrabOrdersWidget(DatabaseOperator *database, QWidget *parent)
     comm = new HttpCommObject(this);
     connect(comm, &HttpCommObject::replyReceived, this, &GrabOrdersWidget::onReply);
     connect(comm, &HttpCommObject::requestFailed, this, &GrabOrdersWidget::onRequestFailed);
+    // A session lost while counts are out ends the upload without a message.
+    connect(SessionEvents::instance(), &SessionEvents::sessionInvalid, this, [this] {
+        if (m_upload)
+            m_upload->sessionLost();
+    });
 
     loadGrabRules();
 
@@ -316,10 +322,8 @@ void GrabOrdersWidget::onRequestFailed(int kind, const QString &)
 {
     if (kind == Request_Rules) {
         applyGrabRules({});
-    } else if (kind == Request_PrintCounts && m_upload) {
-        m_upload->handleReply(nullptr);
-        m_upload.reset();
-        m_queryPending = false;
+    } else if (kind == Request_PrintCounts) {
+        printCountReply(nullptr);
     }
 }
 
@@ -349,18 +353,7 @@ void GrabOrdersWidget::onReply(int kind, const QByteArray &body)
                 QJsonDocument(reply.objObject()).toJson(QJsonDocument::Compact));
         break;
     case Request_PrintCounts:
-        if (m_upload) {
-            if (m_upload->handleReply(&body)) {
-                sendPrintCountBatch();
-            } else {
-                const bool ok = m_upload->result();
-                m_upload.reset();
-                if (ok)
-                    runQuery();
-                else
-                    m_queryPending = false;
-            }
-        }
+        printCountReply(&body);
         break;
     default:
         break;

@@ -145,6 +145,8 @@ private:
     // ends well.
     void uploadGrabPrintCounts();
     void sendPrintCountBatch();
+    // The reply to a batch (null: none came).
+    void printCountReply(const QByteArray *body);
     void runQuery();
     QString rangeText() const;
 

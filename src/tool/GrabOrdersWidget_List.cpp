@@ -353,7 +353,33 @@ void GrabOrdersWidget::slot_groupProvinceData(const QByteArray &body)
 
 void GrabOrdersWidget::uploadGrabPrintCounts()
 {
-    runQuery();
+    m_upload = std::make_unique<PrintCountUpload>(m_db, m_messageParent, PrintCountUpload::Grabbed);
+    if (!m_upload->begin()) {
+        m_upload.reset();
+        runQuery();
+        return;
+    }
+    sendPrintCountBatch();
 }
 
-void GrabOrdersWidget::sendPrintCountBatch() {}
+void GrabOrdersWidget::sendPrintCountBatch()
+{
+    comm->sendRequest(GlobalData::hostUrl() + m_upload->path(), m_upload->currentBody(), true, true,
+                      Request_PrintCounts);
+}
+
+void GrabOrdersWidget::printCountReply(const QByteArray *body)
+{
+    if (!m_upload)
+        return;
+    if (!m_upload->isFinished() && m_upload->handleReply(body)) {
+        sendPrintCountBatch();
+        return;
+    }
+    const bool ok = m_upload->result();
+    m_upload.reset();
+    if (ok)
+        runQuery();
+    else
+        m_queryPending = false; // the list stays as it was
+}

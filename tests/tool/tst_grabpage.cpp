@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +101,8 @@ private slots:
     void scanListsEachWaybillOnce();
     void exportAfterTheIdentityCheck();
     void provinceGroupsAreSaved();
+    void printCountsGoBeforeTheQuery();
+    void refusedPrintCountsStopTheQuery();
     void screenshotWithGrabbedRows();
 };
 
@@ -508,6 +511,72 @@ void TestGrabPage::provinceGroupsAreSaved()
                              20000);
     QCOMPARE(f.gateway().lastRequest("/kx_nqp_toolbox/toolBoxService/f21").method,
              QByteArray("GET"));
+}
+
+namespace {
+
+void addPrintCounts(GrabFixture &f, int count)
+{
+    for (int i = 0; i < count; ++i)
+        QVERIFY(f.db()->incrementPrintCount(QStringLiteral("88%1").arg(i, 4, 10, QLatin1Char('0')),
+                                            "2026-12-13 10:00:00", "2", "KXSHOP01", "0210001234"));
+}
+
+QList<int> batchSizes(SandboxGateway &gw)
+{
+    QList<int> sizes;
+    for (const SandboxRequest &r : gw.requests("/kx_nqp_toolbox/hrxOrderService/updatePrintNum"))
+        sizes << QJsonDocument::fromJson(r.body).array().size();
+    return sizes;
+}
+
+} // namespace
+
+void TestGrabPage::printCountsGoBeforeTheQuery()
+{
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    addRows(f, 3, QDateTime::currentDateTime().addSecs(-10));
+    addPrintCounts(f, 120);
+    auto page = openPage(f);
+    QVERIFY(page);
+    QTest::mouseClick(page->queryPanel->queryButton, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(page->model->rowCount(), 3, 20000);
+    QCOMPARE(batchSizes(f.gateway()), (QList<int>{50, 50, 20}));
+    QCOMPARE(f.count("tb_job_print_counts", "waybillType = 2"), 0);
+    const QJsonObject first =
+        QJsonDocument::fromJson(
+            f.gateway().requests("/kx_nqp_toolbox/hrxOrderService/updatePrintNum").at(0).body)
+            .array()
+            .at(0)
+            .toObject();
+    QCOMPARE(first.value("clientCode").toString(), QStringLiteral("KXSHOP01"));
+    QCOMPARE(first.value("customerCode").toString(), QStringLiteral("0210001234"));
+    QCOMPARE(shownBoxes(), QStringList());
+}
+
+void TestGrabPage::refusedPrintCountsStopTheQuery()
+{
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    addRows(f, 3, QDateTime::currentDateTime().addSecs(-10));
+    addPrintCounts(f, 120);
+    f.gateway().state("printUpload")["refuse"] = QJsonArray{"880003", "880007"};
+    auto page = openPage(f);
+    QVERIFY(page);
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(page->queryPanel->queryButton, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(shownBoxes(), QStringList{"网络异常|数据同步失败, 请重试！"}, 20000);
+    QTest::qWait(200);
+    QCOMPARE(batchSizes(f.gateway()), QList<int>{50});               // no batch after the refusal
+    QCOMPARE(f.count("tb_job_print_counts", "waybillType = 2"), 72); // 48 taken
+    QCOMPARE(page->model->rowCount(), 0);                            // the query did not run
+    QVERIFY(page->listCondition().isEmpty());
+    // While the rows keep failing, every query stops at the upload.
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(page->queryPanel->queryButton, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(shownBoxes().size(), 2, 20000);
+    QCOMPARE(page->model->rowCount(), 0);
 }
 
 void TestGrabPage::screenshotWithGrabbedRows()
