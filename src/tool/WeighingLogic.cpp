@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 
 #include "communication/GatewayReply.h"
+#include "database/DatabaseOperator.h"
 
 namespace Weighing {
 
@@ -228,6 +229,21 @@ QList<ReplyElement> replyElements(const QJsonObject &obj)
         if (v.isObject())
             out.append({v.toObject(), false});
     return out;
+}
+
+QList<StoredElement> storeReplyElements(DatabaseOperator *db, const QList<ReplyElement> &elements)
+{
+    QList<StoredElement> stored;
+    // One commit for the whole reply: each write is a savepoint inside it.
+    DatabaseOperator::inTransaction(db->userDatabase(), [&] {
+        for (const ReplyElement &e : elements) {
+            const QStringList values = replyValues(e.element, e.fromSucceeded);
+            db->saveWeightReview(values);
+            stored.append({values.at(3), e.fromSucceeded && values.at(2) != QLatin1String("0")});
+        }
+        return true;
+    });
+    return stored;
 }
 
 QString stateText(const QString &state)

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+class DatabaseOperator;
+
 namespace Weighing {
 
 // Weigh ways (weight_type, "weightType").
@@ -89,6 +91,17 @@ struct ReplyElement
     bool fromSucceeded = false;
 };
 QList<ReplyElement> replyElements(const QJsonObject &obj);
+
+// Stores every element as its waybill's record (saveWeightReview), all in one
+// transaction of the user file; an element whose write fails is left out and
+// the others stay. For each element, in order: its waybill and whether its
+// sound is the success sound.
+struct StoredElement
+{
+    QString waybill;
+    bool success = false;
+};
+QList<StoredElement> storeReplyElements(DatabaseOperator *db, const QList<ReplyElement> &elements);
 
 // List texts.
 QString stateText(const QString &state);

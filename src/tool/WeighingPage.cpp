@@ -880,12 +880,11 @@ void QKXWeightAction::slot_threadFinished()
             ask(reply.errorMessage);
             continue;
         }
-        for (const Weighing::ReplyElement &e : Weighing::replyElements(reply.objObject())) {
-            const QStringList values = Weighing::replyValues(e.element, e.fromSucceeded);
-            m_db->saveWeightReview(values);
-            answered.insert(values.at(3));
+        for (const Weighing::StoredElement &e :
+             Weighing::storeReplyElements(m_db, Weighing::replyElements(reply.objObject()))) {
+            answered.insert(e.waybill);
             stored = true;
-            playSound(e.fromSucceeded && values.at(2) != QLatin1String("0"));
+            playSound(e.success);
         }
     }
     // A weighing that no reply names is kept for review, never lost.

@@ -35,8 +35,10 @@ bool QKXWeightSqlQueryModel::setData(const QModelIndex &index, const QVariant &v
 
 Qt::ItemFlags QKXWeightSqlQueryModel::flags(const QModelIndex &index) const
 {
+    // The root (an invalid index) has no flags: item views and the model
+    // checks take "enabled" there as a parent that accepts items.
     if (!index.isValid())
-        return Qt::ItemIsEnabled;
+        return Qt::NoItemFlags;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 }
 

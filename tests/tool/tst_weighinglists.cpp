@@ -143,7 +143,7 @@ private slots:
         QVERIFY(!model.setData(QModelIndex(), true, Qt::UserRole));
         QCOMPARE(changed.size(), 4);
         QCOMPARE(model.flags(model.index(0, 3)), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        QCOMPARE(model.flags(QModelIndex()), Qt::ItemIsEnabled);
+        QCOMPARE(model.flags(QModelIndex()), Qt::NoItemFlags);
     }
 
     void runningNumbersAndCaptions()
@@ -438,7 +438,7 @@ private slots:
                  QStringList{"35.00|20.50"});
         // Search: contains, as a value (a "%" is no wildcard).
         auto *search = dialog.findChild<QLineEdit *>("searchEdit");
-        QTest::keyClicks(search, "2号");
+        search->insert(QStringLiteral("2号")); // as an input method commits it
         QTest::keyClick(search, Qt::Key_Return);
         QCOMPARE(dialog.model()->rowCount(), 3); // 2号, 12号, 22号
         QCOMPARE(dialog.pager()->totalPages(), 1u);

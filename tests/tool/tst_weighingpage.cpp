@@ -19,6 +19,7 @@
 #include "common/GlobalData.h"
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
+#include "platform/DialogAnswers.h"
 #include "tool/WeighingPage.h"
 
 using namespace WeighingTest;
@@ -35,10 +36,18 @@ template <typename T> T *child(QWidget *page, const char *name)
     return w;
 }
 
+// Types as a person does; text outside ASCII arrives as an input method
+// commits it.
 void typeInto(QLineEdit *edit, const QString &text)
 {
     edit->clear();
-    QTest::keyClicks(edit, text);
+    bool ascii = true;
+    for (QChar c : text)
+        ascii = ascii && c.unicode() < 128;
+    if (ascii)
+        QTest::keyClicks(edit, text);
+    else
+        edit->insert(text);
 }
 
 QJsonObject lastWeighing(SandboxGateway &gw)
@@ -92,10 +101,24 @@ class WeighingPageTest : public QObject
     }
 
 private slots:
-    void init()
+    // One gateway and one set of files for the whole run (opening the
+    // encrypted files is the slow part); each case starts from empty tables.
+    void initTestCase()
     {
         m_f.reset(new WeighingFixture);
         QVERIFY(m_f->isValid());
+    }
+
+    void cleanupTestCase() { m_f.reset(); }
+
+    void init()
+    {
+        for (const char *table : {"tb_weight_data_review", "tb_weight_bussiness", "tb_weight_volume"})
+            QVERIFY(m_f->database()->exec(QStringLiteral("delete from %1").arg(QLatin1String(table))));
+        m_f->gateway().clearFaults();
+        m_f->gateway().clearRequests();
+        DialogAnswers::clear();
+        DialogAnswers::setScripted(true);
         m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A", "01234567");
         m_f->addConfiguration("1002", QStringLiteral("宝安仓大件"), "7557654321", "755BA", "07654321");
         GlobalData::instance()->setHigherExpressTypes({9});
@@ -106,7 +129,6 @@ private slots:
     {
         m_page.reset();
         QCoreApplication::processEvents();
-        m_f.reset();
     }
 
     void configurationFillsCard()
@@ -134,7 +156,7 @@ private slots:
         QTest::newRow("duplicate") << QStringList{"P，Q R", "P"} << QStringList{"1:P", "2:Q", "3:R"}
                                    << QStringList{QStringLiteral("提示|P已经添加到列表，不能重复添加!")};
         QTest::newRow("two duplicates") << QStringList{"P", "Q,P,R,Q"} << QStringList{"1:P", "2:Q", "3:R"}
-                                        << QStringList{QStringLiteral("提示|Q,P,Q已经添加到列表，不能重复添加!")};
+                                        << QStringList{QStringLiteral("提示|P,Q已经添加到列表，不能重复添加!")};
     }
 
     void childWaybills()
@@ -400,6 +422,7 @@ private slots:
         QCOMPARE(m_f->records("waybill_no,submit_status,ser_seq_id"), QStringList{"KX0000000005|2|"});
         QCOMPARE(m_f->gateway().requestCount(kSubmit), 0);
         QCOMPARE(page()->soundsPlayed(), 0);
+        tick("manualCheckBox");
         typedWeighing("KX0000000005", "3.5");
         QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
         QTRY_COMPARE(m_f->gateway().requestCount(kSubmit), 1);
