@@ -117,7 +117,8 @@ int main(int argc, char *argv[])
             q.exec("DELETE FROM tb_weight_data_review");
             q.exec("DELETE FROM bare_review");
             const QList<QStringList> earlier = earlierRecords(tableSize);
-            if (!insertRows(user, "tb_weight_data_review", earlier) || !insertRows(user, "bare_review", earlier)) {
+            if (!insertRows(user, "tb_weight_data_review", earlier)
+                || !insertRows(user, "bare_review", earlier)) {
                 out << "cannot fill the tables\n";
                 return 1;
             }
@@ -142,7 +143,9 @@ int main(int argc, char *argv[])
                    .arg(tableSize)
                    .arg(best, 0, 'f', 1)
                    .arg(bestBare, 0, 'f', 1);
-        out << QStringLiteral("ratio weighing reply/bare at %1: %2\n").arg(tableSize).arg(best / bestBare, 0, 'f', 2);
+        out << QStringLiteral("ratio weighing reply/bare at %1: %2\n")
+                   .arg(tableSize)
+                   .arg(best / bestBare, 0, 'f', 2);
         out.flush();
     }
     return 0;

@@ -43,9 +43,12 @@ QPushButton *actionButton(const QString &text, const QString &name, QWidget *par
 // server id, name, card, outlet, employee, remark of one reply configuration.
 QStringList configurationValues(const QJsonObject &o)
 {
-    return {replyText(o, QStringLiteral("seqId")),          replyText(o, QStringLiteral("name")),
-            replyText(o, QStringLiteral("customerCode")),   replyText(o, QStringLiteral("sourceDeptCode")),
-            replyText(o, QStringLiteral("employee")),       replyText(o, QStringLiteral("remark"))};
+    return {replyText(o, QStringLiteral("seqId")),
+            replyText(o, QStringLiteral("name")),
+            replyText(o, QStringLiteral("customerCode")),
+            replyText(o, QStringLiteral("sourceDeptCode")),
+            replyText(o, QStringLiteral("employee")),
+            replyText(o, QStringLiteral("remark"))};
 }
 
 QJsonObject configurationBody(const QStringList &texts)
@@ -83,7 +86,8 @@ QKXWeightBussinessAdd::QKXWeightBussinessAdd(QWidget *parent) : QDialog(parent)
     employeeField = makeField(tr("收派员工号:"), QStringLiteral("employeeField"));
     employeeField->setRegExp(QStringLiteral("[0-9]+$"));
     employeeField->setMaxLength(32);
-    outletField = makeField(tr("原寄件网点:") + QStringLiteral("   "), QStringLiteral("outletField"));
+    outletField =
+        makeField(tr("原寄件网点:") + QStringLiteral("   "), QStringLiteral("outletField"));
     outletField->setRegExp(QStringLiteral("^[0-9 A-Z]{0,20}$"));
     remarkEdit = new QTextEdit(this);
     remarkEdit->setObjectName(QStringLiteral("remarkEdit"));

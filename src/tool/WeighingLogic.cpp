@@ -192,8 +192,7 @@ QStringList replyValues(const QJsonObject &e, bool fromSucceeded)
 {
     const int result = replyNumber(e, QStringLiteral("opResult"), 0);
     const QString remark = replyText(e, QStringLiteral("opRemark"));
-    const QString message =
-        (result == 0 && remark != QLatin1String("0000")) ? remark : QString();
+    const QString message = (result == 0 && remark != QLatin1String("0000")) ? remark : QString();
     return {replyText(e, QStringLiteral("seqId")),
             message,
             QString::number(result),
@@ -203,8 +202,8 @@ QStringList replyValues(const QJsonObject &e, bool fromSucceeded)
             replyText(e, QStringLiteral("custCode")),
             replyText(e, QStringLiteral("sourceZoneCode")),
             replyText(e, QStringLiteral("employee")),
-            localTimeFromMs(e.value(fromSucceeded ? QStringLiteral("opDate")
-                                                  : QStringLiteral("inputOpDate"))),
+            localTimeFromMs(
+                e.value(fromSucceeded ? QStringLiteral("opDate") : QStringLiteral("inputOpDate"))),
             integerText(e, "parcelQuantity"),
             replyText(e, QStringLiteral("actualWeight")),
             integerText(e, "isVolumnWeight"),

@@ -125,8 +125,7 @@ QVariant QKXWeightActionSqlQueryModel::data(const QModelIndex &index, int role) 
 // ---------------------------------------------------------------------------
 // Page
 
-QKXWeightAction::QKXWeightAction(DatabaseOperator *db, QWidget *parent)
-    : QWidget(parent), m_db(db)
+QKXWeightAction::QKXWeightAction(DatabaseOperator *db, QWidget *parent) : QWidget(parent), m_db(db)
 {
     setupUi();
     init();
@@ -336,7 +335,8 @@ void QKXWeightAction::setupUi()
             [this](int index) { slotComPortChanged(m_portBox->itemText(index)); });
     connect(m_lightBox, &QCheckBox::clicked, this, &QKXWeightAction::slotLightWeight);
     connect(m_defaultVolumeBox, &QCheckBox::clicked, this, &QKXWeightAction::slotDefaultVolume);
-    for (QLineEdit *edit : {m_lengthEdit, m_widthEdit, m_heightEdit, m_volumeEdit, m_defaultWeightEdit})
+    for (QLineEdit *edit :
+         {m_lengthEdit, m_widthEdit, m_heightEdit, m_volumeEdit, m_defaultWeightEdit})
         connect(edit, &QLineEdit::textChanged, this, &QKXWeightAction::slotTextChanged);
     connect(m_waybillEdit, &QLineEdit::returnPressed, this, &QKXWeightAction::slotAutoSubmit);
     connect(m_childEdit, &QLineEdit::returnPressed, this, &QKXWeightAction::slotAddSubWaybll);
@@ -387,10 +387,10 @@ void QKXWeightAction::init()
     m_expressBox->clear();
     m_expressBox->addItem(QStringLiteral("----"));
     QMap<int, QString> names;
-    const DatabaseOperator::Rows types = m_db->query(
-        QStringLiteral("select prd_id,business_name from express_business_table where "
-                       "is_weight_display = '1';"),
-        true);
+    const DatabaseOperator::Rows types =
+        m_db->query(QStringLiteral("select prd_id,business_name from express_business_table where "
+                                   "is_weight_display = '1';"),
+                    true);
     for (const QList<QVariant> &row : types) {
         const int id = row.value(0).toInt();
         const QString name = row.value(1).toString();
@@ -407,11 +407,14 @@ void QKXWeightAction::init()
     refreshView();
     refreshCount();
 
-    setWeightTableHeaders(m_table, {tr("提交状态"), tr("提交备注"), tr("运单号"), tr("子单号"),
-                                    tr("实际重量(kg)"), tr("体积(cm3)"), tr("轻抛重量"),
-                                    tr("业务类型"), tr("月结卡号"), tr("原寄地网点"),
-                                    tr("收派员工号"), tr("称重方式")});
+    setWeightTableHeaders(m_table,
+                          {tr("提交状态"), tr("提交备注"), tr("运单号"), tr("子单号"),
+                           tr("实际重量(kg)"), tr("体积(cm3)"), tr("轻抛重量"), tr("业务类型"),
+                           tr("月结卡号"), tr("原寄地网点"), tr("收派员工号"), tr("称重方式")});
     m_table->hideColumn(0);
+    // The waybill number is read whole.
+    if (m_model->columnCount() > 5)
+        m_table->horizontalHeader()->setSectionResizeMode(5, QHeaderView::ResizeToContents);
 }
 
 void QKXWeightAction::fillConfigurations()
@@ -459,11 +462,10 @@ void QKXWeightAction::refreshView()
 
 void QKXWeightAction::showPage(uint page)
 {
-    const QString sql =
-        m_listSql
-        + QStringLiteral(" where 1=1 ORDER BY ser_seq_id DESC limit %1 offset %2")
-              .arg(kPageSize)
-              .arg(qint64(page) * kPageSize);
+    const QString sql = m_listSql
+                        + QStringLiteral(" where 1=1 ORDER BY ser_seq_id DESC limit %1 offset %2")
+                              .arg(kPageSize)
+                              .arg(qint64(page) * kPageSize);
     m_model->setQuery(sql, m_db->userDatabase());
     m_model->currentPage = int(page) + 1;
     m_model->syncTicksFromRows();
@@ -589,8 +591,8 @@ void QKXWeightAction::slotTextChanged()
     QObject *from = sender();
     if (from == m_lengthEdit || from == m_widthEdit || from == m_heightEdit) {
         const QSignalBlocker blocker(m_volumeEdit);
-        m_volumeEdit->setText(Weighing::volumeText(m_lengthEdit->text(), m_widthEdit->text(),
-                                                   m_heightEdit->text()));
+        m_volumeEdit->setText(
+            Weighing::volumeText(m_lengthEdit->text(), m_widthEdit->text(), m_heightEdit->text()));
     } else if (from == m_volumeEdit) {
         const QSignalBlocker l(m_lengthEdit), w(m_widthEdit), h(m_heightEdit);
         m_lengthEdit->clear();
@@ -638,9 +640,10 @@ void QKXWeightAction::slotChooseVolume()
 void QKXWeightAction::slotDefaultVolume(bool checked)
 {
     if (!checked) {
-        for (QWidget *w : {static_cast<QWidget *>(m_lengthEdit), static_cast<QWidget *>(m_widthEdit),
-                           static_cast<QWidget *>(m_heightEdit), static_cast<QWidget *>(m_volumeEdit),
-                           static_cast<QWidget *>(m_chooseButton)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(m_lengthEdit), static_cast<QWidget *>(m_widthEdit),
+              static_cast<QWidget *>(m_heightEdit), static_cast<QWidget *>(m_volumeEdit),
+              static_cast<QWidget *>(m_chooseButton)})
             w->setEnabled(true);
         return;
     }
@@ -654,9 +657,10 @@ void QKXWeightAction::slotDefaultVolume(bool checked)
         return;
     }
     if (Weighing::number(m_volumeEdit->text()) > 0) {
-        for (QWidget *w : {static_cast<QWidget *>(m_lengthEdit), static_cast<QWidget *>(m_widthEdit),
-                           static_cast<QWidget *>(m_heightEdit), static_cast<QWidget *>(m_volumeEdit),
-                           static_cast<QWidget *>(m_chooseButton)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(m_lengthEdit), static_cast<QWidget *>(m_widthEdit),
+              static_cast<QWidget *>(m_heightEdit), static_cast<QWidget *>(m_volumeEdit),
+              static_cast<QWidget *>(m_chooseButton)})
             w->setEnabled(false);
         slotLightWeight(m_lightBox->isChecked());
         return;
@@ -773,7 +777,8 @@ void QKXWeightAction::slotAutoSubmit()
         info(tr("体积不能为空。"));
         return;
     }
-    if (Weighing::sizeSumTooLarge(m_lengthEdit->text(), m_widthEdit->text(), m_heightEdit->text())) {
+    if (Weighing::sizeSumTooLarge(m_lengthEdit->text(), m_widthEdit->text(),
+                                  m_heightEdit->text())) {
         info(tr("长宽高相加不能超过300cm！"));
         return;
     }
@@ -800,7 +805,8 @@ void QKXWeightAction::slotMannualSubmit()
         info(tr("体积不能为空。"));
         return;
     }
-    if (Weighing::sizeSumTooLarge(m_lengthEdit->text(), m_widthEdit->text(), m_heightEdit->text())) {
+    if (Weighing::sizeSumTooLarge(m_lengthEdit->text(), m_widthEdit->text(),
+                                  m_heightEdit->text())) {
         info(tr("长宽高相加不能超过300cm！"));
         return;
     }
@@ -809,8 +815,9 @@ void QKXWeightAction::slotMannualSubmit()
         return;
     }
     m_db->saveWeightReview(Weighing::reviewValues(currentInput()));
-    CLIENT_LOG(QStringLiteral("运行"), kModule,
-               tr("运单号：%1，业务类型：%2").arg(m_waybillEdit->text(), m_expressBox->currentText()));
+    CLIENT_LOG(
+        QStringLiteral("运行"), kModule,
+        tr("运单号：%1，业务类型：%2").arg(m_waybillEdit->text(), m_expressBox->currentText()));
     clearInputs(way != Weighing::DefaultWay);
     refreshView();
     refreshCount();

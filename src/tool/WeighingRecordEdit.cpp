@@ -22,7 +22,8 @@
 
 namespace {
 
-const char kLineStyle[] = "QLineEdit{border:1px solid #d9d9d9}QLineEdit:focus{border:2px solid #1c81db}";
+const char kLineStyle[] =
+    "QLineEdit{border:1px solid #d9d9d9}QLineEdit:focus{border:2px solid #1c81db}";
 
 } // namespace
 
@@ -236,8 +237,8 @@ void QKXDataReviewEdit::loadRecord(const QList<QVariant> &row)
     childEdit->setText(row.value(WaybillSubNo).toString());
     weightEdit->setText(row.value(ActualWeight).toString());
     const int express = expressBox->findData(row.value(ExpressType).toString().toInt());
-    expressBox->setCurrentIndex(row.value(ExpressType).toString().isEmpty() || express < 0 ? 0
-                                                                                           : express);
+    expressBox->setCurrentIndex(
+        row.value(ExpressType).toString().isEmpty() || express < 0 ? 0 : express);
     const int config = configBox->findText(row.value(BusinessName).toString());
     if (config > 0)
         configBox->setCurrentIndex(config);

@@ -129,9 +129,8 @@ void QKXTableView::mouseMoveEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->pos());
     if (index.isValid())
-        setSelection(visualRect(index),
-                     QItemSelectionModel::Select | QItemSelectionModel::Current
-                         | QItemSelectionModel::Rows);
+        setSelection(visualRect(index), QItemSelectionModel::Select | QItemSelectionModel::Current
+                                            | QItemSelectionModel::Rows);
     QTableView::mouseMoveEvent(event);
 }
 

@@ -205,8 +205,7 @@ void QKXVolumeAdd::checkInput()
         showErrorTip(this, heightEdit, tr("高不能为空！"));
         return;
     }
-    if (lengthEdit->text().toDouble() + widthEdit->text().toDouble()
-            + heightEdit->text().toDouble()
+    if (lengthEdit->text().toDouble() + widthEdit->text().toDouble() + heightEdit->text().toDouble()
         > 300.0) {
         showErrorTip(this, nameEdit, tr("长宽高相加不能超过300cm！"));
         return;
@@ -314,9 +313,10 @@ void QKXVolume::initList()
 void QKXVolume::slotSearch()
 {
     m_search = m_searchEdit->text();
-    listSql = m_search.isEmpty()
-                  ? QStringLiteral("select * from tb_weight_volume where ")
-                  : QStringLiteral("select * from tb_weight_volume where instr(cargo_name, ?) > 0 and ");
+    listSql =
+        m_search.isEmpty()
+            ? QStringLiteral("select * from tb_weight_volume where ")
+            : QStringLiteral("select * from tb_weight_volume where instr(cargo_name, ?) > 0 and ");
     slot_pageJump(0);
     const DatabaseOperator::Rows rows =
         m_search.isEmpty()
@@ -380,7 +380,9 @@ void QKXVolume::send(const QString &path, const QByteArray &body, int type)
 void QKXVolume::requestVolumes(int page)
 {
     serverPage = page;
-    send(QStringLiteral("/kx_nqp_toolbox/weightService/f11/%1/%2").arg(page + 1).arg(kServerPageSize),
+    send(QStringLiteral("/kx_nqp_toolbox/weightService/f11/%1/%2")
+             .arg(page + 1)
+             .arg(kServerPageSize),
          QByteArray(), 0);
 }
 
@@ -569,7 +571,8 @@ void QKXVolume::handleListReply(const QByteArray &body)
 
 void QKXVolume::reloadList()
 {
-    m_db->exec(QStringLiteral("update tb_weight_volume set select_status = 0 where select_status = 1"));
+    m_db->exec(
+        QStringLiteral("update tb_weight_volume set select_status = 0 where select_status = 1"));
     m_searchEdit->clear();
     slotSearch();
     m_model->tickedRows.clear();

@@ -21,11 +21,11 @@
 #include <QTimer>
 #include <QToolTip>
 
-#include "support/WeighingFixture.h"
 #include "common/widgets/CPromptLineEdit.h"
 #include "common/widgets/PageJumper.h"
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
+#include "support/WeighingFixture.h"
 #include "tool/WeighingBusiness.h"
 #include "tool/WeighingRecordEdit.h"
 #include "tool/WeighingTables.h"
@@ -54,12 +54,13 @@ QJsonArray configurations(int n)
 {
     QJsonArray out;
     for (int i = 1; i <= n; ++i)
-        out.append(QJsonObject{{"seqId", QString::number(4000 + i)},
-                               {"name", QStringLiteral("配置%1").arg(i)},
-                               {"customerCode", QStringLiteral("75500%1").arg(i, 5, 10, QLatin1Char('0'))},
-                               {"sourceDeptCode", "755A"},
-                               {"employee", "01234567"},
-                               {"remark", ""}});
+        out.append(
+            QJsonObject{{"seqId", QString::number(4000 + i)},
+                        {"name", QStringLiteral("配置%1").arg(i)},
+                        {"customerCode", QStringLiteral("75500%1").arg(i, 5, 10, QLatin1Char('0'))},
+                        {"sourceDeptCode", "755A"},
+                        {"employee", "01234567"},
+                        {"remark", ""}});
     return out;
 }
 
@@ -126,7 +127,8 @@ private slots:
         addVolumes(5);
         QKXWeightSqlQueryModel model;
         model.setQuery("select * from tb_weight_volume", db()->userDatabase());
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         QVERIFY(!model.isRowTicked(2));
         QVERIFY(model.setData(model.index(2, 0), true, Qt::UserRole));
@@ -152,7 +154,8 @@ private slots:
         QKXWeightBussinessSqlQueryModel model;
         model.setQuery("select * from tb_weight_volume", db()->userDatabase());
         model.currentPage = 3;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QStringList numbers;
         for (int row = 0; row < 5; ++row)
             numbers << model.index(row, 1).data().toString();
@@ -213,7 +216,9 @@ private slots:
         QVERIFY(ticked != never);
         // Something is drawn, and it is centred.
         QVERIFY(never != QImage(never.size(), never.format()));
-        QCOMPARE(ticked.pixel(20, 15) != qRgb(255, 255, 255) || never.pixel(20, 15) != qRgb(255, 255, 255), true);
+        QCOMPARE(ticked.pixel(20, 15) != qRgb(255, 255, 255)
+                     || never.pixel(20, 15) != qRgb(255, 255, 255),
+                 true);
     }
 
     // ---- business configurations ----
@@ -221,14 +226,19 @@ private slots:
     void configurationInput_data()
     {
         QTest::addColumn<QStringList>("texts"); // name, card, outlet, employee, remark
-        QTest::addColumn<QString>("tip");      // empty: accepted
+        QTest::addColumn<QString>("tip");       // empty: accepted
         const QString remark100(100, QLatin1Char('x'));
         QTest::newRow("name of blanks") << QStringList{"   ", "", "", "", ""} << "名称不能为空！";
-        QTest::newRow("card empty first") << QStringList{"A", "", "", "", ""} << "月结卡号不能为空！";
-        QTest::newRow("card of 9") << QStringList{"A", "755123456", "755A", "1", ""} << "月结卡号格式错误！";
-        QTest::newRow("outlet empty") << QStringList{"A", "7551234567", "", "1", ""} << "网点编码不能为空！";
-        QTest::newRow("employee empty") << QStringList{"A", "7551234567", "755A", "", ""} << "收派员工号不能为空！";
-        QTest::newRow("remark 101") << QStringList{"A", "7551234567", "755A", "1", remark100 + "x"} << "最多输入100字符！";
+        QTest::newRow("card empty first")
+            << QStringList{"A", "", "", "", ""} << "月结卡号不能为空！";
+        QTest::newRow("card of 9")
+            << QStringList{"A", "755123456", "755A", "1", ""} << "月结卡号格式错误！";
+        QTest::newRow("outlet empty")
+            << QStringList{"A", "7551234567", "", "1", ""} << "网点编码不能为空！";
+        QTest::newRow("employee empty")
+            << QStringList{"A", "7551234567", "755A", "", ""} << "收派员工号不能为空！";
+        QTest::newRow("remark 101")
+            << QStringList{"A", "7551234567", "755A", "1", remark100 + "x"} << "最多输入100字符！";
         QTest::newRow("remark 100") << QStringList{"A", "7551234567", "755A", "1", remark100} << "";
     }
 
@@ -271,7 +281,9 @@ private slots:
     {
         QFETCH(int, count);
         QFETCH(int, pages);
-        m_f->setAccount({{"configurations", configurations(count)}, {"presets", QJsonArray()}, {"nextId", 9000}});
+        m_f->setAccount({{"configurations", configurations(count)},
+                         {"presets", QJsonArray()},
+                         {"nextId", 9000}});
         m_f->addConfiguration("1", "stale", "7550000000", "755", "1");
         QKXWeightBussiness page(db());
         QCOMPARE(page.model()->rowCount(), 1);
@@ -285,7 +297,8 @@ private slots:
         QCOMPARE(m_f->count("tb_weight_bussiness"), count);
         QCOMPARE(page.pager()->totalPages(), uint(pages));
         QCOMPARE(page.model()->rowCount(), qMin(count, 50));
-        QCOMPARE(page.findChild<QLabel *>("counterLabel")->text(), QStringLiteral("共有:%1  已选:0  ").arg(count));
+        QCOMPARE(page.findChild<QLabel *>("counterLabel")->text(),
+                 QStringLiteral("共有:%1  已选:0  ").arg(count));
     }
 
     void configurationNoNetwork()
@@ -301,7 +314,8 @@ private slots:
 
     void configurationAddEditDelete()
     {
-        m_f->setAccount({{"configurations", configurations(3)}, {"presets", QJsonArray()}, {"nextId", 9000}});
+        m_f->setAccount(
+            {{"configurations", configurations(3)}, {"presets", QJsonArray()}, {"nextId", 9000}});
         QKXWeightBussiness page(db());
         QTest::mouseClick(page.findChild<QPushButton *>("queryButton"), Qt::LeftButton);
         QTRY_COMPARE(m_f->count("tb_weight_bussiness"), 3);
@@ -309,19 +323,26 @@ private slots:
 
         page.sendAdd({"龙华仓", "7559998888", "755LH", "0099", "夜班"});
         QTRY_COMPARE(m_f->count("tb_weight_bussiness"), 4);
-        const QJsonObject added = QJsonDocument::fromJson(
-            m_f->gateway().lastRequest("/kx_nqp_toolbox/weightService/f15").body).object();
+        const QJsonObject added =
+            QJsonDocument::fromJson(
+                m_f->gateway().lastRequest("/kx_nqp_toolbox/weightService/f15").body)
+                .object();
         QCOMPARE(added.value("customerCode").toString(), QStringLiteral("7559998888"));
         QTRY_VERIFY(!page.isBusy());
-        QCOMPARE(column(db(), "select ser_seq_id,bussiness_name,orignDeptCode,remark from tb_weight_bussiness where bussiness_name = '龙华仓'"),
-                 QStringList{"9000|龙华仓|755LH|夜班"});
+        QCOMPARE(
+            column(
+                db(),
+                "select ser_seq_id,bussiness_name,orignDeptCode,remark from tb_weight_bussiness where bussiness_name = '龙华仓'"),
+            QStringList{"9000|龙华仓|755LH|夜班"});
 
         // Edit needs exactly one ticked row.
         QTest::mouseClick(page.findChild<QPushButton *>("editButton"), Qt::LeftButton);
         QTRY_COMPARE(QToolTip::text(), QStringLiteral("请选择一条数据！"));
         page.sendEdit("9000", {"龙华仓二号", "7559998888", "755LH", "0099", ""});
-        QTRY_COMPARE(column(db(), "select bussiness_name from tb_weight_bussiness where ser_seq_id = '9000'"),
-                     QStringList{"龙华仓二号"});
+        QTRY_COMPARE(
+            column(db(),
+                   "select bussiness_name from tb_weight_bussiness where ser_seq_id = '9000'"),
+            QStringList{"龙华仓二号"});
         QTRY_VERIFY(!page.isBusy());
 
         // A refused save changes nothing.
@@ -335,13 +356,14 @@ private slots:
         QTRY_COMPARE(QToolTip::text(), QStringLiteral("请选择至少一条数据！"));
         // Tick three (one id with a quote), delete.
         db()->exec("update tb_weight_bussiness set ser_seq_id = 'x\"1' where ser_seq_id = '4001'");
-        db()->exec("update tb_weight_bussiness set select_status = 1 where ser_seq_id in ('x\"1','4002','9000')");
+        db()->exec(
+            "update tb_weight_bussiness set select_status = 1 where ser_seq_id in ('x\"1','4002','9000')");
         WeighingTest::answerBoxes(1);
         QTest::mouseClick(page.findChild<QPushButton *>("deleteButton"), Qt::LeftButton);
         QCOMPARE(shownBoxes().last(), QStringLiteral("提示|确定删除3条数据？"));
         QTRY_COMPARE(m_f->gateway().requestCount("/kx_nqp_toolbox/weightService/f18"), 1);
-        const QJsonDocument body =
-            QJsonDocument::fromJson(m_f->gateway().lastRequest("/kx_nqp_toolbox/weightService/f18").body);
+        const QJsonDocument body = QJsonDocument::fromJson(
+            m_f->gateway().lastRequest("/kx_nqp_toolbox/weightService/f18").body);
         QVERIFY(body.isArray());
         QStringList ids;
         for (const QJsonValue &v : body.array())
@@ -357,11 +379,14 @@ private slots:
     void tickAllThenPageJump()
     {
         for (int i = 1; i <= 60; ++i)
-            m_f->addConfiguration(QString::number(5000 + i), QStringLiteral("配置%1").arg(i), "7551234567", "755A", "1");
+            m_f->addConfiguration(QString::number(5000 + i), QStringLiteral("配置%1").arg(i),
+                                  "7551234567", "755A", "1");
         QKXWeightBussiness page(db());
-        QAbstractItemModelTester tester(page.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(page.model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         page.on_headerView_checkBox_clicked(true);
-        QCOMPARE(page.findChild<QLabel *>("counterLabel")->text(), QStringLiteral("共有:60  已选:60  "));
+        QCOMPARE(page.findChild<QLabel *>("counterLabel")->text(),
+                 QStringLiteral("共有:60  已选:60  "));
         page.slot_pageJump(1);
         QCOMPARE(page.model()->rowCount(), 10);
         for (int row = 0; row < 10; ++row)
@@ -369,7 +394,8 @@ private slots:
         // One row unticked on page 2 shows unticked after coming back.
         page.model()->setData(page.model()->index(3, 0), false, Qt::UserRole);
         page.slot_checkBoxClicked(page.model()->index(3, 0));
-        QCOMPARE(page.findChild<QLabel *>("counterLabel")->text(), QStringLiteral("共有:60  已选:59  "));
+        QCOMPARE(page.findChild<QLabel *>("counterLabel")->text(),
+                 QStringLiteral("共有:60  已选:59  "));
         page.slot_pageJump(0);
         page.slot_pageJump(1);
         QVERIFY(!page.model()->isRowTicked(3));
@@ -403,7 +429,8 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<QString>("tip");
         QTest::newRow("100 100 100") << QStringList{"箱", "100", "100", "100"} << "";
-        QTest::newRow("100 100 100.01") << QStringList{"箱", "100", "100", "100.01"} << "长宽高相加不能超过300cm！";
+        QTest::newRow("100 100 100.01")
+            << QStringList{"箱", "100", "100", "100.01"} << "长宽高相加不能超过300cm！";
         QTest::newRow("no name") << QStringList{"", "1", "1", "1"} << "名称不能为空！";
         QTest::newRow("no width") << QStringList{"箱", "1", "", "1"} << "宽不能为空！";
     }
@@ -424,7 +451,8 @@ private slots:
 
     void presetDownloadAndSearch()
     {
-        m_f->setAccount({{"configurations", QJsonArray()}, {"presets", presets(23)}, {"nextId", 9000}});
+        m_f->setAccount(
+            {{"configurations", QJsonArray()}, {"presets", presets(23)}, {"nextId", 9000}});
         db()->insertWeightVolume({"old", "旧的", "1.00", "1.00", "1.00"});
         QKXVolume dialog(db());
         QTRY_COMPARE(m_f->gateway().requestCount(kPresetList.arg(2)), 1);
@@ -434,8 +462,11 @@ private slots:
         QCOMPARE(m_f->count("tb_weight_volume"), 23);
         QCOMPARE(dialog.pager()->totalPages(), 3u);
         QCOMPARE(dialog.model()->rowCount(), 10);
-        QCOMPARE(column(db(), "select cargo_length,cargo_width from tb_weight_volume where ser_seq_id = '3001'"),
-                 QStringList{"35.00|20.50"});
+        QCOMPARE(
+            column(
+                db(),
+                "select cargo_length,cargo_width from tb_weight_volume where ser_seq_id = '3001'"),
+            QStringList{"35.00|20.50"});
         // Search: contains, as a value (a "%" is no wildcard).
         auto *search = dialog.findChild<QLineEdit *>("searchEdit");
         search->insert(QStringLiteral("2号")); // as an input method commits it
@@ -458,30 +489,38 @@ private slots:
 
     void presetAddEditDelete()
     {
-        m_f->setAccount({{"configurations", QJsonArray()}, {"presets", presets(2)}, {"nextId", 9000}});
+        m_f->setAccount(
+            {{"configurations", QJsonArray()}, {"presets", presets(2)}, {"nextId", 9000}});
         QKXVolume dialog(db());
         QTRY_COMPARE(m_f->count("tb_weight_volume"), 2);
         QTRY_VERIFY(!dialog.isBusy());
         dialog.sendAdd({"大箱", "60", "50", "40"});
         QTRY_COMPARE(m_f->count("tb_weight_volume"), 3);
         QTRY_VERIFY(!dialog.isBusy());
-        QCOMPARE(column(db(), "select cargo_length from tb_weight_volume where ser_seq_id = '9000'"),
-                 QStringList{"60.00"});
+        QCOMPARE(
+            column(db(), "select cargo_length from tb_weight_volume where ser_seq_id = '9000'"),
+            QStringList{"60.00"});
         dialog.sendEdit("9000", {"大箱", "61", "50", "40"});
-        QTRY_COMPARE(column(db(), "select cargo_length from tb_weight_volume where ser_seq_id = '9000'"),
-                     QStringList{"61.00"});
+        QTRY_COMPARE(
+            column(db(), "select cargo_length from tb_weight_volume where ser_seq_id = '9000'"),
+            QStringList{"61.00"});
         QTRY_VERIFY(!dialog.isBusy());
-        db()->exec("update tb_weight_volume set select_status = 1 where ser_seq_id in ('3001','9000')");
+        db()->exec(
+            "update tb_weight_volume set select_status = 1 where ser_seq_id in ('3001','9000')");
         WeighingTest::answerBoxes(1);
         dialog.slotDelete();
         QTRY_COMPARE(m_f->count("tb_weight_volume"), 1);
-        QCOMPARE(QJsonDocument::fromJson(m_f->gateway().lastRequest("/kx_nqp_toolbox/weightService/f14").body)
-                     .array().size(), 2);
+        QCOMPARE(QJsonDocument::fromJson(
+                     m_f->gateway().lastRequest("/kx_nqp_toolbox/weightService/f14").body)
+                     .array()
+                     .size(),
+                 2);
         QTRY_VERIFY(!dialog.isBusy());
         QCOMPARE(m_f->count("tb_weight_volume where select_status = 1"), 0);
         // A refused reply leaves the local copy.
         WeighingTest::answerBoxes(1);
-        m_f->gateway().setFault("/kx_nqp_toolbox/weightService/f10", SandboxFault::failure("0999", "系统繁忙"));
+        m_f->gateway().setFault("/kx_nqp_toolbox/weightService/f10",
+                                SandboxFault::failure("0999", "系统繁忙"));
         dialog.sendAdd({"小箱", "1", "1", "1"});
         QTRY_COMPARE(shownBoxes().last(), QStringLiteral("提示|系统繁忙"));
         QCOMPARE(m_f->count("tb_weight_volume"), 1);
@@ -491,11 +530,33 @@ private slots:
 
     void recordEdit()
     {
-        m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A", "01234567");
+        m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A",
+                              "01234567");
         QList<QVariant> row;
-        const QStringList values{"0", "7", "", "", "2", "1234567890", "1,2", "南山仓日常件", "7551234567", "755A",
-                                 "01234567", "", "3", "2.5", "1", "0.500", "10", "10", "30", "3000.00",
-                                 "2026-12-13 10:00:00", "", "2", "2"};
+        const QStringList values{"0",
+                                 "7",
+                                 "",
+                                 "",
+                                 "2",
+                                 "1234567890",
+                                 "1,2",
+                                 "南山仓日常件",
+                                 "7551234567",
+                                 "755A",
+                                 "01234567",
+                                 "",
+                                 "3",
+                                 "2.5",
+                                 "1",
+                                 "0.500",
+                                 "10",
+                                 "10",
+                                 "30",
+                                 "3000.00",
+                                 "2026-12-13 10:00:00",
+                                 "",
+                                 "2",
+                                 "2"};
         for (const QString &v : values)
             row << v;
         QKXDataReviewEdit dialog(db());

@@ -5,18 +5,18 @@
 // one read of a submission).
 #include <QCheckBox>
 #include <QComboBox>
-#include <QJsonArray>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSerialPort>
 #include <QTimer>
 
-#include "support/WeighingFixture.h"
 #include "common/GlobalData.h"
 #include "database/DatabaseOperator.h"
+#include "support/WeighingFixture.h"
 #include "tool/WeighingLogic.h"
 #include "tool/WeighingPage.h"
 
@@ -71,7 +71,8 @@ class WeighingLogicTest : public QObject
                        QStringLiteral("pty,raw,echo=0,b9600,link=") + m_emulatorPath});
         if (!m_socat.waitForStarted(5000))
             return false;
-        for (int i = 0; i < 100 && !(QFile::exists(m_scalePath) && QFile::exists(m_emulatorPath)); ++i)
+        for (int i = 0; i < 100 && !(QFile::exists(m_scalePath) && QFile::exists(m_emulatorPath));
+             ++i)
             QTest::qWait(50);
         return QFile::exists(m_scalePath) && QFile::exists(m_emulatorPath);
     }
@@ -100,9 +101,12 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("read");
         QTest::addColumn<QString>("weight");
-        QTest::newRow("A: 13 characters with the CR") << QByteArray("ww0001.250kg\r\n") << true << "1.250";
-        QTest::newRow("A: 12 characters are dropped") << QByteArray("ww0001.250kg\n") << false << "";
-        QTest::newRow("A: wn keeps its letters") << QByteArray("wn0001.250kg\r\n") << true << "0.000";
+        QTest::newRow("A: 13 characters with the CR")
+            << QByteArray("ww0001.250kg\r\n") << true << "1.250";
+        QTest::newRow("A: 12 characters are dropped")
+            << QByteArray("ww0001.250kg\n") << false << "";
+        QTest::newRow("A: wn keeps its letters")
+            << QByteArray("wn0001.250kg\r\n") << true << "0.000";
         QTest::newRow("A: lb divided by 1000") << QByteArray("ww+01250.0lb\r\n") << true << "1.250";
         QTest::newRow("A: several lines, the last counts")
             << QByteArray("ww0001.000kg\r\nww0002.000kg\r\nww0003.500kg\r\n") << true << "3.500";
@@ -110,10 +114,14 @@ private slots:
             << QByteArray("ww0002.000kg\r\nww0004.0") << true << "2.000";
         QTest::newRow("A: text after a zero byte is not read")
             << QByteArray("ww0001.500kg\r\n\0ww0009.000kg\r\n", 30) << true << "1.500";
-        QTest::newRow("B: 17 characters, text as it is") << QByteArray("ST,GS,+  1.250kg\r\n") << true << "1.250";
-        QTest::newRow("B: 15 characters are dropped") << QByteArray("ST,GS,+  2.5kg\r\n") << false << "";
-        QTest::newRow("B: 16 characters are dropped") << QByteArray("ST,GS,+  12.5kg\r\n") << false << "";
-        QTest::newRow("B: lb divided by 1000") << QByteArray("ST,GS,+  2500.0lb\r\n") << true << "2.500";
+        QTest::newRow("B: 17 characters, text as it is")
+            << QByteArray("ST,GS,+  1.250kg\r\n") << true << "1.250";
+        QTest::newRow("B: 15 characters are dropped")
+            << QByteArray("ST,GS,+  2.5kg\r\n") << false << "";
+        QTest::newRow("B: 16 characters are dropped")
+            << QByteArray("ST,GS,+  12.5kg\r\n") << false << "";
+        QTest::newRow("B: lb divided by 1000")
+            << QByteArray("ST,GS,+  2500.0lb\r\n") << true << "2.500";
         QTest::newRow("B: a text that is no number stays")
             << QByteArray("US,NT,  OVERLOAD!\r\n") << true << "OVERLOAD!";
         QTest::newRow("B: several lines and a partial one")
@@ -178,15 +186,17 @@ private slots:
         QTest::addColumn<QStringList>("children");
         QTest::addColumn<QString>("express");
         QTest::addColumn<QStringList>("keys");
-        const QStringList always{"actualWeight", "custCode", "employee", "inputOpDate",
+        const QStringList always{"actualWeight",   "custCode",       "employee",  "inputOpDate",
                                  "parcelQuantity", "sourceZoneCode", "waybillNo", "weightType"};
-        const QStringList lightKeys{"cargoHeight", "cargoLength", "cargoVolume", "cargoWidth",
-                                    "isVolumnWeight", "volumnWeight"};
-        QTest::newRow("scale, nothing else") << 0 << false << QStringList{} << "" << (always + QStringList{"port"});
-        QTest::newRow("default weight, children")
-            << 1 << false << QStringList{"C1", "C2"} << "" << (always + QStringList{"allChildWbNo"});
+        const QStringList lightKeys{"cargoHeight", "cargoLength",    "cargoVolume",
+                                    "cargoWidth",  "isVolumnWeight", "volumnWeight"};
+        QTest::newRow("scale, nothing else")
+            << 0 << false << QStringList{} << "" << (always + QStringList{"port"});
+        QTest::newRow("default weight, children") << 1 << false << QStringList{"C1", "C2"} << ""
+                                                  << (always + QStringList{"allChildWbNo"});
         QTest::newRow("typed, light throw, express type")
-            << 2 << true << QStringList{} << "2" << (always + lightKeys + QStringList{"expressType"});
+            << 2 << true << QStringList{} << "2"
+            << (always + lightKeys + QStringList{"expressType"});
     }
 
     void requestBody()
@@ -233,10 +243,14 @@ private slots:
         QTest::addColumn<QJsonObject>("element");
         QTest::addColumn<bool>("fromSucceeded");
         QTest::addColumn<QStringList>("expected"); // values 1,2,3,10,11,15..19 (1-based)
-        const QJsonObject base{{"seqId", "S1"},           {"waybillNo", "KX0000000001"},
-                               {"custCode", "7551234567"}, {"parcelQuantity", 2},
-                               {"cargoLength", 10},        {"cargoWidth", 20.5},
-                               {"cargoHeight", 30},        {"cargoVolume", 6150},
+        const QJsonObject base{{"seqId", "S1"},
+                               {"waybillNo", "KX0000000001"},
+                               {"custCode", "7551234567"},
+                               {"parcelQuantity", 2},
+                               {"cargoLength", 10},
+                               {"cargoWidth", 20.5},
+                               {"cargoHeight", 30},
+                               {"cargoVolume", 6150},
                                {"clientOpDate", 1700000000000.0}};
         QJsonObject ok = base;
         ok["opResult"] = 1;
@@ -244,28 +258,34 @@ private slots:
         ok["opDate"] = 1700000000000.0;
         QTest::newRow("success, remark 0000")
             << ok << true
-            << QStringList{"S1", "", "1", "2023-11-15 06:13:20", "2", "10.00", "20.50", "30.00", "6150.00", "2023-11-15 06:13:20"};
+            << QStringList{"S1",    "",      "1",       "2023-11-15 06:13:20", "2", "10.00",
+                           "20.50", "30.00", "6150.00", "2023-11-15 06:13:20"};
         QJsonObject refused = base;
         refused["opResult"] = 0;
         refused["opRemark"] = QStringLiteral("运单号不存在");
         refused["inputOpDate"] = "1700000060000";
         refused["cargoHeight"] = "30";
         QTest::newRow("failure with remark, time as text, height as text")
-            << refused << false
-            << QStringList{"S1", QStringLiteral("运单号不存在"), "0", "2023-11-15 06:14:20", "2", "10.00", "20.50", "0.00", "6150.00", "2023-11-15 06:13:20"};
+            << refused << false << QStringList{"S1",      QStringLiteral("运单号不存在"),
+                                               "0",       "2023-11-15 06:14:20",
+                                               "2",       "10.00",
+                                               "20.50",   "0.00",
+                                               "6150.00", "2023-11-15 06:13:20"};
         QJsonObject zero = base;
         zero["opResult"] = 0;
         zero["opRemark"] = "0000";
         zero.remove("clientOpDate");
         QTest::newRow("failure with 0000, times missing")
             << zero << true
-            << QStringList{"S1", "", "0", "1970-01-01 08:00:00", "2", "10.00", "20.50", "30.00", "6150.00", "1970-01-01 08:00:00"};
+            << QStringList{"S1",    "",      "0",       "1970-01-01 08:00:00", "2", "10.00",
+                           "20.50", "30.00", "6150.00", "1970-01-01 08:00:00"};
         QJsonObject other = base;
         other["opResult"] = 3;
         other["parcelQuantity"] = "2";
         QTest::newRow("another result, count as text")
             << other << true
-            << QStringList{"S1", "", "3", "1970-01-01 08:00:00", "0", "10.00", "20.50", "30.00", "6150.00", "2023-11-15 06:13:20"};
+            << QStringList{"S1",    "",      "3",       "1970-01-01 08:00:00", "0", "10.00",
+                           "20.50", "30.00", "6150.00", "2023-11-15 06:13:20"};
     }
 
     void replyMapping()
@@ -275,8 +295,8 @@ private slots:
         QFETCH(QStringList, expected);
         const QStringList v = Weighing::replyValues(element, fromSucceeded);
         QCOMPARE(v.size(), 22);
-        const QStringList picked{v.at(0), v.at(1), v.at(2), v.at(9), v.at(10), v.at(14),
-                                 v.at(15), v.at(16), v.at(17), v.at(18)};
+        const QStringList picked{v.at(0),  v.at(1),  v.at(2),  v.at(9),  v.at(10),
+                                 v.at(14), v.at(15), v.at(16), v.at(17), v.at(18)};
         QCOMPARE(picked, expected);
         QCOMPARE(v.at(3), QStringLiteral("KX0000000001"));
         QCOMPARE(v.at(6), QStringLiteral("7551234567"));
@@ -328,7 +348,8 @@ private slots:
         QVERIFY(page.port());
 
         // A submission with an empty weight field reads the scale once.
-        m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A", "01234567");
+        m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A",
+                              "01234567");
         page.refreshConfigurations();
         timer->stop();
         scale.setLine("ww0004.750kg\r\n");
@@ -342,8 +363,10 @@ private slots:
         QTest::keyClick(waybill, Qt::Key_Return);
         const QString path = "/kx_nqp_toolbox/weightService/f19";
         QTRY_COMPARE(m_f->gateway().requestCount(path), 1);
-        const QJsonObject sent =
-            QJsonDocument::fromJson(m_f->gateway().lastRequest(path).body).array().first().toObject();
+        const QJsonObject sent = QJsonDocument::fromJson(m_f->gateway().lastRequest(path).body)
+                                     .array()
+                                     .first()
+                                     .toObject();
         QCOMPARE(sent.value("actualWeight").toString(), QStringLiteral("4.750"));
         QCOMPARE(sent.value("port").toString(), m_scalePath);
         QTRY_COMPARE(m_f->records("waybill_no,submit_status"), QStringList{"KX0000000042|1"});
@@ -353,7 +376,8 @@ private slots:
         choosePort(page, m_ptyDir.filePath("missing"));
         QCOMPARE(WeighingTest::shownBoxes().last(), QStringLiteral("提示|串口打开失败！"));
         QVERIFY(!page.port());
-        QCOMPARE(page.findChild<QComboBox *>("portBox")->currentText(), m_ptyDir.filePath("missing"));
+        QCOMPARE(page.findChild<QComboBox *>("portBox")->currentText(),
+                 m_ptyDir.filePath("missing"));
     }
 };
 

@@ -15,11 +15,11 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "support/WeighingFixture.h"
 #include "common/GlobalData.h"
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
 #include "platform/DialogAnswers.h"
+#include "support/WeighingFixture.h"
 #include "tool/WeighingPage.h"
 
 using namespace WeighingTest;
@@ -28,7 +28,8 @@ namespace {
 
 const QString kSubmit = QStringLiteral("/kx_nqp_toolbox/weightService/f19");
 
-template <typename T> T *child(QWidget *page, const char *name)
+template <typename T>
+T *child(QWidget *page, const char *name)
 {
     T *w = page->findChild<T *>(QLatin1String(name));
     if (!w)
@@ -82,10 +83,7 @@ class WeighingPageTest : public QObject
         typeInto(child<QLineEdit>(page(), "waybillEdit"), waybill);
     }
 
-    void tick(const char *box)
-    {
-        QTest::mouseClick(child<QCheckBox>(page(), box), Qt::LeftButton);
-    }
+    void tick(const char *box) { QTest::mouseClick(child<QCheckBox>(page(), box), Qt::LeftButton); }
 
     void setSizes(const QString &l, const QString &w, const QString &h)
     {
@@ -105,6 +103,8 @@ private slots:
     // encrypted files is the slow part); each case starts from empty tables.
     void initTestCase()
     {
+        // The sounds are decoded and played into a sink that needs no device.
+        qputenv("QT_GSTREAMER_PLAYBIN_AUDIOSINK", "fakesink");
         m_f.reset(new WeighingFixture);
         QVERIFY(m_f->isValid());
     }
@@ -113,14 +113,18 @@ private slots:
 
     void init()
     {
-        for (const char *table : {"tb_weight_data_review", "tb_weight_bussiness", "tb_weight_volume"})
-            QVERIFY(m_f->database()->exec(QStringLiteral("delete from %1").arg(QLatin1String(table))));
+        for (const char *table :
+             {"tb_weight_data_review", "tb_weight_bussiness", "tb_weight_volume"})
+            QVERIFY(
+                m_f->database()->exec(QStringLiteral("delete from %1").arg(QLatin1String(table))));
         m_f->gateway().clearFaults();
         m_f->gateway().clearRequests();
         DialogAnswers::clear();
         DialogAnswers::setScripted(true);
-        m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A", "01234567");
-        m_f->addConfiguration("1002", QStringLiteral("宝安仓大件"), "7557654321", "755BA", "07654321");
+        m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A",
+                              "01234567");
+        m_f->addConfiguration("1002", QStringLiteral("宝安仓大件"), "7557654321", "755BA",
+                              "07654321");
         GlobalData::instance()->setHigherExpressTypes({9});
         makePage();
     }
@@ -150,13 +154,16 @@ private slots:
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QStringList>("children");
         QTest::addColumn<QStringList>("boxes");
-        QTest::newRow("full-width comma and blank") << QStringList{"P，Q R"} << QStringList{"1:P", "2:Q", "3:R"}
-                                                    << QStringList{};
-        QTest::newRow("empty piece") << QStringList{"P,,Q"} << QStringList{"1:P", "2:", "3:Q"} << QStringList{};
-        QTest::newRow("duplicate") << QStringList{"P，Q R", "P"} << QStringList{"1:P", "2:Q", "3:R"}
-                                   << QStringList{QStringLiteral("提示|P已经添加到列表，不能重复添加!")};
-        QTest::newRow("two duplicates") << QStringList{"P", "Q,P,R,Q"} << QStringList{"1:P", "2:Q", "3:R"}
-                                        << QStringList{QStringLiteral("提示|P,Q已经添加到列表，不能重复添加!")};
+        QTest::newRow("full-width comma and blank")
+            << QStringList{"P，Q R"} << QStringList{"1:P", "2:Q", "3:R"} << QStringList{};
+        QTest::newRow("empty piece")
+            << QStringList{"P,,Q"} << QStringList{"1:P", "2:", "3:Q"} << QStringList{};
+        QTest::newRow("duplicate")
+            << QStringList{"P，Q R", "P"} << QStringList{"1:P", "2:Q", "3:R"}
+            << QStringList{QStringLiteral("提示|P已经添加到列表，不能重复添加!")};
+        QTest::newRow("two duplicates")
+            << QStringList{"P", "Q,P,R,Q"} << QStringList{"1:P", "2:Q", "3:R"}
+            << QStringList{QStringLiteral("提示|P,Q已经添加到列表，不能重复添加!")};
     }
 
     void childWaybills()
@@ -184,8 +191,10 @@ private slots:
         QTest::addColumn<int>("divisor");
         QTest::addColumn<QString>("volume");
         QTest::addColumn<QString>("lightWeight");
-        QTest::newRow("/6000") << 0 << "6000.00" << "1.000";
-        QTest::newRow("/12000") << 1 << "6000.00" << "0.500";
+        QTest::newRow("/6000") << 0 << "6000.00"
+                               << "1.000";
+        QTest::newRow("/12000") << 1 << "6000.00"
+                                << "0.500";
     }
 
     void volumeNumbers()
@@ -220,15 +229,24 @@ private slots:
         QTest::addColumn<QString>("waybill");
         QTest::addColumn<QStringList>("sizes"); // empty: 轻抛称重 unticked
         QTest::addColumn<QString>("box");       // empty: sent
-        QTest::newRow("typed 0.004") << 2 << "0.004" << "KX0000000001" << QStringList{} << "请填写实际重量。";
-        QTest::newRow("default 0.004") << 1 << "0.004" << "KX0000000001" << QStringList{} << "没有读取到数据。";
-        QTest::newRow("scale without reading") << 0 << "" << "KX0000000001" << QStringList{} << "没有读取到数据。";
-        QTest::newRow("no waybill") << 2 << "1.5" << "" << QStringList{} << "运单号不能为空。";
-        QTest::newRow("no volume") << 2 << "1.5" << "KX0000000001" << QStringList{"", "", ""} << "体积不能为空。";
-        QTest::newRow("sum 300.01") << 2 << "1.5" << "KX0000000001" << QStringList{"100", "100", "100.01"}
-                                    << "长宽高相加不能超过300cm！";
-        QTest::newRow("sum 300") << 2 << "1.5" << "KX0000000001" << QStringList{"100", "100", "100"} << "";
-        QTest::newRow("default 2") << 1 << "2" << "KX0000000001" << QStringList{} << "";
+        QTest::newRow("typed 0.004") << 2 << "0.004"
+                                     << "KX0000000001" << QStringList{} << "请填写实际重量。";
+        QTest::newRow("default 0.004") << 1 << "0.004"
+                                       << "KX0000000001" << QStringList{} << "没有读取到数据。";
+        QTest::newRow("scale without reading")
+            << 0 << ""
+            << "KX0000000001" << QStringList{} << "没有读取到数据。";
+        QTest::newRow("no waybill") << 2 << "1.5"
+                                    << "" << QStringList{} << "运单号不能为空。";
+        QTest::newRow("no volume") << 2 << "1.5"
+                                   << "KX0000000001" << QStringList{"", "", ""} << "体积不能为空。";
+        QTest::newRow("sum 300.01")
+            << 2 << "1.5"
+            << "KX0000000001" << QStringList{"100", "100", "100.01"} << "长宽高相加不能超过300cm！";
+        QTest::newRow("sum 300") << 2 << "1.5"
+                                 << "KX0000000001" << QStringList{"100", "100", "100"} << "";
+        QTest::newRow("default 2") << 1 << "2"
+                                   << "KX0000000001" << QStringList{} << "";
     }
 
     void submitChecks()
@@ -333,10 +351,13 @@ private slots:
     {
         m_f->addRecords(60);
         // Rows with the high-speed type and a type not offered for weighing.
-        m_f->database()->exec("update tb_weight_data_review set express_type = '9' where waybill_no = 'KX0000000060'");
-        m_f->database()->exec("update tb_weight_data_review set express_type = '5' where waybill_no = 'KX0000000059'");
+        m_f->database()->exec(
+            "update tb_weight_data_review set express_type = '9' where waybill_no = 'KX0000000060'");
+        m_f->database()->exec(
+            "update tb_weight_data_review set express_type = '5' where waybill_no = 'KX0000000059'");
         page()->refreshConfigurations();
-        QAbstractItemModelTester tester(page()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(page()->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         auto *m = page()->model();
         QCOMPARE(m->rowCount(), 50);
         QCOMPARE(child<QLabel>(page(), "countLabel")->text(), QStringLiteral("共有：60  "));
@@ -350,7 +371,8 @@ private slots:
         QCOMPARE(m->index(2, 10).data().toString(), QStringLiteral("标准快递"));
         QCOMPARE(m->index(0, 3).data().toString(), QStringLiteral("称重成功"));
         QCOMPARE(m->index(0, 14).data().toString(), QStringLiteral("手工录入"));
-        QCOMPARE(m->index(0, 3).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignLeft | Qt::AlignVCenter));
+        QCOMPARE(m->index(0, 3).data(Qt::TextAlignmentRole).toInt(),
+                 int(Qt::AlignLeft | Qt::AlignVCenter));
         page()->showPage(1);
         QCOMPARE(m->rowCount(), 10);
         QCOMPARE(m->index(0, 1).data().toString(), QStringLiteral("51"));
@@ -362,10 +384,13 @@ private slots:
     void purgeKeepsUnsubmitted()
     {
         m_f->addRecords(3);
-        const QString yesterday = QDateTime::currentDateTime().addDays(-1).toString("yyyy-MM-dd hh:mm:ss");
+        const QString yesterday =
+            QDateTime::currentDateTime().addDays(-1).toString("yyyy-MM-dd hh:mm:ss");
         m_f->database()->exec("update tb_weight_data_review set weight_time = ?", {yesterday});
-        m_f->database()->exec("update tb_weight_data_review set submit_status = '2' where waybill_no = 'KX0000000002'");
-        m_f->database()->exec("update tb_weight_data_review set submit_status = '0' where waybill_no = 'KX0000000003'");
+        m_f->database()->exec(
+            "update tb_weight_data_review set submit_status = '2' where waybill_no = 'KX0000000002'");
+        m_f->database()->exec(
+            "update tb_weight_data_review set submit_status = '0' where waybill_no = 'KX0000000003'");
         QTest::mouseClick(child<QPushButton>(page(), "resetButton"), Qt::LeftButton);
         QCOMPARE(m_f->records("waybill_no,submit_status"), QStringList{"KX0000000002|2"});
         QCOMPARE(page()->model()->rowCount(), 1);
@@ -376,8 +401,11 @@ private slots:
         QTest::addColumn<QString>("waybill");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("sound");
-        QTest::newRow("accepted") << "KX0000000001" << "1|" << "weight_success.mp3";
-        QTest::newRow("refused by the courier") << "KX12" << QStringLiteral("0|运单号不存在") << "weight_fail.mp3";
+        QTest::newRow("accepted") << "KX0000000001"
+                                  << "1|"
+                                  << "weight_success.mp3";
+        QTest::newRow("refused by the courier")
+            << "KX12" << QStringLiteral("0|运单号不存在") << "weight_fail.mp3";
     }
 
     void replyStored()
@@ -395,9 +423,10 @@ private slots:
         QTRY_COMPARE(m_f->records("submit_status,operation_msg").size(), 1);
         waitForRun();
         QCOMPARE(m_f->records("submit_status,operation_msg"), QStringList{stored});
-        QCOMPARE(m_f->records("waybill_no,waybill_sub_no,parcel_quantity,customer_code,orignDeptCode,"
-                              "employeeCode,actual_weight,express_type,weight_type,cargo_length"),
-                 QStringList{waybill + "|C1,C2|3|7551234567|755A|01234567|1.25|2|2|0.00"});
+        QCOMPARE(
+            m_f->records("waybill_no,waybill_sub_no,parcel_quantity,customer_code,orignDeptCode,"
+                         "employeeCode,actual_weight,express_type,weight_type,cargo_length"),
+            QStringList{waybill + "|C1,C2|3|7551234567|755A|01234567|1.25|2|2|0.00"});
         const QJsonObject sent = lastWeighing(m_f->gateway());
         QCOMPARE(sent.value("allChildWbNo").toString(), QStringLiteral("C1,C2"));
         QCOMPARE(sent.value("expressType").toString(), QStringLiteral("2"));
@@ -419,7 +448,8 @@ private slots:
         tick("manualCheckBox");
         typedWeighing("KX0000000005", "3");
         QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
-        QCOMPARE(m_f->records("waybill_no,submit_status,ser_seq_id"), QStringList{"KX0000000005|2|"});
+        QCOMPARE(m_f->records("waybill_no,submit_status,ser_seq_id"),
+                 QStringList{"KX0000000005|2|"});
         QCOMPARE(m_f->gateway().requestCount(kSubmit), 0);
         QCOMPARE(page()->soundsPlayed(), 0);
         tick("manualCheckBox");
@@ -427,7 +457,8 @@ private slots:
         QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
         QTRY_COMPARE(m_f->gateway().requestCount(kSubmit), 1);
         waitForRun();
-        QTRY_COMPARE(m_f->records("waybill_no,submit_status,actual_weight"), QStringList{"KX0000000005|1|3.5"});
+        QTRY_COMPARE(m_f->records("waybill_no,submit_status,actual_weight"),
+                     QStringList{"KX0000000005|1|3.5"});
     }
 
     void weighingNeverLost_data()
@@ -435,11 +466,12 @@ private slots:
         QTest::addColumn<SandboxFault>("fault");
         QTest::addColumn<QString>("box");
         QTest::newRow("dropped connection") << SandboxFault::dropConnection() << "";
-        QTest::newRow("refused") << SandboxFault::failure("0999", QStringLiteral("系统繁忙")) << "系统繁忙";
+        QTest::newRow("refused") << SandboxFault::failure("0999", QStringLiteral("系统繁忙"))
+                                 << "系统繁忙";
         QTest::newRow("no JSON") << SandboxFault::rawBody("<html>502</html>") << "";
-        QTest::newRow("missing from both arrays")
-            << SandboxFault::rawBody(R"({"success":true,"errorCode":"","errorMessage":"","obj":{"succWeight":[],"failWeight":[]}})")
-            << "";
+        QTest::newRow("missing from both arrays") << SandboxFault::rawBody(
+            R"({"success":true,"errorCode":"","errorMessage":"","obj":{"succWeight":[],"failWeight":[]}})")
+                                                  << "";
     }
 
     void weighingNeverLost()
@@ -480,10 +512,12 @@ private slots:
     {
         ClientFontScope font;
         m_f->addRecords(12);
-        m_f->database()->exec("update tb_weight_data_review set submit_status = '0', operation_msg = '运单号不存在' "
-                              "where waybill_no = 'KX0000000003'");
-        m_f->database()->exec("update tb_weight_data_review set submit_status = '2', ser_seq_id = '' "
-                              "where waybill_no = 'KX0000000004'");
+        m_f->database()->exec(
+            "update tb_weight_data_review set submit_status = '0', operation_msg = '运单号不存在' "
+            "where waybill_no = 'KX0000000003'");
+        m_f->database()->exec(
+            "update tb_weight_data_review set submit_status = '2', ser_seq_id = '' "
+            "where waybill_no = 'KX0000000004'");
         page()->refreshConfigurations();
         child<QLineEdit>(page(), "weightEdit")->setText("1.250");
         typeInto(child<QLineEdit>(page(), "waybillEdit"), "KX0000000099");

@@ -82,16 +82,31 @@ void WeighingFixture::addConfiguration(const QString &serverId, const QString &n
 
 void WeighingFixture::addRecords(int n, const QString &state)
 {
-    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString now =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     for (int i = 1; i <= n; ++i) {
         const QString waybill = QStringLiteral("KX%1").arg(i, 10, 10, QLatin1Char('0'));
-        m_database->saveWeightReview({QString::number(90000 + i), QString(), state, waybill,
-                                      QString(), QString(), QStringLiteral("7551234567"),
-                                      QStringLiteral("755A"), QStringLiteral("01234567"), now,
-                                      QStringLiteral("1"), QStringLiteral("1.25"),
-                                      QStringLiteral("0"), QString(), QStringLiteral("0.00"),
-                                      QStringLiteral("0.00"), QStringLiteral("0.00"),
-                                      QStringLiteral("0.00"), now, QString(), QStringLiteral("1"),
+        m_database->saveWeightReview({QString::number(90000 + i),
+                                      QString(),
+                                      state,
+                                      waybill,
+                                      QString(),
+                                      QString(),
+                                      QStringLiteral("7551234567"),
+                                      QStringLiteral("755A"),
+                                      QStringLiteral("01234567"),
+                                      now,
+                                      QStringLiteral("1"),
+                                      QStringLiteral("1.25"),
+                                      QStringLiteral("0"),
+                                      QString(),
+                                      QStringLiteral("0.00"),
+                                      QStringLiteral("0.00"),
+                                      QStringLiteral("0.00"),
+                                      QStringLiteral("0.00"),
+                                      now,
+                                      QString(),
+                                      QStringLiteral("1"),
                                       QStringLiteral("2")});
     }
 }

@@ -24,8 +24,10 @@ QString userOf(const SandboxRequest &request, SandboxGateway &gw)
 
 QJsonObject preset(int id, const QString &name, double l, double w, double h)
 {
-    return QJsonObject{{"seqId", QString::number(id)}, {"itemName", name},
-                       {"itemLength", l},              {"itemWidth", w},
+    return QJsonObject{{"seqId", QString::number(id)},
+                       {"itemName", name},
+                       {"itemLength", l},
+                       {"itemWidth", w},
                        {"itemHeight", h}};
 }
 
@@ -43,11 +45,11 @@ QJsonObject accountState(SandboxGateway &gw, const QString &user)
     QJsonObject &area = gw.state(kArea);
     if (!area.contains(user)) {
         QJsonObject s;
-        s["configurations"] = QJsonArray{
-            configuration(1001, QStringLiteral("南山仓日常件"), "7551234567", "755A", "01234567",
-                          QStringLiteral("工作日上午")),
-            configuration(1002, QStringLiteral("宝安仓大件"), "7557654321", "755BA", "07654321",
-                          QString())};
+        s["configurations"] =
+            QJsonArray{configuration(1001, QStringLiteral("南山仓日常件"), "7551234567", "755A",
+                                     "01234567", QStringLiteral("工作日上午")),
+                       configuration(1002, QStringLiteral("宝安仓大件"), "7557654321", "755BA",
+                                     "07654321", QString())};
         s["presets"] = QJsonArray{preset(2001, QStringLiteral("小号纸箱"), 30, 20, 15),
                                   preset(2002, QStringLiteral("中号纸箱"), 45, 35, 30),
                                   preset(2003, QStringLiteral("文件袋"), 35, 25, 2)};
@@ -89,8 +91,8 @@ SandboxResponse page(const SandboxRequest &request, const QJsonArray &items)
     for (int i = (number - 1) * size; i < qMin(items.size(), number * size); ++i)
         lists.append(items.at(i));
     const int pages = (items.size() + size - 1) / size;
-    return SandboxResponse::ok(
-        QJsonObject{{"lists", lists}, {"pages", pages}, {"total", items.size()}, {"pageNum", number}});
+    return SandboxResponse::ok(QJsonObject{
+        {"lists", lists}, {"pages", pages}, {"total", items.size()}, {"pageNum", number}});
 }
 
 // A number the client sent as text; false when it is none.
@@ -293,9 +295,10 @@ void sandboxRoutes_Weighing(SandboxGateway &gateway)
 {
     gateway.addRoute("POST", kBase + "f19", weigh);
 
-    gateway.addRoute("GET", kBase + "f11/{page}/{size}", [](const SandboxRequest &r, SandboxGateway &gw) {
-        return page(r, accountState(gw, userOf(r, gw)).value("presets").toArray());
-    });
+    gateway.addRoute("GET", kBase + "f11/{page}/{size}",
+                     [](const SandboxRequest &r, SandboxGateway &gw) {
+                         return page(r, accountState(gw, userOf(r, gw)).value("presets").toArray());
+                     });
     gateway.addRoute("POST", kBase + "f10", [](const SandboxRequest &r, SandboxGateway &gw) {
         return savePreset(r, gw, false);
     });
@@ -306,9 +309,10 @@ void sandboxRoutes_Weighing(SandboxGateway &gateway)
         return deleteItems(r, gw, "presets");
     });
 
-    gateway.addRoute("GET", kBase + "f16/{page}/{size}", [](const SandboxRequest &r, SandboxGateway &gw) {
-        return page(r, accountState(gw, userOf(r, gw)).value("configurations").toArray());
-    });
+    gateway.addRoute(
+        "GET", kBase + "f16/{page}/{size}", [](const SandboxRequest &r, SandboxGateway &gw) {
+            return page(r, accountState(gw, userOf(r, gw)).value("configurations").toArray());
+        });
     gateway.addRoute("POST", kBase + "f15", [](const SandboxRequest &r, SandboxGateway &gw) {
         return saveConfiguration(r, gw, false);
     });
