@@ -293,11 +293,13 @@ void QKXWeightBussiness::updateCounter()
 
 bool QKXWeightBussiness::isBusy() const
 {
-    return m_thread->isRunning();
+    // Until the reply of the request is handled, not only while it travels.
+    return m_busy;
 }
 
 void QKXWeightBussiness::setBusy(bool busy)
 {
+    m_busy = busy;
     for (QPushButton *b : qAsConst(m_actions))
         b->setEnabled(!busy);
 }

@@ -107,6 +107,7 @@ private:
 
     DatabaseOperator *m_db;
     HttpThread *m_thread = nullptr;
+    bool m_busy = false;
     QList<QPushButton *> m_actions;
     QPushButton *m_editButton = nullptr;
     QPushButton *m_deleteButton = nullptr;

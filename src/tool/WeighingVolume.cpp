@@ -356,11 +356,13 @@ void QKXVolume::slotTableViewDoubleClicked(const QModelIndex &index)
 
 bool QKXVolume::isBusy() const
 {
-    return m_thread->isRunning();
+    // Until the reply of the request is handled, not only while it travels.
+    return m_busy;
 }
 
 void QKXVolume::setBusy(bool busy)
 {
+    m_busy = busy;
     for (QPushButton *b : qAsConst(m_actions))
         b->setEnabled(!busy);
 }

@@ -125,6 +125,7 @@ private:
     DatabaseOperator *m_db;
     QString m_search; // the search text of the list shown (bound)
     HttpThread *m_thread = nullptr;
+    bool m_busy = false;
     QLineEdit *m_searchEdit = nullptr;
     QList<QPushButton *> m_actions;
     QPushButton *m_editButton = nullptr;

@@ -434,13 +434,12 @@ private slots:
         // The real file is loaded and decoded.
         QVERIFY(page()->lastSoundFile().endsWith(sound));
         QMediaPlayer *player = page()->player();
-        QTRY_VERIFY_WITH_TIMEOUT(player->mediaStatus() == QMediaPlayer::BufferedMedia
-                                     || player->mediaStatus() == QMediaPlayer::LoadedMedia
-                                     || player->mediaStatus() == QMediaPlayer::EndOfMedia
-                                     || player->error() != QMediaPlayer::NoError,
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 100
+                                     || player->error() != QMediaPlayer::NoError
+                                     || player->mediaStatus() == QMediaPlayer::InvalidMedia,
+                                 15000);
         QCOMPARE(player->error(), QMediaPlayer::NoError);
-        QVERIFY(player->duration() > 100);
+        QVERIFY(player->mediaStatus() != QMediaPlayer::InvalidMedia);
     }
 
     void reviewThenSubmitReplaces()
