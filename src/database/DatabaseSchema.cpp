@@ -150,6 +150,10 @@ QVector<SchemaObject> userUpgradeObjects()
         index(QStringLiteral("order_waybill_pages"),
               QStringLiteral("CREATE INDEX order_waybill_pages ON order_waybill (order_status, "
                              "create_time DESC, print_status);")),
+        // A weighing record replaces the earlier one of its waybill.
+        index(QStringLiteral("tb_weight_data_review_waybill"),
+              QStringLiteral("CREATE INDEX tb_weight_data_review_waybill ON tb_weight_data_review "
+                             "(waybill_no);")),
     };
 }
 

@@ -1,0 +1,506 @@
+#include "WeighingBusiness.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "WeighingVolume.h"
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "common/QKXWidgetTitleBar.h"
+#include "common/Styles.h"
+#include "common/message_box.h"
+#include "common/widgets/CPromptLineEdit.h"
+#include "common/widgets/OrderHeaderView.h"
+#include "common/widgets/PageJumper.h"
+#include "communication/GatewayReply.h"
+#include "communication/HttpThread.h"
+#include "communication/MainWindowCalls.h"
+#include "database/DatabaseOperator.h"
+
+namespace {
+
+const QString kModule = QStringLiteral("工具箱");
+const QString kTable = QStringLiteral("tb_weight_bussiness");
+
+QPushButton *actionButton(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setMinimumSize(70, 28);
+    b->setStyleSheet(Styles::outlineButton());
+    return b;
+}
+
+// server id, name, card, outlet, employee, remark of one reply configuration.
+QStringList configurationValues(const QJsonObject &o)
+{
+    return {replyText(o, QStringLiteral("seqId")),
+            replyText(o, QStringLiteral("name")),
+            replyText(o, QStringLiteral("customerCode")),
+            replyText(o, QStringLiteral("sourceDeptCode")),
+            replyText(o, QStringLiteral("employee")),
+            replyText(o, QStringLiteral("remark"))};
+}
+
+QJsonObject configurationBody(const QStringList &texts)
+{
+    return QJsonObject{{QStringLiteral("name"), texts.value(0)},
+                       {QStringLiteral("customerCode"), texts.value(1)},
+                       {QStringLiteral("sourceDeptCode"), texts.value(2)},
+                       {QStringLiteral("employee"), texts.value(3)},
+                       {QStringLiteral("remark"), texts.value(4)}};
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Dialog
+
+QKXWeightBussinessAdd::QKXWeightBussinessAdd(QWidget *parent) : QDialog(parent)
+{
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    auto *titleBar = new QKXWidgetTitleBar(tr("新增业务配置"), QString(), this);
+    connect(titleBar, &QKXWidgetTitleBar::closeSig, this, &QDialog::reject);
+    new TitleBarDrag(this, titleBar);
+
+    auto makeField = [this](const QString &label, const QString &name) {
+        auto *f = new CPromptLineEdit(true, CPromptLineEdit::LineEditKind, this);
+        f->setObjectName(name);
+        f->setLabelText(label);
+        return f;
+    };
+    nameField = makeField(tr("配置名称:") + QStringLiteral("    "), QStringLiteral("nameField"));
+    nameField->setMaxLength(64);
+    cardField = makeField(tr("客户月结卡号:"), QStringLiteral("cardField"));
+    cardField->setRegExp(QStringLiteral("[0-9]+$"));
+    cardField->setMaxLength(10);
+    employeeField = makeField(tr("收派员工号:"), QStringLiteral("employeeField"));
+    employeeField->setRegExp(QStringLiteral("[0-9]+$"));
+    employeeField->setMaxLength(32);
+    outletField =
+        makeField(tr("原寄件网点:") + QStringLiteral("   "), QStringLiteral("outletField"));
+    outletField->setRegExp(QStringLiteral("^[0-9 A-Z]{0,20}$"));
+    remarkEdit = new QTextEdit(this);
+    remarkEdit->setObjectName(QStringLiteral("remarkEdit"));
+    remarkEdit->setPlaceholderText(tr("最多可输入100字符"));
+
+    auto *cancel = actionButton(tr("取消"), QStringLiteral("cancelButton"), this);
+    auto *save = actionButton(tr("保存"), QStringLiteral("saveButton"), this);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save, &QPushButton::clicked, this, &QKXWeightBussinessAdd::checkInput);
+
+    auto *remarkCaption = new QLabel(QStringLiteral("     ") + tr("备注:"), this);
+    remarkCaption->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    auto *grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 5, 5);
+    grid->addWidget(nameField, 1, 0, 1, 3);
+    grid->addWidget(cardField, 1, 3, 1, 3);
+    grid->addWidget(employeeField, 2, 0, 1, 3);
+    grid->addWidget(outletField, 2, 3, 1, 3);
+    grid->addWidget(remarkCaption, 3, 0);
+    grid->addWidget(remarkEdit, 3, 1, 3, 5);
+    grid->addWidget(cancel, 6, 2);
+    grid->addWidget(save, 6, 3);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(titleBar);
+    layout->addLayout(grid);
+}
+
+QStringList QKXWeightBussinessAdd::texts() const
+{
+    return {nameField->text(), cardField->text(), outletField->text(), employeeField->text(),
+            remarkEdit->toPlainText()};
+}
+
+void QKXWeightBussinessAdd::setTexts(const QStringList &texts)
+{
+    nameField->setText(texts.value(0));
+    cardField->setText(texts.value(1));
+    outletField->setText(texts.value(2));
+    employeeField->setText(texts.value(3));
+    remarkEdit->setPlainText(texts.value(4));
+}
+
+void QKXWeightBussinessAdd::checkInput()
+{
+    if (nameField->text().isEmpty()) {
+        showErrorTip(this, nameField, tr("名称不能为空！"));
+        return;
+    }
+    if (cardField->text().isEmpty()) {
+        showErrorTip(this, cardField, tr("月结卡号不能为空！"));
+        return;
+    }
+    if (cardField->text().size() != 10) {
+        showErrorTip(this, cardField, tr("月结卡号格式错误！"));
+        return;
+    }
+    if (outletField->text().isEmpty()) {
+        showErrorTip(this, outletField, tr("网点编码不能为空！"));
+        return;
+    }
+    if (employeeField->text().isEmpty()) {
+        showErrorTip(this, employeeField, tr("收派员工号不能为空！"));
+        return;
+    }
+    if (remarkEdit->toPlainText().size() > 100) {
+        showErrorTip(this, remarkEdit, tr("最多输入100字符！"));
+        return;
+    }
+    accept();
+}
+
+// ---------------------------------------------------------------------------
+// Page
+
+QKXWeightBussiness::QKXWeightBussiness(DatabaseOperator *db, QWidget *parent)
+    : QWidget(parent), m_db(db)
+{
+    setupUi();
+    initList();
+}
+
+QKXWeightBussiness::~QKXWeightBussiness()
+{
+    m_thread->stop();
+    m_thread->wait();
+}
+
+void QKXWeightBussiness::setupUi()
+{
+    auto *query = actionButton(tr("查询"), QStringLiteral("queryButton"), this);
+    auto *add = actionButton(tr("新增"), QStringLiteral("addButton"), this);
+    m_editButton = actionButton(tr("编辑"), QStringLiteral("editButton"), this);
+    m_deleteButton = actionButton(tr("删除"), QStringLiteral("deleteButton"), this);
+    m_actions = {query, add, m_editButton, m_deleteButton};
+    auto *row = new QHBoxLayout;
+    for (QPushButton *b : m_actions)
+        row->addWidget(b);
+    row->addStretch();
+
+    m_table = new QKXTableView(this, false);
+    m_table->setObjectName(QStringLiteral("configurationTable"));
+    m_table->setMinimumHeight(150);
+    m_header = new OrderHeaderView(Qt::Horizontal, m_table);
+    m_header->setTextElideMode(Qt::ElideRight);
+    m_header->setStretchLastSection(true);
+    m_table->setHorizontalHeader(m_header);
+    m_model = new QKXWeightBussinessSqlQueryModel(this);
+    m_model->pageSize = kPageSize;
+    m_table->setModel(m_model);
+    m_delegate = new QKXCheckBoxDelegate(m_table);
+    m_delegate->setWeightModel(m_model);
+    m_table->setItemDelegateForColumn(0, m_delegate);
+    m_table->setShowGrid(false);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    m_counter = new QLabel(this);
+    m_counter->setObjectName(QStringLiteral("counterLabel"));
+    m_counter->setMinimumWidth(360);
+    m_counter->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_pager = new PageJumper(this);
+    m_pager->setTotalPages(1);
+    auto *bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 0, 20, 5);
+    bottom->addWidget(m_counter);
+    bottom->addStretch();
+    bottom->addWidget(m_pager);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 0, 8, 0);
+    layout->addLayout(row);
+    layout->addSpacing(2);
+    layout->addWidget(m_table, 1);
+    layout->addLayout(bottom);
+
+    m_thread = new HttpThread(this);
+    connect(query, &QPushButton::clicked, this, &QKXWeightBussiness::slotQuery);
+    connect(add, &QPushButton::clicked, this, &QKXWeightBussiness::slotAdd);
+    connect(m_editButton, &QPushButton::clicked, this, &QKXWeightBussiness::slotEdit);
+    connect(m_deleteButton, &QPushButton::clicked, this, &QKXWeightBussiness::slotDelete);
+    connect(m_header, &OrderHeaderView::checkStatus, this,
+            &QKXWeightBussiness::on_headerView_checkBox_clicked);
+    connect(m_delegate, &CheckBoxDelegate::clicked, this,
+            &QKXWeightBussiness::slot_checkBoxClicked);
+    connect(m_thread, &QThread::finished, this, &QKXWeightBussiness::slot_threadFinished);
+    connect(m_pager, &PageJumper::signalJump2Page, this, &QKXWeightBussiness::slot_pageJump);
+}
+
+void QKXWeightBussiness::initList()
+{
+    listSql = QStringLiteral("select select_status,seq_id,ser_seq_id,bussiness_name,customer_code,"
+                             "orignDeptCode,employeeCode,remark from tb_weight_bussiness ");
+    resetList();
+    setWeightTableHeaders(m_table, {tr("业务名称"), tr("客户月结卡号"), tr("原寄件网点"),
+                                    tr("收派员工号"), tr("备注")});
+    m_table->setColumnWidth(0, 100);
+    for (int column = 3; column <= 6; ++column)
+        m_table->setColumnWidth(column, 300);
+    updateCounter();
+}
+
+void QKXWeightBussiness::resetList()
+{
+    DatabaseOperator::inTransaction(m_db->userDatabase(), [this] {
+        return m_db->exec(QStringLiteral(
+            "update tb_weight_bussiness set select_status = 0 where select_status = 1"));
+    });
+    serverPage = 0;
+    slot_pageJump(0);
+    m_model->tickedRows.clear();
+    const DatabaseOperator::Rows rows =
+        m_db->query(QStringLiteral("select count(*) from tb_weight_bussiness;"), false);
+    const int n = rows.isEmpty() ? 0 : rows.first().value(0).toInt();
+    m_pager->setTotalPages(uint((n + pageSize - 1) / pageSize));
+}
+
+void QKXWeightBussiness::slot_pageJump(uint page)
+{
+    m_model->setQuery(listSql
+                          + QStringLiteral(" where 1=1 ORDER BY ser_seq_id DESC limit %1 offset %2")
+                                .arg(pageSize)
+                                .arg(qint64(page) * pageSize),
+                      m_db->userDatabase());
+    m_model->currentPage = int(page) + 1;
+    m_model->syncTicksFromRows();
+    m_table->viewport()->update();
+}
+
+void QKXWeightBussiness::updateCounter()
+{
+    const DatabaseOperator::Rows all =
+        m_db->query(QStringLiteral("select count(seq_id) from tb_weight_bussiness;"), false);
+    const DatabaseOperator::Rows ticked = m_db->query(
+        QStringLiteral("select count(seq_id) from tb_weight_bussiness where select_status = '1';"),
+        false);
+    m_counter->setText(tr("共有:%1  已选:%2  ")
+                           .arg(all.isEmpty() ? 0 : all.first().value(0).toInt())
+                           .arg(ticked.isEmpty() ? 0 : ticked.first().value(0).toInt()));
+}
+
+bool QKXWeightBussiness::isBusy() const
+{
+    // Until the reply of the request is handled, not only while it travels.
+    return m_busy;
+}
+
+void QKXWeightBussiness::setBusy(bool busy)
+{
+    m_busy = busy;
+    for (QPushButton *b : qAsConst(m_actions))
+        b->setEnabled(!busy);
+}
+
+void QKXWeightBussiness::send(const QString &path, const QByteArray &body, int type)
+{
+    MainWindowCalls::startLoading();
+    requestType = type;
+    setBusy(true);
+    // Called from the reply of the run before (the next list page): that run
+    // is ending, and a thread still running would not start again.
+    if (m_thread->isRunning())
+        m_thread->wait();
+    m_thread->addRequests({GlobalData::hostUrl() + path}, {body});
+    m_thread->start();
+}
+
+void QKXWeightBussiness::requestConfigurations(int page)
+{
+    serverPage = page;
+    send(QStringLiteral("/kx_nqp_toolbox/weightService/f16/%1/%2").arg(page + 1).arg(kPageSize),
+         QByteArray(), 0);
+}
+
+void QKXWeightBussiness::sendAdd(const QStringList &texts)
+{
+    send(QStringLiteral("/kx_nqp_toolbox/weightService/f15"),
+         QJsonDocument(configurationBody(texts)).toJson(QJsonDocument::Indented), 1);
+}
+
+void QKXWeightBussiness::sendEdit(const QString &serSeqId, const QStringList &texts)
+{
+    QJsonObject body = configurationBody(texts);
+    body.insert(QStringLiteral("seqId"), serSeqId);
+    send(QStringLiteral("/kx_nqp_toolbox/weightService/f17"),
+         QJsonDocument(body).toJson(QJsonDocument::Indented), 2);
+}
+
+void QKXWeightBussiness::sendDelete(const QStringList &serSeqIds)
+{
+    send(QStringLiteral("/kx_nqp_toolbox/weightService/f18"), weighingDeleteBody(serSeqIds), 3);
+}
+
+void QKXWeightBussiness::slotQuery()
+{
+    if (isBusy())
+        return;
+    MainWindowCalls::startLoading();
+    m_db->clearWeightBusinesses();
+    resetList();
+    requestConfigurations(0);
+}
+
+void QKXWeightBussiness::slotAdd()
+{
+    if (isBusy())
+        return;
+    QKXWeightBussinessAdd dialog(nullptr);
+    if (dialog.exec() == QDialog::Accepted)
+        sendAdd(dialog.texts());
+}
+
+void QKXWeightBussiness::slotEdit()
+{
+    if (isBusy())
+        return;
+    DatabaseOperator::Rows rows;
+    m_db->selectedWeightBusinesses(rows);
+    if (rows.size() != 1) {
+        showErrorTip(this, m_editButton, tr("请选择一条数据！"));
+        return;
+    }
+    const QList<QVariant> &row = rows.first();
+    QKXWeightBussinessAdd dialog(nullptr);
+    dialog.setTexts({row.value(3).toString(), row.value(4).toString(), row.value(5).toString(),
+                     row.value(6).toString(), row.value(7).toString()});
+    if (dialog.exec() == QDialog::Accepted)
+        sendEdit(row.value(2).toString(), dialog.texts());
+}
+
+void QKXWeightBussiness::slotDelete()
+{
+    if (isBusy())
+        return;
+    DatabaseOperator::Rows rows;
+    m_db->selectedWeightBusinesses(rows);
+    if (rows.isEmpty()) {
+        showErrorTip(this, m_deleteButton, tr("请选择至少一条数据！"));
+        return;
+    }
+    if (message_box::question(this, tr("提示"), tr("确定删除%1条数据？").arg(rows.size()),
+                              tr("取消"), tr("确定"))
+        != 1)
+        return;
+    QStringList ids;
+    for (const QList<QVariant> &row : qAsConst(rows))
+        ids << row.value(2).toString();
+    sendDelete(ids);
+}
+
+void QKXWeightBussiness::on_headerView_checkBox_clicked(bool checked)
+{
+    tickWeightTable(m_db, kTable, checked);
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        m_model->setRowTicked(row, checked);
+    m_table->viewport()->update();
+    updateCounter();
+}
+
+void QKXWeightBussiness::slot_checkBoxClicked(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    tickWeightRow(m_db, kTable, m_model->record(index.row()).value(1).toLongLong(),
+                  m_model->isRowTicked(index.row()));
+    updateCounter();
+}
+
+void QKXWeightBussiness::slot_threadFinished()
+{
+    const QVector<QByteArray> replies = m_thread->getReplies();
+    setBusy(false);
+    if (replies.isEmpty()) {
+        MainWindowCalls::stopLoading();
+        return;
+    }
+    switch (requestType) {
+    case 0:
+        // The next page is on its way: the list is shown once the last is in.
+        if (handleListReply(replies.first()))
+            return;
+        break;
+    case 1:
+    case 2:
+        handleSaveReply(replies.first());
+        break;
+    case 3:
+        handleDeleteReply(replies.first());
+        break;
+    default:
+        break;
+    }
+    MainWindowCalls::stopLoading();
+    resetList();
+    updateCounter();
+}
+
+bool QKXWeightBussiness::readReply(const QByteArray &body, GatewayReply *out)
+{
+    *out = GatewayReply::read(body);
+    if (out->saysNothing()) {
+        CLIENT_LOG(QStringLiteral("错误"), kModule,
+                   QStringLiteral("[响应] 数据异常: ") + out->parseError);
+        message_box::question(this, tr("提示"), tr("服务器数据异常。"), tr("取消"), tr("确定"));
+        return false;
+    }
+    if (!out->accepted()) {
+        message_box::question(this, tr("提示"), out->errorMessage, tr("取消"), tr("确定"));
+        return false;
+    }
+    return true;
+}
+
+bool QKXWeightBussiness::handleListReply(const QByteArray &body)
+{
+    GatewayReply reply;
+    if (!readReply(body, &reply))
+        return false;
+    const QJsonObject obj = reply.objObject();
+    if (obj.isEmpty())
+        return false;
+    for (const QJsonValue &v : obj.value(QStringLiteral("lists")).toArray())
+        if (v.isObject() && !v.toObject().isEmpty())
+            m_db->insertWeightBusiness(configurationValues(v.toObject()));
+    if (serverPage + 2 <= weighingReplyPages(obj)) {
+        requestConfigurations(serverPage + 1);
+        return true;
+    }
+    return false;
+}
+
+void QKXWeightBussiness::handleSaveReply(const QByteArray &body)
+{
+    GatewayReply reply;
+    if (!readReply(body, &reply))
+        return;
+    const QJsonObject obj = reply.objObject();
+    if (obj.isEmpty())
+        return;
+    if (requestType == 1)
+        m_db->insertWeightBusiness(configurationValues(obj));
+    else
+        m_db->updateWeightBusiness(configurationValues(obj));
+}
+
+void QKXWeightBussiness::handleDeleteReply(const QByteArray &body)
+{
+    GatewayReply reply;
+    if (!readReply(body, &reply))
+        return;
+    for (const QJsonValue &id : reply.obj.toArray())
+        if (id.isString())
+            m_db->deleteWeightBusiness(id.toString());
+}

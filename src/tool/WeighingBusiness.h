@@ -1,0 +1,120 @@
+#pragma once
+
+// The page 业务维护 of the weighing tool: the weighing business
+// configurations kept by the gateway, mirrored in tb_weight_bussiness, with
+// the dialog that adds and edits one.
+
+#include <QDialog>
+#include <QStringList>
+#include <QWidget>
+
+#include "WeighingTables.h"
+
+class CPromptLineEdit;
+struct GatewayReply;
+class DatabaseOperator;
+class HttpThread;
+class OrderHeaderView;
+class PageJumper;
+class QLabel;
+class QPushButton;
+class QTextEdit;
+
+class QKXWeightBussinessSqlQueryModel : public QKXWeightSqlQueryModel
+{
+    Q_OBJECT
+
+public:
+    explicit QKXWeightBussinessSqlQueryModel(QObject *parent = nullptr)
+        : QKXWeightSqlQueryModel(parent)
+    {
+    }
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
+    {
+        return baseData(index, role);
+    }
+};
+
+class QKXWeightBussinessAdd : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit QKXWeightBussinessAdd(QWidget *parent = nullptr);
+
+    // name, card, outlet, employee (trimmed, inner blanks reduced), remark as typed
+    QStringList texts() const;
+    // name, card, outlet, employee, remark
+    void setTexts(const QStringList &texts);
+
+    CPromptLineEdit *nameField = nullptr;
+    CPromptLineEdit *cardField = nullptr;
+    CPromptLineEdit *employeeField = nullptr;
+    CPromptLineEdit *outletField = nullptr;
+    QTextEdit *remarkEdit = nullptr;
+
+public slots:
+    // "保存": the first failing check shows its tip; otherwise accepted.
+    void checkInput();
+};
+
+class QKXWeightBussiness : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kPageSize = 50;
+
+    explicit QKXWeightBussiness(DatabaseOperator *db, QWidget *parent = nullptr);
+    ~QKXWeightBussiness() override;
+
+    void requestConfigurations(int serverPage);
+    void sendAdd(const QStringList &texts);
+    void sendEdit(const QString &serSeqId, const QStringList &texts);
+    void sendDelete(const QStringList &serSeqIds);
+    bool isBusy() const;
+    void resetList();
+    void updateCounter();
+
+    QKXWeightBussinessSqlQueryModel *model() const { return m_model; }
+    HttpThread *requestThread() const { return m_thread; }
+    PageJumper *pager() const { return m_pager; }
+
+    QString listSql;
+    int serverPage = 0;
+    int requestType = 0;
+    int pageSize = kPageSize;
+
+public slots:
+    void slotQuery();
+    void slotAdd();
+    void slotEdit();
+    void slotDelete();
+    void slot_pageJump(uint page);
+    void on_headerView_checkBox_clicked(bool checked);
+    void slot_checkBoxClicked(const QModelIndex &index);
+    void slot_threadFinished();
+
+private:
+    void setupUi();
+    void initList();
+    bool handleListReply(const QByteArray &body);
+    void handleSaveReply(const QByteArray &body);
+    void handleDeleteReply(const QByteArray &body);
+    bool readReply(const QByteArray &body, GatewayReply *out);
+    void send(const QString &path, const QByteArray &body, int type);
+    void setBusy(bool busy);
+
+    DatabaseOperator *m_db;
+    HttpThread *m_thread = nullptr;
+    bool m_busy = false;
+    QList<QPushButton *> m_actions;
+    QPushButton *m_editButton = nullptr;
+    QPushButton *m_deleteButton = nullptr;
+    QKXTableView *m_table = nullptr;
+    OrderHeaderView *m_header = nullptr;
+    QKXWeightBussinessSqlQueryModel *m_model = nullptr;
+    QKXCheckBoxDelegate *m_delegate = nullptr;
+    QLabel *m_counter = nullptr;
+    PageJumper *m_pager = nullptr;
+};

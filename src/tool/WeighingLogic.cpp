@@ -1,0 +1,270 @@
+#include "WeighingLogic.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+
+#include "communication/GatewayReply.h"
+#include "database/DatabaseOperator.h"
+
+namespace Weighing {
+
+namespace {
+
+// The last line of the batch longer than threshold characters; false when
+// there is none.
+bool lastLongLine(const QString &text, int threshold, QString *line)
+{
+    const QStringList pieces = text.split(QLatin1Char('\n'));
+    for (int i = pieces.size() - 1; i >= 0; --i) {
+        if (pieces.at(i).size() > threshold) {
+            *line = pieces.at(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString removeAll(QString text, std::initializer_list<const char *> parts)
+{
+    for (const char *part : parts)
+        text.remove(QLatin1String(part), Qt::CaseSensitive);
+    return text;
+}
+
+QString thousandths(QString text)
+{
+    text.remove(QStringLiteral("lb"), Qt::CaseSensitive);
+    return QString::number(text.toDouble() / 1000.0, 'f', 3);
+}
+
+QString twoDecimals(const QJsonValue &value)
+{
+    return QString::number(value.isDouble() ? value.toDouble() : 0.0, 'f', 2);
+}
+
+QString integerText(const QJsonObject &obj, const char *key)
+{
+    return QString::number(replyNumber(obj, QLatin1String(key), 0));
+}
+
+} // namespace
+
+bool readScaleText(const QByteArray &bytes, QString *weight)
+{
+    const int zero = bytes.indexOf('\0');
+    const QString text = QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+    if (text.isEmpty())
+        return false;
+    QString line;
+    if (text.contains(QLatin1String("ww")) || text.contains(QLatin1String("wn"))) {
+        if (!lastLongLine(text, 12, &line))
+            return false;
+        line = removeAll(line, {"kg", "\r", "ww", "+"}).simplified();
+        if (line.contains(QLatin1String("lb")))
+            *weight = thousandths(line);
+        else
+            *weight = QString::number(line.toDouble(), 'f', 3);
+        return true;
+    }
+    if (!lastLongLine(text, 16, &line))
+        return false;
+    line = removeAll(line, {"ST", "GS", "US", "NT", ",", "kg", "\r", "+"}).simplified();
+    *weight = line.contains(QLatin1String("lb")) ? thousandths(line) : line;
+    return true;
+}
+
+QStringList splitChildNumbers(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    QString normalised = text;
+    normalised.replace(QStringLiteral("，"), QStringLiteral(","));
+    normalised.replace(QLatin1Char(' '), QLatin1Char(','));
+    if (!normalised.contains(QLatin1Char(',')))
+        return {normalised};
+    return normalised.split(QLatin1Char(','));
+}
+
+double number(const QString &text)
+{
+    return text.toDouble();
+}
+
+QString volumeText(const QString &length, const QString &width, const QString &height)
+{
+    return QString::number(number(length) * number(width) * number(height), 'f', 2);
+}
+
+QString volumetricWeight(const QString &volume, int divisor)
+{
+    return QString::number(number(volume) / (divisor > 0 ? divisor : 6000), 'f', 3);
+}
+
+bool weightMissing(const QString &weight)
+{
+    return weight.isEmpty() || QString::number(number(weight), 'f', 2) == QLatin1String("0.00");
+}
+
+bool sizeSumTooLarge(const QString &length, const QString &width, const QString &height)
+{
+    return number(length) + number(width) + number(height) > 300.0;
+}
+
+bool volumeMissing(const QString &volume)
+{
+    return volume.isEmpty() || number(volume) == 0.0;
+}
+
+QJsonObject requestObject(const Input &input)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("actualWeight"), input.weight);
+    o.insert(QStringLiteral("waybillNo"), input.waybill);
+    if (!input.children.isEmpty())
+        o.insert(QStringLiteral("allChildWbNo"), input.children.join(QLatin1Char(',')));
+    o.insert(QStringLiteral("custCode"), input.card);
+    o.insert(QStringLiteral("employee"), input.employee);
+    o.insert(QStringLiteral("sourceZoneCode"), input.outlet);
+    if (input.weighWay == ScaleWay)
+        o.insert(QStringLiteral("port"), input.port);
+    o.insert(QStringLiteral("weightType"), QString::number(input.weighWay));
+    if (input.light) {
+        o.insert(QStringLiteral("isVolumnWeight"), QStringLiteral("1"));
+        o.insert(QStringLiteral("volumnWeight"), input.lightWeight);
+        o.insert(QStringLiteral("cargoLength"), input.length);
+        o.insert(QStringLiteral("cargoWidth"), input.width);
+        o.insert(QStringLiteral("cargoHeight"), input.height);
+        o.insert(QStringLiteral("cargoVolume"), input.volume);
+    }
+    o.insert(QStringLiteral("inputOpDate"), input.inputTime);
+    o.insert(QStringLiteral("parcelQuantity"), QString::number(input.children.size() + 1));
+    if (!input.expressType.isEmpty())
+        o.insert(QStringLiteral("expressType"), input.expressType);
+    return o;
+}
+
+QByteArray requestBody(const Input &input)
+{
+    return QJsonDocument(QJsonArray{requestObject(input)}).toJson(QJsonDocument::Compact);
+}
+
+QStringList reviewValues(const Input &input)
+{
+    return {QString(),
+            QString(),
+            QLatin1String(kNotSubmitted),
+            input.waybill,
+            input.children.join(QLatin1Char(',')),
+            QString(),
+            input.card,
+            input.outlet,
+            input.employee,
+            QString(),
+            QString::number(input.children.size() + 1),
+            input.weight,
+            input.light ? QStringLiteral("1") : QStringLiteral("0"),
+            input.lightWeight,
+            input.length,
+            input.width,
+            input.height,
+            input.volume,
+            input.inputTime,
+            QString(),
+            input.expressType,
+            QString::number(input.weighWay)};
+}
+
+QString localTimeFromMs(const QJsonValue &value)
+{
+    qint64 ms = 0;
+    if (value.isDouble()) {
+        ms = qint64(value.toDouble());
+    } else if (value.isString()) {
+        bool ok = false;
+        const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            ms = parsed;
+    }
+    return QDateTime::fromSecsSinceEpoch(ms / 1000).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+QStringList replyValues(const QJsonObject &e, bool fromSucceeded)
+{
+    const int result = replyNumber(e, QStringLiteral("opResult"), 0);
+    const QString remark = replyText(e, QStringLiteral("opRemark"));
+    const QString message = (result == 0 && remark != QLatin1String("0000")) ? remark : QString();
+    return {replyText(e, QStringLiteral("seqId")),
+            message,
+            QString::number(result),
+            replyText(e, QStringLiteral("waybillNo")),
+            replyText(e, QStringLiteral("allChildWbNo")),
+            QString(),
+            replyText(e, QStringLiteral("custCode")),
+            replyText(e, QStringLiteral("sourceZoneCode")),
+            replyText(e, QStringLiteral("employee")),
+            localTimeFromMs(
+                e.value(fromSucceeded ? QStringLiteral("opDate") : QStringLiteral("inputOpDate"))),
+            integerText(e, "parcelQuantity"),
+            replyText(e, QStringLiteral("actualWeight")),
+            integerText(e, "isVolumnWeight"),
+            replyText(e, QStringLiteral("volumnWeight")),
+            twoDecimals(e.value(QStringLiteral("cargoLength"))),
+            twoDecimals(e.value(QStringLiteral("cargoWidth"))),
+            twoDecimals(e.value(QStringLiteral("cargoHeight"))),
+            twoDecimals(e.value(QStringLiteral("cargoVolume"))),
+            localTimeFromMs(e.value(QStringLiteral("clientOpDate"))),
+            replyText(e, QStringLiteral("payMethod")),
+            replyText(e, QStringLiteral("expressType")),
+            integerText(e, "weightType")};
+}
+
+QList<ReplyElement> replyElements(const QJsonObject &obj)
+{
+    QList<ReplyElement> out;
+    for (const QJsonValue &v : obj.value(QStringLiteral("succWeight")).toArray())
+        if (v.isObject())
+            out.append({v.toObject(), true});
+    for (const QJsonValue &v : obj.value(QStringLiteral("failWeight")).toArray())
+        if (v.isObject())
+            out.append({v.toObject(), false});
+    return out;
+}
+
+QList<StoredElement> storeReplyElements(DatabaseOperator *db, const QList<ReplyElement> &elements)
+{
+    QList<StoredElement> stored;
+    // One commit for the whole reply: each write is a savepoint inside it.
+    DatabaseOperator::inTransaction(db->userDatabase(), [&] {
+        for (const ReplyElement &e : elements) {
+            const QStringList values = replyValues(e.element, e.fromSucceeded);
+            db->saveWeightReview(values);
+            stored.append({values.at(3), e.fromSucceeded && values.at(2) != QLatin1String("0")});
+        }
+        return true;
+    });
+    return stored;
+}
+
+QString stateText(const QString &state)
+{
+    if (state == QLatin1String("0"))
+        return QStringLiteral("称重失败");
+    if (state == QLatin1String("1"))
+        return QStringLiteral("称重成功");
+    if (state == QLatin1String("2"))
+        return QStringLiteral("未提交");
+    return state;
+}
+
+QString weighWayText(const QString &way)
+{
+    if (way == QLatin1String("0"))
+        return QStringLiteral("电子秤称重");
+    if (way == QLatin1String("1"))
+        return QStringLiteral("默认重量");
+    if (way == QLatin1String("2"))
+        return QStringLiteral("手工录入");
+    return way;
+}
+
+} // namespace Weighing

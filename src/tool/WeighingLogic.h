@@ -1,0 +1,110 @@
+#pragma once
+
+// The rules of the weighing tool that need no widget: reading the scale's
+// text, splitting child waybill numbers, the volume and volumetric weight
+// numbers, the checks before a submission, the weighing object sent to the
+// gateway and the 22 values of a weighing record.
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class DatabaseOperator;
+
+namespace Weighing {
+
+// Weigh ways (weight_type, "weightType").
+enum WeighWay { ScaleWay = 0, DefaultWay = 1, TypedWay = 2 };
+
+// Record states (submit_status).
+const char *const kFailed = "0";
+const char *const kSucceeded = "1";
+const char *const kNotSubmitted = "2";
+
+// One batch of bytes read from the scale. True with *weight set when the batch
+// holds a reading; false leaves the weight field as it is. Format A (lines
+// holding "ww" or "wn", longer than 12 characters) gives a number with three
+// decimals; format B (lines longer than 16 characters) gives the remaining
+// text as it is, or for "lb" readings the number / 1000 with three decimals.
+bool readScaleText(const QByteArray &bytes, QString *weight);
+
+// The child field's text as child numbers: "，" and " " count as ",", empty
+// pieces stay. An empty text gives none.
+QStringList splitChildNumbers(const QString &text);
+
+// A field's text as a number; 0 when it is none.
+double number(const QString &text);
+// length × width × height with two decimals.
+QString volumeText(const QString &length, const QString &width, const QString &height);
+// volume ÷ divisor with three decimals.
+QString volumetricWeight(const QString &volume, int divisor);
+// Whether a weight text is missing or "0.00" once written with two decimals.
+bool weightMissing(const QString &weight);
+// Whether length + width + height is above 300 cm.
+bool sizeSumTooLarge(const QString &length, const QString &width, const QString &height);
+// Whether a volume text is empty or exactly 0.
+bool volumeMissing(const QString &volume);
+
+// What the page knows of one weighing when it is sent or kept for review.
+struct Input
+{
+    QString weight;
+    QString waybill;
+    QStringList children;
+    QString card;
+    QString employee;
+    QString outlet;
+    QString port;
+    int weighWay = ScaleWay;
+    bool light = false;
+    QString lightWeight;
+    QString length;
+    QString width;
+    QString height;
+    QString volume;
+    QString expressType; // prd_id as text; empty for "----"
+    QString inputTime;   // "yyyy-MM-dd hh:mm:ss"
+};
+
+// The weighing object of the request (every value a JSON string).
+QJsonObject requestObject(const Input &input);
+// The request body: the compact JSON text of a one-element array.
+QByteArray requestBody(const Input &input);
+// The 22 values stored for review (state "2").
+QStringList reviewValues(const Input &input);
+
+// Milliseconds since 1970 (a number or a numeric text) as local
+// "yyyy-MM-dd hh:mm:ss"; anything else as second 0 of 1970.
+QString localTimeFromMs(const QJsonValue &value);
+// The 22 values of one reply element; submit_time from "opDate" for an
+// element of "succWeight", from "inputOpDate" for one of "failWeight".
+QStringList replyValues(const QJsonObject &element, bool fromSucceeded);
+
+// The elements of a reply's "succWeight" and "failWeight".
+struct ReplyElement
+{
+    QJsonObject element;
+    bool fromSucceeded = false;
+};
+QList<ReplyElement> replyElements(const QJsonObject &obj);
+
+// Stores every element as its waybill's record (saveWeightReview), all in one
+// transaction of the user file; an element whose write fails is left out and
+// the others stay. For each element, in order: its waybill and whether its
+// sound is the success sound.
+struct StoredElement
+{
+    QString waybill;
+    bool success = false;
+};
+QList<StoredElement> storeReplyElements(DatabaseOperator *db, const QList<ReplyElement> &elements);
+
+// List texts.
+QString stateText(const QString &state);
+QString weighWayText(const QString &way);
+
+} // namespace Weighing

@@ -1,0 +1,205 @@
+#include "WeighingTables.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QSqlRecord>
+#include <QToolTip>
+
+#include "database/DatabaseOperator.h"
+
+// ---------------------------------------------------------------------------
+// Model
+
+QKXWeightSqlQueryModel::QKXWeightSqlQueryModel(QObject *parent) : QSqlQueryModel(parent) {}
+
+QKXWeightSqlQueryModel::~QKXWeightSqlQueryModel() = default;
+
+bool QKXWeightSqlQueryModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid())
+        return false;
+    if (index.column() == 0
+        && (role == Qt::DisplayRole || role == Qt::CheckStateRole || role == Qt::UserRole)) {
+        tickedRows.insert(index.row(), !isRowTicked(index.row()));
+        emit dataChanged(index, index);
+        return true;
+    }
+    return QAbstractItemModel::setData(index, value, role);
+}
+
+Qt::ItemFlags QKXWeightSqlQueryModel::flags(const QModelIndex &index) const
+{
+    // The root (an invalid index) has no flags: item views and the model
+    // checks take "enabled" there as a parent that accepts items.
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+void QKXWeightSqlQueryModel::syncTicksFromRows()
+{
+    tickedRows.clear();
+    for (int row = 0; row < rowCount(); ++row)
+        tickedRows.insert(row, record(row).value(0).toInt() == 1);
+}
+
+QVariant QKXWeightSqlQueryModel::baseData(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == Qt::DisplayRole && index.column() == 1)
+        return QString::number(index.row() + 1 + (currentPage - 1) * pageSize);
+    if (role == Qt::UserRole && index.column() == 0)
+        return false;
+    return QSqlQueryModel::data(index, role);
+}
+
+// ---------------------------------------------------------------------------
+// View
+
+namespace {
+
+const char kViewStyle[] =
+    "QTableView{color:black;font-size:13px;font-family:\"微软雅黑\";background:white;"
+    "alternate-background-color:#fafafa;selection-background-color:#e8f2fb;"
+    "selection-color:black;border:none;}"
+    "QScrollBar:vertical{background:white;border-left:1px solid #d7d7d7;width:10px;}"
+    "QScrollBar:horizontal{background:white;border-top:1px solid #d7d7d7;height:10px;}"
+    "QScrollBar::handle{background:#dbdbdb;min-height:80px;min-width:80px;}"
+    "QScrollBar::handle:hover{background:#d0d0d0;}"
+    "QScrollBar::add-line,QScrollBar::sub-line{width:0px;height:0px;}";
+
+const char kMenuStyle[] = "QMenu{background:white;border:1px solid gray;color:#1c81db;width:100px;}"
+                          "QMenu::item:selected{background:#1c81db;color:white;}";
+
+} // namespace
+
+QKXTableView::QKXTableView(QWidget *parent, bool copyMenu) : QTableView(parent)
+{
+    setMouseTracking(true);
+    setAlternatingRowColors(true);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    verticalHeader()->hide();
+    setShowGrid(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setStyleSheet(QString::fromUtf8(kViewStyle));
+    if (copyMenu) {
+        m_menu = new QMenu(this);
+        m_menu->setStyleSheet(QString::fromUtf8(kMenuStyle));
+        QAction *copy = m_menu->addAction(tr("复制"));
+        connect(copy, &QAction::triggered, this, &QKXTableView::copyCurrentCell);
+        connect(this, &QWidget::customContextMenuRequested, this, &QKXTableView::showCopyMenu);
+    }
+}
+
+void QKXTableView::showCopyMenu(const QPoint &pos)
+{
+    if (!indexAt(pos).isValid())
+        return;
+    m_menuPos = pos;
+    m_menu->exec(QCursor::pos());
+}
+
+void QKXTableView::copyCurrentCell()
+{
+    const QModelIndex index = indexAt(m_menuPos);
+    if (!index.isValid() || !model())
+        return;
+    const QString text = model()->data(index, Qt::DisplayRole).toString();
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+void QKXTableView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    if (index.isValid())
+        setSelection(visualRect(index), QItemSelectionModel::Select | QItemSelectionModel::Current
+                                            | QItemSelectionModel::Rows);
+    QTableView::mouseMoveEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// Delegate
+
+QKXCheckBoxDelegate::QKXCheckBoxDelegate(QObject *parent) : CheckBoxDelegate(parent)
+{
+    checkedIcon = QIcon(QStringLiteral(":/show_setting/show_setting/check.png"));
+    uncheckedIcon = QIcon(QStringLiteral(":/show_setting/show_setting/uncheck.png"));
+}
+
+void QKXCheckBoxDelegate::setWeightModel(QKXWeightSqlQueryModel *model)
+{
+    weightModel = model;
+    rowChecked = [this](int row) { return weightModel && weightModel->isRowTicked(row); };
+}
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+void setWeightTableHeaders(QTableView *view, const QStringList &captions)
+{
+    auto *model = view ? qobject_cast<QKXWeightSqlQueryModel *>(view->model()) : nullptr;
+    if (!model)
+        return;
+    view->hideColumn(2);
+    for (int i = 0; i < captions.size(); ++i)
+        model->setHeaderData(3 + i, Qt::Horizontal, captions.at(i));
+    model->setHeaderData(1, Qt::Horizontal, QObject::tr("序号"));
+}
+
+void showErrorTip(QWidget *owner, QWidget *target, const QString &text)
+{
+    if (!owner || !target)
+        return;
+    QPalette palette = QToolTip::palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setBrush(group, QPalette::ToolTipText, QBrush(Qt::red));
+    // The target's own bottom-left corner, wherever it sits below the owner.
+    const QPoint pos = target->mapToGlobal(target->rect().bottomLeft());
+    QToolTip::showText(pos, text, owner);
+    QToolTip::setPalette(palette);
+}
+
+QString weighingComboStyle()
+{
+    return QStringLiteral(
+        "QComboBox{background:white;border:1px solid #e5e5e5;padding:3px 3px 3px 5px;"
+        "min-width:6em;}"
+        "QComboBox::drop-down{width:15px;border:none;}"
+        "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}");
+}
+
+bool tickWeightRow(DatabaseOperator *db, const QString &table, qint64 seqId, bool ticked)
+{
+    if (!db)
+        return false;
+    return db->exec(QStringLiteral("update %1 set select_status = ? where seq_id = ?").arg(table),
+                    {ticked ? 1 : 0, seqId});
+}
+
+bool tickWeightTable(DatabaseOperator *db, const QString &table, bool ticked)
+{
+    if (!db)
+        return false;
+    return DatabaseOperator::inTransaction(db->userDatabase(), [&] {
+        return db->exec(
+            QStringLiteral("update %1 set select_status = ? where select_status != ?").arg(table),
+            {ticked ? 1 : 0, ticked ? 1 : 0});
+    });
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+// The list pieces shared by the weighing tool's pages: the table view, the
+// check-box delegate, the query model base with its ticks and running
+// numbers, the captions and the red input tip.
+
+#include <QMap>
+#include <QPoint>
+#include <QSqlQueryModel>
+#include <QStringList>
+#include <QTableView>
+
+#include "common/widgets/ItemDelegates.h"
+
+class QMenu;
+
+// A query model of a weighing list: column 0 select_status (the tick),
+// column 1 seq_id (running number), column 2 ser_seq_id (hidden), then the
+// page's columns.
+class QKXWeightSqlQueryModel : public QSqlQueryModel
+{
+    Q_OBJECT
+
+public:
+    explicit QKXWeightSqlQueryModel(QObject *parent = nullptr);
+    ~QKXWeightSqlQueryModel() override;
+
+    // Display, check-state and user roles on column 0 flip the row's tick
+    // (the value passed is not looked at).
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    bool isRowTicked(int row) const { return tickedRows.value(row, false); }
+    void setRowTicked(int row, bool ticked) { tickedRows.insert(row, ticked); }
+    // The ticks of the rows shown become the table's select_status of those
+    // rows (column 0 of the query), so what is shown ticked is what edit,
+    // delete and submit take.
+    void syncTicksFromRows();
+
+    QMap<int, bool> tickedRows;
+    QMap<int, QString> codeNames;
+    int currentPage = 0;
+    int pageSize = 50;
+
+protected:
+    // The pattern of the lists: alignment, the running number in column 1,
+    // false for the user role of column 0; the query's value otherwise.
+    QVariant baseData(const QModelIndex &index, int role) const;
+};
+
+class QKXTableView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit QKXTableView(QWidget *parent = nullptr, bool copyMenu = false);
+
+    QMenu *copyMenu() const { return m_menu; }
+
+public slots:
+    void showCopyMenu(const QPoint &pos);
+    void copyCurrentCell();
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    QMenu *m_menu = nullptr;
+    QPoint m_menuPos;
+};
+
+// The table of the volume chooser.
+class QKXVolumeTableView : public QKXTableView
+{
+    Q_OBJECT
+
+public:
+    explicit QKXVolumeTableView(QWidget *parent = nullptr) : QKXTableView(parent, false) {}
+};
+
+class QKXCheckBoxDelegate : public CheckBoxDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit QKXCheckBoxDelegate(QObject *parent = nullptr);
+
+    void setWeightModel(QKXWeightSqlQueryModel *model);
+    QKXWeightSqlQueryModel *weightModel = nullptr;
+};
+
+// Captions from column 3 on, "序号" on column 1, column 2 hidden; nothing for
+// a model that is no weighing model.
+void setWeightTableHeaders(QTableView *view, const QStringList &captions);
+
+// The text as a red tool tip under the target's bottom-left corner.
+void showErrorTip(QWidget *owner, QWidget *target, const QString &text);
+
+// The outline buttons and the combo box look of the weighing pages.
+QString weighingComboStyle();
+
+// The statements that tick rows of one table: one row by seq_id, and all rows.
+bool tickWeightRow(class DatabaseOperator *db, const QString &table, qint64 seqId, bool ticked);
+bool tickWeightTable(DatabaseOperator *db, const QString &table, bool ticked);

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QStringList>
+#include <memory>
+
+#include "SandboxGateway.h"
+#include "TestSupport.h"
+
+class DatabaseOperator;
+
+// The weighing tests' world: a TLS sandbox gateway on a free port, an
+// application folder that names and trusts it and holds the result sounds,
+// a logged-in user (weigher) whose file is open, express types offered for
+// weighing in the system file, and scripted message boxes.
+class WeighingFixture
+{
+public:
+    static const QString kUser;
+
+    WeighingFixture();
+    ~WeighingFixture();
+
+    bool isValid() const { return m_valid; }
+    SandboxGateway &gateway() { return m_gateway; }
+    TestAppDir &appDir() { return m_appDir; }
+    DatabaseOperator *database() { return m_database.get(); }
+
+    // The account's weighing data on the gateway ("configurations", "presets",
+    // "weighings", "nextId"); setting it before the first request replaces the
+    // gateway's defaults.
+    QJsonObject account();
+    void setAccount(const QJsonObject &state);
+
+    // Adds a configuration row to tb_weight_bussiness.
+    void addConfiguration(const QString &serverId, const QString &name, const QString &card,
+                          const QString &outlet, const QString &employee);
+    // Stores n records (waybills KX00000000001...) in tb_weight_data_review.
+    void addRecords(int n, const QString &state = QStringLiteral("1"));
+    // Column values of tb_weight_data_review rows as "a|b|c", by waybill.
+    QStringList records(const QString &columns);
+    int count(const QString &table);
+
+private:
+    TestAppDir m_appDir;
+    SandboxGateway m_gateway;
+    std::unique_ptr<DatabaseOperator> m_database;
+    bool m_valid = false;
+};
+
+namespace WeighingTest {
+// Every message box shown so far as "title|text".
+QStringList shownBoxes();
+// Queues n answers (1: the right button).
+void answerBoxes(int n, int answer = 1);
+} // namespace WeighingTest

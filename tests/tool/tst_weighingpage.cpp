@@ -1,0 +1,534 @@
+// The weighing page offscreen on temporary encrypted files, against the
+// sandbox gateway over HTTPS: child waybills, volume and volumetric numbers,
+// the checks before a submission and before automatic submission, the list
+// (running numbers, express types, the purge), the weighing sent and its
+// reply stored, the weighing kept when no reply names it, the result sounds
+// played from the real files, and a screenshot.
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMediaPlayer>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "common/GlobalData.h"
+#include "communication/HttpThread.h"
+#include "database/DatabaseOperator.h"
+#include "platform/DialogAnswers.h"
+#include "support/WeighingFixture.h"
+#include "tool/WeighingPage.h"
+
+using namespace WeighingTest;
+
+namespace {
+
+const QString kSubmit = QStringLiteral("/kx_nqp_toolbox/weightService/f19");
+
+template <typename T>
+T *child(QWidget *page, const char *name)
+{
+    T *w = page->findChild<T *>(QLatin1String(name));
+    if (!w)
+        qFatal("no widget %s", name);
+    return w;
+}
+
+// Types as a person does; text outside ASCII arrives as an input method
+// commits it.
+void typeInto(QLineEdit *edit, const QString &text)
+{
+    edit->clear();
+    bool ascii = true;
+    for (QChar c : text)
+        ascii = ascii && c.unicode() < 128;
+    if (ascii)
+        QTest::keyClicks(edit, text);
+    else
+        edit->insert(text);
+}
+
+QJsonObject lastWeighing(SandboxGateway &gw)
+{
+    return QJsonDocument::fromJson(gw.lastRequest(kSubmit).body).array().first().toObject();
+}
+
+} // namespace
+
+class WeighingPageTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WeighingFixture> m_f;
+    std::unique_ptr<QKXWeightAction> m_page;
+
+    QKXWeightAction *page() { return m_page.get(); }
+
+    void makePage()
+    {
+        m_page.reset(new QKXWeightAction(m_f->database()));
+        m_page->resize(1400, 800);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    }
+
+    // Weigh way 2 (typed) with a weight and a waybill, ready to submit.
+    void typedWeighing(const QString &waybill, const QString &weight = QStringLiteral("1.25"))
+    {
+        child<QComboBox>(page(), "weighWayBox")->setCurrentIndex(2);
+        typeInto(child<QLineEdit>(page(), "weightEdit"), weight);
+        typeInto(child<QLineEdit>(page(), "waybillEdit"), waybill);
+    }
+
+    void tick(const char *box) { QTest::mouseClick(child<QCheckBox>(page(), box), Qt::LeftButton); }
+
+    void setSizes(const QString &l, const QString &w, const QString &h)
+    {
+        typeInto(child<QLineEdit>(page(), "lengthEdit"), l);
+        typeInto(child<QLineEdit>(page(), "widthEdit"), w);
+        typeInto(child<QLineEdit>(page(), "heightEdit"), h);
+    }
+
+    void waitForRun()
+    {
+        QTRY_VERIFY(!page()->requestThread()->isRunning());
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    // One gateway and one set of files for the whole run (opening the
+    // encrypted files is the slow part); each case starts from empty tables.
+    void initTestCase()
+    {
+        // The sounds are decoded and played into a sink that needs no device.
+        qputenv("QT_GSTREAMER_PLAYBIN_AUDIOSINK", "fakesink");
+        m_f.reset(new WeighingFixture);
+        QVERIFY(m_f->isValid());
+    }
+
+    void cleanupTestCase() { m_f.reset(); }
+
+    void init()
+    {
+        for (const char *table :
+             {"tb_weight_data_review", "tb_weight_bussiness", "tb_weight_volume"})
+            QVERIFY(
+                m_f->database()->exec(QStringLiteral("delete from %1").arg(QLatin1String(table))));
+        m_f->gateway().clearFaults();
+        m_f->gateway().clearRequests();
+        DialogAnswers::clear();
+        DialogAnswers::setScripted(true);
+        m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A",
+                              "01234567");
+        m_f->addConfiguration("1002", QStringLiteral("宝安仓大件"), "7557654321", "755BA",
+                              "07654321");
+        GlobalData::instance()->setHigherExpressTypes({9});
+        makePage();
+    }
+
+    void cleanup()
+    {
+        m_page.reset();
+        QCoreApplication::processEvents();
+    }
+
+    void configurationFillsCard()
+    {
+        QCOMPARE(child<QLineEdit>(page(), "cardEdit")->text(), QStringLiteral("7551234567"));
+        child<QComboBox>(page(), "configurationBox")->setCurrentIndex(1);
+        QCOMPARE(child<QLineEdit>(page(), "cardEdit")->text(), QStringLiteral("7557654321"));
+        QCOMPARE(page()->employeeCode(), QStringLiteral("07654321"));
+        QCOMPARE(page()->outletCode(), QStringLiteral("755BA"));
+        // A name with a quote is a value, not part of the statement.
+        m_f->addConfiguration("1003", QStringLiteral("O'Neil 仓"), "7550000001", "755C", "0001");
+        page()->refreshConfigurations();
+        child<QComboBox>(page(), "configurationBox")->setCurrentIndex(2);
+        QCOMPARE(child<QLineEdit>(page(), "cardEdit")->text(), QStringLiteral("7550000001"));
+    }
+
+    void childWaybills_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("children");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("full-width comma and blank")
+            << QStringList{"P，Q R"} << QStringList{"1:P", "2:Q", "3:R"} << QStringList{};
+        QTest::newRow("empty piece")
+            << QStringList{"P,,Q"} << QStringList{"1:P", "2:", "3:Q"} << QStringList{};
+        QTest::newRow("duplicate")
+            << QStringList{"P，Q R", "P"} << QStringList{"1:P", "2:Q", "3:R"}
+            << QStringList{QStringLiteral("提示|P已经添加到列表，不能重复添加!")};
+        QTest::newRow("two duplicates")
+            << QStringList{"P", "Q,P,R,Q"} << QStringList{"1:P", "2:Q", "3:R"}
+            << QStringList{QStringLiteral("提示|P,Q已经添加到列表，不能重复添加!")};
+    }
+
+    void childWaybills()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, children);
+        QFETCH(QStringList, boxes);
+        answerBoxes(boxes.size());
+        auto *edit = child<QLineEdit>(page(), "childEdit");
+        for (const QString &entry : entries) {
+            typeInto(edit, entry);
+            QTest::keyClick(edit, Qt::Key_Return);
+            QVERIFY(edit->text().isEmpty());
+        }
+        auto *list = child<QTreeWidget>(page(), "childList");
+        QStringList got;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            got << list->topLevelItem(i)->text(0) + ":" + list->topLevelItem(i)->text(1);
+        QCOMPARE(got, children);
+        QCOMPARE(shownBoxes(), boxes);
+    }
+
+    void volumeNumbers_data()
+    {
+        QTest::addColumn<int>("divisor");
+        QTest::addColumn<QString>("volume");
+        QTest::addColumn<QString>("lightWeight");
+        QTest::newRow("/6000") << 0 << "6000.00"
+                               << "1.000";
+        QTest::newRow("/12000") << 1 << "6000.00"
+                                << "0.500";
+    }
+
+    void volumeNumbers()
+    {
+        QFETCH(int, divisor);
+        QFETCH(QString, volume);
+        QFETCH(QString, lightWeight);
+        tick("lightWeightBox");
+        QVERIFY(child<QWidget>(page(), "dimensionRow")->isVisible());
+        child<QComboBox>(page(), "divisorBox")->setCurrentIndex(divisor);
+        tick("manualCheckBox");
+        setSizes("10", "20", "30");
+        QCOMPARE(child<QLineEdit>(page(), "volumeEdit")->text(), volume);
+        QCOMPARE(child<QLineEdit>(page(), "lightWeightEdit")->text(), lightWeight);
+        // A dimension typed unticks 需人工确认.
+        QVERIFY(!child<QCheckBox>(page(), "manualCheckBox")->isChecked());
+        // Typing a volume clears the sizes.
+        typeInto(child<QLineEdit>(page(), "volumeEdit"), "12000");
+        QVERIFY(child<QLineEdit>(page(), "lengthEdit")->text().isEmpty());
+        QVERIFY(child<QLineEdit>(page(), "heightEdit")->text().isEmpty());
+        QCOMPARE(child<QLineEdit>(page(), "lightWeightEdit")->text(),
+                 divisor == 0 ? QStringLiteral("2.000") : QStringLiteral("1.000"));
+        tick("lightWeightBox");
+        QVERIFY(child<QLineEdit>(page(), "lightWeightEdit")->text().isEmpty());
+        QVERIFY(!child<QWidget>(page(), "dimensionRow")->isVisible());
+    }
+
+    void submitChecks_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<QString>("weight"); // typed, or the default weight for way 1
+        QTest::addColumn<QString>("waybill");
+        QTest::addColumn<QStringList>("sizes"); // empty: 轻抛称重 unticked
+        QTest::addColumn<QString>("box");       // empty: sent
+        QTest::newRow("typed 0.004") << 2 << "0.004"
+                                     << "KX0000000001" << QStringList{} << "请填写实际重量。";
+        QTest::newRow("default 0.004") << 1 << "0.004"
+                                       << "KX0000000001" << QStringList{} << "没有读取到数据。";
+        QTest::newRow("scale without reading")
+            << 0 << ""
+            << "KX0000000001" << QStringList{} << "没有读取到数据。";
+        QTest::newRow("no waybill") << 2 << "1.5"
+                                    << "" << QStringList{} << "运单号不能为空。";
+        QTest::newRow("no volume") << 2 << "1.5"
+                                   << "KX0000000001" << QStringList{"", "", ""} << "体积不能为空。";
+        QTest::newRow("sum 300.01")
+            << 2 << "1.5"
+            << "KX0000000001" << QStringList{"100", "100", "100.01"} << "长宽高相加不能超过300cm！";
+        QTest::newRow("sum 300") << 2 << "1.5"
+                                 << "KX0000000001" << QStringList{"100", "100", "100"} << "";
+        QTest::newRow("default 2") << 1 << "2"
+                                   << "KX0000000001" << QStringList{} << "";
+    }
+
+    void submitChecks()
+    {
+        QFETCH(int, way);
+        QFETCH(QString, weight);
+        QFETCH(QString, waybill);
+        QFETCH(QStringList, sizes);
+        QFETCH(QString, box);
+        child<QComboBox>(page(), "weighWayBox")->setCurrentIndex(way);
+        if (way == 1)
+            typeInto(child<QLineEdit>(page(), "defaultWeightEdit"), weight);
+        else if (way == 2)
+            typeInto(child<QLineEdit>(page(), "weightEdit"), weight);
+        typeInto(child<QLineEdit>(page(), "waybillEdit"), waybill);
+        if (!sizes.isEmpty()) {
+            tick("lightWeightBox");
+            setSizes(sizes.at(0), sizes.at(1), sizes.at(2));
+        }
+        if (!box.isEmpty())
+            answerBoxes(1);
+        QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
+        if (!box.isEmpty()) {
+            QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|") + box});
+            QCOMPARE(child<QLineEdit>(page(), "waybillEdit")->text(), waybill);
+            QTest::qWait(50);
+            QCOMPARE(m_f->gateway().requestCount(kSubmit), 0);
+            return;
+        }
+        QTRY_COMPARE(m_f->gateway().requestCount(kSubmit), 1);
+        QVERIFY(child<QLineEdit>(page(), "waybillEdit")->text().isEmpty());
+        const QJsonObject sent = lastWeighing(m_f->gateway());
+        QCOMPARE(sent.value("weightType").toString(), QString::number(way));
+        QCOMPARE(sent.contains("cargoLength"), !sizes.isEmpty());
+        if (way == 1) // the default weight stays for the next parcel
+            QCOMPARE(child<QLineEdit>(page(), "weightEdit")->text(), QStringLiteral("2.00"));
+        waitForRun();
+        QTRY_COMPARE(m_f->records("waybill_no,submit_status").size(), 1);
+    }
+
+    void autoSubmitChecks_data()
+    {
+        QTest::addColumn<bool>("withConfiguration");
+        QTest::addColumn<int>("way");
+        QTest::addColumn<QString>("defaultWeight");
+        QTest::addColumn<bool>("light");
+        QTest::addColumn<QString>("box"); // empty: 自动提交 stays ticked
+        QTest::newRow("card first") << false << 1 << "" << true << "客户月结卡号不能为空！";
+        QTest::newRow("default weight") << true << 1 << "" << true << "默认重量不能为空！";
+        QTest::newRow("sizes not default") << true << 1 << "2" << true << "需要将长宽高设为默认！";
+        QTest::newRow("port") << true << 0 << "" << false << "请选择串口号！";
+        QTest::newRow("typed: no more checks") << true << 2 << "" << true << "";
+        QTest::newRow("default weight given") << true << 1 << "2" << false << "";
+    }
+
+    void autoSubmitChecks()
+    {
+        QFETCH(bool, withConfiguration);
+        QFETCH(int, way);
+        QFETCH(QString, defaultWeight);
+        QFETCH(bool, light);
+        QFETCH(QString, box);
+        if (!withConfiguration) {
+            m_page.reset();
+            m_f->database()->clearWeightBusinesses();
+            makePage();
+            QVERIFY(child<QLineEdit>(page(), "cardEdit")->text().isEmpty());
+        }
+        child<QComboBox>(page(), "weighWayBox")->setCurrentIndex(way);
+        if (!defaultWeight.isEmpty())
+            typeInto(child<QLineEdit>(page(), "defaultWeightEdit"), defaultWeight);
+        if (light)
+            tick("lightWeightBox");
+        auto *autoBox = child<QCheckBox>(page(), "autoSubmitBox");
+        if (way == 2) {
+            // Typed weights are not submitted automatically.
+            QVERIFY(!autoBox->isEnabled());
+            return;
+        }
+        if (!box.isEmpty())
+            answerBoxes(1);
+        QTest::mouseClick(autoBox, Qt::LeftButton);
+        if (!box.isEmpty()) {
+            QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|") + box});
+            QVERIFY(!autoBox->isChecked());
+            return;
+        }
+        QVERIFY(autoBox->isChecked());
+        QVERIFY(!child<QPushButton>(page(), "submitButton")->isEnabled());
+        QVERIFY(!child<QComboBox>(page(), "weighWayBox")->isEnabled());
+        // A scanned waybill goes at once; the field is ready for the next.
+        auto *waybill = child<QLineEdit>(page(), "waybillEdit");
+        typeInto(waybill, "KX0000000007");
+        QTest::keyClick(waybill, Qt::Key_Return);
+        QVERIFY(waybill->text().isEmpty());
+        QTRY_COMPARE(m_f->gateway().requestCount(kSubmit), 1);
+        QCOMPARE(child<QLineEdit>(page(), "weightEdit")->text(), QStringLiteral("2.00"));
+        waitForRun();
+    }
+
+    void listNumbersAndExpressTypes()
+    {
+        m_f->addRecords(60);
+        // Rows with the high-speed type and a type not offered for weighing.
+        m_f->database()->exec(
+            "update tb_weight_data_review set express_type = '9' where waybill_no = 'KX0000000060'");
+        m_f->database()->exec(
+            "update tb_weight_data_review set express_type = '5' where waybill_no = 'KX0000000059'");
+        page()->refreshConfigurations();
+        QAbstractItemModelTester tester(page()->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        auto *m = page()->model();
+        QCOMPARE(m->rowCount(), 50);
+        QCOMPARE(child<QLabel>(page(), "countLabel")->text(), QStringLiteral("共有：60  "));
+        // Highest server id first: 90060, 90059, ...
+        QCOMPARE(m->index(0, 5).data().toString(), QStringLiteral("KX0000000060"));
+        QCOMPARE(m->index(0, 1).data().toString(), QStringLiteral("1"));
+        QCOMPARE(m->index(0, 10).data().toString(), QStringLiteral("高铁急送"));
+        QVERIFY(!m->index(0, 10).data(Qt::DecorationRole).value<QIcon>().isNull());
+        QCOMPARE(m->index(1, 10).data().toString(), QString());
+        QVERIFY(m->index(1, 10).data(Qt::DecorationRole).value<QIcon>().isNull());
+        QCOMPARE(m->index(2, 10).data().toString(), QStringLiteral("标准快递"));
+        QCOMPARE(m->index(0, 3).data().toString(), QStringLiteral("称重成功"));
+        QCOMPARE(m->index(0, 14).data().toString(), QStringLiteral("手工录入"));
+        QCOMPARE(m->index(0, 3).data(Qt::TextAlignmentRole).toInt(),
+                 int(Qt::AlignLeft | Qt::AlignVCenter));
+        page()->showPage(1);
+        QCOMPARE(m->rowCount(), 10);
+        QCOMPARE(m->index(0, 1).data().toString(), QStringLiteral("51"));
+        QCOMPARE(m->index(9, 1).data().toString(), QStringLiteral("60"));
+        QCOMPARE(m->headerData(3, Qt::Horizontal).toString(), QStringLiteral("提交状态"));
+        QCOMPARE(m->headerData(14, Qt::Horizontal).toString(), QStringLiteral("称重方式"));
+    }
+
+    void purgeKeepsUnsubmitted()
+    {
+        m_f->addRecords(3);
+        const QString yesterday =
+            QDateTime::currentDateTime().addDays(-1).toString("yyyy-MM-dd hh:mm:ss");
+        m_f->database()->exec("update tb_weight_data_review set weight_time = ?", {yesterday});
+        m_f->database()->exec(
+            "update tb_weight_data_review set submit_status = '2' where waybill_no = 'KX0000000002'");
+        m_f->database()->exec(
+            "update tb_weight_data_review set submit_status = '0' where waybill_no = 'KX0000000003'");
+        QTest::mouseClick(child<QPushButton>(page(), "resetButton"), Qt::LeftButton);
+        QCOMPARE(m_f->records("waybill_no,submit_status"), QStringList{"KX0000000002|2"});
+        QCOMPARE(page()->model()->rowCount(), 1);
+    }
+
+    void replyStored_data()
+    {
+        QTest::addColumn<QString>("waybill");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("sound");
+        QTest::newRow("accepted") << "KX0000000001"
+                                  << "1|"
+                                  << "weight_success.mp3";
+        QTest::newRow("refused by the courier")
+            << "KX12" << QStringLiteral("0|运单号不存在") << "weight_fail.mp3";
+    }
+
+    void replyStored()
+    {
+        QFETCH(QString, waybill);
+        QFETCH(QString, stored);
+        QFETCH(QString, sound);
+        tick("soundBox");
+        typedWeighing(waybill);
+        auto *child0 = child<QLineEdit>(page(), "childEdit");
+        typeInto(child0, "C1 C2");
+        QTest::keyClick(child0, Qt::Key_Return);
+        child<QComboBox>(page(), "expressTypeBox")->setCurrentIndex(2);
+        QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_f->records("submit_status,operation_msg").size(), 1);
+        waitForRun();
+        QCOMPARE(m_f->records("submit_status,operation_msg"), QStringList{stored});
+        QCOMPARE(
+            m_f->records("waybill_no,waybill_sub_no,parcel_quantity,customer_code,orignDeptCode,"
+                         "employeeCode,actual_weight,express_type,weight_type,cargo_length"),
+            QStringList{waybill + "|C1,C2|3|7551234567|755A|01234567|1.25|2|2|0.00"});
+        const QJsonObject sent = lastWeighing(m_f->gateway());
+        QCOMPARE(sent.value("allChildWbNo").toString(), QStringLiteral("C1,C2"));
+        QCOMPARE(sent.value("expressType").toString(), QStringLiteral("2"));
+        QCOMPARE(page()->model()->rowCount(), 1);
+        // The real file is loaded and decoded.
+        QVERIFY(page()->lastSoundFile().endsWith(sound));
+        QMediaPlayer *player = page()->player();
+        QTRY_VERIFY_WITH_TIMEOUT(player->duration() > 100
+                                     || player->error() != QMediaPlayer::NoError
+                                     || player->mediaStatus() == QMediaPlayer::InvalidMedia,
+                                 15000);
+        QCOMPARE(player->error(), QMediaPlayer::NoError);
+        QVERIFY(player->mediaStatus() != QMediaPlayer::InvalidMedia);
+    }
+
+    void reviewThenSubmitReplaces()
+    {
+        tick("manualCheckBox");
+        typedWeighing("KX0000000005", "3");
+        QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
+        QCOMPARE(m_f->records("waybill_no,submit_status,ser_seq_id"),
+                 QStringList{"KX0000000005|2|"});
+        QCOMPARE(m_f->gateway().requestCount(kSubmit), 0);
+        QCOMPARE(page()->soundsPlayed(), 0);
+        tick("manualCheckBox");
+        typedWeighing("KX0000000005", "3.5");
+        QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_f->gateway().requestCount(kSubmit), 1);
+        waitForRun();
+        QTRY_COMPARE(m_f->records("waybill_no,submit_status,actual_weight"),
+                     QStringList{"KX0000000005|1|3.5"});
+    }
+
+    void weighingNeverLost_data()
+    {
+        QTest::addColumn<SandboxFault>("fault");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("dropped connection") << SandboxFault::dropConnection() << "";
+        QTest::newRow("refused") << SandboxFault::failure("0999", QStringLiteral("系统繁忙"))
+                                 << "系统繁忙";
+        QTest::newRow("no JSON") << SandboxFault::rawBody("<html>502</html>") << "";
+        QTest::newRow("missing from both arrays") << SandboxFault::rawBody(
+            R"({"success":true,"errorCode":"","errorMessage":"","obj":{"succWeight":[],"failWeight":[]}})")
+                                                  << "";
+    }
+
+    void weighingNeverLost()
+    {
+        QFETCH(SandboxFault, fault);
+        QFETCH(QString, box);
+        m_f->gateway().setFault(kSubmit, fault);
+        if (!box.isEmpty())
+            answerBoxes(1);
+        tick("soundBox");
+        typedWeighing("KX0000000009", "2.5");
+        QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_f->records("waybill_no").size(), 1);
+        waitForRun();
+        QCOMPARE(m_f->records("waybill_no,submit_status,actual_weight,customer_code,weight_type"),
+                 QStringList{"KX0000000009|2|2.5|7551234567|2"});
+        QVERIFY(page()->lastSoundFile().endsWith("weight_fail.mp3"));
+        if (!box.isEmpty())
+            QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|") + box});
+    }
+
+    void twoWeighingsOfOneRunStored()
+    {
+        m_f->gateway().setFault(kSubmit, SandboxFault::delay(400));
+        typedWeighing("KX0000000011", "1");
+        QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
+        QVERIFY(page()->requestThread()->isRunning());
+        typedWeighing("KX0000000012", "2");
+        QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_f->records("waybill_no,submit_status").size(), 2);
+        waitForRun();
+        QCOMPARE(m_f->records("waybill_no,submit_status,actual_weight"),
+                 (QStringList{"KX0000000011|1|1", "KX0000000012|1|2"}));
+        QCOMPARE(m_f->gateway().requestCount(kSubmit), 2);
+    }
+
+    void screenshot()
+    {
+        ClientFontScope font;
+        m_f->addRecords(12);
+        m_f->database()->exec(
+            "update tb_weight_data_review set submit_status = '0', operation_msg = '运单号不存在' "
+            "where waybill_no = 'KX0000000003'");
+        m_f->database()->exec(
+            "update tb_weight_data_review set submit_status = '2', ser_seq_id = '' "
+            "where waybill_no = 'KX0000000004'");
+        page()->refreshConfigurations();
+        child<QLineEdit>(page(), "weightEdit")->setText("1.250");
+        typeInto(child<QLineEdit>(page(), "waybillEdit"), "KX0000000099");
+        tick("lightWeightBox");
+        setSizes("30", "20", "15");
+        QCoreApplication::processEvents();
+        const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(page()->grab().save(dir + "/weighing-page.png"));
+        QCOMPARE(child<QLineEdit>(page(), "volumeEdit")->text(), QStringLiteral("9000.00"));
+    }
+};
+
+NQP_TEST_MAIN(WeighingPageTest)
+#include "tst_weighingpage.moc"
