@@ -296,7 +296,23 @@ void ServerOrderFields::finish(OrderRecord &r)
 
 void orderFromServerJson(OrderRecord &r, const QJsonObject &order, const OrderMaskFlags &mask)
 {
+    orderFromServerJson(r, order, mask, ServerOrderOptions());
+}
+
+void orderFromServerJson(OrderRecord &r, const QJsonObject &order, const OrderMaskFlags &mask,
+                         const ServerOrderOptions &options)
+{
     ServerOrderFields::readShared(r, order, mask, ServerOrderFields::Numbers::Stored);
+    if (options.numericDimensions) {
+        const auto dimension = [&order](const char *key) {
+            const QJsonValue v = order.value(QLatin1String(key));
+            return v.isDouble() ? QString::number(v.toDouble(), 'f', 1) : QStringLiteral("0.0");
+        };
+        r.cargoLength = dimension("cargoLength");
+        r.cargoWidth = dimension("cargoWidth");
+        r.cargoHeight = dimension("cargoHeight");
+        r.cargoVolume = dimension("cargoVolume");
+    }
     const ServerOrderFields::Reader j(order, ServerOrderFields::Numbers::Stored);
 
     // Where this reading differs from the search pages'.
@@ -321,7 +337,7 @@ void orderFromServerJson(OrderRecord &r, const QJsonObject &order, const OrderMa
     r.allWaybillNo = j.text("allWaybillNo");
     r.applySpecialDeliveryTypeCode(j.text("specialDeliveryTypeCode"));
     r.hkRemoteFeePayer = j.number("hkRemoteFeePayer");
-    if (!j.rawText("callTime").isEmpty())
+    if (options.readCallTime && !j.rawText("callTime").isEmpty())
         r.callTime = j.time("callTime");
 
     ServerOrderFields::finish(r);
