@@ -12,13 +12,16 @@
 #include "database/OrderRecord.h"
 #include "print/ServerOrderJson.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPair>
 #include <QSet>
+#include <QStringList>
 
 #include <memory>
+#include <vector>
 
 QList<int> ScanPrintWidget::storeReplyOrders(const QJsonArray &orders)
 {
@@ -30,8 +33,11 @@ QList<int> ScanPrintWidget::storeReplyOrders(const QJsonArray &orders)
     options.numericDimensions = true;
     options.readCallTime = false;
 
-    QList<int> toPrint;
+    // Convert first, then look every number up at once: one pass over the
+    // table for the whole reply instead of one per order.
+    std::vector<std::unique_ptr<OrderRecord>> records;
     QSet<QPair<QString, QString>> seen;
+    QStringList numbers;
     for (const QJsonValue &value : orders) {
         auto record = OrderRecord::createComplete();
         orderFromServerJson(*record, value.toObject(), mask, options);
@@ -39,31 +45,64 @@ QList<int> ScanPrintWidget::storeReplyOrders(const QJsonArray &orders)
         if (seen.contains(key))
             continue; // the same order twice in one reply
         seen.insert(key);
-
-        // A count query that fails counts as "not stored".
-        const DatabaseOperator::Rows rows = m_db->query(
-            QStringLiteral("select count(),seq_id from scan_order_waybill where waybill_no = ?"),
-            {record->waybillNo}, false);
-        if (!rows.isEmpty() && rows.first().size() >= 2 && rows.first().at(0).toInt() == 1) {
-            if (m_printMode == ScanPrintRules::PrintEach)
-                toPrint << rows.first().at(1).toInt();
-            continue;
-        }
-        bool stored = false;
-        DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
-            stored = m_db->saveOrder(record.get(), true, false);
-            if (!stored)
-                CLIENT_LOG("错误", "工具箱", QStringLiteral("扫描数据插入数据库失败"));
-            return true; // committed in either case
-        });
-        m_header->setChecked(false);
-        if (stored) {
-            const DatabaseOperator::Rows last =
-                m_db->query(QStringLiteral("select max(seq_id) from scan_order_waybill;"), false);
-            if (!last.isEmpty() && !last.first().isEmpty() && !last.first().first().isNull())
-                toPrint << last.first().first().toInt();
-        }
+        if (!numbers.contains(record->waybillNo))
+            numbers << record->waybillNo;
+        records.push_back(std::move(record));
     }
+    // waybill_no -> (count, seq_id). A lookup that fails counts as "not stored".
+    QHash<QString, QPair<int, int>> stored;
+    constexpr int kChunk = 500;
+    for (int first = 0; first < numbers.size(); first += kChunk) {
+        const QStringList part = numbers.mid(first, kChunk);
+        QStringList marks;
+        QVariantList values;
+        for (const QString &n : part) {
+            marks << QStringLiteral("?");
+            values << n;
+        }
+        const DatabaseOperator::Rows rows = m_db->query(
+            QStringLiteral(
+                "select waybill_no, count(), seq_id from scan_order_waybill where waybill_no in "
+                "(%1) group by waybill_no")
+                .arg(marks.join(QLatin1Char(','))),
+            values, false);
+        for (const QList<QVariant> &row : rows)
+            if (row.size() >= 3)
+                stored.insert(row.at(0).toString(),
+                              qMakePair(row.at(1).toInt(), row.at(2).toInt()));
+    }
+
+    QList<int> toPrint;
+    // Each order is stored in a transaction of its own (a savepoint inside
+    // this one), committed whether or not it was written; one commit for the
+    // reply.
+    DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
+        for (const std::unique_ptr<OrderRecord> &record : records) {
+            const auto found = stored.constFind(record->waybillNo);
+            if (found != stored.constEnd() && found->first == 1) {
+                if (m_printMode == ScanPrintRules::PrintEach)
+                    toPrint << found->second;
+                continue;
+            }
+            bool written = false;
+            DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
+                written = m_db->saveOrder(record.get(), true, false);
+                if (!written)
+                    CLIENT_LOG("错误", "工具箱", QStringLiteral("扫描数据插入数据库失败"));
+                return true; // committed in either case
+            });
+            m_header->setChecked(false);
+            if (written) {
+                const DatabaseOperator::Rows last = m_db->query(
+                    QStringLiteral("select max(seq_id) from scan_order_waybill;"), false);
+                if (!last.isEmpty() && !last.first().isEmpty() && !last.first().first().isNull()) {
+                    toPrint << last.first().first().toInt();
+                    stored.insert(record->waybillNo, qMakePair(1, last.first().first().toInt()));
+                }
+            }
+        }
+        return true;
+    });
     return toPrint;
 }
 

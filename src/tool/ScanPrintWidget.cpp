@@ -343,20 +343,28 @@ void ScanPrintWidget::slotStatusChanged(int index)
     updateCountLabel();
 }
 
+// Both in one statement and one transaction: the rows they change are those
+// the row-by-row selection of the same conditions would change.
 void ScanPrintWidget::selectUnprintedRows()
 {
-    setRowsSelected(
-        seqIds(QStringLiteral("select seq_id from scan_order_waybill where (select_status = 0 and "
-                              "print_status = 0) and (order_status != 7)")),
-        true);
+    if (!m_db)
+        return;
+    DatabaseOperator::inTransaction(m_db->userDatabase(), [this] {
+        return m_db->exec(QStringLiteral(
+            "update scan_order_waybill set select_status = 1 where (select_status = 0 "
+            "and print_status = 0) and (order_status != 7)"));
+    });
 }
 
 void ScanPrintWidget::deselectPrintedRows()
 {
-    setRowsSelected(
-        seqIds(QStringLiteral("select seq_id from scan_order_waybill where (select_status = 1 and "
-                              "print_status > 0) or (order_status = 7)")),
-        false);
+    if (!m_db)
+        return;
+    DatabaseOperator::inTransaction(m_db->userDatabase(), [this] {
+        return m_db->exec(QStringLiteral(
+            "update scan_order_waybill set select_status = 0 where (select_status = 1 "
+            "and print_status > 0) or (order_status = 7)"));
+    });
 }
 
 // ---- scan and lookup ----
