@@ -167,9 +167,11 @@ void GlobalData::setCachedItems(const QString &key, const ExpressTypeItems &item
         expressTypeCache.append(qMakePair(key, items));
 }
 
+// The picture name of a path: what follows its last separator of either kind
+// (the pulled pictures carry the platform's own separators).
 static QString afterLastBackslash(const QString &path)
 {
-    return path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
+    return path.mid(qMax(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/'))) + 1);
 }
 
 QString GlobalData::signbackKeysFromFiles(const QString &fileNames) const

@@ -22,6 +22,7 @@
 #include "settings/SettingsWidget.h"
 #include "settings/addressbook/AddressBookPages.h"
 #include "settings/cards/card_number_manager.h"
+#include "tool/ToolWidget.h"
 #include "settings/printtemplate/TemplatePrintBill.h"
 #include "widgets/pickers/AddressPickerBase.h"
 
@@ -130,7 +131,10 @@ MainWindow::MainWindow(DatabaseOperator *db, QWidget *parent) : QWidget(parent),
     };
     m_monitorPage = makePage(QStringLiteral("MonitorWidget"));
     m_monitorPage->setStyleSheet(QStringLiteral("QWidget#MonitorWidget{background:white;}"));
-    m_toolPage = makePage(QStringLiteral("ToolWidget"));
+    auto *tools = new ToolWidget(db, m_stack);
+    m_toolPage = tools;
+    m_hooks.refreshToolPages = [tools] { tools->refreshToolPages(); };
+    m_hooks.clearChildCountInput = [tools] { tools->clearChildCount(); };
     m_stack->addWidget(m_deliveryPage);
     m_stack->addWidget(m_monitorPage);
     m_stack->addWidget(m_toolPage);

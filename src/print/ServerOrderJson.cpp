@@ -1,5 +1,4 @@
 #include "ServerOrderJson.h"
-#include "ServerOrderStyle.h"
 
 #include "common/HelperFunctions.h"
 #include "database/OrderRecord.h"
@@ -351,14 +350,24 @@ QString ServerOrderFields::goodsSummary(const OrderRecord &r)
 }
 
 void orderFromServerJson(OrderRecord &r, const QJsonObject &order, const OrderMaskFlags &mask,
-                         const ServerOrderStyle &style)
+                         const ServerOrderOptions &options)
 {
     ServerOrderFields::readShared(r, order, mask, ServerOrderFields::Numbers::Stored);
+    if (options.numericDimensions) {
+        const auto dimension = [&order](const char *key) {
+            const QJsonValue v = order.value(QLatin1String(key));
+            return v.isDouble() ? QString::number(v.toDouble(), 'f', 1) : QStringLiteral("0.0");
+        };
+        r.cargoLength = dimension("cargoLength");
+        r.cargoWidth = dimension("cargoWidth");
+        r.cargoHeight = dimension("cargoHeight");
+        r.cargoVolume = dimension("cargoVolume");
+    }
     const ServerOrderFields::Reader j(order, ServerOrderFields::Numbers::Stored);
-    if (style.flowFromCountries)
+    if (options.flowFromCountries)
         r.waybillOrderFlow =
             ServerOrderFields::flowOfCountries(r.sender->country, r.receiver->country);
-    if (!style.createTimeMillis)
+    if (!options.createTimeMillis)
         r.createTime = j.time("createTime");
 
     // Where this reading differs from the search pages'.
@@ -383,7 +392,7 @@ void orderFromServerJson(OrderRecord &r, const QJsonObject &order, const OrderMa
     r.allWaybillNo = j.text("allWaybillNo");
     r.applySpecialDeliveryTypeCode(j.text("specialDeliveryTypeCode"));
     r.hkRemoteFeePayer = j.number("hkRemoteFeePayer");
-    if (style.readCallTime && !j.rawText("callTime").isEmpty())
+    if (options.readCallTime && !j.rawText("callTime").isEmpty())
         r.callTime = j.time("callTime");
 
     ServerOrderFields::finish(r);
@@ -394,5 +403,5 @@ void orderFromServerJson(OrderRecord &r, const QJsonObject &order, const OrderMa
 
 void orderFromServerJson(OrderRecord &r, const QJsonObject &order, const OrderMaskFlags &mask)
 {
-    orderFromServerJson(r, order, mask, ServerOrderStyle());
+    orderFromServerJson(r, order, mask, ServerOrderOptions());
 }

@@ -30,10 +30,43 @@ struct OrderMaskFlags
 // not read leave the record as it was.
 void orderFromServerJson(OrderRecord &record, const QJsonObject &order, const OrderMaskFlags &mask);
 
+// Where a caller reads an order object otherwise than the order list does.
+struct ServerOrderOptions
+{
+    // The order flow from the two countries instead of "orderType".
+    bool flowFromCountries = false;
+    // "createTime" with its milliseconds; off: in whole seconds.
+    bool createTimeMillis = true;
+    // "cargoLength", "cargoWidth", "cargoHeight" and "cargoVolume" as JSON
+    // numbers with one decimal ("12.0"); anything else gives "0.0". Off: the
+    // texts as they come.
+    bool numericDimensions = false;
+    // Off: "callTime" is not read and the call time stays empty.
+    bool readCallTime = true;
+
+    // The child-waybill service's orders: the flow from the two countries,
+    // the creation time in whole seconds, no call time.
+    static ServerOrderOptions childWaybills()
+    {
+        ServerOrderOptions options;
+        options.flowFromCountries = true;
+        options.createTimeMillis = false;
+        options.readCallTime = false;
+        return options;
+    }
+};
+void orderFromServerJson(OrderRecord &record, const QJsonObject &order, const OrderMaskFlags &mask,
+                         const ServerOrderOptions &options);
+
 // The parts of an order object that orderFromServerJson and the search pages'
 // own reading (ServerOrderImport::fromSearchOrder) read alike. Each converter
 // calls them and reads the keys where the two differ itself.
 namespace ServerOrderFields {
+
+// The order flow of two countries (after "852", "853", "886" became "HK",
+// "MO", "TW"): 0 when both are mainland ("CN", "中国", "中国内地" or empty),
+// else 1 when both are of Greater China, else 2.
+int flowOfCountries(const QString &senderCountry, const QString &receiverCountry);
 
 // How numbers are read: Stored as orderFromServerJson does (integers cut to
 // 32 bits, amounts with two decimals, times from unsigned milliseconds),

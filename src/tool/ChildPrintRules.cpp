@@ -5,7 +5,7 @@
 #include "database/DisplaySettings.h"
 #include "database/OrderRecord.h"
 #include "print/DeliveryTabs.h"
-#include "print/ServerOrderStyle.h"
+#include "print/ServerOrderJson.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -149,7 +149,7 @@ void parseOrder(OrderRecord *record, const QJsonObject &order)
         return;
     const OrderMaskFlags mask =
         OrderMaskFlags::fromDigits(GlobalData::instance()->childEncrypt(), true);
-    orderFromServerJson(*record, order, mask, ServerOrderStyle::childWaybills());
+    orderFromServerJson(*record, order, mask, ServerOrderOptions::childWaybills());
 }
 
 QList<OrderRecord *> recordsOf(const QList<QJsonObject> &orders)

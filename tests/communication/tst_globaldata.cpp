@@ -154,6 +154,12 @@ private slots:
         QCOMPARE(got, QStringList({"a.jpg", "b.png"}));
         QCOMPARE(data()->signbackFilesFromKeys("K1，K2"), QString());
         QCOMPARE(data()->signbackFilesFromKeys("nope"), QString());
+        // The puller's pictures carry "/" paths: the name is still the file name.
+        data()->setSignBackImages({{"/app/images/a.jpg", "K1"}, {"/app/images/sub\\b.png", "K2"}});
+        got = data()->signbackFilesFromKeys("K1,K2").split(',');
+        got.sort();
+        QCOMPARE(got, QStringList({"a.jpg", "b.png"}));
+        QCOMPARE(data()->signbackKeysFromFiles("/other/a.jpg"), QString("K1"));
     }
 
     void marksHigherExpressItems()

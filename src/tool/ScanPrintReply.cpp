@@ -1,0 +1,155 @@
+// The scan-print page's handling of a lookup reply: the orders of the reply
+// are stored in scan_order_waybill, then printed at once (逐单打印) or
+// selected for the print button (连续打印).
+#include "ScanPrintWidget.h"
+
+#include "ScanPrintRules.h"
+
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "common/widgets/OrderHeaderView.h"
+#include "common/widgets/SearchLine.h"
+#include "database/OrderRecord.h"
+#include "print/ServerOrderJson.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPair>
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+QList<int> ScanPrintWidget::storeReplyOrders(const QJsonArray &orders)
+{
+    // Masking always applies to the scanned orders; dimensions are numbers
+    // with one decimal and the call time is not taken.
+    const OrderMaskFlags mask =
+        OrderMaskFlags::fromDigits(GlobalData::instance()->childEncrypt(), true);
+    ServerOrderOptions options;
+    options.numericDimensions = true;
+    options.readCallTime = false;
+
+    // Convert first, then look every number up at once: one pass over the
+    // table for the whole reply instead of one per order.
+    std::vector<std::unique_ptr<OrderRecord>> records;
+    QSet<QPair<QString, QString>> seen;
+    QStringList numbers;
+    for (const QJsonValue &value : orders) {
+        auto record = OrderRecord::createComplete();
+        orderFromServerJson(*record, value.toObject(), mask, options);
+        const QPair<QString, QString> key(record->waybillNo, record->allWaybillNo);
+        if (seen.contains(key))
+            continue; // the same order twice in one reply
+        seen.insert(key);
+        if (!numbers.contains(record->waybillNo))
+            numbers << record->waybillNo;
+        records.push_back(std::move(record));
+    }
+    // waybill_no -> (count, seq_id). A lookup that fails counts as "not stored".
+    QHash<QString, QPair<int, int>> stored;
+    constexpr int kChunk = 500;
+    for (int first = 0; first < numbers.size(); first += kChunk) {
+        const QStringList part = numbers.mid(first, kChunk);
+        QStringList marks;
+        QVariantList values;
+        for (const QString &n : part) {
+            marks << QStringLiteral("?");
+            values << n;
+        }
+        const DatabaseOperator::Rows rows = m_db->query(
+            QStringLiteral(
+                "select waybill_no, count(), seq_id from scan_order_waybill where waybill_no in "
+                "(%1) group by waybill_no")
+                .arg(marks.join(QLatin1Char(','))),
+            values, false);
+        for (const QList<QVariant> &row : rows)
+            if (row.size() >= 3)
+                stored.insert(row.at(0).toString(),
+                              qMakePair(row.at(1).toInt(), row.at(2).toInt()));
+    }
+
+    QList<int> toPrint;
+    // Each order is stored in a transaction of its own (a savepoint inside
+    // this one), committed whether or not it was written; one commit for the
+    // reply.
+    DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
+        for (const std::unique_ptr<OrderRecord> &record : records) {
+            const auto found = stored.constFind(record->waybillNo);
+            if (found != stored.constEnd() && found->first == 1) {
+                if (m_printMode == ScanPrintRules::PrintEach)
+                    toPrint << found->second;
+                continue;
+            }
+            bool written = false;
+            DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
+                written = m_db->saveOrder(record.get(), true, false);
+                if (!written)
+                    CLIENT_LOG("错误", "工具箱", QStringLiteral("扫描数据插入数据库失败"));
+                return true; // committed in either case
+            });
+            m_header->setChecked(false);
+            if (written) {
+                const DatabaseOperator::Rows last = m_db->query(
+                    QStringLiteral("select max(seq_id) from scan_order_waybill;"), false);
+                if (!last.isEmpty() && !last.first().isEmpty() && !last.first().first().isNull()) {
+                    toPrint << last.first().first().toInt();
+                    stored.insert(record->waybillNo, qMakePair(1, last.first().first().toInt()));
+                }
+            }
+        }
+        return true;
+    });
+    return toPrint;
+}
+
+void ScanPrintWidget::slot_networkFinished(const QByteArray &body)
+{
+    m_scanLine->searchRunning = false;
+    const QJsonArray orders =
+        QJsonDocument::fromJson(body).object().value(QStringLiteral("obj")).toArray();
+    if (orders.isEmpty() || !m_db) {
+        explainMissingOrder(m_scanLine->text());
+        return;
+    }
+
+    QList<int> toPrint = storeReplyOrders(orders);
+
+    if (m_printMode == ScanPrintRules::PrintEach && !toPrint.isEmpty()) {
+        // Rows the status filter hides are not selected.
+        QString sql =
+            QStringLiteral("update scan_order_waybill set select_status = 1 where seq_id = ?");
+        if (!m_statusFilter.isEmpty())
+            sql += QStringLiteral(" and ") + m_statusFilter.clause();
+        for (int id : qAsConst(toPrint)) {
+            QVariantList values{id};
+            values += m_statusFilter.values;
+            m_db->exec(sql, values);
+        }
+        refreshCount();
+        toPrint.clear();
+        const int printed =
+            seqIds(
+                QStringLiteral(
+                    "select seq_id from scan_order_waybill where select_status = 1 and print_status > 0"))
+                .size();
+        const bool declined = declinedReprint(printed);
+        toPrint =
+            declined ? seqIds(QStringLiteral(
+                "select seq_id from scan_order_waybill where select_status = 1 and print_status = 0"))
+                     : seqIds(QStringLiteral(
+                         "select seq_id from scan_order_waybill where select_status = 1"));
+        printOrders(toPrint);
+    }
+
+    if (m_printMode == ScanPrintRules::PrintCollected)
+        selectUnprintedRows();
+    else
+        deselectPrintedRows();
+    refreshCount();
+    updateCountLabel();
+    m_scanLine->selectAll();
+}

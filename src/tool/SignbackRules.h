@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// The checks and request bodies of the sign-back picture page, without
+// widgets.
+namespace SignbackRules {
+
+constexpr int kMaxPictures = 22;
+// A picture must be smaller than this (the message says 300KB).
+constexpr qint64 kMaxFileBytes = 307200;
+
+// The name of a picture: what follows the last separator of either kind.
+QString pictureName(const QString &path);
+
+enum class Check {
+    Ok,
+    DuplicateName, // two chosen files, or a chosen file and a kept picture, share a name
+    TooLarge,      // a chosen file of kMaxFileBytes or more (or unreadable)
+    TooMany        // more than kMaxPictures in all
+};
+
+// Checks chosen files (in the dialog's order) against the pictures kept
+// (their paths): names first and sizes in the order of the files, then the
+// names of the kept pictures, then the count. Names compare exactly.
+Check checkChosen(const QStringList &chosenPaths, const QStringList &keptPaths);
+
+// The picture's upload format: "JPG" when the path ends in ".jpg" exactly,
+// else "PNG".
+const char *uploadFormat(const QString &path);
+
+// {"imgName", "fileBase"} in the indented form.
+QByteArray addBody(const QString &name, const QByteArray &base64);
+// {"imgNames": names joined by ","}.
+QByteArray deleteBody(const QStringList &paths);
+
+// The counter text.
+QString counterText(int pictures, int selected);
+
+} // namespace SignbackRules

@@ -1,0 +1,36 @@
+#pragma once
+
+// The toolbox tests: a user file of a temporary application folder, the
+// sandbox gateway over HTTPS with a session, recording printers, and a
+// script for the modal dialogs that open on their own.
+
+#include "../../printer/PrintRunFixture.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <functional>
+
+// Acts on modal dialogs as they open: each step gets the next modal widget
+// not handled yet, from inside that widget's event loop.
+class ModalSteps
+{
+public:
+    using Step = std::function<void(QWidget *)>;
+
+    ModalSteps();
+    void add(const Step &step) { m_steps.append(step); }
+    int remaining() const { return m_steps.size(); }
+    QStringList seen() const { return m_seen; }
+
+private:
+    QTimer m_timer;
+    QList<Step> m_steps;
+    QStringList m_seen;
+};
+
+// The shown message boxes as "title|text" lines.
+QStringList shownBoxes();
+
+// Pictures for the sign-back tests: a w x h picture in the format, as bytes.
+QByteArray pictureBytes(const char *format, int w = 40, int h = 30, QRgb colour = 0xff3366cc);
