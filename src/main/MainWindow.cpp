@@ -22,6 +22,7 @@
 #include "settings/SettingsWidget.h"
 #include "settings/addressbook/AddressBookPages.h"
 #include "settings/cards/card_number_manager.h"
+#include "settings/importtemplate/template_import.h"
 #include "settings/printtemplate/TemplatePrintBill.h"
 #include "widgets/pickers/AddressPickerBase.h"
 
@@ -162,6 +163,7 @@ void registerSettingsPages()
         return;
     registered = true;
     registerAddressBookPages();
+    registerImportTemplatePage();
     SettingsPageFactory::setFactory(SettingsPageFactory::MonthlyCards,
                                     [](DatabaseOperator *database, QWidget *parent) -> QWidget * {
                                         return new card_number_manager(database, parent);
