@@ -456,10 +456,15 @@ private slots:
         QCOMPARE(cards->itemText(0), QStringLiteral("7550000001"));
         grid()->row(9)->editor.setValue("2");
         QVERIFY(!grid()->cardRowShown());
-        // A stored payment key brings the card row back on loading.
+        // A stored payment key brings the card row back on loading, also when
+        // the list already shows that payment (no change signal).
+        template_import_gridwidget fresh(db());
+        QCOMPARE(fresh.row(9)->editor.value(), QStringLiteral("1"));
+        QVERIFY(!fresh.cardRowShown());
         m_domestic->mapping.mustMatch.at(9)->defaultField = "1";
-        grid()->loadTemplate(&m_domestic->mapping);
-        QVERIFY(grid()->cardRowShown());
+        fresh.loadTemplate(&m_domestic->mapping);
+        QVERIFY(fresh.cardRowShown());
+        QCOMPARE(fresh.row(10)->editor.value(), QStringLiteral("7552222222"));
     }
 
     void businessTypes_data()

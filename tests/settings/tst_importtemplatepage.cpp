@@ -468,9 +468,9 @@ private slots:
         lists.replace(0, first);
         state.insert("lists", lists);
         GlobalData::instance()->forwardImportTemplates(fetchList());
-        QVERIFY(m_page->hasPendingStartupList());
-        QCOMPARE(model()->templateAt(0), held); // still the editor's record
+        QCOMPARE(model()->templateAt(0), held); // the editor's record was not freed
         QCOMPARE(held->templateName, QStringLiteral("日常发货"));
+        QVERIFY(m_page->hasPendingStartupList());
         QVERIFY(answered(template_import::SystemData, [&] { editor->on_cancel(); }));
         QCOMPARE(model()->rowValues(0).value(0).toString(), QStringLiteral("服务器改名"));
         QCOMPARE(stored().first().section('|', 0, 0), QStringLiteral("服务器改名"));
