@@ -19,7 +19,6 @@
 #include <QtTest>
 #include <memory>
 
-#include "support/SettingsFixture.h"
 #include "common/GlobalData.h"
 #include "common/PayMethods.h"
 #include "common/widgets/InputWidgets.h"
@@ -33,6 +32,7 @@
 #include "settings/importtemplate/template_import_achieve.h"
 #include "settings/importtemplate/template_import_gridwidget.h"
 #include "settings/importtemplate/template_import_model.h"
+#include "support/SettingsFixture.h"
 
 namespace {
 
@@ -90,7 +90,10 @@ class ImportTemplateEditorTest : public QObject
         m_editor->resize(1200, 900);
     }
 
-    QString csv(const QString &name, const QString &text) { return m_f->appDir().write(name, text.toUtf8()); }
+    QString csv(const QString &name, const QString &text)
+    {
+        return m_f->appDir().write(name, text.toUtf8());
+    }
 
     void upload(const QString &path)
     {
@@ -102,7 +105,8 @@ class ImportTemplateEditorTest : public QObject
     void loadValidSample()
     {
         m_editor->headerRows()->setValue(1);
-        upload(csv("样例.csv", "寄件人,寄件电话,寄件地址,收件人,收件电话,收件地址,物品,长,宽,高\n"));
+        upload(
+            csv("样例.csv", "寄件人,寄件电话,寄件地址,收件人,收件电话,收件地址,物品,长,宽,高\n"));
         for (int field = 0; field < 7; ++field)
             grid()->chooseColumn(grid()->row(field)->chooser, field);
         grid()->row(9)->editor.setValue("2");
@@ -124,18 +128,27 @@ private slots:
 
     void init()
     {
-        for (const char *table : {"order_import_template", "cards_settings", "user_address", "tb_warm_zone"})
+        for (const char *table :
+             {"order_import_template", "cards_settings", "user_address", "tb_warm_zone"})
             QVERIFY(db()->exec(QStringLiteral("delete from %1;").arg(QLatin1String(table))));
         payMethodNames = {{1, "寄付月结"}, {2, "寄付现结"}, {3, "到付现结"}, {4, "第三方月结"}};
         {
             QMutexLocker lock(&businessTypesMutex);
-            orderBusinessTypes = {{1, "标准快递"}, {2, "特快专递"}, {5, "经济快递"}, {151, "高铁次晨"}, {152, "国际特惠"}};
+            orderBusinessTypes = {{1, "标准快递"},
+                                  {2, "特快专递"},
+                                  {5, "经济快递"},
+                                  {151, "高铁次晨"},
+                                  {152, "国际特惠"}};
         }
         hsrAuthorizations.clear();
         GlobalData *global = GlobalData::instance();
         global->setFeature(GlobalData::Feature_HighSpeedRail, false);
         global->setLastDirectory(QString());
-        global->countries = {{"中国内地", "CN"}, {"中国香港", "HK"}, {"中国澳门", "MO"}, {"中国台湾", "TW"}, {"美国", "US"}};
+        global->countries = {{"中国内地", "CN"},
+                             {"中国香港", "HK"},
+                             {"中国澳门", "MO"},
+                             {"中国台湾", "TW"},
+                             {"美国", "US"}};
         global->currencies = {{"美元", "USD"}, {"人民币", "CNY"}, {"港币", "HKD"}};
         global->setExtraCardNumbers({"7550000001", "7550000002"});
         DialogAnswers::clear();
@@ -157,17 +170,29 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("left");
-        QTest::newRow("plain") << "日常发货" << 0 << true << "" << "日常发货";
-        QTest::newRow("blank then digits") << " 123" << 0 << true << "" << " 123";
-        QTest::newRow("blanks only") << "   " << 0 << false << "不能为空。" << "";
-        QTest::newRow("digits") << "123" << 0 << false << "不能全部为数字。" << "";
-        QTest::newRow("full-width digits") << "１２３" << 0 << false << "不能全部为数字。" << "";
-        QTest::newRow("hash and dollar") << "a#b$" << 0 << true << "" << "a#b$";
-        QTest::newRow("parenthesis") << "模板(1)" << 0 << false << "存在无效的字符!" << "";
-        QTest::newRow("backslash") << "a\\b" << 0 << false << "存在无效的字符!" << "";
-        QTest::newRow("name used") << "已有模板" << 0 << false << "模板名称已存在。" << "已有模板";
-        QTest::newRow("name used, blank in front") << " 已有模板" << 0 << false << "模板名称已存在。" << " 已有模板";
-        QTest::newRow("name used, editing") << "已有模板" << 1 << true << "" << "已有模板";
+        QTest::newRow("plain") << "日常发货" << 0 << true << ""
+                               << "日常发货";
+        QTest::newRow("blank then digits") << " 123" << 0 << true << ""
+                                           << " 123";
+        QTest::newRow("blanks only") << "   " << 0 << false << "不能为空。"
+                                     << "";
+        QTest::newRow("digits") << "123" << 0 << false << "不能全部为数字。"
+                                << "";
+        QTest::newRow("full-width digits") << "１２３" << 0 << false << "不能全部为数字。"
+                                           << "";
+        QTest::newRow("hash and dollar") << "a#b$" << 0 << true << ""
+                                         << "a#b$";
+        QTest::newRow("parenthesis") << "模板(1)" << 0 << false << "存在无效的字符!"
+                                     << "";
+        QTest::newRow("backslash") << "a\\b" << 0 << false << "存在无效的字符!"
+                                   << "";
+        QTest::newRow("name used") << "已有模板" << 0 << false << "模板名称已存在。"
+                                   << "已有模板";
+        QTest::newRow("name used, blank in front")
+            << " 已有模板" << 0 << false << "模板名称已存在。"
+            << " 已有模板";
+        QTest::newRow("name used, editing") << "已有模板" << 1 << true << ""
+                                            << "已有模板";
     }
 
     void nameRules()
@@ -207,7 +232,8 @@ private slots:
         grid()->row(0)->editor.setValue(QString());
         m_editor->on_commit();
         QCOMPARE(boxTexts(), QStringList());
-        QCOMPARE(m_editor->lastHint(), QStringLiteral("必须匹配项不能为空，请匹配字段或填写默认值。"));
+        QCOMPARE(m_editor->lastHint(),
+                 QStringLiteral("必须匹配项不能为空，请匹配字段或填写默认值。"));
     }
 
     void commitFillsTheRecord()
@@ -240,13 +266,17 @@ private slots:
         QTest::addColumn<int>("headerRows");
         QTest::addColumn<QJsonArray>("rows");
         QTest::addColumn<QString>("map");
-        QTest::newRow("xlsx 1 row") << "一行.xlsx" << 1 << QJsonArray{QJsonArray{"收件人", "电话", "地址"}, QJsonArray{"a", "b", "c"}}
-                                    << "0=收件人;1=电话;2=地址";
-        QTest::newRow("xlsx 2 rows") << "两行.xlsx" << 2
-                                     << QJsonArray{QJsonArray{"寄件", "寄件", "收件"}, QJsonArray{"姓名", "电话", "地址"}}
-                                     << "0=姓名;1=电话;2=地址";
+        QTest::newRow("xlsx 1 row")
+            << "一行.xlsx" << 1
+            << QJsonArray{QJsonArray{"收件人", "电话", "地址"}, QJsonArray{"a", "b", "c"}}
+            << "0=收件人;1=电话;2=地址";
+        QTest::newRow("xlsx 2 rows")
+            << "两行.xlsx" << 2
+            << QJsonArray{QJsonArray{"寄件", "寄件", "收件"}, QJsonArray{"姓名", "电话", "地址"}}
+            << "0=姓名;1=电话;2=地址";
         QTest::newRow("xlsx 3 rows") << "三行.xlsx" << 3
-                                     << QJsonArray{QJsonArray{"订单", "订单", "订单"}, QJsonArray{"收件", "收件", "收件详细地址"},
+                                     << QJsonArray{QJsonArray{"订单", "订单", "订单"},
+                                                   QJsonArray{"收件", "收件", "收件详细地址"},
                                                    QJsonArray{"姓名", "", "详细地址"}}
                                      << "0=姓名;1=收件;2=收件详细地址";
     }
@@ -277,10 +307,12 @@ private slots:
         if (office.isEmpty())
             QSKIP("LibreOffice is not installed");
         const QString source = m_f->appDir().file("source.xlsx");
-        QVERIFY(writeXlsx(source, QJsonArray{QJsonArray{"寄件", "寄件"}, QJsonArray{"姓名", "手机"}, QJsonArray{"李四", "1"}}));
+        QVERIFY(writeXlsx(source, QJsonArray{QJsonArray{"寄件", "寄件"}, QJsonArray{"姓名", "手机"},
+                                             QJsonArray{"李四", "1"}}));
         QProcess p;
-        p.start(office, {"-env:UserInstallation=file://" + m_f->appDir().file("profile"), "--headless", "--convert-to",
-                         "xls", "--outdir", m_f->appDir().path(), source});
+        p.start(office,
+                {"-env:UserInstallation=file://" + m_f->appDir().file("profile"), "--headless",
+                 "--convert-to", "xls", "--outdir", m_f->appDir().path(), source});
         QVERIFY(p.waitForFinished(60000));
         const QString xls = m_f->appDir().file("source.xls");
         QVERIFY(QFile::exists(xls));
@@ -347,7 +379,8 @@ private slots:
         DialogAnswers::clear();
         DialogAnswers::queueMessageBox(0);
         QTest::mouseClick(m_editor->uploadButton(), Qt::LeftButton);
-        QCOMPARE(boxTexts(), QStringList{"提示|如果您重新上传文件需要重新匹配字段，\n是否继续重新上传文件？"});
+        QCOMPARE(boxTexts(),
+                 QStringList{"提示|如果您重新上传文件需要重新匹配字段，\n是否继续重新上传文件？"});
     }
 
     void kindSwitchShowsTheOtherRecord()
@@ -366,15 +399,24 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("value");
-        QTest::newRow("0 data") << 0 << "2" << "2";
-        QTest::newRow("0 unknown keeps") << 0 << "9" << "";
-        QTest::newRow("1 Y") << 1 << "Y" << "Y";
-        QTest::newRow("1 other") << 1 << "x" << "N";
-        QTest::newRow("2 slot") << 2 << "13:00-15:00" << "13:00-15:00";
-        QTest::newRow("2 unknown") << 2 << "8点" << "";
-        QTest::newRow("3 text") << 3 << "文本" << "文本";
-        QTest::newRow("4 card") << 4 << "7551234567" << "7551234567";
-        QTest::newRow("5 zone") << 5 << "冷冻" << "冷冻";
+        QTest::newRow("0 data") << 0 << "2"
+                                << "2";
+        QTest::newRow("0 unknown keeps") << 0 << "9"
+                                         << "";
+        QTest::newRow("1 Y") << 1 << "Y"
+                             << "Y";
+        QTest::newRow("1 other") << 1 << "x"
+                                 << "N";
+        QTest::newRow("2 slot") << 2 << "13:00-15:00"
+                                << "13:00-15:00";
+        QTest::newRow("2 unknown") << 2 << "8点"
+                                   << "";
+        QTest::newRow("3 text") << 3 << "文本"
+                                << "文本";
+        QTest::newRow("4 card") << 4 << "7551234567"
+                                << "7551234567";
+        QTest::newRow("5 zone") << 5 << "冷冻"
+                                << "冷冻";
     }
 
     void editorValues()
@@ -404,12 +446,15 @@ private slots:
         QTest::addColumn<QStringList>("dimensions");
         QTest::addColumn<bool>("passes");
         QTest::addColumn<QString>("box");
-        QTest::newRow("7-character address") << "深圳市南山区科" << false << QStringList{"", "", ""} << false
-                                             << "地址长度不能少于8位!";
-        QTest::newRow("address with a column") << "深圳市南山区科" << true << QStringList{"", "", ""} << true << "";
-        QTest::newRow("100+100+100") << "广东省深圳市南山区" << false << QStringList{"100", "100", "100"} << true << "";
-        QTest::newRow("100+100+100.1") << "广东省深圳市南山区" << false << QStringList{"100", "100", "100.1"} << false
-                                       << "长、宽、高之和必须小于300cm";
+        QTest::newRow("7-character address") << "深圳市南山区科" << false << QStringList{"", "", ""}
+                                             << false << "地址长度不能少于8位!";
+        QTest::newRow("address with a column")
+            << "深圳市南山区科" << true << QStringList{"", "", ""} << true << "";
+        QTest::newRow("100+100+100")
+            << "广东省深圳市南山区" << false << QStringList{"100", "100", "100"} << true << "";
+        QTest::newRow("100+100+100.1")
+            << "广东省深圳市南山区" << false << QStringList{"100", "100", "100.1"} << false
+            << "长、宽、高之和必须小于300cm";
     }
 
     void checkMappings()
@@ -422,7 +467,8 @@ private slots:
         loadValidSample();
         if (!addressColumn)
             grid()->chooseColumn(grid()->row(2)->chooser, 2); // release the column
-        QCOMPARE(grid()->row(2)->chooser->currentText(), addressColumn ? QStringLiteral("寄件地址") : QString());
+        QCOMPARE(grid()->row(2)->chooser->currentText(),
+                 addressColumn ? QStringLiteral("寄件地址") : QString());
         grid()->row(2)->editor.setValue(address);
         for (int i = 0; i < 3; ++i)
             grid()->row(41 + i)->editor.lineEdit()->setText(dimensions.at(i));
@@ -436,8 +482,9 @@ private slots:
 
     void monthlyCardRowFollowsPayment()
     {
-        QVERIFY(db()->exec("insert into cards_settings (monthly_card_no, is_default) values (?, ?), (?, ?), (?, ?);",
-                           {"7551111111", 0, "7552222222", 1, "7553333333", 0}));
+        QVERIFY(db()->exec(
+            "insert into cards_settings (monthly_card_no, is_default) values (?, ?), (?, ?), (?, ?);",
+            {"7551111111", 0, "7552222222", 1, "7553333333", 0}));
         loadValidSample();
         QVERIFY(!grid()->cardRowShown());
         QVERIFY(grid()->checkMappings());
@@ -472,10 +519,14 @@ private slots:
         QTest::addColumn<bool>("railFeature");
         QTest::addColumn<bool>("authorised");
         QTest::addColumn<QStringList>("items");
-        QTest::newRow("feature off") << false << false << QStringList{"", "标准快递", "特快专递", "经济快递", "高铁次晨", "国际特惠"};
-        QTest::newRow("feature on, no right") << true << false << QStringList{"", "标准快递", "特快专递", "经济快递", "国际特惠"};
-        QTest::newRow("feature on, right") << true << true
-                                           << QStringList{"", "标准快递", "特快专递", "高铁次晨", "经济快递", "国际特惠"};
+        QTest::newRow("feature off")
+            << false << false
+            << QStringList{"", "标准快递", "特快专递", "经济快递", "高铁次晨", "国际特惠"};
+        QTest::newRow("feature on, no right")
+            << true << false << QStringList{"", "标准快递", "特快专递", "经济快递", "国际特惠"};
+        QTest::newRow("feature on, right")
+            << true << true
+            << QStringList{"", "标准快递", "特快专递", "高铁次晨", "经济快递", "国际特惠"};
     }
 
     void businessTypes()
@@ -504,9 +555,10 @@ private slots:
 
     void defaultSender()
     {
-        QVERIFY(db()->exec("insert into user_address (addresser_name, phone, street_info, country_name, is_default, "
-                           "address_type) values (?, ?, ?, ?, 1, 0);",
-                           {"王五", "13800001111", "广东省深圳市福田区深南大道", "中国香港"}));
+        QVERIFY(db()->exec(
+            "insert into user_address (addresser_name, phone, street_info, country_name, is_default, "
+            "address_type) values (?, ?, ?, ?, 1, 0);",
+            {"王五", "13800001111", "广东省深圳市福田区深南大道", "中国香港"}));
         m_domestic->mapping.mustMatch.at(0)->defaultField = "存的姓名";
         grid()->loadTemplate(&m_domestic->mapping);
         m_editor->senderSwitch()->setChecked(true);
@@ -603,8 +655,9 @@ private slots:
 
     void warmZonesFollowBusinessType()
     {
-        QVERIFY(db()->exec("insert into tb_warm_zone (express_type, warm_id, warm_name) values (1, 2, '冷藏'), (1, 1, "
-                           "'常温');"));
+        QVERIFY(db()->exec(
+            "insert into tb_warm_zone (express_type, warm_id, warm_name) values (1, 2, '冷藏'), (1, 1, "
+            "'常温');"));
         QKXOverTemplate *g = m_editor->overseasGrid();
         g->row(11)->editor.setValue("1");
         QComboBox *zones = g->row(45)->editor.combo();
@@ -617,7 +670,8 @@ private slots:
     void listModel()
     {
         template_import_model model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.headers = QStringList{"", "模板名称", "Excel名称", "备注", "类型", "操作"};
         model.addDelegateColumn(0, true);
         model.resetRows([&] {

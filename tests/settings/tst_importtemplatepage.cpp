@@ -12,12 +12,10 @@
 #include <QtTest>
 #include <memory>
 
-#include "support/SettingsFixture.h"
 #include "common/GlobalData.h"
 #include "common/PayMethods.h"
 #include "common/widgets/ItemDelegates.h"
 #include "common/widgets/TabAndPopup.h"
-#include <QScrollArea>
 #include "communication/HttpCommObject.h"
 #include "database/DatabaseOperator.h"
 #include "platform/DialogAnswers.h"
@@ -27,6 +25,8 @@
 #include "settings/importtemplate/template_import.h"
 #include "settings/importtemplate/template_import_achieve.h"
 #include "settings/importtemplate/template_import_model.h"
+#include "support/SettingsFixture.h"
+#include <QScrollArea>
 
 namespace {
 
@@ -67,9 +67,12 @@ class ImportTemplatePageTest : public QObject
     QStringList stored()
     {
         QStringList out;
-        for (const QList<QVariant> &row : m_f->database()->query(
-                 "select template_name, svr_key, is_default from order_import_template order by seq_id;", false))
-            out << row.value(0).toString() + "|" + row.value(1).toString() + "|" + row.value(2).toString();
+        for (
+            const QList<QVariant> &row : m_f->database()->query(
+                "select template_name, svr_key, is_default from order_import_template order by seq_id;",
+                false))
+            out << row.value(0).toString() + "|" + row.value(1).toString() + "|"
+                       + row.value(2).toString();
         return out;
     }
 
@@ -77,7 +80,8 @@ class ImportTemplatePageTest : public QObject
     {
         QStringList out;
         for (int i = 0; i < model()->totalRows(); ++i)
-            out << model()->rowValues(i).value(0).toString() + (model()->rowItem(i)->isDefault ? "|默认" : "");
+            out << model()->rowValues(i).value(0).toString()
+                       + (model()->rowItem(i)->isDefault ? "|默认" : "");
         return out;
     }
 
@@ -121,7 +125,8 @@ class ImportTemplatePageTest : public QObject
     {
         const QByteArray list = fetchList();
         QVERIFY(!list.isEmpty());
-        QVERIFY(answered(template_import::SystemData, [&] { GlobalData::instance()->forwardImportTemplates(list); }));
+        QVERIFY(answered(template_import::SystemData,
+                         [&] { GlobalData::instance()->forwardImportTemplates(list); }));
     }
 
     void makePage()
@@ -166,8 +171,10 @@ class ImportTemplatePageTest : public QObject
     void fillEditor(template_import_achieve *editor, const QString &name)
     {
         const QString sample = m_f->appDir().write(
-            "发货清单.csv", QStringLiteral("寄件人,寄件电话,寄件地址,收件人,收件电话,收件地址,物品\n张三,1,2,3,4,5,6\n")
-                                 .toUtf8());
+            "发货清单.csv",
+            QStringLiteral(
+                "寄件人,寄件电话,寄件地址,收件人,收件电话,收件地址,物品\n张三,1,2,3,4,5,6\n")
+                .toUtf8());
         editor->headerRows()->setValue(1);
         DialogAnswers::queueFileName(sample);
         QTest::mouseClick(editor->uploadButton(), Qt::LeftButton);
@@ -203,7 +210,8 @@ private slots:
     {
         startup();
         QCOMPARE(stored().size(), 5);
-        QCOMPARE(listedNames(), (QStringList{"日常发货|默认", "港澳台发货", "凌途标准模板", "凌途境外件模板", "母账号模板"}));
+        QCOMPARE(listedNames(), (QStringList{"日常发货|默认", "港澳台发货", "凌途标准模板",
+                                             "凌途境外件模板", "母账号模板"}));
         sImportTemplateInfo *system = model()->templateByKey(kSystem);
         QVERIFY(system);
         QCOMPARE(system->mapping.startRow, 3);
@@ -211,10 +219,13 @@ private slots:
         QCOMPARE(system->mapping.mustMatch.at(0)->columnTitle, QStringLiteral("寄件人姓名"));
         QCOMPARE(system->mapping.mustMatch.at(7)->columnIndex, -1);
         std::unique_ptr<sImportTemplateInfo> storedSystem(template_import::templateFromRow(
-            m_f->database()->query("select * from order_import_template where svr_key = ?;", {kSystem}, false).first()));
+            m_f->database()
+                ->query("select * from order_import_template where svr_key = ?;", {kSystem}, false)
+                .first()));
         QVERIFY(storedSystem->mapping.mustMatch.at(0)->columnTitle.isEmpty());
         sImportTemplateInfo *standard = model()->templateByKey(standardOverseasModelId);
-        QCOMPARE(standard->mapping.overseasMatch.at(10)->columnTitle, QStringLiteral("Length")); // field 40
+        QCOMPARE(standard->mapping.overseasMatch.at(10)->columnTitle,
+                 QStringLiteral("Length")); // field 40
         sImportTemplateInfo *own = model()->templateByKey(kOwnDomestic);
         QCOMPARE(own->mapping.mustMatch.at(3)->columnTitle, QStringLiteral("收件人"));
         QCOMPARE(own->mapping.mustMatch.at(8)->defaultField, QStringLiteral("1"));
@@ -227,10 +238,12 @@ private slots:
         QTest::addColumn<QByteArray>("second");
         QTest::addColumn<int>("rows");
         QTest::newRow("overseas dropped") << false << QByteArray() << 3;
-        QTest::newRow("empty list keeps") << true << QByteArray("{\"obj\":{\"defaultModelId\":\"\",\"f020Bos\":[]}}") << 5;
+        QTest::newRow("empty list keeps")
+            << true << QByteArray("{\"obj\":{\"defaultModelId\":\"\",\"f020Bos\":[]}}") << 5;
         QTest::newRow("broken list keeps") << true << QByteArray("{\"obj\":") << 5;
-        QTest::newRow("error keeps") << true << QByteArray("{\"error\":\"x\",\"obj\":{\"f020Bos\":[{\"seqId\":\"z\"}]}}")
-                                     << 5;
+        QTest::newRow("error keeps")
+            << true << QByteArray("{\"error\":\"x\",\"obj\":{\"f020Bos\":[{\"seqId\":\"z\"}]}}")
+            << 5;
     }
 
     void startupListKeepsOrDropsRows()
@@ -254,7 +267,8 @@ private slots:
         QVERIFY(editor);
         QVERIFY(editor->defaultYes()->isChecked());
         fillEditor(editor, QStringLiteral(" 新模板"));
-        QVERIFY(answered(template_import::Create, [&] { QTest::mouseClick(editor->commitButton(), Qt::LeftButton); }));
+        QVERIFY(answered(template_import::Create,
+                         [&] { QTest::mouseClick(editor->commitButton(), Qt::LeftButton); }));
         QTRY_VERIFY(!m_page->currentEditor());
         QCOMPARE(boxTexts(), QStringList());
         QVERIFY(serverNames().contains("新模板"));
@@ -273,15 +287,25 @@ private slots:
         QCOMPARE(record->mapping.mustMatch.at(9)->defaultField, QStringLiteral("2"));
         QCOMPARE(record->mapping.startRow, 1);
         QCOMPARE(record->userColumnName, QStringLiteral("发货清单.csv"));
-        QCOMPARE(record->mapping.mustMatch.at(0)->seqId, serverLists().last().toObject().value("f211Bos").toArray()
-                                                             .at(0).toObject().value("seqId").toString());
+        QCOMPARE(record->mapping.mustMatch.at(0)->seqId, serverLists()
+                                                             .last()
+                                                             .toObject()
+                                                             .value("f211Bos")
+                                                             .toArray()
+                                                             .at(0)
+                                                             .toObject()
+                                                             .value("seqId")
+                                                             .toString());
         std::unique_ptr<sImportTemplateInfo> back(template_import::templateFromRow(
-            m_f->database()->query("select * from order_import_template where svr_key = ?;", {key}, false).first()));
+            m_f->database()
+                ->query("select * from order_import_template where svr_key = ?;", {key}, false)
+                .first()));
         QCOMPARE(back->mapping.mustMatch.at(0)->seqId, record->mapping.mustMatch.at(0)->seqId);
         QCOMPARE(back->mapping.mustMatch.at(5)->columnIndex, 5);
         QVERIFY(!model()->rowItem(model()->totalRows() - 1)->awaitingServerKey);
         // The server's list now names the same columns.
-        const QJsonObject item = serverLists().last().toObject().value("f211Bos").toArray().at(5).toObject();
+        const QJsonObject item =
+            serverLists().last().toObject().value("f211Bos").toArray().at(5).toObject();
         QCOMPARE(item.value("field").toString(), QStringLiteral("5#收件地址"));
     }
 
@@ -291,7 +315,8 @@ private slots:
         m_page->templateNew();
         template_import_achieve *editor = m_page->currentEditor();
         fillEditor(editor, QStringLiteral("港澳台发货x"));
-        m_f->gateway().setFault(kBase + "f10", SandboxFault::failure("0100", QStringLiteral("模板名称已存在")));
+        m_f->gateway().setFault(kBase + "f10",
+                                SandboxFault::failure("0100", QStringLiteral("模板名称已存在")));
         DialogAnswers::queueMessageBox(0);
         QVERIFY(answered(template_import::Create, [&] { editor->on_commit(); }));
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("错误|模板名称已存在")});
@@ -316,8 +341,10 @@ private slots:
         QVERIFY(answered(template_import::Update, [&] { editor->on_commit(); }));
         QTRY_VERIFY(!m_page->currentEditor());
         QCOMPARE(boxTexts(), QStringList());
-        QCOMPARE(serverLists().at(0).toObject().value("remark").toString(), QStringLiteral("改过的备注"));
-        const QJsonObject body = QJsonDocument::fromJson(m_f->gateway().lastRequest(kBase + "f21").body).object();
+        QCOMPARE(serverLists().at(0).toObject().value("remark").toString(),
+                 QStringLiteral("改过的备注"));
+        const QJsonObject body =
+            QJsonDocument::fromJson(m_f->gateway().lastRequest(kBase + "f21").body).object();
         QCOMPARE(body.value("f212Vos").toArray().size(), 56);
         QCOMPARE(stored().first(), "日常发货|" + kOwnDomestic + "|0");
         QCOMPARE(model()->rowValues(row).value(2).toString(), QStringLiteral("改过的备注"));
@@ -348,9 +375,11 @@ private slots:
     {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("box");
-        QTest::newRow("system") << QStringList{"日常发货", "凌途标准模板"} << "提示|不能删除系统模板！";
+        QTest::newRow("system") << QStringList{"日常发货", "凌途标准模板"}
+                                << "提示|不能删除系统模板！";
         QTest::newRow("parent") << QStringList{"母账号模板"} << "提示|不能删除母账号模板！";
-        QTest::newRow("both") << QStringList{"凌途境外件模板", "母账号模板"} << "提示|不能删除系统模板和母账号模板！";
+        QTest::newRow("both") << QStringList{"凌途境外件模板", "母账号模板"}
+                              << "提示|不能删除系统模板和母账号模板！";
         QTest::newRow("none") << QStringList{} << "提示|请先勾选项";
     }
 
@@ -373,7 +402,8 @@ private slots:
         startup();
         model()->rowItem(rowOfName("港澳台发货"))->checked = true;
         DialogAnswers::queueMessageBox(1);
-        QVERIFY(answered(template_import::Delete, [&] { QTest::mouseClick(m_page->deleteButton(), Qt::LeftButton); }));
+        QVERIFY(answered(template_import::Delete,
+                         [&] { QTest::mouseClick(m_page->deleteButton(), Qt::LeftButton); }));
         QCOMPARE(boxTexts(), QStringList{"提示|是否确认删除选中的1条数据？"});
         QCOMPARE(serverNames().size(), 4);
         QVERIFY(!serverNames().contains("港澳台发货"));
@@ -386,7 +416,8 @@ private slots:
         QTest::addColumn<SandboxFault>("fault");
         QTest::addColumn<QString>("box");
         QTest::newRow("refused") << SandboxFault::failure("0100", "x") << "错误|系统模板不能删除！";
-        QTest::newRow("no reply") << SandboxFault::dropConnection() << "错误|系统模板不能删除，请先去掉系统模板后再试。";
+        QTest::newRow("no reply") << SandboxFault::dropConnection()
+                                  << "错误|系统模板不能删除，请先去掉系统模板后再试。";
     }
 
     void deleteFailures()
@@ -447,8 +478,9 @@ private slots:
         QVERIFY(answered(template_import::SetDefault, [&] { m_page->templateDefault(row, 5); }));
         QVERIFY(model()->rowItem(row)->isDefault);
         QVERIFY(model()->templateByKey(kSystem)->mapping.mustMatch.at(0)->columnTitle.isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(model()->templateByKey(kSystem)->mapping.mustMatch.at(0)->columnTitle,
-                                  QStringLiteral("寄件人姓名"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            model()->templateByKey(kSystem)->mapping.mustMatch.at(0)->columnTitle,
+            QStringLiteral("寄件人姓名"), 10000);
         QVERIFY(model()->rowItem(row)->isDefault);
         QCOMPARE(boxTexts(), QStringList());
     }
@@ -515,7 +547,8 @@ private slots:
         QTableView *view = table();
         for (int column : {0, 5}) {
             const QModelIndex index = view->model()->index(3, column);
-            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
+                               view->visualRect(index).center());
             QVERIFY(!m_page->currentEditor());
         }
         const QModelIndex name = view->model()->index(3, 1);

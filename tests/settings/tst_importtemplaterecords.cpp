@@ -8,11 +8,11 @@
 #include <QtTest>
 #include <memory>
 
-#include "support/SettingsFixture.h"
 #include "database/DatabaseOperator.h"
 #include "settings/importtemplate/ImportTemplateRecords.h"
 #include "settings/importtemplate/template_import_json.h"
 #include "settings/importtemplate/template_import_model.h"
+#include "support/SettingsFixture.h"
 
 using namespace ImportTemplateRecords;
 
@@ -39,10 +39,12 @@ QJsonObject parsedBody(const QByteArray &body)
     return QJsonDocument::fromJson(body).object();
 }
 
-std::unique_ptr<sImportTemplateInfo> parseOne(const QJsonObject &element, const QString &defaultId = QString())
+std::unique_ptr<sImportTemplateInfo> parseOne(const QJsonObject &element,
+                                              const QString &defaultId = QString())
 {
-    const QJsonObject reply{{"success", true},
-                            {"obj", QJsonObject{{"defaultModelId", defaultId}, {"f020Bos", QJsonArray{element}}}}};
+    const QJsonObject reply{
+        {"success", true},
+        {"obj", QJsonObject{{"defaultModelId", defaultId}, {"f020Bos", QJsonArray{element}}}}};
     QVector<sImportTemplateInfo *> out;
     template_import_json::instance()->parseTemplateList(QJsonDocument(reply).toJson(), out);
     if (out.size() != 1) {
@@ -67,8 +69,9 @@ private slots:
         row.fieldIndex = 44;
         row.columnIndex = -1;
         const QByteArray bytes = blob(QStringLiteral("Custom"), {&row});
-        const QByteArray expected = QByteArray::fromHex("0000000C0043007500730074006F006D"
-                                                        "FFFFFFFF0000002CFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF");
+        const QByteArray expected =
+            QByteArray::fromHex("0000000C0043007500730074006F006D"
+                                "FFFFFFFF0000002CFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF");
         QCOMPARE(bytes.toHex(), expected.toHex());
     }
 
@@ -110,11 +113,13 @@ private slots:
                                         << QStringList{QStringLiteral("s1|2|5|电话|x|")};
         // Cut inside the last text: the row is kept with what was left.
         const QByteArray whole = blob("Must Match", {&a, &a});
-        QTest::newRow("cut last row") << whole.left(whole.size() - 3)
-                                      << QStringList{QStringLiteral("s1|2|5|电话|x|"), QStringLiteral("s1|2|5|电话||")};
+        QTest::newRow("cut last row")
+            << whole.left(whole.size() - 3)
+            << QStringList{QStringLiteral("s1|2|5|电话|x|"), QStringLiteral("s1|2|5|电话||")};
         // A row is 34 bytes; keep only the item id of the second.
-        QTest::newRow("cut after item id") << whole.left(whole.size() - 34 + 8)
-                                           << QStringList{QStringLiteral("s1|2|5|电话|x|"), QStringLiteral("s1|0|0|||")};
+        QTest::newRow("cut after item id")
+            << whole.left(whole.size() - 34 + 8)
+            << QStringList{QStringLiteral("s1|2|5|电话|x|"), QStringLiteral("s1|0|0|||")};
     }
 
     void blobEdgeCases()
@@ -137,13 +142,15 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("map");
-        QTest::newRow("two") << QStringLiteral("收件人#0,电话#2") << QStringLiteral("0=收件人;2=电话");
-        QTest::newRow("blank and empty title") << QStringLiteral("收件人#3, 电话#4,#5")
-                                               << QStringLiteral("3=收件人;4=电话;5=");
+        QTest::newRow("two") << QStringLiteral("收件人#0,电话#2")
+                             << QStringLiteral("0=收件人;2=电话");
+        QTest::newRow("blank and empty title")
+            << QStringLiteral("收件人#3, 电话#4,#5") << QStringLiteral("3=收件人;4=电话;5=");
         QTest::newRow("no number dropped") << QStringLiteral("a#x,b#1,,c") << QStringLiteral("1=b");
         QTest::newRow("later wins") << QStringLiteral("a#1,b#1") << QStringLiteral("1=b");
         QTest::newRow("first and last hash") << QStringLiteral("a#b#7") << QStringLiteral("7=a");
-        QTest::newRow("inner blanks") << QStringLiteral(" 收件  人 #1") << QStringLiteral("1=收件 人 ");
+        QTest::newRow("inner blanks")
+            << QStringLiteral(" 收件  人 #1") << QStringLiteral("1=收件 人 ");
     }
 
     void relationText()
@@ -160,7 +167,8 @@ private slots:
 
     void relationTextWriting()
     {
-        QCOMPARE(ImportTemplateRecords::relationText({{2, QStringLiteral("电话")}, {0, QStringLiteral("收件人")}}),
+        QCOMPARE(ImportTemplateRecords::relationText(
+                     {{2, QStringLiteral("电话")}, {0, QStringLiteral("收件人")}}),
                  QStringLiteral("收件人#0,电话#2"));
         QCOMPARE(ImportTemplateRecords::relationText({}), QString(""));
         QMap<int, QString> kept{{1, "a"}};
@@ -211,12 +219,14 @@ private slots:
         record->isDefault = true;
         record->mapping.startRow = 2;
         record->mapping.isDefaultShipper = true;
-        record->mapping.columnRelation = {{0, QStringLiteral("寄件人")}, {3, QStringLiteral("电话")}};
+        record->mapping.columnRelation = {{0, QStringLiteral("寄件人")},
+                                          {3, QStringLiteral("电话")}};
         record->mapping.mustMatch.at(1)->columnIndex = 3;
         record->mapping.mustMatch.at(1)->columnTitle = QStringLiteral("电话");
         record->mapping.overseasMatch.at(0)->defaultField = QStringLiteral("备注");
         QVERIFY(db->insertImportTemplate(*record));
-        const DatabaseOperator::Rows rows = db->query("select * from order_import_template order by seq_id;", false);
+        const DatabaseOperator::Rows rows =
+            db->query("select * from order_import_template order by seq_id;", false);
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).at(5).toInt(), 0); // the trigger cleared the first default
         std::unique_ptr<sImportTemplateInfo> back(templateFromRow(rows.at(1)));
@@ -333,7 +343,8 @@ private slots:
         QTest::newRow("false") << QByteArray("{\"success\":false,\"errorMessage\":\"x\"}") << false;
         QTest::newRow("absent") << QByteArray("{\"obj\":1}") << false;
         QTest::newRow("text true") << QByteArray("{\"success\":\"true\"}") << false;
-        QTest::newRow("error member") << QByteArray("{\"success\":true,\"error\":\"boom\"}") << false;
+        QTest::newRow("error member")
+            << QByteArray("{\"success\":true,\"error\":\"boom\"}") << false;
         QTest::newRow("not json") << QByteArray("<html>") << false;
         QTest::newRow("array") << QByteArray("[true]") << false;
         QTest::newRow("empty") << QByteArray() << false;
@@ -353,13 +364,17 @@ private slots:
         QTest::addColumn<QString>("modelId");
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<QString>("error");
-        QTest::newRow("accepted") << QByteArray("{\"success\":true,\"obj\":{\"modelId\":\"M1\",\"seqIds\":[\"a\",5,\"c\"]}}")
+        QTest::newRow("accepted") << QByteArray(
+            "{\"success\":true,\"obj\":{\"modelId\":\"M1\",\"seqIds\":[\"a\",5,\"c\"]}}")
                                   << true << "M1" << QStringList{"a", "", "c"} << "";
-        QTest::newRow("no obj") << QByteArray("{\"success\":true}") << true << "" << QStringList() << "";
-        QTest::newRow("refused") << QByteArray("{\"success\":false,\"errorMessage\":\"模板名称已存在\"}") << false
-                                 << "" << QStringList() << QStringLiteral("模板名称已存在");
-        QTest::newRow("error member") << QByteArray("{\"error\":\"bad\",\"errorMessage\":\"m\"}") << false << ""
-                                      << QStringList() << "";
+        QTest::newRow("no obj") << QByteArray("{\"success\":true}") << true << "" << QStringList()
+                                << "";
+        QTest::newRow("refused") << QByteArray(
+            "{\"success\":false,\"errorMessage\":\"模板名称已存在\"}")
+                                 << false << "" << QStringList()
+                                 << QStringLiteral("模板名称已存在");
+        QTest::newRow("error member") << QByteArray("{\"error\":\"bad\",\"errorMessage\":\"m\"}")
+                                      << false << "" << QStringList() << "";
         QTest::newRow("not json") << QByteArray("oops") << false << "" << QStringList() << "";
     }
 
@@ -373,7 +388,8 @@ private slots:
         QString id;
         QStringList seqIds;
         QString errorText;
-        QCOMPARE(template_import_json::instance()->parseCreateResult(reply, id, seqIds, &errorText), ok);
+        QCOMPARE(template_import_json::instance()->parseCreateResult(reply, id, seqIds, &errorText),
+                 ok);
         QCOMPARE(id, modelId);
         QCOMPARE(seqIds, ids);
         QCOMPARE(errorText, error);
@@ -388,24 +404,33 @@ private slots:
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("entry");
         const auto obj = [](const char *json) { return QJsonDocument::fromJson(json).object(); };
-        QTest::newRow("field number text then row") << false << obj("{\"fieldIndex\":3,\"field\":\"2\",\"row\":7}") << 3
-                                                    << "|3|7|手机||";
-        QTest::newRow("field with title") << false << obj("{\"fieldIndex\":4,\"field\":\"6#备注\"}") << 4 << "|4|6|备注||";
-        QTest::newRow("field -1") << false << obj("{\"fieldIndex\":5,\"field\":\"-1\"}") << 5 << "|5|-1|||";
-        QTest::newRow("field without digits") << false << obj("{\"fieldIndex\":5,\"field\":\"abc\"}") << 5
-                                              << "|5|0|||";
-        QTest::newRow("field as number") << false << obj("{\"fieldIndex\":6,\"field\":2}") << 6 << "|6|2|手机||";
-        QTest::newRow("userFieldIndex wins") << false << obj("{\"fieldIndex\":3,\"userFieldIndex\":12,\"field\":\"2\"}")
-                                             << 12 << "|12|2|手机||";
-        QTest::newRow("fieldIndex as text") << false << obj("{\"fieldIndex\":\"20\",\"field\":\"1#单价\"}") << 20
-                                            << "|20|1|单价||";
-        QTest::newRow("ids and default") << false
-                                         << obj("{\"fieldIndex\":7,\"seqId\":\"s7\",\"modelId\":\"M\",\"defaultField\":\"3\"}")
-                                         << 7 << "s7|7|0||3|M";
-        QTest::newRow("domestic 56 dropped") << false << obj("{\"fieldIndex\":56,\"field\":\"2\"}") << 55 << "|55|-1|||";
-        QTest::newRow("negative dropped") << false << obj("{\"fieldIndex\":-1,\"field\":\"2\"}") << 0 << "|0|-1|||";
-        QTest::newRow("overseas 50") << true << obj("{\"fieldIndex\":50,\"field\":\"2\"}") << 50 << "|50|2|手机||";
-        QTest::newRow("overseas 51 dropped") << true << obj("{\"fieldIndex\":51,\"field\":\"2\"}") << 50 << "|50|-1|||";
+        QTest::newRow("field number text then row")
+            << false << obj("{\"fieldIndex\":3,\"field\":\"2\",\"row\":7}") << 3 << "|3|7|手机||";
+        QTest::newRow("field with title")
+            << false << obj("{\"fieldIndex\":4,\"field\":\"6#备注\"}") << 4 << "|4|6|备注||";
+        QTest::newRow("field -1") << false << obj("{\"fieldIndex\":5,\"field\":\"-1\"}") << 5
+                                  << "|5|-1|||";
+        QTest::newRow("field without digits")
+            << false << obj("{\"fieldIndex\":5,\"field\":\"abc\"}") << 5 << "|5|0|||";
+        QTest::newRow("field as number")
+            << false << obj("{\"fieldIndex\":6,\"field\":2}") << 6 << "|6|2|手机||";
+        QTest::newRow("userFieldIndex wins")
+            << false << obj("{\"fieldIndex\":3,\"userFieldIndex\":12,\"field\":\"2\"}") << 12
+            << "|12|2|手机||";
+        QTest::newRow("fieldIndex as text")
+            << false << obj("{\"fieldIndex\":\"20\",\"field\":\"1#单价\"}") << 20 << "|20|1|单价||";
+        QTest::newRow("ids and default")
+            << false
+            << obj("{\"fieldIndex\":7,\"seqId\":\"s7\",\"modelId\":\"M\",\"defaultField\":\"3\"}")
+            << 7 << "s7|7|0||3|M";
+        QTest::newRow("domestic 56 dropped")
+            << false << obj("{\"fieldIndex\":56,\"field\":\"2\"}") << 55 << "|55|-1|||";
+        QTest::newRow("negative dropped")
+            << false << obj("{\"fieldIndex\":-1,\"field\":\"2\"}") << 0 << "|0|-1|||";
+        QTest::newRow("overseas 50")
+            << true << obj("{\"fieldIndex\":50,\"field\":\"2\"}") << 50 << "|50|2|手机||";
+        QTest::newRow("overseas 51 dropped")
+            << true << obj("{\"fieldIndex\":51,\"field\":\"2\"}") << 50 << "|50|-1|||";
     }
 
     void listMappingItems()
@@ -449,7 +474,8 @@ private slots:
         QVERIFY(record->isDefault);
         QCOMPARE(record->createTime, QStringLiteral(".123"));
         QCOMPARE(record->mapping.columnRelation,
-                 (QMap<int, QString>{{3, QStringLiteral("收件人")}, {4, QStringLiteral("电话")}, {5, ""}}));
+                 (QMap<int, QString>{
+                     {3, QStringLiteral("收件人")}, {4, QStringLiteral("电话")}, {5, ""}}));
         QCOMPARE(record->mapping.mustMatch.size(), 11);
         std::unique_ptr<sImportTemplateInfo> bare = parseOne(QJsonObject{{"seqId", "M2"}}, "M1");
         QCOMPARE(bare->mapping.startRow, 0);
@@ -459,10 +485,12 @@ private slots:
     void listReplyFailures_data()
     {
         QTest::addColumn<QByteArray>("reply");
-        QTest::newRow("no f020Bos") << QByteArray("{\"success\":true,\"obj\":{\"defaultModelId\":\"\"}}");
+        QTest::newRow("no f020Bos")
+            << QByteArray("{\"success\":true,\"obj\":{\"defaultModelId\":\"\"}}");
         QTest::newRow("not json") << QByteArray("{");
         QTest::newRow("array") << QByteArray("[]");
-        QTest::newRow("error") << QByteArray("{\"error\":\"x\",\"obj\":{\"f020Bos\":[{\"seqId\":\"a\"}]}}");
+        QTest::newRow("error") << QByteArray(
+            "{\"error\":\"x\",\"obj\":{\"f020Bos\":[{\"seqId\":\"a\"}]}}");
     }
 
     void listReplyFailures()
@@ -480,15 +508,16 @@ private slots:
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("entry");
         const auto obj = [](const char *json) { return QJsonDocument::fromJson(json).object(); };
-        QTest::newRow("column and title") << false << obj("{\"userFieldIndex\":3,\"row\":\"5#收件人\"}") << 3
-                                          << "|3|5|收件人||";
-        QTest::newRow("-1 clears title") << false << obj("{\"userFieldIndex\":3,\"row\":\"-1#姓名\"}") << 3
-                                         << "|3|-1|||";
-        QTest::newRow("no hash") << false << obj("{\"userFieldIndex\":3,\"row\":\"7\"}") << 3 << "|3|0|||";
-        QTest::newRow("out of range") << false << obj("{\"userFieldIndex\":60,\"row\":\"1#a\"}") << 3
-                                      << "old|3|9|t|d|m";
-        QTest::newRow("overseas layout") << true << obj("{\"userFieldIndex\":40,\"row\":\"2#长\"}") << 40
-                                         << "|40|2|长||";
+        QTest::newRow("column and title")
+            << false << obj("{\"userFieldIndex\":3,\"row\":\"5#收件人\"}") << 3 << "|3|5|收件人||";
+        QTest::newRow("-1 clears title")
+            << false << obj("{\"userFieldIndex\":3,\"row\":\"-1#姓名\"}") << 3 << "|3|-1|||";
+        QTest::newRow("no hash") << false << obj("{\"userFieldIndex\":3,\"row\":\"7\"}") << 3
+                                 << "|3|0|||";
+        QTest::newRow("out of range")
+            << false << obj("{\"userFieldIndex\":60,\"row\":\"1#a\"}") << 3 << "old|3|9|t|d|m";
+        QTest::newRow("overseas layout")
+            << true << obj("{\"userFieldIndex\":40,\"row\":\"2#长\"}") << 40 << "|40|2|长||";
     }
 
     void systemTemplateData()
@@ -505,16 +534,17 @@ private slots:
         target->columnTitle = "t";
         target->defaultField = "d";
         target->modelId = "m";
-        const QJsonObject reply{{"success", true},
-                                {"obj", QJsonObject{{"SYS", QJsonArray{item}}, {"OTHER", QJsonArray{item}}}}};
-        template_import_json::instance()->parseColumnRelations(QJsonDocument(reply).toJson(), record.get(),
-                                                               overseasLayout);
+        const QJsonObject reply{
+            {"success", true},
+            {"obj", QJsonObject{{"SYS", QJsonArray{item}}, {"OTHER", QJsonArray{item}}}}};
+        template_import_json::instance()->parseColumnRelations(QJsonDocument(reply).toJson(),
+                                                               record.get(), overseasLayout);
         QCOMPARE(describe(*target), entry);
         // Data under another key change nothing; a broken reply neither.
         record->svrKey = "NONE";
         target->seqId = "again";
-        template_import_json::instance()->parseColumnRelations(QJsonDocument(reply).toJson(), record.get(),
-                                                               overseasLayout);
+        template_import_json::instance()->parseColumnRelations(QJsonDocument(reply).toJson(),
+                                                               record.get(), overseasLayout);
         template_import_json::instance()->parseColumnRelations("{", record.get(), overseasLayout);
         QCOMPARE(target->seqId, QStringLiteral("again"));
     }

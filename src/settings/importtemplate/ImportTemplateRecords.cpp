@@ -17,12 +17,14 @@ QList<FieldRange> fieldRanges(bool overseas)
 
 QList<QList<sColumnMapping *> *> mappingLists(sImportTemplateMapping &mapping)
 {
-    return {&mapping.mustMatch, &mapping.mustNotMatch, &mapping.customDefine, &mapping.overseasMatch};
+    return {&mapping.mustMatch, &mapping.mustNotMatch, &mapping.customDefine,
+            &mapping.overseasMatch};
 }
 
 QList<const QList<sColumnMapping *> *> mappingLists(const sImportTemplateMapping &mapping)
 {
-    return {&mapping.mustMatch, &mapping.mustNotMatch, &mapping.customDefine, &mapping.overseasMatch};
+    return {&mapping.mustMatch, &mapping.mustNotMatch, &mapping.customDefine,
+            &mapping.overseasMatch};
 }
 
 void fillFixedFields(sImportTemplateMapping &mapping, bool overseas)
@@ -108,8 +110,8 @@ void readColumnMappings(const QByteArray &bytes, QList<sColumnMapping *> &list)
         auto *entry = new sColumnMapping;
         qint32 fieldIndex = 0;
         qint32 columnIndex = 0;
-        stream >> entry->seqId >> fieldIndex >> entry->spareText >> columnIndex >> entry->columnTitle
-            >> entry->defaultField;
+        stream >> entry->seqId >> fieldIndex >> entry->spareText >> columnIndex
+            >> entry->columnTitle >> entry->defaultField;
         entry->fieldIndex = fieldIndex;
         entry->columnIndex = columnIndex;
         list.append(entry);
@@ -210,7 +212,8 @@ QByteArray updateBody(const sImportTemplateInfo &record, const QString &creator,
                                  {"seqId", entry->seqId},
                                  {"modelId", record.svrKey}});
     }
-    const QJsonObject body{{"f211Vo", head}, {"f212Vos", items}, {"isDefault", record.isDefault ? 1 : 0}};
+    const QJsonObject body{
+        {"f211Vo", head}, {"f212Vos", items}, {"isDefault", record.isDefault ? 1 : 0}};
     return QJsonDocument(body).toJson(QJsonDocument::Indented);
 }
 

@@ -41,21 +41,28 @@ QVector<QKXTemplateImport::Group> overseasGroups()
     const auto list = [](const char *title) { return F{QString::fromUtf8(title), 0}; };
     const auto yesNo = [](const char *title) { return F{QString::fromUtf8(title), 1}; };
     const auto card = [](const char *title) { return F{QString::fromUtf8(title), 4}; };
-    return {{QObject::tr("寄件必填"), true,
-             {text("寄方姓名"), text("寄方联系方式"), list("寄方国家/地区"), text("寄方地址"), text("收方姓名"),
-              text("收方联系方式"), list("收方国家/地区"), text("收方地址"), text("商品名称"), text("商品数量"),
-              text("包裹件数"), list("业务类型"), list("支付方式"), card("月结卡号")}},
-            {QObject::tr("清关必填"), true,
-             {text("商品单位"), text("商品单价"), list("商品原产地"), list("商品币别"), list("税金付款方式"),
-              card("税金账号")}},
-            {QObject::tr("条件必填"), true,
-             {text("寄方公司"), text("寄方邮政编码"), text("寄方邮箱"), text("寄方统编号"), text("收方公司"),
-              text("收方邮政编码"), text("收方邮箱"), text("收方统编号"), list("证件类型"), text("证件号码")}},
-            {QObject::tr("非必填"), false,
-             {text("寄方备注"),   text("商品编码"),  text("商品属性"),  text("订单号"),    text("运单号"),
-              text("子单号"),     text("包裹重量/KG"), text("代收金额"), card("代收卡号"), text("保价金额"),
-              text("长(cm)"),     text("宽(cm)"),    text("高(cm)"),    text("报关批次"), yesNo("签收确认"),
-              list("温区"),       yesNo("签单返还"), list("报关服务"),  yesNo("原产证代办"), yesNo("偏远附加费"),
+    return {{QObject::tr("寄件必填"),
+             true,
+             {text("寄方姓名"), text("寄方联系方式"), list("寄方国家/地区"), text("寄方地址"),
+              text("收方姓名"), text("收方联系方式"), list("收方国家/地区"), text("收方地址"),
+              text("商品名称"), text("商品数量"), text("包裹件数"), list("业务类型"),
+              list("支付方式"), card("月结卡号")}},
+            {QObject::tr("清关必填"),
+             true,
+             {text("商品单位"), text("商品单价"), list("商品原产地"), list("商品币别"),
+              list("税金付款方式"), card("税金账号")}},
+            {QObject::tr("条件必填"),
+             true,
+             {text("寄方公司"), text("寄方邮政编码"), text("寄方邮箱"), text("寄方统编号"),
+              text("收方公司"), text("收方邮政编码"), text("收方邮箱"), text("收方统编号"),
+              list("证件类型"), text("证件号码")}},
+            {QObject::tr("非必填"),
+             false,
+             {text("寄方备注"),   text("商品编码"), text("商品属性"),    text("订单号"),
+              text("运单号"),     text("子单号"),   text("包裹重量/KG"), text("代收金额"),
+              card("代收卡号"),   text("保价金额"), text("长(cm)"),      text("宽(cm)"),
+              text("高(cm)"),     text("报关批次"), yesNo("签收确认"),   list("温区"),
+              yesNo("签单返还"),  list("报关服务"), yesNo("原产证代办"), yesNo("偏远附加费"),
               yesNo("住宅附加费")}}};
 }
 
@@ -70,7 +77,8 @@ void setPattern(QLineEdit *edit, const QString &pattern, int maxLength = -1)
 
 } // namespace
 
-QKXOverTemplate::QKXOverTemplate(DatabaseOperator *database, QWidget *parent) : QKXTemplateImport(database, parent)
+QKXOverTemplate::QKXOverTemplate(DatabaseOperator *database, QWidget *parent)
+    : QKXTemplateImport(database, parent)
 {
     setObjectName(QStringLiteral("QKXOverTemplate"));
     buildGrid(overseasGroups());
@@ -93,7 +101,8 @@ void QKXOverTemplate::setupEditors()
         payment->addItem(it.value(), QString::number(it.key()));
     payment->insertItem(0, QString(), -1);
     payment->setCurrentIndex(0);
-    connect(payment, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &QKXOverTemplate::show_tp_card);
+    connect(payment, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &QKXOverTemplate::show_tp_card);
 
     row(OrderNumber)->editor.widget()->setEnabled(false);
 
@@ -102,8 +111,8 @@ void QKXOverTemplate::setupEditors()
     cardRow->chooser->hide();
     QComboBox *cardBox = cardRow->editor.combo();
     cardBox->setEditable(true);
-    cardBox->lineEdit()->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+${0,9}")), cardBox));
+    cardBox->lineEdit()->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]+${0,9}")), cardBox));
     cardBox->lineEdit()->setMaxLength(10);
     cardBox->setDuplicatesEnabled(true);
     cardBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -184,8 +193,10 @@ void QKXOverTemplate::applyValidators(int fieldIndex, sMappingRow *mappingRow)
     case GoodsCount:
     case ParcelCount: {
         // A stored count is kept; "1" stands in only where none is stored.
-        const bool none = !mappingRow->chooser->mapping || mappingRow->chooser->mapping->defaultField.isEmpty();
-        edit->setValidator(new QIntValidator(1, fieldIndex == GoodsCount ? 1410065407 : 1200, edit));
+        const bool none =
+            !mappingRow->chooser->mapping || mappingRow->chooser->mapping->defaultField.isEmpty();
+        edit->setValidator(
+            new QIntValidator(1, fieldIndex == GoodsCount ? 1410065407 : 1200, edit));
         if (none)
             edit->setText(QStringLiteral("1"));
         break;
@@ -277,8 +288,9 @@ void QKXOverTemplate::setDefaultSender(bool useDefault, sImportTemplateInfo *rec
     if (useDefault) {
         if (m_database) {
             const DatabaseOperator::Rows rows = m_database->query(
-                QStringLiteral("select addresser_name, phone, street_info,country_name from user_address where "
-                               "is_default = 1 and address_type = 0 "),
+                QStringLiteral(
+                    "select addresser_name, phone, street_info,country_name from user_address where "
+                    "is_default = 1 and address_type = 0 "),
                 false);
             if (!rows.isEmpty()) {
                 name = rows.first().value(0).toString();
@@ -308,6 +320,5 @@ void QKXOverTemplate::setDefaultSender(bool useDefault, sImportTemplateInfo *rec
 
 QVector<int> QKXOverTemplate::separatorRows() const
 {
-    const int shift = cardRowShown() ? 1 : 0;
-    return {13 + shift, 19 + shift, 29 + shift};
+    return {14, 20, 30};
 }

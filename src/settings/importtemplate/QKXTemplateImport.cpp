@@ -1,7 +1,6 @@
 #include "QKXTemplateImport.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,8 +20,8 @@
 
 namespace {
 
-const QStringList kTimeSlots{"", "09:00-11:00", "11:00-13:00", "13:00-15:00",
-                             "15:00-17:00", "17:00-19:00", "19:00-21:00"};
+const QStringList kTimeSlots{
+    "", "09:00-11:00", "11:00-13:00", "13:00-15:00", "15:00-17:00", "17:00-19:00", "19:00-21:00"};
 
 } // namespace
 
@@ -36,9 +35,10 @@ union_edit_box::union_edit_box(int kind) : m_kind(kind)
     }
     auto *box = new BaseComboBox;
     m_widget = box;
-    if (kind == 1)
-        box->addItems({tr("是"), tr("否")}), box->setCurrentIndex(1);
-    else if (kind == 2)
+    if (kind == 1) {
+        box->addItems({tr("是"), tr("否")});
+        box->setCurrentIndex(1);
+    } else if (kind == 2)
         box->addItems(kTimeSlots);
     else if (kind == 5)
         box->addItems({QString(), tr("冷藏"), tr("常温"), tr("冷冻")});
@@ -131,9 +131,9 @@ widget_bt_popup_lists_ex::widget_bt_popup_lists_ex(QWidget *parent) : QDialog(pa
     m_area = new QScrollArea(this);
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_area->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical{background:#FFFFFF;border-left:1px solid #d7d7d7;}"
-        "QScrollBar::handle:vertical{background:#dbdbdb;}"));
+    m_area->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical{background:#FFFFFF;border-left:1px solid #d7d7d7;}"
+                       "QScrollBar::handle:vertical{background:#dbdbdb;}"));
     m_list = new widget_bt_popup_lists;
     m_list->setWindowFlags(Qt::Widget);
     m_list->setMinimumHeight(50);
@@ -216,8 +216,9 @@ void QKXTemplateImport::buildGrid(const QVector<Group> &groups)
             auto *row = new sMappingRow(field.kind);
             row->label = new QLabel(this);
             row->label->setTextFormat(Qt::RichText);
-            row->label->setText(field.title.toHtmlEscaped()
-                                + (group.required ? QStringLiteral("<font color='red'> *</font>") : QString()));
+            row->label->setText(
+                field.title.toHtmlEscaped()
+                + (group.required ? QStringLiteral("<font color='red'> *</font>") : QString()));
             row->chooser = new MappingColumnChooser(this);
             row->chooser->setObjectName(QStringLiteral("chooser%1").arg(m_rows.size()));
             row->chooser->setStyleSheet(comboStyle());
@@ -228,7 +229,8 @@ void QKXTemplateImport::buildGrid(const QVector<Group> &groups)
             m_layout->addWidget(row->label, gridRow, 1);
             m_layout->addWidget(row->chooser, gridRow, 2);
             m_layout->addWidget(row->editor.widget(), gridRow, 3);
-            connect(row->chooser, &combobox_expand::click_es, this, &QKXTemplateImport::combo_click);
+            connect(row->chooser, &combobox_expand::click_es, this,
+                    &QKXTemplateImport::combo_click);
             m_rows << row;
             ++gridRow;
         }
@@ -237,7 +239,8 @@ void QKXTemplateImport::buildGrid(const QVector<Group> &groups)
         m_layout->setColumnStretch(column, 1);
 }
 
-QVector<QList<sColumnMapping *> *> QKXTemplateImport::groupLists(sImportTemplateMapping *mapping) const
+QVector<QList<sColumnMapping *> *>
+QKXTemplateImport::groupLists(sImportTemplateMapping *mapping) const
 {
     QVector<QList<sColumnMapping *> *> lists;
     const QList<QList<sColumnMapping *> *> all = ImportTemplateRecords::mappingLists(*mapping);
@@ -404,8 +407,8 @@ void QKXTemplateImport::fillCardRow(sMappingRow *cardRow, int paymentType)
         box->clear();
         if (paymentType == 1 && m_database) {
             int current = 0;
-            const DatabaseOperator::Rows rows =
-                m_database->query(QStringLiteral("select monthly_card_no, is_default from cards_settings;"), false);
+            const DatabaseOperator::Rows rows = m_database->query(
+                QStringLiteral("select monthly_card_no, is_default from cards_settings;"), false);
             for (int i = 0; i < rows.size(); ++i) {
                 box->addItem(rows.at(i).value(0).toString());
                 if (rows.at(i).value(1).toBool())
@@ -428,13 +431,20 @@ void QKXTemplateImport::paintEvent(QPaintEvent *event)
     const QRect area = m_layout->geometry();
     const double rowHeight = double(area.height()) / double(m_layout->rowCount() - 1 + 1);
     painter.setPen(QColor(220, 220, 220));
-    painter.fillRect(QRectF(area.left(), area.top(), area.width(), rowHeight), QColor(244, 244, 244));
+    painter.fillRect(QRectF(area.left(), area.top(), area.width(), rowHeight),
+                     QColor(244, 244, 244));
     if (!m_groupLabels.isEmpty())
-        painter.fillRect(QRectF(area.left(), area.top(), m_groupLabels.first()->width() + 8, area.height()),
-                         QColor(244, 244, 244));
+        painter.fillRect(
+            QRectF(area.left(), area.top(), m_groupLabels.first()->width() + 8, area.height()),
+            QColor(244, 244, 244));
     painter.drawRect(area.adjusted(0, 0, -1, -1));
-    for (int rows : separatorRows()) {
-        const int y = area.top() + int(rows * rowHeight + rowHeight);
+    // Between the last row of a group and the first of the next, wherever
+    // the rows stand (the card row may be hidden).
+    for (int field : separatorRows()) {
+        const sMappingRow *first = row(field);
+        if (!first)
+            continue;
+        const int y = first->chooser->geometry().top() - m_layout->verticalSpacing() / 2;
         painter.drawLine(area.left(), y, area.right(), y);
     }
 }

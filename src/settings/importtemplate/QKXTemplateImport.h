@@ -22,9 +22,9 @@ class widget_bt_popup_lists;
 // One header column of the sample workbook.
 struct sExcelColumn
 {
-    QString title;      // line feeds replaced by a blank
-    bool used = false;  // some row shows it
-    int column = -1;    // workbook column, -1 when the title is not in the header map
+    QString title;     // line feeds replaced by a blank
+    bool used = false; // some row shows it
+    int column = -1;   // workbook column, -1 when the title is not in the header map
 };
 
 // The column chooser of a grid row: the column it shows and the mapping
@@ -146,7 +146,7 @@ protected:
     void buildGrid(const QVector<Group> &groups);
     // Validators and limits of one row, set on every load.
     virtual void applyValidators(int fieldIndex, sMappingRow *row) = 0;
-    // Horizontal separator lines, in row heights from the top.
+    // The fields that start a group under a separator line.
     virtual QVector<int> separatorRows() const = 0;
     // The mapping lists of the groups, in group order.
     QVector<QList<sColumnMapping *> *> groupLists(sImportTemplateMapping *mapping) const;

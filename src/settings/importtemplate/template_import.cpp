@@ -56,7 +56,8 @@ template_import::template_import(DatabaseOperator *database, QWidget *parent)
         page->requestKind = StartupList;
         page->onNetworkFinished(StartupList, body);
     };
-    connect(requestObject, &HttpCommObject::replyReceived, this, &template_import::onNetworkFinished);
+    connect(requestObject, &HttpCommObject::replyReceived, this,
+            &template_import::onNetworkFinished);
     connect(requestObject, &HttpCommObject::requestFailed, this, &template_import::onNetworkError);
 }
 
@@ -125,7 +126,8 @@ void template_import::setupUi()
         templateEdit(index.row() + model->currentPage() * model->pageSize(), index.column());
     });
     connect(view, &AddressBookView::click_bt_index, this, &template_import::recv_bt_index);
-    connect(pager, &PageJumper::signalJump2Page, this, [this](uint page) { slotJump2Page(int(page)); });
+    connect(pager, &PageJumper::signalJump2Page, this,
+            [this](uint page) { slotJump2Page(int(page)); });
     pager->setTotalPages(1);
 }
 
@@ -159,7 +161,8 @@ void template_import::loadTemplates()
     template_import_model *model = templateModel();
     if (!model || !db)
         return;
-    const DatabaseOperator::Rows rows = db->query(QStringLiteral("select * from order_import_template;"), false);
+    const DatabaseOperator::Rows rows =
+        db->query(QStringLiteral("select * from order_import_template;"), false);
     const int page = model->currentPage();
     model->resetRows([&] {
         model->clearRows();
@@ -215,8 +218,8 @@ void template_import::applySystemTemplateData(const QByteArray &reply)
     for (int i = 0; i < model->totalRows(); ++i) {
         sImportTemplateInfo *record = model->templateAt(i);
         if (record && record->sysTemplate > 0)
-            template_import_json::instance()->parseColumnRelations(reply, record,
-                                                                   record->svrKey == standardOverseasModelId);
+            template_import_json::instance()->parseColumnRelations(
+                reply, record, record->svrKey == standardOverseasModelId);
     }
 }
 
@@ -226,7 +229,8 @@ void template_import::reloadTemplate(const QString &svrKey)
     if (!model || !db)
         return;
     const DatabaseOperator::Rows rows = db->query(
-        QStringLiteral("select * from order_import_template where is_sys_template = 0 and svr_key = ?;"),
+        QStringLiteral(
+            "select * from order_import_template where is_sys_template = 0 and svr_key = ?;"),
         {svrKey}, false);
     if (rows.size() != 1)
         return;
@@ -255,9 +259,11 @@ void template_import::postCreateTemplate(sImportTemplateInfo *record)
 {
     if (!record)
         return;
-    const QByteArray body = ImportTemplateRecords::createBody(*record, db ? db->userName() : QString());
+    const QByteArray body =
+        ImportTemplateRecords::createBody(*record, db ? db->userName() : QString());
     CLIENT_LOG(QStringLiteral("运行"), kModule,
-               QStringLiteral("新建导入模板提交，模板名：%1，[%2]").arg(record->templateName, QString::fromUtf8(body)));
+               QStringLiteral("新建导入模板提交，模板名：%1，[%2]")
+                   .arg(record->templateName, QString::fromUtf8(body)));
     send(Create, kBase + QStringLiteral("f10"), body, true);
 }
 
@@ -266,7 +272,8 @@ void template_import::postUpdateTemplate(sImportTemplateInfo *record)
     if (!record)
         return;
     send(Update, kBase + QStringLiteral("f21"),
-         ImportTemplateRecords::updateBody(*record, db ? db->userName() : QString(), Clock::now()), true);
+         ImportTemplateRecords::updateBody(*record, db ? db->userName() : QString(), Clock::now()),
+         true);
 }
 
 void template_import::postDeleteTemplates(const QStringList &keys)
@@ -343,11 +350,13 @@ void template_import::onNetworkError(int kind, const QString &text)
         break;
     case Delete:
         CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("[响应] 网络异常, ") + text);
-        message_box::information(editor, tr("错误"), tr("系统模板不能删除，请先去掉系统模板后再试。"), tr("确定"));
+        message_box::information(editor, tr("错误"),
+                                 tr("系统模板不能删除，请先去掉系统模板后再试。"), tr("确定"));
         break;
     default:
         CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("[响应] 网络异常, ") + text);
-        message_box::information(editor, tr("错误"), tr("服务器连接失败，请检查网络连接是否正常。"), tr("确定"));
+        message_box::information(editor, tr("错误"), tr("服务器连接失败，请检查网络连接是否正常。"),
+                                 tr("确定"));
         break;
     }
 }
@@ -439,7 +448,8 @@ void template_import::placeEditor()
 {
     if (!editor || !editorHost || !editorScrollArea)
         return;
-    editor->setFixedWidth(qMax(100, width() - editorScrollArea->verticalScrollBar()->sizeHint().width() - 2));
+    editor->setFixedWidth(
+        qMax(100, width() - editorScrollArea->verticalScrollBar()->sizeHint().width() - 2));
     editorHost->setGeometry(rect());
     editorScrollArea->setGeometry(editorHost->rect());
 }
@@ -582,7 +592,8 @@ void template_import::test_delete_item()
         parentAccount = parentAccount || record->sysTemplate == 9;
     }
     if (system && parentAccount) {
-        message_box::information(this, tr("提示"), tr("不能删除系统模板和母账号模板！"), tr("确定"));
+        message_box::information(this, tr("提示"), tr("不能删除系统模板和母账号模板！"),
+                                 tr("确定"));
         return;
     }
     if (system) {
@@ -593,7 +604,8 @@ void template_import::test_delete_item()
         message_box::information(this, tr("提示"), tr("不能删除母账号模板！"), tr("确定"));
         return;
     }
-    if (message_box::question(this, tr("提示"), tr("是否确认删除选中的%1条数据？").arg(checked.size()), tr("取消"),
+    if (message_box::question(this, tr("提示"),
+                              tr("是否确认删除选中的%1条数据？").arg(checked.size()), tr("取消"),
                               tr("确定"))
         == 1)
         postDeleteTemplates(keys);

@@ -28,7 +28,14 @@ class template_import : public SetCommonBase
 
 public:
     // Request kinds.
-    enum Kind { StartupList = 1, SystemData = 2, Create = 3, Update = 4, Delete = 5, SetDefault = 6 };
+    enum Kind {
+        StartupList = 1,
+        SystemData = 2,
+        Create = 3,
+        Update = 4,
+        Delete = 5,
+        SetDefault = 6
+    };
 
     template_import(DatabaseOperator *database, QWidget *parent = nullptr);
     ~template_import() override;

@@ -85,7 +85,8 @@ template_import_achieve::template_import_achieve(DatabaseOperator *database, QWi
     m_commit = new QPushButton(tr("提交"), this);
     m_commit->setObjectName(QStringLiteral("commitButton"));
     m_commit->setDefault(true);
-    const QSize buttonSize = QPixmap(QStringLiteral(":/show_setting/show_setting/gray_bt.png")).size();
+    const QSize buttonSize =
+        QPixmap(QStringLiteral(":/show_setting/show_setting/gray_bt.png")).size();
     for (QPushButton *button : {back, m_commit}) {
         button->setStyleSheet(kTitleButtonStyle);
         if (buttonSize.isValid())
@@ -106,7 +107,8 @@ template_import_achieve::template_import_achieve(DatabaseOperator *database, QWi
     layout->addWidget(line);
 
     layout->addWidget(sectionBar(tr("基本信息"), this));
-    const QString focusStyle = QStringLiteral("QLineEdit:focus { border-width: 2px;  border-color: #995555; }");
+    const QString focusStyle =
+        QStringLiteral("QLineEdit:focus { border-width: 2px;  border-color: #995555; }");
     auto *nameRow = indentedRow();
     m_name = new CLineEdit(this);
     m_name->setObjectName(QStringLiteral("templateName"));
@@ -203,11 +205,14 @@ template_import_achieve::template_import_achieve(DatabaseOperator *database, QWi
 
     connect(back, &QPushButton::clicked, this, &template_import_achieve::on_cancel);
     connect(m_commit, &QPushButton::clicked, this, &template_import_achieve::on_commit);
-    connect(m_upload, &QPushButton::clicked, this, &template_import_achieve::on_upload_template_xls);
+    connect(m_upload, &QPushButton::clicked, this,
+            &template_import_achieve::on_upload_template_xls);
     connect(m_spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
             &template_import_achieve::slot_spinboxValueChanged);
-    connect(m_domesticKind, &QRadioButton::clicked, this, &template_import_achieve::slotTemplateType);
-    connect(m_overseasKind, &QRadioButton::clicked, this, &template_import_achieve::slotTemplateType);
+    connect(m_domesticKind, &QRadioButton::clicked, this,
+            &template_import_achieve::slotTemplateType);
+    connect(m_overseasKind, &QRadioButton::clicked, this,
+            &template_import_achieve::slotTemplateType);
     for (QCheckBox *box : {m_domesticSender, m_overseasSender})
         connect(box, &QCheckBox::toggled, this, &template_import_achieve::slot_userDefaultSender);
 }
@@ -259,7 +264,8 @@ void template_import_achieve::releaseRecords()
     m_overseasGrid->unbind();
 }
 
-void template_import_achieve::setTemplates(sImportTemplateInfo *domestic, sImportTemplateInfo *overseas)
+void template_import_achieve::setTemplates(sImportTemplateInfo *domestic,
+                                           sImportTemplateInfo *overseas)
 {
     m_domestic = domestic;
     m_overseas = overseas;
@@ -346,7 +352,9 @@ bool template_import_achieve::checkInputVaild(CLineEdit *edit)
             return refuse(tr("存在无效的字符!"));
     bool allDigits = true;
     for (const QChar c : text)
-        allDigits = allDigits && (c.unicode() < 128 ? (c >= QLatin1Char('0') && c <= QLatin1Char('9')) : c.isDigit());
+        allDigits =
+            allDigits
+            && (c.unicode() < 128 ? (c >= QLatin1Char('0') && c <= QLatin1Char('9')) : c.isDigit());
     if (allDigits)
         return refuse(tr("不能全部为数字。"));
     if (editMode != 0 || checkTemplateUnique())
@@ -380,7 +388,8 @@ void template_import_achieve::on_upload_template_xls()
 {
     if (!m_sampleName->text().isEmpty()
         && message_box::question(this, tr("提示"),
-                                 tr("如果您重新上传文件需要重新匹配字段，") + QLatin1Char('\n') + tr("是否继续重新上传文件？"),
+                                 tr("如果您重新上传文件需要重新匹配字段，") + QLatin1Char('\n')
+                                     + tr("是否继续重新上传文件？"),
                                  tr("取消"), tr("确定"))
                != 1)
         return;
@@ -395,8 +404,10 @@ void template_import_achieve::load_template_xls(const QString &path, bool, bool)
 {
     QList<QVariantList> rows;
     if (!libxl_controller::importRows(path, rows)) {
-        CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("系统设置"), QStringLiteral("[libxl] 导入模板数据失败!"));
-        message_box::information(this, tr("导入失败"), tr("上传文件失败, 请尝试使用更高版本的办公软件！"), tr("确定"));
+        CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("系统设置"),
+                   QStringLiteral("[libxl] 导入模板数据失败!"));
+        message_box::information(this, tr("导入失败"),
+                                 tr("上传文件失败, 请尝试使用更高版本的办公软件！"), tr("确定"));
         return;
     }
     if (rows.size() < m_spin->value()) {
@@ -428,10 +439,13 @@ void template_import_achieve::restoreSpin()
 void template_import_achieve::slot_spinboxValueChanged(int)
 {
     sImportTemplateInfo *record = currentRecord();
-    const bool ask = editMode == 1 || (editMode == 0 && record && !record->userColumnName.isEmpty());
+    const bool ask =
+        editMode == 1 || (editMode == 0 && record && !record->userColumnName.isEmpty());
     if (!ask)
         return;
-    if (message_box::question(this, tr("提示"), tr("改变表头行数需要重新加载模板文件。"), tr("取消"), tr("确定")) != 1) {
+    if (message_box::question(this, tr("提示"), tr("改变表头行数需要重新加载模板文件。"),
+                              tr("取消"), tr("确定"))
+        != 1) {
         restoreSpin();
         return;
     }
@@ -462,7 +476,8 @@ void template_import_achieve::on_commit()
         return;
     if (!m_grid->checkMappings()) {
         m_lastHint = tr("必须匹配项不能为空，请匹配字段或填写默认值。");
-        QToolTip::showText(m_commit->mapToGlobal(QPoint(0, -m_commit->height())), m_lastHint, m_commit);
+        QToolTip::showText(m_commit->mapToGlobal(QPoint(0, -m_commit->height())), m_lastHint,
+                           m_commit);
         return;
     }
     if (m_grid->headerMap().isEmpty()) {

@@ -13,7 +13,13 @@
 
 namespace {
 
-enum Field { ParcelCount = 7, BusinessType = 8, PaymentType = 9, MonthlyCard = 10, OrderNumber = 11 };
+enum Field {
+    ParcelCount = 7,
+    BusinessType = 8,
+    PaymentType = 9,
+    MonthlyCard = 10,
+    OrderNumber = 11
+};
 
 QVector<QKXTemplateImport::Group> domesticGroups()
 {
@@ -21,24 +27,52 @@ QVector<QKXTemplateImport::Group> domesticGroups()
     const auto text = [](const char *title) { return F{QString::fromUtf8(title), 3}; };
     const auto yesNo = [](const char *title) { return F{QString::fromUtf8(title), 1}; };
     return {
-        {QObject::tr("必须匹配"), true,
-         {text("寄方姓名"), text("寄方联系方式"), text("寄方地址"), text("收方姓名"), text("收方联系方式"),
-          text("收方地址"), text("商品名称"), text("包裹件数"), F{QStringLiteral("业务类型"), 0}, F{QStringLiteral("支付方式"), 0},
+        {QObject::tr("必须匹配"),
+         true,
+         {text("寄方姓名"), text("寄方联系方式"), text("寄方地址"), text("收方姓名"),
+          text("收方联系方式"), text("收方地址"), text("商品名称"), text("包裹件数"),
+          F{QStringLiteral("业务类型"), 0}, F{QStringLiteral("支付方式"), 0},
           F{QStringLiteral("月结卡号"), 4}}},
-        {QObject::tr("非必须匹配"), false,
-         {text("订单号"),          text("运单号"),         text("子单号"),          text("签回单号"),
-          text("寄方备注"),        text("商品数量"),       text("包裹重量/kg"),     text("代收金额/元"),
-          text("代收卡号"),        text("保价金额/元"),    text("寄方公司"),        text("收方公司"),
-          text("商品属性"),        text("商品编码"),       text("商品单价/元"),     text("商品货号"),
-          yesNo("是否签回单"),     text("派送日期"),       F{QStringLiteral("派送时段"), 2},        yesNo("是否自取件"),
-          yesNo("是否保单配送"),   yesNo("是否票据专送"),  yesNo("是否易碎宝"),     text("易碎宝服务费用/元"),
-          yesNo("是否签收确认"),   text("包装服务费用/元"), text("包装服务费用/元"), text("其它费用/元"),
-          text("超长超重服务费/元"), yesNo("是否双人派送"), text("长(cm)"),          text("宽(cm)"),
+        {QObject::tr("非必须匹配"),
+         false,
+         {text("订单号"),
+          text("运单号"),
+          text("子单号"),
+          text("签回单号"),
+          text("寄方备注"),
+          text("商品数量"),
+          text("包裹重量/kg"),
+          text("代收金额/元"),
+          text("代收卡号"),
+          text("保价金额/元"),
+          text("寄方公司"),
+          text("收方公司"),
+          text("商品属性"),
+          text("商品编码"),
+          text("商品单价/元"),
+          text("商品货号"),
+          yesNo("是否签回单"),
+          text("派送日期"),
+          F{QStringLiteral("派送时段"), 2},
+          yesNo("是否自取件"),
+          yesNo("是否保单配送"),
+          yesNo("是否票据专送"),
+          yesNo("是否易碎宝"),
+          text("易碎宝服务费用/元"),
+          yesNo("是否签收确认"),
+          text("包装服务费用/元"),
+          text("包装服务费用/元"),
+          text("其它费用/元"),
+          text("超长超重服务费/元"),
+          yesNo("是否双人派送"),
+          text("长(cm)"),
+          text("宽(cm)"),
           text("高(cm)")}},
-        {QObject::tr("用户定义"), false,
-         {text("扩展字段1"), text("扩展字段2"), text("扩展字段3"), text("扩展字段4"), text("扩展字段5"),
-          F{QStringLiteral("温区"), 5}, text("签单返还范本"), yesNo("保鲜服务"), yesNo("KEJ基础"), yesNo("KEJ尊享"),
-          yesNo("是否到付优惠"), text("到付优惠月结卡号")}}};
+        {QObject::tr("用户定义"),
+         false,
+         {text("扩展字段1"), text("扩展字段2"), text("扩展字段3"), text("扩展字段4"),
+          text("扩展字段5"), F{QStringLiteral("温区"), 5}, text("签单返还范本"), yesNo("保鲜服务"),
+          yesNo("KEJ基础"), yesNo("KEJ尊享"), yesNo("是否到付优惠"), text("到付优惠月结卡号")}}};
 }
 
 void setPattern(QLineEdit *edit, const QString &pattern, int maxLength = -1)
@@ -95,8 +129,8 @@ void template_import_gridwidget::setupEditors()
     card->chooser->hide();
     QComboBox *cardBox = card->editor.combo();
     cardBox->setEditable(true);
-    cardBox->lineEdit()->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+${0,9}")), cardBox));
+    cardBox->lineEdit()->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]+${0,9}")), cardBox));
     cardBox->lineEdit()->setMaxLength(10);
     cardBox->setDuplicatesEnabled(true);
     cardBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -115,8 +149,11 @@ void template_import_gridwidget::applyValidators(int fieldIndex, sMappingRow *ma
         break;
     case 1:
     case 4:
-        setPattern(edit, QStringLiteral("(^(0[0-9]{2,3}\\-)?(\\d\\d{6,7})+(\\-[0-9]{1,4})?$)|(^((\\(\\d{3}\\))|(\\d{3}"
-                                        "\\-))?(1[2-8]\\d{9})$)"));
+        setPattern(
+            edit,
+            QStringLiteral(
+                "(^(0[0-9]{2,3}\\-)?(\\d\\d{6,7})+(\\-[0-9]{1,4})?$)|(^((\\(\\d{3}\\))|(\\d{3}"
+                "\\-))?(1[2-8]\\d{9})$)"));
         break;
     case 2:
     case 5:
@@ -157,17 +194,23 @@ void template_import_gridwidget::applyValidators(int fieldIndex, sMappingRow *ma
     case 36:
     case 37:
     case 39:
-        setPattern(edit,
-                   QStringLiteral("50000|([0][.][0-9]{1,2})|([1-9][0-9]{0,3}[.][0-9]{1,2})|([1-4][0-9]{0,4}[.][0-9]{1,2})"),
-                   7);
+        setPattern(
+            edit,
+            QStringLiteral(
+                "50000|([0][.][0-9]{1,2})|([1-9][0-9]{0,3}[.][0-9]{1,2})|([1-4][0-9]{0,4}[.][0-9]{1,2})"),
+            7);
         break;
     case 38:
-        setPattern(edit, QStringLiteral("1000000|([0][.][0-9]{1,2})|([1-9][0-9]{0,5}[.][0-9]{1,2})"), 9);
+        setPattern(edit,
+                   QStringLiteral("1000000|([0][.][0-9]{1,2})|([1-9][0-9]{0,5}[.][0-9]{1,2})"), 9);
         break;
     case 41:
     case 42:
     case 43:
-        setPattern(edit, QStringLiteral("300|([0][.][0-9])|([1-9][0-9]{0,1}[.][0-9])|([1-2][0-9]{0,2}[.][0-9])"), 5);
+        setPattern(
+            edit,
+            QStringLiteral("300|([0][.][0-9])|([1-9][0-9]{0,1}[.][0-9])|([1-2][0-9]{0,2}[.][0-9])"),
+            5);
         break;
     default:
         break;
@@ -239,8 +282,9 @@ void template_import_gridwidget::setDefaultSender(bool useDefault, sImportTempla
     if (useDefault) {
         if (m_database) {
             const DatabaseOperator::Rows rows = m_database->query(
-                QStringLiteral("select addresser_name, phone, street_info from user_address where is_default = 1 "
-                               "and address_type = 0 "),
+                QStringLiteral(
+                    "select addresser_name, phone, street_info from user_address where is_default = 1 "
+                    "and address_type = 0 "),
                 false);
             if (!rows.isEmpty()) {
                 name = rows.first().value(0).toString();
@@ -248,7 +292,8 @@ void template_import_gridwidget::setDefaultSender(bool useDefault, sImportTempla
                 address = rows.first().value(2).toString();
             }
         }
-    } else if (record && !record->mapping.isDefaultShipper && record->mapping.mustMatch.size() >= 3) {
+    } else if (record && !record->mapping.isDefaultShipper
+               && record->mapping.mustMatch.size() >= 3) {
         name = record->mapping.mustMatch.at(0)->defaultField;
         phone = record->mapping.mustMatch.at(1)->defaultField;
         address = record->mapping.mustMatch.at(2)->defaultField;
@@ -260,5 +305,5 @@ void template_import_gridwidget::setDefaultSender(bool useDefault, sImportTempla
 
 QVector<int> template_import_gridwidget::separatorRows() const
 {
-    return {cardRowShown() ? 12 : 11, 44};
+    return {OrderNumber, 44};
 }

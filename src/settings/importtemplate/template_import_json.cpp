@@ -146,11 +146,12 @@ void template_import_json::parseTemplateList(const QByteArray &reply,
         record->sysTemplate = intOf(item.value(QStringLiteral("isSysModel")));
         record->creator = textOf(item.value(QStringLiteral("creator")));
         const QJsonValue created = item.value(QStringLiteral("createTime"));
-        record->createTime = (created.isString() ? created.toString() : QString()) + QLatin1Char('.')
-                             + textOf(created).right(3);
+        record->createTime = (created.isString() ? created.toString() : QString())
+                             + QLatin1Char('.') + textOf(created).right(3);
         record->remark = textOf(item.value(QStringLiteral("remark")));
         record->mapping.startRow = intOf(item.value(QStringLiteral("startRow")));
-        record->mapping.isDefaultShipper = intOf(item.value(QStringLiteral("isDefaultShipper"))) != 0;
+        record->mapping.isDefaultShipper =
+            intOf(item.value(QStringLiteral("isDefaultShipper"))) != 0;
         record->isOverseasType = intOf(item.value(QStringLiteral("isOverseasType"))) != 0;
         fillFixedFields(record->mapping, record->isOverseasType);
         record->isDefault = record->svrKey == defaultId;
@@ -189,14 +190,16 @@ void template_import_json::parseTemplateList(const QByteArray &reply,
                 work.seqId = textOf(m.value(QStringLiteral("seqId")));
             if (m.contains(QStringLiteral("userFieldIndex")))
                 work.fieldIndex = intOf(m.value(QStringLiteral("userFieldIndex")));
-            if (sColumnMapping *entry = entryForField(record->mapping, work.fieldIndex, record->isOverseasType))
+            if (sColumnMapping *entry =
+                    entryForField(record->mapping, work.fieldIndex, record->isOverseasType))
                 copyInto(entry, work);
         }
         out.append(record);
     }
 }
 
-void template_import_json::parseColumnRelations(const QByteArray &reply, sImportTemplateInfo *record,
+void template_import_json::parseColumnRelations(const QByteArray &reply,
+                                                sImportTemplateInfo *record,
                                                 bool overseasLayout) const
 {
     QJsonObject object;

@@ -4,12 +4,14 @@
 
 template_import_model::template_import_model(QObject *parent) : AddressBookModel(parent) {}
 
-void template_import_model::addTemplateRow(sImportTemplateInfo *record, int rowId, const QString &key)
+void template_import_model::addTemplateRow(sImportTemplateInfo *record, int rowId,
+                                           const QString &key)
 {
     if (!record)
         return;
     auto *row = new AddressBookRow;
-    row->cells = {record->templateName, record->userColumnName, record->remark, record->isOverseasType};
+    row->cells = {record->templateName, record->userColumnName, record->remark,
+                  record->isOverseasType};
     row->keyText = key;
     row->id = rowId;
     row->record = new ImportTemplateRowRecord(record);
@@ -110,7 +112,8 @@ void template_import_model::syncDefaults()
     }
 }
 
-void template_import_model::readColumnMappings(const QByteArray &bytes, QList<sColumnMapping *> &list)
+void template_import_model::readColumnMappings(const QByteArray &bytes,
+                                               QList<sColumnMapping *> &list)
 {
     ImportTemplateRecords::readColumnMappings(bytes, list);
 }

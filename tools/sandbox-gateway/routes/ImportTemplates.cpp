@@ -48,18 +48,20 @@ QJsonObject listTemplate(const QString &id, const QString &name, int sysModel, b
                          const QString &relation, const QMap<int, QString> &columns,
                          const QMap<int, QString> &defaults, int startRow = 1)
 {
-    return QJsonObject{{"seqId", id},
-                       {"modelName", name},
-                       {"userColumnName", overseas ? QStringLiteral("境外件样例.xlsx") : QStringLiteral("发货清单.xlsx")},
-                       {"isSysModel", sysModel},
-                       {"creator", sysModel == 0 ? QStringLiteral("demo") : QStringLiteral("system")},
-                       {"createTime", "2026-01-05 09:30:00"},
-                       {"remark", sysModel == 0 ? QStringLiteral("每日发货") : QString()},
-                       {"startRow", startRow},
-                       {"isDefaultShipper", 0},
-                       {"isOverseasType", overseas ? 1 : 0},
-                       {"columnRelation", relation},
-                       {"f211Bos", items(id, overseas, columns, defaults)}};
+    return QJsonObject{
+        {"seqId", id},
+        {"modelName", name},
+        {"userColumnName",
+         overseas ? QStringLiteral("境外件样例.xlsx") : QStringLiteral("发货清单.xlsx")},
+        {"isSysModel", sysModel},
+        {"creator", sysModel == 0 ? QStringLiteral("demo") : QStringLiteral("system")},
+        {"createTime", "2026-01-05 09:30:00"},
+        {"remark", sysModel == 0 ? QStringLiteral("每日发货") : QString()},
+        {"startRow", startRow},
+        {"isDefaultShipper", 0},
+        {"isOverseasType", overseas ? 1 : 0},
+        {"columnRelation", relation},
+        {"f211Bos", items(id, overseas, columns, defaults)}};
 }
 
 QJsonArray systemItems(const QMap<int, QString> &columns)
@@ -72,36 +74,47 @@ QJsonArray systemItems(const QMap<int, QString> &columns)
 
 QJsonObject initialState()
 {
-    const QString domesticRelation =
-        QStringLiteral("寄件人#0,寄件电话#1,寄件地址#2,收件人#3,收件电话#4,收件地址#5,物品#6,件数#7");
-    const QMap<int, QString> domesticColumns{{0, "0#寄件人"}, {1, "1#寄件电话"}, {2, "2#寄件地址"}, {3, "3#收件人"},
-                                             {4, "4#收件电话"}, {5, "5#收件地址"}, {6, "6#物品"},   {7, "7#件数"}};
+    const QString domesticRelation = QStringLiteral(
+        "寄件人#0,寄件电话#1,寄件地址#2,收件人#3,收件电话#4,收件地址#5,物品#6,件数#7");
+    const QMap<int, QString> domesticColumns{{0, "0#寄件人"}, {1, "1#寄件电话"}, {2, "2#寄件地址"},
+                                             {3, "3#收件人"}, {4, "4#收件电话"}, {5, "5#收件地址"},
+                                             {6, "6#物品"},   {7, "7#件数"}};
     const QMap<int, QString> domesticDefaults{{8, "1"}, {9, "1"}};
     const QString overseasRelation = QStringLiteral(
         "寄件人#0,寄件电话#1,寄件地址#2,收件人#3,收件电话#4,收件国家#5,收件地址#6,品名#7,数量#8,单价#9");
-    const QMap<int, QString> overseasColumns{{0, "0#寄件人"}, {1, "1#寄件电话"}, {3, "2#寄件地址"},
-                                             {4, "3#收件人"}, {5, "4#收件电话"},  {6, "5#收件国家"},
-                                             {7, "6#收件地址"}, {8, "7#品名"},    {9, "8#数量"},
-                                             {15, "9#单价"}};
-    const QMap<int, QString> overseasDefaults{{2, "CN"}, {10, "1"}, {11, "151"}, {12, "2"}, {17, "CNY"}, {18, "1"}};
+    const QMap<int, QString> overseasColumns{
+        {0, "0#寄件人"},   {1, "1#寄件电话"}, {3, "2#寄件地址"}, {4, "3#收件人"}, {5, "4#收件电话"},
+        {6, "5#收件国家"}, {7, "6#收件地址"}, {8, "7#品名"},     {9, "8#数量"},   {15, "9#单价"}};
+    const QMap<int, QString> overseasDefaults{{2, "CN"}, {10, "1"},   {11, "151"},
+                                              {12, "2"}, {17, "CNY"}, {18, "1"}};
 
-    QJsonArray lists{
-        listTemplate("a1f0c3d2e4b5a6c7d8e9f0a1b2c3d4e5", QStringLiteral("日常发货"), 0, false, domesticRelation,
-                     domesticColumns, domesticDefaults),
-        listTemplate("b2e1d4c3f5a6b7c8d9e0f1a2b3c4d5e6", QStringLiteral("港澳台发货"), 0, true, overseasRelation,
-                     overseasColumns, overseasDefaults),
-        listTemplate("c3d2e5f4a6b7c8d9e0f1a2b3c4d5e6f7", QStringLiteral("凌途标准模板"), 1, false, QString(), {}, {},
-                     3),
-        listTemplate(kOverseasStandard, QStringLiteral("凌途境外件模板"), 2, true, QString(), {}, {}, 2),
-        listTemplate("d4e3f6a5b7c8d9e0f1a2b3c4d5e6f7a8", QStringLiteral("母账号模板"), 9, false, domesticRelation,
-                     domesticColumns, domesticDefaults)};
+    QJsonArray lists{listTemplate("a1f0c3d2e4b5a6c7d8e9f0a1b2c3d4e5", QStringLiteral("日常发货"), 0,
+                                  false, domesticRelation, domesticColumns, domesticDefaults),
+                     listTemplate("b2e1d4c3f5a6b7c8d9e0f1a2b3c4d5e6", QStringLiteral("港澳台发货"),
+                                  0, true, overseasRelation, overseasColumns, overseasDefaults),
+                     listTemplate("c3d2e5f4a6b7c8d9e0f1a2b3c4d5e6f7",
+                                  QStringLiteral("凌途标准模板"), 1, false, QString(), {}, {}, 3),
+                     listTemplate(kOverseasStandard, QStringLiteral("凌途境外件模板"), 2, true,
+                                  QString(), {}, {}, 2),
+                     listTemplate("d4e3f6a5b7c8d9e0f1a2b3c4d5e6f7a8", QStringLiteral("母账号模板"),
+                                  9, false, domesticRelation, domesticColumns, domesticDefaults)};
     QJsonObject systemData{
-        {"c3d2e5f4a6b7c8d9e0f1a2b3c4d5e6f7",
-         systemItems({{0, "0#寄件人姓名"}, {1, "1#寄件人电话"}, {2, "2#寄件人地址"}, {3, "3#收件人姓名"},
-                      {4, "4#收件人电话"}, {5, "5#收件人地址"}, {6, "6#托寄物"}, {7, "-1#件数"}})},
-        {kOverseasStandard,
-         systemItems({{0, "0#Sender"}, {1, "1#Sender Phone"}, {3, "2#Sender Address"}, {4, "3#Receiver"},
-                      {5, "4#Receiver Phone"}, {6, "5#Country"}, {7, "6#Receiver Address"}, {40, "7#Length"}})},
+        {"c3d2e5f4a6b7c8d9e0f1a2b3c4d5e6f7", systemItems({{0, "0#寄件人姓名"},
+                                                          {1, "1#寄件人电话"},
+                                                          {2, "2#寄件人地址"},
+                                                          {3, "3#收件人姓名"},
+                                                          {4, "4#收件人电话"},
+                                                          {5, "5#收件人地址"},
+                                                          {6, "6#托寄物"},
+                                                          {7, "-1#件数"}})},
+        {kOverseasStandard, systemItems({{0, "0#Sender"},
+                                         {1, "1#Sender Phone"},
+                                         {3, "2#Sender Address"},
+                                         {4, "3#Receiver"},
+                                         {5, "4#Receiver Phone"},
+                                         {6, "5#Country"},
+                                         {7, "6#Receiver Address"},
+                                         {40, "7#Length"}})},
         {"d4e3f6a5b7c8d9e0f1a2b3c4d5e6f7a8", systemItems({{0, "0#寄件人"}, {3, "3#收件人"}})}};
     return QJsonObject{{"lists", lists},
                        {"defaultModelId", "a1f0c3d2e4b5a6c7d8e9f0a1b2c3d4e5"},
@@ -262,7 +275,8 @@ SandboxResponse updateTemplate(const SandboxRequest &request, SandboxGateway &gw
                                        {"defaultField", item.value("defaultField").toString()}});
     }
     takeHead(stored, head);
-    stored.insert("isOverseasType", lists.at(index).toObject().value("isOverseasType")); // kind is fixed
+    stored.insert("isOverseasType",
+                  lists.at(index).toObject().value("isOverseasType")); // kind is fixed
     stored.insert("f211Bos", storedItems);
     lists.replace(index, stored);
     state.insert("lists", lists);
@@ -291,7 +305,8 @@ SandboxResponse deleteTemplates(const SandboxRequest &request, SandboxGateway &g
     }
     std::sort(found.begin(), found.end(), std::greater<int>());
     for (int index : found) {
-        if (lists.at(index).toObject().value("seqId").toString() == state.value("defaultModelId").toString())
+        if (lists.at(index).toObject().value("seqId").toString()
+            == state.value("defaultModelId").toString())
             state.insert("defaultModelId", "");
         lists.removeAt(index);
     }
