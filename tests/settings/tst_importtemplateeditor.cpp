@@ -300,26 +300,18 @@ private slots:
         QCOMPARE(m_editor->sampleLabel()->text(), file);
     }
 
-    // A binary workbook as LibreOffice writes it.
+    // A binary workbook as LibreOffice writes it (data/office_sample.xls:
+    // two header rows 寄件/寄件 over 姓名/手机 and one data row, made by
+    // openpyxl and saved by LibreOffice as "MS Excel 97").
     void sampleFromLibreOffice()
     {
-        const QString office = QStandardPaths::findExecutable("soffice");
-        if (office.isEmpty())
-            QSKIP("LibreOffice is not installed");
-        const QString source = m_f->appDir().file("source.xlsx");
-        QVERIFY(writeXlsx(source, QJsonArray{QJsonArray{"寄件", "寄件"}, QJsonArray{"姓名", "手机"},
-                                             QJsonArray{"李四", "1"}}));
-        QProcess p;
-        p.start(office,
-                {"-env:UserInstallation=file://" + m_f->appDir().file("profile"), "--headless",
-                 "--convert-to", "xls", "--outdir", m_f->appDir().path(), source});
-        QVERIFY(p.waitForFinished(60000));
-        const QString xls = m_f->appDir().file("source.xls");
-        QVERIFY(QFile::exists(xls));
+        const QString xls = m_f->appDir().file("office_sample.xls");
+        QVERIFY(QFile::copy(testDataPath("office_sample.xls"), xls));
         m_editor->headerRows()->setValue(2);
         upload(xls);
         QCOMPARE(boxTexts(), QStringList());
         QCOMPARE(mapText(grid()->headerMap()), QStringLiteral("0=姓名;1=手机"));
+        QCOMPARE(m_domestic->userColumnName, QStringLiteral("office_sample.xls"));
     }
 
     void unreadableSamples_data()
