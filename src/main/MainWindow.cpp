@@ -22,8 +22,9 @@
 #include "settings/SettingsWidget.h"
 #include "settings/addressbook/AddressBookPages.h"
 #include "settings/cards/card_number_manager.h"
-#include "tool/ToolWidget.h"
+#include "settings/importtemplate/template_import.h"
 #include "settings/printtemplate/TemplatePrintBill.h"
+#include "tool/ToolWidget.h"
 #include "widgets/pickers/AddressPickerBase.h"
 
 #include <QCloseEvent>
@@ -166,6 +167,7 @@ void registerSettingsPages()
         return;
     registered = true;
     registerAddressBookPages();
+    registerImportTemplatePage();
     SettingsPageFactory::setFactory(SettingsPageFactory::MonthlyCards,
                                     [](DatabaseOperator *database, QWidget *parent) -> QWidget * {
                                         return new card_number_manager(database, parent);

@@ -263,7 +263,11 @@ private slots:
         const Answer a = send(*m_manager, m_gateway->url(path), method,
                               method == "POST" ? QByteArray(R"({"version":"1"})") : QByteArray());
         QCOMPARE(a.status, 200);
-        QCOMPARE(a.json().value("success").toBool(), true);
+        // The import-template list carries no "success" member.
+        if (!path.endsWith("/tiOrderModelChange/f02"))
+            QCOMPARE(a.json().value("success").toBool(), true);
+        else
+            QVERIFY(!a.json().contains("success"));
         QVERIFY(a.json().contains("obj"));
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ValueAddedRules.h"
+#include "common/widgets/MyValidator.h"
 
 #include <QDoubleValidator>
 #include <QString>
@@ -77,18 +78,6 @@ protected:
 private:
     QLabel *m_icon = nullptr;
     QString m_tipText;
-};
-
-// A number validator that refuses a keystroke taking the value above top,
-// while unfinished numbers within the range stay allowed.
-class MyValidator : public QDoubleValidator
-{
-    Q_OBJECT
-
-public:
-    MyValidator(double bottom, double top, int decimals, QObject *parent);
-
-    State validate(QString &input, int &pos) const override;
 };
 
 // The borderless input with a 1-pixel black underline that the panels use for

@@ -172,11 +172,6 @@ void sandboxRoutes_Startup(SandboxGateway &gateway)
                      [area](const SandboxRequest &, SandboxGateway &gw) {
                          return SandboxResponse::ok(gw.state(area).value("extraCards"));
                      });
-    gateway.addRoute(QStringLiteral("/kx_nqp_sysbar/tiOrderModelChange/f02"),
-                     [](const SandboxRequest &, SandboxGateway &) {
-                         return SandboxResponse::ok(
-                             QJsonObject{{"lists", QJsonArray{}}, {"pages", 0}, {"total", 0}});
-                     });
     gateway.addRoute(
         QStringLiteral("/kx_nqp_sysbar/tiOrderMonthlyPayCard/f00/{page}/{size}"),
         [area](const SandboxRequest &request, SandboxGateway &gw) {

@@ -1,0 +1,324 @@
+#include "QKXOverTemplate.h"
+
+#include <QComboBox>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <algorithm>
+
+#include "common/GlobalData.h"
+#include "common/PayMethods.h"
+#include "common/message_box.h"
+#include "common/widgets/MyValidator.h"
+#include "database/DatabaseOperator.h"
+
+namespace {
+
+enum Field {
+    SenderCountry = 2,
+    ReceiverCountry = 6,
+    GoodsCount = 9,
+    ParcelCount = 10,
+    BusinessType = 11,
+    PaymentType = 12,
+    MonthlyCard = 13,
+    Origin = 16,
+    Currency = 17,
+    TaxPayer = 18,
+    TaxAccount = 19,
+    IdentityType = 28,
+    OrderNumber = 33,
+    CollectCard = 38,
+    WarmZone = 45,
+    CustomsService = 47
+};
+
+QVector<QKXTemplateImport::Group> overseasGroups()
+{
+    using F = QKXTemplateImport::Field;
+    const auto text = [](const char *title) { return F{QString::fromUtf8(title), 3}; };
+    const auto list = [](const char *title) { return F{QString::fromUtf8(title), 0}; };
+    const auto yesNo = [](const char *title) { return F{QString::fromUtf8(title), 1}; };
+    const auto card = [](const char *title) { return F{QString::fromUtf8(title), 4}; };
+    return {{QObject::tr("寄件必填"),
+             true,
+             {text("寄方姓名"), text("寄方联系方式"), list("寄方国家/地区"), text("寄方地址"),
+              text("收方姓名"), text("收方联系方式"), list("收方国家/地区"), text("收方地址"),
+              text("商品名称"), text("商品数量"), text("包裹件数"), list("业务类型"),
+              list("支付方式"), card("月结卡号")}},
+            {QObject::tr("清关必填"),
+             true,
+             {text("商品单位"), text("商品单价"), list("商品原产地"), list("商品币别"),
+              list("税金付款方式"), card("税金账号")}},
+            {QObject::tr("条件必填"),
+             true,
+             {text("寄方公司"), text("寄方邮政编码"), text("寄方邮箱"), text("寄方统编号"),
+              text("收方公司"), text("收方邮政编码"), text("收方邮箱"), text("收方统编号"),
+              list("证件类型"), text("证件号码")}},
+            {QObject::tr("非必填"),
+             false,
+             {text("寄方备注"),   text("商品编码"), text("商品属性"),    text("订单号"),
+              text("运单号"),     text("子单号"),   text("包裹重量/KG"), text("代收金额"),
+              card("代收卡号"),   text("保价金额"), text("长(cm)"),      text("宽(cm)"),
+              text("高(cm)"),     text("报关批次"), yesNo("签收确认"),   list("温区"),
+              yesNo("签单返还"),  list("报关服务"), yesNo("原产证代办"), yesNo("偏远附加费"),
+              yesNo("住宅附加费")}}};
+}
+
+void setPattern(QLineEdit *edit, const QString &pattern, int maxLength = -1)
+{
+    if (!edit)
+        return;
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+}
+
+} // namespace
+
+QKXOverTemplate::QKXOverTemplate(DatabaseOperator *database, QWidget *parent)
+    : QKXTemplateImport(database, parent)
+{
+    setObjectName(QStringLiteral("QKXOverTemplate"));
+    buildGrid(overseasGroups());
+    setupEditors();
+    setFixedHeight(1632);
+}
+
+void QKXOverTemplate::setupEditors()
+{
+    QComboBox *business = row(BusinessType)->editor.combo();
+    for (const auto &item : businessTypeItems())
+        business->addItem(item.second, QString::number(item.first));
+    business->insertItem(0, QString(), 0);
+    business->setCurrentIndex(0);
+    connect(business, QOverload<const QString &>::of(&QComboBox::currentIndexChanged), this,
+            &QKXOverTemplate::slotShowWarmZone);
+
+    QComboBox *payment = row(PaymentType)->editor.combo();
+    for (auto it = payMethodNames.cbegin(); it != payMethodNames.cend(); ++it)
+        payment->addItem(it.value(), QString::number(it.key()));
+    payment->insertItem(0, QString(), -1);
+    payment->setCurrentIndex(0);
+    connect(payment, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &QKXOverTemplate::show_tp_card);
+
+    row(OrderNumber)->editor.widget()->setEnabled(false);
+
+    sMappingRow *cardRow = row(MonthlyCard);
+    cardRow->label->hide();
+    cardRow->chooser->hide();
+    QComboBox *cardBox = cardRow->editor.combo();
+    cardBox->setEditable(true);
+    cardBox->lineEdit()->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]+${0,9}")), cardBox));
+    cardBox->lineEdit()->setMaxLength(10);
+    cardBox->setDuplicatesEnabled(true);
+    cardBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cardBox->hide();
+
+    const QMap<QString, QString> &countries = GlobalData::instance()->countries;
+    for (int field : {SenderCountry, ReceiverCountry, Origin})
+        for (auto it = countries.cbegin(); it != countries.cend(); ++it)
+            row(field)->editor.combo()->addItem(it.key(), it.value());
+
+    QVector<QPair<QString, QString>> currencies; // code, name
+    const QMap<QString, QString> &byName = GlobalData::instance()->currencies;
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+        currencies << qMakePair(it.value(), it.key());
+    std::stable_sort(currencies.begin(), currencies.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QComboBox *currency = row(Currency)->editor.combo();
+    for (const auto &entry : qAsConst(currencies)) {
+        if (entry.first == QLatin1String("CNY")) {
+            currency->insertItem(0, entry.second + entry.first, entry.first);
+            currency->setCurrentIndex(0);
+        } else {
+            currency->addItem(entry.second + entry.first, entry.first);
+        }
+    }
+
+    QComboBox *tax = row(TaxPayer)->editor.combo();
+    tax->addItem(tr("寄方付"), QStringLiteral("1"));
+    tax->addItem(tr("到方付"), QStringLiteral("2"));
+    tax->addItem(tr("第三方付"), QStringLiteral("3"));
+
+    QComboBox *identity = row(IdentityType)->editor.combo();
+    identity->addItem(QString(), -1);
+    identity->addItem(tr("身份证"), QStringLiteral("ID"));
+    identity->addItem(tr("护照"), QStringLiteral("PASSPORT"));
+
+    QComboBox *customs = row(CustomsService)->editor.combo();
+    customs->addItem(QString(), -1);
+    customs->addItem(tr("出口简易报关"), QStringLiteral("1"));
+    customs->addItem(tr("出口正式报关"), QStringLiteral("2"));
+}
+
+void QKXOverTemplate::slotShowWarmZone(const QString &)
+{
+    if (!m_database)
+        return;
+    QMap<int, QString> zones;
+    m_database->loadWarmZones(row(BusinessType)->editor.combo()->currentData().toString(), zones);
+    if (zones.isEmpty())
+        return;
+    QComboBox *warm = row(WarmZone)->editor.combo();
+    warm->clear();
+    for (auto it = zones.cbegin(); it != zones.cend(); ++it)
+        warm->addItem(it.value(), it.key());
+}
+
+void QKXOverTemplate::applyValidators(int fieldIndex, sMappingRow *mappingRow)
+{
+    QLineEdit *edit = mappingRow->editor.lineEdit();
+    QComboBox *box = mappingRow->editor.combo();
+    switch (fieldIndex) {
+    case 0:
+    case 4:
+    case 22:
+    case 26:
+    case 31:
+    case 32:
+        edit->setMaxLength(50);
+        break;
+    case 1:
+    case 5:
+        setPattern(edit, QStringLiteral("(^[\\/\\+\\-\\s0-9]{1,30}$)"));
+        break;
+    case 3:
+    case 7:
+        edit->setMaxLength(256);
+        break;
+    case GoodsCount:
+    case ParcelCount: {
+        // A stored count is kept; "1" stands in only where none is stored.
+        const bool none =
+            !mappingRow->chooser->mapping || mappingRow->chooser->mapping->defaultField.isEmpty();
+        edit->setValidator(
+            new QIntValidator(1, fieldIndex == GoodsCount ? 1410065407 : 1200, edit));
+        if (none)
+            edit->setText(QStringLiteral("1"));
+        break;
+    }
+    case 15:
+        setPattern(edit, QStringLiteral("^([0-9]{1,17}[.][0-9]{1,10})$"), 17);
+        break;
+    case TaxAccount:
+        box->setEditable(true);
+        box->lineEdit()->setMaxLength(10);
+        break;
+    case 20:
+    case 24:
+        setPattern(edit, QStringLiteral("^[^_]+$"));
+        break;
+    case 21:
+    case 25:
+        setPattern(edit, QStringLiteral("^[-\\s A-Za-z0-9]+$"), 10);
+        break;
+    case 36: {
+        auto *validator = new MyValidator(0, 999999, 3, edit);
+        validator->setNotation(QDoubleValidator::StandardNotation);
+        edit->setValidator(validator);
+        break;
+    }
+    case 37:
+    case 39:
+        edit->setValidator(new QDoubleValidator(1, 9999999999.0, 3, edit));
+        break;
+    case CollectCard:
+        box->setEditable(true);
+        setPattern(box->lineEdit(), QStringLiteral("([0-9]*)"), 10);
+        break;
+    case 40:
+    case 41:
+    case 42:
+        edit->setValidator(new MyValidator(0, 999999, 3, edit));
+        break;
+    default:
+        break;
+    }
+}
+
+void QKXOverTemplate::loadTemplate(sImportTemplateMapping *mapping)
+{
+    QKXTemplateImport::loadTemplate(mapping);
+    show_tp_card(row(PaymentType)->editor.value().toInt());
+}
+
+bool QKXOverTemplate::cardRowShown() const
+{
+    return !row(MonthlyCard)->editor.widget()->isHidden();
+}
+
+void QKXOverTemplate::show_tp_card(int paymentType)
+{
+    fillCardRow(row(MonthlyCard), paymentType);
+}
+
+bool QKXOverTemplate::checkMappings()
+{
+    for (int field = 0; field <= MonthlyCard; ++field) {
+        sMappingRow *mappingRow = row(field);
+        const QString value = mappingRow->editor.value();
+        const QString column = mappingRow->chooser->currentText();
+        if (value.isEmpty() && column.isEmpty()) {
+            if (field == MonthlyCard && !cardRowShown())
+                continue;
+            return false;
+        }
+        if (!column.isEmpty())
+            continue;
+        if (field == MonthlyCard && cardRowShown() && value.size() < 10) {
+            mappingRow->editor.combo()->setEditText(QString());
+            mappingRow->editor.widget()->setFocus();
+            message_box::information(this, tr("提示"), tr("月结卡号必须为10位。"), tr("确定"));
+            return false;
+        }
+    }
+    return true;
+}
+
+void QKXOverTemplate::setDefaultSender(bool useDefault, sImportTemplateInfo *record)
+{
+    QString name;
+    QString phone;
+    QString address;
+    QString country;
+    if (useDefault) {
+        if (m_database) {
+            const DatabaseOperator::Rows rows = m_database->query(
+                QStringLiteral(
+                    "select addresser_name, phone, street_info,country_name from user_address where "
+                    "is_default = 1 and address_type = 0 "),
+                false);
+            if (!rows.isEmpty()) {
+                name = rows.first().value(0).toString();
+                phone = rows.first().value(1).toString();
+                address = rows.first().value(2).toString();
+                country = rows.first().value(3).toString();
+            }
+        }
+    } else if (record && record->mapping.isDefaultShipper) {
+        country = QStringLiteral("中国内地");
+    } else if (record && record->mapping.mustMatch.size() >= 4) {
+        name = record->mapping.mustMatch.at(0)->defaultField;
+        phone = record->mapping.mustMatch.at(1)->defaultField;
+        address = record->mapping.mustMatch.at(3)->defaultField;
+        country = record->mapping.mustMatch.at(2)->defaultField;
+    }
+    row(0)->editor.setValue(name);
+    row(1)->editor.setValue(phone);
+    row(3)->editor.setValue(address);
+    QComboBox *countries = row(SenderCountry)->editor.combo();
+    int found = countries->findText(country);
+    if (found < 0 && !country.isEmpty())
+        found = countries->findData(country); // a stored default is the short code
+    if (found >= 0)
+        countries->setCurrentIndex(found);
+}
+
+QVector<int> QKXOverTemplate::separatorRows() const
+{
+    return {14, 20, 30};
+}

@@ -1,0 +1,309 @@
+#include "template_import_gridwidget.h"
+
+#include <QComboBox>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+#include "common/PayMethods.h"
+#include "common/message_box.h"
+#include "common/widgets/MyValidator.h"
+#include "database/DatabaseOperator.h"
+
+namespace {
+
+enum Field {
+    ParcelCount = 7,
+    BusinessType = 8,
+    PaymentType = 9,
+    MonthlyCard = 10,
+    OrderNumber = 11
+};
+
+QVector<QKXTemplateImport::Group> domesticGroups()
+{
+    using F = QKXTemplateImport::Field;
+    const auto text = [](const char *title) { return F{QString::fromUtf8(title), 3}; };
+    const auto yesNo = [](const char *title) { return F{QString::fromUtf8(title), 1}; };
+    return {
+        {QObject::tr("必须匹配"),
+         true,
+         {text("寄方姓名"), text("寄方联系方式"), text("寄方地址"), text("收方姓名"),
+          text("收方联系方式"), text("收方地址"), text("商品名称"), text("包裹件数"),
+          F{QStringLiteral("业务类型"), 0}, F{QStringLiteral("支付方式"), 0},
+          F{QStringLiteral("月结卡号"), 4}}},
+        {QObject::tr("非必须匹配"),
+         false,
+         {text("订单号"),
+          text("运单号"),
+          text("子单号"),
+          text("签回单号"),
+          text("寄方备注"),
+          text("商品数量"),
+          text("包裹重量/kg"),
+          text("代收金额/元"),
+          text("代收卡号"),
+          text("保价金额/元"),
+          text("寄方公司"),
+          text("收方公司"),
+          text("商品属性"),
+          text("商品编码"),
+          text("商品单价/元"),
+          text("商品货号"),
+          yesNo("是否签回单"),
+          text("派送日期"),
+          F{QStringLiteral("派送时段"), 2},
+          yesNo("是否自取件"),
+          yesNo("是否保单配送"),
+          yesNo("是否票据专送"),
+          yesNo("是否易碎宝"),
+          text("易碎宝服务费用/元"),
+          yesNo("是否签收确认"),
+          text("包装服务费用/元"),
+          text("包装服务费用/元"),
+          text("其它费用/元"),
+          text("超长超重服务费/元"),
+          yesNo("是否双人派送"),
+          text("长(cm)"),
+          text("宽(cm)"),
+          text("高(cm)")}},
+        {QObject::tr("用户定义"),
+         false,
+         {text("扩展字段1"), text("扩展字段2"), text("扩展字段3"), text("扩展字段4"),
+          text("扩展字段5"), F{QStringLiteral("温区"), 5}, text("签单返还范本"), yesNo("保鲜服务"),
+          yesNo("KEJ基础"), yesNo("KEJ尊享"), yesNo("是否到付优惠"), text("到付优惠月结卡号")}}};
+}
+
+void setPattern(QLineEdit *edit, const QString &pattern, int maxLength = -1)
+{
+    if (!edit)
+        return;
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+}
+
+void setMeasure(QLineEdit *edit, double top, int decimals)
+{
+    if (!edit)
+        return;
+    auto *validator = new MyValidator(0, top, decimals, edit);
+    validator->setNotation(QDoubleValidator::StandardNotation);
+    edit->setValidator(validator);
+}
+
+} // namespace
+
+template_import_gridwidget::template_import_gridwidget(DatabaseOperator *database, QWidget *parent)
+    : QKXTemplateImport(database, parent)
+{
+    setObjectName(QStringLiteral("template_import_gridwidget"));
+    buildGrid(domesticGroups());
+    setupEditors();
+    setFixedHeight(1792);
+}
+
+void template_import_gridwidget::setupEditors()
+{
+    QLineEdit *parcels = row(ParcelCount)->editor.lineEdit();
+    parcels->setValidator(new QIntValidator(1, 1200, parcels));
+    parcels->setText(QStringLiteral("1"));
+
+    QComboBox *business = row(BusinessType)->editor.combo();
+    for (const auto &item : businessTypeItems())
+        business->addItem(item.second, item.first);
+    business->insertItem(0, QString(), 0);
+
+    QComboBox *payment = row(PaymentType)->editor.combo();
+    for (auto it = payMethodNames.cbegin(); it != payMethodNames.cend(); ++it)
+        payment->addItem(it.value(), it.key());
+    payment->insertItem(0, QString(), -1);
+    connect(payment, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &template_import_gridwidget::show_tp_card);
+
+    row(OrderNumber)->editor.widget()->setEnabled(false);
+
+    sMappingRow *card = row(MonthlyCard);
+    card->label->hide();
+    card->chooser->hide();
+    QComboBox *cardBox = card->editor.combo();
+    cardBox->setEditable(true);
+    cardBox->lineEdit()->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]+${0,9}")), cardBox));
+    cardBox->lineEdit()->setMaxLength(10);
+    cardBox->setDuplicatesEnabled(true);
+    cardBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cardBox->hide();
+}
+
+void template_import_gridwidget::applyValidators(int fieldIndex, sMappingRow *mappingRow)
+{
+    QLineEdit *edit = mappingRow->editor.lineEdit();
+    if (!edit)
+        return;
+    switch (fieldIndex) {
+    case 0:
+    case 3:
+        edit->setMaxLength(20);
+        break;
+    case 1:
+    case 4:
+        setPattern(
+            edit,
+            QStringLiteral(
+                "(^(0[0-9]{2,3}\\-)?(\\d\\d{6,7})+(\\-[0-9]{1,4})?$)|(^((\\(\\d{3}\\))|(\\d{3}"
+                "\\-))?(1[2-8]\\d{9})$)"));
+        break;
+    case 2:
+    case 5:
+        edit->setMaxLength(150);
+        break;
+    case 6:
+        edit->setMaxLength(70);
+        break;
+    case 15:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 26:
+        edit->setMaxLength(50);
+        break;
+    case 16:
+        setPattern(edit, QStringLiteral("([1-9][0-9]*)"));
+        break;
+    case 17:
+        setMeasure(edit, 40000, 3);
+        break;
+    case 18:
+        setMeasure(edit, 300000, 2);
+        break;
+    case 19:
+        setPattern(edit, QStringLiteral("([0-9]*)"), 10);
+        break;
+    case 20:
+        setMeasure(edit, 1000000, 2);
+        break;
+    case 25:
+        setPattern(edit, QStringLiteral("([0][.][0-9]{1,2})|([1-9][0-9]{0,19}[.][0-9]{1,2})"), 20);
+        break;
+    case 34:
+        setPattern(edit, QStringLiteral("5|([1-4][.][0-9]{1,2})"), 3);
+        break;
+    case 36:
+    case 37:
+    case 39:
+        setPattern(
+            edit,
+            QStringLiteral(
+                "50000|([0][.][0-9]{1,2})|([1-9][0-9]{0,3}[.][0-9]{1,2})|([1-4][0-9]{0,4}[.][0-9]{1,2})"),
+            7);
+        break;
+    case 38:
+        setPattern(edit,
+                   QStringLiteral("1000000|([0][.][0-9]{1,2})|([1-9][0-9]{0,5}[.][0-9]{1,2})"), 9);
+        break;
+    case 41:
+    case 42:
+    case 43:
+        setPattern(
+            edit,
+            QStringLiteral("300|([0][.][0-9])|([1-9][0-9]{0,1}[.][0-9])|([1-2][0-9]{0,2}[.][0-9])"),
+            5);
+        break;
+    default:
+        break;
+    }
+}
+
+void template_import_gridwidget::loadTemplate(sImportTemplateMapping *mapping)
+{
+    QKXTemplateImport::loadTemplate(mapping);
+    // The stored payment default is its key: the card row follows it.
+    show_tp_card(row(PaymentType)->editor.value().toInt());
+}
+
+bool template_import_gridwidget::cardRowShown() const
+{
+    return !row(MonthlyCard)->editor.widget()->isHidden();
+}
+
+void template_import_gridwidget::show_tp_card(int paymentType)
+{
+    if (!row(PaymentType)->editor.widget())
+        return;
+    fillCardRow(row(MonthlyCard), paymentType);
+}
+
+bool template_import_gridwidget::checkMappings()
+{
+    for (int field = 0; field <= MonthlyCard; ++field) {
+        sMappingRow *mappingRow = row(field);
+        const QString value = mappingRow->editor.value();
+        const QString column = mappingRow->chooser->currentText();
+        if (value.isEmpty() && column.isEmpty()) {
+            if (field == MonthlyCard && !cardRowShown())
+                continue;
+            return false;
+        }
+        if (!column.isEmpty())
+            continue;
+        if ((field == 2 || field == 5) && value.size() < 8) {
+            mappingRow->editor.lineEdit()->clear();
+            mappingRow->editor.widget()->setFocus();
+            message_box::information(this, tr("提示"), tr("地址长度不能少于8位!"), tr("确定"));
+            return false;
+        }
+        if (field == MonthlyCard && cardRowShown() && value.size() < 10) {
+            mappingRow->editor.combo()->setEditText(QString());
+            mappingRow->editor.widget()->setFocus();
+            message_box::information(this, tr("提示"), tr("月结卡号必须为10位。"), tr("确定"));
+            return false;
+        }
+    }
+    double sum = 0;
+    for (int field : {41, 42, 43})
+        sum += row(field)->editor.value().toDouble();
+    if (sum > 300) {
+        for (int field : {41, 42, 43})
+            row(field)->editor.lineEdit()->clear();
+        message_box::information(this, tr("提示"), tr("长、宽、高之和必须小于300cm"), tr("确定"));
+        return false;
+    }
+    return true;
+}
+
+void template_import_gridwidget::setDefaultSender(bool useDefault, sImportTemplateInfo *record)
+{
+    QString name;
+    QString phone;
+    QString address;
+    if (useDefault) {
+        if (m_database) {
+            const DatabaseOperator::Rows rows = m_database->query(
+                QStringLiteral(
+                    "select addresser_name, phone, street_info from user_address where is_default = 1 "
+                    "and address_type = 0 "),
+                false);
+            if (!rows.isEmpty()) {
+                name = rows.first().value(0).toString();
+                phone = rows.first().value(1).toString();
+                address = rows.first().value(2).toString();
+            }
+        }
+    } else if (record && !record->mapping.isDefaultShipper
+               && record->mapping.mustMatch.size() >= 3) {
+        name = record->mapping.mustMatch.at(0)->defaultField;
+        phone = record->mapping.mustMatch.at(1)->defaultField;
+        address = record->mapping.mustMatch.at(2)->defaultField;
+    }
+    row(0)->editor.setValue(name);
+    row(1)->editor.setValue(phone);
+    row(2)->editor.setValue(address);
+}
+
+QVector<int> template_import_gridwidget::separatorRows() const
+{
+    return {OrderNumber, 44};
+}
