@@ -8,7 +8,7 @@
 #include "PrintHistoryRecord.h"
 #include "PrintOrderRow.h"
 #include "StatisticsRecords.h"
-#include "SyncedAddressRecord.h"
+#include "SyncAddressRecord.h"
 #include "OrderRuns.h"
 #include "OrderWaybillOperator.h"
 #include "UserInfo.h"
@@ -162,7 +162,7 @@ public:
     // Upserts a page of the server's synchronisation reply by server id
     // (user_id): present entries keep seq_id and is_select, every merged entry
     // gets operate_type 0 and is_enable 1. City columns are not touched.
-    bool mergeSyncedAddresses(const QList<SyncedAddressRecord> &records);
+    bool mergeSyncedAddresses(const QList<SyncAddressRecord> &records);
     bool deleteAddressesByUserIds(const QStringList &userIds);
     // Deletes the entries of a type that the server knows (non-empty user_id).
     bool deleteSyncedAddresses(int addressType);
