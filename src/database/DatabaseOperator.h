@@ -151,6 +151,11 @@ public:
     // from its `address` field. False, logged, when it fails, for instance
     // because the same name, phone, street address and type exist already.
     bool insertAddress(const sAddressInfo &info, bool addressType);
+    // The same for many entries (each of its own address_type) with one
+    // prepared statement, inside the caller's transaction if there is one;
+    // written[i] tells whether entry i was stored. False when the statement
+    // cannot be prepared.
+    bool insertAddresses(const QVector<sAddressInfo> &records, QVector<bool> &written);
     // Changes an entry's texts, flags and operate_type; user_id, address_type
     // and the account columns stay.
     bool updateAddress(int seqId, const sAddressInfo &info);

@@ -243,6 +243,22 @@ bool DatabaseOperator::insertAddress(const sAddressInfo &info, bool addressType)
     return false;
 }
 
+bool DatabaseOperator::insertAddresses(const QVector<sAddressInfo> &records, QVector<bool> &written)
+{
+    written.fill(false, records.size());
+    TableRowWriter writer(userDatabase(), kInsertAddress);
+    if (!writer.isPrepared())
+        return false;
+    for (int i = 0; i < records.size(); ++i) {
+        const sAddressInfo &info = records.at(i);
+        written[i] = writer.write(insertValues(info, info.address_type)) == TableRowWriter::Written;
+        if (!written[i])
+            CLIENT_LOG(kError, kModule,
+                       QStringLiteral("数据库操作失败，") + writer.query().lastError().text());
+    }
+    return true;
+}
+
 bool DatabaseOperator::updateAddress(int seqId, const sAddressInfo &info)
 {
     const QString empty = QStringLiteral("");

@@ -268,7 +268,7 @@ private slots:
             page->slotExportExcel();
         } else {
             QString text = kTitles.join(',') + "\r\n";
-            for (const QString &n : {"甲", "乙"}) {
+            for (const QString &n : QStringList{"甲", "乙"}) {
                 const sAddressInfo a =
                     address(n, n == QString("甲") ? "13800000001" : "13800000002");
                 text += QStringList{a.addresser_name,

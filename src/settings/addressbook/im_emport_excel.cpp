@@ -217,24 +217,44 @@ void im_export_excel_widget::importRows()
         db->loadCurrentUser(user);
     int stored = 0;
     const int n = records.size();
+    // Checked and written in slices with one prepared statement; progress
+    // k*100/n follows each record, so 100 comes only after the last one.
+    constexpr int kSlice = 200;
     DatabaseOperator::inTransaction(db->userDatabase(), [&] {
-        for (int k = 1; k <= n; ++k) {
-            sAddressInfo copy = records.at(k - 1);
-            const QString reason = AddressBookBase::checkAddressRecord(copy, addressType);
-            if (!reason.isEmpty()) {
-                failedRows.append({copy, reason});
-            } else {
-                copy.order_user_id = user.userId;
-                if (!user.userId.isEmpty()) {
-                    copy.dept_relate_code = user.dept_relate_code;
-                    copy.user_name = user.name;
+        for (int first = 0; first < n; first += kSlice) {
+            const int end = std::min(n, first + kSlice);
+            QVector<sAddressInfo> copies;
+            QVector<QString> reasons;
+            QVector<sAddressInfo> good;
+            QVector<int> goodAt;
+            for (int i = first; i < end; ++i) {
+                sAddressInfo copy = records.at(i);
+                const QString reason = AddressBookBase::checkAddressRecord(copy, addressType);
+                if (reason.isEmpty()) {
+                    copy.order_user_id = user.userId;
+                    if (!user.userId.isEmpty()) {
+                        copy.dept_relate_code = user.dept_relate_code;
+                        copy.user_name = user.name;
+                    }
+                    good << copy;
+                    goodAt << copies.size();
                 }
-                if (db->insertAddress(copy, copy.address_type != 0))
+                copies << copy;
+                reasons << reason;
+            }
+            QVector<bool> written;
+            db->insertAddresses(good, written);
+            for (int g = 0; g < good.size(); ++g) {
+                if (written.value(g))
                     ++stored;
                 else
-                    failedRows.append({copy, QStringLiteral("导入的联系人已存在!")});
+                    reasons[goodAt.at(g)] = QStringLiteral("导入的联系人已存在!");
             }
-            emit importChanged(k * 100 / n);
+            for (int k = 0; k < copies.size(); ++k) {
+                if (!reasons.at(k).isEmpty())
+                    failedRows.append({copies.at(k), reasons.at(k)});
+                emit importChanged((first + k + 1) * 100 / n);
+            }
         }
         return true;
     });
