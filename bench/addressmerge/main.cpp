@@ -20,26 +20,26 @@ namespace {
 
 constexpr int kRounds = 3;
 
-SyncedAddressRecord makeRecord(int id)
+SyncAddressRecord makeRecord(int id)
 {
-    SyncedAddressRecord r;
-    r.seqId = QStringLiteral("SRV%1").arg(id, 8, 10, QLatin1Char('0'));
-    r.countryName = QStringLiteral("中国");
-    r.provinceName = QStringLiteral("广东省");
-    r.countryCode = QStringLiteral("CN");
-    r.districtName = QStringLiteral("南山区");
-    r.address = QStringLiteral("科技园一路%1号").arg(id);
-    r.addresserName = QStringLiteral("张三丰%1").arg(id);
+    SyncAddressRecord r;
+    r.user_id = QStringLiteral("SRV%1").arg(id, 8, 10, QLatin1Char('0'));
+    r.country_name = QStringLiteral("中国");
+    r.province_name = QStringLiteral("广东省");
+    r.country_code = QStringLiteral("CN");
+    r.district_name = QStringLiteral("南山区");
+    r.street_info = QStringLiteral("科技园一路%1号").arg(id);
+    r.addresser_name = QStringLiteral("张三丰%1").arg(id);
     r.phone = QStringLiteral("0755-%1").arg(id);
     r.mobile = QStringLiteral("138%1").arg(id, 8, 10, QLatin1Char('0'));
     r.compant = QStringLiteral("凌途科技");
     r.remark = QStringLiteral("备注");
-    r.addressType = id % 2;
-    r.deptRelateCode = QStringLiteral("D01");
-    r.orderUserId = QStringLiteral("U01");
-    r.orderUserName = QStringLiteral("bench");
+    r.address_type = id % 2;
+    r.dept_relate_code = QStringLiteral("D01");
+    r.order_user_id = QStringLiteral("U01");
+    r.user_name = QStringLiteral("bench");
     r.email = QStringLiteral("a@b.cn");
-    r.postalCode = QStringLiteral("518000");
+    r.post_code = QStringLiteral("518000");
     return r;
 }
 
@@ -49,16 +49,16 @@ const QString kColumns = QStringLiteral(
     "dept_relate_code, order_user_id, user_name, email, post_code, serial_code, id_type, "
     "id_number, pinyin");
 
-QVariantList rowOf(const SyncedAddressRecord &r)
+QVariantList rowOf(const SyncAddressRecord &r)
 {
-    return {r.seqId, r.countryName, r.provinceName, r.countryCode, r.districtName,
-            r.isDefault ? 1 : 0, r.address, r.addresserName, r.phone, r.mobile, r.compant,
-            r.remark, 0, r.addressType, 1, r.deptRelateCode, r.orderUserId, r.orderUserName,
-            r.email, r.postalCode, r.taxNo, r.certType, r.certNo,
-            getPinyinInitials(r.addresserName)};
+    return {r.user_id, r.country_name, r.province_name, r.country_code, r.district_name,
+            r.is_default ? 1 : 0, r.street_info, r.addresser_name, r.phone, r.mobile, r.compant,
+            r.remark, 0, r.address_type, 1, r.dept_relate_code, r.order_user_id, r.user_name,
+            r.email, r.post_code, r.serial_code, r.id_type, r.id_number,
+            getPinyinInitials(r.addresser_name)};
 }
 
-bool insertRows(const QSqlDatabase &db, const QString &table, const QList<SyncedAddressRecord> &records,
+bool insertRows(const QSqlDatabase &db, const QString &table, const QList<SyncAddressRecord> &records,
                 bool upsert)
 {
     return DatabaseOperator::inTransaction(db, [&] {
@@ -73,7 +73,7 @@ bool insertRows(const QSqlDatabase &db, const QString &table, const QList<Synced
             QTextStream(stdout) << query.lastError().text() << "\n";
             return false;
         }
-        for (const SyncedAddressRecord &r : records) {
+        for (const SyncAddressRecord &r : records) {
             const QVariantList row = rowOf(r);
             for (int i = 0; i < row.size(); ++i)
                 query.bindValue(i, row.at(i));
@@ -93,12 +93,12 @@ struct Result
 // Book: ids 0..n-1; page: ids n/2..n/2+n-1.
 bool measure(DatabaseOperator &db, int n, Result &result)
 {
-    QList<SyncedAddressRecord> book;
-    QList<SyncedAddressRecord> page;
+    QList<SyncAddressRecord> book;
+    QList<SyncAddressRecord> page;
     for (int i = 0; i < n; ++i)
         book << makeRecord(i);
     for (int i = n / 2; i < n / 2 + n; ++i) {
-        SyncedAddressRecord r = makeRecord(i);
+        SyncAddressRecord r = makeRecord(i);
         r.remark = QStringLiteral("merged");
         page << r;
     }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <QTextCodec>
 #include <QTextStream>
 
 namespace {
@@ -231,8 +232,16 @@ QList<QList<QVariant>> kx_excel_fast::readCsv(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return rows;
-    QTextStream stream(&file);
-    stream.setCodec("GBK");
+    // UTF-8 when the bytes are valid UTF-8 (a byte-order mark dropped), else
+    // the Chinese ANSI code page, as the workbook library reads ".csv".
+    const QByteArray data = file.readAll();
+    QTextCodec::ConverterState state;
+    QString text = QTextCodec::codecForName("UTF-8")->toUnicode(data.constData(), data.size(), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0) {
+        if (QTextCodec *gbk = QTextCodec::codecForName("GBK"))
+            text = gbk->toUnicode(data);
+    }
+    QTextStream stream(&text, QIODevice::ReadOnly);
     QStringList lines;
     while (!stream.atEnd()) {
         const QString line = stream.readLine();

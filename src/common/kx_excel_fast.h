@@ -47,7 +47,7 @@ void setFactory(Factory factory);
 
 // Reads and writes workbooks through the spreadsheet program on this PC
 // (Excel, or WPS when Excel does not answer), and reads comma-separated files
-// in the GBK code page. Every step reports false (or does nothing) when the
+// (UTF-8, or the GBK code page). Every step reports false (or does nothing) when the
 // program is missing or refuses it; callers then fall back to the workbook
 // library. Nothing is logged here. Tables are lists of rows, each a list of
 // cell values. Use on the thread that made the object.
@@ -67,7 +67,8 @@ public:
     // read, cells of a merged area other than its top-left cell become
     // invalid variants.
     bool readAll(QList<QList<QVariant>> &rows);
-    // Rows of a GBK comma-separated file; see the .cpp for the line joining.
+    // Rows of a comma-separated file, UTF-8 when valid, else GBK; see the
+    // .cpp for the line joining.
     // An unreadable file gives no rows.
     static QList<QList<QVariant>> readCsv(const QString &path);
     // Writes rows from cell A1; false for no rows.

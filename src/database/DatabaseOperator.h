@@ -8,7 +8,7 @@
 #include "PrintHistoryRecord.h"
 #include "PrintOrderRow.h"
 #include "StatisticsRecords.h"
-#include "SyncedAddressRecord.h"
+#include "SyncAddressRecord.h"
 #include "OrderRuns.h"
 #include "OrderWaybillOperator.h"
 #include "UserInfo.h"
@@ -151,6 +151,11 @@ public:
     // from its `address` field. False, logged, when it fails, for instance
     // because the same name, phone, street address and type exist already.
     bool insertAddress(const sAddressInfo &info, bool addressType);
+    // The same for many entries (each of its own address_type) with one
+    // prepared statement, inside the caller's transaction if there is one;
+    // written[i] tells whether entry i was stored. False when the statement
+    // cannot be prepared.
+    bool insertAddresses(const QVector<sAddressInfo> &records, QVector<bool> &written);
     // Changes an entry's texts, flags and operate_type; user_id, address_type
     // and the account columns stay.
     bool updateAddress(int seqId, const sAddressInfo &info);
@@ -162,7 +167,7 @@ public:
     // Upserts a page of the server's synchronisation reply by server id
     // (user_id): present entries keep seq_id and is_select, every merged entry
     // gets operate_type 0 and is_enable 1. City columns are not touched.
-    bool mergeSyncedAddresses(const QList<SyncedAddressRecord> &records);
+    bool mergeSyncedAddresses(const QList<SyncAddressRecord> &records);
     bool deleteAddressesByUserIds(const QStringList &userIds);
     // Deletes the entries of a type that the server knows (non-empty user_id).
     bool deleteSyncedAddresses(int addressType);

@@ -160,7 +160,7 @@ private:
 
 // How many rows of user_address hold each id of the records (ids without a
 // row are left out), a few hundred ids per query.
-bool countAddressesByUserId(const QSqlDatabase &db, const QList<SyncedAddressRecord> &records,
+bool countAddressesByUserId(const QSqlDatabase &db, const QList<SyncAddressRecord> &records,
                             QHash<QString, int> &counts)
 {
     constexpr int kIdsPerQuery = 500;
@@ -175,7 +175,7 @@ bool countAddressesByUserId(const QSqlDatabase &db, const QList<SyncedAddressRec
                            + marks + QStringLiteral(") group by user_id")))
             return false;
         for (int i = 0; i < n; ++i)
-            query.bindValue(i, records.at(first + i).seqId);
+            query.bindValue(i, records.at(first + i).user_id);
         if (!query.exec())
             return false;
         while (query.next())
@@ -243,6 +243,22 @@ bool DatabaseOperator::insertAddress(const sAddressInfo &info, bool addressType)
     return false;
 }
 
+bool DatabaseOperator::insertAddresses(const QVector<sAddressInfo> &records, QVector<bool> &written)
+{
+    written.fill(false, records.size());
+    TableRowWriter writer(userDatabase(), kInsertAddress);
+    if (!writer.isPrepared())
+        return false;
+    for (int i = 0; i < records.size(); ++i) {
+        const sAddressInfo &info = records.at(i);
+        written[i] = writer.write(insertValues(info, info.address_type)) == TableRowWriter::Written;
+        if (!written[i])
+            CLIENT_LOG(kError, kModule,
+                       QStringLiteral("数据库操作失败，") + writer.query().lastError().text());
+    }
+    return true;
+}
+
 bool DatabaseOperator::updateAddress(int seqId, const sAddressInfo &info)
 {
     const QString empty = QStringLiteral("");
@@ -288,7 +304,7 @@ bool DatabaseOperator::saveReceiverAddresses(const QList<sAddressInfo> &addresse
     });
 }
 
-bool DatabaseOperator::mergeSyncedAddresses(const QList<SyncedAddressRecord> &records)
+bool DatabaseOperator::mergeSyncedAddresses(const QList<SyncAddressRecord> &records)
 {
     if (records.isEmpty())
         return true;
@@ -299,36 +315,36 @@ bool DatabaseOperator::mergeSyncedAddresses(const QList<SyncedAddressRecord> &re
         if (!countAddressesByUserId(db, records, stored))
             return false;
         MergeStatements statements(db);
-        for (const SyncedAddressRecord &record : records) {
+        for (const SyncAddressRecord &record : records) {
             const QVariant phone = firstFilled(record.phone, record.mobile);
             const QVariant mobile = firstFilled(record.mobile, record.phone);
-            const QString pinyin = getPinyinInitials(record.addresserName);
+            const QString pinyin = getPinyinInitials(record.addresser_name);
             // A null id matches no row, and an entry added with it neither.
-            const int rows = record.seqId.isNull() ? 0 : stored.value(record.seqId);
+            const int rows = record.user_id.isNull() ? 0 : stored.value(record.user_id);
             // See MergeStatements: one row and no default flag allow "or fail".
-            const bool plain = record.isDefault || rows > 1;
+            const bool plain = record.is_default || rows > 1;
 
             // An entry the table holds already (by server id) is updated in
             // place; otherwise it is added.
             TableRowWriter::Result result;
             if (rows > 0) {
                 result = statements.update(plain).write(
-                    {record.countryName, record.provinceName, record.countryCode,
-                     record.districtName, record.isDefault ? 1 : 0, record.addresserName, phone,
-                     mobile, record.compant, record.remark, record.address, record.addressType,
-                     record.deptRelateCode, record.orderUserId, record.orderUserName,
-                     record.email, record.postalCode, record.taxNo, record.certType,
-                     record.certNo, pinyin, record.seqId});
+                    {record.country_name, record.province_name, record.country_code,
+                     record.district_name, record.is_default ? 1 : 0, record.addresser_name, phone,
+                     mobile, record.compant, record.remark, record.street_info, record.address_type,
+                     record.dept_relate_code, record.order_user_id, record.user_name,
+                     record.email, record.post_code, record.serial_code, record.id_type,
+                     record.id_number, pinyin, record.user_id});
             } else {
                 result = statements.insert(plain).write(
-                    {record.seqId, record.countryName, record.provinceName, record.countryCode,
-                     record.districtName, record.isDefault ? 1 : 0, record.address,
-                     record.addresserName, phone, mobile, record.compant, record.remark, 0,
-                     record.addressType, 1, record.deptRelateCode, record.orderUserId,
-                     record.orderUserName, record.email, record.postalCode, record.taxNo,
-                     record.certType, record.certNo, pinyin});
-                if (result == TableRowWriter::Written && !record.seqId.isNull())
-                    stored.insert(record.seqId, 1);
+                    {record.user_id, record.country_name, record.province_name, record.country_code,
+                     record.district_name, record.is_default ? 1 : 0, record.street_info,
+                     record.addresser_name, phone, mobile, record.compant, record.remark, 0,
+                     record.address_type, 1, record.dept_relate_code, record.order_user_id,
+                     record.user_name, record.email, record.post_code, record.serial_code,
+                     record.id_type, record.id_number, pinyin});
+                if (result == TableRowWriter::Written && !record.user_id.isNull())
+                    stored.insert(record.user_id, 1);
             }
             // A server entry that collides with a local one (same name, phone,
             // street address and type) is left to the next synchronisation.

@@ -8,6 +8,7 @@
 #include "common/message_box.h"
 #include "common/statistical_recorder.h"
 #include "communication/HttpCommObject.h"
+#include "communication/LinkDownload.h"
 #include "communication/NetworkSecurity.h"
 #include "platform/DialogAnswers.h"
 
@@ -108,31 +109,23 @@ void PrintTheDelivery::downloadImportWorkbook(const QJsonObject &reply, bool int
     startLoading();
     if (!m_downloads)
         m_downloads = new QNetworkAccessManager(this);
-    QNetworkRequest request(url);
-    if (url.scheme() == QLatin1String("https"))
-        request.setSslConfiguration(NetworkSecurity::sslConfiguration());
-    // No token or other header: the link is the server's, not the gateway's.
-    QNetworkReply *download = m_downloads->get(request);
-    connect(download, &QNetworkReply::finished, this, [this, download, path] {
-        download->deleteLater();
-        stopLoading();
-        if (download->error() != QNetworkReply::NoError) {
+    LinkDownload::fetch(
+        m_downloads, url.toString(), path, this,
+        [this](LinkDownload::Result result, const QString &error) {
+            stopLoading();
+            if (result == LinkDownload::Result::Saved)
+                return;
+            if (result == LinkDownload::Result::NotWritten) {
+                CLIENT_LOG(QStringLiteral("错误"), kModule,
+                           QStringLiteral("[响应] 保存模板失败：") + error);
+                message_box::information(m_mainWindow, QStringLiteral("错误"),
+                                         QStringLiteral("保存文件失败，请选择其他位置！"),
+                                         QStringLiteral("确定"));
+                return;
+            }
             message_box::information(m_mainWindow, QStringLiteral("错误"),
                                      QStringLiteral("下载失败！"), QStringLiteral("确定"));
             CLIENT_LOG(QStringLiteral("错误"), kModule,
-                       QStringLiteral("[响应] 下载失败：") + download->errorString());
-            return;
-        }
-        const QByteArray content = download->readAll();
-        // Through a save file: the chosen file changes only when the whole workbook is written.
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
-            && file.commit())
-            return;
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
-                   QStringLiteral("[响应] 保存模板失败：") + file.errorString());
-        message_box::information(m_mainWindow, QStringLiteral("错误"),
-                                 QStringLiteral("保存文件失败，请选择其他位置！"),
-                                 QStringLiteral("确定"));
-    });
+                       QStringLiteral("[响应] 下载失败：") + error);
+        });
 }

@@ -16,7 +16,8 @@ Table makeTable(int rowCount, int columnCount)
     for (int r = 0; r < rowCount; ++r) {
         QList<QVariant> cells;
         for (int c = 0; c < columnCount; ++c)
-            cells.append(c % 2 ? QVariant(double(r * 100 + c)) : QVariant(QStringLiteral("格%1").arg(c)));
+            cells.append(c % 2 ? QVariant(double(r * 100 + c))
+                               : QVariant(QStringLiteral("格%1").arg(c)));
         rows.append(cells);
     }
     return rows;
@@ -63,6 +64,8 @@ private slots:
     void readCsv_data();
     void readCsv();
     void readCsvMissingFile();
+    void readCsvUtf8_data();
+    void readCsvUtf8();
 
 private:
     QTemporaryDir *m_dir = nullptr;
@@ -185,10 +188,11 @@ void TestKxExcelFast::programChoice_data()
     QTest::addColumn<QStringList>("started");
     QTest::addColumn<bool>("wps");
     QTest::newRow("Excel") << QStringList{kExcel, kEt} << QStringList{"start " + kExcel} << false;
-    QTest::newRow("WPS ET") << QStringList{kEt, kKet} << QStringList{"start " + kExcel, "start " + kEt}
-                            << true;
+    QTest::newRow("WPS ET") << QStringList{kEt, kKet}
+                            << QStringList{"start " + kExcel, "start " + kEt} << true;
     QTest::newRow("WPS ket") << QStringList{kKet}
-                             << QStringList{"start " + kExcel, "start " + kEt, "start " + kKet} << true;
+                             << QStringList{"start " + kExcel, "start " + kEt, "start " + kKet}
+                             << true;
 }
 
 // Excel runs invisibly and takes the table through its "Value" property;
@@ -226,8 +230,8 @@ void TestKxExcelFast::failingStep_data()
 
     const QStringList excel{kExcel};
     QTest::newRow("no program") << QStringList{} << QString() << false << false << false;
-    QTest::newRow("Excel does not start, WPS does") << QStringList{kExcel, kEt} << kExcel << true
-                                                    << true << true;
+    QTest::newRow("Excel does not start, WPS does")
+        << QStringList{kExcel, kEt} << kExcel << true << true << true;
     QTest::newRow("Workbooks") << excel << "Workbooks" << false << false << false;
     QTest::newRow("Add") << excel << "Add" << false << false << false;
     QTest::newRow("ActiveWorkBook") << excel << "ActiveWorkBook" << false << false << false;
@@ -236,8 +240,8 @@ void TestKxExcelFast::failingStep_data()
     QTest::newRow("Activate") << excel << "Activate(void)" << true << false << true;
     QTest::newRow("Range") << excel << "Range(const QString&)" << true << true << false;
     QTest::newRow("Value refused") << excel << "Value" << true << true << false;
-    QTest::newRow("SetValue of WPS is not checked") << QStringList{kEt} << "SetValue(const QVariant&)"
-                                                    << true << true << true;
+    QTest::newRow("SetValue of WPS is not checked")
+        << QStringList{kEt} << "SetValue(const QVariant&)" << true << true << true;
 }
 
 // The export sequence: new workbook, sheet 1, all rows. Each step reports a
@@ -274,10 +278,10 @@ void TestKxExcelFast::saveAsWindowsPathAndFormat_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("explicitPath");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("remembered .xls") << "D:/exports/打印记录.xls" << false
-                                     << R"(D:\exports\打印记录.xls,56,,,false,false)";
-    QTest::newRow("remembered .xlsx") << "D:/exports/a.xlsx" << false
-                                      << R"(D:\exports\a.xlsx,56,,,false,false)";
+    QTest::newRow("remembered .xls")
+        << "D:/exports/打印记录.xls" << false << R"(D:\exports\打印记录.xls,56,,,false,false)";
+    QTest::newRow("remembered .xlsx")
+        << "D:/exports/a.xlsx" << false << R"(D:\exports\a.xlsx,56,,,false,false)";
     QTest::newRow("given path") << "C:/x/y/z.xlsx" << true << R"(C:\x\y\z.xlsx,56,,,false,false)";
 }
 
@@ -295,7 +299,8 @@ void TestKxExcelFast::saveAsWindowsPathAndFormat()
     else
         excel.saveAs();
     QCOMPARE(program.callsStartingWith(QStringLiteral("SaveAs(")),
-             QStringList{QStringLiteral("SaveAs(const QString&,int,const QString&,const QString&,bool,bool) ")
+             QStringList{QStringLiteral(
+                             "SaveAs(const QString&,int,const QString&,const QString&,bool,bool) ")
                          + expected});
     excel.close();
     const int before = program.calls.size();
@@ -317,7 +322,8 @@ void TestKxExcelFast::saveAndOpen()
     QVERIFY(excel.writeRange(QStringLiteral("A2:"), makeTable(2, 2), 1));
     QCOMPARE(program.writtenAddress, QStringLiteral("A2:B3"));
     excel.save();
-    QCOMPARE(program.callsStartingWith(QStringLiteral("Save")), QStringList{QStringLiteral("Save()")});
+    QCOMPARE(program.callsStartingWith(QStringLiteral("Save")),
+             QStringList{QStringLiteral("Save()")});
     QVERIFY(program.workbookHeld);
     excel.close();
     QVERIFY(!program.workbookHeld);
@@ -330,17 +336,20 @@ void TestKxExcelFast::readAllMergedHeader()
 {
     FakeExcelAutomation program;
     const Table sheet{
-        {QStringLiteral("收件人信息"), QStringLiteral("收件人信息"), QStringLiteral("收件人信息"), QStringLiteral("备注")},
-        {QStringLiteral("姓名"), QStringLiteral("电话"), QStringLiteral("地址"), QStringLiteral("备注")},
+        {QStringLiteral("收件人信息"), QStringLiteral("收件人信息"), QStringLiteral("收件人信息"),
+         QStringLiteral("备注")},
+        {QStringLiteral("姓名"), QStringLiteral("电话"), QStringLiteral("地址"),
+         QStringLiteral("备注")},
         {QStringLiteral("张三"), 13800000000.0, QStringLiteral("北京"), QStringLiteral("x")},
         {QStringLiteral("李四"), 13900000000.0, QStringLiteral("上海"), QStringLiteral("y")},
-        {QStringLiteral("王五"), QStringLiteral("王五"), QStringLiteral("广州"), QStringLiteral("z")},
+        {QStringLiteral("王五"), QStringLiteral("王五"), QStringLiteral("广州"),
+         QStringLiteral("z")},
     };
     program.usedRange = asValue(sheet);
-    program.merges = {{1, 1, 1, 3},   // A1:C1 group title
-                      {1, 4, 2, 1},   // D1:D2 title over two rows
-                      {4, 4, 2, 1},   // D4:D5, crosses the end of the pass
-                      {5, 1, 1, 2}};  // A5:B5, below the pass
+    program.merges = {{1, 1, 1, 3},  // A1:C1 group title
+                      {1, 4, 2, 1},  // D1:D2 title over two rows
+                      {4, 4, 2, 1},  // D4:D5, crosses the end of the pass
+                      {5, 1, 1, 2}}; // A5:B5, below the pass
 
     kx_excel_fast excel;
     QVERIFY(excel.open(m_dir->filePath(QStringLiteral("in.xlsx"))));
@@ -419,18 +428,56 @@ void TestKxExcelFast::readCsv_data()
     QTest::newRow("quoted field over two lines")
         << "张三,\"北京市\n朝阳区\",138\n李四,上海,139\n"
         << QList<QStringList>{{"张三", "\"北京市朝阳区\"", "138"}, {"李四", "上海", "139"}};
-    QTest::newRow("joined twice")
-        << "a,\"x\ny\",\"z\nw\",b\n" << QList<QStringList>{{"a", "\"xy\"", "\"zw\"", "b"}};
+    QTest::newRow("joined twice") << "a,\"x\ny\",\"z\nw\",b\n"
+                                  << QList<QStringList>{{"a", "\"xy\"", "\"zw\"", "b"}};
     QTest::newRow("middle line of a field without quotes stays apart")
-        << "a,\"x\ny\nz\",b\n" << QList<QStringList>{{"a", "\"x"}, {"y"}, {"z\"", "b"}};
+        << "a,\"x\ny\nz\",b\n"
+        << QList<QStringList>{{"a", "\"x"}, {"y"}, {"z\"", "b"}};
     QTest::newRow("complete quoted field then one starting the next line")
-        << "a,\"x\"\n\"y\",b\n" << QList<QStringList>{{"a", "\"x\"\"y\"", "b"}};
+        << "a,\"x\"\n\"y\",b\n"
+        << QList<QStringList>{{"a", "\"x\"\"y\"", "b"}};
     QTest::newRow("no quote closing the next line's first field")
-        << "a,\"x\nb,c\"\n" << QList<QStringList>{{"a", "\"x"}, {"b", "c\""}};
+        << "a,\"x\nb,c\"\n"
+        << QList<QStringList>{{"a", "\"x"}, {"b", "c\""}};
     QTest::newRow("quote not opening the last field")
-        << "\"a\",x\ny\",b\n" << QList<QStringList>{{"\"a\"", "x"}, {"y\"", "b"}};
+        << "\"a\",x\ny\",b\n"
+        << QList<QStringList>{{"\"a\"", "x"}, {"y\"", "b"}};
     QTest::newRow("comma inside quotes still splits")
-        << "\"北京,朝阳\",1\n" << QList<QStringList>{{"\"北京", "朝阳\"", "1"}};
+        << "\"北京,朝阳\",1\n"
+        << QList<QStringList>{{"\"北京", "朝阳\"", "1"}};
+}
+
+// A file in UTF-8 (with or without a byte-order mark) reads as UTF-8; one
+// that is not valid UTF-8 as GBK.
+void TestKxExcelFast::readCsvUtf8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QStringList>>("expected");
+    const QString text = QStringLiteral("联系人,手机号码\n王小明,138\n");
+    const QList<QStringList> rows{{"联系人", "手机号码"}, {"王小明", "138"}};
+    QTest::newRow("UTF-8") << text.toUtf8() << rows;
+    QTest::newRow("UTF-8 with byte-order mark")
+        << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << rows;
+    QTest::newRow("GBK") << QTextCodec::codecForName("GBK")->fromUnicode(text) << rows;
+}
+
+void TestKxExcelFast::readCsvUtf8()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QStringList>, expected);
+    const QString path = m_dir->filePath(QStringLiteral("utf8.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    file.close();
+    const Table rows = kx_excel_fast::readCsv(path);
+    QCOMPARE(rows.size(), expected.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        QStringList cells;
+        for (const QVariant &cell : rows.at(i))
+            cells << cell.toString();
+        QCOMPARE(cells, expected.at(i));
+    }
 }
 
 void TestKxExcelFast::readCsv()

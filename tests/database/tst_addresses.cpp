@@ -42,7 +42,7 @@ private slots:
 
 private:
     sAddressInfo entry(const QString &name, int type, const QString &street = QStringLiteral("科技园1号")) const;
-    SyncedAddressRecord synced(const QString &id, const QString &name) const;
+    SyncAddressRecord synced(const QString &id, const QString &name) const;
     QVariantList col(const QString &sql) const { return column(f->db->userDatabase(), sql); }
 
     std::unique_ptr<DbFixture> f;
@@ -85,20 +85,20 @@ sAddressInfo TestAddresses::entry(const QString &name, int type, const QString &
     return info;
 }
 
-SyncedAddressRecord TestAddresses::synced(const QString &id, const QString &name) const
+SyncAddressRecord TestAddresses::synced(const QString &id, const QString &name) const
 {
-    SyncedAddressRecord r;
-    r.seqId = id;
-    r.countryName = QStringLiteral("中国");
-    r.provinceName = QStringLiteral("广东省");
-    r.countryCode = QStringLiteral("CN");
-    r.districtName = QStringLiteral("福田区");
-    r.address = QStringLiteral("街道") + id;
-    r.addresserName = name;
+    SyncAddressRecord r;
+    r.user_id = id;
+    r.country_name = QStringLiteral("中国");
+    r.province_name = QStringLiteral("广东省");
+    r.country_code = QStringLiteral("CN");
+    r.district_name = QStringLiteral("福田区");
+    r.street_info = QStringLiteral("街道") + id;
+    r.addresser_name = name;
     r.phone = QStringLiteral("0755-1");
     r.mobile = QStringLiteral("139") + id;
-    r.addressType = 1;
-    r.orderUserName = QStringLiteral("账号");
+    r.address_type = 1;
+    r.user_name = QStringLiteral("账号");
     return r;
 }
 
@@ -289,7 +289,7 @@ void TestAddresses::mergePhoneAndMobile()
     QFETCH(QString, mobile);
     QFETCH(QVariant, storedPhone);
     QFETCH(QVariant, storedMobile);
-    SyncedAddressRecord r = synced(QStringLiteral("1"), QStringLiteral("赵六"));
+    SyncAddressRecord r = synced(QStringLiteral("1"), QStringLiteral("赵六"));
     r.phone = phone;
     r.mobile = mobile;
     QVERIFY(f->db->mergeSyncedAddresses({r}));
@@ -309,9 +309,9 @@ void TestAddresses::mergeUpdatesInPlaceAndAddsNew()
                                        "operate_type = 1, city_name = '深圳市'")));
     const int seq = col(QStringLiteral("select seq_id from user_address")).value(0).toInt();
 
-    SyncedAddressRecord changed = synced(QStringLiteral("1"), QStringLiteral("钱七"));
-    changed.addressType = 0;
-    changed.isDefault = true;
+    SyncAddressRecord changed = synced(QStringLiteral("1"), QStringLiteral("钱七"));
+    changed.address_type = 0;
+    changed.is_default = true;
     QVERIFY(f->db->mergeSyncedAddresses({changed, synced(QStringLiteral("2"), QStringLiteral("孙八"))}));
 
     QSqlQuery row(f->db->userDatabase());
@@ -338,11 +338,11 @@ void TestAddresses::mergeUpdatesInPlaceAndAddsNew()
 void TestAddresses::mergeSkipsCollisionWithLocalEntry()
 {
     // A local entry not yet uploaded with the same name, phone, street and type.
-    const SyncedAddressRecord server = synced(QStringLiteral("7"), QStringLiteral("周九"));
+    const SyncAddressRecord server = synced(QStringLiteral("7"), QStringLiteral("周九"));
     sAddressInfo local;
-    local.addresser_name = server.addresserName;
+    local.addresser_name = server.addresser_name;
     local.phone = server.phone;
-    local.address = server.address;
+    local.address = server.street_info;
     local.operate_type = 1;
     QVERIFY(f->db->insertAddress(local, true));
 
@@ -359,7 +359,7 @@ void TestAddresses::failedMergeRollsBack()
     QVERIFY(f->db->exec(QStringLiteral(
         "create trigger fail_merge before insert on user_address when new.user_id = 'boom' "
         "begin insert into no_such_table values(1); end;")));
-    SyncedAddressRecord renamed = synced(QStringLiteral("1"), QStringLiteral("改了"));
+    SyncAddressRecord renamed = synced(QStringLiteral("1"), QStringLiteral("改了"));
     QVERIFY(!f->db->mergeSyncedAddresses({renamed, synced(QStringLiteral("2"), QStringLiteral("新")),
                                           synced(QStringLiteral("boom"), QStringLiteral("坏"))}));
     QCOMPARE(col(QStringLiteral("select user_id || ':' || addresser_name from user_address")),
@@ -382,12 +382,12 @@ void TestAddresses::refusedDefaultEntryLeavesTheDefault()
     sAddressInfo home = entry(QStringLiteral("默认"), 1, QStringLiteral("默认路1号"));
     home.is_default = true;
     QVERIFY(f->db->insertAddress(home, true));
-    SyncedAddressRecord server = synced(QStringLiteral("5"), QStringLiteral("周九"));
-    server.isDefault = true;
+    SyncAddressRecord server = synced(QStringLiteral("5"), QStringLiteral("周九"));
+    server.is_default = true;
     sAddressInfo local;
-    local.addresser_name = server.addresserName;
+    local.addresser_name = server.addresser_name;
     local.phone = server.phone;
-    local.address = server.address;
+    local.address = server.street_info;
     QVERIFY(f->db->insertAddress(local, true));
     if (known)
         QVERIFY(f->db->mergeSyncedAddresses({synced(QStringLiteral("5"), QStringLiteral("旧名"))}));
@@ -417,8 +417,8 @@ void TestAddresses::refusedUpdateOfSharedIdChangesNoRow()
 // The second record of an id updates the entry that the first one added.
 void TestAddresses::sameIdTwiceInOnePage()
 {
-    SyncedAddressRecord later = synced(QStringLiteral("9"), QStringLiteral("后"));
-    later.address = QStringLiteral("另一条街");
+    SyncAddressRecord later = synced(QStringLiteral("9"), QStringLiteral("后"));
+    later.street_info = QStringLiteral("另一条街");
     QVERIFY(f->db->mergeSyncedAddresses({synced(QStringLiteral("9"), QStringLiteral("先")), later}));
     QCOMPARE(col(QStringLiteral("select user_id || addresser_name || street_info from user_address")),
              QVariantList{QStringLiteral("9后另一条街")});
@@ -430,10 +430,10 @@ void TestAddresses::recordsWithoutServerId()
 {
     QVERIFY(f->db->exec(QStringLiteral("insert into user_address(user_id, addresser_name, street_info, "
                                        "address_type) values ('', '本地', '本地路', 1)")));
-    SyncedAddressRecord empty = synced(QStringLiteral(""), QStringLiteral("丙"));
-    SyncedAddressRecord first = synced(QString(), QStringLiteral("甲"));
-    SyncedAddressRecord second = synced(QString(), QStringLiteral("乙"));
-    QVERIFY(first.seqId.isNull() && !empty.seqId.isNull());
+    SyncAddressRecord empty = synced(QStringLiteral(""), QStringLiteral("丙"));
+    SyncAddressRecord first = synced(QString(), QStringLiteral("甲"));
+    SyncAddressRecord second = synced(QString(), QStringLiteral("乙"));
+    QVERIFY(first.user_id.isNull() && !empty.user_id.isNull());
     QVERIFY(f->db->mergeSyncedAddresses({empty, first, second}));
     QCOMPARE(col(QStringLiteral("select coalesce(user_id, 'NULL') || addresser_name from user_address "
                                 "order by seq_id")),
@@ -442,7 +442,7 @@ void TestAddresses::recordsWithoutServerId()
 
 void TestAddresses::mergeFromWorkerThread()
 {
-    QList<SyncedAddressRecord> page;
+    QList<SyncAddressRecord> page;
     for (int i = 0; i < 50; ++i)
         page << synced(QString::number(i), QStringLiteral("名%1").arg(i));
     bool merged = false;

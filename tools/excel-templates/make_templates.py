@@ -1,12 +1,20 @@
 #!/usr/bin/python3
-"""Makes the two workbooks of the failed-order export.
+"""Makes the workbooks of the failed-order export and of the address book.
 
   resources/excel/commit_error.xls       mainland layout, 68 columns (A-BP)
   resources/excel/commit_seas_error.xls  cross-border layout, 61 columns (A-BI)
+  resources/excel/address_book.xls       address-book export, 12 columns (A-L)
+  resources/excel/gateway/address_sender_template.xls    blank sender import
+  resources/excel/gateway/address_receiver_template.xls  blank receiver import
+  resources/excel/gateway/addressbooks_error.xls         refused address rows,
+                                                         reason first (A-M)
 
-Each has two title rows: row 1 a bold banner merged across every column, row 2
-the bold column titles; the export writes its orders from row 3 on. Column
-widths follow the length of the titles.
+The order workbooks have two title rows: row 1 a bold banner merged across
+every column, row 2 the bold column titles; the export writes its orders from
+row 3 on. The address workbooks have one row of column titles, the ones the
+address import recognises, so an exported book imports again. Column widths
+follow the length of the titles. The files under gateway/ are not shipped:
+the sandbox gateway serves them as the links of its template downloads.
 
 Needs Debian's python3-xlwt (run with /usr/bin/python3).
 Usage: /usr/bin/python3 tools/excel-templates/make_templates.py [output folder]
@@ -52,6 +60,20 @@ CROSS_BORDER = [
     "预约时间", "收件完整地址",
 ]
 
+# The address-book columns, in the order the export writes them.
+ADDRESS_BOOK = [
+    "联系人", "公司名称", "手机号码", "国家/地区", "地址", "备注",
+    "联系电话", "邮箱", "邮政编码", "统编号", "证件类型", "证件号码",
+]
+ADDRESS_ERRORS = ["失败原因"] + ADDRESS_BOOK
+
+ADDRESS_WORKBOOKS = [
+    ("address_book.xls", ADDRESS_BOOK, 12),
+    (os.path.join("gateway", "address_sender_template.xls"), ADDRESS_BOOK, 12),
+    (os.path.join("gateway", "address_receiver_template.xls"), ADDRESS_BOOK, 12),
+    (os.path.join("gateway", "addressbooks_error.xls"), ADDRESS_ERRORS, 13),
+]
+
 WORKBOOKS = [
     ("commit_error.xls", "内地件订单（自第三行起为订单，第一列为失败原因）", MAINLAND, 68),
     ("commit_seas_error.xls", "境外件订单（自第三行起为订单，第一列为失败原因）", CROSS_BORDER, 61),
@@ -77,6 +99,19 @@ def make(path, banner, titles):
     book.save(path)
 
 
+def make_titles(path, titles):
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("Sheet1")
+    title_style = xlwt.easyxf(
+        "font: bold on; align: horiz center, vert center;"
+        "pattern: pattern solid, fore_colour light_yellow;"
+        "borders: left thin, right thin, top thin, bottom thin")
+    for column, title in enumerate(titles):
+        sheet.write(0, column, title, title_style)
+        sheet.col(column).width = 256 * max(10, 2 * len(title) + 4)
+    book.save(path)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "resources", "excel")
     os.makedirs(out, exist_ok=True)
@@ -84,6 +119,12 @@ def main():
         if len(titles) != count:
             sys.exit("%s: %d titles, %d expected" % (name, len(titles), count))
         make(os.path.join(out, name), banner, titles)
+        print("wrote", os.path.join(out, name))
+    os.makedirs(os.path.join(out, "gateway"), exist_ok=True)
+    for name, titles, count in ADDRESS_WORKBOOKS:
+        if len(titles) != count:
+            sys.exit("%s: %d titles, %d expected" % (name, len(titles), count))
+        make_titles(os.path.join(out, name), titles)
         print("wrote", os.path.join(out, name))
 
 

@@ -168,3 +168,11 @@ SandboxResponse takePrintCounts(const SandboxRequest &request, QJsonObject &stat
 
 // Generated: calls sandboxRoutes_<Area>(gateway) for every routes/<Area>.cpp.
 void registerAllSandboxRoutes(SandboxGateway &gateway);
+
+// The address books (routes/AddressBook.cpp). Put stores an address object in a
+// user's book (0 sender, 1 receiver) as changed now, under its "seqId" or a new
+// server id, which it returns; Remove deletes one as the batch delete does.
+QString sandboxAddressBookPut(SandboxGateway &gateway, const QString &user, int addressType,
+                              QJsonObject address);
+bool sandboxAddressBookRemove(SandboxGateway &gateway, const QString &user, int addressType,
+                              const QString &id);

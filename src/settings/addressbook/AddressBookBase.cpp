@@ -1,5 +1,6 @@
 #include "AddressBookBase.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include "communication/SendOnce.h"
 #include "database/UserInfo.h"
 #include "login/security/ExportAuthorization.h"
+#include "platform/AppPaths.h"
 
 namespace {
 const char *const kBookModule = "通讯录";
@@ -506,11 +508,12 @@ void AddressBookBase::slotPraseJsonData(int kind, const QByteArray &body)
         handleAddReply(body);
         break;
     case TemplateRequest:
+        saveTemplateAs(this, AddressBookJsonParse::instance()->objText(body), addressType != 0);
+        break;
     case ErrorWorkbookRequest:
-        // The workbook downloads join with the Excel commands of the book.
-        CLIENT_LOG("运行", kSettingsModule,
-                   QStringLiteral("通讯录模板地址: ")
-                       + AddressBookJsonParse::instance()->objText(body));
+        QDir().mkpath(AppPaths::appDir() + QStringLiteral("/excel"));
+        downloadFile(AddressBookJsonParse::instance()->objText(body),
+                     AppPaths::appDir() + QStringLiteral("/excel/addressbooks_error.xls"));
         break;
     default:
         break;

@@ -101,6 +101,53 @@ public:
     void initAccountComboBox(const QString &deptCode);
     void jumpToDefaultPage();
 
+    // ---- Excel export and import, template downloads ----
+    // Column positions of an imported workbook, in this order (-1: missing).
+    enum ImportColumn {
+        ImportContact,
+        ImportCompany,
+        ImportMobile,
+        ImportAddress,
+        ImportRemark,
+        ImportPhone,
+        ImportCountry,
+        ImportEmail,
+        ImportPostCode,
+        ImportSerialCode,
+        ImportIdType,
+        ImportIdNumber,
+        ImportColumnCount
+    };
+    void exportExcel(bool receiver);
+    void recordExport(int rowCount);
+    void importExcel(QWidget *page, bool receiver);
+    void ensureErrorWorkbook();
+    void requestTemplate(const QString &url);
+    void saveTemplateAs(QWidget *parent, const QString &url, bool receiver);
+    // Starts the download; fileDownloaded() tells how it ended.
+    void downloadFile(const QString &url, const QString &path);
+    // The error text of an imported record, empty when it may be stored; the
+    // record's country and address field keep their normalised values. Reads
+    // only the record and GlobalData's country list (any thread).
+    static QString checkAddressRecord(sAddressInfo &record, int book = 0);
+    static bool isAllDigits(const QString &text);
+    static bool isValidPhone(const QString &text);
+    static bool stripChinaPrefix(QString &text);
+    // The twelve column positions found in a workbook's title row.
+    static QList<int> importColumns(const QVariantList &titles);
+    // Whether contact, address, country and mobile or phone were found.
+    static bool importColumnsUsable(const QList<int> &columns);
+    // The data rows without the title row and without the rows whose contact,
+    // address and mobile (phone without a mobile column) cells are all empty.
+    static QList<QVariantList> importDataRows(const QList<QVariantList> &rows,
+                                              const QList<int> &columns);
+    // Writes rows below the title row of a template workbook: into a copy of
+    // it for a binary target, else into a new workbook after its title row.
+    static bool writeBelowTemplate(const QString &templatePath, const QString &path,
+                                   const QList<QVariantList> &rows);
+    // One export row of an address (twelve cells).
+    static QVariantList exportRow(const QVariantList &columns);
+
     // The paths of the book's requests.
     QString addPath() const;
     QString editPath() const;
@@ -132,6 +179,7 @@ public:
 
 signals:
     void commitStart(int addressType);
+    void fileDownloaded(const QString &path, bool saved);
 
 public slots:
     void slotJump2Page(int page);

@@ -160,7 +160,6 @@ void AddressBookBase::setupPage()
                 &AddressBookBase::slot_subComboBox);
     connect(newButton, &QPushButton::clicked, this, &AddressBookBase::slotNewItem);
     connect(deleteButton, &QPushButton::clicked, this, &AddressBookBase::slotDeleteItem);
-    // The Excel import, export and template download join with the Excel part.
     connect(importButton, &QPushButton::clicked, this, [this] {
         metaObject()->invokeMethod(this,
                                    addressType == 0 ? "slotImportFromExcel" : "slotImportExcel");
@@ -314,9 +313,7 @@ void AddressBookBase::slotShowWholeData()
 
 void AddressBookBase::slotDownTemplate()
 {
-    requestObject->sendRequest(GlobalData::hostUrl() + templatePath(), QByteArray(), false, false,
-                               TemplateRequest);
-    requestType = TemplateRequest;
+    requestTemplate(GlobalData::hostUrl() + templatePath());
 }
 
 void AddressBookBase::jumpToDefaultPage()

@@ -76,11 +76,14 @@ void AddressBookSender::slotSetDefaultItem(int row, int column)
     slotRecvBtnIndex(1, row, column);
 }
 
-void AddressBookSender::slotExportExcel() {}
+void AddressBookSender::slotExportExcel()
+{
+    exportExcel(false);
+}
 
 void AddressBookSender::slotImportFromExcel()
 {
-    refreshList(addressType);
+    importExcel(this, false);
 }
 
 void AddressBookSender::onPrivacyChanged(bool on)
@@ -128,11 +131,14 @@ void AddressBookReceiver::slotNew()
     slotNewItem();
 }
 
-void AddressBookReceiver::slotExportExcel() {}
+void AddressBookReceiver::slotExportExcel()
+{
+    exportExcel(true);
+}
 
 void AddressBookReceiver::slotImportExcel()
 {
-    refreshList(addressType);
+    importExcel(this, true);
 }
 
 void AddressBookReceiver::onPrivacyChanged(bool on)

@@ -1,14 +1,24 @@
 // The sender and receiver address books of each account: add and upload
-// (one "failuresList" entry per address), edit, and the batch delete. The
-// identity checks of the address book (f10, f60, f61) are served by the
-// security area, the field-mask description (f62) by the start-up area.
+// (one "failuresList" entry per address), edit, the batch delete, the
+// synchronisation (f51: the changes since the client's last time, in pages)
+// and the links of the blank import templates (f32 sender, f44 receiver) and
+// of the import error workbook (f45, spelled "tiUserAddres"). The identity
+// checks of the address book (f10, f60, f61) are served by the security area,
+// the field-mask description (f62) by the start-up area.
 //
 // State "addressBook":
-//   books    user -> {"0": senders, "1": receivers}, each seqId -> address object
-//   nextId   the next server id number
+//   books         user -> {"0": senders, "1": receivers}, each seqId -> address
+//                 object, with "updatedAt" (seconds) of its last change
+//   deleted       user -> [{"seqId", "at"}] of the deleted entries
+//   stamp         the newest change time handed out
+//   nextId        the next server id number
+//   syncPageSize  addresses per page of the synchronisation (100)
 #include "SandboxGateway.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
+#include <algorithm>
 
 namespace {
 
@@ -38,6 +48,34 @@ void storeBook(SandboxGateway &gw, const QString &user, int type, const QJsonObj
     userBooks.insert(QString::number(type), entries);
     books.insert(user, userBooks);
     s.insert("books", books);
+}
+
+// A change time: the gateway's seconds, later than every earlier change.
+qint64 nextStamp(SandboxGateway &gw)
+{
+    QJsonObject &s = gw.state(kArea);
+    const qint64 stamp =
+        std::max(QDateTime::currentSecsSinceEpoch(), qint64(s.value("stamp").toDouble()) + 1);
+    s.insert("stamp", double(stamp));
+    return stamp;
+}
+
+QString newId(SandboxGateway &gw)
+{
+    QJsonObject &s = gw.state(kArea);
+    const int next = s.value("nextId").toInt(1);
+    s.insert("nextId", next + 1);
+    return QStringLiteral("AB%1").arg(next, 6, 10, QLatin1Char('0'));
+}
+
+void noteDeleted(SandboxGateway &gw, const QString &user, const QString &id)
+{
+    QJsonObject &s = gw.state(kArea);
+    QJsonObject deleted = s.value("deleted").toObject();
+    QJsonArray list = deleted.value(user).toArray();
+    list.append(QJsonObject{{"seqId", id}, {"at", double(nextStamp(gw))}});
+    deleted.insert(user, list);
+    s.insert("deleted", deleted);
 }
 
 bool sameEntry(const QJsonObject &a, const QJsonObject &b)
@@ -70,13 +108,11 @@ SandboxResponse addAddresses(const SandboxRequest &request, SandboxGateway &gw, 
                 {"localSeqId", local}, {"seqId", QJsonValue::Null}, {"errorMessage", refusal}});
             continue;
         }
-        QJsonObject &s = gw.state(kArea);
-        const int next = s.value("nextId").toInt(1);
-        s.insert("nextId", next + 1);
-        const QString id = QStringLiteral("AB%1").arg(next, 6, 10, QLatin1Char('0'));
+        const QString id = newId(gw);
         address.remove("localSeqId");
         address.insert("seqId", id);
         address.insert("addressType", type + 1);
+        address.insert("updatedAt", double(nextStamp(gw)));
         entries.insert(id, address);
         results.append(QJsonObject{{"localSeqId", local}, {"seqId", id}, {"errorMessage", ""}});
     }
@@ -95,10 +131,14 @@ SandboxResponse editAddress(const SandboxRequest &request, SandboxGateway &gw, i
     QJsonObject stored = entries.value(id).toObject();
     for (auto it = address.constBegin(); it != address.constEnd(); ++it)
         stored.insert(it.key(), it.value());
+    stored.insert("updatedAt", double(nextStamp(gw)));
     if (type == 0 && stored.value("isDefault").toBool()) {
         for (auto it = entries.begin(); it != entries.end(); ++it) {
             QJsonObject other = it.value().toObject();
+            if (!other.value("isDefault").toBool())
+                continue;
             other.insert("isDefault", false);
+            other.insert("updatedAt", double(nextStamp(gw)));
             *it = other;
         }
     }
@@ -120,17 +160,138 @@ SandboxResponse deleteAddresses(const SandboxRequest &request, SandboxGateway &g
         const QString id = value.toString();
         const bool known = entries.contains(id);
         entries.remove(id);
+        if (known)
+            noteDeleted(gw, user, id);
         results.append(QJsonObject{{"seqId", id}, {"isSucceed", known ? "1" : "0"}});
     }
     storeBook(gw, user, type, entries);
     return SandboxResponse::ok(results);
 }
 
+// An address as the synchronisation sends it: numbers where the gateway
+// keeps numbers ("isDefault" 0/1, "addressType" 1/2), no change time.
+QJsonObject syncedAddress(QJsonObject address)
+{
+    const QJsonValue isDefault = address.value("isDefault");
+    address.insert("isDefault",
+                   isDefault.isBool() ? (isDefault.toBool() ? 1 : 0) : isDefault.toInt());
+    address.remove("updatedAt");
+    return address;
+}
+
+// f51: {"userId", "lastTime", "pageNum"}. The addresses changed after
+// lastTime (all of them when it is empty) in pages of syncPageSize, the ids
+// deleted after it on the first page, and "date" beside the envelope: the
+// time to send as lastTime next. Nothing changed: "obj" is {}.
+SandboxResponse syncAddresses(const SandboxRequest &request, SandboxGateway &gw)
+{
+    const QJsonObject body = request.jsonBody();
+    if (!body.value("pageNum").isDouble() || !body.value("lastTime").isString())
+        return SandboxResponse::fail(QStringLiteral("A0001"), QStringLiteral("参数错误"));
+    const QString user = userOf(request, gw);
+    const QString last = body.value("lastTime").toString();
+    const qint64 since = last.isEmpty() ? -1 : last.left(10).toLongLong();
+    QJsonArray changed;
+    for (int type = 0; type < 2; ++type) {
+        const QJsonObject entries = book(gw, user, type);
+        for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+            const QJsonObject address = it.value().toObject();
+            if (qint64(address.value("updatedAt").toDouble()) > since)
+                changed.append(syncedAddress(address));
+        }
+    }
+    QJsonArray deleted;
+    const QJsonArray gone = gw.state(kArea).value("deleted").toObject().value(user).toArray();
+    for (const QJsonValue &value : gone)
+        if (qint64(value.toObject().value("at").toDouble()) > since)
+            deleted.append(value.toObject().value("seqId").toString());
+
+    QJsonObject &s = gw.state(kArea);
+    const qint64 date =
+        std::max(QDateTime::currentSecsSinceEpoch(), qint64(s.value("stamp").toDouble()));
+    QJsonObject obj;
+    if (!changed.isEmpty() || !deleted.isEmpty()) {
+        const int size = std::max(1, s.value("syncPageSize").toInt(100));
+        const int pageNum = std::max(1, body.value("pageNum").toInt());
+        const int pages = (changed.size() + size - 1) / size;
+        QJsonArray lists;
+        for (int i = (pageNum - 1) * size; i < changed.size() && i < pageNum * size; ++i)
+            lists.append(changed.at(i));
+        obj.insert("updateDatas",
+                   QJsonObject{{"pageNum", pageNum}, {"pages", pages}, {"lists", lists}});
+        obj.insert("deleteDatas", pageNum == 1 ? deleted : QJsonArray());
+    }
+    SandboxResponse response = SandboxResponse::ok(obj);
+    QJsonObject envelope = QJsonDocument::fromJson(response.body).object();
+    envelope.insert("date", QString::number(date));
+    response.body = QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+    return response;
+}
+
+// The workbooks whose links f32, f44 and f45 hand out.
+const struct
+{
+    const char *path;
+    const char *file;
+} kWorkbooks[] = {{"/kx_nqp_sysbar/tiUserAddress/f32", "address_sender_template.xls"},
+                  {"/kx_nqp_sysbar/tiUserAddress/f44", "address_receiver_template.xls"},
+                  {"/kx_nqp_sysbar/tiUserAddres/f45", "addressbooks_error.xls"}};
+
+QByteArray workbookFile(const char *name)
+{
+    QFile file(QStringLiteral(NQP_SANDBOX_WORKBOOK_DIR "/gateway/") + QLatin1String(name));
+    if (file.open(QIODevice::ReadOnly))
+        return file.readAll();
+    qWarning("sandbox gateway: workbook %s not found", name);
+    return QByteArray("workbook ") + name;
+}
+
 } // namespace
+
+QString sandboxAddressBookPut(SandboxGateway &gateway, const QString &user, int addressType,
+                              QJsonObject address)
+{
+    QJsonObject entries = book(gateway, user, addressType);
+    QString id = address.value("seqId").toString();
+    if (id.isEmpty())
+        id = newId(gateway);
+    address.insert("seqId", id);
+    address.insert("addressType", addressType + 1);
+    address.insert("updatedAt", double(nextStamp(gateway)));
+    entries.insert(id, address);
+    storeBook(gateway, user, addressType, entries);
+    return id;
+}
+
+bool sandboxAddressBookRemove(SandboxGateway &gateway, const QString &user, int addressType,
+                              const QString &id)
+{
+    QJsonObject entries = book(gateway, user, addressType);
+    if (!entries.contains(id))
+        return false;
+    entries.remove(id);
+    storeBook(gateway, user, addressType, entries);
+    noteDeleted(gateway, user, id);
+    return true;
+}
 
 void sandboxRoutes_AddressBook(SandboxGateway &gateway)
 {
-    gateway.state(kArea) = QJsonObject{{"books", QJsonObject{}}, {"nextId", 1}};
+    gateway.state(kArea) = QJsonObject{{"books", QJsonObject{}},
+                                       {"deleted", QJsonObject{}},
+                                       {"stamp", 0},
+                                       {"nextId", 1},
+                                       {"syncPageSize", 100}};
+    gateway.addRoute("POST", QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f51"), syncAddresses);
+    for (const auto &w : kWorkbooks) {
+        const QString name = QLatin1String(w.file);
+        if (!gateway.hasFile(name))
+            gateway.addFile(name, workbookFile(w.file));
+        gateway.addRoute("GET", QLatin1String(w.path),
+                         [name](const SandboxRequest &, SandboxGateway &gw) {
+                             return SandboxResponse::ok(gw.url(QStringLiteral("/files/") + name));
+                         });
+    }
     const struct
     {
         int type;

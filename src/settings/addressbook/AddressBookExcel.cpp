@@ -1,0 +1,397 @@
+// The address book's workbooks: export after the identity check, import
+// through the import dialog, the record check the dialog runs for every
+// row, and the downloads of the blank templates and of the error workbook.
+#include <QFile>
+#include <QHash>
+#include <QTimer>
+
+#include "AddressBookAsyncThread.h"
+#include "AddressBookBase.h"
+#include "AddressBookJson.h"
+#include "AddressBookView.h"
+#include "im_emport_excel.h"
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "common/HelperFunctions.h"
+#include "common/kx_excel_fast.h"
+#include "common/libxl_controller.h"
+#include "common/message_box.h"
+#include "common/statistical_recorder.h"
+#include "communication/HttpCommObject.h"
+#include "communication/LinkDownload.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/DialogAnswers.h"
+
+namespace {
+const char *const kSettingsModule = "系统设置";
+const QString kExportTemplate = QStringLiteral("/excel/address_book.xls");
+const QString kErrorWorkbook = QStringLiteral("/excel/addressbooks_error.xls");
+const QString kErrorWorkbookPath = QStringLiteral("/kx_nqp_sysbar/tiUserAddres/f45");
+
+void callMainWindow(const char *slot)
+{
+    QObject *window = GlobalData::instance()->mainWindow;
+    if (window && window->inherits("MainWindow"))
+        QMetaObject::invokeMethod(window, slot, Qt::QueuedConnection);
+}
+
+QString folderOf(const QString &path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')));
+}
+
+QString cellText(const QVariantList &row, int column)
+{
+    return column >= 0 && column < row.size() ? row.at(column).toString() : QString();
+}
+} // namespace
+
+// ---------------------------------------------------------------- record check
+
+bool AddressBookBase::isAllDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        } else if (c.category() != QChar::Number_DecimalDigit) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AddressBookBase::isValidPhone(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 30)
+        return false;
+    for (const QChar c : text) {
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (!digit && c != QLatin1Char(' ') && c != QLatin1Char('+') && c != QLatin1Char('-')
+            && c != QLatin1Char('/'))
+            return false;
+    }
+    return true;
+}
+
+bool AddressBookBase::stripChinaPrefix(QString &text)
+{
+    text = text.trimmed();
+    if (text.isEmpty())
+        return false;
+    if (text.startsWith(QStringLiteral("中国大陆")))
+        text.remove(0, 4);
+    else if (text.startsWith(QStringLiteral("中国")) || text.startsWith(QStringLiteral("大陆")))
+        text.remove(0, 2);
+    return true;
+}
+
+QString AddressBookBase::checkAddressRecord(sAddressInfo &record, int)
+{
+    if (record.addresser_name.isEmpty() || (record.phone.isEmpty() && record.mobile.isEmpty())
+        || (record.address.isEmpty() && record.street_info.isEmpty()))
+        return QStringLiteral("姓名、联系方式、地址都不能为空。");
+    if (isAllDigits(record.addresser_name))
+        return QStringLiteral("姓名不能全是数字。");
+    QString &address = record.address.isEmpty() ? record.street_info : record.address;
+    address = removeControlChars(address);
+    if (isAllDigits(address))
+        return QStringLiteral("地址不能全是数字。");
+    if (!isValidPhone(record.mobile.isEmpty() ? record.phone : record.mobile))
+        return QStringLiteral("请填写正确有效的联系方式。");
+    QString &country = record.country_name;
+    if (country.isEmpty() || country == QStringLiteral("中国大陆")
+        || country == QStringLiteral("CN"))
+        country = QStringLiteral("中国内地");
+    if (country == QStringLiteral("香港") || country == QStringLiteral("台湾")
+        || country == QStringLiteral("澳门"))
+        country.prepend(QStringLiteral("中国"));
+    if (!GlobalData::instance()->countries.contains(country))
+        return QStringLiteral("请填写有效的国家/地区");
+    if (record.post_code.size() > 16)
+        return QStringLiteral("邮政编码最大只支持16位长度");
+    if (address.size() < 8 || address.size() > 256)
+        return QStringLiteral("地址长度不能小于8位或者大于256位");
+    if (record.id_number.size() > 64)
+        return QStringLiteral("证件号码不能多于64位");
+    if (!stripChinaPrefix(address))
+        return QStringLiteral("此地址无效");
+    return QString();
+}
+
+// ---------------------------------------------------------------- workbook rows
+
+QList<int> AddressBookBase::importColumns(const QVariantList &titles)
+{
+    static const QStringList words{
+        QStringLiteral("联系人"), QStringLiteral("公司"),     QStringLiteral("手机号码"),
+        QStringLiteral("地址"),   QStringLiteral("备注"),     QStringLiteral("联系电话"),
+        QStringLiteral("国家"),   QStringLiteral("邮箱"),     QStringLiteral("邮政编码"),
+        QStringLiteral("统编号"), QStringLiteral("证件类型"), QStringLiteral("证件号码")};
+    QList<int> columns;
+    for (int i = 0; i < ImportColumnCount; ++i)
+        columns << -1;
+    for (int i = 0; i < titles.size(); ++i) {
+        const QString title = titles.at(i).toString();
+        for (int field = 0; field < words.size(); ++field) {
+            if (title.contains(words.at(field))) {
+                columns[field] = i;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+bool AddressBookBase::importColumnsUsable(const QList<int> &columns)
+{
+    return columns.size() == ImportColumnCount && columns.at(ImportContact) >= 0
+           && columns.at(ImportAddress) >= 0 && columns.at(ImportCountry) >= 0
+           && (columns.at(ImportMobile) >= 0 || columns.at(ImportPhone) >= 0);
+}
+
+QList<QVariantList> AddressBookBase::importDataRows(const QList<QVariantList> &rows,
+                                                    const QList<int> &columns)
+{
+    const int phoneColumn =
+        columns.at(ImportMobile) >= 0 ? columns.at(ImportMobile) : columns.at(ImportPhone);
+    QList<QVariantList> data;
+    for (int i = 1; i < rows.size(); ++i) {
+        const QVariantList &row = rows.at(i);
+        if (cellText(row, columns.at(ImportContact)).isEmpty()
+            && cellText(row, columns.at(ImportAddress)).isEmpty()
+            && cellText(row, phoneColumn).isEmpty())
+            continue;
+        data << row;
+    }
+    return data;
+}
+
+QVariantList AddressBookBase::exportRow(const QVariantList &c)
+{
+    QVariantList row = c.mid(0, 12);
+    while (row.size() < 12)
+        row << QString();
+    const QString idType = row.at(10).toString();
+    row[10] = idType == QLatin1String("ID")         ? QStringLiteral("身份证")
+              : idType == QLatin1String("PASSPORT") ? QStringLiteral("护照")
+                                                    : QString();
+    for (QVariant &cell : row)
+        cell = cell.toString();
+    return row;
+}
+
+// ---------------------------------------------------------------- export
+
+bool AddressBookBase::writeBelowTemplate(const QString &templatePath, const QString &path,
+                                         const QList<QVariantList> &rows)
+{
+    if (path.endsWith(QLatin1String(".xls")) || path.endsWith(QLatin1String(".et"))) {
+        QFile::remove(path);
+        return QFile::copy(templatePath, path)
+               && libxl_controller::exportRows(path, 1, 0, rows, false);
+    }
+    // Another kind cannot hold a copy of the binary template: its title row
+    // goes first into a new workbook, so that the file imports again.
+    QList<QVariantList> table;
+    if (!libxl_controller::importRows(templatePath, table) || table.isEmpty())
+        return false;
+    table = table.mid(0, 1) + rows;
+    return libxl_controller::exportRows(path, 0, 0, table, true);
+}
+
+void AddressBookBase::exportExcel(bool receiver)
+{
+    int answer = checkIdentity(false);
+    while (answer == -2)
+        answer = checkIdentity(false);
+    if (answer != 1 || !db)
+        return;
+    GlobalData *data = GlobalData::instance();
+    const QString name =
+        (receiver ? QStringLiteral("通讯录收件人_") : QStringLiteral("通讯录寄件人_"))
+        + Clock::now().toString(QStringLiteral("yyyy.MM.dd-hh.mm.ss"));
+    const QString path =
+        FileDialogs::getSaveFileName(nullptr, tr("导出Excel"), data->lastDirectory() + "/" + name,
+                                     QStringLiteral("excel(*.xls *.xlsx)"));
+    if (path.isEmpty())
+        return;
+    data->setLastDirectory(folderOf(path));
+
+    // One query for the whole book; the checked rows (or all) in id order.
+    const DatabaseOperator::Rows all = db->query(
+        QStringLiteral("select seq_id,addresser_name,compant,mobile,country_name,street_info,"
+                       "remark,phone,email,post_code,serial_code,id_type,id_number from "
+                       "user_address where address_type = ? order by seq_id"),
+        {addressType}, false);
+    QVector<int> ids = checkedIds();
+    QList<QVariantList> rows;
+    if (ids.isEmpty()) {
+        for (const QVariantList &row : all)
+            rows << exportRow(row.mid(1));
+    } else {
+        QHash<int, int> index;
+        for (int i = 0; i < all.size(); ++i)
+            index.insert(all.at(i).value(0).toInt(), i);
+        for (int id : qAsConst(ids))
+            if (index.contains(id))
+                rows << exportRow(all.at(index.value(id)).mid(1));
+    }
+
+    const QString templatePath = AppPaths::appDir() + kExportTemplate;
+    bool written = false;
+    if (QFile::exists(templatePath))
+        written = writeBelowTemplate(templatePath, path, rows);
+    if (!written) {
+        QFile::remove(path);
+        written = libxl_controller::exportRows(path, 0, 0, rows, true);
+    }
+    if (!written) {
+        CLIENT_LOG("错误", kSettingsModule, QStringLiteral("导出通讯录数据失败。"));
+        message_box::information(this, tr("失败"), tr("导出失败"), tr("确定"));
+        return;
+    }
+    CLIENT_LOG(
+        "运行", kSettingsModule,
+        QStringLiteral("导出通讯录数据，总共导出%1条，文件名：%2").arg(rows.size()).arg(path));
+    recordExport(rows.size());
+    message_box::information(this, tr("导出成功"),
+                             tr("成功导出") + QString::number(rows.size()) + tr("条数据"),
+                             tr("确定"));
+}
+
+void AddressBookBase::recordExport(int rowCount)
+{
+    OrderExportInfo info;
+    info.exportTime = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    info.exportConditions = QStringLiteral("");
+    info.orderRecords = rowCount;
+    info.exportType = 3;
+    statistical_recorder::instance()->addExportRecord(info);
+}
+
+// ---------------------------------------------------------------- import
+
+void AddressBookBase::importExcel(QWidget *page, bool receiver)
+{
+    GlobalData *data = GlobalData::instance();
+    if (uploadThread->isRunning() || data->isBackgroundSyncRunning()) {
+        message_box::information(page, tr("警告"), tr("后台正在处理数据，请稍后再试"), tr("确定"));
+        return;
+    }
+    const QString path = FileDialogs::getOpenFileName(
+        page, QString(), data->lastDirectory(), QStringLiteral("excel(*.xls *.xlsx *.csv *.et)"));
+    if (path.isEmpty())
+        return;
+    data->setLastDirectory(folderOf(path));
+
+    QList<QVariantList> rows;
+    bool read = false;
+    {
+        kx_excel_fast automation;
+        if (automation.open(path)) {
+            automation.setCurrentSheet(1);
+            read = automation.readAll(rows);
+        }
+        automation.close();
+    }
+    if (rows.isEmpty() && !read) {
+        if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
+            rows = kx_excel_fast::readCsv(path);
+        } else if (!libxl_controller::importRows(path, rows)) {
+            CLIENT_LOG("错误", "打印发货", QStringLiteral("[libxl] 导入数据失败!"));
+            message_box::information(page, tr("导入失败"),
+                                     tr("导入文件失败, 请尝试使用更高版本的办公软件！"),
+                                     tr("确定"));
+            return;
+        }
+    }
+    if (rows.isEmpty() || rows.first().size() < 4) {
+        message_box::information(page, tr("错误"), tr("数据行为空或者列数少于4！"), tr("确定"));
+        return;
+    }
+    const QList<int> columns = importColumns(rows.first());
+    if (!importColumnsUsable(columns)) {
+        message_box::information(
+            page, tr("错误"), tr("上传的Excel文件与系统模板文件不匹配，请使用系统模板文件上传。"),
+            tr("确定"));
+        return;
+    }
+    const QList<QVariantList> dataRows = importDataRows(rows, columns);
+    if (dataRows.isEmpty())
+        return;
+    if (view->model())
+        CLIENT_LOG("运行", kSettingsModule,
+                   QStringLiteral("批量导入%1信息，总共：%2，文件名：%3")
+                       .arg(receiver ? QStringLiteral("收件人") : QStringLiteral("寄件人"))
+                       .arg(dataRows.size())
+                       .arg(path));
+
+    commitTimer->stop();
+    disconnect(commitTimer, &QTimer::timeout, this, &AddressBookBase::slot_startImportCommit);
+    {
+        im_export_excel_widget dialog(addressType, page);
+        dialog.startImport(dataRows, columns, this);
+        dialog.exec();
+    }
+    refreshList(addressType);
+    ensureErrorWorkbook();
+    connect(commitTimer, &QTimer::timeout, this, &AddressBookBase::slot_startImportCommit,
+            Qt::UniqueConnection);
+    commitTimer->start(kCommitIntervalMs);
+    slot_startImportCommit();
+}
+
+// ---------------------------------------------------------------- downloads
+
+void AddressBookBase::ensureErrorWorkbook()
+{
+    if (QFile::exists(AppPaths::appDir() + kErrorWorkbook))
+        return;
+    requestObject->sendRequest(GlobalData::hostUrl() + kErrorWorkbookPath, QByteArray(), false,
+                               true, ErrorWorkbookRequest);
+    requestType = ErrorWorkbookRequest;
+}
+
+void AddressBookBase::requestTemplate(const QString &url)
+{
+    requestObject->sendRequest(url, QByteArrayLiteral("{}"), false, true, TemplateRequest);
+    requestType = TemplateRequest;
+}
+
+void AddressBookBase::saveTemplateAs(QWidget *parent, const QString &url, bool receiver)
+{
+    if (url.isEmpty())
+        return;
+    GlobalData *data = GlobalData::instance();
+    const QString path = FileDialogs::getSaveFileName(
+        parent, tr("保存文件"),
+        data->lastDirectory() + "/"
+            + (receiver ? QStringLiteral("收件人模板.xls") : QStringLiteral("寄件人模板.xls")),
+        QStringLiteral("excel(*.xls *.xlsx)"));
+    if (path.isEmpty())
+        return;
+    data->setLastDirectory(folderOf(path));
+    downloadFile(url, path);
+}
+
+void AddressBookBase::downloadFile(const QString &url, const QString &path)
+{
+    if (url.isEmpty())
+        return;
+    callMainWindow("slot_startLoading");
+    LinkDownload::fetch(
+        &networkManager, url, path, this,
+        [this, path](LinkDownload::Result result, const QString &error) {
+            callMainWindow("slot_stopLoading");
+            const bool saved = result == LinkDownload::Result::Saved;
+            if (!saved)
+                CLIENT_LOG("错误", kSettingsModule,
+                           QStringLiteral("[响应] 下载文件失败：") + error);
+            emit fileDownloaded(path, saved);
+        },
+        requestObject->timeout());
+}

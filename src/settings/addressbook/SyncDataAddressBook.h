@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+
+#include "database/SyncAddressRecord.h"
+
+class DatabaseOperator;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+// One page of the synchronisation reply, as read from its envelope.
+struct AddressSyncPage
+{
+    QString date; // the server's time of the answer ("date"), as text
+    QList<SyncAddressRecord> records;
+    QStringList deletedIds;
+    int pageNum = 0;
+    int pages = 0;
+};
+
+// Keeps user_address in step with the gateway's copy of both address books.
+// Lives on the thread of its Controller: the first run starts at once, each
+// later one 30 minutes (Clock time) after the start of the one before, and a
+// run starts only when none is under way. A run asks for every address
+// changed since the stored last time, page by page, merges each page by server
+// id, removes the addresses the gateway reports as deleted and stores the
+// gateway's time once the last page is in. A failed page ends the run and
+// keeps the stored time, so the next run asks again from the same point.
+//
+// A sub-account first loses the books it may not see; its first run of a
+// login asks for everything and, at its end, deletes the local rows with a
+// server id that the run did not deliver.
+class CSyncDataAddressBook : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr qint64 kPeriodMs = 1800000;
+    static constexpr int kDefaultTickMs = 1000;
+    static constexpr int kRequestTimeoutMs = 30000;
+
+    explicit CSyncDataAddressBook(DatabaseOperator *database, QObject *parent = nullptr);
+    ~CSyncDataAddressBook() override;
+
+    // Read from any thread.
+    bool isBusy() const { return busy.load(); }
+    // From any thread: the run under way writes nothing more; stopWork()
+    // then ends the worker on its own thread.
+    void requestStop() { stopRequested.store(true); }
+
+    // How often the worker looks at the clock (tests shorten it).
+    static void setTickInterval(int ms);
+    static int tickInterval();
+
+    // Reads the synchronisation data of a reply envelope (steps of the
+    // reply, every failure logged); false when it cannot be used.
+    // staleIds loses the first entry equal to each delivered id.
+    static bool readSyncData(const QJsonObject &root, AddressSyncPage &page,
+                             QStringList *staleIds = nullptr);
+
+signals:
+    // A run ended: complete when its last page was handled.
+    void runEnded(bool complete);
+
+public slots:
+    void doWork();
+    void stopWork();
+    void slot_replyFinished(QNetworkReply *reply);
+
+private:
+    void onTick();
+    void startRun();
+    void send(int pageNum);
+    void endRun(bool complete);
+    bool handleBody(const QByteArray &body);
+
+    DatabaseOperator *database = nullptr;
+    QNetworkAccessManager *manager = nullptr;
+    QTimer *tick = nullptr;
+    QString syncUrl;
+    QString token;
+    QString userId;
+    QString lastTime;            // sent with every page of the current run
+    bool fullRunPending = false; // a sub-account until its first complete run
+    bool fullRun = false;        // the run asks for everything and deletes the stale rows
+    int runsStarted = 0;
+    qint64 nextRunAt = 0;
+    QPointer<QNetworkReply> current;
+    QStringList staleIds;
+    bool running = false;
+    std::atomic_bool busy{false};
+    std::atomic_bool stopRequested{false};
+};

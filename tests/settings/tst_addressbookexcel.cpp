@@ -1,0 +1,580 @@
+// The address book's workbooks: the record check and the title detection,
+// export and import of real files through the scripted file dialogs, the
+// import dialog, the error workbook of refused rows and the downloads of the
+// blank templates and of the error template from the sandbox gateway.
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextCodec>
+#include <QTimer>
+
+#include "GatewayTestSupport.h"
+#include "TestSupport.h"
+#include "common/GlobalData.h"
+#include "common/libxl_controller.h"
+#include "common/widgets/Labels.h"
+#include "communication/HttpCommObject.h"
+#include "database/DatabaseOperator.h"
+#include "database/UserInfo.h"
+#include "platform/AppPaths.h"
+#include "platform/DialogAnswers.h"
+#include "settings/addressbook/AddressBookAsyncThread.h"
+#include "settings/addressbook/AddressBookPages.h"
+#include "settings/addressbook/im_emport_excel.h"
+#include "support/AddressBookSeed.h"
+#include "support/SettingsFixture.h"
+
+using Table = QList<QVariantList>;
+
+namespace {
+const QStringList kTitles{"联系人",   "公司名称", "手机号码", "国家/地区", "地址",     "备注",
+                          "联系电话", "邮箱",     "邮政编码", "统编号",    "证件类型", "证件号码"};
+const QString kStreet = QStringLiteral("广东省深圳市南山区科技园一路8号");
+
+sAddressInfo address(const QString &name, const QString &mobile, const QString &idType = "ID")
+{
+    sAddressInfo a;
+    a.addresser_name = name;
+    a.compant = QStringLiteral("凌途测试公司");
+    a.mobile = mobile;
+    a.phone = QStringLiteral("0755-8888");
+    a.country_name = QStringLiteral("中国内地");
+    a.address = kStreet + name;
+    a.remark = QStringLiteral("备注") + name;
+    a.email = QStringLiteral("kx@example.cn");
+    a.post_code = QStringLiteral("518000");
+    a.serial_code = QStringLiteral("TAX1");
+    a.id_type = idType;
+    a.id_number = QStringLiteral("110101199001011234");
+    a.operate_type = 1;
+    return a;
+}
+
+Table readBack(const QString &path)
+{
+    Table rows;
+    libxl_controller::importRows(path, rows);
+    return rows;
+}
+
+// The first sheet as openpyxl reads it: one line per row, cells joined by tabs.
+QStringList openpyxlRows(const QString &path)
+{
+    QProcess python;
+    python.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, openpyxl\n"
+                        "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                        "for row in ws.iter_rows(values_only=True):\n"
+                        "    print('\\t'.join('' if c is None else str(c) for c in row))\n"),
+         path});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0)
+        return {QStringLiteral("openpyxl failed: ")
+                + QString::fromUtf8(python.readAllStandardError())};
+    return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Waits for the modal import dialog, lets it finish and clicks "完成";
+// whatever it showed lands in *status.
+void finishImportDialog(QString *status, bool exportRefused = false, const QString &errorPath = {})
+{
+    QTimer::singleShot(0, [=] {
+        auto *dialog = qobject_cast<im_export_excel_widget *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            finishImportDialog(status, exportRefused, errorPath);
+            return;
+        }
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [=] {
+            if (!dialog->doneButton->isEnabled()) {
+                QTimer::singleShot(10, *poll);
+                return;
+            }
+            *status = dialog->statusLabel->text();
+            if (exportRefused) {
+                DialogAnswers::queueFileName(errorPath);
+                QTest::mouseClick(dialog->exportLink, Qt::LeftButton);
+            }
+            QTest::mouseClick(dialog->doneButton, Qt::LeftButton);
+        };
+        (*poll)();
+    });
+}
+} // namespace
+
+class TestAddressBookExcel : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SettingsFixture> fx;
+    DatabaseOperator *db() { return fx->database(); }
+    QString dir() { return fx->appDir().path(); }
+    QString shippedTemplate()
+    {
+        return QStringLiteral(NQP_SOURCE_DIR "/resources/excel/address_book.xls");
+    }
+    QString servedErrorTemplate()
+    {
+        return QStringLiteral(NQP_SOURCE_DIR "/resources/excel/gateway/addressbooks_error.xls");
+    }
+    void installTemplate(const QString &source, const QString &name)
+    {
+        QDir().mkpath(dir() + "/excel");
+        QFile::remove(dir() + "/excel/" + name);
+        QVERIFY(QFile::copy(source, dir() + "/excel/" + name));
+    }
+    template <class Page>
+    std::unique_ptr<Page> makePage()
+    {
+        auto page = std::make_unique<Page>(db());
+        page->setupUi();
+        page->identityCheck = [](bool) { return 1; };
+        return page;
+    }
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<SettingsFixture>();
+        QVERIFY(fx->isValid());
+        QVERIFY(fx->login("demo", "demo123"));
+        DialogAnswers::setScripted(true);
+        GlobalData::instance()->countries = {
+            {"中国内地", "CN"}, {"中国香港", "HK"}, {"中国台湾", "TW"}, {"美国", "US"}};
+        GlobalData::instance()->setLastDirectory(dir());
+    }
+    void cleanup() { fx.reset(); }
+
+    // ---- export ----
+
+    // Checked rows, or the whole book when none is checked; with the shipped
+    // template (title row kept) or without it (no title row).
+    void exportFiles_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("withTemplate");
+        QTest::addColumn<bool>("checkOne");
+        QTest::newRow("xls template all") << ".xls" << true << false;
+        QTest::newRow("xls template checked") << ".xls" << true << true;
+        QTest::newRow("xls plain") << ".xls" << false << false;
+        QTest::newRow("xlsx plain checked") << ".xlsx" << false << true;
+        QTest::newRow("xlsx over xls template") << ".xlsx" << true << false;
+    }
+    void exportFiles()
+    {
+        QFETCH(QString, extension);
+        QFETCH(bool, withTemplate);
+        QFETCH(bool, checkOne);
+        if (withTemplate)
+            installTemplate(shippedTemplate(), "address_book.xls");
+        QVERIFY(db()->insertAddress(address("甲", "13800000001", "ID"), false));
+        QVERIFY(db()->insertAddress(address("乙", "13800000002", "PASSPORT"), false));
+        QVERIFY(db()->insertAddress(address("丙", "13800000003", "OTHER"), false));
+        QVERIFY(db()->insertAddress(address("收", "13800000009"), true));
+        auto page = makePage<AddressBookSender>();
+        if (checkOne)
+            QVERIFY(
+                db()->exec("update user_address set is_select = 1 where addresser_name = '乙'"));
+        int asked = 0;
+        page->identityCheck = [&asked](bool) { return ++asked < 3 ? -2 : 1; };
+        const QString path = dir() + "/out" + extension;
+        QFile::remove(path);
+        DialogAnswers::queueFileName(path);
+        DialogAnswers::queueMessageBox(0);
+        page->slotExportExcel();
+        QCOMPARE(asked, 3);
+        const QList<DialogAnswers::ShownBox> boxes = DialogAnswers::shownBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().title, QStringLiteral("导出成功"));
+        QCOMPARE(boxes.first().text, QStringLiteral("成功导出%1条数据").arg(checkOne ? 1 : 3));
+        QCOMPARE(GlobalData::instance()->lastDirectory(), dir());
+
+        Table rows = readBack(path);
+        // An .xlsx cannot be a copy of the binary template: it gets its title row.
+        const bool titled = withTemplate;
+        QCOMPARE(rows.size(), (checkOne ? 1 : 3) + (titled ? 1 : 0));
+        if (titled)
+            QCOMPARE(rows.takeFirst().first().toString(), QStringLiteral("联系人"));
+        const QVariantList yi = rows.at(checkOne ? 0 : 1);
+        QCOMPARE(yi.size(), 12);
+        QCOMPARE(yi.at(0).toString(), QStringLiteral("乙"));
+        QCOMPARE(yi.at(3).toString(), QStringLiteral("中国内地"));
+        QCOMPARE(yi.at(4).toString(), kStreet + "乙");
+        QCOMPARE(yi.at(10).toString(), QStringLiteral("护照"));
+        QCOMPARE(yi.at(11).toString(), QStringLiteral("110101199001011234"));
+        if (!checkOne) {
+            QCOMPARE(rows.at(0).at(10).toString(), QStringLiteral("身份证"));
+            QCOMPARE(rows.at(2).at(10).toString(), QString());
+        }
+        if (extension == ".xlsx") {
+            const QStringList peer = openpyxlRows(path);
+            QCOMPARE(peer.size(), (checkOne ? 1 : 3) + (titled ? 1 : 0));
+            QVERIFY2(peer.at((checkOne ? 0 : 1) + (titled ? 1 : 0))
+                         .startsWith(QStringLiteral("乙\t凌途测试公司\t13800000002")),
+                     qPrintable(peer.join('\n')));
+        }
+        if (withTemplate) // the template itself stays as shipped
+            QCOMPARE(readBack(dir() + "/excel/address_book.xls").size(), 1);
+    }
+
+    // A refused or cancelled identity check asks for no file and writes none.
+    void refusedIdentityWritesNothing()
+    {
+        QVERIFY(db()->insertAddress(address("甲", "13800000001"), false));
+        auto page = makePage<AddressBookSender>();
+        page->identityCheck = [](bool) { return 0; };
+        page->slotExportExcel(); // a file dialog would end the test: none is queued
+        QVERIFY(DialogAnswers::shownBoxes().isEmpty());
+        QCOMPARE(QDir(dir()).entryList({"*.xls", "*.xlsx"}), QStringList());
+    }
+
+    // ---- import ----
+
+    // What the export writes imports again as the same entries, in every
+    // format a clerk brings; the rows then upload in the background, and the
+    // missing error template is fetched from the gateway.
+    void importFormats_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("exported xls") << "xls";
+        QTest::newRow("exported xlsx") << "xlsx";
+        QTest::newRow("GBK csv") << "gbk";
+        QTest::newRow("UTF-8 csv") << "utf8";
+    }
+    void importFormats()
+    {
+        QFETCH(QString, format);
+        installTemplate(shippedTemplate(), "address_book.xls");
+        QVERIFY(db()->insertAddress(address("甲", "13800000001", "ID"), true));
+        QVERIFY(db()->insertAddress(address("乙", "13800000002", "PASSPORT"), true));
+        auto page = makePage<AddressBookReceiver>();
+        const QString columns =
+            "addresser_name,compant,mobile,phone,country_name,street_info,remark,"
+            "email,post_code,serial_code,id_type,id_number";
+        const QStringList before = addressColumn(db(), columns.split(',').join("||'|'||"));
+
+        QString path = dir() + "/book." + (format.startsWith("xls") ? format : "csv");
+        if (format.startsWith("xls")) {
+            DialogAnswers::queueFileName(path);
+            DialogAnswers::queueMessageBox(0);
+            page->slotExportExcel();
+        } else {
+            QString text = kTitles.join(',') + "\r\n";
+            for (const QString &n : QStringList{"甲", "乙"}) {
+                const sAddressInfo a =
+                    address(n, n == QString("甲") ? "13800000001" : "13800000002");
+                text += QStringList{a.addresser_name,
+                                    a.compant,
+                                    a.mobile,
+                                    a.country_name,
+                                    a.address,
+                                    a.remark,
+                                    a.phone,
+                                    a.email,
+                                    a.post_code,
+                                    a.serial_code,
+                                    n == QString("甲") ? "身份证" : "护照",
+                                    a.id_number}
+                            .join(',')
+                        + "\r\n";
+            }
+            const QByteArray bytes = format == "gbk"
+                                         ? QTextCodec::codecForName("GBK")->fromUnicode(text)
+                                         : QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        QVERIFY(db()->exec("delete from user_address"));
+
+        QString status;
+        finishImportDialog(&status);
+        DialogAnswers::queueFileName(path);
+        page->slotImportExcel();
+        QVERIFY2(status.contains("导入成功 2") && status.contains("导入失败 0"),
+                 qPrintable(status));
+        QCOMPARE(addressColumn(db(), columns.split(',').join("||'|'||")), before);
+        QCOMPARE(addressColumn(db(), "operate_type || address_type"), (QStringList{"11", "11"}));
+        QVERIFY(page->commitTimer->isActive());
+        // The upload starts at once and gives the rows their server ids.
+        QTRY_COMPARE_WITH_TIMEOUT(addressColumn(db(), "count(*)", "user_id <> ''"),
+                                  QStringList{"2"}, 20000);
+        // The error template was missing: it came from the gateway's link.
+        QTRY_VERIFY(QFile::exists(dir() + "/excel/addressbooks_error.xls"));
+        QFile fetched(dir() + "/excel/addressbooks_error.xls");
+        QVERIFY(fetched.open(QIODevice::ReadOnly));
+        QCOMPARE(fetched.readAll(), fx->gateway().file("addressbooks_error.xls"));
+        QCOMPARE(fx->gateway().requestCount("/kx_nqp_sysbar/tiUserAddres/f45"), 1);
+        QVERIFY(!fx->gateway().lastRequest("/files/addressbooks_error.xls").hasHeader("token"));
+    }
+
+    // Messages that end an import before the dialog.
+    void importRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("three columns")
+            << QByteArray("联系人,地址,国家\n甲,乙,丙\n") << "数据行为空或者列数少于4！";
+        QTest::newRow("手机 only")
+            << QByteArray("联系人,地址,国家,手机\n甲,乙,丙,1\n")
+            << "上传的Excel文件与系统模板文件不匹配，请使用系统模板文件上传。";
+        QTest::newRow("blank rows") << QByteArray("联系人,地址,国家,手机号码\n,,中国,\n") << "";
+    }
+    void importRefusals()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        auto page = makePage<AddressBookSender>();
+        const QString path = fx->appDir().write("in.csv", content);
+        DialogAnswers::queueFileName(path);
+        if (!message.isEmpty())
+            DialogAnswers::queueMessageBox(0);
+        page->slotImportFromExcel();
+        const QList<DialogAnswers::ShownBox> boxes = DialogAnswers::shownBoxes();
+        QCOMPARE(boxes.size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty())
+            QCOMPARE(boxes.first().text, message);
+        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"0"});
+        QVERIFY(page->commitTimer->isActive());
+    }
+
+    // While the book uploads, no import starts.
+    void importWhileUploading()
+    {
+        auto page = makePage<AddressBookSender>();
+        fx->gateway().setFault("/kx_nqp_sysbar/tiUserAddress/f22",
+                               SandboxFault::delay(1500).times(1));
+        QVERIFY(seedAddresses(db(), numberedAddresses("p", 1, false)));
+        page->slot_startImportCommit();
+        QTRY_VERIFY(page->uploadThread->isRunning());
+        DialogAnswers::queueMessageBox(0);
+        page->slotImportFromExcel(); // no file dialog: none is queued
+        QCOMPARE(DialogAnswers::shownBoxes().value(0).text,
+                 QStringLiteral("后台正在处理数据，请稍后再试"));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->uploadThread->isRunning(), 10000);
+    }
+
+    // Refused rows (check or table) land in the error workbook, reason first,
+    // below the template's title row, or from row 1 without a template.
+    void errorWorkbook_data()
+    {
+        QTest::addColumn<bool>("withTemplate");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("template") << true << ".xls";
+        QTest::newRow("template, xlsx") << true << ".xlsx";
+        QTest::newRow("no template, xls") << false << ".xls";
+        QTest::newRow("no template, xlsx") << false << ".xlsx";
+    }
+    void errorWorkbook()
+    {
+        QFETCH(bool, withTemplate);
+        QFETCH(QString, extension);
+        if (withTemplate)
+            installTemplate(servedErrorTemplate(), "addressbooks_error.xls");
+        QVERIFY(db()->insertAddress(address("已有", "13800000001"), false));
+        auto page = makePage<AddressBookSender>();
+        Table rows{QVariantList(kTitles.begin(), kTitles.end())};
+        rows << QVariantList{"已有",           "凌途测试公司", "13800000001", "中国内地",
+                             kStreet + "已有", "备注已有",     "0755-8888",   "kx@example.cn",
+                             "518000",         "TAX1",         "身份证",      "110101199001011234"}
+             << QVariantList{"新人", "", "13800000002", "中国内地", kStreet, "", "", "",
+                             "",     "", "护照",        "P1"}
+             << QVariantList{"坏电话", "", "(0755)1", "中国内地", kStreet, "",
+                             "",       "", "",        "",         "驾照",  ""};
+        const QString in = dir() + "/in.xlsx";
+        QVERIFY(libxl_controller::exportRows(in, 0, 0, rows, true));
+        const QString out = dir() + "/refused" + extension;
+        fx->appDir().write("refused" + extension, "old content");
+
+        QString status;
+        finishImportDialog(&status, true, out);
+        DialogAnswers::queueFileName(in);
+        page->slotImportFromExcel();
+        QVERIFY2(status.contains("导入成功 1") && status.contains("导入失败 2"),
+                 qPrintable(status));
+        Table back = readBack(out);
+        if (withTemplate)
+            QCOMPARE(back.takeFirst().first().toString(), QStringLiteral("失败原因"));
+        QCOMPARE(back.size(), 2);
+        QCOMPARE(back.at(0).value(0).toString(), QStringLiteral("导入的联系人已存在!"));
+        QCOMPARE(back.at(0).value(1).toString(), QStringLiteral("已有"));
+        QCOMPARE(back.at(0).value(11).toString(), QStringLiteral("身份证"));
+        QCOMPARE(back.at(1).value(0).toString(), QStringLiteral("请填写正确有效的联系方式。"));
+        QCOMPARE(back.at(1).value(3).toString(), QStringLiteral("(0755)1"));
+        QCOMPARE(back.at(1).value(11).toString(), QString());
+        QCOMPARE(addressColumn(db(), "addresser_name"), (QStringList{"已有", "新人"}));
+    }
+
+    // The dialog on its own: progress k*100/n, no close while importing, a
+    // sub-account's rows carry its user, department and name.
+    void dialogProgress()
+    {
+        GlobalData::instance()->accountType = 2;
+        sUserInfo user;
+        QVERIFY(db()->loadCurrentUser(user));
+        auto page = makePage<AddressBookReceiver>();
+        const QList<int> positions{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+        Table rows;
+        for (int i = 0; i < 5; ++i)
+            rows << QVariantList{QStringLiteral("客户%1").arg(i),
+                                 "",
+                                 QStringLiteral("1380000000%1").arg(i),
+                                 kStreet,
+                                 "",
+                                 "",
+                                 "中国内地"};
+        im_export_excel_widget dialog(1, page.get());
+        QSignalSpy progress(&dialog, &im_export_excel_widget::importChanged);
+        dialog.show();
+        dialog.startImport(rows, positions, page.get());
+        QTRY_VERIFY(dialog.doneButton->isEnabled());
+        QCOMPARE(progress.size(), 5);
+        QList<int> values;
+        for (const QList<QVariant> &args : progress)
+            values << args.first().toInt();
+        QCOMPARE(values, (QList<int>{20, 40, 60, 80, 100}));
+        QCOMPARE(dialog.progressBar->value(), 100);
+        QCOMPARE(dialog.doneButton->text(), QStringLiteral("完成"));
+        QVERIFY(dialog.exportLink->isVisible());
+        QCOMPARE(addressColumn(db(), "order_user_id||'|'||dept_relate_code||'|'||user_name",
+                               "address_type = 1")
+                     .value(0),
+                 user.userId + "|" + user.dept_relate_code + "|" + user.name);
+        // No refused rows: the link does nothing (a file dialog would end the test).
+        QTest::mouseClick(dialog.exportLink, Qt::LeftButton);
+        dialog.close();
+        QVERIFY(!dialog.isVisible());
+    }
+
+    // Closing is refused while rows are still being imported.
+    void dialogRefusesCloseWhileImporting()
+    {
+        auto page = makePage<AddressBookReceiver>();
+        Table rows;
+        for (int i = 0; i < 3000; ++i)
+            rows << QVariantList{QStringLiteral("客户%1").arg(i),
+                                 "",
+                                 QStringLiteral("138%1").arg(i, 8, 10, QChar('0')),
+                                 kStreet,
+                                 "",
+                                 "",
+                                 "中国内地"};
+        im_export_excel_widget dialog(1, page.get());
+        dialog.show();
+        dialog.startImport(rows, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, page.get());
+        QVERIFY(dialog.isImporting());
+        dialog.close();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isImporting(), 30000);
+        dialog.close();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"3000"});
+    }
+
+    // The dialog with its result, rendered; with NQP_SCREENSHOT_DIR set the
+    // picture is written there for a look by eye.
+    void dialogScreenshot()
+    {
+        auto page = makePage<AddressBookSender>();
+        Table rows{{"王小明", "", "13800138000", kStreet, "", "", "中国内地"},
+                   {"坏电话", "", "(0755)1", kStreet, "", "", "中国内地"}};
+        im_export_excel_widget dialog(0, page.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.startImport(rows, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, page.get());
+        QTRY_VERIFY(dialog.doneButton->isEnabled());
+        QImage image(dialog.size(), QImage::Format_ARGB32);
+        dialog.render(&image);
+        const QString shots = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            image.save(shots + "/address-import-dialog.png");
+        QVERIFY(dialog.width() > 300 && dialog.height() > 200);
+        // The title bar's blue along the top, the status text beside its title.
+        QCOMPARE(QColor(image.pixel(dialog.width() / 2, 15)), QColor(28, 129, 219));
+        QVERIFY(dialog.statusLabel->isVisible() && dialog.exportLink->isVisible());
+        QVERIFY(dialog.statusLabel->geometry().bottom() < dialog.doneButton->geometry().top());
+        QCOMPARE(
+            dialog.statusLabel->text(),
+            QStringLiteral("<font color='#2583d8'>导入成功 1 </font><font color='red'>导入失败 1"));
+    }
+
+    // ---- downloads ----
+
+    // "下载寄件人模板": the gateway's link, a save dialog, the file.
+    void templateDownload()
+    {
+        auto page = makePage<AddressBookSender>();
+        QSignalSpy done(page.get(), &AddressBookBase::fileDownloaded);
+        const QString path = dir() + "/寄件人模板.xls";
+        DialogAnswers::queueFileName(path);
+        page->slotDownTemplate();
+        QTRY_COMPARE(done.size(), 1);
+        QCOMPARE(done.first().value(1).toBool(), true);
+        QCOMPARE(fx->gateway().lastRequest("/kx_nqp_sysbar/tiUserAddress/f32").method,
+                 QByteArray("GET"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), fx->gateway().file("address_sender_template.xls"));
+        QCOMPARE(readBack(path).value(0).value(0).toString(), QStringLiteral("联系人"));
+    }
+
+    // A failed download leaves an existing file as it was.
+    void failedDownloadKeepsFile_data()
+    {
+        QTest::addColumn<SandboxFault>("fault");
+        QTest::newRow("HTTP 500") << SandboxFault::httpStatus(500);
+        QTest::newRow("truncated") << SandboxFault::truncated();
+        QTest::newRow("past the time-out") << SandboxFault::delay(1500);
+        QTest::newRow("connection dropped") << SandboxFault::dropConnection();
+    }
+    void failedDownloadKeepsFile()
+    {
+        QFETCH(SandboxFault, fault);
+        auto page = makePage<AddressBookReceiver>();
+        page->requestObject->setTimeout(400);
+        fx->gateway().setFault("/files/address_receiver_template.xls", fault);
+        const QString path = fx->appDir().write("收件人模板.xls", "kept");
+        QSignalSpy done(page.get(), &AddressBookBase::fileDownloaded);
+        DialogAnswers::queueFileName(path);
+        page->slotDownTemplate();
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 10000);
+        QCOMPARE(done.first().value(1).toBool(), false);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("kept"));
+        QVERIFY(DialogAnswers::shownBoxes().isEmpty());
+    }
+
+    // A link that is not http(s) is never fetched.
+    void nonHttpLinkIgnored()
+    {
+        auto page = makePage<AddressBookSender>();
+        const QString secret = fx->appDir().write("secret.txt", "secret");
+        fx->gateway().setFault(
+            "/kx_nqp_sysbar/tiUserAddress/f32",
+            SandboxFault::rawBody(
+                QStringLiteral(
+                    "{\"success\":true,\"errorCode\":\"\",\"errorMessage\":\"\",\"obj\":\"file:/"
+                    "/%1\"}")
+                    .arg(secret)
+                    .toUtf8()));
+        QSignalSpy done(page.get(), &AddressBookBase::fileDownloaded);
+        const QString path = dir() + "/寄件人模板.xls";
+        DialogAnswers::queueFileName(path);
+        page->slotDownTemplate();
+        QTRY_COMPARE(done.size(), 1);
+        QCOMPARE(done.first().value(1).toBool(), false);
+        QVERIFY(!QFile::exists(path));
+    }
+};
+
+QTEST_MAIN(TestAddressBookExcel)
+#include "tst_addressbookexcel.moc"

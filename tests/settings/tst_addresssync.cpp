@@ -1,0 +1,393 @@
+// The address-book synchronisation: a Controller with its worker thread
+// against the sandbox gateway over HTTPS, on the session's encrypted file,
+// with the clock moved by hand.
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "GatewayTestSupport.h"
+#include "TestSupport.h"
+#include "common/GlobalData.h"
+#include "database/DatabaseOperator.h"
+#include "database/UserInfo.h"
+#include "platform/Clock.h"
+#include "settings/addressbook/Controller.h"
+#include "settings/addressbook/SyncDataAddressBook.h"
+#include "support/AddressBookSeed.h"
+#include "support/SettingsFixture.h"
+
+namespace {
+const QString kSync = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f51");
+
+QJsonObject gatewayAddress(const QString &name, const QString &mobile, bool isDefault = false)
+{
+    return QJsonObject{
+        {"addresserName", name},     {"phone", ""},
+        {"mobile", mobile},          {"countryName", "中国内地"},
+        {"provinceName", "广东省"},  {"address", "广东省深圳市南山区科技园一路" + name},
+        {"compant", "凌途测试公司"}, {"isDefault", isDefault},
+        {"certType", "ID"},          {"certNo", "110101199001011234"}};
+}
+} // namespace
+
+// Counts the worker's run ends on the test's thread.
+class RunWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    int complete = 0;
+    int failed = 0;
+    int total() const { return complete + failed; }
+public slots:
+    void onRunEnded(bool ok) { ok ? ++complete : ++failed; }
+};
+
+class TestAddressSync : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SettingsFixture> fx;
+    std::unique_ptr<ManualClock> clock;
+    std::unique_ptr<Controller> controller;
+    std::unique_ptr<RunWatcher> watcher;
+    DatabaseOperator *db() { return fx->database(); }
+    SandboxGateway &gw() { return fx->gateway(); }
+
+    void startController()
+    {
+        watcher = std::make_unique<RunWatcher>();
+        controller = std::make_unique<Controller>();
+        controller->startWork(db());
+        QVERIFY(controller->syncWorker());
+        QCOMPARE(GlobalData::instance()->addressSyncWorker, controller->syncWorker());
+        connect(controller->syncWorker(), &CSyncDataAddressBook::runEnded, watcher.get(),
+                &RunWatcher::onRunEnded, Qt::QueuedConnection);
+    }
+    QList<QJsonObject> syncBodies()
+    {
+        QList<QJsonObject> out;
+        for (const SandboxRequest &r : gw().requests(kSync))
+            out << QJsonDocument::fromJson(r.body).object();
+        return out;
+    }
+    void putServer(int type, const QString &name, const QString &mobile, bool isDefault = false,
+                   const QString &id = QString())
+    {
+        QJsonObject address = gatewayAddress(name, mobile, isDefault);
+        if (!id.isEmpty())
+            address.insert("seqId", id);
+        sandboxAddressBookPut(gw(), "demo", type, address);
+    }
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<SettingsFixture>();
+        QVERIFY(fx->isValid());
+        QVERIFY(fx->login("demo", "demo123"));
+        clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+        Clock::install(clock.get());
+        CSyncDataAddressBook::setTickInterval(10);
+    }
+    void cleanup()
+    {
+        controller.reset();
+        watcher.reset();
+        Clock::install(nullptr);
+        clock.reset();
+        CSyncDataAddressBook::setTickInterval(0);
+        fx.reset();
+    }
+
+    // The first run of a new file: empty lastTime, every address of both
+    // books merged, the deletions of the reply not applied, "date" stored;
+    // runs then follow the clock every 30 minutes and carry the stored time.
+    void firstSyncAndPeriod()
+    {
+        putServer(0, "赵一", "13800000001", true);
+        putServer(0, "钱二", "13800000002");
+        putServer(1, "孙三", "13800000003", false, "DEL1");
+        QVERIFY(sandboxAddressBookRemove(gw(), "demo", 1, "DEL1"));
+        QVERIFY(seedAddresses(
+            db(), {SeedAddress{"本地旧", "13900000000", "广东省深圳市福田区福华路", "DEL1", 1}}));
+        QCOMPARE(db()->addressSyncTime(), QString());
+
+        ClientLogCapture log;
+        startController();
+        QTRY_COMPARE(watcher->complete, 1);
+        QVERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+        QList<QJsonObject> bodies = syncBodies();
+        QCOMPARE(bodies.size(), 1);
+        QCOMPARE(bodies.first(), (QJsonObject{{"userId", fx->loginReply.value("userId")},
+                                              {"lastTime", ""},
+                                              {"pageNum", 1}}));
+        const SandboxRequest request = gw().lastRequest(kSync);
+        QVERIFY(request.tls);
+        QCOMPARE(request.header("token"), g_sessionToken.toUtf8());
+        QVERIFY(log.contains("用户初次使用，通讯录数据开始同步."));
+        QVERIFY(log.contains("通讯录数据同步完成！"));
+        QVERIFY(!log.all().contains(g_sessionToken));
+
+        QCOMPARE(addressColumn(db(), "addresser_name", "user_id <> ''"),
+                 (QStringList{"本地旧", "赵一", "钱二"}));
+        // "isDefault" comes as a number (1): the sender is the default one.
+        QCOMPARE(addressColumn(db(), "is_default", "addresser_name = '赵一'"), QStringList{"1"});
+        QCOMPARE(addressColumn(db(), "address_type || operate_type", "addresser_name = '钱二'"),
+                 QStringList{"00"});
+        const QString firstDate = db()->addressSyncTime();
+        QVERIFY(firstDate.toLongLong() > 1600000000);
+
+        // 29 minutes: nothing; 30: the next run, from the stored time.
+        clock->advanceSecs(29 * 60);
+        QTest::qWait(100);
+        QCOMPARE(gw().requestCount(kSync), 1);
+        putServer(1, "李四", "13800000004");
+        QVERIFY(sandboxAddressBookRemove(
+            gw(), "demo", 0, addressColumn(db(), "user_id", "addresser_name = '钱二'").value(0)));
+        clock->advanceSecs(60);
+        QTRY_COMPARE(watcher->complete, 2);
+        bodies = syncBodies();
+        QCOMPARE(bodies.size(), 2);
+        QCOMPARE(bodies.last().value("lastTime").toString(), firstDate);
+        // Now the deletions since the stored time count: 钱二 goes.
+        QCOMPARE(addressColumn(db(), "addresser_name", "user_id <> ''"),
+                 (QStringList{"本地旧", "赵一", "李四"}));
+        QCOMPARE(addressColumn(db(), "address_type", "addresser_name = '李四'"), QStringList{"1"});
+    }
+
+    // Nothing changed since the stored time: "obj" is {}, nothing is merged
+    // and the reply's "date" is stored.
+    void emptyObjStoresDate()
+    {
+        putServer(0, "赵一", "13800000001");
+        const qint64 later = QDateTime::currentSecsSinceEpoch() + 5000;
+        QVERIFY(db()->setAddressSyncTime(QString::number(later - 1000)));
+        gw().state("addressBook").insert("stamp", double(later));
+        startController();
+        QTRY_COMPARE(watcher->complete, 1);
+        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"0"});
+        QCOMPARE(db()->addressSyncTime(), QString::number(later));
+        QCOMPARE(syncBodies().first().value("lastTime").toString(), QString::number(later - 1000));
+    }
+
+    // Three pages: requests for pages 2 and 3 with the same lastTime; the
+    // time stored is the "date" of the last page.
+    void threePages()
+    {
+        gw().state("addressBook").insert("syncPageSize", 2);
+        for (int i = 1; i <= 5; ++i)
+            putServer(i % 2, QStringLiteral("客户%1").arg(i),
+                      QStringLiteral("1380000000%1").arg(i));
+        const qint64 lastDate = QDateTime::currentSecsSinceEpoch() + 777;
+        connect(&gw(), &SandboxGateway::requestReceived, this,
+                [this, lastDate](const QString &, const QString &path) {
+                    if (path == kSync && gw().requestCount(kSync) == 3)
+                        gw().state("addressBook").insert("stamp", double(lastDate));
+                });
+        startController();
+        QTRY_COMPARE(watcher->complete, 1);
+        const QList<QJsonObject> bodies = syncBodies();
+        QCOMPARE(bodies.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(bodies.at(i).value("pageNum").toInt(), i + 1);
+            QCOMPARE(bodies.at(i).value("lastTime").toString(), QString());
+        }
+        QCOMPARE(addressColumn(db(), "count(*)", "user_id like 'AB%'"), QStringList{"5"});
+        QCOMPARE(db()->addressSyncTime(), QString::number(lastDate));
+    }
+
+    // A page that fails ends the run: the pages before stay merged, no later
+    // page is asked for and the stored time stays; the next run starts from it.
+    void failedPageKeepsTime_data()
+    {
+        QTest::addColumn<SandboxFault>("fault");
+        QTest::newRow("HTTP 500") << SandboxFault::httpStatus(500);
+        QTest::newRow("refused") << SandboxFault::failure("A0500", "系统繁忙");
+        QTest::newRow("not JSON") << SandboxFault::rawBody("<html>busy</html>");
+        QTest::newRow("truncated") << SandboxFault::truncated();
+        QTest::newRow("no date, no obj")
+            << SandboxFault::rawBody(R"({"success":true,"errorCode":"","errorMessage":""})");
+        QTest::newRow("obj without lists") << SandboxFault::rawBody(
+            R"({"success":true,"errorMessage":"","obj":{"updateDatas":{}},"date":"1"})");
+    }
+    void failedPageKeepsTime()
+    {
+        QFETCH(SandboxFault, fault);
+        QVERIFY(db()->setAddressSyncTime("100"));
+        gw().state("addressBook").insert("syncPageSize", 2);
+        for (int i = 1; i <= 5; ++i)
+            putServer(0, QStringLiteral("客户%1").arg(i), QStringLiteral("1380000000%1").arg(i));
+        connect(&gw(), &SandboxGateway::requestReceived, this,
+                [this, fault](const QString &, const QString &path) {
+                    if (path == kSync && gw().requestCount(kSync) == 2)
+                        gw().setFault(kSync, SandboxFault(fault).times(1));
+                });
+        startController();
+        QTRY_COMPARE(watcher->failed, 1);
+        QTest::qWait(50);
+        QCOMPARE(gw().requestCount(kSync), 2);
+        QCOMPARE(db()->addressSyncTime(), QStringLiteral("100"));
+        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"2"});
+        QVERIFY(!controller->syncWorker()->isBusy());
+        clock->advanceSecs(30 * 60);
+        QTRY_COMPARE(watcher->complete, 1);
+        QCOMPARE(syncBodies().at(2).value("lastTime").toString(), QStringLiteral("100"));
+        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"5"});
+    }
+
+    // Stopping (logout) while a page is on its way: the controller returns
+    // without waiting for the gateway, later pages are never asked for, and
+    // the stored time stays.
+    void stopInMidRun()
+    {
+        QVERIFY(db()->setAddressSyncTime("100"));
+        gw().state("addressBook").insert("syncPageSize", 2);
+        for (int i = 1; i <= 5; ++i)
+            putServer(0, QStringLiteral("客户%1").arg(i), QStringLiteral("1380000000%1").arg(i));
+        connect(&gw(), &SandboxGateway::requestReceived, this,
+                [this](const QString &, const QString &path) {
+                    if (path == kSync && gw().requestCount(kSync) == 2)
+                        gw().setFault(kSync, SandboxFault::delay(3000).times(1));
+                });
+        startController();
+        QTRY_COMPARE(gw().requestCount(kSync), 2);
+        QTRY_VERIFY(GlobalData::instance()->isBackgroundSyncRunning());
+        QElapsedTimer timer;
+        timer.start();
+        controller.reset();
+        QVERIFY(timer.elapsed() < 2000);
+        QVERIFY(!GlobalData::instance()->addressSyncWorker);
+        QVERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+        QTest::qWait(3500);
+        QCOMPARE(gw().requestCount(kSync), 2);
+        QCOMPARE(db()->addressSyncTime(), QStringLiteral("100"));
+        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"2"});
+    }
+
+    // A sub-account loses the books it may not see when the worker starts.
+    void subAccountPermissions_data()
+    {
+        QTest::addColumn<QString>("permissions");
+        QTest::addColumn<QStringList>("kept");
+        // Index: 2, 3 receivers; 9, 10 senders.
+        QTest::newRow("all") << "001100000110" << QStringList{"寄", "收"};
+        QTest::newRow("no 3") << "001000000110" << QStringList{"寄"};
+        QTest::newRow("no 9") << "001100000010" << QStringList{"收"};
+        QTest::newRow("none") << "000000000000" << QStringList{};
+    }
+    void subAccountPermissions()
+    {
+        QFETCH(QString, permissions);
+        QFETCH(QStringList, kept);
+        GlobalData::instance()->accountType = 2;
+        GlobalData::instance()->setDataPermissions(permissions);
+        QVERIFY(
+            seedAddresses(db(), {SeedAddress{"寄", "1", "广东省深圳市南山区科技园", "", 0, 1},
+                                 SeedAddress{"收", "2", "广东省深圳市南山区科技园", "", 1, 1}}));
+        startController();
+        QTRY_COMPARE(watcher->complete, 1);
+        QCOMPARE(addressColumn(db(), "addresser_name"), kept);
+    }
+
+    // A sub-account's first run of each login asks for everything and then
+    // deletes the rows with a server id it did not deliver; unchanged rows
+    // stay over a second login, rows waiting for their upload always stay.
+    void subAccountStaleRows()
+    {
+        GlobalData::instance()->accountType = 2;
+        GlobalData::instance()->setDataPermissions("001100000110");
+        putServer(0, "保留", "13800000001", false, "S1");
+        putServer(0, "下次删", "13800000003", false, "S3");
+        QVERIFY(seedAddresses(db(),
+                              {SeedAddress{"服务器已无", "2", "广东省深圳市南山区科技园", "S2"},
+                               SeedAddress{"待上传", "4", "广东省深圳市南山区科技园", "", 0, 1}}));
+        startController();
+        QTRY_COMPARE(watcher->complete, 1);
+        QCOMPARE(addressColumn(db(), "addresser_name"), (QStringList{"待上传", "保留", "下次删"}));
+        const QString stored = db()->addressSyncTime();
+        QVERIFY(!stored.isEmpty());
+        controller.reset();
+
+        // The second login: S3 went on the server meanwhile, S1 did not change.
+        QVERIFY(sandboxAddressBookRemove(gw(), "demo", 0, "S3"));
+        startController();
+        QTRY_COMPARE(watcher->complete, 1);
+        QCOMPARE(syncBodies().last().value("lastTime").toString(), QString());
+        QCOMPARE(addressColumn(db(), "addresser_name"), (QStringList{"待上传", "保留"}));
+
+        // Later runs of the login are incremental and delete only what the
+        // server reports.
+        clock->advanceSecs(30 * 60);
+        QTRY_COMPARE(watcher->complete, 2);
+        QVERIFY(!syncBodies().last().value("lastTime").toString().isEmpty());
+        QCOMPARE(addressColumn(db(), "addresser_name"), (QStringList{"待上传", "保留"}));
+    }
+
+    // No current user with a token: the worker sends nothing.
+    void noTokenNoRequest()
+    {
+        sUserInfo user;
+        QVERIFY(db()->loadCurrentUser(user));
+        user.token.clear();
+        QVERIFY(db()->saveUser(user));
+        QVERIFY(db()->loadCurrentUser(user) && user.token.isEmpty());
+        startController();
+        QTest::qWait(200);
+        QCOMPARE(gw().requestCount(kSync), 0);
+        QVERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+    }
+
+    // How the reply's addresses are read.
+    void readSyncData_data()
+    {
+        QTest::addColumn<QJsonObject>("address");
+        QTest::addColumn<int>("addressType");
+        QTest::addColumn<bool>("isDefault");
+        QTest::newRow("sender, default 1")
+            << QJsonObject{{"addressType", 1}, {"isDefault", 1}} << 0 << true;
+        QTest::newRow("receiver, default 0")
+            << QJsonObject{{"addressType", 2}, {"isDefault", 0}} << 1 << false;
+        QTest::newRow("default as boolean")
+            << QJsonObject{{"addressType", 1}, {"isDefault", true}} << 0 << false;
+        QTest::newRow("type as text")
+            << QJsonObject{{"addressType", "2"}, {"isDefault", "1"}} << -1 << false;
+    }
+    void readSyncData()
+    {
+        QFETCH(QJsonObject, address);
+        QFETCH(int, addressType);
+        QFETCH(bool, isDefault);
+        address.insert("seqId", "X1");
+        address.insert("orderUserName", "小王");
+        address.insert("taxNo", "T1");
+        address.insert("postalCode", "518000");
+        address.insert("address", "街道");
+        const QJsonObject root{
+            {"success", true},
+            {"date", 1700000000},
+            {"obj", QJsonObject{
+                        {"updateDatas",
+                         QJsonObject{{"pageNum", 1}, {"pages", 2}, {"lists", QJsonArray{address}}}},
+                        {"deleteDatas", QJsonArray{"D1", 7}}}}};
+        AddressSyncPage page;
+        QStringList stale{"A", "X1", "X1"};
+        QVERIFY(CSyncDataAddressBook::readSyncData(root, page, &stale));
+        QCOMPARE(page.date, QStringLiteral("1700000000"));
+        QCOMPARE(page.pages, 2);
+        QCOMPARE(page.records.size(), 1);
+        const SyncAddressRecord &r = page.records.first();
+        QCOMPARE(r.address_type, addressType);
+        QCOMPARE(r.is_default, isDefault);
+        QCOMPARE(r.user_id, QStringLiteral("X1"));
+        QCOMPARE(r.user_name, QStringLiteral("小王"));
+        QCOMPARE(r.serial_code, QStringLiteral("T1"));
+        QCOMPARE(r.post_code, QStringLiteral("518000"));
+        QCOMPARE(r.street_info, QStringLiteral("街道"));
+        QCOMPARE(page.deletedIds, (QStringList{"D1", "7"}));
+        QCOMPARE(stale, (QStringList{"A", "X1"}));
+    }
+};
+
+QTEST_MAIN(TestAddressSync)
+#include "tst_addresssync.moc"
