@@ -77,6 +77,8 @@ private slots:
     void accountKeys();
     void pageSize_data();
     void pageSize();
+    void timeoutSetting_data();
+    void timeoutSetting();
     void routeClickDuringChain();
     void newQueryDropsOldPages();
     void timeoutEndsBusyStateLateRowsAppear();
@@ -321,6 +323,31 @@ void TestMonitorPage::pageSize()
     QCOMPARE(sent.size(), 2);
     QCOMPARE(bodyOf(sent.first()).value("waybillNos").toArray().size(), used);
     QCOMPARE(page.resultViewer()->model()->rowCount(), used);
+}
+
+void TestMonitorPage::timeoutSetting_data()
+{
+    QTest::addColumn<QJsonValue>("configured");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << 10000;
+    QTest::newRow("0") << QJsonValue(0) << 10000; // would fire without end
+    QTest::newRow("negative") << QJsonValue(-5) << 10000;
+    QTest::newRow("text") << QJsonValue("3000") << 10000;
+    QTest::newRow("250") << QJsonValue(250) << 250;
+}
+
+void TestMonitorPage::timeoutSetting()
+{
+    QFETCH(QJsonValue, configured);
+    QFETCH(int, interval);
+    QJsonObject monitor{{"pageSize", 20}};
+    if (!configured.isUndefined())
+        monitor.insert("timeout", configured);
+    MonitorFixture fx(false, monitor);
+    QVERIFY(fx.isValid());
+    MonitorWidget page(fx.db());
+    QCOMPARE(page.timeoutTimer()->interval(), interval);
+    QVERIFY(!page.timeoutTimer()->isSingleShot());
 }
 
 void TestMonitorPage::routeClickDuringChain()

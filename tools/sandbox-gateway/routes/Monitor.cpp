@@ -95,10 +95,20 @@ qint64 inputTimeOf(int i, qint64 anchor)
     return anchor - i * kStepMs;
 }
 
+qint64 eventTime(int i, int k, int n, qint64 anchor);
+
+// How many route events waybill i has (its remarks below).
+int eventCount(int i)
+{
+    const int status = statusOf(i);
+    return 2 + (status >= 1) + (status >= 2) + (status >= 3);
+}
+
 QJsonObject recordOf(int i, qint64 anchor)
 {
     const qint64 input = inputTimeOf(i, anchor);
     const int status = statusOf(i);
+    const int lastEvent = eventCount(i) - 1;
     const QString city = QString::fromUtf8(kCities[i % 7]);
     const QString receiver = QString::fromUtf8(kPeople[(i + 3) % 7]);
     const bool insured = i % 5 == 0;
@@ -148,7 +158,7 @@ QJsonObject recordOf(int i, qint64 anchor)
                        {"inputTime", double(input)},
                        {"opCode", QString::fromUtf8(kStatuses[status])},
                        {"distName", city},
-                       {"barScanTm", double(input + (1 + i % 40) * 3600 * 1000LL)},
+                       {"barScanTm", double(eventTime(i, lastEvent, lastEvent + 1, anchor))},
                        {"owsRemark", status == 4 ? QStringLiteral("快件异常，请联系客服")
                                                  : QStringLiteral("快件在【%1】处理中").arg(city)},
                        {"waybillType", i % 17 == 0 ? 1 : 0},
@@ -161,35 +171,45 @@ QJsonObject recordOf(int i, qint64 anchor)
                        {"f0001Bo", bo}};
 }
 
+// The remarks of the route events of waybill i, oldest first.
+QStringList remarksOf(int i)
+{
+    const QString city = QString::fromUtf8(kCities[i % 7]);
+    QStringList remarks{
+        QStringLiteral("顺利收件，收件员：%1 电话:%2")
+            .arg(QString::fromUtf8(kPeople[i % 7]), phoneOf(i + 5)),
+        QStringLiteral("快件离开【深圳南山集散中心】，正发往【%1转运中心】").arg(city)};
+    const int status = statusOf(i);
+    if (status >= 1)
+        remarks << QStringLiteral("快件到达【%1转运中心】").arg(city);
+    if (status >= 2)
+        remarks << QStringLiteral("快件交给%1，正在派送途中（联系电话:%2）")
+                       .arg(QString::fromUtf8(kPeople[(i + 1) % 7]), phoneOf(i + 9));
+    if (status == 3)
+        remarks << QStringLiteral("已签收，签收人：本人");
+    if (status == 4)
+        remarks << QStringLiteral("快件异常，客服电话:%1").arg(phoneOf(i + 11));
+    return remarks;
+}
+
+// Time of event k of n of waybill i: a minute apart at least, spread over up
+// to 40 hours after the entry, never after the anchor.
+qint64 eventTime(int i, int k, int n, qint64 anchor)
+{
+    const qint64 input = inputTimeOf(i, anchor);
+    const qint64 room = qMax<qint64>(0, anchor - input - n * 60000LL);
+    const qint64 span = qMin<qint64>((1 + i % 40) * 3600 * 1000LL, room);
+    return input + k * 60000LL + (n > 1 ? span * k / (n - 1) : 0);
+}
+
 // The route events of waybill i, oldest first; times as numbers.
 QJsonArray routeOf(int i, qint64 anchor)
 {
-    const qint64 input = inputTimeOf(i, anchor);
-    const QString city = QString::fromUtf8(kCities[i % 7]);
-    QJsonArray events{
-        QJsonObject{{"barScanTm", double(input + 3600 * 1000LL)},
-                    {"remark", QStringLiteral("顺利收件，收件员：%1 电话:%2")
-                                   .arg(QString::fromUtf8(kPeople[i % 7]), phoneOf(i + 5))}},
-        QJsonObject{
-            {"barScanTm", double(input + 5 * 3600 * 1000LL)},
-            {"remark",
-             QStringLiteral("快件离开【深圳南山集散中心】，正发往【%1转运中心】").arg(city)}}};
-    const int status = statusOf(i);
-    if (status >= 1)
-        events.append(QJsonObject{{"barScanTm", double(input + 20 * 3600 * 1000LL)},
-                                  {"remark", QStringLiteral("快件到达【%1转运中心】").arg(city)}});
-    if (status >= 2)
-        events.append(QJsonObject{
-            {"barScanTm", double(input + 30 * 3600 * 1000LL)},
-            {"remark", QStringLiteral("快件交给%1，正在派送途中（联系电话:%2）")
-                           .arg(QString::fromUtf8(kPeople[(i + 1) % 7]), phoneOf(i + 9))}});
-    if (status == 3)
-        events.append(QJsonObject{{"barScanTm", double(input + 34 * 3600 * 1000LL)},
-                                  {"remark", QStringLiteral("已签收，签收人：本人")}});
-    if (status == 4)
-        events.append(
-            QJsonObject{{"barScanTm", double(input + 36 * 3600 * 1000LL)},
-                        {"remark", QStringLiteral("快件异常，客服电话:%1").arg(phoneOf(i + 11))}});
+    const QStringList remarks = remarksOf(i);
+    QJsonArray events;
+    for (int k = 0; k < remarks.size(); ++k)
+        events.append(QJsonObject{{"barScanTm", double(eventTime(i, k, remarks.size(), anchor))},
+                                  {"remark", remarks[k]}});
     return events;
 }
 
