@@ -379,6 +379,9 @@ MonitorResultViewer::MonitorResultViewer(DatabaseOperator *db, int pageSize, QWi
     m_totalLabel->setMinimumWidth(360);
     m_totalLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     auto *layout = new QVBoxLayout(this);
+    // The page around the viewer keeps the margins: nested ones would make
+    // the main window wider than its smallest width.
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_view);
     auto *bottom = new QHBoxLayout;
