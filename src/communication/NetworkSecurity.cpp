@@ -209,8 +209,14 @@ bool mayCarryToken(const QUrl &url)
     const QUrl gateway = gatewayUrl();
     if (gateway.scheme() != QLatin1String("https") || gateway.host().isEmpty())
         return false;
-    return url.host().compare(gateway.host(), Qt::CaseInsensitive) == 0
-           && url.port(443) == gateway.port(443);
+    if (url.host().compare(gateway.host(), Qt::CaseInsensitive) == 0
+        && url.port(443) == gateway.port(443))
+        return true;
+    // The monitoring service's configured address counts as the gateway's.
+    const QUrl monitor = QUrl::fromUserInput(JsonConfig::instance()->monitorHostUrl());
+    return monitor.scheme() == QLatin1String("https") && !monitor.host().isEmpty()
+           && url.host().compare(monitor.host(), Qt::CaseInsensitive) == 0
+           && url.port(443) == monitor.port(443);
 }
 
 void applySessionHeaders(QNetworkRequest &request, const QByteArray &token, bool withGrayFlag)

@@ -38,7 +38,8 @@ void openConnection(QNetworkAccessManager *manager, const QUrl &url);
 QList<QSslCertificate> configuredCertificates();
 
 // Whether a request to url may carry the session token: only https to the
-// configured gateway (same host and port as GlobalData::hostUrl()).
+// configured gateway (same host and port as GlobalData::hostUrl()) or to the
+// monitoring service's configured address (config.json "monitor"/"host_url").
 bool mayCarryToken(const QUrl &url);
 
 // Sets the "token" header (when allowed by mayCarryToken) and "x-gray-flag".

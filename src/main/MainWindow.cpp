@@ -18,6 +18,7 @@
 #include "database/DatabaseOperator.h"
 #include "login/UpdateCheck.h"
 #include "print/PrintTheDelivery.h"
+#include "monitor/MonitorWidget.h"
 #include "settings/AccountInfoWidget.h"
 #include "settings/SettingsWidget.h"
 #include "settings/addressbook/AddressBookPages.h"
@@ -130,7 +131,10 @@ MainWindow::MainWindow(DatabaseOperator *db, QWidget *parent) : QWidget(parent),
             static_cast<SettingsWidget *>(m_settingsPage)->refreshDepartments(code);
         });
     };
-    m_monitorPage = makePage(QStringLiteral("MonitorWidget"));
+    auto *monitor = new MonitorWidget(db, m_stack);
+    m_monitorPage = monitor;
+    m_hooks.monitorFirstShow = [monitor] { monitor->queryOnFirstShow(); };
+    m_hooks.fillMonitorAccounts = [monitor](const QString &code) { monitor->fillAccountComboBox(code); };
     m_monitorPage->setStyleSheet(QStringLiteral("QWidget#MonitorWidget{background:white;}"));
     auto *tools = new ToolWidget(db, m_stack);
     m_toolPage = tools;

@@ -1,0 +1,100 @@
+#include "MonitorRequests.h"
+
+#include "communication/GatewayReply.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace MonitorRequests {
+
+int usableTimeout(int configured)
+{
+    return configured > 0 ? configured : kDefaultTimeout;
+}
+
+QString queryUrl(const QString &base, int page, int rows)
+{
+    return base + QStringLiteral("/f13") + QStringLiteral("/%1/%2").arg(page).arg(rows);
+}
+
+QString routeUrl(const QString &base)
+{
+    return base + QStringLiteral("/f20");
+}
+
+QByteArray dateBody(const QDateTime &start, const QDateTime &end, const QJsonObject &accountKeys)
+{
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm");
+    QJsonObject body = accountKeys;
+    body.insert(QStringLiteral("inputTimeStart"), start.toString(format) + QStringLiteral(":00"));
+    body.insert(QStringLiteral("inputTimeEnd"), end.toString(format) + QStringLiteral(":59"));
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+QByteArray numbersBody(const QStringList &numbers)
+{
+    return QJsonDocument(
+               QJsonObject{{QStringLiteral("waybillNos"), QJsonArray::fromStringList(numbers)}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QByteArray routeBody(const QString &waybillNo)
+{
+    return QJsonDocument(QJsonArray{waybillNo}).toJson(QJsonDocument::Compact);
+}
+
+bool hasAccountChoice(int accountType, bool mayChooseAll, bool mayChooseOwnDept)
+{
+    return accountType == 1 || (accountType == 2 && (mayChooseAll || mayChooseOwnDept));
+}
+
+namespace {
+
+void addItemKey(QJsonObject &keys, const AccountChoice &choice)
+{
+    const QString key = choice.itemText.contains(QLatin1Char(':'))
+                            ? QStringLiteral("orderUserId")
+                            : QStringLiteral("deptRelateCode");
+    keys.insert(key, choice.itemData.toString());
+}
+
+} // namespace
+
+QJsonObject accountKeys(const AccountChoice &choice)
+{
+    QJsonObject keys;
+    const bool unrestricted =
+        choice.accountType == 1 || (choice.accountType == 2 && choice.mayChooseAll);
+    const bool ownDepartment =
+        choice.accountType == 2 && !choice.mayChooseAll && choice.mayChooseOwnDept;
+    if (unrestricted) {
+        if (choice.index == 1)
+            keys.insert(QStringLiteral("isLoginUser"), choice.itemData.toInt());
+        else if (choice.itemCount > 0 && choice.index > 0)
+            addItemKey(keys, choice);
+    } else if (ownDepartment) {
+        if (choice.index == 0)
+            keys.insert(QStringLiteral("isLoginUser"), choice.itemData.toInt());
+        else if (choice.itemCount > 0 && choice.index > 0)
+            addItemKey(keys, choice);
+    }
+    return keys;
+}
+
+void StatusTotals::add(const StatusTotals &other)
+{
+    for (int i = 0; i < 5; ++i)
+        n[i] += other.n[i];
+}
+
+StatusTotals readTotals(const QJsonObject &obj)
+{
+    StatusTotals totals;
+    const char *const keys[] = {"receiptedNum", "carriageNum", "deliveryNum", "signNum",
+                                "abnormalNum"};
+    for (int i = 0; i < 5; ++i)
+        totals.n[i] = replyNumber(obj, QLatin1String(keys[i]), 0);
+    return totals;
+}
+
+} // namespace MonitorRequests

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Addresses and bodies of the monitoring service's requests, and the account
+// keys a date query carries. No widgets: the page hands in what its controls
+// show.
+namespace MonitorRequests {
+
+// What a request of the page asks for; it comes back with its reply.
+enum Kind { NumberSearch = 3, DateRange = 4, RouteDetail = 7 };
+
+constexpr int kRowsPerRequest = 1000;
+constexpr int kMaxNumbers = 1000;
+constexpr int kDefaultTimeout = 10000;
+
+// The time-out of the page: "timeout" of 0 or below would fire without end.
+int usableTimeout(int configured);
+
+// base + "/f13/<page>/<rows>" and base + "/f20".
+QString queryUrl(const QString &base, int page, int rows = kRowsPerRequest);
+QString routeUrl(const QString &base);
+
+// {"inputTimeStart": "yyyy-MM-dd hh:mm:00", "inputTimeEnd": "yyyy-MM-dd hh:mm:59"}
+// plus the account keys.
+QByteArray dateBody(const QDateTime &start, const QDateTime &end, const QJsonObject &accountKeys);
+QByteArray numbersBody(const QStringList &numbers);
+// ["<number>"] as a JSON array.
+QByteArray routeBody(const QString &waybillNo);
+
+// The account choice of the page: the account's kind and permissions and
+// the combo item selected.
+struct AccountChoice
+{
+    int accountType = 0;           // 1 main account, 2 sub-account
+    bool mayChooseAll = false;     // data permission 6
+    bool mayChooseOwnDept = false; // data permission 7
+    int index = -1;
+    int itemCount = 0;
+    QString itemText;
+    QVariant itemData;
+};
+// Whether the account gets the account combo at all.
+bool hasAccountChoice(int accountType, bool mayChooseAll, bool mayChooseOwnDept);
+// At most one of "isLoginUser", "deptRelateCode" and "orderUserId".
+QJsonObject accountKeys(const AccountChoice &choice);
+
+// The five totals of a query reply, tiles 1..5.
+struct StatusTotals
+{
+    int n[5] = {0, 0, 0, 0, 0};
+    void add(const StatusTotals &other);
+};
+StatusTotals readTotals(const QJsonObject &obj);
+
+} // namespace MonitorRequests
