@@ -180,6 +180,20 @@ int main(int argc, char *argv[])
         db.query(QStringLiteral("select count(seq_id) from grab_order_waybill"), false);
         count = std::min(count, timer.nsecsElapsed() / 1e9);
     }
+    double pageLoad = 1e9;
+    double counters = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        page.slot_pageJump(0);
+        pageLoad = std::min(pageLoad, timer.nsecsElapsed() / 1e9);
+        timer.restart();
+        page.slot_updateSelectedText();
+        counters = std::min(counters, timer.nsecsElapsed() / 1e9);
+    }
+    out << QStringLiteral("of which the page's rows %1 ms, the counters %2 ms\n")
+               .arg(pageLoad * 1000, 0, 'f', 2)
+               .arg(counters * 1000, 0, 'f', 2);
     out << QStringLiteral("the page lists %1 rows on %2 pages\n")
                .arg(page.model->rowCount())
                .arg(page.totalPages());
