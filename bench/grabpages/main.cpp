@@ -14,6 +14,7 @@
 #include "database/DisplaySettings.h"
 #include "database/OrderRecord.h"
 #include "database/OrderWaybillOperator.h"
+#include "print/SqlTableModel.h"
 #include "tool/GrabOrdersWidget.h"
 #include "tool/GrabbedOrders.h"
 
@@ -21,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -131,8 +133,11 @@ int main(int argc, char *argv[])
     for (int i = 0; i < kListRows; ++i) {
         QVariantList row = rows.at(i % rows.size());
         row[3] = QStringLiteral("KX9%1").arg(i, 9, 10, QLatin1Char('0')); // waybill_no
+        row[11] = syncTime.toString(
+            QStringLiteral("yyyy-MM-dd hh:mm:ss")); // commit_time: kept by the purge
         many << row;
     }
+    db.exec(QStringLiteral("delete from grab_order_waybill"));
     const QSqlDatabase conn = db.userDatabase();
     const bool filled = DatabaseOperator::inTransaction(conn, [&] {
         QSqlQuery query(conn);
@@ -142,8 +147,10 @@ int main(int argc, char *argv[])
         for (const QVariantList &row : many) {
             for (int i = 0; i < row.size(); ++i)
                 query.bindValue(i, row.at(i));
-            if (!query.exec())
+            if (!query.exec()) {
+                out << query.lastError().text() << "\n";
                 return false;
+            }
         }
         return true;
     });
@@ -173,6 +180,23 @@ int main(int argc, char *argv[])
         db.query(QStringLiteral("select count(seq_id) from grab_order_waybill"), false);
         count = std::min(count, timer.nsecsElapsed() / 1e9);
     }
+    double pageLoad = 1e9;
+    double counters = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        page.slot_pageJump(0);
+        pageLoad = std::min(pageLoad, timer.nsecsElapsed() / 1e9);
+        timer.restart();
+        page.slot_updateSelectedText();
+        counters = std::min(counters, timer.nsecsElapsed() / 1e9);
+    }
+    out << QStringLiteral("of which the page's rows %1 ms, the counters %2 ms\n")
+               .arg(pageLoad * 1000, 0, 'f', 2)
+               .arg(counters * 1000, 0, 'f', 2);
+    out << QStringLiteral("the page lists %1 rows on %2 pages\n")
+               .arg(page.model->rowCount())
+               .arg(page.totalPages());
     out << QStringLiteral("list refresh with counters over %1 rows: %2 ms (bare count %3 ms)\n")
                .arg(kListRows)
                .arg(list * 1000, 0, 'f', 2)

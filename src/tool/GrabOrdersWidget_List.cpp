@@ -33,20 +33,6 @@ namespace {
 
 const QString kTable = QStringLiteral("grab_order_waybill");
 
-// The first value of a statement on db with the condition's values bound; 0
-// when it fails or gives nothing.
-qlonglong scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
-{
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        return 0;
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        return 0;
-    return q.value(0).toLongLong();
-}
-
 } // namespace
 
 // ---- query and paging ----
@@ -124,29 +110,22 @@ void GrabOrdersWidget::slot_sort_changed(const QString &, int)
 
 void GrabOrdersWidget::slot_updateSelectedText()
 {
+    // Orders and parcels under the condition, and the checked ones: one pass
+    // over the rows (four statements each read every row again).
     qlonglong values[4] = {0, 0, 0, 0};
     if (m_db && m_db->userDatabase().isOpen()) {
-        const QSqlDatabase db = m_db->userDatabase();
-        const QString where = m_queryCondition.clause();
-        const QVariantList &v = m_queryCondition.values;
-        values[0] = scalar(
-            db, QStringLiteral("select count(seq_id) from grab_order_waybill where ") + where, v);
-        values[1] = scalar(
-            db,
-            QStringLiteral("select SUM(parcel_quantity) from grab_order_waybill where ") + where,
-            v);
-        values[2] =
-            scalar(db,
-                   QStringLiteral(
-                       "select count(seq_id) from grab_order_waybill where select_status = 1 and ")
-                       + where,
-                   v);
-        values[3] = scalar(
-            db,
-            QStringLiteral(
-                "select SUM(parcel_quantity) from grab_order_waybill where select_status = 1 and ")
-                + where,
-            v);
+        QSqlQuery q(m_db->userDatabase());
+        if (q.prepare(QStringLiteral("select count(seq_id), SUM(parcel_quantity), "
+                                     "SUM(select_status = 1), "
+                                     "SUM(case when select_status = 1 then parcel_quantity end) "
+                                     "from grab_order_waybill where ")
+                      + m_queryCondition.clause())) {
+            for (const QVariant &v : m_queryCondition.values)
+                q.addBindValue(v);
+            if (q.exec() && q.next())
+                for (int i = 0; i < 4; ++i)
+                    values[i] = q.value(i).toLongLong();
+        }
     }
     countersLabel->setText(tr("订单数:%1 (子母件共:%2)  已选择:%3  (子母件共:%4)")
                                .arg(values[0])

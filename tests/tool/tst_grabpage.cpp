@@ -241,6 +241,13 @@ void TestGrabPage::stopAsksWithTheCount()
     QTest::qWait(800);
     QCOMPARE(shownBoxes().size(), 1); // no end question for the stopped run
     QCOMPARE(ordersAsked(f.gateway()), 3);
+
+    // The next run counts afresh: its end is asked about, not swallowed.
+    f.setOrders(5, QDateTime::currentDateTime().addSecs(-30));
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(page->syncButton, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(shownBoxes().size(), 2, 20000);
+    QVERIFY2(shownBoxes().at(1).startsWith("温馨提示|数据同步已完成:\n"), qPrintable(shownBoxes().at(1)));
 }
 
 void TestGrabPage::declinedEndRepeatsTheRun()

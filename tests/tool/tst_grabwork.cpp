@@ -117,7 +117,7 @@ void TestGrabWork::failedPageIsAskedAgainAfterAPause()
     GrabFixture f;
     QVERIFY(f.isValid());
     f.setOrders(45, QDateTime::currentDateTime());
-    f.gateway().setFault(pagePath(2), SandboxFault::httpStatus(500).times(2));
+    f.state()["failPages"] = QJsonObject{{"2", 2}}; // the service fails page 2 twice
     GrabController controller(f.db());
     controller.worker()->setRetryPauses(40, 60);
     QSignalSpy finished(&controller, &GrabController::grabFinished);
