@@ -13,8 +13,28 @@ const QString kModule = QStringLiteral("打印发货");
 
 } // namespace
 
-PrintCountUpload::PrintCountUpload(DatabaseOperator *db, QWidget *messageParent)
-    : m_db(db), m_parent(messageParent)
+QString PrintCountUpload::kindPath(int kind)
+{
+    return PrintCountBatch::path(kind == Grabbed);
+}
+
+int PrintCountUpload::kindBatchSize(int kind)
+{
+    return kind == Grabbed ? kGrabbedBatchSize : kBatchSize;
+}
+
+QList<QList<PrintCountRecord>> PrintCountUpload::batches(const QList<PrintCountRecord> &records,
+                                                         int size)
+{
+    QList<QList<PrintCountRecord>> out;
+    size = qMax(1, size);
+    for (int i = 0; i < records.size(); i += size)
+        out << records.mid(i, size);
+    return out;
+}
+
+PrintCountUpload::PrintCountUpload(DatabaseOperator *db, QWidget *messageParent, int kind)
+    : m_db(db), m_parent(messageParent), m_kind(kind)
 {
 }
 
@@ -37,7 +57,7 @@ bool PrintCountUpload::begin()
     m_failures = 0;
     m_current = 0;
     m_batches =
-        m_db ? PrintCountBatch::batches(m_db->loadPrintCounts(PrintCountFilter::ofTypes({0})))
+        m_db ? batches(m_db->loadPrintCounts(PrintCountFilter::ofTypes({m_kind})), batchSize())
              : QList<QList<PrintCountRecord>>();
     if (m_batches.isEmpty()) {
         m_finished = true;
@@ -51,8 +71,7 @@ bool PrintCountUpload::begin()
 
 QByteArray PrintCountUpload::currentBody() const
 {
-    return m_current < m_batches.size() ? PrintCountBatch::body(m_batches.at(m_current), false)
-                                        : QByteArray();
+    return m_current < m_batches.size() ? body(m_batches.at(m_current), m_kind) : QByteArray();
 }
 
 void PrintCountUpload::sessionLost()

@@ -10,19 +10,33 @@
 class DatabaseOperator;
 class QWidget;
 
-// The upload of the order list's unsent print counts (kind 0 of
-// tb_job_print_counts) that every search waits for: batches of 20
-// (PrintCountBatch), one request after another. The owner sends each batch (on its request thread)
-// and hands the reply back; nothing here waits on the network. Rows leave
-// the table only when the gateway acknowledged them, with the counts that
-// were sent.
+// The upload of the unsent print counts of one kind of tb_job_print_counts
+// that a page's next query waits for: the order list's (kind 0) and the child
+// waybills' (kind 1) go to sendOrderWaybill/f60 in batches of 20, the grabbed
+// orders' (kind 2) to hrxOrderService/updatePrintNum in batches of 50 with
+// their client code and customer code. One request after another; the owner
+// sends each batch (on its request thread) to hostUrl + path() and hands the
+// reply back; nothing here waits on the network. Only rows of the upload's own
+// kind are read, and they leave the table only when the gateway acknowledged
+// them, with the counts that were sent: a count of another kind of the same
+// number, or a print counted during the upload, stays for the next time.
 class PrintCountUpload
 {
 public:
+    // waybillType of tb_job_print_counts.
+    enum Kind { Listed = 0, Child = 1, Grabbed = 2 };
     static constexpr int kBatchSize = PrintCountBatch::kBatchSize;
-    static const char *path() { return PrintCountBatch::kListedPath; }
+    static constexpr int kGrabbedBatchSize = 50;
 
-    PrintCountUpload(DatabaseOperator *db, QWidget *messageParent);
+    // The gateway path (below hostUrl) and the batch size of a kind.
+    static QString kindPath(int kind);
+    static int kindBatchSize(int kind);
+
+    PrintCountUpload(DatabaseOperator *db, QWidget *messageParent, int kind = Listed);
+
+    int kind() const { return m_kind; }
+    QString path() const { return kindPath(m_kind); }
+    int batchSize() const { return kindBatchSize(m_kind); }
 
     // Reads the unsent counts. False when there is nothing to send: the
     // upload is then finished with the result true and sends nothing.
@@ -43,13 +57,15 @@ public:
     int successes() const { return m_successes; }
     int failures() const { return m_failures; }
 
-    static QList<QList<PrintCountRecord>> batches(const QList<PrintCountRecord> &records)
+    // The records cut, in order, into batches of the given size.
+    static QList<QList<PrintCountRecord>> batches(const QList<PrintCountRecord> &records,
+                                                  int size = kBatchSize);
+    // The compact body of one batch of the kind: [{"seqId","printStatus",
+    // "printTime","printType"}], for kind 2 [{"seqId","printStatus",
+    // "printTime","clientCode","customerCode"}].
+    static QByteArray body(const QList<PrintCountRecord> &batch, int kind = Listed)
     {
-        return PrintCountBatch::batches(records);
-    }
-    static QByteArray body(const QList<PrintCountRecord> &batch)
-    {
-        return PrintCountBatch::body(batch, false);
+        return PrintCountBatch::body(batch, kind == Grabbed);
     }
 
 private:
@@ -60,6 +76,7 @@ private:
 
     DatabaseOperator *m_db;
     QWidget *m_parent;
+    int m_kind;
     QList<QList<PrintCountRecord>> m_batches;
     int m_current = 0;
     int m_successes = 0;

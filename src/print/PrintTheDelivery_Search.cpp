@@ -70,7 +70,7 @@ void PrintTheDelivery::sendPrintCountBatch()
     m_requestType = Request_PrintCounts;
     // finished() of the last batch may still be on its way out of the thread.
     m_requestThread->wait();
-    m_requestThread->addRequests({GlobalData::hostUrl() + QLatin1String(PrintCountUpload::path())},
+    m_requestThread->addRequests({GlobalData::hostUrl() + m_upload->path()},
                                  {m_upload->currentBody()});
     m_requestThread->start();
 }

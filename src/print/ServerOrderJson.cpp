@@ -1,4 +1,5 @@
 #include "ServerOrderJson.h"
+#include "ServerOrderStyle.h"
 
 #include "common/HelperFunctions.h"
 #include "database/OrderRecord.h"
@@ -294,16 +295,27 @@ void ServerOrderFields::finish(OrderRecord &r)
     }
 }
 
-void orderFromServerJson(OrderRecord &r, const QJsonObject &order, const OrderMaskFlags &mask)
+int ServerOrderFields::flowOfCountries(const QString &de, const QString &re)
 {
-    orderFromServerJson(r, order, mask, ServerOrderOptions());
+    static const QStringList mainland{QStringLiteral("CN"), QStringLiteral("中国"),
+                                      QStringLiteral("中国内地"), QString()};
+    static const QStringList greaterChina{
+        QStringLiteral("CN"),       QStringLiteral("中国台湾"), QStringLiteral("台湾"),
+        QStringLiteral("中国香港"), QStringLiteral("香港"),     QStringLiteral("中国澳门"),
+        QStringLiteral("澳门"),     QStringLiteral("中国内地"), QStringLiteral("中国"),
+        QStringLiteral("TW"),       QStringLiteral("MO"),       QStringLiteral("HK")};
+    if (mainland.contains(de) && mainland.contains(re))
+        return 0;
+    if (greaterChina.contains(de))
+        return greaterChina.contains(re) ? 1 : 2;
+    return 2;
 }
 
 void orderFromServerJson(OrderRecord &r, const QJsonObject &order, const OrderMaskFlags &mask,
-                         const ServerOrderOptions &options)
+                         const ServerOrderStyle &style)
 {
     ServerOrderFields::readShared(r, order, mask, ServerOrderFields::Numbers::Stored);
-    if (options.numericDimensions) {
+    if (style.numericDimensions) {
         const auto dimension = [&order](const char *key) {
             const QJsonValue v = order.value(QLatin1String(key));
             return v.isDouble() ? QString::number(v.toDouble(), 'f', 1) : QStringLiteral("0.0");
@@ -314,6 +326,11 @@ void orderFromServerJson(OrderRecord &r, const QJsonObject &order, const OrderMa
         r.cargoVolume = dimension("cargoVolume");
     }
     const ServerOrderFields::Reader j(order, ServerOrderFields::Numbers::Stored);
+    if (style.flowFromCountries)
+        r.waybillOrderFlow =
+            ServerOrderFields::flowOfCountries(r.sender->country, r.receiver->country);
+    if (!style.createTimeMillis)
+        r.createTime = j.time("createTime");
 
     // Where this reading differs from the search pages'.
     r.orderStatus = j.numberText("orderStatus");
@@ -337,7 +354,7 @@ void orderFromServerJson(OrderRecord &r, const QJsonObject &order, const OrderMa
     r.allWaybillNo = j.text("allWaybillNo");
     r.applySpecialDeliveryTypeCode(j.text("specialDeliveryTypeCode"));
     r.hkRemoteFeePayer = j.number("hkRemoteFeePayer");
-    if (options.readCallTime && !j.rawText("callTime").isEmpty())
+    if (style.readCallTime && !j.rawText("callTime").isEmpty())
         r.callTime = j.time("callTime");
 
     ServerOrderFields::finish(r);
@@ -347,4 +364,9 @@ void orderFromServerJson(OrderRecord &r, const QJsonObject &order, const OrderMa
     for (const auto &line : r.goods)
         r.itemText += goodsText(*line) + QLatin1Char(',');
     r.itemText.chop(1);
+}
+
+void orderFromServerJson(OrderRecord &r, const QJsonObject &order, const OrderMaskFlags &mask)
+{
+    orderFromServerJson(r, order, mask, ServerOrderStyle());
 }

@@ -30,19 +30,6 @@ struct OrderMaskFlags
 // not read leave the record as it was.
 void orderFromServerJson(OrderRecord &record, const QJsonObject &order, const OrderMaskFlags &mask);
 
-// Where a caller reads an order object otherwise than the order list does.
-struct ServerOrderOptions
-{
-    // "cargoLength", "cargoWidth", "cargoHeight" and "cargoVolume" as JSON
-    // numbers with one decimal ("12.0"); anything else gives "0.0". Off: the
-    // texts as they come.
-    bool numericDimensions = false;
-    // Off: "callTime" is not read and the call time stays empty.
-    bool readCallTime = true;
-};
-void orderFromServerJson(OrderRecord &record, const QJsonObject &order, const OrderMaskFlags &mask,
-                         const ServerOrderOptions &options);
-
 // The parts of an order object that orderFromServerJson and the search pages'
 // own reading (ServerOrderImport::fromSearchOrder) read alike. Each converter
 // calls them and reads the keys where the two differ itself.

@@ -11,6 +11,7 @@
 #include "common/widgets/SearchLine.h"
 #include "database/OrderRecord.h"
 #include "print/ServerOrderJson.h"
+#include "print/ServerOrderStyle.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -29,7 +30,7 @@ QList<int> ScanPrintWidget::storeReplyOrders(const QJsonArray &orders)
     // with one decimal and the call time is not taken.
     const OrderMaskFlags mask =
         OrderMaskFlags::fromDigits(GlobalData::instance()->childEncrypt(), true);
-    ServerOrderOptions options;
+    ServerOrderStyle options;
     options.numericDimensions = true;
     options.readCallTime = false;
 

@@ -1,5 +1,8 @@
-// The upload of the order list's print counts before a search, against the
-// sandbox gateway over HTTPS, on a real encrypted file.
+// The print-count uploads that a page's next query waits for, against the
+// sandbox gateway over HTTPS, on a real encrypted file: the order list's
+// (kind 0, driven by the delivery page's search), the child waybills' (kind 1)
+// and the grabbed orders' (kind 2), the last two driven on a request thread
+// as their pages do.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,6 +10,7 @@
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
 
+#include "common/GlobalData.h"
 #include "communication/HttpThread.h"
 #include "communication/SessionEvents.h"
 #include "database/DatabaseOperator.h"
@@ -15,11 +19,36 @@
 
 namespace {
 
-const QString kPath = QString::fromLatin1(PrintCountUpload::path());
+const QString kPath = PrintCountUpload::kindPath(PrintCountUpload::Listed);
 
 QString number(int i)
 {
     return QStringLiteral("KX%1").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+// Runs an upload the way a page does: each batch on the request thread, the
+// next one sent from the completion of the last. Gives the result.
+bool runUpload(PrintCountUpload &upload, HttpThread &thread)
+{
+    if (!upload.begin())
+        return upload.result();
+    const QMetaObject::Connection watch = QObject::connect(
+        SessionEvents::instance(), &SessionEvents::sessionInvalid, [&] { upload.sessionLost(); });
+    bool more = true;
+    while (more) {
+        QSignalSpy finished(&thread, &QThread::finished);
+        thread.addRequests({GlobalData::hostUrl() + upload.path()}, {upload.currentBody()});
+        thread.start();
+        if (!finished.wait(20000))
+            break;
+        QCoreApplication::processEvents(); // the replies handed off to this thread
+        const QVector<QByteArray> replies = thread.getReplies();
+        more = !upload.isFinished()
+               && upload.handleReply(replies.isEmpty() ? nullptr : &replies.first());
+        thread.wait();
+    }
+    QObject::disconnect(watch);
+    return upload.isFinished() && upload.result();
 }
 
 } // namespace
@@ -50,10 +79,24 @@ void TestPrintCountUpload::batches()
         QStringLiteral(
             R"([{"printStatus":2,"printTime":"2026-12-10 10:00:00","printType":"0","seqId":"KX00040"}])"));
     QVERIFY(PrintCountUpload::batches({}).isEmpty());
+    // Grabbed orders: 50 at a time, with their codes instead of the kind.
+    QCOMPARE(PrintCountUpload::kindBatchSize(PrintCountUpload::Grabbed), 50);
+    QCOMPARE(PrintCountUpload::kindBatchSize(PrintCountUpload::Child), 20);
+    QCOMPARE(PrintCountUpload::kindPath(PrintCountUpload::Child),
+             QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f60"));
+    QCOMPARE(PrintCountUpload::kindPath(PrintCountUpload::Grabbed),
+             QStringLiteral("/kx_nqp_toolbox/hrxOrderService/updatePrintNum"));
+    QCOMPARE(PrintCountUpload::batches(records, 50).size(), 1);
+    QCOMPARE(QString::fromUtf8(PrintCountUpload::body(
+                 {PrintCountRecord{"S9", 3, "2026-12-10 10:00:00", "2", "C01", "7551234567"}},
+                 PrintCountUpload::Grabbed)),
+             QStringLiteral(R"([{"clientCode":"C01","customerCode":"7551234567","printStatus":3,)"
+                            R"("printTime":"2026-12-10 10:00:00","seqId":"S9"}])"));
 }
 
 void TestPrintCountUpload::upload_data()
 {
+    QTest::addColumn<int>("kind");
     QTest::addColumn<int>("records");
     QTest::addColumn<QString>("fault"); // on the second request unless "first:" ...
     QTest::addColumn<QStringList>("refuse");
@@ -65,34 +108,55 @@ void TestPrintCountUpload::upload_data()
 
     const QString network = QStringLiteral("网络异常|网络异常，请稍后再试！");
     const QString refused = QStringLiteral("网络异常|数据同步失败, 请重试！");
-    QTest::newRow("nothing to send")
-        << 0 << "" << QStringList{} << true << QList<int>{} << 0 << QStringList{} << "";
-    QTest::newRow("45 records") << 45 << "" << QStringList{} << true << QList<int>{20, 20, 5} << 0
-                                << QStringList{} << "总共: 45, 错误数: 0, 成功数: 45";
-    QTest::newRow("second batch times out")
-        << 45 << "timeout" << QStringList{} << false << QList<int>{20, 20} << 25
-        << QStringList{network} << "总共: 40, 错误数: 20, 成功数: 20";
-    QTest::newRow("partial refusal")
-        << 20 << "" << QStringList{number(3), number(7)} << false << QList<int>{20} << 2
-        << QStringList{refused} << "总共: 20, 错误数: 2, 成功数: 18";
-    QTest::newRow("refusal without the refused numbers")
-        << 20 << "noParams" << QStringList{number(3)} << false << QList<int>{20} << 20
-        << QStringList{refused} << "总共: 20, 错误数: 1, 成功数: 19";
-    QTest::newRow("refused without counts")
-        << 25 << "first:refused" << QStringList{} << false << QList<int>{20} << 25
-        << QStringList{"网络异常|数据异常, 请稍后再试！"} << "总共: 20, 错误数: 20, 成功数: 0";
-    QTest::newRow("counts without success")
-        << 25 << "first:noSuccess" << QStringList{} << false << QList<int>{20} << 25
-        << QStringList{"网络异常|数据异常, 请稍后再试！"} << "总共: 20, 错误数: 20, 成功数: 0";
-    QTest::newRow("session lost") << 25 << "first:expired" << QStringList{} << false
-                                  << QList<int>{20} << 25 << QStringList{} << "";
-    QTest::newRow("garbled reply")
-        << 25 << "first:garbled" << QStringList{} << false << QList<int>{20} << 25
-        << QStringList{"*"} << "总共: 20, 错误数: 20, 成功数: 0";
+    const QString unreadable = QStringLiteral("网络异常|数据异常, 请稍后再试！");
+    // The order list's and the child waybills' counts take the same rules.
+    for (const int kind : {0, 1}) {
+        const auto row = [kind](const char *name) {
+            return &QTest::addRow("kind %d: %s", kind, name);
+        };
+        *row("nothing to send") << kind << 0 << "" << QStringList{} << true << QList<int>{} << 0
+                                << QStringList{} << "";
+        *row("45 records") << kind << 45 << "" << QStringList{} << true << QList<int>{20, 20, 5}
+                           << 0 << QStringList{} << "总共: 45, 错误数: 0, 成功数: 45";
+        *row("second batch times out")
+            << kind << 45 << "timeout" << QStringList{} << false << QList<int>{20, 20} << 25
+            << QStringList{network} << "总共: 40, 错误数: 20, 成功数: 20";
+        *row("partial refusal") << kind << 20 << "" << QStringList{number(3), number(7)} << false
+                                << QList<int>{20} << 2 << QStringList{refused}
+                                << "总共: 20, 错误数: 2, 成功数: 18";
+        *row("refusal without the refused numbers")
+            << kind << 20 << "noParams" << QStringList{number(3)} << false << QList<int>{20} << 20
+            << QStringList{refused} << "总共: 20, 错误数: 1, 成功数: 19";
+        *row("counts without refusals are taken")
+            << kind << 25 << "first:zeroFailures" << QStringList{} << true << QList<int>{20, 5} << 0
+            << QStringList{} << "总共: 25, 错误数: 0, 成功数: 25";
+        *row("refused without counts")
+            << kind << 25 << "first:refused" << QStringList{} << false << QList<int>{20} << 25
+            << QStringList{unreadable} << "总共: 20, 错误数: 20, 成功数: 0";
+        *row("counts without success")
+            << kind << 25 << "first:noSuccess" << QStringList{} << false << QList<int>{20} << 25
+            << QStringList{unreadable} << "总共: 20, 错误数: 20, 成功数: 0";
+        *row("session lost") << kind << 25 << "first:expired" << QStringList{} << false
+                             << QList<int>{20} << 25 << QStringList{} << "";
+        *row("garbled reply") << kind << 25 << "first:garbled" << QStringList{} << false
+                              << QList<int>{20} << 25 << QStringList{"*"}
+                              << "总共: 20, 错误数: 20, 成功数: 0";
+    }
+    // Grabbed orders go elsewhere, 50 at a time, with their codes.
+    QTest::newRow("kind 2: 120 records")
+        << 2 << 120 << "" << QStringList{} << true << QList<int>{50, 50, 20} << 0 << QStringList{}
+        << "总共: 120, 错误数: 0, 成功数: 120";
+    QTest::newRow("kind 2: partial refusal")
+        << 2 << 60 << "" << QStringList{number(3), number(7)} << false << QList<int>{50} << 12
+        << QStringList{refused} << "总共: 50, 错误数: 2, 成功数: 48";
+    QTest::newRow("kind 2: refused without counts")
+        << 2 << 60 << "first:refused" << QStringList{} << false << QList<int>{50} << 60
+        << QStringList{unreadable} << "总共: 50, 错误数: 50, 成功数: 0";
 }
 
 void TestPrintCountUpload::upload()
 {
+    QFETCH(int, kind);
     QFETCH(int, records);
     QFETCH(QString, fault);
     QFETCH(QStringList, refuse);
@@ -105,26 +169,39 @@ void TestPrintCountUpload::upload()
     DeliveryFixture fx;
     QVERIFY(fx.isValid());
     DatabaseOperator *db = fx.db();
+    const QString type = QString::number(kind);
     for (int i = 0; i < records; ++i)
-        QVERIFY(db->incrementPrintCount(number(i), "2026-12-10 10:00:00", "0", "", ""));
-    // A child-waybill reprint is not the order list's: it never leaves here.
-    QVERIFY(db->incrementPrintCount("CHILD1", "2026-12-10 10:00:00", "1", "", ""));
-    fx.state()["refuse"] = QJsonArray::fromStringList(refuse);
-    fx.state()["refuseWithoutParams"] = fault == "noParams";
+        QVERIFY(
+            db->incrementPrintCount(number(i), "2026-12-10 10:00:00", type, "C01", "7551234567"));
+    // A count of another kind of the same number is not this upload's: it
+    // never leaves here.
+    const int other = kind == 0 ? 1 : 0;
+    QVERIFY(
+        db->incrementPrintCount(number(0), "2026-12-10 10:00:00", QString::number(other), "", ""));
+    const QString path = PrintCountUpload::kindPath(kind);
+    QJsonObject &state = kind == 2 ? fx.gateway().state(QStringLiteral("printUpload")) : fx.state();
+    state["refuse"] = QJsonArray::fromStringList(refuse);
+    state["refuseWithoutParams"] = fault == "noParams";
     if (fault == "first:refused")
-        fx.gateway().setFault(kPath, SandboxFault::failure("0001", "参数错误"));
+        fx.gateway().setFault(path, SandboxFault::failure("0001", "参数错误"));
     else if (fault == "first:expired")
-        fx.gateway().setFault(kPath, SandboxFault::sessionExpired());
+        fx.gateway().setFault(path, SandboxFault::sessionExpired());
     else if (fault == "first:noSuccess")
         fx.gateway().setFault(
-            kPath, SandboxFault::rawBody(R"({"obj":{"successcCount":20,"failureCount":0}})"));
+            path, SandboxFault::rawBody(R"({"obj":{"successcCount":20,"failureCount":0}})"));
+    else if (fault == "first:zeroFailures")
+        fx.gateway().setFault(
+            path,
+            SandboxFault::rawBody(
+                R"({"success":false,"obj":{"successcCount":20,"failureCount":0},"params":[]})")
+                .times(1));
     else if (fault == "first:garbled")
-        fx.gateway().setFault(kPath, SandboxFault::rawBody("<html>busy</html>"));
+        fx.gateway().setFault(path, SandboxFault::rawBody("<html>busy</html>"));
     int arrived = 0;
     connect(&fx.gateway(), &SandboxGateway::requestReceived, this,
-            [&](const QString &, const QString &path) {
-                if (path == kPath && ++arrived == 2 && fault == "timeout")
-                    fx.gateway().setFault(kPath, SandboxFault::delay(3000));
+            [&](const QString &, const QString &p) {
+                if (p == path && ++arrived == 2 && fault == "timeout")
+                    fx.gateway().setFault(path, SandboxFault::delay(3000));
             });
     for (int i = 0; i < boxes.size(); ++i)
         DialogAnswers::queueMessageBox(0);
@@ -132,33 +209,54 @@ void TestPrintCountUpload::upload()
     QSignalSpy lost(SessionEvents::instance(), &SessionEvents::sessionInvalid);
 
     QWidget mainWindow;
-    PrintTheDelivery page(db, &mainWindow);
-    page.requestThread()->setTimeout(fault == "timeout" ? 500 : 10000);
-    bool done = false;
     bool ok = !result;
-    page.uploadPrintCounts([&](bool r) {
-        done = true;
-        ok = r;
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    if (kind == 0) {
+        PrintTheDelivery page(db, &mainWindow);
+        page.requestThread()->setTimeout(fault == "timeout" ? 500 : 10000);
+        bool done = false;
+        page.uploadPrintCounts([&](bool r) {
+            done = true;
+            ok = r;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+        QVERIFY(!page.isUploadingPrintCounts());
+    } else {
+        PrintCountUpload upload(db, &mainWindow, kind);
+        QCOMPARE(upload.batchSize(), kind == 2 ? 50 : 20);
+        HttpThread thread;
+        thread.setTimeout(fault == "timeout" ? 500 : 10000);
+        ok = runUpload(upload, thread);
+    }
     QCOMPARE(ok, result);
-    QVERIFY(!page.isUploadingPrintCounts());
 
     QList<int> sizes;
-    for (const SandboxRequest &request : fx.gateway().requests(kPath)) {
+    QStringList order;
+    for (const SandboxRequest &request : fx.gateway().requests(path)) {
         QVERIFY(request.tls);
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.header("token"), QByteArray("delivery-session"));
         const QJsonArray body = QJsonDocument::fromJson(request.body).array();
         for (const QJsonValue &v : body) {
-            QVERIFY(v.toObject().value("printStatus").isDouble());
-            QCOMPARE(v.toObject().value("printType").toString(), QStringLiteral("0"));
+            const QJsonObject o = v.toObject();
+            QVERIFY(o.value("printStatus").isDouble());
+            order << o.value("seqId").toString();
+            if (kind == 2) {
+                QCOMPARE(o.keys(), (QStringList{"clientCode", "customerCode", "printStatus",
+                                                "printTime", "seqId"}));
+                QCOMPARE(o.value("clientCode").toString(), QStringLiteral("C01"));
+                QCOMPARE(o.value("customerCode").toString(), QStringLiteral("7551234567"));
+            } else {
+                QCOMPARE(o.keys(), (QStringList{"printStatus", "printTime", "printType", "seqId"}));
+                QCOMPARE(o.value("printType").toString(), type);
+            }
         }
         sizes << body.size();
     }
     QCOMPARE(sizes, sent);
-    QCOMPARE(db->loadPrintCounts(PrintCountFilter::ofTypes({0})).size(), left);
-    QCOMPARE(db->loadPrintCounts(PrintCountFilter::ofTypes({1})).size(), 1);
+    for (int i = 0; i < order.size(); ++i)
+        QCOMPARE(order.at(i), number(i)); // in load order
+    QCOMPARE(db->loadPrintCounts(PrintCountFilter::ofTypes({kind})).size(), left);
+    QCOMPARE(db->loadPrintCounts(PrintCountFilter::ofTypes({other})).size(), 1);
     if (boxes == QStringList{"*"})
         QCOMPARE(shownBoxes().size(), 1);
     else
@@ -175,8 +273,9 @@ void TestPrintCountUpload::upload()
     if (!refuse.isEmpty() && fault != "noParams") {
         // The refused numbers stay with their counts; the others are gone.
         QStringList stayed;
-        for (const PrintCountRecord &r : db->loadPrintCounts(PrintCountFilter::ofTypes({0})))
+        for (const PrintCountRecord &r : db->loadPrintCounts(PrintCountFilter::ofTypes({kind})))
             stayed << r.waybillNo;
+        stayed = stayed.mid(0, refuse.size());
         QCOMPARE(stayed, refuse);
     }
     DialogAnswers::clear();

@@ -10,6 +10,7 @@
 #include "database/DisplaySettings.h"
 #include "database/OrderRecord.h"
 #include "print/ServerOrderJson.h"
+#include "print/ServerOrderStyle.h"
 #include "print/SqlTableModel.h"
 #include "tool/ScanPrintRules.h"
 #include "tool/ScanPrintWidget.h"
@@ -413,7 +414,7 @@ void TestScanPrint::dimensionsAndCallTime()
     for (const char *key : {"cargoLength", "cargoWidth", "cargoHeight", "cargoVolume"})
         if (!value.isUndefined())
             order.insert(key, value);
-    ServerOrderOptions scan;
+    ServerOrderStyle scan;
     scan.numericDimensions = true;
     scan.readCallTime = false;
     auto a = OrderRecord::createComplete();

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "database/DatabaseOperator.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class OrderRecord;
+
+// The rules of the child waybills page that need no widget: the mother
+// numbers of the field, the requests, the add reply, the recent client codes,
+// the local paging and the statements on tb_child_print. Every mother number
+// reaches SQL only bound, and only once it matched [KX0-9]+.
+namespace ChildPrintRules {
+
+constexpr int kMaxPieces = 20;
+constexpr int kResultPageSize = 20; // orders per reply page of the query
+constexpr int kMaxRecentCodes = 3;
+
+extern const char kQueryPath[];  // "/kx_nqp_toolbox/toolBoxService/f36/%1/20"
+extern const char kAddPath[];    // "/kx_nqp_toolbox/toolBoxService/f35"
+extern const char kRecentPath[]; // "/kx_nqp_authority/login/f81/"
+
+// The field's text cut at "," and "，", empty pieces kept (the empty text is
+// one empty piece).
+QStringList pieces(const QString &text);
+// The pieces that name a waybill: not empty and made of K, X and digits only.
+// Any other piece is left out (the field's validator lets none through).
+QStringList motherNumbers(const QStringList &pieces);
+// " waybill_no in (?, ...)" with the numbers bound; empty without numbers.
+DatabaseOperator::ListCondition condition(const QStringList &numbers);
+
+// The request paths below hostUrl and the bodies (indented JSON objects).
+QString queryPath(int page);
+QByteArray queryBody(const QStringList &numbers, const QString &start, const QString &end,
+                     const QString &clientCode);
+QByteArray addBody(const QStringList &numbers, int count, const QString &clientCode);
+// Each code percent-encoded, the commas between them kept.
+QString recentCodesPath(const QString &joined);
+
+// The list of recent client codes after an add with code: code first, then
+// the stored codes without it, at most three in all, joined with ",". An
+// empty stored code counts as a code. Null when code is already first (then
+// nothing is sent).
+QString joinRecentCodes(const QString &code, const QStringList &stored);
+// The non-empty codes, in order, for the client-code box.
+QStringList comboCodes(const QStringList &stored);
+
+// Local paging: one page below the page size, else rows / size rounded up.
+int pageCount(int rows, int pageSize);
+// The page size of the local list: the display count of the display settings
+// (the last entry of displayColumnFlags); never below 1.
+int pageSize();
+
+// The children an add reply created and the ones it could not: at most the
+// elements the arrays hold.
+struct AddReply
+{
+    int succCount = 0;
+    int failCount = 0;
+    QList<QJsonObject> created;
+    QString errorText; // "[number: remark]\n" per failure, in order
+};
+AddReply readAddReply(const QJsonObject &obj);
+// "提交成功%1条，失败%2条。错误列表：\n\n" + the error text.
+QString addFailureText(const AddReply &reply);
+
+// Fills a record that has its three parts from one order object of the
+// child-waybill service: as a stored server order, masked by the account's
+// digits, the order flow from the two countries, a child stored under its
+// mother's number.
+void parseOrder(OrderRecord *record, const QJsonObject &order);
+// The records of the objects, each with its parts; the caller releases them.
+QList<OrderRecord *> recordsOf(const QList<QJsonObject> &orders);
+void releaseRecords(QList<OrderRecord *> &records);
+
+// ---- tb_child_print ----
+// Rows under the condition; -1 when the count fails.
+int countRows(DatabaseOperator *db, const DatabaseOperator::ListCondition &condition);
+bool setRowChecked(DatabaseOperator *db, int seqId, bool checked);
+// Every row under the condition, in one transaction.
+bool setAllChecked(DatabaseOperator *db, const DatabaseOperator::ListCondition &condition,
+                   bool checked);
+// seq_id of the checked rows under the condition, in table order.
+QList<int> checkedSeqIds(DatabaseOperator *db, const DatabaseOperator::ListCondition &condition);
+// Enabled print templates; -1 when the count fails.
+int enabledTemplateCount(DatabaseOperator *db);
+
+} // namespace ChildPrintRules

@@ -1,0 +1,665 @@
+#include "ChildPrintWidget.h"
+
+#include "ChildPrintRules.h"
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "common/Styles.h"
+#include "common/message_box.h"
+#include "common/widgets/InputWidgets.h"
+#include "common/widgets/ItemDelegates.h"
+#include "common/widgets/OrderHeaderView.h"
+#include "common/widgets/PageJumper.h"
+#include "communication/GatewayReply.h"
+#include "communication/HttpCommObject.h"
+#include "communication/HttpThread.h"
+#include "communication/SessionEvents.h"
+#include "database/OrderRecord.h"
+#include "platform/Clock.h"
+#include "print/PrintCountUpload.h"
+#include "print/SqlTableModel.h"
+#include "print/TableView.h"
+#include "print/show_setting.h"
+#include "printer/PrintBillDialog.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSqlRecord>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kModule = QStringLiteral("工具箱");
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+constexpr int kReservedField6Column = 133;
+
+void invokeMainWindow(const char *slot)
+{
+    QObject *window = GlobalData::instance()->mainWindow;
+    if (window && window->metaObject()->indexOfSlot(QByteArray(slot).append("()").constData()) >= 0)
+        QMetaObject::invokeMethod(window, slot, Qt::DirectConnection);
+}
+
+QPushButton *outlineButton(const QString &text, int width, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setFixedWidth(width);
+    button->setStyleSheet(Styles::outlineButton());
+    return button;
+}
+
+QLabel *redAsterisk(QWidget *parent)
+{
+    auto *label = new QLabel(QStringLiteral("<p style='color: red'>*</p>"), parent);
+    label->setFixedWidth(5);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+ChildPrintWidget::ChildPrintWidget(DatabaseOperator *db, QWidget *parent)
+    : QWidget(parent), m_db(db)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    setAutoFillBackground(true);
+    setupUi();
+    initTable();
+    refreshPaging();
+
+    m_http = new HttpCommObject(this);
+    m_http->setDeliverMalformedBodies(true); // a body that is no JSON is logged, not shown
+    connect(m_http, &HttpCommObject::replyReceived, this, &ChildPrintWidget::onReply);
+    connect(m_http, &HttpCommObject::requestFailed, this, &ChildPrintWidget::onRequestFailed);
+    // An ended session answers no request: the page is free again.
+    connect(SessionEvents::instance(), &SessionEvents::sessionInvalid, this, [this] {
+        const bool querying = m_requestOut && m_requestKind == Request_Query;
+        m_requestOut = false;
+        if (querying)
+            refreshPaging();
+    });
+    m_countThread = new HttpThread(this);
+    connect(m_countThread, &QThread::finished, this, &ChildPrintWidget::onCountBatchDone);
+}
+
+ChildPrintWidget::~ChildPrintWidget()
+{
+    disconnect(m_sessionWatch);
+    if (m_countThread) {
+        m_countThread->stop();
+        m_countThread->wait();
+    }
+}
+
+void ChildPrintWidget::parseOrder(OrderRecord *record, const QJsonObject &order)
+{
+    ChildPrintRules::parseOrder(record, order);
+}
+
+// ---- layout ----
+
+void ChildPrintWidget::setupUi()
+{
+    const bool english = GlobalData::instance()->language == GlobalData::Language_English;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 0, 8, 0);
+
+    auto *titleRow = new QHBoxLayout;
+    m_backButton = new QPushButton(tr("< 返回"), this);
+    m_backButton->setObjectName(QStringLiteral("backButton"));
+    m_backButton->setMinimumSize(70, 28);
+    m_backButton->setFixedWidth(60);
+    m_backButton->setStyleSheet(Styles::outlineButton());
+    connect(m_backButton, &QPushButton::clicked, this, &QWidget::hide);
+    titleRow->addWidget(m_backButton);
+    titleRow->addWidget(new QLabel(tr("补打子单"), this));
+    titleRow->addStretch();
+    layout->addLayout(titleRow);
+
+    auto *inputRow = new QHBoxLayout;
+    m_numbersEdit = new QLineEdit(this);
+    m_numbersEdit->setObjectName(QStringLiteral("numbersEdit"));
+    m_numbersEdit->setFixedWidth(400);
+    m_numbersEdit->setPlaceholderText(tr("请输入正确的母单号, 多个用逗号隔开"));
+    m_numbersEdit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[KX0-9,，]+$")), m_numbersEdit));
+    m_numbersEdit->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid #eaeaea;}"));
+    m_countEdit = new QLineEdit(this);
+    m_countEdit->setObjectName(QStringLiteral("countEdit"));
+    m_countEdit->setFixedWidth(289);
+    m_countEdit->setPlaceholderText(tr("请输入需要增加的子单数量"));
+    m_countEdit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{1,5}")), m_countEdit));
+    m_countEdit->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid #eaeaea;}"));
+    m_addButton = outlineButton(tr("提交并打印"), english ? 130 : 90, this);
+    m_addButton->setObjectName(QStringLiteral("addButton"));
+    m_queryButton = outlineButton(tr("查询"), 60, this);
+    m_queryButton->setObjectName(QStringLiteral("queryButton"));
+    m_printButton = outlineButton(tr("打印"), 60, this);
+    m_printButton->setObjectName(QStringLiteral("printButton"));
+    m_settingsButton = outlineButton(tr("显示设置"), 120, this);
+    m_settingsButton->setObjectName(QStringLiteral("settingsButton"));
+    inputRow->addWidget(redAsterisk(this));
+    inputRow->addWidget(new QLabel(tr("母单号："), this));
+    inputRow->addWidget(m_numbersEdit);
+    inputRow->addSpacing(10);
+    inputRow->addWidget(redAsterisk(this));
+    inputRow->addWidget(new QLabel(tr("增加子单数："), this));
+    inputRow->addWidget(m_countEdit);
+    inputRow->addSpacing(10);
+    inputRow->addWidget(m_addButton);
+    inputRow->addSpacing(10);
+    inputRow->addWidget(m_queryButton);
+    inputRow->addSpacing(10);
+    inputRow->addWidget(m_printButton);
+    inputRow->addStretch();
+    inputRow->addWidget(m_settingsButton);
+    layout->addLayout(inputRow);
+
+    auto *rangeRow = new QHBoxLayout;
+    if (english)
+        rangeRow->addSpacing(70);
+    m_clientCodeBox = new QComboBox(this);
+    m_clientCodeBox->setObjectName(QStringLiteral("clientCodeBox"));
+    m_clientCodeBox->setEditable(true);
+    m_clientCodeBox->setFixedWidth(english ? 399 : 397);
+    m_clientCodeBox->lineEdit()->setPlaceholderText(tr("若非捷寄下单编码请输入下单编码"));
+    fillClientCodes();
+    const QDateTime now = Clock::now();
+    const QDate today = now.date();
+    m_startEdit = new QDateTimeEdit(this);
+    m_endEdit = new QDateTimeEdit(this);
+    m_startEdit->setObjectName(QStringLiteral("startEdit"));
+    m_endEdit->setObjectName(QStringLiteral("endEdit"));
+    for (QDateTimeEdit *edit : {m_startEdit, m_endEdit}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(kTimeFormat);
+        edit->setDateTimeRange(now.addDays(-6), QDateTime(today, QTime(23, 59, 59)));
+    }
+    m_startEdit->setDateTime(QDateTime(today, QTime(0, 0, 0)));
+    m_endEdit->setDateTime(QDateTime(today, QTime(23, 59, 59)));
+    rangeRow->addWidget(new QLabel(tr("下单编码："), this));
+    rangeRow->addWidget(m_clientCodeBox);
+    rangeRow->addSpacing(21);
+    rangeRow->addWidget(new QLabel(tr("补打时间："), this));
+    rangeRow->addWidget(m_startEdit);
+    rangeRow->addWidget(new QLabel(QStringLiteral(" --- "), this));
+    rangeRow->addWidget(m_endEdit);
+    rangeRow->addStretch();
+    layout->addLayout(rangeRow);
+
+    m_tableView = new TableView(this, 0);
+    m_tableView->setObjectName(QStringLiteral("childTable"));
+    m_tableView->setMinimumHeight(150);
+    layout->addWidget(m_tableView);
+
+    auto *footer = new QHBoxLayout;
+    footer->setContentsMargins(0, 0, 20, 5);
+    footer->addWidget(new QLabel(tr("该页面显示的打印次数仅为补打子单页面产生的打印次数"), this));
+    footer->addStretch();
+    m_pageJumper = new PageJumper(this);
+    footer->addWidget(m_pageJumper);
+    layout->addLayout(footer);
+
+    connect(m_addButton, &QPushButton::clicked, this, &ChildPrintWidget::slotSubmitAndPrint);
+    connect(m_queryButton, &QPushButton::clicked, this, &ChildPrintWidget::slotSelect);
+    connect(m_printButton, &QPushButton::clicked, this, &ChildPrintWidget::slotPrint);
+    connect(m_settingsButton, &QPushButton::clicked, this, &ChildPrintWidget::slotShowSettings);
+    connect(m_pageJumper, &PageJumper::signalJump2Page, this, &ChildPrintWidget::slot_pageJump);
+}
+
+void ChildPrintWidget::fillClientCodes()
+{
+    const QStringList stored = GlobalData::instance()->lastClientCodes();
+    m_clientCodeBox->clear();
+    m_clientCodeBox->addItems(ChildPrintRules::comboCodes(stored));
+    if (!stored.isEmpty() && stored.first().isEmpty())
+        m_clientCodeBox->setEditText(QString());
+}
+
+void ChildPrintWidget::initTable()
+{
+    m_model = new SqlTableModel(this, m_db ? m_db->userDatabase() : QSqlDatabase());
+    m_model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    m_model->setTable(QStringLiteral("tb_child_print"));
+    m_headerView = new OrderHeaderView(Qt::Horizontal, m_tableView);
+    m_checkDelegate = new CheckBoxDelegate(this);
+    m_tableView->setHorizontalHeader(m_headerView);
+    m_tableView->verticalHeader()->hide();
+    m_tableView->setModel(m_model);
+    m_tableView->setItemDelegateForColumn(0, m_checkDelegate);
+    m_checkDelegate->rowChecked = [this](int row) { return m_model->isRowChecked(row); };
+    m_tableView->setAlternatingRowColors(true);
+    m_tableView->setShowGrid(false);
+    m_tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tableView->applyColumnVisibility();
+    m_tableView->hideColumn(kReservedField6Column);
+
+    connect(m_headerView, &OrderHeaderView::checkStatus, this,
+            &ChildPrintWidget::slot_headviewCheckbox);
+    connect(m_checkDelegate, &CheckBoxDelegate::clicked, this,
+            &ChildPrintWidget::slot_checkBoxClicked);
+
+    m_currentPage = 1;
+    m_pageCount = 0;
+    m_replyPage = 1;
+    m_replyPages = 0;
+    m_countEdit->clear();
+}
+
+void ChildPrintWidget::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(QColor(240, 220, 230));
+    const int w = width() - 1;
+    const int h = height() - 1;
+    painter.drawLine(1, 0, 1, h);
+    painter.drawLine(1, h, w, h);
+    painter.drawLine(w, h, w, 0);
+}
+
+// ---- list ----
+
+void ChildPrintWidget::refreshView()
+{
+    if (!m_tableView)
+        return;
+    m_tableView->reloadColumns();
+    m_tableView->hideColumn(kReservedField6Column);
+    refreshPaging();
+}
+
+void ChildPrintWidget::clearCount()
+{
+    m_countEdit->clear();
+}
+
+void ChildPrintWidget::refreshPaging()
+{
+    const int rows = ChildPrintRules::countRows(m_db, m_condition);
+    if (rows < 0)
+        return; // the count failed: paging and list stay
+    const int pages = ChildPrintRules::pageCount(rows, ChildPrintRules::pageSize());
+    if (pages != m_pageCount)
+        m_pageJumper->setTotalPages(uint(pages));
+    if (pages < m_currentPage)
+        m_currentPage = pages;
+    m_pageCount = pages;
+    showPage(m_currentPage - 1);
+}
+
+void ChildPrintWidget::slot_pageJump(uint page)
+{
+    showPage(int(page));
+}
+
+void ChildPrintWidget::showPage(int index)
+{
+    index = qMax(0, index);
+    const int size = ChildPrintRules::pageSize();
+    m_currentPage = index + 1;
+    m_pageJumper->setCurrentPage(uint(index));
+    m_model->currentPage = index + 1;
+    m_model->pageSize = size;
+    m_model->selectPage(m_condition, size, index * size,
+                        m_model->orderBy().isNull() ? QStringLiteral("seq_id ASC") : QString());
+    m_tableView->viewport()->update();
+}
+
+void ChildPrintWidget::slot_checkBoxClicked(const QModelIndex &index)
+{
+    if (!index.isValid() || index.model() != m_model)
+        return;
+    const int row = index.row();
+    const int seqId = m_model->record(row).value(QStringLiteral("seq_id")).toInt();
+    const bool checked = !m_model->isRowChecked(row);
+    if (!ChildPrintRules::setRowChecked(m_db, seqId, checked))
+        return; // the row keeps its mark, as the table does
+    if (!m_model->refreshRow(row))
+        m_model->select();
+    m_tableView->viewport()->update();
+}
+
+void ChildPrintWidget::slot_headviewCheckbox(bool checked)
+{
+    // Every row under the condition, the pages not shown included.
+    ChildPrintRules::setAllChecked(m_db, m_condition, checked);
+    m_model->select();
+    m_tableView->viewport()->update();
+}
+
+void ChildPrintWidget::slotShowSettings()
+{
+    if (isBusy())
+        return;
+    show_setting dialog(this, 0);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (m_db)
+        m_db->saveDisplaySettings(QStringLiteral(
+            " update order_display_settings set order_info = ?,print_info = ?,deliver_info = "
+            "?,other_info = ?,display_count =?;"));
+    m_tableView->reloadColumns();
+    m_tableView->hideColumn(kReservedField6Column);
+    refreshPaging();
+    emit updateHeaderSig();
+}
+
+// ---- the print counts before each action ----
+
+bool ChildPrintWidget::isBusy() const
+{
+    return m_upload || m_requestOut || m_printing;
+}
+
+void ChildPrintWidget::uploadThen(std::function<void()> action)
+{
+    if (isBusy())
+        return; // the running action goes first; this click starts nothing
+    m_upload = std::make_unique<PrintCountUpload>(m_db, GlobalData::instance()->dialogParent(),
+                                                  PrintCountUpload::Child);
+    if (!m_upload->begin()) {
+        const bool ok = m_upload->result();
+        m_upload.reset();
+        if (ok && action)
+            action();
+        return;
+    }
+    m_afterUpload = std::move(action);
+    m_sessionWatch =
+        connect(SessionEvents::instance(), &SessionEvents::sessionInvalid, this, [this] {
+            if (m_upload)
+                m_upload->sessionLost();
+        });
+    sendCountBatch();
+}
+
+void ChildPrintWidget::sendCountBatch()
+{
+    m_countThread->wait();
+    m_countThread->addRequests({GlobalData::hostUrl() + m_upload->path()},
+                               {m_upload->currentBody()});
+    m_countThread->start();
+}
+
+void ChildPrintWidget::onCountBatchDone()
+{
+    const QVector<QByteArray> replies = m_countThread->getReplies();
+    if (!m_upload)
+        return;
+    if (!m_upload->isFinished()
+        && m_upload->handleReply(replies.isEmpty() ? nullptr : &replies.first())) {
+        sendCountBatch();
+        return;
+    }
+    disconnect(m_sessionWatch);
+    const bool ok = m_upload->result();
+    m_upload.reset();
+    const std::function<void()> action = std::move(m_afterUpload);
+    m_afterUpload = nullptr;
+    if (ok && action)
+        action();
+}
+
+// ---- query ----
+
+void ChildPrintWidget::slotSelect()
+{
+    uploadThen([this] { startQuery(); });
+}
+
+void ChildPrintWidget::startQuery()
+{
+    // The table only caches server rows: it is emptied before anything else.
+    if (!m_db || !m_db->clearChildPrint())
+        return;
+    if (m_endEdit->dateTime() < m_startEdit->dateTime()) {
+        message(tr("提示"), tr("开始时间不能大于结束时间！"));
+        refreshPaging();
+        return;
+    }
+    m_queryClientCode = m_clientCodeBox->currentText();
+    const QString text = QString(m_numbersEdit->text()).replace(QChar(0xFF0C), QLatin1Char(','));
+    const QStringList pieces = ChildPrintRules::pieces(text);
+    if (pieces.size() > ChildPrintRules::kMaxPieces) {
+        message(tr("提示"), tr("最大只支持20张运单查询，请调整后重试!"));
+        refreshPaging();
+        return;
+    }
+    m_queryNumbers = ChildPrintRules::motherNumbers(pieces);
+    m_condition = ChildPrintRules::condition(m_queryNumbers);
+    m_queryStart = m_startEdit->dateTime().toString(kTimeFormat);
+    m_queryEnd = m_endEdit->dateTime().toString(kTimeFormat);
+    CLIENT_LOG(QStringLiteral("运行"), kModule,
+               QStringLiteral("查询子单，运单号:[") + text + QStringLiteral("]下单编码：")
+                   + m_queryClientCode + QStringLiteral("时间：")
+                   + m_startEdit->dateTime().toString() + QStringLiteral("--")
+                   + m_endEdit->dateTime().toString());
+    requestResultPage(1);
+}
+
+void ChildPrintWidget::requestResultPage(int page)
+{
+    sendRequest(
+        Request_Query, ChildPrintRules::queryPath(page),
+        ChildPrintRules::queryBody(m_queryNumbers, m_queryStart, m_queryEnd, m_queryClientCode));
+}
+
+void ChildPrintWidget::onResultPage(const QJsonObject &obj)
+{
+    m_replyPage = replyNumber(obj, QStringLiteral("pageNum"));
+    m_replyPages = replyNumber(obj, QStringLiteral("pages"));
+    QList<QJsonObject> orders;
+    for (const QJsonValue &v : obj.value(QStringLiteral("lists")).toArray())
+        orders << v.toObject();
+    QList<OrderRecord *> records = ChildPrintRules::recordsOf(orders);
+    const bool stored = m_db && m_db->saveChildPrintOrders(records, true);
+    ChildPrintRules::releaseRecords(records);
+    if (!stored)
+        CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("保存子单数据失败"));
+    if (stored && m_replyPages != m_replyPage && m_replyPages != 0 && m_replyPage < m_replyPages) {
+        requestResultPage(m_replyPage + 1);
+        return;
+    }
+    refreshPaging();
+}
+
+// ---- add children ----
+
+void ChildPrintWidget::slotSubmitAndPrint()
+{
+    uploadThen([this] { startAdd(); });
+}
+
+void ChildPrintWidget::startAdd()
+{
+    if (m_numbersEdit->text().isEmpty() || m_countEdit->text().isEmpty()) {
+        message(tr("提示"), tr("请输入需要打印的运单号和需要增加的子单数量!"));
+        m_numbersEdit->setFocus();
+        return;
+    }
+    bool ok = false;
+    int n = m_countEdit->text().toInt(&ok, 10);
+    if (!ok)
+        n = 0;
+    if (n < 1) {
+        message(tr("提示"), tr("请输入合法值, 子单数范围应大于1！"));
+        return;
+    }
+    m_addClientCode = m_clientCodeBox->currentText();
+    const QString text = QString(m_numbersEdit->text()).replace(QChar(0xFF0C), QLatin1Char(','));
+    const QStringList pieces = ChildPrintRules::pieces(text);
+    if (pieces.size() > ChildPrintRules::kMaxPieces) {
+        message(tr("提示"), tr("最大只支持20张运单同时增加子单，请调整后重试!"));
+        return;
+    }
+    const QStringList numbers = ChildPrintRules::motherNumbers(pieces);
+    m_condition = ChildPrintRules::condition(numbers);
+    CLIENT_LOG(QStringLiteral("运行"), kModule,
+               QStringLiteral("补打子单，运单号:[") + text + QStringLiteral("], 子单数量：")
+                   + QString::number(n) + QStringLiteral(",下单编码：") + m_addClientCode);
+    sendRequest(Request_Add, QLatin1String(ChildPrintRules::kAddPath),
+                ChildPrintRules::addBody(numbers, n, m_addClientCode));
+}
+
+void ChildPrintWidget::onAddReply(const QJsonObject &obj)
+{
+    const ChildPrintRules::AddReply reply = ChildPrintRules::readAddReply(obj);
+    QList<OrderRecord *> records = ChildPrintRules::recordsOf(reply.created);
+    if (m_db && !m_db->saveChildPrintOrders(records, false))
+        CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("保存子单数据失败"));
+    ChildPrintRules::releaseRecords(records);
+    if (!reply.errorText.isEmpty())
+        message(tr("提交失败"), ChildPrintRules::addFailureText(reply));
+    refreshPaging();
+    if (!reply.created.isEmpty())
+        startPrint();
+}
+
+// ---- recent client codes ----
+
+void ChildPrintWidget::updateRecentClientCodes(const QString &code)
+{
+    const QString joined =
+        ChildPrintRules::joinRecentCodes(code, GlobalData::instance()->lastClientCodes());
+    if (joined.isNull())
+        return;
+    m_addClientCode = joined;
+    sendRequest(Request_Codes, ChildPrintRules::recentCodesPath(joined), QByteArray());
+}
+
+// ---- print ----
+
+void ChildPrintWidget::slotPrint()
+{
+    uploadThen([this] { startPrint(); });
+}
+
+void ChildPrintWidget::startPrint()
+{
+    const QList<int> ids = ChildPrintRules::checkedSeqIds(m_db, m_condition);
+    if (ids.isEmpty()) {
+        message(tr("提示"), tr("请选择需要打印的订单！"));
+        refreshPaging();
+        return;
+    }
+    if (ChildPrintRules::enabledTemplateCount(m_db) <= 0) {
+        message(tr("提示"), tr("您还没有设置面单模板，请先设置!"));
+        return;
+    }
+    m_printing = true;
+    m_printDialog = new PrintBillDialog(m_db, QStringLiteral("tb_child_print"), this);
+    invokeMainWindow("slot_startBackground");
+    QPointer<PrintBillDialog> dialog = m_printDialog;
+    const int n = ids.size();
+    dialog->setSeqIds(ids);
+    dialog->setOrderCounts(n, n);
+    if (!m_lastPrinter.isEmpty())
+        dialog->printerCombo()->setCurrentText(m_lastPrinter);
+    const int result = runPrintDialog ? runPrintDialog(dialog) : dialog->exec();
+    if (dialog && result == QDialog::Accepted) {
+        m_lastPrinter = dialog->printerName();
+        const PrintRunCounters &counts = dialog->counters;
+        message(
+            tr("打印完成"),
+            tr("获取失败单数:<font color='red'>%1</font>条\n提交打印单数:%2条(包含子母件:%3条\n)"
+               "打印成功单数:<font color='green'>%4</font>条\n")
+                .arg(n - dialog->seqIds().size())
+                .arg(dialog->seqIds().size())
+                .arg(counts.mainTotal + counts.childTotal)
+                .arg(counts.mainPrinted));
+    }
+    if (dialog)
+        dialog->deleteLater();
+    m_printDialog = nullptr;
+    m_printing = false;
+    invokeMainWindow("slot_stopLoading");
+    refreshPaging();
+}
+
+// ---- requests and replies ----
+
+void ChildPrintWidget::sendRequest(RequestKind kind, const QString &path, const QByteArray &body)
+{
+    m_requestKind = kind;
+    m_requestOut = true;
+    if (!m_http->sendRequest(GlobalData::hostUrl() + path, body, true, true, kind))
+        m_requestOut = false;
+}
+
+void ChildPrintWidget::onReply(int kind, const QByteArray &body)
+{
+    if (kind != m_requestKind || !m_requestOut)
+        return; // a late reply of an earlier request
+    m_requestOut = false;
+    const GatewayReply reply = GatewayReply::read(body);
+    if (reply.saysNothing()) {
+        CLIENT_LOG(QStringLiteral("错误"), kModule,
+                   QStringLiteral("[响应] 查询失败，服务器数据异常!"));
+        if (kind == Request_Query)
+            refreshPaging();
+        return;
+    }
+    if (!reply.accepted()) {
+        CLIENT_LOG(QStringLiteral("错误"), kModule,
+                   QStringLiteral("[响应] 查询失败，错误：") + reply.errorMessage);
+        message(tr("查询失败"), reply.errorMessage);
+        if (kind == Request_Query)
+            refreshPaging();
+        return;
+    }
+    const QJsonObject obj = reply.objObject();
+    if (obj.isEmpty() && kind != Request_Codes) {
+        CLIENT_LOG(QStringLiteral("错误"), kModule,
+                   QStringLiteral("[响应] 服务器数据异常，obj为空！"));
+        if (kind == Request_Query)
+            refreshPaging();
+        return;
+    }
+    switch (kind) {
+    case Request_Add: {
+        const QString code = m_addClientCode;
+        onAddReply(obj);
+        updateRecentClientCodes(code);
+        break;
+    }
+    case Request_Query:
+        onResultPage(obj);
+        break;
+    case Request_Codes:
+        GlobalData::instance()->setLastClientCodes(m_addClientCode);
+        fillClientCodes();
+        break;
+    default:
+        break;
+    }
+}
+
+void ChildPrintWidget::onRequestFailed(int kind, const QString &text)
+{
+    if (kind != m_requestKind || !m_requestOut)
+        return;
+    m_requestOut = false;
+    CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("网络异常,") + text);
+    message(tr("网络错误"), tr("网络异常，请稍后再试！"));
+    if (kind == Request_Query)
+        refreshPaging();
+}
+
+void ChildPrintWidget::message(const QString &title, const QString &text)
+{
+    message_box::information(this, title, text, tr("确定"));
+}

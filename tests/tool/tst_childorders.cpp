@@ -1,0 +1,332 @@
+// The child waybills page's rules without its widgets: the order objects of
+// the child-waybill service stored into tb_child_print of an encrypted user
+// file and read back column by column, the mother numbers, the paging, the add
+// reply and the recent client codes.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "TestSupport.h"
+#include "../printer/PrintRunFixture.h"
+
+#include "common/GlobalData.h"
+#include "database/OrderRecord.h"
+#include "tool/ChildPrintRules.h"
+#include "tool/ChildPrintWidget.h"
+
+namespace {
+
+QJsonObject json(const char *text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+// The stored row of a server key, column -> text.
+QVariantMap storedRow(DatabaseOperator *db, const QString &serSeqId)
+{
+    QSqlQuery q(db->userDatabase());
+    q.prepare(QStringLiteral("select * from tb_child_print where ser_seq_id = ?"));
+    q.addBindValue(serSeqId);
+    QVariantMap row;
+    if (!q.exec() || !q.next())
+        return row;
+    const QSqlRecord r = q.record();
+    for (int i = 0; i < r.count(); ++i)
+        row.insert(r.fieldName(i), q.value(i).toString());
+    return row;
+}
+
+} // namespace
+
+class TestChildOrders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parseAndStore_data();
+    void parseAndStore();
+    void recordOnlyFields();
+    void numbers_data();
+    void numbers();
+    void paging_data();
+    void paging();
+    void addReply_data();
+    void addReply();
+    void recentCodes_data();
+    void recentCodes();
+};
+
+void TestChildOrders::parseAndStore_data()
+{
+    QTest::addColumn<QString>("digits"); // the account's masking digits
+    QTest::addColumn<QJsonObject>("order");
+    QTest::addColumn<QVariantMap>("columns"); // expected texts of tb_child_print
+
+    QTest::newRow("852 and 853 are HK and MO, flow 1")
+        << "" << json(R"({"seqId":"A1","waybillNo":"KX1","deCountry":"852","reCountry":"853"})")
+        << QVariantMap{{"de_country", "HK"}, {"re_country", "MO"}, {"waybill_order_flow", "1"}};
+    QTest::newRow("886 is TW")
+        << "" << json(R"({"seqId":"A1","waybillNo":"KX1","deCountry":"886","reCountry":"TW"})")
+        << QVariantMap{{"de_country", "TW"}, {"waybill_order_flow", "1"}};
+    QTest::newRow("CN to nowhere is mainland")
+        << "" << json(R"({"seqId":"A1","waybillNo":"KX1","deCountry":"CN","reCountry":""})")
+        << QVariantMap{{"waybill_order_flow", "0"}};
+    QTest::newRow("中国内地 to 中国 is mainland")
+        << ""
+        << json(R"({"seqId":"A1","waybillNo":"KX1","deCountry":"中国内地","reCountry":"中国"})")
+        << QVariantMap{{"waybill_order_flow", "0"}};
+    QTest::newRow("HK to nowhere is international")
+        << "" << json(R"({"seqId":"A1","waybillNo":"KX1","deCountry":"HK","reCountry":""})")
+        << QVariantMap{{"waybill_order_flow", "2"}};
+    QTest::newRow("CN to US is international, whatever orderType says")
+        << ""
+        << json(
+               R"({"seqId":"A1","waybillNo":"KX1","deCountry":"CN","reCountry":"US","orderType":0})")
+        << QVariantMap{{"waybill_order_flow", "2"}};
+    QTest::newRow("masks 25: both telephones only")
+        << "25"
+        << json(
+               R"({"seqId":"A1","waybillNo":"KX1","deContact":"甲","deTel":"0755-1","deAddress":"深圳",
+                    "reContact":"乙","reTel":"138","reAddress":"北京"})")
+        << QVariantMap{{"de_contact", "甲"}, {"de_tel", "***********"}, {"de_address", "深圳"},
+                       {"re_contact", "乙"}, {"re_tel", "***********"}, {"re_address", "北京"}};
+    QTest::newRow("masks 1346: contacts and addresses")
+        << "1346"
+        << json(
+               R"({"seqId":"A1","waybillNo":"KX1","deContact":"甲","deTel":"0755-1","deAddress":"深圳",
+                    "reContact":"乙","reTel":"138","reAddress":"北京"})")
+        << QVariantMap{{"de_contact", "***"},
+                       {"de_tel", "0755-1"},
+                       {"de_address", "***省***市***区***街***号"},
+                       {"re_contact", "***"},
+                       {"re_address", "***省***市***区***街***号"}};
+    QTest::newRow("goods a*2,b*1")
+        << "" << json(R"({"seqId":"A1","waybillNo":"KX1","itemName":"a,b","itemCount":"2"})")
+        << QVariantMap{{"item_msg", "a*2,b*1"}, {"item_name", "a,b"}};
+    QTest::newRow("no goods: *1") << "" << json(R"({"seqId":"A1","waybillNo":"KX1"})")
+                                  << QVariantMap{{"item_msg", "*1"}};
+    QTest::newRow("goods remark wins over the summary")
+        << "" << json(R"({"seqId":"A1","waybillNo":"KX1","itemName":"a","itemMsg":"易碎"})")
+        << QVariantMap{{"item_msg", "易碎"}};
+    QTest::newRow("times: missing createTime is the epoch, missing printTime empty")
+        << "" << json(R"({"seqId":"A1","waybillNo":"KX1"})")
+        << QVariantMap{{"create_time", "1970-01-01 08:00:00"}, {"print_time", ""}};
+    QTest::newRow("times as numbers and texts, milliseconds dropped")
+        << "" << json(R"({"seqId":"A1","waybillNo":"KX1","createTime":1765432109876,
+                    "printTime":"1765435709000","inputTime":1765432109000})")
+        << QVariantMap{{"create_time", "2025-12-11 13:48:29"},
+                       {"print_time", "2025-12-11 14:48:29"},
+                       {"commit_time", "2025-12-11 13:48:29"}};
+    QTest::newRow("child is stored under its mother")
+        << "" << json(R"({"seqId":"A1","waybillType":1,"parentWaybill":"KX100","waybillNo":"KX101",
+                    "allWaybillNo":"KX100,KX101"})")
+        << QVariantMap{{"waybill_no", "KX100"}, {"p_waybill_no", ""}, {"waybill_sub_no", "KX101"}};
+    QTest::newRow("amounts and the monthly card of pay method 1")
+        << ""
+        << json(R"({"seqId":"A1","waybillNo":"KX1","insureFee":12.5,"isCod":"1","payMethod":"1",
+                    "customerCode":"7551234567","thirdPayCustCode":"7559999999"})")
+        << QVariantMap{
+               {"insure_fee", "12.5"}, {"cod_fee", "0"}, {"customer_code", "7551234567"}};
+    QTest::newRow("pay method 2 reads no card, isCod 0 no fee")
+        << "" << json(R"({"seqId":"A1","waybillNo":"KX1","isCod":"0","codFee":3,"payMethod":"2",
+                    "customerCode":"7551234567"})")
+        << QVariantMap{{"cod_fee", ""}, {"customer_code", ""}};
+    QTest::newRow("defaults: temperature 0, status 0, empty source")
+        << "" << json(R"({"seqId":"A1","waybillNo":"KX1"})")
+        << QVariantMap{{"warm_zone", "0"}, {"order_status", "0"}, {"order_source", ""}};
+    QTest::newRow("delivery slot and date")
+        << ""
+        << json(
+               R"({"seqId":"A1","waybillNo":"KX1","deliveryTime":"3","deliveryDate":"2026-12-20"})")
+        << QVariantMap{{"delivery_time", "13:00-15:00"}, {"delivery_date", "2026-12-20"}};
+}
+
+void TestChildOrders::parseAndStore()
+{
+    QFETCH(QString, digits);
+    QFETCH(QJsonObject, order);
+    QFETCH(QVariantMap, columns);
+
+    PrintRunFixture fx;
+    QVERIFY(fx.isValid());
+    GlobalData::instance()->setChildEncrypt(digits);
+    QList<OrderRecord *> records =
+        ChildPrintRules::recordsOf({order, json(R"({"seqId":"OTHER","waybillNo":"KX9"})")});
+    QVERIFY(fx.db()->saveChildPrintOrders(records, true));
+    ChildPrintRules::releaseRecords(records);
+    const QVariantMap row = storedRow(fx.db(), QStringLiteral("A1"));
+    QVERIFY(!row.isEmpty());
+    QCOMPARE(row.value("select_status").toString(), QStringLiteral("0"));
+    for (auto it = columns.begin(); it != columns.end(); ++it) {
+        QVERIFY2(row.contains(it.key()), qPrintable(it.key()));
+        QCOMPARE(row.value(it.key()).toString() + " <" + it.key(),
+                 it.value().toString() + " <" + it.key());
+    }
+    QCOMPARE(storedRow(fx.db(), QStringLiteral("OTHER")).value("waybill_no").toString(),
+             QStringLiteral("KX9"));
+}
+
+// The fields that no column of tb_child_print holds, and a row that replaces
+// the one of the same server key.
+void TestChildOrders::recordOnlyFields()
+{
+    GlobalData::instance()->setChildEncrypt(QStringLiteral("5"));
+    auto r = OrderRecord::createComplete();
+    ChildPrintWidget::parseOrder(
+        r.get(), json(R"({"waybillType":2,"parentWaybill":"P","waybillNo":"Q","rePhone":"139",
+                          "dePhone":"137","twoDimensionCode":"MMM={'k':'v'}",
+                          "specialDeliveryTypeCode":"PREM","isCod":"1","insureFee":12.5})"));
+    QCOMPARE(r->waybillType, 2); // not a child: kept
+    QCOMPARE(r->waybillNo, QStringLiteral("Q"));
+    QCOMPARE(r->parentWaybill, QStringLiteral("P"));
+    QCOMPARE(r->twoDimensionCode, QStringLiteral(R"(MMM={"k":"v"})"));
+    QCOMPARE(r->receiver->phone, QStringLiteral("***********"));
+    QCOMPARE(r->sender->phone, QStringLiteral("137"));
+    QCOMPARE(r->codFee, QStringLiteral("0.00")); // cash on delivery without a fee
+    QCOMPARE(r->insureFee, QStringLiteral("12.50"));
+    r->releaseParts();
+
+    PrintRunFixture fx;
+    QVERIFY(fx.isValid());
+    for (const char *name : {"第一次", "第二次"}) {
+        QJsonObject o = json(R"({"seqId":"S7","waybillNo":"KX7"})");
+        o.insert("deContact", QString::fromUtf8(name));
+        QList<OrderRecord *> records = ChildPrintRules::recordsOf({o});
+        QVERIFY(fx.db()->saveChildPrintOrders(records, false));
+        ChildPrintRules::releaseRecords(records);
+    }
+    QCOMPARE(fx.scalar("select count(*) from tb_child_print"), 1);
+    QCOMPARE(storedRow(fx.db(), "S7").value("de_contact").toString(), QStringLiteral("第二次"));
+    QCOMPARE(storedRow(fx.db(), "S7").value("select_status").toString(), QStringLiteral("1"));
+}
+
+void TestChildOrders::numbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<QStringList>("numbers");
+
+    QTest::newRow("empty field") << "" << 1 << QStringList{};
+    QTest::newRow("two with an empty piece between")
+        << "KX1,,KX2" << 3 << QStringList{"KX1", "KX2"};
+    QTest::newRow("full-width comma") << "KX1，KX2" << 2 << QStringList{"KX1", "KX2"};
+    QTest::newRow("20 pieces, some empty") << QString(",").repeated(19) << 20 << QStringList{};
+    QStringList many;
+    for (int i = 0; i < 20; ++i)
+        many << QStringLiteral("KX1");
+    QTest::newRow("21 pieces") << QString("KX1,").repeated(20) + "KX2" << 21
+                               << (QStringList() << many << "KX2");
+    // What the validator keeps out never reaches SQL if it gets in anyway.
+    QTest::newRow("a quote") << "KX1,KX2' or '1'='1" << 2 << QStringList{"KX1"};
+}
+
+void TestChildOrders::numbers()
+{
+    QFETCH(QString, text);
+    QFETCH(int, pieces);
+    QFETCH(QStringList, numbers);
+    const QStringList p = ChildPrintRules::pieces(text);
+    QCOMPARE(p.size(), pieces);
+    QCOMPARE(ChildPrintRules::motherNumbers(p), numbers);
+    const DatabaseOperator::ListCondition c = ChildPrintRules::condition(numbers);
+    QCOMPARE(c.values.size(), numbers.size());
+    QCOMPARE(c.isEmpty(), numbers.isEmpty());
+    for (const QString &n : numbers)
+        QVERIFY(!c.sql.contains(n)); // bound, not pasted
+}
+
+void TestChildOrders::paging_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("0 rows") << 0 << 20 << 1;
+    QTest::newRow("19 rows") << 19 << 20 << 1;
+    QTest::newRow("20 rows") << 20 << 20 << 1;
+    QTest::newRow("21 rows") << 21 << 20 << 2;
+    QTest::newRow("101 rows of 50") << 101 << 50 << 3;
+}
+
+void TestChildOrders::paging()
+{
+    QFETCH(int, rows);
+    QFETCH(int, size);
+    QFETCH(int, pages);
+    QCOMPARE(ChildPrintRules::pageCount(rows, size), pages);
+}
+
+void TestChildOrders::addReply_data()
+{
+    QTest::addColumn<QJsonObject>("obj");
+    QTest::addColumn<QStringList>("created"); // seqIds
+    QTest::addColumn<QString>("message");     // empty: none
+
+    QTest::newRow("2 created") << json(
+        R"({"succCount":2,"failCount":0,"succGenerate":[{"seqId":"C1"},{"seqId":"C2"}],
+                    "failGenerate":[]})")
+                               << QStringList{"C1", "C2"} << "";
+    QTest::newRow("1 refused") << json(R"({"succCount":0,"failCount":1,"succGenerate":[],
+                    "failGenerate":[{"waybillNo":"KX5","opRemark":"母单不存在"}]})")
+                               << QStringList{}
+                               << "提交成功0条，失败1条。错误列表：\n\n[KX5: 母单不存在]\n";
+    QTest::newRow("counts past the arrays")
+        << json(R"({"succCount":3,"failCount":2,"succGenerate":[{"seqId":"C1"}],
+                    "failGenerate":[{"waybillNo":"KX5","opRemark":"已作废"}]})")
+        << QStringList{"C1"} << "提交成功3条，失败2条。错误列表：\n\n[KX5: 已作废]\n";
+}
+
+void TestChildOrders::addReply()
+{
+    QFETCH(QJsonObject, obj);
+    QFETCH(QStringList, created);
+    QFETCH(QString, message);
+    const ChildPrintRules::AddReply r = ChildPrintRules::readAddReply(obj);
+    QStringList ids;
+    for (const QJsonObject &o : r.created)
+        ids << o.value("seqId").toString();
+    QCOMPARE(ids, created);
+    QCOMPARE(r.errorText.isEmpty() ? QString() : ChildPrintRules::addFailureText(r), message);
+}
+
+void TestChildOrders::recentCodes_data()
+{
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("joined"); // null: nothing sent
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("none stored") << QStringList{} << "A"
+                                 << "A"
+                                 << "A";
+    QTest::newRow("D before A,B,E") << QStringList{"A", "B", "E"} << "D"
+                                    << "D,A,B"
+                                    << "D,A,B";
+    QTest::newRow("B before A,B,E") << QStringList{"A", "B", "E"} << "B"
+                                    << "B,A,E"
+                                    << "B,A,E";
+    QTest::newRow("A already first") << QStringList{"A", "B", "E"} << "A" << QString() << "";
+    QTest::newRow("one empty stored code") << QStringList{""} << "A"
+                                           << "A,"
+                                           << "A,";
+    QTest::newRow("codes are percent-encoded") << QStringList{"A"} << "X/Y 1"
+                                               << "X/Y 1,A"
+                                               << "X%2FY%201,A";
+}
+
+void TestChildOrders::recentCodes()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QString, code);
+    QFETCH(QString, joined);
+    QFETCH(QString, path);
+    const QString j = ChildPrintRules::joinRecentCodes(code, stored);
+    QCOMPARE(j.isNull(), joined.isNull());
+    QCOMPARE(j, joined);
+    if (!joined.isNull())
+        QCOMPARE(ChildPrintRules::recentCodesPath(j),
+                 QStringLiteral("/kx_nqp_authority/login/f81/") + path);
+}
+
+NQP_TEST_MAIN(TestChildOrders)
+#include "tst_childorders.moc"

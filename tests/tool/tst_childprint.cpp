@@ -1,0 +1,648 @@
+// The child waybills page against the sandbox gateway over HTTPS, on real
+// encrypted files, driven as a clerk does: the query with its result pages,
+// the add request and its reply, the recent client codes, the ticks, the
+// local pages and the print through the print dialog (recording printer).
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+
+#include "TestSupport.h"
+#include "../printer/PrintRunFixture.h"
+
+#include "common/GlobalData.h"
+#include "common/widgets/OrderHeaderView.h"
+#include "common/widgets/PageJumper.h"
+#include "database/DisplaySettings.h"
+#include "platform/Clock.h"
+#include "platform/DialogAnswers.h"
+#include "print/SqlTableModel.h"
+#include "print/TableView.h"
+#include "tool/ChildPrintRules.h"
+#include "tool/ChildPrintWidget.h"
+
+namespace {
+
+const QString kQuery1 = QStringLiteral("/kx_nqp_toolbox/toolBoxService/f36/1/20");
+const QString kAdd = QStringLiteral("/kx_nqp_toolbox/toolBoxService/f35");
+const QString kCounts = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f60");
+const QString kArea = QStringLiteral("childPrint");
+const QDateTime kNow(QDate(2026, 12, 12), QTime(9, 30));
+
+QString mother(int i)
+{
+    return QStringLiteral("KX8%1").arg(i, 8, 10, QLatin1Char('0'));
+}
+
+// An order of the gateway, created today at noon.
+QJsonObject order(const QString &seqId, const QString &number, const QString &parent = {},
+                  const QString &clientCode = QStringLiteral("7551234567"))
+{
+    const double created = double(QDateTime(kNow.date(), QTime(12, 0)).toMSecsSinceEpoch());
+    return QJsonObject{{"seqId", seqId},
+                       {"waybillNo", number},
+                       {"allWaybillNo", parent.isEmpty() ? number : parent + "," + number},
+                       {"waybillType", parent.isEmpty() ? 0 : 1},
+                       {"parentWaybill", parent},
+                       {"clientCode", clientCode},
+                       {"printStatus", 1},
+                       {"createTime", created},
+                       {"deCountry", "CN"},
+                       {"reCountry", "CN"},
+                       {"reContact", "王小明"}};
+}
+
+QStringList boxes()
+{
+    QStringList out;
+    for (const DialogAnswers::ShownBox &b : DialogAnswers::shownBoxes())
+        out << b.title + QLatin1Char('|') + b.text;
+    return out;
+}
+
+void typeNumbers(ChildPrintWidget &page, const QString &text)
+{
+    page.numbersEdit()->clear();
+    page.numbersEdit()->setText(text); // the validator takes "，" too
+}
+
+QStringList column(DatabaseOperator *db, const QString &sql)
+{
+    QStringList out;
+    QSqlQuery q(db->userDatabase());
+    if (q.exec(sql))
+        while (q.next())
+            out << q.value(0).toString();
+    return out;
+}
+
+} // namespace
+
+class TestChildPrint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Clock::install(&m_clock); }
+    void cleanupTestCase() { Clock::install(nullptr); }
+    void init();
+    void cleanup();
+
+    void layout();
+    void queryPages();
+    void queryRefusals_data();
+    void queryRefusals();
+    void queryStopsEarly_data();
+    void queryStopsEarly();
+    void localPages_data();
+    void localPages();
+    void headerTickAcrossPages();
+    void addReplies_data();
+    void addReplies();
+    void recentCodes_data();
+    void recentCodes();
+    void printChecks_data();
+    void printChecks();
+    void rejectedDialogKeepsPrinter();
+    void secondClickStartsNothing();
+
+private:
+    void seed(const QJsonArray &orders) { m_fx->gateway.state(kArea)["orders"] = orders; }
+    void waitIdle(ChildPrintWidget &page) { QTRY_VERIFY_WITH_TIMEOUT(!page.isBusy(), 20000); }
+
+    ManualClock m_clock{kNow};
+    std::unique_ptr<PrintRunFixture> m_fx;
+};
+
+void TestChildPrint::init()
+{
+    m_fx = std::make_unique<PrintRunFixture>();
+    QVERIFY(m_fx->isValid());
+    displayColumnFlags.clear(); // the page size falls back to 20
+    DialogAnswers::clear();
+}
+
+void TestChildPrint::cleanup()
+{
+    DialogAnswers::clear();
+    m_fx.reset();
+}
+
+void TestChildPrint::layout()
+{
+    GlobalData::instance()->setLastClientCodes(QStringLiteral(",7551234567,C2"));
+    ChildPrintWidget page(m_fx->db());
+    QVERIFY(page.countEdit()->text().isEmpty());
+    QCOMPARE(page.clientCodeBox()->count(), 2);
+    QCOMPARE(page.clientCodeBox()->currentText(), QString());
+    QCOMPARE(page.startEdit()->dateTime(), QDateTime(kNow.date(), QTime(0, 0)));
+    QCOMPARE(page.endEdit()->dateTime(), QDateTime(kNow.date(), QTime(23, 59, 59)));
+    QCOMPARE(page.startEdit()->minimumDateTime(), kNow.addDays(-6));
+    QVERIFY(page.tableView()->isColumnHidden(133));
+    page.countEdit()->setText("12");
+    page.clearCount();
+    QVERIFY(page.countEdit()->text().isEmpty());
+    page.show();
+    QTest::mouseClick(page.backButton(), Qt::LeftButton);
+    QVERIFY(page.isHidden());
+}
+
+// Counts first, then page 1, then pages 2 and 3 as "pages" says; the rows of
+// all three are stored unticked, the counts sent show in the stored rows.
+void TestChildPrint::queryPages()
+{
+    QJsonArray orders;
+    for (int i = 0; i < 45; ++i)
+        orders.append(order(QStringLiteral("S%1").arg(i), mother(i)));
+    orders.append(order("OLD", mother(99))); // not asked for
+    seed(orders);
+    QVERIFY(m_fx->db()->incrementPrintCount("S3", "2026-12-12 09:00:00", "1", "", ""));
+    QVERIFY(m_fx->db()->exec(
+        "insert into tb_child_print (waybill_no, ser_seq_id) values ('KX7', 'X')"));
+
+    ChildPrintWidget page(m_fx->db());
+    QStringList numbers;
+    for (int i = 0; i < 15; ++i)
+        numbers << mother(i) << QString(); // 30 pieces: too many
+    typeNumbers(page, numbers.join(","));
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(page.queryButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(boxes(), QStringList{"提示|最大只支持20张运单查询，请调整后重试!"});
+    QCOMPARE(m_fx->gateway.requestCount(kQuery1), 0);
+
+    // Every mother of the range: an empty field sends an empty list.
+    typeNumbers(page, "");
+    page.clientCodeBox()->setEditText("7551234567");
+    QTest::mouseClick(page.queryButton(), Qt::LeftButton);
+    waitIdle(page);
+    QStringList paths;
+    for (const SandboxRequest &r : m_fx->gateway.requests())
+        if (r.path.startsWith("/kx_nqp_toolbox") || r.path == kCounts)
+            paths << r.path;
+    QCOMPARE(paths, (QStringList{kCounts, kQuery1, "/kx_nqp_toolbox/toolBoxService/f36/2/20",
+                                 "/kx_nqp_toolbox/toolBoxService/f36/3/20"}));
+    const SandboxRequest last =
+        m_fx->gateway.lastRequest("/kx_nqp_toolbox/toolBoxService/f36/3/20");
+    QVERIFY(last.tls);
+    QCOMPARE(last.jsonBody(), (QJsonObject{{"waybillNos", QJsonArray{}},
+                                           {"startTime", "2026-12-12 00:00:00"},
+                                           {"endTime", "2026-12-12 23:59:59"},
+                                           {"clientCode", "7551234567"}}));
+    QVERIFY(last.body.contains('\n')); // written indented
+    QCOMPARE(m_fx->scalar("select count(*) from tb_child_print"), 46);
+    QCOMPARE(m_fx->scalar("select count(*) from tb_child_print where waybill_no = 'KX7'"), 0);
+    QCOMPARE(m_fx->scalar("select count(*) from tb_child_print where select_status = 1"), 0);
+    QCOMPARE(m_fx->scalar("select print_status from tb_child_print where ser_seq_id = 'S3'"), 1);
+    QCOMPARE(m_fx->db()->loadPrintCounts(PrintCountFilter::ofTypes({1})).size(), 0);
+    QCOMPARE(page.pageCount(), 3);
+    QCOMPARE(page.pageJumper()->totalPages(), 3u);
+    QCOMPARE(page.model()->rowCount(), 20);
+
+    // Two mothers, one of them with a child: the child is listed under its mother.
+    orders = QJsonArray{order("M1", mother(1)), order("C1", "KX900000001", mother(1)),
+                        order("M2", mother(2))};
+    seed(orders);
+    typeNumbers(page, mother(1) + "，" + mother(3));
+    QTest::mouseClick(page.queryButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(m_fx->gateway.lastRequest(kQuery1).jsonBody().value("waybillNos"),
+             QJsonValue(QJsonArray{mother(1), mother(3)}));
+    QCOMPARE(column(m_fx->db(), "select waybill_no from tb_child_print order by seq_id"),
+             (QStringList{mother(1), mother(1)}));
+    QCOMPARE(page.model()->rowCount(), 2);
+    QCOMPARE(page.pageCount(), 1);
+}
+
+void TestChildPrint::queryRefusals_data()
+{
+    QTest::addColumn<QString>("numbers");
+    QTest::addColumn<bool>("endFirst");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("sent"); // numbers of the request; empty: none
+
+    QTest::newRow("end before start")
+        << mother(1) << true << QStringList{"提示|开始时间不能大于结束时间！"} << QStringList{};
+    QTest::newRow("21 pieces, some empty")
+        << QString(",").repeated(19) + mother(1) + "," + mother(2) << false
+        << QStringList{"提示|最大只支持20张运单查询，请调整后重试!"} << QStringList{};
+    QTest::newRow("20 pieces, some empty: the numbers only")
+        << QString(",").repeated(18) + mother(1) + "," + mother(2) << false << QStringList{}
+        << QStringList{mother(1), mother(2)};
+}
+
+// A refused query still uploads the counts and empties the table first; the
+// list then shows what the table holds.
+void TestChildPrint::queryRefusals()
+{
+    QFETCH(QString, numbers);
+    QFETCH(bool, endFirst);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, sent);
+    seed({});
+    QVERIFY(m_fx->db()->incrementPrintCount("S3", "2026-12-12 09:00:00", "1", "", ""));
+    QVERIFY(m_fx->db()->exec(
+        "insert into tb_child_print (waybill_no, ser_seq_id) values ('KX7', 'X')"));
+    ChildPrintWidget page(m_fx->db());
+    QCOMPARE(page.model()->rowCount(), 1);
+    typeNumbers(page, numbers);
+    if (endFirst)
+        page.endEdit()->setDateTime(page.startEdit()->dateTime().addSecs(-1));
+    for (int i = 0; i < shown.size(); ++i)
+        DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(page.queryButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(boxes(), shown);
+    QCOMPARE(m_fx->gateway.requestCount(kCounts), 1);
+    QCOMPARE(m_fx->scalar("select count(*) from tb_child_print"), 0);
+    QCOMPARE(page.model()->rowCount(), 0);
+    QCOMPARE(m_fx->gateway.requestCount(kQuery1), sent.isEmpty() ? 0 : 1);
+    if (!sent.isEmpty())
+        QCOMPARE(m_fx->gateway.lastRequest(kQuery1).jsonBody().value("waybillNos"),
+                 QJsonValue(QJsonArray::fromStringList(sent)));
+}
+
+void TestChildPrint::queryStopsEarly_data()
+{
+    QTest::addColumn<QString>("fault"); // on page 2
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("log");
+    QTest::newRow("refused") << "refused" << QStringList{"查询失败|系统繁忙"}
+                             << "[响应] 查询失败，错误：系统繁忙";
+    QTest::newRow("empty obj") << "emptyObj" << QStringList{} << "[响应] 服务器数据异常，obj为空！";
+    QTest::newRow("no JSON") << "garbled" << QStringList{} << "[响应] 查询失败，服务器数据异常!";
+    QTest::newRow("network") << "http500" << QStringList{"网络错误|网络异常，请稍后再试！"}
+                             << "网络异常,";
+    QTest::newRow("session ended") << "expired" << QStringList{} << "";
+    QTest::newRow("upload fails: no query")
+        << "counts" << QStringList{"网络异常|网络异常，请稍后再试！"} << "";
+}
+
+// A query that stops on the way shows what the table holds: the first page's
+// rows, never the rows the query removed.
+void TestChildPrint::queryStopsEarly()
+{
+    QFETCH(QString, fault);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, log);
+    QJsonArray orders;
+    for (int i = 0; i < 25; ++i)
+        orders.append(order(QStringLiteral("S%1").arg(i), mother(i)));
+    seed(orders);
+    QVERIFY(m_fx->db()->exec(
+        "insert into tb_child_print (waybill_no, ser_seq_id) values ('KX7', 'X')"));
+    const QString page2 = QStringLiteral("/kx_nqp_toolbox/toolBoxService/f36/2/20");
+    if (fault == "refused")
+        m_fx->gateway.setFault(page2, SandboxFault::failure("0002", "系统繁忙"));
+    else if (fault == "emptyObj")
+        m_fx->gateway.setFault(page2, SandboxFault::rawBody(R"({"success":true,"obj":{}})"));
+    else if (fault == "garbled")
+        m_fx->gateway.setFault(page2, SandboxFault::rawBody("<html>busy</html>"));
+    else if (fault == "expired")
+        m_fx->gateway.setFault(page2, SandboxFault::sessionExpired());
+    else if (fault == "http500")
+        m_fx->gateway.setFault(page2, SandboxFault::httpStatus(500));
+    else if (fault == "counts") {
+        QVERIFY(m_fx->db()->incrementPrintCount("S3", "2026-12-12 09:00:00", "1", "", ""));
+        m_fx->gateway.setFault(kCounts, SandboxFault::httpStatus(500));
+    }
+    for (int i = 0; i < shown.size(); ++i)
+        DialogAnswers::queueMessageBox(0);
+    ClientLogCapture capture;
+    ChildPrintWidget page(m_fx->db());
+    QTest::mouseClick(page.queryButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(boxes(), shown);
+    if (fault == "counts") {
+        QCOMPARE(m_fx->gateway.requestCount(kQuery1), 0);
+        QCOMPARE(page.model()->rowCount(), 1); // the table as it was
+        return;
+    }
+    QVERIFY2(capture.contains(log), qPrintable(capture.all()));
+    QCOMPARE(m_fx->scalar("select count(*) from tb_child_print"), 20);
+    QCOMPARE(page.model()->rowCount(), 20);
+    QCOMPARE(page.pageCount(), 1);
+}
+
+void TestChildPrint::localPages_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("shown"); // rows of the last page
+    QTest::newRow("0 rows") << 0 << 1 << 0;
+    QTest::newRow("19 rows") << 19 << 1 << 19;
+    QTest::newRow("20 rows") << 20 << 1 << 20;
+    QTest::newRow("21 rows") << 21 << 2 << 1;
+}
+
+void TestChildPrint::localPages()
+{
+    QFETCH(int, rows);
+    QFETCH(int, pages);
+    QFETCH(int, shown);
+    for (int i = 0; i < 45; ++i)
+        QVERIFY(
+            m_fx->db()->exec("insert into tb_child_print (waybill_no, ser_seq_id) values (?, ?)",
+                             {mother(i), QStringLiteral("S%1").arg(i)}));
+    ChildPrintWidget page(m_fx->db());
+    QCOMPARE(page.pageCount(), 3);
+    page.slot_pageJump(2); // the third page
+    QCOMPARE(page.currentPage(), 3);
+    QCOMPARE(page.model()->rowCount(), 5);
+    QVERIFY(m_fx->db()->exec("delete from tb_child_print where seq_id > ?", {rows}));
+    page.refreshView();
+    QCOMPARE(page.pageCount(), pages);
+    QCOMPARE(page.pageJumper()->totalPages(), uint(pages));
+    QCOMPARE(page.currentPage(), pages); // beyond the new count: the last page
+    QCOMPARE(page.model()->rowCount(), shown);
+}
+
+// The header tick reaches every row of the mothers asked for, on every page,
+// and no other row; the print takes them all.
+void TestChildPrint::headerTickAcrossPages()
+{
+    QJsonArray orders{order("M1", mother(1))};
+    for (int i = 0; i < 24; ++i)
+        orders.append(
+            order(QStringLiteral("C%1").arg(i), QStringLiteral("KX9%1").arg(i), mother(1)));
+    orders.append(order("M2", mother(2)));
+    seed(orders);
+    QVERIFY(m_fx->addTemplate("一联单", 4, {}, true) > 0);
+    ChildPrintWidget page(m_fx->db());
+    typeNumbers(page, mother(1));
+    QTest::mouseClick(page.queryButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(m_fx->scalar("select count(*) from tb_child_print"), 25);
+    QVERIFY(m_fx->db()->exec("insert into tb_child_print (waybill_no, ser_seq_id) values (?, 'Z')",
+                             {mother(2)}));
+    QCOMPARE(page.pageCount(), 2);
+    page.resize(1200, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTest::mouseClick(page.headerView()->viewport(), Qt::LeftButton, {},
+                      QPoint(page.headerView()->sectionViewportPosition(0) + 5, 5));
+    QCOMPARE(m_fx->scalar("select count(*) from tb_child_print where select_status = 1"), 25);
+    QCOMPARE(m_fx->scalar("select select_status from tb_child_print where ser_seq_id = 'Z'"), 0);
+    QVERIFY(page.model()->isRowChecked(0));
+
+    // One row unticked by its box, on the second page.
+    page.slot_pageJump(1);
+    QCOMPARE(page.model()->rowCount(), 5);
+    page.slot_checkBoxClicked(page.model()->index(0, 0));
+    QVERIFY(!page.model()->isRowChecked(0));
+    QCOMPARE(m_fx->scalar("select count(*) from tb_child_print where select_status = 1"), 24);
+
+    QList<int> handed;
+    page.runPrintDialog = [&handed](PrintBillDialog *dialog) {
+        handed = dialog->seqIds();
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(page.printButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(handed.size(), 24);
+}
+
+void TestChildPrint::addReplies_data()
+{
+    QTest::addColumn<QString>("numbers");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("fault"); // a raw reply of f35
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<int>("stored");  // ticked rows stored
+    QTest::addColumn<int>("printed"); // ids handed to the print dialog; -1 no dialog
+
+    QTest::newRow("2 children") << mother(1) << "2"
+                                << "" << QStringList{} << 2 << 3;
+    QTest::newRow("1 child is accepted") << mother(1) << "1"
+                                         << "" << QStringList{} << 1 << 2;
+    QTest::newRow("unknown mother") << mother(5) << "2"
+                                    << ""
+                                    << QStringList{"提交失败|提交成功0条，失败1条。错误列表：\n\n["
+                                                   + mother(5) + ": 母单不存在]\n"}
+                                    << 0 << -1;
+    QTest::newRow("succCount past the array")
+        << mother(1) << "2"
+        << R"({"success":true,"obj":{"succCount":3,"failCount":0,"succGenerate":[{"seqId":"N1","waybillNo":"KX91","waybillType":1,"parentWaybill":"KX800000001"}],"failGenerate":[]}})"
+        << QStringList{} << 1 << 2;
+    QTest::newRow("no count") << mother(1) << ""
+                              << ""
+                              << QStringList{"提示|请输入需要打印的运单号和需要增加的子单数量!"}
+                              << 0 << -1;
+    QTest::newRow("count 0") << mother(1) << "0"
+                             << "" << QStringList{"提示|请输入合法值, 子单数范围应大于1！"} << 0
+                             << -1;
+    QTest::newRow("21 pieces") << QString(mother(1) + ",").repeated(20) + mother(1) << "2"
+                               << ""
+                               << QStringList{"提示|最大只支持20张运单同时增加子单，请调整后重试!"}
+                               << 0 << -1;
+}
+
+void TestChildPrint::addReplies()
+{
+    QFETCH(QString, numbers);
+    QFETCH(QString, count);
+    QFETCH(QString, fault);
+    QFETCH(QStringList, shown);
+    QFETCH(int, stored);
+    QFETCH(int, printed);
+    seed({order("M1", mother(1))});
+    if (!fault.isEmpty())
+        m_fx->gateway.setFault(kAdd, SandboxFault::rawBody(fault.toUtf8()));
+    QVERIFY(m_fx->addTemplate("一联单", 4, {}, true) > 0);
+    GlobalData::instance()->setLastClientCodes(QStringLiteral("7551234567"));
+    // The mother itself, ticked before, is listed under the new condition too.
+    QVERIFY(m_fx->db()->exec("insert into tb_child_print (waybill_no, ser_seq_id, select_status) "
+                             "values (?, 'M1', 1)",
+                             {mother(1)}));
+    ChildPrintWidget page(m_fx->db());
+    typeNumbers(page, numbers);
+    page.countEdit()->setText(count);
+    for (int i = 0; i < shown.size(); ++i)
+        DialogAnswers::queueMessageBox(0);
+    int dialogs = 0;
+    QList<int> handed;
+    page.runPrintDialog = [&](PrintBillDialog *dialog) {
+        ++dialogs;
+        handed = dialog->seqIds();
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(page.addButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(boxes(), shown);
+    const bool sent = printed >= 0 || numbers == mother(5);
+    QCOMPARE(m_fx->gateway.requestCount(kAdd), sent ? 1 : 0);
+    if (sent)
+        QCOMPARE(m_fx->gateway.lastRequest(kAdd).jsonBody(),
+                 (QJsonObject{
+                     {"waybillNos", QJsonArray::fromStringList(ChildPrintRules::pieces(numbers))},
+                     {"parcelQuantity", count.toInt()},
+                     {"clientCode", "7551234567"}}));
+    QCOMPARE(m_fx->scalar("select count(*) from tb_child_print where select_status = 1") - 1,
+             stored);
+    QCOMPARE(m_fx->scalar("select count(*) from tb_child_print where ser_seq_id != 'M1' and "
+                          "(waybill_no is null or waybill_no = '')"),
+             0);
+    QCOMPARE(dialogs, printed < 0 ? 0 : 1);
+    if (printed >= 0)
+        QCOMPARE(handed.size(), printed);
+    // The code was first already: no recent-codes request.
+    QCOMPARE(m_fx->gateway.requestCount(),
+             m_fx->gateway.requestCount(kAdd) + m_fx->gateway.requestCount(kCounts));
+}
+
+void TestChildPrint::recentCodes_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("sent"); // empty: no request
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("none stored") << ""
+                                 << "A"
+                                 << "A" << QStringList{"A"};
+    QTest::newRow("D before A,B,E") << "A,B,E"
+                                    << "D"
+                                    << "D,A,B" << QStringList{"D", "A", "B"};
+    QTest::newRow("B before A,B,E") << "A,B,E"
+                                    << "B"
+                                    << "B,A,E" << QStringList{"B", "A", "E"};
+    QTest::newRow("A already first") << "A,B,E"
+                                     << "A"
+                                     << "" << QStringList{"A", "B", "E"};
+}
+
+void TestChildPrint::recentCodes()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, code);
+    QFETCH(QString, sent);
+    QFETCH(QStringList, items);
+    seed({order("M1", mother(1), {}, code)});
+    QVERIFY(m_fx->addTemplate("一联单", 4, {}, true) > 0);
+    if (!stored.isEmpty()) // else the list the fixture starts with: no code at all
+        GlobalData::instance()->setLastClientCodes(stored);
+    ChildPrintWidget page(m_fx->db());
+    page.runPrintDialog = [](PrintBillDialog *) { return int(QDialog::Rejected); };
+    typeNumbers(page, mother(1));
+    page.countEdit()->setText("1");
+    page.clientCodeBox()->setEditText(code);
+    QTest::mouseClick(page.addButton(), Qt::LeftButton);
+    waitIdle(page);
+    const QString path = QStringLiteral("/kx_nqp_authority/login/f81/") + sent;
+    QCOMPARE(m_fx->gateway.requestCount(path), sent.isEmpty() ? 0 : 1);
+    if (!sent.isEmpty()) {
+        QCOMPARE(m_fx->gateway.lastRequest(path).method, QByteArray("POST"));
+        QVERIFY(m_fx->gateway.lastRequest(path).body.isEmpty());
+        QCOMPARE(GlobalData::instance()->lastClientCodes(), sent.split(","));
+    }
+    QStringList shownItems;
+    for (int i = 0; i < page.clientCodeBox()->count(); ++i)
+        shownItems << page.clientCodeBox()->itemText(i);
+    QCOMPARE(shownItems, items);
+}
+
+void TestChildPrint::printChecks_data()
+{
+    QTest::addColumn<bool>("withTemplate");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("nothing ticked") << true << false << QStringList{"提示|请选择需要打印的订单！"};
+    QTest::newRow("no template") << false << true
+                                 << QStringList{"提示|您还没有设置面单模板，请先设置!"};
+}
+
+void TestChildPrint::printChecks()
+{
+    QFETCH(bool, withTemplate);
+    QFETCH(bool, ticked);
+    QFETCH(QStringList, shown);
+    if (withTemplate)
+        QVERIFY(m_fx->addTemplate("一联单", 4, {}, true) > 0);
+    else
+        QVERIFY(m_fx->addTemplate("停用", 4, {}, true, false) > 0);
+    m_fx->addOrders(2, {{"select_status", ticked ? 1 : 0}}, "tb_child_print");
+    ChildPrintWidget page(m_fx->db());
+    int dialogs = 0;
+    page.runPrintDialog = [&dialogs](PrintBillDialog *) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    };
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(page.printButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(boxes(), shown);
+    QCOMPARE(dialogs, 0);
+}
+
+// A real run on the recording printer remembers its printer; a dialog closed
+// without printing keeps it, and the next one is preset with it.
+void TestChildPrint::rejectedDialogKeepsPrinter()
+{
+    QVERIFY(m_fx->addTemplate("一联单", 4, {}, true) > 0);
+    m_fx->addOrders(2, {{"select_status", 1}}, "tb_child_print");
+    ChildPrintWidget page(m_fx->db());
+    QStringList preset;
+    int run = 0;
+    page.runPrintDialog = [&](PrintBillDialog *dialog) {
+        preset << dialog->printerCombo()->currentText();
+        if (++run == 2)
+            return int(QDialog::Rejected);
+        dialog->onPrintClicked();
+        // The dialog closes once the run's uploads are through.
+        QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, 15000);
+        return dialog->result();
+    };
+    for (int i = 0; i < 3; ++i) // the two runs' results, and one to spare
+        DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(page.printButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(m_fx->batchSizes(), QList<int>{2});
+    QCOMPARE(boxes().size(), 1);
+    QVERIFY2(boxes().first().startsWith("打印完成|获取失败单数:<font color='red'>0</font>条\n"
+                                        "提交打印单数:2条"),
+             qPrintable(boxes().first()));
+    QCOMPARE(page.lastPrinter(), QString::fromLatin1(PrintRunFixture::kPrinter));
+    // Each print counted as a reprint (kind 1), uploaded before the next print.
+    QCOMPARE(m_fx->db()->loadPrintCounts(PrintCountFilter::ofTypes({1})).size(), 2);
+
+    QTest::mouseClick(page.printButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(m_fx->gateway.requestCount(kCounts), 1);
+    QCOMPARE(m_fx->db()->loadPrintCounts(PrintCountFilter::ofTypes({1})).size(), 0);
+    QCOMPARE(page.lastPrinter(), QString::fromLatin1(PrintRunFixture::kPrinter));
+    QTest::mouseClick(page.printButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(run, 3);
+    QCOMPARE(preset.at(2), QString::fromLatin1(PrintRunFixture::kPrinter));
+    QCOMPARE(boxes().size(), 2);
+}
+
+// While the counts go up, a second click of any action starts nothing; the
+// first action runs once they were taken.
+void TestChildPrint::secondClickStartsNothing()
+{
+    seed({order("M1", mother(1))});
+    for (int i = 0; i < 25; ++i)
+        QVERIFY(m_fx->db()->incrementPrintCount(QStringLiteral("S%1").arg(i), "2026-12-12 09:00:00",
+                                                "1", "", ""));
+    m_fx->gateway.setFault(kCounts, SandboxFault::delay(300).times(1));
+    ChildPrintWidget page(m_fx->db());
+    typeNumbers(page, mother(1));
+    page.countEdit()->setText("2");
+    QTest::mouseClick(page.queryButton(), Qt::LeftButton);
+    QVERIFY(page.isBusy());
+    QTest::mouseClick(page.queryButton(), Qt::LeftButton);
+    QTest::mouseClick(page.addButton(), Qt::LeftButton);
+    QTest::mouseClick(page.printButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(m_fx->gateway.requestCount(kCounts), 2); // 20 and 5, once
+    QCOMPARE(m_fx->gateway.requestCount(kQuery1), 1);
+    QCOMPARE(m_fx->gateway.requestCount(kAdd), 0);
+    QCOMPARE(boxes(), QStringList{});
+    QCOMPARE(page.model()->rowCount(), 1);
+}
+
+NQP_TEST_MAIN(TestChildPrint)
+#include "tst_childprint.moc"
