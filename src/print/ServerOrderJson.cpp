@@ -69,7 +69,8 @@ QString goodsText(const OrderGoodsRecord &line)
 
 namespace ServerOrderFields {
 
-Reader::Reader(const QJsonObject &o, Numbers numbers) : m_o(o), m_search(numbers == Numbers::Search)
+Reader::Reader(const QJsonObject &o, Numbers numbers, Keys keys)
+    : m_o(o), m_search(numbers == Numbers::Search), m_strictNumbers(keys == Keys::Grabbed)
 {
 }
 
@@ -85,6 +86,14 @@ int Reader::number(const char *key) const
     // the gateway's way of sending a count.
     const QJsonValue v = m_o.value(QLatin1String(key));
     double d = 0.0;
+    if (m_strictNumbers) {
+        if (!v.isDouble())
+            return 0;
+        d = v.toDouble();
+        if (!std::isfinite(d) || d != std::floor(d))
+            return 0;
+        return saturatedInt(d);
+    }
     if (v.isDouble()) {
         d = v.toDouble();
     } else if (v.isString()) {
@@ -139,20 +148,22 @@ QString Reader::time(const char *key) const
 } // namespace ServerOrderFields
 
 void ServerOrderFields::readShared(OrderRecord &r, const QJsonObject &order,
-                                   const OrderMaskFlags &mask, Numbers numbers)
+                                   const OrderMaskFlags &mask, Numbers numbers, Keys keys)
 {
-    const Reader j(order, numbers);
+    const Reader j(order, numbers, keys);
+    const bool grabbed = keys == Keys::Grabbed;
     OrderAddressRecord &de = *r.sender;
     OrderAddressRecord &re = *r.receiver;
     OrderServiceRecord &service = *r.service;
 
-    r.waybillOrderFlow = j.number("orderType");
+    if (!grabbed)
+        r.waybillOrderFlow = j.number("orderType");
     de.country = countryCode(j.text("deCountry"));
-    de.mail = j.text("deMail");
-    de.postCode = j.text("dePostCode");
+    de.mail = j.text(grabbed ? "deEmail" : "deMail");
+    de.postCode = j.text(grabbed ? "deZipCode" : "dePostCode");
     re.country = countryCode(j.text("reCountry"));
-    re.mail = j.text("reMail");
-    re.postCode = j.text("rePostCode");
+    re.mail = j.text(grabbed ? "reEmail" : "reMail");
+    re.postCode = j.text(grabbed ? "reZipCode" : "rePostCode");
     service.taxPayType = j.numberText("taxPayType");
     service.taxAccount = j.text("taxSetAccounts");
     service.currency = j.text("currency");
@@ -161,20 +172,35 @@ void ServerOrderFields::readShared(OrderRecord &r, const QJsonObject &order,
     service.customsService = service.declareService;
     service.signConfirm = j.numberText("isSignConfirm");
     service.itemOrigin = j.text("sourceArea");
-    de.taxNo = j.text("deTaxNo");
-    re.taxNo = j.text("reTaxNo");
+    de.taxNo = j.text(grabbed ? "deTax" : "deTaxNo");
+    re.taxNo = j.text(grabbed ? "reTax" : "reTaxNo");
     re.certType = j.text("orderCertType");
     re.certNo = j.text("orderCertNo");
-    r.nqpOrderId = j.text("nqpOrderId");
+    if (!grabbed)
+        r.nqpOrderId = j.text("nqpOrderId");
+    if (grabbed) {
+        de.province = j.text("deProvince");
+        de.city = j.text("deCity");
+        de.district = j.text("deDist");
+        re.province = j.text("reProvince");
+        re.city = j.text("reCity");
+        re.district = j.text("reDist");
+    }
+    // The grab service sends the street alone; the stored address leads with
+    // province, city and district.
+    const QString deStreet = grabbed ? de.province + de.city + de.district + j.text("deAddress")
+                                     : j.text("deAddress");
+    const QString reStreet = grabbed ? re.province + re.city + re.district + j.text("reAddress")
+                                     : j.text("reAddress");
 
     // Contact data, hidden group by group for a restricted account.
     const bool m = mask.active;
     de.contact = m && mask.senderContact ? kMaskedContact : j.text("deContact");
-    de.address = m && mask.senderAddress ? kMaskedAddress : j.text("deAddress");
+    de.address = m && mask.senderAddress ? kMaskedAddress : deStreet;
     de.tel = m && mask.senderPhone ? kMaskedPhone : j.text("deTel");
     de.phone = m && mask.senderPhone ? kMaskedPhone : j.text("dePhone");
     re.contact = m && mask.receiverContact ? kMaskedContact : j.text("reContact");
-    re.address = m && mask.receiverAddress ? kMaskedAddress : j.text("reAddress");
+    re.address = m && mask.receiverAddress ? kMaskedAddress : reStreet;
     re.tel = m && mask.receiverPhone ? kMaskedPhone : j.text("reTel");
     re.phone = m && mask.receiverPhone ? kMaskedPhone : j.text("rePhone");
 
@@ -186,8 +212,10 @@ void ServerOrderFields::readShared(OrderRecord &r, const QJsonObject &order,
     r.waybillNo = j.text("waybillNo");
     r.routeWaybillNo = r.waybillNo;
     r.printStatus = j.number("printStatus");
-    r.orderSource = j.text("orderSource");
-    r.waybillStatus = j.text("waybillStatus");
+    if (!grabbed) {
+        r.orderSource = j.text("orderSource");
+        r.waybillStatus = j.text("waybillStatus");
+    }
     r.createTime = j.time("createTime") + QLatin1Char('.') + j.rawText("createTime").right(3);
     r.templateId = j.text("templateId");
     r.templateName = j.text("templateName");
@@ -236,11 +264,11 @@ void ServerOrderFields::readShared(OrderRecord &r, const QJsonObject &order,
     r.cargoVolume = j.text("cargoVolume");
     r.isInstallation = j.text("isInstallation");
     r.installationType = j.text("installationType");
-    r.custField1 = j.text("custField1");
-    r.custField2 = j.text("custField2");
-    r.custField3 = j.text("custField3");
-    r.custField4 = j.text("custField4");
-    r.custField5 = j.text("custField5");
+    r.custField1 = j.text(grabbed ? "attr001" : "custField1");
+    r.custField2 = j.text(grabbed ? "attr002" : "custField2");
+    r.custField3 = j.text(grabbed ? "attr003" : "custField3");
+    r.custField4 = j.text(grabbed ? "attr004" : "custField4");
+    r.custField5 = j.text(grabbed ? "attr005" : "custField5");
     r.isDelivered = j.text("isDelivered");
     r.isTimingDelivery = j.text("isTimingDelivery");
     r.shipmentsTime = j.text("shipmentsTime");
@@ -275,7 +303,9 @@ void ServerOrderFields::readShared(OrderRecord &r, const QJsonObject &order,
     r.expressTypeCode = j.text("expressTypeCode");
     r.printFlag = j.text("printFlag");
 
-    service.warmZone = j.numberText("temperatureArea");
+    service.warmZone = grabbed && order.value(QLatin1String("temperatureArea")).isNull()
+                           ? QStringLiteral("")
+                           : j.numberText("temperatureArea");
     r.nqpRemark = j.text("nqpRemark");
     service.podModelAddress = j.text("podModelAddress");
     service.freshService = j.text("freshService") == QLatin1String("1");
@@ -293,6 +323,15 @@ void ServerOrderFields::finish(OrderRecord &r)
         r.waybillNo = r.parentWaybill;
         r.parentWaybill.clear();
     }
+}
+
+QString ServerOrderFields::goodsSummary(const OrderRecord &r)
+{
+    QString text;
+    for (const auto &line : r.goods)
+        text += goodsText(*line) + QLatin1Char(',');
+    text.chop(1);
+    return text;
 }
 
 int ServerOrderFields::flowOfCountries(const QString &de, const QString &re)
@@ -360,10 +399,7 @@ void orderFromServerJson(OrderRecord &r, const QJsonObject &order, const OrderMa
     ServerOrderFields::finish(r);
 
     // The goods text of the lines just built.
-    r.itemText.clear();
-    for (const auto &line : r.goods)
-        r.itemText += goodsText(*line) + QLatin1Char(',');
-    r.itemText.chop(1);
+    r.itemText = ServerOrderFields::goodsSummary(r);
 }
 
 void orderFromServerJson(OrderRecord &r, const QJsonObject &order, const OrderMaskFlags &mask)

@@ -41,16 +41,27 @@ namespace ServerOrderFields {
 // their digits, times from signed milliseconds).
 enum class Numbers { Stored, Search };
 
+// Which order service's keys are read. Grabbed: the order service of order
+// grabbing, whose objects name the mail, post code and tax keys "deEmail",
+// "deZipCode", "deTax" (likewise for the receiver), carry the province,
+// city and district apart (the stored address joins them before the street),
+// send the custom fields as "attr001" .. "attr005", take counts only as JSON
+// numbers, leave the flow to the countries (no "orderType"), send a JSON null
+// temperature area for none (stored empty), and carry no "nqpOrderId",
+// "orderSource" or "waybillStatus".
+enum class Keys { Order, Grabbed };
+
 // Reads the keys of one order object leniently: a missing key or one of
 // another JSON type gives the empty text, 0 or a zero amount.
 class Reader
 {
 public:
-    Reader(const QJsonObject &order, Numbers numbers);
+    Reader(const QJsonObject &order, Numbers numbers, Keys keys = Keys::Order);
 
     // Only JSON strings; anything else is empty.
     QString text(const char *key) const;
-    // A JSON number, or a text holding one (jsonNumberOrText); else 0.
+    // A JSON number, or a text holding one (jsonNumberOrText); else 0. For
+    // Keys::Grabbed only a JSON number with an integral value; else 0.
     int number(const char *key) const;
     QString numberText(const char *key) const;
     // "%.2f" when Stored; all the digits, never an exponent, when Search
@@ -65,13 +76,19 @@ public:
 private:
     const QJsonObject &m_o;
     const bool m_search;
+    const bool m_strictNumbers;
 };
 
 // Every key both converters read the same way, given the number reading:
 // addresses and contacts (masked as told), order, item, service and
 // routing-label fields. Leaves the keys where they differ untouched.
 void readShared(OrderRecord &record, const QJsonObject &order, const OrderMaskFlags &mask,
-                Numbers numbers);
+                Numbers numbers, Keys keys = Keys::Order);
+
+// The goods summary of the record's goods lines: per line
+// name[code][attribute][number][price][unit]*count (count 1 when empty),
+// the lines joined by ",".
+QString goodsSummary(const OrderRecord &record);
 
 // The goods lines from the comma-separated item fields, then a child waybill
 // stored under its mother's number.

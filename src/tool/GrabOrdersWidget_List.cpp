@@ -1,0 +1,385 @@
+// The grab-orders page's list: query, paging, counters, selection, printing,
+// scan-printing, export, display settings, province groups and the
+// print-count upload before each query.
+#include "GrabOrdersWidget.h"
+
+#include "GrabQueryWidget.h"
+#include "common/GlobalData.h"
+#include "common/message_box.h"
+#include "common/statistical_recorder.h"
+#include "common/widgets/InputWidgets.h"
+#include "common/widgets/OrderHeaderView.h"
+#include "common/widgets/PageJumper.h"
+#include "common/widgets/SearchLine.h"
+#include "communication/HttpCommObject.h"
+#include "database/DatabaseOperator.h"
+#include "database/DisplaySettings.h"
+#include "database/OrderWaybillOperator.h"
+#include "login/security/ExportAuthorization.h"
+#include "print/DeliveryTabs.h"
+#include "print/PrintCountUpload.h"
+#include "print/SqlTableModel.h"
+#include "print/TableView.h"
+#include "print/show_setting.h"
+#include "printer/PrintBillDialog.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kTable = QStringLiteral("grab_order_waybill");
+
+// The first value of a statement on db with the condition's values bound; 0
+// when it fails or gives nothing.
+qlonglong scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        return 0;
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        return 0;
+    return q.value(0).toLongLong();
+}
+
+} // namespace
+
+// ---- query and paging ----
+
+void GrabOrdersWidget::slotQueryClicked(const DatabaseOperator::ListCondition &condition)
+{
+    m_pendingCondition = condition;
+    if (m_queryPending)
+        return; // the upload under way runs the newest condition
+    m_queryPending = true;
+    uploadGrabPrintCounts();
+}
+
+void GrabOrdersWidget::runQuery()
+{
+    m_queryPending = false;
+    if (m_db)
+        DatabaseOperator::inTransaction(m_db->userDatabase(), [this] {
+            return m_db->exec(QStringLiteral("update grab_order_waybill set select_status = 0"));
+        });
+    m_scannedWaybills.clear();
+    m_queryCondition = m_pendingCondition;
+    refreshList();
+}
+
+void GrabOrdersWidget::refreshView()
+{
+    table->reloadColumns();
+    for (int column = 132; column <= 135; ++column)
+        table->hideColumn(column);
+    refreshList();
+}
+
+void GrabOrdersWidget::refreshList()
+{
+    if (!m_db || !m_db->userDatabase().isOpen())
+        return;
+    const QSqlDatabase db = m_db->userDatabase();
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("select count(seq_id) from grab_order_waybill where ")
+                   + m_queryCondition.clause()))
+        return;
+    for (const QVariant &v : m_queryCondition.values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        return; // the list and the pager stay as they were
+    const int rows = q.value(0).toInt();
+    const int pages = DeliveryTabs::pageCount(rows, DeliveryTabs::pageSize(displayColumnFlags));
+    if (pages != m_totalPages)
+        pager->setTotalPages(uint(pages));
+    m_currentPage = qBound(1, m_currentPage, pages);
+    m_totalPages = pages;
+    slot_pageJump(uint(m_currentPage - 1));
+    slot_updateSelectedText();
+}
+
+void GrabOrdersWidget::slot_pageJump(uint page)
+{
+    m_currentPage = int(page) + 1;
+    pager->setCurrentPage(page);
+    if (!m_db)
+        return;
+    const int size = DeliveryTabs::pageSize(displayColumnFlags);
+    model->currentPage = int(page) + 1;
+    model->pageSize = size;
+    // The order stays the one the model has (its first, or a column's).
+    model->selectPage(m_queryCondition, size, int(page) * size);
+    table->viewport()->update();
+}
+
+void GrabOrdersWidget::slot_sort_changed(const QString &, int)
+{
+    // The model keeps its ORDER BY; selectedSeqIds reads it from there.
+}
+
+void GrabOrdersWidget::slot_updateSelectedText()
+{
+    qlonglong values[4] = {0, 0, 0, 0};
+    if (m_db && m_db->userDatabase().isOpen()) {
+        const QSqlDatabase db = m_db->userDatabase();
+        const QString where = m_queryCondition.clause();
+        const QVariantList &v = m_queryCondition.values;
+        values[0] = scalar(
+            db, QStringLiteral("select count(seq_id) from grab_order_waybill where ") + where, v);
+        values[1] = scalar(
+            db,
+            QStringLiteral("select SUM(parcel_quantity) from grab_order_waybill where ") + where,
+            v);
+        values[2] =
+            scalar(db,
+                   QStringLiteral(
+                       "select count(seq_id) from grab_order_waybill where select_status = 1 and ")
+                       + where,
+                   v);
+        values[3] = scalar(
+            db,
+            QStringLiteral(
+                "select SUM(parcel_quantity) from grab_order_waybill where select_status = 1 and ")
+                + where,
+            v);
+    }
+    countersLabel->setText(tr("订单数:%1 (子母件共:%2)  已选择:%3  (子母件共:%4)")
+                               .arg(values[0])
+                               .arg(values[1])
+                               .arg(values[2])
+                               .arg(values[3]));
+}
+
+// ---- selection ----
+
+void GrabOrdersWidget::slot_checkBoxClicked(const QModelIndex &index)
+{
+    if (syncButton->isChecked()) {
+        message_box::information(m_messageParent, tr("温馨提示"),
+                                 tr("请先停止同步数据，再进行打印！"), tr("确定"));
+        return;
+    }
+    if (!m_db || !index.isValid() || index.model() != model)
+        return;
+    const int row = index.row();
+    const int seqId = model->record(row).value(QStringLiteral("seq_id")).toInt();
+    const bool checked = !model->isRowChecked(row);
+    if (m_db->exec(
+            QStringLiteral("update grab_order_waybill set select_status = ? where seq_id = ?"),
+            {checked ? 1 : 0, seqId}))
+        model->refreshRow(row);
+    table->viewport()->update();
+    slot_updateSelectedText();
+}
+
+void GrabOrdersWidget::slotHeadviewChecked(bool checked)
+{
+    if (syncButton->isChecked() && checked) {
+        header->setChecked(false);
+        message_box::information(m_messageParent, tr("温馨提示"),
+                                 tr("请先停止同步数据，再进行打印！"), tr("确定"));
+        return;
+    }
+    if (!m_db)
+        return;
+    QVariantList values{checked ? 1 : 0, checked ? 1 : 0};
+    values += m_queryCondition.values;
+    const QSqlDatabase db = m_db->userDatabase();
+    DatabaseOperator::inTransaction(db, [&] {
+        return m_db->exec(QStringLiteral("update grab_order_waybill set select_status = ? where "
+                                         "select_status != ? and ")
+                              + m_queryCondition.clause(),
+                          values);
+    });
+    model->select();
+    table->viewport()->update();
+    slot_updateSelectedText();
+}
+
+QList<int> GrabOrdersWidget::selectedSeqIds(bool international)
+{
+    QList<int> ids;
+    if (!m_db)
+        return ids;
+    QString sql =
+        QStringLiteral("select seq_id from grab_order_waybill where select_status = 1 and ")
+        + (international ? QStringLiteral("waybill_order_flow > 0")
+                         : QStringLiteral("waybill_order_flow = 0"))
+        + QStringLiteral(" and ") + m_queryCondition.clause();
+    if (!model->orderBy().isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + model->orderBy();
+    QSqlQuery q(m_db->userDatabase());
+    if (!q.prepare(sql))
+        return ids;
+    for (const QVariant &v : m_queryCondition.values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return ids;
+    while (q.next())
+        ids << q.value(0).toInt();
+    return ids;
+}
+
+// ---- printing ----
+
+void GrabOrdersWidget::slotPrintClicked()
+{
+    const QList<int> ids = selectedSeqIds(true) + selectedSeqIds(false);
+    if (ids.isEmpty()) {
+        message_box::information(m_messageParent, tr("错误"), tr("请勾选需要打印的订单"),
+                                 tr("确定"));
+        return;
+    }
+    auto *dialog = new PrintBillDialog(m_db, kTable, this);
+    dialog->setSeqIds(ids);
+    dialog->setOrderCounts(ids.size(), ids.size());
+    statistical_recorder::instance()->addAmount(10, ids.size());
+    if (dialog->exec() == QDialog::Accepted)
+        refreshList();
+    dialog->deleteLater();
+}
+
+void GrabOrdersWidget::showScannedWaybills()
+{
+    DatabaseOperator::ListCondition c;
+    QStringList marks;
+    for (const QString &number : m_scannedWaybills) {
+        marks << QStringLiteral("?");
+        c.values << number;
+    }
+    c.sql = QStringLiteral("waybill_no in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    m_queryCondition = c;
+    refreshList();
+}
+
+void GrabOrdersWidget::slotOrderScanClicked()
+{
+    scanBox->selectAll();
+    const QString text = scanBox->text();
+    if (!text.isEmpty() && m_db) {
+        // The column comes from the code-type list, the text is bound.
+        const QString column = codeTypeCombo->currentData().toString() == QLatin1String("order_id")
+                                   ? QStringLiteral("order_id")
+                                   : QStringLiteral("waybill_no");
+        QSqlQuery q(m_db->userDatabase());
+        q.prepare(QStringLiteral("select seq_id, waybill_no from grab_order_waybill where %1 = ? "
+                                 "limit 1")
+                      .arg(column));
+        q.addBindValue(text);
+        if (q.exec()) {
+            if (!q.next()) {
+                message_box::information(m_messageParent, tr("错误"), tr("未找到运单信息"),
+                                         tr("确认"));
+            } else {
+                const int seqId = q.value(0).toInt();
+                const QString number = q.value(1).toString();
+                if (!m_scannedWaybills.contains(number))
+                    m_scannedWaybills << number;
+                showScannedWaybills();
+                if (noPrintBox->isChecked()) {
+                    scanBox->searchRunning = false;
+                    return;
+                }
+                if (!scanPrintDialog)
+                    scanPrintDialog = new PrintBillDialog(m_db, kTable, this);
+                scanPrintDialog->setSeqIds({seqId});
+                scanPrintDialog->setOrderCounts(1, 1);
+                if (m_firstScanPrint) {
+                    if (scanPrintDialog->exec() == QDialog::Accepted)
+                        m_firstScanPrint = false;
+                } else {
+                    scanPrintDialog->onPrintClicked();
+                }
+                scanPrintDialog->setPrintButtonEnabled(true);
+            }
+        }
+    }
+    scanBox->searchRunning = false;
+    refreshList();
+}
+
+// ---- export, settings, groups ----
+
+void GrabOrdersWidget::slotExportClicked()
+{
+    const QList<int> intl = selectedSeqIds(true);
+    const QList<int> dom = selectedSeqIds(false);
+    if (intl.isEmpty() && dom.isEmpty()) {
+        message_box::information(m_messageParent, tr("错误"), tr("请勾选需要导出的订单。"),
+                                 tr("确定"));
+        return;
+    }
+    if (!authorizeExport(m_messageParent, m_db, ExportAuthSettings::forOrders()))
+        return;
+    const QString range = startEdit->dateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"))
+                          + QStringLiteral("--")
+                          + endEdit->dateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    QSqlDatabase db = m_db->userDatabase();
+    if (!dom.isEmpty())
+        m_db->orderOperator().exportFailedOrders(tr("内地件订单导出-"), kTable, dom, &db, false,
+                                                 range);
+    if (!intl.isEmpty())
+        m_db->orderOperator().exportFailedOrders(tr("境外件订单导出-"), kTable, intl, &db, true,
+                                                 range);
+}
+
+void GrabOrdersWidget::slotShowSettings()
+{
+    show_setting dialog(this, 0);
+    if (dialog.exec() != QDialog::Accepted || !m_db)
+        return;
+    m_db->saveDisplaySettings(QStringLiteral(
+        " update order_display_settings set order_info = ?,print_info = ?,deliver_info = ?,"
+        "other_info = ?,display_count =?;"));
+    table->reloadColumns();
+    for (int column = 132; column <= 135; ++column)
+        table->hideColumn(column);
+    refreshList();
+    emit updateHeaderSig();
+}
+
+void GrabOrdersWidget::slot_groupProvinceData(const QByteArray &body)
+{
+    comm->sendRequest(GlobalData::hostUrl() + QStringLiteral("/kx_nqp_toolbox/toolBoxService/f20"),
+                      body, true, true, Request_ProvinceGroups);
+}
+
+// ---- print counts ----
+
+void GrabOrdersWidget::uploadGrabPrintCounts()
+{
+    m_upload = std::make_unique<PrintCountUpload>(m_db, m_messageParent, PrintCountUpload::Grabbed);
+    if (!m_upload->begin()) {
+        m_upload.reset();
+        runQuery();
+        return;
+    }
+    sendPrintCountBatch();
+}
+
+void GrabOrdersWidget::sendPrintCountBatch()
+{
+    comm->sendRequest(GlobalData::hostUrl() + m_upload->path(), m_upload->currentBody(), true, true,
+                      Request_PrintCounts);
+}
+
+void GrabOrdersWidget::printCountReply(const QByteArray *body)
+{
+    if (!m_upload)
+        return;
+    if (!m_upload->isFinished() && m_upload->handleReply(body)) {
+        sendPrintCountBatch();
+        return;
+    }
+    const bool ok = m_upload->result();
+    m_upload.reset();
+    if (ok)
+        runQuery();
+    else
+        m_queryPending = false; // the list stays as it was
+}

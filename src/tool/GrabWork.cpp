@@ -1,0 +1,201 @@
+#include "GrabWork.h"
+
+#include "GrabbedOrders.h"
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "communication/GatewayReply.h"
+#include "communication/NetworkSecurity.h"
+#include "communication/SessionEvents.h"
+#include "database/DatabaseOperator.h"
+#include "platform/Clock.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+const QString kModule = QStringLiteral("工具箱");
+
+} // namespace
+
+GrabWork::GrabWork(DatabaseOperator *database, QObject *parent)
+    : QObject(parent)
+    , m_database(database)
+    , m_ssl(NetworkSecurity::sslConfiguration())
+    , m_retryTimer(new QTimer(this))
+{
+    m_retryTimer->setSingleShot(true);
+    connect(m_retryTimer, &QTimer::timeout, this, [this] { requestTask(m_address, m_body); });
+}
+
+GrabWork::~GrabWork()
+{
+    delete m_manager;
+}
+
+void GrabWork::setRetryPauses(int firstMs, int longestMs)
+{
+    m_firstPauseMs = qMax(0, firstMs);
+    m_longestPauseMs = qMax(m_firstPauseMs, longestMs);
+    m_pauseMs = m_firstPauseMs;
+}
+
+void GrabWork::requestTask(const QString &address, const QByteArray &body)
+{
+    if (m_stop.load())
+        return;
+    m_retryTimer->stop();
+    // A stopped sync goes on at its page only for the same query.
+    if (address != m_address || body != m_body) {
+        m_page = 1;
+        m_pageCount = 1;
+        m_pauseMs = m_firstPauseMs;
+    }
+    m_address = address;
+    m_body = body;
+
+    QNetworkRequest request(QUrl(m_address + QStringLiteral("/%1/%2").arg(m_page).arg(kPageSize)));
+    request.setSslConfiguration(m_ssl);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    NetworkSecurity::applySessionHeaders(request, g_sessionToken.toUtf8());
+
+    // The request in flight, if any, goes with its manager.
+    if (m_manager) {
+        disconnect(m_manager, nullptr, this, nullptr);
+        m_manager->deleteLater();
+    }
+    m_manager = new QNetworkAccessManager;
+    connect(m_manager, &QNetworkAccessManager::finished, this, &GrabWork::slot_networkFinished);
+    m_lastError = QNetworkReply::NoError;
+    QNetworkReply *reply =
+        m_body.isEmpty() ? m_manager->get(request) : m_manager->post(request, m_body);
+    connect(reply, &QNetworkReply::errorOccurred, this, &GrabWork::slotError);
+}
+
+void GrabWork::slotError(QNetworkReply::NetworkError code)
+{
+    // The reply's handler decides (a session end also arrives as an error).
+    m_lastError = code;
+}
+
+void GrabWork::cancelRetry()
+{
+    m_retryTimer->stop();
+}
+
+void GrabWork::retryLater()
+{
+    if (m_stop.load())
+        return;
+    m_retryTimer->start(m_pauseMs);
+    m_pauseMs = qMin(m_longestPauseMs, qMax(1, m_pauseMs * 2));
+}
+
+void GrabWork::fail(const QString &reason)
+{
+    m_stop.store(true);
+    m_pauseMs = m_firstPauseMs;
+    CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("运单抓取失败：") + reason);
+    emit taskFailed(reason);
+}
+
+void GrabWork::slot_networkFinished(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (sender() != m_manager)
+        return;
+    const QByteArray body = reply->readAll();
+    if (NetworkSecurity::isSessionInvalidBody(body)) {
+        SessionEvents::instance()->reportSessionInvalid();
+        fail(QStringLiteral("登录已失效，请重新登录"));
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        CLIENT_LOG(QStringLiteral("错误"), kModule,
+                   QStringLiteral("网络异常，") + NetworkSecurity::replyErrorText(reply));
+        retryLater();
+        return;
+    }
+    m_pauseMs = m_firstPauseMs;
+
+    const GatewayReply answer = GatewayReply::read(body);
+    if (answer.saysNothing()) {
+        fail(QStringLiteral("服务器返回的数据无法识别"));
+        return;
+    }
+    if (!answer.accepted()) {
+        fail(answer.errorMessage.isEmpty() ? QStringLiteral("服务器拒绝了抓单请求")
+                                           : answer.errorMessage);
+        return;
+    }
+    parseOrderPage(answer.envelope);
+}
+
+void GrabWork::parseOrderPage(const QJsonObject &reply)
+{
+    const QSqlDatabase db = m_database ? m_database->userDatabase() : QSqlDatabase();
+    if (!db.isOpen()) {
+        fail(QStringLiteral("无法打开用户数据库"));
+        return;
+    }
+    const GrabbedPage page = GrabbedPage::read(reply);
+    const OrderMaskFlags mask =
+        OrderMaskFlags::fromDigits(GlobalData::instance()->childEncrypt(), true);
+    const GrabbedPageWrite written =
+        writeGrabbedOrders(db, m_writer, page.lists, mask, Clock::now());
+    if (!written.ok) {
+        fail(QStringLiteral("写入抓取的订单失败：") + written.error);
+        return;
+    }
+    // Progress after the page is in the table: a list query it triggers sees it.
+    emit taskshowNum(m_page, page.total);
+
+    const int next = m_page + 1;
+    if (next > page.pages) {
+        m_page = 1;
+        m_pageCount = 1;
+        m_stop.store(true);
+        emit taskFinished();
+        return;
+    }
+    m_pageCount = page.pages;
+    m_page = next;
+    requestTask(m_address, m_body);
+}
+
+// ---- controller ----
+
+GrabController::GrabController(DatabaseOperator *database, QObject *parent)
+    : QObject(parent), m_worker(new GrabWork(database))
+{
+    m_thread.setObjectName(QStringLiteral("grabOrders"));
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(this, &GrabController::sysnSignal, m_worker, &GrabWork::requestTask);
+    connect(m_worker, &GrabWork::taskFinished, this, &GrabController::grabFinished);
+    connect(m_worker, &GrabWork::taskshowNum, this, &GrabController::showProcess);
+    connect(m_worker, &GrabWork::taskFailed, this, &GrabController::grabFailed);
+    m_thread.start();
+}
+
+GrabController::~GrabController()
+{
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void GrabController::startSync(const QString &address, const QByteArray &body)
+{
+    m_worker->setStopped(false);
+    emit sysnSignal(address, body);
+}
+
+void GrabController::syncButtonClicked(bool checked)
+{
+    m_worker->setStopped(!checked);
+    if (!checked)
+        QMetaObject::invokeMethod(m_worker, &GrabWork::cancelRetry, Qt::QueuedConnection);
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "database/OrderWaybillOperator.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QObject>
+#include <QSslConfiguration>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+class DatabaseOperator;
+class QNetworkAccessManager;
+class QTimer;
+
+// The order-grabbing worker: lives in the controller's thread, asks the
+// order service for one page of 20 orders after another and writes each page
+// through its thread's own connection to the user's file. A stopped sync
+// keeps its page: a start with the same address and body goes on there,
+// another query starts at page 1. A page whose request fails is asked again
+// after a pause that doubles up to the longest one, until it comes or the
+// sync is stopped. A reply it cannot use (no JSON object, a refusal, a user
+// file that does not open, a write that fails) ends the sync with
+// taskFailed() and writes nothing of that page.
+class GrabWork : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 20;
+
+    explicit GrabWork(DatabaseOperator *database, QObject *parent = nullptr);
+    ~GrabWork() override;
+
+    // Any thread.
+    void setStopped(bool stopped) { m_stop.store(stopped); }
+    bool isStopped() const { return m_stop.load(); }
+    // Pauses before a failed page is asked again (tests shorten them). Set
+    // before the worker runs.
+    void setRetryPauses(int firstMs, int longestMs);
+
+signals:
+    void taskFinished();
+    void taskshowNum(int page, int total);
+    void taskFailed(const QString &reason);
+
+public slots:
+    // Asks for the current page of the query (unless stopped).
+    void requestTask(const QString &address, const QByteArray &body);
+    void slot_networkFinished(QNetworkReply *reply);
+    void slotError(QNetworkReply::NetworkError code);
+    // Writes one reply page and goes on with the next page or ends the sync.
+    void parseOrderPage(const QJsonObject &reply);
+    // Ends a pause before a repeated request (a stop).
+    void cancelRetry();
+
+private:
+    void retryLater();
+    void fail(const QString &reason);
+
+    std::atomic<bool> m_stop{false};
+    DatabaseOperator *m_database;
+    QNetworkAccessManager *m_manager = nullptr;
+    QSslConfiguration m_ssl;
+    int m_page = 1;
+    int m_pageCount = 1;
+    QString m_address;
+    QByteArray m_body;
+    OrderWaybillOperator m_writer;
+    QTimer *m_retryTimer;
+    int m_firstPauseMs = 1000;
+    int m_longestPauseMs = 30000;
+    int m_pauseMs = 1000;
+    QNetworkReply::NetworkError m_lastError = QNetworkReply::NoError;
+};
+
+// The grab-orders page's handle on the worker: owns the worker's thread,
+// starts and stops syncs and passes the worker's signals on. Destroying it
+// waits for the page being written and the thread's end.
+class GrabController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit GrabController(DatabaseOperator *database, QObject *parent = nullptr);
+    ~GrabController() override;
+
+    // Clears the stop flag and starts (or goes on with) a sync.
+    void startSync(const QString &address, const QByteArray &body);
+    // The worker, for tests (its pauses; it lives in the controller's thread).
+    GrabWork *worker() const { return m_worker; }
+    QThread *workerThread() { return &m_thread; }
+
+signals:
+    void sysnSignal(const QString &address, const QByteArray &body);
+    void grabFinished();
+    void showProcess(int page, int total);
+    void grabFailed(const QString &reason);
+
+public slots:
+    // The sync button's new state: unchecked stops the sync.
+    void syncButtonClicked(bool checked);
+
+private:
+    QThread m_thread;
+    GrabWork *m_worker;
+};

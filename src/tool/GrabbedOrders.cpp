@@ -1,0 +1,155 @@
+#include "GrabbedOrders.h"
+
+#include "common/HelperFunctions.h"
+#include "database/DatabaseOperator.h"
+#include "database/OrderRecord.h"
+#include "database/OrderWaybillOperator.h"
+#include "database/SqlStatement.h"
+
+#include <QDate>
+#include <QSqlError>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+QString deliverySlot(const QString &code)
+{
+    static const char *const kSlots[] = {"09:00-11:00", "11:00-13:00", "13:00-15:00",
+                                         "15:00-17:00", "17:00-19:00", "19:00-21:00"};
+    for (int i = 0; i < 6; ++i)
+        if (code == QString::number(i + 1))
+            return QString::fromLatin1(kSlots[i]);
+    return QStringLiteral("");
+}
+
+// Whether the value holds milliseconds (a number, or a text of digits).
+bool holdsTime(const ServerOrderFields::Reader &j, const char *key)
+{
+    bool ok = false;
+    j.rawText(key).toULongLong(&ok);
+    return ok;
+}
+
+} // namespace
+
+GrabbedPage GrabbedPage::read(const QJsonObject &reply)
+{
+    GrabbedPage page;
+    const QJsonObject obj = reply.value(QStringLiteral("obj")).toObject();
+    const ServerOrderFields::Reader j(obj, ServerOrderFields::Numbers::Stored,
+                                      ServerOrderFields::Keys::Grabbed);
+    page.pages = j.number("pages");
+    page.total = j.number("total");
+    page.lists = obj.value(QStringLiteral("lists")).toArray();
+    return page;
+}
+
+int grabbedOrderFlow(const QString &de, const QString &re)
+{
+    static const QStringList mainland = {QStringLiteral("CN"), QStringLiteral("中国"),
+                                         QStringLiteral("中国内地"), QStringLiteral("")};
+    static const QStringList region = {
+        QStringLiteral("CN"),       QStringLiteral("中国台湾"), QStringLiteral("台湾"),
+        QStringLiteral("中国香港"), QStringLiteral("香港"),     QStringLiteral("中国澳门"),
+        QStringLiteral("澳门"),     QStringLiteral("中国内地"), QStringLiteral("中国"),
+        QStringLiteral("TW"),       QStringLiteral("MO"),       QStringLiteral("HK")};
+    const QString d = de.isNull() ? QStringLiteral("") : de;
+    const QString r = re.isNull() ? QStringLiteral("") : re;
+    if (mainland.contains(d) && mainland.contains(r))
+        return 0;
+    if (region.contains(d) && region.contains(r))
+        return 1;
+    return 2;
+}
+
+void grabbedOrderFromJson(OrderRecord &r, const QJsonObject &order, const OrderMaskFlags &mask,
+                          const QDateTime &syncTime)
+{
+    using namespace ServerOrderFields;
+    readShared(r, order, mask, Numbers::Stored, Keys::Grabbed);
+    const Reader j(order, Numbers::Stored, Keys::Grabbed);
+
+    r.orderStatus = j.text("orderStatus");
+    if (!j.rawText("printTime").isEmpty())
+        r.printTime = j.time("printTime");
+    // The page ages rows out by their order time: an order without one takes
+    // its creation time, else the time of the sync, never 1970.
+    if (holdsTime(j, "orderTime"))
+        r.commitTime = j.time("orderTime");
+    else if (holdsTime(j, "createTime"))
+        r.commitTime = j.time("createTime");
+    else
+        r.commitTime = syncTime.toString(kTimeFormat);
+    r.isReceipted = j.text("isReceipted");
+    r.grabCustomerCode = j.text("customerCode");
+    if (r.payMethod == QLatin1String("1") || r.payMethod == QLatin1String("4"))
+        r.payCard = r.grabCustomerCode;
+    r.codFee = j.amount("codFee");
+    const QDate date = QDate::fromString(j.text("deliveryDate"), QStringLiteral("yyyy-MM-dd"));
+    r.deliveryDate =
+        date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("");
+    r.deliveryTime = deliverySlot(j.text("deliveryTime"));
+    r.freightFee = j.text("printFreightFee");
+    r.twoDimensionCode = j.text("twoDimensionCode");
+    r.allWaybillNo = j.text("allWaybillNo");
+    r.applySpecialDeliveryTypeCode(j.text("specialDeliveryTypeCode"));
+    r.clientCode = j.text("clientCode");
+    r.templateCode = j.text("template");
+    r.waybillOrderFlow = grabbedOrderFlow(r.sender->country, r.receiver->country);
+
+    r.buildGoodsFromItemTexts();
+    r.itemText = goodsSummary(r);
+}
+
+GrabbedPageWrite writeGrabbedOrders(const QSqlDatabase &db, const OrderWaybillOperator &writer,
+                                    const QJsonArray &lists, const OrderMaskFlags &mask,
+                                    const QDateTime &syncTime)
+{
+    GrabbedPageWrite result;
+    // The page's kept orders: waybill number and number list.
+    std::vector<std::pair<QString, QString>> kept;
+    QString failure;
+    const bool ok = DatabaseOperator::inTransaction(db, [&] {
+        for (const QJsonValue &value : lists) {
+            std::unique_ptr<OrderRecord> record = OrderRecord::createComplete();
+            grabbedOrderFromJson(*record, value.toObject(), mask, syncTime);
+            if (record->waybillType == 1) {
+                ++result.skipped;
+                continue;
+            }
+            const std::pair<QString, QString> key{record->waybillNo, record->allWaybillNo};
+            if (std::find(kept.begin(), kept.end(), key) != kept.end()) {
+                ++result.skipped;
+                continue;
+            }
+            kept.push_back(key);
+            if (!writer.saveOrderRecord(db, record.get(), QStringLiteral("grab_order_waybill"),
+                                        false)) {
+                failure = db.lastError().text();
+                return false;
+            }
+            if (record->waybillType == 0)
+                ++result.orders;
+            for (const SqlStatement &statement : writer.routeLabelStatements(record.get())) {
+                if (!execStatement(db, statement)) {
+                    failure = QStringLiteral("order_waybill_route");
+                    return false;
+                }
+                ++result.routeRows;
+            }
+        }
+        return true;
+    });
+    result.ok = ok;
+    if (!ok) {
+        result.orders = 0;
+        result.routeRows = 0;
+        result.error = failure.isEmpty() ? db.lastError().text() : failure;
+    }
+    return result;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "print/ServerOrderJson.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QString>
+
+class OrderRecord;
+class OrderWaybillOperator;
+
+// One page of the grab service's reply: "obj" with "pages", "total" and
+// "lists" (missing or mistyped values read as 0 and an empty list).
+struct GrabbedPage
+{
+    int pages = 0;
+    int total = 0;
+    QJsonArray lists;
+
+    static GrabbedPage read(const QJsonObject &reply);
+};
+
+// The flow of an order from its two country codes: 0 both mainland ("CN",
+// "中国", "中国内地" or empty), 1 both mainland, Hong Kong, Macao or Taiwan,
+// else 2.
+int grabbedOrderFlow(const QString &senderCountry, const QString &receiverCountry);
+
+// Fills a record that has its sender, receiver and service parts from one
+// order object of the grab service, masked as the account's digits say.
+// syncTime stands for the order time when neither "orderTime" nor
+// "createTime" holds a time.
+void grabbedOrderFromJson(OrderRecord &record, const QJsonObject &order, const OrderMaskFlags &mask,
+                          const QDateTime &syncTime);
+
+// What writing one page did.
+struct GrabbedPageWrite
+{
+    bool ok = false;
+    int orders = 0;    // rows written to grab_order_waybill
+    int routeRows = 0; // rows written to order_waybill_route
+    int skipped = 0;   // child waybills and repeats within the page
+    QString error;     // the driver's text when not ok
+};
+
+// Writes the orders of a page in one transaction on db: child waybills
+// ("waybillType" 1) and repeats within the page (same waybill number and
+// number list as an order kept before) are left out; every other order
+// replaces the grab_order_waybill row of its waybill number (sign-back
+// waybills get no order row) and writes one order_waybill_route row per
+// number. A failing statement rolls the whole page back.
+GrabbedPageWrite writeGrabbedOrders(const QSqlDatabase &db, const OrderWaybillOperator &writer,
+                                    const QJsonArray &lists, const OrderMaskFlags &mask,
+                                    const QDateTime &syncTime);

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "SandboxGateway.h"
+#include "TestSupport.h"
+
+class DatabaseOperator;
+
+// An application folder with the shipped configuration, the encrypted files
+// of the user "tester", and (unless told otherwise) a TLS sandbox gateway
+// named in config.json with a session it knows. GlobalData and the scripted
+// dialogs start fresh.
+class GrabFixture
+{
+public:
+    explicit GrabFixture(bool withGateway = true);
+    ~GrabFixture();
+
+    bool isValid() const { return m_valid; }
+    DatabaseOperator *db() const { return m_db.get(); }
+    SandboxGateway &gateway() { return m_gateway; }
+    QJsonObject &state() { return m_gateway.state(QStringLiteral("grabOrders")); }
+    TestAppDir &appDir() { return m_appDir; }
+
+    // Puts count orders of the shop rule (client "KXSHOP01") at the order time
+    // given into the gateway, numbers from first on.
+    void setOrders(int count, const QDateTime &orderTime, int first = 1);
+
+    // The first column of every row of the statement on the user's file.
+    QStringList column(const QString &sql);
+    int count(const QString &table, const QString &condition = QStringLiteral("1 = 1"));
+
+private:
+    TestAppDir m_appDir;
+    SandboxGateway m_gateway;
+    std::unique_ptr<DatabaseOperator> m_db;
+    bool m_valid = false;
+};
+
+// Acts on modal dialogs as they open: each step gets the next modal widget
+// not handled yet, from the modal widget's own event loop.
+class ModalSteps : public QObject
+{
+    Q_OBJECT
+public:
+    using Step = std::function<void(QWidget *)>;
+    ModalSteps();
+    void add(const Step &step) { m_steps.append(step); }
+    int remaining() const { return m_steps.size(); }
+
+private:
+    void poll();
+    QTimer m_timer;
+    QList<Step> m_steps;
+};
+
+// The shown message boxes as "title|text" lines.
+QStringList shownBoxes();

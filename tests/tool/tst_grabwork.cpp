@@ -1,0 +1,271 @@
+// The order-grabbing worker against the sandbox gateway over HTTPS, writing
+// the encrypted user file of a temporary application folder.
+#include "support/GrabFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+#include "communication/SessionEvents.h"
+#include "database/DatabaseOperator.h"
+#include "tool/GrabWork.h"
+
+namespace {
+
+const QString kPath = QStringLiteral("/kx_nqp_toolbox/hrxOrderService/selectHrxOrderInfo");
+
+QString pagePath(int page)
+{
+    return kPath + QStringLiteral("/%1/20").arg(page);
+}
+
+// The query of the shop rule over the last day; the same text for every call
+// of a test case (the worker goes on at its page only for the same query).
+QByteArray query(const QString &client = QStringLiteral("KXSHOP01"))
+{
+    static const QDateTime now = QDateTime::currentDateTime();
+    return QJsonDocument(QJsonObject{{"startTime", now.addDays(-1).toString("yyyy-MM-dd hh:mm:ss")},
+                                     {"endTime", now.addSecs(60).toString("yyyy-MM-dd hh:mm:ss")},
+                                     {"clientCode", client}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// The pages the gateway was asked for, in order.
+QList<int> askedPages(SandboxGateway &gw)
+{
+    QList<int> pages;
+    for (const SandboxRequest &r : gw.requests())
+        if (r.path.startsWith(kPath))
+            pages << r.path.section(QLatin1Char('/'), -2, -2).toInt();
+    return pages;
+}
+
+} // namespace
+
+class TestGrabWork : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pagesThroughTheQueryAndEndsOnce();
+    void emptyQueryEndsAfterOneRequest();
+    void failedPageIsAskedAgainAfterAPause();
+    void stopKeepsThePageForTheSameQueryOnly();
+    void unusableReplyEndsWithAFailure_data();
+    void unusableReplyEndsWithAFailure();
+    void expiredSessionIsHandedOn();
+    void destroyingTheControllerJoinsTheThread();
+    void emptyBodyIsSentAsGet();
+};
+
+void TestGrabWork::pagesThroughTheQueryAndEndsOnce()
+{
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    f.setOrders(45, QDateTime::currentDateTime());
+    GrabController controller(f.db());
+    QSignalSpy progress(&controller, &GrabController::showProcess);
+    QSignalSpy finished(&controller, &GrabController::grabFinished);
+    QSignalSpy failed(&controller, &GrabController::grabFailed);
+
+    controller.startSync(f.gateway().url(kPath), query());
+    QVERIFY(finished.wait(20000));
+    QTest::qWait(50);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(askedPages(f.gateway()), (QList<int>{1, 2, 3}));
+    QCOMPARE(progress.count(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(progress.at(i), (QList<QVariant>{i + 1, 45}));
+    QCOMPARE(f.count("grab_order_waybill"), 45);
+    QCOMPARE(f.count("order_waybill_route", "waybillNo like 'KX71%'"), 45);
+    // Every request carried the session and the query unchanged.
+    for (const SandboxRequest &r : f.gateway().requests(pagePath(2))) {
+        QCOMPARE(r.method, QByteArray("POST"));
+        QCOMPARE(r.header("token"), QByteArray("grab-session"));
+        QVERIFY(r.hasHeader("x-gray-flag"));
+        QCOMPARE(r.body, query());
+    }
+
+    // The ended sync starts over at page 1.
+    f.gateway().clearRequests();
+    controller.startSync(f.gateway().url(kPath), query());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(askedPages(f.gateway()), (QList<int>{1, 2, 3}));
+}
+
+void TestGrabWork::emptyQueryEndsAfterOneRequest()
+{
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    f.setOrders(0, QDateTime::currentDateTime());
+    GrabController controller(f.db());
+    QSignalSpy progress(&controller, &GrabController::showProcess);
+    QSignalSpy finished(&controller, &GrabController::grabFinished);
+    controller.startSync(f.gateway().url(kPath), query());
+    QVERIFY(finished.wait(20000));
+    QTest::qWait(50);
+    QCOMPARE(askedPages(f.gateway()), QList<int>{1});
+    QCOMPARE(progress.count(), 1);
+    QCOMPARE(progress.at(0), (QList<QVariant>{1, 0}));
+    QCOMPARE(finished.count(), 1);
+}
+
+void TestGrabWork::failedPageIsAskedAgainAfterAPause()
+{
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    f.setOrders(45, QDateTime::currentDateTime());
+    f.state()["failPages"] = QJsonObject{{"2", 2}}; // the service fails page 2 twice
+    GrabController controller(f.db());
+    controller.worker()->setRetryPauses(40, 60);
+    QSignalSpy finished(&controller, &GrabController::grabFinished);
+    QElapsedTimer clock;
+    clock.start();
+    controller.startSync(f.gateway().url(kPath), query());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(askedPages(f.gateway()), (QList<int>{1, 2, 2, 2, 3}));
+    // Two pauses, 40 ms and then 60 ms.
+    QVERIFY2(clock.elapsed() >= 100, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(f.count("grab_order_waybill"), 45);
+}
+
+void TestGrabWork::stopKeepsThePageForTheSameQueryOnly()
+{
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    f.setOrders(45, QDateTime::currentDateTime());
+    f.gateway().setFault(pagePath(2), SandboxFault::delay(300).times(1));
+    GrabController controller(f.db());
+    QSignalSpy progress(&controller, &GrabController::showProcess);
+    QSignalSpy finished(&controller, &GrabController::grabFinished);
+    QSignalSpy arrived(&f.gateway(), &SandboxGateway::requestReceived);
+    controller.startSync(f.gateway().url(kPath), query());
+    QTRY_VERIFY_WITH_TIMEOUT(f.gateway().requestCount(pagePath(2)) == 1, 20000);
+    controller.syncButtonClicked(false); // the clerk unchecks the button
+
+    QTRY_COMPARE_WITH_TIMEOUT(progress.count(), 2, 20000);
+    QTest::qWait(300);
+    QCOMPARE(askedPages(f.gateway()), (QList<int>{1, 2}));
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(f.count("grab_order_waybill"), 40); // page 2 was written
+
+    // The same query goes on at page 3.
+    controller.startSync(f.gateway().url(kPath), query());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(askedPages(f.gateway()), (QList<int>{1, 2, 3}));
+    QCOMPARE(f.count("grab_order_waybill"), 45);
+
+    // A stop, then another query: it starts at page 1.
+    f.gateway().clearRequests();
+    f.gateway().setFault(pagePath(2), SandboxFault::delay(300).times(1));
+    controller.startSync(f.gateway().url(kPath), query());
+    QTRY_VERIFY_WITH_TIMEOUT(f.gateway().requestCount(pagePath(2)) == 1, 20000);
+    controller.syncButtonClicked(false);
+    QTRY_COMPARE_WITH_TIMEOUT(progress.count(), 5, 20000);
+    QTest::qWait(100);
+    controller.startSync(f.gateway().url(kPath), query(QStringLiteral("0210001234")));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
+    QCOMPARE(askedPages(f.gateway()), (QList<int>{1, 2, 1, 2, 3}));
+}
+
+void TestGrabWork::unusableReplyEndsWithAFailure_data()
+{
+    QTest::addColumn<SandboxFault>("fault");
+    QTest::addColumn<bool>("openUser");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("refusal") << SandboxFault::failure("E100", "规则已停用") << true
+                             << QStringLiteral("规则已停用");
+    QTest::newRow("not JSON") << SandboxFault::rawBody("<html>busy</html>") << true
+                              << QStringLiteral("服务器返回的数据无法识别");
+    QTest::newRow("JSON array") << SandboxFault::rawBody("[1,2]") << true
+                                << QStringLiteral("服务器返回的数据无法识别");
+    QTest::newRow("success missing") << SandboxFault::rawBody("{\"obj\":{\"pages\":1}}") << true
+                                     << QStringLiteral("服务器拒绝了抓单请求");
+    QTest::newRow("user file not open")
+        << SandboxFault() << false << QStringLiteral("无法打开用户数据库");
+}
+
+void TestGrabWork::unusableReplyEndsWithAFailure()
+{
+    QFETCH(SandboxFault, fault);
+    QFETCH(bool, openUser);
+    QFETCH(QString, reason);
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    f.setOrders(25, QDateTime::currentDateTime());
+    f.gateway().setFault(pagePath(1), fault);
+    if (!openUser) {
+        // The worker's own connection finds a folder where the user file was;
+        // the page's connection keeps the file it opened.
+        const QString path = DatabaseOperator::userDatabasePath(QStringLiteral("tester"));
+        QVERIFY(QFile::rename(path, path + QStringLiteral(".aside")));
+        QVERIFY(QDir().mkpath(path));
+    }
+    GrabController controller(f.db());
+    QSignalSpy progress(&controller, &GrabController::showProcess);
+    QSignalSpy finished(&controller, &GrabController::grabFinished);
+    QSignalSpy failed(&controller, &GrabController::grabFailed);
+    controller.startSync(f.gateway().url(kPath), query());
+    QVERIFY(failed.wait(20000));
+    QTest::qWait(100);
+    QCOMPARE(failed.at(0).at(0).toString().endsWith(reason), true);
+    QCOMPARE(progress.count(), 0);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(askedPages(f.gateway()), QList<int>{1});
+    QCOMPARE(f.count("grab_order_waybill"), 0);
+    QVERIFY(controller.worker()->isStopped());
+}
+
+void TestGrabWork::expiredSessionIsHandedOn()
+{
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    f.setOrders(5, QDateTime::currentDateTime());
+    f.gateway().setFault(pagePath(1), SandboxFault::sessionExpired());
+    QSignalSpy lost(SessionEvents::instance(), &SessionEvents::sessionInvalid);
+    GrabController controller(f.db());
+    QSignalSpy failed(&controller, &GrabController::grabFailed);
+    controller.startSync(f.gateway().url(kPath), query());
+    QVERIFY(failed.wait(20000));
+    QTRY_COMPARE(lost.count(), 1);
+    QTest::qWait(100);
+    QCOMPARE(askedPages(f.gateway()), QList<int>{1}); // not asked again
+    QCOMPARE(f.count("grab_order_waybill"), 0);
+}
+
+void TestGrabWork::destroyingTheControllerJoinsTheThread()
+{
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    f.setOrders(45, QDateTime::currentDateTime());
+    f.gateway().setFault(pagePath(1), SandboxFault::delay(200).times(1));
+    auto *controller = new GrabController(f.db());
+    QThread *thread = controller->workerThread();
+    QPointer<GrabWork> worker = controller->worker();
+    QSignalSpy progress(controller, &GrabController::showProcess);
+    controller->startSync(f.gateway().url(kPath), query());
+    QTRY_VERIFY_WITH_TIMEOUT(f.gateway().requestCount(pagePath(1)) == 1, 20000);
+    QVERIFY(thread->isRunning());
+    delete controller; // returns once the thread has ended
+    QVERIFY(worker.isNull());
+    QTest::qWait(400);
+    QCOMPARE(askedPages(f.gateway()), QList<int>{1});
+}
+
+void TestGrabWork::emptyBodyIsSentAsGet()
+{
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    GrabController controller(f.db());
+    QSignalSpy failed(&controller, &GrabController::grabFailed);
+    controller.startSync(f.gateway().url(kPath), QByteArray());
+    QVERIFY(failed.wait(20000)); // the service refuses a query without a condition
+    const SandboxRequest r = f.gateway().lastRequest(pagePath(1));
+    QCOMPARE(r.method, QByteArray("GET"));
+    QVERIFY(r.body.isEmpty());
+}
+
+NQP_TEST_MAIN(TestGrabWork)
+#include "tst_grabwork.moc"
