@@ -1,25 +1,25 @@
 #include "ToolPageFactory.h"
 
-// The pages of the toolbox areas still to join. Each entry, when its page
-// arrives, creates it and fills the requests it takes, for instance:
-//
-//     auto *page = new ChildPrintWidget(parent);
-//     return {page, [page] { page->refreshView(); }, [page] { page->clearChildCount(); }, {}};
+#include "AutoFix.h"
+#include "ChildPrintWidget.h"
+#include "GrabOrdersWidget.h"
+
+// The pages of the toolbox areas. An area still to join returns a page
+// without a widget, and the tools page shows nothing for its tile; when its
+// page arrives, the entry creates it and fills the requests it takes.
 
 namespace ToolPageFactory {
 
 ToolPage childPrintPage(DatabaseOperator *database, QWidget *parent)
 {
-    Q_UNUSED(database)
-    Q_UNUSED(parent)
-    return {};
+    auto *page = new ChildPrintWidget(database, parent);
+    return {page, [page] { page->refreshView(); }, [page] { page->clearCount(); }, {}};
 }
 
 ToolPage grabOrdersPage(DatabaseOperator *database, QWidget *parent)
 {
-    Q_UNUSED(database)
-    Q_UNUSED(parent)
-    return {};
+    auto *page = new GrabOrdersWidget(database, parent);
+    return {page, [page] { page->refreshView(); }, {}, [page] { page->refreshEndTime(); }};
 }
 
 ToolPage weighingPage(DatabaseOperator *database, QWidget *parent)
@@ -38,8 +38,7 @@ ToolPage idCardUploadPage(DatabaseOperator *database, QWidget *parent)
 
 QWidget *autoFixPage(QWidget *parent)
 {
-    Q_UNUSED(parent)
-    return nullptr;
+    return new AutoFix(parent);
 }
 
 } // namespace ToolPageFactory

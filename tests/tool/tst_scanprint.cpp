@@ -199,7 +199,7 @@ void TestScanPrint::lookupRequest()
     QCOMPARE(request.body, body);
     QCOMPARE(request.header("token"), QByteArray("print-token"));
     // Nothing found at the gateway nor here; the table stays as it was.
-    QCOMPARE(shownBoxes(), QStringList{"提示|订单信息不可用，请重新扫描！"});
+    QCOMPARE(toolShownBoxes(), QStringList{"提示|订单信息不可用，请重新扫描！"});
     QCOMPARE(scalar("select count(*) from scan_order_waybill"), 0);
     QCOMPARE(page->scanLine()->text(), QString("KX999"));
 }
@@ -231,7 +231,7 @@ void TestScanPrint::scanLineReadiness()
     fx->gateway.clearFault(kF13);
     scanAndWait(*page, number(1));
     QCOMPARE(fx->gateway.requestCount(kF13), 3);
-    QVERIFY(shownBoxes().isEmpty());
+    QVERIFY(toolShownBoxes().isEmpty());
 }
 
 void TestScanPrint::printEachStoresOnceAndPrints()
@@ -253,7 +253,7 @@ void TestScanPrint::printEachStoresOnceAndPrints()
     DialogAnswers::queueMessageBox(1);
     scanAndWait(*page, number(1));
     QCOMPARE(scalar("select count(*) from scan_order_waybill"), 1);
-    QCOMPARE(shownBoxes(),
+    QCOMPARE(toolShownBoxes(),
              QStringList{"提示|您选择的订单中有: 1 条订单已经被打印过,是否需要再次打印？"});
     QCOMPARE(m_dialogRuns, 1);
     QCOMPARE(printedNumbers(), QStringList({number(1), number(1)}));
@@ -262,7 +262,7 @@ void TestScanPrint::printEachStoresOnceAndPrints()
     DialogAnswers::clear();
     DialogAnswers::queueMessageBox(0);
     scanAndWait(*page, number(1));
-    QCOMPARE(shownBoxes().size(), 1);
+    QCOMPARE(toolShownBoxes().size(), 1);
     QCOMPARE(printedNumbers().size(), 2);
 
     // A row the clerk selected before is printed with the scanned one; the
@@ -273,7 +273,7 @@ void TestScanPrint::printEachStoresOnceAndPrints()
     DialogAnswers::clear();
     DialogAnswers::queueMessageBox(1);
     scanAndWait(*page, number(2)); // printed twice before, says the gateway
-    QCOMPARE(shownBoxes(),
+    QCOMPARE(toolShownBoxes(),
              QStringList{"提示|您选择的订单中有: 2 条订单已经被打印过,是否需要再次打印？"});
     QCOMPARE(printedNumbers().mid(2), QStringList({number(1), number(2)}));
 }
@@ -321,7 +321,7 @@ void TestScanPrint::collectModeSelectsUnprinted()
     page->slot_headviewCheckbox(false);
     DialogAnswers::queueMessageBox(0);
     QTest::mouseClick(page->printButton(), Qt::LeftButton);
-    QCOMPARE(shownBoxes(), QStringList{"提示|请选择一个需要打印的订单"});
+    QCOMPARE(toolShownBoxes(), QStringList{"提示|请选择一个需要打印的订单"});
 
     // Three selected of which two printed: "否" prints the unprinted one only.
     fx->db()->exec("update scan_order_waybill set print_status = 0 where waybill_no = ?",
@@ -329,7 +329,7 @@ void TestScanPrint::collectModeSelectsUnprinted()
     page->slot_headviewCheckbox(true);
     DialogAnswers::queueMessageBox(0);
     QTest::mouseClick(page->printButton(), Qt::LeftButton);
-    QCOMPARE(shownBoxes().last(),
+    QCOMPARE(toolShownBoxes().last(),
              QString("提示|您选择的订单中有: 2 条订单已经被打印过,是否需要再次打印？"));
     QCOMPARE(printedNumbers().mid(2), QStringList{number(2)});
 }
@@ -340,7 +340,7 @@ void TestScanPrint::cancelledOrderRefused()
     auto page = makePage();
     DialogAnswers::queueMessageBox(0);
     scanAndWait(*page, number(1));
-    QCOMPARE(shownBoxes(), QStringList{"提示|已撤销订单不能打印，请重新扫描！"});
+    QCOMPARE(toolShownBoxes(), QStringList{"提示|已撤销订单不能打印，请重新扫描！"});
     QVERIFY(fx->batches.isEmpty());
     QCOMPARE(m_dialogRuns, 0);
     QCOMPARE(scalar("select order_status from scan_order_waybill"), 7);
@@ -478,7 +478,7 @@ void TestScanPrint::missingOrderExplained()
     page->codeTypeBox()->setCurrentIndex(codeType);
     DialogAnswers::queueMessageBox(0);
     scanAndWait(*page, text);
-    QCOMPARE(shownBoxes(), QStringList{"提示|" + message});
+    QCOMPARE(toolShownBoxes(), QStringList{"提示|" + message});
     QCOMPARE(scalar("select count(*) from scan_order_waybill"), 0);
 }
 
@@ -562,7 +562,7 @@ void TestScanPrint::exportByFlowAfterIdentity()
     fx->addOrders(1, {{"waybill_order_flow", 1}}, "scan_order_waybill", 2);
     fx->addOrders(1, {{"waybill_order_flow", 2}}, "scan_order_waybill", 3);
     page->refreshCount();
-    ModalSteps modal;
+    ToolModalSteps modal;
     const auto click = [](const char *name) {
         return [name](QWidget *w) {
             QTest::mouseClick(w->findChild<QPushButton *>(name), Qt::LeftButton);
@@ -591,7 +591,7 @@ void TestScanPrint::exportByFlowAfterIdentity()
              1);
     QVERIFY(QFile::exists(mainland));
     QVERIFY(QFile::exists(overseas));
-    QCOMPARE(shownBoxes().size(), 2);
+    QCOMPARE(toolShownBoxes().size(), 2);
 
     // Selected rows only, when some are selected.
     page->slot_checkBoxClicked(page->model()->index(0, 0));
@@ -616,11 +616,11 @@ void TestScanPrint::exportIdentityEnds()
     // An empty table: nothing to export, nothing asked.
     DialogAnswers::queueMessageBox(0);
     page->slot_orderExportClicked();
-    QCOMPARE(shownBoxes(), QStringList{"提示|抱歉,没有可以导出的订单!"});
+    QCOMPARE(toolShownBoxes(), QStringList{"提示|抱歉,没有可以导出的订单!"});
 
     // The SMS-code box cancelled ends the export.
     fx->addOrders(1, {}, "scan_order_waybill");
-    ModalSteps modal;
+    ToolModalSteps modal;
     modal.add([](QWidget *w) {
         QTest::mouseClick(w->findChild<QPushButton *>("phoneButton"), Qt::LeftButton);
     });
@@ -631,7 +631,7 @@ void TestScanPrint::exportIdentityEnds()
     QCOMPARE(modal.remaining(), 0);
     QCOMPARE(modal.seen(), QStringList({"VerifyTypeDialog", "export_auth_box"}));
     QCOMPARE(fx->gateway.requestCount("/kx_nqp_deliver/sendOrderWaybill/f80"), 1);
-    QCOMPARE(shownBoxes().size(), 1); // no file dialog, no result
+    QCOMPARE(toolShownBoxes().size(), 1); // no file dialog, no result
 }
 
 NQP_TEST_MAIN(TestScanPrint)

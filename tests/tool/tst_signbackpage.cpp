@@ -126,7 +126,7 @@ void TestSignbackPage::sizeLimit()
     DialogAnswers::queueMessageBox(0);
     QTest::mouseClick(page.addButton(), Qt::LeftButton);
     QCOMPARE(fx->gateway.requestCount(kAdd), sent ? 1 : 0);
-    QCOMPARE(shownBoxes(),
+    QCOMPARE(toolShownBoxes(),
              QStringList{sent ? "提示|新增成功 " : "提示|图片大小不能超过300KB，请重新选择！"});
     QCOMPARE(page.pictures().size(), sent ? 1 : 0);
 }
@@ -153,9 +153,9 @@ void TestSignbackPage::duplicateNames()
     DialogAnswers::queueMessageBox(0);
     page.slot_add_cliecked();
     QCOMPARE(fx->gateway.requestCount(kAdd), refused ? 0 : files.size());
-    QCOMPARE(shownBoxes().last(), refused
-                                      ? QString("提示|存在相同文件名文件，请修改文件名后重新添加！")
-                                      : QString("提示|新增成功 "));
+    QCOMPARE(toolShownBoxes().last(),
+             refused ? QString("提示|存在相同文件名文件，请修改文件名后重新添加！")
+                     : QString("提示|新增成功 "));
     QCOMPARE(page.pictures().size(), refused ? 2 : 2 + files.size());
 }
 
@@ -185,7 +185,7 @@ void TestSignbackPage::countLimits()
         DialogAnswers::queueFileNames(paths);
     DialogAnswers::queueMessageBox(0);
     page.slot_add_cliecked(); // a dialog without a queued answer would end the test
-    QCOMPARE(shownBoxes(), QStringList{box});
+    QCOMPARE(toolShownBoxes(), QStringList{box});
     const bool uploaded = box.contains("成功");
     QCOMPARE(fx->gateway.requestCount(kAdd), uploaded ? chosen : 0);
     QCOMPARE(page.pictures().size(), uploaded ? kept + chosen : kept);
@@ -244,7 +244,7 @@ void TestSignbackPage::oneOfThreeUnanswered()
     DialogAnswers::queueMessageBox(0);
     page.slot_add_cliecked();
     QCOMPARE(fx->gateway.requestCount(kAdd), 3);
-    QCOMPARE(shownBoxes(), QStringList{"提示|新增成功 2 张， 失败 1 张"});
+    QCOMPARE(toolShownBoxes(), QStringList{"提示|新增成功 2 张， 失败 1 张"});
     QMap<QString, QString> expected = before;
     expected.insert(paths.at(0), "");
     expected.insert(paths.at(2), "");
@@ -267,7 +267,7 @@ void TestSignbackPage::refusalOfTheSecond()
     page.slot_add_cliecked();
     // Nothing more is sent, and no summary follows the refusal's own message.
     QCOMPARE(uploadedNames(), QStringList({"a.png", "b.png"}));
-    QCOMPARE(shownBoxes(), QStringList{"错误|图片名称已存在"});
+    QCOMPARE(toolShownBoxes(), QStringList{"错误|图片名称已存在"});
     QVERIFY(log.contains("[响应] 上传图片失败, 错误: 图片名称已存在, 文件名: b.png"));
     // The earlier pictures and the accepted one, never one not uploaded.
     QMap<QString, QString> expected = before;
@@ -291,7 +291,7 @@ void TestSignbackPage::deleteTicked()
 
     // Nothing ticked: nothing asked, nothing sent.
     page.slot_del_clicked();
-    QVERIFY(shownBoxes().isEmpty());
+    QVERIFY(toolShownBoxes().isEmpty());
 
     const QList<check_picture_box_t *> tiles = page.tiles();
     QCOMPARE(tiles.size(), 4);
@@ -306,7 +306,7 @@ void TestSignbackPage::deleteTicked()
 
     DialogAnswers::queueMessageBox(1);
     QTest::mouseClick(page.deleteButton(), Qt::LeftButton);
-    QCOMPARE(shownBoxes().last(), QString("删除|确定删除所选的3个模板?"));
+    QCOMPARE(toolShownBoxes().last(), QString("删除|确定删除所选的3个模板?"));
     QCOMPARE(fx->gateway.lastRequest(kDelete).jsonBody().value("imgNames").toString(),
              QString("a.jpg,b.png,c.jpg"));
     QCOMPARE(GlobalData::instance()->signBackImages().size(), 1);
@@ -322,12 +322,12 @@ void TestSignbackPage::deleteTicked()
     DialogAnswers::queueMessageBox(1);
     DialogAnswers::queueMessageBox(0);
     page.slot_del_clicked();
-    QCOMPARE(shownBoxes().last(), QString("删除失败|删除失败了"));
+    QCOMPARE(toolShownBoxes().last(), QString("删除失败|删除失败了"));
     fx->gateway.setFault(kDelete, SandboxFault::httpStatus(502, "bad gateway"));
     DialogAnswers::queueMessageBox(1);
     DialogAnswers::queueMessageBox(0);
     page.slot_del_clicked();
-    QCOMPARE(shownBoxes().last(), QString("删除失败|网络异常，请稍后再试！ "));
+    QCOMPARE(toolShownBoxes().last(), QString("删除失败|网络异常，请稍后再试！ "));
     QCOMPARE(GlobalData::instance()->signBackImages().size(), 1);
 }
 

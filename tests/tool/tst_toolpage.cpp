@@ -7,6 +7,9 @@
 #include "communication/HttpCommObject.h"
 #include "platform/SystemHooks.h"
 #include "print/SqlTableModel.h"
+#include "tool/AutoFix.h"
+#include "tool/ChildPrintWidget.h"
+#include "tool/GrabOrdersWidget.h"
 #include "tool/ScanPrintWidget.h"
 #include "tool/SignbackWidget.h"
 #include "tool/ToolTiles.h"
@@ -70,7 +73,7 @@ private slots:
     void portalOpensHttpOnly();
     void framedPageReplacedAndDestroyed();
     void keptPagesStayAndResize();
-    void pagesOfOtherAreasShowNothingYet();
+    void pagesOfOtherAreas();
     void refreshHooksReachTheScanList();
 };
 
@@ -287,28 +290,65 @@ void TestToolPage::keptPagesStayAndResize()
     QCOMPARE(page.scrollArea()->geometry(), page.rect());
 }
 
-void TestToolPage::pagesOfOtherAreasShowNothingYet()
+void TestToolPage::pagesOfOtherAreas()
 {
     GlobalData::instance()->accountType = 1;
     for (int s : {1, 2, 3, 6})
         GlobalData::instance()->setFeature(s, true);
+    fx->db()->initDisplaySettings(true);
     ToolWidget page(fx->db());
     page.resize(1000, 700);
     page.show();
+
+    // The weighing and ID-upload areas have not joined: their tiles open nothing.
     const int children = page.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size();
-    for (const char *tile :
-         {"slotWaybillsGrab", "slotWeightConfirm", "slotChildPrint", "slotIDCardUpload"})
+    for (const char *tile : {"slotWeightConfirm", "slotIDCardUpload"})
         QTest::mouseClick(tileOf(page, tile), Qt::LeftButton);
-    page.fix_dev_bug();
-    page.refreshToolPages();
-    page.clearChildCount();
-    QVERIFY(!page.childPrintPage().widget);
-    QVERIFY(!page.grabOrdersPage().widget);
     QVERIFY(!page.weighingPage().widget);
     QVERIFY(!page.idCardUploadPage().widget);
-    QVERIFY(!page.currentFramedPage());
     QCOMPARE(page.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), children);
-    QVERIFY(page.scrollArea()->isVisible());
+
+    // The child-print page: kept, its count emptied on every click.
+    QTest::mouseClick(tileOf(page, "slotChildPrint"), Qt::LeftButton);
+    auto *child = qobject_cast<ChildPrintWidget *>(page.childPrintPage().widget.data());
+    QVERIFY(child && child->isVisible());
+    QCOMPARE(child->size(), page.size());
+    child->countEdit()->setText("3");
+    child->hide();
+    QTest::mouseClick(tileOf(page, "slotChildPrint"), Qt::LeftButton);
+    QCOMPARE(page.childPrintPage().widget.data(), child);
+    QVERIFY(child->countEdit()->text().isEmpty());
+    child->countEdit()->setText("4");
+    page.clearChildCount();
+    QVERIFY(child->countEdit()->text().isEmpty());
+
+    // The grab page: kept, under its own object name.
+    QTest::mouseClick(tileOf(page, "slotWaybillsGrab"), Qt::LeftButton);
+    auto *grab = qobject_cast<GrabOrdersWidget *>(page.grabOrdersPage().widget.data());
+    QVERIFY(grab && grab->isVisible());
+    QCOMPARE(grab->objectName(), QString("GrabWidget"));
+    QVERIFY(page.grabOrdersPage().refresh && page.grabOrdersPage().resetEndTime);
+
+    // The automatic repair: a framed page that goes when it asks to.
+    page.print_driver();
+    QPointer<QWidget> driverFrame = page.currentFramedPage();
+    page.fix_dev_bug();
+    QPointer<QWidget> repair = page.currentFramedPage();
+    QVERIFY(qobject_cast<AutoFix *>(repair.data()));
+    QCOMPARE(repair->size(), page.size());
+    QTRY_VERIFY(!driverFrame);
+    emit qobject_cast<AutoFix *>(repair.data())->return_src();
+    QVERIFY(!page.currentFramedPage());
+    QTRY_VERIFY(!repair);
+
+    // A column change on one list page refreshes the others.
+    page.enterScanPrint();
+    fx->addOrders(2, {}, "scan_order_waybill");
+    emit child->updateHeaderSig();
+    QCOMPARE(page.scanPrintPage()->model()->rowCount(), 2);
+    fx->addOrders(1, {}, "scan_order_waybill", 2);
+    emit grab->updateHeaderSig();
+    QCOMPARE(page.scanPrintPage()->model()->rowCount(), 3);
 }
 
 void TestToolPage::refreshHooksReachTheScanList()

@@ -3,7 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 
-ModalSteps::ModalSteps()
+ToolModalSteps::ToolModalSteps()
 {
     m_timer.setInterval(5);
     QObject::connect(&m_timer, &QTimer::timeout, [this] {
@@ -18,7 +18,7 @@ ModalSteps::ModalSteps()
     m_timer.start();
 }
 
-QStringList shownBoxes()
+QStringList toolShownBoxes()
 {
     QStringList lines;
     for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())

@@ -13,12 +13,12 @@
 
 // Acts on modal dialogs as they open: each step gets the next modal widget
 // not handled yet, from inside that widget's event loop.
-class ModalSteps
+class ToolModalSteps
 {
 public:
     using Step = std::function<void(QWidget *)>;
 
-    ModalSteps();
+    ToolModalSteps();
     void add(const Step &step) { m_steps.append(step); }
     int remaining() const { return m_steps.size(); }
     QStringList seen() const { return m_seen; }
@@ -30,7 +30,7 @@ private:
 };
 
 // The shown message boxes as "title|text" lines.
-QStringList shownBoxes();
+QStringList toolShownBoxes();
 
 // Pictures for the sign-back tests: a w x h picture in the format, as bytes.
 QByteArray pictureBytes(const char *format, int w = 40, int h = 30, QRgb colour = 0xff3366cc);
