@@ -8,6 +8,7 @@
 #include "common/message_box.h"
 #include "common/widgets/OrderHeaderView.h"
 
+#include <QPushButton>
 #include <QSignalBlocker>
 
 namespace {

@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSqlError>
 
 namespace {

@@ -18,6 +18,7 @@
 
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QSqlRecord>
 #include <QToolTip>
 
 namespace {

@@ -1,8 +1,11 @@
 // The help dialog: its tabs and pages, the operation log, its width by
 // language, and the problem-report link against the sandbox gateway.
+#include <QHeaderView>
 #include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLayout>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
 

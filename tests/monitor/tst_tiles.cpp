@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QValidator>
 #include <QtTest>
 
 #include "TestSupport.h"

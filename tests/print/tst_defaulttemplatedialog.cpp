@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpacerItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>

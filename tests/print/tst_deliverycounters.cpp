@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QSqlRecord>
 
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlRecord>
 
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"

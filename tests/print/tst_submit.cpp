@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlRecord>
 #include <QtTest>
 
 #include "TestSupport.h"

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 
 #include "TestSupport.h"

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
@@ -27,6 +29,7 @@
 #include "settings/importtemplate/template_import_model.h"
 #include "support/SettingsFixture.h"
 #include <QScrollArea>
+#include <QSpinBox>
 
 namespace {
 

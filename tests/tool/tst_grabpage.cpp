@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "common/GlobalData.h"
 #include "common/widgets/InputWidgets.h"

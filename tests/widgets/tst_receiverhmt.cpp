@@ -10,6 +10,7 @@
 #include "widgets/sender/SenderAbstractWidget.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QToolTip>
 
 // The overseas receiver panel with a sender panel beside it: the twelve
 // ordered checks over sender and receiver countries, the signal the form's

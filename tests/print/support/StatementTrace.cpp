@@ -4,6 +4,7 @@
 
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QVariant>
 
 StatementTrace::StatementTrace(const QSqlDatabase &db)
     : m_handle(static_cast<sqlite3 *>(db.driver()->handle().value<void *>()))
