@@ -288,17 +288,19 @@ private slots:
         else if (fault == "empty")
             m_fixture->gateway().setFault(full, SandboxFault::rawBody(""));
         else
-            m_fixture->gateway().setFault(full, SandboxFault::delay(3000));
+            m_fixture->gateway().setFault(full, SandboxFault::delay(6000));
         LogCapture log;
         HttpCommObject http;
-        http.setTimeout(150);
+        // Long enough for the TLS handshake on a loaded machine, so that the
+        // request reaches the gateway before the time-out ends it.
+        http.setTimeout(fault == "timeout" ? 2000 : 20000);
         if (blocking) {
             QCOMPARE(http.sendRequestSync(m_fixture->url(full), QByteArray(), false), 0);
         } else {
             QSignalSpy done(&http, &HttpCommObject::finishedNetWork);
             QSignalSpy failed(&http, &HttpCommObject::netWorkError);
             http.sendRequest(m_fixture->url(full), QByteArray(), false, false);
-            QVERIFY(failed.wait(3000));
+            QVERIFY(failed.wait(30000));
             QCOMPARE(done.count(), 0);
         }
         const QString logged = log.all();
