@@ -91,20 +91,21 @@ void finishImportDialog(QString *status, bool exportRefused = false, const QStri
             finishImportDialog(status, exportRefused, errorPath);
             return;
         }
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [=] {
-            if (!dialog->doneButton->isEnabled()) {
-                QTimer::singleShot(10, *poll);
+        // Polls until the import has finished; the timer goes with the dialog.
+        auto *poll = new QTimer(dialog);
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, dialog, [=] {
+            if (!dialog->doneButton->isEnabled())
                 return;
-            }
+            poll->stop();
             *status = dialog->statusLabel->text();
             if (exportRefused) {
                 DialogAnswers::queueFileName(errorPath);
                 QTest::mouseClick(dialog->exportLink, Qt::LeftButton);
             }
             QTest::mouseClick(dialog->doneButton, Qt::LeftButton);
-        };
-        (*poll)();
+        });
+        poll->start();
     });
 }
 } // namespace
