@@ -6,8 +6,10 @@
 #include <QColor>
 #include <QIcon>
 #include <QSqlField>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringList>
 
 namespace {
 
@@ -108,8 +110,7 @@ QString SqlTableModel::pageFilter() const
 
 QString SqlTableModel::selectStatement() const
 {
-    // A one-row read asks for the table's own statement under the row's key.
-    if (!m_paged || m_refreshingRow)
+    if (!m_paged)
         return QSqlTableModel::selectStatement();
     QString sql = QStringLiteral("select * from ") + tableName() + QStringLiteral(" where ")
                   + m_condition.clause();
@@ -122,6 +123,7 @@ QString SqlTableModel::selectStatement() const
 
 bool SqlTableModel::select()
 {
+    m_rereadRows.clear();
     if (!m_paged)
         return QSqlTableModel::select();
     revertAll();
@@ -143,10 +145,42 @@ bool SqlTableModel::select()
 
 bool SqlTableModel::refreshRow(int row)
 {
-    m_refreshingRow = true;
-    const bool read = selectRow(row);
-    m_refreshingRow = false;
-    return read;
+    if (row < 0 || row >= rowCount())
+        return false;
+    const QSqlIndex key = primaryKey();
+    if (key.isEmpty())
+        return false;
+    const QSqlRecord current = record(row);
+    QStringList terms;
+    for (int i = 0; i < key.count(); ++i)
+        terms << key.fieldName(i) + QStringLiteral(" = ?");
+    QSqlQuery query(database());
+    if (!query.prepare(QStringLiteral("select * from ") + tableName() + QStringLiteral(" where ")
+                       + terms.join(QStringLiteral(" and "))))
+        return false;
+    for (int i = 0; i < key.count(); ++i)
+        query.addBindValue(current.value(key.fieldName(i)));
+    if (!query.exec() || !query.next())
+        return false;
+    m_rereadRows.insert(row, query.record());
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    return true;
+}
+
+QSqlRecord SqlTableModel::record(int row) const
+{
+    const auto reread = m_rereadRows.constFind(row);
+    return reread != m_rereadRows.constEnd() ? *reread : QSqlTableModel::record(row);
+}
+
+QVariant SqlTableModel::storedValue(const QModelIndex &index, int role) const
+{
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        const auto reread = m_rereadRows.constFind(index.row());
+        if (reread != m_rereadRows.constEnd())
+            return reread->value(index.column());
+    }
+    return QSqlTableModel::data(index, role);
 }
 
 bool SqlTableModel::selectPage(const DatabaseOperator::ListCondition &condition, int limit,
@@ -169,7 +203,7 @@ bool SqlTableModel::isRowChecked(int row) const
 QVariant SqlTableModel::displayText(const QModelIndex &index, const QVariant &stored) const
 {
     const int column = index.column();
-    const auto cell = [&](int c) { return QSqlTableModel::data(index.sibling(index.row(), c)); };
+    const auto cell = [&](int c) { return storedValue(index.sibling(index.row(), c)); };
     switch (column) {
     case SeqId:
         return QString::number(index.row() + (currentPage - 1) * pageSize + 1);
@@ -241,7 +275,7 @@ QVariant SqlTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.model() != this)
         return QVariant();
-    const QVariant base = QSqlTableModel::data(index, role);
+    const QVariant base = storedValue(index, role);
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
@@ -249,19 +283,19 @@ QVariant SqlTableModel::data(const QModelIndex &index, int role) const
     case Qt::DecorationRole: {
         if (column != WaybillNo)
             return base;
-        const int type = QSqlTableModel::data(index.sibling(index.row(), ExpressType))
+        const int type = storedValue(index.sibling(index.row(), ExpressType))
                              .toString()
                              .toInt(nullptr, 10);
         if (GlobalData::instance()->higherExpressTypes().contains(type)
-            && !QSqlTableModel::data(index).toString().isEmpty())
+            && !storedValue(index).toString().isEmpty())
             return QIcon(QStringLiteral(":/images/main/higer_express.png"));
         return QIcon();
     }
     case Qt::TextAlignmentRole:
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ForegroundRole:
-        if (column == OperationMsg && !QSqlTableModel::data(index).toString().isEmpty()
-            && QSqlTableModel::data(index.sibling(index.row(), OrderStatus)).toInt() == 0)
+        if (column == OperationMsg && !storedValue(index).toString().isEmpty()
+            && storedValue(index.sibling(index.row(), OrderStatus)).toInt() == 0)
             return QColor(Qt::red);
         return base;
     case Qt::UserRole:

@@ -2,8 +2,10 @@
 
 #include "database/DatabaseOperator.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QSqlTableModel>
 
 // The model of every list of order rows: order_waybill on the delivery page,
@@ -53,8 +55,13 @@ public:
 
     bool select() override;
     // Reads one row again from the table (by its primary key), leaving the
-    // page query and the other rows as they are; false when it cannot.
+    // page query and the other rows as they are; false when it cannot. The
+    // row read holds until the next select().
     bool refreshRow(int row);
+    // The row as the model shows it: read again by refreshRow, else as the
+    // page query read it (with any edit made through setData).
+    QSqlRecord record(int row) const;
+    QSqlRecord record() const { return QSqlTableModel::record(); }
     // Forgets the page query: the model then holds every row of the table.
     void setTable(const QString &tableName) override;
 
@@ -78,10 +85,15 @@ protected:
 
 private:
     QVariant displayText(const QModelIndex &index, const QVariant &stored) const;
+    // The stored value of a cell, with the rows read again by refreshRow.
+    QVariant storedValue(const QModelIndex &index, int role = Qt::DisplayRole) const;
 
     QSqlDatabase m_db;
     bool m_paged = false;
-    bool m_refreshingRow = false; // selectStatement() is the one-row statement
+    // Rows read again by refreshRow, by row. QSqlTableModel::selectRow would
+    // keep them in its own cache, which outlives the page query: the next page
+    // would show them in place of its own rows.
+    QHash<int, QSqlRecord> m_rereadRows;
     DatabaseOperator::ListCondition m_condition;
     QString m_orderBy;
     int m_limit = 0;

@@ -299,6 +299,12 @@ void TestDeliveryTabs::checkMarksAcrossPages()
     QVERIFY(page.m_countLabel->text().startsWith("已选:1  "));
 
     page.slot_pageJump(1);
+    // The next page shows its own rows, also in the place of the row the
+    // click read again.
+    QVERIFY(page.model()->record(3).value("seq_id").toInt() != seqId);
+    QCOMPARE(page.model()->data(page.model()->index(3, 9)).toString(),
+             page.model()->record(3).value("waybill_no").toString());
+    QVERIFY(!page.model()->isRowChecked(3));
     page.slot_checkBoxClicked(page.model()->index(0, 0));
     QVERIFY(page.m_countLabel->text().startsWith("已选:2  "));
     page.slot_pageJump(0);
@@ -310,6 +316,14 @@ void TestDeliveryTabs::checkMarksAcrossPages()
     QVERIFY(!page.model()->isRowChecked(3));
     QCOMPARE(fx.orderCount("select_status = 1"), 1);
     QVERIFY(page.m_countLabel->text().startsWith("已选:1  "));
+
+    // What is stored later (a submission's waybill number) shows at the next
+    // read of the page, also in a row a click read again.
+    QVERIFY(fx.db()->exec(
+        QString("update order_waybill set waybill_no = 'KX0000009999' where seq_id = %1").arg(seqId)));
+    page.slot_pageJump(0);
+    QCOMPARE(page.model()->record(3).value("seq_id").toInt(), seqId);
+    QCOMPARE(page.model()->data(page.model()->index(3, 9)).toString(), QString("KX0000009999"));
 }
 
 void TestDeliveryTabs::checkAllStaysInsideItsCondition_data()
