@@ -16,6 +16,7 @@
 #include "database/DatabaseOperator.h"
 #include "print/PrintCountUpload.h"
 #include "print/PrintTheDelivery.h"
+#include "printer/PrintRunPlan.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ private slots:
     void upload_data();
     void upload();
     void oneSearchAtATime();
+    void printedOrderReadsPrintedAtTheGateway();
 };
 
 void TestPrintCountUpload::batches()
@@ -304,6 +306,39 @@ void TestPrintCountUpload::oneSearchAtATime()
     QCOMPARE(fx.gateway().requestCount(search), 1);
     QCOMPARE(fx.gateway().lastRequest(search).body, QByteArray(R"({"orderIds":["A"]})"));
     QCOMPARE(fx.db()->loadPrintCounts(PrintCountFilter::ofTypes({0})).size(), 0);
+}
+
+// A label printed from the list is counted under the order's server sequence
+// number; once uploaded, the gateway's copy of that order reads printed, so a
+// later search does not bring it back as unprinted.
+void TestPrintCountUpload::printedOrderReadsPrintedAtTheGateway()
+{
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    const QString waybill = QStringLiteral("KX0000005001");
+    const int seqId = fx.addOrder(waybill, "1", QStringLiteral("周敏"));
+    QVERIFY(seqId > 0);
+    QVERIFY(
+        fx.db()->exec("update order_waybill set ser_seq_id = '880001' where seq_id = ?", {seqId}));
+    fx.state()["orders"] = QJsonArray{QJsonObject{
+        {"seqId", "880001"}, {"waybillNo", waybill}, {"orderStatus", 1}, {"printStatus", 0}}};
+
+    printrun::recordPrintedWaybill(fx.db(), QStringLiteral("order_waybill"), waybill);
+    QCOMPARE(fx.column("select print_status from order_waybill"), QStringList{"1"});
+
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    bool done = false;
+    bool ok = false;
+    page.uploadPrintCounts([&](bool r) {
+        done = true;
+        ok = r;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    QVERIFY(ok);
+    const QJsonObject order = fx.state().value("orders").toArray().first().toObject();
+    QCOMPARE(order.value("printStatus").toInt(), 1);
+    QVERIFY(order.value("printTime").toDouble() > 0);
 }
 
 NQP_TEST_MAIN(TestPrintCountUpload)

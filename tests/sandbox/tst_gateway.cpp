@@ -638,8 +638,13 @@ private slots:
                 .toObject();
         };
         QCOMPARE(searched().value("printStatus"), QJsonValue(0));
+        // A count names its order by the server's sequence number, as the
+        // client's print run records it (ser_seq_id), not by waybill number.
+        const QString serverSeqId = searched().value("seqId").toString();
+        QVERIFY(!serverSeqId.isEmpty());
+        QVERIFY(serverSeqId != waybill);
         const QByteArray counts =
-            QJsonDocument(QJsonArray{QJsonObject{{"seqId", waybill},
+            QJsonDocument(QJsonArray{QJsonObject{{"seqId", serverSeqId},
                                                  {"printStatus", 2},
                                                  {"printTime", "2026-12-10 10:00:00"},
                                                  {"printType", "0"}}})

@@ -3,7 +3,7 @@
 //
 // state("delivery"):
 //   printCounts   every record taken by f60, in arrival order; each sets the
-//                 "printStatus" (and "printTime") of the order of its number
+//                 "printStatus" (and "printTime") of the order of its "seqId"
 //   refuse        waybill numbers f60 refuses: the reply is then a partial
 //                 refusal ("success" false, "obj" with "successcCount" and
 //                 "failureCount", the refused numbers in top-level "params")
@@ -32,9 +32,10 @@ const QString kArea = QStringLiteral("delivery");
 const char *const kWorkbooks[][2] = {{"TY", "standard_import.xls"},
                                      {"OUT", "standard_import_seas.xls"}};
 
-// The print counts taken reach the orders they name (by waybill number), so
-// that a later search shows them printed: "printStatus" the count sent,
-// "printTime" its time in milliseconds.
+// The print counts taken reach the orders they name, so that a later search
+// shows them printed: "printStatus" the count sent, "printTime" its time in
+// milliseconds. A count names its order by the order's server sequence number
+// ("seqId" of the order, ser_seq_id in the client's tables).
 SandboxResponse printCounts(const SandboxRequest &request, SandboxGateway &gw)
 {
     QJsonObject &state = gw.state(kArea);
@@ -48,7 +49,7 @@ SandboxResponse printCounts(const SandboxRequest &request, SandboxGateway &gw)
         const QString number = record.value(QStringLiteral("seqId")).toString();
         for (int j = 0; j < orders.size(); ++j) {
             QJsonObject order = orders.at(j).toObject();
-            if (number.isEmpty() || order.value(QStringLiteral("waybillNo")).toString() != number)
+            if (number.isEmpty() || order.value(QStringLiteral("seqId")).toString() != number)
                 continue;
             const QJsonValue count = record.value(QStringLiteral("printStatus"));
             order[QStringLiteral("printStatus")] =
