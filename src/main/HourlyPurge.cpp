@@ -22,11 +22,15 @@ void run(DatabaseOperator *db)
     db->exec(QStringLiteral("delete from order_waybill where create_time < ?;"), {cutoffDate()});
 }
 
-void request(DatabaseOperator *db)
+void request(DatabaseOperator *db, std::function<void()> done)
 {
     if (!db)
         return;
-    db->orderRuns().whenIdle(QStringLiteral("hourly purge"), [db] { run(db); });
+    db->orderRuns().whenIdle(QStringLiteral("hourly purge"), [db, done = std::move(done)] {
+        run(db);
+        if (done)
+            done();
+    });
 }
 
 } // namespace HourlyPurge

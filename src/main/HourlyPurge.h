@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class DatabaseOperator;
 
 // The hourly purge of the user's order tables: submitted orders that carry a
@@ -17,7 +19,8 @@ QString cutoffDate();
 void run(DatabaseOperator *db);
 
 // What the purge timer calls: run() at once, or, while a print run or a
-// submission works on the orders, once the last of them has ended.
-void request(DatabaseOperator *db);
+// submission works on the orders, once the last of them has ended; then
+// done (the lists that show orders read them again).
+void request(DatabaseOperator *db, std::function<void()> done = {});
 
 } // namespace HourlyPurge

@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -434,7 +435,13 @@ void MainWindow::slot_networkError(const QString &)
 void MainWindow::slot_deleteOrderSevenDays()
 {
     // Not inside a print run or a submission: it would take their orders.
-    HourlyPurge::request(m_db);
+    // The order list then shows what is left.
+    QPointer<MainWindow> window(this);
+    HourlyPurge::request(m_db, [window] {
+        if (auto *delivery =
+                qobject_cast<PrintTheDelivery *>(window ? window->m_deliveryPage : nullptr))
+            delivery->refreshCount();
+    });
 }
 
 void MainWindow::applySilentUpgrade()

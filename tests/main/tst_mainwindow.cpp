@@ -9,6 +9,8 @@
 #include "main/NewbieGuide.h"
 #include "main/ReferenceHandlers.h"
 #include "main/UpdateSwap.h"
+#include "print/PrintTheDelivery.h"
+#include "print/SqlTableModel.h"
 #include "settings/AccountInfoWidget.h"
 #include "settings/BusinessConfig.h"
 #include "settings/SettingsWidget.h"
@@ -253,11 +255,18 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(m_f->column("select order_id from order_waybill order by order_id"),
                  (QVariantList{"draft", "sent"}));
+        auto *delivery = qobject_cast<PrintTheDelivery *>(m_window->deliveryPage());
+        QVERIFY(delivery);
+        QCOMPARE(delivery->model()->rowCount(), 2);
 
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         QTRY_COMPARE(m_f->column("select order_id from order_waybill"), (QVariantList{"draft"}));
         QVERIFY(m_window->purgeTimer()->isActive());
+        // The list on the screen follows: the purged order is not shown for
+        // the clerk to act on.
+        QCOMPARE(delivery->model()->rowCount(), 1);
+        QCOMPARE(delivery->model()->record(0).value("order_id").toString(), QString("draft"));
 
         QVERIFY(insertSent("sent later"));
         m_window->hide();
