@@ -57,7 +57,8 @@ function(nqp_check_headers lib)
   target_link_libraries(${_check} PRIVATE ${lib} ${ARG_DEPENDS})
   target_include_directories(${_check} PRIVATE $<TARGET_PROPERTY:${lib},INCLUDE_DIRECTORIES>)
   target_compile_definitions(${_check} PRIVATE $<TARGET_PROPERTY:${lib},COMPILE_DEFINITIONS>)
-  target_compile_options(${_check} PRIVATE $<TARGET_PROPERTY:${lib},COMPILE_OPTIONS>)
+  # Whether a header compiles is all that is asked: no optimisation.
+  target_compile_options(${_check} PRIVATE $<TARGET_PROPERTY:${lib},COMPILE_OPTIONS> -O0)
   set_target_properties(${_check} PROPERTIES
     AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   add_dependencies(nqp_header_check ${_check})

@@ -3,6 +3,7 @@
 #include "common/widgets/DateTimeCouple.h"
 #include "platform/Clock.h"
 
+#include <QTimer>
 #include <QCalendarWidget>
 #include <QSignalSpy>
 

@@ -28,6 +28,7 @@
 #include "common/widgets/VideoWdt.h"
 #include "common/widgets/WaitLoadingWidget.h"
 
+#include <QTimer>
 #include <QAbstractButton>
 #include <QGridLayout>
 #include <QLabel>

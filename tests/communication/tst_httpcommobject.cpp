@@ -5,6 +5,8 @@
 #include "communication/SendOnce.h"
 #include "communication/SessionEvents.h"
 
+#include <QTimer>
+#include <QSignalSpy>
 #include <QNetworkAccessManager>
 #include <QScopeGuard>
 

@@ -1,5 +1,6 @@
 #include "support/GatewayFixture.h"
 
+#include <QSignalSpy>
 #include <QCryptographicHash>
 #include <QDir>
 

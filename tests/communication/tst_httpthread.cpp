@@ -5,6 +5,7 @@
 #include "communication/SendOnce.h"
 #include "communication/SessionEvents.h"
 
+#include <QSignalSpy>
 #include <QScopeGuard>
 
 namespace {

@@ -2,6 +2,7 @@
 #include "GatewayTestSupport.h"
 
 #include "communication/InitThread.h"
+#include <QSignalSpy>
 
 class InitThreadTest : public QObject
 {
@@ -110,3 +111,4 @@ private:
 
 NQP_TEST_MAIN(InitThreadTest)
 #include "tst_initthread.moc"
+

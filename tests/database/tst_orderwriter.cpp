@@ -3,6 +3,7 @@
 #include "database/OrderRecord.h"
 #include "database/OrderWaybillOperator.h"
 
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>

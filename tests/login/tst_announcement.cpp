@@ -1,5 +1,6 @@
 // The system announcement after a login, its dismissal per machine, and a
 // picture of the login dialog.
+#include <QSignalSpy>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,5 +1,7 @@
 // Logging in through the dialog against the sandbox gateway: one account of
 // each kind, the refusals and the security steps, the stored user row.
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>

@@ -1,5 +1,6 @@
 // The version decision, the forced update dialog over https against the
 // sandbox gateway, and the silent-update result.
+#include <QSignalSpy>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>

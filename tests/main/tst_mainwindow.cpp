@@ -16,6 +16,7 @@
 #include "settings/SettingsWidget.h"
 #include "widgets/pickers/AddressPickerBase.h"
 
+#include <QSignalSpy>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>

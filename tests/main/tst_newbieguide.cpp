@@ -3,6 +3,7 @@
 #include "common/GlobalData.h"
 #include "main/NewbieGuide.h"
 
+#include <QSignalSpy>
 #include <QLabel>
 #include <QPushButton>
 

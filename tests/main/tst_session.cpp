@@ -19,6 +19,8 @@
 #include "printer/CPrintCountsProcesser.h"
 #include "settings/addressbook/Controller.h"
 
+#include <QTimer>
+#include <QSignalSpy>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QSignalSpy>
 #include <QJsonDocument>
 
 #include "support/MainGateway.h"

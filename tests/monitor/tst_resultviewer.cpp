@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "TestSupport.h"
 #include "support/MonitorFixture.h"

@@ -1,10 +1,11 @@
 // The route-tracking dialog: time texts, coloured phone numbers, rows, the
 // banner and the empty picture, rendered offscreen.
+#include <cmath>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QScrollArea>
-#include <QtTest>
+#include <QTest>
 
 #include "TestSupport.h"
 

@@ -5,7 +5,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include "TestSupport.h"
 #include "support/MonitorFixture.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QValidator>
-#include <QtTest>
+#include <QTest>
 
 #include "TestSupport.h"
 #include "support/MonitorFixture.h"

@@ -29,7 +29,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The print check dialog on a temporary encrypted system file holding the
 // runs of two users: pages of 17, the 是/否 columns, copying, the size rule
 // and the export read back from the written workbook.
+#include <QSignalSpy>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>

@@ -3,6 +3,7 @@
 // (kind 0, driven by the delivery page's search), the child waybills' (kind 1)
 // and the grabbed orders' (kind 2), the last two driven on a request thread
 // as their pages do.
+#include <QSignalSpy>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -2,6 +2,7 @@
 // runs of two users: pages of 50, numbering per user, "查看" opening the run
 // in the print check dialog, "导出" read back from the workbook, and the
 // delivery page's handlers that open both dialogs.
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>

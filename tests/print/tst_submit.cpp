@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlRecord>
-#include <QtTest>
+#include <QTest>
 
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"

@@ -8,7 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
-#include <QtTest>
+#include <QTest>
 
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"

@@ -17,7 +17,7 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QToolTip>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <memory>

@@ -17,7 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include "printer/CBasePrinter.h"
 #include "printer/SheetTexts.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace sheets;
 using ns_print::CBasePrinter;

@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 // One label of each size through a real print queue whose backend writes
 // PDF: the page size the queue produced and the symbols on it.

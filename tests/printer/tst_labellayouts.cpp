@@ -5,7 +5,7 @@
 #include "platform/Clock.h"
 
 #include <QPainter>
-#include <QtTest>
+#include <QTest>
 
 using ns_print::LabelTexts;
 using Item = PaintRecorder::Item;

@@ -8,7 +8,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPrinter>
-#include <QtTest>
+#include <QTest>
 
 using ns_print::CBasePrinter;
 

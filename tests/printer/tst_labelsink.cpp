@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "printer/CPrinter.h"
 #include "printer/PrintJobSink.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 
 #include <QPageLayout>
 #include <QPrinter>
-#include <QtTest>
+#include <QTest>
 
 using namespace SpoolerBits;
 using ns_print::CBasePrinter;

@@ -14,6 +14,7 @@
 
 #include "common/widgets/InputWidgets.h"
 
+#include <QTimer>
 #include <QCheckBox>
 #include <QJsonDocument>
 #include <QKeyEvent>
@@ -22,7 +23,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QWindow>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <functional>
 

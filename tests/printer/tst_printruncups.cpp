@@ -12,7 +12,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 class TestPrintRunCups : public QObject
 {

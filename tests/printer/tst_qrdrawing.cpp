@@ -5,7 +5,7 @@
 #include "printer/CBasePrinter.h"
 
 #include <QPainter>
-#include <QtTest>
+#include <QTest>
 
 using ns_print::CBasePrinter;
 

@@ -6,7 +6,7 @@
 #include "printer/SheetTexts.h"
 
 #include <QFontMetrics>
-#include <QtTest>
+#include <QTest>
 
 using namespace sheets;
 using ns_print::CSecretA4Printer;

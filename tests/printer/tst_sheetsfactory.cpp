@@ -11,7 +11,7 @@
 #include "printer/PrintJobSink.h"
 #include "printer/PrinterFactory.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

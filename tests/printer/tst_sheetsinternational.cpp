@@ -5,7 +5,7 @@
 #include "printer/CSecretA4.h"
 #include "printer/SheetTexts.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace sheets;
 using ns_print::CBasePrinter;

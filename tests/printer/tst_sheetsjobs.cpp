@@ -12,7 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPrinter>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

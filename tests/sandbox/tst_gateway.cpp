@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QSignalSpy>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>

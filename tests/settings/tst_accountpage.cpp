@@ -1,6 +1,7 @@
 // The account page against the sandbox gateway: account line, logout,
 // password page, second-level password link, language, version and the
 // business configuration saved on hide.
+#include <QTimer>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QScopeGuard>

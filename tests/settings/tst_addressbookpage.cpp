@@ -1,6 +1,7 @@
 // The sender and receiver books on a temporary encrypted user file against
 // the sandbox gateway over HTTPS: entry dialogs, default sender, search and
 // account selector, check marks, deletion and the identity check.
+#include <QTimer>
 #include <QAction>
 #include <QLabel>
 #include <QRadioButton>

@@ -1,6 +1,7 @@
 // The background upload of entries that wait for the gateway: collection
 // into pages, sending one request at a time, writing the ids back, the
 // duplicate delete, time-outs and stopping.
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>

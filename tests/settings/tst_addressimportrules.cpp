@@ -1,7 +1,7 @@
 // The rules of the address import that need no window or gateway: digits,
 // phone numbers, the "中国" prefix, the record check, the title detection,
 // the dropping of blank rows and the conversion of one row.
-#include <QtTest>
+#include <QTest>
 
 #include "common/GlobalData.h"
 #include "settings/addressbook/AddressBookBase.h"

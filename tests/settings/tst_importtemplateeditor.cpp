@@ -17,7 +17,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 #include "common/GlobalData.h"

@@ -11,7 +11,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 #include "common/GlobalData.h"

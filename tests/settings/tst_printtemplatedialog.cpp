@@ -11,7 +11,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "common/GlobalData.h"
 #include "common/widgets/InputWidgets.h"

@@ -12,7 +12,7 @@
 #include <QSignalSpy>
 #include <QHeaderView>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 

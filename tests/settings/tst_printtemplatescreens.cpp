@@ -15,7 +15,7 @@
 #include <QTableView>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <QtTest>
+#include <QTest>
 
 #include "support/CardFixture.h"
 #include "common/GlobalData.h"

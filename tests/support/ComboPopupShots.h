@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QString>
-#include <QtTest>
+#include <QTest>
 
 // Screenshots of a styled combo box's open list, for the tests that check the
 // list shows its current item.

@@ -4,7 +4,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "platform/AppPaths.h"
 #include "platform/DialogAnswers.h"

@@ -10,6 +10,7 @@
 #include "widgets/pickers/cb_delegate.h"
 #include "widgets/pickers/receiver_table_model.h"
 
+#include <QSignalSpy>
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>

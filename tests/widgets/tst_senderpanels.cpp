@@ -12,6 +12,7 @@
 #include "widgets/sender/senderSeasWidget.h"
 #include "widgets/sender/sender_widget.h"
 
+#include <QSignalSpy>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
