@@ -318,6 +318,8 @@ private slots:
     void etIsTheSameFormat();
     void sharedStringsOverContinue();
     void severalNumbersInARow();
+    void cellsInAnyOrder_data();
+    void cellsInAnyOrder();
     void formulaResults();
     void formulaFileFromSpreadsheetProgram();
     void labelAndSplitSharedString();
@@ -416,6 +418,50 @@ void TestXlsReader::severalNumbersInARow()
         QCOMPARE(rows.at(1).at(c), n(c + 0.25));
         QCOMPARE(rows.at(2).at(c).toDouble(), -c * 1.01);
     }
+}
+
+void TestXlsReader::cellsInAnyOrder_data()
+{
+    // Writers give cells row by row, left to right; a file need not: every
+    // cell lands at its position whatever the order, and where a position is
+    // given twice the later record counts.
+    QTest::addColumn<QByteArray>("cells");
+    QTest::addColumn<Table>("expected");
+
+    QTest::newRow("rows bottom to top")
+        << number(2, 0, 3) + number(1, 0, 2) + number(0, 0, 1) << Table({{n(1)}, {n(2)}, {n(3)}});
+    QTest::newRow("columns right to left") << number(0, 3, 4) + number(0, 1, 2) + number(0, 0, 1)
+                                           << Table({{n(1), n(2), none(), n(4)}});
+    QTest::newRow("a passed row gets a later cell")
+        << number(0, 0, 1) + number(2, 1, 3) + number(1, 0, 2) + number(0, 1, 4)
+        << Table({{n(1), n(4)}, {n(2), none()}, {none(), n(3)}});
+    QTest::newRow("a position given twice")
+        << number(0, 0, 1) + number(0, 1, 2) + number(0, 0, 5) << Table({{n(5), n(2)}});
+    QTest::newRow("a blank after a number at its position")
+        << number(0, 0, 1) + number(1, 1, 2) + rec(0x0201, cellHead(0, 0))
+        << Table({{none(), none()}, {none(), n(2)}});
+    QTest::newRow("several numbers over earlier cells")
+        << number(1, 2, 9) + number(0, 0, 1)
+               + rec(0x00BD, le16(1) + le16(1) + le16(15) + le32(0x0000000E) + le16(15)
+                                 + le32(0x00000012) + le16(2))
+        << Table({{n(1), none(), none()}, {none(), n(3), n(4)}});
+    QTest::newRow("formula text at a revisited position")
+        << number(0, 0, 1) + number(1, 1, 2) + formula(0, 0, specialResult(0))
+               + rec(0x0207, narrowText("abc"))
+        << Table({{t(QStringLiteral("abc")), none()}, {none(), n(2)}});
+    QTest::newRow("the same position again after a formula text")
+        << formula(0, 0, specialResult(0)) + rec(0x0207, narrowText("abc")) + number(0, 0, 7)
+        << Table({{n(7)}});
+}
+
+void TestXlsReader::cellsInAnyOrder()
+{
+    QFETCH(QByteArray, cells);
+    QFETCH(Table, expected);
+    Table rows;
+    QString error;
+    QVERIFY2(read(buildCfb(workbook(cells)), &rows, &error), qPrintable(error));
+    QCOMPARE(rows, expected);
 }
 
 void TestXlsReader::formulaResults()
