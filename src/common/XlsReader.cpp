@@ -6,6 +6,7 @@
 #include <QVector>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -38,6 +39,8 @@ enum RecordType : quint16 {
 };
 
 const quint16 kBiff8 = 0x0600;
+
+const QString kWorkbookStream = QStringLiteral("Workbook");
 
 struct Record
 {
@@ -83,15 +86,90 @@ double rkValue(quint32 rk)
     return (rk & 0x01) ? value / 100.0 : value;
 }
 
-// The record at pos of the stream; false when its header or data pass the end.
-bool recordAt(const QByteArray &stream, int pos, Record *r)
+// The workbook stream: bytes in memory, or the extents of a file read into a
+// window as the reading goes on. at() gives length bytes from pos (a record
+// at most), valid until the next call; null when they pass the end of the
+// stream or cannot be read.
+class StreamBytes
 {
-    if (pos < 0 || pos > stream.size() - 4)
+public:
+    explicit StreamBytes(const QByteArray &bytes) : m_bytes(bytes), m_size(bytes.size()) {}
+    StreamBytes(const CfbFile &file, const QVector<CfbFile::Extent> &extents, int size)
+        : m_file(&file), m_extents(extents), m_size(size)
+    {
+    }
+
+    int size() const { return m_size; }
+
+    const char *at(int pos, int length)
+    {
+        if (pos < 0 || length < 0 || pos > m_size - length)
+            return nullptr;
+        if (!m_file)
+            return m_bytes.constData() + pos;
+        if ((pos < m_windowStart || pos - m_windowStart > m_window.size() - length)
+            && !fill(pos, length))
+            return nullptr;
+        return m_window.constData() + (pos - m_windowStart);
+    }
+
+private:
+    // Larger than any record.
+    static constexpr int kWindow = 128 * 1024;
+
+    bool fill(int pos, int length)
+    {
+        const int count = qMax(length, qMin(kWindow, m_size - pos));
+        m_window.resize(count);
+        m_windowStart = pos;
+        auto extent = std::upper_bound(
+            m_extents.cbegin(), m_extents.cend(), qint64(pos),
+            [](qint64 offset, const CfbFile::Extent &e) { return offset < e.streamOffset; });
+        char *to = m_window.data();
+        qint64 from = pos;
+        qint64 left = count;
+        while (left > 0) {
+            if (extent == m_extents.cbegin() || extent - 1 == m_extents.cend())
+                break;
+            const CfbFile::Extent &e = *(extent - 1);
+            const qint64 inside = from - e.streamOffset;
+            const qint64 take = qMin(left, e.length - inside);
+            if (take <= 0 || !m_file->fileBytes(e.fileOffset + inside, take, to))
+                break;
+            to += take;
+            from += take;
+            left -= take;
+            ++extent;
+        }
+        if (left == 0)
+            return true;
+        m_window.clear();
+        m_windowStart = 0;
         return false;
-    r->type = u16(stream.constData() + pos);
-    r->length = u16(stream.constData() + pos + 2);
+    }
+
+    QByteArray m_bytes;
+    const CfbFile *m_file = nullptr;
+    QVector<CfbFile::Extent> m_extents;
+    int m_size = 0;
+    QByteArray m_window;
+    int m_windowStart = 0;
+};
+
+// The record at pos of the stream, and its data (in *data when given); false
+// when its header or data pass the end.
+bool recordAt(StreamBytes &stream, int pos, Record *r, const char **data = nullptr)
+{
+    const char *header = stream.at(pos, 4);
+    if (!header)
+        return false;
+    r->type = u16(header);
+    r->length = u16(header + 2);
     r->offset = pos + 4;
-    return r->length <= stream.size() - r->offset;
+    const char *d = stream.at(r->offset, r->length);
+    if (data)
+        *data = d;
+    return d != nullptr;
 }
 
 // Reads values and strings over a record and the CONTINUE records after it.
@@ -100,7 +178,7 @@ bool recordAt(const QByteArray &stream, int pos, Record *r)
 class PieceReader
 {
 public:
-    PieceReader(const QByteArray &stream, const QVector<Record> &pieces)
+    PieceReader(StreamBytes &stream, const QVector<Record> &pieces)
         : m_stream(stream), m_pieces(pieces)
     {
     }
@@ -112,9 +190,9 @@ public:
         const Record &p = m_pieces.at(m_piece);
         if (p.length - m_at < count)
             return false;
-        *out = m_stream.constData() + p.offset + m_at;
+        *out = m_stream.at(p.offset + m_at, count);
         m_at += count;
-        return true;
+        return *out != nullptr;
     }
 
     bool u8(quint8 *v)
@@ -193,7 +271,9 @@ public:
             const int n = qMin(left, (p.length - m_at) / width);
             if (n == 0)
                 return false;
-            const char *c = m_stream.constData() + p.offset + m_at;
+            const char *c = m_stream.at(p.offset + m_at, n * width);
+            if (!c)
+                return false;
             if (wide) {
                 qFromLittleEndian<quint16>(c, n, to);
             } else {
@@ -219,14 +299,14 @@ private:
         return m_piece < m_pieces.size();
     }
 
-    const QByteArray &m_stream;
+    StreamBytes &m_stream;
     QVector<Record> m_pieces;
     int m_piece = 0;
     int m_at = 0;
 };
 
 // The record at pos and the CONTINUE records right after it.
-QVector<Record> withContinues(const QByteArray &stream, const Record &first)
+QVector<Record> withContinues(StreamBytes &stream, const Record &first)
 {
     QVector<Record> pieces{first};
     Record next;
@@ -238,8 +318,7 @@ QVector<Record> withContinues(const QByteArray &stream, const Record &first)
 
 // The shared strings, each held as the table value it gives: every cell that
 // refers to one takes a copy that shares its text.
-bool readSst(const QByteArray &stream, const Record &sst, QVector<QVariant> *strings,
-             QString *error)
+bool readSst(StreamBytes &stream, const Record &sst, QVector<QVariant> *strings, QString *error)
 {
     PieceReader reader(stream, withContinues(stream, sst));
     quint32 total, unique;
@@ -261,16 +340,17 @@ bool readSst(const QByteArray &stream, const Record &sst, QVector<QVariant> *str
     return true;
 }
 
-bool checkBof(const QByteArray &stream, int pos, QString *error)
+bool checkBof(StreamBytes &stream, int pos, QString *error)
 {
     Record r;
-    if (!recordAt(stream, pos, &r))
+    const char *d;
+    if (!recordAt(stream, pos, &r, &d))
         return fail(error, QStringLiteral("no record at the start of a part"));
     if (r.type == kBof2 || r.type == kBof3 || r.type == kBof4)
         return fail(error, QStringLiteral("workbook format older than BIFF8"));
     if (r.type != kBof || r.length < 4)
         return fail(error, QStringLiteral("part does not begin with BOF"));
-    if (u16(stream.constData() + r.offset) != kBiff8)
+    if (u16(d) != kBiff8)
         return fail(error, QStringLiteral("workbook format older than BIFF8"));
     return true;
 }
@@ -329,12 +409,14 @@ public:
     void empty(int row, int column) { put(row, column, m_emptyText); }
     void formulaText(const QString &text) { (*m_table)[m_lastRow][m_lastColumn] = text; }
 
-    // Fills the rest of the rectangle.
-    void finish()
+    // Fills the rest of the rectangle; false when a cell lay outside it (the
+    // file read changed between the walks).
+    bool finish()
     {
         while (m_row < m_height - 1)
             nextRow();
         pad(m_width);
+        return !m_outside;
     }
 
 private:
@@ -342,6 +424,10 @@ private:
     {
         const int r = row - m_firstRow;
         const int c = column - m_firstColumn;
+        if (r < 0 || r >= m_height || c < 0 || c >= m_width) {
+            m_outside = true;
+            return;
+        }
         m_lastRow = r;
         m_lastColumn = c;
         if (r < m_row || (r == m_row && c < m_current->size())) {
@@ -380,6 +466,7 @@ private:
     QVariantList *m_current = nullptr;
     int m_lastRow = 0; // where the last cell went
     int m_lastColumn = 0;
+    bool m_outside = false;
 };
 
 // Hands the cells of the sheet that begins at pos, up to its EOF, to sink in
@@ -387,7 +474,7 @@ private:
 // formulaText() for the text result of the formula cell just handed over.
 // Embedded parts (charts) between their own BOF and EOF are passed over.
 template <class Sink>
-bool walkSheet(const QByteArray &stream, int pos, const QVector<QVariant> &sst, Sink *sink,
+bool walkSheet(StreamBytes &stream, int pos, const QVector<QVariant> &sst, Sink *sink,
                QString *error)
 {
     if (!checkBof(stream, pos, error))
@@ -397,10 +484,10 @@ bool walkSheet(const QByteArray &stream, int pos, const QVector<QVariant> &sst, 
     bool pendingFormula = false; // a formula cell waits for its STRING record
     Record r;
     for (;;) {
-        if (!recordAt(stream, pos, &r))
+        const char *d;
+        if (!recordAt(stream, pos, &r, &d))
             return fail(error, QStringLiteral("sheet ends without EOF or a record passes the end"));
         pos = r.offset + r.length;
-        const char *d = stream.constData() + r.offset;
         if (r.type == kBof) {
             ++depth;
             continue;
@@ -512,35 +599,22 @@ bool walkSheet(const QByteArray &stream, int pos, const QVector<QVariant> &sst, 
     }
 }
 
-} // namespace
-
-bool readXlsFirstSheet(const QByteArray &file, QList<QList<QVariant>> *rows, QString *error)
+// The first sheet of the workbook stream into rows.
+bool readWorkbook(StreamBytes &stream, QList<QList<QVariant>> *rows, QString *error)
 {
-    CfbFile cfb;
-    if (!cfb.open(file, error))
-        return false;
-    QByteArray stream;
-    if (!cfb.hasStream(QStringLiteral("Workbook"))) {
-        if (cfb.hasStream(QStringLiteral("Book")))
-            return fail(error, QStringLiteral("workbook format older than BIFF8"));
-        return fail(error, QStringLiteral("no workbook stream"));
-    }
-    // The stream is read where it lies in file, which outlives it.
-    if (!cfb.readStreamInPlace(QStringLiteral("Workbook"), &stream, error))
-        return false;
-
     // Workbook globals: encryption, the sheet list and the shared strings.
     if (!checkBof(stream, 0, error))
         return false;
     QVector<QVariant> sst;
     qint64 firstSheet = -1;
     Record r;
+    const char *d;
     int pos = 0;
     if (!recordAt(stream, pos, &r))
         return fail(error, QStringLiteral("workbook stream too short"));
     pos = r.offset + r.length;
     for (;;) {
-        if (!recordAt(stream, pos, &r))
+        if (!recordAt(stream, pos, &r, &d))
             return fail(error, QStringLiteral(
                                    "workbook globals end without EOF or a record passes the end"));
         pos = r.offset + r.length;
@@ -551,7 +625,7 @@ bool readXlsFirstSheet(const QByteArray &file, QList<QList<QVariant>> *rows, QSt
         if (r.type == kBoundSheet && firstSheet < 0) {
             if (r.length < 4)
                 return fail(error, QStringLiteral("BOUNDSHEET record too short"));
-            firstSheet = u32(stream.constData() + r.offset);
+            firstSheet = u32(d);
         } else if (r.type == kSst) {
             if (!readSst(stream, r, &sst, error))
                 return false;
@@ -577,21 +651,59 @@ bool readXlsFirstSheet(const QByteArray &file, QList<QList<QVariant>> *rows, QSt
     TableWriter writer(bounds, &table);
     if (!walkSheet(stream, int(firstSheet), sst, &writer, error))
         return false;
-    writer.finish();
+    if (!writer.finish())
+        return fail(error, QStringLiteral("the file changed while it was read"));
     rows->append(table);
     return true;
+}
+
+bool checkWorkbookStream(const CfbFile &cfb, QString *error)
+{
+    if (cfb.hasStream(kWorkbookStream))
+        return true;
+    if (cfb.hasStream(QStringLiteral("Book")))
+        return fail(error, QStringLiteral("workbook format older than BIFF8"));
+    return fail(error, QStringLiteral("no workbook stream"));
+}
+
+} // namespace
+
+bool readXlsFirstSheet(const QByteArray &file, QList<QList<QVariant>> *rows, QString *error)
+{
+    CfbFile cfb;
+    if (!cfb.open(file, error) || !checkWorkbookStream(cfb, error))
+        return false;
+    // The stream is read where it lies in file, which outlives it.
+    QByteArray bytes;
+    if (!cfb.readStreamInPlace(kWorkbookStream, &bytes, error))
+        return false;
+    StreamBytes stream(bytes);
+    return readWorkbook(stream, rows, error);
 }
 
 bool readXlsFirstSheet(const QString &path, QList<QList<QVariant>> *rows, QString *error)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return fail(error, QStringLiteral("cannot open %1: %2").arg(path, f.errorString()));
     if (f.size() > kMaxFileSize)
         return fail(error, QStringLiteral("file too large"));
-    // Room as large as the file, not as the limit.
-    const QByteArray data = f.readAll();
-    if (data.size() > kMaxFileSize)
-        return fail(error, QStringLiteral("file too large"));
-    return readXlsFirstSheet(data, rows, error);
+    // The file is read where it lies, a window at a time: the room taken
+    // follows the table read, not the file.
+    CfbFile cfb;
+    if (!cfb.open(&f, error) || !checkWorkbookStream(cfb, error))
+        return false;
+    if (cfb.inMiniStream(kWorkbookStream)) {
+        QByteArray bytes;
+        if (!cfb.readStream(kWorkbookStream, &bytes, error))
+            return false;
+        StreamBytes stream(bytes);
+        return readWorkbook(stream, rows, error);
+    }
+    QVector<CfbFile::Extent> extents;
+    qint64 size = 0;
+    if (!cfb.streamExtents(kWorkbookStream, &extents, &size, error))
+        return false;
+    StreamBytes stream(cfb, extents, int(size));
+    return readWorkbook(stream, rows, error);
 }
