@@ -1,5 +1,6 @@
 #include "CfbFile.h"
 
+#include <QIODevice>
 #include <QVector>
 #include <QtEndian>
 #include <cstring>
@@ -37,16 +38,55 @@ bool fail(QString *error, const QString &text)
 
 bool CfbFile::open(const QByteArray &data, QString *error)
 {
+    m_data = data;
+    m_device = nullptr;
+    m_size = data.size();
+    return openParts(error);
+}
+
+bool CfbFile::open(QIODevice *file, QString *error)
+{
+    m_data.clear();
+    m_device = file;
+    m_size = 0;
+    if (!file || !file->isOpen() || !file->isReadable() || file->isSequential())
+        return fail(error, QStringLiteral("no readable file"));
+    m_size = file->size();
+    return openParts(error);
+}
+
+bool CfbFile::fileBytes(qint64 offset, qint64 length, char *out) const
+{
+    if (offset < 0 || length < 0 || offset > m_size - length)
+        return false;
+    if (!m_device) {
+        std::memcpy(out, m_data.constData() + offset, size_t(length));
+        return true;
+    }
+    if (!m_device->seek(offset))
+        return false;
+    for (qint64 done = 0; done < length;) {
+        const qint64 n = m_device->read(out + done, length - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+bool CfbFile::openParts(QString *error)
+{
     static const char signature[8] = {'\xD0', '\xCF', '\x11', '\xE0',
                                       '\xA1', '\xB1', '\x1A', '\xE1'};
-    m_data = data;
     m_fat.clear();
     m_miniFat.clear();
     m_miniStream.clear();
     m_entries.clear();
     m_directory.clear();
 
-    if (data.size() < 512 || memcmp(data.constData(), signature, 8) != 0)
+    QByteArray data(512, 0); // the header
+    if (m_size < 512 || !fileBytes(0, 512, data.data())
+        || memcmp(data.constData(), signature, 8) != 0)
         return fail(error, QStringLiteral("not a compound file"));
     const quint16 major = u16(data, 0x1A);
     const quint16 shift = u16(data, 0x1E);
@@ -54,10 +94,10 @@ bool CfbFile::open(const QByteArray &data, QString *error)
     if (!((major == 3 && shift == 9) || (major == 4 && shift == 12)) || miniShift != 6)
         return fail(error, QStringLiteral("unsupported compound file version"));
     m_sectorSize = 1 << shift;
-    if (data.size() <= m_sectorSize)
+    if (m_size <= m_sectorSize)
         return fail(error, QStringLiteral("compound file has no sectors"));
     // A last sector cut short is tolerated; reads past the file are refused.
-    m_sectorCount = quint32((data.size() - m_sectorSize + m_sectorSize - 1) / m_sectorSize);
+    m_sectorCount = quint32((m_size - m_sectorSize + m_sectorSize - 1) / m_sectorSize);
 
     const quint32 fatCount = u32(data, 0x2C);
     const quint32 dirStart = u32(data, 0x30);
@@ -78,30 +118,32 @@ bool CfbFile::open(const QByteArray &data, QString *error)
         fatSectors.append(u32(data, 0x4C + 4 * i));
     const int perDifat = m_sectorSize / 4 - 1;
     QVector<bool> seenDifat(int(m_sectorCount), false);
+    QByteArray sector(m_sectorSize, 0);
     for (quint32 n = 0; quint32(fatSectors.size()) < fatCount; ++n) {
         if (n >= difatCount || difatSector >= m_sectorCount || seenDifat[int(difatSector)])
             return fail(error, QStringLiteral("broken DIFAT chain"));
         seenDifat[int(difatSector)] = true;
         const qint64 at = qint64(difatSector + 1) * m_sectorSize;
-        if (at + m_sectorSize > data.size())
+        if (at + m_sectorSize > m_size || !fileBytes(at, m_sectorSize, sector.data()))
             return fail(error, QStringLiteral("DIFAT sector past the end"));
         for (int i = 0; i < perDifat && quint32(fatSectors.size()) < fatCount; ++i)
-            fatSectors.append(u32(data, at + 4 * i));
-        difatSector = u32(data, at + 4 * perDifat);
+            fatSectors.append(u32(sector, 4 * i));
+        difatSector = u32(sector, 4 * perDifat);
     }
 
     const int perSector = m_sectorSize / 4;
     m_fat.reserve(int(fatCount) * perSector);
     for (quint32 s : qAsConst(fatSectors)) {
         const qint64 at = qint64(s) + 1;
-        if (s >= m_sectorCount || at * m_sectorSize + m_sectorSize > data.size())
+        if (s >= m_sectorCount || at * m_sectorSize + m_sectorSize > m_size
+            || !fileBytes(at * m_sectorSize, m_sectorSize, sector.data()))
             return fail(error, QStringLiteral("FAT sector out of range"));
         for (int i = 0; i < perSector; ++i)
-            m_fat.append(u32(data, at * m_sectorSize + 4 * i));
+            m_fat.append(u32(sector, 4 * i));
     }
 
     QByteArray dir;
-    if (!readChain(m_fat, dirStart, -1, m_sectorSize, m_data, m_sectorSize, &dir, error))
+    if (!readChain(m_fat, dirStart, -1, m_sectorSize, nullptr, m_sectorSize, &dir, error))
         return false;
     for (int at = 0; at + kDirEntrySize <= dir.size(); at += kDirEntrySize) {
         Entry e;
@@ -121,15 +163,15 @@ bool CfbFile::open(const QByteArray &data, QString *error)
     // The mini stream lives in the root entry's chain; its table in its own.
     const Entry &root = m_entries.first();
     if (root.size > 0 && root.start != kEndOfChain) {
-        if (root.size > quint64(m_data.size()))
+        if (root.size > quint64(m_size))
             return fail(error, QStringLiteral("mini stream larger than the file"));
-        if (!readChain(m_fat, root.start, qint64(root.size), m_sectorSize, m_data, m_sectorSize,
+        if (!readChain(m_fat, root.start, qint64(root.size), m_sectorSize, nullptr, m_sectorSize,
                        &m_miniStream, error))
             return false;
         QByteArray table;
         if (miniFatCount > 0
             && !readChain(m_fat, miniFatStart, qint64(miniFatCount) * m_sectorSize, m_sectorSize,
-                          m_data, m_sectorSize, &table, error))
+                          nullptr, m_sectorSize, &table, error))
             return false;
         m_miniFat.reserve(table.size() / 4);
         for (int at = 0; at + 4 <= table.size(); at += 4)
@@ -139,13 +181,14 @@ bool CfbFile::open(const QByteArray &data, QString *error)
 }
 
 bool CfbFile::readChain(const QVector<quint32> &table, quint32 start, qint64 wanted, int unitSize,
-                        const QByteArray &source, qint64 sourceOffset, QByteArray *out,
+                        const QByteArray *source, qint64 sourceOffset, QByteArray *out,
                         QString *error, bool inPlace) const
 {
     out->clear();
     if (wanted == 0)
         return true;
-    const qint64 available = source.size() - sourceOffset;
+    const qint64 sourceSize = source ? source->size() : m_size;
+    const qint64 available = sourceSize - sourceOffset;
     if (available <= 0)
         return fail(error, QStringLiteral("sector chain in an empty area"));
     const qint64 units = (available + unitSize - 1) / unitSize;
@@ -159,8 +202,9 @@ bool CfbFile::readChain(const QVector<quint32> &table, quint32 start, qint64 wan
         for (quint32 i = 0; consecutive && i + 1 < count; ++i)
             consecutive = table.at(int(start + i)) == start + i + 1;
         const qint64 at = sourceOffset + qint64(start) * unitSize;
-        if (consecutive && at + wanted <= source.size()) {
-            *out = QByteArray::fromRawData(source.constData() + at, int(wanted));
+        const QByteArray *bytes = source ? source : (m_device ? nullptr : &m_data);
+        if (consecutive && bytes && at + wanted <= sourceSize) {
+            *out = QByteArray::fromRawData(bytes->constData() + at, int(wanted));
             return true;
         }
     }
@@ -176,10 +220,17 @@ bool CfbFile::readChain(const QVector<quint32> &table, quint32 start, qint64 wan
             return fail(error, QStringLiteral("sector chain loops"));
         seen[int(sector)] = true;
         const qint64 at = sourceOffset + qint64(sector) * unitSize;
-        qint64 take = qMin<qint64>(unitSize, source.size() - at);
+        qint64 take = qMin<qint64>(unitSize, sourceSize - at);
         if (wanted >= 0)
             take = qMin<qint64>(take, wanted - out->size());
-        out->append(source.constData() + at, int(take));
+        if (source) {
+            out->append(source->constData() + at, int(take));
+        } else {
+            const int had = out->size();
+            out->resize(had + int(take));
+            if (!fileBytes(at, take, out->data() + had))
+                return fail(error, QStringLiteral("the file cannot be read"));
+        }
         sector = table.at(int(sector));
     }
     return true;
@@ -232,10 +283,60 @@ bool CfbFile::readStreamInPlace(const QString &name, QByteArray *out, QString *e
 bool CfbFile::readEntry(const Entry &e, QByteArray *out, QString *error, bool inPlace) const
 {
     if (e.size < m_miniCutoff)
-        return readChain(m_miniFat, e.start, qint64(e.size), kMiniSectorSize, m_miniStream, 0, out,
+        return readChain(m_miniFat, e.start, qint64(e.size), kMiniSectorSize, &m_miniStream, 0, out,
                          error);
-    if (e.size > quint64(m_data.size()))
+    if (e.size > quint64(m_size))
         return fail(error, QStringLiteral("stream larger than the file"));
-    return readChain(m_fat, e.start, qint64(e.size), m_sectorSize, m_data, m_sectorSize, out, error,
-                     inPlace);
+    return readChain(m_fat, e.start, qint64(e.size), m_sectorSize, nullptr, m_sectorSize, out,
+                     error, inPlace);
+}
+
+bool CfbFile::inMiniStream(const QString &name) const
+{
+    const Entry *e = findEntry(name);
+    return e && e->size < m_miniCutoff;
+}
+
+bool CfbFile::streamExtents(const QString &name, QVector<Extent> *extents, qint64 *size,
+                            QString *error) const
+{
+    extents->clear();
+    *size = 0;
+    const Entry *e = findEntry(name);
+    if (!e)
+        return fail(error, QStringLiteral("no stream \"%1\"").arg(name));
+    if (e->size < m_miniCutoff)
+        return fail(error, QStringLiteral("stream \"%1\" lies in the mini stream").arg(name));
+    if (e->size > quint64(m_size))
+        return fail(error, QStringLiteral("stream larger than the file"));
+    // The checks of readChain() over the same chain.
+    const qint64 wanted = qint64(e->size);
+    if (wanted == 0)
+        return true;
+    const qint64 available = m_size - m_sectorSize;
+    if (available <= 0)
+        return fail(error, QStringLiteral("sector chain in an empty area"));
+    if (wanted > available)
+        return fail(error, QStringLiteral("stream larger than its area"));
+    const qint64 units = (available + m_sectorSize - 1) / m_sectorSize;
+    QVector<bool> seen(int(qMin<qint64>(units, m_fat.size())), false);
+    quint32 sector = e->start;
+    qint64 got = 0;
+    while (got < wanted) {
+        if (sector >= quint32(seen.size()))
+            return fail(error, QStringLiteral("sector index out of range"));
+        if (seen[int(sector)])
+            return fail(error, QStringLiteral("sector chain loops"));
+        seen[int(sector)] = true;
+        const qint64 at = m_sectorSize + qint64(sector) * m_sectorSize;
+        const qint64 take = qMin<qint64>(qMin<qint64>(m_sectorSize, m_size - at), wanted - got);
+        if (!extents->isEmpty() && extents->last().fileOffset + extents->last().length == at)
+            extents->last().length += take;
+        else
+            extents->append(Extent{got, at, take});
+        got += take;
+        sector = m_fat.at(int(sector));
+    }
+    *size = wanted;
+    return true;
 }

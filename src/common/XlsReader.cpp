@@ -40,23 +40,14 @@ enum RecordType : quint16 {
 
 const quint16 kBiff8 = 0x0600;
 
+const QString kWorkbookStream = QStringLiteral("Workbook");
+
 struct Record
 {
     quint16 type = 0;
     int offset = 0; // start of the record's data in the stream
     int length = 0;
 };
-
-struct Cell
-{
-    quint16 row;
-    quint16 column;
-    QVariant value;
-};
-
-} // namespace
-Q_DECLARE_TYPEINFO(Cell, Q_MOVABLE_TYPE);
-namespace {
 
 bool fail(QString *error, const QString &text)
 {
@@ -95,15 +86,90 @@ double rkValue(quint32 rk)
     return (rk & 0x01) ? value / 100.0 : value;
 }
 
-// The record at pos of the stream; false when its header or data pass the end.
-bool recordAt(const QByteArray &stream, int pos, Record *r)
+// The workbook stream: bytes in memory, or the extents of a file read into a
+// window as the reading goes on. at() gives length bytes from pos (a record
+// at most), valid until the next call; null when they pass the end of the
+// stream or cannot be read.
+class StreamBytes
 {
-    if (pos < 0 || pos > stream.size() - 4)
+public:
+    explicit StreamBytes(const QByteArray &bytes) : m_bytes(bytes), m_size(bytes.size()) {}
+    StreamBytes(const CfbFile &file, const QVector<CfbFile::Extent> &extents, int size)
+        : m_file(&file), m_extents(extents), m_size(size)
+    {
+    }
+
+    int size() const { return m_size; }
+
+    const char *at(int pos, int length)
+    {
+        if (pos < 0 || length < 0 || pos > m_size - length)
+            return nullptr;
+        if (!m_file)
+            return m_bytes.constData() + pos;
+        if ((pos < m_windowStart || pos - m_windowStart > m_window.size() - length)
+            && !fill(pos, length))
+            return nullptr;
+        return m_window.constData() + (pos - m_windowStart);
+    }
+
+private:
+    // Larger than any record.
+    static constexpr int kWindow = 128 * 1024;
+
+    bool fill(int pos, int length)
+    {
+        const int count = qMax(length, qMin(kWindow, m_size - pos));
+        m_window.resize(count);
+        m_windowStart = pos;
+        auto extent = std::upper_bound(
+            m_extents.cbegin(), m_extents.cend(), qint64(pos),
+            [](qint64 offset, const CfbFile::Extent &e) { return offset < e.streamOffset; });
+        char *to = m_window.data();
+        qint64 from = pos;
+        qint64 left = count;
+        while (left > 0) {
+            if (extent == m_extents.cbegin() || extent - 1 == m_extents.cend())
+                break;
+            const CfbFile::Extent &e = *(extent - 1);
+            const qint64 inside = from - e.streamOffset;
+            const qint64 take = qMin(left, e.length - inside);
+            if (take <= 0 || !m_file->fileBytes(e.fileOffset + inside, take, to))
+                break;
+            to += take;
+            from += take;
+            left -= take;
+            ++extent;
+        }
+        if (left == 0)
+            return true;
+        m_window.clear();
+        m_windowStart = 0;
         return false;
-    r->type = u16(stream.constData() + pos);
-    r->length = u16(stream.constData() + pos + 2);
+    }
+
+    QByteArray m_bytes;
+    const CfbFile *m_file = nullptr;
+    QVector<CfbFile::Extent> m_extents;
+    int m_size = 0;
+    QByteArray m_window;
+    int m_windowStart = 0;
+};
+
+// The record at pos of the stream, and its data (in *data when given); false
+// when its header or data pass the end.
+bool recordAt(StreamBytes &stream, int pos, Record *r, const char **data = nullptr)
+{
+    const char *header = stream.at(pos, 4);
+    if (!header)
+        return false;
+    r->type = u16(header);
+    r->length = u16(header + 2);
     r->offset = pos + 4;
-    return r->length <= stream.size() - r->offset;
+    const char *d = stream.at(r->offset, r->length);
+    if (data)
+        *data = d;
+    return d != nullptr;
 }
 
 // Reads values and strings over a record and the CONTINUE records after it.
@@ -112,7 +178,7 @@ bool recordAt(const QByteArray &stream, int pos, Record *r)
 class PieceReader
 {
 public:
-    PieceReader(const QByteArray &stream, const QVector<Record> &pieces)
+    PieceReader(StreamBytes &stream, const QVector<Record> &pieces)
         : m_stream(stream), m_pieces(pieces)
     {
     }
@@ -124,9 +190,9 @@ public:
         const Record &p = m_pieces.at(m_piece);
         if (p.length - m_at < count)
             return false;
-        *out = m_stream.constData() + p.offset + m_at;
+        *out = m_stream.at(p.offset + m_at, count);
         m_at += count;
-        return true;
+        return *out != nullptr;
     }
 
     bool u8(quint8 *v)
@@ -182,8 +248,10 @@ public:
             return false;
         if ((options & 0x04) && !u32v(&extended))
             return false;
-        out->clear();
-        out->reserve(count);
+        // The characters are written straight into the text, a piece at a
+        // time: one byte each (the low half of UTF-16) or two.
+        *out = QString(count, Qt::Uninitialized);
+        ushort *to = reinterpret_cast<ushort *>(out->data());
         int left = count;
         bool wide = options & 0x01;
         while (left > 0) {
@@ -203,14 +271,17 @@ public:
             const int n = qMin(left, (p.length - m_at) / width);
             if (n == 0)
                 return false;
-            const char *c = m_stream.constData() + p.offset + m_at;
+            const char *c = m_stream.at(p.offset + m_at, n * width);
+            if (!c)
+                return false;
             if (wide) {
-                for (int i = 0; i < n; ++i)
-                    out->append(QChar(u16(c + 2 * i)));
+                qFromLittleEndian<quint16>(c, n, to);
             } else {
+                const uchar *narrow = reinterpret_cast<const uchar *>(c);
                 for (int i = 0; i < n; ++i)
-                    out->append(QChar(quint8(c[i])));
+                    to[i] = narrow[i];
             }
+            to += n;
             m_at += n * width;
             left -= n;
         }
@@ -228,14 +299,14 @@ private:
         return m_piece < m_pieces.size();
     }
 
-    const QByteArray &m_stream;
+    StreamBytes &m_stream;
     QVector<Record> m_pieces;
     int m_piece = 0;
     int m_at = 0;
 };
 
 // The record at pos and the CONTINUE records right after it.
-QVector<Record> withContinues(const QByteArray &stream, const Record &first)
+QVector<Record> withContinues(StreamBytes &stream, const Record &first)
 {
     QVector<Record> pieces{first};
     Record next;
@@ -245,7 +316,9 @@ QVector<Record> withContinues(const QByteArray &stream, const Record &first)
     return pieces;
 }
 
-bool readSst(const QByteArray &stream, const Record &sst, QStringList *strings, QString *error)
+// The shared strings, each held as the table value it gives: every cell that
+// refers to one takes a copy that shares its text.
+bool readSst(StreamBytes &stream, const Record &sst, QVector<QVariant> *strings, QString *error)
 {
     PieceReader reader(stream, withContinues(stream, sst));
     quint32 total, unique;
@@ -256,118 +329,165 @@ bool readSst(const QByteArray &stream, const Record &sst, QStringList *strings, 
         return fail(error, QStringLiteral("shared string count larger than the stream"));
     strings->clear();
     strings->reserve(int(unique));
+    QString s;
     for (quint32 i = 0; i < unique; ++i) {
-        QString s;
         if (!reader.string(&s))
             return fail(error, QStringLiteral("shared string table ends after %1 of %2 strings")
                                    .arg(i)
                                    .arg(unique));
-        strings->append(s);
+        strings->append(QVariant(s));
     }
     return true;
 }
 
-bool checkBof(const QByteArray &stream, int pos, QString *error)
+bool checkBof(StreamBytes &stream, int pos, QString *error)
 {
     Record r;
-    if (!recordAt(stream, pos, &r))
+    const char *d;
+    if (!recordAt(stream, pos, &r, &d))
         return fail(error, QStringLiteral("no record at the start of a part"));
     if (r.type == kBof2 || r.type == kBof3 || r.type == kBof4)
         return fail(error, QStringLiteral("workbook format older than BIFF8"));
     if (r.type != kBof || r.length < 4)
         return fail(error, QStringLiteral("part does not begin with BOF"));
-    if (u16(stream.constData() + r.offset) != kBiff8)
+    if (u16(d) != kBiff8)
         return fail(error, QStringLiteral("workbook format older than BIFF8"));
     return true;
 }
 
-class SheetCells
+// The used rectangle of a sheet's cells, found in a first walk over them.
+class SheetBounds
 {
 public:
-    // Room for the cells of a sheet stream of the given size: a cell record
-    // takes some fourteen bytes.
-    void reserveFor(int streamSize) { m_cells.reserve(streamSize / 14); }
+    void number(int row, int column, double) { place(row, column); }
+    void text(int row, int column, const QVariant &) { place(row, column); }
+    void empty(int row, int column) { place(row, column); }
+    void formulaText(const QString &) {}
 
-    void add(int row, int column, const QVariant &value)
+    bool isEmpty() const { return m_lastRow < 0; }
+    int firstRow() const { return m_firstRow; }
+    int firstColumn() const { return m_firstColumn; }
+    int height() const { return m_lastRow - m_firstRow + 1; }
+    int width() const { return m_lastColumn - m_firstColumn + 1; }
+
+private:
+    void place(int row, int column)
     {
-        if (!m_cells.isEmpty()) {
-            const Cell &last = m_cells.last();
-            if (row < last.row || (row == last.row && column <= last.column))
-                m_sorted = false;
-        }
-        m_cells.append(Cell{quint16(row), quint16(column), value});
         m_firstRow = qMin(m_firstRow, row);
         m_lastRow = qMax(m_lastRow, row);
         m_firstColumn = qMin(m_firstColumn, column);
         m_lastColumn = qMax(m_lastColumn, column);
     }
 
-    int count() const { return m_cells.size(); }
-    Cell &last() { return m_cells.last(); }
-
-    // The used rectangle, row by row; where the sheet gives a position twice
-    // the last cell counts.
-    bool toTable(QList<QList<QVariant>> *table, QString *error)
-    {
-        if (m_cells.isEmpty())
-            return true;
-        const int height = m_lastRow - m_firstRow + 1;
-        const int width = m_lastColumn - m_firstColumn + 1;
-        if (qint64(height) * width > kMaxCells)
-            return fail(error,
-                        QStringLiteral("sheet too large (%1 x %2 cells)").arg(height).arg(width));
-        if (!m_sorted) {
-            std::stable_sort(m_cells.begin(), m_cells.end(), [](const Cell &a, const Cell &b) {
-                return a.row < b.row || (a.row == b.row && a.column < b.column);
-            });
-        }
-        const QVariant emptyText = QString();
-        const Cell *cell = m_cells.constData();
-        const Cell *end = cell + m_cells.size();
-        table->reserve(height);
-        for (int r = m_firstRow; r <= m_lastRow; ++r) {
-            QList<QVariant> row;
-            row.reserve(width);
-            for (int c = m_firstColumn; c <= m_lastColumn; ++c) {
-                if (cell == end || cell->row != r || cell->column != c) {
-                    row.append(emptyText);
-                    continue;
-                }
-                while (cell + 1 != end && cell[1].row == r && cell[1].column == c)
-                    ++cell;
-                row.append(cell->value);
-                ++cell;
-            }
-            table->append(row);
-        }
-        return true;
-    }
-
-private:
-    QVector<Cell> m_cells;
-    bool m_sorted = true;
     int m_firstRow = 65536;
     int m_lastRow = -1;
     int m_firstColumn = 65536;
     int m_lastColumn = -1;
 };
 
-// Cell records of the sheet that begins at pos, up to its EOF. Embedded
-// parts (charts) between their own BOF and EOF are passed over.
-bool readSheet(const QByteArray &stream, int pos, const QStringList &sst, SheetCells *cells,
+// Puts the cells of a sheet into its table in a second walk, each converted
+// once into the value the table holds. Rows are appended as the cells reach
+// them, positions without a cell get an empty text. A cell for a position
+// already passed (cells out of order, or a position given twice) replaces
+// what is there, so the last cell the sheet gives for a position counts.
+class TableWriter
+{
+public:
+    TableWriter(const SheetBounds &bounds, QList<QVariantList> *table)
+        : m_table(table)
+        , m_firstRow(bounds.firstRow())
+        , m_firstColumn(bounds.firstColumn())
+        , m_height(bounds.height())
+        , m_width(bounds.width())
+    {
+        // Rows are appended within this room, so m_current stays valid.
+        m_table->reserve(m_height);
+    }
+
+    void number(int row, int column, double value) { put(row, column, QVariant(value)); }
+    void text(int row, int column, const QVariant &value) { put(row, column, value); }
+    void empty(int row, int column) { put(row, column, m_emptyText); }
+    void formulaText(const QString &text) { (*m_table)[m_lastRow][m_lastColumn] = text; }
+
+    // Fills the rest of the rectangle; false when a cell lay outside it (the
+    // file read changed between the walks).
+    bool finish()
+    {
+        while (m_row < m_height - 1)
+            nextRow();
+        pad(m_width);
+        return !m_outside;
+    }
+
+private:
+    void put(int row, int column, const QVariant &value)
+    {
+        const int r = row - m_firstRow;
+        const int c = column - m_firstColumn;
+        if (r < 0 || r >= m_height || c < 0 || c >= m_width) {
+            m_outside = true;
+            return;
+        }
+        m_lastRow = r;
+        m_lastColumn = c;
+        if (r < m_row || (r == m_row && c < m_current->size())) {
+            (*m_table)[r][c] = value;
+            return;
+        }
+        while (m_row < r)
+            nextRow();
+        pad(c);
+        m_current->append(value);
+    }
+
+    void pad(int size)
+    {
+        while (m_current->size() < size)
+            m_current->append(m_emptyText);
+    }
+
+    void nextRow()
+    {
+        if (m_current)
+            pad(m_width);
+        m_table->append(QVariantList());
+        m_current = &m_table->last();
+        m_current->reserve(m_width);
+        ++m_row;
+    }
+
+    QList<QVariantList> *m_table;
+    const QVariant m_emptyText = QString();
+    const int m_firstRow;
+    const int m_firstColumn;
+    const int m_height;
+    const int m_width;
+    int m_row = -1; // the row of the table that m_current is
+    QVariantList *m_current = nullptr;
+    int m_lastRow = 0; // where the last cell went
+    int m_lastColumn = 0;
+    bool m_outside = false;
+};
+
+// Hands the cells of the sheet that begins at pos, up to its EOF, to sink in
+// the order of their records: number(), text() and empty() for a cell,
+// formulaText() for the text result of the formula cell just handed over.
+// Embedded parts (charts) between their own BOF and EOF are passed over.
+template <class Sink>
+bool walkSheet(StreamBytes &stream, int pos, const QVector<QVariant> &sst, Sink *sink,
                QString *error)
 {
     if (!checkBof(stream, pos, error))
         return false;
     const QString tooShort = QStringLiteral("cell record 0x%1 too short");
     int depth = 0;
-    int pendingFormula = -1; // index of a formula cell waiting for its STRING record
+    bool pendingFormula = false; // a formula cell waits for its STRING record
     Record r;
     for (;;) {
-        if (!recordAt(stream, pos, &r))
+        const char *d;
+        if (!recordAt(stream, pos, &r, &d))
             return fail(error, QStringLiteral("sheet ends without EOF or a record passes the end"));
         pos = r.offset + r.length;
-        const char *d = stream.constData() + r.offset;
         if (r.type == kBof) {
             ++depth;
             continue;
@@ -385,12 +505,12 @@ bool readSheet(const QByteArray &stream, int pos, const QStringList &sst, SheetC
         case kNumber:
             if (r.length < 14)
                 return fail(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
-            cells->add(row, column, f64(d + 6));
+            sink->number(row, column, f64(d + 6));
             break;
         case kRk:
             if (r.length < 10)
                 return fail(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
-            cells->add(row, column, rkValue(u32(d + 6)));
+            sink->number(row, column, rkValue(u32(d + 6)));
             break;
         case kMulRk: {
             if (r.length < 6 || (r.length - 6) % 6 != 0)
@@ -399,7 +519,7 @@ bool readSheet(const QByteArray &stream, int pos, const QStringList &sst, SheetC
             if (column + n > 256)
                 return fail(error, QStringLiteral("MULRK passes the last column"));
             for (int i = 0; i < n; ++i)
-                cells->add(row, column + i, rkValue(u32(d + 4 + 6 * i + 2)));
+                sink->number(row, column + i, rkValue(u32(d + 4 + 6 * i + 2)));
             break;
         }
         case kLabelSst: {
@@ -409,7 +529,7 @@ bool readSheet(const QByteArray &stream, int pos, const QStringList &sst, SheetC
             if (index >= quint32(sst.size()))
                 return fail(error,
                             QStringLiteral("shared string index %1 out of range").arg(index));
-            cells->add(row, column, sst.at(int(index)));
+            sink->text(row, column, sst.at(int(index)));
             break;
         }
         case kLabel: {
@@ -420,7 +540,7 @@ bool readSheet(const QByteArray &stream, int pos, const QStringList &sst, SheetC
             QString s;
             if (!reader.string(&s))
                 return fail(error, QStringLiteral("LABEL text passes its record"));
-            cells->add(row, column, s);
+            sink->text(row, column, QVariant(s));
             break;
         }
         case kFormula: {
@@ -430,32 +550,32 @@ bool readSheet(const QByteArray &stream, int pos, const QStringList &sst, SheetC
             if (quint8(result[6]) == 0xFF && quint8(result[7]) == 0xFF) {
                 // Not a number: 0 text (in the STRING record that follows),
                 // 1 boolean, 2 error, 3 empty text.
-                cells->add(row, column, QString());
+                sink->empty(row, column);
                 if (quint8(result[0]) == 0) {
-                    pendingFormula = cells->count() - 1;
+                    pendingFormula = true;
                     continue;
                 }
             } else {
-                cells->add(row, column, f64(result));
+                sink->number(row, column, f64(result));
             }
             break;
         }
         case kString: {
-            if (pendingFormula < 0)
+            if (!pendingFormula)
                 break;
             Record text{r.type, r.offset, r.length};
             PieceReader reader(stream, withContinues(stream, text));
             QString s;
             if (!reader.string(&s))
                 return fail(error, QStringLiteral("STRING text passes its record"));
-            cells->last().value = s;
+            sink->formulaText(s);
             break;
         }
         case kBoolErr:
         case kBlank:
             if (r.length < 6)
                 return fail(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
-            cells->add(row, column, QString());
+            sink->empty(row, column);
             break;
         case kMulBlank: {
             if (r.length < 6 || (r.length - 6) % 2 != 0)
@@ -464,7 +584,7 @@ bool readSheet(const QByteArray &stream, int pos, const QStringList &sst, SheetC
             if (column + n > 256)
                 return fail(error, QStringLiteral("MULBLANK passes the last column"));
             for (int i = 0; i < n; ++i)
-                cells->add(row, column + i, QString());
+                sink->empty(row, column + i);
             break;
         }
         default:
@@ -475,39 +595,26 @@ bool readSheet(const QByteArray &stream, int pos, const QStringList &sst, SheetC
                 continue;
             break;
         }
-        pendingFormula = -1;
+        pendingFormula = false;
     }
 }
 
-} // namespace
-
-bool readXlsFirstSheet(const QByteArray &file, QList<QList<QVariant>> *rows, QString *error)
+// The first sheet of the workbook stream into rows.
+bool readWorkbook(StreamBytes &stream, QList<QList<QVariant>> *rows, QString *error)
 {
-    CfbFile cfb;
-    if (!cfb.open(file, error))
-        return false;
-    QByteArray stream;
-    if (!cfb.hasStream(QStringLiteral("Workbook"))) {
-        if (cfb.hasStream(QStringLiteral("Book")))
-            return fail(error, QStringLiteral("workbook format older than BIFF8"));
-        return fail(error, QStringLiteral("no workbook stream"));
-    }
-    // The stream is read where it lies in file, which outlives it.
-    if (!cfb.readStreamInPlace(QStringLiteral("Workbook"), &stream, error))
-        return false;
-
     // Workbook globals: encryption, the sheet list and the shared strings.
     if (!checkBof(stream, 0, error))
         return false;
-    QStringList sst;
+    QVector<QVariant> sst;
     qint64 firstSheet = -1;
     Record r;
+    const char *d;
     int pos = 0;
     if (!recordAt(stream, pos, &r))
         return fail(error, QStringLiteral("workbook stream too short"));
     pos = r.offset + r.length;
     for (;;) {
-        if (!recordAt(stream, pos, &r))
+        if (!recordAt(stream, pos, &r, &d))
             return fail(error, QStringLiteral(
                                    "workbook globals end without EOF or a record passes the end"));
         pos = r.offset + r.length;
@@ -518,7 +625,7 @@ bool readXlsFirstSheet(const QByteArray &file, QList<QList<QVariant>> *rows, QSt
         if (r.type == kBoundSheet && firstSheet < 0) {
             if (r.length < 4)
                 return fail(error, QStringLiteral("BOUNDSHEET record too short"));
-            firstSheet = u32(stream.constData() + r.offset);
+            firstSheet = u32(d);
         } else if (r.type == kSst) {
             if (!readSst(stream, r, &sst, error))
                 return false;
@@ -529,27 +636,74 @@ bool readXlsFirstSheet(const QByteArray &file, QList<QList<QVariant>> *rows, QSt
     if (firstSheet >= stream.size())
         return fail(error, QStringLiteral("first sheet lies past the end of the workbook stream"));
 
-    SheetCells cells;
-    cells.reserveFor(stream.size() - int(firstSheet));
-    if (!readSheet(stream, int(firstSheet), sst, &cells, error))
+    // The first walk checks every record and finds the used rectangle, the
+    // second (which meets the same records) fills the table.
+    SheetBounds bounds;
+    if (!walkSheet(stream, int(firstSheet), sst, &bounds, error))
         return false;
-    QList<QList<QVariant>> table;
-    if (!cells.toTable(&table, error))
+    if (bounds.isEmpty())
+        return true;
+    if (qint64(bounds.height()) * bounds.width() > kMaxCells)
+        return fail(error, QStringLiteral("sheet too large (%1 x %2 cells)")
+                               .arg(bounds.height())
+                               .arg(bounds.width()));
+    QList<QVariantList> table;
+    TableWriter writer(bounds, &table);
+    if (!walkSheet(stream, int(firstSheet), sst, &writer, error))
         return false;
+    if (!writer.finish())
+        return fail(error, QStringLiteral("the file changed while it was read"));
     rows->append(table);
     return true;
+}
+
+bool checkWorkbookStream(const CfbFile &cfb, QString *error)
+{
+    if (cfb.hasStream(kWorkbookStream))
+        return true;
+    if (cfb.hasStream(QStringLiteral("Book")))
+        return fail(error, QStringLiteral("workbook format older than BIFF8"));
+    return fail(error, QStringLiteral("no workbook stream"));
+}
+
+} // namespace
+
+bool readXlsFirstSheet(const QByteArray &file, QList<QList<QVariant>> *rows, QString *error)
+{
+    CfbFile cfb;
+    if (!cfb.open(file, error) || !checkWorkbookStream(cfb, error))
+        return false;
+    // The stream is read where it lies in file, which outlives it.
+    QByteArray bytes;
+    if (!cfb.readStreamInPlace(kWorkbookStream, &bytes, error))
+        return false;
+    StreamBytes stream(bytes);
+    return readWorkbook(stream, rows, error);
 }
 
 bool readXlsFirstSheet(const QString &path, QList<QList<QVariant>> *rows, QString *error)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return fail(error, QStringLiteral("cannot open %1: %2").arg(path, f.errorString()));
     if (f.size() > kMaxFileSize)
         return fail(error, QStringLiteral("file too large"));
-    // Room as large as the file, not as the limit.
-    const QByteArray data = f.readAll();
-    if (data.size() > kMaxFileSize)
-        return fail(error, QStringLiteral("file too large"));
-    return readXlsFirstSheet(data, rows, error);
+    // The file is read where it lies, a window at a time: the room taken
+    // follows the table read, not the file.
+    CfbFile cfb;
+    if (!cfb.open(&f, error) || !checkWorkbookStream(cfb, error))
+        return false;
+    if (cfb.inMiniStream(kWorkbookStream)) {
+        QByteArray bytes;
+        if (!cfb.readStream(kWorkbookStream, &bytes, error))
+            return false;
+        StreamBytes stream(bytes);
+        return readWorkbook(stream, rows, error);
+    }
+    QVector<CfbFile::Extent> extents;
+    qint64 size = 0;
+    if (!cfb.streamExtents(kWorkbookStream, &extents, &size, error))
+        return false;
+    StreamBytes stream(cfb, extents, int(size));
+    return readWorkbook(stream, rows, error);
 }

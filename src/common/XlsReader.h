@@ -16,6 +16,10 @@
 // false. The file is outside input: a damaged file gives false, never a
 // crash or a hang. On false rows is left unchanged and *error (when given)
 // says why; on true the table is appended to rows.
+//
+// A file given by its path is read where it lies, a window at a time (the
+// room taken follows the table, not the file). A file that changes while it
+// is read may be refused, but never makes the reader crash.
 bool readXlsFirstSheet(const QString &path, QList<QList<QVariant>> *rows, QString *error = nullptr);
 bool readXlsFirstSheet(const QByteArray &file, QList<QList<QVariant>> *rows,
                        QString *error = nullptr);

@@ -200,15 +200,17 @@ bool libxl_controller::loadBook(const QString &filePath, bool toRead)
 bool libxl_controller::loadBinaryBook(const QString &filePath, bool toRead)
 {
     QByteArray data;
-    if (!readWholeFile(filePath, kMaxBinarySize, &data))
-        return false;
     QList<QVariantList> rows;
-    if (!readXlsFirstSheet(data, &rows))
-        return false;
     if (toRead) {
+        // Read where it lies in the file (of the same largest size), straight
+        // into the table.
+        if (!readXlsFirstSheet(filePath, &rows))
+            return false;
         table = rows;
         tableHeld = true;
     } else {
+        if (!readWholeFile(filePath, kMaxBinarySize, &data) || !readXlsFirstSheet(data, &rows))
+            return false;
         book = new WorkbookSheet;
         sheet = book;
         binaryFile = data;

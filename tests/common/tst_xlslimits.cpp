@@ -1,7 +1,7 @@
 #include "XlsPeers.h"
+#include "support/XlsTestFolders.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include "common/XlsReader.h"
 #include "common/XlsWriter.h"
@@ -27,35 +27,24 @@ private slots:
     void longestTextsAndLargeBook();
 
 private:
-    QString out(const QString &name) const { return m_out->filePath(name); }
-    QString templateCopy(const QString &name) const
-    {
-        const QString path = out(name);
-        QFile::remove(path);
-        return QFile::copy(m_made.filePath(QStringLiteral("template.xls")), path) ? path
-                                                                                  : QString();
-    }
+    QString out(const QString &name) const { return m_folders.out(name); }
+    QString templateCopy(const QString &name) const { return m_folders.templateCopy(name); }
 
-    QTemporaryDir m_made;
-    QScopedPointer<QTemporaryDir> m_out;
+    XlsTestFolders m_folders;
 };
 void TestXlsLimits::initTestCase()
 {
-    QVERIFY(m_made.isValid());
-    runPeer({QStringLiteral("template"), m_made.filePath(QStringLiteral("template.xls"))});
-    QVERIFY2(QFile::exists(m_made.filePath(QStringLiteral("template.xls"))),
-             "xlwt made no template");
+    m_folders.makeTemplate();
 }
 
 void TestXlsLimits::init()
 {
-    m_out.reset(new QTemporaryDir);
-    QVERIFY(m_out->isValid());
+    m_folders.newOutputFolder();
 }
 
 void TestXlsLimits::cleanup()
 {
-    m_out.reset();
+    m_folders.dropOutputFolder();
 }
 
 void TestXlsLimits::limitsRefuseTheTable_data()

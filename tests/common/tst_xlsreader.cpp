@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
+#include "common/WorkbookSheet.h"
 #include "common/XlsReader.h"
+#include "common/XlsWriter.h"
 #include "common/libxl_controller.h"
 
 #include <QProcess>
@@ -318,6 +320,8 @@ private slots:
     void etIsTheSameFormat();
     void sharedStringsOverContinue();
     void severalNumbersInARow();
+    void cellsInAnyOrder_data();
+    void cellsInAnyOrder();
     void formulaResults();
     void formulaFileFromSpreadsheetProgram();
     void labelAndSplitSharedString();
@@ -327,6 +331,10 @@ private slots:
     void missingFileLeavesRowsUnchanged();
     void damaged_data();
     void damaged();
+    void damagedFile_data() { damaged_data(); }
+    void damagedFile();
+    void largeFileReadInWindows();
+    void streamSectorsOutOfOrder();
     void mutatedFilesNeverCrash();
     void workbookAccessReadsBinaryKinds();
     void readingTakesRoomByTheFileSize();
@@ -416,6 +424,50 @@ void TestXlsReader::severalNumbersInARow()
         QCOMPARE(rows.at(1).at(c), n(c + 0.25));
         QCOMPARE(rows.at(2).at(c).toDouble(), -c * 1.01);
     }
+}
+
+void TestXlsReader::cellsInAnyOrder_data()
+{
+    // Writers give cells row by row, left to right; a file need not: every
+    // cell lands at its position whatever the order, and where a position is
+    // given twice the later record counts.
+    QTest::addColumn<QByteArray>("cells");
+    QTest::addColumn<Table>("expected");
+
+    QTest::newRow("rows bottom to top")
+        << number(2, 0, 3) + number(1, 0, 2) + number(0, 0, 1) << Table({{n(1)}, {n(2)}, {n(3)}});
+    QTest::newRow("columns right to left") << number(0, 3, 4) + number(0, 1, 2) + number(0, 0, 1)
+                                           << Table({{n(1), n(2), none(), n(4)}});
+    QTest::newRow("a passed row gets a later cell")
+        << number(0, 0, 1) + number(2, 1, 3) + number(1, 0, 2) + number(0, 1, 4)
+        << Table({{n(1), n(4)}, {n(2), none()}, {none(), n(3)}});
+    QTest::newRow("a position given twice")
+        << number(0, 0, 1) + number(0, 1, 2) + number(0, 0, 5) << Table({{n(5), n(2)}});
+    QTest::newRow("a blank after a number at its position")
+        << number(0, 0, 1) + number(1, 1, 2) + rec(0x0201, cellHead(0, 0))
+        << Table({{none(), none()}, {none(), n(2)}});
+    QTest::newRow("several numbers over earlier cells")
+        << number(1, 2, 9) + number(0, 0, 1)
+               + rec(0x00BD, le16(1) + le16(1) + le16(15) + le32(0x0000000E) + le16(15)
+                                 + le32(0x00000012) + le16(2))
+        << Table({{n(1), none(), none()}, {none(), n(3), n(4)}});
+    QTest::newRow("formula text at a revisited position")
+        << number(0, 0, 1) + number(1, 1, 2) + formula(0, 0, specialResult(0))
+               + rec(0x0207, narrowText("abc"))
+        << Table({{t(QStringLiteral("abc")), none()}, {none(), n(2)}});
+    QTest::newRow("the same position again after a formula text")
+        << formula(0, 0, specialResult(0)) + rec(0x0207, narrowText("abc")) + number(0, 0, 7)
+        << Table({{n(7)}});
+}
+
+void TestXlsReader::cellsInAnyOrder()
+{
+    QFETCH(QByteArray, cells);
+    QFETCH(Table, expected);
+    Table rows;
+    QString error;
+    QVERIFY2(read(buildCfb(workbook(cells)), &rows, &error), qPrintable(error));
+    QCOMPARE(rows, expected);
 }
 
 void TestXlsReader::formulaResults()
@@ -660,6 +712,117 @@ void TestXlsReader::damaged()
     QVERIFY(!error.isEmpty());
     QVERIFY2(error.contains(reason), qPrintable(error));
     QCOMPARE(rows, Table({{t(QStringLiteral("before"))}}));
+}
+
+void TestXlsReader::damagedFile()
+{
+    // Read from the file where it lies, the same file is refused for the same
+    // reason.
+    QFETCH(QByteArray, file);
+    QFETCH(QString, reason);
+    const QString path = m_dir.filePath(QStringLiteral("damaged.xls"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(out.write(file), qint64(file.size()));
+    out.close();
+    Table rows{{t(QStringLiteral("before"))}};
+    QString error;
+    QVERIFY(!readXlsFirstSheet(path, &rows, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QCOMPARE(rows, Table({{t(QStringLiteral("before"))}}));
+    QList<QVariantList> imported{{t(QStringLiteral("before"))}};
+    QVERIFY(!libxl_controller::importRows(path, imported));
+}
+
+void TestXlsReader::largeFileReadInWindows()
+{
+    // A workbook far larger than the window the file is read through: shared
+    // strings over many CONTINUE records and cells on both sides of every
+    // window's end. Read from the file, from its bytes and by an import, it
+    // gives the table written.
+    WorkbookSheet sheet;
+    Table expected;
+    for (int r = 0; r < 12000; ++r) {
+        const QString unique = QStringLiteral("收件地址%1号").arg(r * 7919 % 100003);
+        const QString shared = QStringLiteral("KX%1").arg(r % 250, 10, 10, QLatin1Char('0'));
+        sheet.setCell(r, 0, WorkbookCell::ofText(unique));
+        sheet.setCell(r, 1, WorkbookCell::ofNumber(r * 0.5));
+        if (r % 3)
+            sheet.setCell(r, 2, WorkbookCell::ofText(shared));
+        expected.append({t(unique), n(r * 0.5), r % 3 ? t(shared) : none()});
+    }
+    const QString path = m_dir.filePath(QStringLiteral("large.xls"));
+    QVERIFY(XlsWriter().write(sheet, path));
+    QVERIFY(QFileInfo(path).size() > 4 * 128 * 1024);
+    Table fromFile, fromBytes;
+    QString error;
+    QVERIFY2(readXlsFirstSheet(path, &fromFile, &error), qPrintable(error));
+    QCOMPARE(fromFile.size(), expected.size());
+    QCOMPARE(fromFile, expected);
+    QVERIFY(readXlsFirstSheet(readAll(path), &fromBytes));
+    QCOMPARE(fromBytes, expected);
+    QList<QVariantList> imported;
+    QVERIFY(libxl_controller::importRows(path, imported));
+    QCOMPARE(imported, expected);
+}
+
+void TestXlsReader::streamSectorsOutOfOrder()
+{
+    // The workbook stream's sectors need not follow one another in the file:
+    // two of them trade places (the allocation table leads the chain through
+    // them in stream order) and the file reads as before.
+    WorkbookSheet sheet;
+    for (int r = 0; r < 400; ++r) {
+        sheet.setCell(r, 0, WorkbookCell::ofText(QStringLiteral("寄件人%1").arg(r)));
+        sheet.setCell(r, 1, WorkbookCell::ofNumber(13800000000.0 + r));
+    }
+    const QString path = m_dir.filePath(QStringLiteral("ordered.xls"));
+    QVERIFY(XlsWriter().write(sheet, path));
+    Table expected;
+    QVERIFY(readXlsFirstSheet(path, &expected));
+    QCOMPARE(expected.size(), 400);
+
+    QByteArray file = readAll(path);
+    QCOMPARE(qFromLittleEndian<quint16>(file.constData() + 0x1E), quint16(9)); // 512-byte sectors
+    const auto fatEntryAt = [&file](quint32 sector) {
+        const quint32 fatSector =
+            qFromLittleEndian<quint32>(file.constData() + 0x4C + 4 * int(sector / 128));
+        return int((fatSector + 1) * 512 + 4 * (sector % 128));
+    };
+    const auto next = [&](quint32 sector) {
+        return qFromLittleEndian<quint32>(file.constData() + fatEntryAt(sector));
+    };
+    // The workbook stream is the directory's second entry.
+    const quint32 dirStart = qFromLittleEndian<quint32>(file.constData() + 0x30);
+    const int entry = int((dirStart + 1) * 512 + 128);
+    QCOMPARE(QString::fromUtf16(reinterpret_cast<const ushort *>(file.constData() + entry), 8),
+             QStringLiteral("Workbook"));
+    QVector<quint32> chain{qFromLittleEndian<quint32>(file.constData() + entry + 0x74)};
+    while (next(chain.last()) != kEnd)
+        chain.append(next(chain.last()));
+    QVERIFY(chain.size() > 20);
+    // Stream sectors 3 and 15 trade places.
+    const quint32 a = chain.at(3), b = chain.at(15);
+    const QByteArray bytesA = file.mid(int(a + 1) * 512, 512);
+    file.replace(int(a + 1) * 512, 512, file.mid(int(b + 1) * 512, 512));
+    file.replace(int(b + 1) * 512, 512, bytesA);
+    std::swap(chain[3], chain[15]);
+    for (int i = 0; i < chain.size(); ++i)
+        put32(file, fatEntryAt(chain.at(i)), i + 1 < chain.size() ? chain.at(i + 1) : kEnd);
+    const QString moved = m_dir.filePath(QStringLiteral("moved.xls"));
+    QFile out(moved);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(out.write(file), qint64(file.size()));
+    out.close();
+    QVERIFY(file != readAll(path));
+
+    Table fromFile, fromBytes;
+    QString error;
+    QVERIFY2(readXlsFirstSheet(moved, &fromFile, &error), qPrintable(error));
+    QCOMPARE(fromFile, expected);
+    QVERIFY(readXlsFirstSheet(file, &fromBytes));
+    QCOMPARE(fromBytes, expected);
 }
 
 void TestXlsReader::mutatedFilesNeverCrash()

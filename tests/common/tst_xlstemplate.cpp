@@ -1,8 +1,8 @@
 #include "XlsPeers.h"
+#include "support/XlsTestFolders.h"
 
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include "common/CfbFile.h"
 #include "common/CfbWriter.h"
@@ -34,35 +34,24 @@ private slots:
     void mutatedTemplatesNeverCrash();
 
 private:
-    QString out(const QString &name) const { return m_out->filePath(name); }
-    QString templateCopy(const QString &name) const
-    {
-        const QString path = out(name);
-        QFile::remove(path);
-        return QFile::copy(m_made.filePath(QStringLiteral("template.xls")), path) ? path
-                                                                                  : QString();
-    }
+    QString out(const QString &name) const { return m_folders.out(name); }
+    QString templateCopy(const QString &name) const { return m_folders.templateCopy(name); }
 
-    QTemporaryDir m_made;
-    QScopedPointer<QTemporaryDir> m_out;
+    XlsTestFolders m_folders;
 };
 void TestXlsTemplate::initTestCase()
 {
-    QVERIFY(m_made.isValid());
-    runPeer({QStringLiteral("template"), m_made.filePath(QStringLiteral("template.xls"))});
-    QVERIFY2(QFile::exists(m_made.filePath(QStringLiteral("template.xls"))),
-             "xlwt made no template");
+    m_folders.makeTemplate();
 }
 
 void TestXlsTemplate::init()
 {
-    m_out.reset(new QTemporaryDir);
-    QVERIFY(m_out->isValid());
+    m_folders.newOutputFolder();
 }
 
 void TestXlsTemplate::cleanup()
 {
-    m_out.reset();
+    m_folders.dropOutputFolder();
 }
 
 void TestXlsTemplate::templateFillKeepsTemplate()
@@ -73,7 +62,7 @@ void TestXlsTemplate::templateFillKeepsTemplate()
     QVERIFY(libxl_controller::exportRows(path, 2, 0, filledTemplateRows(), false));
     QCOMPARE(log.count(QStringLiteral("[libxl] ") + path + QStringLiteral(" 导出保存成功.")), 1);
 
-    const QJsonArray before = peerSheets(QStringLiteral("xlrd"), m_made.filePath("template.xls"));
+    const QJsonArray before = peerSheets(QStringLiteral("xlrd"), m_folders.templatePath());
     const QJsonArray after = peerSheets(QStringLiteral("xlrd"), path);
     QCOMPARE(after.size(), 2);
     QCOMPARE(before.size(), 2);
@@ -107,7 +96,7 @@ void TestXlsTemplate::templateFillKeepsTemplate()
 
     // Other streams of the compound file are carried over.
     CfbFile original, filled;
-    QVERIFY(original.open(readAll(m_made.filePath("template.xls"))));
+    QVERIFY(original.open(readAll(m_folders.templatePath())));
     QVERIFY(filled.open(readAll(path)));
     QCOMPARE(filled.entryCount(), original.entryCount());
     for (int i = 1; i < original.entryCount(); ++i) {
@@ -236,7 +225,7 @@ void TestXlsTemplate::templateWithoutTextsAndWithRowIndex()
 void TestXlsTemplate::damagedTemplateKeepsFile_data()
 {
     QTest::addColumn<QByteArray>("file");
-    const QByteArray good = readAll(m_made.filePath(QStringLiteral("template.xls")));
+    const QByteArray good = readAll(m_folders.templatePath());
     QTest::newRow("empty file") << QByteArray();
     QTest::newRow("cut in half") << good.left(good.size() / 2);
     QTest::newRow("text file") << QByteArray("单号,收件人\n1,2\n");
@@ -269,7 +258,7 @@ void TestXlsTemplate::mutatedTemplatesNeverCrash()
     // Bytes of the template changed at seeded positions, one position at a
     // time: each fill ends, and a file it gives is read back with the new
     // cells in place.
-    const QByteArray base = readAll(m_made.filePath(QStringLiteral("template.xls")));
+    const QByteArray base = readAll(m_folders.templatePath());
     QVERIFY(!base.isEmpty());
     WorkbookSheet cells;
     cells.setCell(2, 0, WorkbookCell::ofText(QStringLiteral("新值")));

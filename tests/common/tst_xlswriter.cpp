@@ -1,7 +1,7 @@
 #include "XlsPeers.h"
+#include "support/XlsTestFolders.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -36,35 +36,24 @@ private slots:
     void failedSaveKeepsOldFile();
 
 private:
-    QString out(const QString &name) const { return m_out->filePath(name); }
-    QString templateCopy(const QString &name) const
-    {
-        const QString path = out(name);
-        QFile::remove(path);
-        return QFile::copy(m_made.filePath(QStringLiteral("template.xls")), path) ? path
-                                                                                  : QString();
-    }
+    QString out(const QString &name) const { return m_folders.out(name); }
+    QString templateCopy(const QString &name) const { return m_folders.templateCopy(name); }
 
-    QTemporaryDir m_made;
-    QScopedPointer<QTemporaryDir> m_out;
+    XlsTestFolders m_folders;
 };
 void TestXlsWriter::initTestCase()
 {
-    QVERIFY(m_made.isValid());
-    runPeer({QStringLiteral("template"), m_made.filePath(QStringLiteral("template.xls"))});
-    QVERIFY2(QFile::exists(m_made.filePath(QStringLiteral("template.xls"))),
-             "xlwt made no template");
+    m_folders.makeTemplate();
 }
 
 void TestXlsWriter::init()
 {
-    m_out.reset(new QTemporaryDir);
-    QVERIFY(m_out->isValid());
+    m_folders.newOutputFolder();
 }
 
 void TestXlsWriter::cleanup()
 {
-    m_out.reset();
+    m_folders.dropOutputFolder();
 }
 
 void TestXlsWriter::newBookReadByPeers_data()
@@ -84,7 +73,7 @@ void TestXlsWriter::newBookReadByPeers()
     const QString path = out(name);
     QVERIFY(libxl_controller::exportRows(path, 0, 0, rows, true));
     QCOMPARE(log.count(QStringLiteral("[libxl] ") + path + QStringLiteral(" 导出保存成功.")), 1);
-    QCOMPARE(QDir(m_out->path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    QCOMPARE(QDir(m_folders.outputFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 
     // Our own reader: every written cell a text.
     Table back;
@@ -175,7 +164,7 @@ void TestXlsWriter::failedSaveKeepsOldFile()
         QCOMPARE(readAll(path), before);
         QCOMPARE(log.count(QStringLiteral("[libxl] ") + path + QStringLiteral(" 导出保存失败.")),
                  1);
-        QCOMPARE(QDir(m_out->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.xls"});
+        QCOMPARE(QDir(m_folders.outputFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.xls"});
     }
     // With room the same export goes through.
     QVERIFY(libxl_controller::exportRows(path, 2, 0, rows, false));
