@@ -16,6 +16,7 @@
 #include "platform/AppPaths.h"
 #include "platform/DialogAnswers.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
@@ -84,17 +85,25 @@ bool RoutePictureFiles::save(const QString &base64, const QString &path)
     const QImage image = base64ToImage(base64.toLatin1(), "JPG");
     if (image.isNull())
         return false;
+    // Encoded first: the picture writer does not report a device that stops
+    // taking bytes at its end.
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPG"))
+            return false;
+    }
     const QString native = QDir::toNativeSeparators(path);
     if (opener()) {
         std::unique_ptr<QIODevice> device = opener()(native);
         if (!device || (!device->isOpen() && !device->open(QIODevice::WriteOnly)))
             return false;
-        return image.save(device.get(), "JPG");
+        return device->write(bytes) == bytes.size();
     }
     QSaveFile file(native);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (!image.save(&file, "JPG")) {
+    if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
     }
