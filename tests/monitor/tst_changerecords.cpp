@@ -2,6 +2,7 @@
 // three-day download chain, the change-record window's time range, number
 // search, ticks, cancellation and export, and the parser's masks.
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
@@ -95,6 +96,10 @@ private slots:
     void fewPagesOpenAtOnce_data();
     void fewPagesOpenAtOnce();
     void failedPageOpensNothing();
+    void laterActionSupersedesChain();
+    void earlierCheckReplyDropped();
+    void emptySearchDownloadsRange();
+    void pageCountFromAnyPage();
     void splitNumbers_data();
     void splitNumbers();
     void tooManyNumbersRefused();
@@ -283,7 +288,93 @@ void TestChangeRecords::failedPageOpensNothing()
     QCOMPARE(fx.gateway().requestCount(pagePath(3)), 0);
 }
 
+void TestChangeRecords::laterActionSupersedesChain()
+{
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    sandboxSeedChangeRecords(fx.gateway(), 5);
+    QVERIFY(fx.db()->insertChangeRecords({record("KX9", "10", 1)}));
+    QVERIFY(fx.db()->insertMonitorRecords({sandboxRow(0, 1, QStringLiteral("运输中"))}));
+    QVERIFY(tick(fx.db(), MonitorFixture::sandboxNumber(0)));
+    // The change records come late; meanwhile the clerk asks to forward.
+    fx.gateway().setFault(pagePath(1), SandboxFault::delay(400));
+    MonitorWidget page(fx.db());
+    QSignalSpy logs(&page, &MonitorWidget::changeLogOpened);
+    QSignalSpy entries(&page, &MonitorWidget::infoWriteOpened);
+    page.slotshowchangelog();
+    QTRY_COMPARE_WITH_TIMEOUT(fx.gateway().requestCount(pagePath(1)), 1, kWait);
+    page.slotforward();
+    QVERIFY(entries.wait(kWait));
+    QTest::qWait(700);
+    // The late page is not read: the stored records stay, no window opens.
+    QCOMPARE(logs.count(), 0);
+    QCOMPARE(storedCount(fx), 1);
+    QCOMPARE(storedCount(fx, "waybill_no = 'KX9'"), 1);
+    entries.first().first().value<QWidget *>()->close();
+}
+
+void TestChangeRecords::earlierCheckReplyDropped()
+{
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    sandboxSeedChangeRecords(fx.gateway(), 5);
+    QVERIFY(fx.db()->insertMonitorRecords({sandboxRow(0, 1, QStringLiteral("运输中"))}));
+    QVERIFY(tick(fx.db(), MonitorFixture::sandboxNumber(0)));
+    fx.gateway().setFault(basePath("/f221"), SandboxFault::delay(400));
+    MonitorWidget page(fx.db());
+    QSignalSpy logs(&page, &MonitorWidget::changeLogOpened);
+    QSignalSpy entries(&page, &MonitorWidget::infoWriteOpened);
+    page.slotforward();
+    QTRY_COMPARE_WITH_TIMEOUT(fx.gateway().requestCount(basePath("/f221")), 1, kWait);
+    page.slotshowchangelog();
+    QVERIFY(logs.wait(kWait));
+    QTest::qWait(700);
+    QCOMPARE(logs.count(), 1);
+    QCOMPARE(entries.count(), 0);
+    QCOMPARE(storedCount(fx), 5);
+    logs.first().first().value<QWidget *>()->close();
+}
+
 // ---- the window ----
+
+void TestChangeRecords::emptySearchDownloadsRange()
+{
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    sandboxSeedChangeRecords(fx.gateway(), 25);
+    QKXChangeLogWidget dialog(fx.db());
+    QSignalSpy ended(&dialog, &QKXChangeLogWidget::requestEnded);
+    dialog.searchEdit()->setText(QStringLiteral("  \n "));
+    QTest::mouseClick(dialog.searchButton(), Qt::LeftButton);
+    QVERIFY(ended.wait(kWait));
+    QCOMPARE(fx.gateway().requestCount(pagePath(1)), 1);
+    QCOMPARE(fx.gateway().requestCount(pagePath(2)), 1);
+    const QJsonObject body = bodyOf(fx.gateway().lastRequest(pagePath(2)));
+    QVERIFY(body.value("inputTimeStart").toString().endsWith(QLatin1String(" 00:00:00")));
+    QVERIFY(body.value("inputTimeEnd").toString().endsWith(QLatin1String(" 23:59:59")));
+    QCOMPARE(storedCount(fx), 25);
+    QCOMPARE(dialog.model()->rowCount(), 20);
+    for (QPushButton *b : {dialog.searchButton(), dialog.okButton(), dialog.cancelButton()})
+        QVERIFY(b->isEnabled() && !b->isChecked());
+}
+
+void TestChangeRecords::pageCountFromAnyPage()
+{
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    QList<ChangeLogRecord> records;
+    for (int m = 0; m < 45; ++m)
+        records << record(QStringLiteral("KX%1").arg(m), "10", m);
+    QVERIFY(fx.db()->insertChangeRecords(records));
+    QKXChangeLogWidget dialog(fx.db());
+    QCOMPARE(dialog.pager()->totalPages(), 3u);
+    dialog.pager()->setTotalPages(1);
+    dialog.showPage(2);
+    QCOMPARE(dialog.model()->rowCount(), 5);
+    QCOMPARE(dialog.pager()->totalPages(), 3u);
+    // Newest first on every page.
+    QCOMPARE(dialog.model()->index(4, 2).data().toString(), QStringLiteral("KX0"));
+}
 
 void TestChangeRecords::splitNumbers_data()
 {
@@ -386,6 +477,13 @@ void TestChangeRecords::ticks()
     QCOMPARE(tickedRows(dialog), (QList<int>{0, 1, 2, 3}));
     QTest::mouseClick(dialog.header()->viewport(), Qt::LeftButton, {}, section.center());
     QCOMPARE(tickedRows(dialog), QList<int>{});
+    // The copy menu's two entries.
+    dialog.view()->setMenuPoint(dialog.view()->visualRect(dialog.model()->index(1, 2)).center());
+    dialog.view()->onCopyTriggered();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("KXB"));
+    dialog.view()->onCopyLineTriggered();
+    QVERIFY(QApplication::clipboard()->text().startsWith(
+        QStringLiteral("0 2 KXB ￥12.5 标准快递 转寄 待处理")));
 }
 
 void TestChangeRecords::cancelThenDownloadAgain()
