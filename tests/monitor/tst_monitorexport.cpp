@@ -2,8 +2,10 @@
 // workbooks and read back by Python's readers, and its export statistics.
 #include <QDir>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
+#include "FakeExcelAutomation.h"
 #include "TestSupport.h"
 #include "support/ActionsSupport.h"
 #include "support/MonitorFixture.h"
@@ -13,6 +15,7 @@
 #include "monitor/MonitorTiles.h"
 #include "monitor/MonitorWidget.h"
 #include "platform/DialogAnswers.h"
+#include "platform/ModalHooks.h"
 
 using namespace ActionsSupport;
 
@@ -27,6 +30,9 @@ private slots:
     void nameWithoutEnding();
     void cancelledDialogDoesNothing();
     void failedWriteLeavesNothing();
+    void spreadsheetProgramFirst_data();
+    void spreadsheetProgramFirst();
+    void suggestedName();
 };
 
 void TestMonitorExport::cleanup()
@@ -132,6 +138,71 @@ void TestMonitorExport::failedWriteLeavesNothing()
     QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(fx.appDir().path()).entryList({"*.tmp", "*.xls"}, QDir::Files), QStringList{});
     QCOMPARE(fx.column("select count(*) from tb_statistical_export_order"), QStringList{"0"});
+}
+
+void TestMonitorExport::spreadsheetProgramFirst_data()
+{
+    QTest::addColumn<QString>("failAt");
+    QTest::addColumn<bool>("fallsBack");
+    QTest::newRow("program writes") << "" << false;
+    QTest::newRow("no workbook") << "Add" << true;
+    QTest::newRow("values refused") << "Value" << true;
+    QTest::newRow("no range") << "Range(const QString&)" << true;
+}
+
+void TestMonitorExport::spreadsheetProgramFirst()
+{
+    QFETCH(QString, failAt);
+    QFETCH(bool, fallsBack);
+    MonitorFixture fx(false);
+    QVERIFY(fx.isValid());
+    QVERIFY(fx.db()->insertMonitorRecords(MonitorFixture::sampleRecords(6)));
+    FakeExcelAutomation program;
+    program.failAt = failAt;
+    // What a half-done try of the program left at the path.
+    const QString path = fx.appDir().write(QStringLiteral("monitor.xls"), "half written");
+    MonitorWidget page(fx.db());
+    DialogAnswers::queueFileName(path);
+    DialogAnswers::queueMessageBox(0);
+    page.slot_export_excel();
+    QCOMPARE(DialogAnswers::shownBoxes().first().text, QStringLiteral("导出成功！"));
+    QVERIFY(!program.workbookHeld);
+    if (!fallsBack) {
+        QCOMPARE(program.writtenValue.toList().size(), 7);
+        QCOMPARE(program.writtenValue.toList().first().toList().first().toString(),
+                 QStringLiteral("运单号"));
+        QVERIFY(!program.callsStartingWith(QStringLiteral("SaveAs")).isEmpty());
+        return;
+    }
+    // Removed and written again by the workbook library.
+    const QList<QStringList> cells = readWorkbook(path);
+    QCOMPARE(cells.size(), 7);
+    QCOMPARE(cells.first().size(), 50);
+}
+
+void TestMonitorExport::suggestedName()
+{
+    MonitorFixture fx(false);
+    QVERIFY(fx.isValid());
+    MonitorWidget page(fx.db());
+    GlobalData::instance()->setLastDirectory(fx.appDir().path());
+    QString suggested;
+    QString filter;
+    ModalHooks::setSaveFileName(
+        [&](ModalHooks::Parent, const QString &, const QString &dir, const QString &f) {
+            suggested = dir;
+            filter = f;
+            return QString();
+        });
+    page.slot_export_excel();
+    ModalHooks::setSaveFileName({});
+    QVERIFY2(QRegularExpression(QRegularExpression::escape(fx.appDir().path())
+                                + QStringLiteral("/路由导出\\d{14}$"))
+                 .match(suggested)
+                 .hasMatch(),
+             qPrintable(suggested));
+    QCOMPARE(filter, QStringLiteral("excel(*.xls *.xlsx)"));
+    QCOMPARE(DialogAnswers::shownBoxes().size(), 0);
 }
 
 NQP_TEST_MAIN(TestMonitorExport)
