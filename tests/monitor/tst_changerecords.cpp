@@ -25,6 +25,7 @@
 #include "monitor/QKXChangeLogWidget.h"
 #include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
+#include "platform/ModalHooks.h"
 
 using namespace ActionsSupport;
 
@@ -605,6 +606,20 @@ void TestChangeRecords::exportReadBack()
     QTest::mouseClick(dialog.exportButton(), Qt::LeftButton);
     QCOMPARE(DialogAnswers::shownBoxes().last().text, QStringLiteral("导出失败！"));
     QVERIFY(!QFile::exists(blocked));
+
+    // The suggested name: the last folder, "变更记录" and fourteen digits.
+    QString suggested;
+    ModalHooks::setSaveFileName(
+        [&](ModalHooks::Parent, const QString &, const QString &dir, const QString &) {
+            suggested = dir;
+            return QString();
+        });
+    QTest::mouseClick(dialog.exportButton(), Qt::LeftButton);
+    ModalHooks::setSaveFileName({});
+    const QString expected = GlobalData::instance()->lastDirectory() + QStringLiteral("/变更记录")
+                             + Clock::now().toString(QStringLiteral("yyyyMMdd"));
+    QVERIFY2(suggested.startsWith(expected) && suggested.size() == expected.size() + 6,
+             qPrintable(suggested));
 }
 
 NQP_TEST_MAIN(TestChangeRecords)
