@@ -317,6 +317,8 @@ void GlobalData::resetSession()
     m_bindPhoneFlag = QStringLiteral("0");
     m_boundPhone = QStringLiteral("");
     accountUpgraded = false;
+    // Route photos fetched for the last user are not shown to the next.
+    m_routePhotoFiles.clear();
 }
 
 void GlobalData::resetForTest()

@@ -14,6 +14,7 @@
 #include <QMutexLocker>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -177,18 +178,36 @@ bool DatabaseOperator::clearLogisticsMonitor()
 
 QList<QList<QVariant>> DatabaseOperator::monitorExportRows(const QString &status)
 {
-    const Rows stored =
-        status.isEmpty()
-            ? query(kMonitorColumns + QLatin1Char(';'), false)
-            : query(kMonitorColumns + QStringLiteral(" where waybill_status = ?;"), {status}, false);
+    // Read forward only, column by column: an export may hold the whole
+    // result of a 30-day query.
+    QSqlQuery query(userDatabase());
+    query.setForwardOnly(true);
+    const QString sql = status.isEmpty()
+                            ? kMonitorColumns + QLatin1Char(';')
+                            : kMonitorColumns + QStringLiteral(" where waybill_status = ?;");
+    QList<QList<QVariant>> rows;
+    if (!query.prepare(sql)) {
+        CLIENT_LOG(QStringLiteral("错误"), kMonitorModule,
+                   QStringLiteral("数据库操作失败， SQL[") + sql + QLatin1Char(']'));
+        return rows;
+    }
+    if (!status.isEmpty())
+        query.addBindValue(status);
+    if (!query.exec()) {
+        CLIENT_LOG(QStringLiteral("错误"), kMonitorModule,
+                   QStringLiteral("数据库操作失败， SQL[") + sql + QLatin1Char(']'));
+        return rows;
+    }
+    const int columns = query.record().count();
     const QMap<int, QString> names = orderBusinessNames();
     const QMap<int, QString> &otherNames = GlobalData::instance()->internationalBusinessTypes;
     const QString yes = translated("是");
     const QString no = translated("否");
-
-    QList<QList<QVariant>> rows;
-    rows.reserve(stored.size());
-    for (QList<QVariant> row : stored) {
+    while (query.next()) {
+        QList<QVariant> row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << query.value(c);
         const int code = row.value(kExpressTypePos).toInt();
         QString name = names.value(code);
         if (name.isEmpty())

@@ -229,6 +229,7 @@ void MonitorWidget::buildPage()
     connect(m_routeComm, &HttpCommObject::replyReceived, this, &MonitorWidget::onRouteReply);
     connect(m_routeComm, &HttpCommObject::requestFailed, this, &MonitorWidget::onRouteFailed);
     connect(&m_timeoutTimer, &QTimer::timeout, this, &MonitorWidget::finishBusyState);
+    connectActions();
 }
 
 // ---- account choice ----

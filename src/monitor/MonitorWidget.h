@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
+#include <QVariant>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -55,9 +57,26 @@ public:
     int pageSize() const { return m_pageSize; }
     QString monitorUrl() const { return m_monitorUrl; }
     bool isQueryRunning() const { return m_chainRunning; }
+    HttpCommObject *actionComm() const { return m_actionComm; }
+    QPushButton *forwardButton() const { return m_forwardButton; }
+    QPushButton *returnButton() const { return m_returnButton; }
+    QPushButton *changeLogButton() const { return m_changeLogButton; }
+    QPushButton *viewPhotosButton() const { return m_viewPhotosButton; }
+    QPushButton *downloadPhotosButton() const { return m_downloadPhotosButton; }
+    QPushButton *exportButton() const { return m_exportButton; }
+    int statusFilter() const { return m_statusFilter; }
+
+    // Writes the title row and rows into a workbook at path: through the
+    // spreadsheet program when it answers, else through the workbook library.
+    static bool writeMonitorWorkbook(const QString &path, QList<QList<QVariant>> rows);
+    // The 50 titles of the export.
+    static QList<QVariant> exportTitles();
 
 signals:
     void searchFinished();
+    // A forwarding or return entry, or the change-record window, was opened.
+    void infoWriteOpened(QWidget *dialog);
+    void changeLogOpened(QWidget *dialog);
 
 public slots:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -71,6 +90,20 @@ public slots:
     void slotShowSettingclicked();
     void slotUpdateHide();
     void slot_readabcode(int group);
+
+    // Actions on the checked rows and on the whole result.
+    void slotforward();
+    void slotsendback();
+    void slotshowchangelog();
+    void slot_export_excel();
+    void slotthreadfinish(const QByteArray &body);
+    void slotthreadfailed(const QString &text);
+    void slotstartforward(const QString &cusId);
+    void slotstartsendback(const QString &cusId);
+    void slotreadlogs(const QJsonObject &obj);
+    void slotreadrestlogdatas(const QJsonObject &obj);
+    void slot_viewPhotos();
+    void slot_downPhotos();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -90,6 +123,17 @@ private:
     void uncheckAllRows();
     void endChain();
     void finishBusyState();
+    void connectActions();
+    void startCheck(int mode);
+    void sendAction(int kind, const QString &path, const QByteArray &body);
+    void onActionReply(int tagged, const QByteArray &body);
+    void onActionFailed(int tagged, const QString &text);
+    void openInfoWrite(int mode, const QString &cusId);
+    void storeChangePage(const QJsonObject &obj, bool first);
+    void requestChangeRecordPage(int page);
+    void openChangeLogWindow();
+    void recordExportStatistic(int count);
+    QList<QList<QVariant>> checkedNumbers() const;
 
     DatabaseOperator *m_db;
     QString m_monitorUrl;
@@ -129,4 +173,13 @@ private:
     QPushButton *m_downloadPhotosButton = nullptr;
     QPushButton *m_settingsButton = nullptr;
     QPushButton *m_exportButton = nullptr;
+    // The actions' request object; each request carries its action number
+    // and kind, and only the replies of the newest action are read.
+    HttpCommObject *m_actionComm = nullptr;
+    int m_actionKind = 0;
+    int m_actionNumber = 0;
+    int m_changePage = 0;
+    int m_changePages = 0;
+    QString m_changeStart;
+    QString m_changeEnd;
 };

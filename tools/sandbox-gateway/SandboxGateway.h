@@ -176,3 +176,8 @@ QString sandboxAddressBookPut(SandboxGateway &gateway, const QString &user, int 
                               QJsonObject address);
 bool sandboxAddressBookRemove(SandboxGateway &gateway, const QString &user, int addressType,
                               const QString &id);
+
+// The change records of the transportation service (routes/MonitorActions.cpp):
+// replaces them by count records of changeable waybills, created within the
+// last three days, deal statuses cycling through 10, 20, 30, 40 and 0.
+void sandboxSeedChangeRecords(SandboxGateway &gateway, int count);

@@ -1,0 +1,331 @@
+// The monitoring page's actions on the checked rows and on the whole result:
+// forwarding and return checks, change records, route photos, export.
+#include "MonitorWidget.h"
+
+#include "MonitorActions.h"
+#include "MonitorResultViewer.h"
+#include "QKXChangeLogWidget.h"
+#include "QKXInfoWrite.h"
+#include "RoutePhotos.h"
+
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "common/OrderExportInfo.h"
+#include "common/kx_excel_fast.h"
+#include "common/libxl_controller.h"
+#include "common/message_box.h"
+#include "common/statistical_recorder.h"
+#include "communication/GatewayReply.h"
+#include "communication/HttpCommObject.h"
+#include "database/DatabaseOperator.h"
+#include "platform/Clock.h"
+#include "platform/ModalHooks.h"
+
+#include <QFile>
+#include <QPushButton>
+
+namespace {
+
+const QString kModule = QStringLiteral("物流监控");
+constexpr int kActionKindBits = 16;
+
+const char *const kExportTitles[] = {"运单号",           "运单类型",         "寄件人",
+                                     "寄方电话",         "寄方地址",         "收件人",
+                                     "收方电话",         "收方公司",         "收方地址",
+                                     "提交时间",         "寄送状态",         "当前地点",
+                                     "路由更新时间",     "当前路由",         "商品名称",
+                                     "业务类型",         "付款方式",         "实际重量",
+                                     "包裹数",           "计费重量",         "运费",
+                                     "是否保价",         "保价金额",         "是否代收货款",
+                                     "代收货款金额",     "代收卡号",         "(标准)包装服务",
+                                     "(个性)包装服务",   "易碎宝",           "其他费用",
+                                     "是否自取",         "是否签回单",       "签回单号",
+                                     "是否保单配送",     "电子验收拍照类型", "是否拍照验证",
+                                     "是否易碎件",       "是否票据专送",     "是否超长超重服务",
+                                     "是否合单",         "超长超重服务费",   "是否定时派送",
+                                     "派送日期",         "派送时间",         "是否签收短信通知",
+                                     "是否派件出仓短信", "是否签收确认",     "是否上门安装",
+                                     "安装类型",         "税金付款方式"};
+
+} // namespace
+
+void MonitorWidget::connectActions()
+{
+    m_actionComm = new HttpCommObject(this);
+    // Bodies that are no JSON are judged here ("网络异常！"), not as failures.
+    m_actionComm->setDeliverMalformedBodies(true);
+    connect(m_actionComm, &HttpCommObject::replyReceived, this, &MonitorWidget::onActionReply);
+    connect(m_actionComm, &HttpCommObject::requestFailed, this, &MonitorWidget::onActionFailed);
+    connect(m_forwardButton, &QPushButton::clicked, this, &MonitorWidget::slotforward);
+    connect(m_returnButton, &QPushButton::clicked, this, &MonitorWidget::slotsendback);
+    connect(m_changeLogButton, &QPushButton::clicked, this, &MonitorWidget::slotshowchangelog);
+    connect(m_exportButton, &QPushButton::clicked, this, &MonitorWidget::slot_export_excel);
+    connect(m_viewPhotosButton, &QPushButton::clicked, this, &MonitorWidget::slot_viewPhotos);
+    connect(m_downloadPhotosButton, &QPushButton::clicked, this, &MonitorWidget::slot_downPhotos);
+}
+
+void MonitorWidget::sendAction(int kind, const QString &path, const QByteArray &body)
+{
+    m_actionKind = kind;
+    m_actionComm->sendRequest(MonitorActions::transportationUrl(path), body, true, true,
+                              m_actionNumber * kActionKindBits + kind);
+}
+
+// ---- forwarding and return ----
+
+void MonitorWidget::slotforward()
+{
+    startCheck(MonitorActions::Forwarding);
+}
+
+void MonitorWidget::slotsendback()
+{
+    startCheck(MonitorActions::Return);
+}
+
+void MonitorWidget::startCheck(int mode)
+{
+    const DatabaseOperator::Rows rows = m_db->query(
+        QStringLiteral(
+            "select pay_method,waybill_no,waybill_status,reContact,reTel,reAddress,"
+            "express_type_code,item_name from logistics_monitor where select_status = 1"),
+        false);
+    const MonitorActions::PreCheck result = MonitorActions::preCheck(rows);
+    if (result != MonitorActions::PreCheck::Passed) {
+        message_box::information(
+            this, tr("提示"),
+            tr(MonitorActions::preCheckMessage(result, mode).toUtf8().constData()), tr("确定"));
+        return;
+    }
+    ++m_actionNumber;
+    sendAction(
+        mode == MonitorActions::Return ? MonitorActions::ReturnCheck : MonitorActions::ForwardCheck,
+        QStringLiteral("/f221"), MonitorActions::checkBody(rows.first().value(1).toString(), mode));
+}
+
+void MonitorWidget::onActionReply(int tagged, const QByteArray &body)
+{
+    if (tagged / kActionKindBits != m_actionNumber) {
+        CLIENT_LOG(QStringLiteral("运行"), kModule, QStringLiteral("丢弃过期的应答"));
+        return;
+    }
+    m_actionKind = tagged % kActionKindBits;
+    slotthreadfinish(body);
+}
+
+void MonitorWidget::onActionFailed(int tagged, const QString &text)
+{
+    if (tagged / kActionKindBits != m_actionNumber)
+        return;
+    slotthreadfailed(text);
+}
+
+void MonitorWidget::slotthreadfinish(const QByteArray &body)
+{
+    const GatewayReply reply = GatewayReply::read(body);
+    if (!reply.accepted()) {
+        if (reply.errorMessage.isEmpty() || reply.kind == GatewayReply::Empty) {
+            CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("网络异常."));
+            message_box::information(this, tr("提示"), tr("网络异常！"), tr("确定"));
+        } else {
+            CLIENT_LOG(QStringLiteral("错误"), kModule, reply.errorMessage);
+            message_box::information(this, tr("提示"), reply.errorMessage, tr("确定"));
+        }
+        return;
+    }
+    switch (m_actionKind) {
+    case MonitorActions::ForwardCheck:
+        slotstartforward(reply.obj.isString() ? reply.obj.toString() : QString());
+        break;
+    case MonitorActions::ReturnCheck:
+        slotstartsendback(reply.obj.isString() ? reply.obj.toString() : QString());
+        break;
+    case MonitorActions::ChangeFirstPage:
+        slotreadlogs(reply.objObject());
+        break;
+    case MonitorActions::ChangeLaterPage:
+        slotreadrestlogdatas(reply.objObject());
+        break;
+    default:
+        break;
+    }
+}
+
+void MonitorWidget::slotthreadfailed(const QString &text)
+{
+    CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("打印发货"),
+               QStringLiteral("网络异常,") + text);
+    message_box::information(this, tr("错误"), tr("连接失败或者网络异常，请检查网络后重试！"),
+                             tr("确定"));
+}
+
+void MonitorWidget::slotstartforward(const QString &cusId)
+{
+    openInfoWrite(MonitorActions::Forwarding, cusId);
+}
+
+void MonitorWidget::slotstartsendback(const QString &cusId)
+{
+    openInfoWrite(MonitorActions::Return, cusId);
+}
+
+void MonitorWidget::openInfoWrite(int mode, const QString &cusId)
+{
+    auto *dialog = new QKXInfoWrite(mode, m_db);
+    dialog->setCustomerId(cusId);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    emit infoWriteOpened(dialog);
+}
+
+// ---- change records ----
+
+void MonitorWidget::slotshowchangelog()
+{
+    ++m_actionNumber;
+    MonitorActions::recentChangeWindow(Clock::now().date(), &m_changeStart, &m_changeEnd);
+    m_changePage = 1;
+    m_changePages = 0;
+    sendAction(MonitorActions::ChangeFirstPage, MonitorActions::changePagePath(1),
+               MonitorActions::changeRangeBody(m_changeStart, m_changeEnd));
+}
+
+void MonitorWidget::storeChangePage(const QJsonObject &obj, bool first)
+{
+    QList<ChangeLogRecord> records;
+    const QJsonValue lists = obj.value(QLatin1String("lists"));
+    if (lists.isArray())
+        MonitorActions::parseChangeRecords(lists.toArray(), records);
+    if (first)
+        m_db->clearChangeRecords();
+    m_db->insertChangeRecords(records);
+    if (m_changePage < m_changePages) {
+        requestChangeRecordPage(m_changePage + 1);
+        return;
+    }
+    openChangeLogWindow();
+}
+
+void MonitorWidget::slotreadlogs(const QJsonObject &obj)
+{
+    m_changePage = 1;
+    m_changePages = replyNumber(obj, QStringLiteral("pages"), 0);
+    storeChangePage(obj, true);
+}
+
+void MonitorWidget::slotreadrestlogdatas(const QJsonObject &obj)
+{
+    storeChangePage(obj, false);
+}
+
+void MonitorWidget::requestChangeRecordPage(int page)
+{
+    m_changePage = page;
+    sendAction(MonitorActions::ChangeLaterPage, MonitorActions::changePagePath(page),
+               MonitorActions::changeRangeBody(m_changeStart, m_changeEnd));
+}
+
+void MonitorWidget::openChangeLogWindow()
+{
+    auto *window = new QKXChangeLogWidget(m_db, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::WindowModal);
+    window->showPage(0);
+    window->show();
+    emit changeLogOpened(window);
+}
+
+// ---- route photos ----
+
+QList<QList<QVariant>> MonitorWidget::checkedNumbers() const
+{
+    return m_db->query(
+        QStringLiteral("select waybill_no from logistics_monitor where select_status = 1"), false);
+}
+
+void MonitorWidget::slot_viewPhotos()
+{
+    const QList<QList<QVariant>> rows = checkedNumbers();
+    if (rows.isEmpty()) {
+        message_box::information(this, tr("提示"), tr("未选择任何一条订单！"), tr("确定"));
+        return;
+    }
+    auto *viewer = new QKXviewPhotosWidget(rows, this);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->show();
+}
+
+void MonitorWidget::slot_downPhotos()
+{
+    const QList<QList<QVariant>> rows = checkedNumbers();
+    if (rows.isEmpty()) {
+        message_box::information(this, tr("提示"), tr("未选择任何一条订单！"), tr("确定"));
+        return;
+    }
+    auto *download = new QKXroutePicDownload(rows, this);
+    download->setAttribute(Qt::WA_DeleteOnClose);
+    download->show();
+}
+
+// ---- export ----
+
+QList<QVariant> MonitorWidget::exportTitles()
+{
+    QList<QVariant> titles;
+    for (const char *title : kExportTitles)
+        titles << tr(title);
+    return titles;
+}
+
+void MonitorWidget::slot_export_excel()
+{
+    GlobalData *global = GlobalData::instance();
+    const QString name = tr("路由导出") + Clock::now().toString(QStringLiteral("yyyyMMddhhmmss"));
+    const QString suggested = global->lastDirectory().isEmpty()
+                                  ? name
+                                  : global->lastDirectory() + QLatin1Char('/') + name;
+    const QString path =
+        ModalHooks::getSaveWorkbookName(ModalHooks::Parent::MainWindow, QString(), suggested,
+                                        QStringLiteral("excel(*.xls *.xlsx)"));
+    if (path.isEmpty())
+        return;
+    global->setLastDirectory(path.left(path.lastIndexOf(QLatin1Char('/'))));
+    const QString status = MonitorResultViewer::statusName(m_statusFilter);
+    const QList<QList<QVariant>> rows = m_db->monitorExportRows(status);
+    if (writeMonitorWorkbook(path, rows)) {
+        recordExportStatistic(rows.size() + 1);
+        message_box::information(this, tr("提示"), tr("导出成功！"), tr("确定"));
+    } else {
+        message_box::information(this, tr("提示"), tr("导出失败！"), tr("确定"));
+    }
+}
+
+bool MonitorWidget::writeMonitorWorkbook(const QString &path, QList<QList<QVariant>> rows)
+{
+    rows.prepend(exportTitles());
+    {
+        kx_excel_fast excel;
+        if (excel.newWorkbook(path) && excel.setCurrentSheet(1) && excel.writeRows(rows)) {
+            excel.saveAs(path);
+            excel.close();
+            return true;
+        }
+        excel.close();
+    }
+    QFile::remove(path);
+    if (libxl_controller::exportRows(path, 0, 0, rows, true))
+        return true;
+    CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("导出物流监控信息失败(libxl)."));
+    return false;
+}
+
+void MonitorWidget::recordExportStatistic(int count)
+{
+    OrderExportInfo info;
+    info.exportTime = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    info.exportConditions = MonitorResultViewer::statusName(m_statusFilter);
+    info.orderRecords = count;
+    info.exportType = 1;
+    statistical_recorder::instance()->addExportRecord(info);
+}

@@ -1,0 +1,536 @@
+#include "QKXChangeLogWidget.h"
+
+#include "MonitorActions.h"
+
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "common/Styles.h"
+#include "common/TitleBar.h"
+#include "common/kx_excel_fast.h"
+#include "common/libxl_controller.h"
+#include "common/message_box.h"
+#include "common/widgets/DateTimeCouple.h"
+#include "common/widgets/PageJumper.h"
+#include "communication/GatewayReply.h"
+#include "communication/HttpCommObject.h"
+#include "database/BusinessTypes.h"
+#include "database/DatabaseOperator.h"
+#include "platform/Clock.h"
+#include "platform/ModalHooks.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMutexLocker>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kModule = QStringLiteral("物流监控");
+constexpr int kKindBits = 16;
+
+const char *const kCaptions[] = {"",           "序号",     "运单号",     "费用",      "业务类型",
+                                 "变更历史",   "受理状态", "变更时间",   "新收件人",  "新收件电话",
+                                 "新收件地址", "原收件人", "原收件电话", "原收件地址"};
+constexpr int kWidths[] = {55, 40, 120, 55, 100, 60, 80, 150, 60, 120, 180, 60, 120, 180};
+
+QString viewStyle()
+{
+    return QStringLiteral(
+               "QTableView{color:black;selection-color:black;font:微软雅黑 13px;background-color:"
+               "white;alternate-background-color:#fafafa;selection-background-color:#e8f2fb;"
+               "border:0px solid #eeeeee;height:32px;}")
+           + Styles::scrollBarHorizontal() + Styles::scrollBarVertical();
+}
+
+} // namespace
+
+// ---- model ----
+
+QKXrecodeSqlQueryModel::QKXrecodeSqlQueryModel(QObject *parent) : QSqlQueryModel(parent) {}
+
+QVariant QKXrecodeSqlQueryModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignHCenter | Qt::AlignVCenter);
+    const QVariant stored = QSqlQueryModel::data(index, role);
+    if (role != Qt::DisplayRole)
+        return stored;
+    switch (index.column()) {
+    case 3:
+        return QStringLiteral("￥") + stored.toString();
+    case 4: {
+        QMutexLocker lock(&businessTypesMutex);
+        return orderBusinessTypes.value(stored.toInt());
+    }
+    case 5:
+        return tr(MonitorActions::serviceText(stored.toInt()).toUtf8().constData());
+    case 6:
+        return tr(MonitorActions::dealStatusText(stored.toInt()).toUtf8().constData());
+    default:
+        return stored;
+    }
+}
+
+bool QKXrecodeSqlQueryModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (index.column() == 0
+        && (role == Qt::DisplayRole || role == Qt::CheckStateRole || role == Qt::UserRole)) {
+        emit dataChanged(index, index);
+        return true;
+    }
+    return QSqlQueryModel::setData(index, value, role);
+}
+
+bool QKXrecodeSqlQueryModel::isChecked(int row) const
+{
+    return QSqlQueryModel::data(index(row, 0)).toInt() == 1;
+}
+
+// ---- view, header, delegate ----
+
+QKXRecodeCheckView::QKXRecodeCheckView(QWidget *parent) : QTableView(parent)
+{
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &QKXRecodeCheckView::onContextMenu);
+}
+
+void QKXRecodeCheckView::onContextMenu(const QPoint &point)
+{
+    if (!indexAt(point).isValid())
+        return;
+    m_point = point;
+    QMenu menu(this);
+    menu.setStyleSheet(QStringLiteral(
+        "QMenu{background-color: white; border: 1px solid gray;color:#1c81db;width:100px;}"
+        "QMenu::item {background-color: transparent;}QMenu::item:selected { background-color: "
+        "#1c81db;color:white;}"));
+    connect(menu.addAction(tr("复制")), &QAction::triggered, this,
+            &QKXRecodeCheckView::onCopyTriggered);
+    connect(menu.addAction(tr("复制整行")), &QAction::triggered, this,
+            &QKXRecodeCheckView::onCopyLineTriggered);
+    menu.exec(QCursor::pos());
+}
+
+void QKXRecodeCheckView::onCopyTriggered(bool)
+{
+    const QString text = indexAt(m_point).data(Qt::DisplayRole).toString();
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+void QKXRecodeCheckView::onCopyLineTriggered(bool)
+{
+    const QModelIndex at = indexAt(m_point);
+    if (!at.isValid())
+        return;
+    QString line;
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        if (isColumnHidden(column))
+            continue;
+        line +=
+            model()->index(at.row(), column).data(Qt::DisplayRole).toString() + QLatin1Char(' ');
+    }
+    line = line.trimmed();
+    if (!line.isEmpty())
+        QApplication::clipboard()->setText(line);
+}
+
+QKXChangelogHeaderView::QKXChangelogHeaderView(QWidget *parent)
+    : OrderHeaderView(Qt::Horizontal, parent)
+{
+    setDefaultAlignment(Qt::AlignCenter);
+}
+
+QKXCheckBoxDelegate2::QKXCheckBoxDelegate2(QKXrecodeSqlQueryModel *model, QObject *parent)
+    : CheckBoxDelegate(parent), m_model(model)
+{
+    rowChecked = [this](int row) { return m_model->isChecked(row); };
+}
+
+// ---- dialog ----
+
+QKXChangeLogWidget::QKXChangeLogWidget(DatabaseOperator *db, QWidget *parent)
+    : QWidget(parent), m_db(db)
+{
+    setObjectName(QStringLiteral("QKXChangeLogWidget"));
+    m_baseSelect = QStringLiteral(
+        "select select_staue,id,waybill_no,fee,express_type,serveice_code,deal_status,"
+        "create_time,new_re_contact,new_re_tel,new_re_address,source_re_contact,source_re_tel,"
+        "source_re_address from order_waybill_change_recode where");
+    setupUi();
+    m_comm = new HttpCommObject(this);
+    m_comm->setDeliverMalformedBodies(true);
+    connect(m_comm, &HttpCommObject::replyReceived, this, &QKXChangeLogWidget::onReply);
+    connect(m_comm, &HttpCommObject::requestFailed, this, &QKXChangeLogWidget::onFailed);
+    showPage(0);
+}
+
+void QKXChangeLogWidget::setupUi()
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setMinimumSize(1027, 700);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    setStyleSheet(QStringLiteral("QKXChangeLogWidget{border-width: 1px;border-style: solid;"
+                                 "border-color: rgb(245, 245, 245);}"));
+    m_titleBar = new TitleBar(QStringLiteral(":/show_setting/show_setting/card_manager.png"),
+                              QString(106, QLatin1Char(' ')) + tr("变更记录"), this);
+    m_titleBar->setBackgroundColor(QColor(28, 129, 219));
+    m_titleBar->hideMinMaxButtons();
+    m_titleBar->setCloseButtonStyle(QString(), QString());
+    connect(m_titleBar, &TitleBar::titleClose, this, &QWidget::close);
+
+    auto button = [this](const QString &text, const char *name, bool checkable) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setFixedSize(100, 30);
+        b->setCheckable(checkable);
+        b->setStyleSheet(Styles::outlineButton());
+        return b;
+    };
+    m_searchEdit = new QLineEdit(this);
+    m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
+    m_searchEdit->setFixedSize(350, 30);
+    m_searchEdit->setPlaceholderText(QString(35, QLatin1Char(' ')) + tr("请输入运单号"));
+    m_searchButton = button(tr("搜索"), "searchButton", true);
+    m_startEdit = new DateTimeEditLine(true, this);
+    m_startEdit->setObjectName(QStringLiteral("startDate"));
+    m_endEdit = new DateTimeEditLine(false, this);
+    m_endEdit->setObjectName(QStringLiteral("endDate"));
+    m_dateRange = new DateTimeCouple(this);
+    m_dateRange->setEditLines(m_startEdit, m_endEdit);
+    m_dateRange->setRecentDays(3);
+    m_okButton = button(tr("确定"), "okButton", true);
+    m_tip = new QLabel(QStringLiteral("<p style = 'color:red'>")
+                           + tr("温馨提示:默认展示三天内变更记录,可自行选择时间段查询更多!")
+                           + QStringLiteral("</p>"),
+                       this);
+    m_tip->setObjectName(QStringLiteral("tipLabel"));
+    m_cancelButton = button(tr("撤销"), "cancelButton", true);
+    m_exportButton = button(tr("导出"), "exportButton", false);
+
+    m_model = new QKXrecodeSqlQueryModel(this);
+    m_view = new QKXRecodeCheckView(this);
+    m_view->setObjectName(QStringLiteral("changeView"));
+    m_header = new QKXChangelogHeaderView(m_view);
+    m_view->setHorizontalHeader(m_header);
+    m_view->setModel(m_model);
+    m_delegate = new QKXCheckBoxDelegate2(m_model, this);
+    m_view->setItemDelegate(m_delegate);
+    m_view->setMouseTracking(true);
+    m_view->setAlternatingRowColors(true);
+    m_view->setDragEnabled(false);
+    m_view->setWordWrap(false);
+    m_view->setTextElideMode(Qt::ElideRight);
+    m_view->verticalHeader()->hide();
+    m_view->setShowGrid(false);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setMinimumHeight(150);
+    m_view->setStyleSheet(viewStyle());
+    m_header->setTextElideMode(Qt::ElideMiddle);
+    m_header->setStretchLastSection(true);
+    m_header->setSortIndicatorShown(true);
+    m_header->setSortIndicator(7, Qt::DescendingOrder);
+    m_pager = new PageJumper(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(5, 0, 5, 5);
+    layout->addWidget(m_titleBar);
+    layout->addSpacing(6);
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_searchEdit);
+    top->addWidget(m_searchButton);
+    top->addStretch();
+    top->addWidget(new QLabel(tr("变更时间: "), this));
+    top->addWidget(m_startEdit);
+    top->addWidget(new QLabel(QStringLiteral(" --- "), this));
+    top->addWidget(m_endEdit);
+    top->addWidget(m_okButton);
+    layout->addLayout(top);
+    auto *second = new QHBoxLayout;
+    second->addWidget(m_tip);
+    second->addStretch();
+    second->addWidget(m_cancelButton);
+    second->addWidget(m_exportButton);
+    layout->addLayout(second);
+    layout->addWidget(m_view, 1);
+    auto *pagerRow = new QHBoxLayout;
+    pagerRow->setContentsMargins(0, 0, 20, 5);
+    pagerRow->addStretch();
+    pagerRow->addWidget(m_pager);
+    layout->addLayout(pagerRow);
+
+    connect(m_pager, &PageJumper::signalJump2Page, this, &QKXChangeLogWidget::slot_pageJump);
+    connect(m_okButton, &QPushButton::clicked, this, &QKXChangeLogWidget::slotok);
+    connect(m_exportButton, &QPushButton::clicked, this, &QKXChangeLogWidget::slot_clicked);
+    connect(m_searchButton, &QPushButton::clicked, this, &QKXChangeLogWidget::slot_search);
+    connect(m_header, &OrderHeaderView::checkStatus, this,
+            &QKXChangeLogWidget::on_headerView_checkBox_clicked);
+    connect(m_delegate, &CheckBoxDelegate::clicked, this,
+            &QKXChangeLogWidget::slot_checkBoxClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QKXChangeLogWidget::slot_cancel);
+}
+
+void QKXChangeLogWidget::runQuery()
+{
+    m_model->setQuery(m_shownQuery, m_db->userDatabase());
+    for (int c = 0; c < 14; ++c) {
+        m_model->setHeaderData(c, Qt::Horizontal, tr(kCaptions[c]), Qt::EditRole);
+        m_view->setColumnWidth(c, kWidths[c]);
+    }
+    m_view->viewport()->update();
+}
+
+void QKXChangeLogWidget::showPage(uint page)
+{
+    const QString tail = QStringLiteral(" 1=1 ORDER BY %3 limit %1 offset %2")
+                             .arg(m_pageSize)
+                             .arg(qint64(page) * m_pageSize)
+                             .arg(QStringLiteral("create_time DESC"));
+    m_shownQuery = m_baseSelect + tail;
+    runQuery();
+    const DatabaseOperator::Rows count =
+        m_db->query(QStringLiteral("select count(*) from order_waybill_change_recode"), false);
+    if (!count.isEmpty()) {
+        const int n = count.first().value(0).toInt();
+        m_pager->setTotalPages(uint((n + m_pageSize - 1) / m_pageSize));
+    }
+}
+
+void QKXChangeLogWidget::slot_pageJump(uint page)
+{
+    m_shownQuery = m_baseSelect
+                   + QStringLiteral(" 1=1 ORDER BY create_time DESC limit %1 offset %2;")
+                         .arg(m_pageSize)
+                         .arg(qint64(page) * m_pageSize);
+    runQuery();
+}
+
+// ---- requests ----
+
+void QKXChangeLogWidget::send(int kind, const QString &path, const QByteArray &body)
+{
+    ++m_requestNumber;
+    m_kind = kind;
+    m_busy = true;
+    m_comm->sendRequest(MonitorActions::transportationUrl(path), body, true, true,
+                        m_requestNumber * kKindBits + kind);
+}
+
+void QKXChangeLogWidget::giveButtonsBack()
+{
+    for (QPushButton *b : {m_searchButton, m_okButton, m_cancelButton}) {
+        b->setChecked(false);
+        b->setEnabled(true);
+    }
+    m_busy = false;
+    emit requestEnded();
+}
+
+void QKXChangeLogWidget::slotok()
+{
+    m_okButton->setChecked(true);
+    m_okButton->setEnabled(false);
+    m_pager->setCurrentPage(0);
+    m_chainBody =
+        MonitorActions::changeRangeBody(m_dateRange->startDateTime(), m_dateRange->endDateTime());
+    send(RangeFirst, MonitorActions::changePagePath(1), m_chainBody);
+}
+
+void QKXChangeLogWidget::slot_search()
+{
+    m_pager->setCurrentPage(0);
+    m_searchButton->setChecked(true);
+    m_searchButton->setEnabled(false);
+    const QStringList numbers = MonitorActions::splitSearchNumbers(m_searchEdit->text());
+    if (numbers.isEmpty()) {
+        slotok();
+        return;
+    }
+    if (numbers.size() > MonitorActions::kMaxSearchNumbers) {
+        m_searchButton->setChecked(false);
+        m_searchButton->setEnabled(true);
+        message_box::information(this, tr("提示"), tr("运单数量超过20，请调整后再试！"),
+                                 tr("确定"));
+        return;
+    }
+    m_chainBody = MonitorActions::changeNumbersBody(numbers);
+    m_currentPage = 1;
+    send(Numbers, MonitorActions::changePagePath(1), m_chainBody);
+}
+
+void QKXChangeLogWidget::slot_cancel()
+{
+    m_cancelButton->setChecked(true);
+    m_cancelButton->setEnabled(false);
+    const DatabaseOperator::Rows rows = m_db->query(
+        QStringLiteral(
+            "select waybill_no,cusid from order_waybill_change_recode where select_staue = 1;"),
+        false);
+    if (rows.isEmpty()) {
+        m_cancelButton->setChecked(false);
+        m_cancelButton->setEnabled(true);
+        return;
+    }
+    send(Cancel, QStringLiteral("/f225"),
+         MonitorActions::cancelBody(rows.first().value(0).toString(),
+                                    rows.first().value(1).toString()));
+}
+
+void QKXChangeLogWidget::onReply(int tagged, const QByteArray &body)
+{
+    if (tagged / kKindBits != m_requestNumber)
+        return; // superseded by a later request of this dialog
+    m_kind = tagged % kKindBits;
+    slotPraseJsonData(body);
+}
+
+void QKXChangeLogWidget::onFailed(int tagged, const QString &text)
+{
+    if (tagged / kKindBits != m_requestNumber)
+        return;
+    slotSetJsonFailed(text);
+}
+
+void QKXChangeLogWidget::slotPraseJsonData(const QByteArray &body)
+{
+    const GatewayReply reply = GatewayReply::read(body);
+    if (!reply.accepted()) {
+        const QString text = reply.errorMessage.isEmpty() ? tr("网络异常！") : reply.errorMessage;
+        CLIENT_LOG(QStringLiteral("错误"), kModule,
+                   reply.errorMessage.isEmpty() ? QStringLiteral("网络异常.") : text);
+        giveButtonsBack();
+        message_box::information(this, tr("提示"), text, tr("确定"));
+        return;
+    }
+    if (m_kind == Cancel) {
+        m_cancelButton->setChecked(false);
+        m_cancelButton->setEnabled(true);
+        message_box::information(this, tr("提示"), tr("处理成功！"), tr("确定"));
+        slotok();
+        return;
+    }
+    readPage(reply.objObject());
+}
+
+void QKXChangeLogWidget::readPage(const QJsonObject &obj)
+{
+    const bool first = m_kind == RangeFirst || (m_kind == Numbers && m_currentPage <= 1);
+    if (first) {
+        m_currentPage = 1;
+        m_pageCount = replyNumber(obj, QStringLiteral("pages"), 0);
+    }
+    QList<ChangeLogRecord> records;
+    const QJsonValue lists = obj.value(QLatin1String("lists"));
+    if (lists.isArray())
+        MonitorActions::parseChangeRecords(lists.toArray(), records);
+    if (first)
+        m_db->clearChangeRecords();
+    m_db->insertChangeRecords(records);
+    if (m_currentPage < m_pageCount) {
+        ++m_currentPage;
+        send(m_kind == Numbers ? Numbers : RangeLater,
+             MonitorActions::changePagePath(m_currentPage), m_chainBody);
+        return;
+    }
+    showPage(0);
+    giveButtonsBack();
+}
+
+void QKXChangeLogWidget::slotSetJsonFailed(const QString &text)
+{
+    CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("打印发货"),
+               QStringLiteral("网络异常,") + text);
+    giveButtonsBack();
+    message_box::information(this, tr("错误"), tr("连接失败或者网络异常，请检查网络后重试！"),
+                             tr("确定"));
+}
+
+// ---- ticks ----
+
+void QKXChangeLogWidget::slot_checkBoxClicked(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const bool ticked = m_model->isChecked(index.row());
+    const QString number = m_model->index(index.row(), 2).data().toString();
+    m_db->exec(QStringLiteral(
+        "update order_waybill_change_recode set select_staue = 0 where select_staue = 1 "));
+    m_db->exec(QStringLiteral(
+                   "update order_waybill_change_recode set select_staue = ? where waybill_no = ?"),
+               {ticked ? 0 : 1, number});
+    runQuery();
+}
+
+void QKXChangeLogWidget::on_headerView_checkBox_clicked(bool checked)
+{
+    const int state = checked ? 1 : 0;
+    m_db->exec(
+        QStringLiteral(
+            "update order_waybill_change_recode set select_staue = ? where select_staue != ?"),
+        {state, state});
+    runQuery();
+}
+
+// ---- export ----
+
+QList<QVariant> QKXChangeLogWidget::exportTitles()
+{
+    return {tr("运单号"),       tr("费用"),     tr("业务类型"),     tr("变更历史"),
+            tr("受理状态"),     tr("变更时间"), tr("新收件人"),     tr("新收件人电话"),
+            tr("新收件人地址"), tr("原收件人"), tr("原收件人电话"), tr("原收件人地址")};
+}
+
+bool writeChangeRecordWorkbook(const QString &path, QList<QList<QVariant>> rows)
+{
+    rows.prepend(QKXChangeLogWidget::exportTitles());
+    {
+        kx_excel_fast excel;
+        if (excel.newWorkbook(path) && excel.setCurrentSheet(1) && excel.writeRows(rows)) {
+            excel.saveAs(path);
+            excel.close();
+            return true;
+        }
+        excel.close();
+    }
+    QFile::remove(path);
+    if (libxl_controller::exportRows(path, 0, 0, rows, true))
+        return true;
+    CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("导出打印详情失败(libxl)."));
+    return false;
+}
+
+void QKXChangeLogWidget::slot_clicked()
+{
+    QList<QList<QVariant>> rows;
+    if (!m_db->loadChangeRecords(rows))
+        return;
+    GlobalData *global = GlobalData::instance();
+    const QString name = tr("变更记录") + Clock::now().toString(QStringLiteral("yyyyMMddhhmmss"));
+    const QString suggested = global->lastDirectory().isEmpty()
+                                  ? name
+                                  : global->lastDirectory() + QLatin1Char('/') + name;
+    const QString path =
+        ModalHooks::getSaveWorkbookName(ModalHooks::Parent::MainWindow, QString(), suggested,
+                                        QStringLiteral("excel(*.xls *.xlsx)"));
+    if (path.isEmpty())
+        return;
+    global->setLastDirectory(path.left(path.lastIndexOf(QLatin1Char('/'))));
+    const bool written = writeChangeRecordWorkbook(path, rows);
+    message_box::information(this, tr("提示"), written ? tr("导出成功！") : tr("导出失败！"),
+                             tr("确定"));
+}
