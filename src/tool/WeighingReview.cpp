@@ -353,6 +353,10 @@ void QKXDataReview::initModel()
                            tr("包裹件数"), tr("实际重量"), tr("是否轻抛重量"), tr("轻抛重量"),
                            tr("长(cm)"), tr("宽(cm)"), tr("高(cm)"), tr("体积(cm3)"),
                            tr("称重时间"), tr("业务类型"), tr("称重方式")});
+    for (int column : {5, 6})
+        m_table->setColumnWidth(column, 130);
+    for (int column : {10, 19})
+        m_table->setColumnWidth(column, 150);
 }
 
 void QKXDataReview::limitDateRange()

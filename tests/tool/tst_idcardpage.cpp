@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include "common/GlobalData.h"
@@ -479,6 +481,12 @@ private slots:
         const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
         if (!dir.isEmpty())
             QVERIFY(page()->grab().save(dir + "/id-picture-upload.png"));
+        // The "上传" links of the last column.
+        auto *table = child<QTableView>(page(), "idTable");
+        table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        if (!dir.isEmpty())
+            QVERIFY(page()->grab().save(dir + "/id-picture-upload-links.png"));
         QCOMPARE(page()->model()->rowCount(), 12);
     }
 };
