@@ -434,6 +434,15 @@ private slots:
         page()->slotRowUpload(page()->model()->index(0, QKXIDCardUpload::kLinkColumn));
         QCOMPARE(shownBoxes(), QStringList{"提示|已上传成功运单不需要再次提交"});
         ModalSteps steps;
+        // Three pictures for one row change nothing.
+        steps.add(ModalSteps::click("uploadButton"));
+        const QString third = picture(waybill(1) + ".png", Qt::gray);
+        DialogAnswers::queueFileNames({third, third, third});
+        answerBoxes(1);
+        page()->slotRowUpload(page()->model()->index(1, QKXIDCardUpload::kLinkColumn));
+        QCOMPARE(shownBoxes().last(), QStringLiteral("提示|每条运单最多选择2张图片"));
+        QCOMPARE(rows("operation_msg").first(), QStringLiteral("待上传证件"));
+        QVERIFY(!page()->isBusy());
         steps.add(ModalSteps::click("uploadButton"));
         steps.add(ModalSteps::click("doneButton"));
         DialogAnswers::queueFileNames(
