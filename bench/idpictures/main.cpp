@@ -2,7 +2,7 @@
 // the upload uses (halving the quality range) against lowering the quality
 // one step at a time from 100, on noisy pictures that hardly compress, per
 // picture and per batch of 50, in the same run. Both must give the same size
-// class (at most the limit, decodable); the ratio is step-down / halving.
+// class (at most the limit, decodable); the ratio is halving / step-down.
 #include "tool/IdPictureRules.h"
 
 #include <QCoreApplication>
@@ -70,7 +70,7 @@ int main(int argc, char **argv)
                 return 1;
             }
             out << QStringLiteral("%1x%2, %3 picture(s): step-down %4 ms (%5 bytes), halving %6 ms "
-                                  "(%7 bytes), ratio step-down/halving: %8\n")
+                                  "(%7 bytes), ratio halving/step-down: %8\n")
                        .arg(size.width())
                        .arg(size.height())
                        .arg(batch)
@@ -78,7 +78,7 @@ int main(int argc, char **argv)
                        .arg(stepBytes)
                        .arg(halfMs)
                        .arg(halfBytes)
-                       .arg(double(stepMs) / qMax<qint64>(1, halfMs), 0, 'f', 2);
+                       .arg(double(halfMs) / qMax<qint64>(1, stepMs), 0, 'f', 2);
             out.flush();
         }
     }
