@@ -266,38 +266,12 @@ void QKXIDCardUpload::setupUi()
 
     m_table = new QKXTableView(this, true);
     m_table->setObjectName(QStringLiteral("idTable"));
-    m_table->setMinimumHeight(150);
-    m_header = new OrderHeaderView(Qt::Horizontal, m_table);
-    m_header->setTextElideMode(Qt::ElideRight);
-    m_header->setStretchLastSection(true);
-    m_table->setHorizontalHeader(m_header);
     m_model = new QKXIDQueryModel(this);
-    m_model->pageSize = kPageSize;
-    m_table->setModel(m_model);
-    m_delegate = new QKXCheckBoxDelegate(m_table);
-    m_delegate->setWeightModel(m_model);
-    m_table->setItemDelegateForColumn(0, m_delegate);
+    m_header = setupWeighingTable(m_table, m_model, kPageSize, true);
+    m_delegate = addTickDelegate(m_table, m_model);
     m_link = new QKXBtnDelegate(m_table, m_table);
     m_table->setItemDelegateForColumn(kLinkColumn, m_link);
-    m_table->setAlternatingRowColors(true);
-    m_table->verticalHeader()->hide();
-    m_table->setShowGrid(true);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-
-    m_countLabel = new QLabel(this);
-    m_countLabel->setObjectName(QStringLiteral("countLabel"));
-    m_countLabel->setMinimumWidth(360);
-    m_countLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_pager = new PageJumper(this);
-    m_pager->setObjectName(QStringLiteral("pageJumper"));
-    m_pager->setTotalPages(1);
-    auto *bottom = new QHBoxLayout;
-    bottom->setContentsMargins(0, 0, 20, 5);
-    bottom->addWidget(m_countLabel);
-    bottom->addStretch();
-    bottom->addWidget(m_pager);
+    QHBoxLayout *bottom = weighingBottomRow(this, &m_countLabel, &m_pager);
 
     auto *page = new QVBoxLayout(this);
     page->addLayout(top);
@@ -367,14 +341,7 @@ void QKXIDCardUpload::resetDateRange()
 
 void QKXIDCardUpload::slotDateTimeChanged(const QDateTime &value)
 {
-    const QSignalBlocker a(m_startEdit);
-    const QSignalBlocker b(m_endEdit);
-    if (m_endEdit->dateTime() < m_startEdit->dateTime()) {
-        if (sender() == m_startEdit)
-            m_endEdit->setDateTime(value);
-        else
-            m_startEdit->setDateTime(value);
-    }
+    keepDateRangeOrdered(m_startEdit, m_endEdit, sender(), value);
 }
 
 void QKXIDCardUpload::slotReset()
@@ -523,19 +490,13 @@ void QKXIDCardUpload::slotSortChanged(const QString &order)
 
 void QKXIDCardUpload::on_headerView_checkBox_clicked(bool checked)
 {
-    tickWeightTable(m_db, QStringLiteral("tb_id_picture_upload"), checked);
-    for (int row = 0; row < m_model->rowCount(); ++row)
-        m_model->setRowTicked(row, checked);
-    m_table->viewport()->update();
+    tickAllRows(m_db, QStringLiteral("tb_id_picture_upload"), m_model, m_table, checked);
     updateCountLabel();
 }
 
 void QKXIDCardUpload::slot_checkBoxClicked(const QModelIndex &index)
 {
-    if (index.isValid())
-        tickWeightRow(m_db, QStringLiteral("tb_id_picture_upload"),
-                      m_model->record(index.row()).value(1).toLongLong(),
-                      m_model->isRowTicked(index.row()));
+    tickOneRow(m_db, QStringLiteral("tb_id_picture_upload"), m_model, index);
     updateCountLabel();
 }
 

@@ -77,18 +77,12 @@ QVector<QByteArray> WeighingGatewayList::finishRun()
 
 void WeighingGatewayList::tickAll(QKXWeightSqlQueryModel *model, QTableView *view, bool checked)
 {
-    tickWeightTable(m_db, m_table, checked);
-    for (int row = 0; row < model->rowCount(); ++row)
-        model->setRowTicked(row, checked);
-    view->viewport()->update();
+    tickAllRows(m_db, m_table, model, view, checked);
 }
 
 void WeighingGatewayList::tickRow(QKXWeightSqlQueryModel *model, const QModelIndex &index)
 {
-    if (!index.isValid())
-        return;
-    tickWeightRow(m_db, m_table, model->record(index.row()).value(1).toLongLong(),
-                  model->isRowTicked(index.row()));
+    tickOneRow(m_db, m_table, model, index);
 }
 
 bool WeighingGatewayList::oneTicked(const QList<QList<QVariant>> &rows, QWidget *button,

@@ -217,36 +217,10 @@ void QKXDataReview::setupUi()
 
     m_table = new QKXTableView(this, false);
     m_table->setObjectName(QStringLiteral("reviewTable"));
-    m_table->setMinimumHeight(150);
-    m_header = new OrderHeaderView(Qt::Horizontal, m_table);
-    m_header->setTextElideMode(Qt::ElideRight);
-    m_header->setStretchLastSection(true);
-    m_table->setHorizontalHeader(m_header);
     m_model = new QKXWeightReviewSqlQueryModel(this);
-    m_model->pageSize = kPageSize;
-    m_table->setModel(m_model);
-    m_delegate = new QKXCheckBoxDelegate(m_table);
-    m_delegate->setWeightModel(m_model);
-    m_table->setItemDelegateForColumn(0, m_delegate);
-    m_table->setAlternatingRowColors(true);
-    m_table->verticalHeader()->hide();
-    m_table->setShowGrid(false);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-
-    m_countLabel = new QLabel(this);
-    m_countLabel->setObjectName(QStringLiteral("countLabel"));
-    m_countLabel->setMinimumWidth(360);
-    m_countLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_pager = new PageJumper(this);
-    m_pager->setObjectName(QStringLiteral("pageJumper"));
-    m_pager->setTotalPages(1);
-    auto *bottom = new QHBoxLayout;
-    bottom->setContentsMargins(0, 0, 20, 5);
-    bottom->addWidget(m_countLabel);
-    bottom->addStretch();
-    bottom->addWidget(m_pager);
+    m_header = setupWeighingTable(m_table, m_model, kPageSize);
+    m_delegate = addTickDelegate(m_table, m_model);
+    QHBoxLayout *bottom = weighingBottomRow(this, &m_countLabel, &m_pager);
 
     auto *page = new QVBoxLayout(this);
     page->addWidget(m_search);
@@ -437,20 +411,13 @@ void QKXDataReview::updateCountLabel()
 
 void QKXDataReview::on_headerView_checkBox_clicked(bool checked)
 {
-    tickWeightTable(m_db, QStringLiteral("tb_weight_data_review"), checked);
-    for (int row = 0; row < m_model->rowCount(); ++row)
-        m_model->setRowTicked(row, checked);
-    m_table->viewport()->update();
+    tickAllRows(m_db, QStringLiteral("tb_weight_data_review"), m_model, m_table, checked);
     updateCountLabel();
 }
 
 void QKXDataReview::slot_checkBoxClicked(const QModelIndex &index)
 {
-    if (!index.isValid())
-        return;
-    tickWeightRow(m_db, QStringLiteral("tb_weight_data_review"),
-                  m_model->record(index.row()).value(1).toLongLong(),
-                  m_model->isRowTicked(index.row()));
+    tickOneRow(m_db, QStringLiteral("tb_weight_data_review"), m_model, index);
     updateCountLabel();
 }
 
@@ -477,14 +444,7 @@ void QKXDataReview::slotBussnessName(int index)
 
 void QKXDataReview::slotDateTimeChanged(const QDateTime &value)
 {
-    const QSignalBlocker a(m_startEdit);
-    const QSignalBlocker b(m_endEdit);
-    if (m_endEdit->dateTime() < m_startEdit->dateTime()) {
-        if (sender() == m_startEdit)
-            m_endEdit->setDateTime(value);
-        else
-            m_startEdit->setDateTime(value);
-    }
+    keepDateRangeOrdered(m_startEdit, m_endEdit, sender(), value);
 }
 
 // ---- overlay ----

@@ -33,15 +33,6 @@ namespace {
 const QString kList = QStringLiteral("/kx_nqp_toolbox/customsClearanceService/f10");
 const QString kUpload = QStringLiteral("/kx_nqp_toolbox/customsClearanceService/f20");
 
-template <typename T>
-T *child(QWidget *page, const char *name)
-{
-    T *w = page->findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no widget %s", name);
-    return w;
-}
-
 QString waybill(int i)
 {
     return QStringLiteral("KX3%1").arg(i, 9, 10, QLatin1Char('0'));

@@ -34,15 +34,6 @@ namespace {
 const QString kSubmit = QStringLiteral("/kx_nqp_toolbox/weightService/f19");
 const QString kQuery = QStringLiteral("/kx_nqp_toolbox/weightService/f20");
 
-template <typename T>
-T *child(QWidget *page, const char *name)
-{
-    T *w = page->findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no widget %s", name);
-    return w;
-}
-
 QString waybill(int i)
 {
     return QStringLiteral("KX%1").arg(i, 10, 10, QLatin1Char('0'));
