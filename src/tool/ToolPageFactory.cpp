@@ -3,6 +3,8 @@
 #include "AutoFix.h"
 #include "ChildPrintWidget.h"
 #include "GrabOrdersWidget.h"
+#include "IdCardUpload.h"
+#include "WeighingConfirm.h"
 
 // The pages of the toolbox areas. An area still to join returns a page
 // without a widget, and the tools page shows nothing for its tile; when its
@@ -24,16 +26,12 @@ ToolPage grabOrdersPage(DatabaseOperator *database, QWidget *parent)
 
 ToolPage weighingPage(DatabaseOperator *database, QWidget *parent)
 {
-    Q_UNUSED(database)
-    Q_UNUSED(parent)
-    return {};
+    return {new QKXWeightConfirm(database, parent), {}, {}, {}};
 }
 
 ToolPage idCardUploadPage(DatabaseOperator *database, QWidget *parent)
 {
-    Q_UNUSED(database)
-    Q_UNUSED(parent)
-    return {};
+    return {new QKXIDCardUpload(database, parent), {}, {}, {}};
 }
 
 QWidget *autoFixPage(QWidget *parent)

@@ -12,12 +12,12 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "WeighingGatewayList.h"
 #include "WeighingVolume.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/QKXWidgetTitleBar.h"
 #include "common/Styles.h"
-#include "common/message_box.h"
 #include "common/widgets/CPromptLineEdit.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
@@ -28,7 +28,6 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("工具箱");
 const QString kTable = QStringLiteral("tb_weight_bussiness");
 
 QPushButton *actionButton(const QString &text, const QString &name, QWidget *parent)
@@ -173,8 +172,13 @@ QKXWeightBussiness::QKXWeightBussiness(DatabaseOperator *db, QWidget *parent)
 
 QKXWeightBussiness::~QKXWeightBussiness()
 {
-    m_thread->stop();
-    m_thread->wait();
+    m_list->thread()->stop();
+    m_list->thread()->wait();
+}
+
+HttpThread *QKXWeightBussiness::requestThread() const
+{
+    return m_list->thread();
 }
 
 void QKXWeightBussiness::setupUi()
@@ -183,9 +187,10 @@ void QKXWeightBussiness::setupUi()
     auto *add = actionButton(tr("新增"), QStringLiteral("addButton"), this);
     m_editButton = actionButton(tr("编辑"), QStringLiteral("editButton"), this);
     m_deleteButton = actionButton(tr("删除"), QStringLiteral("deleteButton"), this);
-    m_actions = {query, add, m_editButton, m_deleteButton};
+    m_list = new WeighingGatewayList(this, m_db, kTable, true);
+    m_list->setActions({query, add, m_editButton, m_deleteButton});
     auto *row = new QHBoxLayout;
-    for (QPushButton *b : m_actions)
+    for (QPushButton *b : {query, add, m_editButton, m_deleteButton})
         row->addWidget(b);
     row->addStretch();
 
@@ -226,7 +231,6 @@ void QKXWeightBussiness::setupUi()
     layout->addWidget(m_table, 1);
     layout->addLayout(bottom);
 
-    m_thread = new HttpThread(this);
     connect(query, &QPushButton::clicked, this, &QKXWeightBussiness::slotQuery);
     connect(add, &QPushButton::clicked, this, &QKXWeightBussiness::slotAdd);
     connect(m_editButton, &QPushButton::clicked, this, &QKXWeightBussiness::slotEdit);
@@ -235,7 +239,7 @@ void QKXWeightBussiness::setupUi()
             &QKXWeightBussiness::on_headerView_checkBox_clicked);
     connect(m_delegate, &CheckBoxDelegate::clicked, this,
             &QKXWeightBussiness::slot_checkBoxClicked);
-    connect(m_thread, &QThread::finished, this, &QKXWeightBussiness::slot_threadFinished);
+    connect(m_list->thread(), &QThread::finished, this, &QKXWeightBussiness::slot_threadFinished);
     connect(m_pager, &PageJumper::signalJump2Page, this, &QKXWeightBussiness::slot_pageJump);
 }
 
@@ -293,54 +297,31 @@ void QKXWeightBussiness::updateCounter()
 
 bool QKXWeightBussiness::isBusy() const
 {
-    // Until the reply of the request is handled, not only while it travels.
-    return m_busy;
-}
-
-void QKXWeightBussiness::setBusy(bool busy)
-{
-    m_busy = busy;
-    for (QPushButton *b : qAsConst(m_actions))
-        b->setEnabled(!busy);
-}
-
-void QKXWeightBussiness::send(const QString &path, const QByteArray &body, int type)
-{
-    MainWindowCalls::startLoading();
-    requestType = type;
-    setBusy(true);
-    // Called from the reply of the run before (the next list page): that run
-    // is ending, and a thread still running would not start again.
-    if (m_thread->isRunning())
-        m_thread->wait();
-    m_thread->addRequests({GlobalData::hostUrl() + path}, {body});
-    m_thread->start();
+    return m_list->isBusy();
 }
 
 void QKXWeightBussiness::requestConfigurations(int page)
 {
     serverPage = page;
-    send(QStringLiteral("/kx_nqp_toolbox/weightService/f16/%1/%2").arg(page + 1).arg(kPageSize),
-         QByteArray(), 0);
+    m_list->send(
+        QStringLiteral("/kx_nqp_toolbox/weightService/f16/%1/%2").arg(page + 1).arg(kPageSize),
+        QByteArray(), 0);
 }
 
 void QKXWeightBussiness::sendAdd(const QStringList &texts)
 {
-    send(QStringLiteral("/kx_nqp_toolbox/weightService/f15"),
-         QJsonDocument(configurationBody(texts)).toJson(QJsonDocument::Indented), 1);
+    m_list->sendAdd(QStringLiteral("/kx_nqp_toolbox/weightService/f15"), configurationBody(texts));
 }
 
 void QKXWeightBussiness::sendEdit(const QString &serSeqId, const QStringList &texts)
 {
-    QJsonObject body = configurationBody(texts);
-    body.insert(QStringLiteral("seqId"), serSeqId);
-    send(QStringLiteral("/kx_nqp_toolbox/weightService/f17"),
-         QJsonDocument(body).toJson(QJsonDocument::Indented), 2);
+    m_list->sendEdit(QStringLiteral("/kx_nqp_toolbox/weightService/f17"), configurationBody(texts),
+                     serSeqId);
 }
 
 void QKXWeightBussiness::sendDelete(const QStringList &serSeqIds)
 {
-    send(QStringLiteral("/kx_nqp_toolbox/weightService/f18"), weighingDeleteBody(serSeqIds), 3);
+    m_list->sendDelete(QStringLiteral("/kx_nqp_toolbox/weightService/f18"), serSeqIds);
 }
 
 void QKXWeightBussiness::slotQuery()
@@ -368,11 +349,9 @@ void QKXWeightBussiness::slotEdit()
         return;
     DatabaseOperator::Rows rows;
     m_db->selectedWeightBusinesses(rows);
-    if (rows.size() != 1) {
-        showErrorTip(this, m_editButton, tr("请选择一条数据！"));
+    QList<QVariant> row;
+    if (!m_list->oneTicked(rows, m_editButton, &row))
         return;
-    }
-    const QList<QVariant> &row = rows.first();
     QKXWeightBussinessAdd dialog(nullptr);
     dialog.setTexts({row.value(3).toString(), row.value(4).toString(), row.value(5).toString(),
                      row.value(6).toString(), row.value(7).toString()});
@@ -386,26 +365,14 @@ void QKXWeightBussiness::slotDelete()
         return;
     DatabaseOperator::Rows rows;
     m_db->selectedWeightBusinesses(rows);
-    if (rows.isEmpty()) {
-        showErrorTip(this, m_deleteButton, tr("请选择至少一条数据！"));
-        return;
-    }
-    if (message_box::question(this, tr("提示"), tr("确定删除%1条数据？").arg(rows.size()),
-                              tr("取消"), tr("确定"))
-        != 1)
-        return;
-    QStringList ids;
-    for (const QList<QVariant> &row : qAsConst(rows))
-        ids << row.value(2).toString();
-    sendDelete(ids);
+    const QStringList ids = m_list->idsToDelete(rows, m_deleteButton);
+    if (!ids.isEmpty())
+        sendDelete(ids);
 }
 
 void QKXWeightBussiness::on_headerView_checkBox_clicked(bool checked)
 {
-    tickWeightTable(m_db, kTable, checked);
-    for (int row = 0; row < m_model->rowCount(); ++row)
-        m_model->setRowTicked(row, checked);
-    m_table->viewport()->update();
+    m_list->tickAll(m_model, m_table, checked);
     updateCounter();
 }
 
@@ -413,20 +380,18 @@ void QKXWeightBussiness::slot_checkBoxClicked(const QModelIndex &index)
 {
     if (!index.isValid())
         return;
-    tickWeightRow(m_db, kTable, m_model->record(index.row()).value(1).toLongLong(),
-                  m_model->isRowTicked(index.row()));
+    m_list->tickRow(m_model, index);
     updateCounter();
 }
 
 void QKXWeightBussiness::slot_threadFinished()
 {
-    const QVector<QByteArray> replies = m_thread->getReplies();
-    setBusy(false);
+    const QVector<QByteArray> replies = m_list->finishRun();
     if (replies.isEmpty()) {
         MainWindowCalls::stopLoading();
         return;
     }
-    switch (requestType) {
+    switch (m_list->requestType) {
     case 0:
         // The next page is on its way: the list is shown once the last is in.
         if (handleListReply(replies.first()))
@@ -447,26 +412,10 @@ void QKXWeightBussiness::slot_threadFinished()
     updateCounter();
 }
 
-bool QKXWeightBussiness::readReply(const QByteArray &body, GatewayReply *out)
-{
-    *out = GatewayReply::read(body);
-    if (out->saysNothing()) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
-                   QStringLiteral("[响应] 数据异常: ") + out->parseError);
-        message_box::question(this, tr("提示"), tr("服务器数据异常。"), tr("取消"), tr("确定"));
-        return false;
-    }
-    if (!out->accepted()) {
-        message_box::question(this, tr("提示"), out->errorMessage, tr("取消"), tr("确定"));
-        return false;
-    }
-    return true;
-}
-
 bool QKXWeightBussiness::handleListReply(const QByteArray &body)
 {
     GatewayReply reply;
-    if (!readReply(body, &reply))
+    if (!m_list->readReply(body, &reply))
         return false;
     const QJsonObject obj = reply.objObject();
     if (obj.isEmpty())
@@ -484,12 +433,12 @@ bool QKXWeightBussiness::handleListReply(const QByteArray &body)
 void QKXWeightBussiness::handleSaveReply(const QByteArray &body)
 {
     GatewayReply reply;
-    if (!readReply(body, &reply))
+    if (!m_list->readReply(body, &reply))
         return;
     const QJsonObject obj = reply.objObject();
     if (obj.isEmpty())
         return;
-    if (requestType == 1)
+    if (m_list->requestType == 1)
         m_db->insertWeightBusiness(configurationValues(obj));
     else
         m_db->updateWeightBusiness(configurationValues(obj));
@@ -498,7 +447,7 @@ void QKXWeightBussiness::handleSaveReply(const QByteArray &body)
 void QKXWeightBussiness::handleDeleteReply(const QByteArray &body)
 {
     GatewayReply reply;
-    if (!readReply(body, &reply))
+    if (!m_list->readReply(body, &reply))
         return;
     for (const QJsonValue &id : reply.obj.toArray())
         if (id.isString())

@@ -11,9 +11,9 @@
 #include "WeighingTables.h"
 
 class CPromptLineEdit;
-struct GatewayReply;
 class DatabaseOperator;
 class HttpThread;
+class WeighingGatewayList;
 class OrderHeaderView;
 class PageJumper;
 class QLabel;
@@ -77,12 +77,11 @@ public:
     void updateCounter();
 
     QKXWeightBussinessSqlQueryModel *model() const { return m_model; }
-    HttpThread *requestThread() const { return m_thread; }
+    HttpThread *requestThread() const;
     PageJumper *pager() const { return m_pager; }
 
     QString listSql;
     int serverPage = 0;
-    int requestType = 0;
     int pageSize = kPageSize;
 
 public slots:
@@ -101,14 +100,9 @@ private:
     bool handleListReply(const QByteArray &body);
     void handleSaveReply(const QByteArray &body);
     void handleDeleteReply(const QByteArray &body);
-    bool readReply(const QByteArray &body, GatewayReply *out);
-    void send(const QString &path, const QByteArray &body, int type);
-    void setBusy(bool busy);
 
     DatabaseOperator *m_db;
-    HttpThread *m_thread = nullptr;
-    bool m_busy = false;
-    QList<QPushButton *> m_actions;
+    WeighingGatewayList *m_list = nullptr;
     QPushButton *m_editButton = nullptr;
     QPushButton *m_deleteButton = nullptr;
     QKXTableView *m_table = nullptr;

@@ -284,33 +284,9 @@ void QKXWeightAction::setupUi()
     // List.
     m_table = new QKXTableView(this, false);
     m_table->setObjectName(QStringLiteral("weighingTable"));
-    m_table->setMinimumHeight(150);
-    auto *header = new OrderHeaderView(Qt::Horizontal, m_table);
-    header->setTextElideMode(Qt::ElideRight);
-    header->setStretchLastSection(true);
-    m_table->setHorizontalHeader(header);
     m_model = new QKXWeightActionSqlQueryModel(this);
-    m_model->pageSize = kPageSize;
-    m_table->setModel(m_model);
-    m_table->setAlternatingRowColors(true);
-    m_table->verticalHeader()->hide();
-    m_table->setShowGrid(false);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-
-    m_countLabel = new QLabel(this);
-    m_countLabel->setObjectName(QStringLiteral("countLabel"));
-    m_countLabel->setMinimumWidth(360);
-    m_countLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_pager = new PageJumper(this);
-    m_pager->setObjectName(QStringLiteral("pageJumper"));
-    m_pager->setTotalPages(1);
-    auto *bottom = new QHBoxLayout;
-    bottom->setContentsMargins(0, 0, 20, 5);
-    bottom->addWidget(m_countLabel);
-    bottom->addStretch();
-    bottom->addWidget(m_pager);
+    setupWeighingTable(m_table, m_model, kPageSize);
+    QHBoxLayout *bottom = weighingBottomRow(this, &m_countLabel, &m_pager);
 
     auto *page = new QVBoxLayout(this);
     page->addLayout(top);

@@ -4,13 +4,18 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QSqlRecord>
 #include <QToolTip>
 
+#include "common/widgets/OrderHeaderView.h"
+#include "common/widgets/PageJumper.h"
 #include "database/DatabaseOperator.h"
 
 // ---------------------------------------------------------------------------
@@ -202,4 +207,78 @@ bool tickWeightTable(DatabaseOperator *db, const QString &table, bool ticked)
             QStringLiteral("update %1 set select_status = ? where select_status != ?").arg(table),
             {ticked ? 1 : 0, ticked ? 1 : 0});
     });
+}
+
+OrderHeaderView *setupWeighingTable(QKXTableView *view, QKXWeightSqlQueryModel *model, int pageSize,
+                                    bool grid)
+{
+    view->setMinimumHeight(150);
+    auto *header = new OrderHeaderView(Qt::Horizontal, view);
+    header->setTextElideMode(Qt::ElideRight);
+    header->setStretchLastSection(true);
+    view->setHorizontalHeader(header);
+    model->pageSize = pageSize;
+    view->setModel(model);
+    view->setAlternatingRowColors(true);
+    view->verticalHeader()->hide();
+    view->setShowGrid(grid);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return header;
+}
+
+QKXCheckBoxDelegate *addTickDelegate(QKXTableView *view, QKXWeightSqlQueryModel *model)
+{
+    auto *delegate = new QKXCheckBoxDelegate(view);
+    delegate->setWeightModel(model);
+    view->setItemDelegateForColumn(0, delegate);
+    return delegate;
+}
+
+QHBoxLayout *weighingBottomRow(QWidget *parent, QLabel **counter, PageJumper **pager)
+{
+    *counter = new QLabel(parent);
+    (*counter)->setObjectName(QStringLiteral("countLabel"));
+    (*counter)->setMinimumWidth(360);
+    (*counter)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    *pager = new PageJumper(parent);
+    (*pager)->setObjectName(QStringLiteral("pageJumper"));
+    (*pager)->setTotalPages(1);
+    auto *bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 0, 20, 5);
+    bottom->addWidget(*counter);
+    bottom->addStretch();
+    bottom->addWidget(*pager);
+    return bottom;
+}
+
+void keepDateRangeOrdered(QDateTimeEdit *start, QDateTimeEdit *end, const QObject *changed,
+                          const QDateTime &value)
+{
+    const QSignalBlocker a(start);
+    const QSignalBlocker b(end);
+    if (end->dateTime() < start->dateTime()) {
+        if (changed == start)
+            end->setDateTime(value);
+        else
+            start->setDateTime(value);
+    }
+}
+
+void tickAllRows(DatabaseOperator *db, const QString &table, QKXWeightSqlQueryModel *model,
+                 QTableView *view, bool checked)
+{
+    tickWeightTable(db, table, checked);
+    for (int row = 0; row < model->rowCount(); ++row)
+        model->setRowTicked(row, checked);
+    view->viewport()->update();
+}
+
+void tickOneRow(DatabaseOperator *db, const QString &table, QKXWeightSqlQueryModel *model,
+                const QModelIndex &index)
+{
+    if (index.isValid())
+        tickWeightRow(db, table, model->record(index.row()).value(1).toLongLong(),
+                      model->isRowTicked(index.row()));
 }

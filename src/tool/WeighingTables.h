@@ -12,6 +12,12 @@
 
 #include "common/widgets/ItemDelegates.h"
 
+class OrderHeaderView;
+class PageJumper;
+class QHBoxLayout;
+class QDateTime;
+class QDateTimeEdit;
+class QLabel;
 class QMenu;
 
 // A query model of a weighing list: column 0 select_status (the tick),
@@ -102,3 +108,28 @@ QString weighingComboStyle();
 // The statements that tick rows of one table: one row by seq_id, and all rows.
 bool tickWeightRow(class DatabaseOperator *db, const QString &table, qint64 seqId, bool ticked);
 bool tickWeightTable(DatabaseOperator *db, const QString &table, bool ticked);
+
+// Sets a weighing list's table up: the check-all header (text elided at the
+// right, last section stretched), the model with its page size, alternating
+// rows, no row header, whole-row single selection, no editing, the grid as
+// told. Returns the header.
+OrderHeaderView *setupWeighingTable(QKXTableView *view, QKXWeightSqlQueryModel *model, int pageSize,
+                                    bool grid = false);
+// The tick delegate on column 0 of the view, for the model.
+QKXCheckBoxDelegate *addTickDelegate(QKXTableView *view, QKXWeightSqlQueryModel *model);
+// The bottom row of a list: the counter ("countLabel", at least 360 wide)
+// at the left and the pager ("pageJumper", one page) at the right.
+QHBoxLayout *weighingBottomRow(QWidget *parent, QLabel **counter, PageJumper **pager);
+
+// After one of the two edits of a date range changed to value: when the end
+// lies before the start, the other edit takes the value too (signals of both
+// blocked meanwhile).
+void keepDateRangeOrdered(QDateTimeEdit *start, QDateTimeEdit *end, const QObject *changed,
+                          const QDateTime &value);
+// Check-all of a list: every row of the table takes the state, also rows on
+// other list pages; the rows shown follow.
+void tickAllRows(DatabaseOperator *db, const QString &table, QKXWeightSqlQueryModel *model,
+                 QTableView *view, bool checked);
+// The row of a clicked tick (the delegate has flipped it) into the table.
+void tickOneRow(DatabaseOperator *db, const QString &table, QKXWeightSqlQueryModel *model,
+                const QModelIndex &index);

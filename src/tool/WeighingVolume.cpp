@@ -1,5 +1,7 @@
 #include "WeighingVolume.h"
 
+#include "WeighingGatewayList.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,7 +20,6 @@
 #include "common/GlobalData.h"
 #include "common/QKXWidgetTitleBar.h"
 #include "common/Styles.h"
-#include "common/message_box.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
 #include "communication/GatewayReply.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("工具箱");
 const QString kTable = QStringLiteral("tb_weight_volume");
 
 QPushButton *actionButton(const QString &text, const QString &name, QWidget *parent)
@@ -225,8 +225,13 @@ QKXVolume::QKXVolume(DatabaseOperator *db, QWidget *parent) : QDialog(parent), m
 
 QKXVolume::~QKXVolume()
 {
-    m_thread->stop();
-    m_thread->wait();
+    m_list->thread()->stop();
+    m_list->thread()->wait();
+}
+
+HttpThread *QKXVolume::requestThread() const
+{
+    return m_list->thread();
 }
 
 void QKXVolume::setupUi()
@@ -242,10 +247,12 @@ void QKXVolume::setupUi()
     auto *add = actionButton(tr("新增"), QStringLiteral("addButton"), this);
     m_editButton = actionButton(tr("编辑"), QStringLiteral("editButton"), this);
     m_deleteButton = actionButton(tr("删除"), QStringLiteral("deleteButton"), this);
-    m_actions = {search, add, m_editButton, m_deleteButton};
+    m_list = new WeighingGatewayList(this, m_db, kTable, false);
+    m_list->requestType = 1;
+    m_list->setActions({search, add, m_editButton, m_deleteButton});
     auto *row = new QHBoxLayout;
     row->addWidget(m_searchEdit);
-    for (QPushButton *b : m_actions)
+    for (QPushButton *b : {search, add, m_editButton, m_deleteButton})
         row->addWidget(b);
 
     m_table = new QKXVolumeTableView(this);
@@ -283,7 +290,6 @@ void QKXVolume::setupUi()
     layout->addWidget(titleBar);
     layout->addLayout(body);
 
-    m_thread = new HttpThread(this);
     connect(search, &QPushButton::clicked, this, &QKXVolume::slotSearch);
     connect(m_searchEdit, &QLineEdit::returnPressed, this, &QKXVolume::slotSearch);
     connect(add, &QPushButton::clicked, this, &QKXVolume::slotAdd);
@@ -291,7 +297,7 @@ void QKXVolume::setupUi()
     connect(m_deleteButton, &QPushButton::clicked, this, &QKXVolume::slotDelete);
     connect(m_table, &QAbstractItemView::doubleClicked, this,
             &QKXVolume::slotTableViewDoubleClicked);
-    connect(m_thread, &QThread::finished, this, &QKXVolume::slot_threadFinished);
+    connect(m_list->thread(), &QThread::finished, this, &QKXVolume::slot_threadFinished);
     connect(m_header, &OrderHeaderView::checkStatus, this,
             &QKXVolume::on_headerView_checkBox_clicked);
     connect(m_delegate, &CheckBoxDelegate::clicked, this, &QKXVolume::slot_checkBoxClicked);
@@ -356,36 +362,16 @@ void QKXVolume::slotTableViewDoubleClicked(const QModelIndex &index)
 
 bool QKXVolume::isBusy() const
 {
-    // Until the reply of the request is handled, not only while it travels.
-    return m_busy;
-}
-
-void QKXVolume::setBusy(bool busy)
-{
-    m_busy = busy;
-    for (QPushButton *b : qAsConst(m_actions))
-        b->setEnabled(!busy);
-}
-
-void QKXVolume::send(const QString &path, const QByteArray &body, int type)
-{
-    requestType = type;
-    setBusy(true);
-    // Called from the reply of the run before (the next list page): that run
-    // is ending, and a thread still running would not start again.
-    if (m_thread->isRunning())
-        m_thread->wait();
-    m_thread->addRequests({GlobalData::hostUrl() + path}, {body});
-    m_thread->start();
+    return m_list->isBusy();
 }
 
 void QKXVolume::requestVolumes(int page)
 {
     serverPage = page;
-    send(QStringLiteral("/kx_nqp_toolbox/weightService/f11/%1/%2")
-             .arg(page + 1)
-             .arg(kServerPageSize),
-         QByteArray(), 0);
+    m_list->send(QStringLiteral("/kx_nqp_toolbox/weightService/f11/%1/%2")
+                     .arg(page + 1)
+                     .arg(kServerPageSize),
+                 QByteArray(), 0);
 }
 
 namespace {
@@ -402,21 +388,18 @@ QJsonObject presetBody(const QStringList &texts)
 
 void QKXVolume::sendAdd(const QStringList &texts)
 {
-    send(QStringLiteral("/kx_nqp_toolbox/weightService/f10"),
-         QJsonDocument(presetBody(texts)).toJson(QJsonDocument::Indented), 1);
+    m_list->sendAdd(QStringLiteral("/kx_nqp_toolbox/weightService/f10"), presetBody(texts));
 }
 
 void QKXVolume::sendEdit(const QString &serSeqId, const QStringList &texts)
 {
-    QJsonObject body = presetBody(texts);
-    body.insert(QStringLiteral("seqId"), serSeqId);
-    send(QStringLiteral("/kx_nqp_toolbox/weightService/f12"),
-         QJsonDocument(body).toJson(QJsonDocument::Indented), 2);
+    m_list->sendEdit(QStringLiteral("/kx_nqp_toolbox/weightService/f12"), presetBody(texts),
+                     serSeqId);
 }
 
 void QKXVolume::sendDelete(const QStringList &serSeqIds)
 {
-    send(QStringLiteral("/kx_nqp_toolbox/weightService/f14"), weighingDeleteBody(serSeqIds), 3);
+    m_list->sendDelete(QStringLiteral("/kx_nqp_toolbox/weightService/f14"), serSeqIds);
 }
 
 void QKXVolume::slotAdd()
@@ -434,11 +417,9 @@ void QKXVolume::slotEdit()
         return;
     DatabaseOperator::Rows rows;
     m_db->selectedWeightVolumes(rows);
-    if (rows.size() != 1) {
-        showErrorTip(this, m_editButton, tr("请选择一条数据！"));
+    QList<QVariant> row;
+    if (!m_list->oneTicked(rows, m_editButton, &row))
         return;
-    }
-    const QList<QVariant> &row = rows.first();
     QKXVolumeAdd dialog(nullptr);
     dialog.setTexts({row.value(3).toString(), row.value(4).toString(), row.value(5).toString(),
                      row.value(6).toString()});
@@ -452,43 +433,27 @@ void QKXVolume::slotDelete()
         return;
     DatabaseOperator::Rows rows;
     m_db->selectedWeightVolumes(rows);
-    if (rows.isEmpty()) {
-        showErrorTip(this, m_deleteButton, tr("请选择至少一条数据！"));
-        return;
-    }
-    if (message_box::question(this, tr("提示"), tr("确定删除%1条数据？").arg(rows.size()),
-                              tr("取消"), tr("确定"))
-        != 1)
-        return;
-    QStringList ids;
-    for (const QList<QVariant> &row : qAsConst(rows))
-        ids << row.value(2).toString();
-    sendDelete(ids);
+    const QStringList ids = m_list->idsToDelete(rows, m_deleteButton);
+    if (!ids.isEmpty())
+        sendDelete(ids);
 }
 
 void QKXVolume::on_headerView_checkBox_clicked(bool checked)
 {
-    tickWeightTable(m_db, kTable, checked);
-    for (int row = 0; row < m_model->rowCount(); ++row)
-        m_model->setRowTicked(row, checked);
-    m_table->viewport()->update();
+    m_list->tickAll(m_model, m_table, checked);
 }
 
 void QKXVolume::slot_checkBoxClicked(const QModelIndex &index)
 {
-    if (!index.isValid())
-        return;
-    tickWeightRow(m_db, kTable, m_model->record(index.row()).value(1).toLongLong(),
-                  m_model->isRowTicked(index.row()));
+    m_list->tickRow(m_model, index);
 }
 
 void QKXVolume::slot_threadFinished()
 {
-    const QVector<QByteArray> replies = m_thread->getReplies();
-    setBusy(false);
+    const QVector<QByteArray> replies = m_list->finishRun();
     if (replies.isEmpty())
         return;
-    switch (requestType) {
+    switch (m_list->requestType) {
     case 0:
         handleListReply(replies.first());
         break;
@@ -506,21 +471,13 @@ void QKXVolume::slot_threadFinished()
 
 void QKXVolume::handleSaveReply(const QByteArray &body)
 {
-    const GatewayReply reply = GatewayReply::read(body);
-    if (reply.saysNothing()) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
-                   QStringLiteral("[响应] 数据异常: ") + reply.parseError);
-        message_box::information(this, tr("提示"), tr("服务器数据异常。"), tr("确定"));
+    GatewayReply reply;
+    if (!m_list->readReply(body, &reply, true))
         return;
-    }
-    if (!reply.accepted()) {
-        message_box::information(this, tr("提示"), reply.errorMessage, tr("确定"));
-        return;
-    }
     const QJsonObject obj = reply.objObject();
     if (obj.isEmpty())
         return;
-    if (requestType == 1)
+    if (m_list->requestType == 1)
         m_db->insertWeightVolume(presetValues(obj));
     else
         m_db->updateWeightVolume(presetValues(obj));
@@ -529,17 +486,9 @@ void QKXVolume::handleSaveReply(const QByteArray &body)
 
 void QKXVolume::handleDeleteReply(const QByteArray &body)
 {
-    const GatewayReply reply = GatewayReply::read(body);
-    if (reply.saysNothing()) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
-                   QStringLiteral("[响应] 数据异常: ") + reply.parseError);
-        message_box::question(this, tr("提示"), tr("服务器数据异常。"), tr("取消"), tr("确定"));
+    GatewayReply reply;
+    if (!m_list->readReply(body, &reply))
         return;
-    }
-    if (!reply.accepted()) {
-        message_box::question(this, tr("提示"), reply.errorMessage, tr("取消"), tr("确定"));
-        return;
-    }
     for (const QJsonValue &id : reply.obj.toArray())
         if (id.isString())
             m_db->deleteWeightVolume(id.toString());
@@ -548,17 +497,9 @@ void QKXVolume::handleDeleteReply(const QByteArray &body)
 
 void QKXVolume::handleListReply(const QByteArray &body)
 {
-    const GatewayReply reply = GatewayReply::read(body);
-    if (reply.saysNothing()) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
-                   QStringLiteral("[响应] 数据异常: ") + reply.parseError);
-        message_box::question(this, tr("提示"), tr("服务器数据异常。"), tr("取消"), tr("确定"));
+    GatewayReply reply;
+    if (!m_list->readReply(body, &reply))
         return;
-    }
-    if (!reply.accepted()) {
-        message_box::question(this, tr("提示"), reply.errorMessage, tr("取消"), tr("确定"));
-        return;
-    }
     const QJsonObject obj = reply.objObject();
     if (obj.isEmpty())
         return;

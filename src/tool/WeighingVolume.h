@@ -14,6 +14,7 @@
 
 class DatabaseOperator;
 class HttpThread;
+class WeighingGatewayList;
 class OrderHeaderView;
 class PageJumper;
 class QLineEdit;
@@ -92,12 +93,11 @@ public:
     bool isBusy() const;
 
     QKXWeightSqlQueryModel *model() const { return m_model; }
-    HttpThread *requestThread() const { return m_thread; }
+    HttpThread *requestThread() const;
     PageJumper *pager() const { return m_pager; }
 
     QString listSql;
     int serverPage = 0;
-    int requestType = 1;
     QStringList chosenVolume;
     int pageSize = kPageSize;
 
@@ -119,15 +119,11 @@ private:
     void handleListReply(const QByteArray &body);
     void handleSaveReply(const QByteArray &body);
     void handleDeleteReply(const QByteArray &body);
-    void send(const QString &path, const QByteArray &body, int type);
-    void setBusy(bool busy);
 
     DatabaseOperator *m_db;
     QString m_search; // the search text of the list shown (bound)
-    HttpThread *m_thread = nullptr;
-    bool m_busy = false;
+    WeighingGatewayList *m_list = nullptr;
     QLineEdit *m_searchEdit = nullptr;
-    QList<QPushButton *> m_actions;
     QPushButton *m_editButton = nullptr;
     QPushButton *m_deleteButton = nullptr;
     QKXVolumeTableView *m_table = nullptr;

@@ -300,13 +300,25 @@ void TestToolPage::pagesOfOtherAreas()
     page.resize(1000, 700);
     page.show();
 
-    // The weighing and ID-upload areas have not joined: their tiles open nothing.
+    // The weighing frame and the ID-upload page: made on the first click,
+    // sized to the tools page, and the same page shown again after "返回".
     const int children = page.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size();
     for (const char *tile : {"slotWeightConfirm", "slotIDCardUpload"})
         QTest::mouseClick(tileOf(page, tile), Qt::LeftButton);
-    QVERIFY(!page.weighingPage().widget);
-    QVERIFY(!page.idCardUploadPage().widget);
-    QCOMPARE(page.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), children);
+    QPointer<QWidget> weighing = page.weighingPage().widget;
+    QPointer<QWidget> idCard = page.idCardUploadPage().widget;
+    QVERIFY(weighing && idCard);
+    QCOMPARE(QString(weighing->metaObject()->className()), QStringLiteral("QKXWeightConfirm"));
+    QCOMPARE(QString(idCard->metaObject()->className()), QStringLiteral("QKXIDCardUpload"));
+    QCOMPARE(weighing->size(), page.size());
+    QCOMPARE(page.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(),
+             children + 2);
+    weighing->hide();
+    QTest::mouseClick(tileOf(page, "slotWeightConfirm"), Qt::LeftButton);
+    QCOMPARE(page.weighingPage().widget.data(), weighing.data());
+    QVERIFY(weighing->isVisible());
+    weighing->hide();
+    idCard->hide();
 
     // The child-print page: kept, its count emptied on every click.
     QTest::mouseClick(tileOf(page, "slotChildPrint"), Qt::LeftButton);

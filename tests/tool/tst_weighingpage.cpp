@@ -28,15 +28,6 @@ namespace {
 
 const QString kSubmit = QStringLiteral("/kx_nqp_toolbox/weightService/f19");
 
-template <typename T>
-T *child(QWidget *page, const char *name)
-{
-    T *w = page->findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no widget %s", name);
-    return w;
-}
-
 // Types as a person does; text outside ASCII arrives as an input method
 // commits it.
 void typeInto(QLineEdit *edit, const QString &text)

@@ -4,6 +4,7 @@
   resources/excel/commit_error.xls       mainland layout, 68 columns (A-BP)
   resources/excel/commit_seas_error.xls  cross-border layout, 61 columns (A-BI)
   resources/excel/address_book.xls       address-book export, 12 columns (A-L)
+  resources/excel/weight.xls             weighing-record export, 18 columns (A-R)
   resources/excel/gateway/address_sender_template.xls    blank sender import
   resources/excel/gateway/address_receiver_template.xls  blank receiver import
   resources/excel/gateway/addressbooks_error.xls         refused address rows,
@@ -67,11 +68,19 @@ ADDRESS_BOOK = [
 ]
 ADDRESS_ERRORS = ["失败原因"] + ADDRESS_BOOK
 
+# The weighing records, in the order the weighing export writes them.
+WEIGHT = [
+    "提交状态", "提交备注", "提交时间", "称重时间", "运单号", "所有子运单号",
+    "包裹件数", "实际重量", "收派员工号", "原寄件网点", "是否轻抛重量", "轻抛重量",
+    "长(cm)", "宽(cm)", "高(cm)", "体积(cm3)", "称重方式", "业务类型",
+]
+
 ADDRESS_WORKBOOKS = [
     ("address_book.xls", ADDRESS_BOOK, 12),
     (os.path.join("gateway", "address_sender_template.xls"), ADDRESS_BOOK, 12),
     (os.path.join("gateway", "address_receiver_template.xls"), ADDRESS_BOOK, 12),
     (os.path.join("gateway", "addressbooks_error.xls"), ADDRESS_ERRORS, 13),
+    ("weight.xls", WEIGHT, 18),
 ]
 
 WORKBOOKS = [

@@ -71,24 +71,6 @@ int GrabFixture::count(const QString &table, const QString &condition)
         .toInt();
 }
 
-ModalSteps::ModalSteps()
-{
-    m_timer.setInterval(5);
-    connect(&m_timer, &QTimer::timeout, this, &ModalSteps::poll);
-    m_timer.start();
-}
-
-void ModalSteps::poll()
-{
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || m_steps.isEmpty() || modal->property("stepHandled").toBool()
-        || !modal->isVisible())
-        return;
-    modal->setProperty("stepHandled", true);
-    const Step step = m_steps.takeFirst();
-    step(modal);
-}
-
 QStringList shownBoxes()
 {
     QStringList lines;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "SandboxGateway.h"
+#include "ModalSteps.h"
 #include "TestSupport.h"
 
 class DatabaseOperator;
@@ -43,23 +44,6 @@ private:
     SandboxGateway m_gateway;
     std::unique_ptr<DatabaseOperator> m_db;
     bool m_valid = false;
-};
-
-// Acts on modal dialogs as they open: each step gets the next modal widget
-// not handled yet, from the modal widget's own event loop.
-class ModalSteps : public QObject
-{
-    Q_OBJECT
-public:
-    using Step = std::function<void(QWidget *)>;
-    ModalSteps();
-    void add(const Step &step) { m_steps.append(step); }
-    int remaining() const { return m_steps.size(); }
-
-private:
-    void poll();
-    QTimer m_timer;
-    QList<Step> m_steps;
 };
 
 // The shown message boxes as "title|text" lines.

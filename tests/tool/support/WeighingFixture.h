@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
+#include <QWidget>
 #include <memory>
 
 #include "SandboxGateway.h"
@@ -50,6 +51,15 @@ private:
 };
 
 namespace WeighingTest {
+// The page's widget of that type and object name; the test ends when it has none.
+template <typename T>
+T *child(QWidget *page, const char *name)
+{
+    T *w = page->findChild<T *>(QLatin1String(name));
+    if (!w)
+        qFatal("no widget %s", name);
+    return w;
+}
 // Every message box shown so far as "title|text".
 QStringList shownBoxes();
 // Queues n answers (1: the right button).

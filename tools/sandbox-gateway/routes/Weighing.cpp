@@ -241,6 +241,8 @@ SandboxResponse weigh(const SandboxRequest &request, SandboxGateway &gw)
     const QJsonDocument document = QJsonDocument::fromJson(request.body);
     if (!document.isArray() || document.array().isEmpty())
         return SandboxResponse::fail("0100", QStringLiteral("请求参数错误"));
+    if (document.array().size() > 20)
+        return SandboxResponse::fail("0100", QStringLiteral("每次最多提交20条称重数据"));
     QJsonArray succeeded;
     QJsonArray failed;
     QJsonArray stored = s.value("weighings").toArray();

@@ -1,0 +1,659 @@
+#include "IdCardUpload.h"
+
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "common/QKXWidgetTitleBar.h"
+#include "common/message_box.h"
+#include "common/widgets/InputWidgets.h"
+#include "common/widgets/OrderHeaderView.h"
+#include "common/widgets/PageJumper.h"
+#include "communication/GatewayReply.h"
+#include "communication/HttpThread.h"
+#include "communication/MainWindowCalls.h"
+#include "database/DatabaseOperator.h"
+#include "platform/Clock.h"
+#include "platform/DialogAnswers.h"
+
+namespace {
+
+const QString kModule = QStringLiteral("工具箱");
+const QString kListPath = QStringLiteral("/kx_nqp_toolbox/customsClearanceService/f10");
+const QString kUploadPath = QStringLiteral("/kx_nqp_toolbox/customsClearanceService/f20");
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+const QString kButtonStyle = QStringLiteral(
+    "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
+    "QPushButton:hover{background-color:#1c81db;color:white;}"
+    "QPushButton:pressed{background:white;color:#1c81db;}");
+const QString kCandidateColumns =
+    QStringLiteral("select ser_seq_id,waybill_no,receiver_name,receiver_tel from "
+                   "tb_id_picture_upload where ");
+
+QPushButton *outlineButton(const QString &text, const QString &name, const QSize &size,
+                           QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setFixedSize(size);
+    b->setStyleSheet(kButtonStyle);
+    return b;
+}
+
+// A frameless dialog's title bar that closes it and moves it when dragged.
+class DragTitle : public QObject
+{
+public:
+    DragTitle(QDialog *dialog, QKXWidgetTitleBar *bar) : QObject(bar), m_dialog(dialog)
+    {
+        bar->installEventFilter(this);
+        QObject::connect(bar, &QKXWidgetTitleBar::closeSig, dialog, &QDialog::reject);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto *e = static_cast<QMouseEvent *>(event);
+            m_drag = e->button() == Qt::LeftButton;
+            m_offset = e->globalPos() - m_dialog->pos();
+        } else if (event->type() == QEvent::MouseMove && m_drag) {
+            m_dialog->move(static_cast<QMouseEvent *>(event)->globalPos() - m_offset);
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            m_drag = false;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog *m_dialog;
+    bool m_drag = false;
+    QPoint m_offset;
+};
+
+int firstInt(const DatabaseOperator::Rows &rows)
+{
+    return rows.isEmpty() ? 0 : rows.first().value(0).toInt();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Model
+
+QVariant QKXIDQueryModel::data(const QModelIndex &index, int role) const
+{
+    return baseData(index, role);
+}
+
+void QKXIDQueryModel::sort(int column, Qt::SortOrder order)
+{
+    emit sortChangedSig(
+        record().fieldName(column) + QStringLiteral(" ")
+        + (order == Qt::DescendingOrder ? QStringLiteral("DESC ") : QStringLiteral("ASC ")));
+}
+
+// ---------------------------------------------------------------------------
+// Dialogs
+
+QKXDialog::QKXDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("rulesDialog"));
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    auto *bar = new QKXWidgetTitleBar(tr("温馨提示"), QString(), this);
+    new DragTitle(this, bar);
+    const QStringList lines{
+        tr("1.证件信息需与收件人信息保持一致;"),
+        tr("2.每张证件图片小于2MB, 图片信息清晰可见;"),
+        tr("3.图片格式必须是jpg, png, gif其中一种;"),
+        tr("4.请优先使用运单号上传身份证图片，运单号上传请使用母单号;"),
+        tr("5.命名规则:"),
+        tr("(1)正反面独立:请以运单号或者姓名+手机号命名, 正反面以后缀添加-1, -2区别，"),
+        tr("例如：764591589223-1, 764591589223-2, 或者王某某+16123456789-1, 王某某+16123456789-2;"),
+        tr("(2)正反面合并:请以运单号或者姓名+手机号命名，例如764591589223或者王某某+16123456789;"),
+        tr("6.最多一次性上传50张图片。")};
+    auto *label = new QLabel(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'), this);
+    label->setObjectName(QStringLiteral("rulesLabel"));
+    label->setContentsMargins(6, 0, 0, 5);
+    uploadButton =
+        outlineButton(tr("上传图片"), QStringLiteral("uploadButton"), QSize(120, 30), this);
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 10);
+    grid->addWidget(bar, 0, 0, 1, 5);
+    grid->addWidget(label, 1, 0, 5, 5);
+    grid->addWidget(uploadButton, 6, 2);
+    connect(uploadButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QKXResultDialog::QKXResultDialog(int succeeded, int failed, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("resultDialog"));
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    auto *bar = new QKXWidgetTitleBar(tr("上传结果"), QString(), this);
+    new DragTitle(this, bar);
+    textLabel = new QLabel(tr("上传结果：") + QLatin1Char('\n')
+                               + tr("1、上传图片成功运单数量：%1条").arg(succeeded)
+                               + QLatin1Char('\n') + tr("2、上传失败数量：%2条").arg(failed),
+                           this);
+    textLabel->setObjectName(QStringLiteral("resultLabel"));
+    textLabel->setContentsMargins(6, 0, 0, 5);
+    doneButton = outlineButton(tr("完成"), QStringLiteral("doneButton"), QSize(120, 30), this);
+    continueButton =
+        outlineButton(tr("继续上传"), QStringLiteral("continueButton"), QSize(120, 30), this);
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 10);
+    grid->addWidget(bar, 0, 0, 1, 6);
+    grid->addWidget(textLabel, 1, 0, 5, 6);
+    grid->addWidget(doneButton, 6, 2);
+    grid->addWidget(continueButton, 6, 3);
+    connect(doneButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(continueButton, &QPushButton::clicked, this, [this] {
+        accept();
+        emit continueSig();
+    });
+}
+
+QKXBtnDelegate::QKXBtnDelegate(QAbstractItemView *v, QObject *parent) : ButtonDelegate(parent)
+{
+    column = QKXIDCardUpload::kLinkColumn;
+    view = v;
+}
+
+void QKXBtnDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                           const QModelIndex &index) const
+{
+    QStyleOptionViewItem plain(option);
+    plain.state &= ~QStyle::State_HasFocus;
+    QStyledItemDelegate::paint(painter, plain, index);
+    if (index.column() != column
+        || index.sibling(index.row(), 1).data(Qt::DisplayRole).toString().isEmpty())
+        return;
+    painter->save();
+    painter->setPen(QColor(QStringLiteral("#0e7fdf")));
+    painter->setFont(QFont());
+    painter->drawText(buttonRect(option.rect), Qt::AlignLeft | Qt::AlignTop, tr("上传"));
+    painter->restore();
+}
+
+// ---------------------------------------------------------------------------
+// Page
+
+QKXIDCardUpload::QKXIDCardUpload(DatabaseOperator *db, QWidget *parent) : QWidget(parent), m_db(db)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+    setAutoFillBackground(true);
+    setupUi();
+}
+
+QKXIDCardUpload::~QKXIDCardUpload()
+{
+    m_matching.waitForFinished();
+    m_thread->stop();
+    m_thread->wait();
+}
+
+void QKXIDCardUpload::setupUi()
+{
+    auto *back = new QPushButton(QStringLiteral("<") + tr("返回"), this);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setMinimumSize(70, 28);
+    back->setStyleSheet(kButtonStyle);
+    auto *title = new QLabel(tr("证件上传"), this);
+    auto *top = new QHBoxLayout;
+    top->addWidget(back);
+    top->addWidget(title);
+    top->addStretch();
+
+    m_fieldBox = new BaseComboBox(this);
+    m_fieldBox->setObjectName(QStringLiteral("fieldBox"));
+    m_fieldBox->addItem(tr("运单号"), QStringLiteral("waybillNo"));
+    m_fieldBox->addItem(tr("订单号"), QStringLiteral("orderId"));
+    m_fieldBox->addItem(tr("月结卡号"), QStringLiteral("customerCode"));
+    m_fieldBox->addItem(tr("证件号码"), QStringLiteral("certNo"));
+    m_searchEdit = new CLineEdit(this);
+    m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
+    m_searchEdit->setFixedHeight(30);
+    m_statusBox = new BaseComboBox(this);
+    m_statusBox->setObjectName(QStringLiteral("statusBox"));
+    m_statusBox->setFixedWidth(80);
+    m_statusBox->addItem(tr("全部"), QString());
+    m_statusBox->addItem(tr("已上传"), QStringLiteral("1"));
+    m_statusBox->addItem(tr("未上传"), QStringLiteral("0"));
+    for (BaseComboBox *box : {m_fieldBox, m_statusBox})
+        box->setStyleSheet(weighingComboStyle());
+    auto dateEdit = [this](const QString &name) {
+        auto *edit = new QDateTimeEdit(this);
+        edit->setObjectName(name);
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(kTimeFormat);
+        return edit;
+    };
+    m_startEdit = dateEdit(QStringLiteral("startEdit"));
+    m_endEdit = dateEdit(QStringLiteral("endEdit"));
+    m_queryButton = outlineButton(tr("查询"), QStringLiteral("queryButton"), QSize(100, 30), this);
+    m_resetButton = outlineButton(tr("重置"), QStringLiteral("resetButton"), QSize(100, 30), this);
+    m_batchButton =
+        outlineButton(tr("批量上传"), QStringLiteral("batchButton"), QSize(100, 30), this);
+    auto *filters = new QHBoxLayout;
+    filters->addWidget(m_fieldBox);
+    filters->addWidget(m_searchEdit);
+    filters->addWidget(new QLabel(tr("上传状态"), this));
+    filters->addWidget(m_statusBox);
+    filters->addWidget(new QLabel(tr("下单时间"), this));
+    filters->addWidget(m_startEdit);
+    filters->addWidget(new QLabel(QStringLiteral("-"), this));
+    filters->addWidget(m_endEdit);
+    filters->addWidget(m_queryButton);
+    filters->addWidget(m_resetButton);
+    filters->addStretch();
+    filters->addWidget(m_batchButton);
+
+    m_table = new QKXTableView(this, true);
+    m_table->setObjectName(QStringLiteral("idTable"));
+    m_model = new QKXIDQueryModel(this);
+    m_header = setupWeighingTable(m_table, m_model, kPageSize, true);
+    m_delegate = addTickDelegate(m_table, m_model);
+    m_link = new QKXBtnDelegate(m_table, m_table);
+    m_table->setItemDelegateForColumn(kLinkColumn, m_link);
+    QHBoxLayout *bottom = weighingBottomRow(this, &m_countLabel, &m_pager);
+
+    auto *page = new QVBoxLayout(this);
+    page->addLayout(top);
+    page->addLayout(filters);
+    page->addWidget(m_table, 1);
+    page->addLayout(bottom);
+
+    resetDateRange();
+    m_db->exec(QStringLiteral("delete from tb_id_picture_upload;"));
+    m_listSql = QStringLiteral(
+        "select select_status,seq_id,ser_seq_id,operation_msg,waybill_no,order_no,sender_address,"
+        "receiver_address,submit_status,customer_code,id_type,id_code,receiver_name,receiver_tel,"
+        "create_time,submit_time,'' from tb_id_picture_upload ");
+    refreshList();
+    setWeightTableHeaders(m_table, {tr("操作备注"), tr("运单号"), tr("订单号"), tr("寄件人地区"),
+                                    tr("收件人地区"), tr("提交状态"), tr("月结卡号"),
+                                    tr("证件类型"), tr("证件号码"), tr("收件人"), tr("收件电话"),
+                                    tr("下单时间"), tr("提交时间"), tr("操作")});
+    for (int column : {3, 4, 11})
+        m_table->setColumnWidth(column, 130);
+    for (int column : {14, 15})
+        m_table->setColumnWidth(column, 150);
+    // Sorting asks the model at once; the list's own order stays until a
+    // header is clicked.
+    m_table->setSortingEnabled(true);
+    m_sort = QStringLiteral("ser_seq_id DESC");
+    updateCountLabel();
+    m_thread = new HttpThread(this);
+
+    connect(m_resetButton, &QPushButton::clicked, this, &QKXIDCardUpload::slotReset);
+    connect(m_queryButton, &QPushButton::clicked, this, &QKXIDCardUpload::slotQuery);
+    connect(m_batchButton, &QPushButton::clicked, this, &QKXIDCardUpload::slotBatchUpload);
+    connect(back, &QPushButton::clicked, this, &QWidget::hide);
+    connect(m_startEdit, &QDateTimeEdit::dateTimeChanged, this,
+            &QKXIDCardUpload::slotDateTimeChanged);
+    connect(m_endEdit, &QDateTimeEdit::dateTimeChanged, this,
+            &QKXIDCardUpload::slotDateTimeChanged);
+    connect(m_pager, &PageJumper::signalJump2Page, this, &QKXIDCardUpload::slot_pageJump);
+    connect(m_header, &OrderHeaderView::checkStatus, this,
+            &QKXIDCardUpload::on_headerView_checkBox_clicked);
+    connect(m_delegate, &CheckBoxDelegate::clicked, this, &QKXIDCardUpload::slot_checkBoxClicked);
+    connect(m_link, &ButtonDelegate::clicked, this, &QKXIDCardUpload::slotRowUpload);
+    connect(m_thread, &QThread::finished, this, &QKXIDCardUpload::slot_threadFinished);
+    connect(m_model, &QKXIDQueryModel::sortChangedSig, this, &QKXIDCardUpload::slotSortChanged);
+    connect(&m_matching, &QFutureWatcher<QList<IdPictures::Match>>::finished, this,
+            &QKXIDCardUpload::matchingDone);
+}
+
+void QKXIDCardUpload::info(const QString &text)
+{
+    message_box::information(this, tr("提示"), text, tr("确定"));
+}
+
+// ---- filters ----
+
+void QKXIDCardUpload::resetDateRange()
+{
+    const QDateTime now = Clock::now();
+    const QDateTime endOfToday(now.date(), QTime(23, 59, 59));
+    const QSignalBlocker a(m_startEdit);
+    const QSignalBlocker b(m_endEdit);
+    for (QDateTimeEdit *edit : {m_startEdit, m_endEdit})
+        edit->setDateTimeRange(now.addMonths(-3).addDays(1), endOfToday);
+    m_endEdit->setDateTime(endOfToday);
+    m_startEdit->setDateTime(QDateTime(now.date().addDays(-3), QTime(0, 0, 0)));
+}
+
+void QKXIDCardUpload::slotDateTimeChanged(const QDateTime &value)
+{
+    keepDateRangeOrdered(m_startEdit, m_endEdit, sender(), value);
+}
+
+void QKXIDCardUpload::slotReset()
+{
+    m_fieldBox->setCurrentIndex(0);
+    m_searchEdit->clear();
+    m_statusBox->setCurrentIndex(0);
+    resetDateRange();
+}
+
+// ---- list query ----
+
+void QKXIDCardUpload::slotQuery()
+{
+    // A second query or an upload while one runs would mix the replies.
+    if (m_busy)
+        return;
+    m_db->exec(QStringLiteral("delete from tb_id_picture_upload;"));
+    refreshList();
+    m_serverPage = 0;
+    requestPage(0);
+}
+
+void QKXIDCardUpload::requestPage(int index)
+{
+    const QJsonObject body = IdPictures::queryBody(
+        m_fieldBox->currentData().toString(), IdPictures::splitSearchText(m_searchEdit->text()),
+        m_statusBox->currentData().toString(), m_startEdit->dateTime().toString(kTimeFormat),
+        m_endEdit->dateTime().toString(kTimeFormat));
+    MainWindowCalls::startLoading();
+    m_busy = true;
+    m_thread->wait();
+    m_thread->addRequests({GlobalData::hostUrl() + kListPath
+                           + QStringLiteral("/%1/%2").arg(index + 1).arg(kPageSize)},
+                          {QJsonDocument(body).toJson(QJsonDocument::Indented)});
+    m_thread->start();
+    m_requestKind = QueryKind;
+}
+
+void QKXIDCardUpload::parseQueryReply(const QByteArray &body)
+{
+    const GatewayReply reply = GatewayReply::read(body);
+    if (reply.saysNothing() || !reply.accepted()) {
+        if (reply.saysNothing())
+            CLIENT_LOG(QStringLiteral("错误"), kModule,
+                       QStringLiteral("[响应] 数据异常: ") + reply.parseError);
+        m_busy = false;
+        message_box::question(this, tr("提示"),
+                              reply.saysNothing() || reply.errorMessage.isEmpty()
+                                  ? tr("服务器数据异常。")
+                                  : reply.errorMessage,
+                              tr("取消"), tr("确定"));
+        return;
+    }
+    const QJsonObject obj = reply.objObject();
+    if (obj.isEmpty()) {
+        m_busy = false;
+        return;
+    }
+    GlobalData *data = GlobalData::instance();
+    QList<QStringList> rows;
+    for (const QJsonValue &v : obj.value(QStringLiteral("lists")).toArray()) {
+        const QJsonObject s = v.toObject();
+        if (!s.isEmpty())
+            rows << IdPictures::shipmentValues(s, data->childEncrypt(), data->countries);
+    }
+    m_db->insertIdPictureUpload(rows);
+    const int pages = replyNumber(obj, QStringLiteral("pages"), 0);
+    if (m_serverPage + 1 < pages) {
+        ++m_serverPage;
+        requestPage(m_serverPage);
+        return;
+    }
+    m_busy = false;
+    refreshList();
+    updateCountLabel();
+}
+
+void QKXIDCardUpload::slot_threadFinished()
+{
+    const QVector<QByteArray> replies = m_thread->getReplies();
+    if (replies.isEmpty()) {
+        m_busy = false;
+        MainWindowCalls::stopLoading();
+        refreshList();
+        updateCountLabel();
+        return;
+    }
+    if (m_requestKind == QueryKind)
+        parseQueryReply(replies.first());
+    else if (m_requestKind == UploadKind)
+        parseUploadReply(replies);
+    MainWindowCalls::stopLoading();
+    if (m_continue) {
+        // The next batch starts once this reply handling has returned.
+        m_continue = false;
+        QTimer::singleShot(0, this, &QKXIDCardUpload::slotBatchUpload);
+    }
+}
+
+// ---- local list ----
+
+void QKXIDCardUpload::slot_pageJump(uint index)
+{
+    const QString order = m_sort.isEmpty() ? QStringLiteral("ser_seq_id DESC") : m_sort;
+    m_model->setQuery(m_listSql
+                          + QStringLiteral(" where 1=1 ORDER BY %1 limit %2 offset %3")
+                                .arg(order)
+                                .arg(kPageSize)
+                                .arg(qint64(index) * kPageSize),
+                      m_db->userDatabase());
+    m_model->currentPage = int(index) + 1;
+    m_table->viewport()->update();
+}
+
+void QKXIDCardUpload::refreshList()
+{
+    DatabaseOperator::inTransaction(m_db->userDatabase(), [this] {
+        return m_db->exec(QStringLiteral(
+            "update tb_id_picture_upload set select_status = 0 where select_status = 1"));
+    });
+    m_serverPage = 0;
+    slot_pageJump(0);
+    m_pager->setCurrentPage(0);
+    m_model->tickedRows.clear();
+    const int n =
+        firstInt(m_db->query(QStringLiteral("select count(*) from tb_id_picture_upload;"), false));
+    m_pager->setTotalPages(uint((n + kPageSize - 1) / kPageSize));
+}
+
+void QKXIDCardUpload::updateCountLabel()
+{
+    const int all = firstInt(
+        m_db->query(QStringLiteral("select count(seq_id) from tb_id_picture_upload;"), false));
+    const int ticked = firstInt(m_db->query(
+        QStringLiteral("select count(seq_id) from tb_id_picture_upload where select_status = '1';"),
+        false));
+    m_countLabel->setText(tr("共有:%1  已选:%2  ").arg(all).arg(ticked));
+}
+
+void QKXIDCardUpload::slotSortChanged(const QString &order)
+{
+    m_sort = order;
+    slot_pageJump(m_pager->currentPage());
+}
+
+void QKXIDCardUpload::on_headerView_checkBox_clicked(bool checked)
+{
+    tickAllRows(m_db, QStringLiteral("tb_id_picture_upload"), m_model, m_table, checked);
+    updateCountLabel();
+}
+
+void QKXIDCardUpload::slot_checkBoxClicked(const QModelIndex &index)
+{
+    tickOneRow(m_db, QStringLiteral("tb_id_picture_upload"), m_model, index);
+    updateCountLabel();
+}
+
+// ---- upload ----
+
+bool QKXIDCardUpload::choosePictures(QStringList *files)
+{
+    QKXDialog rules(this);
+    if (rules.exec() != QDialog::Accepted)
+        return false;
+    GlobalData *data = GlobalData::instance();
+    const QString dir = data->lastDirectory().isEmpty() ? QDir::homePath() : data->lastDirectory();
+    *files = FileDialogs::getOpenFileNames(this, tr("图片选择"), dir,
+                                           QStringLiteral("Image Files(*.jpg *.png *.gif)"));
+    if (!files->isEmpty()) {
+        const QString first = files->first();
+        data->setLastDirectory(first.left(first.lastIndexOf(QLatin1Char('/'))));
+    }
+    return true;
+}
+
+QList<IdPictures::Candidate> QKXIDCardUpload::candidates(const QString &condition,
+                                                         const QVariantList &values)
+{
+    QList<IdPictures::Candidate> out;
+    for (const QList<QVariant> &row : m_db->query(kCandidateColumns + condition, values, false))
+        out << IdPictures::Candidate{row.value(0).toString(), row.value(1).toString(),
+                                     row.value(2).toString(), row.value(3).toString()};
+    return out;
+}
+
+void QKXIDCardUpload::slotBatchUpload()
+{
+    if (m_busy)
+        return;
+    if (m_db->query(QStringLiteral("select * from tb_id_picture_upload where submit_status = ?;"),
+                    {QStringLiteral("未提交")}, false)
+            .isEmpty()) {
+        info(tr("没有需要上传的运单"));
+        return;
+    }
+    QStringList files;
+    if (!choosePictures(&files))
+        return;
+    if (files.size() > 50) {
+        info(tr("所选择的图片不能超过50张"));
+        return;
+    }
+    const QString open = QStringLiteral("(submit_status = ? or submit_status is null)");
+    QList<IdPictures::Candidate> rows =
+        candidates(open + QStringLiteral(" and select_status = 1;"), {QStringLiteral("未提交")});
+    if (rows.isEmpty())
+        rows = candidates(open + QStringLiteral(";"), {QStringLiteral("未提交")});
+    matchAndUpload(rows, files);
+}
+
+void QKXIDCardUpload::slotRowUpload(const QModelIndex &index)
+{
+    if (m_busy || !index.isValid() || index.row() >= m_model->rowCount())
+        return;
+    const qint64 seqId = m_model->record(index.row()).value(1).toLongLong();
+    const DatabaseOperator::Rows state = m_db->query(
+        QStringLiteral("select submit_status from tb_id_picture_upload where seq_id = ?;"), {seqId},
+        false);
+    if (state.isEmpty())
+        return; // the row has left the table
+    if (state.first().value(0).toString() == QStringLiteral("已提交")) {
+        info(tr("已上传成功运单不需要再次提交"));
+        return;
+    }
+    QStringList files;
+    if (!choosePictures(&files))
+        return;
+    if (files.size() > 2) {
+        info(tr("每条运单最多选择2张图片"));
+        return;
+    }
+    matchAndUpload(candidates(QStringLiteral("seq_id = ?;"), {seqId}), files);
+}
+
+void QKXIDCardUpload::matchAndUpload(const QList<IdPictures::Candidate> &rows,
+                                     const QStringList &files)
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    MainWindowCalls::startLoading();
+    m_matching.setFuture(QtConcurrent::run(IdPictures::matchPictures, rows, files));
+}
+
+void QKXIDCardUpload::recordFailure(const QString &serSeqId, const QString &text)
+{
+    m_db->exec(QStringLiteral("update tb_id_picture_upload set operation_msg = ? where "
+                              "ser_seq_id = ?;"),
+               {text, serSeqId});
+}
+
+void QKXIDCardUpload::matchingDone()
+{
+    const QList<IdPictures::Match> matches = m_matching.result();
+    bool failed = false;
+    for (const IdPictures::Match &m : matches) {
+        if (!m.failure.isEmpty()) {
+            recordFailure(m.serSeqId, m.failure);
+            failed = true;
+        }
+    }
+    if (failed)
+        refreshList();
+    const QList<QByteArray> bodies = IdPictures::uploadBodies(matches);
+    if (bodies.isEmpty()) {
+        m_busy = false;
+        MainWindowCalls::stopLoading();
+        return;
+    }
+    QStringList urls;
+    for (int i = 0; i < bodies.size(); ++i)
+        urls << GlobalData::hostUrl() + kUploadPath;
+    m_thread->wait();
+    m_thread->addRequests(urls, bodies);
+    m_thread->start();
+    m_requestKind = UploadKind;
+}
+
+void QKXIDCardUpload::parseUploadReply(const QVector<QByteArray> &bodies)
+{
+    int succeeded = 0;
+    int failed = 0;
+    QString refusal;
+    for (const QByteArray &body : bodies) {
+        const GatewayReply reply = GatewayReply::read(body);
+        if (reply.saysNothing()) {
+            CLIENT_LOG(QStringLiteral("错误"), kModule,
+                       QStringLiteral("[响应] 数据异常: ") + reply.parseError);
+            continue;
+        }
+        if (!reply.accepted()) {
+            CLIENT_LOG(QStringLiteral("错误"), kModule,
+                       QStringLiteral("[响应] 证件上传被拒绝: ") + reply.errorMessage);
+            if (refusal.isEmpty())
+                refusal = reply.errorMessage;
+            continue;
+        }
+        for (const QJsonValue &v : reply.obj.toArray()) {
+            bool uploaded = false;
+            m_db->updateIdPictureUpload(IdPictures::uploadResult(v.toObject(), &uploaded));
+            ++(uploaded ? succeeded : failed);
+        }
+    }
+    refreshList();
+    updateCountLabel();
+    MainWindowCalls::stopLoading();
+    m_busy = false;
+    if (!refusal.isEmpty())
+        info(refusal);
+    m_lastResult = {succeeded, failed};
+    QKXResultDialog dialog(succeeded, failed);
+    connect(&dialog, &QKXResultDialog::continueSig, this, [this] { m_continue = true; });
+    dialog.exec();
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+// The page 证件上传 of the toolbox: the shipments whose receivers' identity
+// pictures customs wants (tb_id_picture_upload, refilled from the gateway),
+// and the upload of pictures matched to them by file name.
+
+#include <QDateTime>
+#include <QDialog>
+#include <QFutureWatcher>
+#include <QStringList>
+#include <QWidget>
+
+#include "IdPictureRules.h"
+#include "WeighingTables.h"
+
+class BaseComboBox;
+class CLineEdit;
+class DatabaseOperator;
+class HttpThread;
+class OrderHeaderView;
+class PageJumper;
+class QDateTimeEdit;
+class QLabel;
+class QPushButton;
+
+class QKXIDQueryModel : public QKXWeightSqlQueryModel
+{
+    Q_OBJECT
+
+public:
+    explicit QKXIDQueryModel(QObject *parent = nullptr) : QKXWeightSqlQueryModel(parent) {}
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // Announces "<field> DESC " or "<field> ASC "; sorts nothing itself.
+    void sort(int column, Qt::SortOrder order) override;
+
+signals:
+    void sortChangedSig(const QString &order);
+};
+
+// The rules shown before every choice of pictures.
+class QKXDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit QKXDialog(QWidget *parent = nullptr);
+    QPushButton *uploadButton = nullptr;
+};
+
+// The counts of an upload run; "继续上传" asks for the next batch.
+class QKXResultDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    QKXResultDialog(int succeeded, int failed, QWidget *parent = nullptr);
+    QLabel *textLabel = nullptr;
+    QPushButton *doneButton = nullptr;
+    QPushButton *continueButton = nullptr;
+
+signals:
+    void continueSig();
+};
+
+// The "上传" link of the last column.
+class QKXBtnDelegate : public ButtonDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit QKXBtnDelegate(QAbstractItemView *view, QObject *parent = nullptr);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+};
+
+class QKXIDCardUpload : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kPageSize = 50;
+    static constexpr int kLinkColumn = 16;
+    enum RequestKind { QueryKind = 0, UploadKind = 2 };
+
+    explicit QKXIDCardUpload(DatabaseOperator *db, QWidget *parent = nullptr);
+    ~QKXIDCardUpload() override;
+
+    void requestPage(int index);
+    void refreshList();
+    void updateCountLabel();
+    void resetDateRange();
+    // Matching and shrinking run on a worker thread; the failures are
+    // recorded and the pictures sent when it is done.
+    void matchAndUpload(const QList<IdPictures::Candidate> &rows, const QStringList &files);
+    void parseUploadReply(const QVector<QByteArray> &bodies);
+
+    // Whether a query or an upload (matching included) is on its way.
+    bool isBusy() const { return m_busy; }
+    QKXIDQueryModel *model() const { return m_model; }
+    HttpThread *requestThread() const { return m_thread; }
+    PageJumper *pager() const { return m_pager; }
+    QString sortText() const { return m_sort; }
+    int requestKind() const { return m_requestKind; }
+    // The counts of the last result dialog shown.
+    QPair<int, int> lastResult() const { return m_lastResult; }
+
+public slots:
+    void slotQuery();
+    void slotReset();
+    void slotBatchUpload();
+    void slotRowUpload(const QModelIndex &index);
+    void slot_pageJump(uint index);
+    void slot_threadFinished();
+    void slotDateTimeChanged(const QDateTime &value);
+    void slotSortChanged(const QString &order);
+    void on_headerView_checkBox_clicked(bool checked);
+    void slot_checkBoxClicked(const QModelIndex &index);
+
+private:
+    void setupUi();
+    void parseQueryReply(const QByteArray &body);
+    // The files chosen after the rules dialog; false when it was closed.
+    bool choosePictures(QStringList *files);
+    QList<IdPictures::Candidate> candidates(const QString &sql, const QVariantList &values);
+    void recordFailure(const QString &serSeqId, const QString &text);
+    void matchingDone();
+    void info(const QString &text);
+
+    DatabaseOperator *m_db;
+    int m_serverPage = 0;
+    int m_requestKind = QueryKind;
+    bool m_busy = false;
+    bool m_continue = false;
+    QPair<int, int> m_lastResult{-1, -1};
+    QString m_sort = QStringLiteral("ser_seq_id DESC");
+    QString m_listSql;
+    HttpThread *m_thread = nullptr;
+    QFutureWatcher<QList<IdPictures::Match>> m_matching;
+
+    BaseComboBox *m_fieldBox = nullptr;
+    CLineEdit *m_searchEdit = nullptr;
+    BaseComboBox *m_statusBox = nullptr;
+    QDateTimeEdit *m_startEdit = nullptr;
+    QDateTimeEdit *m_endEdit = nullptr;
+    QPushButton *m_queryButton = nullptr;
+    QPushButton *m_resetButton = nullptr;
+    QPushButton *m_batchButton = nullptr;
+    QKXTableView *m_table = nullptr;
+    OrderHeaderView *m_header = nullptr;
+    QKXIDQueryModel *m_model = nullptr;
+    QKXCheckBoxDelegate *m_delegate = nullptr;
+    QKXBtnDelegate *m_link = nullptr;
+    QLabel *m_countLabel = nullptr;
+    PageJumper *m_pager = nullptr;
+};

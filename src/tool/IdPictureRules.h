@@ -1,0 +1,88 @@
+#pragma once
+
+// The rules of the identity-picture upload that need no widget: the list
+// query's body, one shipment of the reply as a table row, the matching of
+// picture files to rows by their names, joining and shrinking the pictures,
+// the upload bodies and the upload results.
+
+#include <QByteArray>
+#include <QImage>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace IdPictures {
+
+// The largest JPEG sent, in bytes, and the size above which a file is first
+// scaled down.
+constexpr int kMaxBytes = 307200;
+
+// The search text's values: split at "," when it holds one, else at " ";
+// parts blank after trimming are dropped, the others kept untrimmed.
+QStringList splitSearchText(const QString &text);
+
+// The body of one list query. key: "waybillNo", "orderId", "customerCode" or
+// "certNo"; status: "" (全部), "1" or "0".
+QJsonObject queryBody(const QString &key, const QStringList &values, const QString &status,
+                      const QString &start, const QString &end);
+
+// A region code as a country name of the login's table (name -> short code):
+// 852, 853 and 886 read as HK, MO and TW; the first name (in name order)
+// whose code equals it; empty when none does.
+QString regionName(const QString &code, const QMap<QString, QString> &countries);
+
+// The 14 values stored for one shipment of the reply (the insert order of
+// tb_id_picture_upload). masking: the account's masking digits ("4" hides
+// the receiver's name, "5" the phone).
+QStringList shipmentValues(const QJsonObject &shipment, const QString &masking,
+                           const QMap<QString, QString> &countries);
+
+// A row that may get a picture.
+struct Candidate
+{
+    QString serSeqId;
+    QString waybill;
+    QString name;
+    QString phone;
+};
+
+// What matching gave one row: a Base64 JPEG, or the failure text to record
+// ("压缩图片失败", "合并图片失败" or "此条未匹配到数据").
+struct Match
+{
+    QString serSeqId;
+    QByteArray image;
+    QString failure;
+};
+
+// Each row's picture among the files, walked in the order given: a whole
+// picture named after the waybill or "name+phone" with ".jpg", ".png" or
+// ".gif", or a front ("-1") and back ("-2") joined, whichever completes
+// first. Names compare ignoring case. A row without a waybill number matches
+// by its person key only.
+QList<Match> matchPictures(const QList<Candidate> &rows, const QStringList &files);
+
+// One picture file as a Base64 JPEG of at most kMaxBytes; false when the
+// extension is not jpg, png or gif, or it does not load or shrink.
+bool encodeIdPicture(const QString &path, QByteArray *out);
+// The two sides side by side (front left, 10 pixels between them and after
+// them, white where neither picture covers), as a Base64 JPEG.
+bool mergeIdPictures(const QString &front, const QString &back, QByteArray *out);
+// The image as the best-quality JPEG of at most kMaxBytes, Base64.
+bool compressIdPicture(const QImage &image, QByteArray *out);
+// The same by lowering the quality one step at a time from 100 (the slower
+// search compressIdPicture replaces; kept for comparison).
+bool compressIdPictureStepwise(const QImage &image, QByteArray *out);
+// The joined canvas (before shrinking); null when a side does not load.
+QImage mergedImage(const QString &front, const QString &back);
+
+// The upload bodies: compact JSON arrays of two {"seqId","image"} at most.
+QList<QByteArray> uploadBodies(const QList<Match> &matches);
+
+// One result of an upload reply as ser_seq_id, operation_msg, submit_status
+// ("已提交" or "未提交") and submit_time; *uploaded tells which.
+QStringList uploadResult(const QJsonObject &result, bool *uploaded);
+
+} // namespace IdPictures

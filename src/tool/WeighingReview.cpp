@@ -1,0 +1,814 @@
+#include "WeighingReview.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QSqlRecord>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "WeighingLogic.h"
+#include "WeighingRecordEdit.h"
+#include "WeighingReviewRules.h"
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "common/Styles.h"
+#include "common/message_box.h"
+#include "common/widgets/OrderHeaderView.h"
+#include "common/widgets/PageJumper.h"
+#include "common/widgets/WaitLoadingWidget.h"
+#include "communication/GatewayReply.h"
+#include "communication/HttpThread.h"
+#include "communication/MainWindowCalls.h"
+#include "database/DatabaseOperator.h"
+#include "monitor/MonitorSearchWidget.h"
+#include "platform/Clock.h"
+
+namespace {
+
+const QString kModule = QStringLiteral("工具箱");
+const QString kQueryPath = QStringLiteral("/kx_nqp_toolbox/weightService/f20");
+const QString kSubmitPath = QStringLiteral("/kx_nqp_toolbox/weightService/f19");
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+const QString kFieldStyle =
+    QStringLiteral("QLineEdit{border:1px solid #d9d9d9}QLineEdit:focus{border:2px solid #1c81db}");
+
+using Filter = DatabaseOperator::WeightReviewFilter;
+
+QLabel *filterLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QPushButton *actionButton(const QString &text, const QString &name, const QString &icon,
+                          QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setFixedSize(78, 28);
+    b->setStyleSheet(Styles::outlineButton());
+    if (!icon.isEmpty()) {
+        b->setIcon(QIcon(icon));
+        b->setIconSize(QSize(16, 16));
+    }
+    return b;
+}
+
+int firstInt(const DatabaseOperator::Rows &rows)
+{
+    return rows.isEmpty() ? 0 : rows.first().value(0).toInt();
+}
+
+QString iconOf(const QString &name, bool hovered)
+{
+    return QStringLiteral(":/images/main/icon_%1_%2.png").arg(name, hovered ? "h" : "n");
+}
+
+} // namespace
+
+void showButtonTip(QWidget *page, QWidget *button, const QString &text)
+{
+    if (!page || !button)
+        return;
+    QPalette palette = QToolTip::palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setBrush(group, QPalette::ToolTipText, QBrush(Qt::red));
+    const QPoint at =
+        page->mapToGlobal(QPoint(button->geometry().left(), button->geometry().bottom() + 180));
+    QToolTip::showText(at, text, page);
+    QToolTip::setPalette(palette);
+}
+
+// ---------------------------------------------------------------------------
+// List model
+
+QVariant QKXWeightReviewSqlQueryModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    if (role == Qt::DisplayRole && index.column() != 1) {
+        const QString stored = QSqlQueryModel::data(index, role).toString();
+        switch (index.column()) {
+        case 4:
+            return Weighing::stateText(stored);
+        case 13:
+            return stored == QLatin1String("1") ? tr("是") : tr("否");
+        case 20: {
+            bool ok = false;
+            const int id = stored.toInt(&ok);
+            return ok ? codeNames.value(id) : QString();
+        }
+        case 21:
+            return Weighing::weighWayText(stored);
+        default:
+            return stored.isNull() ? QSqlQueryModel::data(index, role) : stored;
+        }
+    }
+    return baseData(index, role);
+}
+
+// ---------------------------------------------------------------------------
+// Page
+
+QKXDataReview::QKXDataReview(DatabaseOperator *db, QWidget *parent) : QWidget(parent), m_db(db)
+{
+    setupUi();
+    initModel();
+    limitDateRange();
+}
+
+QKXDataReview::~QKXDataReview()
+{
+    m_thread->stop();
+    m_thread->wait();
+    delete m_overlay; // its parent may be the main window
+}
+
+void QKXDataReview::setupUi()
+{
+    m_search = new MonitorSearchWidget(this);
+    m_search->setObjectName(QStringLiteral("searchBox"));
+    m_search->setMaximumWidth(600);
+
+    m_filterArea = new QWidget(this);
+    m_filterArea->setObjectName(QStringLiteral("filterArea"));
+    m_filterArea->setAutoFillBackground(true);
+    QPalette areaPalette = m_filterArea->palette();
+    areaPalette.setColor(QPalette::Window, QColor(242, 242, 242));
+    m_filterArea->setPalette(areaPalette);
+
+    auto dateEdit = [this](const QString &name) {
+        auto *edit = new QDateTimeEdit(m_filterArea);
+        edit->setObjectName(name);
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(kTimeFormat);
+        return edit;
+    };
+    m_startEdit = dateEdit(QStringLiteral("startEdit"));
+    m_endEdit = dateEdit(QStringLiteral("endEdit"));
+    auto lineEdit = [this](const QString &name, int length) {
+        auto *edit = new QLineEdit(m_filterArea);
+        edit->setObjectName(name);
+        edit->setMaxLength(length);
+        edit->setStyleSheet(kFieldStyle);
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), edit));
+        return edit;
+    };
+    m_cardEdit = lineEdit(QStringLiteral("cardEdit"), 10);
+    m_employeeEdit = lineEdit(QStringLiteral("employeeEdit"), 32);
+    auto combo = [this](const QString &name) {
+        auto *box = new QComboBox(m_filterArea);
+        box->setObjectName(name);
+        box->setStyleSheet(weighingComboStyle());
+        return box;
+    };
+    m_configBox = combo(QStringLiteral("configBox"));
+    m_wayBox = combo(QStringLiteral("wayBox"));
+    m_lightBox = combo(QStringLiteral("lightBox"));
+    m_stateBox = combo(QStringLiteral("stateBox"));
+    m_queryButton =
+        actionButton(tr("查询"), QStringLiteral("queryButton"), QString(), m_filterArea);
+    m_filterWidgets = {filterLabel(tr("称重起始时间:"), m_filterArea),
+                       m_startEdit,
+                       filterLabel(tr("称重结束时间:"), m_filterArea),
+                       m_endEdit,
+                       filterLabel(tr("客户月结卡号:"), m_filterArea),
+                       m_cardEdit,
+                       filterLabel(tr("收派员工号:"), m_filterArea),
+                       m_employeeEdit,
+                       filterLabel(tr("配置名称:"), m_filterArea),
+                       m_configBox,
+                       filterLabel(tr("称重方式:") + QStringLiteral("       "), m_filterArea),
+                       m_wayBox,
+                       filterLabel(tr("是否轻抛称重:"), m_filterArea),
+                       m_lightBox,
+                       filterLabel(tr("提交状态:"), m_filterArea),
+                       m_stateBox};
+    layoutFilters(false);
+
+    m_editButton =
+        actionButton(tr("编辑"), QStringLiteral("editButton"), iconOf("edit", false), this);
+    m_submitButton =
+        actionButton(tr("提交"), QStringLiteral("submitButton"), iconOf("submit", false), this);
+    m_deleteButton =
+        actionButton(tr("删除"), QStringLiteral("deleteButton"), iconOf("delete", false), this);
+    m_exportButton = actionButton(tr("导出"), QStringLiteral("exportButton"), QString(), this);
+    for (QPushButton *b : {m_editButton, m_submitButton, m_deleteButton})
+        b->installEventFilter(this);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {m_editButton, m_submitButton, m_deleteButton, m_exportButton})
+        buttons->addWidget(b);
+    buttons->addStretch();
+
+    m_table = new QKXTableView(this, false);
+    m_table->setObjectName(QStringLiteral("reviewTable"));
+    m_model = new QKXWeightReviewSqlQueryModel(this);
+    m_header = setupWeighingTable(m_table, m_model, kPageSize);
+    m_delegate = addTickDelegate(m_table, m_model);
+    QHBoxLayout *bottom = weighingBottomRow(this, &m_countLabel, &m_pager);
+
+    auto *page = new QVBoxLayout(this);
+    page->addWidget(m_search);
+    page->addWidget(m_filterArea);
+    page->addLayout(buttons);
+    page->addSpacing(2);
+    page->addWidget(m_table, 1);
+    page->addLayout(bottom);
+
+    m_thread = new HttpThread(this);
+    QWidget *window = GlobalData::instance()->dialogParent();
+    m_overlay = new WaitLoadingWidget(window ? window : this);
+    m_overlay->setObjectName(QStringLiteral("reviewOverlay"));
+    m_overlay->hide();
+    if (window)
+        m_overlay->resize(window->size());
+
+    connect(m_queryButton, &QPushButton::clicked, this, &QKXDataReview::slotQuery);
+    connect(m_editButton, &QPushButton::clicked, this, &QKXDataReview::slotEdit);
+    connect(m_submitButton, &QPushButton::clicked, this, &QKXDataReview::slotSubmit);
+    connect(m_deleteButton, &QPushButton::clicked, this, &QKXDataReview::slotDelete);
+    connect(m_exportButton, &QPushButton::clicked, this, &QKXDataReview::slotExport);
+    connect(m_thread, &QThread::finished, this, &QKXDataReview::slot_threadFinished);
+    connect(m_search, &MonitorSearchWidget::startSearch, this, &QKXDataReview::slotSearch);
+    connect(m_configBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &QKXDataReview::slotBussnessName);
+    connect(m_startEdit, &QDateTimeEdit::dateTimeChanged, this,
+            &QKXDataReview::slotDateTimeChanged);
+    connect(m_endEdit, &QDateTimeEdit::dateTimeChanged, this, &QKXDataReview::slotDateTimeChanged);
+    connect(m_header, &OrderHeaderView::checkStatus, this,
+            &QKXDataReview::on_headerView_checkBox_clicked);
+    connect(m_delegate, &CheckBoxDelegate::clicked, this, &QKXDataReview::slot_checkBoxClicked);
+    connect(m_pager, &PageJumper::signalJump2Page, this, &QKXDataReview::loadPage);
+}
+
+void QKXDataReview::layoutFilters(bool grid)
+{
+    delete m_filterArea->layout();
+    if (grid) {
+        auto *g = new QGridLayout(m_filterArea);
+        for (int i = 0; i < m_filterWidgets.size(); i += 2) {
+            const int pair = i / 2;
+            const int row = pair / 4;
+            const int column = (pair % 4) * 3;
+            g->addWidget(m_filterWidgets.at(i), row, column);
+            g->addWidget(m_filterWidgets.at(i + 1), row, column + 1, 1, 2);
+        }
+        g->addWidget(m_queryButton, 2, 6);
+        return;
+    }
+    auto *rows = new QVBoxLayout(m_filterArea);
+    for (int r = 0; r < 3; ++r) {
+        auto *row = new QHBoxLayout;
+        if (r == 2) {
+            row->addStretch();
+            row->addWidget(m_queryButton);
+            row->addStretch();
+        } else {
+            for (int i = r * 8; i < r * 8 + 8; ++i)
+                row->addWidget(m_filterWidgets.at(i), i % 2 ? 2 : 1);
+        }
+        rows->addLayout(row);
+    }
+}
+
+void QKXDataReview::fillConfigurations()
+{
+    m_configBox->addItem(QStringLiteral("-----"));
+    for (const QList<QVariant> &row :
+         m_db->query(QStringLiteral("select bussiness_name from tb_weight_bussiness;"), false))
+        m_configBox->addItem(row.value(0).toString());
+}
+
+void QKXDataReview::initModel()
+{
+    fillConfigurations();
+    m_wayBox->addItem(tr("全部"), QString());
+    m_wayBox->addItem(tr("电子秤称重"), QStringLiteral("0"));
+    m_wayBox->addItem(tr("默认重量"), QStringLiteral("1"));
+    m_wayBox->addItem(tr("手工录入"), QStringLiteral("2"));
+    m_lightBox->addItem(tr("全部"), QString());
+    m_lightBox->addItem(tr("是"), QStringLiteral("1"));
+    m_lightBox->addItem(tr("否"), QStringLiteral("0"));
+    m_stateBox->addItem(tr("全部"), QString());
+    m_stateBox->addItem(tr("未提交"), QStringLiteral("2"));
+    m_stateBox->addItem(tr("提交失败"), QStringLiteral("0"));
+    m_stateBox->addItem(tr("提交成功"), QStringLiteral("1"));
+    m_listSql = QStringLiteral(
+        "select select_status,seq_id,ser_seq_id,operation_msg,submit_status,waybill_no,"
+        "waybill_sub_no,customer_code,orignDeptCode,employeeCode,submit_time,parcel_quantity,"
+        "actual_weight,is_light_weight,light_weight,cargo_length,cargo_width,cargo_height,"
+        "cargo_volume,weight_time,express_type,weight_type from tb_weight_data_review where ");
+    for (const QList<QVariant> &row :
+         m_db->query(QStringLiteral("select prd_id,business_name from express_business_table "
+                                    "where is_weight_display = '1';"),
+                     true))
+        m_names.insert(row.value(0).toInt(), row.value(1).toString());
+    m_model->codeNames = m_names;
+    refreshList();
+    updateCountLabel();
+    setWeightTableHeaders(m_table,
+                          {tr("提交备注"), tr("提交状态"), tr("运单号"), tr("所有子运单号"),
+                           tr("客户月结卡号"), tr("原寄件网点"), tr("收派员工号"), tr("提交时间"),
+                           tr("包裹件数"), tr("实际重量"), tr("是否轻抛重量"), tr("轻抛重量"),
+                           tr("长(cm)"), tr("宽(cm)"), tr("高(cm)"), tr("体积(cm3)"),
+                           tr("称重时间"), tr("业务类型"), tr("称重方式")});
+    for (int column : {5, 6})
+        m_table->setColumnWidth(column, 130);
+    for (int column : {10, 19})
+        m_table->setColumnWidth(column, 150);
+}
+
+void QKXDataReview::limitDateRange()
+{
+    const QDateTime now = Clock::now();
+    const QDateTime endOfToday(now.date(), QTime(23, 59, 59));
+    for (QDateTimeEdit *edit : {m_startEdit, m_endEdit}) {
+        const QSignalBlocker block(edit);
+        edit->setDateTimeRange(now.addYears(-1), endOfToday);
+    }
+    const QSignalBlocker a(m_startEdit);
+    const QSignalBlocker b(m_endEdit);
+    m_startEdit->setDateTime(now.addDays(-7));
+    m_endEdit->setDateTime(endOfToday);
+}
+
+void QKXDataReview::reloadConfigurations()
+{
+    {
+        const QSignalBlocker block(m_configBox);
+        m_configBox->clear();
+        fillConfigurations();
+    }
+    m_cardEdit->clear();
+    m_employeeEdit->clear();
+    m_cardEdit->setReadOnly(false);
+    m_employeeEdit->setReadOnly(false);
+    refreshList();
+    updateCountLabel();
+}
+
+// ---- local list ----
+
+void QKXDataReview::loadPage(uint index)
+{
+    m_model->setQuery(m_listSql
+                          + QStringLiteral(" 1=1 ORDER BY ser_seq_id DESC limit %1 offset %2")
+                                .arg(kPageSize)
+                                .arg(qint64(index) * kPageSize),
+                      m_db->userDatabase());
+    m_model->currentPage = int(index) + 1;
+    // What is shown ticked is what the operations take (select_status).
+    m_model->syncTicksFromRows();
+    m_table->viewport()->update();
+}
+
+void QKXDataReview::refreshList()
+{
+    m_serverPage = 0;
+    loadPage(0);
+    m_pager->setCurrentPage(0);
+    const int n =
+        firstInt(m_db->query(QStringLiteral("select count(*) from tb_weight_data_review;"), false));
+    m_pager->setTotalPages(uint((n + kPageSize - 1) / kPageSize));
+}
+
+void QKXDataReview::updateCountLabel()
+{
+    const int all = firstInt(
+        m_db->query(QStringLiteral("select count(seq_id) from tb_weight_data_review ;"), false));
+    const int parcels = firstInt(m_db->query(
+        QStringLiteral("select SUM(parcel_quantity) AS OrderTotal from tb_weight_data_review ;"),
+        false));
+    const int ticked = firstInt(m_db->query(
+        QStringLiteral(
+            "select count(seq_id) from tb_weight_data_review where select_status = '1';"),
+        false));
+    const int tickedParcels =
+        firstInt(m_db->query(QStringLiteral("select SUM(parcel_quantity) AS OrderTotal from "
+                                            "tb_weight_data_review where select_status = '1';"),
+                             false));
+    m_countLabel->setText(tr("订单数：%1  （子母件共：%2）已选：%3  （子母件共：%4）")
+                              .arg(all)
+                              .arg(parcels)
+                              .arg(ticked)
+                              .arg(tickedParcels));
+}
+
+void QKXDataReview::on_headerView_checkBox_clicked(bool checked)
+{
+    tickAllRows(m_db, QStringLiteral("tb_weight_data_review"), m_model, m_table, checked);
+    updateCountLabel();
+}
+
+void QKXDataReview::slot_checkBoxClicked(const QModelIndex &index)
+{
+    tickOneRow(m_db, QStringLiteral("tb_weight_data_review"), m_model, index);
+    updateCountLabel();
+}
+
+// ---- filters ----
+
+void QKXDataReview::slotBussnessName(int index)
+{
+    m_cardEdit->clear();
+    m_employeeEdit->clear();
+    const bool chosen = index > 0;
+    m_cardEdit->setReadOnly(chosen);
+    m_employeeEdit->setReadOnly(chosen);
+    if (!chosen)
+        return;
+    const DatabaseOperator::Rows rows =
+        m_db->query(QStringLiteral("select customer_code,orignDeptCode,employeeCode from "
+                                   "tb_weight_bussiness where bussiness_name = ?;"),
+                    {m_configBox->itemText(index)}, false);
+    if (rows.isEmpty())
+        return;
+    m_cardEdit->setText(rows.first().value(0).toString());
+    m_employeeEdit->setText(rows.first().value(2).toString());
+}
+
+void QKXDataReview::slotDateTimeChanged(const QDateTime &value)
+{
+    keepDateRangeOrdered(m_startEdit, m_endEdit, sender(), value);
+}
+
+// ---- overlay ----
+
+void QKXDataReview::slot_startBackground()
+{
+    m_overlay->pictureLabel->hide();
+    m_overlay->textLabel->hide();
+    m_overlay->progressBar->hide();
+    m_overlay->show();
+    m_overlay->raise();
+    m_overlay->stopAnimation();
+}
+
+void QKXDataReview::slot_startLoading()
+{
+    m_overlay->pictureLabel->show();
+    m_overlay->textLabel->show();
+    m_overlay->show();
+    m_overlay->raise();
+    m_overlay->startAnimation();
+}
+
+void QKXDataReview::slot_setProgressBarValue(int total, int value)
+{
+    m_overlay->progressBar->show();
+    m_overlay->progressBar->setRange(0, total);
+    m_overlay->progressBar->setValue(value);
+}
+
+void QKXDataReview::slot_stopLoading()
+{
+    m_overlay->hide();
+    m_overlay->stopAnimation();
+    m_overlay->progressBar->hide();
+}
+
+void QKXDataReview::endQuery()
+{
+    m_overlay->hide();
+    m_overlay->stopAnimation();
+    m_overlay->progressBar->hide();
+    m_busy = false;
+}
+
+// ---- time-range query ----
+
+void QKXDataReview::slotQuery()
+{
+    // One list at a time: a query started while another list runs would
+    // mix its replies with that list's.
+    if (m_thread->isRunning() || m_busy)
+        return;
+    m_db->exec(QStringLiteral(
+        "delete from tb_weight_data_review where (submit_status = 1 or submit_status = 0);"));
+    m_serverPage = 1;
+    requestPage(1);
+}
+
+void QKXDataReview::requestPage(int page)
+{
+    WeighingReview::Filters f;
+    f.start = m_startEdit->dateTime().toString(kTimeFormat);
+    f.end = m_endEdit->dateTime().toString(kTimeFormat);
+    f.card = m_cardEdit->text();
+    f.employee = m_employeeEdit->text();
+    f.configuration = m_configBox->currentIndex() > 0;
+    if (f.configuration) {
+        const DatabaseOperator::Rows rows =
+            m_db->query(QStringLiteral("select customer_code,orignDeptCode,employeeCode from "
+                                       "tb_weight_bussiness where bussiness_name = ?;"),
+                        {m_configBox->currentText()}, false);
+        if (!rows.isEmpty()) {
+            f.configurationFound = true;
+            f.configurationCard = rows.first().value(0).toString();
+            f.configurationEmployee = rows.first().value(2).toString();
+        }
+    }
+    f.weighWay = m_wayBox->currentData().toString();
+    f.light = m_lightBox->currentData().toString();
+    f.state = m_stateBox->currentData().toString();
+    if (f.state == QLatin1String("2")) {
+        refreshList();
+        updateCountLabel();
+        endQuery();
+        return;
+    }
+    if (!m_busy) {
+        m_busy = true;
+        slot_startBackground();
+        slot_startLoading();
+    }
+    m_requestKind = QueryKind;
+    m_thread->wait();
+    m_thread->addRequests(
+        {GlobalData::hostUrl() + kQueryPath
+         + QStringLiteral("/%1/%2").arg(page).arg(WeighingReview::kServerPageSize)},
+        {QJsonDocument(WeighingReview::queryBody(f)).toJson(QJsonDocument::Indented)});
+    m_thread->start();
+}
+
+void QKXDataReview::ask(const QString &text)
+{
+    message_box::question(this, tr("提示"), text, tr("取消"), tr("确定"));
+}
+
+bool QKXDataReview::readReply(const QByteArray &body, QJsonObject *obj)
+{
+    const GatewayReply reply = GatewayReply::read(body);
+    if (reply.saysNothing()) {
+        CLIENT_LOG(QStringLiteral("错误"), kModule,
+                   QStringLiteral("[响应] 数据异常: ") + reply.parseError);
+        ask(tr("服务器数据异常。"));
+        return false;
+    }
+    if (!reply.accepted()) {
+        ask(reply.errorMessage.isEmpty() ? tr("服务器数据异常。") : reply.errorMessage);
+        return false;
+    }
+    *obj = reply.objObject();
+    return true;
+}
+
+void QKXDataReview::parseQueryReply(const QByteArray &body)
+{
+    QJsonObject obj;
+    if (!readReply(body, &obj) || obj.isEmpty()) {
+        endQuery();
+        return;
+    }
+    for (const QJsonValue &v : obj.value(QStringLiteral("lists")).toArray()) {
+        const QJsonObject e = v.toObject();
+        if (!e.isEmpty())
+            m_db->saveWeightReview(Weighing::replyValues(e, true));
+    }
+    const int pages = replyNumber(obj, QStringLiteral("pages"), 0);
+    slot_setProgressBarValue(pages, m_serverPage);
+    if (m_serverPage < pages) {
+        ++m_serverPage;
+        requestPage(m_serverPage);
+        return;
+    }
+    refreshList();
+    updateCountLabel();
+    endQuery();
+}
+
+// ---- number search ----
+
+void QKXDataReview::slotSearch(const QStringList &numbers)
+{
+    if (numbers.isEmpty()) {
+        m_search->slotSearchFinished();
+        message_box::information(this, tr("提示"), tr("请输入运单号进行查询！"), tr("确定"));
+        return;
+    }
+    // Refused while a list runs: nothing is deleted and no overlay shown.
+    if (m_thread->isRunning() || m_busy) {
+        m_search->slotSearchFinished();
+        return;
+    }
+    m_db->exec(QStringLiteral(
+        "delete from tb_weight_data_review where (submit_status = 1 or submit_status = 0);"));
+    const QList<QByteArray> bodies = WeighingReview::searchBodies(numbers);
+    QStringList urls;
+    for (int i = 0; i < bodies.size(); ++i)
+        urls << GlobalData::hostUrl() + kQueryPath + QStringLiteral("/1/50");
+    MainWindowCalls::startLoading();
+    m_requestKind = SearchKind;
+    m_thread->wait();
+    m_thread->addRequests(urls, bodies);
+    m_thread->start();
+}
+
+void QKXDataReview::parseSearchReplies(const QVector<QByteArray> &bodies)
+{
+    for (const QByteArray &body : bodies) {
+        QJsonObject obj;
+        if (!readReply(body, &obj))
+            break;
+        if (obj.isEmpty())
+            continue;
+        for (const QJsonValue &v : obj.value(QStringLiteral("lists")).toArray()) {
+            const QJsonObject e = v.toObject();
+            if (!e.isEmpty())
+                m_db->saveWeightReview(Weighing::replyValues(e, true));
+        }
+    }
+    refreshList();
+    updateCountLabel();
+}
+
+// ---- submission ----
+
+void QKXDataReview::sendSubmission(const QList<QList<QVariant>> &rows)
+{
+    const QList<QByteArray> bodies = WeighingReview::submitBodies(rows);
+    QStringList urls;
+    for (int i = 0; i < bodies.size(); ++i)
+        urls << GlobalData::hostUrl() + kSubmitPath;
+    m_requestKind = SubmitKind;
+    MainWindowCalls::startLoading();
+    m_thread->wait();
+    m_thread->addRequests(urls, bodies);
+    m_thread->start();
+}
+
+void QKXDataReview::slotSubmit()
+{
+    if (m_thread->isRunning() || m_busy)
+        return;
+    DatabaseOperator::Rows rows;
+    m_db->selectedWeightReviews(rows, Filter::Submitted);
+    if (!rows.isEmpty()) {
+        message_box::information(this, tr("提示"), tr("已提交成功的数据不能再次提交！"),
+                                 tr("确定"));
+        return;
+    }
+    m_db->selectedWeightReviews(rows, Filter::NotSubmittedOrFailed);
+    if (rows.isEmpty()) {
+        showButtonTip(this, m_submitButton, tr("请选择未提交或者称重失败的数据进行提交！"));
+        return;
+    }
+    sendSubmission(rows);
+}
+
+void QKXDataReview::parseSubmitReplies(const QVector<QByteArray> &bodies)
+{
+    for (const QByteArray &body : bodies) {
+        QJsonObject obj;
+        if (!readReply(body, &obj))
+            break;
+        for (const Weighing::ReplyElement &e : Weighing::replyElements(obj))
+            m_db->updateWeightReviewByWaybill(Weighing::replyValues(e.element, e.fromSucceeded));
+    }
+    refreshList();
+    updateCountLabel();
+}
+
+// ---- edit and delete ----
+
+void QKXDataReview::slotEdit()
+{
+    DatabaseOperator::Rows rows;
+    m_db->selectedWeightReviews(rows, Filter::Submitted);
+    if (!rows.isEmpty()) {
+        showButtonTip(this, m_editButton, tr("已提交成功的数据不能编辑！"));
+        return;
+    }
+    m_db->selectedWeightReviews(rows, Filter::NotSubmittedOrFailed);
+    if (rows.isEmpty()) {
+        showButtonTip(this, m_editButton, tr("请选择未提交或者提交失败的数据！"));
+        return;
+    }
+    if (rows.size() > 1) {
+        showButtonTip(this, m_editButton, tr("请选择一条未提交或者提交失败的数据！"));
+        return;
+    }
+    QList<QVariant> row = rows.first();
+    QKXDataReviewEdit dialog(m_db, nullptr);
+    dialog.loadRecord(row);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    dialog.saveRecord(row);
+    m_db->updateWeightReview(row);
+    if (dialog.submitRequested && !m_thread->isRunning() && !m_busy) {
+        const DatabaseOperator::Rows edited =
+            m_db->query(QStringLiteral("select * from tb_weight_data_review where waybill_no = ?;"),
+                        {row.value(QKXDataReviewEdit::WaybillNo).toString()}, false);
+        if (!edited.isEmpty())
+            sendSubmission(edited);
+    }
+    refreshList();
+    updateCountLabel();
+}
+
+void QKXDataReview::slotDelete()
+{
+    DatabaseOperator::Rows rows;
+    m_db->selectedWeightReviews(rows, Filter::SubmittedOrFailed);
+    if (!rows.isEmpty()) {
+        message_box::information(this, tr("提示"), tr("已提交的数据不能删除！"), tr("确定"));
+        return;
+    }
+    m_db->selectedWeightReviews(rows, Filter::NotSubmitted);
+    if (rows.isEmpty()) {
+        showButtonTip(this, m_deleteButton, tr("请选择未提交的数据！"));
+        return;
+    }
+    if (message_box::question(this, tr("提示"), tr("确定删除%1条数据？").arg(rows.size()),
+                              tr("取消"), tr("确定"))
+        != 1)
+        return;
+    for (const QList<QVariant> &row : qAsConst(rows))
+        m_db->deleteWeightReview(row.value(1).toString());
+    refreshList();
+    updateCountLabel();
+}
+
+// ---- replies ----
+
+void QKXDataReview::slot_threadFinished()
+{
+    const QVector<QByteArray> replies = m_thread->getReplies();
+    if (replies.isEmpty()) {
+        m_search->slotSearchFinished();
+        MainWindowCalls::stopLoading();
+        endQuery();
+        return;
+    }
+    switch (m_requestKind) {
+    case QueryKind:
+        parseQueryReply(replies.first());
+        break;
+    case SubmitKind:
+        parseSubmitReplies(replies);
+        break;
+    case SearchKind:
+        parseSearchReplies(replies);
+        break;
+    default:
+        break;
+    }
+    m_search->slotSearchFinished();
+    MainWindowCalls::stopLoading();
+}
+
+// ---- looks ----
+
+bool QKXDataReview::eventFilter(QObject *watched, QEvent *event)
+{
+    const QMap<QObject *, QString> names{
+        {m_editButton, "edit"}, {m_submitButton, "submit"}, {m_deleteButton, "delete"}};
+    if (names.contains(watched)) {
+        auto *button = static_cast<QPushButton *>(watched);
+        switch (event->type()) {
+        case QEvent::Enter:
+        case QEvent::MouseButtonRelease:
+            button->setIcon(QIcon(iconOf(names.value(watched), true)));
+            break;
+        case QEvent::Leave:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            button->setIcon(QIcon(iconOf(names.value(watched), false)));
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void QKXDataReview::resizeEvent(QResizeEvent *event)
+{
+    QWidget *window = GlobalData::instance()->dialogParent();
+    if (window && m_overlay->parentWidget() == window)
+        m_overlay->resize(window->size());
+    else
+        m_overlay->resize(size());
+    const bool grid = window && window->isMaximized();
+    if (grid != m_gridFilters || !m_filterArea->layout()) {
+        m_gridFilters = grid;
+        layoutFilters(grid);
+    }
+    QWidget::resizeEvent(event);
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+// The page 数据审核 of the weighing tool: the local weighing records
+// (tb_weight_data_review) in pages of 50, the gateway's records fetched by
+// time range and filters or by waybill numbers, and the edit, delete,
+// submission and export of marked records.
+
+#include <QDateTime>
+#include <QMap>
+#include <QStringList>
+#include <QVariantList>
+#include <QWidget>
+
+#include "WeighingTables.h"
+
+class DatabaseOperator;
+class HttpThread;
+class MonitorSearchWidget;
+class OrderHeaderView;
+class PageJumper;
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class WaitLoadingWidget;
+
+class QKXWeightReviewSqlQueryModel : public QKXWeightSqlQueryModel
+{
+    Q_OBJECT
+
+public:
+    explicit QKXWeightReviewSqlQueryModel(QObject *parent = nullptr)
+        : QKXWeightSqlQueryModel(parent)
+    {
+    }
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+};
+
+class QKXDataReview : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kPageSize = 50;
+    enum RequestKind { QueryKind = 0, SubmitKind = 1, SearchKind = 2 };
+
+    explicit QKXDataReview(DatabaseOperator *db, QWidget *parent = nullptr);
+    ~QKXDataReview() override;
+
+    // Refills the configuration filter and reloads the list (the frame's 数据审核).
+    void reloadConfigurations();
+    void loadPage(uint index);
+    void refreshList();
+    void updateCountLabel();
+    void requestPage(int page);
+
+    QKXWeightReviewSqlQueryModel *model() const { return m_model; }
+    HttpThread *requestThread() const { return m_thread; }
+    WaitLoadingWidget *overlay() const { return m_overlay; }
+    PageJumper *pager() const { return m_pager; }
+    MonitorSearchWidget *searchBox() const { return m_search; }
+    bool isBusy() const { return m_busy; }
+    int requestKind() const { return m_requestKind; }
+    QMap<int, QString> businessNames() const { return m_names; }
+
+public slots:
+    void slot_startBackground();
+    void slot_startLoading();
+    void slot_setProgressBarValue(int total, int value);
+    void slot_stopLoading();
+    void slotEdit();
+    void slotDelete();
+    void slotSubmit();
+    void slotExport();
+    void slotQuery();
+    void slot_threadFinished();
+    void slotSearch(const QStringList &numbers);
+    void slotBussnessName(int index);
+    void slotDateTimeChanged(const QDateTime &value);
+    void on_headerView_checkBox_clicked(bool checked);
+    void slot_checkBoxClicked(const QModelIndex &index);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void setupUi();
+    void initModel();
+    void limitDateRange();
+    void fillConfigurations();
+    void layoutFilters(bool grid);
+    void endQuery();
+    void sendSubmission(const QList<QList<QVariant>> &rows);
+    void parseQueryReply(const QByteArray &body);
+    void parseSearchReplies(const QVector<QByteArray> &bodies);
+    void parseSubmitReplies(const QVector<QByteArray> &bodies);
+    // False (with the message shown) when the body is unreadable or refused.
+    bool readReply(const QByteArray &body, QJsonObject *obj);
+    void ask(const QString &text);
+    // Export.
+    void writeExportFile(const QList<QVariantList> &rows);
+
+    DatabaseOperator *m_db;
+    int m_serverPage = 1;
+    int m_requestKind = SearchKind;
+    bool m_busy = false;
+    QString m_listSql;
+    QMap<int, QString> m_names;
+    HttpThread *m_thread = nullptr;
+    WaitLoadingWidget *m_overlay = nullptr;
+
+    MonitorSearchWidget *m_search = nullptr;
+    QWidget *m_filterArea = nullptr;
+    bool m_gridFilters = false;
+    QList<QWidget *> m_filterWidgets; // label, input pairs in their order
+    QDateTimeEdit *m_startEdit = nullptr;
+    QDateTimeEdit *m_endEdit = nullptr;
+    QLineEdit *m_cardEdit = nullptr;
+    QLineEdit *m_employeeEdit = nullptr;
+    QComboBox *m_configBox = nullptr;
+    QComboBox *m_wayBox = nullptr;
+    QComboBox *m_lightBox = nullptr;
+    QComboBox *m_stateBox = nullptr;
+    QPushButton *m_queryButton = nullptr;
+    QPushButton *m_editButton = nullptr;
+    QPushButton *m_submitButton = nullptr;
+    QPushButton *m_deleteButton = nullptr;
+    QPushButton *m_exportButton = nullptr;
+    QKXTableView *m_table = nullptr;
+    OrderHeaderView *m_header = nullptr;
+    QKXWeightReviewSqlQueryModel *m_model = nullptr;
+    QKXCheckBoxDelegate *m_delegate = nullptr;
+    QLabel *m_countLabel = nullptr;
+    PageJumper *m_pager = nullptr;
+};
+
+// A red tool tip under the button, placed as the review page places it.
+void showButtonTip(QWidget *page, QWidget *button, const QString &text);

@@ -1,0 +1,495 @@
+// The identity-picture upload page offscreen on temporary encrypted files,
+// against the sandbox gateway over HTTPS: the list query with its body, all
+// server pages appended, masking and region names, the header sort, the
+// date range, the counters; the upload of matched pictures two at a time,
+// the pictures as the gateway decodes them, the rows the replies update, the
+// result dialog, a refused reply, and the refusals before any request; and a
+// screenshot.
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include "common/GlobalData.h"
+#include "common/widgets/PageJumper.h"
+#include "communication/HttpThread.h"
+#include "database/DatabaseOperator.h"
+#include "support/ModalSteps.h"
+#include "support/WeighingFixture.h"
+#include "tool/IdCardUpload.h"
+
+using namespace WeighingTest;
+
+namespace {
+
+const QString kList = QStringLiteral("/kx_nqp_toolbox/customsClearanceService/f10");
+const QString kUpload = QStringLiteral("/kx_nqp_toolbox/customsClearanceService/f20");
+
+QString waybill(int i)
+{
+    return QStringLiteral("KX3%1").arg(i, 9, 10, QLatin1Char('0'));
+}
+
+// A shipment as the gateway lists it, ordered `hours` ago.
+QJsonObject shipment(int i, int hours = 2, int uploaded = 0)
+{
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch() - qint64(hours) * 3600000;
+    return QJsonObject{
+        {"seqId", QString::number(7000 + i)},
+        {"waybillNo", waybill(i)},
+        {"orderId", QStringLiteral("LT%1").arg(7000 + i)},
+        {"deArea", "CN"},
+        {"reArea", i % 2 ? "852" : "886"},
+        {"uploadStatus", uploaded},
+        {"customerCode", "7551234567"},
+        {"certType", i % 3 ? "ID" : "PASSPORT"},
+        {"certNo", QStringLiteral("H0%1").arg(i)},
+        {"reContact", QStringLiteral("收件人%1").arg(i)},
+        {"phone", QStringLiteral("8526%1").arg(i, 7, 10, QLatin1Char('0'))},
+        {"orderTime", i % 2 ? QJsonValue(double(ms)) : QJsonValue(QString::number(ms))},
+        {"uploadTime", QJsonValue()},
+        {"remark", "待上传证件"}};
+}
+
+} // namespace
+
+class IdCardPageTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WeighingFixture> m_f;
+    std::unique_ptr<QKXIDCardUpload> m_page;
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QKXIDCardUpload *page() { return m_page.get(); }
+
+    void makePage()
+    {
+        m_page.reset(new QKXIDCardUpload(m_f->database()));
+        m_page->resize(1500, 800);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    }
+
+    void setShipments(const QJsonArray &list, const QJsonArray &refuse = {})
+    {
+        m_f->gateway().state("customs").insert(
+            WeighingFixture::kUser,
+            QJsonObject{{"shipments", list}, {"pictures", QJsonObject()}, {"refuse", refuse}});
+    }
+
+    QJsonObject customs()
+    {
+        return m_f->gateway().state("customs").value(WeighingFixture::kUser).toObject();
+    }
+
+    void query()
+    {
+        QTest::mouseClick(child<QPushButton>(page(), "queryButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!page()->isBusy(), 20000);
+        QTRY_VERIFY(!page()->requestThread()->isRunning());
+    }
+
+    QStringList rows(const QString &columns)
+    {
+        QStringList out;
+        for (const QList<QVariant> &row : m_f->database()->query(
+                 QStringLiteral("select %1 from tb_id_picture_upload order by ser_seq_id")
+                     .arg(columns),
+                 false)) {
+            QStringList values;
+            for (const QVariant &v : row)
+                values << v.toString();
+            out << values.join('|');
+        }
+        return out;
+    }
+
+    QString picture(const QString &name, QColor colour, QSize size = QSize(120, 80))
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = m_dir->filePath(name);
+        image.save(path);
+        return path;
+    }
+
+private slots:
+    void init()
+    {
+        m_f.reset(new WeighingFixture);
+        QVERIFY(m_f->isValid());
+        DialogAnswers::setScripted(true);
+        GlobalData::instance()->countries = {
+            {"中国大陆", "CN"}, {"中国香港", "HK"}, {"中国澳门", "MO"}, {"中国台湾", "TW"}};
+        m_dir.reset(new QTemporaryDir);
+    }
+
+    void cleanup()
+    {
+        m_page.reset();
+        m_f.reset();
+        m_dir.reset();
+    }
+
+    void emptiedAtCreationWithCounters()
+    {
+        QStringList values;
+        for (int i = 0; i < 14; ++i)
+            values << QStringLiteral("x");
+        QVERIFY(m_f->database()->insertIdPictureUpload({values}));
+        makePage();
+        QAbstractItemModelTester tester(page()->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(m_f->count("tb_id_picture_upload"), 0);
+        QCOMPARE(child<QLabel>(page(), "countLabel")->text(), QStringLiteral("共有:0  已选:0  "));
+        QCOMPARE(page()->pager()->totalPages(), 1u);
+        QCOMPARE(page()->model()->columnCount(), 17);
+        QCOMPARE(page()->sortText(), QStringLiteral("ser_seq_id DESC"));
+    }
+
+    // 120 shipments: three server pages in turn, all appended.
+    void allServerPagesAppended()
+    {
+        QJsonArray list;
+        for (int i = 1; i <= 120; ++i)
+            list.append(shipment(i));
+        list.append(shipment(121, 24 * 10)); // ordered before the range
+        setShipments(list);
+        makePage();
+        query();
+        for (int p = 1; p <= 3; ++p)
+            QCOMPARE(m_f->gateway().requestCount(kList + QStringLiteral("/%1/50").arg(p)), 1);
+        QCOMPARE(m_f->gateway().requestCount(kList + "/4/50"), 0);
+        QCOMPARE(m_f->count("tb_id_picture_upload"), 120);
+        QCOMPARE(page()->model()->rowCount(), 50);
+        QCOMPARE(page()->pager()->totalPages(), 3u);
+        QCOMPARE(child<QLabel>(page(), "countLabel")->text(), QStringLiteral("共有:120  已选:0  "));
+        QCOMPARE(rows("receiver_address,id_type,submit_status,receiver_name").first(),
+                 QStringLiteral("中国香港|身份证|未提交|收件人1"));
+        QCOMPARE(rows("receiver_address,id_type").at(1), QStringLiteral("中国台湾|身份证"));
+        QCOMPARE(rows("id_type").at(2), QStringLiteral("护照"));
+        // Both kinds of time arrive as the same local text.
+        QCOMPARE(rows("create_time").first().size(), 19);
+        QVERIFY(!rows("create_time").at(1).startsWith("1970"));
+    }
+
+    void queryBodyFromFilters_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("values");
+        QTest::addColumn<QJsonValue>("uploadStatus");
+        QTest::newRow("waybills by blanks, 全部")
+            << 0 << waybill(1) + "  " + waybill(2) << 0 << "waybillNo"
+            << QJsonValue(QJsonArray{waybill(1), waybill(2)}) << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("orders by commas, 已上传")
+            << 1 << "LT7001, LT7002" << 1 << "orderId"
+            << QJsonValue(QJsonArray{"LT7001", " LT7002"}) << QJsonValue("1");
+        QTest::newRow("commas only, 未上传")
+            << 3 << ",," << 2 << "certNo" << QJsonValue(QJsonValue::Undefined) << QJsonValue("0");
+    }
+
+    void queryBodyFromFilters()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        QFETCH(int, status);
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, values);
+        QFETCH(QJsonValue, uploadStatus);
+        setShipments({shipment(1), shipment(2, 2, 1)});
+        makePage();
+        child<QComboBox>(page(), "fieldBox")->setCurrentIndex(field);
+        child<QLineEdit>(page(), "searchEdit")->setText(text);
+        child<QComboBox>(page(), "statusBox")->setCurrentIndex(status);
+        query();
+        const QJsonObject body =
+            QJsonDocument::fromJson(m_f->gateway().lastRequest(kList + "/1/50").body).object();
+        QCOMPARE(body.value(key), values);
+        QCOMPARE(body.value("uploadStatus"), uploadStatus);
+        const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+        QCOMPARE(body.value("startTime").toString(),
+                 child<QDateTimeEdit>(page(), "startEdit")->dateTime().toString(format));
+        QCOMPARE(body.value("endTime").toString(),
+                 child<QDateTimeEdit>(page(), "endEdit")->dateTime().toString(format));
+    }
+
+    void maskedReceivers_data()
+    {
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none") << "123"
+                              << "收件人1|85260000001";
+        QTest::newRow("name") << "4"
+                              << "***|85260000001";
+        QTest::newRow("both") << "45"
+                              << "***|***********";
+    }
+
+    void maskedReceivers()
+    {
+        QFETCH(QString, digits);
+        QFETCH(QString, expected);
+        GlobalData::instance()->setChildEncrypt(digits);
+        setShipments({shipment(1)});
+        makePage();
+        query();
+        QCOMPARE(rows("receiver_name,receiver_tel"), QStringList{expected});
+    }
+
+    void refusedQueryAsks()
+    {
+        makePage();
+        m_f->gateway().setFault(kList + "/1/50", SandboxFault::failure("0101", "查询条件有误"));
+        answerBoxes(1);
+        query();
+        QCOMPARE(shownBoxes(), QStringList{"提示|查询条件有误"});
+    }
+
+    void headerSortText_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("waybill ascending") << 4 << int(Qt::AscendingOrder) << "waybill_no ASC ";
+        QTest::newRow("order time descending")
+            << 14 << int(Qt::DescendingOrder) << "create_time DESC ";
+    }
+
+    void headerSortText()
+    {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        QFETCH(QString, text);
+        QJsonArray list;
+        for (int i = 1; i <= 3; ++i)
+            list.append(shipment(i, 10 - i));
+        setShipments(list);
+        makePage();
+        query();
+        page()->model()->sort(column, Qt::SortOrder(order));
+        QCOMPARE(page()->sortText(), text);
+        const QString first = page()->model()->index(0, 4).data().toString();
+        QCOMPARE(first, order == int(Qt::AscendingOrder) ? waybill(1) : waybill(3));
+    }
+
+    void dateRangeRules()
+    {
+        makePage();
+        auto *start = child<QDateTimeEdit>(page(), "startEdit");
+        auto *end = child<QDateTimeEdit>(page(), "endEdit");
+        const QDateTime now = QDateTime::currentDateTime();
+        QCOMPARE(end->dateTime(), QDateTime(now.date(), QTime(23, 59, 59)));
+        QCOMPARE(start->dateTime(), QDateTime(now.date().addDays(-3), QTime(0, 0)));
+        QCOMPARE(start->minimumDateTime().date(), now.date().addMonths(-3).addDays(1));
+        QCOMPARE(end->maximumDateTime(), QDateTime(now.date(), QTime(23, 59, 59)));
+        const QDateTime earlier = start->dateTime().addDays(-1);
+        end->setDateTime(earlier);
+        QCOMPARE(start->dateTime(), earlier);
+        child<QLineEdit>(page(), "searchEdit")->setText("x");
+        child<QComboBox>(page(), "statusBox")->setCurrentIndex(2);
+        QTest::mouseClick(child<QPushButton>(page(), "resetButton"), Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>(page(), "searchEdit")->text(), QString());
+        QCOMPARE(child<QComboBox>(page(), "statusBox")->currentIndex(), 0);
+        QCOMPARE(start->dateTime(), QDateTime(now.date().addDays(-3), QTime(0, 0)));
+        QCOMPARE(m_f->gateway().requestCount(), 0);
+    }
+
+    // Three rows with pictures: two requests, the pictures decode at the
+    // gateway, the replies update the rows, the result dialog counts them.
+    void threeRowsTwoRequests()
+    {
+        QJsonArray list;
+        for (int i = 1; i <= 4; ++i)
+            list.append(shipment(i));
+        setShipments(list, QJsonArray{"7003"});
+        makePage();
+        query();
+        const QStringList files{picture(waybill(1) + ".jpg", Qt::red),
+                                picture(waybill(2) + "-2.png", Qt::blue),
+                                picture(waybill(2) + "-1.png", Qt::green),
+                                picture("收件人3+85260000003.png", Qt::yellow)};
+        ModalSteps steps;
+        steps.add([](QWidget *w) {
+            auto *dialog = qobject_cast<QKXResultDialog *>(w);
+            QVERIFY(dialog);
+            QCOMPARE(
+                dialog->textLabel->text(),
+                QStringLiteral("上传结果：\n1、上传图片成功运单数量：2条\n2、上传失败数量：1条"));
+            QTest::mouseClick(dialog->doneButton, Qt::LeftButton);
+        });
+        QList<IdPictures::Candidate> candidates;
+        for (int i = 1; i <= 4; ++i)
+            candidates << IdPictures::Candidate{
+                QString::number(7000 + i), waybill(i), QStringLiteral("收件人%1").arg(i),
+                QStringLiteral("8526%1").arg(i, 7, 10, QLatin1Char('0'))};
+        page()->matchAndUpload(candidates, files);
+        QVERIFY(page()->isBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!page()->isBusy(), 20000);
+        QCOMPARE(steps.remaining(), 0);
+        QCOMPARE(page()->lastResult(), qMakePair(2, 1));
+        const QList<SandboxRequest> sent = m_f->gateway().requests(kUpload);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(QJsonDocument::fromJson(sent.at(0).body).array().size(), 2);
+        QCOMPARE(QJsonDocument::fromJson(sent.at(1).body).array().size(), 1);
+        const QJsonObject pictures = customs().value("pictures").toObject();
+        QCOMPARE(pictures.keys(), (QStringList{"7001", "7002"}));
+        const QImage joined = QImage::fromData(
+            QByteArray::fromBase64(pictures.value("7002").toString().toLatin1()), "JPEG");
+        QCOMPARE(joined.size(), QSize(250, 80));
+        QVERIFY(qRed(joined.pixel(20, 20)) < 60 && qGreen(joined.pixel(20, 20)) > 200);
+        QCOMPARE(
+            rows("ser_seq_id,submit_status,operation_msg"),
+            (QStringList{"7001|已提交|上传成功", "7002|已提交|上传成功",
+                         "7003|未提交|证件信息与收件人不一致", "7004|未提交|此条未匹配到数据"}));
+        QCOMPARE(rows("submit_time").first().size(), 19);
+    }
+
+    void refusedUploadShownOnce()
+    {
+        setShipments({shipment(1), shipment(2), shipment(3)});
+        makePage();
+        query();
+        m_f->gateway().setFault(kUpload, SandboxFault::failure("0109", "证件服务维护中"));
+        answerBoxes(1);
+        ModalSteps steps;
+        steps.add(ModalSteps::click("doneButton"));
+        QList<IdPictures::Candidate> candidates;
+        QStringList files;
+        for (int i = 1; i <= 3; ++i) {
+            candidates << IdPictures::Candidate{QString::number(7000 + i), waybill(i), "", ""};
+            files << picture(waybill(i) + ".png", Qt::gray);
+        }
+        page()->matchAndUpload(candidates, files);
+        QTRY_VERIFY_WITH_TIMEOUT(!page()->isBusy(), 20000);
+        QTRY_COMPARE(steps.remaining(), 0);
+        QCOMPARE(m_f->gateway().requestCount(kUpload), 2);
+        QCOMPARE(shownBoxes(), QStringList{"提示|证件服务维护中"});
+        QCOMPARE(page()->lastResult(), qMakePair(0, 0));
+        QCOMPARE(rows("submit_status"), (QStringList{"未提交", "未提交", "未提交"}));
+    }
+
+    void batchRefusals_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("51 files") << 51 << "提示|所选择的图片不能超过50张";
+        QTest::newRow("dialog cancelled") << 0 << "";
+    }
+
+    // 51 files change nothing; a cancelled file dialog marks every
+    // candidate as unmatched and sends nothing.
+    void batchRefusals()
+    {
+        QFETCH(int, files);
+        QFETCH(QString, box);
+        setShipments({shipment(1), shipment(2), shipment(3, 2, 1)});
+        makePage();
+        query();
+        ModalSteps steps;
+        steps.add(ModalSteps::click("uploadButton"));
+        QStringList paths;
+        for (int i = 0; i < files; ++i)
+            paths << picture(waybill(1) + QStringLiteral("-%1.jpg").arg(i), Qt::red, QSize(8, 8));
+        DialogAnswers::queueFileNames(paths);
+        if (!box.isEmpty())
+            answerBoxes(1);
+        QTest::mouseClick(child<QPushButton>(page(), "batchButton"), Qt::LeftButton);
+        QTRY_VERIFY(!page()->isBusy());
+        QCOMPARE(steps.remaining(), 0);
+        QCOMPARE(shownBoxes(), box.isEmpty() ? QStringList() : QStringList{box});
+        QCOMPARE(rows("operation_msg"),
+                 files ? (QStringList{"待上传证件", "待上传证件", "待上传证件"})
+                       : (QStringList{"此条未匹配到数据", "此条未匹配到数据", "待上传证件"}));
+        QCOMPARE(m_f->gateway().requestCount(kUpload), 0);
+    }
+
+    void rowLink()
+    {
+        setShipments({shipment(1), shipment(2, 2, 1)});
+        makePage();
+        query();
+        // Newest server id first: row 0 is the uploaded one.
+        answerBoxes(1);
+        page()->slotRowUpload(page()->model()->index(0, QKXIDCardUpload::kLinkColumn));
+        QCOMPARE(shownBoxes(), QStringList{"提示|已上传成功运单不需要再次提交"});
+        ModalSteps steps;
+        // Three pictures for one row change nothing.
+        steps.add(ModalSteps::click("uploadButton"));
+        const QString third = picture(waybill(1) + ".png", Qt::gray);
+        DialogAnswers::queueFileNames({third, third, third});
+        answerBoxes(1);
+        page()->slotRowUpload(page()->model()->index(1, QKXIDCardUpload::kLinkColumn));
+        QCOMPARE(shownBoxes().last(), QStringLiteral("提示|每条运单最多选择2张图片"));
+        QCOMPARE(rows("operation_msg").first(), QStringLiteral("待上传证件"));
+        QVERIFY(!page()->isBusy());
+        steps.add(ModalSteps::click("uploadButton"));
+        steps.add(ModalSteps::click("doneButton"));
+        DialogAnswers::queueFileNames(
+            {picture(waybill(1) + "-1.jpg", Qt::red), picture(waybill(1) + "-2.jpg", Qt::blue)});
+        page()->slotRowUpload(page()->model()->index(1, QKXIDCardUpload::kLinkColumn));
+        QTRY_VERIFY_WITH_TIMEOUT(!page()->isBusy() && steps.remaining() == 0, 20000);
+        QCOMPARE(rows("submit_status"), (QStringList{"已提交", "已提交"}));
+        QCOMPARE(m_f->gateway().requestCount(kUpload), 1);
+        QCOMPARE(GlobalData::instance()->lastDirectory(), m_dir->path());
+    }
+
+    // "继续上传" opens the next batch once the reply handling has returned.
+    void continueStartsNextBatch()
+    {
+        setShipments({shipment(1), shipment(2)});
+        makePage();
+        query();
+        ModalSteps steps;
+        steps.add(ModalSteps::click("uploadButton"));
+        steps.add(ModalSteps::click("continueButton"));
+        steps.add([](QWidget *w) { static_cast<QDialog *>(w)->reject(); }); // the next rules dialog
+        DialogAnswers::queueFileNames({picture(waybill(1) + ".jpg", Qt::red)});
+        QTest::mouseClick(child<QPushButton>(page(), "batchButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(steps.remaining() == 0, 20000);
+        QCOMPARE(steps.seen(), (QStringList{"QKXDialog", "QKXResultDialog", "QKXDialog"}));
+        QVERIFY(!page()->isBusy());
+        QCOMPARE(rows("submit_status"), (QStringList{"已提交", "未提交"}));
+    }
+
+    void screenshot()
+    {
+        ClientFontScope font;
+        QJsonArray list;
+        for (int i = 1; i <= 12; ++i)
+            list.append(shipment(i, i, i == 4 ? 1 : 0));
+        setShipments(list);
+        makePage();
+        query();
+        page()->on_headerView_checkBox_clicked(false);
+        m_f->database()->exec(
+            "update tb_id_picture_upload set operation_msg = ? where ser_seq_id = ?",
+            {QStringLiteral("此条未匹配到数据"), QStringLiteral("7005")});
+        page()->refreshList();
+        QCoreApplication::processEvents();
+        const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(page()->grab().save(dir + "/id-picture-upload.png"));
+        // The "上传" links of the last column.
+        auto *table = child<QTableView>(page(), "idTable");
+        table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        if (!dir.isEmpty())
+            QVERIFY(page()->grab().save(dir + "/id-picture-upload-links.png"));
+        QCOMPARE(page()->model()->rowCount(), 12);
+    }
+};
+
+NQP_TEST_MAIN(IdCardPageTest)
+#include "tst_idcardpage.moc"

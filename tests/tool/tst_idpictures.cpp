@@ -1,0 +1,427 @@
+// The rules of the identity-picture upload on real picture files: the search
+// text and query body, a shipment as a stored row (masking, regions, times as
+// numbers or texts), matching files to rows by their names, the joined
+// picture, the shrinking of a noisy picture, the upload bodies and results.
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include "TestSupport.h"
+#include "tool/IdPictureRules.h"
+
+using namespace IdPictures;
+
+namespace {
+
+// A picture of one colour, or of random noise (JPEG hardly shrinks it).
+QImage picture(int w, int h, QColor colour, bool noisy = false)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    if (noisy) {
+        QRandomGenerator random(42);
+        for (int y = 0; y < h; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < w; ++x)
+                line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+        }
+    }
+    return image;
+}
+
+bool sameHue(const QColor &a, const QColor &b)
+{
+    const int d = qAbs(a.hue() - b.hue());
+    return qMin(d, 360 - d) < 15;
+}
+
+QImage decoded(const QByteArray &base64)
+{
+    return QImage::fromData(QByteArray::fromBase64(base64), "JPEG");
+}
+
+} // namespace
+
+class IdPicturesTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    // Writes a picture under the name; the format follows the extension.
+    QString save(const QString &name, const QImage &image)
+    {
+        const QString path = m_dir->filePath(name);
+        const QString ext = name.section('.', -1).toUpper();
+        if (!image.save(path, ext == "JPG" ? "JPEG" : qPrintable(ext)))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+private slots:
+    void init() { m_dir.reset(new QTemporaryDir); }
+
+    void splitSearchText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("one") << "KX3000000001" << QStringList{"KX3000000001"};
+        QTest::newRow("commas keep the blank after")
+            << "KX1, KX2,KX3" << QStringList{"KX1", " KX2", "KX3"};
+        QTest::newRow("blanks, double blank dropped")
+            << "KX1  KX2 KX3" << QStringList{"KX1", "KX2", "KX3"};
+        QTest::newRow("commas only") << ",,," << QStringList{};
+        QTest::newRow("empty") << "" << QStringList{};
+        QTest::newRow("comma wins over blank") << "KX1 KX2,KX3" << QStringList{"KX1 KX2", "KX3"};
+    }
+
+    void splitSearchText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, values);
+        QCOMPARE(IdPictures::splitSearchText(text), values);
+    }
+
+    void queryBody_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("all, no search") << "waybillNo" << QStringList{} << ""
+                                        << QByteArray(R"({"endTime":"E","startTime":"S"})");
+        QTest::newRow("uploaded, by order")
+            << "orderId" << QStringList{"LT1", "LT2"} << "1"
+            << QByteArray(
+                   R"({"endTime":"E","orderId":["LT1","LT2"],"startTime":"S","uploadStatus":"1"})");
+        QTest::newRow("not uploaded, by certificate")
+            << "certNo" << QStringList{"H01"} << "0"
+            << QByteArray(R"({"certNo":["H01"],"endTime":"E","startTime":"S","uploadStatus":"0"})");
+    }
+
+    void queryBody()
+    {
+        QFETCH(QString, key);
+        QFETCH(QStringList, values);
+        QFETCH(QString, status);
+        QFETCH(QByteArray, json);
+        QCOMPARE(QJsonDocument(IdPictures::queryBody(key, values, status, "S", "E"))
+                     .toJson(QJsonDocument::Compact),
+                 json);
+    }
+
+    void shipmentRow_data()
+    {
+        QTest::addColumn<QString>("masking");
+        QTest::addColumn<QJsonValue>("orderTime");
+        QTest::addColumn<QJsonValue>("uploadTime");
+        QTest::addColumn<QStringList>("expected"); // name, phone, create, submit
+        const qint64 ms = 1796000000000;           // 2026-11-30 08:53:20 in Shanghai
+        QTest::newRow("plain, numbers")
+            << "" << QJsonValue(double(ms)) << QJsonValue(double(ms + 60000))
+            << QStringList{"陈嘉欣", "85261234567", "2026-11-30 08:53:20", "2026-11-30 08:54:20"};
+        QTest::newRow("name masked, texts, not uploaded")
+            << "14" << QJsonValue(QString::number(ms)) << QJsonValue()
+            << QStringList{"***", "85261234567", "2026-11-30 08:53:20", ""};
+        QTest::newRow("both masked, time missing")
+            << "45" << QJsonValue(QJsonValue::Undefined) << QJsonValue(QString::number(ms))
+            << QStringList{"***", "***********", "1970-01-01 08:00:00", "2026-11-30 08:53:20"};
+        QTest::newRow("phone masked")
+            << "5" << QJsonValue(double(ms)) << QJsonValue()
+            << QStringList{"陈嘉欣", "***********", "2026-11-30 08:53:20", ""};
+    }
+
+    void shipmentRow()
+    {
+        QFETCH(QString, masking);
+        QFETCH(QJsonValue, orderTime);
+        QFETCH(QJsonValue, uploadTime);
+        QFETCH(QStringList, expected);
+        QJsonObject s{{"seqId", "7001"},
+                      {"remark", "待上传证件"},
+                      {"waybillNo", "KX3000000001"},
+                      {"orderId", "LT7001"},
+                      {"deArea", "CN"},
+                      {"reArea", "852"},
+                      {"uploadStatus", 1},
+                      {"customerCode", "7551234567"},
+                      {"certType", "ID"},
+                      {"certNo", "H01234567"},
+                      {"reContact", "陈嘉欣"},
+                      {"phone", "85261234567"}};
+        if (!orderTime.isUndefined())
+            s.insert("orderTime", orderTime);
+        s.insert("uploadTime", uploadTime);
+        const QMap<QString, QString> countries{
+            {"中国大陆", "CN"}, {"中国香港", "HK"}, {"中国澳门", "MO"}, {"中国台湾", "TW"}};
+        const QStringList row = shipmentValues(s, masking, countries);
+        QCOMPARE(row.size(), 14);
+        QCOMPARE(row.mid(0, 4), (QStringList{"7001", "待上传证件", "KX3000000001", "LT7001"}));
+        QCOMPARE(row.at(4), QStringLiteral("中国大陆"));
+        QCOMPARE(row.at(5), QStringLiteral("中国香港"));
+        QCOMPARE(row.at(6), QStringLiteral("已提交"));
+        QCOMPARE(row.at(8), QStringLiteral("身份证"));
+        QCOMPARE((QStringList{row.at(10), row.at(11), row.at(12), row.at(13)}), expected);
+    }
+
+    void regions_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("852") << "852"
+                             << "中国香港";
+        QTest::newRow("853") << "853"
+                             << "中国澳门";
+        QTest::newRow("886") << "886"
+                             << "中国台湾";
+        QTest::newRow("short code") << "CN"
+                                    << "中国大陆";
+        QTest::newRow("unknown") << "999"
+                                 << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("first name in order") << "SG"
+                                             << "A新加坡";
+    }
+
+    void regions()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        const QMap<QString, QString> countries{{"中国大陆", "CN"}, {"中国香港", "HK"},
+                                               {"中国澳门", "MO"}, {"中国台湾", "TW"},
+                                               {"新加坡", "SG"},   {"A新加坡", "SG"}};
+        QCOMPARE(regionName(code, countries), name);
+    }
+
+    // Which file each row takes. Files are written in the order given,
+    // with their own colours, and handed over in that order.
+    void matching_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("waybill");
+        QTest::addColumn<QString>(
+            "expected"); // "whole:<file>", "pair:<front>|<back>", or a failure
+        QTest::newRow("whole by waybill")
+            << QStringList{"x.png", "KX3000000001.jpg"} << "KX3000000001"
+            << "whole:KX3000000001.jpg";
+        QTest::newRow("pair in reverse order, upper-case extensions")
+            << QStringList{"KX3000000001-2.JPG", "KX3000000001-1.PNG"} << "KX3000000001"
+            << "pair:KX3000000001-1.PNG|KX3000000001-2.JPG";
+        QTest::newRow("whole before the pair completes")
+            << QStringList{"KX3000000001-1.jpg", "KX3000000001.png", "KX3000000001-2.jpg"}
+            << "KX3000000001"
+            << "whole:KX3000000001.png";
+        QTest::newRow("pair completes before the whole")
+            << QStringList{"KX3000000001-1.jpg", "KX3000000001-2.jpg", "KX3000000001.png"}
+            << "KX3000000001"
+            << "pair:KX3000000001-1.jpg|KX3000000001-2.jpg";
+        QTest::newRow("person key") << QStringList{"陈嘉欣+85261234567.png"} << "KX3000000001"
+                                    << "whole:陈嘉欣+85261234567.png";
+        QTest::newRow("front only") << QStringList{"KX3000000001-1.jpg"} << "KX3000000001"
+                                    << "此条未匹配到数据";
+        QTest::newRow("empty waybill takes no unrelated file")
+            << QStringList{"KX3000000002.jpg", "x.png"} << ""
+            << "此条未匹配到数据";
+        QTest::newRow("empty waybill, person key")
+            << QStringList{"KX3000000002.jpg", "陈嘉欣+85261234567-1.jpg",
+                           "陈嘉欣+85261234567-2.PNG"}
+            << ""
+            << "pair:陈嘉欣+85261234567-1.jpg|陈嘉欣+85261234567-2.PNG";
+        QTest::newRow("no files") << QStringList{} << "KX3000000001"
+                                  << "此条未匹配到数据";
+        QTest::newRow("broken whole picture")
+            << QStringList{"KX3000000001.jpg:broken"} << "KX3000000001"
+            << "压缩图片失败";
+        QTest::newRow("broken side")
+            << QStringList{"KX3000000001-1.jpg:broken", "KX3000000001-2.jpg"} << "KX3000000001"
+            << "合并图片失败";
+    }
+
+    void matching()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, waybill);
+        QFETCH(QString, expected);
+        QStringList paths;
+        QMap<QString, QImage> images;
+        int n = 0;
+        for (QString name : files) {
+            const bool broken = name.endsWith(":broken");
+            name.remove(":broken");
+            const QImage image = picture(40 + 10 * n, 30, QColor::fromHsv(40 * n, 255, 200));
+            ++n;
+            if (broken) {
+                QFile f(m_dir->filePath(name));
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("not a picture");
+                paths << f.fileName();
+            } else {
+                paths << save(name, image);
+            }
+            images.insert(name, image);
+        }
+        const QList<Match> out =
+            matchPictures({Candidate{"7001", waybill, "陈嘉欣", "85261234567"}}, paths);
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out.first().serSeqId, QStringLiteral("7001"));
+        if (!expected.startsWith("whole:") && !expected.startsWith("pair:")) {
+            QCOMPARE(out.first().failure, expected);
+            QVERIFY(out.first().image.isEmpty());
+            return;
+        }
+        QVERIFY(out.first().failure.isEmpty());
+        const QImage got = decoded(out.first().image);
+        QVERIFY(!got.isNull());
+        if (expected.startsWith("whole:")) {
+            QCOMPARE(got.size(), images.value(expected.mid(6)).size());
+        } else {
+            const QStringList pair = expected.mid(5).split('|');
+            const QImage front = images.value(pair.at(0));
+            const QImage back = images.value(pair.at(1));
+            QCOMPARE(got.width(), front.width() + back.width() + 10);
+            // The front's colour at the left, the back's at the right.
+            QVERIFY(sameHue(got.pixelColor(front.width() / 2, 15), front.pixelColor(0, 0)));
+            QVERIFY(sameHue(got.pixelColor(front.width() + 5 + back.width() / 2, 15),
+                            back.pixelColor(0, 0)));
+        }
+    }
+
+    // Several rows share the files; 51 files reach every row.
+    void matchingManyRows()
+    {
+        QStringList paths;
+        for (int i = 1; i <= 51; ++i)
+            paths << save(QStringLiteral("KX30000000%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
+                          picture(20, 20, Qt::blue));
+        QList<Candidate> rows;
+        for (int i = 1; i <= 3; ++i)
+            rows << Candidate{QString::number(7000 + i),
+                              QStringLiteral("KX30000000%1").arg(i * 17, 2, 10, QLatin1Char('0')),
+                              "某人", "1"};
+        const QList<Match> out = matchPictures(rows, paths);
+        QCOMPARE(out.size(), 3);
+        for (const Match &m : out)
+            QVERIFY2(m.failure.isEmpty() && !decoded(m.image).isNull(), qPrintable(m.failure));
+    }
+
+    // The joined canvas: both widths + 10, white where no picture is, also
+    // with a palette (GIF) front.
+    void mergeGeometry()
+    {
+        const QString front =
+            save("f-1.png", picture(60, 40, Qt::red).convertToFormat(QImage::Format_Indexed8));
+        const QString back = save("f-2.png", picture(50, 70, Qt::blue));
+        QCOMPARE(QImageReader(front).read().format(), QImage::Format_Indexed8);
+        const QImage canvas = mergedImage(front, back);
+        QCOMPARE(canvas.size(), QSize(120, 70));
+        QCOMPARE(canvas.depth(), 32);
+        QCOMPARE(canvas.pixelColor(10, 10), QColor(Qt::red));
+        QCOMPARE(canvas.pixelColor(80, 10), QColor(Qt::blue));
+        for (const QPoint &p : {QPoint(61, 10), QPoint(64, 10), QPoint(117, 10), QPoint(10, 60)})
+            QCOMPARE(canvas.pixelColor(p), QColor(Qt::white));
+        QByteArray out;
+        QVERIFY(mergeIdPictures(front, back, &out));
+        QCOMPARE(decoded(out).size(), QSize(120, 70));
+    }
+
+    // A noisy picture of more than 307,200 bytes is scaled and shrunk; the
+    // result fits and decodes, and is no worse than stepping down.
+    void noisyPictureShrinks()
+    {
+        const QString path = save("KX3000000001.png", picture(2400, 1800, Qt::gray, true));
+        QVERIFY(QFileInfo(path).size() > kMaxBytes);
+        QByteArray out;
+        QVERIFY(encodeIdPicture(path, &out));
+        const QByteArray jpeg = QByteArray::fromBase64(out);
+        QVERIFY(jpeg.size() <= kMaxBytes);
+        QCOMPARE(out, jpeg.toBase64()); // standard alphabet, padded, one line
+        const QImage image = decoded(out);
+        QVERIFY(image.width() <= 1400 && image.height() <= 1000);
+        QCOMPARE(image.size(), QSize(1333, 1000));
+    }
+
+    void smallFileKeepsItsSize()
+    {
+        const QString path = save("small.jpg", picture(1600, 1200, Qt::darkGreen));
+        QVERIFY(QFileInfo(path).size() < kMaxBytes);
+        QByteArray out;
+        QVERIFY(encodeIdPicture(path, &out));
+        QCOMPARE(decoded(out).size(), QSize(1600, 1200));
+        QVERIFY(!encodeIdPicture(m_dir->filePath("missing.jpg"), &out));
+        QVERIFY(!encodeIdPicture(save("other.bmp", picture(10, 10, Qt::red)), &out));
+    }
+
+    void uploadBodiesInPairs_data()
+    {
+        QTest::addColumn<int>("matched");
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::newRow("none") << 0 << QList<int>{};
+        QTest::newRow("one") << 1 << QList<int>{1};
+        QTest::newRow("three") << 3 << QList<int>{2, 1};
+        QTest::newRow("four") << 4 << QList<int>{2, 2};
+    }
+
+    void uploadBodiesInPairs()
+    {
+        QFETCH(int, matched);
+        QFETCH(QList<int>, sizes);
+        QList<Match> matches{Match{"1", {}, "此条未匹配到数据"}};
+        for (int i = 0; i < matched; ++i)
+            matches << Match{QString::number(10 + i), QByteArray("QUJD"), {}};
+        QList<int> got;
+        for (const QByteArray &body : uploadBodies(matches)) {
+            const QJsonDocument doc = QJsonDocument::fromJson(body);
+            QCOMPARE(body, doc.toJson(QJsonDocument::Compact));
+            got << doc.array().size();
+            QCOMPARE(doc.array().first().toObject().value("image").toString(),
+                     QStringLiteral("QUJD"));
+            QVERIFY(doc.array().first().toObject().value("seqId").isString());
+        }
+        QCOMPARE(got, sizes);
+    }
+
+    void uploadResults_data()
+    {
+        QTest::addColumn<QJsonObject>("result");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<bool>("uploaded");
+        QTest::newRow("uploaded") << QJsonObject{{"seqId", "7001"},
+                                                 {"message", "上传成功"},
+                                                 {"uploadStatus", true},
+                                                 {"uploadTime", 1796000000000.0}}
+                                  << QStringList{"7001", "上传成功", "已提交",
+                                                 "2026-11-30 08:53:20"}
+                                  << true;
+        QTest::newRow("refused, time null")
+            << QJsonObject{{"seqId", "7002"},
+                           {"message", "图片格式错误"},
+                           {"uploadStatus", false},
+                           {"uploadTime", QJsonValue()}}
+            << QStringList{"7002", "图片格式错误", "未提交", ""} << false;
+        QTest::newRow("time as text")
+            << QJsonObject{{"seqId", "7003"},
+                           {"message", ""},
+                           {"uploadStatus", true},
+                           {"uploadTime", "1796000000000"}}
+            << QStringList{"7003", "", "已提交", "2026-11-30 08:53:20"} << true;
+    }
+
+    void uploadResults()
+    {
+        QFETCH(QJsonObject, result);
+        QFETCH(QStringList, values);
+        QFETCH(bool, uploaded);
+        bool got = !uploaded;
+        QCOMPARE(uploadResult(result, &got), values);
+        QCOMPARE(got, uploaded);
+    }
+};
+
+NQP_TEST_MAIN(IdPicturesTest)
+#include "tst_idpictures.moc"
