@@ -325,3 +325,71 @@ ImportLookups validationLookups()
 }
 
 } // namespace BatchImportFixture
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryFile>
+
+namespace BatchImportFixture {
+
+namespace {
+
+QByteArray runPython(const QString &script, const QStringList &arguments,
+                     const QByteArray &input = {})
+{
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/python3"), QStringList{"-c", script} + arguments);
+    if (!process.waitForStarted(10000))
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        qWarning().noquote() << "python failed:" << process.readAllStandardError();
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
+} // namespace
+
+bool writeWorkbookWithOpenpyxl(const QString &path, const QList<QVariantList> &rows)
+{
+    QJsonArray table;
+    for (const QVariantList &row : rows)
+        table.append(QJsonArray::fromVariantList(row));
+    const QString script =
+        QStringLiteral("import json, sys, openpyxl\n"
+                       "rows = json.loads(sys.stdin.buffer.read().decode('utf-8'))\n"
+                       "book = openpyxl.Workbook()\n"
+                       "sheet = book.active\n"
+                       "for row in rows:\n"
+                       "    sheet.append(row)\n"
+                       "book.save(sys.argv[1])\n"
+                       "print('ok')\n");
+    return runPython(script, {path}, QJsonDocument(table).toJson(QJsonDocument::Compact)).trimmed()
+           == "ok";
+}
+
+QList<QVariantList> readWorkbookWithPython(const QString &path)
+{
+    const QString script = QStringLiteral(
+        "import json, sys\n"
+        "path = sys.argv[1]\n"
+        "if path.endswith('.xls'):\n"
+        "    import xlrd\n"
+        "    sheet = xlrd.open_workbook(path).sheet_by_index(0)\n"
+        "    rows = [[sheet.cell_value(r, c) for c in range(sheet.ncols)] for r in range(sheet.nrows)]\n"
+        "else:\n"
+        "    import openpyxl\n"
+        "    sheet = openpyxl.load_workbook(path, read_only=True).worksheets[0]\n"
+        "    rows = [['' if v is None else v for v in row] for row in sheet.iter_rows(values_only=True)]\n"
+        "sys.stdout.buffer.write(json.dumps(rows, ensure_ascii=False).encode('utf-8'))\n");
+    QList<QVariantList> rows;
+    for (const QJsonValue &row : QJsonDocument::fromJson(runPython(script, {path})).array())
+        rows << row.toArray().toVariantList();
+    return rows;
+}
+
+} // namespace BatchImportFixture

@@ -50,3 +50,11 @@ bool setFields(OrderRecord &order, const QString &changes);
 std::unique_ptr<OrderRecord> validDomesticOrder();
 ImportLookups validationLookups();
 } // namespace BatchImportFixture
+
+namespace BatchImportFixture {
+// Writes rows (numbers stay numbers) into an .xlsx with openpyxl.
+bool writeWorkbookWithOpenpyxl(const QString &path, const QList<QVariantList> &rows);
+// The first sheet as Debian's readers see it (xlrd for .xls, openpyxl for
+// .xlsx): rows of cells, numbers as doubles. Empty on failure.
+QList<QVariantList> readWorkbookWithPython(const QString &path);
+} // namespace BatchImportFixture
