@@ -21,11 +21,16 @@
 #include "platform/Clock.h"
 #include "print/BatchImportRun.h"
 #include "print/OrderBatchImportDialog.h"
+#include "print/RailFilter.h"
+#include "widgets/address/AddressParser.h"
+
 #include "settings/importtemplate/ImportTemplateRecords.h"
 #include "settings/importtemplate/template_import.h"
 #include "settings/importtemplate/template_import_model.h"
 #include "support/BatchImportFixture.h"
 #include "support/DeliveryFixture.h"
+#include <QCheckBox>
+#include <QTableWidget>
 
 using namespace BatchImportFixture;
 using Row = QMap<QString, QVariant>;
@@ -122,6 +127,7 @@ private slots:
         GlobalData::instance()->importTemplatePage = m_page.get();
         QVERIFY(m_page->templateModel());
         QVERIFY(m_page->templateModel()->templateByKey("tpl-domestic"));
+        QVERIFY(m_f->installCityData());
         QDir().mkpath(m_f->appDir().file("excel"));
         for (const char *name : {"import_error.xls", "import_seas_error.xls"})
             QVERIFY(QFile::copy(QStringLiteral(NQP_SOURCE_DIR "/resources/excel/") + name,
@@ -308,6 +314,135 @@ private slots:
         QCOMPARE(dialog.resultLabel->text(), result);
         QVERIFY(!dialog.exportErrorsLink->isVisibleTo(&dialog));
         QCOMPARE(m_f->orderCount(), 0);
+    }
+
+    // With the rail feature, orders whose flow is still open at 17:30 are held
+    // back and offered; the choice decides how they are stored.
+    void railChoice_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("submit with one row unticked") << true;
+        QTest::newRow("not now") << false;
+    }
+
+    void railChoice()
+    {
+        QFETCH(bool, accept);
+        GlobalData::instance()->setFeature(GlobalData::Feature_HighSpeedRail, true);
+        ManualClock clock(QDateTime(QDate(2026, 12, 10), QTime(17, 30)));
+        Clock::install(&clock);
+        const QString from = QStringLiteral("广东省深圳市福田区华强北路1号");
+        const QString open = QStringLiteral("北京市北京市朝阳区建国路2号");
+        const QString closed = QStringLiteral("上海市上海市浦东新区世纪大道3号");
+        QStringList fromRegions, openRegions, closedRegions;
+        splitAddressRegions(from, fromRegions);
+        splitAddressRegions(open, openRegions);
+        splitAddressRegions(closed, closedRegions);
+        QCOMPARE(fromRegions.size(), 3);
+        QCOMPARE(openRegions.size(), 3);
+        QCOMPARE(closedRegions.size(), 3);
+        auto flow = [&](const QString &id, const QStringList &to, const QString &deadline) {
+            HsrDeadlineRecord r;
+            r.seqId = id;
+            r.sourceCity = fromRegions.at(1);
+            r.deadline = deadline;
+            r.receiveProvince = to.at(0);
+            r.receiveCity = to.at(1);
+            r.receiveDistrict = to.at(2);
+            return r;
+        };
+        QVERIFY(db()->replaceHsrDeadlines({flow("1", openRegions, "1730"),
+                                           flow("2", openRegions, "1200"),
+                                           flow("3", closedRegions, "1729")}));
+        const int earlier = m_f->addOrder("KX0001", "0", "旧订单");
+        QVERIFY(
+            db()->exec("update order_waybill set select_status = 1 where seq_id = ?", {earlier}));
+        const QString path =
+            workbook("高铁.xlsx", {order(1, {{"收方地址", open}}), order(2, {{"收方地址", closed}}),
+                                   order(3, {{"收方地址", open}})});
+        OrderBatchImportDialog dialog(db());
+        ModalSteps steps;
+        int rows = -1;
+        QString deadline;
+        steps.add([&](QWidget *modal) {
+            auto *filter = qobject_cast<railfilterwidget *>(modal);
+            QVERIFY(filter);
+            rows = filter->table->rowCount();
+            deadline = filter->table->item(0, 5)->text();
+            if (accept) {
+                filter->rowBox(1)->setChecked(false);
+                QTest::mouseClick(filter->submitButton, Qt::LeftButton);
+            } else {
+                QTest::mouseClick(filter->cancelButton, Qt::LeftButton);
+            }
+        });
+        importFile(dialog, path);
+        QTRY_COMPARE(steps.remaining(), 0);
+        QCOMPARE(rows, 2);
+        QCOMPARE(deadline, QStringLiteral("17:30"));
+        QCOMPARE(dialog.storedRailOrders(), accept);
+        QCOMPARE(m_f->orderCount(), 4);
+        // Regions are written whatever the outcome.
+        QCOMPARE(
+            rowOf("de_city,re_province,re_city,re_dist,express_type,select_status", "李收件2")
+                .join('|'),
+            (QStringList{fromRegions.at(1)} + closedRegions + QStringList{"1", "0"}).join('|'));
+        const QString columns =
+            QStringLiteral("express_type,pay_method,customer_code,select_status");
+        QCOMPARE(rowOf(columns, "李收件1").join('|'),
+                 accept ? QStringLiteral("151|1|7550000001|1") : QStringLiteral("1|2||0"));
+        QCOMPARE(rowOf(columns, "李收件3").join('|'), QStringLiteral("1|2||0"));
+        QCOMPARE(rowOf("select_status", "旧订单"), QStringList{accept ? "0" : "1"});
+        QCOMPARE(dialog.resultLabel->text(),
+                 QStringLiteral(
+                     "<font color='#2583d8'>导入成功3</font><font color='red'> 导入失败0</font>"));
+        Clock::install(nullptr);
+    }
+
+    // The cut-off compares as "hhmm" text, equality included.
+    void railCutOff_data()
+    {
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("cutOff");
+        QTest::addColumn<bool>("qualifies");
+        QTest::newRow("1730 at 17:30") << "1730"
+                                       << "1730" << true;
+        QTest::newRow("1729 at 17:30") << "1730"
+                                       << "1729" << false;
+        QTest::newRow("0900 at 08:59") << "0859"
+                                       << "0900" << true;
+        QTest::newRow("0900 at 09:01") << "0901"
+                                       << "0900" << false;
+        QTest::newRow("empty cut-off") << "0000"
+                                       << "" << false;
+    }
+
+    void railCutOff()
+    {
+        QFETCH(QString, now);
+        QFETCH(QString, cutOff);
+        QFETCH(bool, qualifies);
+        auto split = [](const QString &address, QStringList &regions) {
+            regions = address.split(QLatin1Char('/'));
+        };
+        QMap<QString, QVector<HsrDeadlineRecord>> deadlines;
+        HsrDeadlineRecord second;
+        second.receiveProvince = "P";
+        second.receiveCity = "C";
+        second.receiveDistrict = "D";
+        second.deadline = "2359";
+        HsrDeadlineRecord first = second;
+        first.deadline = cutOff;
+        deadlines["深圳市"] = {first, second}; // the first matching row decides
+        auto order = validDomesticOrder();
+        order->sender->address = "广东省/深圳市";
+        order->receiver->address = "P/C/D";
+        QCOMPARE(isRailCandidate(*order, deadlines, now, split), qualifies);
+        QCOMPARE(order->hsrDeadline, qualifies ? cutOff : QString());
+        QCOMPARE(order->sender->city, QStringLiteral("深圳市"));
+        QCOMPARE(order->receiver->district, QStringLiteral("D"));
+        order->receiver->address = "P/C";
+        QVERIFY(!isRailCandidate(*order, deadlines, now, split));
     }
 
     // While a large workbook is imported the window takes input: its timers
