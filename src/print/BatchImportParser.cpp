@@ -45,17 +45,17 @@ QString importDateText(const QVariant &value)
     return importCellText(value);
 }
 
-// The goods summary: name[code][attribute][article no][price]*count.
-QString goodsSummary(const OrderRecord &r)
+} // namespace
+
+QString importGoodsSummary(const OrderRecord &r, bool withUnit)
 {
     auto b = [](const QString &x) {
         return x.isEmpty() ? QString() : QLatin1Char('[') + x + QLatin1Char(']');
     };
     return r.itemName + b(r.itemId) + b(r.itemAttr) + b(r.itemNo) + b(r.itemPrice)
-           + QLatin1Char('*') + (r.itemCount.isEmpty() ? QStringLiteral("1") : r.itemCount);
+           + (withUnit ? b(r.itemUnit) : QString()) + QLatin1Char('*')
+           + (r.itemCount.isEmpty() ? QStringLiteral("1") : r.itemCount);
 }
-
-} // namespace
 
 QString importCellText(const QVariant &value)
 {
@@ -107,20 +107,30 @@ ImportColumnFrame::ImportColumnFrame(const QVector<const QVector<sColumnMapping>
     }
 }
 
-QVariant ImportColumnFrame::value(int fieldIndex, const QVariantList &row, bool last) const
+QVariant ImportColumnFrame::value(int fieldIndex, const QVariantList &row, bool last,
+                                  bool *fromDefault) const
 {
+    if (fromDefault)
+        *fromDefault = false;
     const auto title = m_titles.constFind(fieldIndex);
     if (title == m_titles.constEnd())
         return QVariant();
-    if (title.value().isEmpty())
-        return m_defaults.contains(fieldIndex) ? QVariant(m_defaults.value(fieldIndex))
-                                               : QVariant();
+    if (title.value().isEmpty()) {
+        if (!m_defaults.contains(fieldIndex))
+            return QVariant();
+        if (fromDefault)
+            *fromDefault = true;
+        return QVariant(m_defaults.value(fieldIndex));
+    }
     const int column = last ? m_last.value(fieldIndex, -1) : m_first.value(fieldIndex, -1);
     if (column < 0)
         return QVariant();
     const QVariant cell = column < row.size() ? row.at(column) : QVariant(QString());
-    if (importCellText(cell).isEmpty())
+    if (importCellText(cell).isEmpty()) {
+        if (fromDefault)
+            *fromDefault = true;
         return QVariant(m_defaults.value(fieldIndex));
+    }
     return cell;
 }
 
@@ -403,7 +413,7 @@ bool parseDomesticRows(ImportRows &rows, const ImportTemplateCopy *tpl,
         o.orderSource = QStringLiteral("1");
         o.printStatus = 0;
         o.createTime = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-        o.itemText = goodsSummary(o);
+        o.itemText = importGoodsSummary(o, false);
         o.hkRemoteFeePayer = 0;
         orders.push_back(std::move(order));
     }

@@ -26,7 +26,9 @@ public:
     // "月结卡号" that the header lacks falls back to the columns
     // "第三方付月结卡号", then "月结卡号". With last, a title that the header
     // holds more than once reads its last column.
-    QVariant value(int fieldIndex, const QVariantList &row, bool last = false) const;
+    // fromDefault, when given, tells whether the entry's default was taken.
+    QVariant value(int fieldIndex, const QVariantList &row, bool last = false,
+                   bool *fromDefault = nullptr) const;
     // The cell under the first column titled title; invalid when there is
     // none or the row is shorter.
     static QVariant cellByTitle(const QString &title, const QVariantList &row,
@@ -120,6 +122,10 @@ enum : int {
 }
 // The template's number of a layout-A field; -1 when layout B lacks it.
 int fieldOfLayout(int layoutAField, int sysTemplate);
+
+// The goods summary of an order: name[code][attribute][article no][price]
+// (then [unit] when withUnit) * count (1 when empty).
+QString importGoodsSummary(const OrderRecord &order, bool withUnit);
 
 // Titles a domestic workbook may lack although the template maps them.
 const QStringList &optionalImportTitles();
