@@ -116,6 +116,7 @@ railfilterwidget::railfilterwidget(const QVector<OrderRecord *> &candidates, QWi
         {QString(), tr("公司"), tr("联系人"), tr("电话"), tr("详细地址"), tr("截单时间")});
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setMinimumSectionSize(30);
     table->horizontalHeader()->setStyleSheet(QStringLiteral(
         "QHeaderView::section{background-color: #eaeaea;border: 0px solid white;color: black;min-height: "
         "40px;min-width:32px;padding-left:0px;}QHeaderView{background-color: #eaeaea;font: bold 12px;}"));
@@ -126,6 +127,8 @@ railfilterwidget::railfilterwidget(const QVector<OrderRecord *> &candidates, QWi
     table->setWordWrap(false);
     table->setTextElideMode(Qt::ElideRight);
     table->setShowGrid(false);
+    // The columns fit the table; the last one takes what is left.
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setAlternatingRowColors(true);
     table->setStyleSheet(QStringLiteral(
         "QTableWidget{color:black;background:white;alternate-background-color:#fafafa;"

@@ -35,6 +35,27 @@
 using namespace BatchImportFixture;
 using Row = QMap<QString, QVariant>;
 
+namespace {
+
+// With NQP_SCREENSHOT_DIR set the window is written there as the clerk sees it.
+void saveShot(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name));
+}
+
+// Whether the widget lies wholly inside its window and has room for its text.
+bool shownWhole(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    const QRect r(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    return widget->isVisible() && window->rect().contains(r)
+           && widget->width() >= widget->sizeHint().width();
+}
+
+} // namespace
+
 class TestBatchImportDialog : public QObject
 {
     Q_OBJECT
@@ -163,8 +184,10 @@ private slots:
                             order(2, {{"支付方式", "寄付月结"}, {"代收金额/元", "100"}}),
                             order(3, {{"包裹件数", 0.0}}), order(4, {{"收方姓名", "拒收人"}})});
         QVERIFY(!path.isEmpty());
+        ClientFontScope font;
         OrderBatchImportDialog dialog(db());
         dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         importFile(dialog, path);
 
         QCOMPARE(dialog.progressValues(), (QList<int>{0, 25, 50, 75, 100}));
@@ -173,6 +196,10 @@ private slots:
                  QStringLiteral(
                      "<font color='#2583d8'>导入成功2</font><font color='red'> 导入失败2</font>"));
         QVERIFY(dialog.exportErrorsLink->isVisible());
+        QVERIFY(shownWhole(dialog.resultLabel));
+        QVERIFY(shownWhole(dialog.exportErrorsLink));
+        QVERIFY(shownWhole(dialog.startButton));
+        saveShot(&dialog, "batch-import-dialog.png");
         QCOMPARE(dialog.startButton->text(), QStringLiteral("完成"));
         QVERIFY(dialog.uploadButton->isEnabled());
         QCOMPARE(dialog.failedCount(), 2);
@@ -360,7 +387,9 @@ private slots:
         const QString path =
             workbook("高铁.xlsx", {order(1, {{"收方地址", open}}), order(2, {{"收方地址", closed}}),
                                    order(3, {{"收方地址", open}})});
+        ClientFontScope font;
         OrderBatchImportDialog dialog(db());
+        dialog.show();
         ModalSteps steps;
         int rows = -1;
         QString deadline;
@@ -368,6 +397,9 @@ private slots:
             auto *filter = qobject_cast<railfilterwidget *>(modal);
             QVERIFY(filter);
             rows = filter->table->rowCount();
+            QVERIFY(shownWhole(filter->submitButton));
+            QVERIFY(shownWhole(filter->selectAllBox));
+            saveShot(filter, "rail-filter.png");
             deadline = filter->table->item(0, 5)->text();
             if (accept) {
                 filter->rowBox(1)->setChecked(false);
