@@ -26,6 +26,14 @@ QString payMethodText(const QString &code, const ImportLookups &lookups)
     return names.value(value);
 }
 
+// The card number as the order stores it: customer_code for monthly
+// payment, third_pay_cust_code for a third party's card.
+QString storedCard(const OrderRecord &o)
+{
+    return o.payMethod == QLatin1String("1") || o.payMethod == QLatin1String("4") ? o.payCard
+                                                                                  : QString();
+}
+
 QString warmZoneText(const QString &zone, int businessType, const ImportLookups &lookups)
 {
     const QMap<int, QString> zones = lookups.zonesOf(QString::number(businessType));
@@ -66,7 +74,7 @@ QList<QVariantList> errorRowsDomestic(const QVector<OrderRecord *> &orders,
             << o.senderRemark << de.company << de.contact << de.tel << de.address << re.company
             << re.contact << re.tel << re.address << o.itemName << o.itemId << o.itemCount
             << o.itemPrice << o.itemNo << o.itemAttr << o.parcelQuantity << typeName
-            << payMethodText(o.payMethod, lookups) << o.payCard << o.actualWeight << o.codFee
+            << payMethodText(o.payMethod, lookups) << storedCard(o) << o.actualWeight << o.codFee
             << o.codCardNo << o.insureFee << o.isReturnReceipt << o.deliveryDate << o.deliveryTime
             << o.isSelfPickup << o.isPolicy << o.isBill << o.isFragile << o.fragileFee
             << o.isPwdSign << o.standardPack << o.individualityPack << o.otherFee << o.overweightFee
@@ -116,7 +124,7 @@ QList<QVariantList> errorRowsOverseas(const QVector<OrderRecord *> &orders,
             << countryName(service ? service->itemOrigin : QString(), lookups) << currencyText
             << o.itemId << o.itemAttr << o.parcelQuantity
             << lookups.overseasBusinessTypes.value(o.expressType.toInt())
-            << payMethodText(o.payMethod, lookups) << o.payCard
+            << payMethodText(o.payMethod, lookups) << storedCard(o)
             << taxPayers.value(service ? service->taxPayType : QString())
             << (service ? service->taxAccount : QString()) << o.actualWeight << o.codFee
             << o.codCardNo << o.insureFee << o.cargoLength << o.cargoWidth << o.cargoHeight

@@ -438,6 +438,18 @@ void OrderBatchImportDialog::slot_importFailed(const QString &message)
 
 void OrderBatchImportDialog::slot_importFinished()
 {
+    showResult();
+    uploadButton->setEnabled(true);
+    startButton->setText(tr("完成"));
+    rows.clear();
+    finished = true;
+    importing = false;
+    if (GlobalData::instance()->hasFeature(GlobalData::Feature_HighSpeedRail))
+        showRailFilter();
+}
+
+void OrderBatchImportDialog::showResult()
+{
     const int bad = failedCount();
     const int ok = m_run && m_run->parsed ? importedCount() : 0;
     resultLabel->setStyleSheet(QString());
@@ -446,13 +458,6 @@ void OrderBatchImportDialog::slot_importFinished()
                          + QStringLiteral("</font>"));
     resultLabel->show();
     exportErrorsLink->setVisible(bad > 0);
-    uploadButton->setEnabled(true);
-    startButton->setText(tr("完成"));
-    rows.clear();
-    finished = true;
-    importing = false;
-    if (GlobalData::instance()->hasFeature(GlobalData::Feature_HighSpeedRail))
-        showRailFilter();
 }
 
 void OrderBatchImportDialog::showRailFilter()
@@ -464,8 +469,17 @@ void OrderBatchImportDialog::showRailFilter()
     }
     railfilterwidget filter(candidates, this);
     const bool accepted = filter.exec() == QDialog::Accepted;
-    submitRailOrders =
-        storeRailChoice(m_db, candidates, filter.tickedRows, filter.untickedRows, accepted);
+    QVector<OrderRecord *> unsaved;
+    submitRailOrders = storeRailChoice(m_db, candidates, filter.tickedRows, filter.untickedRows,
+                                       accepted, &unsaved);
+    if (unsaved.isEmpty())
+        return;
+    // Orders that could not be stored are refused like the others.
+    for (OrderRecord *order : qAsConst(unsaved)) {
+        order->importErrorText = BatchImportRun::saveFailedText();
+        m_run->failedOrders << order;
+    }
+    showResult();
 }
 
 void OrderBatchImportDialog::exportErrorOrders()

@@ -90,6 +90,7 @@ private:
     void fileChecked(const QString &path, const QByteArray &md5, const QString &lastImport);
     void fileRead(const QString &path, const QByteArray &md5, bool readOk);
     void showRailFilter();
+    void showResult();
 
     DatabaseOperator *m_db = nullptr;
     TitleBar *m_titleBar = nullptr;

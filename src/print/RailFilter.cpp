@@ -49,15 +49,25 @@ bool isRailCandidate(OrderRecord &order, const QMap<QString, QVector<HsrDeadline
 
 bool storeRailChoice(DatabaseOperator *db, const QVector<OrderRecord *> &candidates,
                      const QVector<int> &tickedRows, const QVector<int> &untickedRows,
-                     bool accepted)
+                     bool accepted, QVector<OrderRecord *> *unsaved)
 {
     if (!db || candidates.isEmpty())
         return false;
+    QVector<OrderRecord *> stored;
+    QVector<OrderRecord *> failed;
     bool anyTicked = false;
+    auto save = [&](OrderRecord *order, bool selected) {
+        if (db->saveOrder(order, false, selected)) {
+            stored << order;
+            return true;
+        }
+        failed << order;
+        return false;
+    };
     const bool committed = DatabaseOperator::inTransaction(db->userDatabase(), [&] {
         if (!accepted) {
             for (OrderRecord *order : candidates)
-                db->saveOrder(order, false, false);
+                save(order, false);
             return true;
         }
         if (!db->exec(QStringLiteral("update order_waybill set select_status = 0;")))
@@ -70,15 +80,20 @@ bool storeRailChoice(DatabaseOperator *db, const QVector<OrderRecord *> &candida
             order->payCard = card;
             order->payMethod = QStringLiteral("1");
             order->expressType = QStringLiteral("151");
-            if (db->saveOrder(order, false, true))
-                anyTicked = true;
+            anyTicked = save(order, true) || anyTicked;
         }
         for (int row : untickedRows) {
             if (OrderRecord *order = candidates.value(row))
-                db->saveOrder(order, false, false);
+                save(order, false);
         }
         return true;
     });
+    if (!committed) {
+        failed = candidates;
+        anyTicked = false;
+    }
+    if (unsaved)
+        *unsaved += failed;
     return committed && accepted && anyTicked;
 }
 

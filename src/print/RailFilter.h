@@ -30,11 +30,12 @@ bool isRailCandidate(OrderRecord &order, const QMap<QString, QVector<HsrDeadline
 // Stores the held orders in one transaction. Accepted: every order of the
 // user is unselected first, the ticked ones become business type 151 paid by
 // the default monthly card and are stored selected, the others unchanged.
-// Rejected: every candidate unchanged. True when ticked orders were stored
-// and committed.
+// Rejected: every candidate unchanged. Orders that could not be stored (all
+// of them when the commit fails) are appended to unsaved. True when ticked
+// orders were stored and committed.
 bool storeRailChoice(DatabaseOperator *db, const QVector<OrderRecord *> &candidates,
                      const QVector<int> &tickedRows, const QVector<int> &untickedRows,
-                     bool accepted);
+                     bool accepted, QVector<OrderRecord *> *unsaved = nullptr);
 
 // The choice of the orders that use the next-morning rail service.
 class railfilterwidget : public QDialog

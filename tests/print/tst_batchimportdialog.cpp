@@ -54,6 +54,14 @@ bool shownWhole(QWidget *widget)
            && widget->width() >= widget->sizeHint().width();
 }
 
+// A manual clock installed while it lives, also when a test fails.
+struct ClockScope
+{
+    explicit ClockScope(const QDateTime &start) : clock(start) { Clock::install(&clock); }
+    ~ClockScope() { Clock::install(nullptr); }
+    ManualClock clock;
+};
+
 } // namespace
 
 class TestBatchImportDialog : public QObject
@@ -261,6 +269,93 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
+    // An international template: the Taiwan notice once per such order, the
+    // orders stored with their flow, the refused one in the 50-column book.
+    void overseasImport()
+    {
+        const QStringList titles = {
+            "寄方姓名",     "寄方联系方式",  "寄方国家/地区", "寄方地址",     "收方姓名",
+            "收方联系方式", "收方国家/地区", "收方地址",      "商品名称",     "商品数量",
+            "包裹件数",     "业务类型",      "支付方式",      "月结卡号",     "商品单位",
+            "商品单价",     "商品原产地",    "商品币别",      "税金付款方式", "税金账号",
+            "寄方公司",     "寄方邮政编码",  "寄方邮箱",      "寄方统编号",   "收方公司",
+            "收方邮政编码", "收方邮箱",      "收方统编号",    "证件类型",     "证件号码"};
+        std::unique_ptr<sImportTemplateInfo> info(ImportTemplateRecords::newTemplate(true));
+        info->svrKey = "tpl-overseas";
+        info->templateName = "境外模板";
+        info->isOverseasType = true;
+        info->mapping.startRow = 1;
+        for (int f = 0; f < titles.size(); ++f)
+            ImportTemplateRecords::entryForField(info->mapping, f, true)->columnTitle =
+                titles.at(f);
+        QVERIFY(db()->insertImportTemplate(*info));
+        m_page->loadTemplates();
+        GlobalData *global = GlobalData::instance();
+        global->countries = {{"中国内地", "CN"}, {"中国台湾", "TW"}, {"美国", "US"}};
+        global->currencies = {{"人民币", "CNY"}};
+
+        auto row = [](const QString &name, const QString &country, const QString &postCode,
+                      const QString &taxNo) {
+            return Row{{"寄方姓名", "Wang Ji"},
+                       {"寄方联系方式", "13800000001"},
+                       {"寄方国家/地区", "中国内地"},
+                       {"寄方地址", "1 Huaqiang Road Shenzhen"},
+                       {"收方姓名", name},
+                       {"收方联系方式", "5550100"},
+                       {"收方国家/地区", country},
+                       {"收方地址", "100 Main Street Springfield"},
+                       {"收方邮政编码", postCode},
+                       {"收方统编号", taxNo},
+                       {"商品名称", "Phone"},
+                       {"商品数量", "2"},
+                       {"商品单位", "pcs"},
+                       {"商品单价", "10"},
+                       {"商品原产地", "中国内地"},
+                       {"商品币别", "CNY人民币"},
+                       {"包裹件数", 1.0},
+                       {"业务类型", "国际标快"},
+                       {"支付方式", "寄付现结"},
+                       {"税金付款方式", "到方付"}};
+        };
+        const QString path =
+            workbook("境外.xlsx",
+                     {row("John Doe", "美国", "62701", ""), row("Lin Tai", "中国台湾", "", "A1"),
+                      row("Jane Roe", "美国", "", "")},
+                     titles);
+        OrderBatchImportDialog dialog(db());
+        dialog.templateCombo->setCurrentIndex(dialog.templateCombo->findData("tpl-overseas"));
+        QVERIFY(dialog.overseasTemplate);
+        DialogAnswers::queueMessageBox(0); // the Taiwan notice
+        importFile(dialog, path);
+        QCOMPARE(boxes().size(), 1);
+        QVERIFY(boxes().first().startsWith("提示|我司台湾区接当地海关通知"));
+        QCOMPARE(dialog.importedCount(), 2);
+        QCOMPARE(dialog.failedCount(), 1);
+        const QString columns =
+            "waybill_order_flow,re_country,reserved_field2,item_origin,express_type,pay_method,"
+            "is_sign_confirm,reserved_field5,item_msg";
+        QCOMPARE(rowOf(columns, "John Doe").join('|'),
+                 QStringLiteral("2|US|人民币|CN|9|2|0||Phone[10][pcs]*2"));
+        QCOMPARE(rowOf(columns, "Lin Tai").join('|'),
+                 QStringLiteral("1|TW|人民币|CN|9|2|0|A1|Phone[10][pcs]*2"));
+
+        const QString errors = m_f->appDir().file("境外错误.xls");
+        DialogAnswers::queueFileName(errors);
+        QTest::mouseClick(dialog.exportErrorsLink, Qt::LeftButton);
+        const QList<QVariantList> back = readWorkbookWithPython(errors);
+        QCOMPARE(back.size(), 3);
+        QCOMPARE(back.at(1).size(), 50);
+        const QVariantList &cells = back.at(2);
+        QCOMPARE(cells.at(0).toString(), QStringLiteral("收件人邮政编码为空!"));
+        QCOMPARE(cells.at(14).toString(), QStringLiteral("Jane Roe"));
+        QCOMPARE(cells.at(16).toString(), QStringLiteral("美国"));
+        QCOMPARE(cells.at(27).toString(), QStringLiteral("中国内地"));
+        QCOMPARE(cells.at(28).toString(), QStringLiteral("CNY人民币"));
+        QCOMPARE(cells.at(32).toString(), QStringLiteral("国际标快"));
+        QCOMPARE(cells.at(33).toString(), QStringLiteral("寄付现结"));
+        QCOMPARE(cells.at(35).toString(), QStringLiteral("到方付"));
+    }
+
     // The same file again: a question on the same and the next calendar day,
     // none two days later. Cancelling leaves everything as it was.
     void reimportQuestion_data()
@@ -276,8 +371,8 @@ private slots:
     {
         QFETCH(int, days);
         QFETCH(bool, asked);
-        ManualClock clock(QDateTime(QDate(2026, 12, 10), QTime(23, 30)));
-        Clock::install(&clock);
+        ClockScope time(QDateTime(QDate(2026, 12, 10), QTime(23, 30)));
+        ManualClock &clock = time.clock;
         const QString path = workbook("重复.xlsx", {order(1)});
         OrderBatchImportDialog dialog(db());
         importFile(dialog, path);
@@ -301,7 +396,6 @@ private slots:
             importFile(dialog, path);
             QCOMPARE(m_f->orderCount(), 2);
         }
-        Clock::install(nullptr);
     }
 
     void refusedFiles_data()
@@ -356,8 +450,7 @@ private slots:
     {
         QFETCH(bool, accept);
         GlobalData::instance()->setFeature(GlobalData::Feature_HighSpeedRail, true);
-        ManualClock clock(QDateTime(QDate(2026, 12, 10), QTime(17, 30)));
-        Clock::install(&clock);
+        ClockScope time(QDateTime(QDate(2026, 12, 10), QTime(17, 30)));
         const QString from = QStringLiteral("广东省深圳市福田区华强北路1号");
         const QString open = QStringLiteral("北京市北京市朝阳区建国路2号");
         const QString closed = QStringLiteral("上海市上海市浦东新区世纪大道3号");
@@ -386,7 +479,8 @@ private slots:
             db()->exec("update order_waybill set select_status = 1 where seq_id = ?", {earlier}));
         const QString path =
             workbook("高铁.xlsx", {order(1, {{"收方地址", open}}), order(2, {{"收方地址", closed}}),
-                                   order(3, {{"收方地址", open}})});
+                                   order(3, {{"收方地址", open}}),
+                                   order(4, {{"收方姓名", "拒收人"}, {"收方地址", open}})});
         ClientFontScope font;
         OrderBatchImportDialog dialog(db());
         dialog.show();
@@ -410,8 +504,12 @@ private slots:
         });
         importFile(dialog, path);
         QTRY_COMPARE(steps.remaining(), 0);
-        QCOMPARE(rows, 2);
+        QCOMPARE(rows, 3);
         QCOMPARE(deadline, QStringLiteral("17:30"));
+        // A held order the database refuses is refused with the others.
+        QCOMPARE(dialog.failedCount(), 1);
+        QCOMPARE(dialog.failedOrders().first()->importErrorText, BatchImportRun::saveFailedText());
+        QVERIFY(dialog.exportErrorsLink->isVisibleTo(&dialog));
         QCOMPARE(dialog.storedRailOrders(), accept);
         QCOMPARE(m_f->orderCount(), 4);
         // Regions are written whatever the outcome.
@@ -427,8 +525,7 @@ private slots:
         QCOMPARE(rowOf("select_status", "旧订单"), QStringList{accept ? "0" : "1"});
         QCOMPARE(dialog.resultLabel->text(),
                  QStringLiteral(
-                     "<font color='#2583d8'>导入成功3</font><font color='red'> 导入失败0</font>"));
-        Clock::install(nullptr);
+                     "<font color='#2583d8'>导入成功3</font><font color='red'> 导入失败1</font>"));
     }
 
     // The cut-off compares as "hhmm" text, equality included.
