@@ -168,6 +168,7 @@ int main(int argc, char *argv[])
 
     double baseline = 1e9, whole = 1e9, stall = 1e9;
     double read = 1e9, parse = 1e9, check = 1e9, store = 1e9;
+    double toFirstOrder = 0;
     for (int round = 0; round < kRounds; ++round) {
         baseline = std::min(baseline, openpyxlPass(path, out));
 
@@ -186,11 +187,18 @@ int main(int argc, char *argv[])
             ticker.start(1);
             DialogAnswers::queueFileName(path);
             QElapsedTimer timer;
+            qint64 firstProgress = -1;
+            QObject::connect(&dialog, &OrderBatchImportDialog::importChanged, [&](int) {
+                if (firstProgress < 0)
+                    firstProgress = timer.nsecsElapsed();
+            });
             timer.start();
             gap.start();
             dialog.onupfile();
             while (!dialog.isFinished())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            if (seconds(timer) < whole)
+                toFirstOrder = firstProgress / 1e9;
             whole = std::min(whole, seconds(timer));
             stall = std::min(stall, longest / 1e6);
             if (dialog.importedCount() != kRows) {
@@ -249,6 +257,10 @@ int main(int argc, char *argv[])
                .arg(parse * 1000, 0, 'f', 1)
                .arg(check * 1000, 0, 'f', 1)
                .arg(store * 1000, 0, 'f', 1);
+    out << QStringLiteral(
+               "  of which until the first order is checked (digest, archive copy, read, lookups, "
+               "parse): %1 ms\n")
+               .arg(toFirstOrder * 1000, 0, 'f', 1);
     out << QStringLiteral("openpyxl read-only pass over every cell: %1 ms\n")
                .arg(baseline * 1000, 0, 'f', 1);
     out << QStringLiteral("ratio %1 (target <= 0.5)\n").arg(whole / baseline, 0, 'f', 2);

@@ -58,6 +58,7 @@ void ImportLookups::takeSession()
     payMethodNames = ::payMethodNames.isEmpty() ? importPayMethodNames() : ::payMethodNames;
     countries = global->countries;
     currencies = global->currencies;
+    language = global->language;
     // Both read the picture map under its own lock: safe on the worker.
     signbackKeys = [](const QString &files) {
         return GlobalData::instance()->signbackKeysFromFiles(files);

@@ -50,6 +50,7 @@ struct ImportLookups
     QMap<int, QString> payMethodNames;
     QMap<QString, QString> countries;  // name -> short code
     QMap<QString, QString> currencies; // name -> code
+    int language = 0;                  // of the interface (2 English)
     // File names of sign-back pictures -> their keys, and back.
     std::function<QString(const QString &)> signbackKeys;
     std::function<QString(const QString &)> signbackFiles;

@@ -161,7 +161,7 @@ bool parseOverseas(ImportRows &rows, const ImportTemplateCopy *tpl, const Import
     const QMap<QString, QString> certificates = {
         {QStringLiteral("身份证"), QStringLiteral("ID")},
         {QStringLiteral("护照"), QStringLiteral("PASSPORT")}};
-    const bool english = GlobalData::instance()->language == GlobalData::Language_English;
+    const bool english = lookups.language == GlobalData::Language_English;
     const QVariantList &sender = lookups.defaultSender;
 
     for (int r = tpl->startRow; r < rows.size(); ++r) {

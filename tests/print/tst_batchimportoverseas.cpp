@@ -309,13 +309,13 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, code);
-        GlobalData::instance()->language = GlobalData::Language_English;
+        ImportLookups lookups = overseasLookups();
+        lookups.language = GlobalData::Language_English;
         Row row = overseasRow(true);
         row["寄方国家/地区"] = text;
         QString error;
-        const ImportOrders orders = parse(true, overseasTemplate(true), {row}, &error);
+        const ImportOrders orders = parse(true, overseasTemplate(true), {row}, &error, lookups);
         QCOMPARE(field(*orders.front(), "de_country"), code);
-        GlobalData::instance()->language = 0;
     }
 
     void rowsAndHeaders()
