@@ -241,6 +241,7 @@ public:
     int hkRemoteFeePayer = 0;
     QString callTime; // "yyyy-MM-dd hh:mm:ss"
     QString hsrDeadline; // cut-off "hhmm" of the rail next-morning product; no column
+    QString importErrorText; // why the batch import refused the order; no column
 
     // Routing-label block, named after the server's keys.
     QString proCode;

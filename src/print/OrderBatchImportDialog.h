@@ -1,16 +1,106 @@
 #pragma once
 
 #include <QDialog>
+#include <QFutureWatcher>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <QVector>
 
-// Batch import of orders from a workbook into order_waybill. After it closes
-// it reports whether it stored orders chosen in its rail next-morning filter.
+#include <functional>
+#include <memory>
+
+#include "database/HsrRecords.h"
+
+class BaseComboBox;
+class BatchImportRun;
+class DatabaseOperator;
+class OrderRecord;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class TitleBar;
+class hyper_label;
+
+// Batch import of orders from a workbook into order_waybill. The clerk picks
+// an import template and a file; the file is read, checked, parsed, validated
+// and stored off the GUI thread, in one transaction. The dialog then shows
+// the counts, offers the refused orders as an error workbook and, with the
+// high-speed-rail feature, the qualifying orders for the next-morning rail
+// service. After it closes, storedRailOrders() tells whether orders were
+// chosen for that service and are to be submitted now.
 class OrderBatchImportDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit OrderBatchImportDialog(QWidget *parent = nullptr);
-    bool storedRailOrders() const { return m_storedRailOrders; }
+    explicit OrderBatchImportDialog(DatabaseOperator *db, QWidget *parent = nullptr);
+    ~OrderBatchImportDialog() override;
+
+    bool storedRailOrders() const { return submitRailOrders; }
+
+    // State and results, for the delivery page and for tests.
+    bool isImporting() const { return importing || reading; }
+    bool isFinished() const { return finished; }
+    int importedCount() const;
+    int failedCount() const;
+    QVector<OrderRecord *> failedOrders() const;
+    QVector<OrderRecord *> railCandidates() const;
+    // The values the progress bar was given during the last import.
+    QList<int> progressValues() const { return m_progressValues; }
+    bool overseasTemplate = false;
+    bool submitRailOrders = false;
+    QString templateKey;
+
+    QLabel *resultLabel = nullptr;
+    QLabel *spacerLabel = nullptr;
+    QProgressBar *progressBar = nullptr;
+    QLabel *fileIconLabel = nullptr;
+    hyper_label *fileNameLabel = nullptr;
+    hyper_label *exportErrorsLink = nullptr;
+    BaseComboBox *templateCombo = nullptr;
+    QPushButton *uploadButton = nullptr;
+    QPushButton *startButton = nullptr;
+
+signals:
+    void importFail(const QString &message);
+    void importChanged(int value);
+
+public slots:
+    void onupfile();
+    void exportErrorOrders();
+    void save_import_result();
+    void slot_importFinished();
+    void slot_importFailed(const QString &message);
+    void slot_templateChanged(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+public:
+    void reject() override;
 
 private:
-    bool m_storedRailOrders = false;
+    void buildUi();
+    // Runs work on the global pool; then runs on the GUI thread afterwards.
+    void runInBackground(std::function<void()> work, std::function<void()> then);
+    void fileChecked(const QString &path, const QByteArray &md5, const QString &lastImport);
+    void fileRead(const QString &path, const QByteArray &md5, bool readOk);
+    void showRailFilter();
+    void showResult();
+
+    DatabaseOperator *m_db = nullptr;
+    TitleBar *m_titleBar = nullptr;
+    QString titleText;
+    QList<QVariantList> rows;
+    std::unique_ptr<BatchImportRun> m_run;
+    QMap<QString, QVector<HsrDeadlineRecord>> railDeadlines;
+    bool finished = false;
+    bool importing = false;
+    bool reading = false;
+    QList<int> m_progressValues;
+    QFutureWatcher<void> *m_watcher = nullptr;
 };

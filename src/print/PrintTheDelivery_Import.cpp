@@ -46,7 +46,7 @@ void PrintTheDelivery::openBatchImport()
     if (runBatchImportDialog) {
         railOrders = runBatchImportDialog(m_mainWindow);
     } else {
-        OrderBatchImportDialog dialog(m_mainWindow);
+        OrderBatchImportDialog dialog(m_db, m_mainWindow);
         dialog.exec();
         railOrders = dialog.storedRailOrders();
     }

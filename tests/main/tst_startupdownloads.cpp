@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(run(QString(), InitThread::Task_CommitErrorTY), -1);
         // The file name comes from the task, never from the link.
         QCOMPARE(run(gateway.url("/files/import_seas_error.xls"), InitThread::Task_CommitErrorTY), 1);
-        QCOMPARE(readAll(target), QByteArray("workbook import_seas_error.xls"));
+        QCOMPARE(readAll(target), gateway.file("import_seas_error.xls"));
         QCOMPARE(run(link, InitThread::Task_Countries), -1);
         QCOMPARE(run(link, InitThread::Task_ImportErrorOUT), 1);
         QCOMPARE(readAll(m_f->app.file("excel/import_seas_error.xls")), gateway.file("commit_error.xls"));
@@ -249,8 +249,8 @@ private slots:
         for (const char *name : {"commit_error.xls", "import_error.xls", "commit_seas_error.xls", "import_seas_error.xls"})
             QTRY_COMPARE_WITH_TIMEOUT(readAll(m_f->app.file(QStringLiteral("excel/") + name)),
                                       gateway.file(name), 10000);
-        // The export's two templates are the real workbooks.
-        for (const char *name : {"commit_error.xls", "commit_seas_error.xls"})
+        // The four templates are the real workbooks.
+        for (const char *name : {"commit_error.xls", "import_error.xls", "commit_seas_error.xls", "import_seas_error.xls"})
             QCOMPARE(readAll(m_f->app.file(QStringLiteral("excel/") + name)),
                      readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/excel/") + name));
         // The cloud templates are cached and parsed.

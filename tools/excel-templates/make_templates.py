@@ -3,6 +3,10 @@
 
   resources/excel/commit_error.xls       mainland layout, 68 columns (A-BP)
   resources/excel/commit_seas_error.xls  cross-border layout, 61 columns (A-BI)
+  resources/excel/import_error.xls       orders a mainland batch import refused,
+                                         57 columns (A-BE)
+  resources/excel/import_seas_error.xls  orders a cross-border batch import
+                                         refused, 50 columns (A-AX)
   resources/excel/address_book.xls       address-book export, 12 columns (A-L)
   resources/excel/weight.xls             weighing-record export, 18 columns (A-R)
   resources/excel/gateway/address_sender_template.xls    blank sender import
@@ -62,6 +66,36 @@ CROSS_BORDER = [
 ]
 
 # The address-book columns, in the order the export writes them.
+# The refused orders of a batch import: the reason, then the order's fields
+# under the titles of the import templates, so a corrected book imports again.
+IMPORT_MAINLAND = [
+    "失败原因", "订单号", "运单号", "子单号", "签回单号", "寄方备注",
+    "寄方公司", "寄方姓名", "寄方联系方式", "寄方地址",
+    "收方公司", "收方姓名", "收方联系方式", "收方地址",
+    "商品名称", "商品编码", "商品数量", "商品单价/元", "商品货号", "商品属性",
+    "包裹件数", "业务类型", "支付方式", "月结卡号", "包裹重量/kg",
+    "代收金额/元", "代收卡号", "保价金额/元", "是否签回单", "派送日期", "派送时段",
+    "是否自取件", "是否保单配送", "是否票据专送", "是否易碎宝", "易碎宝服务费用/元",
+    "是否签收确认", "标准包装服务费用/元", "个性包装服务费用/元", "其它费用/元",
+    "超长超重服务费/元", "是否双人派送", "长(cm)", "宽(cm)", "高(cm)",
+    "扩展字段1", "扩展字段2", "扩展字段3", "扩展字段4", "扩展字段5",
+    "温区", "签单返还范本", "保鲜服务", "KEJ基础", "KEJ尊享",
+    "是否到付优惠", "到付优惠月结卡号",
+]
+
+IMPORT_CROSS_BORDER = [
+    "失败原因", "订单号", "运单号", "子单号", "寄方备注",
+    "寄方公司", "寄方姓名", "寄方联系方式", "寄方国家/地区", "寄方地址",
+    "寄方邮政编码", "寄方邮箱", "寄方统编号",
+    "收方公司", "收方姓名", "收方联系方式", "收方国家/地区", "收方地址",
+    "收方邮政编码", "收方邮箱", "收方统编号", "证件类型", "证件号码",
+    "商品名称", "商品数量", "商品单位", "商品单价", "商品原产地", "商品币别",
+    "商品编码", "商品属性", "包裹件数", "业务类型", "支付方式", "月结卡号",
+    "税金付款方式", "税金账号", "包裹重量/KG", "代收金额", "代收卡号", "保价金额",
+    "长(cm)", "宽(cm)", "高(cm)", "报关批次", "签收确认", "温区", "签单返还",
+    "报关服务", "签回单号",
+]
+
 ADDRESS_BOOK = [
     "联系人", "公司名称", "手机号码", "国家/地区", "地址", "备注",
     "联系电话", "邮箱", "邮政编码", "统编号", "证件类型", "证件号码",
@@ -86,6 +120,9 @@ ADDRESS_WORKBOOKS = [
 WORKBOOKS = [
     ("commit_error.xls", "内地件订单（自第三行起为订单，第一列为失败原因）", MAINLAND, 68),
     ("commit_seas_error.xls", "境外件订单（自第三行起为订单，第一列为失败原因）", CROSS_BORDER, 61),
+    ("import_error.xls", "导入失败的内地件订单（自第三行起为订单，第一列为失败原因）", IMPORT_MAINLAND, 57),
+    ("import_seas_error.xls", "导入失败的境外件订单（自第三行起为订单，第一列为失败原因）",
+     IMPORT_CROSS_BORDER, 50),
 ]
 
 

@@ -110,8 +110,8 @@ QJsonObject initialState()
     return s;
 }
 
-// The workbooks of the error reports, served as files: the two of the order
-// export are the real workbooks of resources/excel, the others stand-in bytes.
+// The workbooks of the error reports, served as files: the real workbooks of
+// resources/excel.
 struct Workbook
 {
     const char *path;
@@ -119,9 +119,9 @@ struct Workbook
     bool real;
 };
 const Workbook kWorkbooks[] = {{"TY/f51", "commit_error.xls", true},
-                               {"TY/f52", "import_error.xls", false},
+                               {"TY/f52", "import_error.xls", true},
                                {"OUT/f51", "commit_seas_error.xls", true},
-                               {"OUT/f52", "import_seas_error.xls", false}};
+                               {"OUT/f52", "import_seas_error.xls", true}};
 
 QByteArray workbookContent(const Workbook &workbook)
 {
