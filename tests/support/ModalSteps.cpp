@@ -1,6 +1,8 @@
 #include "ModalSteps.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QTest>
 #include <QVariant>
 #include <QWidget>
 
@@ -23,6 +25,17 @@ void ModalSteps::poll()
     m_seen << QString::fromLatin1(modal->metaObject()->className());
     const Step step = m_steps.takeFirst();
     step(modal);
+}
+
+ModalSteps::Step ModalSteps::click(const char *buttonName)
+{
+    const QString name = QLatin1String(buttonName);
+    return [name](QWidget *w) {
+        auto *b = w->findChild<QPushButton *>(name);
+        if (!b)
+            qFatal("no button %s", qPrintable(name));
+        QTest::mouseClick(b, Qt::LeftButton);
+    };
 }
 
 QStringList shownBoxes()

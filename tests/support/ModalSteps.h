@@ -21,6 +21,9 @@ public:
     // The class names of the modal widgets handled, in order.
     QStringList seen() const { return m_seen; }
 
+    // A step that clicks the push button of that object name in the dialog.
+    static Step click(const char *buttonName);
+
 private:
     void poll();
     QTimer m_timer;

@@ -63,7 +63,7 @@ public:
 
     // The first column of every row of the statement on the user's file;
     // empty when it fails.
-    QStringList column(const QString &sql)
+    QStringList column(const QString &sql) const
     {
         QStringList out;
         QSqlQuery query(m_db->userDatabase());

@@ -22,7 +22,7 @@
 #include "common/widgets/PageJumper.h"
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
-#include "support/ModalSteps.h"
+#include "ModalSteps.h"
 #include "support/WeighingFixture.h"
 #include "tool/IdCardUpload.h"
 

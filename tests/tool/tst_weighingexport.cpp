@@ -19,7 +19,7 @@
 
 #include "common/GlobalData.h"
 #include "database/DatabaseOperator.h"
-#include "support/ModalSteps.h"
+#include "ModalSteps.h"
 #include "support/WeighingFixture.h"
 #include "tool/WeighingReview.h"
 #include "tool/WeighingReviewRules.h"

@@ -21,7 +21,7 @@
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
 #include "monitor/MonitorSearchWidget.h"
-#include "support/ModalSteps.h"
+#include "ModalSteps.h"
 #include "support/WeighingFixture.h"
 #include "tool/WeighingRecordEdit.h"
 #include "tool/WeighingReview.h"

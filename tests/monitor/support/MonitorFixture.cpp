@@ -1,6 +1,7 @@
 #include "MonitorFixture.h"
 #include "GatewayTestSupport.h"
 
+#include <QJsonArray>
 #include <QSqlQuery>
 
 #include "common/GlobalData.h"
@@ -9,53 +10,36 @@
 #include "database/UserInfo.h"
 #include "platform/DialogAnswers.h"
 
-MonitorFixture::MonitorFixture(bool withGateway, const QJsonObject &monitorConfig)
+namespace {
+
+QJsonObject monitorOverrides(const QJsonObject &monitorConfig)
 {
-    GlobalData::instance()->resetForTest();
-    g_sessionToken.clear();
-    SessionEvents::instance()->setSessionActive(true);
-    DialogAnswers::clear();
     QJsonObject overrides;
     if (!monitorConfig.isEmpty())
         overrides.insert(QStringLiteral("monitor"), monitorConfig);
-    if (withGateway) {
-        if (!startTestGateway(m_gateway, m_appDir.path(), true, true, overrides))
-            return;
-        startTestSession(m_gateway, QStringLiteral("monitor-session"));
-        // The monitoring service lives below the gateway unless a test names
-        // another address.
-        if (!monitorConfig.contains(QStringLiteral("host_url"))) {
-            QJsonObject monitor = monitorConfig;
-            monitor.insert(QStringLiteral("host_url"),
-                           m_gateway.baseUrl()
-                               + QStringLiteral("/kx_nqp_transportation/tlWaybillBarRecord"));
-            overrides.insert(QStringLiteral("monitor"), monitor);
-            overrides.insert(QStringLiteral("public"),
-                             QJsonObject{{QStringLiteral("host"), m_gateway.baseUrl()},
-                                         {QStringLiteral("caCertificates"),
-                                          QJsonArray{SandboxGateway::testCertificateFile()}}});
-            if (writeTestConfig(m_appDir.path(), overrides).isEmpty())
-                return;
-        }
-    } else if (writeTestConfig(m_appDir.path(), overrides).isEmpty()) {
-        return;
-    }
-    m_db = std::make_unique<DatabaseOperator>();
-    sUserInfo user;
-    user.name = QStringLiteral("tester");
-    user.curr_user = 1;
-    m_valid = m_db->openUserConfigDatabase() && m_db->openSystemDatabase() && m_db->saveUser(user)
-              && m_db->openUserDatabase(user.name);
+    return overrides;
 }
 
-MonitorFixture::~MonitorFixture()
+} // namespace
+
+MonitorFixture::MonitorFixture(bool withGateway, const QJsonObject &monitorConfig)
+    : UserFileFixture(QStringLiteral("monitor-session"), withGateway,
+                      monitorOverrides(monitorConfig))
 {
-    m_db.reset();
-    dropDatabaseConnections();
-    GlobalData::instance()->resetForTest();
-    g_sessionToken.clear();
-    DialogAnswers::clear();
-    forgetTestGateway(m_appDir);
+    // The monitoring service lives below the gateway unless a test names
+    // another address.
+    if (!m_valid || !withGateway || monitorConfig.contains(QStringLiteral("host_url")))
+        return;
+    QJsonObject monitor = monitorConfig;
+    monitor.insert(QStringLiteral("host_url"),
+                   m_gateway.baseUrl() + QStringLiteral("/kx_nqp_transportation/tlWaybillBarRecord"));
+    QJsonObject overrides = monitorOverrides(monitorConfig);
+    overrides.insert(QStringLiteral("monitor"), monitor);
+    overrides.insert(QStringLiteral("public"),
+                     QJsonObject{{QStringLiteral("host"), m_gateway.baseUrl()},
+                                 {QStringLiteral("caCertificates"),
+                                  QJsonArray{SandboxGateway::testCertificateFile()}}});
+    m_valid = !writeTestConfig(m_appDir.path(), overrides).isEmpty();
 }
 
 QString MonitorFixture::queryPath(int page, int rows)
@@ -97,17 +81,6 @@ QList<MonitorRecord> MonitorFixture::sampleRecords(int count)
         records << r;
     }
     return records;
-}
-
-QStringList MonitorFixture::column(const QString &sql) const
-{
-    QStringList out;
-    QSqlQuery query(m_db->userDatabase());
-    if (!query.exec(sql))
-        return out;
-    while (query.next())
-        out << query.value(0).toString();
-    return out;
 }
 
 int MonitorFixture::rowCount(const QString &condition) const

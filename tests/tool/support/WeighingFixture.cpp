@@ -135,14 +135,6 @@ int WeighingFixture::count(const QString &table)
 
 namespace WeighingTest {
 
-QStringList shownBoxes()
-{
-    QStringList lines;
-    for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
-        lines << box.title + QLatin1Char('|') + box.text;
-    return lines;
-}
-
 void answerBoxes(int n, int answer)
 {
     for (int i = 0; i < n; ++i)

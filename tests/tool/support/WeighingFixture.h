@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "ModalSteps.h"
 #include "SandboxGateway.h"
 #include "TestSupport.h"
 
@@ -61,7 +62,7 @@ T *child(QWidget *page, const char *name)
     return w;
 }
 // Every message box shown so far as "title|text".
-QStringList shownBoxes();
+using ::shownBoxes;
 // Queues n answers (1: the right button).
 void answerBoxes(int n, int answer = 1);
 } // namespace WeighingTest
