@@ -15,21 +15,21 @@
 
 // An application folder with the shipped configuration (and the overrides
 // given), the encrypted files of the user "tester", and, unless told
-// otherwise, a TLS sandbox gateway named in config.json with the session
-// token the gateway knows. GlobalData and the scripted dialogs start fresh,
-// and are left fresh at the end.
+// otherwise, a sandbox gateway (TLS unless tls is false) named in config.json
+// with the session token the gateway knows. GlobalData and the scripted
+// dialogs start fresh, and are left fresh at the end.
 class UserFileFixture
 {
 public:
     UserFileFixture(const QString &sessionToken, bool withGateway,
-                    const QJsonObject &configOverrides = {})
+                    const QJsonObject &configOverrides = {}, bool tls = true)
     {
         GlobalData::instance()->resetForTest();
         g_sessionToken.clear();
         SessionEvents::instance()->setSessionActive(true);
         DialogAnswers::clear();
         if (withGateway) {
-            if (!startTestGateway(m_gateway, m_appDir.path(), true, true, configOverrides))
+            if (!startTestGateway(m_gateway, m_appDir.path(), tls, true, configOverrides))
                 return;
             startTestSession(m_gateway, sessionToken);
         } else if (writeTestConfig(m_appDir.path(), configOverrides).isEmpty()) {
