@@ -17,31 +17,12 @@ QString tr(const char *text)
 
 bool fail(OrderRecord &order, const char *message)
 {
-    order.importErrorText = tr(message);
-    return false;
+    return ImportRules::refuse(order, message);
 }
 
 bool isYesNo(const QString &text)
 {
     return text.isEmpty() || text == QLatin1String("Y") || text == QLatin1String("N");
-}
-
-// The amount rule: true when the field passes; its text loses surrounding
-// blanks. notNumber/outOfRange name the failing message (0 or 1).
-int amountRule(QString &field, double bound)
-{
-    if (field.isEmpty())
-        return 0;
-    const QString trimmed = field.trimmed();
-    field = trimmed;
-    if (trimmed.isEmpty())
-        return 0;
-    double value = 0;
-    if (!ImportRules::toNumber(trimmed, &value))
-        return 1;
-    if (value < 0 || value > bound)
-        return 2;
-    return 0;
 }
 
 QString threeDecimals(double value)
@@ -52,6 +33,57 @@ QString threeDecimals(double value)
 } // namespace
 
 namespace ImportRules {
+
+bool refuse(OrderRecord &order, const char *message)
+{
+    order.importErrorText = tr(message);
+    return false;
+}
+
+int amountRule(QString &field, double bound)
+{
+    if (field.isEmpty())
+        return 0;
+    field = field.trimmed();
+    if (field.isEmpty())
+        return 0;
+    double value = 0;
+    if (!toNumber(field, &value))
+        return 1;
+    return value < 0 || value > bound ? 2 : 0;
+}
+
+bool checkCards(OrderRecord &o, const ImportLookups &lookups)
+{
+    if (o.payMethod == QLatin1String("1") && lookups.monthlyCards.isEmpty())
+        return refuse(o, "寄付月结卡号为空。");
+    if (o.payMethod == QLatin1String("1") && o.payCard.isEmpty())
+        return refuse(o, "没有默认月结卡号,请设置默认月结卡号。");
+    if (o.payMethod == QLatin1String("4") && simple(o.payCard).isEmpty())
+        return refuse(o, "第三方月结卡号为空,请填写第三方月结卡号。");
+    return true;
+}
+
+bool checkCodAndInsurance(OrderRecord &o)
+{
+    switch (amountRule(o.codFee, 300000)) {
+    case 1:
+        return refuse(o, "代收货款金额不能小于0元且不能大于300000元，请输入正确的金额格式！");
+    case 2:
+        return refuse(o, "代收货款金额不能小于0元且不能大于300000元!");
+    default:
+        break;
+    }
+    switch (amountRule(o.insureFee, 1000000)) {
+    case 1:
+        return refuse(o, "保价金额不能小于0元且不能大于1000000元，请输入正确的金额格式!");
+    case 2:
+        return refuse(o, "保价金额不能小于0元且不能大于1000000元!");
+    default:
+        break;
+    }
+    return true;
+}
 
 QString simple(const QString &text)
 {
@@ -120,30 +152,12 @@ bool checkDomesticOrder(OrderRecord &o, const ImportLookups &lookups)
         return fail(o, "业务类型为空。");
     if (simple(o.payMethod).isEmpty())
         return fail(o, "支付类型错误。");
-    if (o.payMethod == QLatin1String("1") && lookups.monthlyCards.isEmpty())
-        return fail(o, "寄付月结卡号为空。");
-    if (o.payMethod == QLatin1String("1") && o.payCard.isEmpty())
-        return fail(o, "没有默认月结卡号,请设置默认月结卡号。");
-    if (o.payMethod == QLatin1String("4") && simple(o.payCard).isEmpty())
-        return fail(o, "第三方月结卡号为空,请填写第三方月结卡号。");
+    if (!ImportRules::checkCards(o, lookups))
+        return false;
     if (o.payMethod == QLatin1String("-1"))
         return fail(o, "请选择有效的支付方式！");
-    switch (amountRule(o.codFee, 300000)) {
-    case 1:
-        return fail(o, "代收货款金额不能小于0元且不能大于300000元，请输入正确的金额格式！");
-    case 2:
-        return fail(o, "代收货款金额不能小于0元且不能大于300000元!");
-    default:
-        break;
-    }
-    switch (amountRule(o.insureFee, 1000000)) {
-    case 1:
-        return fail(o, "保价金额不能小于0元且不能大于1000000元，请输入正确的金额格式!");
-    case 2:
-        return fail(o, "保价金额不能小于0元且不能大于1000000元!");
-    default:
-        break;
-    }
+    if (!ImportRules::checkCodAndInsurance(o))
+        return false;
     if (!o.deliveryDate.isEmpty() && !o.deliveryTime.isEmpty()) {
         if (!QDate::fromString(o.deliveryDate, QStringLiteral("yyyy-MM-dd")).isValid()) {
             const QDate slashed = QDate::fromString(o.deliveryDate, QStringLiteral("yyyy/MM/dd"));
@@ -168,7 +182,7 @@ bool checkDomesticOrder(OrderRecord &o, const ImportLookups &lookups)
         return fail(o, "是否签收确认错误，值必须为Y或N或不填");
     if (!o.standardPack.isEmpty())
         return fail(o, "标准化包装已经下线!");
-    switch (amountRule(o.individualityPack, 50000)) {
+    switch (ImportRules::amountRule(o.individualityPack, 50000)) {
     case 1:
         return fail(o, "包装服务费不能小于0元且不能大于50000元，请输入正确的金额格式!");
     case 2:
@@ -176,7 +190,7 @@ bool checkDomesticOrder(OrderRecord &o, const ImportLookups &lookups)
     default:
         break;
     }
-    switch (amountRule(o.otherFee, 1000000)) {
+    switch (ImportRules::amountRule(o.otherFee, 1000000)) {
     case 1:
         return fail(o, "其他费用不能小于0元且不能大于1000000元，请输入正确的金额格式!");
     case 2:

@@ -25,6 +25,17 @@ void prepareOverseasOrder(OrderRecord &order, const ImportLookups &lookups);
 
 // Helpers shared with the international rules.
 namespace ImportRules {
+
+// Writes the message (translated) into the order's importErrorText; false.
+bool refuse(OrderRecord &order, const char *message);
+// An amount field: 0 passes, 1 not a number, 2 below 0 or above bound; the
+// text loses surrounding blanks.
+int amountRule(QString &field, double bound);
+// The monthly-card rules both kinds of order share: a card for pay method 1
+// (the user has cards, the order names one), a third-party card for 4.
+bool checkCards(OrderRecord &order, const ImportLookups &lookups);
+// The cash-on-delivery (0..300000) and insured (0..1000000) amounts.
+bool checkCodAndInsurance(OrderRecord &order);
 // White space removed at both ends, inner runs made one blank.
 QString simple(const QString &text);
 // Every character printable ASCII (code 32 to 126).

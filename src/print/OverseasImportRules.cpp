@@ -20,8 +20,7 @@ QString tr(const char *text)
 
 bool fail(OrderRecord &order, const char *message)
 {
-    order.importErrorText = tr(message);
-    return false;
+    return ImportRules::refuse(order, message);
 }
 
 bool isHome(const QString &code)
@@ -50,20 +49,6 @@ const QStringList &mailboxCountries()
                                       "DE", "GR", "HU", "IE", "IT", "LV", "LT", "LU", "MT", "NL",
                                       "PL", "PT", "RO", "SK", "SI", "ES", "SE", "GB"};
     return codes;
-}
-
-// 0 passes, 1 not a number, 2 out of range; the text loses surrounding blanks.
-int amount(QString &field, double bound)
-{
-    if (field.isEmpty())
-        return 0;
-    field = field.trimmed();
-    if (field.isEmpty())
-        return 0;
-    double value = 0;
-    if (!ImportRules::toNumber(field, &value))
-        return 1;
-    return value < 0 || value > bound ? 2 : 0;
 }
 
 } // namespace
@@ -173,12 +158,8 @@ bool checkOverseasOrder(OrderRecord &o, const ImportLookups &lookups,
         return fail(o, "业务类型为空。");
     if (simple(o.payMethod).isEmpty())
         return fail(o, "付款方式为空。");
-    if (o.payMethod == QLatin1String("1") && lookups.monthlyCards.isEmpty())
-        return fail(o, "寄付月结卡号为空。");
-    if (o.payMethod == QLatin1String("1") && o.payCard.isEmpty())
-        return fail(o, "没有默认月结卡号,请设置默认月结卡号。");
-    if (o.payMethod == QLatin1String("4") && simple(o.payCard).isEmpty())
-        return fail(o, "第三方月结卡号为空,请填写第三方月结卡号。");
+    if (!ImportRules::checkCards(o, lookups))
+        return false;
     if (o.payMethod == QLatin1String("1") && !o.payCard.isEmpty()
         && !lookups.activeCards.contains(o.payCard))
         return fail(o, "无该月结卡号使用权限，请先确认该月结卡号已绑定并审核通过");
@@ -187,22 +168,8 @@ bool checkOverseasOrder(OrderRecord &o, const ImportLookups &lookups,
         return fail(o, "无该月结卡号使用权限，请先确认该月结卡号已绑定并审核通过");
     if (!o.orderId.isEmpty() && !ImportRules::isCode128B(o.orderId))
         return fail(o, "订单号格式不合法！");
-    switch (amount(o.codFee, 300000)) {
-    case 1:
-        return fail(o, "代收货款金额不能小于0元且不能大于300000元，请输入正确的金额格式！");
-    case 2:
-        return fail(o, "代收货款金额不能小于0元且不能大于300000元!");
-    default:
-        break;
-    }
-    switch (amount(o.insureFee, 1000000)) {
-    case 1:
-        return fail(o, "保价金额不能小于0元且不能大于1000000元，请输入正确的金额格式!");
-    case 2:
-        return fail(o, "保价金额不能小于0元且不能大于1000000元!");
-    default:
-        break;
-    }
+    if (!ImportRules::checkCodAndInsurance(o))
+        return false;
     if (simple(service.taxPayType).isEmpty())
         return fail(o, "税金付款方式为空。");
     if (simple(service.taxPayType) != QLatin1String("2") && simple(service.taxAccount).isEmpty())
