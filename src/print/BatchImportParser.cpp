@@ -377,28 +377,7 @@ bool parseDomesticRows(ImportRows &rows, const ImportTemplateCopy *tpl,
 
         if (!optionalMissing) {
             o.custField5 = text(Custom5);
-            QString zone = text(WarmZone);
-            if (zone.trimmed().isEmpty()) {
-                if (businessText == QStringLiteral("冷冻到家"))
-                    zone = QStringLiteral("冷冻");
-                else if (businessText == QStringLiteral("冷仓速配")
-                         || businessText == QStringLiteral("冷运到家"))
-                    zone = QStringLiteral("冷藏");
-            }
-            const QMap<int, QString> zones = lookups.zonesOf(o.expressType);
-            if (zones.isEmpty()) {
-                zone.clear();
-            } else {
-                QString id = QStringLiteral("0");
-                for (auto it = zones.constBegin(); it != zones.constEnd(); ++it) {
-                    if (it.value() == zone) {
-                        id = QString::number(it.key());
-                        break;
-                    }
-                }
-                zone = id;
-            }
-            service.warmZone = zone;
+            service.warmZone = lookups.warmZoneId(o.expressType, text(WarmZone), businessText);
             if (o.isReturnReceipt == QLatin1String("Y") && signBack && lookups.signbackKeys)
                 service.podModelAddress = lookups.signbackKeys(text(SignbackSample));
             service.freshService = text(Fresh) == QLatin1String("Y");

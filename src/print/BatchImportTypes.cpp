@@ -48,6 +48,27 @@ QMap<int, QString> ImportLookups::zonesOf(const QString &expressType) const
     return warmZones.value(expressType.trimmed());
 }
 
+QString ImportLookups::warmZoneId(const QString &expressType, const QString &zoneName,
+                                  const QString &businessName) const
+{
+    QString zone = zoneName;
+    if (zone.trimmed().isEmpty()) {
+        if (businessName == QStringLiteral("冷冻到家"))
+            zone = QStringLiteral("冷冻");
+        else if (businessName == QStringLiteral("冷仓速配")
+                 || businessName == QStringLiteral("冷运到家"))
+            zone = QStringLiteral("冷藏");
+    }
+    const QMap<int, QString> zones = zonesOf(expressType);
+    if (zones.isEmpty())
+        return QString();
+    for (auto it = zones.constBegin(); it != zones.constEnd(); ++it) {
+        if (it.value() == zone)
+            return QString::number(it.key());
+    }
+    return QStringLiteral("0");
+}
+
 void ImportLookups::takeSession()
 {
     GlobalData *global = GlobalData::instance();

@@ -70,6 +70,12 @@ struct ImportLookups
     }
     // Zones of one business type (empty when it has none).
     QMap<int, QString> zonesOf(const QString &expressType) const;
+    // The warm-zone id an order of the business type stores for the zone
+    // name read: "" when the type has no zones, "0" for a name it does not
+    // have. An empty name is "冷冻" for 冷冻到家 and "冷藏" for 冷仓速配 and
+    // 冷运到家 (businessName: the type's name as read).
+    QString warmZoneId(const QString &expressType, const QString &zoneName,
+                       const QString &businessName) const;
 
     void takeSession();
     void loadTables(DatabaseOperator *db);

@@ -336,27 +336,8 @@ bool parseOverseas(ImportRows &rows, const ImportTemplateCopy *tpl, const Import
         if (fromDefault && !zone.trimmed().isEmpty()) {
             service.warmZone = zone.trimmed();
         } else {
-            if (zone.trimmed().isEmpty()) {
-                const QString type = businessText.simplified();
-                if (type == QStringLiteral("冷冻到家"))
-                    zone = QStringLiteral("冷冻");
-                else if (type == QStringLiteral("冷仓速配") || type == QStringLiteral("冷运到家"))
-                    zone = QStringLiteral("冷藏");
-            }
-            const QMap<int, QString> zones = lookups.zonesOf(o.expressType);
-            if (zones.isEmpty()) {
-                zone.clear();
-            } else {
-                QString id = QStringLiteral("0");
-                for (auto it = zones.constBegin(); it != zones.constEnd(); ++it) {
-                    if (it.value() == zone) {
-                        id = QString::number(it.key());
-                        break;
-                    }
-                }
-                zone = id;
-            }
-            service.warmZone = zone;
+            service.warmZone =
+                lookups.warmZoneId(o.expressType, zone, businessText.simplified());
         }
 
         o.itemText = importGoodsSummary(o, true);
