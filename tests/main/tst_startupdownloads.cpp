@@ -221,9 +221,10 @@ private slots:
                  QByteArray("tok-1"));
 
         QCOMPARE(m_f->column("select business_name from express_business_table order by display_id", true),
-                 (QVariantList{"标准快递", "特快专递", "经济快递", "国际标快", "国际特惠"}));
-        QCOMPARE(data->internationalBusinessTypes.keys(), (QList<int>{151, 152}));
-        QCOMPARE(orderBusinessTypes.size(), 5);
+                 (QVariantList{"标准快递", "特快专递", "经济快递", "高铁极速达", "国际标快", "国际特惠"}));
+        // 151 is the high-speed-rail service, a mainland type.
+        QCOMPARE(data->internationalBusinessTypes.keys(), (QList<int>{153, 154}));
+        QCOMPARE(orderBusinessTypes.size(), 6);
         QCOMPARE(m_f->rows("select monthly_card_no, is_default from cards_settings order by monthly_seq_id"),
                  (QStringList{"7551234567|1", "7557654321|0", "7550000099|0"}));
         QCOMPARE(data->monthlyCards(), (QStringList{"7551234567", "7557654321"}));

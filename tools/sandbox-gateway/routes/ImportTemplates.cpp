@@ -85,7 +85,7 @@ QJsonObject initialState()
     const QMap<int, QString> overseasColumns{
         {0, "0#寄件人"},   {1, "1#寄件电话"}, {3, "2#寄件地址"}, {4, "3#收件人"}, {5, "4#收件电话"},
         {6, "5#收件国家"}, {7, "6#收件地址"}, {8, "7#品名"},     {9, "8#数量"},   {15, "9#单价"}};
-    const QMap<int, QString> overseasDefaults{{2, "CN"}, {10, "1"},   {11, "151"},
+    const QMap<int, QString> overseasDefaults{{2, "CN"}, {10, "1"},   {11, "153"},
                                               {12, "2"}, {17, "CNY"}, {18, "1"}};
 
     QJsonArray lists{listTemplate("a1f0c3d2e4b5a6c7d8e9f0a1b2c3d4e5", QStringLiteral("日常发货"), 0,

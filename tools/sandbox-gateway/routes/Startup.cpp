@@ -54,8 +54,9 @@ QJsonObject initialState()
     s["businessTypes"] = QJsonArray{businessType(1, "标准快递", "Standard Express", false, 1),
                                     businessType(2, "特快专递", "Priority Express", false, 2),
                                     businessType(5, "经济快递", "Economy Express", false, 3),
-                                    businessType(151, "国际标快", "International Standard", true, 4),
-                                    businessType(152, "国际特惠", "International Economy", true, 5)};
+                                    businessType(151, "高铁极速达", "High-speed Rail Express", false, 4),
+                                    businessType(153, "国际标快", "International Standard", true, 5),
+                                    businessType(154, "国际特惠", "International Economy", true, 6)};
     s["monthlyCards"] = QJsonArray{monthlyCard("1001", "7551234567", 1, "深圳测试贸易有限公司"),
                                    monthlyCard("1002", "7557654321", 1, "深圳测试贸易有限公司"),
                                    monthlyCard("1003", "7550000099", 0, "已停用公司")};
@@ -90,7 +91,7 @@ QJsonObject initialState()
                     {"activeTime", 1700000000}}};
     s["hsrDeadlines"] = QJsonArray{
         QJsonObject{{"seqId", "1"}, {"sourceCity", "深圳市"}, {"deliverNetName", "深圳北站营业部"},
-                    {"deliverNetCode", "755A"}, {"expressName", "高铁极速达"}, {"deadline", "18:00"},
+                    {"deliverNetCode", "755A"}, {"expressName", "高铁极速达"}, {"deadline", "1800"},
                     {"receiveProvince", "湖南省"}, {"receiveCity", "长沙市"}, {"receiveDistrict", "岳麓区"}}};
     s["businessConfig"] = QJsonObject{{"isSaveReceiverInfo", 1},
                                       {"userDefinedAddressGroup", QJsonArray{}}};
