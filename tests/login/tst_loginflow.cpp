@@ -163,7 +163,8 @@ private slots:
         QVERIFY(data->installerUrl().startsWith(m_fixture->gateway().baseUrl()));
         QVERIFY(data->hasFeature(5));
         QVERIFY(data->hasFeature(6));
-        QVERIFY(!data->hasFeature(7));
+        QVERIFY(data->hasFeature(7));
+        QVERIFY(!data->hasFeature(10)); // "isQuorvia" 0
         QCOMPARE(data->higherExpressTypes(), (QVector<int>{3, 7}));
         QCOMPARE(LoginChannels::current().primaryChannels.keys(), (QStringList{"云渡", "捷寄"}));
         QCOMPARE(m_upgradeRuns, upgrades);

@@ -31,6 +31,26 @@
 
 namespace {
 
+// The machine's time, moved by three hours when it is near midnight: the
+// page's default range is today, and orders made a while before now must
+// fall inside it whenever the suite runs.
+class DaytimeClock : public Clock
+{
+protected:
+    QDateTime currentDateTime() const override
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        const int hour = now.time().hour();
+        if (hour < 3)
+            return now.addSecs(3 * 3600);
+        if (hour >= 21)
+            return now.addSecs(-3 * 3600);
+        return now;
+    }
+};
+
+DaytimeClock daytimeClock;
+
 const QString kOrders = QStringLiteral("/kx_nqp_toolbox/hrxOrderService/selectHrxOrderInfo");
 
 int ordersAsked(SandboxGateway &gw)
@@ -84,7 +104,12 @@ class TestGrabPage : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { displayColumnFlags = {50}; }
+    void init()
+    {
+        displayColumnFlags = {50};
+        Clock::install(&daytimeClock);
+    }
+    void cleanup() { Clock::install(nullptr); }
     void rulesFillTheCombos();
     void withoutRulesThePageCloses();
     void startRefusals_data();
@@ -175,7 +200,7 @@ void TestGrabPage::todayOnlyQuestion()
 {
     GrabFixture f;
     QVERIFY(f.isValid());
-    f.setOrders(5, QDateTime::currentDateTime().addSecs(-30));
+    f.setOrders(5, Clock::now().addSecs(-30));
     auto page = openPage(f);
     QVERIFY(page);
     const QDateTime today(QDate::currentDate(), QTime(0, 0));
@@ -201,7 +226,7 @@ void TestGrabPage::runEndsWithAQuestionAndAList()
 {
     GrabFixture f;
     QVERIFY(f.isValid());
-    f.setOrders(45, QDateTime::currentDateTime().addSecs(-60));
+    f.setOrders(45, Clock::now().addSecs(-60));
     auto page = openPage(f);
     QVERIFY(page);
     DialogAnswers::queueMessageBox(1); // stop and list
@@ -225,7 +250,7 @@ void TestGrabPage::stopAsksWithTheCount()
 {
     GrabFixture f;
     QVERIFY(f.isValid());
-    f.setOrders(95, QDateTime::currentDateTime().addSecs(-200));
+    f.setOrders(95, Clock::now().addSecs(-200));
     f.gateway().setFault(kOrders + "/3/20", SandboxFault::delay(400).times(1));
     auto page = openPage(f);
     QVERIFY(page);
@@ -244,7 +269,7 @@ void TestGrabPage::stopAsksWithTheCount()
     QCOMPARE(ordersAsked(f.gateway()), 3);
 
     // The next run counts afresh: its end is asked about, not swallowed.
-    f.setOrders(5, QDateTime::currentDateTime().addSecs(-30));
+    f.setOrders(5, Clock::now().addSecs(-30));
     DialogAnswers::queueMessageBox(0);
     QTest::mouseClick(page->syncButton, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(shownBoxes().size(), 2, 20000);
@@ -255,7 +280,7 @@ void TestGrabPage::declinedEndRepeatsTheRun()
 {
     GrabFixture f;
     QVERIFY(f.isValid());
-    f.setOrders(5, QDateTime::currentDateTime().addSecs(-30));
+    f.setOrders(5, Clock::now().addSecs(-30));
     auto page = openPage(f);
     QVERIFY(page);
     page->setTimerIntervals(150, 600000);
@@ -281,7 +306,7 @@ void TestGrabPage::failureLeavesThePageIdle()
 {
     GrabFixture f;
     QVERIFY(f.isValid());
-    f.setOrders(5, QDateTime::currentDateTime().addSecs(-30));
+    f.setOrders(5, Clock::now().addSecs(-30));
     f.gateway().setFault(kOrders + "/1/20", SandboxFault::failure("E100", "规则已停用"));
     auto page = openPage(f);
     QVERIFY(page);
@@ -318,12 +343,12 @@ void TestGrabPage::purgeOnOpening()
 {
     GrabFixture f;
     QVERIFY(f.isValid());
-    addRows(f, 3, QDateTime::currentDateTime());
+    addRows(f, 3, Clock::now());
     QSqlQuery q(f.db()->userDatabase());
     QVERIFY(q.exec(
         QStringLiteral("update grab_order_waybill set select_status = 1, commit_time = '%1' "
                        "where waybill_no = 'KX7200000002'")
-            .arg(QDateTime::currentDateTime().addDays(-16).toString("yyyy-MM-dd hh:mm:ss"))));
+            .arg(Clock::now().addDays(-16).toString("yyyy-MM-dd hh:mm:ss"))));
     QVERIFY(q.exec("update grab_order_waybill set select_status = 1"));
     GrabOrdersWidget page(f.db());
     QCOMPARE(f.column("select waybill_no from grab_order_waybill order by waybill_no"),
@@ -335,7 +360,7 @@ void TestGrabPage::pagingSortAndCounters()
 {
     GrabFixture f;
     QVERIFY(f.isValid());
-    addRows(f, 120, QDateTime::currentDateTime().addSecs(-10));
+    addRows(f, 120, Clock::now().addSecs(-10));
     auto page = openPage(f);
     QVERIFY(page);
     page->refreshView(); // empty condition: every row
@@ -366,7 +391,7 @@ void TestGrabPage::selectionAcrossPagesAndPrintOrder()
 {
     GrabFixture f;
     QVERIFY(f.isValid());
-    addRows(f, 120, QDateTime::currentDateTime().addSecs(-10));
+    addRows(f, 120, Clock::now().addSecs(-10));
     auto page = openPage(f);
     QVERIFY(page);
     QTest::mouseClick(page->queryPanel->queryButton, Qt::LeftButton);
@@ -402,8 +427,8 @@ void TestGrabPage::selectionRefusedWhileSyncing()
 {
     GrabFixture f;
     QVERIFY(f.isValid());
-    addRows(f, 5, QDateTime::currentDateTime().addSecs(-10));
-    f.setOrders(45, QDateTime::currentDateTime().addSecs(-60));
+    addRows(f, 5, Clock::now().addSecs(-10));
+    f.setOrders(45, Clock::now().addSecs(-60));
     f.gateway().setFault(kOrders + "/1/20", SandboxFault::delay(1500).times(1));
     auto page = openPage(f);
     QVERIFY(page);
@@ -425,7 +450,7 @@ void TestGrabPage::scanListsEachWaybillOnce()
 {
     GrabFixture f;
     QVERIFY(f.isValid());
-    addRows(f, 10, QDateTime::currentDateTime().addSecs(-10));
+    addRows(f, 10, Clock::now().addSecs(-10));
     auto page = openPage(f);
     QVERIFY(page);
     page->show();
@@ -465,7 +490,7 @@ void TestGrabPage::exportAfterTheIdentityCheck()
 {
     GrabFixture f;
     QVERIFY(f.isValid());
-    addRows(f, 6, QDateTime::currentDateTime().addSecs(-10));
+    addRows(f, 6, Clock::now().addSecs(-10));
     auto page = openPage(f);
     QVERIFY(page);
     QTest::mouseClick(page->queryPanel->queryButton, Qt::LeftButton);
@@ -544,7 +569,7 @@ void TestGrabPage::printCountsGoBeforeTheQuery()
 {
     GrabFixture f;
     QVERIFY(f.isValid());
-    addRows(f, 3, QDateTime::currentDateTime().addSecs(-10));
+    addRows(f, 3, Clock::now().addSecs(-10));
     addPrintCounts(f, 120);
     auto page = openPage(f);
     QVERIFY(page);
@@ -567,7 +592,7 @@ void TestGrabPage::refusedPrintCountsStopTheQuery()
 {
     GrabFixture f;
     QVERIFY(f.isValid());
-    addRows(f, 3, QDateTime::currentDateTime().addSecs(-10));
+    addRows(f, 3, Clock::now().addSecs(-10));
     addPrintCounts(f, 120);
     f.gateway().state("printUpload")["refuse"] = QJsonArray{"880003", "880007"};
     auto page = openPage(f);
@@ -598,15 +623,15 @@ void TestGrabPage::screenshotWithGrabbedRows()
     QVERIFY(page);
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
-    page->startEdit->setDateTime(QDateTime::currentDateTime().addDays(-1));
-    page->endEdit->setDateTime(QDateTime::currentDateTime().addSecs(120));
+    page->startEdit->setDateTime(Clock::now().addDays(-1));
+    page->endEdit->setDateTime(Clock::now().addSecs(120));
     DialogAnswers::queueMessageBox(1); // keep the range
     DialogAnswers::queueMessageBox(1); // stop and list
     QTest::mouseClick(page->syncButton, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(shownBoxes().size(), 2, 20000);
     // 46 orders less a child waybill, a sign-back waybill and a repeat.
     QCOMPARE(f.count("grab_order_waybill"), 43);
-    page->queryPanel->startEdit->setDateTime(QDateTime::currentDateTime().addDays(-1));
+    page->queryPanel->startEdit->setDateTime(Clock::now().addDays(-1));
     QTest::mouseClick(page->queryPanel->queryButton, Qt::LeftButton);
     QCOMPARE(page->model->rowCount(), 43);
     page->header->setChecked(true);

@@ -149,7 +149,7 @@ QJsonObject successObj(const QString &name, const QJsonObject &acc, const QStrin
         {"isSignBack", 1},
         {"isWeighing", 1},
         {"isCatchOrder", 1},
-        {"isHighSpeedRail", 0},
+        {"isHighSpeedRail", 1},
         {"isWaybillNo", 1},
         {"isReprintChild", 1},
         {"isMerge", 1},
