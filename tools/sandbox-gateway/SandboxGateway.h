@@ -181,3 +181,7 @@ bool sandboxAddressBookRemove(SandboxGateway &gateway, const QString &user, int 
 // replaces them by count records of changeable waybills, created within the
 // last three days, deal statuses cycling through 10, 20, 30, 40 and 0.
 void sandboxSeedChangeRecords(SandboxGateway &gateway, int count);
+
+// The index of a monitored waybill number among the monitoring service's
+// count shipments (routes/Monitor.cpp); -1 for a number it does not have.
+int sandboxMonitorIndex(const QString &number, int count);

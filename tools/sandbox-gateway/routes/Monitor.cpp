@@ -43,13 +43,7 @@ QString numberOf(int i)
 
 int indexOf(const QString &number, int count)
 {
-    if (!number.startsWith(QLatin1String("KX")))
-        return -1;
-    bool ok = false;
-    const qint64 n = number.mid(2).toLongLong(&ok);
-    if (!ok || n < kFirstNumber || n >= kFirstNumber + count)
-        return -1;
-    return int(n - kFirstNumber);
+    return sandboxMonitorIndex(number, count);
 }
 
 int statusOf(int i)
@@ -314,4 +308,15 @@ void sandboxRoutes_Monitor(SandboxGateway &gateway)
     gateway.addRoute(QByteArray("POST"), kBase + QStringLiteral("/f13/{page}/{rows}"), query);
     gateway.addRoute(QByteArray("POST"), kBase + QStringLiteral("/f20"), route,
                      SandboxGateway::Access::Session, SandboxGateway::Body::Raw);
+}
+
+int sandboxMonitorIndex(const QString &number, int count)
+{
+    if (!number.startsWith(QLatin1String("KX")))
+        return -1;
+    bool ok = false;
+    const qint64 n = number.mid(2).toLongLong(&ok);
+    if (!ok || n < kFirstNumber || n >= kFirstNumber + count)
+        return -1;
+    return int(n - kFirstNumber);
 }

@@ -42,14 +42,8 @@ const char *const kPeople[] = {"陈一鸣", "林晓雯", "周子航", "吴佳怡
 
 int indexOf(const QString &number, SandboxGateway &gw)
 {
-    const int count = gw.state(QStringLiteral("monitor")).value("count").toInt();
-    if (!number.startsWith(QLatin1String("KX")))
-        return -1;
-    bool ok = false;
-    const qint64 n = number.mid(2).toLongLong(&ok);
-    if (!ok || n < kFirstNumber || n >= kFirstNumber + count)
-        return -1;
-    return int(n - kFirstNumber);
+    return sandboxMonitorIndex(number,
+                               gw.state(QStringLiteral("monitor")).value("count").toInt());
 }
 
 bool isSigned(int i)
