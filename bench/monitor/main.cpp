@@ -5,6 +5,7 @@
 //     900 of 50,000 rows, against a bare bound SELECT of the same page.
 // Each prints its time and the ratio to the baseline measured in the same run.
 #include "../support/BenchDatabase.h"
+#include "../support/BenchTiming.h"
 #include "database/DatabaseOperator.h"
 #include "monitor/MonitorJsonParse.h"
 #include "monitor/MonitorResultViewer.h"
@@ -151,15 +152,6 @@ double barePage(DatabaseOperator &db, int page, int pageSize)
     return t.nsecsElapsed() / 1e6;
 }
 
-template <typename F>
-double best(F f)
-{
-    double b = 1e18;
-    for (int i = 0; i < kRounds; ++i)
-        b = std::min(b, f());
-    return b;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -186,8 +178,8 @@ int main(int argc, char **argv)
                                                      records);
         parsed << records;
     }
-    const double ingestMs = best([&] { return ingest(db, pages); });
-    const double bareMs = best([&] { return bareInsert(db, parsed); });
+    const double ingestMs = bestOf(kRounds, [&] { return ingest(db, pages); });
+    const double bareMs = bestOf(kRounds, [&] { return bareInsert(db, parsed); });
     out << QStringLiteral("ingest %1 x %2 records: %3 ms, bare INSERT %4 ms, ratio %5\n")
                .arg(kPages)
                .arg(kPerPage)
@@ -210,8 +202,8 @@ int main(int argc, char **argv)
         }
     MonitorResultViewer viewer(&db, 50);
     for (uint page : {0u, 900u}) {
-        const double viewMs = best([&] { return viewerPage(viewer, page); });
-        const double plainMs = best([&] { return barePage(db, int(page), 50); });
+        const double viewMs = bestOf(kRounds, [&] { return viewerPage(viewer, page); });
+        const double plainMs = bestOf(kRounds, [&] { return barePage(db, int(page), 50); });
         out << QStringLiteral("page %1 of %2 rows: %3 ms, bare SELECT %4 ms, ratio %5\n")
                    .arg(page)
                    .arg(kTableRows)

@@ -3,6 +3,7 @@
 // title row into a workbook (.xls and .xlsx), against the bare workbook
 // writer writing the same prepared rows in the same run.
 #include "../support/BenchDatabase.h"
+#include "../support/BenchTiming.h"
 #include "common/libxl_controller.h"
 #include "database/DatabaseOperator.h"
 #include "database/MonitorRecord.h"
@@ -53,15 +54,6 @@ MonitorRecord record(int i)
     return r;
 }
 
-template <typename F>
-double best(F f)
-{
-    double b = 1e18;
-    for (int i = 0; i < kRounds; ++i)
-        b = std::min(b, f());
-    return b;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -83,7 +75,7 @@ int main(int argc, char **argv)
     }
     QList<QVariantList> prepared = db.monitorExportRows(QString());
     prepared.prepend(MonitorWidget::exportTitles());
-    const double readMs = best([&] {
+    const double readMs = bestOf(kRounds, [&] {
         QElapsedTimer t;
         t.start();
         const int n = db.monitorExportRows(QString()).size();
@@ -96,14 +88,14 @@ int main(int argc, char **argv)
         const QString path = folder.filePath(QStringLiteral("export.") + QLatin1String(ending));
         const QString barePath = folder.filePath(QStringLiteral("bare.") + QLatin1String(ending));
         bool ok = true;
-        const double exportMs = best([&] {
+        const double exportMs = bestOf(kRounds, [&] {
             QFile::remove(path);
             QElapsedTimer t;
             t.start();
             ok = MonitorWidget::writeMonitorWorkbook(path, db.monitorExportRows(QString())) && ok;
             return t.nsecsElapsed() / 1e6;
         });
-        const double bareMs = best([&] {
+        const double bareMs = bestOf(kRounds, [&] {
             QFile::remove(barePath);
             QElapsedTimer t;
             t.start();
@@ -112,7 +104,7 @@ int main(int argc, char **argv)
         });
         QList<QVariantList> body = prepared;
         body.removeFirst();
-        const double writeOnlyMs = best([&] {
+        const double writeOnlyMs = bestOf(kRounds, [&] {
             QFile::remove(path);
             QElapsedTimer t;
             t.start();
