@@ -552,6 +552,14 @@ private slots:
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("赵六"));
         QVERIFY(!q.next());
+        // The same statement again with new values: the name used twice
+        // takes the new value at both places.
+        q.bindValue(QStringLiteral(":n"), 2);
+        q.bindValue(QStringLiteral(":phone"), QStringLiteral("none"));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("赵六"));
+        QVERIFY(!q.next());
 
         // Re-executing a prepared statement with new values.
         QVERIFY(q.prepare(QStringLiteral("SELECT phone FROM a WHERE n = ?")));

@@ -88,6 +88,8 @@ public:
             sqlite3_finalize(m_stmt);
             m_stmt = nullptr;
         }
+        m_parameterValue.clear();
+        m_parameterValuesFor = -1;
         m_pendingRow = false;
         m_done = true;
     }
@@ -321,23 +323,17 @@ private:
 
     // Binds the values Qt collected. Named placeholders are matched by name
     // (a name used twice in the text is one SQLite parameter); "?" by position.
+    // The match depends only on the statement and on how many values Qt
+    // holds, so it is worked out once and kept for the executions that
+    // follow: a statement prepared once and run for thousands of rows does
+    // not look names up for every row.
     bool bindAll(sqlite3 *db)
     {
         const QVector<QVariant> &values = boundValues();
-        const int count = sqlite3_bind_parameter_count(m_stmt);
-        QHash<QString, int> firstIndexOfName;
-        for (int i = 0; i < values.size(); ++i) {
-            const QString name = boundValueName(i);
-            if (!name.isEmpty() && !firstIndexOfName.contains(name))
-                firstIndexOfName.insert(name, i);
-        }
-        for (int p = 1; p <= count; ++p) {
-            int index = p - 1;
-            if (const char *name = sqlite3_bind_parameter_name(m_stmt, p)) {
-                const QString key = QString::fromUtf8(name);
-                if (firstIndexOfName.contains(key))
-                    index = firstIndexOfName.value(key);
-            }
+        if (m_parameterValuesFor != values.size())
+            matchParameters(values.size());
+        for (int p = 1; p <= m_parameterValue.size(); ++p) {
+            const int index = m_parameterValue.at(p - 1);
             if (index >= values.size()) {
                 setLastError(QSqlError(QStringLiteral("Parameter count mismatch"), QString(),
                                        QSqlError::StatementError));
@@ -356,6 +352,27 @@ private:
             }
         }
         return true;
+    }
+
+    // For each SQLite parameter of the statement, the index of the value Qt
+    // holds for it.
+    void matchParameters(int valueCount)
+    {
+        QHash<QString, int> firstIndexOfName;
+        for (int i = 0; i < valueCount; ++i) {
+            const QString name = boundValueName(i);
+            if (!name.isEmpty() && !firstIndexOfName.contains(name))
+                firstIndexOfName.insert(name, i);
+        }
+        const int count = sqlite3_bind_parameter_count(m_stmt);
+        m_parameterValue.resize(count);
+        for (int p = 1; p <= count; ++p) {
+            int index = p - 1;
+            if (const char *name = sqlite3_bind_parameter_name(m_stmt, p))
+                index = firstIndexOfName.value(QString::fromUtf8(name), index);
+            m_parameterValue[p - 1] = index;
+        }
+        m_parameterValuesFor = valueCount;
     }
 
     // Why a text value cannot be stored as written, or nothing. Texts are
@@ -511,6 +528,8 @@ private:
     QSqlRecord m_record;
     QVector<QVector<QVariant>> m_rows;
     QVector<QVariant> m_current;
+    QVector<int> m_parameterValue;
+    int m_parameterValuesFor = -1;
     bool m_pendingRow = false;
     bool m_done = true;
     int m_changes = -1;
