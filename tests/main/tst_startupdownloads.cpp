@@ -221,10 +221,10 @@ private slots:
                  QByteArray("tok-1"));
 
         QCOMPARE(m_f->column("select business_name from express_business_table order by display_id", true),
-                 (QVariantList{"标准快递", "特快专递", "经济快递", "高铁极速达", "国际标快", "国际特惠"}));
+                 (QVariantList{"标准快递", "特快专递", "经济快递", "高铁极速达", "国际标快", "国际特惠", "冷运到家"}));
         // 151 is the high-speed-rail service, a mainland type.
         QCOMPARE(data->internationalBusinessTypes.keys(), (QList<int>{153, 154}));
-        QCOMPARE(orderBusinessTypes.size(), 6);
+        QCOMPARE(orderBusinessTypes.size(), 7);
         QCOMPARE(m_f->rows("select monthly_card_no, is_default from cards_settings order by monthly_seq_id"),
                  (QStringList{"7551234567|1", "7557654321|0", "7550000099|0"}));
         QCOMPARE(data->monthlyCards(), (QStringList{"7551234567", "7557654321"}));
@@ -233,7 +233,8 @@ private slots:
         QCOMPARE(data->departments().size(), 2);
         QCOMPARE(data->countries.value("新加坡"), QStringLiteral("SG"));
         QCOMPARE(data->currencies.value("港币"), QStringLiteral("HKD"));
-        QCOMPARE(m_f->column("select count(*) from tb_warm_zone").value(0).toInt(), 3);
+        QCOMPARE(m_f->rows("select express_type, warm_id, warm_name from tb_warm_zone order by warm_id"),
+                 (QStringList{"26|1|冷藏", "26|2|冷冻"}));
         QCOMPARE(m_f->column("select customer_code from ti_hsr_authorization"), (QVariantList{"7551234567"}));
         QCOMPARE(hsrDeadlinesByCity.value("深圳市").size(), 1);
         QCOMPARE(m_f->column("select count(*) from ti_hsr_deadline").value(0).toInt(), 1);

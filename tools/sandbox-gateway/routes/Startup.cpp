@@ -56,7 +56,8 @@ QJsonObject initialState()
                                     businessType(5, "经济快递", "Economy Express", false, 3),
                                     businessType(151, "高铁极速达", "High-speed Rail Express", false, 4),
                                     businessType(153, "国际标快", "International Standard", true, 5),
-                                    businessType(154, "国际特惠", "International Economy", true, 6)};
+                                    businessType(154, "国际特惠", "International Economy", true, 6),
+                                    businessType(26, "冷运到家", "Cold Chain Home Delivery", false, 7)};
     s["monthlyCards"] = QJsonArray{monthlyCard("1001", "7551234567", 1, "深圳测试贸易有限公司"),
                                    monthlyCard("1002", "7557654321", 1, "深圳测试贸易有限公司"),
                                    monthlyCard("1003", "7550000099", 0, "已停用公司")};
@@ -79,11 +80,18 @@ QJsonObject initialState()
                                 QJsonObject{{"name", "美国"}, {"nameShort", "US"}},
                                 QJsonObject{{"name", "日本"}, {"nameShort", "JP"}},
                                 QJsonObject{{"name", "新加坡"}, {"nameShort", "SG"}},
-                                QJsonObject{{"name", "英国"}, {"nameShort", "GB"}}};
+                                QJsonObject{{"name", "英国"}, {"nameShort", "GB"}},
+                                QJsonObject{{"name", "德国"}, {"nameShort", "DE"}},
+                                QJsonObject{{"name", "印度"}, {"nameShort", "IN"}},
+                                QJsonObject{{"name", "韩国"}, {"nameShort", "KR"}}};
     s["currencies"] = QJsonArray{QJsonObject{{"currencyName", "人民币"}, {"currency", "CNY"}},
                                  QJsonObject{{"currencyName", "美元"}, {"currency", "USD"}},
-                                 QJsonObject{{"currencyName", "港币"}, {"currency", "HKD"}}};
-    s["warmZones"] = QJsonArray{"冷藏-1-5", "冷冻-2-5", "常温-3-1"};
+                                 QJsonObject{{"currencyName", "港币"}, {"currency", "HKD"}},
+                                 QJsonObject{{"currencyName", "欧元"}, {"currency", "EUR"}},
+                                 QJsonObject{{"currencyName", "日元"}, {"currency", "JPY"}}};
+    // "zone-id-business type": only the cold-chain service has zones, and an
+    // order of it needs one.
+    s["warmZones"] = QJsonArray{"冷藏-1-26", "冷冻-2-26"};
     s["hsrAuthorizations"] = QJsonArray{
         QJsonObject{{"customerCode", "7551234567"}, {"userName", "demo"},
                     {"userAddress", "广东省深圳市南山区科技园路1号"},
