@@ -195,8 +195,15 @@ int main(int argc, char *argv[])
             timer.start();
             gap.start();
             dialog.onupfile();
-            while (!dialog.isFinished())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            // The GUI thread waits in its event loop, as the program's does.
+            QEventLoop loop;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (dialog.isFinished())
+                    loop.quit();
+            });
+            poll.start(5);
+            loop.exec();
             if (seconds(timer) < whole)
                 toFirstOrder = firstProgress / 1e9;
             whole = std::min(whole, seconds(timer));
@@ -241,7 +248,7 @@ int main(int argc, char *argv[])
         }
         check = std::min(check, seconds(timer));
         timer.restart();
-        DatabaseOperator::inTransaction(db.userDatabase(), [&] {
+        DatabaseOperator::inLargeTransaction(db.userDatabase(), [&] {
             for (auto &order : orders)
                 db.saveOrder(order.get(), false, false);
             return true;

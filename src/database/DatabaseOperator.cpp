@@ -481,6 +481,22 @@ bool DatabaseOperator::inTransaction(const QSqlDatabase &db, const std::function
     return false;
 }
 
+bool DatabaseOperator::inLargeTransaction(const QSqlDatabase &db,
+                                          const std::function<bool()> &work)
+{
+    // Room for 64 MiB of pages; memory is taken only for pages in use and
+    // given back when the usual size returns.
+    QSqlQuery query(db);
+    const QVariant usual = query.exec(QStringLiteral("PRAGMA cache_size")) && query.next()
+                               ? query.value(0)
+                               : QVariant();
+    const bool grown = usual.isValid() && query.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    const bool done = inTransaction(db, work);
+    if (grown)
+        query.exec(QStringLiteral("PRAGMA cache_size = %1").arg(usual.toLongLong()));
+    return done;
+}
+
 DatabaseOperator::Rows DatabaseOperator::runQuery(FileId file, const QString &sql,
                                                   const QVariantList &values, bool logFailure)
 {

@@ -94,6 +94,10 @@ public:
     // Runs work in a transaction on db (a savepoint when db is already inside
     // one): kept when work returns true, rolled back otherwise.
     static bool inTransaction(const QSqlDatabase &db, const std::function<bool()> &work);
+    // The same for work that writes thousands of rows: the connection keeps
+    // every page the transaction writes in memory until the commit, instead
+    // of writing half-filled pages to the log and reading them back.
+    static bool inLargeTransaction(const QSqlDatabase &db, const std::function<bool()> &work);
 
     // The operation record (tb_logs of the user's file).
     bool appendDbLog(const QString &text);

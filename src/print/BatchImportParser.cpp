@@ -207,7 +207,6 @@ bool parseDomesticRows(ImportRows &rows, const ImportTemplateCopy *tpl,
         return false;
     }
 
-    orders.clear();
     const int sys = tpl->sysTemplate;
     const bool lastReceiver = sys == 0 || sys == 1;
     const bool weightPair =
@@ -215,8 +214,7 @@ bool parseDomesticRows(ImportRows &rows, const ImportTemplateCopy *tpl,
     const bool signBack = lookups.hasFeature(GlobalData::Feature_SignBack);
     const QVariantList &sender = lookups.defaultSender;
 
-    for (int r = tpl->startRow; r < rows.size(); ++r) {
-        const QVariantList &row = rows.at(r);
+    convertImportRows(rows, tpl->startRow, orders, [&](const QVariantList &row) {
         auto value = [&](int a, bool last = false) {
             const int field = fieldOfLayout(a, sys);
             return field < 0 ? QVariant() : frame.value(field, row, last);
@@ -239,7 +237,7 @@ bool parseDomesticRows(ImportRows &rows, const ImportTemplateCopy *tpl,
         re.address = clean(text(ReceiverAddress));
         re.fullAddress = re.address;
         if (re.contact.isEmpty() && re.address.isEmpty() && re.tel.isEmpty())
-            continue;
+            return std::unique_ptr<OrderRecord>();
         o.itemName = clean(text(ItemName));
         bool countOk = false;
         const double parcels = importCellText(value(ParcelCount)).trimmed().toDouble(&countOk);
@@ -394,7 +392,7 @@ bool parseDomesticRows(ImportRows &rows, const ImportTemplateCopy *tpl,
         o.createTime = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
         o.itemText = importGoodsSummary(o, false);
         o.hkRemoteFeePayer = 0;
-        orders.push_back(std::move(order));
-    }
+        return order;
+    });
     return true;
 }

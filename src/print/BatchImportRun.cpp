@@ -91,7 +91,7 @@ void BatchImportRun::run()
         return true;
     };
     QSqlDatabase connection = db ? db->userDatabase() : QSqlDatabase();
-    committed = db && DatabaseOperator::inTransaction(connection, work);
+    committed = db && DatabaseOperator::inLargeTransaction(connection, work);
     if (!committed) {
         // Nothing of this run stays in the table: the stored orders count as
         // refused too.

@@ -4,8 +4,17 @@
 #include "common/PayMethods.h"
 #include "database/BusinessTypes.h"
 #include "database/DatabaseOperator.h"
+#include "database/OrderRecord.h"
+
+#include <QtConcurrent>
+
+#include <numeric>
 
 namespace {
+
+// Rows per slice of a conversion: enough to outweigh handing a slice to a
+// thread, few enough that a 10,000-row workbook keeps every core busy.
+constexpr int kRowsPerSlice = 512;
 
 QVector<sColumnMapping> copyList(const QList<sColumnMapping *> &list)
 {
@@ -115,4 +124,38 @@ void ImportLookups::loadTables(DatabaseOperator *db)
         QStringLiteral("select express_type, warm_id, warm_name from tb_warm_zone;"), false);
     for (const QVariantList &zone : zones)
         warmZones[zone.value(0).toString()][zone.value(1).toInt()] = zone.value(2).toString();
+}
+
+void convertImportRows(const ImportRows &rows, int first, ImportOrders &orders,
+                       const std::function<std::unique_ptr<OrderRecord>(const QVariantList &)> &convert)
+{
+    orders.clear();
+    first = std::max(first, 0);
+    const int count = std::max(0, rows.size() - first);
+    const int slices = (count + kRowsPerSlice - 1) / kRowsPerSlice;
+    std::vector<ImportOrders> parts(static_cast<size_t>(slices));
+    auto convertSlice = [&](int slice) {
+        const int begin = first + slice * kRowsPerSlice;
+        const int end = std::min(rows.size(), begin + kRowsPerSlice);
+        ImportOrders &part = parts[static_cast<size_t>(slice)];
+        for (int r = begin; r < end; ++r) {
+            if (std::unique_ptr<OrderRecord> order = convert(rows.at(r)))
+                part.push_back(std::move(order));
+        }
+    };
+    if (slices == 1) {
+        convertSlice(0);
+    } else if (slices > 1) {
+        std::vector<int> indexes(static_cast<size_t>(slices));
+        std::iota(indexes.begin(), indexes.end(), 0);
+        QtConcurrent::blockingMap(indexes, [&](int slice) { convertSlice(slice); });
+    }
+    size_t total = 0;
+    for (const ImportOrders &part : parts)
+        total += part.size();
+    orders.reserve(total);
+    for (ImportOrders &part : parts) {
+        for (auto &order : part)
+            orders.push_back(std::move(order));
+    }
 }

@@ -20,6 +20,13 @@ class OrderRecord;
 using ImportRows = QList<QVariantList>;
 using ImportOrders = std::vector<std::unique_ptr<OrderRecord>>;
 
+// Turns the rows from index first on into orders: convert gives the order of
+// one row, or none for a row that holds no order. Large workbooks are
+// converted in slices on the thread pool, so convert must only read what it
+// shares; the orders keep the order of their rows.
+void convertImportRows(const ImportRows &rows, int first, ImportOrders &orders,
+                       const std::function<std::unique_ptr<OrderRecord>(const QVariantList &)> &convert);
+
 // What a batch import uses of one import template, copied on the GUI thread
 // from the template page's record so the worker never reads the page.
 struct ImportTemplateCopy

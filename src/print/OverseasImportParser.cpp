@@ -150,7 +150,6 @@ bool parseOverseas(ImportRows &rows, const ImportTemplateCopy *tpl, const Import
         return false;
     }
 
-    orders.clear();
     const QMap<QString, QString> &countries = lookups.countries;
     QMap<QString, QString> currencyByText; // code + name -> name
     for (auto it = lookups.currencies.constBegin(); it != lookups.currencies.constEnd(); ++it)
@@ -164,8 +163,7 @@ bool parseOverseas(ImportRows &rows, const ImportTemplateCopy *tpl, const Import
     const bool english = lookups.language == GlobalData::Language_English;
     const QVariantList &sender = lookups.defaultSender;
 
-    for (int r = tpl->startRow; r < rows.size(); ++r) {
-        const QVariantList &row = rows.at(r);
+    convertImportRows(rows, tpl->startRow, orders, [&](const QVariantList &row) {
         bool fromDefault = false;
         // The value of a field and whether the template's default gave it
         // (the default is then the stored key, not a name).
@@ -343,14 +341,14 @@ bool parseOverseas(ImportRows &rows, const ImportTemplateCopy *tpl, const Import
         o.itemText = importGoodsSummary(o, true);
         if (re.contact.isEmpty() && re.tel.isEmpty() && re.address.isEmpty() && re.country.isEmpty()
             && o.itemName.isEmpty() && o.expressType.isEmpty() && o.payMethod.isEmpty())
-            continue;
+            return std::unique_ptr<OrderRecord>();
         const bool intoHongKong = re.country == QLatin1String("HK") && isHomeRegion(de.country);
         o.hkRemoteFeePayer =
             (o.payMethod == QLatin1String("1") || o.payMethod == QLatin1String("4")) && intoHongKong
                 ? 2
                 : 0;
-        orders.push_back(std::move(order));
-    }
+        return order;
+    });
     return true;
 }
 

@@ -352,6 +352,34 @@ private slots:
         QCOMPARE(field(*orders.back(), "re_tel"), QStringLiteral("13811112222"));
     }
 
+    // A workbook of thousands of rows is converted in slices on several
+    // threads: every order is made once, in the order of its row, and the
+    // rows without a receiver are still left out.
+    void largeWorkbookKeepsRowOrder()
+    {
+        QList<Row> rows;
+        QStringList expected;
+        for (int i = 0; i < 3000; ++i) {
+            Row row = validRow();
+            if (i % 7 == 3) {
+                row["收方姓名"] = "";
+                row["收方联系方式"] = "";
+                row["收方地址"] = "";
+            } else {
+                row["收方姓名"] = QStringLiteral("收件人%1").arg(i);
+                expected << QStringLiteral("收件人%1").arg(i);
+            }
+            rows << row;
+        }
+        QString error;
+        const ImportOrders orders = parse(domesticTemplate(), rows, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QStringList names;
+        for (const auto &order : orders)
+            names << order->receiver->contact;
+        QCOMPARE(names, expected);
+    }
+
     void weightPairWithMotherBillTemplate_data()
     {
         QTest::addColumn<QString>("cell");
