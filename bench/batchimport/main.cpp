@@ -271,6 +271,10 @@ int main(int argc, char *argv[])
     out << QStringLiteral("openpyxl read-only pass over every cell: %1 ms\n")
                .arg(baseline * 1000, 0, 'f', 1);
     out << QStringLiteral("ratio %1 (target <= 0.5)\n").arg(whole / baseline, 0, 'f', 2);
+    // What no import can go below: the file read and the rows written, one
+    // after the other.
+    out << QStringLiteral("  the read and the store alone: %1 of the openpyxl pass\n")
+               .arg((read + store) / baseline, 0, 'f', 2);
     out << QStringLiteral("longest GUI-thread stall during the import: %1 ms (target <= 50)\n")
                .arg(stall, 0, 'f', 1);
     GlobalData::instance()->importTemplatePage = nullptr;
