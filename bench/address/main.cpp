@@ -12,7 +12,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThreadPool>
-#include <QtConcurrent>
+#include <QtConcurrentMap>
 
 #include <cstdio>
 

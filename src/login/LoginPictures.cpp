@@ -4,7 +4,7 @@
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 
 namespace {
 

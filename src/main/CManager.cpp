@@ -37,7 +37,7 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
 
-#include <QtConcurrent>
+#include <QtConcurrentMap>
 
 #include <numeric>
 

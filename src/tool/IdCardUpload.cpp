@@ -14,7 +14,7 @@
 #include <QSqlRecord>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"

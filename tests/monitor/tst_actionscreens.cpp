@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
-#include <QtTest>
+#include <QTest>
 
 #include "TestSupport.h"
 #include "support/ActionsSupport.h"

@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "TestSupport.h"
 #include "support/ActionsSupport.h"

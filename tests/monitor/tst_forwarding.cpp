@@ -12,7 +12,7 @@
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include "TestSupport.h"
 #include "support/ActionsSupport.h"

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 #include "FakeExcelAutomation.h"
 #include "TestSupport.h"

@@ -4,7 +4,7 @@
 // re-import question, the refusals (a check and a row the database refuses)
 // and the error workbook read back by xlrd and openpyxl.
 
-#include <QtTest>
+#include <QTest>
 
 #include <QDir>
 #include <QLabel>

@@ -3,9 +3,9 @@
 // the checks of international orders with the Taiwan notice, and the notice
 // shown on the GUI thread while the check runs on a worker.
 
-#include <QtTest>
+#include <QTest>
 
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 
 #include "TestSupport.h"
 #include "common/GlobalData.h"

@@ -3,7 +3,7 @@
 // and the refusals of templates and workbooks that do not fit, over the
 // reference rows of a real encrypted user file.
 
-#include <QtTest>
+#include <QTest>
 
 #include "common/GlobalData.h"
 #include "database/DatabaseOperator.h"

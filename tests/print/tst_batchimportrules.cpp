@@ -2,7 +2,7 @@
 // fails with the rule's message or passes with the field normalised; then
 // the preparation of accepted orders before they are stored.
 
-#include <QtTest>
+#include <QTest>
 
 #include "TestSupport.h"
 #include "database/OrderRecord.h"

@@ -13,7 +13,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 
 #include "AddressBookAsyncThread.h"
 #include "AddressBookJson.h"

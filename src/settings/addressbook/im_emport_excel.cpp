@@ -8,7 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QtConcurrent>
+#include <QtConcurrentRun>
 
 #include "AddressBookBase.h"
 #include "common/ClientLog.h"
