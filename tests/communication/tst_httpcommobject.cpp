@@ -198,7 +198,8 @@ private slots:
         HttpCommObject http;
         QCOMPARE(http.sendRequestSync(m_fixture->url(kCurrencies), QByteArray(), false), 1);
         const QByteArray first = http.replyData();
-        QCOMPARE(QJsonDocument::fromJson(first).object().value("obj").toArray().size(), 3);
+        // The sandbox's five currencies.
+        QCOMPARE(QJsonDocument::fromJson(first).object().value("obj").toArray().size(), 5);
 
         // A failed request keeps the last successful body.
         m_fixture->gateway().setFault(kCountries, SandboxFault::httpStatus(500));
@@ -331,7 +332,7 @@ private slots:
         QVERIFY(failed.wait(3000));
         QVERIFY(clock.elapsed() < 3000);
         QCOMPARE(done.count(), 1); // the earlier request's reply
-        QCOMPARE(QJsonDocument::fromJson(done.first().first().toByteArray()).object().value("obj").toArray().size(), 3);
+        QCOMPARE(QJsonDocument::fromJson(done.first().first().toByteArray()).object().value("obj").toArray().size(), 5);
     }
 
     // A reply carries the kind it was sent with. The first request (a search)

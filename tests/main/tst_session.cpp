@@ -209,7 +209,7 @@ private slots:
         QCOMPARE(cards.value(0).toInt(), 3);
         QSqlQuery types(manager.database()->systemDatabase());
         QVERIFY(types.exec("select count(*) from express_business_table") && types.next());
-        QCOMPARE(types.value(0).toInt(), 6);
+        QCOMPARE(types.value(0).toInt(), 7);
         QCOMPARE(GlobalData::instance()->monthlyCards(), (QStringList{"7551234567", "7557654321"}));
 
         // The gateway ends the session; a second report meanwhile changes nothing.
