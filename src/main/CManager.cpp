@@ -33,7 +33,6 @@
 #include <QLayout>
 #include <QScreen>
 #include <QTextStream>
-#include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
@@ -104,6 +103,13 @@ PendingRegionTable &pendingRegionTable()
     return pending;
 }
 
+// The system's fonts read on a worker thread while the program starts.
+QFuture<void> &fontDatabaseRead()
+{
+    static QFuture<void> read;
+    return read;
+}
+
 } // namespace
 
 CManager *CManager::instance()
@@ -127,15 +133,21 @@ CManager::~CManager()
 
 void CManager::prepareStart()
 {
-    // Qt's font database reads the system's fonts once, under its own lock;
-    // the first font the GUI thread asks for would otherwise wait for that.
-    QThreadPool::globalInstance()->start([] { QFontDatabase().families(); });
+    // Qt's font database reads the system's fonts once, under its own lock,
+    // here on a worker while the GUI thread opens the log and the system
+    // files (see waitForFontDatabase()).
+    fontDatabaseRead() = QtConcurrent::run([] { QFontDatabase().families(); });
     const QString key = DatabaseKeys::databaseKey();
     for (const char *file : {"/UserConfig.db", "/SysConfig.db"})
         SqlCipherKeys::prepare(AppPaths::appDir() + QLatin1String(file), key);
     NetworkSecurity::prepare();
     LoginPictures::preload();
     prepareRegionTable();
+}
+
+void CManager::waitForFontDatabase()
+{
+    fontDatabaseRead().waitForFinished();
 }
 
 bool CManager::init()
@@ -162,6 +174,8 @@ bool CManager::init()
     m_uploadTimer->setInterval(kUploadIntervalMs);
     m_uploadTimer->start();
 
+    if (m_beforeLoginDialog)
+        m_beforeLoginDialog();
     m_loginWidget = new LoginWidget(m_database);
     if (runLogin() != 1)
         return false;

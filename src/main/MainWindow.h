@@ -82,8 +82,9 @@ public:
     // The settings page is built when first asked for, at the latest once
     // the window's first frame is on the screen.
     QWidget *settingsPage();
-    QWidget *monitorPage() const { return m_monitorPage; }
-    QWidget *toolPage() const { return m_toolPage; }
+    // The monitor and tool pages likewise.
+    QWidget *monitorPage();
+    QWidget *toolPage();
 
 signals:
     void userLogout();
@@ -125,6 +126,7 @@ protected:
 private:
     QWidget *makePage(const QString &objectName);
     QWidget *makeSettingsPage();
+    void insertPage(QWidget *page);
     void showSettingsPage();
     // Runs the call on the settings page's behalf now, or once it is built.
     void callOnSettingsPage(std::function<void()> call);
