@@ -136,7 +136,9 @@ MainWindow::MainWindow(DatabaseOperator *db, QWidget *parent) : QWidget(parent),
     // are built after the window's first frame, or when first asked for.
     const auto monitor = [this] { return static_cast<MonitorWidget *>(monitorPage()); };
     m_hooks.monitorFirstShow = [monitor] { monitor()->queryOnFirstShow(); };
-    m_hooks.fillMonitorAccounts = [monitor](const QString &code) { monitor()->fillAccountComboBox(code); };
+    m_hooks.fillMonitorAccounts = [monitor](const QString &code) {
+        monitor()->fillAccountComboBox(code);
+    };
     const auto tools = [this] { return static_cast<ToolWidget *>(toolPage()); };
     m_hooks.refreshToolPages = [tools] { tools()->refreshToolPages(); };
     m_hooks.clearChildCountInput = [tools] { tools()->clearChildCount(); };

@@ -254,9 +254,11 @@ private slots:
     {
         QTest::addColumn<QStringList>("asked");
         QTest::addColumn<QStringList>("pages");
-        QTest::newRow("tool") << QStringList{"Tool"} << QStringList{"PrintTheDelivery", "ToolWidget"};
+        QTest::newRow("tool") << QStringList{"Tool"}
+                              << QStringList{"PrintTheDelivery", "ToolWidget"};
         QTest::newRow("tool, monitor")
-            << QStringList{"Tool", "Monitor"} << QStringList{"PrintTheDelivery", "MonitorWidget", "ToolWidget"};
+            << QStringList{"Tool", "Monitor"}
+            << QStringList{"PrintTheDelivery", "MonitorWidget", "ToolWidget"};
         QTest::newRow("tool, monitor, settings")
             << QStringList{"Tool", "Monitor", "Settings", "Monitor"}
             << QStringList{"PrintTheDelivery", "SettingsWidget", "MonitorWidget", "ToolWidget"};
@@ -278,7 +280,8 @@ private slots:
         for (int i = 0; i < m_window->pageStack()->count(); ++i)
             built << m_window->pageStack()->widget(i)->objectName();
         QCOMPARE(built, pages);
-        QCOMPARE(m_window->findChildren<QWidget *>("MonitorWidget").size(), pages.count("MonitorWidget"));
+        QCOMPARE(m_window->findChildren<QWidget *>("MonitorWidget").size(),
+                 pages.count("MonitorWidget"));
         QCOMPARE(m_window->findChildren<QWidget *>("ToolWidget").size(), pages.count("ToolWidget"));
     }
 
