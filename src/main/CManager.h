@@ -118,6 +118,7 @@ private:
     int runLogin();
     void afterLogin();
     void showAnnouncement();
+    void startSessionWorkersAfterFirstFrame();
     void startSessionWorkers();
     void stopSessionWorkers();
     void loadTranslation();
