@@ -281,6 +281,21 @@ void MainWindow::startInitThread()
     m_startupBodies.clear();
     buildStartupRequests();
     m_initThread->addRequests(m_startupUrls, m_startupBodies);
+    // The replies wait for the window's first frame anyway: a window on its
+    // way to the screen starts the downloads once that frame is drawn
+    // (eventFilter), instead of drawing it beside them; one not shown starts
+    // them once the events already queued are handled.
+    callWhenIdle([this] {
+        if (!waitingForFirstFrame())
+            startDownloads();
+    });
+}
+
+void MainWindow::startDownloads()
+{
+    if (m_startupDownloadsStarted)
+        return;
+    m_startupDownloadsStarted = true;
     m_initThread->start(QThread::InheritPriority);
 }
 
@@ -705,6 +720,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         m_firstPurgeQueued = true;
         watched->removeEventFilter(this);
         m_firstFrameCallsQueued = true;
+        callWhenIdle([this] { startDownloads(); });
         // The pages not shown at start come first: they are built as they
         // would have been with the window, before any start-up reply.
         callWhenIdle([this] {

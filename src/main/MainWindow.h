@@ -134,6 +134,7 @@ private:
     void callWhenIdle(std::function<void()> call);
     bool waitingForFirstFrame() const;
     void handleInitReply(const QByteArray &body, InitThread::InitThread_Task task);
+    void startDownloads();
 
     QStackedWidget *m_stack = nullptr;
     TitleBarWidget *m_titleBar = nullptr;
@@ -158,4 +159,5 @@ private:
     QList<std::function<void()>> m_firstFrameCalls;
     bool m_firstFrameCallsQueued = false;
     bool m_startupDownloadsDone = false;
+    bool m_startupDownloadsStarted = false;
 };

@@ -248,6 +248,32 @@ private slots:
         QCOMPARE(monitorChoices, (QStringList{"全部", "本账号", "华南"}));
     }
 
+    // The start-up downloads of a window on its way to the screen start once
+    // its first frame is drawn; those of a window not shown once the events
+    // already queued are handled.
+    void downloadsFollowTheFirstFrame()
+    {
+        delete m_window;
+        m_window = new MainWindow(m_f->db.get());
+        m_window->resize(1070, 721);
+        m_window->show();
+        const auto started = [this] {
+            return m_window->initThread()->isRunning() || m_window->initThread()->isFinished();
+        };
+        QVERIFY(!started());
+        QVERIFY(m_window->loadingWidget()->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QTRY_VERIFY(started());
+
+        delete m_window;
+        m_window = new MainWindow(m_f->db.get());
+        QVERIFY(!started());
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(started());
+        QSignalSpy finished(m_window->initThread(), &QThread::finished);
+        QVERIFY(m_window->initThread()->isFinished() || finished.wait(20000));
+    }
+
     // A page asked for before the first frame is built then, in its place
     // among the pages whichever comes first, and only once.
     void pagesAskedForEarlyKeepTheirOrder_data()
