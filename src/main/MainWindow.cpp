@@ -711,8 +711,9 @@ void MainWindow::showEvent(QShowEvent *event)
 // The first purge waits for the window's first exposure and runs after the
 // frame that exposure paints and after whatever else already waits (the
 // frame's own paint requests, replies): the rows it removes are not shown,
-// and the window need not wait for the database. The start-up replies held
-// for the frame go first, the settings page, not shown at start, last.
+// and the window need not wait for the database. Before it: the start of
+// the start-up downloads, the monitor and tool pages, the start-up replies
+// held for the frame; the settings page, not shown at start, comes last.
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_firstPurgeQueued && watched == windowHandle() && event->type() == QEvent::Expose
