@@ -33,7 +33,6 @@
 #include <QLayout>
 #include <QScreen>
 #include <QTextStream>
-#include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
@@ -104,6 +103,13 @@ PendingRegionTable &pendingRegionTable()
     return pending;
 }
 
+// The system's fonts read on a worker thread while the program starts.
+QFuture<void> &fontDatabaseRead()
+{
+    static QFuture<void> read;
+    return read;
+}
+
 } // namespace
 
 CManager *CManager::instance()
@@ -127,15 +133,21 @@ CManager::~CManager()
 
 void CManager::prepareStart()
 {
-    // Qt's font database reads the system's fonts once, under its own lock;
-    // the first font the GUI thread asks for would otherwise wait for that.
-    QThreadPool::globalInstance()->start([] { QFontDatabase().families(); });
+    // Qt's font database reads the system's fonts once, under its own lock,
+    // here on a worker while the GUI thread opens the log and the system
+    // files (see waitForFontDatabase()).
+    fontDatabaseRead() = QtConcurrent::run([] { QFontDatabase().families(); });
     const QString key = DatabaseKeys::databaseKey();
     for (const char *file : {"/UserConfig.db", "/SysConfig.db"})
         SqlCipherKeys::prepare(AppPaths::appDir() + QLatin1String(file), key);
     NetworkSecurity::prepare();
     LoginPictures::preload();
     prepareRegionTable();
+}
+
+void CManager::waitForFontDatabase()
+{
+    fontDatabaseRead().waitForFinished();
 }
 
 bool CManager::init()
@@ -162,6 +174,8 @@ bool CManager::init()
     m_uploadTimer->setInterval(kUploadIntervalMs);
     m_uploadTimer->start();
 
+    if (m_beforeLoginDialog)
+        m_beforeLoginDialog();
     m_loginWidget = new LoginWidget(m_database);
     if (runLogin() != 1)
         return false;
@@ -177,10 +191,11 @@ bool CManager::init()
     showAnnouncement();
 
     // Usage events go to the user's file; the statistics upload runs once
-    // per process and lives until the manager shuts down.
+    // per process (from the first session's workers on) and lives until the
+    // manager shuts down.
     m_database->attachStatisticalRecorder();
-    (new statistical_commit(m_database, this))->startThread();
-    startSessionWorkers();
+    new statistical_commit(m_database, this);
+    startSessionWorkersAfterFirstFrame();
     SessionEvents::instance()->setSessionActive(true);
     return true;
 }
@@ -266,8 +281,27 @@ void CManager::createMainWindow()
     m_userDatabaseExisted = true;
 }
 
+// The workers download, upload and read the user's file on threads of their
+// own: they start once the window's first frame is on the screen instead of
+// competing with it. A window that goes before its first frame takes the
+// start with it; the next session's window starts its own.
+void CManager::startSessionWorkersAfterFirstFrame()
+{
+    const QPointer<MainWindow> window = m_mainWindow;
+    if (!window) {
+        startSessionWorkers();
+        return;
+    }
+    window->callAfterFirstFrame([this, window] {
+        if (window && window == m_mainWindow && !m_addressSync)
+            startSessionWorkers();
+    });
+}
+
 void CManager::startSessionWorkers()
 {
+    if (auto *upload = findChild<statistical_commit *>(QString(), Qt::FindDirectChildrenOnly))
+        upload->startThread(); // once per process
     m_addressSync = new Controller(this);
     m_addressSync->startWork(m_database);
     if (GlobalData::instance()->hasFeature(GlobalData::Feature_SignBack))
@@ -359,7 +393,7 @@ void CManager::onSessionInvalid(bool loggedOut)
     if (m_database->openUserDatabase(m_loginWidget->loggedInUserName())) {
         createMainWindow();
         showAnnouncement();
-        startSessionWorkers();
+        startSessionWorkersAfterFirstFrame();
     } else {
         m_loginWidget->showAnnouncement();
         message_box::information(nullptr, QStringLiteral("提示"), QStringLiteral("初始用户配置出错。"),

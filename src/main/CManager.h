@@ -46,6 +46,10 @@ public:
     // login dialog's pictures and the region table. Called once the
     // configuration is loaded.
     static void prepareStart();
+    // Waits until the worker prepareStart() started has read the system's
+    // fonts. Until then the GUI thread touches no font: the font library
+    // would read its whole configuration a second time beside the worker.
+    static void waitForFontDatabase();
 
     // The start-up sequence; on false errorText() says why (empty when the user
     // closed the login dialog).
@@ -90,6 +94,9 @@ public:
     // drive the real dialog through this.
     using LoginRunner = std::function<int(LoginWidget *)>;
     void setLoginRunner(LoginRunner runner) { m_loginRunner = std::move(runner); }
+    // What init() runs once the log and the system files are open, just
+    // before it builds the login dialog (the program sets its font there).
+    void setBeforeLoginDialog(std::function<void()> call) { m_beforeLoginDialog = std::move(call); }
 
     // What the manager holds, for the program and for tests.
     DatabaseOperator *database() const { return m_database; }
@@ -111,6 +118,7 @@ private:
     int runLogin();
     void afterLogin();
     void showAnnouncement();
+    void startSessionWorkersAfterFirstFrame();
     void startSessionWorkers();
     void stopSessionWorkers();
     void loadTranslation();
@@ -128,4 +136,5 @@ private:
     CPrintCountsProcesser *m_printCountUploader = nullptr;
     QTimer *m_uploadTimer = nullptr;
     LoginRunner m_loginRunner;
+    std::function<void()> m_beforeLoginDialog;
 };

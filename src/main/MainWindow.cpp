@@ -132,18 +132,17 @@ MainWindow::MainWindow(DatabaseOperator *db, QWidget *parent) : QWidget(parent),
             static_cast<SettingsWidget *>(m_settingsPage)->refreshDepartments(code);
         });
     };
-    auto *monitor = new MonitorWidget(db, m_stack);
-    m_monitorPage = monitor;
-    m_hooks.monitorFirstShow = [monitor] { monitor->queryOnFirstShow(); };
-    m_hooks.fillMonitorAccounts = [monitor](const QString &code) { monitor->fillAccountComboBox(code); };
-    m_monitorPage->setStyleSheet(QStringLiteral("QWidget#MonitorWidget{background:white;}"));
-    auto *tools = new ToolWidget(db, m_stack);
-    m_toolPage = tools;
-    m_hooks.refreshToolPages = [tools] { tools->refreshToolPages(); };
-    m_hooks.clearChildCountInput = [tools] { tools->clearChildCount(); };
+    // The monitor and tool pages are not on the screen at start either: they
+    // are built after the window's first frame, or when first asked for.
+    const auto monitor = [this] { return static_cast<MonitorWidget *>(monitorPage()); };
+    m_hooks.monitorFirstShow = [monitor] { monitor()->queryOnFirstShow(); };
+    m_hooks.fillMonitorAccounts = [monitor](const QString &code) {
+        monitor()->fillAccountComboBox(code);
+    };
+    const auto tools = [this] { return static_cast<ToolWidget *>(toolPage()); };
+    m_hooks.refreshToolPages = [tools] { tools()->refreshToolPages(); };
+    m_hooks.clearChildCountInput = [tools] { tools()->clearChildCount(); };
     m_stack->addWidget(m_deliveryPage);
-    m_stack->addWidget(m_monitorPage);
-    m_stack->addWidget(m_toolPage);
     m_stack->setCurrentWidget(m_deliveryPage);
 
     startInitThread();
@@ -208,11 +207,44 @@ QWidget *MainWindow::makeSettingsPage()
     return settings;
 }
 
+// The pages keep their order in the stack (delivery, settings, monitor,
+// tools) whichever is built first.
+void MainWindow::insertPage(QWidget *page)
+{
+    int index = 0;
+    for (QWidget *before : {m_deliveryPage, m_settingsPage, m_monitorPage, m_toolPage}) {
+        if (before == page)
+            break;
+        if (before && m_stack->indexOf(before) >= 0)
+            ++index;
+    }
+    m_stack->insertWidget(index, page);
+}
+
+QWidget *MainWindow::monitorPage()
+{
+    if (!m_monitorPage) {
+        m_monitorPage = new MonitorWidget(m_db, m_stack);
+        m_monitorPage->setStyleSheet(QStringLiteral("QWidget#MonitorWidget{background:white;}"));
+        insertPage(m_monitorPage);
+    }
+    return m_monitorPage;
+}
+
+QWidget *MainWindow::toolPage()
+{
+    if (!m_toolPage) {
+        m_toolPage = new ToolWidget(m_db, m_stack);
+        insertPage(m_toolPage);
+    }
+    return m_toolPage;
+}
+
 QWidget *MainWindow::settingsPage()
 {
     if (!m_settingsPage) {
         m_settingsPage = makeSettingsPage();
-        m_stack->insertWidget(1, m_settingsPage);
+        insertPage(m_settingsPage);
         // What arrived for the page before it existed, in arrival order.
         const QList<std::function<void()>> calls = std::exchange(m_settingsPageCalls, {});
         for (const std::function<void()> &call : calls) {
@@ -249,6 +281,21 @@ void MainWindow::startInitThread()
     m_startupBodies.clear();
     buildStartupRequests();
     m_initThread->addRequests(m_startupUrls, m_startupBodies);
+    // The replies wait for the window's first frame anyway: a window on its
+    // way to the screen starts the downloads once that frame is drawn
+    // (eventFilter), instead of drawing it beside them; one not shown starts
+    // them once the events already queued are handled.
+    callWhenIdle([this] {
+        if (!waitingForFirstFrame())
+            startDownloads();
+    });
+}
+
+void MainWindow::startDownloads()
+{
+    if (m_startupDownloadsStarted)
+        return;
+    m_startupDownloadsStarted = true;
     m_initThread->start(QThread::InheritPriority);
 }
 
@@ -503,16 +550,16 @@ void MainWindow::slot_changedWidget(const QString &page)
             return;
         m_stack->setCurrentWidget(settingsPage());
     } else if (page == QLatin1String("Monitor")) {
-        if (current == m_monitorPage)
+        if (current && current == m_monitorPage)
             return;
-        m_stack->setCurrentWidget(m_monitorPage);
+        m_stack->setCurrentWidget(monitorPage());
         PageHooks::call(m_hooks.monitorFirstShow);
     } else if (page == QLatin1String("Tool")) {
-        if (current == m_toolPage)
+        if (current && current == m_toolPage)
             return;
         PageHooks::call(m_hooks.refreshToolPages);
         PageHooks::call(m_hooks.clearChildCountInput);
-        m_stack->setCurrentWidget(m_toolPage);
+        m_stack->setCurrentWidget(toolPage());
     }
 }
 
@@ -664,8 +711,9 @@ void MainWindow::showEvent(QShowEvent *event)
 // The first purge waits for the window's first exposure and runs after the
 // frame that exposure paints and after whatever else already waits (the
 // frame's own paint requests, replies): the rows it removes are not shown,
-// and the window need not wait for the database. The start-up replies held
-// for the frame go first, the settings page, not shown at start, last.
+// and the window need not wait for the database. Before it: the start of
+// the start-up downloads, the monitor and tool pages, the start-up replies
+// held for the frame; the settings page, not shown at start, comes last.
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_firstPurgeQueued && watched == windowHandle() && event->type() == QEvent::Expose
@@ -673,6 +721,15 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         m_firstPurgeQueued = true;
         watched->removeEventFilter(this);
         m_firstFrameCallsQueued = true;
+        callWhenIdle([this] { startDownloads(); });
+        // The pages not shown at start come first: they are built as they
+        // would have been with the window, before any start-up reply.
+        callWhenIdle([this] {
+            if (GlobalData::instance()->mainWindow == this) {
+                monitorPage();
+                toolPage();
+            }
+        });
         callWhenIdle([this] {
             m_firstFrameCallsQueued = false;
             const QList<std::function<void()>> calls = std::exchange(m_firstFrameCalls, {});

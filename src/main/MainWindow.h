@@ -82,8 +82,9 @@ public:
     // The settings page is built when first asked for, at the latest once
     // the window's first frame is on the screen.
     QWidget *settingsPage();
-    QWidget *monitorPage() const { return m_monitorPage; }
-    QWidget *toolPage() const { return m_toolPage; }
+    // The monitor and tool pages likewise.
+    QWidget *monitorPage();
+    QWidget *toolPage();
 
 signals:
     void userLogout();
@@ -125,6 +126,7 @@ protected:
 private:
     QWidget *makePage(const QString &objectName);
     QWidget *makeSettingsPage();
+    void insertPage(QWidget *page);
     void showSettingsPage();
     // Runs the call on the settings page's behalf now, or once it is built.
     void callOnSettingsPage(std::function<void()> call);
@@ -132,6 +134,7 @@ private:
     void callWhenIdle(std::function<void()> call);
     bool waitingForFirstFrame() const;
     void handleInitReply(const QByteArray &body, InitThread::InitThread_Task task);
+    void startDownloads();
 
     QStackedWidget *m_stack = nullptr;
     TitleBarWidget *m_titleBar = nullptr;
@@ -156,4 +159,5 @@ private:
     QList<std::function<void()>> m_firstFrameCalls;
     bool m_firstFrameCallsQueued = false;
     bool m_startupDownloadsDone = false;
+    bool m_startupDownloadsStarted = false;
 };

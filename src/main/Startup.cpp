@@ -46,8 +46,8 @@ static void installModalHooks()
 }
 
 // The first text laid out in a font loads its faces and fallback fonts. Done
-// here, while workers still derive the system files' keys, the login dialog
-// finds them loaded: the client font and the 12 px of its style sheets.
+// before the login dialog is built, the dialog finds them loaded: the client
+// font and the 12 px of its style sheets.
 static void prepareFonts(const QFont &font)
 {
     for (const int pixels : {14, 12}) {
@@ -87,18 +87,30 @@ int runClient(int argc, char *argv[])
         CManager::prepareStart();
         qInstallMessageHandler(logMessageHandler);
 
-        QFont font = QApplication::font();
-        font.setPixelSize(14);
-        font.setFamily(QStringLiteral("Microsoft YaHei"));
-        QApplication::setFont(font);
-        prepareFonts(font);
-
         CManager *manager = CManager::instance();
-        if (manager->init()) {
+        // The log and the system files open while a worker reads the fonts;
+        // the login dialog is the first to need them.
+        bool fontSet = false;
+        const auto setClientFont = [&fontSet] {
+            if (fontSet)
+                return;
+            fontSet = true;
+            CManager::waitForFontDatabase();
+            QFont font = QApplication::font();
+            font.setPixelSize(14);
+            font.setFamily(QStringLiteral("Microsoft YaHei"));
+            QApplication::setFont(font);
+            prepareFonts(font);
+        };
+        manager->setBeforeLoginDialog(setClientFont);
+        const bool started = manager->init();
+        manager->setBeforeLoginDialog({});
+        if (started) {
             CLIENT_LOG("运行", "窗口主体", QStringLiteral("程序启动成功！"));
             exitCode = app.exec();
         } else {
             const QString error = manager->errorText();
+            setClientFont(); // a start that failed before the login dialog
             if (!error.isEmpty())
                 message_box::information(nullptr, QStringLiteral("提示"), error, QStringLiteral("确定"));
             exitCode = 0;

@@ -201,18 +201,23 @@ private slots:
         QCOMPARE(gateway.requestCount(path), 1);
     }
 
-    // The settings page is not built with the window: it follows the
-    // window's first frame. A department list that arrives before it exists
-    // reaches its address book once it is built.
+    // The settings, monitor and tool pages are not built with the window:
+    // they follow the window's first frame. A department list that arrives
+    // before the settings page exists reaches its address book once it is
+    // built; the monitor page is built for its account choice.
     void settingsPageFollowsTheFirstFrame()
     {
         delete m_window;
         GlobalData::instance()->accountType = 1;
         m_window = new MainWindow(m_f->db.get());
+        QCOMPARE(m_window->pageStack()->count(), 1);
+        QVERIFY(!m_window->findChild<QWidget *>("MonitorWidget"));
+        QVERIFY(!m_window->findChild<QWidget *>("ToolWidget"));
         const QByteArray departments =
             R"({"success":true,"errorCode":"","errorMessage":"","obj":{"f002Bos":[{"deptRelateCode":"D001","deptName":"华南"}]}})";
         m_window->slot_initThreadFinished(departments, InitThread::Task_Departments);
-        QCOMPARE(m_window->pageStack()->count(), 3);
+        QCOMPARE(m_window->pageStack()->count(), 2);
+        QCOMPARE(m_window->pageStack()->widget(1), m_window->monitorPage());
 
         m_window->resize(1070, 721);
         m_window->show();
@@ -235,6 +240,75 @@ private slots:
         for (int i = 0; i < combo->count(); ++i)
             accounts << combo->itemText(i);
         QCOMPARE(accounts, (QStringList{"全部", "本账号", "华南"}));
+        auto *monitorAccounts = m_window->monitorPage()->findChild<QComboBox *>("accountCombo");
+        QVERIFY(monitorAccounts);
+        QStringList monitorChoices;
+        for (int i = 0; i < monitorAccounts->count(); ++i)
+            monitorChoices << monitorAccounts->itemText(i);
+        QCOMPARE(monitorChoices, (QStringList{"全部", "本账号", "华南"}));
+    }
+
+    // The start-up downloads of a window on its way to the screen start once
+    // its first frame is drawn; those of a window not shown once the events
+    // already queued are handled.
+    void downloadsFollowTheFirstFrame()
+    {
+        delete m_window;
+        m_window = new MainWindow(m_f->db.get());
+        m_window->resize(1070, 721);
+        m_window->show();
+        const auto started = [this] {
+            return m_window->initThread()->isRunning() || m_window->initThread()->isFinished();
+        };
+        QVERIFY(!started());
+        QVERIFY(m_window->loadingWidget()->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QTRY_VERIFY(started());
+
+        delete m_window;
+        m_window = new MainWindow(m_f->db.get());
+        QVERIFY(!started());
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(started());
+        QSignalSpy finished(m_window->initThread(), &QThread::finished);
+        QVERIFY(m_window->initThread()->isFinished() || finished.wait(20000));
+    }
+
+    // A page asked for before the first frame is built then, in its place
+    // among the pages whichever comes first, and only once.
+    void pagesAskedForEarlyKeepTheirOrder_data()
+    {
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QStringList>("pages");
+        QTest::newRow("tool") << QStringList{"Tool"}
+                              << QStringList{"PrintTheDelivery", "ToolWidget"};
+        QTest::newRow("tool, monitor")
+            << QStringList{"Tool", "Monitor"}
+            << QStringList{"PrintTheDelivery", "MonitorWidget", "ToolWidget"};
+        QTest::newRow("tool, monitor, settings")
+            << QStringList{"Tool", "Monitor", "Settings", "Monitor"}
+            << QStringList{"PrintTheDelivery", "SettingsWidget", "MonitorWidget", "ToolWidget"};
+        QTest::newRow("monitor, settings")
+            << QStringList{"Monitor", "Settings"}
+            << QStringList{"PrintTheDelivery", "SettingsWidget", "MonitorWidget"};
+    }
+    void pagesAskedForEarlyKeepTheirOrder()
+    {
+        QFETCH(QStringList, asked);
+        QFETCH(QStringList, pages);
+        delete m_window;
+        m_window = new MainWindow(m_f->db.get());
+        hookPages();
+        for (const QString &page : asked)
+            m_window->slot_changedWidget(page);
+        QCOMPARE(currentPage(), asked.last() + "Widget");
+        QStringList built;
+        for (int i = 0; i < m_window->pageStack()->count(); ++i)
+            built << m_window->pageStack()->widget(i)->objectName();
+        QCOMPARE(built, pages);
+        QCOMPARE(m_window->findChildren<QWidget *>("MonitorWidget").size(),
+                 pages.count("MonitorWidget"));
+        QCOMPARE(m_window->findChildren<QWidget *>("ToolWidget").size(), pages.count("ToolWidget"));
     }
 
     // The first purge waits until the window is on the screen, then runs

@@ -2,6 +2,9 @@
 
 #include "CManager.h"
 #include "common/ClientLog.h"
+#include "database/DatabaseOperator.h"
+
+#include <QFontDatabase>
 
 class ManagerTest : public QObject
 {
@@ -38,6 +41,46 @@ private slots:
         QVERIFY(!again.init());
         QVERIFY(again.errorText().isEmpty());
         QCOMPARE(readAll(dir.file(QStringLiteral("SysConfig.db"))).left(4096), system.left(4096));
+    }
+
+    // The program sets its font in the step before the login dialog: the
+    // log and both system files are open by then (a worker meanwhile reads
+    // the system's fonts), the dialog is not built yet.
+    void beforeLoginDialogRunsOnceTheSystemFilesAreOpen()
+    {
+        TestAppDir dir;
+        QVERIFY(!writeTestConfig(dir.path()).isEmpty());
+        CManager manager;
+        QStringList seen;
+        manager.setBeforeLoginDialog([&] {
+            seen << QStringLiteral("before");
+            if (QFileInfo(dir.file(QStringLiteral("NQPClient.log"))).isFile())
+                seen << QStringLiteral("log");
+            if (manager.database() && manager.database()->ensureSystemDatabaseOpen()
+                && QFileInfo(dir.file(QStringLiteral("UserConfig.db"))).size() > 0
+                && QFileInfo(dir.file(QStringLiteral("SysConfig.db"))).size() > 0)
+                seen << QStringLiteral("files");
+            if (!manager.loginWidget())
+                seen << QStringLiteral("no dialog");
+        });
+        manager.setLoginRunner([&seen](LoginWidget *) {
+            seen << QStringLiteral("dialog");
+            return 0;
+        });
+        QVERIFY(!manager.init());
+        QCOMPARE(seen, (QStringList{"before", "log", "files", "no dialog", "dialog"}));
+    }
+
+    // The worker prepareStart() starts reads the system's fonts; once
+    // waitForFontDatabase() returns the font database is filled.
+    void fontDatabaseIsReadByTheStart()
+    {
+        TestAppDir dir;
+        QVERIFY(!writeTestConfig(dir.path()).isEmpty());
+        CManager::prepareStart();
+        CManager::waitForFontDatabase();
+        QVERIFY(!QFontDatabase().families().isEmpty());
+        CManager::takeRegionTable(); // what prepareStart() read besides
     }
 
     void initFailures_data()
@@ -78,8 +121,11 @@ private slots:
             reachedLogin = true;
             return 0;
         });
+        bool beforeLoginDialog = false;
+        manager.setBeforeLoginDialog([&beforeLoginDialog] { beforeLoginDialog = true; });
         QVERIFY(!manager.init());
         QVERIFY(!reachedLogin);
+        QVERIFY(!beforeLoginDialog);
         QCOMPARE(manager.errorText(), expected);
         QVERIFY2(!log.contains(QStringLiteral("数据库密钥未配置")), qPrintable(log.all()));
         if (!asFolder) {

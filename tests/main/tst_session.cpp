@@ -173,6 +173,9 @@ private slots:
             return manager.loginWidget()->findChild<sys_notification_t *>();
         };
         QVERIFY(!announcement());
+        // So do the session's workers.
+        QVERIFY(!manager.addressSyncController());
+        QVERIFY(!manager.printCountUploader());
         QTRY_VERIFY(announcement() && announcement()->isVisible());
         QCOMPARE(manager.loginTime(), QStringLiteral("2026-12-01 09:00:00"));
         QCOMPARE(manager.loginToken(), manager.loginWidget()->sessionToken());
@@ -236,7 +239,8 @@ private slots:
         QVERIFY(manager.mainWindow()->isMaximized());
         QVERIFY(!manager.mainWindow()->newbieGuide());
         QVERIFY(!oldSync);
-        QVERIFY(manager.addressSyncController() && manager.addressSyncController()->isStarted());
+        // The new session's workers follow its window's first frame.
+        QTRY_VERIFY(manager.addressSyncController() && manager.addressSyncController()->isStarted());
         QCOMPARE(m_quits, 0);
         QSignalSpy again(manager.mainWindow()->initThread(), &QThread::finished);
         QVERIFY(manager.mainWindow()->initThread()->isFinished() || again.wait(30000));
