@@ -207,16 +207,6 @@ QJsonArray routeOf(int i, qint64 anchor)
     return events;
 }
 
-bool readTime(const QJsonObject &body, const char *key, qint64 *ms)
-{
-    const QDateTime t = QDateTime::fromString(body.value(QLatin1String(key)).toString(),
-                                              QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!t.isValid())
-        return false;
-    *ms = t.toMSecsSinceEpoch();
-    return true;
-}
-
 SandboxResponse query(const SandboxRequest &request, SandboxGateway &gw)
 {
     const QJsonObject &state = gw.state(QStringLiteral("monitor"));
@@ -241,7 +231,8 @@ SandboxResponse query(const SandboxRequest &request, SandboxGateway &gw)
         }
     } else {
         qint64 start = 0, end = 0;
-        if (!readTime(body, "inputTimeStart", &start) || !readTime(body, "inputTimeEnd", &end))
+        if (!sandboxReadTime(body, "inputTimeStart", &start)
+            || !sandboxReadTime(body, "inputTimeEnd", &end))
             return SandboxResponse::fail(QStringLiteral("400"), QStringLiteral("查询时间格式错误"));
         const bool self = body.value("isLoginUser").toInt() == 1;
         const QString dept = body.value("deptRelateCode").toString();
@@ -319,4 +310,14 @@ int sandboxMonitorIndex(const QString &number, int count)
     if (!ok || n < kFirstNumber || n >= kFirstNumber + count)
         return -1;
     return int(n - kFirstNumber);
+}
+
+bool sandboxReadTime(const QJsonObject &body, const char *key, qint64 *ms)
+{
+    const QDateTime t = QDateTime::fromString(body.value(QLatin1String(key)).toString(),
+                                              QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!t.isValid())
+        return false;
+    *ms = t.toMSecsSinceEpoch();
+    return true;
 }
