@@ -212,10 +212,8 @@ SandboxResponse query(const SandboxRequest &request, SandboxGateway &gw)
     const QJsonObject &state = gw.state(QStringLiteral("monitor"));
     const int count = state.value("count").toInt();
     const qint64 anchor = qint64(state.value("anchor").toDouble());
-    bool pageOk = false, rowsOk = false;
-    const int page = request.pathParams.value("page").toInt(&pageOk);
-    const int rows = request.pathParams.value("rows").toInt(&rowsOk);
-    if (!pageOk || !rowsOk || page < 1 || rows < 1)
+    int page = 0, rows = 0;
+    if (!sandboxPageAndRows(request, &page, &rows))
         return SandboxResponse::fail(QStringLiteral("400"), QStringLiteral("分页参数错误"));
     const QJsonObject body = request.jsonBody();
 
@@ -320,4 +318,12 @@ bool sandboxReadTime(const QJsonObject &body, const char *key, qint64 *ms)
         return false;
     *ms = t.toMSecsSinceEpoch();
     return true;
+}
+
+bool sandboxPageAndRows(const SandboxRequest &request, int *page, int *rows)
+{
+    bool pageOk = false, rowsOk = false;
+    *page = request.pathParams.value("page").toInt(&pageOk);
+    *rows = request.pathParams.value("rows").toInt(&rowsOk);
+    return pageOk && rowsOk && *page >= 1 && *rows >= 1;
 }

@@ -223,10 +223,8 @@ SandboxResponse submit(const SandboxRequest &request, SandboxGateway &gw)
 
 SandboxResponse changeList(const SandboxRequest &request, SandboxGateway &gw)
 {
-    bool pageOk = false, rowsOk = false;
-    const int page = request.pathParams.value("page").toInt(&pageOk);
-    const int rows = request.pathParams.value("rows").toInt(&rowsOk);
-    if (!pageOk || !rowsOk || page < 1 || rows < 1)
+    int page = 0, rows = 0;
+    if (!sandboxPageAndRows(request, &page, &rows))
         return SandboxResponse::fail(QStringLiteral("400"), QStringLiteral("分页参数错误"));
     const QJsonObject body = request.jsonBody();
     QList<QJsonObject> matches;
