@@ -94,11 +94,11 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    QTemporaryDir dir;
-    if (!prepareBenchFolder(dir, out))
+    BenchUserFile bench;
+    if (!bench.open(out))
         return 1;
-    DatabaseOperator db;
-    if (!openBenchUser(db, out) || !fillBook(db)) {
+    DatabaseOperator &db = bench.db();
+    if (!fillBook(db)) {
         out << "cannot fill the book\n";
         return 1;
     }

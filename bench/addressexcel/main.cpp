@@ -77,16 +77,14 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    QTemporaryDir dir;
-    if (!prepareBenchFolder(dir, out))
+    BenchUserFile bench;
+    if (!bench.open(out))
         return 1;
-    DatabaseOperator db;
-    if (!openBenchUser(db, out))
-        return 1;
+    DatabaseOperator &db = bench.db();
     GlobalData::instance()->countries = {{QStringLiteral("中国内地"), QStringLiteral("CN")}};
-    QDir().mkpath(dir.path() + QStringLiteral("/excel"));
+    QDir().mkpath(bench.path() + QStringLiteral("/excel"));
     QFile::copy(QStringLiteral(NQP_SOURCE_DIR "/resources/excel/address_book.xls"),
-                dir.path() + QStringLiteral("/excel/address_book.xls"));
+                bench.path() + QStringLiteral("/excel/address_book.xls"));
     DialogAnswers::setScripted(true);
 
     AddressBookSender page(&db);
@@ -137,7 +135,7 @@ int main(int argc, char *argv[])
     double exported = 1e9;
     double writer = 1e9;
     for (int round = 0; round < kRounds; ++round) {
-        const QString path = dir.path() + QStringLiteral("/book%1.xls").arg(round);
+        const QString path = bench.path() + QStringLiteral("/book%1.xls").arg(round);
         DialogAnswers::queueFileName(path);
         DialogAnswers::queueMessageBox(0);
         QElapsedTimer timer;
@@ -151,8 +149,8 @@ int main(int argc, char *argv[])
         }
         // The baseline writes the same cells into a new workbook.
         timer.restart();
-        if (!libxl_controller::exportRows(dir.path() + QStringLiteral("/bare%1.xls").arg(round), 0,
-                                          0, exportRows, true)) {
+        if (!libxl_controller::exportRows(bench.path() + QStringLiteral("/bare%1.xls").arg(round),
+                                          0, 0, exportRows, true)) {
             out << "the baseline writer failed\n";
             return 1;
         }

@@ -146,11 +146,11 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    QTemporaryDir dir;
-    if (!prepareBenchFolder(dir, out))
+    BenchUserFile bench;
+    if (!bench.open(out))
         return 1;
-    DatabaseOperator db;
-    if (!openBenchUser(db, out) || !seed(db)) {
+    DatabaseOperator &db = bench.db();
+    if (!seed(db)) {
         out << "cannot prepare the user file\n";
         return 1;
     }
@@ -162,7 +162,7 @@ int main(int argc, char *argv[])
     page.loadTemplates();
     GlobalData::instance()->importTemplatePage = &page;
 
-    const QString path = dir.path() + QStringLiteral("/发货单.xlsx");
+    const QString path = bench.path() + QStringLiteral("/发货单.xlsx");
     if (!makeWorkbook(path, out))
         return 1;
 

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -101,12 +100,10 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    QTemporaryDir dir;
-    if (!prepareBenchFolder(dir, out))
+    BenchUserFile bench;
+    if (!bench.open(out))
         return 1;
-    DatabaseOperator db;
-    if (!openBenchUser(db, out))
-        return 1;
+    DatabaseOperator &db = bench.db();
 
     auto records = makeRecords();
     std::vector<QVariantList> rows;

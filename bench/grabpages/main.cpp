@@ -24,7 +24,6 @@
 #include <QJsonArray>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 
@@ -57,11 +56,11 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    QTemporaryDir dir;
-    if (!prepareBenchFolder(dir, out))
+    BenchUserFile bench;
+    if (!bench.open(out))
         return 1;
-    DatabaseOperator db;
-    if (!openBenchUser(db, out) || !createBareOrderTable(db, out))
+    DatabaseOperator &db = bench.db();
+    if (!createBareOrderTable(db, out))
         return 1;
 
     QVector<QJsonArray> pages;
@@ -162,7 +161,7 @@ int main(int argc, char *argv[])
     displayColumnFlags = {50};
     // The page asks for its rules when made: at an address that answers at
     // once with a refusal, never a real gateway.
-    QFile unreachable(dir.filePath(QStringLiteral("unreachable.json")));
+    QFile unreachable(bench.filePath(QStringLiteral("unreachable.json")));
     if (!unreachable.open(QIODevice::WriteOnly)
         || unreachable.write("{\"public\": {\"host\": \"https://127.0.0.1:1\"}}") < 0)
         return 1;

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -60,12 +59,10 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    QTemporaryDir folder;
-    if (!prepareBenchFolder(folder, out))
+    BenchUserFile bench;
+    if (!bench.open(out))
         return 1;
-    DatabaseOperator db;
-    if (!openBenchUser(db, out))
-        return 1;
+    DatabaseOperator &db = bench.db();
     QList<MonitorRecord> records;
     for (int i = 0; i < kRows; ++i)
         records << record(i);
@@ -85,8 +82,8 @@ int main(int argc, char **argv)
     out << QStringLiteral("reading the %1 export rows: %2 ms\n").arg(kRows).arg(readMs, 0, 'f', 1);
 
     for (const char *ending : {"xls", "xlsx"}) {
-        const QString path = folder.filePath(QStringLiteral("export.") + QLatin1String(ending));
-        const QString barePath = folder.filePath(QStringLiteral("bare.") + QLatin1String(ending));
+        const QString path = bench.filePath(QStringLiteral("export.") + QLatin1String(ending));
+        const QString barePath = bench.filePath(QStringLiteral("bare.") + QLatin1String(ending));
         bool ok = true;
         const double exportMs = bestOf(kRounds, [&] {
             QFile::remove(path);

@@ -102,11 +102,11 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    QTemporaryDir dir;
-    if (!prepareBenchFolder(dir, out))
+    BenchUserFile bench;
+    if (!bench.open(out))
         return 1;
-    DatabaseOperator db;
-    if (!openBenchUser(db, out) || !seed(db)) {
+    DatabaseOperator &db = bench.db();
+    if (!seed(db)) {
         out << "cannot seed the user file\n";
         return 1;
     }

@@ -12,7 +12,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -120,12 +119,10 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    QTemporaryDir dir;
-    if (!prepareBenchFolder(dir, out))
+    BenchUserFile bench;
+    if (!bench.open(out))
         return 1;
-    DatabaseOperator db;
-    if (!openBenchUser(db, out))
-        return 1;
+    DatabaseOperator &db = bench.db();
     QList<int> seqIds;
     if (!fillOrders(db, seqIds)) {
         out << "cannot fill the orders\n";

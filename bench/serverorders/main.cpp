@@ -18,7 +18,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -51,12 +50,10 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    QTemporaryDir dir;
-    if (!prepareBenchFolder(dir, out))
+    BenchUserFile bench;
+    if (!bench.open(out))
         return 1;
-    DatabaseOperator db;
-    if (!openBenchUser(db, out))
-        return 1;
+    DatabaseOperator &db = bench.db();
     if (!createBareOrderTable(db, out))
         return 1;
     const QVector<QByteArray> bodies = pages();

@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -55,12 +54,10 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    QTemporaryDir dir;
-    if (!prepareBenchFolder(dir, out))
+    BenchUserFile bench;
+    if (!bench.open(out))
         return 1;
-    DatabaseOperator db;
-    if (!openBenchUser(db, out))
-        return 1;
+    DatabaseOperator &db = bench.db();
     db.attachStatisticalRecorder();
     const QSqlDatabase userDb = QSqlDatabase::database(QLatin1String(DatabaseOperator::userConnectionName()));
     const QString day = Clock::now().toString(QStringLiteral("yyyy-MM-dd"));

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <memory>
+
 // The folder and the configuration; before the DatabaseOperator is made, as
 // it reads its keys when it is made. False, with the reason written to out.
 inline bool prepareBenchFolder(const QString &folder, QTextStream &out)
@@ -42,3 +44,27 @@ inline bool openBenchUser(DatabaseOperator &db, QTextStream &out)
     }
     return true;
 }
+
+// A temporary application folder with the configuration and the user
+// "bench"'s files open in it: the set-up most database benchmarks start with.
+// The database is made after the folder and dropped before it.
+class BenchUserFile
+{
+public:
+    // False, with the reason written to out, when a step fails.
+    bool open(QTextStream &out)
+    {
+        if (!prepareBenchFolder(m_folder, out))
+            return false;
+        m_db = std::make_unique<DatabaseOperator>();
+        return openBenchUser(*m_db, out);
+    }
+
+    DatabaseOperator &db() { return *m_db; }
+    QString path() const { return m_folder.path(); }
+    QString filePath(const QString &name) const { return m_folder.filePath(name); }
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<DatabaseOperator> m_db;
+};

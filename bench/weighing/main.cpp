@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -90,12 +89,10 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    QTemporaryDir folder;
-    if (!prepareBenchFolder(folder, out))
+    BenchUserFile bench;
+    if (!bench.open(out))
         return 1;
-    DatabaseOperator db;
-    if (!openBenchUser(db, out))
-        return 1;
+    DatabaseOperator &db = bench.db();
     QSqlDatabase user = db.userDatabase();
     QSqlQuery q(user);
     q.exec("DROP TABLE IF EXISTS bare_review");

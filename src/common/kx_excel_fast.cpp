@@ -1,5 +1,7 @@
 #include "kx_excel_fast.h"
 
+#include "libxl_controller.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -345,4 +347,19 @@ void kx_excel_fast::close()
     d->application.reset();
     d->path.clear();
     d->currentName.clear();
+}
+
+bool writeNewWorkbook(const QString &path, const QList<QList<QVariant>> &rows)
+{
+    {
+        kx_excel_fast excel;
+        if (excel.newWorkbook(path) && excel.setCurrentSheet(1) && excel.writeRows(rows)) {
+            excel.saveAs(path);
+            excel.close();
+            return true;
+        }
+        excel.close();
+    }
+    QFile::remove(path);
+    return libxl_controller::exportRows(path, 0, 0, rows, true);
 }

@@ -100,3 +100,8 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// Writes rows from A1 into a new workbook at path: through the spreadsheet
+// program when it takes them, else (the program's file removed) through
+// libxl_controller. False when both fail; the caller logs.
+bool writeNewWorkbook(const QString &path, const QList<QList<QVariant>> &rows);

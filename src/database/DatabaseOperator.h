@@ -151,6 +151,9 @@ public:
     void loadAddresses(QList<sAddressInfo> &out, bool addressType, int maxOperateType);
     // The enabled default entry of the type (0 sender, 1 receiver).
     bool loadDefaultAddress(sAddressInfo &out, int addressType);
+    // The default sender as the import templates and the batch import take
+    // it: the default entry of the senders, whether enabled or not.
+    bool loadDefaultSender(sAddressInfo &out);
     // Writes a new entry of the given type (the record's own type is not used)
     // from its `address` field. False, logged, when it fails, for instance
     // because the same name, phone, street address and type exist already.

@@ -69,6 +69,21 @@ void readListColumns(const QSqlQuery &query, sAddressInfo &info)
     info.id_number = query.value(QStringLiteral("id_number")).toString();
 }
 
+// The list columns of the first entry that the condition (one bound value)
+// finds; false when there is none or the statement fails.
+bool readFirstListedAddress(const QSqlDatabase &db, const QString &condition, int value,
+                            sAddressInfo &out)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("select ") + kListColumns
+                  + QStringLiteral(" from user_address where ") + condition);
+    query.addBindValue(value);
+    if (!query.exec() || !query.next())
+        return false;
+    readListColumns(query, out);
+    return true;
+}
+
 // The 29 values of kInsertAddress.
 QVariantList insertValues(const sAddressInfo &info, int addressType)
 {
@@ -223,15 +238,15 @@ void DatabaseOperator::loadAddresses(QList<sAddressInfo> &out, bool addressType,
 
 bool DatabaseOperator::loadDefaultAddress(sAddressInfo &out, int addressType)
 {
-    QSqlQuery query(userDatabase());
-    query.prepare(QStringLiteral("select ") + kListColumns
-                  + QStringLiteral(" from user_address where address_type = ? and is_enable = 1 "
-                                   "and is_default = 1"));
-    query.addBindValue(addressType);
-    if (!query.exec() || !query.next())
-        return false;
-    readListColumns(query, out);
-    return true;
+    return readFirstListedAddress(
+        userDatabase(), QStringLiteral("address_type = ? and is_enable = 1 and is_default = 1"),
+        addressType, out);
+}
+
+bool DatabaseOperator::loadDefaultSender(sAddressInfo &out)
+{
+    return readFirstListedAddress(userDatabase(),
+                                  QStringLiteral("is_default = 1 and address_type = ?"), 0, out);
 }
 
 bool DatabaseOperator::insertAddress(const sAddressInfo &info, bool addressType)

@@ -15,6 +15,24 @@ namespace MonitorRequests {
 // What a request of the page asks for; it comes back with its reply.
 enum Kind { NumberSearch = 3, DateRange = 4, RouteDetail = 7 };
 
+// The tag a request of the monitoring windows carries: the sender's running
+// number of the request with the kind of what it asks (below kKindBits). A
+// reply whose number is not the sender's latest belongs to a request that a
+// newer one replaced.
+constexpr int kKindBits = 16;
+constexpr int requestTag(int number, int kind)
+{
+    return number * kKindBits + kind;
+}
+constexpr int tagKind(int tagged)
+{
+    return tagged % kKindBits;
+}
+constexpr int tagNumber(int tagged)
+{
+    return tagged / kKindBits;
+}
+
 constexpr int kRowsPerRequest = 1000;
 constexpr int kMaxNumbers = 1000;
 constexpr int kDefaultTimeout = 10000;

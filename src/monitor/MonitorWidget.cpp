@@ -31,18 +31,6 @@
 namespace {
 
 const QString kModule = QStringLiteral("物流监控");
-constexpr int kKindBits = 16;
-
-int kindOf(int tagged)
-{
-    return tagged % kKindBits;
-}
-
-int numberOf(int tagged)
-{
-    return tagged / kKindBits;
-}
-
 const char kDayStyle[] = "QPushButton{background:white;border:none;}QPushButton:hover{border:1px "
                          "solid #1c81db;}QPushButton:checked{background:#1c81db;color:white;"
                          "border:none;}";
@@ -288,7 +276,7 @@ void MonitorWidget::queryOnFirstShow()
 void MonitorWidget::sendQuery(MonitorRequests::Kind kind, int page, const QByteArray &body)
 {
     m_queryComm->sendRequest(MonitorRequests::queryUrl(m_monitorUrl, page, m_rowsPerRequest), body,
-                             true, true, m_queryNumber * kKindBits + kind);
+                             true, true, MonitorRequests::requestTag(m_queryNumber, kind));
 }
 
 void MonitorWidget::slotDeliverDaySelected(int id)
@@ -387,7 +375,7 @@ void MonitorWidget::endChain()
 
 void MonitorWidget::onQueryReply(int tagged, const QByteArray &body)
 {
-    if (numberOf(tagged) != m_queryNumber)
+    if (MonitorRequests::tagNumber(tagged) != m_queryNumber)
         return; // a page of a query that a newer one replaced
     m_timeoutTimer.stop();
     const QJsonObject env = MonitorJsonParse::instance()->parseEnvelope(body);
@@ -397,7 +385,7 @@ void MonitorWidget::onQueryReply(int tagged, const QByteArray &body)
         emit searchFinished();
         return;
     }
-    const int kind = kindOf(tagged);
+    const int kind = MonitorRequests::tagKind(tagged);
     const QJsonObject f00Bos = env.value(QLatin1String("f00Bos")).toObject();
     if (kind == MonitorRequests::NumberSearch) {
         m_statusTotals.add(MonitorRequests::readTotals(env));
@@ -426,7 +414,7 @@ void MonitorWidget::onQueryReply(int tagged, const QByteArray &body)
 
 void MonitorWidget::onQueryFailed(int tagged, const QString &text)
 {
-    if (numberOf(tagged) != m_queryNumber)
+    if (MonitorRequests::tagNumber(tagged) != m_queryNumber)
         return;
     m_timeoutTimer.stop();
     CLIENT_LOG(QStringLiteral("运行"), kModule, QStringLiteral("网络异常，") + text);
@@ -441,15 +429,15 @@ void MonitorWidget::slotQueryRoutingDetail(const QString &waybillNo)
     if (waybillNo.isEmpty())
         return;
     ++m_routeNumber;
-    m_routeComm->sendRequest(MonitorRequests::routeUrl(m_monitorUrl),
-                             MonitorRequests::routeBody(waybillNo), true, true,
-                             m_routeNumber * kKindBits + MonitorRequests::RouteDetail);
+    m_routeComm->sendRequest(
+        MonitorRequests::routeUrl(m_monitorUrl), MonitorRequests::routeBody(waybillNo), true, true,
+        MonitorRequests::requestTag(m_routeNumber, MonitorRequests::RouteDetail));
     m_timeoutTimer.start();
 }
 
 void MonitorWidget::onRouteReply(int tagged, const QByteArray &body)
 {
-    if (numberOf(tagged) != m_routeNumber)
+    if (MonitorRequests::tagNumber(tagged) != m_routeNumber)
         return; // the route of an earlier click
     if (!m_chainRunning)
         m_timeoutTimer.stop();
@@ -482,7 +470,7 @@ void MonitorWidget::onRouteReply(int tagged, const QByteArray &body)
 
 void MonitorWidget::onRouteFailed(int tagged, const QString &text)
 {
-    if (numberOf(tagged) != m_routeNumber)
+    if (MonitorRequests::tagNumber(tagged) != m_routeNumber)
         return;
     if (!m_chainRunning)
         m_timeoutTimer.stop();

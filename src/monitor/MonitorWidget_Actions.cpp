@@ -12,7 +12,6 @@
 #include "common/GlobalData.h"
 #include "common/OrderExportInfo.h"
 #include "common/kx_excel_fast.h"
-#include "common/libxl_controller.h"
 #include "common/message_box.h"
 #include "common/statistical_recorder.h"
 #include "communication/GatewayReply.h"
@@ -21,13 +20,11 @@
 #include "platform/Clock.h"
 #include "platform/ModalHooks.h"
 
-#include <QFile>
 #include <QPushButton>
 
 namespace {
 
 const QString kModule = QStringLiteral("物流监控");
-constexpr int kActionKindBits = 16;
 
 const char *const kExportTitles[] = {"运单号",           "运单类型",         "寄件人",
                                      "寄方电话",         "寄方地址",         "收件人",
@@ -68,7 +65,7 @@ void MonitorWidget::sendAction(int kind, const QString &path, const QByteArray &
 {
     m_actionKind = kind;
     m_actionComm->sendRequest(MonitorActions::transportationUrl(path), body, true, true,
-                              m_actionNumber * kActionKindBits + kind);
+                              MonitorRequests::requestTag(m_actionNumber, kind));
 }
 
 // ---- forwarding and return ----
@@ -105,17 +102,17 @@ void MonitorWidget::startCheck(int mode)
 
 void MonitorWidget::onActionReply(int tagged, const QByteArray &body)
 {
-    if (tagged / kActionKindBits != m_actionNumber) {
+    if (MonitorRequests::tagNumber(tagged) != m_actionNumber) {
         CLIENT_LOG(QStringLiteral("运行"), kModule, QStringLiteral("丢弃过期的应答"));
         return;
     }
-    m_actionKind = tagged % kActionKindBits;
+    m_actionKind = MonitorRequests::tagKind(tagged);
     slotthreadfinish(body);
 }
 
 void MonitorWidget::onActionFailed(int tagged, const QString &text)
 {
-    if (tagged / kActionKindBits != m_actionNumber)
+    if (MonitorRequests::tagNumber(tagged) != m_actionNumber)
         return;
     slotthreadfailed(text);
 }
@@ -124,13 +121,7 @@ void MonitorWidget::slotthreadfinish(const QByteArray &body)
 {
     const GatewayReply reply = GatewayReply::read(body);
     if (!reply.accepted()) {
-        if (reply.errorMessage.isEmpty() || reply.kind == GatewayReply::Empty) {
-            CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("网络异常."));
-            message_box::information(this, tr("提示"), tr("网络异常！"), tr("确定"));
-        } else {
-            CLIENT_LOG(QStringLiteral("错误"), kModule, reply.errorMessage);
-            message_box::information(this, tr("提示"), reply.errorMessage, tr("确定"));
-        }
+        showMonitorRefusal(this, reply);
         return;
     }
     switch (m_actionKind) {
@@ -304,17 +295,7 @@ void MonitorWidget::slot_export_excel()
 bool MonitorWidget::writeMonitorWorkbook(const QString &path, QList<QList<QVariant>> rows)
 {
     rows.prepend(exportTitles());
-    {
-        kx_excel_fast excel;
-        if (excel.newWorkbook(path) && excel.setCurrentSheet(1) && excel.writeRows(rows)) {
-            excel.saveAs(path);
-            excel.close();
-            return true;
-        }
-        excel.close();
-    }
-    QFile::remove(path);
-    if (libxl_controller::exportRows(path, 0, 0, rows, true))
+    if (writeNewWorkbook(path, rows))
         return true;
     CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("导出物流监控信息失败(libxl)."));
     return false;

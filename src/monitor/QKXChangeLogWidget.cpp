@@ -1,13 +1,14 @@
 #include "QKXChangeLogWidget.h"
 
 #include "MonitorActions.h"
+#include "MonitorRequests.h"
+#include "QKXInfoWrite.h"
 
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/Styles.h"
 #include "common/TitleBar.h"
 #include "common/kx_excel_fast.h"
-#include "common/libxl_controller.h"
 #include "common/message_box.h"
 #include "common/widgets/DateTimeCouple.h"
 #include "common/widgets/PageJumper.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -34,7 +34,6 @@
 namespace {
 
 const QString kModule = QStringLiteral("物流监控");
-constexpr int kKindBits = 16;
 
 const char *const kCaptions[] = {"",           "序号",     "运单号",     "费用",      "业务类型",
                                  "变更历史",   "受理状态", "变更时间",   "新收件人",  "新收件电话",
@@ -328,7 +327,7 @@ void QKXChangeLogWidget::send(int kind, const QString &path, const QByteArray &b
     m_kind = kind;
     m_busy = true;
     m_comm->sendRequest(MonitorActions::transportationUrl(path), body, true, true,
-                        m_requestNumber * kKindBits + kind);
+                        MonitorRequests::requestTag(m_requestNumber, kind));
 }
 
 void QKXChangeLogWidget::giveButtonsBack()
@@ -393,15 +392,15 @@ void QKXChangeLogWidget::slot_cancel()
 
 void QKXChangeLogWidget::onReply(int tagged, const QByteArray &body)
 {
-    if (tagged / kKindBits != m_requestNumber)
+    if (MonitorRequests::tagNumber(tagged) != m_requestNumber)
         return; // superseded by a later request of this dialog
-    m_kind = tagged % kKindBits;
+    m_kind = MonitorRequests::tagKind(tagged);
     slotPraseJsonData(body);
 }
 
 void QKXChangeLogWidget::onFailed(int tagged, const QString &text)
 {
-    if (tagged / kKindBits != m_requestNumber)
+    if (MonitorRequests::tagNumber(tagged) != m_requestNumber)
         return;
     slotSetJsonFailed(text);
 }
@@ -410,11 +409,8 @@ void QKXChangeLogWidget::slotPraseJsonData(const QByteArray &body)
 {
     const GatewayReply reply = GatewayReply::read(body);
     if (!reply.accepted()) {
-        const QString text = reply.errorMessage.isEmpty() ? tr("网络异常！") : reply.errorMessage;
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
-                   reply.errorMessage.isEmpty() ? QStringLiteral("网络异常.") : text);
         giveButtonsBack();
-        message_box::information(this, tr("提示"), text, tr("确定"));
+        showMonitorRefusal(this, reply);
         return;
     }
     if (m_kind == Cancel) {
@@ -498,17 +494,7 @@ QList<QVariant> QKXChangeLogWidget::exportTitles()
 bool writeChangeRecordWorkbook(const QString &path, QList<QList<QVariant>> rows)
 {
     rows.prepend(QKXChangeLogWidget::exportTitles());
-    {
-        kx_excel_fast excel;
-        if (excel.newWorkbook(path) && excel.setCurrentSheet(1) && excel.writeRows(rows)) {
-            excel.saveAs(path);
-            excel.close();
-            return true;
-        }
-        excel.close();
-    }
-    QFile::remove(path);
-    if (libxl_controller::exportRows(path, 0, 0, rows, true))
+    if (writeNewWorkbook(path, rows))
         return true;
     CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("导出打印详情失败(libxl)."));
     return false;

@@ -75,6 +75,14 @@ void showNetworkFailure(QWidget *parent, const QString &text)
 
 } // namespace
 
+void showMonitorRefusal(QWidget *parent, const GatewayReply &reply)
+{
+    const QString text = refusalText(reply);
+    CLIENT_LOG(QStringLiteral("错误"), kMonitorModule,
+               reply.errorMessage.isEmpty() ? QStringLiteral("网络异常.") : text);
+    message_box::information(parent, QObject::tr("提示"), text, QObject::tr("确定"));
+}
+
 // ---- entry dialog ----
 
 QKXInfoWrite::QKXInfoWrite(int mode, DatabaseOperator *db, QWidget *parent)
@@ -276,10 +284,7 @@ void QKXInfoWrite::slotPraseJsonData(const QByteArray &body)
 {
     const GatewayReply reply = GatewayReply::read(body);
     if (!reply.accepted()) {
-        const QString text = refusalText(reply);
-        CLIENT_LOG(QStringLiteral("错误"), kMonitorModule,
-                   reply.errorMessage.isEmpty() ? QStringLiteral("网络异常.") : text);
-        message_box::information(this, tr("提示"), text, tr("确定"));
+        showMonitorRefusal(this, reply);
         show();
         return;
     }
@@ -427,10 +432,7 @@ void QKXCostFee::slotPraseJsonData(const QByteArray &body)
 {
     const GatewayReply reply = GatewayReply::read(body);
     if (!reply.accepted()) {
-        const QString text = refusalText(reply);
-        CLIENT_LOG(QStringLiteral("错误"), kMonitorModule,
-                   reply.errorMessage.isEmpty() ? QStringLiteral("网络异常.") : text);
-        message_box::information(this, tr("提示"), text, tr("确定"));
+        showMonitorRefusal(this, reply);
         return;
     }
     message_box::information(this, tr("提示"), tr("提交成功"), tr("确定"));

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class CPromptLineEdit;
+struct GatewayReply;
 class DatabaseOperator;
 class HttpCommObject;
 class QKXCostFee;
@@ -12,6 +13,10 @@ class QLabel;
 class QPushButton;
 class QTextEdit;
 class TitleBar;
+
+// A monitoring reply that is no acceptance, logged and told in a box over
+// parent: the gateway's refusal text, or "网络异常！" (logged "网络异常.").
+void showMonitorRefusal(QWidget *parent, const GatewayReply &reply);
 
 // The receiver entry of a forwarding (mode 0) or a return (mode 1) of the
 // checked monitored waybill: shows the waybill, takes the new receiver (in

@@ -66,6 +66,13 @@ QString importCellText(const QVariant &value)
     return value.toString();
 }
 
+int importParcelCount(const QString &text)
+{
+    bool ok = false;
+    const double parcels = text.trimmed().toDouble(&ok);
+    return ok && parcels > -2147483648.0 && parcels < 2147483648.0 ? static_cast<int>(parcels) : 0;
+}
+
 ImportColumnFrame::ImportColumnFrame(const QVector<const QVector<sColumnMapping> *> &lists,
                                      const QMap<int, QString> &header)
 {
@@ -212,7 +219,6 @@ bool parseDomesticRows(ImportRows &rows, const ImportTemplateCopy *tpl,
     const bool weightPair =
         lookups.printTemplateKeys.contains(QStringLiteral("wmz_210_mother_bill_01"));
     const bool signBack = lookups.hasFeature(GlobalData::Feature_SignBack);
-    const QVariantList &sender = lookups.defaultSender;
 
     convertImportRows(rows, tpl->startRow, orders, [&](const QVariantList &row) {
         auto value = [&](int a, bool last = false) {
@@ -239,23 +245,9 @@ bool parseDomesticRows(ImportRows &rows, const ImportTemplateCopy *tpl,
         if (re.contact.isEmpty() && re.address.isEmpty() && re.tel.isEmpty())
             return std::unique_ptr<OrderRecord>();
         o.itemName = clean(text(ItemName));
-        bool countOk = false;
-        const double parcels = importCellText(value(ParcelCount)).trimmed().toDouble(&countOk);
-        o.parcelQuantity = countOk && parcels > -2147483648.0 && parcels < 2147483648.0
-                               ? static_cast<int>(parcels)
-                               : 0;
+        o.parcelQuantity = importParcelCount(importCellText(value(ParcelCount)));
 
-        if (tpl->isDefaultShipper && !sender.isEmpty()
-            && (sys <= 0 ? sys == 0 : de.contact.isEmpty())) {
-            de.contact = sender.value(0).toString();
-            de.tel = sender.value(1).toString();
-            de.address = sender.value(2).toString();
-            de.fullAddress = de.address;
-            de.company = sender.value(3).toString();
-            de.countryText = sender.value(4).toString();
-            de.mail = sender.value(5).toString();
-            de.postCode = sender.value(6).toString();
-        }
+        lookups.takeDefaultSender(*tpl, de);
         de.contact = clean(de.contact);
         re.contact = clean(re.contact);
 

@@ -55,6 +55,9 @@ private:
 // The text of a workbook cell: numbers in plain decimal digits (a phone
 // number stored as a number reads as typed), anything else as its text.
 QString importCellText(const QVariant &value);
+// The parcel count of a row: the number the (trimmed) text reads as, cut to
+// a whole number; 0 when it reads as none or lies outside int.
+int importParcelCount(const QString &text);
 
 // The domestic field numbers (layout A). Templates of sysTemplate 0, 2 and 9
 // use them; others lack fields 12-14 and 40 and number the rest down

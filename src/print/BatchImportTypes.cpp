@@ -78,6 +78,24 @@ QString ImportLookups::warmZoneId(const QString &expressType, const QString &zon
     return QStringLiteral("0");
 }
 
+bool ImportLookups::takeDefaultSender(const ImportTemplateCopy &tpl,
+                                      OrderAddressRecord &sender) const
+{
+    if (!tpl.isDefaultShipper || defaultSender.isEmpty())
+        return false;
+    if (tpl.sysTemplate <= 0 ? tpl.sysTemplate != 0 : !sender.contact.isEmpty())
+        return false;
+    sender.contact = defaultSender.value(0).toString();
+    sender.tel = defaultSender.value(1).toString();
+    sender.address = defaultSender.value(2).toString();
+    sender.fullAddress = sender.address;
+    sender.company = defaultSender.value(3).toString();
+    sender.countryText = defaultSender.value(4).toString();
+    sender.mail = defaultSender.value(5).toString();
+    sender.postCode = defaultSender.value(6).toString();
+    return true;
+}
+
 void ImportLookups::takeSession()
 {
     GlobalData *global = GlobalData::instance();
@@ -110,12 +128,11 @@ void ImportLookups::loadTables(DatabaseOperator *db)
     overseasBusinessTypes.clear();
     db->overseasBusinessTypes(overseasBusinessTypes);
 
-    const DatabaseOperator::Rows senders = db->query(
-        QStringLiteral(
-            "select addresser_name,phone,street_info,compant,country_name,email,post_code "
-            "from user_address where is_default = 1 and address_type = 0;"),
-        false);
-    defaultSender = senders.isEmpty() ? QVariantList() : senders.first();
+    sAddressInfo sender;
+    defaultSender.clear();
+    if (db->loadDefaultSender(sender))
+        defaultSender = {sender.addresser_name, sender.phone, sender.street_info, sender.compant,
+                         sender.country_name,   sender.email, sender.post_code};
     defaultCard = db->defaultMonthlyCard();
     activeCards = db->activeMonthlyCards();
 

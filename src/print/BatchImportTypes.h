@@ -16,6 +16,7 @@
 
 class DatabaseOperator;
 class OrderRecord;
+struct OrderAddressRecord;
 
 using ImportRows = QList<QVariantList>;
 using ImportOrders = std::vector<std::unique_ptr<OrderRecord>>;
@@ -83,6 +84,13 @@ struct ImportLookups
     // 冷运到家 (businessName: the type's name as read).
     QString warmZoneId(const QString &expressType, const QString &zoneName,
                        const QString &businessName) const;
+
+    // The default sender in place of a row's sender when the template asks
+    // for it: always with system template 0, with a user's template (above
+    // 0) when the row names no sender, never with the other system templates.
+    // True when it was taken (contact, phone, address, company, country
+    // text, e-mail and post code).
+    bool takeDefaultSender(const ImportTemplateCopy &tpl, OrderAddressRecord &sender) const;
 
     void takeSession();
     void loadTables(DatabaseOperator *db);

@@ -161,7 +161,6 @@ bool parseOverseas(ImportRows &rows, const ImportTemplateCopy *tpl, const Import
         {QStringLiteral("身份证"), QStringLiteral("ID")},
         {QStringLiteral("护照"), QStringLiteral("PASSPORT")}};
     const bool english = lookups.language == GlobalData::Language_English;
-    const QVariantList &sender = lookups.defaultSender;
 
     convertImportRows(rows, tpl->startRow, orders, [&](const QVariantList &row) {
         bool fromDefault = false;
@@ -231,26 +230,9 @@ bool parseOverseas(ImportRows &rows, const ImportTemplateCopy *tpl, const Import
         o.itemUnit = text(ItemUnit);
         o.itemPrice = text(ItemPrice).replace(QStringLiteral("，"), QStringLiteral(","));
         o.itemAttr = text(ItemAttr);
-        bool countOk = false;
-        const double parcels = text(ParcelCount).trimmed().toDouble(&countOk);
-        o.parcelQuantity = countOk && parcels > -2147483648.0 && parcels < 2147483648.0
-                               ? static_cast<int>(parcels)
-                               : 0;
-        const bool senderApplies =
-            sender.isEmpty() || !tpl->isDefaultShipper
-                ? false
-                : (tpl->sysTemplate <= 0 ? tpl->sysTemplate == 0 : de.contact.isEmpty());
-        if (senderApplies) {
-            de.contact = sender.value(0).toString();
-            de.tel = sender.value(1).toString();
-            de.address = sender.value(2).toString();
-            de.fullAddress = de.address;
-            de.company = sender.value(3).toString();
-            de.countryText = sender.value(4).toString();
-            de.mail = sender.value(5).toString();
-            de.postCode = sender.value(6).toString();
+        o.parcelQuantity = importParcelCount(text(ParcelCount));
+        if (lookups.takeDefaultSender(*tpl, de))
             de.country = countries.value(de.countryText);
-        }
         de.contact = clean(de.contact);
         re.contact = clean(re.contact);
         de.company = clean(de.company);

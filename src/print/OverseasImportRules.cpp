@@ -10,6 +10,7 @@
 #include "common/GlobalData.h"
 #include "common/message_box.h"
 #include "database/OrderRecord.h"
+#include "widgets/contact/ContactRules.h"
 
 namespace {
 
@@ -59,9 +60,7 @@ bool checkOverseasOrder(OrderRecord &o, const ImportLookups &lookups,
     using ImportRules::simple;
     static const QRegularExpression phone(QStringLiteral("^[/+\\- 0-9]{1,30}$"));
     static const QRegularExpression postCode(QStringLiteral("^[-s A-Za-z0-9]+$"));
-    // The dot between the parts of the domain is a dot.
-    static const QRegularExpression mailbox(
-        QStringLiteral("^[a-zA-Z0-9_-]+@[a-zA-Z0-9_-]+(\\.[a-zA-Z0-9_-]+)+$"));
+    static const QRegularExpression mailbox(ContactRules::emailPattern());
     OrderAddressRecord &de = *o.sender;
     OrderAddressRecord &re = *o.receiver;
     OrderServiceRecord &service = *o.service;

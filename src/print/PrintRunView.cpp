@@ -6,7 +6,6 @@
 #include "common/GlobalData.h"
 #include "common/Styles.h"
 #include "common/kx_excel_fast.h"
-#include "common/libxl_controller.h"
 #include "common/message_box.h"
 #include "database/DatabaseOperator.h"
 #include "platform/Clock.h"
@@ -16,7 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
-#include <QFile>
+#include <QDialog>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -114,6 +113,21 @@ void PrintRunView::mouseMoveEvent(QMouseEvent *event)
     QTableView::mouseMoveEvent(event);
 }
 
+void setupPrintRunDialog(QDialog *dialog, const QSize &minimum)
+{
+    dialog->setMinimumSize(minimum);
+    dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAcceptDrops(true);
+    dialog->setAutoFillBackground(true);
+    QPalette background = dialog->palette();
+    background.setColor(QPalette::Window, Qt::white);
+    dialog->setPalette(background);
+    dialog->setStyleSheet(QLatin1String(dialog->metaObject()->className())
+                          + QStringLiteral("{border-width: 1px;border-style: solid;"
+                                           "border-color: rgb(245, 245, 245);}"));
+}
+
 namespace PrintRunExport {
 
 QVariantList headerRow()
@@ -126,17 +140,7 @@ QVariantList headerRow()
 bool writeRows(const QString &path, QList<QVariantList> rows)
 {
     rows.prepend(headerRow());
-    {
-        kx_excel_fast excel;
-        if (excel.newWorkbook(path) && excel.setCurrentSheet(1) && excel.writeRows(rows)) {
-            excel.saveAs(path);
-            excel.close();
-            return true;
-        }
-        excel.close();
-    }
-    QFile::remove(path);
-    if (libxl_controller::exportRows(path, 0, 0, rows, true))
+    if (writeNewWorkbook(path, rows))
         return true;
     CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("物流监控"),
                QStringLiteral("导出打印详情失败(libxl)."));

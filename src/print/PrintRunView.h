@@ -9,6 +9,7 @@
 class DatabaseOperator;
 class OrderHeaderView;
 class QAbstractItemModel;
+class QDialog;
 class QMenu;
 class QWidget;
 
@@ -42,6 +43,10 @@ private:
     QMenu *m_menu = nullptr;
     QPoint m_menuPosition;
 };
+
+// The frame of the print check and print history dialogs: frameless,
+// window-modal, white, at least minimum in size, with a light border.
+void setupPrintRunDialog(QDialog *dialog, const QSize &minimum);
 
 namespace PrintRunExport {
 

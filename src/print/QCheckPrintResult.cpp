@@ -52,16 +52,7 @@ QPrintCheckView::QPrintCheckView(QWidget *parent) : PrintRunView(parent)
 QCheckPrintResult::QCheckPrintResult(DatabaseOperator *db, QWidget *mainWindow, QWidget *parent)
     : QDialog(parent), m_db(db), m_mainWindow(mainWindow)
 {
-    setMinimumSize(700, 500);
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setWindowModality(Qt::WindowModal);
-    setAcceptDrops(true);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, Qt::white);
-    setPalette(background);
-    setStyleSheet(QStringLiteral("QCheckPrintResult{border-width: 1px;border-style: solid;"
-                                 "border-color: rgb(245, 245, 245);}"));
+    setupPrintRunDialog(this, QSize(700, 500));
 }
 
 void QCheckPrintResult::initUi(const PrintHistoryRecord &run)

@@ -44,16 +44,7 @@ QPrintHistoryView::QPrintHistoryView(QWidget *parent) : PrintRunView(parent)
 QPrintHistoryWdt::QPrintHistoryWdt(DatabaseOperator *db, QWidget *mainWindow, QWidget *parent)
     : QDialog(parent), m_db(db), m_mainWindow(mainWindow)
 {
-    setMinimumSize(1024, 768);
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setWindowModality(Qt::WindowModal);
-    setAcceptDrops(true);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, Qt::white);
-    setPalette(background);
-    setStyleSheet(QStringLiteral("QPrintHistoryWdt{border-width: 1px;border-style: solid;"
-                                 "border-color: rgb(245, 245, 245);}"));
+    setupPrintRunDialog(this, QSize(1024, 768));
 
     m_titleBar = new TitleBar(QStringLiteral(":/show_setting/show_setting/card_manager.png"),
                               QStringLiteral("打印核对"), this);

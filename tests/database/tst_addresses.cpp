@@ -238,6 +238,10 @@ void TestAddresses::disabledDefaultIsNotFound()
     QVERIFY(f->db->exec(QStringLiteral("update user_address set is_enable = 0")));
     sAddressInfo found;
     QVERIFY(!f->db->loadDefaultAddress(found, 0));
+    // The import templates and the batch import take the default sender
+    // whether it is enabled or not.
+    QVERIFY(f->db->loadDefaultSender(found));
+    QCOMPARE(found.addresser_name, QStringLiteral("寄件人"));
 }
 
 void TestAddresses::updateKeepsServerIdAndType()

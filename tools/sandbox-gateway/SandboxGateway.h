@@ -185,3 +185,17 @@ void sandboxSeedChangeRecords(SandboxGateway &gateway, int count);
 // The index of a monitored waybill number among the monitoring service's
 // count shipments (routes/Monitor.cpp); -1 for a number it does not have.
 int sandboxMonitorIndex(const QString &number, int count);
+
+// The time the body's key holds ("yyyy-MM-dd hh:mm:ss") in ms since the
+// epoch; false when it holds none (routes/Monitor.cpp).
+bool sandboxReadTime(const QJsonObject &body, const char *key, qint64 *ms);
+
+// The "page" and "rows" of a monitoring path; false unless both are whole
+// numbers of at least 1 (routes/Monitor.cpp).
+bool sandboxPageAndRows(const SandboxRequest &request, int *page, int *rows);
+
+// The page of items that the path's "page" and "size" name, as the gateway
+// sends a list: "lists", "pages", "total", "pageNum"; a page number below 1
+// or a size outside 1..maxSize is refused (routes/Weighing.cpp).
+SandboxResponse sandboxListPage(const SandboxRequest &request, const QJsonArray &items,
+                                int maxSize);

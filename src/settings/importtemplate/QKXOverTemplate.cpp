@@ -4,7 +4,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <algorithm>
 
 #include "common/GlobalData.h"
@@ -66,15 +65,6 @@ QVector<QKXTemplateImport::Group> overseasGroups()
               yesNo("住宅附加费")}}};
 }
 
-void setPattern(QLineEdit *edit, const QString &pattern, int maxLength = -1)
-{
-    if (!edit)
-        return;
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
-    if (maxLength > 0)
-        edit->setMaxLength(maxLength);
-}
-
 } // namespace
 
 QKXOverTemplate::QKXOverTemplate(DatabaseOperator *database, QWidget *parent)
@@ -101,22 +91,9 @@ void QKXOverTemplate::setupEditors()
         payment->addItem(it.value(), QString::number(it.key()));
     payment->insertItem(0, QString(), -1);
     payment->setCurrentIndex(0);
-    connect(payment, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &QKXOverTemplate::show_tp_card);
+    setupCardRow(MonthlyCard, PaymentType);
 
     row(OrderNumber)->editor.widget()->setEnabled(false);
-
-    sMappingRow *cardRow = row(MonthlyCard);
-    cardRow->label->hide();
-    cardRow->chooser->hide();
-    QComboBox *cardBox = cardRow->editor.combo();
-    cardBox->setEditable(true);
-    cardBox->lineEdit()->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]+${0,9}")), cardBox));
-    cardBox->lineEdit()->setMaxLength(10);
-    cardBox->setDuplicatesEnabled(true);
-    cardBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cardBox->hide();
 
     const QMap<QString, QString> &countries = GlobalData::instance()->countries;
     for (int field : {SenderCountry, ReceiverCountry, Origin})
@@ -240,22 +217,6 @@ void QKXOverTemplate::applyValidators(int fieldIndex, sMappingRow *mappingRow)
     }
 }
 
-void QKXOverTemplate::loadTemplate(sImportTemplateMapping *mapping)
-{
-    QKXTemplateImport::loadTemplate(mapping);
-    show_tp_card(row(PaymentType)->editor.value().toInt());
-}
-
-bool QKXOverTemplate::cardRowShown() const
-{
-    return !row(MonthlyCard)->editor.widget()->isHidden();
-}
-
-void QKXOverTemplate::show_tp_card(int paymentType)
-{
-    fillCardRow(row(MonthlyCard), paymentType);
-}
-
 bool QKXOverTemplate::checkMappings()
 {
     for (int field = 0; field <= MonthlyCard; ++field) {
@@ -286,18 +247,12 @@ void QKXOverTemplate::setDefaultSender(bool useDefault, sImportTemplateInfo *rec
     QString address;
     QString country;
     if (useDefault) {
-        if (m_database) {
-            const DatabaseOperator::Rows rows = m_database->query(
-                QStringLiteral(
-                    "select addresser_name, phone, street_info,country_name from user_address where "
-                    "is_default = 1 and address_type = 0 "),
-                false);
-            if (!rows.isEmpty()) {
-                name = rows.first().value(0).toString();
-                phone = rows.first().value(1).toString();
-                address = rows.first().value(2).toString();
-                country = rows.first().value(3).toString();
-            }
+        sAddressInfo sender;
+        if (m_database && m_database->loadDefaultSender(sender)) {
+            name = sender.addresser_name;
+            phone = sender.phone;
+            address = sender.street_info;
+            country = sender.country_name;
         }
     } else if (record && record->mapping.isDefaultShipper) {
         country = QStringLiteral("中国内地");

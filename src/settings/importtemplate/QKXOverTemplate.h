@@ -11,14 +11,10 @@ class QKXOverTemplate : public QKXTemplateImport
 public:
     explicit QKXOverTemplate(DatabaseOperator *database, QWidget *parent = nullptr);
 
-    void loadTemplate(sImportTemplateMapping *mapping) override;
     void setDefaultSender(bool useDefault, sImportTemplateInfo *record) override;
     bool checkMappings() override;
 
-    bool cardRowShown() const;
-
 public slots:
-    void show_tp_card(int paymentType);
     void slotShowWarmZone(const QString &text);
 
 protected:

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -251,8 +252,11 @@ QKXTemplateImport::groupLists(sImportTemplateMapping *mapping) const
 
 void QKXTemplateImport::loadTemplate(sImportTemplateMapping *mapping)
 {
-    if (!mapping)
+    if (!mapping) {
+        if (m_cardField >= 0)
+            show_tp_card(row(m_paymentField)->editor.value().toInt());
         return;
+    }
     m_headerMap = mapping->columnRelation;
     qDeleteAll(m_columns);
     m_columns.clear();
@@ -292,6 +296,8 @@ void QKXTemplateImport::loadTemplate(sImportTemplateMapping *mapping)
         first += m_groupSizes.at(g);
     }
     update();
+    if (m_cardField >= 0)
+        show_tp_card(row(m_paymentField)->editor.value().toInt());
 }
 
 void QKXTemplateImport::saveTemplate(sImportTemplateMapping *)
@@ -392,6 +398,46 @@ QVector<QPair<int, QString>> QKXTemplateImport::businessTypeItems()
     if (railRule && types.contains(151) && !hsrAuthorizations.isEmpty())
         items.insert(qMin(2, items.size()), qMakePair(151, types.value(151)));
     return items;
+}
+
+void QKXTemplateImport::setupCardRow(int cardField, int paymentField)
+{
+    m_cardField = cardField;
+    m_paymentField = paymentField;
+    connect(row(paymentField)->editor.combo(), QOverload<int>::of(&QComboBox::currentIndexChanged),
+            this, &QKXTemplateImport::show_tp_card);
+    sMappingRow *cardRow = row(cardField);
+    cardRow->label->hide();
+    cardRow->chooser->hide();
+    QComboBox *cardBox = cardRow->editor.combo();
+    cardBox->setEditable(true);
+    cardBox->lineEdit()->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]+${0,9}")), cardBox));
+    cardBox->lineEdit()->setMaxLength(10);
+    cardBox->setDuplicatesEnabled(true);
+    cardBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cardBox->hide();
+}
+
+void QKXTemplateImport::setPattern(QLineEdit *edit, const QString &pattern, int maxLength)
+{
+    if (!edit)
+        return;
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+}
+
+bool QKXTemplateImport::cardRowShown() const
+{
+    return m_cardField >= 0 && !row(m_cardField)->editor.widget()->isHidden();
+}
+
+void QKXTemplateImport::show_tp_card(int paymentType)
+{
+    if (m_cardField < 0 || !row(m_paymentField)->editor.widget())
+        return;
+    fillCardRow(row(m_cardField), paymentType);
 }
 
 void QKXTemplateImport::fillCardRow(sMappingRow *cardRow, int paymentType)

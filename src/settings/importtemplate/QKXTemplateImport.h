@@ -137,8 +137,13 @@ public:
     // of columns(), as the popup reports it.
     void chooseColumn(MappingColumnChooser *chooser, int position);
 
+    // Whether the monthly-card row shows (payment type 1 or 4).
+    bool cardRowShown() const;
+
 public slots:
     void combo_click();
+    // The monthly-card row for the payment type (fillCardRow).
+    void show_tp_card(int paymentType);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -156,6 +161,12 @@ protected:
     static QVector<QPair<int, QString>> businessTypeItems();
     // Fills a card row for payment type t (1 cards of the file, 4 extra cards).
     void fillCardRow(sMappingRow *cardRow, int paymentType);
+    // The monthly-card row of field cardField: hidden, its editor an
+    // editable combo of at most ten digits; the payment combo of field
+    // paymentField fills and shows it from now on, and so does each load.
+    void setupCardRow(int cardField, int paymentField);
+    // A validator of the pattern on edit, and maxLength when above 0.
+    static void setPattern(QLineEdit *edit, const QString &pattern, int maxLength = -1);
 
     DatabaseOperator *m_database = nullptr;
     QGridLayout *m_layout = nullptr;
@@ -164,4 +175,6 @@ protected:
     QMap<int, QString> m_headerMap;
     QVector<sMappingRow *> m_rows;
     QVector<int> m_groupSizes;
+    int m_cardField = -1;
+    int m_paymentField = -1;
 };

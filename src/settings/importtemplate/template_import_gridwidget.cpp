@@ -4,7 +4,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 #include "common/PayMethods.h"
 #include "common/message_box.h"
@@ -75,15 +74,6 @@ QVector<QKXTemplateImport::Group> domesticGroups()
           yesNo("KEJ基础"), yesNo("KEJ尊享"), yesNo("是否到付优惠"), text("到付优惠月结卡号")}}};
 }
 
-void setPattern(QLineEdit *edit, const QString &pattern, int maxLength = -1)
-{
-    if (!edit)
-        return;
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
-    if (maxLength > 0)
-        edit->setMaxLength(maxLength);
-}
-
 void setMeasure(QLineEdit *edit, double top, int decimals)
 {
     if (!edit)
@@ -119,22 +109,9 @@ void template_import_gridwidget::setupEditors()
     for (auto it = payMethodNames.cbegin(); it != payMethodNames.cend(); ++it)
         payment->addItem(it.value(), it.key());
     payment->insertItem(0, QString(), -1);
-    connect(payment, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &template_import_gridwidget::show_tp_card);
+    setupCardRow(MonthlyCard, PaymentType);
 
     row(OrderNumber)->editor.widget()->setEnabled(false);
-
-    sMappingRow *card = row(MonthlyCard);
-    card->label->hide();
-    card->chooser->hide();
-    QComboBox *cardBox = card->editor.combo();
-    cardBox->setEditable(true);
-    cardBox->lineEdit()->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]+${0,9}")), cardBox));
-    cardBox->lineEdit()->setMaxLength(10);
-    cardBox->setDuplicatesEnabled(true);
-    cardBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cardBox->hide();
 }
 
 void template_import_gridwidget::applyValidators(int fieldIndex, sMappingRow *mappingRow)
@@ -217,25 +194,6 @@ void template_import_gridwidget::applyValidators(int fieldIndex, sMappingRow *ma
     }
 }
 
-void template_import_gridwidget::loadTemplate(sImportTemplateMapping *mapping)
-{
-    QKXTemplateImport::loadTemplate(mapping);
-    // The stored payment default is its key: the card row follows it.
-    show_tp_card(row(PaymentType)->editor.value().toInt());
-}
-
-bool template_import_gridwidget::cardRowShown() const
-{
-    return !row(MonthlyCard)->editor.widget()->isHidden();
-}
-
-void template_import_gridwidget::show_tp_card(int paymentType)
-{
-    if (!row(PaymentType)->editor.widget())
-        return;
-    fillCardRow(row(MonthlyCard), paymentType);
-}
-
 bool template_import_gridwidget::checkMappings()
 {
     for (int field = 0; field <= MonthlyCard; ++field) {
@@ -280,17 +238,11 @@ void template_import_gridwidget::setDefaultSender(bool useDefault, sImportTempla
     QString phone;
     QString address;
     if (useDefault) {
-        if (m_database) {
-            const DatabaseOperator::Rows rows = m_database->query(
-                QStringLiteral(
-                    "select addresser_name, phone, street_info from user_address where is_default = 1 "
-                    "and address_type = 0 "),
-                false);
-            if (!rows.isEmpty()) {
-                name = rows.first().value(0).toString();
-                phone = rows.first().value(1).toString();
-                address = rows.first().value(2).toString();
-            }
+        sAddressInfo sender;
+        if (m_database && m_database->loadDefaultSender(sender)) {
+            name = sender.addresser_name;
+            phone = sender.phone;
+            address = sender.street_info;
         }
     } else if (record && !record->mapping.isDefaultShipper
                && record->mapping.mustMatch.size() >= 3) {

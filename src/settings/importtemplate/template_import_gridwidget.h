@@ -11,14 +11,8 @@ class template_import_gridwidget : public QKXTemplateImport
 public:
     explicit template_import_gridwidget(DatabaseOperator *database, QWidget *parent = nullptr);
 
-    void loadTemplate(sImportTemplateMapping *mapping) override;
     void setDefaultSender(bool useDefault, sImportTemplateInfo *record) override;
     bool checkMappings() override;
-
-    bool cardRowShown() const;
-
-public slots:
-    void show_tp_card(int paymentType);
 
 protected:
     void applyValidators(int fieldIndex, sMappingRow *row) override;

@@ -207,25 +207,13 @@ QJsonArray routeOf(int i, qint64 anchor)
     return events;
 }
 
-bool readTime(const QJsonObject &body, const char *key, qint64 *ms)
-{
-    const QDateTime t = QDateTime::fromString(body.value(QLatin1String(key)).toString(),
-                                              QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!t.isValid())
-        return false;
-    *ms = t.toMSecsSinceEpoch();
-    return true;
-}
-
 SandboxResponse query(const SandboxRequest &request, SandboxGateway &gw)
 {
     const QJsonObject &state = gw.state(QStringLiteral("monitor"));
     const int count = state.value("count").toInt();
     const qint64 anchor = qint64(state.value("anchor").toDouble());
-    bool pageOk = false, rowsOk = false;
-    const int page = request.pathParams.value("page").toInt(&pageOk);
-    const int rows = request.pathParams.value("rows").toInt(&rowsOk);
-    if (!pageOk || !rowsOk || page < 1 || rows < 1)
+    int page = 0, rows = 0;
+    if (!sandboxPageAndRows(request, &page, &rows))
         return SandboxResponse::fail(QStringLiteral("400"), QStringLiteral("分页参数错误"));
     const QJsonObject body = request.jsonBody();
 
@@ -241,7 +229,8 @@ SandboxResponse query(const SandboxRequest &request, SandboxGateway &gw)
         }
     } else {
         qint64 start = 0, end = 0;
-        if (!readTime(body, "inputTimeStart", &start) || !readTime(body, "inputTimeEnd", &end))
+        if (!sandboxReadTime(body, "inputTimeStart", &start)
+            || !sandboxReadTime(body, "inputTimeEnd", &end))
             return SandboxResponse::fail(QStringLiteral("400"), QStringLiteral("查询时间格式错误"));
         const bool self = body.value("isLoginUser").toInt() == 1;
         const QString dept = body.value("deptRelateCode").toString();
@@ -319,4 +308,22 @@ int sandboxMonitorIndex(const QString &number, int count)
     if (!ok || n < kFirstNumber || n >= kFirstNumber + count)
         return -1;
     return int(n - kFirstNumber);
+}
+
+bool sandboxReadTime(const QJsonObject &body, const char *key, qint64 *ms)
+{
+    const QDateTime t = QDateTime::fromString(body.value(QLatin1String(key)).toString(),
+                                              QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!t.isValid())
+        return false;
+    *ms = t.toMSecsSinceEpoch();
+    return true;
+}
+
+bool sandboxPageAndRows(const SandboxRequest &request, int *page, int *rows)
+{
+    bool pageOk = false, rowsOk = false;
+    *page = request.pathParams.value("page").toInt(&pageOk);
+    *rows = request.pathParams.value("rows").toInt(&rowsOk);
+    return pageOk && rowsOk && *page >= 1 && *rows >= 1;
 }

@@ -221,22 +221,10 @@ SandboxResponse submit(const SandboxRequest &request, SandboxGateway &gw)
     return SandboxResponse::ok();
 }
 
-bool readTime(const QJsonObject &body, const char *key, qint64 *ms)
-{
-    const QDateTime t = QDateTime::fromString(body.value(QLatin1String(key)).toString(),
-                                              QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!t.isValid())
-        return false;
-    *ms = t.toMSecsSinceEpoch();
-    return true;
-}
-
 SandboxResponse changeList(const SandboxRequest &request, SandboxGateway &gw)
 {
-    bool pageOk = false, rowsOk = false;
-    const int page = request.pathParams.value("page").toInt(&pageOk);
-    const int rows = request.pathParams.value("rows").toInt(&rowsOk);
-    if (!pageOk || !rowsOk || page < 1 || rows < 1)
+    int page = 0, rows = 0;
+    if (!sandboxPageAndRows(request, &page, &rows))
         return SandboxResponse::fail(QStringLiteral("400"), QStringLiteral("分页参数错误"));
     const QJsonObject body = request.jsonBody();
     QList<QJsonObject> matches;
@@ -251,7 +239,8 @@ SandboxResponse changeList(const SandboxRequest &request, SandboxGateway &gw)
                 matches << c.toObject();
     } else {
         qint64 start = 0, end = 0;
-        if (!readTime(body, "inputTimeStart", &start) || !readTime(body, "inputTimeEnd", &end))
+        if (!sandboxReadTime(body, "inputTimeStart", &start)
+            || !sandboxReadTime(body, "inputTimeEnd", &end))
             return SandboxResponse::fail(QStringLiteral("400"), QStringLiteral("查询时间格式错误"));
         for (const QJsonValue &c : changes) {
             const qint64 t = qint64(c.toObject().value("createTime").toDouble());

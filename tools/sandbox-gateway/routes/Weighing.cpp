@@ -83,16 +83,7 @@ int indexOfId(const QJsonArray &items, const QString &id)
 // A page of a list as the gateway sends it: "lists", "pages", "total".
 SandboxResponse page(const SandboxRequest &request, const QJsonArray &items)
 {
-    const int number = request.pathParams.value("page").toInt();
-    const int size = request.pathParams.value("size").toInt();
-    if (number < 1 || size < 1 || size > 200)
-        return SandboxResponse::fail("0100", QStringLiteral("分页参数错误"));
-    QJsonArray lists;
-    for (int i = (number - 1) * size; i < qMin(items.size(), number * size); ++i)
-        lists.append(items.at(i));
-    const int pages = (items.size() + size - 1) / size;
-    return SandboxResponse::ok(QJsonObject{
-        {"lists", lists}, {"pages", pages}, {"total", items.size()}, {"pageNum", number}});
+    return sandboxListPage(request, items, 200);
 }
 
 // A number the client sent as text; false when it is none.
@@ -324,4 +315,18 @@ void sandboxRoutes_Weighing(SandboxGateway &gateway)
     gateway.addRoute("POST", kBase + "f18", [](const SandboxRequest &r, SandboxGateway &gw) {
         return deleteItems(r, gw, "configurations");
     });
+}
+
+SandboxResponse sandboxListPage(const SandboxRequest &request, const QJsonArray &items, int maxSize)
+{
+    const int number = request.pathParams.value("page").toInt();
+    const int size = request.pathParams.value("size").toInt();
+    if (number < 1 || size < 1 || size > maxSize)
+        return SandboxResponse::fail("0100", QStringLiteral("分页参数错误"));
+    QJsonArray lists;
+    for (int i = (number - 1) * size; i < qMin(items.size(), number * size); ++i)
+        lists.append(items.at(i));
+    const int pages = (items.size() + size - 1) / size;
+    return SandboxResponse::ok(QJsonObject{
+        {"lists", lists}, {"pages", pages}, {"total", items.size()}, {"pageNum", number}});
 }

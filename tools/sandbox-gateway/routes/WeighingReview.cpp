@@ -48,20 +48,6 @@ qint64 msOf(const QJsonValue &v)
     return v.toString().toLongLong();
 }
 
-SandboxResponse pageOf(const SandboxRequest &request, const QJsonArray &items, int maxSize)
-{
-    const int number = request.pathParams.value("page").toInt();
-    const int size = request.pathParams.value("size").toInt();
-    if (number < 1 || size < 1 || size > maxSize)
-        return SandboxResponse::fail("0100", QStringLiteral("分页参数错误"));
-    QJsonArray lists;
-    for (int i = (number - 1) * size; i < qMin(items.size(), number * size); ++i)
-        lists.append(items.at(i));
-    const int pages = (items.size() + size - 1) / size;
-    return SandboxResponse::ok(QJsonObject{
-        {"lists", lists}, {"pages", pages}, {"total", items.size()}, {"pageNum", number}});
-}
-
 // Optional filter texts must be JSON strings, as the client sends them.
 bool textKey(const QJsonObject &body, const char *key, QString *value)
 {
@@ -132,7 +118,7 @@ SandboxResponse weighings(const SandboxRequest &request, SandboxGateway &gw)
             w.insert("opDate", w.value("inputOpDate"));
         out[i] = w;
     }
-    return pageOf(request, out, 100);
+    return sandboxListPage(request, out, 100);
 }
 
 // ---- customs pictures ----
@@ -222,7 +208,7 @@ SandboxResponse shipments(const SandboxRequest &request, SandboxGateway &gw)
             continue;
         out.append(o);
     }
-    return pageOf(request, out, 50);
+    return sandboxListPage(request, out, 50);
 }
 
 // Keeps each picture that decodes as a JPEG; answers one result per object.
