@@ -30,7 +30,6 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("物流监控");
 constexpr int kKindBits = 16;
 
 int kindOf(int tagged)
@@ -392,7 +391,8 @@ void MonitorWidget::onQueryReply(int tagged, const QByteArray &body)
     m_timeoutTimer.stop();
     const QJsonObject env = MonitorJsonParse::instance()->parseEnvelope(body);
     if (env.isEmpty()) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("[响应] JSON数据格式异常."));
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
+                   QStringLiteral("[响应] JSON数据格式异常."));
         endChain();
         emit searchFinished();
         return;
@@ -429,7 +429,7 @@ void MonitorWidget::onQueryFailed(int tagged, const QString &text)
     if (numberOf(tagged) != m_queryNumber)
         return;
     m_timeoutTimer.stop();
-    CLIENT_LOG(QStringLiteral("运行"), kModule, QStringLiteral("网络异常，") + text);
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kMonitor, QStringLiteral("网络异常，") + text);
     endChain();
     finishBusyState();
 }
@@ -455,7 +455,8 @@ void MonitorWidget::onRouteReply(int tagged, const QByteArray &body)
         m_timeoutTimer.stop();
     const QJsonObject env = MonitorJsonParse::instance()->parseEnvelope(body);
     if (env.isEmpty()) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("[响应] JSON数据格式异常."));
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
+                   QStringLiteral("[响应] JSON数据格式异常."));
         emit searchFinished();
         return;
     }
@@ -486,7 +487,7 @@ void MonitorWidget::onRouteFailed(int tagged, const QString &text)
         return;
     if (!m_chainRunning)
         m_timeoutTimer.stop();
-    CLIENT_LOG(QStringLiteral("运行"), kModule, QStringLiteral("网络异常，") + text);
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kMonitor, QStringLiteral("网络异常，") + text);
     finishBusyState();
 }
 

@@ -26,7 +26,6 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("物流监控");
 constexpr int kActionKindBits = 16;
 
 const char *const kExportTitles[] = {"运单号",           "运单类型",         "寄件人",
@@ -106,7 +105,7 @@ void MonitorWidget::startCheck(int mode)
 void MonitorWidget::onActionReply(int tagged, const QByteArray &body)
 {
     if (tagged / kActionKindBits != m_actionNumber) {
-        CLIENT_LOG(QStringLiteral("运行"), kModule, QStringLiteral("丢弃过期的应答"));
+        CLIENT_LOG(QStringLiteral("运行"), LogModule::kMonitor, QStringLiteral("丢弃过期的应答"));
         return;
     }
     m_actionKind = tagged % kActionKindBits;
@@ -125,10 +124,10 @@ void MonitorWidget::slotthreadfinish(const QByteArray &body)
     const GatewayReply reply = GatewayReply::read(body);
     if (!reply.accepted()) {
         if (reply.errorMessage.isEmpty() || reply.kind == GatewayReply::Empty) {
-            CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("网络异常."));
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor, QStringLiteral("网络异常."));
             message_box::information(this, tr("提示"), tr("网络异常！"), tr("确定"));
         } else {
-            CLIENT_LOG(QStringLiteral("错误"), kModule, reply.errorMessage);
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor, reply.errorMessage);
             message_box::information(this, tr("提示"), reply.errorMessage, tr("确定"));
         }
         return;
@@ -316,7 +315,8 @@ bool MonitorWidget::writeMonitorWorkbook(const QString &path, QList<QList<QVaria
     QFile::remove(path);
     if (libxl_controller::exportRows(path, 0, 0, rows, true))
         return true;
-    CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("导出物流监控信息失败(libxl)."));
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
+               QStringLiteral("导出物流监控信息失败(libxl)."));
     return false;
 }
 

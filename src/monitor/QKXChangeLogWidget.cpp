@@ -33,8 +33,7 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("物流监控");
-constexpr int kKindBits = 16;
+constexpr int kChangeKindBits = 16;
 
 const char *const kCaptions[] = {"",           "序号",     "运单号",     "费用",      "业务类型",
                                  "变更历史",   "受理状态", "变更时间",   "新收件人",  "新收件电话",
@@ -328,7 +327,7 @@ void QKXChangeLogWidget::send(int kind, const QString &path, const QByteArray &b
     m_kind = kind;
     m_busy = true;
     m_comm->sendRequest(MonitorActions::transportationUrl(path), body, true, true,
-                        m_requestNumber * kKindBits + kind);
+                        m_requestNumber * kChangeKindBits + kind);
 }
 
 void QKXChangeLogWidget::giveButtonsBack()
@@ -393,15 +392,15 @@ void QKXChangeLogWidget::slot_cancel()
 
 void QKXChangeLogWidget::onReply(int tagged, const QByteArray &body)
 {
-    if (tagged / kKindBits != m_requestNumber)
+    if (tagged / kChangeKindBits != m_requestNumber)
         return; // superseded by a later request of this dialog
-    m_kind = tagged % kKindBits;
+    m_kind = tagged % kChangeKindBits;
     slotPraseJsonData(body);
 }
 
 void QKXChangeLogWidget::onFailed(int tagged, const QString &text)
 {
-    if (tagged / kKindBits != m_requestNumber)
+    if (tagged / kChangeKindBits != m_requestNumber)
         return;
     slotSetJsonFailed(text);
 }
@@ -411,7 +410,7 @@ void QKXChangeLogWidget::slotPraseJsonData(const QByteArray &body)
     const GatewayReply reply = GatewayReply::read(body);
     if (!reply.accepted()) {
         const QString text = reply.errorMessage.isEmpty() ? tr("网络异常！") : reply.errorMessage;
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
                    reply.errorMessage.isEmpty() ? QStringLiteral("网络异常.") : text);
         giveButtonsBack();
         message_box::information(this, tr("提示"), text, tr("确定"));
@@ -510,7 +509,8 @@ bool writeChangeRecordWorkbook(const QString &path, QList<QList<QVariant>> rows)
     QFile::remove(path);
     if (libxl_controller::exportRows(path, 0, 0, rows, true))
         return true;
-    CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("导出打印详情失败(libxl)."));
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
+               QStringLiteral("导出打印详情失败(libxl)."));
     return false;
 }
 

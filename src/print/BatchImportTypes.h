@@ -20,6 +20,9 @@ class OrderRecord;
 using ImportRows = QList<QVariantList>;
 using ImportOrders = std::vector<std::unique_ptr<OrderRecord>>;
 
+// A text of the batch import, translated in the import dialog's context.
+QString importTr(const char *text);
+
 // What a batch import uses of one import template, copied on the GUI thread
 // from the template page's record so the worker never reads the page.
 struct ImportTemplateCopy

@@ -21,7 +21,6 @@ using namespace SenderPanelParts;
 
 namespace {
 
-const QString kSeparator = QStringLiteral("background-color:#969696;");
 
 const QString kComboStyleChinese =
     QStringLiteral(
