@@ -333,8 +333,8 @@ bool readSst(StreamBytes &stream, const Record &sst, QVector<QVariant> *strings,
     for (quint32 i = 0; i < unique; ++i) {
         if (!reader.string(&s))
             return failRead(error, QStringLiteral("shared string table ends after %1 of %2 strings")
-                                   .arg(i)
-                                   .arg(unique));
+                                       .arg(i)
+                                       .arg(unique));
         strings->append(QVariant(s));
     }
     return true;
@@ -486,7 +486,8 @@ bool walkSheet(StreamBytes &stream, int pos, const QVector<QVariant> &sst, Sink 
     for (;;) {
         const char *d;
         if (!recordAt(stream, pos, &r, &d))
-            return failRead(error, QStringLiteral("sheet ends without EOF or a record passes the end"));
+            return failRead(error,
+                            QStringLiteral("sheet ends without EOF or a record passes the end"));
         pos = r.offset + r.length;
         if (r.type == kBof) {
             ++depth;
@@ -528,7 +529,7 @@ bool walkSheet(StreamBytes &stream, int pos, const QVector<QVariant> &sst, Sink 
             const quint32 index = u32(d + 6);
             if (index >= quint32(sst.size()))
                 return failRead(error,
-                            QStringLiteral("shared string index %1 out of range").arg(index));
+                                QStringLiteral("shared string index %1 out of range").arg(index));
             sink->text(row, column, sst.at(int(index)));
             break;
         }
@@ -615,8 +616,9 @@ bool readWorkbook(StreamBytes &stream, QList<QList<QVariant>> *rows, QString *er
     pos = r.offset + r.length;
     for (;;) {
         if (!recordAt(stream, pos, &r, &d))
-            return failRead(error, QStringLiteral(
-                                   "workbook globals end without EOF or a record passes the end"));
+            return failRead(
+                error,
+                QStringLiteral("workbook globals end without EOF or a record passes the end"));
         pos = r.offset + r.length;
         if (r.type == kEof)
             break;
@@ -634,7 +636,8 @@ bool readWorkbook(StreamBytes &stream, QList<QList<QVariant>> *rows, QString *er
     if (firstSheet < 0)
         return failRead(error, QStringLiteral("workbook has no sheet"));
     if (firstSheet >= stream.size())
-        return failRead(error, QStringLiteral("first sheet lies past the end of the workbook stream"));
+        return failRead(error,
+                        QStringLiteral("first sheet lies past the end of the workbook stream"));
 
     // The first walk checks every record and finds the used rectangle, the
     // second (which meets the same records) fills the table.
@@ -645,8 +648,8 @@ bool readWorkbook(StreamBytes &stream, QList<QList<QVariant>> *rows, QString *er
         return true;
     if (qint64(bounds.height()) * bounds.width() > kMaxCells)
         return failRead(error, QStringLiteral("sheet too large (%1 x %2 cells)")
-                               .arg(bounds.height())
-                               .arg(bounds.width()));
+                                   .arg(bounds.height())
+                                   .arg(bounds.width()));
     QList<QVariantList> table;
     TableWriter writer(bounds, &table);
     if (!walkSheet(stream, int(firstSheet), sst, &writer, error))

@@ -328,8 +328,8 @@ bool DatabaseOperator::writeBackServerIds(const QMap<QString, QString> &stored,
             if (it.value().isEmpty())
                 continue; // no server id: the row stays pending
             if (!runBound(read,
-                               QStringLiteral("select user_id from user_address where seq_id = ?;"),
-                               {it.key().toInt()}))
+                          QStringLiteral("select user_id from user_address where seq_id = ?;"),
+                          {it.key().toInt()}))
                 return false;
             if (read.next() && !read.value(0).toString().isEmpty()) {
                 found << it.value();
@@ -347,9 +347,9 @@ bool DatabaseOperator::writeBackServerIds(const QMap<QString, QString> &stored,
         }
         for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
             if (!runBound(write,
-                               QStringLiteral("delete from user_address where seq_id = ? and "
-                                              "(user_id is null or user_id = '');"),
-                               {it.key().toInt()}))
+                          QStringLiteral("delete from user_address where seq_id = ? and "
+                                         "(user_id is null or user_id = '');"),
+                          {it.key().toInt()}))
                 return false;
         }
         return true;

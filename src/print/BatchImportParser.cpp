@@ -186,7 +186,8 @@ bool parseDomesticRows(ImportRows &rows, const ImportTemplateCopy *tpl,
             continue;
         CLIENT_LOG("错误", LogModule::kPrint,
                    QStringLiteral("[批量导入] 找不到模板列名: %1").arg(title));
-        error = importTr("从导入文件中没有找到 ") + title + importTr(" 这一列, 请尝试更换模板或导入文件！");
+        error = importTr("从导入文件中没有找到 ") + title
+                + importTr(" 这一列, 请尝试更换模板或导入文件！");
         return false;
     }
     if (frame.columnMap().size() < 10) {

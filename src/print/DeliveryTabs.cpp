@@ -48,8 +48,8 @@ QStringList tileTexts(const DatabaseOperator::OrderCounters &c)
     return {QString::number(c.total), QString::number(c.unsubmitted), QString::number(c.unprinted),
             QString::number(c.printed) + deliveryTr("(子母件共") + QString::number(c.printedPieces)
                 + QLatin1Char(')'),
-            QString::number(c.cancelled) + deliveryTr("(子母件共") + QString::number(c.cancelledPieces)
-                + QLatin1Char(')')};
+            QString::number(c.cancelled) + deliveryTr("(子母件共")
+                + QString::number(c.cancelledPieces) + QLatin1Char(')')};
 }
 
 QString selectionText(const DatabaseOperator::OrderCounters &c)

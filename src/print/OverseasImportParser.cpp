@@ -127,7 +127,8 @@ bool parseOverseas(ImportRows &rows, const ImportTemplateCopy *tpl, const Import
         if (allowed)
             continue;
         CLIENT_LOG("错误", LogModule::kPrint, QStringLiteral("[批量导入] 找不到模板列:") + title);
-        error = importTr("从导入文件中没有找到 ") + title + importTr(" 这一列, 请尝试更换模板或导入文件！");
+        error = importTr("从导入文件中没有找到 ") + title
+                + importTr(" 这一列, 请尝试更换模板或导入文件！");
         return false;
     }
     if (standard && frame.columnMap().size() < 10) {

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 QString textOf(const QJsonObject &o, const char *key)
 {
     const QJsonValue v = o.value(QLatin1String(key));

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 QString deliverySlot(const QString &code)
 {
     static const char *const kSlots[] = {"09:00-11:00", "11:00-13:00", "13:00-15:00",

@@ -18,12 +18,12 @@
 
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/HelperFunctions.h"
 #include "common/QKXWidgetTitleBar.h"
 #include "common/message_box.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
-#include "common/HelperFunctions.h"
 #include "communication/GatewayReply.h"
 #include "communication/HttpThread.h"
 #include "communication/MainWindowCalls.h"
@@ -44,7 +44,7 @@ const QString kCandidateColumns =
                    "tb_id_picture_upload where ");
 
 QPushButton *pictureOutlineButton(const QString &text, const QString &name, const QSize &size,
-                           QWidget *parent)
+                                  QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
@@ -150,9 +150,10 @@ QKXResultDialog::QKXResultDialog(int succeeded, int failed, QWidget *parent) : Q
                            this);
     textLabel->setObjectName(QStringLiteral("resultLabel"));
     textLabel->setContentsMargins(6, 0, 0, 5);
-    doneButton = pictureOutlineButton(tr("完成"), QStringLiteral("doneButton"), QSize(120, 30), this);
-    continueButton =
-        pictureOutlineButton(tr("继续上传"), QStringLiteral("continueButton"), QSize(120, 30), this);
+    doneButton =
+        pictureOutlineButton(tr("完成"), QStringLiteral("doneButton"), QSize(120, 30), this);
+    continueButton = pictureOutlineButton(tr("继续上传"), QStringLiteral("continueButton"),
+                                          QSize(120, 30), this);
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 10);
     grid->addWidget(bar, 0, 0, 1, 6);
@@ -245,8 +246,10 @@ void QKXIDCardUpload::setupUi()
     };
     m_startEdit = dateEdit(QStringLiteral("startEdit"));
     m_endEdit = dateEdit(QStringLiteral("endEdit"));
-    m_queryButton = pictureOutlineButton(tr("查询"), QStringLiteral("queryButton"), QSize(100, 30), this);
-    m_resetButton = pictureOutlineButton(tr("重置"), QStringLiteral("resetButton"), QSize(100, 30), this);
+    m_queryButton =
+        pictureOutlineButton(tr("查询"), QStringLiteral("queryButton"), QSize(100, 30), this);
+    m_resetButton =
+        pictureOutlineButton(tr("重置"), QStringLiteral("resetButton"), QSize(100, 30), this);
     m_batchButton =
         pictureOutlineButton(tr("批量上传"), QStringLiteral("batchButton"), QSize(100, 30), this);
     auto *filters = new QHBoxLayout;
@@ -466,8 +469,8 @@ void QKXIDCardUpload::refreshList()
     slot_pageJump(0);
     m_pager->setCurrentPage(0);
     m_model->tickedRows.clear();
-    const int n =
-        firstNumber(m_db->query(QStringLiteral("select count(*) from tb_id_picture_upload;"), false));
+    const int n = firstNumber(
+        m_db->query(QStringLiteral("select count(*) from tb_id_picture_upload;"), false));
     m_pager->setTotalPages(uint((n + kPageSize - 1) / kPageSize));
 }
 

@@ -362,8 +362,8 @@ void createOrderWidget::applyCountryRules(int tab, bool requiredMarks)
     }
     auto *other = static_cast<CustomsServicePanel *>(t.other);
     other->signConfirmBox->setEnabled(rules.signConfirmEnabled);
-    const QString origin =
-        OrderWindowRules::originItemText(GlobalData::instance()->countries, s, GlobalData::instance()->isEnglish());
+    const QString origin = OrderWindowRules::originItemText(GlobalData::instance()->countries, s,
+                                                            GlobalData::instance()->isEnglish());
     other->goodsOriginCombo->setCurrentIndex(
         origin.isEmpty()
             ? -1

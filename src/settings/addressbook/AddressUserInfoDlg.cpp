@@ -124,9 +124,10 @@ void AddressUserInfoDlgBase::setupUi(const QString &iconPath, const QString &tit
         + Styles::comboPopupItems());
     const QMap<QString, QString> &countries = GlobalData::instance()->countries;
     for (auto it = countries.cbegin(); it != countries.cend(); ++it)
-        countryCombo->addItem(
-            GlobalData::instance()->isEnglish() ? it.key() + QLatin1Char('(') + it.value() + QLatin1Char(')') : it.key(),
-            it.value());
+        countryCombo->addItem(GlobalData::instance()->isEnglish()
+                                  ? it.key() + QLatin1Char('(') + it.value() + QLatin1Char(')')
+                                  : it.key(),
+                              it.value());
 
     postCodeLabel = new QLabel(tr("邮政编码"), this);
     postCodeLabel->setObjectName(QStringLiteral("postCodeLabel"));

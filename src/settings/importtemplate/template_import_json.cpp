@@ -66,7 +66,8 @@ bool hasError(const QJsonObject &object)
 {
     if (!object.contains(QStringLiteral("error")))
         return false;
-    logImportError(QStringLiteral("[响应] 错误：") + jsonText(object.value(QStringLiteral("error"))));
+    logImportError(QStringLiteral("[响应] 错误：")
+                   + jsonText(object.value(QStringLiteral("error"))));
     return true;
 }
 
@@ -130,7 +131,7 @@ void template_import_json::parseTemplateList(const QByteArray &reply,
     bool notObject = false;
     if (!readObject(reply, object, error, notObject)) {
         logImportError(notObject ? QStringLiteral("[响应] JSON数据格式异常")
-                           : QStringLiteral("[响应] JSON数据格式异常，") + error);
+                                 : QStringLiteral("[响应] JSON数据格式异常，") + error);
         return;
     }
     if (hasError(object))
@@ -207,7 +208,7 @@ void template_import_json::parseColumnRelations(const QByteArray &reply,
     bool notObject = false;
     if (!readObject(reply, object, error, notObject)) {
         logImportError(notObject ? QStringLiteral("[响应] JSON数据格式错误")
-                           : QStringLiteral("[响应] JSON数据格式错误：") + error);
+                                 : QStringLiteral("[响应] JSON数据格式错误：") + error);
         return;
     }
     if (hasError(object) || !record)

@@ -26,11 +26,11 @@ const QString kNewTemplateButtonStyle = QStringLiteral(
     "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
     "QPushButton:hover{background-color:#1c81db;color:white;}QPushButton:pressed{background:white;"
     "color:#1c81db;}");
-const QString kNewTemplateScrollStyle = QStringLiteral(
-    "QScrollBar{background:white;border-left:1px solid #d7d7d7;}"
-    "QScrollBar::handle{background:#dbdbdb;border-radius:3px;}"
-    "QScrollBar::handle:hover{background:#d0d0d0;}"
-    "QScrollBar::add-line,QScrollBar::sub-line{height:0px;width:0px;}");
+const QString kNewTemplateScrollStyle =
+    QStringLiteral("QScrollBar{background:white;border-left:1px solid #d7d7d7;}"
+                   "QScrollBar::handle{background:#dbdbdb;border-radius:3px;}"
+                   "QScrollBar::handle:hover{background:#d0d0d0;}"
+                   "QScrollBar::add-line,QScrollBar::sub-line{height:0px;width:0px;}");
 const QString kCustomTemplateKey = QStringLiteral("wmz_210_mother_bill_01");
 
 QScrollArea *makeScrollArea(QWidget *parent)
@@ -80,8 +80,8 @@ create_template_print_bill::create_template_print_bill(QWidget *parent) : QWidge
     m_custom = new QPushButton(tr("自定义"), m_contents);
     m_picker = new PrintTempTypeWidget(m_contents);
     GlobalData *global = GlobalData::instance();
-    const bool customRow = global->printTemplateKeys.contains(kCustomTemplateKey) || global->hasFeature(6)
-                           || global->hasFeature(5);
+    const bool customRow = global->printTemplateKeys.contains(kCustomTemplateKey)
+                           || global->hasFeature(6) || global->hasFeature(5);
     // Never lower than its own rows need: the thumbnails have a fixed size
     // and would be cut off at the bottom.
     m_picker->setMinimumSize(180, qMax(customRow ? 520 : 240, m_picker->minimumSizeHint().height()));
