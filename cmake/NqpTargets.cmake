@@ -23,6 +23,25 @@ function(nqp_rerun_automoc_on_new_files target)
   endif()
 endfunction()
 
+# The libraries of src/ are unity builds: their sources are compiled in batches
+# of NQP_UNITY_BATCH_SIZE files, one compiler run per batch, so that the Qt
+# headers, most of what a file costs to compile, are parsed once per batch. The
+# files of one library therefore share their file-local names (anonymous
+# namespaces, statics, macros, using-directives): such names differ between the
+# files of a library, and a file that cannot follow that rule sets the source
+# property SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt, with the
+# reason. -DNQP_UNITY_BUILD=OFF compiles file by file.
+# The support libraries of the tests are built the same way.
+option(NQP_UNITY_BUILD "Compile the libraries of src/ in batches of files" ON)
+set(NQP_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per batch of a unity build")
+
+function(nqp_unity_build target)
+  if(NQP_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${NQP_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
 # nqp_add_library(<name> [LOGIC] SOURCES ... [DEPENDS ...])
 # One static library per src/ directory; DEPENDS names earlier libraries or packages.
 # A LOGIC library sees Qt Core, Network and Sql only and may depend on LOGIC
@@ -37,6 +56,7 @@ function(nqp_add_library name)
   else()
     target_link_libraries(${name} PUBLIC nqp_qt ${ARG_DEPENDS})
   endif()
+  nqp_unity_build(${name})
   nqp_rerun_automoc_on_new_files(${name})
   # At the end of the directory, when every source of the library is known.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL nqp_check_headers [[${name}]])")
@@ -112,6 +132,7 @@ function(nqp_add_directory_tests)
     add_library(${_lib} OBJECT ${_support})
     target_link_libraries(${_lib} PRIVATE nqp_qt Qt5::Test nqp_testsupport ${ARG_DEPENDS})
     nqp_test_definitions(${_lib})
+    nqp_unity_build(${_lib})
     nqp_rerun_automoc_on_new_files(${_lib})
     set(_support_objects $<TARGET_OBJECTS:${_lib}>)
   endif()

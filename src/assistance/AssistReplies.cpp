@@ -8,11 +8,6 @@
 #include "common/ClientLog.h"
 #include "platform/SystemHooks.h"
 
-namespace {
-const QString kLevelError = QStringLiteral("错误");
-const QString kModule = QStringLiteral("帮助反馈");
-} // namespace
-
 QJsonArray parseFaqReply(const QByteArray &body)
 {
     if (body.isEmpty())
@@ -20,11 +15,12 @@ QJsonArray parseFaqReply(const QByteArray &body)
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError) {
-        CLIENT_LOG(kLevelError, kModule, QStringLiteral("[响应] JSON数据异常，") + error.errorString());
+        CLIENT_LOG(LogLevel::kError, LogModule::kHelp,
+                   QStringLiteral("[响应] JSON数据异常，") + error.errorString());
         return {};
     }
     if (!doc.isObject()) {
-        CLIENT_LOG(kLevelError, kModule, QStringLiteral("[响应] JSON数据异常"));
+        CLIENT_LOG(LogLevel::kError, LogModule::kHelp, QStringLiteral("[响应] JSON数据异常"));
         return {};
     }
     const QJsonObject reply = doc.object();
@@ -32,7 +28,8 @@ QJsonArray parseFaqReply(const QByteArray &body)
         return {};
     const QJsonValue obj = reply.value(QStringLiteral("obj"));
     if (!obj.isArray()) {
-        CLIENT_LOG(kLevelError, kModule, QStringLiteral("[响应] 数据异常，找不到obj字段信息!"));
+        CLIENT_LOG(LogLevel::kError, LogModule::kHelp,
+                   QStringLiteral("[响应] 数据异常，找不到obj字段信息!"));
         return {};
     }
     return obj.toArray();

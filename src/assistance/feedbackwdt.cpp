@@ -30,8 +30,6 @@
 
 namespace {
 
-const QString kLevelError = QStringLiteral("错误");
-const QString kModule = QStringLiteral("帮助反馈");
 const QString kStar = QStringLiteral(" <font color=red>*</font>");
 const QString kButtonStyle = QStringLiteral(
     "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
@@ -293,7 +291,7 @@ void FeedbackWdt::onTimeout()
 
 void FeedbackWdt::slotNetWorkError(const QString &text)
 {
-    CLIENT_LOG(kLevelError, kModule, QStringLiteral("网络异常，") + text);
+    CLIENT_LOG(LogLevel::kError, LogModule::kHelp, QStringLiteral("网络异常，") + text);
     setEnabled(true);
     m_timer->stop();
     m_status->showMessage(tr("网络连接失败!"), true);
@@ -306,7 +304,7 @@ void FeedbackWdt::slotFinishedNetWork(const QByteArray &body)
     const FeedbackReply reply = readFeedbackReply(body);
     switch (reply.kind) {
     case FeedbackReply::Malformed:
-        CLIENT_LOG(kLevelError, kModule, reply.text);
+        CLIENT_LOG(LogLevel::kError, LogModule::kHelp, reply.text);
         break;
     case FeedbackReply::Success:
         showResult(true);

@@ -14,11 +14,6 @@
 #include "common/widgets/Labels.h"
 #include "communication/HttpCommObject.h"
 
-namespace {
-const QString kLevelError = QStringLiteral("错误");
-const QString kModule = QStringLiteral("帮助反馈");
-} // namespace
-
 QNewProbleWdt::QNewProbleWdt(QWidget *parent) : QWidget(parent)
 {
     m_host = JsonConfig::instance()->newProbleHost();
@@ -78,7 +73,7 @@ void QNewProbleWdt::slotFinishedNetWork(const QByteArray &body)
     QString failure;
     const QString address = problemPageAddress(body, &failure);
     if (!failure.isEmpty()) {
-        CLIENT_LOG(kLevelError, kModule, failure);
+        CLIENT_LOG(LogLevel::kError, LogModule::kHelp, failure);
         return;
     }
     openWebUrl(address);
@@ -88,7 +83,7 @@ void QNewProbleWdt::slotNetWorkError(const QString &text)
 {
     setDialogEnabled(true);
     m_timer->stop();
-    CLIENT_LOG(kLevelError, kModule, QStringLiteral("网络异常!") + text);
+    CLIENT_LOG(LogLevel::kError, LogModule::kHelp, QStringLiteral("网络异常!") + text);
     message_box::information(this, tr("提示"), tr("网络连接错误!"), tr("确定"));
 }
 

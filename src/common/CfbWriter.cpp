@@ -62,7 +62,7 @@ private:
     int m_unitSize;
 };
 
-bool fail(QString *error, const QString &text)
+bool failWrite(QString *error, const QString &text)
 {
     if (error)
         *error = text;
@@ -105,18 +105,18 @@ QByteArray CfbWriter::build(const QVector<Entry> &entries, QString *error)
 {
     if (entries.isEmpty() || entries.first().raw.size() != kEntrySize
         || entries.first().raw.at(0x42) != kRoot) {
-        fail(error, QStringLiteral("compound file without a root entry"));
+        failWrite(error, QStringLiteral("compound file without a root entry"));
         return {};
     }
     QVector<QByteArray> directory;
     directory.reserve(entries.size());
     for (const Entry &e : entries) {
         if (e.raw.size() != kEntrySize) {
-            fail(error, QStringLiteral("directory entry of %1 bytes").arg(e.raw.size()));
+            failWrite(error, QStringLiteral("directory entry of %1 bytes").arg(e.raw.size()));
             return {};
         }
         if (e.data.size() > 0 && e.raw.at(0x42) != kStream) {
-            fail(error, QStringLiteral("data for a directory entry that is no stream"));
+            failWrite(error, QStringLiteral("data for a directory entry that is no stream"));
             return {};
         }
         directory.append(e.raw);

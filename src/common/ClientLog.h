@@ -11,9 +11,28 @@
 // CLIENT_LOG(level, module, text) emits one debug message in the log format;
 // the process message handler appends debug messages to the open log file.
 // Levels: "运行", "错误", "警告". Modules: "窗口主体", "用户登录", "打印发货",
-// "系统设置", "物流监控", "通讯录", "工具箱", "帮助反馈".
+// "系统设置", "物流监控", "通讯录", "工具箱", "帮助反馈" (the names below).
 #define CLIENT_LOG(level, module, text)                                                            \
     ::ClientLog::write(__FILE__, __LINE__, QString(level), QString(module), QString(text))
+
+// The levels of the log.
+namespace LogLevel {
+constexpr char kRun[] = "运行";
+constexpr char kError[] = "错误";
+constexpr char kWarning[] = "警告";
+} // namespace LogLevel
+
+// The modules of the log: the part of the client an entry comes from.
+namespace LogModule {
+constexpr char kMainWindow[] = "窗口主体";
+constexpr char kLogin[] = "用户登录";
+constexpr char kPrint[] = "打印发货";
+constexpr char kSettings[] = "系统设置";
+constexpr char kMonitor[] = "物流监控";
+constexpr char kAddressBook[] = "通讯录";
+constexpr char kToolbox[] = "工具箱";
+constexpr char kHelp[] = "帮助反馈";
+} // namespace LogModule
 
 // The open log file; null until openLogFile() succeeded.
 extern QFile *g_logFile;

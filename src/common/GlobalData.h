@@ -153,6 +153,7 @@ public:
     QVector<bool> features = QVector<bool>(kFeatureCount, false);
     // Interface language: 0 "中文简体", 1 "中文繁体", 2 "English".
     int language = 0;
+    bool isEnglish() const { return language == Language_English; }
     std::atomic_bool grayFlag{false}; // read by the request threads for "x-gray-flag"
     bool showPrintHistory = false;
     bool showPrintResult = true;

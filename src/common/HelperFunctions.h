@@ -10,6 +10,9 @@ class QJsonValue;
 class QImage;
 class QIODevice;
 
+// The date-and-time text of the files and of the gateway.
+inline const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
 // Small stateless helpers shared by every page: Base64 pictures, MD5 digests,
 // the machine's IPv4 and hardware address, and cleaning of pasted texts.
 

@@ -49,7 +49,7 @@ struct Record
     int length = 0;
 };
 
-bool fail(QString *error, const QString &text)
+bool failRead(QString *error, const QString &text)
 {
     if (error)
         *error = text;
@@ -323,18 +323,18 @@ bool readSst(StreamBytes &stream, const Record &sst, QVector<QVariant> *strings,
     PieceReader reader(stream, withContinues(stream, sst));
     quint32 total, unique;
     if (!reader.u32v(&total) || !reader.u32v(&unique))
-        return fail(error, QStringLiteral("shared string table too short"));
+        return failRead(error, QStringLiteral("shared string table too short"));
     // Every string takes at least three bytes: a count beyond that is a lie.
     if (qint64(unique) * 3 > stream.size())
-        return fail(error, QStringLiteral("shared string count larger than the stream"));
+        return failRead(error, QStringLiteral("shared string count larger than the stream"));
     strings->clear();
     strings->reserve(int(unique));
     QString s;
     for (quint32 i = 0; i < unique; ++i) {
         if (!reader.string(&s))
-            return fail(error, QStringLiteral("shared string table ends after %1 of %2 strings")
-                                   .arg(i)
-                                   .arg(unique));
+            return failRead(error, QStringLiteral("shared string table ends after %1 of %2 strings")
+                                       .arg(i)
+                                       .arg(unique));
         strings->append(QVariant(s));
     }
     return true;
@@ -345,13 +345,13 @@ bool checkBof(StreamBytes &stream, int pos, QString *error)
     Record r;
     const char *d;
     if (!recordAt(stream, pos, &r, &d))
-        return fail(error, QStringLiteral("no record at the start of a part"));
+        return failRead(error, QStringLiteral("no record at the start of a part"));
     if (r.type == kBof2 || r.type == kBof3 || r.type == kBof4)
-        return fail(error, QStringLiteral("workbook format older than BIFF8"));
+        return failRead(error, QStringLiteral("workbook format older than BIFF8"));
     if (r.type != kBof || r.length < 4)
-        return fail(error, QStringLiteral("part does not begin with BOF"));
+        return failRead(error, QStringLiteral("part does not begin with BOF"));
     if (u16(d) != kBiff8)
-        return fail(error, QStringLiteral("workbook format older than BIFF8"));
+        return failRead(error, QStringLiteral("workbook format older than BIFF8"));
     return true;
 }
 
@@ -486,7 +486,8 @@ bool walkSheet(StreamBytes &stream, int pos, const QVector<QVariant> &sst, Sink 
     for (;;) {
         const char *d;
         if (!recordAt(stream, pos, &r, &d))
-            return fail(error, QStringLiteral("sheet ends without EOF or a record passes the end"));
+            return failRead(error,
+                            QStringLiteral("sheet ends without EOF or a record passes the end"));
         pos = r.offset + r.length;
         if (r.type == kBof) {
             ++depth;
@@ -504,48 +505,48 @@ bool walkSheet(StreamBytes &stream, int pos, const QVector<QVariant> &sst, Sink 
         switch (r.type) {
         case kNumber:
             if (r.length < 14)
-                return fail(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
+                return failRead(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
             sink->number(row, column, f64(d + 6));
             break;
         case kRk:
             if (r.length < 10)
-                return fail(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
+                return failRead(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
             sink->number(row, column, rkValue(u32(d + 6)));
             break;
         case kMulRk: {
             if (r.length < 6 || (r.length - 6) % 6 != 0)
-                return fail(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
+                return failRead(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
             const int n = (r.length - 6) / 6;
             if (column + n > 256)
-                return fail(error, QStringLiteral("MULRK passes the last column"));
+                return failRead(error, QStringLiteral("MULRK passes the last column"));
             for (int i = 0; i < n; ++i)
                 sink->number(row, column + i, rkValue(u32(d + 4 + 6 * i + 2)));
             break;
         }
         case kLabelSst: {
             if (r.length < 10)
-                return fail(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
+                return failRead(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
             const quint32 index = u32(d + 6);
             if (index >= quint32(sst.size()))
-                return fail(error,
-                            QStringLiteral("shared string index %1 out of range").arg(index));
+                return failRead(error,
+                                QStringLiteral("shared string index %1 out of range").arg(index));
             sink->text(row, column, sst.at(int(index)));
             break;
         }
         case kLabel: {
             if (r.length < 6)
-                return fail(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
+                return failRead(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
             Record text{r.type, r.offset + 6, r.length - 6};
             PieceReader reader(stream, {text});
             QString s;
             if (!reader.string(&s))
-                return fail(error, QStringLiteral("LABEL text passes its record"));
+                return failRead(error, QStringLiteral("LABEL text passes its record"));
             sink->text(row, column, QVariant(s));
             break;
         }
         case kFormula: {
             if (r.length < 14)
-                return fail(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
+                return failRead(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
             const char *result = d + 6;
             if (quint8(result[6]) == 0xFF && quint8(result[7]) == 0xFF) {
                 // Not a number: 0 text (in the STRING record that follows),
@@ -567,22 +568,22 @@ bool walkSheet(StreamBytes &stream, int pos, const QVector<QVariant> &sst, Sink 
             PieceReader reader(stream, withContinues(stream, text));
             QString s;
             if (!reader.string(&s))
-                return fail(error, QStringLiteral("STRING text passes its record"));
+                return failRead(error, QStringLiteral("STRING text passes its record"));
             sink->formulaText(s);
             break;
         }
         case kBoolErr:
         case kBlank:
             if (r.length < 6)
-                return fail(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
+                return failRead(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
             sink->empty(row, column);
             break;
         case kMulBlank: {
             if (r.length < 6 || (r.length - 6) % 2 != 0)
-                return fail(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
+                return failRead(error, tooShort.arg(r.type, 4, 16, QLatin1Char('0')));
             const int n = (r.length - 6) / 2;
             if (column + n > 256)
-                return fail(error, QStringLiteral("MULBLANK passes the last column"));
+                return failRead(error, QStringLiteral("MULBLANK passes the last column"));
             for (int i = 0; i < n; ++i)
                 sink->empty(row, column + i);
             break;
@@ -611,20 +612,21 @@ bool readWorkbook(StreamBytes &stream, QList<QList<QVariant>> *rows, QString *er
     const char *d;
     int pos = 0;
     if (!recordAt(stream, pos, &r))
-        return fail(error, QStringLiteral("workbook stream too short"));
+        return failRead(error, QStringLiteral("workbook stream too short"));
     pos = r.offset + r.length;
     for (;;) {
         if (!recordAt(stream, pos, &r, &d))
-            return fail(error, QStringLiteral(
-                                   "workbook globals end without EOF or a record passes the end"));
+            return failRead(
+                error,
+                QStringLiteral("workbook globals end without EOF or a record passes the end"));
         pos = r.offset + r.length;
         if (r.type == kEof)
             break;
         if (r.type == kFilePass)
-            return fail(error, QStringLiteral("workbook is encrypted"));
+            return failRead(error, QStringLiteral("workbook is encrypted"));
         if (r.type == kBoundSheet && firstSheet < 0) {
             if (r.length < 4)
-                return fail(error, QStringLiteral("BOUNDSHEET record too short"));
+                return failRead(error, QStringLiteral("BOUNDSHEET record too short"));
             firstSheet = u32(d);
         } else if (r.type == kSst) {
             if (!readSst(stream, r, &sst, error))
@@ -632,9 +634,10 @@ bool readWorkbook(StreamBytes &stream, QList<QList<QVariant>> *rows, QString *er
         }
     }
     if (firstSheet < 0)
-        return fail(error, QStringLiteral("workbook has no sheet"));
+        return failRead(error, QStringLiteral("workbook has no sheet"));
     if (firstSheet >= stream.size())
-        return fail(error, QStringLiteral("first sheet lies past the end of the workbook stream"));
+        return failRead(error,
+                        QStringLiteral("first sheet lies past the end of the workbook stream"));
 
     // The first walk checks every record and finds the used rectangle, the
     // second (which meets the same records) fills the table.
@@ -644,15 +647,15 @@ bool readWorkbook(StreamBytes &stream, QList<QList<QVariant>> *rows, QString *er
     if (bounds.isEmpty())
         return true;
     if (qint64(bounds.height()) * bounds.width() > kMaxCells)
-        return fail(error, QStringLiteral("sheet too large (%1 x %2 cells)")
-                               .arg(bounds.height())
-                               .arg(bounds.width()));
+        return failRead(error, QStringLiteral("sheet too large (%1 x %2 cells)")
+                                   .arg(bounds.height())
+                                   .arg(bounds.width()));
     QList<QVariantList> table;
     TableWriter writer(bounds, &table);
     if (!walkSheet(stream, int(firstSheet), sst, &writer, error))
         return false;
     if (!writer.finish())
-        return fail(error, QStringLiteral("the file changed while it was read"));
+        return failRead(error, QStringLiteral("the file changed while it was read"));
     rows->append(table);
     return true;
 }
@@ -662,8 +665,8 @@ bool checkWorkbookStream(const CfbFile &cfb, QString *error)
     if (cfb.hasStream(kWorkbookStream))
         return true;
     if (cfb.hasStream(QStringLiteral("Book")))
-        return fail(error, QStringLiteral("workbook format older than BIFF8"));
-    return fail(error, QStringLiteral("no workbook stream"));
+        return failRead(error, QStringLiteral("workbook format older than BIFF8"));
+    return failRead(error, QStringLiteral("no workbook stream"));
 }
 
 } // namespace
@@ -685,9 +688,9 @@ bool readXlsFirstSheet(const QString &path, QList<QList<QVariant>> *rows, QStrin
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return fail(error, QStringLiteral("cannot open %1: %2").arg(path, f.errorString()));
+        return failRead(error, QStringLiteral("cannot open %1: %2").arg(path, f.errorString()));
     if (f.size() > kMaxFileSize)
-        return fail(error, QStringLiteral("file too large"));
+        return failRead(error, QStringLiteral("file too large"));
     // The file is read where it lies, a window at a time: the room taken
     // follows the table read, not the file.
     CfbFile cfb;

@@ -14,7 +14,6 @@
 namespace {
 
 const char *const kLevel = "运行";
-const char *const kModule = "窗口主体";
 
 // Largest text file read as a table, and largest binary workbook.
 constexpr qint64 kMaxCsvSize = 64 * 1024 * 1024;
@@ -310,7 +309,7 @@ bool libxl_controller::save()
             return true;
         error = writer.errorString();
     }
-    CLIENT_LOG(kLevel, kModule, QStringLiteral("[libxl] ") + error);
+    CLIENT_LOG(kLevel, LogModule::kMainWindow, QStringLiteral("[libxl] ") + error);
     return false;
 }
 
@@ -321,12 +320,12 @@ bool libxl_controller::exportRows(const QString &path, int startRow, int startCo
     if (!(newBook ? controller.createBook(path) : controller.loadBook(path, false)))
         return false;
     if (!controller.writeRows(startRow, startColumn, rows)) {
-        CLIENT_LOG(kLevel, kModule,
+        CLIENT_LOG(kLevel, LogModule::kMainWindow,
                    QStringLiteral("[libxl] ") + path + QStringLiteral(" 导出时写入文件发生错误."));
         return false;
     }
     const bool ok = controller.save();
-    CLIENT_LOG(kLevel, kModule,
+    CLIENT_LOG(kLevel, LogModule::kMainWindow,
                QStringLiteral("[libxl] ") + path
                    + (ok ? QStringLiteral(" 导出保存成功.") : QStringLiteral(" 导出保存失败.")));
     return ok;

@@ -21,8 +21,6 @@
 namespace {
 
 const QString kDriver = QStringLiteral("QSQLITE");
-const QString kModule = QStringLiteral("窗口主体");
-const QString kError = QStringLiteral("错误");
 
 QString baseName(int file)
 {
@@ -48,10 +46,11 @@ QString failedStatement(const QString &sql, const QSqlError &error)
 // error, then the statement alone in the schema's own form.
 void logSchemaFailure(const QString &statement, const QString &error)
 {
-    CLIENT_LOG(kError, kModule,
+    CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
                QStringLiteral("数据库操作失败， SQL[") + statement + QStringLiteral("], 错误信息：")
                    + error);
-    CLIENT_LOG(kError, kModule, QStringLiteral("数据库操作失败, SQ\tL[") + statement + QLatin1Char(']'));
+    CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
+               QStringLiteral("数据库操作失败, SQ\tL[") + statement + QLatin1Char(']'));
 }
 
 bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &values)
@@ -86,7 +85,7 @@ bool keysConfigured(const QString &databaseKey)
 {
     if (!databaseKey.isEmpty() && !DatabaseKeys::passwordCipherKey().isEmpty())
         return true;
-    CLIENT_LOG(kError, kModule,
+    CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
                QStringLiteral("数据库密钥未配置，请检查 config.json 的 database 设置"));
     return false;
 }
@@ -264,7 +263,8 @@ bool DatabaseOperator::completeSchema(const QSqlDatabase &db, const QVector<Sche
     QSqlQuery query(db);
     const QString listing = QStringLiteral("select type, name, sql from sqlite_master");
     if (!query.exec(listing)) {
-        CLIENT_LOG(kError, kModule, failedStatement(listing, query.lastError()));
+        CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
+                   failedStatement(listing, query.lastError()));
         return false;
     }
     // SQLite keeps a CREATE text without its closing semicolon; compare
@@ -351,7 +351,8 @@ bool DatabaseOperator::openSystemFile(FileId file, const QString &fileName,
     if (ok)
         ok = setKey(db);
     if (!ok) {
-        CLIENT_LOG(kError, kModule, QStringLiteral("打开数据库失败， 文件：") + path);
+        CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
+                   QStringLiteral("打开数据库失败， 文件：") + path);
         db.close();
         return false;
     }
@@ -425,7 +426,8 @@ bool DatabaseOperator::openUserDatabase(const QString &userName)
         loadBusinessTypes();
     }
     if (!ok) {
-        CLIENT_LOG(kError, kModule, QStringLiteral("打开用户数据库失败， 用户名：") + userName);
+        CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
+                   QStringLiteral("打开用户数据库失败， 用户名：") + userName);
         db.close();
         return false;
     }
@@ -441,14 +443,14 @@ bool DatabaseOperator::createUserDatabase()
 {
     QSqlDatabase db = connection(UserFile);
     if (!db.isOpen() || !createObjects(db, DatabaseSchema::userCreationObjects())) {
-        CLIENT_LOG(kError, kModule,
+        CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
                    QStringLiteral("创建用户数据库失败， 用户名：") + m_openingUserName);
         return false;
     }
     rekey(db);
     db.close();
     const bool reopened = db.open();
-    CLIENT_LOG(QStringLiteral("运行"), kModule,
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kMainWindow,
                QStringLiteral("数据加密状态: %1").arg(reopened ? 1 : 0));
     return reopened;
 }
@@ -504,7 +506,8 @@ DatabaseOperator::Rows DatabaseOperator::runQuery(FileId file, const QString &sq
     QSqlQuery query(connection(file));
     if (!prepareAndRun(query, sql, values)) {
         if (logFailure)
-            CLIENT_LOG(kError, kModule, failedStatement(sql, query.lastError()));
+            CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
+                       failedStatement(sql, query.lastError()));
         return rows;
     }
     while (query.next()) {
@@ -527,7 +530,8 @@ bool DatabaseOperator::runStatement(FileId file, const QString &sql, const QVari
     if (prepareAndRun(query, sql, values))
         return true;
     if (logFailure)
-        CLIENT_LOG(kError, kModule, failedStatement(sql, query.lastError()));
+        CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
+                   failedStatement(sql, query.lastError()));
     return false;
 }
 

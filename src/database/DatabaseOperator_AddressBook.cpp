@@ -12,22 +12,9 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("通讯录");
-const QString kError = QStringLiteral("错误");
-
 const QString kPageColumns = QStringLiteral(
     "is_select,addresser_name,compant,mobile,street_info,country_name, email, post_code, serial_code, "
     "id_type, id_number, remark,seq_id,is_default");
-
-// A keyword matched anywhere in a column, literally.
-QString likePattern(const QString &keyword)
-{
-    QString escaped = keyword;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
 
 QStringList searchColumns(int field)
 {
@@ -51,7 +38,7 @@ QStringList searchColumns(int field)
 }
 
 // The condition of the rows a filter shows, with its values appended.
-QString whereClause(const DatabaseOperator::AddressBookFilter &filter, QVariantList &values)
+QString addressBookWhere(const DatabaseOperator::AddressBookFilter &filter, QVariantList &values)
 {
     QString sql = QStringLiteral(" where is_enable = 1 and address_type = ? and operate_type<3");
     values << filter.addressType;
@@ -92,18 +79,9 @@ QString orderClause(const DatabaseOperator::AddressBookOrder &order)
            + QStringLiteral(", seq_id");
 }
 
-bool prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &values)
+void logAddressBookFailure(const QSqlQuery &query, const QString &sql)
 {
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
-}
-
-void logFailure(const QSqlQuery &query, const QString &sql)
-{
-    CLIENT_LOG(kError, kModule,
+    CLIENT_LOG(LogLevel::kError, LogModule::kAddressBook,
                QStringLiteral("数据库操作失败，SQL[") + sql + QStringLiteral("] ")
                    + query.lastError().text());
 }
@@ -127,14 +105,14 @@ QSqlQuery DatabaseOperator::addressBookPage(const AddressBookFilter &filter,
 {
     QVariantList values;
     QString sql = QStringLiteral("select ") + kPageColumns + QStringLiteral(" from user_address")
-                  + whereClause(filter, values);
+                  + addressBookWhere(filter, values);
     sql += checkedFirst ? QStringLiteral(" order by is_select DESC, seq_id") : orderClause(order);
     sql += QStringLiteral(" limit ? offset ?;");
     values << 20 << std::max(0, page) * 20;
     QSqlQuery query(userDatabase());
     query.setForwardOnly(false);
-    if (!prepareAndRun(query, sql, values))
-        logFailure(query, sql);
+    if (!runBound(query, sql, values))
+        logAddressBookFailure(query, sql);
     return query;
 }
 
@@ -142,10 +120,10 @@ int DatabaseOperator::addressBookCount(const AddressBookFilter &filter)
 {
     QVariantList values;
     const QString sql =
-        QStringLiteral("select count(*) from user_address") + whereClause(filter, values);
+        QStringLiteral("select count(*) from user_address") + addressBookWhere(filter, values);
     QSqlQuery query(userDatabase());
-    if (!prepareAndRun(query, sql, values) || !query.next()) {
-        logFailure(query, sql);
+    if (!runBound(query, sql, values) || !query.next()) {
+        logAddressBookFailure(query, sql);
         return -1;
     }
     return query.value(0).toInt();
@@ -158,14 +136,14 @@ bool DatabaseOperator::addressBookStatus(const AddressBookFilter &filter, int &t
     const QString sql =
         QStringLiteral(
             "select count(*), total(is_select = 1), max(is_default = 1) from user_address")
-        + whereClause(filter, values);
+        + addressBookWhere(filter, values);
     QSqlQuery query(userDatabase());
     total = 0;
     selected = 0;
     if (anyDefault)
         *anyDefault = false;
-    if (!prepareAndRun(query, sql, values) || !query.next()) {
-        logFailure(query, sql);
+    if (!runBound(query, sql, values) || !query.next()) {
+        logAddressBookFailure(query, sql);
         return false;
     }
     total = query.value(0).toInt();
@@ -190,11 +168,11 @@ int DatabaseOperator::defaultAddressPosition(int addressType, const AddressBookO
     AddressBookFilter all;
     all.addressType = addressType;
     const QString sql = QStringLiteral("select is_default from user_address")
-                        + whereClause(all, values) + orderClause(order) + QLatin1Char(';');
+                        + addressBookWhere(all, values) + orderClause(order) + QLatin1Char(';');
     QSqlQuery query(userDatabase());
     query.setForwardOnly(true);
-    if (!prepareAndRun(query, sql, values)) {
-        logFailure(query, sql);
+    if (!runBound(query, sql, values)) {
+        logAddressBookFailure(query, sql);
         return 0;
     }
     int count = 0;
@@ -216,7 +194,7 @@ bool DatabaseOperator::setAddressBookSelected(const AddressBookFilter &filter, b
 {
     QVariantList values{selected ? 1 : 0};
     const QString sql =
-        QStringLiteral("update user_address set is_select = ?") + whereClause(filter, values);
+        QStringLiteral("update user_address set is_select = ?") + addressBookWhere(filter, values);
     return execLogged(sql, values);
 }
 
@@ -224,7 +202,7 @@ QVector<int> DatabaseOperator::checkedAddressIds(const AddressBookFilter &filter
 {
     QVariantList values;
     const QString sql = QStringLiteral("select seq_id from user_address")
-                        + whereClause(filter, values)
+                        + addressBookWhere(filter, values)
                         + QStringLiteral(" and is_select = 1 order by seq_id;");
     QVector<int> ids;
     for (const QList<QVariant> &row : query(sql, values, false))
@@ -248,7 +226,7 @@ bool DatabaseOperator::deleteCheckedUnsyncedAddresses(const AddressBookFilter &f
 {
     QVariantList values;
     const QString sql =
-        QStringLiteral("delete from user_address") + whereClause(filter, values)
+        QStringLiteral("delete from user_address") + addressBookWhere(filter, values)
         + QStringLiteral(" and is_select = 1 and (user_id is null or user_id = '');");
     return execLogged(sql, values);
 }
@@ -266,7 +244,7 @@ bool DatabaseOperator::deleteAddressesBySeqIds(const QVector<int> &seqIds)
         for (int seqId : seqIds) {
             query.addBindValue(seqId);
             if (!query.exec()) {
-                logFailure(query, sql);
+                logAddressBookFailure(query, sql);
                 return false;
             }
         }
@@ -303,8 +281,8 @@ QList<sAddressInfo> DatabaseOperator::pendingUploadAddresses(int addressType)
         "select seq_id,user_id,addresser_name,compant,phone,mobile,street_info,remark,is_default,operate_type,"
         "address_type, country_name, email, post_code,serial_code,id_type,id_number from user_address where "
         "address_type = ? and operate_type = 1 and (user_id is null or user_id = '') order by seq_id;");
-    if (!prepareAndRun(query, sql, {addressType})) {
-        logFailure(query, sql);
+    if (!runBound(query, sql, {addressType})) {
+        logAddressBookFailure(query, sql);
         return out;
     }
     while (query.next()) {
@@ -349,9 +327,9 @@ bool DatabaseOperator::writeBackServerIds(const QMap<QString, QString> &stored,
         for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
             if (it.value().isEmpty())
                 continue; // no server id: the row stays pending
-            if (!prepareAndRun(read,
-                               QStringLiteral("select user_id from user_address where seq_id = ?;"),
-                               {it.key().toInt()}))
+            if (!runBound(read,
+                          QStringLiteral("select user_id from user_address where seq_id = ?;"),
+                          {it.key().toInt()}))
                 return false;
             if (read.next() && !read.value(0).toString().isEmpty()) {
                 found << it.value();
@@ -360,18 +338,18 @@ bool DatabaseOperator::writeBackServerIds(const QMap<QString, QString> &stored,
             const QString sql = QStringLiteral(
                 "update user_address set operate_type = 0,user_id = ? where seq_id = ? and "
                 "(user_id is null or user_id = '');");
-            if (!prepareAndRun(write, sql, {it.value(), it.key().toInt()})
+            if (!runBound(write, sql, {it.value(), it.key().toInt()})
                 || write.numRowsAffected() != 1) {
-                CLIENT_LOG(kError, kModule,
+                CLIENT_LOG(LogLevel::kError, LogModule::kAddressBook,
                            QStringLiteral("更新本地数据失败! [") + sql + QLatin1Char(']'));
                 found << it.value();
             }
         }
         for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
-            if (!prepareAndRun(write,
-                               QStringLiteral("delete from user_address where seq_id = ? and "
-                                              "(user_id is null or user_id = '');"),
-                               {it.key().toInt()}))
+            if (!runBound(write,
+                          QStringLiteral("delete from user_address where seq_id = ? and "
+                                         "(user_id is null or user_id = '');"),
+                          {it.key().toInt()}))
                 return false;
         }
         return true;

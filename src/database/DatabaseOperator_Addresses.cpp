@@ -16,9 +16,6 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("窗口主体");
-const QString kError = QStringLiteral("错误");
-
 const QString kListColumns = QStringLiteral(
     "seq_id,user_id,addresser_name,compant,phone,mobile,street_info,remark,is_default,"
     "operate_type,address_type,country_name, email, post_code, serial_code, id_type, id_number");
@@ -117,15 +114,6 @@ QVariantList insertValues(const sAddressInfo &info, int addressType)
             info.id_type,
             info.id_number,
             getPinyinInitials(info.addresser_name)};
-}
-
-bool runBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
-{
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
 }
 
 // The first non-empty of two texts, else NULL.
@@ -254,7 +242,8 @@ bool DatabaseOperator::insertAddress(const sAddressInfo &info, bool addressType)
     QSqlQuery query(userDatabase());
     if (runBound(query, kInsertAddress, insertValues(info, addressType ? 1 : 0)))
         return true;
-    CLIENT_LOG(kError, kModule, QStringLiteral("数据库操作失败，") + query.lastError().text());
+    CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
+               QStringLiteral("数据库操作失败，") + query.lastError().text());
     return false;
 }
 
@@ -268,7 +257,7 @@ bool DatabaseOperator::insertAddresses(const QVector<sAddressInfo> &records, QVe
         const sAddressInfo &info = records.at(i);
         written[i] = writer.write(insertValues(info, info.address_type)) == TableRowWriter::Written;
         if (!written[i])
-            CLIENT_LOG(kError, kModule,
+            CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
                        QStringLiteral("数据库操作失败，") + writer.query().lastError().text());
     }
     return true;
@@ -299,7 +288,8 @@ bool DatabaseOperator::setAddressDefault(int seqId, bool isDefault)
     QSqlQuery query(userDatabase());
     if (runBound(query, sql, {isDefault ? 1 : 0, seqId}))
         return true;
-    CLIENT_LOG(kError, kModule, QStringLiteral("数据库操作失败，SQL[") + sql + QLatin1Char(']'));
+    CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
+               QStringLiteral("数据库操作失败，SQL[") + sql + QLatin1Char(']'));
     return false;
 }
 
@@ -398,7 +388,8 @@ bool DatabaseOperator::addressUserIds(QStringList &out)
     const QString sql = QStringLiteral("select user_id from user_address;");
     QSqlQuery query(userDatabase());
     if (!query.exec(sql)) {
-        CLIENT_LOG(kError, kModule, QStringLiteral("数据库操作失败， SQL[") + sql + QLatin1Char(']'));
+        CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
+                   QStringLiteral("数据库操作失败， SQL[") + sql + QLatin1Char(']'));
         return false;
     }
     while (query.next())

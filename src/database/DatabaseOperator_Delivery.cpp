@@ -14,9 +14,7 @@
 
 namespace {
 
-using DeliveryQueries::kModule;
 using DeliveryQueries::logFailure;
-using DeliveryQueries::runBound;
 
 } // namespace
 
@@ -127,7 +125,8 @@ bool DatabaseOperator::replaceSubmittedOrders(const QVector<OrderRecord *> &reco
     };
     return inTransaction(db, [&] {
         if (!deleteSubmittedOrders()) {
-            CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("删除已提交订单失败！"));
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                       QStringLiteral("删除已提交订单失败！"));
             return false;
         }
         // A searched order that is still unsubmitted here (its reply was lost
@@ -141,14 +140,14 @@ bool DatabaseOperator::replaceSubmittedOrders(const QVector<OrderRecord *> &reco
             if (!record->orderId.isEmpty() && !record->waybillNo.isEmpty()) {
                 unsubmitted.bindValue(0, boundText(record->orderId));
                 if (!unsubmitted.exec()) {
-                    CLIENT_LOG(QStringLiteral("错误"), kModule,
+                    CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                                QStringLiteral("删除已在服务器提交的本地订单失败！ 订单号：")
                                    + record->orderId);
                     return false;
                 }
             }
             if (!saveOrder(record, false, false)) {
-                CLIENT_LOG(QStringLiteral("错误"), kModule,
+                CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                            QStringLiteral("搜索订单信息，插入本地订单表失败！ 运单号：")
                                + record->waybillNo);
                 return false;

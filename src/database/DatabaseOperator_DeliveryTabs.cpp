@@ -6,6 +6,7 @@
 #include "DeliveryCounters.h"
 #include "DeliveryQueries.h"
 #include "OrderTiles.h"
+#include "SqlStatement.h"
 
 #include "common/ClientLog.h"
 
@@ -13,8 +14,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-using DeliveryQueries::kModule;
 
 // The row tests of the tiles and the selection line: the tiles' own tests,
 // so every number is the count their single queries would give.
@@ -101,8 +100,8 @@ bool counters(const QSqlDatabase &db, const QVariant &seqId, DatabaseOperator::O
     const QVariantList values = seqId.isValid() ? QVariantList{seqId} : QVariantList{};
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!DeliveryQueries::runBound(query, sql, values)) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
+    if (!runBound(query, sql, values)) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("数据库操作失败，SQL[订单计数]，") + query.lastError().text());
         return false;
     }
@@ -172,7 +171,7 @@ bool DeliveryCounters::checkOrder(DatabaseOperator &db, int seqId, bool checked,
     // is in the change as well, as a recount would see it.
     if (!counters(connection, seqId, before))
         return false;
-    if (!DeliveryQueries::runBound(query, update, {checked ? 1 : 0, seqId})) {
+    if (!runBound(query, update, {checked ? 1 : 0, seqId})) {
         DeliveryQueries::logFailure(update, query);
         return false;
     }

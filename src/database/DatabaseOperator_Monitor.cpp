@@ -18,10 +18,7 @@
 
 namespace {
 
-const QString kMonitorModule = QStringLiteral("物流监控");
-const QString kRun = QStringLiteral("运行");
-
-QString translated(const char *text)
+QString trDatabaseOperator(const char *text)
 {
     return QCoreApplication::translate("DatabaseOperator", text);
 }
@@ -35,13 +32,13 @@ QString payMethodName(int code)
 {
     switch (code) {
     case 1:
-        return translated("寄付月结");
+        return trDatabaseOperator("寄付月结");
     case 2:
-        return translated("寄付现结");
+        return trDatabaseOperator("寄付现结");
     case 3:
-        return translated("到付现结");
+        return trDatabaseOperator("到付现结");
     case 4:
-        return translated("第三方月结");
+        return trDatabaseOperator("第三方月结");
     default:
         return QString();
     }
@@ -51,11 +48,11 @@ QString taxPayTypeName(int code)
 {
     switch (code) {
     case 1:
-        return translated("寄付");
+        return trDatabaseOperator("寄付");
     case 2:
-        return translated("到付");
+        return trDatabaseOperator("到付");
     case 3:
-        return translated("第三方");
+        return trDatabaseOperator("第三方");
     default:
         return QString();
     }
@@ -63,7 +60,7 @@ QString taxPayTypeName(int code)
 
 QString changeTypeName(int code)
 {
-    return code == 1 ? translated("转寄") : translated("退回");
+    return code == 1 ? trDatabaseOperator("转寄") : trDatabaseOperator("退回");
 }
 
 QString dealStatusName(int code)
@@ -172,7 +169,7 @@ bool DatabaseOperator::clearLogisticsMonitor()
 {
     if (runStatement(UserFile, QStringLiteral("delete from logistics_monitor;"), {}, false))
         return true;
-    CLIENT_LOG(kRun, kMonitorModule, QStringLiteral("删除路由监控数据出错"));
+    CLIENT_LOG(LogLevel::kRun, LogModule::kMonitor, QStringLiteral("删除路由监控数据出错"));
     return false;
 }
 
@@ -187,22 +184,22 @@ QList<QList<QVariant>> DatabaseOperator::monitorExportRows(const QString &status
                             : kMonitorColumns + QStringLiteral(" where waybill_status = ?;");
     QList<QList<QVariant>> rows;
     if (!query.prepare(sql)) {
-        CLIENT_LOG(QStringLiteral("错误"), kMonitorModule,
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
                    QStringLiteral("数据库操作失败， SQL[") + sql + QLatin1Char(']'));
         return rows;
     }
     if (!status.isEmpty())
         query.addBindValue(status);
     if (!query.exec()) {
-        CLIENT_LOG(QStringLiteral("错误"), kMonitorModule,
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
                    QStringLiteral("数据库操作失败， SQL[") + sql + QLatin1Char(']'));
         return rows;
     }
     const int columns = query.record().count();
     const QMap<int, QString> names = orderBusinessNames();
     const QMap<int, QString> &otherNames = GlobalData::instance()->internationalBusinessTypes;
-    const QString yes = translated("是");
-    const QString no = translated("否");
+    const QString yes = trDatabaseOperator("是");
+    const QString no = trDatabaseOperator("否");
     while (query.next()) {
         QList<QVariant> row;
         row.reserve(columns);
@@ -254,12 +251,12 @@ bool DatabaseOperator::clearChangeRecords()
     return inTransaction(db, [&] {
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral("delete from order_waybill_change_recode;"))) {
-            CLIENT_LOG(kRun, kMonitorModule, QStringLiteral("删除变更记录表失败"));
+            CLIENT_LOG(LogLevel::kRun, LogModule::kMonitor, QStringLiteral("删除变更记录表失败"));
             return false;
         }
         if (!query.exec(QStringLiteral("UPDATE sqlite_sequence SET seq = 0 WHERE name = "
                                        "'order_waybill_change_recode';"))) {
-            CLIENT_LOG(kRun, kMonitorModule, QStringLiteral("id自增为1失败"));
+            CLIENT_LOG(LogLevel::kRun, LogModule::kMonitor, QStringLiteral("id自增为1失败"));
             return false;
         }
         return true;

@@ -3,15 +3,14 @@
 
 #include "DatabaseOperator.h"
 
+#include "SqlStatement.h"
+
 #include "common/ClientLog.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
-
-const QString kModule = QStringLiteral("窗口主体");
-const QString kError = QStringLiteral("错误");
 
 const QString kSenderColumns = QStringLiteral(
     "addresser_name,compant,mobile,street_info,country_name,email,post_code,remark,serial_code");
@@ -34,15 +33,6 @@ struct Condition
     QString text;
     QVariantList values;
 };
-
-QString likePattern(const QString &keyword)
-{
-    QString escaped = keyword;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
 
 // Empty text without a search. A field that no picker offers matches nothing
 // (its name is never pasted into the statement).
@@ -72,7 +62,7 @@ Condition searchCondition(int addressType, const DatabaseOperator::AddressPickFi
     return condition;
 }
 
-QString whereClause(int addressType, const Condition &condition)
+QString pickerWhere(int addressType, const Condition &condition)
 {
     const QString base =
         QStringLiteral("is_enable = 1 and address_type = %1").arg(addressType ? 1 : 0);
@@ -90,9 +80,9 @@ bool bindAndRun(QSqlQuery &query, const QString &sql, const QVariantList &values
     return query.exec();
 }
 
-void logFailure(const QString &sql, const QSqlQuery &query)
+void logPickerFailure(const QString &sql, const QSqlQuery &query)
 {
-    CLIENT_LOG(kError, kModule,
+    CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
                QStringLiteral("数据库操作失败， SQL[") + sql + QStringLiteral("], 错误信息：")
                    + query.lastError().text());
 }
@@ -126,12 +116,12 @@ QSqlQuery DatabaseOperator::addressPickPage(int addressType, const AddressPickFi
     const Condition condition = searchCondition(addressType, filter);
     const QString sql = QStringLiteral("select %1 from user_address where %2 limit ? offset ?;")
                             .arg(addressType ? kReceiverColumns : kSenderColumns,
-                                 whereClause(addressType, condition));
+                                 pickerWhere(addressType, condition));
     QVariantList values = condition.values;
     values << kAddressPickPageSize << qMax(0, pageIndex) * kAddressPickPageSize;
     QSqlQuery query(userDatabase());
     if (!bindAndRun(query, sql, values))
-        logFailure(sql, query);
+        logPickerFailure(sql, query);
     return query;
 }
 
@@ -139,7 +129,7 @@ int DatabaseOperator::addressPickCount(int addressType, const AddressPickFilter 
 {
     const Condition condition = searchCondition(addressType, filter);
     const QString sql = QStringLiteral("select count(*) from user_address where %1;")
-                            .arg(whereClause(addressType, condition));
+                            .arg(pickerWhere(addressType, condition));
     const Rows rows = runQuery(UserFile, sql, condition.values, true);
     if (rows.isEmpty() || rows.first().isEmpty())
         return -1;
@@ -181,7 +171,7 @@ bool DatabaseOperator::setReceiverSelected(int seqId, bool selected, bool single
     });
     if (!ok)
         CLIENT_LOG(
-            kError, kModule,
+            LogLevel::kError, LogModule::kMainWindow,
             QStringLiteral("数据库操作失败， SQL[update user_address set is_select = ? where "
                            "seq_id = ?]"));
     return ok;
@@ -191,7 +181,7 @@ bool DatabaseOperator::setReceiversSelected(bool selected, const AddressPickFilt
 {
     const Condition condition = searchCondition(1, filter);
     const QString sql = QStringLiteral("update user_address set is_select = ? where %1")
-                            .arg(whereClause(1, condition));
+                            .arg(pickerWhere(1, condition));
     QVariantList values{selected ? 1 : 0};
     values << condition.values;
     const QSqlDatabase db = userDatabase();
@@ -200,7 +190,7 @@ bool DatabaseOperator::setReceiversSelected(bool selected, const AddressPickFilt
         return bindAndRun(query, sql, values);
     });
     if (!ok)
-        CLIENT_LOG(kError, kModule,
+        CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
                    QStringLiteral("数据库操作失败， SQL[") + sql + QStringLiteral("]"));
     return ok;
 }

@@ -18,26 +18,15 @@ QMutex printCountsMutex;
 
 namespace {
 
-const QString kModule = QStringLiteral("窗口主体");
-const QString kError = QStringLiteral("错误");
-
-void logFailedStatement(const QString &sql)
+void logFailedCountsStatement(const QString &sql)
 {
-    CLIENT_LOG(kError, kModule, QStringLiteral("数据库操作失败， SQL[") + sql + QLatin1Char(']'));
+    CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
+               QStringLiteral("数据库操作失败， SQL[") + sql + QLatin1Char(']'));
 }
 
 QString currentUserName()
 {
     return GlobalData::instance()->userName();
-}
-
-bool runBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
-{
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
 }
 
 } // namespace
@@ -185,7 +174,7 @@ bool DatabaseOperator::insertPrintHistory(const PrintHistoryRecord &record)
                   boundText(record.motherWaybillCounts), boundText(record.childWaybillCounts),
                   boundText(record.signbackWaybillCounts), boundText(record.invoiceWaybillCounts)}))
         return true;
-    logFailedStatement(sql);
+    logFailedCountsStatement(sql);
     return false;
 }
 
@@ -202,7 +191,7 @@ bool DatabaseOperator::loadPrintHistory(const QString &printTime, PrintHistoryRe
         values << boundText(printTime);
     QSqlQuery query(systemDatabase());
     if (!runBound(query, sql, values)) {
-        logFailedStatement(sql);
+        logFailedCountsStatement(sql);
         return false;
     }
     while (query.next()) {
@@ -238,7 +227,7 @@ bool DatabaseOperator::insertPrintChecks(const QList<PrintCheckRecord> &records)
                  record.isSignbackWaybill ? QStringLiteral("1") : QStringLiteral("0"),
                  record.isInvoiceWaybill ? QStringLiteral("1") : QStringLiteral("0")});
             if (result == TableRowWriter::Failed) {
-                logFailedStatement(QStringLiteral("insert into print_check_table"));
+                logFailedCountsStatement(QStringLiteral("insert into print_check_table"));
                 return false;
             }
         }
@@ -253,7 +242,7 @@ bool DatabaseOperator::loadPrintChecks(const QString &printTime, QList<QList<QVa
                                        "print_time = ? order by print_sequence");
     QSqlQuery query(systemDatabase());
     if (!runBound(query, sql, {boundText(currentUserName()), boundText(printTime)})) {
-        logFailedStatement(sql);
+        logFailedCountsStatement(sql);
         return false;
     }
     while (query.next()) {
@@ -273,7 +262,7 @@ bool DatabaseOperator::loadPrintChecks(const QString &printTime, QList<QList<QVa
             value("is_invoice_waybill")};
     }
     if (rows.isEmpty()) {
-        CLIENT_LOG(kError, kModule, QStringLiteral("查询数据为空"));
+        CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow, QStringLiteral("查询数据为空"));
         return false;
     }
     return true;

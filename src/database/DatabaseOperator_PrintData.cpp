@@ -16,12 +16,9 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("打印发货");
-const QString kError = QStringLiteral("错误");
-
-void logFailure(const QString &sql, const QSqlError &error)
+void logPrintDataFailure(const QString &sql, const QSqlError &error)
 {
-    CLIENT_LOG(kError, kModule,
+    CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
                QStringLiteral("数据库操作失败， SQL[") + sql + QStringLiteral("], 错误信息：")
                    + error.text());
 }
@@ -44,13 +41,13 @@ bool runRows(const QSqlDatabase &db, const QString &sql, const QVariantList &val
     if (!query) {
         QSqlQuery failed(db);
         failed.prepare(sql);
-        logFailure(sql, failed.lastError());
+        logPrintDataFailure(sql, failed.lastError());
         return false;
     }
     for (int i = 0; i < values.size(); ++i)
         query->bindValue(i, values.at(i));
     if (!query->exec()) {
-        logFailure(sql, query->lastError());
+        logPrintDataFailure(sql, query->lastError());
         query->finish();
         return false;
     }
@@ -224,7 +221,7 @@ bool DatabaseOperator::replaceRouteLabels(const QList<QStringList> &rows)
     return inTransaction(db, [&] {
         QSqlQuery query(db);
         if (!query.prepare(sql)) {
-            logFailure(sql, query.lastError());
+            logPrintDataFailure(sql, query.lastError());
             return false;
         }
         for (const QStringList &row : rows) {
@@ -233,7 +230,7 @@ bool DatabaseOperator::replaceRouteLabels(const QList<QStringList> &rows)
             for (int i = 0; i < row.size(); ++i)
                 query.bindValue(i, row.at(i).isNull() ? QString(QLatin1String("")) : row.at(i));
             if (!query.exec()) {
-                logFailure(sql, query.lastError());
+                logPrintDataFailure(sql, query.lastError());
                 return false;
             }
         }

@@ -12,9 +12,6 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("窗口主体");
-const QString kError = QStringLiteral("错误");
-
 bool runPage(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
     if (query.prepare(sql)) {
@@ -23,7 +20,7 @@ bool runPage(QSqlQuery &query, const QString &sql, const QVariantList &values)
         if (query.exec())
             return true;
     }
-    CLIENT_LOG(kError, kModule,
+    CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
                QStringLiteral("数据库操作失败， SQL[") + sql + QStringLiteral("] ")
                    + query.lastError().text());
     return false;

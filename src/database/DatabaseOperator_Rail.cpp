@@ -36,16 +36,6 @@ void applyHsrAuthorizations(DatabaseOperator *db, const QJsonArray &list)
         db->replaceHsrAuthorizations(hsrAuthorizations);
 }
 
-namespace {
-
-void logFailedStatement(const QString &sql)
-{
-    CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("窗口主体"),
-               QStringLiteral("数据库操作失败, SQ\tL[") + sql + QLatin1Char(']'));
-}
-
-} // namespace
-
 // Empties the table and writes the rows in one transaction; on any failure
 // the previous rows stay.
 bool DatabaseOperator::replaceHsrAuthorizations(const QVector<HsrAuthorizationRecord> &records)

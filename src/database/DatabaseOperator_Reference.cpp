@@ -16,16 +16,6 @@ QMap<int, QString> businessUnsupportedPayTypes;
 QMap<int, QString> grabBusinessTypes;
 QMutex businessTypesMutex;
 
-namespace {
-
-void logFailedStatement(const QString &sql)
-{
-    CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("窗口主体"),
-               QStringLiteral("数据库操作失败, SQ\tL[") + sql + QLatin1Char(']'));
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // Business types
 

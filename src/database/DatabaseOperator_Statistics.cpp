@@ -16,9 +16,6 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("窗口主体");
-const QString kError = QStringLiteral("错误");
-
 // The counter column of each type, by type number.
 const char *const kCounterColumns[] = {
     "create_order_save",   "create_order_cancel", "batch_import_order",   "model_download",
@@ -35,16 +32,8 @@ QString today()
 
 void logUnknownType(int type)
 {
-    CLIENT_LOG(kError, kModule, QStringLiteral("更新埋点信息错误, 未知类型: %1").arg(type));
-}
-
-bool runBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
-{
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
+    CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
+               QStringLiteral("更新埋点信息错误, 未知类型: %1").arg(type));
 }
 
 // Changes today's row with `update` (its last value the day); when the day
@@ -62,7 +51,7 @@ void writeDayRow(const QSqlDatabase &db, const QString &update, const QVariantLi
     const QString insert = QStringLiteral("insert into tb_statistical(") + column
                            + QStringLiteral(", ip_addr, mac_addr, create_time) values(?, ?, ?, ?)");
     if (!runBound(query, insert, {value, localIPv4Address(), localMacAddress(), day}))
-        CLIENT_LOG(kError, kModule,
+        CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
                    QStringLiteral("数据库操作失败, SQ\tL[") + insert + QLatin1Char(']'));
 }
 

@@ -17,7 +17,6 @@
 namespace {
 
 using DeliveryQueries::logFailure;
-using DeliveryQueries::runBound;
 
 // The statements of a stored acceptance, prepared once per connection. Kept
 // for the life of the process, as the connections they belong to.

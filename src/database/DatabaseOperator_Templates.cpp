@@ -22,14 +22,6 @@ namespace {
 constexpr int kStreamVersion = QDataStream::Qt_5_6;
 static_assert(kStreamVersion == 17, "stored BLOBs use stream version 17");
 
-const QString kModule = QStringLiteral("窗口主体");
-
-void logFailedStatement(const QString &sql)
-{
-    CLIENT_LOG(QStringLiteral("错误"), kModule,
-               QStringLiteral("数据库操作失败, SQ\tL[") + sql + QLatin1Char(']'));
-}
-
 QString nowText()
 {
     return Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -175,7 +167,8 @@ bool DatabaseOperator::insertCloudPrintTemplate(const QStringList &values)
                             bound, false);
     });
     if (!ok)
-        CLIENT_LOG(QStringLiteral("运行"), kModule, QStringLiteral("插入云打印面单数据出错！"));
+        CLIENT_LOG(QStringLiteral("运行"), LogModule::kMainWindow,
+                   QStringLiteral("插入云打印面单数据出错！"));
     return ok;
 }
 
@@ -411,7 +404,8 @@ bool DatabaseOperator::saveDisplaySettings(const QString &statement)
 {
     // Without the 63 flags and the count there is nothing whole to store.
     if (displayColumnFlags.size() <= kFlagEntries) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("数据库操作失败!"));
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kMainWindow,
+                   QStringLiteral("数据库操作失败!"));
         return false;
     }
     QByteArray orderInfo;
@@ -426,7 +420,8 @@ bool DatabaseOperator::saveDisplaySettings(const QString &statement)
                       {orderInfo, printInfo, deliverInfo, otherInfo,
                        displayColumnFlags.last().toInt()},
                       false)) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("数据库操作失败!"));
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kMainWindow,
+                   QStringLiteral("数据库操作失败!"));
         return false;
     }
     initDisplaySettings(false);
@@ -438,7 +433,7 @@ QString DatabaseOperator::routeDisplaySetting()
     const QString sql = QStringLiteral("select route_info from order_display_settings ");
     QSqlQuery query(connection(UserFile));
     if (!query.exec(sql)) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kMainWindow,
                    QStringLiteral("数据库操作失败， SQL[") + sql + QLatin1Char(']'));
         return QString();
     }

@@ -8,11 +8,9 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("窗口主体");
-
 void logWriteFailure()
 {
-    CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("数据库操作失败!"));
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kMainWindow, QStringLiteral("数据库操作失败!"));
 }
 
 // Every element of the list, in order, as a text value.
@@ -252,7 +250,7 @@ bool DatabaseOperator::insertIdPictureUpload(const QList<QStringList> &lists)
                                              "submit_time) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?);"),
                               textValues(values), false)) {
                 // The lists that were stored stay.
-                CLIENT_LOG(QStringLiteral("运行"), kModule,
+                CLIENT_LOG(QStringLiteral("运行"), LogModule::kMainWindow,
                            QStringLiteral("插入证件上传数据出错！"));
                 allStored = false;
             }

@@ -12,22 +12,10 @@
 
 namespace DeliveryQueries {
 
-// The log module of the delivery page.
-inline const QString kModule = QStringLiteral("打印发货");
-
-inline bool runBound(QSqlQuery &query, const QString &sql, const QVariantList &values)
-{
-    if (!query.prepare(sql))
-        return false;
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    return query.exec();
-}
-
 // The statement's text and the driver's error; never the bound values.
 inline void logFailure(const QString &sql, const QSqlQuery &query)
 {
-    CLIENT_LOG(QStringLiteral("错误"), kModule,
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                QStringLiteral("数据库操作失败，SQL[") + sql + QStringLiteral("]，")
                    + query.lastError().text());
 }

@@ -48,7 +48,7 @@ const QString kMainlandColumns = QStringLiteral(
     "re_full_address,isTopayPreferential,topayPreferentialCustcode from %1 where seq_id = ? ;");
 const QString kAllColumns = QStringLiteral("select * from %1 where seq_id = ? ;");
 
-QString translated(const char *text)
+QString trWaybillOperator(const char *text)
 {
     return QCoreApplication::translate(kContext, text);
 }
@@ -167,21 +167,21 @@ QString OrderWaybillOperator::orderStatusText(int status)
 {
     switch (status) {
     case 0:
-        return translated("未提交");
+        return trWaybillOperator("未提交");
     case 1:
-        return translated("已提交");
+        return trWaybillOperator("已提交");
     case 2:
-        return translated("已揽收");
+        return trWaybillOperator("已揽收");
     case 3:
-        return translated("运输中");
+        return trWaybillOperator("运输中");
     case 4:
-        return translated("派送中");
+        return trWaybillOperator("派送中");
     case 5:
-        return translated("已签收");
+        return trWaybillOperator("已签收");
     case 6:
-        return translated("异常");
+        return trWaybillOperator("异常");
     case 7:
-        return translated("已撤销");
+        return trWaybillOperator("已撤销");
     default:
         return QStringLiteral("未知");
     }
@@ -190,14 +190,14 @@ QString OrderWaybillOperator::orderStatusText(int status)
 QString OrderWaybillOperator::orderSourceText(const QString &source)
 {
     if (source == QLatin1String("0"))
-        return translated("手工新建");
+        return trWaybillOperator("手工新建");
     if (source == QLatin1String("1"))
-        return translated("批量导入");
+        return trWaybillOperator("批量导入");
     if (source == QLatin1String("2"))
-        return translated("小程序");
+        return trWaybillOperator("小程序");
     if (source == QLatin1String("3"))
-        return translated("补打子单");
-    return translated("未知");
+        return trWaybillOperator("补打子单");
+    return trWaybillOperator("未知");
 }
 
 void OrderWaybillOperator::splitFeeText(const QString &fee, bool insured, QString &freight,

@@ -43,7 +43,6 @@
 bool loginInProgress = false;
 
 namespace {
-const char *const kModule = "用户登录";
 const char *const kEditStyle =
     "QLineEdit{background:transparent;border-width:0;border-style:outset;font-size:12px;color:#252525;}";
 const char *const kLinkStyle =
@@ -371,7 +370,7 @@ void LoginWidget::collectMachineInfo()
     m_request.sourceMac = localMacAddress();
     m_request.deviceId = m_request.sourceMac;
     m_request.computerName = MachineInfo::computerName();
-    CLIENT_LOG("运行", kModule, QStringLiteral("计算机名称：") + m_request.computerName);
+    CLIENT_LOG("运行", LogModule::kLogin, QStringLiteral("计算机名称：") + m_request.computerName);
     m_request.language = MachineInfo::systemLanguage();
 }
 
@@ -445,7 +444,8 @@ void LoginWidget::OnLoginClicked()
     }
     // The password travels in the request body: only over https, whose peer is verified.
     if (QUrl(m_host).scheme() != QLatin1String("https")) {
-        CLIENT_LOG("错误", kModule, QStringLiteral("登录地址不是https：") + ClientLog::loggableUrl(QUrl(m_host)));
+        CLIENT_LOG("错误", LogModule::kLogin,
+                   QStringLiteral("登录地址不是https：") + ClientLog::loggableUrl(QUrl(m_host)));
         OnNetWorkError(QStringLiteral("登录地址不是https"));
         return;
     }
@@ -484,7 +484,7 @@ void LoginWidget::resetLoginButton()
 
 void LoginWidget::OnNetWorkError(const QString &text)
 {
-    CLIENT_LOG("错误", kModule, QStringLiteral("网络异常，") + text);
+    CLIENT_LOG("错误", LogModule::kLogin, QStringLiteral("网络异常，") + text);
     resetLoginButton();
     loginInProgress = false;
     showError(tr("网络异常，请检查网络连接"));
@@ -505,7 +505,8 @@ bool LoginWidget::parseReply(const QByteArray &body, GatewayReply &reply)
         return false;
     case LoginReplyUse::ServerError:
         if (!reply.parseError.isEmpty())
-            CLIENT_LOG("错误", kModule, QStringLiteral("[响应] 请求系统版本失败，错误: ") + reply.parseError);
+            CLIENT_LOG("错误", LogModule::kLogin,
+                       QStringLiteral("[响应] 请求系统版本失败，错误: ") + reply.parseError);
         showError(tr("服务器数据异常。"));
         return false;
     }
@@ -540,7 +541,7 @@ void LoginWidget::handleLoginReply(const QByteArray &body)
         return;
     }
 
-    CLIENT_LOG("运行", kModule, QStringLiteral("用户 %1 登录成功！").arg(account));
+    CLIENT_LOG("运行", LogModule::kLogin, QStringLiteral("用户 %1 登录成功！").arg(account));
     errorLabel->clear();
 
     const sUserInfo row = buildLoginUserRow(account, passwordEdit->text(), rememberBox->checked, obj,
@@ -575,7 +576,7 @@ void LoginWidget::runPhoneBinding()
 {
     const int result = hooks.bindPhone ? hooks.bindPhone(this) : 0;
     if (result != 1) {
-        CLIENT_LOG("运行", kModule, QStringLiteral("未绑定手机号，程序退出"));
+        CLIENT_LOG("运行", LogModule::kLogin, QStringLiteral("未绑定手机号，程序退出"));
         loginInProgress = false;
         SystemHooks::terminate(0);
         return;
@@ -701,7 +702,7 @@ void LoginWidget::checkVersion()
                         + QLatin1String(LoginConfig::clientVersion()) + QLatin1Char('/')
                         + GlobalData::instance()->clientBits();
     m_versionRequester->get(url, m_token);
-    CLIENT_LOG("运行", kModule, QStringLiteral("系统位数：%1").arg(bits));
+    CLIENT_LOG("运行", LogModule::kLogin, QStringLiteral("系统位数：%1").arg(bits));
 }
 
 void LoginWidget::replyVersion(const QByteArray &body)
@@ -720,7 +721,7 @@ void LoginWidget::replyVersion(const QByteArray &body)
         showError(tr("服务器数据异常。"));
         return;
     }
-    CLIENT_LOG("运行", kModule,
+    CLIENT_LOG("运行", LogModule::kLogin,
                QStringLiteral("系统升级信息, 升级类型: %1， 远程版本号：%2，本地版本号：%3")
                    .arg(decision.updateType)
                    .arg(decision.versionNo, QLatin1String(LoginConfig::clientVersion())));
@@ -736,13 +737,15 @@ void LoginWidget::replyVersion(const QByteArray &body)
 void LoginWidget::startUpgrade(const QString &md5, const QString &url, int updateType)
 {
     if (updateType == 1) {
-        CLIENT_LOG("运行", kModule, QStringLiteral("[系统升级] 系统开始下载静默升级文件, md5: ") + md5);
+        CLIENT_LOG("运行", LogModule::kLogin,
+                   QStringLiteral("[系统升级] 系统开始下载静默升级文件, md5: ") + md5);
         delete m_silentDownload;
         m_silentDownload = new SilentDownload;
         m_silentDownload->startDownload(md5, url);
     } else if (updateType == 2) {
-        CLIENT_LOG("运行", kModule,
-                   QStringLiteral("[系统升级] 系统强制升级， 下载路径: ") + ClientLog::loggableUrl(QUrl(url)));
+        CLIENT_LOG("运行", LogModule::kLogin,
+                   QStringLiteral("[系统升级] 系统强制升级， 下载路径: ")
+                       + ClientLog::loggableUrl(QUrl(url)));
         auto *dialog = new downloadUpdateDialog(this);
         dialog->url = url;
         dialog->md5 = md5;
@@ -797,7 +800,8 @@ void LoginWidget::replyFrom(QObject *requester, const QByteArray &body)
         if (link.scheme() == QLatin1String("http") || link.scheme() == QLatin1String("https"))
             SystemHooks::openUrl(link);
         else
-            CLIENT_LOG("错误", kModule, QStringLiteral("链接无效：") + ClientLog::loggableUrl(link));
+            CLIENT_LOG("错误", LogModule::kLogin,
+                       QStringLiteral("链接无效：") + ClientLog::loggableUrl(link));
     } else if (requester == m_captchaRequester) {
         showCaptcha(obj.toLatin1());
     }

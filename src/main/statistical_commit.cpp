@@ -20,7 +20,6 @@
 
 namespace {
 
-const char *const kModule = "窗口主体";
 const char *const kPath = "/kx_nqp_toolbox/toolBoxService/f100";
 
 // A JSON object written in the indented layout, keeping the order in which
@@ -159,7 +158,7 @@ void statistical_work::sendCurrentDay()
     request.setSslConfiguration(m_sslConfiguration);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     NetworkSecurity::applySessionHeaders(request, g_sessionToken.toUtf8());
-    CLIENT_LOG("运行", kModule,
+    CLIENT_LOG("运行", LogModule::kMainWindow,
                QStringLiteral("[响应] statistical_work::dowork") + QString::fromUtf8(body));
     m_busy = true;
     m_reply = SendOnce::post(m_manager, request, body);
@@ -179,18 +178,18 @@ void statistical_work::slot_replyFinished(QNetworkReply *reply)
     if (body.isEmpty()) {
         // Nothing to read: the day stays, without a log line.
     } else if (reply->error() != QNetworkReply::NoError) {
-        CLIENT_LOG("错误", kModule,
+        CLIENT_LOG("错误", LogModule::kMainWindow,
                    QStringLiteral("[响应] 网络异常") + NetworkSecurity::replyErrorText(reply));
     } else {
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
         if (error.error != QJsonParseError::NoError || doc.isNull()) {
-            CLIENT_LOG("错误", kModule,
+            CLIENT_LOG("错误", LogModule::kMainWindow,
                        QStringLiteral("[响应] 服务器数据格式异常， ") + error.errorString());
         } else if (doc.object().value(QStringLiteral("success")).toBool(false)) {
             m_acknowledged << day.create_time;
         } else {
-            CLIENT_LOG("错误", kModule,
+            CLIENT_LOG("错误", LogModule::kMainWindow,
                        QStringLiteral("[响应] 埋点数据提交失败，错误 ")
                            + doc.object().value(QStringLiteral("errorMessage")).toString());
         }
@@ -239,7 +238,7 @@ statistical_commit::~statistical_commit()
         return;
     // stopWork aborts the pending request and ends the thread's event loop.
     if (!m_thread->wait(kStopWaitMs)) {
-        CLIENT_LOG("错误", kModule, QStringLiteral("埋点数据上传线程未能按时结束"));
+        CLIENT_LOG("错误", LogModule::kMainWindow, QStringLiteral("埋点数据上传线程未能按时结束"));
         return; // left running rather than destroyed under its own feet
     }
     delete m_thread;

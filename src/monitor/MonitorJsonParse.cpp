@@ -12,12 +12,9 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("物流监控");
-const QString kError = QStringLiteral("错误");
-
 void logError(const QString &text)
 {
-    CLIENT_LOG(kError, kModule, text);
+    CLIENT_LOG(LogLevel::kError, LogModule::kMonitor, text);
 }
 
 // Text values only: a number or another type reads as empty.

@@ -30,7 +30,6 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("物流监控");
 const char kDayStyle[] = "QPushButton{background:white;border:none;}QPushButton:hover{border:1px "
                          "solid #1c81db;}QPushButton:checked{background:#1c81db;color:white;"
                          "border:none;}";
@@ -380,7 +379,8 @@ void MonitorWidget::onQueryReply(int tagged, const QByteArray &body)
     m_timeoutTimer.stop();
     const QJsonObject env = MonitorJsonParse::instance()->parseEnvelope(body);
     if (env.isEmpty()) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("[响应] JSON数据格式异常."));
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
+                   QStringLiteral("[响应] JSON数据格式异常."));
         endChain();
         emit searchFinished();
         return;
@@ -417,7 +417,7 @@ void MonitorWidget::onQueryFailed(int tagged, const QString &text)
     if (MonitorRequests::tagNumber(tagged) != m_queryNumber)
         return;
     m_timeoutTimer.stop();
-    CLIENT_LOG(QStringLiteral("运行"), kModule, QStringLiteral("网络异常，") + text);
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kMonitor, QStringLiteral("网络异常，") + text);
     endChain();
     finishBusyState();
 }
@@ -443,7 +443,8 @@ void MonitorWidget::onRouteReply(int tagged, const QByteArray &body)
         m_timeoutTimer.stop();
     const QJsonObject env = MonitorJsonParse::instance()->parseEnvelope(body);
     if (env.isEmpty()) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("[响应] JSON数据格式异常."));
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
+                   QStringLiteral("[响应] JSON数据格式异常."));
         emit searchFinished();
         return;
     }
@@ -474,7 +475,7 @@ void MonitorWidget::onRouteFailed(int tagged, const QString &text)
         return;
     if (!m_chainRunning)
         m_timeoutTimer.stop();
-    CLIENT_LOG(QStringLiteral("运行"), kModule, QStringLiteral("网络异常，") + text);
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kMonitor, QStringLiteral("网络异常，") + text);
     finishBusyState();
 }
 

@@ -24,7 +24,6 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("物流监控");
 
 const char *const kExportTitles[] = {"运单号",           "运单类型",         "寄件人",
                                      "寄方电话",         "寄方地址",         "收件人",
@@ -103,7 +102,7 @@ void MonitorWidget::startCheck(int mode)
 void MonitorWidget::onActionReply(int tagged, const QByteArray &body)
 {
     if (MonitorRequests::tagNumber(tagged) != m_actionNumber) {
-        CLIENT_LOG(QStringLiteral("运行"), kModule, QStringLiteral("丢弃过期的应答"));
+        CLIENT_LOG(QStringLiteral("运行"), LogModule::kMonitor, QStringLiteral("丢弃过期的应答"));
         return;
     }
     m_actionKind = MonitorRequests::tagKind(tagged);
@@ -297,7 +296,8 @@ bool MonitorWidget::writeMonitorWorkbook(const QString &path, QList<QList<QVaria
     rows.prepend(exportTitles());
     if (writeNewWorkbook(path, rows))
         return true;
-    CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("导出物流监控信息失败(libxl)."));
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
+               QStringLiteral("导出物流监控信息失败(libxl)."));
     return false;
 }
 

@@ -33,7 +33,6 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("物流监控");
 
 const char *const kCaptions[] = {"",           "序号",     "运单号",     "费用",      "业务类型",
                                  "变更历史",   "受理状态", "变更时间",   "新收件人",  "新收件电话",
@@ -496,7 +495,8 @@ bool writeChangeRecordWorkbook(const QString &path, QList<QList<QVariant>> rows)
     rows.prepend(QKXChangeLogWidget::exportTitles());
     if (writeNewWorkbook(path, rows))
         return true;
-    CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("导出打印详情失败(libxl)."));
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
+               QStringLiteral("导出打印详情失败(libxl)."));
     return false;
 }
 

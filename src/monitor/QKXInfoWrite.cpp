@@ -24,8 +24,6 @@
 
 namespace {
 
-const QString kNetModule = QStringLiteral("打印发货");
-const QString kMonitorModule = QStringLiteral("物流监控");
 const QString kBlanks32 = QString(32, QLatin1Char(' '));
 
 QFrame *separator(QWidget *parent)
@@ -67,7 +65,7 @@ QString refusalText(const GatewayReply &reply)
 
 void showNetworkFailure(QWidget *parent, const QString &text)
 {
-    CLIENT_LOG(QStringLiteral("错误"), kNetModule, QStringLiteral("网络异常,") + text);
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint, QStringLiteral("网络异常,") + text);
     message_box::information(parent, QObject::tr("错误"),
                              QObject::tr("连接失败或者网络异常，请检查网络后重试！"),
                              QObject::tr("确定"));

@@ -29,7 +29,6 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("物流监控");
 constexpr int kShownPictures = 10;
 
 RoutePictureFiles::Opener &opener()
@@ -44,11 +43,11 @@ bool acceptedPictures(QWidget *parent, const QByteArray &body, QMap<QString, QSt
     const GatewayReply reply = GatewayReply::read(body);
     if (!reply.accepted()) {
         if (reply.errorMessage.isEmpty()) {
-            CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("网络异常."));
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor, QStringLiteral("网络异常."));
             message_box::information(parent, QObject::tr("提示"), QObject::tr("网络异常！"),
                                      QObject::tr("确定"));
         } else {
-            CLIENT_LOG(QStringLiteral("错误"), kModule, reply.errorMessage);
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor, reply.errorMessage);
             message_box::information(parent, QObject::tr("提示"), reply.errorMessage,
                                      QObject::tr("确定"));
         }
@@ -57,7 +56,7 @@ bool acceptedPictures(QWidget *parent, const QByteArray &body, QMap<QString, QSt
     QStringList skipped;
     *pictures = MonitorActions::pictureMap(reply.obj, &skipped);
     for (const QString &number : qAsConst(skipped))
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
                    QStringLiteral("路由图片的运单号不合规，已跳过: ") + number.left(40));
     return true;
 }

@@ -6,14 +6,14 @@
 #include <QMutexLocker>
 
 namespace {
-QMutex g_mutex;
+QMutex g_appDirMutex;
 QString g_override;
 }
 
 QString AppPaths::appDir()
 {
     {
-        QMutexLocker lock(&g_mutex);
+        QMutexLocker lock(&g_appDirMutex);
         if (!g_override.isEmpty())
             return g_override;
     }
@@ -24,13 +24,13 @@ QString AppPaths::appDir()
 
 void AppPaths::setAppDir(const QString &dir)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_appDirMutex);
     g_override = QDir::cleanPath(dir);
 }
 
 void AppPaths::reset()
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_appDirMutex);
     g_override.clear();
 }
 

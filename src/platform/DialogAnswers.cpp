@@ -18,7 +18,7 @@ struct Script
     QQueue<QString> directoryAnswers;
 };
 
-QMutex g_mutex;
+QMutex g_answersMutex;
 Script &script()
 {
     static Script s;
@@ -36,13 +36,13 @@ namespace DialogAnswers {
 
 void setScripted(bool on)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_answersMutex);
     script().scripted = on;
 }
 
 bool isScripted()
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_answersMutex);
     return script().scripted;
 }
 
@@ -51,7 +51,7 @@ void loadFromEnvironment()
     if (!qEnvironmentVariableIsSet("NQP_DIALOG_ANSWERS"))
         return;
     const QStringList answers = qEnvironmentVariable("NQP_DIALOG_ANSWERS").split(QLatin1Char(','), Qt::SkipEmptyParts);
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_answersMutex);
     script().scripted = true;
     script().echo = true;
     for (const QString &answer : answers)
@@ -60,13 +60,13 @@ void loadFromEnvironment()
 
 void queueMessageBox(int answer)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_answersMutex);
     script().boxAnswers.enqueue(answer);
 }
 
 bool answerMessageBox(const QString &title, const QString &text, int *answer)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_answersMutex);
     if (!script().scripted)
         return false;
     if (script().boxAnswers.isEmpty())
@@ -82,13 +82,13 @@ bool answerMessageBox(const QString &title, const QString &text, int *answer)
 
 QList<ShownBox> shownBoxes()
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_answersMutex);
     return script().shown;
 }
 
 void clear()
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_answersMutex);
     const bool scripted = script().scripted;
     script() = Script();
     script().scripted = scripted;
@@ -96,25 +96,25 @@ void clear()
 
 void queueFileName(const QString &path)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_answersMutex);
     script().fileAnswers.enqueue(path.isEmpty() ? QStringList() : QStringList{path});
 }
 
 void queueFileNames(const QStringList &paths)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_answersMutex);
     script().fileAnswers.enqueue(paths);
 }
 
 void queueDirectory(const QString &path)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_answersMutex);
     script().directoryAnswers.enqueue(path);
 }
 
 QStringList takeFileAnswer(const QString &caption)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_answersMutex);
     if (script().fileAnswers.isEmpty())
         unanswered("file dialog", caption);
     return script().fileAnswers.dequeue();
@@ -122,7 +122,7 @@ QStringList takeFileAnswer(const QString &caption)
 
 QString takeDirectoryAnswer(const QString &caption)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_answersMutex);
     if (script().directoryAnswers.isEmpty())
         unanswered("folder dialog", caption);
     return script().directoryAnswers.dequeue();

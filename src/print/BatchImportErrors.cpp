@@ -9,8 +9,6 @@
 
 namespace {
 
-const char *const kModule = "打印发货";
-
 QString yesNo(bool yes)
 {
     return yes ? QStringLiteral("Y") : QStringLiteral("N");
@@ -158,11 +156,11 @@ bool writeErrorWorkbook(const QString &path, const QList<QVariantList> &rows, bo
     if (!written)
         written = libxl_controller::exportRows(path, 0, 0, rows, true);
     if (written)
-        CLIENT_LOG("运行", kModule,
+        CLIENT_LOG("运行", LogModule::kPrint,
                    QStringLiteral("导出错误订单信息成功， 总共导出%1，导出文件名：%2")
                        .arg(rows.size())
                        .arg(path));
     else
-        CLIENT_LOG("错误", kModule, QStringLiteral("导出错误订单信息失败. "));
+        CLIENT_LOG("错误", LogModule::kPrint, QStringLiteral("导出错误订单信息失败. "));
     return written;
 }

@@ -14,14 +14,8 @@
 
 namespace {
 
-const char *const kModule = "打印发货";
 const QString kMonthlyCard = QStringLiteral("月结卡号");
 const QString kThirdPartyCard = QStringLiteral("第三方付月结卡号");
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("OrderBatchImportDialog", text);
-}
 
 QString clean(const QString &text)
 {
@@ -180,7 +174,7 @@ bool parseDomesticRows(ImportRows &rows, const ImportTemplateCopy *tpl,
 {
     using namespace DomesticField;
     if (!tpl) {
-        error = tr("找不到用户所选模板信息，请尝试更换模板！");
+        error = importTr("找不到用户所选模板信息，请尝试更换模板！");
         return false;
     }
     QMap<int, QString> header = buildExcelHeaderMap(rows, tpl->startRow);
@@ -197,20 +191,22 @@ bool parseDomesticRows(ImportRows &rows, const ImportTemplateCopy *tpl,
         }
         if (title.contains(kMonthlyCard))
             continue;
-        CLIENT_LOG("错误", kModule, QStringLiteral("[批量导入] 找不到模板列名: %1").arg(title));
-        error = tr("从导入文件中没有找到 ") + title + tr(" 这一列, 请尝试更换模板或导入文件！");
+        CLIENT_LOG("错误", LogModule::kPrint,
+                   QStringLiteral("[批量导入] 找不到模板列名: %1").arg(title));
+        error = importTr("从导入文件中没有找到 ") + title
+                + importTr(" 这一列, 请尝试更换模板或导入文件！");
         return false;
     }
     if (frame.columnMap().size() < 10) {
-        CLIENT_LOG("错误", kModule, QStringLiteral("[批量导入] 模板查找失败！"));
-        error = tr("所选模板不符合系统要求的必须匹配列数，请尝试更新模板！");
+        CLIENT_LOG("错误", LogModule::kPrint, QStringLiteral("[批量导入] 模板查找失败！"));
+        error = importTr("所选模板不符合系统要求的必须匹配列数，请尝试更新模板！");
         return false;
     }
     if (rows.size() <= tpl->startRow) {
         CLIENT_LOG(
-            "错误", kModule,
+            "错误", LogModule::kPrint,
             QStringLiteral("[批量导入] 数据总行数小于开始读取行，总行数： %1").arg(rows.size()));
-        error = tr("导入的文件没有数据可读！");
+        error = importTr("导入的文件没有数据可读！");
         return false;
     }
 

@@ -10,11 +10,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("OrderBatchImportDialog", text);
-}
-
 bool fail(OrderRecord &order, const char *message)
 {
     return ImportRules::refuse(order, message);
@@ -36,7 +31,7 @@ namespace ImportRules {
 
 bool refuse(OrderRecord &order, const char *message)
 {
-    order.importErrorText = tr(message);
+    order.importErrorText = importTr(message);
     return false;
 }
 
@@ -295,7 +290,7 @@ bool prepareDomesticOrder(OrderRecord &o, const ImportLookups &lookups)
     } else if (!o.codCardNo.isEmpty()) {
         o.isCod = QStringLiteral("1");
     } else if (o.payMethod == QLatin1String("1")) {
-        o.importErrorText = tr("请设置或重新设置默认月结卡号!!!");
+        o.importErrorText = importTr("请设置或重新设置默认月结卡号!!!");
         return false;
     } else {
         o.codFee.clear();

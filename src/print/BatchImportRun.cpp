@@ -10,10 +10,6 @@
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
 
-namespace {
-const char *const kModule = "打印发货";
-}
-
 QString BatchImportRun::saveFailedText()
 {
     return QCoreApplication::translate("OrderBatchImportDialog", "订单保存失败，请重新导入！");
@@ -102,7 +98,8 @@ void BatchImportRun::run()
             failedOrders << order;
         }
         stored.clear();
-        CLIENT_LOG("错误", kModule, QStringLiteral("[批量导入] 订单保存失败，事务已回滚"));
+        CLIENT_LOG("错误", LogModule::kPrint,
+                   QStringLiteral("[批量导入] 订单保存失败，事务已回滚"));
     }
     storedCount = stored.size();
     emitProgress(100);
@@ -113,7 +110,7 @@ void BatchImportRun::run()
             .arg(n)
             .arg(n - bad)
             .arg(bad);
-    CLIENT_LOG("运行", kModule, line);
+    CLIENT_LOG("运行", LogModule::kPrint, line);
     if (db)
         db->appendDbLog(line);
 }

@@ -1,5 +1,7 @@
 #include "BatchImportTypes.h"
 
+#include <QCoreApplication>
+
 #include "common/GlobalData.h"
 #include "common/PayMethods.h"
 #include "database/BusinessTypes.h"
@@ -28,6 +30,11 @@ QVector<sColumnMapping> copyList(const QList<sColumnMapping *> &list)
 }
 
 } // namespace
+
+QString importTr(const char *text)
+{
+    return QCoreApplication::translate("OrderBatchImportDialog", text);
+}
 
 ImportTemplateCopy ImportTemplateCopy::from(const sImportTemplateInfo &info)
 {

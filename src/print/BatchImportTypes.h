@@ -28,6 +28,9 @@ using ImportOrders = std::vector<std::unique_ptr<OrderRecord>>;
 void convertImportRows(const ImportRows &rows, int first, ImportOrders &orders,
                        const std::function<std::unique_ptr<OrderRecord>(const QVariantList &)> &convert);
 
+// A text of the batch import, translated in the import dialog's context.
+QString importTr(const char *text);
+
 // What a batch import uses of one import template, copied on the GUI thread
 // from the template page's record so the worker never reads the page.
 struct ImportTemplateCopy

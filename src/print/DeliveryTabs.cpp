@@ -6,7 +6,7 @@
 
 namespace {
 
-QString tr(const char *text)
+QString deliveryTr(const char *text)
 {
     return QCoreApplication::translate("PrintTheDelivery", text);
 }
@@ -46,15 +46,15 @@ int pageCount(int rows, int pageSize)
 QStringList tileTexts(const DatabaseOperator::OrderCounters &c)
 {
     return {QString::number(c.total), QString::number(c.unsubmitted), QString::number(c.unprinted),
-            QString::number(c.printed) + tr("(子母件共") + QString::number(c.printedPieces)
+            QString::number(c.printed) + deliveryTr("(子母件共") + QString::number(c.printedPieces)
                 + QLatin1Char(')'),
-            QString::number(c.cancelled) + tr("(子母件共") + QString::number(c.cancelledPieces)
-                + QLatin1Char(')')};
+            QString::number(c.cancelled) + deliveryTr("(子母件共")
+                + QString::number(c.cancelledPieces) + QLatin1Char(')')};
 }
 
 QString selectionText(const DatabaseOperator::OrderCounters &c)
 {
-    return tr("已选:%1  未提交:%2  未打印:%3  已打印:%4(子母件共%6)  已撤销:%5(子母件共%7)")
+    return deliveryTr("已选:%1  未提交:%2  未打印:%3  已打印:%4(子母件共%6)  已撤销:%5(子母件共%7)")
         .arg(c.selected)
         .arg(c.selectedUnsubmitted)
         .arg(c.selectedUnprinted)
@@ -71,8 +71,8 @@ QVector<AccountItem> accountItems(int accountType, bool dataPermission0,
     QVector<AccountItem> items;
     const bool allowAll = accountType == 1 || (accountType == 2 && dataPermission0);
     if (allowAll)
-        items.append({tr("全部"), QVariant()});
-    items.append({tr("本账号"), 1});
+        items.append({deliveryTr("全部"), QVariant()});
+    items.append({deliveryTr("本账号"), 1});
     for (const DepartmentRecord &d : departments) {
         if (!allowAll && d.deptRelateCode != deptCode)
             continue;

@@ -38,8 +38,6 @@
 
 namespace {
 
-const char *const kModule = "打印发货";
-
 // The chosen template as the worker needs it; none when the template page
 // does not know the key.
 std::optional<ImportTemplateCopy> findTemplate(const QString &key)
@@ -349,7 +347,7 @@ void OrderBatchImportDialog::fileRead(const QString &path, const QByteArray &md5
     uploadButton->setEnabled(true);
     if (!readOk) {
         rows.clear();
-        CLIENT_LOG("错误", kModule, QStringLiteral("[libxl] 导入数据失败!"));
+        CLIENT_LOG("错误", LogModule::kPrint, QStringLiteral("[libxl] 导入数据失败!"));
         message_box::information(this, tr("导入失败"), tr("导入文件失败！"), tr("确定"));
         return;
     }
@@ -370,7 +368,7 @@ void OrderBatchImportDialog::fileRead(const QString &path, const QByteArray &md5
     startButton->setText(tr("开始导入"));
     const QString line = QStringLiteral("[批量导入] 批量导入订单信息, 文件名: %1, md5: %2")
                              .arg(path, QString::fromLatin1(md5));
-    CLIENT_LOG("运行", kModule, line);
+    CLIENT_LOG("运行", LogModule::kPrint, line);
     if (m_db) {
         m_db->appendDbLog(line);
         m_db->recordImport(QString::fromLatin1(md5));

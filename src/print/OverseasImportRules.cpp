@@ -14,11 +14,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("OrderBatchImportDialog", text);
-}
-
 bool fail(OrderRecord &order, const char *message)
 {
     return ImportRules::refuse(order, message);
@@ -235,11 +230,12 @@ std::function<bool(OrderRecord &, const ImportLookups &)> overseasChecker(QWidge
     return [owner](OrderRecord &order, const ImportLookups &lookups) {
         auto show = [owner] {
             message_box::information(
-                owner, tr("提示"),
-                tr("我司台湾区接当地海关通知，2020年1月16日起，寄往该地区收方为当地户<br>籍个人的快件，"
-                   "未经实名认证委托将无法通关，请如实填写收方信息并告知<br>收方提前手机下载EZ WAY"
-                   "易利委APP实名认证！"),
-                tr("确定"));
+                owner, importTr("提示"),
+                importTr(
+                    "我司台湾区接当地海关通知，2020年1月16日起，寄往该地区收方为当地户<br>籍个人的快件，"
+                    "未经实名认证委托将无法通关，请如实填写收方信息并告知<br>收方提前手机下载EZ WAY"
+                    "易利委APP实名认证！"),
+                importTr("确定"));
         };
         auto notice = [owner, show] {
             if (!owner)

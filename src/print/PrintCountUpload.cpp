@@ -7,12 +7,6 @@
 
 #include <QMutexLocker>
 
-namespace {
-
-const QString kModule = QStringLiteral("打印发货");
-
-} // namespace
-
 QString PrintCountUpload::kindPath(int kind)
 {
     return PrintCountBatch::path(kind == Grabbed);
@@ -90,7 +84,7 @@ bool PrintCountUpload::finish(bool result)
             .arg(m_successes + m_failures)
             .arg(m_failures)
             .arg(m_successes);
-    CLIENT_LOG(QStringLiteral("运行"), kModule, summary);
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint, summary);
     m_db->appendDbLog(summary);
     return false;
 }
@@ -110,7 +104,8 @@ bool PrintCountUpload::handleReply(const QByteArray *replyBody)
     switch (answer.kind) {
     case PrintCountBatch::Answer::Accepted:
         if (!deleteTaken(answer.taken)) {
-            CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("删除本地打印次数失败！"));
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                       QStringLiteral("删除本地打印次数失败！"));
             m_failures += answer.accepted;
             return finish(false);
         }
@@ -119,25 +114,26 @@ bool PrintCountUpload::handleReply(const QByteArray *replyBody)
     case PrintCountBatch::Answer::Unreadable:
         m_failures += answer.failed;
         message(QStringLiteral("数据异常, 请稍后再试！"));
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    PrintCountBatch::unreadableLogText(reply, PrintCountBatch::numbers(batch)));
         return finish(false);
     case PrintCountBatch::Answer::Unnamed:
         m_successes += answer.accepted;
         m_failures += answer.failed;
         message(QStringLiteral("数据同步失败, 请重试！"));
-        CLIENT_LOG(QStringLiteral("错误"), kModule, PrintCountBatch::refusedLogText({}));
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint, PrintCountBatch::refusedLogText({}));
         return finish(false);
     case PrintCountBatch::Answer::Counted:
         m_successes += answer.accepted;
         m_failures += answer.failed;
         if (!deleteTaken(answer.taken)) {
-            CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("删除本地打印次数失败！"));
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                       QStringLiteral("删除本地打印次数失败！"));
             return finish(false);
         }
         if (!answer.refused.isEmpty()) {
             message(QStringLiteral("数据同步失败, 请重试！"));
-            CLIENT_LOG(QStringLiteral("错误"), kModule,
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                        PrintCountBatch::refusedLogText(answer.refused));
             return finish(false);
         }

@@ -36,8 +36,6 @@ const Model kModels[PrintDriver::kModelCount] = {
      "GK888", "printer_5_url"},
 };
 
-const QString kModule = QStringLiteral("工具箱");
-
 } // namespace
 
 void ToolBtnGroup::addButton(RichButton *button, int id)
@@ -145,7 +143,7 @@ void PrintDriver::slotClicked()
     const QUrl url(link, QUrl::TolerantMode);
     // Only web links reach the browser.
     if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) {
-        CLIENT_LOG(QStringLiteral("警告"), kModule,
+        CLIENT_LOG(QStringLiteral("警告"), LogModule::kToolbox,
                    QStringLiteral("打印驱动链接不是网页地址: %1").arg(url.scheme()));
         return;
     }

@@ -16,7 +16,6 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("打印发货");
 const QString kPickupPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f40");
 const QString kCancelPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f43");
 const QString kDeletePath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f34");
@@ -50,7 +49,7 @@ void PrintTheDelivery::slot_orderLanshouClicked()
         showButtonTip(m_pickupButton, QStringLiteral("没有提交的订单不能通知揽收！"));
         return;
     }
-    CLIENT_LOG(QStringLiteral("运行"), kModule,
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                QStringLiteral("通知揽收，列表") + OrderOperations::idListText(mainland));
     m_requestType = Request_Pickup;
     m_requester->sendRequest(GlobalData::hostUrl() + kPickupPath,
@@ -74,7 +73,7 @@ void PrintTheDelivery::handlePickupReply(const QJsonObject &reply, int type)
         return;
     }
     if (type == Request_Pickup) {
-        CLIENT_LOG(QStringLiteral("运行"), kModule, QStringLiteral("通知揽收成功"));
+        CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint, QStringLiteral("通知揽收成功"));
         message_box::information(m_mainWindow, QStringLiteral("提示"), QStringLiteral("通知揽收成功"),
                                  QStringLiteral("确定"));
         return;
@@ -83,12 +82,12 @@ void PrintTheDelivery::handlePickupReply(const QJsonObject &reply, int type)
     for (const QJsonValue &v : obj.value(QStringLiteral("successIds")).toArray()) {
         const QString id = v.toVariant().toString();
         if (!m_db->markOrderCancelled(id))
-            CLIENT_LOG(QStringLiteral("运行"), kModule,
+            CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                        QStringLiteral("更新失败：update order_waybill set order_status = 7 where "
                                       "ser_seq_id = '%1'")
                            .arg(id));
     }
-    CLIENT_LOG(QStringLiteral("运行"), kModule, QStringLiteral("撤销订单成功"));
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint, QStringLiteral("撤销订单成功"));
 }
 
 // ---- cancel ----
@@ -139,7 +138,7 @@ void PrintTheDelivery::slot_orderCancelLanshouClicked()
         urls << GlobalData::hostUrl() + kCancelPath;
         bodies << OrderOperations::idArrayBody(batch);
     }
-    CLIENT_LOG(QStringLiteral("运行"), kModule,
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                QStringLiteral("撤销订单，列表") + OrderOperations::idListText(ids));
     m_requestType = Request_Cancel;
     startLoading();
@@ -196,7 +195,7 @@ void PrintTheDelivery::slot_orderDeleteClicked()
         refreshCount();
         m_headerView->setChecked(false);
         if (deleted)
-            CLIENT_LOG(QStringLiteral("运行"), kModule,
+            CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                        QStringLiteral("删除本地未提交或已撤销订单， 总共删除%1条订单！")
                            .arg(local.size()));
     }
@@ -205,7 +204,7 @@ void PrintTheDelivery::slot_orderDeleteClicked()
         m_requestType = Request_DeleteCancelled;
         m_requester->sendRequest(GlobalData::hostUrl() + kDeletePath, body, true, true,
                                  Request_DeleteCancelled);
-        CLIENT_LOG(QStringLiteral("运行"), kModule,
+        CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                    QStringLiteral("删除已撤销订单， 总共删除%1条订单, 订单列表：[%2]")
                        .arg(server.size())
                        .arg(QString::fromUtf8(body)));
@@ -218,7 +217,7 @@ void PrintTheDelivery::handleDeleteCancelledReply(const QJsonObject &reply)
     if (reply.value(QStringLiteral("success")).toBool() != true) {
         message_box::information(m_mainWindow, QStringLiteral("提示"), message,
                                  QStringLiteral("确定"));
-        CLIENT_LOG(QStringLiteral("运行"), kModule,
+        CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                    QStringLiteral("[响应] 删除已撤销订单失败, ") + message);
         return;
     }
@@ -236,7 +235,7 @@ void PrintTheDelivery::handleDeleteCancelledReply(const QJsonObject &reply)
         message_box::information(m_mainWindow, QStringLiteral("提示"),
                                  QStringLiteral("删除已撤销订单失败：本地数据删除失败！"),
                                  QStringLiteral("确定"));
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 删除已撤销订单失败, 本地数据删除失败"));
         return;
     }
@@ -244,5 +243,6 @@ void PrintTheDelivery::handleDeleteCancelledReply(const QJsonObject &reply)
     message_box::information(m_mainWindow, QStringLiteral("提示"),
                              message.isEmpty() ? QStringLiteral("删除已撤销订单成功！") : message,
                              QStringLiteral("确定"));
-    CLIENT_LOG(QStringLiteral("运行"), kModule, QStringLiteral("[响应] 删除已撤销订单成功！"));
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
+               QStringLiteral("[响应] 删除已撤销订单成功！"));
 }

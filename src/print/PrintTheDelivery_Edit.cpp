@@ -22,7 +22,6 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("打印发货");
 const QString kUnsubmitted = QStringLiteral("未提交");
 const QString kRailExpressType = QStringLiteral("151");
 
@@ -98,12 +97,14 @@ bool PrintTheDelivery::storeNewOrders(const QList<OrderRecord *> &records, QStri
     bool stored = db.transaction();
     stored = stored && m_model->submitAll() && db.commit();
     if (stored) {
-        CLIENT_LOG(QStringLiteral("运行"), kModule, OrderOperations::newOrdersLogLine(records));
+        CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
+                   OrderOperations::newOrdersLogLine(records));
     } else {
         *error = m_model->lastError().databaseText();
         if (error->isEmpty())
             *error = db.lastError().text();
-        CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("手工新建订单失败：") + *error);
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                   QStringLiteral("手工新建订单失败：") + *error);
         db.rollback();
         m_model->revertAll();
     }
@@ -121,7 +122,8 @@ bool PrintTheDelivery::storeEditedOrder(const OrderRecord &record, QString *erro
         m_model->selectPage({QStringLiteral("seq_id = ?"), {seqId}}, 0, 0);
     const bool stored = m_tableView->updateCurrentRow(record, error);
     if (stored)
-        CLIENT_LOG(QStringLiteral("运行"), kModule, OrderOperations::editedOrderLogLine(record));
+        CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
+                   OrderOperations::editedOrderLogLine(record));
     return stored;
 }
 

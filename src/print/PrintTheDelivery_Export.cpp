@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("打印发货");
-
 // The rows of the list (the checked ones only when checkedOnly), split by flow.
 void seqIdsByFlow(DatabaseOperator *db, const DatabaseOperator::ListCondition &condition,
                   const QString &orderBy, bool checkedOnly, QList<int> &mainland, QList<int> &other)
@@ -118,6 +116,6 @@ void PrintTheDelivery::slot_orderExportClicked()
             .arg(mainland.size() + other.size())
             .arg(mainland.size())
             .arg(other.size());
-    CLIENT_LOG(QStringLiteral("运行"), kModule, text);
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint, text);
     m_db->appendDbLog(text);
 }

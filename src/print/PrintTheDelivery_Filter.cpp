@@ -15,12 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace {
-
-const QString kModule = QStringLiteral("打印发货");
-
-} // namespace
-
 // ---- province groups ----
 
 void PrintTheDelivery::slot_groupProvinceData(const QByteArray &body)
@@ -79,7 +73,7 @@ void PrintTheDelivery::handleBusinessConfigReply(const GatewayReply &reply)
             QJsonDocument(reply.objObject()).toJson(QJsonDocument::Compact));
         return;
     }
-    CLIENT_LOG(QStringLiteral("错误"), kModule,
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                QStringLiteral("[响应] 更新业务配置失败，保留原配置。") + reply.errorMessage);
 }
 
@@ -128,7 +122,7 @@ QString PrintTheDelivery::networkErrorText()
 
 void PrintTheDelivery::slot_networkError(int kind, const QString &text)
 {
-    CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("网络异常,") + text);
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint, QStringLiteral("网络异常,") + text);
     // The configuration read after a saved group runs behind the clerk's back:
     // the save was reported, the cached configuration stays, and whatever the
     // clerk started meanwhile goes on.

@@ -21,12 +21,6 @@
 #include <QToolTip>
 #include <QUrl>
 
-namespace {
-
-const QString kModule = QStringLiteral("打印发货");
-
-} // namespace
-
 // ---- batch import ----
 
 void PrintTheDelivery::slot_importSettingsClicked()
@@ -90,7 +84,7 @@ void PrintTheDelivery::downloadImportWorkbook(const QJsonObject &reply, bool int
     }
     const QUrl url(link, QUrl::TolerantMode);
     if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 下载链接不是http(s)链接，未下载。"));
         message_box::information(m_mainWindow, QStringLiteral("错误"), QStringLiteral("下载失败！"),
                                  QStringLiteral("确定"));
@@ -116,7 +110,7 @@ void PrintTheDelivery::downloadImportWorkbook(const QJsonObject &reply, bool int
             if (result == LinkDownload::Result::Saved)
                 return;
             if (result == LinkDownload::Result::NotWritten) {
-                CLIENT_LOG(QStringLiteral("错误"), kModule,
+                CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                            QStringLiteral("[响应] 保存模板失败：") + error);
                 message_box::information(m_mainWindow, QStringLiteral("错误"),
                                          QStringLiteral("保存文件失败，请选择其他位置！"),
@@ -125,7 +119,7 @@ void PrintTheDelivery::downloadImportWorkbook(const QJsonObject &reply, bool int
             }
             message_box::information(m_mainWindow, QStringLiteral("错误"),
                                      QStringLiteral("下载失败！"), QStringLiteral("确定"));
-            CLIENT_LOG(QStringLiteral("错误"), kModule,
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                        QStringLiteral("[响应] 下载失败：") + error);
         });
 }

@@ -11,12 +11,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-namespace {
-
-const QString kModule = QStringLiteral("打印发货");
-
-} // namespace
-
 void PrintTheDelivery::slotMergeOrder()
 {
     if (!m_db)
@@ -67,6 +61,6 @@ void PrintTheDelivery::slot_copy_order_clicked()
     on_m_headerView_checkBox_clicked(false);
     emit m_statusTiles.at(1)->clicked(Task_Unsubmitted);
     refreshCount();
-    CLIENT_LOG(QStringLiteral("运行"), kModule,
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                QStringLiteral("复制%1条订单信息成功！").arg(result.count));
 }

@@ -26,7 +26,6 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("打印发货");
 const QString kSearchPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f31/%1/%2");
 
 // The chosen entry of the account combo; none when there is no combo.
@@ -166,7 +165,7 @@ void PrintTheDelivery::slot_filterOrderClicked(QJsonObject &query,
         if (!ok)
             return;
         // The condition's text holds "?" in place of every typed text: no names in the log.
-        CLIENT_LOG(QStringLiteral("运行"), kModule,
+        CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                    QStringLiteral(" 查询订单，查询条件[") + condition.sql + QLatin1Char(']'));
         selectTile(0);
         m_searchCondition =
@@ -191,7 +190,7 @@ void PrintTheDelivery::handleListReply(const GatewayReply &reply)
         // A refused or unreadable reply says nothing about the gateway's
         // orders: the local rows stay.
         stopLoading();
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 订单查询失败：") + reply.errorMessage);
         message_box::information(m_mainWindow, QStringLiteral("错误"),
                                  reply.errorMessage.isEmpty() ? networkErrorText()
@@ -271,7 +270,7 @@ bool PrintTheDelivery::importSearchPages(const QVector<QJsonDocument> &bodies, i
     m_serverPages.clear();
     m_maskOrders = true;
     if (!ServerOrderImport::collect(bodies, expectedPages, maskFlags(), m_importedOrders)) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 订单查询结果不完整，收到%1页，应有%2页")
                        .arg(bodies.size())
                        .arg(expectedPages));
@@ -293,7 +292,7 @@ bool PrintTheDelivery::importSearchPages(const QVector<QJsonDocument> &bodies, i
     QStringList tiles;
     for (TableViewTitleLabel *tile : qAsConst(m_statusTiles))
         tiles << tile->titleWithCount();
-    CLIENT_LOG(QStringLiteral("运行"), kModule,
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                QStringLiteral("订单查询结果，") + tiles.join(QStringLiteral("，")));
     m_listCondition = {};
     return true;
@@ -305,7 +304,7 @@ void PrintTheDelivery::importServerOrders(const GatewayReply &reply)
     // nothing and changes no row.
     if (!reply.accepted()
         || !reply.objObject().value(QStringLiteral("lists")).isArray()) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 订单查询分页无效：") + reply.errorMessage);
         return;
     }

@@ -25,7 +25,6 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("打印发货");
 const QString kSubmitPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f21");
 
 // The page's request thread still runs a list (or the print-count upload
@@ -148,7 +147,7 @@ void PrintTheDelivery::submitOrders(const QList<int> &seqIds, bool printWhenNoth
         const int found = m_db->readUnsubmittedOrder(seqId, row);
         if (found < 0) {
             ++unreadable;
-            CLIENT_LOG(QStringLiteral("错误"), kModule,
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                        QStringLiteral("提交订单，读取本地订单失败，seq_id：%1").arg(seqId));
             continue;
         }
@@ -175,13 +174,13 @@ void PrintTheDelivery::submitOrders(const QList<int> &seqIds, bool printWhenNoth
 
     if (mainland.isEmpty() && seas.isEmpty()) {
         if (printWhenNothingSent) {
-            CLIENT_LOG(QStringLiteral("运行"), kModule,
+            CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                        QStringLiteral("无需上传订单，直接启动打印界面"));
             slot_printBtnClicked();
         }
         return;
     }
-    CLIENT_LOG(QStringLiteral("运行"), kModule,
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                QStringLiteral("提交内地件订单数:%1, 境外件订单数:%2")
                    .arg(mainland.size())
                    .arg(seas.size()));
@@ -249,7 +248,7 @@ bool PrintTheDelivery::applyBatchRefusal(const QJsonObject &reply, int batchInde
     if (!messages.contains(message))
         messages << message;
     const SubmitBatch batch = m_submitBatches.value(batchIndex);
-    CLIENT_LOG(QStringLiteral("错误"), kModule,
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                QStringLiteral("[响应] 提交订单被拒绝，%1单：").arg(batch.seqIds.size()) + message);
     for (int i = 0; i < batch.seqIds.size(); ++i) {
         const int seqId = batch.seqIds.at(i);
@@ -266,7 +265,7 @@ void PrintTheDelivery::handleSubmitReplies(const QVector<QJsonDocument> &documen
     // The submission ends with this call, the print hand-off included.
     const OrderRuns::Hold hold = std::move(m_submitHold);
     if (documents.isEmpty()) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 提交订单，没有收到任何回复"));
         message_box::information(m_mainWindow, QStringLiteral("提示"),
                                  QStringLiteral("连接失败或者网络异常，请检查网络后重试！"),
@@ -291,7 +290,7 @@ void PrintTheDelivery::handleSubmitReplies(const QVector<QJsonDocument> &documen
                                  QStringLiteral("确定"));
     const int missing = batchesSent - documents.size();
     if (missing > 0) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 提交订单，%1批订单没有收到回复").arg(missing));
         message_box::information(
             m_mainWindow, QStringLiteral("提示"),
@@ -342,21 +341,21 @@ void PrintTheDelivery::handleSubmitReply(const QJsonObject &reply)
             // A waybill this submission stored already (a reply that came
             // again, or the same number for another order) gets no second row.
             if (!record->waybillNo.isEmpty() && m_submittedWaybills.contains(record->waybillNo)) {
-                CLIENT_LOG(QStringLiteral("运行"), kModule,
+                CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                            QStringLiteral("提交订单结果，运单已保存，不再保存：")
                                + record->waybillNo);
                 continue;
             }
             int newSeqId = -1;
             if (!m_db->storeAcceptedOrder(record.get(), seqId, &newSeqId)) {
-                CLIENT_LOG(QStringLiteral("错误"), kModule,
+                CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                            QStringLiteral("提交订单结果，插入本地订单表失败！ 运单号：")
                                + record->waybillNo);
                 continue;
             }
             // Its unsubmitted row was gone: a repeated reply.
             if (newSeqId < 0) {
-                CLIENT_LOG(QStringLiteral("运行"), kModule,
+                CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                            QStringLiteral("提交订单结果，订单已不在未提交列表，不再保存：")
                                + record->waybillNo);
                 continue;
@@ -371,7 +370,7 @@ void PrintTheDelivery::handleSubmitReply(const QJsonObject &reply)
                 m_submitSeqIds.append(newSeqId);
         }
         if (began && !db.commit())
-            CLIENT_LOG(QStringLiteral("错误"), kModule,
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                        QStringLiteral("提交订单结果，提交事务失败：") + db.lastError().text());
     }
 
@@ -400,7 +399,8 @@ void PrintTheDelivery::handleSubmitReply(const QJsonObject &reply)
         entries << addressBookEntry(row, false, owner) << addressBookEntry(row, true, owner);
     }
     if (!m_db->saveReceiverAddresses(entries))
-        CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("提交订单结果，保存地址簿失败"));
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                   QStringLiteral("提交订单结果，保存地址簿失败"));
 }
 
 // ---- print hand-off ----

@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kDateWindowMs = 600000;
 
-const QString kComboStyle =
+const QString kFilterComboStyle =
     QStringLiteral(
         "QComboBox{border:1px solid #e5e5e5;padding:3px 3px 3px 5px;min-width:6em;background:white;}"
         "QComboBox::drop-down{subcontrol-origin:padding;subcontrol-position:top right;width:15px;border-left:none;}"
@@ -95,7 +95,7 @@ void QOrderFilterWidget::setupUi()
     auto combo = [&](int row, int column) {
         auto *c = new BaseComboBox(panel);
         c->setFixedWidth(140);
-        c->setStyleSheet(kComboStyle);
+        c->setStyleSheet(kFilterComboStyle);
         grid->addWidget(c, row, column, 1, 2);
         return c;
     };

@@ -21,7 +21,7 @@ namespace {
 const int kColumnCount = 147;
 const int kAlwaysShown[] = {0, 1, 146};
 
-const char kMenuStyle[] =
+const char kTableMenuStyle[] =
     "QMenu{background-color: white; border: 1px solid gray;color:#1c81db;width:100px;}"
     "QMenu::item {background-color: transparent;}"
     "QMenu::item:selected { background-color: #1c81db;color:white;}";
@@ -69,7 +69,7 @@ TableView::TableView(QWidget *parent, int kind) : QTableView(parent), m_kind(kin
 
     setContextMenuPolicy(Qt::CustomContextMenu);
     contextMenu = new QMenu(this);
-    contextMenu->setStyleSheet(QString::fromUtf8(kMenuStyle));
+    contextMenu->setStyleSheet(QString::fromUtf8(kTableMenuStyle));
     QAction *copy = contextMenu->addAction(tr("复制"));
     copy->setObjectName(QStringLiteral("copyCell"));
     connect(copy, &QAction::triggered, this, &TableView::onCopyTriggered);

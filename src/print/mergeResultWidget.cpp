@@ -26,7 +26,7 @@ const char *const kScrollBarStyle =
     "QScrollBar::sub-line{background:transparent;}"
     "QScrollBar::add-line{background:transparent;}";
 
-const char *const kButtonStyle =
+const char *const kMergeButtonStyle =
     "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
     "QPushButton:hover{background-color:#1c81db;color:white;}"
     "QPushButton:pressed{background:white;color:#1c81db;}";
@@ -61,7 +61,7 @@ mergeResultWidget::mergeResultWidget(const QString &text, QWidget *parent) : QDi
 
     okButton = new QPushButton(tr("确定"), this);
     okButton->setFixedSize(60, 30);
-    okButton->setStyleSheet(QLatin1String(kButtonStyle));
+    okButton->setStyleSheet(QLatin1String(kMergeButtonStyle));
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto *layout = new QVBoxLayout(this);

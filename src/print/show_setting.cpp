@@ -22,7 +22,7 @@ const char kBoxStyle[] =
     "QCheckBox::indicator:unchecked{ image:url(:/show_setting/show_setting/uncheck.png);}"
     "QCheckBox::indicator:checked{ image:url(:/show_setting/show_setting/check.png);}";
 
-const char kButtonStyle[] =
+const char kColumnsButtonStyle[] =
     "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
     "QPushButton:hover{background-color:#1c81db;color:white;}"
     "QPushButton:pressed{background:white;color:#1c81db;}";
@@ -190,7 +190,7 @@ void addButtonsTo(QDialog *dialog, QVBoxLayout *layout, QPushButton *&ok, QPushB
     cancel->setObjectName(QStringLiteral("cancelButton"));
     ok->setObjectName(QStringLiteral("okButton"));
     for (QPushButton *b : {cancel, ok}) {
-        b->setStyleSheet(QLatin1String(kButtonStyle));
+        b->setStyleSheet(QLatin1String(kColumnsButtonStyle));
         if (!size.isEmpty())
             b->setFixedSize(size);
     }

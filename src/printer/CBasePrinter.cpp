@@ -13,8 +13,6 @@ namespace ns_print {
 
 namespace {
 
-const char kModule[] = "打印发货";
-
 CBasePrinter::PauseFn &retryPause()
 {
     static CBasePrinter::PauseFn pause;
@@ -72,16 +70,16 @@ bool CBasePrinter::checkPrinterStatus()
 {
     if (!m_device)
         return false;
-    CLIENT_LOG("运行", kModule, "[打印操作] 开始获取打印机状态...");
+    CLIENT_LOG("运行", LogModule::kPrint, "[打印操作] 开始获取打印机状态...");
     bool ready = m_device->checkStatus();
     if (!ready) {
-        CLIENT_LOG("错误", kModule,
+        CLIENT_LOG("错误", LogModule::kPrint,
                    QStringLiteral("[打印操作] 获取打印机状态失败, 失败信息： ")
                        + m_device->errorText());
         for (int retry = 1; retry <= 2 && !ready; ++retry) {
             pauseFor(100);
             CLIENT_LOG(
-                "运行", kModule,
+                "运行", LogModule::kPrint,
                 QStringLiteral("[打印操作] 尝试重新获取打印机状态，重试第 %1 次").arg(retry));
             ready = m_device->checkStatus();
         }
@@ -90,7 +88,7 @@ bool CBasePrinter::checkPrinterStatus()
             return false;
         }
     }
-    CLIENT_LOG("运行", kModule, "[打印机操作] 获取打印机状态成功！");
+    CLIENT_LOG("运行", LogModule::kPrint, "[打印机操作] 获取打印机状态成功！");
     return true;
 }
 

@@ -21,8 +21,6 @@ namespace ns_print {
 
 namespace {
 
-const char kModule[] = "打印发货";
-
 QFont sheetFont(const char *family, int pointSize, int weight = -1)
 {
     return QFont(QString::fromUtf8(family), pointSize, weight, false);
@@ -123,7 +121,7 @@ bool jobFinished(CPrinter::JobResult result, const QString &waybillNo, bool *beg
     if (began)
         *began = begun;
     if (!begun)
-        CLIENT_LOG("错误", kModule,
+        CLIENT_LOG("错误", LogModule::kPrint,
                    QStringLiteral("调用打印机失败，错误码：%1, 单号：%2")
                        .arg(QStringLiteral("3"), waybillNo));
     return result == CPrinter::JobResult::Printed;

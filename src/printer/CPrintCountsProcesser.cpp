@@ -13,12 +13,6 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
-namespace {
-
-const QString kModule = QStringLiteral("打印发货");
-
-} // namespace
-
 CPrintCountsProcesser::CPrintCountsProcesser(DatabaseOperator *db, QObject *parent)
     : QThread(parent), m_tls(NetworkSecurity::sslConfiguration()), m_db(db)
 {
@@ -88,7 +82,7 @@ void CPrintCountsProcesser::uploadCounts(const QList<PrintCountRecord> &rows, bo
             .arg(int(m_errorCount))
             .arg(int(m_successCount))
             .arg(grabbed ? 1 : 0);
-    CLIENT_LOG(QStringLiteral("运行"), kModule, text);
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint, text);
     m_db->appendDbLog(text);
 }
 
@@ -129,7 +123,7 @@ void CPrintCountsProcesser::postBatch(const QByteArray &body, const QList<PrintC
         reply->abort();
         reply->deleteLater();
         if (!m_stopping)
-            CLIENT_LOG(QStringLiteral("错误"), kModule,
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                        QStringLiteral("[请求] 同步本地打印次数超时！"));
         return;
     }
@@ -149,7 +143,7 @@ void CPrintCountsProcesser::handleBatchReply(QNetworkReply *reply,
                                              const QList<PrintCountRecord> &batch)
 {
     if (reply->error() != QNetworkReply::NoError) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("网络异常， %1").arg(NetworkSecurity::replyErrorText(reply)));
         delete reply;
         m_errorCount += PrintCountBatch::numbers(batch).size();
@@ -166,7 +160,7 @@ void CPrintCountsProcesser::handleBatchReply(QNetworkReply *reply,
         deleteRows(answer.taken);
         break;
     case PrintCountBatch::Answer::Unreadable:
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    PrintCountBatch::unreadableLogText(envelope, PrintCountBatch::numbers(batch)));
         break;
     case PrintCountBatch::Answer::Unnamed:
@@ -174,7 +168,7 @@ void CPrintCountsProcesser::handleBatchReply(QNetworkReply *reply,
     case PrintCountBatch::Answer::Counted:
         deleteRows(answer.taken);
         if (!answer.refused.isEmpty())
-            CLIENT_LOG(QStringLiteral("错误"), kModule,
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                        PrintCountBatch::refusedLogText(answer.refused));
         break;
     }

@@ -12,8 +12,6 @@ using namespace SpoolerBits;
 
 namespace {
 
-const char kModule[] = "打印发货";
-
 QString tr(const char *text)
 {
     return QCoreApplication::translate("QObject", text);
@@ -147,7 +145,7 @@ CPrinter::CPrinter(const QString &printerName) : m_printerName(printerName), m_s
 {
     m_printer = new QPrinter(QPrinter::ScreenResolution);
     m_printer->setPrinterName(printerName);
-    CLIENT_LOG("运行", kModule,
+    CLIENT_LOG("运行", LogModule::kPrint,
                QStringLiteral("iResolution:%1,iLogicalDpiX:%2,iLogicalDpiY:%3")
                    .arg(m_printer->resolution())
                    .arg(m_printer->logicalDpiX())
@@ -169,7 +167,7 @@ bool CPrinter::checkStatus()
     SpoolerHandle handle = 0;
     if (!spooler->open(name, &handle)) {
         m_errorText = tr("打印机打开错误");
-        CLIENT_LOG("错误", kModule, "[打印机操作] 打印机打开错误!");
+        CLIENT_LOG("错误", LogModule::kPrint, "[打印机操作] 打印机打开错误!");
         return false;
     }
     const int ready = queueStatus(handle);
@@ -179,7 +177,8 @@ bool CPrinter::checkStatus()
     if (acceptsPrinter())
         return true;
     m_errorText = tr("无效的打印机！");
-    CLIENT_LOG("错误", kModule, QStringLiteral("[打印机操作] 无效的打印机， 打印机名：") + name);
+    CLIENT_LOG("错误", LogModule::kPrint,
+               QStringLiteral("[打印机操作] 无效的打印机， 打印机名：") + name);
     return false;
 }
 
@@ -187,7 +186,7 @@ int CPrinter::queueStatus(SpoolerHandle handle)
 {
     if (handle == 0) {
         m_errorText = tr("打印机不存在！");
-        CLIENT_LOG("错误", kModule, "[打印机操作] 打印机不存在！");
+        CLIENT_LOG("错误", LogModule::kPrint, "[打印机操作] 打印机不存在！");
         return 0;
     }
     QVector<quint32> jobs;
@@ -195,16 +194,16 @@ int CPrinter::queueStatus(SpoolerHandle handle)
     quint32 status = 0;
     if (printerJobs(handle, &jobs, &jobCount, &status) == 0) {
         m_errorText = tr("获取打印机任务失败！");
-        CLIENT_LOG("错误", kModule, "[打印机操作] 获取打印机任务失败！");
+        CLIENT_LOG("错误", LogModule::kPrint, "[打印机操作] 获取打印机任务失败！");
         return 0;
     }
 
     if (status & PRINTER_STATUS_PRINTING) {
-        CLIENT_LOG("运行", kModule, "[打印机操作] 正在打印...");
+        CLIENT_LOG("运行", LogModule::kPrint, "[打印机操作] 正在打印...");
     } else {
         for (const StatusRow &row : kPrinterRows) {
             if (status & row.bit) {
-                CLIENT_LOG("错误", kModule, QString::fromUtf8(row.logText));
+                CLIENT_LOG("错误", LogModule::kPrint, QString::fromUtf8(row.logText));
                 m_errorText = tr(row.errorText);
                 return 0;
             }
@@ -217,20 +216,20 @@ int CPrinter::queueStatus(SpoolerHandle handle)
     const quint32 job = jobs.first();
     if (job == 0) {
         m_errorText = tr("打印机正忙，请稍后再试！");
-        CLIENT_LOG("错误", kModule, "[打印机操作] 无法连接到打印机！");
+        CLIENT_LOG("错误", LogModule::kPrint, "[打印机操作] 无法连接到打印机！");
         return 0;
     }
     if (job & JOB_STATUS_PRINTING) {
-        CLIENT_LOG("运行", kModule, "[打印机操作] 正在打印...");
+        CLIENT_LOG("运行", LogModule::kPrint, "[打印机操作] 正在打印...");
         if (job & kPrintingJobFaults) {
             m_errorText = tr("打印出错！");
-            CLIENT_LOG("错误", kModule, "[打印机操作] 打印出错！");
+            CLIENT_LOG("错误", LogModule::kPrint, "[打印机操作] 打印出错！");
             return 0;
         }
     }
     for (const JobRow &row : kJobRows) {
         if (job & row.bit) {
-            CLIENT_LOG(row.level, kModule, QString::fromUtf8(row.logText));
+            CLIENT_LOG(row.level, LogModule::kPrint, QString::fromUtf8(row.logText));
             if (row.errorText)
                 m_errorText = tr(row.errorText);
             return row.result;
@@ -251,7 +250,7 @@ int CPrinter::printerJobs(SpoolerHandle handle, QVector<quint32> *jobs, quint32 
     if (!spooler->printerInfo(handle, needed, &info, &needed))
         return 0;
     if (info.attributes & PRINTER_ATTRIBUTE_WORK_OFFLINE) {
-        CLIENT_LOG("错误", kModule, "[打印机操作] 打印机离线！");
+        CLIENT_LOG("错误", LogModule::kPrint, "[打印机操作] 打印机离线！");
         return 0;
     }
     if (!spooler->jobStatuses(handle, 0, info.jobCount, jobs))

@@ -17,7 +17,7 @@ namespace ns_print {
 
 namespace {
 
-bool positive(const QString &number)
+bool positiveNumber(const QString &number)
 {
     return number.toDouble() > 0;
 }
@@ -78,17 +78,17 @@ QString a4InfoText(const PrintRecord &r)
     const bool signBackLabel = r.isSignBackOrder && r.pieceIndex == 0;
     QString v;
     if (!signBackLabel) {
-        if (positive(r.insureFee))
+        if (positiveNumber(r.insureFee))
             v += QStringLiteral("保价服务费：") + r.insureFee + QStringLiteral("元; ");
         if (!r.codFeeCaption.isEmpty())
             v += r.codFeeCaption + r.codServiceFee + QStringLiteral("元; ");
         if (!r.returnNoCaption.isEmpty())
             v += r.returnNoCaption + r.returnTrackingNo + QStringLiteral("; ");
-        if (positive(r.packingFee))
+        if (positiveNumber(r.packingFee))
             v += QStringLiteral("包装费用：") + r.packingFee + QStringLiteral("元; ");
-        if (positive(r.fragileFee))
+        if (positiveNumber(r.fragileFee))
             v += QStringLiteral("易碎宝服务费：") + r.fragileFee + QStringLiteral("元; ");
-        if (positive(r.overweightFee))
+        if (positiveNumber(r.overweightFee))
             v += QStringLiteral("超长超重服务费：") + r.overweightFee + QStringLiteral("元; ");
         if (!r.timedDelivery.isEmpty())
             v += QStringLiteral("定时派送日期：") + r.timedDelivery + QStringLiteral("; ");

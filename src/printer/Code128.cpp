@@ -12,8 +12,6 @@
 
 namespace {
 
-const char kModule[] = "打印发货";
-
 enum SymbolList { ListB = 0, ListC = 1, ListA = 2 };
 
 constexpr int kStartA = 103;
@@ -138,7 +136,7 @@ QString refuse(const QString &piece)
                      + QString::number(ch.unicode(), 16)
                            .toUpper()
                            .rightJustified(4, QLatin1Char('0'));
-    CLIENT_LOG("错误", kModule,
+    CLIENT_LOG("错误", LogModule::kPrint,
                QStringLiteral("[打印操作] 编码 code128 失败，无法编码的字符：%1")
                    .arg(codes.join(QLatin1Char(' '))));
     return {};
@@ -215,16 +213,16 @@ int selectCode128Set(const QString &text)
         return Code128None;
     static const QRegularExpression numeric(QStringLiteral("\\A(?:-?[0-9]*)\\z"));
     if (numeric.match(text).hasMatch() && text.size() % 2 == 0) {
-        CLIENT_LOG("运行", kModule, "[打印操作] 编码 code128C!");
+        CLIENT_LOG("运行", LogModule::kPrint, "[打印操作] 编码 code128C!");
         return Code128C;
     }
-    CLIENT_LOG("运行", kModule, "[打印操作] 编码 code128B!");
+    CLIENT_LOG("运行", LogModule::kPrint, "[打印操作] 编码 code128B!");
     return Code128Auto;
 }
 
 QString encodeCode128(const QString &text, int codeSet)
 {
-    CLIENT_LOG("运行", kModule, QStringLiteral("[打印操作]订单号：%1").arg(text));
+    CLIENT_LOG("运行", LogModule::kPrint, QStringLiteral("[打印操作]订单号：%1").arg(text));
     if (text.isEmpty())
         return {};
     switch (codeSet) {

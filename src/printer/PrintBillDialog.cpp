@@ -27,8 +27,6 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("打印发货");
-
 const char kPrintButtonStyle[] =
     "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
     "QPushButton:hover{background-color:#1c81db;color:white;}"
@@ -192,7 +190,7 @@ void PrintBillDialog::slot_networkFinished(const QByteArray &)
 
 void PrintBillDialog::slot_networkError(const QString &text)
 {
-    CLIENT_LOG(QStringLiteral("运行"), kModule, QStringLiteral("网络异常, ") + text);
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint, QStringLiteral("网络异常, ") + text);
 }
 
 void PrintBillDialog::showTip(QWidget *anchor, const QString &text)

@@ -29,9 +29,6 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("打印发货");
-const QString kRun = QStringLiteral("运行");
-const QString kError = QStringLiteral("错误");
 constexpr quint32 kPrinterInfoBytes = 8192;
 constexpr int kUploadDelayMs = 500;
 
@@ -42,7 +39,8 @@ void PrintBillDialog::onPrintClicked()
     // Events run while a run prints: a second press (or a page's call) then
     // must not start a run inside the running one.
     if (m_running) {
-        CLIENT_LOG(kError, kModule, QStringLiteral("[打印操作] 正在打印，本次打印请求已忽略！"));
+        CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
+                   QStringLiteral("[打印操作] 正在打印，本次打印请求已忽略！"));
         return;
     }
     const QPointer<PrintBillDialog> alive(this);
@@ -53,7 +51,8 @@ void PrintBillDialog::onPrintClicked()
     m_printButton->setEnabled(false);
     const bool completed = runPrint(alive);
     if (!alive) {
-        CLIENT_LOG(kError, kModule, QStringLiteral("[打印操作] 打印窗口已关闭，打印中止！"));
+        CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
+                   QStringLiteral("[打印操作] 打印窗口已关闭，打印中止！"));
         return;
     }
     m_running = false;
@@ -80,7 +79,8 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
 
     if (!checkPrinterReady(m_printerName)) {
         showTip(m_printButton, QStringLiteral("连接打印机失败， 请检查打印机是否正常工作!"));
-        CLIENT_LOG(kError, kModule, QStringLiteral("[打印机操作] 连接打印机失败！"));
+        CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
+                   QStringLiteral("[打印机操作] 连接打印机失败！"));
         return false;
     }
 
@@ -89,14 +89,15 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     if (!alive)
         return false;
     if (!sessionValid) {
-        CLIENT_LOG(kError, kModule, QStringLiteral("[打印操作] 登录已失效，打印取消！"));
+        CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
+                   QStringLiteral("[打印操作] 登录已失效，打印取消！"));
         return false;
     }
 
     const DatabaseOperator::Rows templates =
         m_database ? m_database->printTemplateSettings(templateId) : DatabaseOperator::Rows();
     if (templates.isEmpty()) {
-        CLIENT_LOG(kError, kModule,
+        CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
                    QStringLiteral("[打印操作] 获取面单模板失败，模板：%1").arg(templateId));
         return false;
     }
@@ -104,7 +105,7 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     const int templateType = settings.value(0).toString().toInt();
     m_labelData.printCustom2nd = settings.value(3).toString();
     m_labelData.printCustom3rd = settings.value(4).toString();
-    CLIENT_LOG(kRun, kModule,
+    CLIENT_LOG(LogLevel::kRun, LogModule::kPrint,
                QStringLiteral("[打印操作] 获取面单打印类型：") + QString::number(templateType));
     m_labelData.billRemark = settings.value(2).toString();
 
@@ -138,7 +139,7 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     if (printed.size() == 1 && !*printed.cbegin()) {
         showTip(m_printButton,
                 QStringLiteral("选择的面单类型不支持所选订单的打印，请调整后再试！"));
-        CLIENT_LOG(kError, kModule,
+        CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
                    QStringLiteral("[打印操作] 选择的面单类型不支持所选订单的打印！"));
         return false;
     }
@@ -164,7 +165,7 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     QTimer::singleShot(kUploadDelayMs, this, &PrintBillDialog::slotUploadFinished);
 
     const QString summary = printrun::summaryText(counters);
-    CLIENT_LOG(kRun, kModule, summary);
+    CLIENT_LOG(LogLevel::kRun, LogModule::kPrint, summary);
     if (m_database)
         m_database->appendDbLog(summary);
     statistical_recorder::instance()->setPrintBillType(templateType);
@@ -235,10 +236,10 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
     if (records.isEmpty())
         return false;
 
-    CLIENT_LOG(kRun, kModule, QStringLiteral("开始打印"));
+    CLIENT_LOG(LogLevel::kRun, LogModule::kPrint, QStringLiteral("开始打印"));
     std::unique_ptr<ns_print::CBasePrinter> printer(
         ns_print::createPrinter(m_printerName, templateType));
-    CLIENT_LOG(kRun, kModule, QStringLiteral("创建信息完毕"));
+    CLIENT_LOG(LogLevel::kRun, LogModule::kPrint, QStringLiteral("创建信息完毕"));
     if (!printer)
         return false;
     const QPointer<DatabaseOperator> database(m_database);
@@ -254,7 +255,7 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
         printedNumbers.insert(number);
         printrun::recordPrintedWaybill(database, tableName, number);
     });
-    CLIENT_LOG(kRun, kModule, QStringLiteral("开始检查打印机"));
+    CLIENT_LOG(LogLevel::kRun, LogModule::kPrint, QStringLiteral("开始检查打印机"));
     const bool ready = printer->checkPrinterStatus();
     if (!alive)
         return false;
@@ -265,7 +266,7 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
         while (run->checks.size() > checksBefore)
             run->checks.removeLast();
         m_unprintedWaybills += orderNumbers;
-        CLIENT_LOG(kError, kModule,
+        CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
                    QStringLiteral("[打印操作] 打印机未就绪，本批%1条订单未打印：%2")
                        .arg(orderNumbers.size())
                        .arg(orderNumbers.join(QLatin1Char(','))));
@@ -295,7 +296,8 @@ bool PrintBillDialog::checkPrinterReady(const QString &printerName)
     PrinterStatus *spooler = PrinterStatus::instance();
     SpoolerHandle handle = 0;
     if (!spooler->open(printerName, &handle)) {
-        CLIENT_LOG(kError, kModule, QStringLiteral("[打印机操作] 打印机打开错误！"));
+        CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
+                   QStringLiteral("[打印机操作] 打印机打开错误！"));
         return false;
     }
     SpoolerPrinterInfo info;
@@ -307,24 +309,25 @@ bool PrintBillDialog::checkPrinterReady(const QString &printerName)
     if (!read) {
         if (error != ERROR_INSUFFICIENT_BUFFER)
             return false;
-        CLIENT_LOG(QStringLiteral("警告"), kModule,
+        CLIENT_LOG(QStringLiteral("警告"), LogModule::kPrint,
                    QStringLiteral("[打印机操作] 获取不到打印机相关信息!"));
         return true;
     }
     // The whole status word is compared: paused with another bit passes.
     if (info.status == PRINTER_STATUS_PAUSED) {
-        CLIENT_LOG(kError, kModule,
+        CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
                    QStringLiteral("[打印机操作] 获取打印机失败，状态： PRINTER_STATUS_PAUSED"));
         return false;
     }
     if (info.status == PRINTER_STATUS_PENDING_DELETION) {
-        CLIENT_LOG(kError, kModule,
-                   QStringLiteral(
-                       "[打印机操作] 获取打印机失败，状态： PRINTER_STATUS_PENDING_DELETION"));
+        CLIENT_LOG(
+            LogLevel::kError, LogModule::kPrint,
+            QStringLiteral("[打印机操作] 获取打印机失败，状态： PRINTER_STATUS_PENDING_DELETION"));
         return false;
     }
     if (info.attributes & PRINTER_ATTRIBUTE_WORK_OFFLINE) {
-        CLIENT_LOG(kError, kModule, QStringLiteral("[打印机操作] 打印机处于离线状态！"));
+        CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
+                   QStringLiteral("[打印机操作] 打印机处于离线状态！"));
         showTip(m_printButton, QStringLiteral("打印机脱机状态, 请检查后重试!!"));
         return false;
     }

@@ -13,12 +13,6 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
-namespace {
-
-const QString kModule = QStringLiteral("打印发货");
-
-} // namespace
-
 QByteArray PrintUpdateWork::body(const QVector<sTraceabilityInfo> &records)
 {
     QJsonArray array;
@@ -68,7 +62,7 @@ void PrintUpdateWork::slot_networkFinished(QNetworkReply *reply)
     if (reply->error() == QNetworkReply::NoError) {
         const GatewayReply envelope = GatewayReply::read(answer);
         if (!envelope.accepted())
-            CLIENT_LOG(QStringLiteral("错误"), kModule,
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                        QStringLiteral("溯源回传失败, 错误码: %1, 错误信息: %2")
                            .arg(envelope.errorCode, envelope.errorMessage));
     }
@@ -77,7 +71,7 @@ void PrintUpdateWork::slot_networkFinished(QNetworkReply *reply)
 
 void PrintUpdateWork::slotError(QNetworkReply::NetworkError code)
 {
-    CLIENT_LOG(QStringLiteral("错误"), kModule,
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                QStringLiteral("网络异常, 错误码: %1").arg(int(code)));
     thread()->quit();
 }
@@ -86,7 +80,7 @@ void PrintUpdateWork::onTimeout()
 {
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
-    CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("[请求] 溯源回传超时！"));
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint, QStringLiteral("[请求] 溯源回传超时！"));
     if (reply) {
         disconnect(reply, nullptr, this, nullptr);
         reply->abort();
@@ -155,6 +149,6 @@ bool TraceabilityUpload::start()
 
 void TraceabilityUpload::slotTraceabilityFinished()
 {
-    CLIENT_LOG(QStringLiteral("运行"), kModule, QStringLiteral("溯源回传完成!"));
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint, QStringLiteral("溯源回传完成!"));
     emit finished();
 }

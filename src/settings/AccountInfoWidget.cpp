@@ -55,11 +55,6 @@ const char *const kPathPasswordPage = "/kx_nqp_sysbar/tiUserCore/f11";
 const char *const kPathLoadConfig = "/kx_nqp_toolbox/toolBoxService/f21";
 const char *const kPathSaveConfig = "/kx_nqp_toolbox/toolBoxService/f20";
 
-bool english()
-{
-    return GlobalData::instance()->language == GlobalData::Language_English;
-}
-
 } // namespace
 
 AccountInfoWidget::AccountInfoWidget(DatabaseOperator *database, QWidget *parent)
@@ -219,7 +214,7 @@ QWidget *AccountInfoWidget::buildAccountSection()
     row->addSpacing(30);
     m_modifyPasswordButton = new QPushButton(tr("修改密码"), body);
     m_modifyPasswordButton->setObjectName(QStringLiteral("modifyPasswordButton"));
-    m_modifyPasswordButton->setFixedSize(english() ? 150 : 100, 30);
+    m_modifyPasswordButton->setFixedSize(GlobalData::instance()->isEnglish() ? 150 : 100, 30);
     m_modifyPasswordButton->setStyleSheet(Styles::outlineButtonPressedPicture());
     m_modifyPasswordButton->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_modifyPasswordButton);
@@ -287,7 +282,7 @@ QWidget *AccountInfoWidget::buildPrivacySection()
     row->addWidget(m_privacySwitch);
     m_privacyButton = new QPushButton(tr("设置二级密码"), body);
     m_privacyButton->setObjectName(QStringLiteral("privacyButton"));
-    m_privacyButton->setFixedSize(english() ? 200 : 100, 30);
+    m_privacyButton->setFixedSize(GlobalData::instance()->isEnglish() ? 200 : 100, 30);
     m_privacyButton->setStyleSheet(Styles::outlineButtonPressedPicture());
     m_privacyButton->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_privacyButton);
@@ -352,7 +347,7 @@ QWidget *AccountInfoWidget::buildLanguageSection()
     m_languageCombo->addItem(tr("中文简体"), GlobalData::Language_SimplifiedChinese);
     m_languageCombo->addItem(tr("中文繁体"), GlobalData::Language_TraditionalChinese);
     m_languageCombo->addItem(QStringLiteral("English"), GlobalData::Language_English);
-    m_languageCombo->setFixedSize(english() ? 160 : 108, 30);
+    m_languageCombo->setFixedSize(GlobalData::instance()->isEnglish() ? 160 : 108, 30);
     m_languageCombo->setStyleSheet(
         QStringLiteral("QComboBox{border:1px solid #e5e5e5;background:white;padding-left:6px;}"
                        "QComboBox::drop-down{border:none;width:22px;}"

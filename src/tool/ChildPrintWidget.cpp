@@ -3,6 +3,7 @@
 #include "ChildPrintRules.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/HelperFunctions.h"
 #include "common/Styles.h"
 #include "common/message_box.h"
 #include "common/widgets/InputWidgets.h"
@@ -37,8 +38,6 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("工具箱");
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 constexpr int kReservedField6Column = 133;
 
 void invokeMainWindow(const char *slot)
@@ -183,7 +182,7 @@ void ChildPrintWidget::setupUi()
     m_endEdit->setObjectName(QStringLiteral("endEdit"));
     for (QDateTimeEdit *edit : {m_startEdit, m_endEdit}) {
         edit->setCalendarPopup(true);
-        edit->setDisplayFormat(kTimeFormat);
+        edit->setDisplayFormat(kDateTimeFormat);
         edit->setDateTimeRange(now.addDays(-6), QDateTime(today, QTime(23, 59, 59)));
     }
     m_startEdit->setDateTime(QDateTime(today, QTime(0, 0, 0)));
@@ -441,9 +440,9 @@ void ChildPrintWidget::startQuery()
     }
     m_queryNumbers = ChildPrintRules::motherNumbers(pieces);
     m_condition = ChildPrintRules::condition(m_queryNumbers);
-    m_queryStart = m_startEdit->dateTime().toString(kTimeFormat);
-    m_queryEnd = m_endEdit->dateTime().toString(kTimeFormat);
-    CLIENT_LOG(QStringLiteral("运行"), kModule,
+    m_queryStart = m_startEdit->dateTime().toString(kDateTimeFormat);
+    m_queryEnd = m_endEdit->dateTime().toString(kDateTimeFormat);
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
                QStringLiteral("查询子单，运单号:[") + text + QStringLiteral("]下单编码：")
                    + m_queryClientCode + QStringLiteral("时间：")
                    + m_startEdit->dateTime().toString() + QStringLiteral("--")
@@ -469,7 +468,7 @@ void ChildPrintWidget::onResultPage(const QJsonObject &obj)
     const bool stored = m_db && m_db->saveChildPrintOrders(records, true);
     ChildPrintRules::releaseRecords(records);
     if (!stored)
-        CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("保存子单数据失败"));
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("保存子单数据失败"));
     if (stored && m_replyPages != m_replyPage && m_replyPages != 0 && m_replyPage < m_replyPages) {
         requestResultPage(m_replyPage + 1);
         return;
@@ -508,7 +507,7 @@ void ChildPrintWidget::startAdd()
     }
     const QStringList numbers = ChildPrintRules::motherNumbers(pieces);
     m_condition = ChildPrintRules::condition(numbers);
-    CLIENT_LOG(QStringLiteral("运行"), kModule,
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
                QStringLiteral("补打子单，运单号:[") + text + QStringLiteral("], 子单数量：")
                    + QString::number(n) + QStringLiteral(",下单编码：") + m_addClientCode);
     sendRequest(Request_Add, QLatin1String(ChildPrintRules::kAddPath),
@@ -520,7 +519,7 @@ void ChildPrintWidget::onAddReply(const QJsonObject &obj)
     const ChildPrintRules::AddReply reply = ChildPrintRules::readAddReply(obj);
     QList<OrderRecord *> records = ChildPrintRules::recordsOf(reply.created);
     if (m_db && !m_db->saveChildPrintOrders(records, false))
-        CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("保存子单数据失败"));
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("保存子单数据失败"));
     ChildPrintRules::releaseRecords(records);
     if (!reply.errorText.isEmpty())
         message(tr("提交失败"), ChildPrintRules::addFailureText(reply));
@@ -607,14 +606,14 @@ void ChildPrintWidget::onReply(int kind, const QByteArray &body)
     m_requestOut = false;
     const GatewayReply reply = GatewayReply::read(body);
     if (reply.saysNothing()) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                    QStringLiteral("[响应] 查询失败，服务器数据异常!"));
         if (kind == Request_Query)
             refreshPaging();
         return;
     }
     if (!reply.accepted()) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                    QStringLiteral("[响应] 查询失败，错误：") + reply.errorMessage);
         message(tr("查询失败"), reply.errorMessage);
         if (kind == Request_Query)
@@ -623,7 +622,7 @@ void ChildPrintWidget::onReply(int kind, const QByteArray &body)
     }
     const QJsonObject obj = reply.objObject();
     if (obj.isEmpty() && kind != Request_Codes) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                    QStringLiteral("[响应] 服务器数据异常，obj为空！"));
         if (kind == Request_Query)
             refreshPaging();
@@ -653,7 +652,7 @@ void ChildPrintWidget::onRequestFailed(int kind, const QString &text)
     if (kind != m_requestKind || !m_requestOut)
         return;
     m_requestOut = false;
-    CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("网络异常,") + text);
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("网络异常,") + text);
     message(tr("网络错误"), tr("网络异常，请稍后再试！"));
     if (kind == Request_Query)
         refreshPaging();

@@ -4,6 +4,7 @@
 #include "GrabQueryWidget.h"
 #include "GrabWork.h"
 #include "common/GlobalData.h"
+#include "common/HelperFunctions.h"
 #include "common/Styles.h"
 #include "common/message_box.h"
 #include "common/statistical_recorder.h"
@@ -37,7 +38,6 @@
 
 namespace {
 
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 const QString kRulesPath = QStringLiteral("/kx_nqp_toolbox/hrxOrderService/selectCatchNameList");
 const QString kOrdersPath = QStringLiteral("/kx_nqp_toolbox/hrxOrderService/selectHrxOrderInfo");
 const QString kComboStyle =
@@ -69,7 +69,7 @@ GrabOrdersWidget::GrabOrdersWidget(DatabaseOperator *database, QWidget *parent)
     const QDateTime now = Clock::now();
     for (QDateTimeEdit *e : {startEdit, endEdit}) {
         e->setCalendarPopup(true);
-        e->setDisplayFormat(kTimeFormat);
+        e->setDisplayFormat(kDateTimeFormat);
         e->setDateTimeRange(now.addDays(-15), endOfToday());
     }
     startEdit->setDateTime(startOfToday());
@@ -252,7 +252,7 @@ void GrabOrdersWidget::purgeOldOrders()
     // Each on its own; a failure leaves the rows as they are.
     m_db->exec(QStringLiteral("update grab_order_waybill set select_status = 0"));
     m_db->exec(QStringLiteral("delete from grab_order_waybill where commit_time < ?"),
-               {Clock::now().addDays(-15).toString(kTimeFormat)});
+               {Clock::now().addDays(-15).toString(kDateTimeFormat)});
 }
 
 // ---- rules ----
@@ -377,8 +377,8 @@ void GrabOrdersWidget::setRangeEditable(bool editable)
 
 QString GrabOrdersWidget::rangeText() const
 {
-    return QStringLiteral("%1-%2").arg(startEdit->dateTime().toString(kTimeFormat),
-                                       endEdit->dateTime().toString(kTimeFormat));
+    return QStringLiteral("%1-%2").arg(startEdit->dateTime().toString(kDateTimeFormat),
+                                       endEdit->dateTime().toString(kDateTimeFormat));
 }
 
 void GrabOrdersWidget::slotSynButtonClicked(bool checked)

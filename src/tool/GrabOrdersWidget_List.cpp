@@ -32,7 +32,7 @@
 
 namespace {
 
-const QString kTable = QStringLiteral("grab_order_waybill");
+const QString kGrabTable = QStringLiteral("grab_order_waybill");
 
 } // namespace
 
@@ -215,7 +215,7 @@ void GrabOrdersWidget::slotPrintClicked()
                                  tr("确定"));
         return;
     }
-    auto *dialog = new PrintBillDialog(m_db, kTable, this);
+    auto *dialog = new PrintBillDialog(m_db, kGrabTable, this);
     dialog->setSeqIds(ids);
     dialog->setOrderCounts(ids.size(), ids.size());
     statistical_recorder::instance()->addAmount(10, ids.size());
@@ -266,7 +266,7 @@ void GrabOrdersWidget::slotOrderScanClicked()
                     return;
                 }
                 if (!scanPrintDialog)
-                    scanPrintDialog = new PrintBillDialog(m_db, kTable, this);
+                    scanPrintDialog = new PrintBillDialog(m_db, kGrabTable, this);
                 scanPrintDialog->setSeqIds({seqId});
                 scanPrintDialog->setOrderCounts(1, 1);
                 if (m_firstScanPrint) {
@@ -301,10 +301,10 @@ void GrabOrdersWidget::slotExportClicked()
                           + endEdit->dateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
     QSqlDatabase db = m_db->userDatabase();
     if (!dom.isEmpty())
-        m_db->orderOperator().exportFailedOrders(tr("内地件订单导出-"), kTable, dom, &db, false,
+        m_db->orderOperator().exportFailedOrders(tr("内地件订单导出-"), kGrabTable, dom, &db, false,
                                                  range);
     if (!intl.isEmpty())
-        m_db->orderOperator().exportFailedOrders(tr("境外件订单导出-"), kTable, intl, &db, true,
+        m_db->orderOperator().exportFailedOrders(tr("境外件订单导出-"), kGrabTable, intl, &db, true,
                                                  range);
 }
 

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kComboStyle =
+const QString kQueryComboStyle =
     QStringLiteral(
         "QComboBox{border:1px solid #e5e5e5;padding:3px 3px 3px 5px;min-width:6em;background:white;}"
         "QComboBox::drop-down{subcontrol-origin:padding;subcontrol-position:top right;width:15px;border-left:none;}"
@@ -61,7 +61,7 @@ GrabQueryWidget::GrabQueryWidget(QWidget *parent) : QWidget(parent)
     };
     auto combo = [this]() {
         auto *c = new BaseComboBox(this);
-        c->setStyleSheet(kComboStyle);
+        c->setStyleSheet(kQueryComboStyle);
         c->setFixedWidth(190);
         return c;
     };

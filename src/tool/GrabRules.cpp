@@ -1,12 +1,11 @@
 #include "GrabRules.h"
+#include "common/HelperFunctions.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
 
 namespace {
-
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 QString textOf(const QJsonObject &o, const char *key)
 {
@@ -82,8 +81,8 @@ QByteArray GrabRules::syncBody(const QDateTime &start, const QDateTime &end,
                                const GrabRuleMap &rules, const QString &ruleName,
                                const QString &code)
 {
-    QJsonObject body{{"startTime", start.toString(kTimeFormat)},
-                     {"endTime", end.toString(kTimeFormat)}};
+    QJsonObject body{{"startTime", start.toString(kDateTimeFormat)},
+                     {"endTime", end.toString(kDateTimeFormat)}};
     const auto it = rules.constFind(ruleName);
     if (it != rules.constEnd()) {
         switch (it->kind) {
@@ -111,7 +110,7 @@ DatabaseOperator::ListCondition buildGrabFilter(const GrabFilterInput &in)
 {
     DatabaseOperator::ListCondition c;
     c.sql = QStringLiteral("commit_time between ? and ?");
-    c.values << in.from.toString(kTimeFormat) << in.to.toString(kTimeFormat);
+    c.values << in.from.toString(kDateTimeFormat) << in.to.toString(kDateTimeFormat);
     if (!in.ruleCode.isEmpty()) {
         c.sql +=
             QStringLiteral(" and (customer_code = ? or reserved_field1 = ? or template_code = ? "

@@ -15,12 +15,6 @@
 #include <QTimer>
 #include <QUrl>
 
-namespace {
-
-const QString kModule = QStringLiteral("工具箱");
-
-} // namespace
-
 GrabWork::GrabWork(DatabaseOperator *database, QObject *parent)
     : QObject(parent)
     , m_database(database)
@@ -98,7 +92,8 @@ void GrabWork::fail(const QString &reason)
 {
     m_stop.store(true);
     m_pauseMs = m_firstPauseMs;
-    CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("运单抓取失败：") + reason);
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+               QStringLiteral("运单抓取失败：") + reason);
     emit taskFailed(reason);
 }
 
@@ -114,7 +109,7 @@ void GrabWork::slot_networkFinished(QNetworkReply *reply)
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                    QStringLiteral("网络异常，") + NetworkSecurity::replyErrorText(reply));
         retryLater();
         return;

@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-
 QString deliverySlot(const QString &code)
 {
     static const char *const kSlots[] = {"09:00-11:00", "11:00-13:00", "13:00-15:00",
@@ -84,7 +82,7 @@ void grabbedOrderFromJson(OrderRecord &r, const QJsonObject &order, const OrderM
     else if (holdsTime(j, "createTime"))
         r.commitTime = j.time("createTime");
     else
-        r.commitTime = syncTime.toString(kTimeFormat);
+        r.commitTime = syncTime.toString(kDateTimeFormat);
     r.isReceipted = j.text("isReceipted");
     r.grabCustomerCode = j.text("customerCode");
     if (r.payMethod == QLatin1String("1") || r.payMethod == QLatin1String("4"))

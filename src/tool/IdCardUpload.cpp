@@ -18,6 +18,7 @@
 
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/HelperFunctions.h"
 #include "common/QKXWidgetTitleBar.h"
 #include "common/message_box.h"
 #include "common/widgets/InputWidgets.h"
@@ -32,10 +33,8 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("工具箱");
 const QString kListPath = QStringLiteral("/kx_nqp_toolbox/customsClearanceService/f10");
 const QString kUploadPath = QStringLiteral("/kx_nqp_toolbox/customsClearanceService/f20");
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 const QString kButtonStyle = QStringLiteral(
     "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
     "QPushButton:hover{background-color:#1c81db;color:white;}"
@@ -44,8 +43,8 @@ const QString kCandidateColumns =
     QStringLiteral("select ser_seq_id,waybill_no,receiver_name,receiver_tel from "
                    "tb_id_picture_upload where ");
 
-QPushButton *outlineButton(const QString &text, const QString &name, const QSize &size,
-                           QWidget *parent)
+QPushButton *pictureOutlineButton(const QString &text, const QString &name, const QSize &size,
+                                  QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
@@ -85,7 +84,7 @@ private:
     QPoint m_offset;
 };
 
-int firstInt(const DatabaseOperator::Rows &rows)
+int firstNumber(const DatabaseOperator::Rows &rows)
 {
     return rows.isEmpty() ? 0 : rows.first().value(0).toInt();
 }
@@ -130,7 +129,7 @@ QKXDialog::QKXDialog(QWidget *parent) : QDialog(parent)
     label->setObjectName(QStringLiteral("rulesLabel"));
     label->setContentsMargins(6, 0, 0, 5);
     uploadButton =
-        outlineButton(tr("上传图片"), QStringLiteral("uploadButton"), QSize(120, 30), this);
+        pictureOutlineButton(tr("上传图片"), QStringLiteral("uploadButton"), QSize(120, 30), this);
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 10);
     grid->addWidget(bar, 0, 0, 1, 5);
@@ -151,9 +150,10 @@ QKXResultDialog::QKXResultDialog(int succeeded, int failed, QWidget *parent) : Q
                            this);
     textLabel->setObjectName(QStringLiteral("resultLabel"));
     textLabel->setContentsMargins(6, 0, 0, 5);
-    doneButton = outlineButton(tr("完成"), QStringLiteral("doneButton"), QSize(120, 30), this);
-    continueButton =
-        outlineButton(tr("继续上传"), QStringLiteral("continueButton"), QSize(120, 30), this);
+    doneButton =
+        pictureOutlineButton(tr("完成"), QStringLiteral("doneButton"), QSize(120, 30), this);
+    continueButton = pictureOutlineButton(tr("继续上传"), QStringLiteral("continueButton"),
+                                          QSize(120, 30), this);
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 10);
     grid->addWidget(bar, 0, 0, 1, 6);
@@ -241,15 +241,17 @@ void QKXIDCardUpload::setupUi()
         auto *edit = new QDateTimeEdit(this);
         edit->setObjectName(name);
         edit->setCalendarPopup(true);
-        edit->setDisplayFormat(kTimeFormat);
+        edit->setDisplayFormat(kDateTimeFormat);
         return edit;
     };
     m_startEdit = dateEdit(QStringLiteral("startEdit"));
     m_endEdit = dateEdit(QStringLiteral("endEdit"));
-    m_queryButton = outlineButton(tr("查询"), QStringLiteral("queryButton"), QSize(100, 30), this);
-    m_resetButton = outlineButton(tr("重置"), QStringLiteral("resetButton"), QSize(100, 30), this);
+    m_queryButton =
+        pictureOutlineButton(tr("查询"), QStringLiteral("queryButton"), QSize(100, 30), this);
+    m_resetButton =
+        pictureOutlineButton(tr("重置"), QStringLiteral("resetButton"), QSize(100, 30), this);
     m_batchButton =
-        outlineButton(tr("批量上传"), QStringLiteral("batchButton"), QSize(100, 30), this);
+        pictureOutlineButton(tr("批量上传"), QStringLiteral("batchButton"), QSize(100, 30), this);
     auto *filters = new QHBoxLayout;
     filters->addWidget(m_fieldBox);
     filters->addWidget(m_searchEdit);
@@ -369,8 +371,8 @@ void QKXIDCardUpload::requestPage(int index)
 {
     const QJsonObject body = IdPictures::queryBody(
         m_fieldBox->currentData().toString(), IdPictures::splitSearchText(m_searchEdit->text()),
-        m_statusBox->currentData().toString(), m_startEdit->dateTime().toString(kTimeFormat),
-        m_endEdit->dateTime().toString(kTimeFormat));
+        m_statusBox->currentData().toString(), m_startEdit->dateTime().toString(kDateTimeFormat),
+        m_endEdit->dateTime().toString(kDateTimeFormat));
     MainWindowCalls::startLoading();
     m_busy = true;
     m_thread->wait();
@@ -386,7 +388,7 @@ void QKXIDCardUpload::parseQueryReply(const QByteArray &body)
     const GatewayReply reply = GatewayReply::read(body);
     if (reply.saysNothing() || !reply.accepted()) {
         if (reply.saysNothing())
-            CLIENT_LOG(QStringLiteral("错误"), kModule,
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                        QStringLiteral("[响应] 数据异常: ") + reply.parseError);
         m_busy = false;
         message_box::question(this, tr("提示"),
@@ -467,16 +469,16 @@ void QKXIDCardUpload::refreshList()
     slot_pageJump(0);
     m_pager->setCurrentPage(0);
     m_model->tickedRows.clear();
-    const int n =
-        firstInt(m_db->query(QStringLiteral("select count(*) from tb_id_picture_upload;"), false));
+    const int n = firstNumber(
+        m_db->query(QStringLiteral("select count(*) from tb_id_picture_upload;"), false));
     m_pager->setTotalPages(uint((n + kPageSize - 1) / kPageSize));
 }
 
 void QKXIDCardUpload::updateCountLabel()
 {
-    const int all = firstInt(
+    const int all = firstNumber(
         m_db->query(QStringLiteral("select count(seq_id) from tb_id_picture_upload;"), false));
-    const int ticked = firstInt(m_db->query(
+    const int ticked = firstNumber(m_db->query(
         QStringLiteral("select count(seq_id) from tb_id_picture_upload where select_status = '1';"),
         false));
     m_countLabel->setText(tr("共有:%1  已选:%2  ").arg(all).arg(ticked));
@@ -629,12 +631,12 @@ void QKXIDCardUpload::parseUploadReply(const QVector<QByteArray> &bodies)
     for (const QByteArray &body : bodies) {
         const GatewayReply reply = GatewayReply::read(body);
         if (reply.saysNothing()) {
-            CLIENT_LOG(QStringLiteral("错误"), kModule,
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                        QStringLiteral("[响应] 数据异常: ") + reply.parseError);
             continue;
         }
         if (!reply.accepted()) {
-            CLIENT_LOG(QStringLiteral("错误"), kModule,
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                        QStringLiteral("[响应] 证件上传被拒绝: ") + reply.errorMessage);
             if (refusal.isEmpty())
                 refusal = reply.errorMessage;

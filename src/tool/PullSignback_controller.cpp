@@ -21,7 +21,6 @@
 
 namespace {
 
-const char *const kModule = "工具箱";
 std::atomic_int g_timeoutMs{PullSignbackWorker::kDefaultTimeoutMs};
 
 } // namespace
@@ -122,7 +121,7 @@ void PullSignbackWorker::slot_replyFinished(QNetworkReply *reply)
     const QByteArray body =
         reply->isOpen() ? reply->readAll() : QByteArray(); // closed once aborted
     if (reply->error() != QNetworkReply::NoError) {
-        CLIENT_LOG("错误", kModule,
+        CLIENT_LOG("错误", LogModule::kToolbox,
                    QStringLiteral("网络异常, ") + NetworkSecurity::replyErrorText(reply));
         ++m_failures;
         endRun();
@@ -132,7 +131,7 @@ void PullSignbackWorker::slot_replyFinished(QNetworkReply *reply)
         --m_failures;
     const QJsonObject root = QJsonDocument::fromJson(body).object();
     if (!root.value(QStringLiteral("success")).toBool()) {
-        CLIENT_LOG("错误", kModule,
+        CLIENT_LOG("错误", LogModule::kToolbox,
                    QStringLiteral("[响应] 拉取签单返还范本图片数据失败，错误： ")
                        + root.value(QStringLiteral("errorMessage")).toString());
         endRun();
@@ -144,7 +143,7 @@ void PullSignbackWorker::slot_replyFinished(QNetworkReply *reply)
         const QJsonObject item = value.toObject();
         const QString name = item.value(QStringLiteral("imgName")).toString();
         if (!isSafePictureName(name)) {
-            CLIENT_LOG("错误", kModule,
+            CLIENT_LOG("错误", LogModule::kToolbox,
                        QStringLiteral("签单返还范本图片名称不可用，已跳过: ") + name);
             continue;
         }
@@ -185,7 +184,8 @@ void PullSignbackWorker::savePictures()
         if (image.isNull())
             image = base64ToImage(data);
         if (image.isNull() || !image.save(path, format))
-            CLIENT_LOG("错误", kModule, QStringLiteral("签单返还范本图片保存失败: ") + it.key());
+            CLIENT_LOG("错误", LogModule::kToolbox,
+                       QStringLiteral("签单返还范本图片保存失败: ") + it.key());
         images.insert(path, it.value().second);
     }
     GlobalData::instance()->setSignBackImages(images);

@@ -32,8 +32,6 @@
 
 namespace {
 
-const char *const kModule = "工具箱";
-
 QString comboStyle()
 {
     return QStringLiteral(
@@ -62,7 +60,8 @@ ScanPrintWidget::ScanPrintWidget(DatabaseOperator *database, QWidget *parent)
     buildUi();
 
     const bool emptied = m_db && m_db->exec(QStringLiteral("delete  from scan_order_waybill;"));
-    CLIENT_LOG("运行", kModule, QStringLiteral("清除扫描打印表数据结果: %1").arg(emptied ? 1 : 0));
+    CLIENT_LOG("运行", LogModule::kToolbox,
+               QStringLiteral("清除扫描打印表数据结果: %1").arg(emptied ? 1 : 0));
 
     m_printModeBox->addItems({tr("逐单打印"), tr("连续打印")});
     connect(m_printModeBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -395,7 +394,7 @@ void ScanPrintWidget::slot_orderSearchClicked()
 void ScanPrintWidget::slot_networkError(const QString &text)
 {
     m_scanLine->searchRunning = false;
-    CLIENT_LOG("错误", kModule, QStringLiteral("网络异常，") + text);
+    CLIENT_LOG("错误", LogModule::kToolbox, QStringLiteral("网络异常，") + text);
 }
 
 void ScanPrintWidget::slot_printModeChanged(int index)

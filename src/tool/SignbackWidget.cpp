@@ -27,8 +27,6 @@
 
 namespace {
 
-const char *const kModule = "工具箱";
-
 QString addPath()
 {
     return GlobalData::hostUrl() + QStringLiteral("/kx_nqp_toolbox/toolBoxService/f31");
@@ -199,7 +197,7 @@ void SignbackWidget::slot_networkFinished(const QByteArray &body)
 
 void SignbackWidget::slot_networkError(const QString &text)
 {
-    CLIENT_LOG("错误", kModule, QStringLiteral("网络异常，") + text);
+    CLIENT_LOG("错误", LogModule::kToolbox, QStringLiteral("网络异常，") + text);
 }
 
 void SignbackWidget::slot_add_cliecked()
@@ -253,7 +251,7 @@ void SignbackWidget::slot_add_cliecked()
         if (sent == HttpCommObject::SessionInvalid)
             return;
         if (sent == HttpCommObject::Failed) {
-            CLIENT_LOG("错误", kModule, QStringLiteral("[响应] 网络异常。"));
+            CLIENT_LOG("错误", LogModule::kToolbox, QStringLiteral("[响应] 网络异常。"));
             ++failed;
             continue;
         }
@@ -261,7 +259,7 @@ void SignbackWidget::slot_add_cliecked()
         if (!reply.value(QStringLiteral("success")).toBool()) {
             const QString error = reply.value(QStringLiteral("errorMessage")).toString();
             CLIENT_LOG(
-                "错误", kModule,
+                "错误", LogModule::kToolbox,
                 QStringLiteral("[响应] 上传图片失败, 错误: %1, 文件名: %2").arg(error, name));
             message_box::information(this, tr("错误"), error, QStringLiteral("OK"));
             refused = true;

@@ -25,8 +25,6 @@
 
 namespace {
 
-const char *const kModule = "工具箱";
-
 const char *tileSlot(ToolTiles::Tile tile)
 {
     switch (tile) {
@@ -413,7 +411,7 @@ void ToolWidget::slotSkyview()
 
 void ToolWidget::slot_networkError(const QString &text)
 {
-    CLIENT_LOG("错误", kModule, QStringLiteral("网络异常，") + text);
+    CLIENT_LOG("错误", LogModule::kToolbox, QStringLiteral("网络异常，") + text);
 }
 
 void ToolWidget::slot_networkFinished(const QByteArray &body)

@@ -28,16 +28,7 @@
 
 namespace {
 
-const QString kTable = QStringLiteral("tb_weight_bussiness");
-
-QPushButton *actionButton(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setMinimumSize(70, 28);
-    b->setStyleSheet(Styles::outlineButton());
-    return b;
-}
+const QString kBusinessTable = QStringLiteral("tb_weight_bussiness");
 
 // server id, name, card, outlet, employee, remark of one reply configuration.
 QStringList configurationValues(const QJsonObject &o)
@@ -92,8 +83,8 @@ QKXWeightBussinessAdd::QKXWeightBussinessAdd(QWidget *parent) : QDialog(parent)
     remarkEdit->setObjectName(QStringLiteral("remarkEdit"));
     remarkEdit->setPlaceholderText(tr("最多可输入100字符"));
 
-    auto *cancel = actionButton(tr("取消"), QStringLiteral("cancelButton"), this);
-    auto *save = actionButton(tr("保存"), QStringLiteral("saveButton"), this);
+    auto *cancel = weighingActionButton(tr("取消"), QStringLiteral("cancelButton"), this);
+    auto *save = weighingActionButton(tr("保存"), QStringLiteral("saveButton"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &QKXWeightBussinessAdd::checkInput);
 
@@ -183,11 +174,11 @@ HttpThread *QKXWeightBussiness::requestThread() const
 
 void QKXWeightBussiness::setupUi()
 {
-    auto *query = actionButton(tr("查询"), QStringLiteral("queryButton"), this);
-    auto *add = actionButton(tr("新增"), QStringLiteral("addButton"), this);
-    m_editButton = actionButton(tr("编辑"), QStringLiteral("editButton"), this);
-    m_deleteButton = actionButton(tr("删除"), QStringLiteral("deleteButton"), this);
-    m_list = new WeighingGatewayList(this, m_db, kTable, true);
+    auto *query = weighingActionButton(tr("查询"), QStringLiteral("queryButton"), this);
+    auto *add = weighingActionButton(tr("新增"), QStringLiteral("addButton"), this);
+    m_editButton = weighingActionButton(tr("编辑"), QStringLiteral("editButton"), this);
+    m_deleteButton = weighingActionButton(tr("删除"), QStringLiteral("deleteButton"), this);
+    m_list = new WeighingGatewayList(this, m_db, kBusinessTable, true);
     m_list->setActions({query, add, m_editButton, m_deleteButton});
     auto *row = new QHBoxLayout;
     for (QPushButton *b : {query, add, m_editButton, m_deleteButton})

@@ -37,7 +37,6 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("工具箱");
 const QString kNoPort = QStringLiteral("-----");
 const QString kSubmitPath = QStringLiteral("/kx_nqp_toolbox/weightService/f19");
 
@@ -792,7 +791,7 @@ void QKXWeightAction::slotMannualSubmit()
     }
     m_db->saveWeightReview(Weighing::reviewValues(currentInput()));
     CLIENT_LOG(
-        QStringLiteral("运行"), kModule,
+        QStringLiteral("运行"), LogModule::kToolbox,
         tr("运单号：%1，业务类型：%2").arg(m_waybillEdit->text(), m_expressBox->currentText()));
     clearInputs(way != Weighing::DefaultWay);
     refreshView();
@@ -818,7 +817,7 @@ void QKXWeightAction::submitWeighing()
     }
     MainWindowCalls::startLoading();
     const Weighing::Input in = currentInput();
-    CLIENT_LOG(QStringLiteral("运行"), kModule,
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
                tr("运单号：%1，业务类型：%2").arg(in.waybill, m_expressBox->currentText()));
     // A weighing made while a run is on its way gets the next run.
     if (m_thread->isRunning() || !m_inRun.isEmpty())
@@ -851,7 +850,7 @@ void QKXWeightAction::slot_threadFinished()
         const GatewayReply reply = GatewayReply::read(body);
         if (reply.saysNothing()) {
             failed = true;
-            CLIENT_LOG(QStringLiteral("错误"), kModule,
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                        QStringLiteral("[响应] 数据异常: ") + reply.parseError);
             playSound(false);
             ask(tr("服务器数据异常。"));
@@ -875,7 +874,7 @@ void QKXWeightAction::slot_threadFinished()
         if (answered.contains(in.waybill))
             continue;
         m_db->saveWeightReview(Weighing::reviewValues(in));
-        CLIENT_LOG(QStringLiteral("运行"), kModule,
+        CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
                    QStringLiteral("运单号：%1 未收到称重结果，已保存为未提交").arg(in.waybill));
         stored = true;
         failed = true;

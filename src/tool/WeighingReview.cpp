@@ -24,6 +24,7 @@
 #include "WeighingReviewRules.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/HelperFunctions.h"
 #include "common/Styles.h"
 #include "common/message_box.h"
 #include "common/widgets/OrderHeaderView.h"
@@ -38,10 +39,8 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("工具箱");
 const QString kQueryPath = QStringLiteral("/kx_nqp_toolbox/weightService/f20");
-const QString kSubmitPath = QStringLiteral("/kx_nqp_toolbox/weightService/f19");
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+const QString kReviewSubmitPath = QStringLiteral("/kx_nqp_toolbox/weightService/f19");
 const QString kFieldStyle =
     QStringLiteral("QLineEdit{border:1px solid #d9d9d9}QLineEdit:focus{border:2px solid #1c81db}");
 
@@ -155,7 +154,7 @@ void QKXDataReview::setupUi()
         auto *edit = new QDateTimeEdit(m_filterArea);
         edit->setObjectName(name);
         edit->setCalendarPopup(true);
-        edit->setDisplayFormat(kTimeFormat);
+        edit->setDisplayFormat(kDateTimeFormat);
         return edit;
     };
     m_startEdit = dateEdit(QStringLiteral("startEdit"));
@@ -507,8 +506,8 @@ void QKXDataReview::slotQuery()
 void QKXDataReview::requestPage(int page)
 {
     WeighingReview::Filters f;
-    f.start = m_startEdit->dateTime().toString(kTimeFormat);
-    f.end = m_endEdit->dateTime().toString(kTimeFormat);
+    f.start = m_startEdit->dateTime().toString(kDateTimeFormat);
+    f.end = m_endEdit->dateTime().toString(kDateTimeFormat);
     f.card = m_cardEdit->text();
     f.employee = m_employeeEdit->text();
     f.configuration = m_configBox->currentIndex() > 0;
@@ -555,7 +554,7 @@ bool QKXDataReview::readReply(const QByteArray &body, QJsonObject *obj)
 {
     const GatewayReply reply = GatewayReply::read(body);
     if (reply.saysNothing()) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                    QStringLiteral("[响应] 数据异常: ") + reply.parseError);
         ask(tr("服务器数据异常。"));
         return false;
@@ -644,7 +643,7 @@ void QKXDataReview::sendSubmission(const QList<QList<QVariant>> &rows)
     const QList<QByteArray> bodies = WeighingReview::submitBodies(rows);
     QStringList urls;
     for (int i = 0; i < bodies.size(); ++i)
-        urls << GlobalData::hostUrl() + kSubmitPath;
+        urls << GlobalData::hostUrl() + kReviewSubmitPath;
     m_requestKind = SubmitKind;
     MainWindowCalls::startLoading();
     m_thread->wait();

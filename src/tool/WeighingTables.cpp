@@ -11,9 +11,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPushButton>
 #include <QSqlRecord>
 #include <QToolTip>
 
+#include "common/Styles.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
 #include "database/DatabaseOperator.h"
@@ -281,4 +283,13 @@ void tickOneRow(DatabaseOperator *db, const QString &table, QKXWeightSqlQueryMod
     if (index.isValid())
         tickWeightRow(db, table, model->record(index.row()).value(1).toLongLong(),
                       model->isRowTicked(index.row()));
+}
+
+QPushButton *weighingActionButton(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setMinimumSize(70, 28);
+    b->setStyleSheet(Styles::outlineButton());
+    return b;
 }

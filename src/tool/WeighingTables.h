@@ -19,6 +19,7 @@ class QDateTime;
 class QDateTimeEdit;
 class QLabel;
 class QMenu;
+class QPushButton;
 
 // A query model of a weighing list: column 0 select_status (the tick),
 // column 1 seq_id (running number), column 2 ser_seq_id (hidden), then the
@@ -120,6 +121,8 @@ QKXCheckBoxDelegate *addTickDelegate(QKXTableView *view, QKXWeightSqlQueryModel 
 // The bottom row of a list: the counter ("countLabel", at least 360 wide)
 // at the left and the pager ("pageJumper", one page) at the right.
 QHBoxLayout *weighingBottomRow(QWidget *parent, QLabel **counter, PageJumper **pager);
+// An outlined action button of a list (at least 70 x 28) with an object name.
+QPushButton *weighingActionButton(const QString &text, const QString &name, QWidget *parent);
 
 // After one of the two edits of a date range changed to value: when the end
 // lies before the start, the other edit takes the value too (signals of both

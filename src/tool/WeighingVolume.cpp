@@ -28,16 +28,7 @@
 
 namespace {
 
-const QString kTable = QStringLiteral("tb_weight_volume");
-
-QPushButton *actionButton(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setMinimumSize(70, 28);
-    b->setStyleSheet(Styles::outlineButton());
-    return b;
-}
+const QString kVolumeTable = QStringLiteral("tb_weight_volume");
 
 QString dimension(const QJsonObject &o, const char *key)
 {
@@ -146,10 +137,10 @@ QKXVolumeAdd::QKXVolumeAdd(QWidget *parent) : QDialog(parent)
     for (QLineEdit *e : {lengthEdit, widthEdit, heightEdit})
         e->setValidator(new QKXDoubleValidator(0, 300, 2, e));
 
-    auto *cancel = actionButton(tr("取消"), QStringLiteral("cancelButton"), this);
+    auto *cancel = weighingActionButton(tr("取消"), QStringLiteral("cancelButton"), this);
     cancel->setFixedSize(70, 28);
     cancel->setAutoDefault(false);
-    m_okButton = actionButton(tr("确定"), QStringLiteral("okButton"), this);
+    m_okButton = weighingActionButton(tr("确定"), QStringLiteral("okButton"), this);
     m_okButton->setFixedSize(70, 28);
     m_okButton->setAutoDefault(true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -243,11 +234,11 @@ void QKXVolume::setupUi()
     m_searchEdit = new QLineEdit(this);
     m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
     m_searchEdit->setStyleSheet(Styles::field());
-    auto *search = actionButton(tr("查询"), QStringLiteral("searchButton"), this);
-    auto *add = actionButton(tr("新增"), QStringLiteral("addButton"), this);
-    m_editButton = actionButton(tr("编辑"), QStringLiteral("editButton"), this);
-    m_deleteButton = actionButton(tr("删除"), QStringLiteral("deleteButton"), this);
-    m_list = new WeighingGatewayList(this, m_db, kTable, false);
+    auto *search = weighingActionButton(tr("查询"), QStringLiteral("searchButton"), this);
+    auto *add = weighingActionButton(tr("新增"), QStringLiteral("addButton"), this);
+    m_editButton = weighingActionButton(tr("编辑"), QStringLiteral("editButton"), this);
+    m_deleteButton = weighingActionButton(tr("删除"), QStringLiteral("deleteButton"), this);
+    m_list = new WeighingGatewayList(this, m_db, kVolumeTable, false);
     m_list->requestType = 1;
     m_list->setActions({search, add, m_editButton, m_deleteButton});
     auto *row = new QHBoxLayout;

@@ -39,15 +39,10 @@ namespace {
 const QString kLoadPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f71");
 const QString kSavePath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f70");
 const QString kNetworkText = QStringLiteral("网络异常，请检查网络连接!");
-const QString kButtonStyle = QStringLiteral(
+const QString kDefaultsButtonStyle = QStringLiteral(
     "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
     "QPushButton:hover{background-color:#1c81db;color:white;}"
     "QPushButton:pressed{background:white;color:#1c81db;}");
-
-bool isEnglish()
-{
-    return GlobalData::instance()->language == GlobalData::Language_English;
-}
 
 bool isChinaArea(const QString &code)
 {
@@ -55,7 +50,7 @@ bool isChinaArea(const QString &code)
            || code == QLatin1String("MO");
 }
 
-void setRequired(CPromptLineEdit *edit, bool required)
+void markRequired(CPromptLineEdit *edit, bool required)
 {
     if (edit)
         edit->setRequired(required);
@@ -137,7 +132,7 @@ void CDefaultSettingsWidget::buildTitleBar()
     m_tipLabel = new QLabel(tr("由于海关清关限制，涉及到海外流向的快件，所有信息必须填写英文否则无法下单，望理解。"),
                             m_titleBar);
     m_tipLabel->setStyleSheet(QStringLiteral("QLabel{color:white;}"));
-    if (isEnglish()) {
+    if (GlobalData::instance()->isEnglish()) {
         QFont small = m_tipLabel->font();
         small.setPointSize(8);
         m_tipLabel->setFont(small);
@@ -169,7 +164,7 @@ void CDefaultSettingsWidget::initUi()
         QStringLiteral("QTabBar::tab{height: 24px; width: %1px; background-color: lightgray; "
                        "color: black; padding: 0px; border: 1px solid #969696;}"
                        "QTabBar::tab:selected { background: white; }")
-            .arg(isEnglish() ? 292 : 200));
+            .arg(GlobalData::instance()->isEnglish() ? 292 : 200));
     auto *domestic = new QWidget(this);
     auto *hmt = new QWidget(this);
     auto *overseas = new QWidget(this);
@@ -178,7 +173,7 @@ void CDefaultSettingsWidget::initUi()
     m_saveButton = new QPushButton(tr("保存"), this);
     for (QPushButton *b : {m_cancelButton, m_saveButton}) {
         b->setFixedSize(56, 30);
-        b->setStyleSheet(kButtonStyle);
+        b->setStyleSheet(kDefaultsButtonStyle);
         b->setAutoDefault(false);
     }
     const int cancelX = width() / 2 - (56 + 56 + 10) / 2;
@@ -461,7 +456,7 @@ void CDefaultSettingsWidget::applyOriginAndSignBack(int tab, const QString &s, c
     auto *other = static_cast<CustomsServicePanel *>(m_others[tab]);
     const QString name = GlobalData::instance()->countries.key(s);
     QString text = name;
-    if (isEnglish())
+    if (GlobalData::instance()->isEnglish())
         text = name + QLatin1Char('(') + s + QLatin1Char(')');
     const int origin = name.isEmpty() ? -1
                                       : other->goodsOriginCombo->findText(
@@ -484,10 +479,10 @@ void CDefaultSettingsWidget::slot_expressFlowChanged()
     const QString r = m_receivers[OverseasTab]->currentCountry().second;
     auto *receiver = static_cast<ReceiverSeasWidget *>(m_receivers[OverseasTab]);
     const bool senderAbroad = !isChinaArea(s);
-    setRequired(m_senders[OverseasTab]->emailEdit, senderAbroad);
-    setRequired(receiver->emailEdit, senderAbroad);
-    setRequired(m_senders[OverseasTab]->postCodeEdit, senderAbroad);
-    setRequired(receiver->postCodeEdit, !isChinaArea(r));
+    markRequired(m_senders[OverseasTab]->emailEdit, senderAbroad);
+    markRequired(receiver->emailEdit, senderAbroad);
+    markRequired(m_senders[OverseasTab]->postCodeEdit, senderAbroad);
+    markRequired(receiver->postCodeEdit, !isChinaArea(r));
     auto *other = static_cast<CustomsServicePanel *>(m_others[OverseasTab]);
     other->signConfirmBox->setEnabled(s == QLatin1String("CN") && r == QLatin1String("US"));
     applyOriginAndSignBack(OverseasTab, s, r);

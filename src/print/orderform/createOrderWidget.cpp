@@ -47,16 +47,11 @@ namespace {
 
 DatabaseOperator *g_database = nullptr;
 
-const QString kButtonStyle =
+const QString kOrderButtonStyle =
     QStringLiteral("QPushButton{background-color:white;color:#1c81db;border:1px solid #1c81db;"
                    "border-radius:3px;}"
                    "QPushButton:hover{background-color:#1c81db;color:white;}"
                    "QPushButton:disabled{color:#a0a0a0;border-color:#a0a0a0;}");
-
-bool isEnglish()
-{
-    return GlobalData::instance()->language == 2;
-}
 
 void setRequired(CPromptLineEdit *edit, bool required)
 {
@@ -154,7 +149,7 @@ void createOrderWidget::buildTitleBar()
     m_hintLabel->hide();
     if (mode == 1)
         m_hintLabel->clear();
-    if (isEnglish()) {
+    if (GlobalData::instance()->isEnglish()) {
         QFont hintFont = m_hintLabel->font();
         hintFont.setPointSize(8);
         m_hintLabel->setFont(hintFont);
@@ -174,7 +169,7 @@ void createOrderWidget::buildTitleBar()
 
 void createOrderWidget::buildTabs()
 {
-    const bool english = isEnglish();
+    const bool english = GlobalData::instance()->isEnglish();
     m_tabWidget = new QTabWidget(this);
     m_tabWidget->setStyleSheet(
         QStringLiteral("QTabBar::tab{height:24px;width:%1px;background:#e6e6e6;"
@@ -194,7 +189,7 @@ void createOrderWidget::buildTabs()
     QPushButton *buttons[3] = {m_defaultButton, m_cancelButton, m_saveButton};
     int x = width() / 2 - (widths[0] + widths[1] + widths[2] + 20) / 2;
     for (int i = 0; i < 3; ++i) {
-        buttons[i]->setStyleSheet(kButtonStyle);
+        buttons[i]->setStyleSheet(kOrderButtonStyle);
         buttons[i]->setGeometry(x, height() - 6 - 30, widths[i], 30);
         x += widths[i] + 10;
     }
@@ -367,8 +362,8 @@ void createOrderWidget::applyCountryRules(int tab, bool requiredMarks)
     }
     auto *other = static_cast<CustomsServicePanel *>(t.other);
     other->signConfirmBox->setEnabled(rules.signConfirmEnabled);
-    const QString origin =
-        OrderWindowRules::originItemText(GlobalData::instance()->countries, s, isEnglish());
+    const QString origin = OrderWindowRules::originItemText(GlobalData::instance()->countries, s,
+                                                            GlobalData::instance()->isEnglish());
     other->goodsOriginCombo->setCurrentIndex(
         origin.isEmpty()
             ? -1

@@ -53,7 +53,7 @@ QComboBox *receiverCountryCombo(ReceiverAbstractWidget *receiver)
     return nullptr;
 }
 
-CPromptLineEdit *receiverPostCode(ReceiverAbstractWidget *receiver)
+CPromptLineEdit *postCodeEditOf(ReceiverAbstractWidget *receiver)
 {
     if (auto *hmt = qobject_cast<ReceiverHmtWidget *>(receiver))
         return hmt->postCodeEdit;
@@ -79,8 +79,6 @@ bool senderBlank(SenderAbstractWidget *sender)
            && plainText(sender->addressEdit).trimmed().isEmpty()
            && promptText(sender->phoneEdit).trimmed().isEmpty();
 }
-
-const char kModule[] = "打印发货";
 
 } // namespace
 
@@ -230,7 +228,7 @@ void createOrderWidget::loadDefaultSettings()
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(data, &error);
         if (error.error != QJsonParseError::NoError) {
-            CLIENT_LOG(QStringLiteral("错误"), QString::fromUtf8(kModule),
+            CLIENT_LOG(QStringLiteral("错误"), QString::fromUtf8(LogModule::kPrint),
                        QStringLiteral("解析手工新建默认设置本地数据失败！"));
             return;
         }
@@ -321,7 +319,7 @@ void createOrderWidget::loadOrder(OrderRecord *record)
         if (QComboBox *countries = receiverCountryCombo(receiver)) {
             if (auto *seas = qobject_cast<ReceiverSeasWidget *>(receiver))
                 seas->emailEdit->setText(re.mail);
-            receiverPostCode(receiver)->setText(re.postCode);
+            postCodeEditOf(receiver)->setText(re.postCode);
             receiver->taxNumberEdit->setText(re.taxNo);
             receiver->idNumberEdit->setText(re.certNo);
             const int type = firstIndexOfData(receiver->idTypeCombo, re.certType);

@@ -15,18 +15,13 @@
 
 namespace {
 
-const QString kButtonStyle =
+const QString kGoodsLineButtonStyle =
     QStringLiteral("QPushButton{background-color:#ffffff;border:1px solid #1c81db;color:#1c81db;}"
                    "QPushButton:hover{background-color:#1c81db;color:#ffffff;}");
 constexpr int kLeft = 5;
 constexpr int kFieldWidth = 250;
-constexpr int kRowHeight = 32;
+constexpr int kGoodsLineRowHeight = 32;
 constexpr int kRight = 262;
-
-bool isEnglish()
-{
-    return GlobalData::instance()->language == GlobalData::Language_English;
-}
 
 CPromptLineEdit *field(const QString &name, bool required, int kind, QWidget *parent)
 {
@@ -39,7 +34,7 @@ CPromptLineEdit *field(const QString &name, bool required, int kind, QWidget *pa
 
 void smallFont(QWidget *widget)
 {
-    if (!isEnglish())
+    if (!GlobalData::instance()->isEnglish())
         return;
     QFont font = widget->font();
     font.setPointSize(9);
@@ -82,7 +77,7 @@ goods_child_widget::goods_child_widget(int flow, int number, QWidget *parent)
     m_codeField = field(QStringLiteral("codeField"), false, CPromptLineEdit::LineEditKind, this);
     m_codeField->setLabelText(QStringLiteral("商品编码："));
     m_codeField->setMaxLength(abroad ? 13 : 50);
-    m_codeField->setGeometry(kLeft, kRowHeight, kFieldWidth, 30);
+    m_codeField->setGeometry(kLeft, kGoodsLineRowHeight, kFieldWidth, 30);
 
     int row = 2;
     if (abroad) {
@@ -90,14 +85,14 @@ goods_child_widget::goods_child_widget(int flow, int number, QWidget *parent)
             field(QStringLiteral("unitField"), flow == 2, CPromptLineEdit::ComboBoxKind, this);
         m_unitField->setLabelText(QStringLiteral("单位:"));
         m_unitField->setComboEditable(true);
-        m_unitField->setGeometry(kLeft, row * kRowHeight, kFieldWidth, 30);
+        m_unitField->setGeometry(kLeft, row * kGoodsLineRowHeight, kFieldWidth, 30);
         ++row;
     }
     m_attributeField =
         field(QStringLiteral("attributeField"), false, CPromptLineEdit::LineEditKind, this);
     m_attributeField->setLabelText(QStringLiteral("商品属性："));
     m_attributeField->setMaxLength(50);
-    m_attributeField->setGeometry(kLeft, row * kRowHeight, kFieldWidth, 30);
+    m_attributeField->setGeometry(kLeft, row * kGoodsLineRowHeight, kFieldWidth, 30);
 
     auto *countCaption = new QLabel(QStringLiteral("数量："), this);
     smallFont(countCaption);
@@ -115,19 +110,19 @@ goods_child_widget::goods_child_widget(int flow, int number, QWidget *parent)
         m_priceField->setLabelText(QStringLiteral("单价:"));
         m_priceField->setRegExp(QStringLiteral("^([0-9]{1,17}[.][0-9]{1,10})$"));
         m_priceField->setMaxLength(17);
-        m_priceField->setGeometry(kRight - 4, kRowHeight + 2, 140, 30);
+        m_priceField->setGeometry(kRight - 4, kGoodsLineRowHeight + 2, 140, 30);
         connect(m_priceField, &CPromptLineEdit::textChanged, this,
                 &goods_child_widget::slotPriceChanged);
         connect(m_countBox, &QDoubleSpinBox::textChanged, this,
                 &goods_child_widget::slotCountChanged);
-        buttonsY = 2 * kRowHeight + 8;
+        buttonsY = 2 * kGoodsLineRowHeight + 8;
     }
     m_deleteButton = new QPushButton(QStringLiteral("删除"), this);
     m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
     m_addButton = new QPushButton(QStringLiteral("添加商品"), this);
     m_addButton->setObjectName(QStringLiteral("addButton"));
     for (QPushButton *b : {m_deleteButton, m_addButton}) {
-        b->setStyleSheet(kButtonStyle);
+        b->setStyleSheet(kGoodsLineButtonStyle);
         b->setCursor(Qt::PointingHandCursor);
         smallFont(b);
     }

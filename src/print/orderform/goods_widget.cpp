@@ -20,7 +20,7 @@
 
 namespace {
 
-const char kSearchPath[] = "/kx_nqp_deliver/tcOrderExpressType/f60";
+const char kGoodsSearchPath[] = "/kx_nqp_deliver/tcOrderExpressType/f60";
 const char kContrabandPath[] = "/kx_nqp_deliver/tcOrderExpressType/f61";
 
 const QString kButtonEnabledStyle = QStringLiteral(
@@ -286,7 +286,7 @@ void goods_widget::slot_goodsNameSearch(const QString &name)
     QPointer<goods_child_widget> target(line);
     QByteArray reply;
     const int result = runRequest(
-        kSearchPath, GoodsRules::goodsRequestBody(name, receiverCountry().second), &reply);
+        kGoodsSearchPath, GoodsRules::goodsRequestBody(name, receiverCountry().second), &reply);
     if (result == HttpCommObject::Done) {
         // The line may have gone while the request ran.
         if (target)

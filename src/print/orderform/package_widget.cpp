@@ -24,10 +24,9 @@
 
 namespace {
 
-const char kModule[] = "打印发货";
 const char kRecommendPath[] = "/kx_nqp_deliver/tcOrderExpressType/f70";
 
-const QString kComboStyle =
+const QString kPackageComboStyle =
     QStringLiteral(
         "QComboBox{border: 1px solid gray;border-radius: 3px;color: black;font-size: 12px;padding: 1px 3px 1px 3px; }"
         "QComboBox:on{padding-left: 4px;padding-top: 3px; }"
@@ -38,16 +37,11 @@ const QString kComboStyle =
     + Styles::comboPopupItems();
 const QString kEditStyle = QStringLiteral("border-width:0;border-style:outset;color:#252525;");
 
-bool isEnglish()
-{
-    return GlobalData::instance()->language == GlobalData::Language_English;
-}
-
 QLabel *caption(const QString &text, QWidget *parent, int x, int y, int w)
 {
     auto *label = new QLabel(text, parent);
     label->setGeometry(x, y, w, 20);
-    if (isEnglish()) {
+    if (GlobalData::instance()->isEnglish()) {
         QFont font = label->font();
         font.setPointSize(9);
         label->setFont(font);
@@ -67,7 +61,7 @@ QComboBox *combo(const QString &name, QWidget *parent, int x, int y, int w)
 {
     auto *box = new QComboBox(parent);
     box->setObjectName(name);
-    box->setStyleSheet(kComboStyle);
+    box->setStyleSheet(kPackageComboStyle);
     box->setGeometry(x, y, w, 20);
     return box;
 }
@@ -123,7 +117,7 @@ void package_widget::initUi(int number)
     m_caption->setTitle(QStringLiteral("包裹信息"));
     m_caption->setTitleHeight(m_flow == 0 ? 155 : 189);
     m_caption->move(0, 0);
-    if (isEnglish() && m_flow != 0)
+    if (GlobalData::instance()->isEnglish() && m_flow != 0)
         m_caption->setFixedWidth(150);
     else
         m_caption->setFixedWidth(24);
@@ -559,22 +553,22 @@ void package_widget::onRecommendReply(int kind, const QByteArray &body)
     const QString ok = QStringLiteral("确定");
     const QString title = QStringLiteral("提示");
     if (reply.status == PackageRules::RecommendReply::NotJson) {
-        CLIENT_LOG("错误", kModule, QStringLiteral("网络异常."));
+        CLIENT_LOG("错误", LogModule::kPrint, QStringLiteral("网络异常."));
         message_box::information(this, title, QStringLiteral("网络异常，获取推荐业务失败！"), ok);
         return;
     }
     if (reply.status == PackageRules::RecommendReply::Refused) {
         if (!reply.errorMessage.isEmpty()) {
-            CLIENT_LOG("错误", kModule, reply.errorMessage);
+            CLIENT_LOG("错误", LogModule::kPrint, reply.errorMessage);
             message_box::information(this, title, reply.errorMessage, ok);
         } else {
-            CLIENT_LOG("错误", kModule, QStringLiteral("网络异常."));
+            CLIENT_LOG("错误", LogModule::kPrint, QStringLiteral("网络异常."));
             message_box::information(this, title, QStringLiteral("网络异常！"), ok);
         }
         return;
     }
     if (reply.emptyObject) {
-        CLIENT_LOG("错误", kModule, QStringLiteral("网络异常."));
+        CLIENT_LOG("错误", LogModule::kPrint, QStringLiteral("网络异常."));
         message_box::information(this, title, QStringLiteral("网络异常！"), ok);
     }
     // A reply that names no card is cached under none.
@@ -582,7 +576,7 @@ void package_widget::onRecommendReply(int kind, const QByteArray &body)
         return;
     GlobalData::instance()->setCachedItems(reply.card, reply.items);
     if (reply.items.isEmpty())
-        CLIENT_LOG("错误", kModule, reply.card + QStringLiteral("无数据。"));
+        CLIENT_LOG("错误", LogModule::kPrint, reply.card + QStringLiteral("无数据。"));
     // The list follows the reply only while its card is still the current one.
     const bool current = m_flow == 0 && monthlyPayment() && !m_cardCombo->isHidden()
                          && m_cardCombo->currentText() == reply.card;
@@ -598,7 +592,7 @@ void package_widget::onRecommendReply(int kind, const QByteArray &body)
 void package_widget::onRecommendError(int kind, const QString &text)
 {
     m_pendingCards.remove(kind);
-    CLIENT_LOG("错误", kModule, QStringLiteral("网络异常,") + text);
+    CLIENT_LOG("错误", LogModule::kPrint, QStringLiteral("网络异常,") + text);
     message_box::information(this, QStringLiteral("错误"),
                              QStringLiteral("连接失败或者网络异常，请检查网络后重试！"),
                              QStringLiteral("确定"));

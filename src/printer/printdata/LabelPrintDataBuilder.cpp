@@ -67,8 +67,6 @@ using namespace labeldata;
 
 namespace {
 
-const QString kModule = QStringLiteral("打印发货");
-
 // Raises a count kept as decimal text.
 void raise(QString &count)
 {
@@ -313,7 +311,7 @@ LabelPrintData buildLabelPrintData(LabelDataState &state, const PrintOrderRow &r
     if (state.database
         && !state.database->loadPrintBusiness(expressType, businessName, label.printText,
                                               &businessFound)) {
-        CLIENT_LOG(QStringLiteral("错误"), kModule,
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("路由兜底信息获取失败: SQL[SELECT business_name,print_txt FROM "
                                   "express_business_table WHERE prd_id = '%1']")
                        .arg(expressType));

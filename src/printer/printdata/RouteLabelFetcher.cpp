@@ -45,7 +45,7 @@ QString requestColumns()
     return columns.join(QLatin1Char(','));
 }
 
-double decimal(const QVariant &value)
+double decimalValue(const QVariant &value)
 {
     bool ok = false;
     const double d = value.toString().toDouble(&ok);
@@ -106,8 +106,8 @@ QJsonArray RouteLabelFetcher::buildRouteRequest(const Targets &targets) const
         if (grabbed)
             item.insert(QStringLiteral("isCatchOrder"), QStringLiteral("1"));
         item.insert(QStringLiteral("waybillNo"), it.key());
-        item.insert(QStringLiteral("standardPack"), decimal(row.value(1)));
-        item.insert(QStringLiteral("individualityPack"), decimal(row.value(2)));
+        item.insert(QStringLiteral("standardPack"), decimalValue(row.value(1)));
+        item.insert(QStringLiteral("individualityPack"), decimalValue(row.value(2)));
         for (int i = 0; i < int(sizeof(kTextKeys) / sizeof(kTextKeys[0])); ++i)
             item.insert(QLatin1String(kTextKeys[i][0]), row.value(3 + i).toString());
         request.append(item);

@@ -14,10 +14,6 @@
 #include "communication/SendOnce.h"
 #include "database/DatabaseOperator.h"
 
-namespace {
-const char *const kModule = "通讯录";
-} // namespace
-
 Q_DECLARE_METATYPE(QList<QJsonArray>)
 
 // ---------------------------------------------------------------- AddressBookAsyncThread
@@ -103,7 +99,7 @@ void AddressBookAsyncThread::run()
                         emit replyArrived(reply->readAll());
                     } else {
                         const QString text = NetworkSecurity::replyErrorText(reply);
-                        CLIENT_LOG("错误", kModule, text);
+                        CLIENT_LOG("错误", LogModule::kAddressBook, text);
                         emit netWorkError(text);
                     }
                     reply->deleteLater();
@@ -129,7 +125,7 @@ void AddressBookAsyncThread::run()
         inFlight = nullptr;
         m_busy.store(false);
         if (timedOut)
-            CLIENT_LOG("运行", kModule, QStringLiteral("数据提交超时！"));
+            CLIENT_LOG("运行", LogModule::kAddressBook, QStringLiteral("数据提交超时！"));
         if (m_stopRequested.load())
             return; // the queue stays; a later run empties it
     }
@@ -160,11 +156,11 @@ void AddressBookAsyncThread::updateLocalIds(const QByteArray &body)
     AddressBookJsonParse::instance()->parseCommitReply(body, stored, refused);
     for (auto it = refused.cbegin(); it != refused.cend(); ++it)
         CLIENT_LOG(
-            "运行", kModule,
+            "运行", LogModule::kAddressBook,
             QStringLiteral("上传地址被拒绝，本地序号: %1，原因: %2").arg(it.key(), it.value()));
     QStringList duplicates;
     if (!m_database || !m_database->writeBackServerIds(stored, refused, duplicates)) {
-        CLIENT_LOG("错误", kModule, QStringLiteral("更新本地数据失败!"));
+        CLIENT_LOG("错误", LogModule::kAddressBook, QStringLiteral("更新本地数据失败!"));
         return;
     }
     for (const QString &serverId : qAsConst(duplicates))

@@ -35,8 +35,6 @@
 #include "platform/AppPaths.h"
 
 namespace {
-const char *const kBookModule = "通讯录";
-const char *const kSettingsModule = "系统设置";
 const QString kPathRoot = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/");
 
 // Queues a busy-overlay call on the main window.
@@ -347,7 +345,7 @@ void AddressBookBase::postNewAddress(QList<sAddressInfo> &records)
             AddressBookMessages::addressObject(info, addressType, AddressBookMessages::Form::Add));
         log += AddressBookMessages::logEntry(info);
     }
-    CLIENT_LOG("运行", kSettingsModule, log);
+    CLIENT_LOG("运行", LogModule::kSettings, log);
     records.clear();
     requestObject->sendRequest(GlobalData::hostUrl() + addPath(), QJsonDocument(array).toJson(),
                                true, true, AddRequest);
@@ -361,7 +359,7 @@ void AddressBookBase::postEditAddress(QList<sAddressInfo> &records)
     const sAddressInfo &info = records.first();
     QString entry = AddressBookMessages::logEntry(info);
     entry.chop(1);
-    CLIENT_LOG("运行", kSettingsModule,
+    CLIENT_LOG("运行", LogModule::kSettings,
                (addressType == 0 ? tr("更新寄件人信息，更新信息") : tr("更新收件人信息，更新信息"))
                    + entry);
     const QJsonObject object =
@@ -529,7 +527,7 @@ void AddressBookBase::slotSetJsonFailed(int kind, const QString &text)
         openDialog->hideBusy();
     if (kind == EditRequest && !openDialog)
         defaultRowId = -1;
-    CLIENT_LOG("错误", kSettingsModule, text);
+    CLIENT_LOG("错误", LogModule::kSettings, text);
     message_box::information(this, tr("错误"), tr("网络错误，请检查网络设置！"), tr("确定"));
     if (addressType == 0)
         requestType = 0;
@@ -549,7 +547,7 @@ void AddressBookBase::slot_postCommitData(const QList<QJsonArray> &pages)
 {
     if (pages.isEmpty())
         return;
-    CLIENT_LOG("运行", kBookModule,
+    CLIENT_LOG("运行", LogModule::kAddressBook,
                QStringLiteral("通讯录数据后台任务提交， 总页数: ") + QString::number(pages.size()));
     commitPages(pages);
 }
@@ -640,7 +638,7 @@ void AddressBookBase::deleteChecked(const QList<QJsonArray> &pages)
     deleteThread->start(QThread::InheritPriority);
     const int count = kDeletePageSize * (pages.size() - 1) + pages.last().size();
     CLIENT_LOG(
-        "运行", kSettingsModule,
+        "运行", LogModule::kSettings,
         (addressType == 0 ? tr("删除寄件人信息，共删除%1条") : tr("删除收件人信息，共删除%1条"))
             .arg(count));
 }
@@ -663,7 +661,7 @@ QVector<int> AddressBookBase::parseDeleteReply(const QByteArray &body)
         }
     }
     if (entries.isEmpty())
-        CLIENT_LOG("错误", kBookModule, QStringLiteral("错误:") + message);
+        CLIENT_LOG("错误", LogModule::kAddressBook, QStringLiteral("错误:") + message);
     return result;
 }
 
@@ -691,11 +689,12 @@ void AddressBookBase::slot_CommitDeleteDuplication(const QString &serverId)
     request.setSslConfiguration(NetworkSecurity::sslConfiguration());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     NetworkSecurity::applySessionHeaders(request, g_sessionToken.toUtf8());
-    CLIENT_LOG("运行", kBookModule, QStringLiteral("删除导入提交重复数据: ") + serverId);
+    CLIENT_LOG("运行", LogModule::kAddressBook,
+               QStringLiteral("删除导入提交重复数据: ") + serverId);
     QNetworkReply *reply = SendOnce::post(&networkManager, request, body);
     connect(reply, &QNetworkReply::finished, reply, [reply] {
         if (reply->error() != QNetworkReply::NoError)
-            CLIENT_LOG("错误", kBookModule,
+            CLIENT_LOG("错误", LogModule::kAddressBook,
                        QStringLiteral("服务器删除重复数据错误:")
                            + NetworkSecurity::replyErrorText(reply));
         reply->deleteLater();

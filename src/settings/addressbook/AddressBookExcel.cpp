@@ -24,12 +24,11 @@
 #include "platform/DialogAnswers.h"
 
 namespace {
-const char *const kSettingsModule = "系统设置";
 const QString kExportTemplate = QStringLiteral("/excel/address_book.xls");
 const QString kErrorWorkbook = QStringLiteral("/excel/addressbooks_error.xls");
 const QString kErrorWorkbookPath = QStringLiteral("/kx_nqp_sysbar/tiUserAddres/f45");
 
-void callMainWindow(const char *slot)
+void callMainWindowSlot(const char *slot)
 {
     QObject *window = GlobalData::instance()->mainWindow;
     if (window && window->inherits("MainWindow"))
@@ -250,12 +249,12 @@ void AddressBookBase::exportExcel(bool receiver)
         written = libxl_controller::exportRows(path, 0, 0, rows, true);
     }
     if (!written) {
-        CLIENT_LOG("错误", kSettingsModule, QStringLiteral("导出通讯录数据失败。"));
+        CLIENT_LOG("错误", LogModule::kSettings, QStringLiteral("导出通讯录数据失败。"));
         message_box::information(this, tr("失败"), tr("导出失败"), tr("确定"));
         return;
     }
     CLIENT_LOG(
-        "运行", kSettingsModule,
+        "运行", LogModule::kSettings,
         QStringLiteral("导出通讯录数据，总共导出%1条，文件名：%2").arg(rows.size()).arg(path));
     recordExport(rows.size());
     message_box::information(this, tr("导出成功"),
@@ -324,7 +323,7 @@ void AddressBookBase::importExcel(QWidget *page, bool receiver)
     if (dataRows.isEmpty())
         return;
     if (view->model())
-        CLIENT_LOG("运行", kSettingsModule,
+        CLIENT_LOG("运行", LogModule::kSettings,
                    QStringLiteral("批量导入%1信息，总共：%2，文件名：%3")
                        .arg(receiver ? QStringLiteral("收件人") : QStringLiteral("寄件人"))
                        .arg(dataRows.size())
@@ -382,14 +381,14 @@ void AddressBookBase::downloadFile(const QString &url, const QString &path)
 {
     if (url.isEmpty())
         return;
-    callMainWindow("slot_startLoading");
+    callMainWindowSlot("slot_startLoading");
     LinkDownload::fetch(
         &networkManager, url, path, this,
         [this, path](LinkDownload::Result result, const QString &error) {
-            callMainWindow("slot_stopLoading");
+            callMainWindowSlot("slot_stopLoading");
             const bool saved = result == LinkDownload::Result::Saved;
             if (!saved)
-                CLIENT_LOG("错误", kSettingsModule,
+                CLIENT_LOG("错误", LogModule::kSettings,
                            QStringLiteral("[响应] 下载文件失败：") + error);
             emit fileDownloaded(path, saved);
         },

@@ -7,9 +7,6 @@
 #include "common/ClientLog.h"
 
 namespace {
-const char *const kModule = "通讯录";
-const char *const kError = "错误";
-const char *const kRun = "运行";
 const QString kFormatError = QStringLiteral("[响应] JSON数据格式错误：");
 
 QString textOf(const QJsonValue &value)
@@ -31,16 +28,16 @@ bool AddressBookJsonParse::parseReplyObject(const QByteArray &body, QJsonObject 
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError) {
-        CLIENT_LOG(kError, kModule, kFormatError + error.errorString());
+        CLIENT_LOG(LogLevel::kError, LogModule::kAddressBook, kFormatError + error.errorString());
         return false;
     }
     if (!doc.isObject()) {
-        CLIENT_LOG(kError, kModule, kFormatError);
+        CLIENT_LOG(LogLevel::kError, LogModule::kAddressBook, kFormatError);
         return false;
     }
     const QJsonObject root = doc.object();
     if (root.contains(QStringLiteral("error"))) {
-        CLIENT_LOG(kError, kModule,
+        CLIENT_LOG(LogLevel::kError, LogModule::kAddressBook,
                    QStringLiteral("[响应] ")
                        + root.value(QStringLiteral("error")).toVariant().toString());
         return false;
@@ -74,7 +71,8 @@ bool AddressBookJsonParse::parseMaskFields(const QByteArray &body, QStringList &
         return false;
     const QString text = textOf(root.value(QStringLiteral("obj")));
     if (text.isEmpty()) {
-        CLIENT_LOG(kRun, kModule, QStringLiteral("[响应] 解析通讯录加密失败，obj字段内容为空！"));
+        CLIENT_LOG(LogLevel::kRun, LogModule::kAddressBook,
+                   QStringLiteral("[响应] 解析通讯录加密失败，obj字段内容为空！"));
         return false;
     }
     fields = maskFieldsFromText(text);
@@ -94,17 +92,17 @@ bool AddressBookJsonParse::checkedObject(const QByteArray &body, QJsonObject &ou
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError) {
-        CLIENT_LOG(kError, kModule, kFormatError + error.errorString());
+        CLIENT_LOG(LogLevel::kError, LogModule::kAddressBook, kFormatError + error.errorString());
         return false;
     }
     if (!doc.isObject()) {
-        CLIENT_LOG(kError, kModule, kFormatError);
+        CLIENT_LOG(LogLevel::kError, LogModule::kAddressBook, kFormatError);
         return false;
     }
     out = doc.object();
     const QString message = textOf(out.value(QStringLiteral("errorMessage")));
     if (!message.isEmpty()) {
-        CLIENT_LOG(kError, kModule, QStringLiteral("[响应] ") + message);
+        CLIENT_LOG(LogLevel::kError, LogModule::kAddressBook, QStringLiteral("[响应] ") + message);
         return false;
     }
     return true;

@@ -36,7 +36,7 @@ const QString kAccountComboStyle =
         "border-left-width:0px;border-top-right-radius:3px;border-bottom-right-radius:3px;}"
         "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}")
     + Styles::comboPopupItems();
-const QString kButtonStyle = QStringLiteral(
+const QString kPageButtonStyle = QStringLiteral(
     "QPushButton{border:1px solid #e5e5e5;border-radius:3px;padding:5px;color:#367fee;background:white;}"
     "QPushButton:hover{background-color:rgb(14,127,210);color:white;}");
 const QString kMoreStyle = QStringLiteral(
@@ -105,7 +105,7 @@ void AddressBookBase::setupPage()
     auto *importButton = new QPushButton(tr("批量导入"), this);
     importButton->setObjectName(QStringLiteral("importButton"));
     for (QPushButton *button : {newButton, deleteButton, importButton})
-        button->setStyleSheet(kButtonStyle);
+        button->setStyleSheet(kPageButtonStyle);
     moreButton = new QPushButton(tr("更多"), this);
     moreButton->setObjectName(QStringLiteral("moreButton"));
     moreButton->setStyleSheet(kMoreStyle);

@@ -28,14 +28,9 @@ const QString kFocusStyleA =
     QStringLiteral("QLineEdit:focus { border-width: 2px;  border-color: #995555; }");
 const QString kRedStar = QStringLiteral("<font color='red'>*</font>");
 const QString kListedCharacters = QStringLiteral("~!@#Y%&*;[]/()");
-const QString kButtonStyle = QStringLiteral(
+const QString kDialogButtonStyle = QStringLiteral(
     "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}QPushButton:hover{"
     "background-color:#1c81db;color:white;}QPushButton:pressed{background:white;color:#1c81db;}");
-
-bool english()
-{
-    return GlobalData::instance()->language == GlobalData::Language_English;
-}
 
 QLabel *fieldLabel(const QString &text, QWidget *parent, bool firstColumn)
 {
@@ -49,7 +44,7 @@ QLabel *fieldLabel(const QString &text, QWidget *parent, bool firstColumn)
 // the widest label's text when a font needs more.
 void alignFirstColumn(QWidget *dialog)
 {
-    int width = english() ? 120 : 80;
+    int width = GlobalData::instance()->isEnglish() ? 120 : 80;
     const QList<QLabel *> labels = dialog->findChildren<QLabel *>();
     for (QLabel *label : labels)
         if (label->property("firstColumn").toBool())
@@ -129,9 +124,10 @@ void AddressUserInfoDlgBase::setupUi(const QString &iconPath, const QString &tit
         + Styles::comboPopupItems());
     const QMap<QString, QString> &countries = GlobalData::instance()->countries;
     for (auto it = countries.cbegin(); it != countries.cend(); ++it)
-        countryCombo->addItem(
-            english() ? it.key() + QLatin1Char('(') + it.value() + QLatin1Char(')') : it.key(),
-            it.value());
+        countryCombo->addItem(GlobalData::instance()->isEnglish()
+                                  ? it.key() + QLatin1Char('(') + it.value() + QLatin1Char(')')
+                                  : it.key(),
+                              it.value());
 
     postCodeLabel = new QLabel(tr("邮政编码"), this);
     postCodeLabel->setObjectName(QStringLiteral("postCodeLabel"));
@@ -144,7 +140,7 @@ void AddressUserInfoDlgBase::setupUi(const QString &iconPath, const QString &tit
     const QSize buttonSize =
         QPixmap(QStringLiteral(":/show_setting/show_setting/gray_bt.png")).size();
     for (QPushButton *button : {okButton, cancelButton}) {
-        button->setStyleSheet(kButtonStyle);
+        button->setStyleSheet(kDialogButtonStyle);
         if (!buttonSize.isEmpty())
             button->setFixedSize(buttonSize);
         else

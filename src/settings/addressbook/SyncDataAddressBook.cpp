@@ -18,17 +18,16 @@
 #include "platform/Clock.h"
 
 namespace {
-const char *const kModule = "通讯录";
 const QString kSyncPath = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f51");
 std::atomic_int g_tickMs{CSyncDataAddressBook::kDefaultTickMs};
 
 void logError(const QString &text)
 {
-    CLIENT_LOG("错误", kModule, text);
+    CLIENT_LOG("错误", LogModule::kAddressBook, text);
 }
 
 // A text value; a number is written out, another type gives empty text.
-QString textOf(const QJsonValue &value)
+QString textOrNumber(const QJsonValue &value)
 {
     if (value.isString())
         return value.toString();
@@ -113,7 +112,7 @@ void CSyncDataAddressBook::doWork()
         for (const QString &id : qAsConst(ids))
             if (!id.isEmpty())
                 staleIds << id;
-        CLIENT_LOG("运行", kModule,
+        CLIENT_LOG("运行", LogModule::kAddressBook,
                    QStringLiteral("本地数据库收件人条数：%1").arg(staleIds.size()));
     }
 
@@ -173,12 +172,13 @@ void CSyncDataAddressBook::startRun()
     ++runsStarted;
     lastTime = fullRun ? QString() : database->addressSyncTime();
     if (!lastTime.isEmpty())
-        CLIENT_LOG("运行", kModule,
+        CLIENT_LOG("运行", LogModule::kAddressBook,
                    QStringLiteral("通讯录数据开始同步， 上一次同步时间： ")
                        + QDateTime::fromSecsSinceEpoch(lastTime.left(10).toLongLong())
                              .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     else
-        CLIENT_LOG("运行", kModule, QStringLiteral("用户初次使用，通讯录数据开始同步."));
+        CLIENT_LOG("运行", LogModule::kAddressBook,
+                   QStringLiteral("用户初次使用，通讯录数据开始同步."));
     busy.store(true);
     send(1);
 }
@@ -254,7 +254,7 @@ bool CSyncDataAddressBook::handleBody(const QByteArray &body)
     }
 
     if (page.pageNum < page.pages) {
-        CLIENT_LOG("运行", kModule,
+        CLIENT_LOG("运行", LogModule::kAddressBook,
                    QStringLiteral("通讯录数据同步中, 总页数:%1, 当前页: %2")
                        .arg(page.pages)
                        .arg(page.pageNum));
@@ -269,7 +269,7 @@ bool CSyncDataAddressBook::handleBody(const QByteArray &body)
         QString list;
         for (const QString &id : qAsConst(staleIds))
             list += id + QLatin1Char(',');
-        CLIENT_LOG("运行", kModule,
+        CLIENT_LOG("运行", LogModule::kAddressBook,
                    QStringLiteral("删除本地数据库中存在但是服务器上不存在或者无权限使用的数据：%1")
                        .arg(list));
         if (database->deleteAddressesByUserIds(staleIds))
@@ -280,7 +280,7 @@ bool CSyncDataAddressBook::handleBody(const QByteArray &body)
     fullRun = false;
     if (!page.date.isEmpty())
         database->setAddressSyncTime(page.date);
-    CLIENT_LOG("运行", kModule, QStringLiteral("通讯录数据同步完成！"));
+    CLIENT_LOG("运行", LogModule::kAddressBook, QStringLiteral("通讯录数据同步完成！"));
     endRun(true);
     return true;
 }
@@ -298,7 +298,7 @@ bool CSyncDataAddressBook::readSyncData(const QJsonObject &root, AddressSyncPage
         logError(QStringLiteral("[响应] 服务器数据异常，找不到obj或date字段信息"));
         return false;
     }
-    page.date = textOf(root.value("date"));
+    page.date = textOrNumber(root.value("date"));
     const QJsonObject obj = root.value("obj").toObject();
     if (obj.isEmpty())
         return true;
@@ -322,6 +322,6 @@ bool CSyncDataAddressBook::readSyncData(const QJsonObject &root, AddressSyncPage
     }
     const QJsonArray deleted = obj.value("deleteDatas").toArray();
     for (const QJsonValue &value : deleted)
-        page.deletedIds.append(textOf(value));
+        page.deletedIds.append(textOrNumber(value));
     return true;
 }

@@ -24,7 +24,6 @@
 #include "platform/DialogAnswers.h"
 
 namespace {
-const char *const kModule = "系统设置";
 
 QString cell(const QVariantList &row, int position)
 {
@@ -259,7 +258,7 @@ void im_export_excel_widget::importRows()
         return true;
     });
     CLIENT_LOG(
-        "运行", kModule,
+        "运行", LogModule::kSettings,
         QStringLiteral("导入结果，成功条数：%1，失败条数：%2").arg(stored).arg(failedRows.size()));
 }
 
@@ -343,12 +342,12 @@ void im_export_excel_widget::view_fail_data()
         return;
     data->setLastDirectory(path.left(path.lastIndexOf(QLatin1Char('/'))));
     if (writeErrorWorkbook(path, out))
-        CLIENT_LOG("运行", kModule,
+        CLIENT_LOG("运行", LogModule::kSettings,
                    QStringLiteral("导出通讯录导入失败数据，总共导出%1条，文件名：%2")
                        .arg(out.size())
                        .arg(path));
     else
-        CLIENT_LOG("错误", kModule, QStringLiteral("导出通讯录导入失败数据失败。"));
+        CLIENT_LOG("错误", LogModule::kSettings, QStringLiteral("导出通讯录导入失败数据失败。"));
 }
 
 void im_export_excel_widget::closeEvent(QCloseEvent *event)

@@ -26,12 +26,11 @@
 namespace {
 
 const QString kBase = QStringLiteral("/kx_nqp_sysbar/tiOrderModelChange/");
-const QString kModule = QStringLiteral("系统设置");
-const QString kButtonStyle = QStringLiteral(
+const QString kImportButtonStyle = QStringLiteral(
     " QPushButton{ border-style: solid; padding: 5px; border-width: 1px; border-radius: 3px; "
     "border-color: #e5e5e5; color: #367fee; }  QPushButton:hover{ background-color: rgb(14, 127, 210); "
     "color: #ffffff } ");
-const QString kScrollStyle = QStringLiteral(
+const QString kImportScrollStyle = QStringLiteral(
     "QScrollBar:vertical{background:#FFFFFF;padding-top:3px;padding-bottom:3px;padding-left:3px;"
     "padding-right:3px;border-left:1px solid #d7d7d7;}QScrollBar::handle:vertical{background:#dbdbdb;"
     "border-radius:0px;min-height:80px;}QScrollBar::handle:vertical:hover{background:#d0d0d0;}"
@@ -96,7 +95,7 @@ void template_import::createHeaderLayout(QVBoxLayout *layout)
     m_deleteButton->setObjectName(QStringLiteral("deleteTemplateButton"));
     buttonRow->addStretch();
     for (QPushButton *button : {m_newButton, m_deleteButton}) {
-        button->setStyleSheet(kButtonStyle);
+        button->setStyleSheet(kImportButtonStyle);
         buttonRow->addWidget(button);
     }
     connect(m_newButton, &QPushButton::clicked, this, &template_import::templateNew);
@@ -199,7 +198,8 @@ void template_import::storeServerTemplates(const QByteArray &reply)
             return true;
         });
         if (!stored)
-            CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("导入模板列表保存失败"));
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kSettings,
+                       QStringLiteral("导入模板列表保存失败"));
     }
     qDeleteAll(records);
     loadTemplates();
@@ -261,7 +261,7 @@ void template_import::postCreateTemplate(sImportTemplateInfo *record)
         return;
     const QByteArray body =
         ImportTemplateRecords::createBody(*record, db ? db->userName() : QString());
-    CLIENT_LOG(QStringLiteral("运行"), kModule,
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kSettings,
                QStringLiteral("新建导入模板提交，模板名：%1，[%2]")
                    .arg(record->templateName, QString::fromUtf8(body)));
     send(Create, kBase + QStringLiteral("f10"), body, true);
@@ -346,15 +346,18 @@ void template_import::onNetworkError(int kind, const QString &text)
             loadTemplates();
         break;
     case SystemData:
-        CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("[响应] 获取系统模板数据失败!"));
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kSettings,
+                   QStringLiteral("[响应] 获取系统模板数据失败!"));
         break;
     case Delete:
-        CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("[响应] 网络异常, ") + text);
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kSettings,
+                   QStringLiteral("[响应] 网络异常, ") + text);
         message_box::information(editor, tr("错误"),
                                  tr("系统模板不能删除，请先去掉系统模板后再试。"), tr("确定"));
         break;
     default:
-        CLIENT_LOG(QStringLiteral("错误"), kModule, QStringLiteral("[响应] 网络异常, ") + text);
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kSettings,
+                   QStringLiteral("[响应] 网络异常, ") + text);
         message_box::information(editor, tr("错误"), tr("服务器连接失败，请检查网络连接是否正常。"),
                                  tr("确定"));
         break;
@@ -435,7 +438,7 @@ void template_import::showEditor(template_import_achieve *shown)
     editorHost->setObjectName(QStringLiteral("importTemplateEditorHost"));
     editorScrollArea = new QScrollArea(editorHost);
     editorScrollArea->setFrameShape(QFrame::NoFrame);
-    editorScrollArea->verticalScrollBar()->setStyleSheet(kScrollStyle);
+    editorScrollArea->verticalScrollBar()->setStyleSheet(kImportScrollStyle);
     editorScrollArea->setWidget(shown);
     placeEditor();
     editorHost->show();

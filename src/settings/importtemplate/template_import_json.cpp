@@ -11,13 +11,13 @@ using namespace ImportTemplateRecords;
 
 namespace {
 
-void logError(const QString &text)
+void logImportError(const QString &text)
 {
     CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("系统设置"), text);
 }
 
 // A text member; a number gives its decimal form, anything else the empty text.
-QString textOf(const QJsonValue &value)
+QString jsonText(const QJsonValue &value)
 {
     if (value.isString())
         return value.toString();
@@ -66,7 +66,8 @@ bool hasError(const QJsonObject &object)
 {
     if (!object.contains(QStringLiteral("error")))
         return false;
-    logError(QStringLiteral("[响应] 错误：") + textOf(object.value(QStringLiteral("error"))));
+    logImportError(QStringLiteral("[响应] 错误：")
+                   + jsonText(object.value(QStringLiteral("error"))));
     return true;
 }
 
@@ -112,7 +113,7 @@ bool template_import_json::parseCreateResult(const QByteArray &reply, QString &m
         return false;
     if (object.value(QStringLiteral("success")).toBool(false)) {
         const QJsonObject obj = object.value(QStringLiteral("obj")).toObject();
-        modelId = textOf(obj.value(QStringLiteral("modelId")));
+        modelId = jsonText(obj.value(QStringLiteral("modelId")));
         for (const QJsonValue &id : obj.value(QStringLiteral("seqIds")).toArray())
             seqIds << (id.isString() ? id.toString() : QString());
         return true;
@@ -129,33 +130,33 @@ void template_import_json::parseTemplateList(const QByteArray &reply,
     QString error;
     bool notObject = false;
     if (!readObject(reply, object, error, notObject)) {
-        logError(notObject ? QStringLiteral("[响应] JSON数据格式异常")
-                           : QStringLiteral("[响应] JSON数据格式异常，") + error);
+        logImportError(notObject ? QStringLiteral("[响应] JSON数据格式异常")
+                                 : QStringLiteral("[响应] JSON数据格式异常，") + error);
         return;
     }
     if (hasError(object))
         return;
     const QJsonObject obj = object.value(QStringLiteral("obj")).toObject();
-    const QString defaultId = textOf(obj.value(QStringLiteral("defaultModelId")));
+    const QString defaultId = jsonText(obj.value(QStringLiteral("defaultModelId")));
     for (const QJsonValue &element : obj.value(QStringLiteral("f020Bos")).toArray()) {
         const QJsonObject item = element.toObject();
         auto *record = new sImportTemplateInfo;
-        record->svrKey = textOf(item.value(QStringLiteral("seqId")));
-        record->templateName = textOf(item.value(QStringLiteral("modelName")));
-        record->userColumnName = textOf(item.value(QStringLiteral("userColumnName")));
+        record->svrKey = jsonText(item.value(QStringLiteral("seqId")));
+        record->templateName = jsonText(item.value(QStringLiteral("modelName")));
+        record->userColumnName = jsonText(item.value(QStringLiteral("userColumnName")));
         record->sysTemplate = intOf(item.value(QStringLiteral("isSysModel")));
-        record->creator = textOf(item.value(QStringLiteral("creator")));
+        record->creator = jsonText(item.value(QStringLiteral("creator")));
         const QJsonValue created = item.value(QStringLiteral("createTime"));
         record->createTime = (created.isString() ? created.toString() : QString())
-                             + QLatin1Char('.') + textOf(created).right(3);
-        record->remark = textOf(item.value(QStringLiteral("remark")));
+                             + QLatin1Char('.') + jsonText(created).right(3);
+        record->remark = jsonText(item.value(QStringLiteral("remark")));
         record->mapping.startRow = intOf(item.value(QStringLiteral("startRow")));
         record->mapping.isDefaultShipper =
             intOf(item.value(QStringLiteral("isDefaultShipper"))) != 0;
         record->isOverseasType = intOf(item.value(QStringLiteral("isOverseasType"))) != 0;
         fillFixedFields(record->mapping, record->isOverseasType);
         record->isDefault = record->svrKey == defaultId;
-        const QString relation = textOf(item.value(QStringLiteral("columnRelation")));
+        const QString relation = jsonText(item.value(QStringLiteral("columnRelation")));
         if (!relation.isEmpty())
             readRelationText(relation, record->mapping.columnRelation);
 
@@ -167,9 +168,9 @@ void template_import_json::parseTemplateList(const QByteArray &reply,
             // Applied in ascending key order: "row" over the column of
             // "field", "userFieldIndex" over "fieldIndex".
             if (m.contains(QStringLiteral("defaultField")))
-                work.defaultField = textOf(m.value(QStringLiteral("defaultField")));
+                work.defaultField = jsonText(m.value(QStringLiteral("defaultField")));
             if (m.contains(QStringLiteral("field"))) {
-                const QString text = textOf(m.value(QStringLiteral("field")));
+                const QString text = jsonText(m.value(QStringLiteral("field")));
                 bool number = false;
                 const int column = text.toInt(&number, 10);
                 work.columnIndex = number ? column : 0;
@@ -183,11 +184,11 @@ void template_import_json::parseTemplateList(const QByteArray &reply,
             if (m.contains(QStringLiteral("fieldIndex")))
                 work.fieldIndex = intOf(m.value(QStringLiteral("fieldIndex")));
             if (m.contains(QStringLiteral("modelId")))
-                work.modelId = textOf(m.value(QStringLiteral("modelId")));
+                work.modelId = jsonText(m.value(QStringLiteral("modelId")));
             if (m.contains(QStringLiteral("row")))
                 work.columnIndex = intOf(m.value(QStringLiteral("row")));
             if (m.contains(QStringLiteral("seqId")))
-                work.seqId = textOf(m.value(QStringLiteral("seqId")));
+                work.seqId = jsonText(m.value(QStringLiteral("seqId")));
             if (m.contains(QStringLiteral("userFieldIndex")))
                 work.fieldIndex = intOf(m.value(QStringLiteral("userFieldIndex")));
             if (sColumnMapping *entry =
@@ -206,8 +207,8 @@ void template_import_json::parseColumnRelations(const QByteArray &reply,
     QString error;
     bool notObject = false;
     if (!readObject(reply, object, error, notObject)) {
-        logError(notObject ? QStringLiteral("[响应] JSON数据格式错误")
-                           : QStringLiteral("[响应] JSON数据格式错误：") + error);
+        logImportError(notObject ? QStringLiteral("[响应] JSON数据格式错误")
+                                 : QStringLiteral("[响应] JSON数据格式错误：") + error);
         return;
     }
     if (hasError(object) || !record)
@@ -221,7 +222,7 @@ void template_import_json::parseColumnRelations(const QByteArray &reply,
         sColumnMapping work;
         work.fieldIndex = intOf(item.value(QStringLiteral("userFieldIndex")));
         work.columnIndex = 0;
-        const QString row = textOf(item.value(QStringLiteral("row")));
+        const QString row = jsonText(item.value(QStringLiteral("row")));
         if (row.contains(QLatin1Char('#'))) {
             work.columnIndex = row.left(row.indexOf(QLatin1Char('#'))).toInt();
             if (work.columnIndex != -1)

@@ -18,7 +18,6 @@ std::function<bool(const QString &)> QKXHideInfo::consentAnswer;
 
 namespace {
 
-const QString kModule = QStringLiteral("系统设置");
 constexpr int kSenderPhone = 2;
 constexpr int kReceiverPhone = 4;
 
@@ -209,7 +208,7 @@ void QKXHideInfo::askPhoneConsent(bool sender)
 
 void QKXHideInfo::writeLog(const QString &text)
 {
-    CLIENT_LOG(QStringLiteral("运行"), kModule, text);
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kSettings, text);
     if (m_database)
         m_database->appendDbLog(text);
 }

@@ -24,7 +24,7 @@
 #include "settings/addressbook/AddressBookView.h"
 
 namespace {
-const QString kButtonStyle = QStringLiteral(
+const QString kTemplateButtonStyle = QStringLiteral(
     " QPushButton{ border-style: solid; padding: 5px; border-width: 1px; border-radius: 3px; "
     "border-color: #e5e5e5; color: #367fee; }  QPushButton:hover{ background-color: rgb(14, 127, "
     "210); color: #ffffff } ");
@@ -86,7 +86,7 @@ void TemplatePrintBill::createHeader()
     m_deleteButton = new QPushButton(tr("删除"), this);
     m_deleteButton->setObjectName(QStringLiteral("deleteTemplateButton"));
     for (QPushButton *button : {m_newButton, m_deleteButton})
-        button->setStyleSheet(kButtonStyle);
+        button->setStyleSheet(kTemplateButtonStyle);
     buttonRow->addStretch();
     buttonRow->addWidget(m_newButton);
     buttonRow->addWidget(m_deleteButton);

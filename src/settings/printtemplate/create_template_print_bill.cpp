@@ -22,16 +22,16 @@
 
 namespace {
 
-const QString kButtonStyle = QStringLiteral(
+const QString kNewTemplateButtonStyle = QStringLiteral(
     "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
     "QPushButton:hover{background-color:#1c81db;color:white;}QPushButton:pressed{background:white;"
     "color:#1c81db;}");
-const QString kScrollStyle = QStringLiteral(
-    "QScrollBar{background:white;border-left:1px solid #d7d7d7;}"
-    "QScrollBar::handle{background:#dbdbdb;border-radius:3px;}"
-    "QScrollBar::handle:hover{background:#d0d0d0;}"
-    "QScrollBar::add-line,QScrollBar::sub-line{height:0px;width:0px;}");
-const QString kCustomKey = QStringLiteral("wmz_210_mother_bill_01");
+const QString kNewTemplateScrollStyle =
+    QStringLiteral("QScrollBar{background:white;border-left:1px solid #d7d7d7;}"
+                   "QScrollBar::handle{background:#dbdbdb;border-radius:3px;}"
+                   "QScrollBar::handle:hover{background:#d0d0d0;}"
+                   "QScrollBar::add-line,QScrollBar::sub-line{height:0px;width:0px;}");
+const QString kCustomTemplateKey = QStringLiteral("wmz_210_mother_bill_01");
 
 QScrollArea *makeScrollArea(QWidget *parent)
 {
@@ -40,12 +40,12 @@ QScrollArea *makeScrollArea(QWidget *parent)
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    area->verticalScrollBar()->setStyleSheet(kScrollStyle);
-    area->horizontalScrollBar()->setStyleSheet(kScrollStyle);
+    area->verticalScrollBar()->setStyleSheet(kNewTemplateScrollStyle);
+    area->horizontalScrollBar()->setStyleSheet(kNewTemplateScrollStyle);
     return area;
 }
 
-QLabel *redStar(QWidget *parent)
+QLabel *requiredStar(QWidget *parent)
 {
     auto *star = new QLabel(QStringLiteral("*"), parent);
     star->setStyleSheet(QStringLiteral("color:red;"));
@@ -80,8 +80,8 @@ create_template_print_bill::create_template_print_bill(QWidget *parent) : QWidge
     m_custom = new QPushButton(tr("自定义"), m_contents);
     m_picker = new PrintTempTypeWidget(m_contents);
     GlobalData *global = GlobalData::instance();
-    const bool customRow = global->printTemplateKeys.contains(kCustomKey) || global->hasFeature(6)
-                           || global->hasFeature(5);
+    const bool customRow = global->printTemplateKeys.contains(kCustomTemplateKey)
+                           || global->hasFeature(6) || global->hasFeature(5);
     // Never lower than its own rows need: the thumbnails have a fixed size
     // and would be cut off at the bottom.
     m_picker->setMinimumSize(180, qMax(customRow ? 520 : 240, m_picker->minimumSizeHint().height()));
@@ -96,7 +96,7 @@ create_template_print_bill::create_template_print_bill(QWidget *parent) : QWidge
     m_no->setChecked(false);
     const QSize buttonSize = QPixmap(QStringLiteral(":/show_setting/show_setting/gray_bt.png")).size();
     for (QPushButton *button : {m_ok, m_back, m_custom}) {
-        button->setStyleSheet(kButtonStyle);
+        button->setStyleSheet(kNewTemplateButtonStyle);
         button->setFixedSize(buttonSize.isEmpty() ? QSize(126, 38) : buttonSize);
     }
     m_ok->setDefault(true);
@@ -126,7 +126,7 @@ create_template_print_bill::create_template_print_bill(QWidget *parent) : QWidge
     auto *nameRow = new QHBoxLayout;
     nameRow->addSpacing(30);
     nameRow->addWidget(new QLabel(tr("模板名称"), m_contents));
-    nameRow->addWidget(redStar(m_contents));
+    nameRow->addWidget(requiredStar(m_contents));
     nameRow->addSpacing(38);
     nameRow->addWidget(m_name);
     nameRow->addStretch();
@@ -141,7 +141,7 @@ create_template_print_bill::create_template_print_bill(QWidget *parent) : QWidge
     auto *defaultRow = new QHBoxLayout;
     defaultRow->addSpacing(30);
     defaultRow->addWidget(new QLabel(tr("设置默认模板"), m_contents));
-    defaultRow->addWidget(redStar(m_contents));
+    defaultRow->addWidget(requiredStar(m_contents));
     defaultRow->addSpacing(10);
     defaultRow->addWidget(m_yes);
     defaultRow->addSpacing(10);
@@ -151,7 +151,7 @@ create_template_print_bill::create_template_print_bill(QWidget *parent) : QWidge
     auto *typeRow = new QHBoxLayout;
     typeRow->addSpacing(30);
     typeRow->addWidget(new QLabel(tr("选择打印模板"), m_contents));
-    typeRow->addWidget(redStar(m_contents));
+    typeRow->addWidget(requiredStar(m_contents));
     typeRow->addStretch();
     column->addLayout(typeRow);
     auto *pickerRow = new QHBoxLayout;

@@ -21,8 +21,6 @@ using namespace SenderPanelParts;
 
 namespace {
 
-const QString kSeparator = QStringLiteral("background-color:#969696;");
-
 const QString kComboStyleChinese =
     QStringLiteral(
         "QComboBox{border:1px solid #d9d9d9;border-radius:2px;background:#f5f5f5;padding-left:4px;"

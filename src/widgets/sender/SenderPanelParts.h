@@ -19,6 +19,9 @@ namespace SenderPanelParts {
 // The phone pattern of every panel.
 using ContactRules::phonePattern;
 
+// The style of the panels' separator lines.
+inline const QString kSeparator = QStringLiteral("background-color:#969696;");
+
 // A labelled field at (x, y, w, h) with a caption and an object name.
 CPromptLineEdit *makeField(QWidget *parent, const QString &objectName, bool required,
                            const QString &caption, const QRect &geometry);

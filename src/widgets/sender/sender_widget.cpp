@@ -14,7 +14,6 @@
 using namespace SenderPanelParts;
 
 namespace {
-const QString kSeparator = QStringLiteral("background-color:#969696;");
 }
 
 sender_widget::sender_widget(QWidget *parent) : SenderAbstractWidget(parent)
