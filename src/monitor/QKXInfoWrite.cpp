@@ -76,7 +76,7 @@ void showNetworkFailure(QWidget *parent, const QString &text)
 void showMonitorRefusal(QWidget *parent, const GatewayReply &reply)
 {
     const QString text = refusalText(reply);
-    CLIENT_LOG(QStringLiteral("错误"), kMonitorModule,
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
                reply.errorMessage.isEmpty() ? QStringLiteral("网络异常.") : text);
     message_box::information(parent, QObject::tr("提示"), text, QObject::tr("确定"));
 }
