@@ -19,8 +19,7 @@ target_compile_definitions(nqp_qt_logic INTERFACE
   QT_DEPRECATED_WARNINGS QT_NO_FOREACH QT_MESSAGELOGCONTEXT)
 target_compile_options(nqp_qt_logic INTERFACE -Wall -Wextra -Wno-unused-parameter)
 
-# One set of Qt modules and definitions for every other target, so that all of
-# them can share one precompiled header.
+# One set of Qt modules and definitions for every other target.
 add_library(nqp_qt INTERFACE)
 target_link_libraries(nqp_qt INTERFACE nqp_qt_logic
   Qt5::Gui Qt5::Widgets Qt5::SerialPort

@@ -1,6 +1,6 @@
 # The logic libraries (nqp_add_library ... LOGIC) stay free of the GUI. Their
-# include path and precompiled header hold Qt Core, Network and Sql only, so a
-# stray #include <QWidget> does not compile; two checks catch what gets past it:
+# include path holds Qt Core, Network and Sql only, so a stray
+# #include <QWidget> does not compile; two checks catch what gets past it:
 #  - at configure time, no logic library may reach a GUI module through its link
 #    interface (a widget library among its DEPENDS, say);
 #  - at build time, nqp_logic_link_check links every object file of every logic

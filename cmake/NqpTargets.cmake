@@ -3,6 +3,8 @@
 include(NqpHeaderCheck)
 include(NqpLogicCheck)
 
+set(NQP_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
 # With Ninja, AUTOMOC reruns only when a file read by its last run changes: a
 # header added to a globbed source list is never scanned, and its class lacks its
 # meta-object until the build folder is wiped. When the sources of a target
@@ -70,9 +72,55 @@ function(nqp_test_definitions target)
   target_compile_options(${target} PRIVATE -O0)
   target_compile_definitions(${target} PRIVATE
     NQP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    NQP_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     NQP_APP_DIR="${NQP_APP_DIR}"
     NQP_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  nqp_use_test_pch(${target})
+endfunction()
+
+# The Qt headers of the tests, precompiled once and used by every test unit.
+# Clang reads a precompiled header lazily, and a test file then compiles in
+# about half the time; GCC loads all of it for every unit, which costs more
+# than it saves, so GCC builds go without (and so check that each test file
+# includes what it uses). -DNQP_TEST_PCH=OFF turns it off.
+# Clang refuses a precompiled header made with a definition the unit lacks or
+# gives another value: every test target has the definitions above, and
+# nothing that differs between tests belongs among them. A source that defines
+# a macro before its first include (QTEST_QPA_MOUSE_HANDLING, say) means to
+# change what the Qt headers declare; its target compiles without.
+option(NQP_TEST_PCH "Compile the tests with a precompiled header of Qt (Clang only)" ON)
+function(nqp_use_test_pch target)
+  if(NOT NQP_TEST_PCH OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  get_target_property(_sources ${target} SOURCES)
+  foreach(_source IN LISTS _sources)
+    if(_source MATCHES "\\.cpp$" AND EXISTS ${_source})
+      file(STRINGS ${_source} _directives REGEX "^#[ \t]*(define|include)")
+      list(LENGTH _directives _count)
+      if(_count GREATER 0)
+        list(GET _directives 0 _first)
+        if(_first MATCHES "^#[ \t]*define")
+          return()
+        endif()
+      endif()
+    endif()
+  endforeach()
+  if(NOT TARGET nqp_test_pch)
+    add_library(nqp_test_pch OBJECT ${NQP_CMAKE_DIR}/test_pch.cpp)
+    target_link_libraries(nqp_test_pch PRIVATE nqp_qt Qt5::Test)
+    # Without the time stamp in it, ccache can cache the units that use it.
+    target_compile_options(nqp_test_pch PRIVATE -O0 -Xclang -fno-pch-timestamp)
+    target_compile_definitions(nqp_test_pch PRIVATE
+      NQP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      NQP_APP_DIR="${NQP_APP_DIR}"
+      NQP_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    target_precompile_headers(nqp_test_pch PRIVATE ${NQP_CMAKE_DIR}/test_pch.h)
+    set_target_properties(nqp_test_pch PROPERTIES AUTOMOC OFF)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM nqp_test_pch)
+  # Its moc unit mostly holds nothing and compiles faster without.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # nqp_add_test(<name> SOURCES ... [DEPENDS ...] [TIMEOUT s])

@@ -10,6 +10,11 @@
 #include <QJsonDocument>
 #include <QTextCodec>
 
+namespace {
+// The folder of the source that holds the running test's main.
+QString g_testSourceDir;
+} // namespace
+
 TestAppDir::TestAppDir()
 {
     AppPaths::setAppDir(m_dir.path());
@@ -58,6 +63,13 @@ QString writeTestConfig(const QString &appDir, const QJsonObject &overrides)
     return JsonConfig::instance()->load(path) ? path : QString();
 }
 
+QString testDataPath(const QString &name)
+{
+    if (g_testSourceDir.isEmpty())
+        qFatal("testDataPath: the test's main did not name its source (NQP_TEST_MAIN does)");
+    return g_testSourceDir + QStringLiteral("/data/") + name;
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -66,8 +78,15 @@ QByteArray readAll(const QString &path)
     return file.readAll();
 }
 
-void nqpPrepareTestEnvironment()
+void nqpPrepareTestEnvironment(const char *mainSourceFile)
 {
+    if (mainSourceFile) {
+        // A source named relative to the build folder (ccache's base folder
+        // does that) is found from there, as the compiler ran in it.
+        g_testSourceDir =
+            QFileInfo(QDir(QStringLiteral(NQP_BINARY_DIR)).absoluteFilePath(QString::fromLocal8Bit(mainSourceFile)))
+                .absolutePath();
+    }
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     DialogAnswers::setScripted(true);
 }

@@ -28,13 +28,9 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Test data committed beside the test: tests/<dir>/data/<name>
-#ifdef NQP_TEST_DATA_DIR
-inline QString testDataPath(const QString &name)
-{
-    return QStringLiteral(NQP_TEST_DATA_DIR) + QLatin1Char('/') + name;
-}
-#endif
+// Test data committed beside the test: tests/<dir>/data/<name>, <dir> being
+// the folder of the source that holds the test's main (NQP_TEST_MAIN names it).
+QString testDataPath(const QString &name);
 
 // Writes appDir/config.json from the shipped resources/config.json (which holds
 // the store's keys and the login's app key) with overrides merged section by
@@ -52,13 +48,14 @@ QByteArray readAll(const QString &path);
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         QApplication app(argc, argv);                                                              \
-        nqpPrepareTestEnvironment();                                                               \
+        nqpPrepareTestEnvironment(__FILE__);                                                       \
         TestClass test;                                                                            \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&test, argc, argv);                                                    \
     }
 
-void nqpPrepareTestEnvironment();
+// mainSourceFile: __FILE__ of the source that holds main(), for testDataPath().
+void nqpPrepareTestEnvironment(const char *mainSourceFile = nullptr);
 
 // The client's application font (14 px "Microsoft YaHei", as the start-up
 // sets it) while it lives: screenshots show the windows as the client does.

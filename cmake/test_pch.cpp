@@ -1,0 +1,1 @@
+// The unit that nqp_test_pch compiles its precompiled header with.
