@@ -3,11 +3,11 @@
 #include "common/JsonConfig.h"
 
 #include <QDir>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QTextCodec>
 
 namespace {
@@ -41,7 +41,8 @@ QString TestAppDir::write(const QString &relative, const QByteArray &content) co
 QString writeTestConfig(const QString &appDir, const QJsonObject &overrides)
 {
     QJsonObject root =
-        QJsonDocument::fromJson(readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/config.json"))).object();
+        QJsonDocument::fromJson(readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/config.json")))
+            .object();
     for (auto section = overrides.begin(); section != overrides.end(); ++section) {
         if (!section.value().isObject() || !root.value(section.key()).isObject()) {
             root.insert(section.key(), section.value());
@@ -83,9 +84,9 @@ void nqpPrepareTestEnvironment(const char *mainSourceFile)
     if (mainSourceFile) {
         // A source named relative to the build folder (ccache's base folder
         // does that) is found from there, as the compiler ran in it.
-        g_testSourceDir =
-            QFileInfo(QDir(QStringLiteral(NQP_BINARY_DIR)).absoluteFilePath(QString::fromLocal8Bit(mainSourceFile)))
-                .absolutePath();
+        g_testSourceDir = QFileInfo(QDir(QStringLiteral(NQP_BINARY_DIR))
+                                        .absoluteFilePath(QString::fromLocal8Bit(mainSourceFile)))
+                              .absolutePath();
     }
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     DialogAnswers::setScripted(true);
@@ -140,8 +141,7 @@ int ClientLogCapture::count(const QString &text) const
     return n;
 }
 
-ClientFontScope::ClientFontScope()
-    : m_previous(QApplication::font())
+ClientFontScope::ClientFontScope() : m_previous(QApplication::font())
 {
     QFont font = m_previous;
     font.setPixelSize(14);
