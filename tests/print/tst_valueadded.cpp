@@ -258,7 +258,7 @@ private slots:
         QLabelTip *tip = panel->declaredValueTip;
         QCOMPARE(tip->tipText(), QStringLiteral("声明价值的填写"));
         QVERIFY(tip->hasMouseTracking());
-        QVERIFY(!tip->iconLabel()->pixmap()->isNull());
+        QVERIFY(!tip->iconLabel()->pixmap(Qt::ReturnByValue).isNull());
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(tip, &enter);
         QCOMPARE(tip->iconLabel()->styleSheet(), QStringLiteral("border:1px solid blue;"));

@@ -530,7 +530,7 @@ private slots:
                 [text](CustomsServicePanel &p) { p.declarationBatchEdit->setText(text); });
         };
 
-        for (const QString kind : {QStringLiteral("seas"), QStringLiteral("hmt")}) {
+        for (const QString &kind : {QStringLiteral("seas"), QStringLiteral("hmt")}) {
             const QByteArray k = kind.toLatin1() + ": ";
             const bool seas = kind == QLatin1String("seas");
             QTest::newRow((k + "as built").constData())

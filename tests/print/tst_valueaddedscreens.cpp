@@ -77,7 +77,7 @@ private:
             if (!w->isVisibleTo(panel) || w->height() <= 1 || w->pos() == QPoint(0, 0))
                 continue;
             auto *label = qobject_cast<QLabel *>(w);
-            if (label && label->text().isEmpty() && label->pixmap() == nullptr)
+            if (label && label->text().isEmpty() && label->pixmap(Qt::ReturnByValue).isNull())
                 continue; // the rule and background strips
             list.append(w);
         }

@@ -28,7 +28,8 @@ using ComboPopupShots::showsChosenItem;
 QImage grab(QWidget *widget, const QString &name)
 {
     widget->show();
-    QTest::qWaitForWindowExposed(widget);
+    if (!QTest::qWaitForWindowExposed(widget))
+        return QImage();
     QImage image(widget->size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     widget->render(&image);
@@ -113,7 +114,7 @@ private slots:
         QVERIFY(inkedPixels(grab(&senderDialog, "sender-dialog")) > 100);
         // Every label of the form shows its whole text.
         for (QLabel *label : senderDialog.findChildren<QLabel *>())
-            if (label->isVisible() && !label->text().isEmpty() && label->pixmap() == nullptr)
+            if (label->isVisible() && !label->text().isEmpty() && label->pixmap(Qt::ReturnByValue).isNull())
                 QVERIFY2(label->width() >= label->minimumSizeHint().width(),
                          qPrintable(label->text()));
 

@@ -591,7 +591,8 @@ void TestChildPrint::rejectedDialogKeepsPrinter()
             return int(QDialog::Rejected);
         dialog->onPrintClicked();
         // The dialog closes once the run's uploads are through.
-        QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, 15000);
+        if (!QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, 15000))
+            return int(QDialog::Rejected);
         return dialog->result();
     };
     for (int i = 0; i < 3; ++i) // the two runs' results, and one to spare

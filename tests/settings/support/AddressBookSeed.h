@@ -10,16 +10,16 @@ class SandboxGateway;
 // address-book tests.
 struct SeedAddress
 {
-    QString name;
+    QString name{};
     QString phone = QStringLiteral("13800000000");
     QString street = QStringLiteral("广东省深圳市南山区科技园一路");
-    QString serverId; // empty: never uploaded
+    QString serverId{}; // empty: never uploaded
     int addressType = 0;
     int operateType = 0;
     bool isDefault = false;
     bool selected = false;
-    QString orderUserId;
-    QString deptCode;
+    QString orderUserId{};
+    QString deptCode{};
 };
 
 // Inserts the rows in one transaction; false on any failure.
