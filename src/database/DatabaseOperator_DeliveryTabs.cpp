@@ -20,11 +20,6 @@ namespace {
 using namespace OrderTiles;
 const char kSelected[] = "select_status = '1'";
 
-QString both(const char *a, const char *b)
-{
-    return QLatin1String(a) + QStringLiteral(" and ") + QLatin1String(b);
-}
-
 // The tests of a group of rows, in the order of the statement's columns
 // after the group's count and pieces.
 enum Test { Unsubmitted, Unprinted, Printed, Cancelled, Selected, NeverPrinted, TestCount };

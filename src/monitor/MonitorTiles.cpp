@@ -42,8 +42,8 @@ QString QKXAbnormal::countQuery(int group)
         "(barOptCode = '70')",
         "(barOptCode = '33')",
         "(barOptCode = '8000A' or barOptCode = '8000G')",
-        "(barOptCode = '18' or barOptCode = '8000D' or barOptCode = '8000F' or barOptCode = "
-        "'8000E')"};
+        ("(barOptCode = '18' or barOptCode = '8000D' or barOptCode = '8000F' or barOptCode = "
+         "'8000E')")};
     if (group < 1 || group > kGroupCount)
         return QString();
     return QStringLiteral("select count(*) from logistics_monitor where %1 and waybill_status = "

@@ -83,8 +83,8 @@ void QKXOverTemplate::setupEditors()
         business->addItem(item.second, QString::number(item.first));
     business->insertItem(0, QString(), 0);
     business->setCurrentIndex(0);
-    connect(business, QOverload<const QString &>::of(&QComboBox::currentIndexChanged), this,
-            &QKXOverTemplate::slotShowWarmZone);
+    connect(business, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this, business](int index) { slotShowWarmZone(business->itemText(index)); });
 
     QComboBox *payment = row(PaymentType)->editor.combo();
     for (auto it = payMethodNames.cbegin(); it != payMethodNames.cend(); ++it)
