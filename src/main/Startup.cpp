@@ -68,6 +68,9 @@ int runClient(int argc, char *argv[])
         installModalHooks();
 
         JsonConfig::instance()->load(AppPaths::appDir() + QStringLiteral("/config.json"));
+        // The workers read the fonts and derive the system files' keys while
+        // this thread gets on with the rest of the start.
+        CManager::prepareStart();
         QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
         QCoreApplication::addLibraryPath(QStringLiteral("./plugins"));
         auto *baseTranslator = new QTranslator(&app);
@@ -77,6 +80,7 @@ int runClient(int argc, char *argv[])
         // Held until the process ends: the lock is released by the system then.
         static SingleInstance instance(QString::fromLatin1(kSingleInstanceName));
         if (!instance.tryAcquire()) {
+            CManager::waitForFontDatabase();
             message_box::information(nullptr, QStringLiteral("提示"), QStringLiteral("客户端正在运行中！"),
                                      QStringLiteral("确定"));
             return 0;
@@ -84,7 +88,6 @@ int runClient(int argc, char *argv[])
 
         // Only now: another copy's jobs may still be in the folder.
         PrintJobFolder::prepare(AppPaths::appDir());
-        CManager::prepareStart();
         qInstallMessageHandler(logMessageHandler);
 
         CManager *manager = CManager::instance();
