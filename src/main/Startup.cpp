@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QTextCodec>
+#include <QThreadPool>
 #include <QTranslator>
 
 const char *const kSingleInstanceName = "wyr_tamoge_unique_owner";
@@ -68,10 +69,10 @@ int runClient(int argc, char *argv[])
         installModalHooks();
 
         JsonConfig::instance()->load(AppPaths::appDir() + QStringLiteral("/config.json"));
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
         // The workers read the fonts and derive the system files' keys while
         // this thread gets on with the rest of the start.
         CManager::prepareStart();
-        QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
         QCoreApplication::addLibraryPath(QStringLiteral("./plugins"));
         auto *baseTranslator = new QTranslator(&app);
         if (baseTranslator->load(QStringLiteral("./widgets_zh_cn.qm")))
@@ -80,7 +81,9 @@ int runClient(int argc, char *argv[])
         // Held until the process ends: the lock is released by the system then.
         static SingleInstance instance(QString::fromLatin1(kSingleInstanceName));
         if (!instance.tryAcquire()) {
-            CManager::waitForFontDatabase();
+            // The start's workers end before the box uses the fonts and
+            // before the application object goes.
+            QThreadPool::globalInstance()->waitForDone();
             message_box::information(nullptr, QStringLiteral("提示"), QStringLiteral("客户端正在运行中！"),
                                      QStringLiteral("确定"));
             return 0;
