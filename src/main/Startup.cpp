@@ -70,10 +70,10 @@ int runClient(int argc, char *argv[])
 
         JsonConfig::instance()->load(AppPaths::appDir() + QStringLiteral("/config.json"));
         QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+        QCoreApplication::addLibraryPath(QStringLiteral("./plugins"));
         // The workers read the fonts and derive the system files' keys while
         // this thread gets on with the rest of the start.
         CManager::prepareStart();
-        QCoreApplication::addLibraryPath(QStringLiteral("./plugins"));
         auto *baseTranslator = new QTranslator(&app);
         if (baseTranslator->load(QStringLiteral("./widgets_zh_cn.qm")))
             QCoreApplication::installTranslator(baseTranslator);
