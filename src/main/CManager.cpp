@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFutureWatcher>
 #include <QLayout>
 #include <QScreen>
 #include <QTextStream>
@@ -142,7 +143,11 @@ void CManager::prepareStart()
         SqlCipherKeys::prepare(AppPaths::appDir() + QLatin1String(file), key);
     NetworkSecurity::prepare();
     LoginPictures::preload();
-    prepareRegionTable();
+}
+
+bool CManager::regionTableReadPending()
+{
+    return !pendingRegionTable().path.isEmpty();
 }
 
 void CManager::waitForFontDatabase()
@@ -186,8 +191,8 @@ bool CManager::init()
         m_errorText = QStringLiteral("初始用户配置出错。");
         return false;
     }
-    takeRegionTable();
     createMainWindow();
+    readRegionTableAfterFirstFrame();
     showAnnouncement();
 
     // Usage events go to the user's file; the statistics upload runs once
@@ -491,6 +496,33 @@ void CManager::prepareRegionTable()
 {
     const QString path = regionTablePath();
     pendingRegionTable() = {path, QtConcurrent::run(readRegionTable, path)};
+}
+
+void CManager::finishRegionTable()
+{
+    if (!pendingRegionTable().path.isEmpty())
+        takeRegionTable();
+    else if (g_regionTable.isEmpty())
+        loadRegionTable(); // the window went before its first frame
+}
+
+// Only the assistance dialog reads the region table: it is read once the
+// main window's first frame is drawn, and taken when the read is done.
+void CManager::readRegionTableAfterFirstFrame()
+{
+    const auto read = [this] {
+        prepareRegionTable();
+        auto *watcher = new QFutureWatcher<RegionTableRead>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [watcher] {
+            finishRegionTable();
+            watcher->deleteLater();
+        });
+        watcher->setFuture(pendingRegionTable().read);
+    };
+    if (m_mainWindow)
+        m_mainWindow->callAfterFirstFrame(read);
+    else
+        read();
 }
 
 void CManager::takeRegionTable()

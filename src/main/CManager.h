@@ -42,10 +42,14 @@ public:
     ~CManager() override;
 
     // Starts on worker threads what the start-up needs and no window: the
-    // font database, the keys of the two system files, the TLS library, the
-    // login dialog's pictures and the region table. Called once the
-    // configuration is loaded.
+    // font database, the keys of the two system files, the TLS library and
+    // the login dialog's pictures. Called as soon as the configuration is
+    // loaded. The region table, which only the assistance dialog uses, is
+    // read after the main window's first frame instead of competing with it.
     static void prepareStart();
+    // Whether the region table's read has been started and not taken yet.
+    // For tests.
+    static bool regionTableReadPending();
     // Waits until the worker prepareStart() started has read the system's
     // fonts. Until then the GUI thread touches no font: the font library
     // would read its whole configuration a second time beside the worker.
@@ -85,6 +89,9 @@ public:
     // it), once, when it read the file of the current application folder;
     // otherwise loadRegionTable().
     static void takeRegionTable();
+    // Takes the table of a read started and not taken yet (waiting for it);
+    // with none, reads the file when g_regionTable is empty.
+    static void finishRegionTable();
     // The message shown when the gateway ends a session: a login younger than
     // 86,401 seconds was taken over elsewhere; an older, missing, unreadable
     // or future login time ran out.
@@ -118,6 +125,7 @@ private:
     int runLogin();
     void afterLogin();
     void showAnnouncement();
+    void readRegionTableAfterFirstFrame();
     void startSessionWorkersAfterFirstFrame();
     void startSessionWorkers();
     void stopSessionWorkers();

@@ -814,6 +814,7 @@ void MainWindow::changeEvent(QEvent *event)
 void MainWindow::showAssistDialog()
 {
     // A new dialog on every click, with the title bar as parent; gone once it closes.
+    CManager::finishRegionTable(); // read after the first frame
     FeedbackWdt::setRegionTree(&g_regionTable);
     QPointer<AssistDialog> dialog = new AssistDialog(m_db, m_titleBar);
     dialog->exec();

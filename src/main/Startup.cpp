@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QTextCodec>
+#include <QThreadPool>
 #include <QTranslator>
 
 const char *const kSingleInstanceName = "wyr_tamoge_unique_owner";
@@ -70,6 +71,9 @@ int runClient(int argc, char *argv[])
         JsonConfig::instance()->load(AppPaths::appDir() + QStringLiteral("/config.json"));
         QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
         QCoreApplication::addLibraryPath(QStringLiteral("./plugins"));
+        // The workers read the fonts and derive the system files' keys while
+        // this thread gets on with the rest of the start.
+        CManager::prepareStart();
         auto *baseTranslator = new QTranslator(&app);
         if (baseTranslator->load(QStringLiteral("./widgets_zh_cn.qm")))
             QCoreApplication::installTranslator(baseTranslator);
@@ -77,6 +81,9 @@ int runClient(int argc, char *argv[])
         // Held until the process ends: the lock is released by the system then.
         static SingleInstance instance(QString::fromLatin1(kSingleInstanceName));
         if (!instance.tryAcquire()) {
+            // The start's workers end before the box uses the fonts and
+            // before the application object goes.
+            QThreadPool::globalInstance()->waitForDone();
             message_box::information(nullptr, QStringLiteral("提示"), QStringLiteral("客户端正在运行中！"),
                                      QStringLiteral("确定"));
             return 0;
@@ -84,7 +91,6 @@ int runClient(int argc, char *argv[])
 
         // Only now: another copy's jobs may still be in the folder.
         PrintJobFolder::prepare(AppPaths::appDir());
-        CManager::prepareStart();
         qInstallMessageHandler(logMessageHandler);
 
         CManager *manager = CManager::instance();

@@ -72,15 +72,17 @@ private slots:
     }
 
     // The worker prepareStart() starts reads the system's fonts; once
-    // waitForFontDatabase() returns the font database is filled.
+    // waitForFontDatabase() returns the font database is filled. The region
+    // table is no part of it: its read would compete with the start.
     void fontDatabaseIsReadByTheStart()
     {
         TestAppDir dir;
         QVERIFY(!writeTestConfig(dir.path()).isEmpty());
+        dir.write(QStringLiteral("pcd.csv"), QByteArray("广东省,深圳市,南山区\n"));
         CManager::prepareStart();
+        QVERIFY(!CManager::regionTableReadPending());
         CManager::waitForFontDatabase();
         QVERIFY(!QFontDatabase().families().isEmpty());
-        CManager::takeRegionTable(); // what prepareStart() read besides
     }
 
     void initFailures_data()

@@ -94,6 +94,28 @@ private slots:
         QCOMPARE(provinces(), QStringList{QStringLiteral("北京市")});
     }
 
+    // What the assistance dialog asks for: a read still under way is waited
+    // for and taken; with none, an empty table is read from the file, a
+    // filled one is kept.
+    void finishTakesTheReadOrReadsAnEmptyTable()
+    {
+        const auto provinces = [] { return QStringList(g_regionTable.keys()); };
+        TestAppDir dir;
+        dir.write(QStringLiteral("pcd.csv"), QByteArray("广东省,深圳市,南山区\n"));
+        CManager::prepareRegionTable();
+        QVERIFY(CManager::regionTableReadPending());
+        CManager::finishRegionTable();
+        QVERIFY(!CManager::regionTableReadPending());
+        QCOMPARE(provinces(), QStringList{QStringLiteral("广东省")});
+
+        dir.write(QStringLiteral("pcd.csv"), QByteArray("浙江省,杭州市,西湖区\n"));
+        CManager::finishRegionTable();
+        QCOMPARE(provinces(), QStringList{QStringLiteral("广东省")});
+        g_regionTable.clear();
+        CManager::finishRegionTable();
+        QCOMPARE(provinces(), QStringList{QStringLiteral("浙江省")});
+    }
+
     void realRegionFileIsComplete()
     {
         const QString path = QStringLiteral(NQP_SOURCE_DIR "/resources/pcd.csv");

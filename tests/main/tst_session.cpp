@@ -142,6 +142,30 @@ private slots:
                 == (QStringList{"SysConfig.db", "UserConfig.db"}));
     }
 
+    // The region table, which only the assistance dialog uses, is read after
+    // the main window's first frame and taken once the read is done.
+    void regionTableFollowsTheFirstFrame()
+    {
+        TestAppDir app;
+        SandboxGateway gateway;
+        QVERIFY(startGateway(gateway, app));
+        app.write(QStringLiteral("pcd.csv"), QByteArray("广东省,深圳市,南山区\n"));
+        g_regionTable.clear();
+
+        CManager manager;
+        manager.setLoginRunner([this](LoginWidget *dialog) { return runLogin(dialog); });
+        m_logins = {{"demo", "demo123"}};
+        QVERIFY2(manager.init(), qPrintable(manager.errorText()));
+        QVERIFY(manager.mainWindow() && manager.mainWindow()->isVisible());
+        QVERIFY(!CManager::regionTableReadPending());
+        QVERIFY(g_regionTable.isEmpty());
+        QTRY_COMPARE(QStringList(g_regionTable.keys()), QStringList{QStringLiteral("广东省")});
+        QCOMPARE(g_regionTable.value(QStringLiteral("广东省")).value(QStringLiteral("深圳市")),
+                 QStringList{QStringLiteral("南山区")});
+        QVERIFY(!CManager::regionTableReadPending());
+        g_regionTable.clear();
+    }
+
     // Login, first main window, start-up data, then the gateway ends the
     // session after the given time and the clerk logs in again.
     void loginSessionLossAndRelogin_data()
