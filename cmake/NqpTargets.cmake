@@ -68,12 +68,17 @@ endfunction()
 # compiled without optimisation: the work of a test is done by the libraries it
 # drives, which keep the build's optimisation, and a test file then costs a
 # fifth less to compile.
-function(nqp_test_definitions target)
+function(_nqp_test_flags target)
   target_compile_options(${target} PRIVATE -O0)
   target_compile_definitions(${target} PRIVATE
     NQP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     NQP_APP_DIR="${NQP_APP_DIR}"
     NQP_BINARY_DIR="${CMAKE_BINARY_DIR}")
+endfunction()
+
+# Test code's flags and precompiled header.
+function(nqp_test_definitions target)
+  _nqp_test_flags(${target})
   nqp_use_test_pch(${target})
 endfunction()
 
@@ -108,12 +113,9 @@ function(nqp_use_test_pch target)
   if(NOT TARGET nqp_test_pch)
     add_library(nqp_test_pch OBJECT ${NQP_CMAKE_DIR}/test_pch.cpp)
     target_link_libraries(nqp_test_pch PRIVATE nqp_qt Qt5::Test)
+    _nqp_test_flags(nqp_test_pch)
     # Without the time stamp in it, ccache can cache the units that use it.
-    target_compile_options(nqp_test_pch PRIVATE -O0 -Xclang -fno-pch-timestamp)
-    target_compile_definitions(nqp_test_pch PRIVATE
-      NQP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-      NQP_APP_DIR="${NQP_APP_DIR}"
-      NQP_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    target_compile_options(nqp_test_pch PRIVATE -Xclang -fno-pch-timestamp)
     target_precompile_headers(nqp_test_pch PRIVATE ${NQP_CMAKE_DIR}/test_pch.h)
     set_target_properties(nqp_test_pch PROPERTIES AUTOMOC OFF)
   endif()
