@@ -76,6 +76,9 @@ public:
     void runPhoneBinding();
     void showAccountUpgradeNotice();
     void showAnnouncement();
+    // Once a login is done the dialog stays hidden for the session: its
+    // window and the picture memory behind it go back until it shows again.
+    void releaseWindow() { destroy(); }
 
     void checkVersion();
     int systemBits() const;

@@ -242,6 +242,8 @@ void CManager::afterLogin()
     const GlobalData *data = GlobalData::instance();
     if (data->accountUpgraded || data->resetPwdFlag() == QLatin1String("2"))
         m_loginWidget->showAccountUpgradeNotice();
+    // The main window that follows reuses the memory of the dialog's window.
+    m_loginWidget->releaseWindow();
 
     sUserInfo user;
     m_loginTime = m_database->loadCurrentUser(user) ? user.login_time : QString();

@@ -19,6 +19,10 @@
 #include <QThreadPool>
 #include <QTranslator>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 const char *const kSingleInstanceName = "wyr_tamoge_unique_owner";
 
 bool dumpCallback(const char *, const char *, void *, bool succeeded)
@@ -58,8 +62,21 @@ static void prepareFonts(const QFont &font)
     }
 }
 
+// Blocks of a window's size (window images, decoded pictures) come from the
+// heap, and freed ones stay there for the next: mapping fresh pages for each
+// is what a start spends most on after its own work, on virtual machines in
+// particular.
+static void keepLargeBlocksOnTheHeap()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
+
 int runClient(int argc, char *argv[])
 {
+    keepLargeBlocksOnTheHeap();
     CrashHandler crashHandler(QStringLiteral("."), dumpCallback, nullptr);
 
     int exitCode = 0;
