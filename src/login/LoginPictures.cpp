@@ -6,6 +6,8 @@
 #include <QImageReader>
 #include <QtConcurrentRun>
 
+#include <utility>
+
 namespace {
 
 using Images = QHash<QString, QImage>;
@@ -29,14 +31,19 @@ QHash<QString, QPixmap> &converted()
     return pixmaps;
 }
 
+// Decoded in the format a screen pixmap keeps, so that taking one over on
+// the GUI thread shares its pixels instead of converting a copy of them.
 Images decode(const QStringList &paths)
 {
     Images images;
     for (const QString &path : paths) {
         QImageReader reader(path);
-        const QImage image = reader.read();
-        if (!image.isNull())
-            images.insert(path, image);
+        QImage image = reader.read();
+        if (image.isNull())
+            continue;
+        const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                               : QImage::Format_RGB32;
+        images.insert(path, std::move(image).convertToFormat(format));
     }
     return images;
 }
