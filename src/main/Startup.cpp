@@ -74,19 +74,24 @@ static void prepareFonts(const QFont &font)
 
 // The first touch of a memory page costs the touching thread a fault, and on
 // virtual machines those faults are what a start spends most on after its
-// own work. Blocks of a window's size (window images, decoded pictures) come
-// from the heap, and freed ones stay there for the next. The heap the GUI
-// thread grows into while it starts is reserved at once, and a worker makes
+// own work. So all threads share one heap, blocks of a window's size (window
+// images, decoded pictures) come from it, and freed ones stay there for the
+// next. The heap the start grows into is reserved at once, and a worker makes
 // its pages present meanwhile: populated for writing, then read once, which
-// leaves nothing for the GUI thread's first touch. Reading freed memory is
-// what a memory checker reports, so a checked build leaves that part out.
+// leaves nothing for the first touch of the GUI thread or of the start's
+// other workers. Reading freed memory is what a memory checker reports, so a
+// checked build leaves that part out.
 static void prepareStartHeap()
 {
 #ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    constexpr size_t kLargeBlock = 16 * 1024 * 1024;
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+    mallopt(M_TRIM_THRESHOLD, 4 * kLargeBlock);
 #if defined(MADV_POPULATE_WRITE) && !defined(NQP_MEMORY_CHECKED)
-    constexpr size_t kStartHeap = 10 * 1024 * 1024;
+    // Below the threshold, or the block would be mapped on its own.
+    constexpr size_t kStartHeap = 14 * 1024 * 1024;
+    static_assert(kStartHeap < kLargeBlock, "the start's heap must come from the heap");
     void *block = malloc(kStartHeap);
     if (!block)
         return;
