@@ -110,6 +110,13 @@ LoginWidget::~LoginWidget()
     delete m_silentDownload;
 }
 
+void LoginWidget::releaseWindow()
+{
+    const QPoint at = pos();
+    destroy();
+    move(at);
+}
+
 void LoginWidget::setRequestTimeout(int ms)
 {
     for (HttpCommObject *requester :

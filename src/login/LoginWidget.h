@@ -77,8 +77,9 @@ public:
     void showAccountUpgradeNotice();
     void showAnnouncement();
     // Once a login is done the dialog stays hidden for the session: its
-    // window and the picture memory behind it go back until it shows again.
-    void releaseWindow() { destroy(); }
+    // window and the picture memory behind it go back until it shows again,
+    // where it was.
+    void releaseWindow();
 
     void checkVersion();
     int systemBits() const;

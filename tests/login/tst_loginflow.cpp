@@ -214,6 +214,26 @@ private slots:
         QCOMPARE(m_fixture->gateway().connectionCount(), 1);
     }
 
+    // After a login the hidden dialog gives its window back; the next login
+    // shows it again, painted, where it was.
+    void releasedWindowShowsAgainWhereItWas()
+    {
+        makeDialog();
+        m_login->move(120, 80);
+        m_login->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_login.get()));
+        m_login->hide();
+        m_login->releaseWindow();
+        QVERIFY(!m_login->windowHandle());
+        QCOMPARE(m_login->pos(), QPoint(120, 80));
+
+        m_login->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_login.get()));
+        QCOMPARE(m_login->pos(), QPoint(120, 80));
+        QCOMPARE(m_login->grab().size(), m_login->size());
+        m_login->hide();
+    }
+
     void passwordIsStoredOnlyWhenRemembered()
     {
         ManualClock clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0, 0)));
