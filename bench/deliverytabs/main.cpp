@@ -5,6 +5,9 @@
 //   after it) against one bare count of the table;
 // - a counters refresh (the five tiles and the selection line) against one
 //   bare count;
+// - check-all and un-check-all on the 全部 tile (every row rewritten, off
+//   the GUI thread) against the same update run bare in a transaction, with
+//   the longest stall of the GUI thread while it runs;
 // - page 100 of the list under a filter (the last three months, a status,
 //   a receiver's name) through the page's model, against the same query run
 //   bare.
@@ -14,6 +17,8 @@
 #include "../support/BenchDatabase.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderWaybillOperator.h"
+#include "common/widgets/OrderHeaderView.h"
+#include "print/CheckAllRunner.h"
 #include "print/DeliveryTabs.h"
 #include "print/OrderFilterCondition.h"
 #include "print/PrintTheDelivery.h"
@@ -22,10 +27,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -34,6 +41,7 @@ namespace {
 
 constexpr int kOrders = 200000;
 constexpr int kRounds = 7;
+constexpr int kCheckAllRounds = 3; // each rewrites every row twice
 constexpr int kFillVersion = 1; // raise when the rows change
 const QDateTime kNewest(QDate(2026, 12, 10), QTime(18, 0));
 
@@ -115,6 +123,55 @@ QString plan(DatabaseOperator &db, const QString &sql, const QVariantList &value
     return steps.join(QStringLiteral("; "));
 }
 
+// Check-all (checked) on the page's current tile as the header's box starts
+// it, until the page and the counters follow; the longest gap between two
+// turns of the GUI thread's event loop meanwhile goes to stallMs.
+double checkAllThroughPage(PrintTheDelivery &page, bool checked, double &stallMs)
+{
+    QElapsedTimer gap;
+    qint64 longest = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, gap.nsecsElapsed());
+        gap.restart();
+    });
+    QEventLoop loop;
+    QObject::connect(page.checkAllRunner(), &CheckAllRunner::settled, &loop, &QEventLoop::quit);
+    ticker.start(1);
+    QElapsedTimer timer;
+    timer.start();
+    gap.start();
+    emit page.m_headerView->checkStatus(checked);
+    // The click itself is part of the stall.
+    longest = std::max(longest, gap.nsecsElapsed());
+    gap.restart();
+    if (!page.checkAllRunner()->isSettled())
+        loop.exec();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    longest = std::max(longest, gap.nsecsElapsed());
+    stallMs = longest / 1e6;
+    return seconds;
+}
+
+// The same update, bare, in one transaction on the GUI thread's connection.
+double checkAllBare(DatabaseOperator &db, bool checked, bool &ok)
+{
+    const QSqlDatabase conn = db.userDatabase();
+    QElapsedTimer timer;
+    timer.start();
+    const bool done = DatabaseOperator::inTransaction(conn, [&] {
+        QSqlQuery query(conn);
+        if (!query.prepare(QStringLiteral("update order_waybill set select_status = ? "
+                                          "where ifnull(select_status, -1) != ?")))
+            return false;
+        query.addBindValue(checked ? 1 : 0);
+        query.addBindValue(checked ? 1 : 0);
+        return query.exec();
+    });
+    ok = done && ok;
+    return timer.nsecsElapsed() / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -186,6 +243,25 @@ int main(int argc, char *argv[])
         },
         ok);
 
+    // Check-all and un-check-all of every order on the 全部 tile.
+    double allBare = 1e9, allPage = 1e9, allStall = 1e9;
+    for (int round = 0; round < kCheckAllRounds; ++round) {
+        const double bareRound = checkAllBare(db, true, ok) + checkAllBare(db, false, ok);
+        double stallOn = 0, stallOff = 0;
+        const double pageRound = checkAllThroughPage(page, true, stallOn);
+        const bool allChecked = page.m_countLabel->text().startsWith(
+            QStringLiteral("已选:%1  ").arg(kOrders));
+        const double pageOff = checkAllThroughPage(page, false, stallOff);
+        const bool noneChecked = page.m_countLabel->text().startsWith(QStringLiteral("已选:0  "));
+        if (!allChecked || !noneChecked) {
+            out << "check-all did not mark every order, or un-check-all left some\n";
+            ok = false;
+        }
+        allBare = std::min(allBare, bareRound);
+        allPage = std::min(allPage, pageRound + pageOff);
+        allStall = std::min(allStall, std::max(stallOn, stallOff));
+    }
+
     // Page 100 under the filter panel's condition.
     OrderFilterInput input;
     input.receiver = QString::fromUtf8("陈");
@@ -241,12 +317,20 @@ int main(int argc, char *argv[])
                .arg(filtered)
                .arg(pageRun * 1000, 0, 'f', 2)
                .arg(pageBare * 1000, 0, 'f', 2);
+    out << QStringLiteral("check-all and un-check-all of %1 orders: page %2 s, bare update %3 s; "
+                          "longest GUI-thread stall %4 ms (target <= 100)\n")
+               .arg(kOrders)
+               .arg(allPage, 0, 'f', 2)
+               .arg(allBare, 0, 'f', 2)
+               .arg(allStall, 0, 'f', 1);
     out << "plan of the page query: " << plan(db, pageSql, pageValues) << "\n";
     out << "plan of the bare count: "
         << plan(db, QStringLiteral("select count(seq_id) from order_waybill"), {}) << "\n";
     out << QStringLiteral("ratio check click/bare count: %1\n").arg(click / bare, 0, 'f', 2);
     out << QStringLiteral("ratio counters refresh/bare count: %1\n")
                .arg(counters / bare, 0, 'f', 2);
+    out << QStringLiteral("ratio check-all/bare update: %1 (target <= 1.2)\n")
+               .arg(allPage / allBare, 0, 'f', 2);
     out << QStringLiteral("ratio page 100 under the filter/bare query: %1\n")
                .arg(pageRun / pageBare, 0, 'f', 2);
     return 0;

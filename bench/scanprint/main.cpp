@@ -118,11 +118,9 @@ int main(int argc, char *argv[])
         return 1;
     DatabaseOperator &db = bench.db();
     db.initDisplaySettings(true);
-    if (!db.exec(QStringLiteral(
-            "create table bench_orders as select * from scan_order_waybill where 0"))) {
-        out << "cannot create the baseline table\n";
+    if (!createBareCopy(db, QStringLiteral("scan_order_waybill"), QStringLiteral("bench_orders"),
+                        out))
         return 1;
-    }
     ScanPrintWidget page(&db);
     page.printModeBox()->setCurrentIndex(1); // collect: nothing is printed
     for (int existing : {1000, 10000})

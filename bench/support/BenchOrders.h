@@ -1,25 +1,62 @@
 #pragma once
 
 // The bare baseline of the benchmarks that store order rows: a table shaped
-// as order_waybill and one prepared, bound INSERT per row in one transaction.
+// as order_waybill, with its indexes, and one prepared, bound INSERT per row
+// in one transaction.
 
 #include "database/DatabaseOperator.h"
 #include "database/OrderWaybillOperator.h"
 
 #include <QJsonObject>
 #include <QList>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTextStream>
 #include <QVariantList>
 
-// "bench_orders", empty, with the columns of order_waybill. False, with the
-// reason written to out.
+// copy, empty, with the columns and the indexes of source, so that a bare
+// statement on it pays the index work the program's statements pay. False,
+// with the reason written to out.
+inline bool createBareCopy(DatabaseOperator &db, const QString &source, const QString &copy,
+                           QTextStream &out)
+{
+    if (!db.exec(QStringLiteral("create table %1 as select * from %2 where 0").arg(copy, source))) {
+        out << "cannot create the baseline table " << copy << "\n";
+        return false;
+    }
+    const auto indexes = db.query(
+        QStringLiteral("select sql from sqlite_master where type = 'index' and tbl_name = ? "
+                       "and sql is not null"),
+        {source}, false);
+    // "create [unique] index [if not exists] NAME on SOURCE (...)"
+    const QRegularExpression head(
+        QStringLiteral("^(\\s*create\\s+(?:unique\\s+)?index\\s+(?:if\\s+not\\s+exists\\s+)?)"
+                       "(\\S+)(\\s+on\\s+)(\\S+?)(\\s*\\()"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const auto &row : indexes) {
+        QString sql = row.value(0).toString();
+        const QRegularExpressionMatch match = head.match(sql);
+        if (!match.hasMatch()) {
+            out << "cannot copy the index " << sql << "\n";
+            return false;
+        }
+        QString name = match.captured(2);
+        name.remove(QLatin1Char('"'));
+        sql.replace(0, match.capturedLength(0),
+                    match.captured(1) + copy + QLatin1Char('_') + name + match.captured(3) + copy
+                        + match.captured(5));
+        if (!db.exec(sql)) {
+            out << "cannot copy the index " << sql << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+// "bench_orders", empty, with the columns and indexes of order_waybill.
 inline bool createBareOrderTable(DatabaseOperator &db, QTextStream &out)
 {
-    if (db.exec(QStringLiteral("create table bench_orders as select * from order_waybill where 0")))
-        return true;
-    out << "cannot create the baseline table\n";
-    return false;
+    return createBareCopy(db, QStringLiteral("order_waybill"), QStringLiteral("bench_orders"), out);
 }
 
 // The rows (values in order_waybill's column order) into bench_orders.

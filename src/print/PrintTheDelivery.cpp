@@ -2,6 +2,7 @@
 // hover icons and destruction.
 #include "PrintTheDelivery.h"
 
+#include "CheckAllRunner.h"
 #include "PrintCountUpload.h"
 #include "QOrderFilterWidget.h"
 #include "SqlTableModel.h"
@@ -89,11 +90,12 @@ PrintTheDelivery::PrintTheDelivery(DatabaseOperator *db, QWidget *mainWindow, QW
     // right end of the rows instead of growing.
     setMinimumSize(1, 1);
 
+    m_checkAll = new CheckAllRunner(m_db, this);
     initUi();
     initLayout();
     initConnections();
     initTable();
-    on_m_headerView_checkBox_clicked(false);
+    checkAllNow(false);
     refreshCount();
 
     m_requester = new HttpCommObject(this);
@@ -122,7 +124,7 @@ PrintTheDelivery::PrintTheDelivery(DatabaseOperator *db, QWidget *mainWindow, QW
 PrintTheDelivery::~PrintTheDelivery()
 {
     if (m_db)
-        on_m_headerView_checkBox_clicked(false);
+        checkAllNow(false);
     // A running thread must not be destroyed: stop it and wait for it.
     if (m_requestThread && m_requestThread->isRunning()) {
         m_requestThread->stop();
@@ -309,6 +311,15 @@ void PrintTheDelivery::initConnections()
             &PrintTheDelivery::slotTableViewClicked);
     connect(m_headerView, &OrderHeaderView::checkStatus, this,
             &PrintTheDelivery::on_m_headerView_checkBox_clicked);
+    // A check-all runs under the busy overlay; the page shown and the counters
+    // follow each statement.
+    connect(m_checkAll, &CheckAllRunner::started, this, &PrintTheDelivery::startLoading);
+    connect(m_checkAll, &CheckAllRunner::finished, this, [this] {
+        m_model->select();
+        m_tableView->viewport()->update();
+        refreshStatusCounters();
+    });
+    connect(m_checkAll, &CheckAllRunner::settled, this, &PrintTheDelivery::stopLoading);
     connect(m_checkDelegate, &CheckBoxDelegate::clicked, this,
             &PrintTheDelivery::slot_checkBoxClicked);
     connect(m_headerView, &QHeaderView::sectionPressed, this,

@@ -20,6 +20,7 @@
 #include <memory>
 
 class BaseComboBox;
+class CheckAllRunner;
 class ButtonDelegate;
 class CheckBoxDelegate;
 class HttpCommObject;
@@ -170,6 +171,11 @@ public:
     void refreshView();
     // A red hint just below a tool button.
     void showButtonTip(QWidget *button, const QString &text);
+    // Check-all (or un-check-all) of the list now, after a check-all that
+    // still runs: for the page's own steps that go on with the marks stored.
+    void checkAllNow(bool checked);
+    // Runs the header's check-all and what waits behind it.
+    CheckAllRunner *checkAllRunner() const { return m_checkAll; }
     void fillAccountCombo(const QString &departmentCode = QString());
 
     // ---- server search (PrintTheDelivery_Search.cpp) ----
@@ -310,6 +316,9 @@ private:
     void selectTile(int index);
     // The tiles' counts and the selection line from m_counters.
     void showCounters();
+    // Turns the mark of the order seqId as stored; row is its row on the page
+    // shown, or -1 when the page is looked up by seqId.
+    void toggleOrderMark(int seqId, int row);
     void sendFirstRequest(int type, int pageSize);
     OrderSearchTerms::Account searchAccount() const;
     void applyAccountKeys(QJsonObject &body);
@@ -364,6 +373,7 @@ private:
     // each check click.
     DatabaseOperator::OrderCounters m_counters;
     WaitLoadingWidget *m_busyOverlay = nullptr;
+    CheckAllRunner *m_checkAll = nullptr;
     QMap<QPushButton *, QPair<QString, QString>> m_hoverIcons;
     std::unique_ptr<PrintCountUpload> m_upload;
     QNetworkAccessManager *m_downloads = nullptr; // the standard import workbooks

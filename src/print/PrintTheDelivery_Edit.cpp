@@ -149,7 +149,7 @@ void PrintTheDelivery::slot_create_order_close()
             return;
         }
         m_headerView->setChecked(false);
-        on_m_headerView_checkBox_clicked(false);
+        checkAllNow(false);
         records.first()->selectStatus = true;
         railOrder = true;
     }
@@ -203,7 +203,7 @@ void PrintTheDelivery::slot_create_order_close()
             slot_orderCommitClicked();
         } else {
             m_headerView->setChecked(false);
-            on_m_headerView_checkBox_clicked(false);
+            checkAllNow(false);
         }
     }
 }

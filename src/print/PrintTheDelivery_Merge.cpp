@@ -58,7 +58,7 @@ void PrintTheDelivery::slot_copy_order_clicked()
     }
     message_box::information(m_mainWindow, tr("提示"),
                              QString::number(result.count) + tr(" 条订单信息复制成功！"), tr("确定"));
-    on_m_headerView_checkBox_clicked(false);
+    checkAllNow(false);
     emit m_statusTiles.at(1)->clicked(Task_Unsubmitted);
     refreshCount();
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,

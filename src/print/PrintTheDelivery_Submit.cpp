@@ -425,7 +425,7 @@ void PrintTheDelivery::slot_printBtnClicked()
         if (!m_printSeqIds.isEmpty()) {
             if (m_statusTiles.size() > 3)
                 emit m_statusTiles.at(3)->clicked(Task_Printed);
-            on_m_headerView_checkBox_clicked(false);
+            checkAllNow(false);
         }
         if (GlobalData::instance()->showPrintHistory)
             resultCheckWdt();

@@ -3,6 +3,7 @@
 // settings.
 #include "PrintTheDelivery.h"
 
+#include "CheckAllRunner.h"
 #include "DeliveryTabs.h"
 #include "QOrderFilterWidget.h"
 #include "SqlTableModel.h"
@@ -121,6 +122,17 @@ void PrintTheDelivery::on_m_headerView_checkBox_clicked(bool checked)
 {
     if (!m_db)
         return;
+    // On a large table the statement takes seconds: it runs off the GUI
+    // thread under the busy overlay, and the page and the counters follow
+    // when it ends (finished, connected in the frame).
+    m_checkAll->start(currentCondition(m_searchCondition, m_statusFilter), checked);
+}
+
+void PrintTheDelivery::checkAllNow(bool checked)
+{
+    if (!m_db)
+        return;
+    m_checkAll->settle();
     m_db->checkOrdersUnder(currentCondition(m_searchCondition, m_statusFilter), checked);
     // The page's rows read their marks again from the table.
     m_model->select();
@@ -132,15 +144,41 @@ void PrintTheDelivery::slot_checkBoxClicked(const QModelIndex &index)
 {
     if (!m_db || !index.isValid() || index.model() != m_model)
         return;
-    const int row = index.row();
-    const int seqId = m_model->record(row).value(QStringLiteral("seq_id")).toInt();
-    const bool checked = !m_model->isRowChecked(row);
+    const int seqId = m_model->record(index.row()).value(QStringLiteral("seq_id")).toInt();
+    if (!m_checkAll->isSettled()) {
+        // A click while a check-all runs turns the mark the check-all leaves,
+        // as a click just after it would; the page is read again by then.
+        m_checkAll->whenSettled([this, seqId] { toggleOrderMark(seqId, -1); });
+        return;
+    }
+    toggleOrderMark(seqId, index.row());
+}
+
+void PrintTheDelivery::toggleOrderMark(int seqId, int row)
+{
+    if (row < 0) {
+        for (int r = 0; r < m_model->rowCount() && row < 0; ++r)
+            if (m_model->record(r).value(QStringLiteral("seq_id")).toInt() == seqId)
+                row = r;
+    }
+    bool checked = false;
+    if (row >= 0) {
+        checked = !m_model->isRowChecked(row);
+    } else {
+        // Not on the page shown (a tile switch came meanwhile): its stored mark.
+        const DatabaseOperator::Rows stored = m_db->query(
+            QStringLiteral("select select_status from order_waybill where seq_id = ?"), {seqId},
+            false);
+        if (stored.isEmpty())
+            return; // the order is gone
+        checked = stored.first().value(0).toInt() == 0;
+    }
     // The click changes one row: that row is read again, and the counters
     // take the change it made, without a pass over the table.
     DatabaseOperator::OrderCounters change;
     if (!DeliveryCounters::checkOrder(*m_db, seqId, checked, change))
         return; // logged; the row keeps its mark, as the table does
-    if (!m_model->refreshRow(row))
+    if (row >= 0 && !m_model->refreshRow(row))
         m_model->select(); // the whole page, then
     m_tableView->viewport()->update();
     m_counters += change;

@@ -19,6 +19,7 @@
 #include "database/DeliveryCounters.h"
 #include "print/DeliveryTabs.h"
 #include "print/OrderFilterCondition.h"
+#include "print/CheckAllRunner.h"
 #include "print/PrintTheDelivery.h"
 #include "print/SqlTableModel.h"
 
@@ -158,6 +159,8 @@ void TestDeliveryCounters::countersFollowEveryChange()
                      QStringList{before ? "0" : "1"});
         } else if (verb == "all") {
             emit page.m_headerView->checkStatus(step.endsWith("on"));
+            // The statement runs off the GUI thread; the page follows its end.
+            QTRY_VERIFY(page.checkAllRunner()->isSettled());
         } else if (verb == "page") {
             page.slot_pageJump(uint(n));
         } else if (verb == "tab") {

@@ -29,6 +29,7 @@
 #include "database/DisplaySettings.h"
 #include "database/OrderRecord.h"
 #include "platform/Clock.h"
+#include "print/CheckAllRunner.h"
 #include "print/PrintTheDelivery.h"
 #include "print/QDestinationProvinceWidget.h"
 #include "print/QOrderFilterWidget.h"
@@ -509,9 +510,11 @@ void TestDeliveryPage::checkedRows()
     // The header's check box unchecks the rows of the current tile only.
     page.statusTiles().at(1)->clicked(Task_Unsubmitted);
     page.on_m_headerView_checkBox_clicked(false);
+    QTRY_VERIFY(page.checkAllRunner()->isSettled());
     QCOMPARE(fx.orderCount("select_status = 1"), 3);
     page.statusTiles().at(0)->clicked(Task_All);
     page.on_m_headerView_checkBox_clicked(false);
+    QTRY_VERIFY(page.checkAllRunner()->isSettled());
     QCOMPARE(fx.orderCount("select_status = 1"), 0);
 }
 

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
@@ -18,6 +20,7 @@
 #include "common/widgets/Tiles.h"
 #include "database/DatabaseOperator.h"
 #include "database/DisplaySettings.h"
+#include "print/CheckAllRunner.h"
 #include "print/DeliveryTabs.h"
 #include "print/PrintTheDelivery.h"
 #include "print/SqlTableModel.h"
@@ -46,6 +49,40 @@ void clickTile(PrintTheDelivery &page, int tile)
     emit page.statusTiles().at(tile)->clicked(Task_Status(tile));
 }
 
+// The header's check box, and the wait for its statement (off the GUI thread).
+bool checkAllAndWait(PrintTheDelivery &page, bool checked)
+{
+    emit page.m_headerView->checkStatus(checked);
+    return QTest::qWaitFor([&] { return page.checkAllRunner()->isSettled(); }, 10000);
+}
+
+// Holds the user file's write lock on a thread of its own, from start() until
+// release(): a check-all started meanwhile waits in its statement.
+class WriteLockHolder : public QThread
+{
+public:
+    explicit WriteLockHolder(DatabaseOperator *db) : m_db(db) {}
+    bool holding() const { return m_holding.loadAcquire(); }
+    void release() { m_release.storeRelease(1); }
+
+protected:
+    void run() override
+    {
+        QSqlQuery query(m_db->userDatabase());
+        if (!query.exec("begin immediate"))
+            return;
+        m_holding.storeRelease(1);
+        while (!m_release.loadAcquire())
+            msleep(5);
+        query.exec("commit");
+    }
+
+private:
+    DatabaseOperator *m_db;
+    QAtomicInt m_holding;
+    QAtomicInt m_release;
+};
+
 } // namespace
 
 class TestDeliveryTabs : public QObject
@@ -64,6 +101,8 @@ private slots:
     void countersAndPieces();
     void checkAllUnderOneTabKeepsOtherTabs();
     void checkMarksAcrossPages();
+    void clicksWhileCheckAllRuns_data();
+    void clicksWhileCheckAllRuns();
     void checkAllStaysInsideItsCondition_data();
     void checkAllStaysInsideItsCondition();
     void accountCombo_data();
@@ -262,7 +301,7 @@ void TestDeliveryTabs::checkAllUnderOneTabKeepsOtherTabs()
 
     clickTile(page, 1);
     page.m_headerView->setChecked(true);
-    emit page.m_headerView->checkStatus(true);
+    QVERIFY(checkAllAndWait(page, true));
     QCOMPARE(fx.orderCount("select_status = 1"), 3);
     for (int row = 0; row < page.model()->rowCount(); ++row)
         QVERIFY(page.model()->isRowChecked(row));
@@ -274,9 +313,9 @@ void TestDeliveryTabs::checkAllUnderOneTabKeepsOtherTabs()
     for (int row = 0; row < page.model()->rowCount(); ++row)
         QVERIFY(!page.model()->isRowChecked(row));
 
-    emit page.m_headerView->checkStatus(true);
+    QVERIFY(checkAllAndWait(page, true));
     QCOMPARE(fx.orderCount("select_status = 1"), 5);
-    emit page.m_headerView->checkStatus(false);
+    QVERIFY(checkAllAndWait(page, false));
     QCOMPARE(fx.orderCount("select_status = 1 and order_status = 0"), 3);
     QCOMPARE(fx.orderCount("select_status = 1"), 3);
 }
@@ -324,6 +363,96 @@ void TestDeliveryTabs::checkMarksAcrossPages()
     page.slot_pageJump(0);
     QCOMPARE(page.model()->record(3).value("seq_id").toInt(), seqId);
     QCOMPARE(page.model()->data(page.model()->index(3, 9)).toString(), QString("KX0000009999"));
+}
+
+void TestDeliveryTabs::clicksWhileCheckAllRuns_data()
+{
+    // What comes while the statement waits for the file: a row's click
+    // (column "click": row of the first page, -1 none), then a tile switch
+    // ("tile": -1 none), then a second check-all ("again": 0 off, 1 on, -1 none).
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<int>("click");
+    QTest::addColumn<int>("tile");
+    QTest::addColumn<int>("again");
+    QTest::addColumn<int>("selectedUnsubmitted");
+    QTest::addColumn<int>("selectedPrinted");
+    QTest::newRow("check all, then a click") << true << 2 << -1 << -1 << 3 << 0;
+    QTest::newRow("check all, a click, a tile switch") << true << 0 << 3 << -1 << 3 << 0;
+    QTest::newRow("check all, a tile switch") << true << -1 << 3 << -1 << 4 << 0;
+    QTest::newRow("uncheck all, then a click") << false << 1 << -1 << -1 << 1 << 1;
+    QTest::newRow("check all, a tile switch, check all there")
+        << true << -1 << 3 << 1 << 4 << 2;
+}
+
+void TestDeliveryTabs::clicksWhileCheckAllRuns()
+{
+    QFETCH(bool, checked);
+    QFETCH(int, click);
+    QFETCH(int, tile);
+    QFETCH(int, again);
+    QFETCH(int, selectedUnsubmitted);
+    QFETCH(int, selectedPrinted);
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    seed(fx, 4, "0", "U");
+    seed(fx, 2, "1", "P");
+    QVERIFY(fx.db()->exec("update order_waybill set print_status = 1 where waybill_no like 'P%'"));
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    clickTile(page, 1);
+    if (!checked) {
+        // One unsubmitted and one printed order were checked before.
+        QVERIFY(fx.db()->exec("update order_waybill set select_status = 1 "
+                              "where waybill_no in ('U0', 'P0')"));
+        page.refreshCount();
+    }
+    QCOMPARE(page.model()->rowCount(), 4);
+    const int clickedSeqId =
+        click >= 0 ? page.model()->record(click).value("seq_id").toInt() : -1;
+
+    WriteLockHolder lock(fx.db());
+    lock.start();
+    QVERIFY(QTest::qWaitFor([&] { return lock.holding(); }, 5000));
+    QElapsedTimer clock;
+    clock.start();
+    emit page.m_headerView->checkStatus(checked);
+    // The window goes on while the statement waits for the file.
+    QVERIFY(clock.elapsed() < 1000);
+    QVERIFY(!page.checkAllRunner()->isSettled());
+    if (click >= 0)
+        page.slot_checkBoxClicked(page.model()->index(click, 0));
+    if (tile >= 0) {
+        clickTile(page, tile);
+        QVERIFY(!page.m_headerView->isChecked());
+        QCOMPARE(page.model()->rowCount(), fx.orderCount("print_status > '0'"));
+    }
+    if (again >= 0)
+        emit page.m_headerView->checkStatus(again == 1);
+    QTest::qWait(50);
+    QVERIFY(!page.checkAllRunner()->isSettled());
+    lock.release();
+    QVERIFY(QTest::qWaitFor([&] { return page.checkAllRunner()->isSettled(); }, 10000));
+    lock.wait();
+
+    // The clicked row was turned after the check-all, as a later click would.
+    if (clickedSeqId >= 0)
+        QCOMPARE(fx.column(QString("select select_status from order_waybill where seq_id = %1")
+                               .arg(clickedSeqId)),
+                 QStringList{checked ? "0" : "1"});
+    QCOMPARE(fx.orderCount("select_status = 1 and order_status = '0'"), selectedUnsubmitted);
+    QCOMPARE(fx.orderCount("select_status = 1 and print_status > '0'"), selectedPrinted);
+    // The counters and the page shown are the stored ones.
+    DatabaseOperator::OrderCounters fresh;
+    QVERIFY(fx.db()->orderCounters(fresh));
+    QCOMPARE(tileCounts(page), DeliveryTabs::tileTexts(fresh));
+    QCOMPARE(page.m_countLabel->text(), DeliveryTabs::selectionText(fresh));
+    for (int row = 0; row < page.model()->rowCount(); ++row) {
+        const int seqId = page.model()->record(row).value("seq_id").toInt();
+        QCOMPARE(page.model()->isRowChecked(row),
+                 fx.column(QString("select select_status from order_waybill where seq_id = %1")
+                               .arg(seqId))
+                     == QStringList{"1"});
+    }
 }
 
 void TestDeliveryTabs::checkAllStaysInsideItsCondition_data()

@@ -1,0 +1,91 @@
+#include "CheckAllRunner.h"
+
+#include <QtConcurrentRun>
+
+CheckAllRunner::CheckAllRunner(DatabaseOperator *db, QObject *parent) : QObject(parent), m_db(db)
+{
+}
+
+CheckAllRunner::~CheckAllRunner()
+{
+    m_queue.clear();
+    // The statement uses the database object and posts to this one: it ends
+    // before either goes. Its posted call dies with this object.
+    if (m_running)
+        m_future.waitForFinished();
+}
+
+void CheckAllRunner::start(const DatabaseOperator::ListCondition &condition, bool checked)
+{
+    Step step;
+    step.update = true;
+    step.condition = condition;
+    step.checked = checked;
+    m_queue.append(step);
+    runQueue();
+}
+
+void CheckAllRunner::whenSettled(std::function<void()> action)
+{
+    if (isSettled()) {
+        action();
+        return;
+    }
+    Step step;
+    step.action = std::move(action);
+    m_queue.append(step);
+}
+
+void CheckAllRunner::settle()
+{
+    // An action run from the queue must not wait for the queue it is in.
+    Q_ASSERT(!m_draining);
+    while (!isSettled()) {
+        if (m_running) {
+            m_future.waitForFinished();
+            statementDone(m_job, m_future.result());
+        } else if (m_draining) {
+            return;
+        } else {
+            runQueue();
+        }
+    }
+}
+
+void CheckAllRunner::runQueue()
+{
+    if (m_draining)
+        return; // the loop below goes on with what was just queued
+    m_draining = true;
+    while (!m_running && !m_queue.isEmpty()) {
+        Step step = m_queue.takeFirst();
+        if (!step.update) {
+            step.action();
+            continue;
+        }
+        m_running = true;
+        const quint64 job = ++m_job;
+        emit started();
+        DatabaseOperator *db = m_db;
+        m_future = QtConcurrent::run([this, db, job, condition = step.condition,
+                                      checked = step.checked] {
+            const bool ok = db && db->checkOrdersUnder(condition, checked);
+            QMetaObject::invokeMethod(
+                this, [this, job, ok] { statementDone(job, ok); }, Qt::QueuedConnection);
+            return ok;
+        });
+    }
+    m_draining = false;
+    if (isSettled())
+        emit settled();
+}
+
+void CheckAllRunner::statementDone(quint64 job, bool ok)
+{
+    // settle() may have taken this statement's end already.
+    if (!m_running || job != m_job)
+        return;
+    m_running = false;
+    emit finished(ok);
+    runQueue();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "database/DatabaseOperator.h"
+
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <functional>
+
+// Check-all and un-check-all of a whole list, off the GUI thread. The one
+// statement may rewrite every row of a large order table, so it runs on a
+// pool thread with that thread's own connection while the window goes on
+// painting. Mark changes that come meanwhile (a row's check box, another
+// check-all) wait for the running statement and then run in the order they
+// came, so the stored marks end as if each had run alone; reading the list
+// (a tile switch, a page jump) does not wait: it sees the marks as they were
+// until the statement commits.
+class CheckAllRunner : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CheckAllRunner(DatabaseOperator *db, QObject *parent = nullptr);
+    // Waits for a running statement; what was still queued is dropped.
+    ~CheckAllRunner() override;
+
+    // Marks (checked) or unmarks every row under condition; starts at once,
+    // or after what runs and waits before it.
+    void start(const DatabaseOperator::ListCondition &condition, bool checked);
+    // Runs action at once when nothing runs or waits, else after all of it.
+    void whenSettled(std::function<void()> action);
+    // Nothing runs and nothing waits.
+    bool isSettled() const { return !m_running && m_queue.isEmpty(); }
+    // Blocks until the running statement and everything queued behind it have
+    // run (their signals included). For callers that must see the marks
+    // stored before they go on.
+    void settle();
+
+signals:
+    // A statement began (the first of a queue, or one after another).
+    void started();
+    // A statement ended; ok is false when it was refused and rolled back.
+    void finished(bool ok);
+    // The last queued step has run.
+    void settled();
+
+private:
+    struct Step
+    {
+        bool update = false;
+        DatabaseOperator::ListCondition condition;
+        bool checked = false;
+        std::function<void()> action;
+    };
+
+    void runQueue();
+    void statementDone(quint64 job, bool ok);
+
+    DatabaseOperator *m_db;
+    QList<Step> m_queue;
+    QFuture<bool> m_future;
+    quint64 m_job = 0;   // the number of the running (or last) statement
+    bool m_running = false;
+    bool m_draining = false; // inside runQueue: steps it runs may queue more
+};
