@@ -69,10 +69,12 @@ void CheckAllRunner::runQueue()
         DatabaseOperator *db = m_db;
         m_future = QtConcurrent::run([this, db, job, condition = step.condition,
                                       checked = step.checked] {
-            const bool ok = db && db->checkOrdersUnder(condition, checked);
+            Result result;
+            result.ok = db && db->checkOrdersUnder(condition, checked);
+            result.counted = result.ok && db->orderCounters(result.counters);
             QMetaObject::invokeMethod(
-                this, [this, job, ok] { statementDone(job, ok); }, Qt::QueuedConnection);
-            return ok;
+                this, [this, job, result] { statementDone(job, result); }, Qt::QueuedConnection);
+            return result;
         });
     }
     m_draining = false;
@@ -80,12 +82,12 @@ void CheckAllRunner::runQueue()
         emit settled();
 }
 
-void CheckAllRunner::statementDone(quint64 job, bool ok)
+void CheckAllRunner::statementDone(quint64 job, const Result &result)
 {
     // settle() may have taken this statement's end already.
     if (!m_running || job != m_job)
         return;
     m_running = false;
-    emit finished(ok);
+    emit finished(result.ok, result.counted, result.counters);
     runQueue();
 }

@@ -40,7 +40,9 @@ signals:
     // A statement began (the first of a queue, or one after another).
     void started();
     // A statement ended; ok is false when it was refused and rolled back.
-    void finished(bool ok);
+    // counted: counters holds the tiles' numbers read on the same thread
+    // right after it (a pass over the table the GUI thread need not make).
+    void finished(bool ok, bool counted, const DatabaseOperator::OrderCounters &counters);
     // The last queued step has run.
     void settled();
 
@@ -53,12 +55,19 @@ private:
         std::function<void()> action;
     };
 
+    struct Result
+    {
+        bool ok = false;
+        bool counted = false;
+        DatabaseOperator::OrderCounters counters;
+    };
+
     void runQueue();
-    void statementDone(quint64 job, bool ok);
+    void statementDone(quint64 job, const Result &result);
 
     DatabaseOperator *m_db;
     QList<Step> m_queue;
-    QFuture<bool> m_future;
+    QFuture<Result> m_future;
     quint64 m_job = 0;   // the number of the running (or last) statement
     bool m_running = false;
     bool m_draining = false; // inside runQueue: steps it runs may queue more

@@ -314,11 +314,17 @@ void PrintTheDelivery::initConnections()
     // A check-all runs under the busy overlay; the page shown and the counters
     // follow each statement.
     connect(m_checkAll, &CheckAllRunner::started, this, &PrintTheDelivery::startLoading);
-    connect(m_checkAll, &CheckAllRunner::finished, this, [this] {
-        m_model->select();
-        m_tableView->viewport()->update();
-        refreshStatusCounters();
-    });
+    connect(m_checkAll, &CheckAllRunner::finished, this,
+            [this](bool, bool counted, const DatabaseOperator::OrderCounters &counters) {
+                m_model->select();
+                m_tableView->viewport()->update();
+                if (!counted) {
+                    refreshStatusCounters();
+                    return;
+                }
+                m_counters = counters;
+                showCounters();
+            });
     connect(m_checkAll, &CheckAllRunner::settled, this, &PrintTheDelivery::stopLoading);
     connect(m_checkDelegate, &CheckBoxDelegate::clicked, this,
             &PrintTheDelivery::slot_checkBoxClicked);
