@@ -522,6 +522,10 @@ public:
     QStringList orderStatuses(const QList<int> &seqIds);
     // One transaction: the submitted rows go (deleteSubmittedOrders), then each
     // record becomes a new order_waybill row with its routing-label rows. A
+    // record with a waybill number replaces the unsubmitted row that sent it,
+    // and only one noted as sent without an answer (markOrdersSent): the row
+    // its "temporaryId" names when the gateway kept that key (and the creation
+    // times agree), else the first such row with its order id. A
     // failed order row rolls everything back (false); a routing-label write
     // that fails is rolled back alone and its waybill number is appended to
     // routeFailures.
@@ -652,6 +656,18 @@ public:
     // (a savepoint inside a running transaction). *newSeqId gets the new
     // row's seq_id.
     bool storeAcceptedOrder(OrderRecord *record, int unsubmittedSeqId, int *newSeqId);
+    // Orders sent without an answer about them yet. A batch's orders are noted
+    // in order_waybill_sent before it goes out; a refusal or a stored
+    // acceptance clears the note. What stays noted after the replies (a lost
+    // reply, or a reply that left the order out) may have a waybill at the
+    // gateway: a search replaces such a row with the gateway's order
+    // (replaceSubmittedOrders), and a new submission asks the clerk first.
+    // The unsubmitted rows among seqIds noted as sent at sentTime, one transaction.
+    bool markOrdersSent(const QList<int> &seqIds, const QString &sentTime);
+    // The notes of seqIds gone (their answer came).
+    bool clearOrdersSent(const QList<int> &seqIds);
+    // Those of seqIds that are unsubmitted and noted as sent, in list order.
+    QList<int> ordersSentUnanswered(const QList<int> &seqIds);
     // de_contact, de_company, de_tel, de_address, re_contact, re_company,
     // re_tel, re_address, de_country, de_postcode, de_mailbox, re_country,
     // re_postcode, re_mailbox of the orders with these waybill numbers.

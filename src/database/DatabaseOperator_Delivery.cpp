@@ -9,12 +9,32 @@
 
 #include "common/ClientLog.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
 
 using DeliveryQueries::logFailure;
+
+// A creation time as stored ("yyyy-MM-dd hh:mm:ss" with or without ".zzz")
+// and as a search brings it back from the gateway's milliseconds. Two times
+// agree to the millisecond when both carry them, else to the second.
+bool sameCreationOfSentOrder(const QString &stored, const QString &searched)
+{
+    const QString withMillis = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
+    const QString seconds = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    const QString a = stored.trimmed();
+    const QString b = searched.trimmed();
+    const QDateTime at = QDateTime::fromString(a, a.size() > 19 ? withMillis : seconds);
+    const QDateTime bt = QDateTime::fromString(b, b.size() > 19 ? withMillis : seconds);
+    if (!at.isValid() || !bt.isValid())
+        return false;
+    if (a.size() > 19 && b.size() > 19)
+        return at == bt;
+    return at.toSecsSinceEpoch() == bt.toSecsSinceEpoch();
+}
 
 } // namespace
 
@@ -95,7 +115,68 @@ QStringList DatabaseOperator::orderStatuses(const QList<int> &seqIds)
     return statuses;
 }
 
-// An unsubmitted row with the order id of a record goes too (see below).
+namespace {
+
+// The unsubmitted rows noted as sent without an answer, and which of them a
+// searched order comes from.
+class SentUnansweredRows
+{
+public:
+    void add(int seqId, const QString &createTime, const QString &orderId)
+    {
+        m_rows.insert(seqId, {createTime, orderId});
+        if (!orderId.isEmpty())
+            m_byOrderId[orderId].append(seqId);
+    }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+
+    // The row the order comes from, taken out (each row answers one order);
+    // 0 when none. The gateway's "temporaryId" names the row when it kept
+    // it, and the creation times must agree (another client's row can carry
+    // the same number); without it, the first row of the same order id, one
+    // created at the same time first.
+    int take(const OrderRecord &record)
+    {
+        if (record.waybillNo.isEmpty() || m_rows.isEmpty())
+            return 0;
+        int found = 0;
+        if (!record.submitSerial.isEmpty()) {
+            bool number = false;
+            const int seqId = record.submitSerial.toInt(&number);
+            const auto it = number ? m_rows.constFind(seqId) : m_rows.constEnd();
+            if (it != m_rows.constEnd()
+                && sameCreationOfSentOrder(it->createTime, record.createTime))
+                found = seqId;
+        } else if (!record.orderId.isEmpty()) {
+            for (const int seqId : m_byOrderId.value(record.orderId)) {
+                if (!found)
+                    found = seqId;
+                if (sameCreationOfSentOrder(m_rows.value(seqId).createTime, record.createTime)) {
+                    found = seqId;
+                    break;
+                }
+            }
+        }
+        if (found) {
+            const QString orderId = m_rows.take(found).orderId;
+            if (!orderId.isEmpty())
+                m_byOrderId[orderId].removeOne(found);
+        }
+        return found;
+    }
+
+private:
+    struct Row
+    {
+        QString createTime;
+        QString orderId;
+    };
+    QHash<int, Row> m_rows;
+    QHash<QString, QList<int>> m_byOrderId; // in seq_id order
+};
+
+} // namespace
+
 bool DatabaseOperator::replaceSubmittedOrders(const QVector<OrderRecord *> &records,
                                               QStringList *routeFailures)
 {
@@ -129,22 +210,42 @@ bool DatabaseOperator::replaceSubmittedOrders(const QVector<OrderRecord *> &reco
                        QStringLiteral("删除已提交订单失败！"));
             return false;
         }
-        // A searched order that is still unsubmitted here (its reply was lost
-        // after the gateway had made its waybill) takes the place of that
-        // row, so that the next submission does not send it again.
-        QSqlQuery unsubmitted(db);
-        if (!unsubmitted.prepare(QStringLiteral(
-                "delete from order_waybill where order_status = 0 and order_id = ?")))
+        // A searched order whose submission went out here without an answer
+        // takes the place of its unsubmitted row, so that the next submission
+        // does not send it again. Only a row noted as sent: one never sent
+        // that happens to share an order id is another order.
+        QSqlQuery sent(db);
+        if (!sent.prepare(QStringLiteral(
+                "select w.seq_id, w.create_time, w.order_id from order_waybill w join "
+                "order_waybill_sent s on s.seq_id = w.seq_id where w.order_status = 0 "
+                "order by w.seq_id")))
             return false;
+        if (!sent.exec())
+            return false;
+        SentUnansweredRows unanswered;
+        while (sent.next())
+            unanswered.add(sent.value(0).toInt(), sent.value(1).toString(),
+                           sent.value(2).toString());
+        sent.finish();
+        QSqlQuery replaced(db);
+        if (!replaced.prepare(QStringLiteral("delete from order_waybill where seq_id = ?")))
+            return false;
+        QSqlQuery note(db);
+        if (!note.prepare(QStringLiteral("delete from order_waybill_sent where seq_id = ?")))
+            return false;
+        int found = 0;
         for (OrderRecord *record : records) {
-            if (!record->orderId.isEmpty() && !record->waybillNo.isEmpty()) {
-                unsubmitted.bindValue(0, boundText(record->orderId));
-                if (!unsubmitted.exec()) {
+            const int local = unanswered.take(*record);
+            if (local > 0) {
+                replaced.bindValue(0, local);
+                note.bindValue(0, local);
+                if (!replaced.exec() || !note.exec()) {
                     CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
-                               QStringLiteral("删除已在服务器提交的本地订单失败！ 订单号：")
-                                   + record->orderId);
+                               QStringLiteral("删除已在服务器提交的本地订单失败！ 运单号：")
+                                   + record->waybillNo);
                     return false;
                 }
+                ++found;
             }
             if (!saveOrder(record, false, false)) {
                 CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
@@ -155,6 +256,9 @@ bool DatabaseOperator::replaceSubmittedOrders(const QVector<OrderRecord *> &reco
             if (record->waybillType == 0 && !writeRouteLabels(*record) && routeFailures)
                 routeFailures->append(record->waybillNo);
         }
+        if (found > 0)
+            CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
+                       QStringLiteral("提交结果未知的订单已在服务器找到：%1单").arg(found));
         return true;
     });
 }

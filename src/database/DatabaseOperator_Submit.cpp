@@ -125,12 +125,86 @@ bool DatabaseOperator::storeAcceptedOrder(OrderRecord *record, int unsubmittedSe
             if (!runCached(db, statement.text, statement.values))
                 return false;
         }
+        // Answered: the note of its sending goes with the row.
         return runCached(db, QStringLiteral("delete from order_waybill where seq_id = ?"),
-                         {unsubmittedSeqId});
+                         {unsubmittedSeqId})
+               && runCached(db, QStringLiteral("delete from order_waybill_sent where seq_id = ?"),
+                            {unsubmittedSeqId});
     });
     if (done && newSeqId)
         *newSeqId = stored;
     return done;
+}
+
+bool DatabaseOperator::markOrdersSent(const QList<int> &seqIds, const QString &sentTime)
+{
+    if (seqIds.isEmpty())
+        return true;
+    const QSqlDatabase db = connection(UserFile);
+    return inTransaction(db, [&] {
+        // Notes of rows gone since (deleted, merged, replaced) go with them.
+        QSqlQuery stale(db);
+        const QString sweep = QStringLiteral(
+            "delete from order_waybill_sent where seq_id not in "
+            "(select seq_id from order_waybill where order_status = 0)");
+        if (!runBound(stale, sweep, {})) {
+            logFailure(sweep, stale);
+            return false;
+        }
+        const QString text = QStringLiteral(
+            "insert or replace into order_waybill_sent (seq_id, sent_time) select seq_id, ? "
+            "from order_waybill where seq_id = ? and order_status = 0");
+        QSqlQuery *insert = cached(db, text);
+        if (!insert)
+            return false;
+        for (const int seqId : seqIds) {
+            insert->bindValue(0, sentTime);
+            insert->bindValue(1, seqId);
+            if (!insert->exec()) {
+                logFailure(text, *insert);
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+bool DatabaseOperator::clearOrdersSent(const QList<int> &seqIds)
+{
+    if (seqIds.isEmpty())
+        return true;
+    const QSqlDatabase db = connection(UserFile);
+    return inTransaction(db, [&] {
+        for (const int seqId : seqIds) {
+            if (!runCached(db, QStringLiteral("delete from order_waybill_sent where seq_id = ?"),
+                           {seqId}))
+                return false;
+        }
+        return true;
+    });
+}
+
+QList<int> DatabaseOperator::ordersSentUnanswered(const QList<int> &seqIds)
+{
+    QList<int> noted;
+    const QSqlDatabase db = connection(UserFile);
+    const QString text = QStringLiteral(
+        "select 1 from order_waybill_sent s join order_waybill w on w.seq_id = s.seq_id "
+        "where s.seq_id = ? and w.order_status = 0");
+    QSqlQuery *query = cached(db, text);
+    if (!query)
+        return noted;
+    for (const int seqId : seqIds) {
+        query->bindValue(0, seqId);
+        if (!query->exec()) {
+            logFailure(text, *query);
+            continue;
+        }
+        if (query->next())
+            noted << seqId;
+        query->finish();
+    }
+    return noted;
 }
 
 DatabaseOperator::Rows DatabaseOperator::submittedOrderContacts(const QStringList &waybillNos)

@@ -150,6 +150,11 @@ QVector<SchemaObject> userUpgradeObjects()
         index(QStringLiteral("order_waybill_pages"),
               QStringLiteral("CREATE INDEX order_waybill_pages ON order_waybill (order_status, "
                              "create_time DESC, print_status);")),
+        // Unsubmitted orders whose submission went out without an answer about
+        // them: the gateway may have made their waybills (DatabaseOperator_Submit).
+        table(QStringLiteral("order_waybill_sent"),
+              QStringLiteral("CREATE TABLE order_waybill_sent (seq_id INTEGER PRIMARY KEY NOT NULL, "
+                             "sent_time DATETIME);")),
         // A weighing record replaces the earlier one of its waybill.
         index(QStringLiteral("tb_weight_data_review_waybill"),
               QStringLiteral("CREATE INDEX tb_weight_data_review_waybill ON tb_weight_data_review "

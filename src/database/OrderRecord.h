@@ -242,6 +242,9 @@ public:
     QString callTime; // "yyyy-MM-dd hh:mm:ss"
     QString hsrDeadline; // cut-off "hhmm" of the rail next-morning product; no column
     QString importErrorText; // why the batch import refused the order; no column
+    // "temporaryId" of a server order: the local seq_id that sent it, when
+    // the gateway kept it; no column.
+    QString submitSerial;
 
     // Routing-label block, named after the server's keys.
     QString proCode;

@@ -108,6 +108,10 @@ public:
     const QList<int> &printSeqIds() const { return m_printSeqIds; }
     const QList<int> &failedMainlandSeqIds() const { return m_failedMainlandSeqIds; }
     const QList<int> &failedSeasSeqIds() const { return m_failedSeasSeqIds; }
+    // operation_msg of an order left out of its batch's reply, and of one
+    // held back because its last submission got no answer.
+    static QString omittedOrderMessage();
+    static QString unansweredOrderMessage();
     QString lastPrinterName() const { return m_lastPrinterName; }
     SubmitResult *submitResultDialog() const;
 
@@ -365,6 +369,15 @@ private:
     // order): its message goes to the batch's orders and the log, and into
     // messages for the clerk. False for any other reply.
     bool applyBatchRefusal(const QJsonObject &reply, int batchIndex, QStringList &messages);
+    // The notes of sending (DatabaseOperator::markOrdersSent) after the reply
+    // to batch batchIndex: the orders it refused are settled; the orders it
+    // leaves out (no refusal, no acceptance) get their message, join the
+    // refused lists and stay noted. Returns those left out.
+    QList<int> settleSubmitBatch(const QJsonObject &reply, int batchIndex, bool refusedWhole);
+    // Orders among the rows about to go that went before without an answer:
+    // the clerk is asked; on "否" they are taken out of the lists, get their
+    // message, and false is returned.
+    bool confirmResubmission(QList<QVariantMap> &mainland, QList<QVariantMap> &seas);
     // A submission in progress (replies not yet applied) holds the orders.
     OrderRuns::Hold m_submitHold;
     QList<TableViewTitleLabel *> m_statusTiles;

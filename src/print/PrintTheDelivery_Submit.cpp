@@ -12,6 +12,7 @@
 #include "communication/HttpThread.h"
 #include "database/HsrRecords.h"
 #include "database/OrderRecord.h"
+#include "platform/Clock.h"
 #include "printer/PrintBillDialog.h"
 #include "widgets/address/AddressParser.h"
 
@@ -172,7 +173,13 @@ void PrintTheDelivery::submitOrders(const QList<int> &seqIds, bool printWhenNoth
         && seqIds.size() - m_printSeqIds.size() - unreadable == refused)
         refreshCount();
 
+    // Orders sent before without an answer may have their waybills already:
+    // the clerk decides before they go again.
+    const bool declined = !confirmResubmission(mainland, seas);
+
     if (mainland.isEmpty() && seas.isEmpty()) {
+        if (declined && m_printSeqIds.isEmpty())
+            return;
         if (printWhenNothingSent) {
             CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                        QStringLiteral("无需上传订单，直接启动打印界面"));
@@ -201,6 +208,21 @@ void PrintTheDelivery::submitOrders(const QList<int> &seqIds, bool printWhenNoth
             m_submitBatches << batch;
         }
     }
+    // Noted before they go: a reply that never comes leaves them noted.
+    QList<int> sending;
+    for (const SubmitBatch &batch : qAsConst(m_submitBatches))
+        sending += batch.seqIds;
+    if (!m_db->markOrdersSent(sending,
+                              Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))) {
+        stopLoading();
+        m_submitBatches.clear();
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                   QStringLiteral("提交订单，记录提交状态失败，未提交"));
+        message_box::information(m_mainWindow, QStringLiteral("错误"),
+                                 QStringLiteral("保存订单提交状态失败，订单未提交，请重试！"),
+                                 QStringLiteral("确定"));
+        return;
+    }
     m_requestType = Request_Submit;
     m_batchesSent = bodies.size();
     // From the batches sent to the print run of their orders, nothing else
@@ -215,6 +237,97 @@ void PrintTheDelivery::submitOrders(const QList<int> &seqIds, bool printWhenNoth
         urls << GlobalData::hostUrl() + kSubmitPath;
     m_requestThread->addRequests(urls, bodies);
     m_requestThread->start(QThread::InheritPriority);
+}
+
+bool PrintTheDelivery::confirmResubmission(QList<QVariantMap> &mainland, QList<QVariantMap> &seas)
+{
+    QList<int> candidates;
+    for (const QList<QVariantMap> *rows : {&mainland, &seas})
+        for (const QVariantMap &row : *rows)
+            candidates << row.value(QStringLiteral("seq_id")).toInt();
+    const QList<int> unanswered = m_db->ordersSentUnanswered(candidates);
+    if (unanswered.isEmpty())
+        return true;
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
+               QStringLiteral("提交订单，%1单上次提交没有收到结果").arg(unanswered.size()));
+    if (message_box::question(
+            m_mainWindow, QStringLiteral("提示"),
+            QStringLiteral("有%1单订单上次提交后没有收到结果，可能已经生成运单，重新提交可能重复下单。"
+                           "建议先查询订单确认。是否仍要重新提交？")
+                .arg(unanswered.size()),
+            QStringLiteral("否"), QStringLiteral("是"))
+        == 1) {
+        CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
+                   QStringLiteral("提交订单，用户确认重新提交%1单").arg(unanswered.size()));
+        return true;
+    }
+    const QSet<int> held(unanswered.cbegin(), unanswered.cend());
+    for (QList<QVariantMap> *rows : {&mainland, &seas}) {
+        for (int i = rows->size() - 1; i >= 0; --i) {
+            if (held.contains(rows->at(i).value(QStringLiteral("seq_id")).toInt()))
+                rows->removeAt(i);
+        }
+    }
+    for (const int seqId : unanswered)
+        m_db->setOrderOperationMessage(seqId, unansweredOrderMessage());
+    refreshCount();
+    return false;
+}
+
+QString PrintTheDelivery::unansweredOrderMessage()
+{
+    return QStringLiteral("上次提交没有收到结果，可能已生成运单，请先查询订单");
+}
+
+QList<int> PrintTheDelivery::settleSubmitBatch(const QJsonObject &reply, int batchIndex,
+                                               bool refusedWhole)
+{
+    // Without its batch a reply says nothing about the orders it leaves out.
+    if (batchIndex < 0 || batchIndex >= m_submitBatches.size())
+        return {};
+    const SubmitBatch &batch = m_submitBatches.at(batchIndex);
+    if (refusedWhole) {
+        m_db->clearOrdersSent(batch.seqIds);
+        return {};
+    }
+    const QJsonObject obj = reply.value(QStringLiteral("obj")).toObject();
+    QSet<int> refused;
+    QSet<int> answered;
+    for (const QJsonValue &value : obj.value(QStringLiteral("f210Bos")).toArray()) {
+        const int id = value.toObject().value(QStringLiteral("temporaryId")).toString().toInt();
+        refused.insert(id);
+        answered.insert(id);
+    }
+    for (const QJsonValue &value : obj.value(QStringLiteral("f30Bos")).toArray())
+        answered.insert(value.toObject().value(QStringLiteral("temporaryId")).toString().toInt());
+    // A refused order has no waybill: it may go again without a question.
+    QList<int> settled;
+    QList<int> omitted;
+    for (int i = 0; i < batch.seqIds.size(); ++i) {
+        const int seqId = batch.seqIds.at(i);
+        if (refused.contains(seqId))
+            settled << seqId;
+        if (answered.contains(seqId))
+            continue;
+        omitted << seqId;
+        m_db->setOrderOperationMessage(seqId, omittedOrderMessage());
+        (batch.flows.value(i) == 0 ? m_failedMainlandSeqIds : m_failedSeasSeqIds).append(seqId);
+    }
+    m_db->clearOrdersSent(settled);
+    if (!omitted.isEmpty()) {
+        QStringList ids;
+        for (const int seqId : qAsConst(omitted))
+            ids << QString::number(seqId);
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                   QStringLiteral("[响应] 提交订单结果缺少%1单，seq_id：").arg(omitted.size())
+                       + ids.join(QLatin1Char(',')));
+    }
+    return omitted;
+}
+
+QString PrintTheDelivery::omittedOrderMessage()
+{
+    return QStringLiteral("提交结果中没有此订单，可能已生成运单，请先查询订单");
 }
 
 // ---- replies ----
@@ -274,12 +387,16 @@ void PrintTheDelivery::handleSubmitReplies(const QVector<QJsonDocument> &documen
     }
     QProgressBar *bar = m_busyOverlay ? m_busyOverlay->progressBar : nullptr;
     QStringList refusals;
+    int omitted = 0;
     for (int i = 0; i < documents.size(); ++i) {
         // Between replies only: each reply is applied in one transaction.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         const QJsonObject reply = documents.at(i).object();
-        applyBatchRefusal(reply, batchIndexes.value(i, -1), refusals);
+        const int batchIndex = batchIndexes.value(i, -1);
+        const bool refusedWhole = applyBatchRefusal(reply, batchIndex, refusals);
         handleSubmitReply(reply);
+        if (m_db)
+            omitted += settleSubmitBatch(reply, batchIndex, refusedWhole).size();
         if (bar)
             bar->setValue(bar->value() + 1);
     }
@@ -288,6 +405,11 @@ void PrintTheDelivery::handleSubmitReplies(const QVector<QJsonDocument> &documen
                                  QStringLiteral("订单提交失败：")
                                      + refusals.join(QStringLiteral("；")),
                                  QStringLiteral("确定"));
+    if (omitted > 0)
+        message_box::information(
+            m_mainWindow, QStringLiteral("提示"),
+            QStringLiteral("提交结果中缺少%1单订单，可能已生成运单，请查询后再试！").arg(omitted),
+            QStringLiteral("确定"));
     const int missing = batchesSent - documents.size();
     if (missing > 0) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,

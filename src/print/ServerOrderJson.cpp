@@ -214,6 +214,8 @@ void ServerOrderFields::readShared(OrderRecord &r, const QJsonObject &order,
     if (!grabbed) {
         r.orderSource = j.text("orderSource");
         r.waybillStatus = j.text("waybillStatus");
+        // The local row that sent the order, when the gateway kept it.
+        r.submitSerial = j.rawText("temporaryId").trimmed();
     }
     r.createTime = j.time("createTime") + QLatin1Char('.') + j.rawText("createTime").right(3);
     r.templateId = j.text("templateId");

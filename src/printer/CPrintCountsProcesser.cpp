@@ -4,6 +4,7 @@
 #include "common/GlobalData.h"
 #include "communication/GatewayReply.h"
 #include "communication/NetworkSecurity.h"
+#include "communication/SendOnce.h"
 #include "database/DatabaseOperator.h"
 
 #include <QEventLoop>
@@ -99,7 +100,9 @@ void CPrintCountsProcesser::postBatch(const QByteArray &body, const QList<PrintC
     }
     // The token goes only to the configured gateway over https.
     NetworkSecurity::applySessionHeaders(request, token.toLatin1());
-    QNetworkReply *reply = m_manager->post(request, body);
+    // The gateway adds what it takes: a batch that Qt sent again on a dropped
+    // connection would be counted twice. A lost reply leaves the rows here.
+    QNetworkReply *reply = SendOnce::post(m_manager, request, body);
 
     QEventLoop loop;
     QTimer timer;

@@ -12,6 +12,7 @@
 
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
+#include "support/SubmitRun.h"
 
 #include "common/GlobalData.h"
 #include "communication/HttpThread.h"
@@ -24,76 +25,10 @@
 
 namespace {
 
-const QString kSubmitPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f21");
+using namespace SubmitRun;
+
 const QString kMissing = QStringLiteral("提示|有1批订单没有收到提交结果，请查询后再试！");
 const QString kNoReply = QStringLiteral("提示|连接失败或者网络异常，请检查网络后重试！");
-
-// A checked unsubmitted mainland order "K<i>"; returns its seq_id.
-int addUnsubmitted(DeliveryFixture &fx, int i)
-{
-    auto r = OrderRecord::createComplete();
-    r->orderId = QStringLiteral("K%1").arg(i, 4, 10, QLatin1Char('0'));
-    r->orderStatus = QStringLiteral("0");
-    r->createTime = QStringLiteral("2026-12-10 10:00:00.000");
-    r->sender->contact = QStringLiteral("张三");
-    r->sender->tel = QStringLiteral("0755-12345678");
-    r->sender->address = QStringLiteral("广东省深圳市南山区科技园一路1号");
-    r->sender->fullAddress = r->sender->address;
-    r->receiver->contact = QStringLiteral("收件人%1").arg(i);
-    r->receiver->tel = QStringLiteral("1380000%1").arg(i, 4, 10, QLatin1Char('0'));
-    r->receiver->address = QStringLiteral("北京市朝阳区建国路%1号").arg(i);
-    r->receiver->fullAddress = r->receiver->address;
-    r->payMethod = QStringLiteral("1");
-    r->payCard = QStringLiteral("7551234567");
-    r->parcelQuantity = 1;
-    r->expressType = QStringLiteral("1");
-    r->itemName = QStringLiteral("文件");
-    if (!fx.db()->saveOrder(r.get(), false, true))
-        return -1;
-    const QStringList ids = fx.column(QStringLiteral("select max(seq_id) from order_waybill"));
-    return ids.isEmpty() ? -1 : ids.first().toInt();
-}
-
-bool addTemplate(DeliveryFixture &fx)
-{
-    return fx.db()->exec(QStringLiteral("insert into order_print_template(template_id, "
-                                        "template_name, template_type, is_enable) values "
-                                        "('T1', '标准模板', 1, 1)"));
-}
-
-// The orders the gateway made waybills for: order id -> how many times.
-QMap<QString, int> gatewayOrders(DeliveryFixture &fx)
-{
-    QMap<QString, int> made;
-    for (const QJsonValue &order : fx.state().value(QStringLiteral("orders")).toArray()) {
-        const QString id = order.toObject().value(QStringLiteral("orderId")).toString();
-        if (id.startsWith(QLatin1Char('K')))
-            ++made[id];
-    }
-    return made;
-}
-
-// The page with its print dialog answered (rejected) and counted.
-struct Submission
-{
-    explicit Submission(DeliveryFixture &fx) : page(fx.db(), &mainWindow)
-    {
-        page.runPrintDialog = [this](PrintBillDialog *dialog) {
-            ++printRuns;
-            printed = dialog->seqIds();
-            return int(QDialog::Rejected);
-        };
-    }
-    void submitAll(DeliveryFixture &fx)
-    {
-        QVERIFY(fx.db()->exec("update order_waybill set select_status = 1"));
-        page.slot_orderCommitClicked();
-    }
-    QWidget mainWindow;
-    PrintTheDelivery page;
-    int printRuns = 0;
-    QList<int> printed;
-};
 
 QStringList column(DeliveryFixture &fx, const QString &sql)
 {
@@ -129,9 +64,12 @@ void TestSubmitFaults::gatewayFaults_data()
     QTest::newRow("connection closed after the request")
         << QJsonObject() << "drop" << 2 << 25 << 5 << QStringList{kMissing} << "旧消息" << 0
         << "网络异常，";
+    // The second batch is answered with the first batch's reply: its own 5
+    // orders are left out of it, each says so, and so does a box.
     QTest::newRow("the same reply twice")
-        << QJsonObject{{"2", "repeat"}} << "" << 2 << 20 << 20 << QStringList() << "旧消息" << 0
-        << "运单已保存，不再保存：KX0000001000";
+        << QJsonObject{{"2", "repeat"}} << "" << 2 << 20 << 20
+        << QStringList{"提示|提交结果中缺少5单订单，可能已生成运单，请查询后再试！"}
+        << PrintTheDelivery::omittedOrderMessage() << 5 << "运单已保存，不再保存：KX0000001000";
     QTest::newRow("the whole batch refused with HTTP 200")
         << QJsonObject{{"1", "refuse"}} << "" << 2 << 5 << 5
         << QStringList{"提示|订单提交失败：系统繁忙，请稍后再试"} << "系统繁忙，请稍后再试" << 20

@@ -59,6 +59,8 @@ private slots:
     void twoPasses();
     void tokenOnlyOverHttps();
     void stopsWithoutWaitingForTheReply();
+    void droppedConnectionSendsOnce_data();
+    void droppedConnectionSendsOnce();
 };
 
 void TestPrintCountUploader::bodies()
@@ -292,6 +294,50 @@ void TestPrintCountUploader::stopsWithoutWaitingForTheReply()
     delete uploader; // its own time-out is 30 s, the reply's 60 s
     QVERIFY(elapsed.elapsed() < CPrintCountsProcesser::kDefaultTimeoutMs);
     QCOMPARE(keysLeft(fx.db(), 0), QStringList{"A1"});
+}
+
+void TestPrintCountUploader::droppedConnectionSendsOnce_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("order list") << 0;
+    QTest::newRow("child reprint") << 1;
+    QTest::newRow("grabbed orders") << 2;
+}
+
+// The gateway takes the first batch, then the connection closes before its
+// reply: the batch is not sent again by the transport (the gateway would add
+// its counts twice). Its rows stay for the next run; the second batch goes.
+void TestPrintCountUploader::droppedConnectionSendsOnce()
+{
+    QFETCH(int, kind);
+    UploadFixture fx;
+    QVERIFY(fx.isValid());
+    const bool grabbed = kind == 2;
+    const QString path = grabbed ? kGrabbed : kListed;
+    for (int i = 0; i < 40; ++i)
+        QVERIFY(fx.db()->incrementPrintCount(key(i), kTime, QString::number(kind), "CC",
+                                             "7551234567"));
+    fx.gateway().setFault(path, SandboxFault::dropConnection().times(1));
+    ClientLogCapture log;
+    CPrintCountsProcesser uploader(fx.db());
+    QVERIFY(runOnce(uploader));
+
+    QCOMPARE(fx.gateway().servedCount(path), 2);
+    const QJsonArray taken =
+        grabbed ? fx.state().value("grabbedCounts").toArray()
+                : fx.gateway().state(QStringLiteral("delivery")).value("printCounts").toArray();
+    QMap<QString, int> times;
+    for (const QJsonValue &v : taken)
+        ++times[v.toObject().value("seqId").toString()];
+    QCOMPARE(times.size(), 40);
+    for (auto it = times.cbegin(); it != times.cend(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(it.key()));
+    QStringList first20;
+    for (int i = 0; i < 20; ++i)
+        first20 << key(i);
+    QCOMPARE(keysLeft(fx.db(), kind), first20);
+    QVERIFY2(log.contains(QStringLiteral("网络异常， ")), qPrintable(log.all()));
+    QVERIFY2(log.contains(summary(40, 20, 20, grabbed)), qPrintable(log.all()));
 }
 
 NQP_TEST_MAIN(TestPrintCountUploader)
