@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -74,7 +75,8 @@ class TestBatchImportDialog : public QObject
     DatabaseOperator *db() { return m_f->db(); }
 
     // The domestic test template, stored and listed by the template page.
-    void storeTemplate(const QString &key, const QString &name, bool isDefault)
+    void storeTemplate(const QString &key, const QString &name, bool isDefault,
+                       const QString &businessDefault = QString())
     {
         std::unique_ptr<sImportTemplateInfo> info(ImportTemplateRecords::newTemplate(false));
         info->svrKey = key;
@@ -88,6 +90,8 @@ class TestBatchImportDialog : public QObject
             entry->defaultField.clear();
         }
         ImportTemplateRecords::entryForField(info->mapping, 9, false)->columnIndex = 9;
+        ImportTemplateRecords::entryForField(info->mapping, 8, false)->defaultField =
+            businessDefault;
         QVERIFY(db()->insertImportTemplate(*info));
     }
 
@@ -387,6 +391,8 @@ private slots:
         const QString question =
             QStringLiteral("提示|您在一天内已经导入过该订单文件， 确定需要再次导入吗？");
         QCOMPARE(boxes(), asked ? QStringList{question} : QStringList{});
+        if (asked) // a stray Enter takes the answer that imports nothing
+            QCOMPARE(DialogAnswers::shownBoxes().value(0).enterAnswer, 0);
         QCOMPARE(m_f->orderCount(), asked ? 1 : 2);
         QCOMPARE(m_f->column("select import_time from tb_import_records"),
                  asked ? firstTime : QStringList{clock.now().toString("yyyy-MM-dd hh:mm:ss")});
@@ -396,6 +402,72 @@ private slots:
             importFile(dialog, path);
             QCOMPARE(m_f->orderCount(), 2);
         }
+    }
+
+    // The refused orders under the name the dialog proposes (Enter at once),
+    // and as .xlsx: both with the template's two title rows.
+    void errorWorkbookNames()
+    {
+        const QString path = workbook("错误订单.xlsx", {order(1, {{"包裹件数", 0.0}}), order(2),
+                                                   order(3, {{"收方地址", ""}})});
+        QVERIFY(!path.isEmpty());
+        OrderBatchImportDialog dialog(db());
+        importFile(dialog, path);
+        QCOMPARE(dialog.failedCount(), 2);
+        const QString folder = m_f->appDir().file("errors");
+        QVERIFY(QDir().mkpath(folder));
+        GlobalData::instance()->setLastDirectory(folder);
+
+        DialogAnswers::clear();
+        DialogAnswers::queueAcceptProposed();
+        QTest::mouseClick(dialog.exportErrorsLink, Qt::LeftButton);
+        const QString proposed = DialogAnswers::proposedPaths().value(0);
+        QVERIFY2(proposed.startsWith(folder + "/导入订单错误-"), qPrintable(proposed));
+        QCOMPARE(QDir(folder).entryList(QDir::Files),
+                 QStringList{QFileInfo(proposed).fileName() + ".xls"});
+        const QList<QVariantList> xls = readWorkbookWithPython(proposed + ".xls");
+
+        const QString xlsxPath = folder + "/错误订单.xlsx";
+        DialogAnswers::queueFileName(xlsxPath);
+        QTest::mouseClick(dialog.exportErrorsLink, Qt::LeftButton);
+        const QList<QVariantList> xlsx = readWorkbookWithPython(xlsxPath);
+        for (const QList<QVariantList> &back : {xls, xlsx}) {
+            QCOMPARE(back.size(), 4);
+            QCOMPARE(back.at(1).at(0).toString(), QStringLiteral("失败原因"));
+            QCOMPARE(back.at(2).size(), 57);
+            QCOMPARE(back.at(2).at(0).toString(),
+                     QStringLiteral("包裹件数必须不小于1并且不大于1200!"));
+            QCOMPARE(back.at(3).at(0).toString(), QStringLiteral("收件人地址为空。"));
+            QCOMPARE(back.at(3).at(11).toString(), QStringLiteral("李收件3"));
+        }
+        QCOMPARE(xlsx.at(0), xls.at(0));
+        QCOMPARE(xlsx.at(1), xls.at(1));
+    }
+
+    // A template made in the editor keeps "0" (its empty item) as the business
+    // type's default: a row without a business type is refused, not stored
+    // with a type that does not exist.
+    void emptyBusinessTypeRefused()
+    {
+        storeTemplate("tpl-editor", "编辑器模板", false, "0");
+        m_page->loadTemplates();
+        const QString path = workbook("无业务类型.xlsx",
+                                      {order(1, {{"业务类型", ""}}), order(2),
+                                       order(3, {{"业务类型", "   "}})});
+        QVERIFY(!path.isEmpty());
+        OrderBatchImportDialog dialog(db());
+        const int index = dialog.templateCombo->findData("tpl-editor");
+        QVERIFY(index >= 0);
+        dialog.templateCombo->setCurrentIndex(index);
+        importFile(dialog, path);
+        QCOMPARE(dialog.failedCount(), 2);
+        QCOMPARE(dialog.failedOrders().at(0)->importErrorText, QStringLiteral("业务类型为空。"));
+        QCOMPARE(dialog.failedOrders().at(1)->importErrorText, QStringLiteral("业务类型为空。"));
+        QCOMPARE(m_f->orderCount(), 1);
+        QCOMPARE(m_f->column("select express_type from order_waybill"), QStringList{"1"});
+        QCOMPARE(dialog.resultLabel->text(),
+                 QStringLiteral(
+                     "<font color='#2583d8'>导入成功1</font><font color='red'> 导入失败2</font>"));
     }
 
     void refusedFiles_data()
