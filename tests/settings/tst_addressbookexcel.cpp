@@ -285,11 +285,15 @@ private slots:
         page->slotImportExcel();
         QVERIFY2(status.contains("导入成功 2") && status.contains("导入失败 0"),
                  qPrintable(status));
-        QCOMPARE(addressColumn(db(), "addresser_name||'|'||compant||'|'||mobile||'|'||street_info"
-                                     "||'|'||remark||'|'||phone||'|'||post_code"),
+        QCOMPARE(addressColumn(db(), "ifnull(addresser_name,'')||'|'||ifnull(compant,'')||'|'||"
+                                     "ifnull(mobile,'')||'|'||ifnull(street_info,'')||'|'||"
+                                     "ifnull(remark,'')||'|'||ifnull(phone,'')||'|'||"
+                                     "ifnull(post_code,'')"),
                  (QStringList{"王小明|凌途测试部, 二组|13800000001|广东省深圳市南山区科技园一路8号, "
                               "3栋\"A\"座|下午送,\r\n勿早|0755-8888|518000",
-                              "李小红||13800000002|广东省深圳市福田区华强北路1号,2楼|||518031"}));
+                              // without a phone the mobile stands in, as for any import
+                              "李小红||13800000002|广东省深圳市福田区华强北路1号,2楼||13800000002|"
+                              "518031"}));
     }
 
     // A refused or cancelled identity check asks for no file and writes none.

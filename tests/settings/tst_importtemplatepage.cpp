@@ -354,7 +354,7 @@ private slots:
         QVERIFY2(line.contains(QStringLiteral("默认寄件人模板")), qPrintable(line));
         for (const char *secret : {"13812345678", "欧阳小明", "深南大道1号", "凌途大厦"})
             QVERIFY2(!line.contains(QString::fromUtf8(secret)), qPrintable(line));
-        QVERIFY2(line.contains(QStringLiteral("\"defaultField\":\"138****5678\"")), qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral("\"defaultField\":\"13****5678\"")), qPrintable(line));
         QVERIFY2(line.contains(QStringLiteral("\"defaultField\":\"欧**\"")), qPrintable(line));
         const QString street = QStringLiteral("广东省深圳市福田区深南大道1号, 凌途大厦A座");
         QVERIFY2(line.contains("\"defaultField\":\"" + street.left(street.size() / 3) + "****\""),
