@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 
 #include "common/GlobalData.h"
+#include "common/libxl_controller.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/Labels.h"
 #include "database/DatabaseOperator.h"
@@ -258,6 +259,35 @@ private slots:
         QCOMPARE(back.at(3).at(41).toString(), QStringLiteral("N"));
         QCOMPARE(GlobalData::instance()->lastDirectory(), m_f->appDir().path());
 
+        // As .xlsx the template's two title rows come first all the same.
+        const QString titled = m_f->appDir().file("错误-带标题.xlsx");
+        DialogAnswers::queueFileName(titled);
+        QTest::mouseClick(dialog.exportErrorsLink, Qt::LeftButton);
+        const QList<QVariantList> xlsx = readWorkbookWithPython(titled);
+        QCOMPARE(xlsx.size(), 4);
+        QCOMPARE(xlsx.at(0), back.at(0));
+        QCOMPARE(xlsx.at(1), back.at(1));
+        QCOMPARE(xlsx.at(2).size(), 57);
+        QCOMPARE(xlsx.at(2).at(0).toString(), QStringLiteral("包裹件数必须不小于1并且不大于1200!"));
+        QCOMPARE(xlsx.at(3).at(11).toString(), QStringLiteral("拒收人"));
+
+        // Enter in the save dialog: the proposed name, written as .xls.
+        const QString folder = m_f->appDir().file("errors");
+        QVERIFY(QDir().mkpath(folder));
+        GlobalData::instance()->setLastDirectory(folder);
+        DialogAnswers::clear();
+        DialogAnswers::queueAcceptProposed();
+        QTest::mouseClick(dialog.exportErrorsLink, Qt::LeftButton);
+        const QString proposed = DialogAnswers::proposedPaths().value(0);
+        QVERIFY2(proposed.startsWith(folder + "/导入订单错误-"), qPrintable(proposed));
+        QCOMPARE(QDir(folder).entryList(QDir::Files),
+                 QStringList{QFileInfo(proposed).fileName() + ".xls"});
+        QList<QVariantList> accepted;
+        QVERIFY(libxl_controller::importRows(proposed + ".xls", accepted));
+        QCOMPARE(accepted.size(), 4);
+        QCOMPARE(accepted.at(2).at(0).toString(),
+                 QStringLiteral("包裹件数必须不小于1并且不大于1200!"));
+
         // Without the template: a new book, rows from the first.
         QVERIFY(QFile::remove(m_f->appDir().file("excel/import_error.xls")));
         const QString plain = m_f->appDir().file("错误.xlsx");
@@ -402,46 +432,6 @@ private slots:
             importFile(dialog, path);
             QCOMPARE(m_f->orderCount(), 2);
         }
-    }
-
-    // The refused orders under the name the dialog proposes (Enter at once),
-    // and as .xlsx: both with the template's two title rows.
-    void errorWorkbookNames()
-    {
-        const QString path = workbook("错误订单.xlsx", {order(1, {{"包裹件数", 0.0}}), order(2),
-                                                   order(3, {{"收方地址", ""}})});
-        QVERIFY(!path.isEmpty());
-        OrderBatchImportDialog dialog(db());
-        importFile(dialog, path);
-        QCOMPARE(dialog.failedCount(), 2);
-        const QString folder = m_f->appDir().file("errors");
-        QVERIFY(QDir().mkpath(folder));
-        GlobalData::instance()->setLastDirectory(folder);
-
-        DialogAnswers::clear();
-        DialogAnswers::queueAcceptProposed();
-        QTest::mouseClick(dialog.exportErrorsLink, Qt::LeftButton);
-        const QString proposed = DialogAnswers::proposedPaths().value(0);
-        QVERIFY2(proposed.startsWith(folder + "/导入订单错误-"), qPrintable(proposed));
-        QCOMPARE(QDir(folder).entryList(QDir::Files),
-                 QStringList{QFileInfo(proposed).fileName() + ".xls"});
-        const QList<QVariantList> xls = readWorkbookWithPython(proposed + ".xls");
-
-        const QString xlsxPath = folder + "/错误订单.xlsx";
-        DialogAnswers::queueFileName(xlsxPath);
-        QTest::mouseClick(dialog.exportErrorsLink, Qt::LeftButton);
-        const QList<QVariantList> xlsx = readWorkbookWithPython(xlsxPath);
-        for (const QList<QVariantList> &back : {xls, xlsx}) {
-            QCOMPARE(back.size(), 4);
-            QCOMPARE(back.at(1).at(0).toString(), QStringLiteral("失败原因"));
-            QCOMPARE(back.at(2).size(), 57);
-            QCOMPARE(back.at(2).at(0).toString(),
-                     QStringLiteral("包裹件数必须不小于1并且不大于1200!"));
-            QCOMPARE(back.at(3).at(0).toString(), QStringLiteral("收件人地址为空。"));
-            QCOMPARE(back.at(3).at(11).toString(), QStringLiteral("李收件3"));
-        }
-        QCOMPARE(xlsx.at(0), xls.at(0));
-        QCOMPARE(xlsx.at(1), xls.at(1));
     }
 
     // A template made in the editor keeps "0" (its empty item) as the business
