@@ -1,5 +1,7 @@
 #include "GlobalData.h"
 
+#include <QDir>
+
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QObject>
@@ -354,4 +356,9 @@ void GlobalData::resetForTest()
     m_bindPhoneFlag.clear();
     m_boundPhone.clear();
     m_higherExpressTypes.clear();
+}
+
+QString GlobalData::lastDirectory() const
+{
+    return m_lastDirectory.isEmpty() ? QDir::homePath() : m_lastDirectory;
 }

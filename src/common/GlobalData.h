@@ -204,7 +204,9 @@ public:
     void setUserName(const QString &v) { m_userName = v; }
     QString childEncrypt() const { return m_childEncrypt; }
     void setChildEncrypt(const QString &v) { m_childEncrypt = v; }
-    QString lastDirectory() const { return m_lastDirectory; }
+    // The folder file dialogs start in: the last one used, else the user's
+    // home folder (never the root folder, where a clerk cannot write).
+    QString lastDirectory() const;
     void setLastDirectory(const QString &v) { m_lastDirectory = v; }
     QString latestVersion() const { return m_latestVersion; }
     void setLatestVersion(const QString &v) { m_latestVersion = v; }

@@ -1,12 +1,11 @@
 #include "kx_excel_fast.h"
 
+#include "CsvText.h"
 #include "libxl_controller.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringList>
-#include <QTextCodec>
-#include <QTextStream>
 
 namespace {
 
@@ -230,38 +229,9 @@ bool kx_excel_fast::readAll(QList<QList<QVariant>> &rows)
 // and kept; empty fields stay.
 QList<QList<QVariant>> kx_excel_fast::readCsv(const QString &path)
 {
+    // The same reader as the order import's: RFC 4180 quoting, UTF-8 or GBK.
     QList<QList<QVariant>> rows;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return rows;
-    // UTF-8 when the bytes are valid UTF-8 (a byte-order mark dropped), else
-    // the Chinese ANSI code page, as the workbook library reads ".csv".
-    const QByteArray data = file.readAll();
-    QTextCodec::ConverterState state;
-    QString text = QTextCodec::codecForName("UTF-8")->toUnicode(data.constData(), data.size(), &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0) {
-        if (QTextCodec *gbk = QTextCodec::codecForName("GBK"))
-            text = gbk->toUnicode(data);
-    }
-    QTextStream stream(&text, QIODevice::ReadOnly);
-    QStringList lines;
-    while (!stream.atEnd()) {
-        const QString line = stream.readLine();
-        const QString prev = lines.isEmpty() ? QString() : lines.constLast();
-        const QString firstField = line.section(QLatin1Char(','), 0, 0);
-        const QString lastField = prev.section(QLatin1Char(','), -1);
-        if (firstField.endsWith(QLatin1Char('"')) && lastField.startsWith(QLatin1Char('"')))
-            lines.last().append(line);
-        else
-            lines.append(line);
-    }
-    for (const QString &line : qAsConst(lines)) {
-        QList<QVariant> cells;
-        const QStringList fields = line.split(QLatin1Char(','));
-        for (const QString &field : fields)
-            cells.append(field);
-        rows.append(cells);
-    }
+    CsvText::readFile(path, CsvText::kMaxFileSize, rows);
     return rows;
 }
 

@@ -67,9 +67,8 @@ public:
     // read, cells of a merged area other than its top-left cell become
     // invalid variants.
     bool readAll(QList<QList<QVariant>> &rows);
-    // Rows of a comma-separated file, UTF-8 when valid, else GBK; see the
-    // .cpp for the line joining.
-    // An unreadable file gives no rows.
+    // Rows of a comma-separated file as CsvText reads them (RFC 4180
+    // quoting; UTF-8 when valid, else GBK). An unreadable file gives no rows.
     static QList<QList<QVariant>> readCsv(const QString &path);
     // Writes rows from cell A1; false for no rows.
     bool writeRows(const QList<QList<QVariant>> &rows);

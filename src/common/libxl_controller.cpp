@@ -2,9 +2,9 @@
 
 #include <QFile>
 #include <QLocale>
-#include <QTextCodec>
 
 #include "ClientLog.h"
+#include "CsvText.h"
 #include "WorkbookSheet.h"
 #include "XlsReader.h"
 #include "XlsWriter.h"
@@ -15,8 +15,7 @@ namespace {
 
 const char *const kLevel = "运行";
 
-// Largest text file read as a table, and largest binary workbook.
-constexpr qint64 kMaxCsvSize = 64 * 1024 * 1024;
+// Largest binary workbook.
 constexpr qint64 kMaxBinarySize = qint64(256) << 20;
 
 // The text of a table value: dates and texts by their own conversion; a number
@@ -43,64 +42,6 @@ bool readWholeFile(const QString &path, qint64 limit, QByteArray *data)
         return false;
     *data = file.readAll();
     return file.error() == QFileDevice::NoError && data->size() <= limit;
-}
-
-// The records of a comma-separated text (RFC 4180): fields apart at commas, a
-// record ending at a line break (CR LF, LF or CR); a field that starts with a
-// quote runs to the closing quote, over commas and line breaks, a doubled
-// quote in it standing for one. Characters after the closing quote are kept;
-// a quote that opens no field is an ordinary character. An empty line is a
-// record of one empty field.
-void splitCsv(const QString &text, QList<QVariantList> &rows)
-{
-    const QChar *p = text.constData();
-    const QChar *end = p + text.size();
-    QVariantList row;
-    QString field;
-    while (p < end) {
-        // One field.
-        field.clear();
-        if (*p == QLatin1Char('"')) {
-            ++p;
-            for (;;) {
-                const QChar *from = p;
-                while (p < end && *p != QLatin1Char('"'))
-                    ++p;
-                field.append(from, int(p - from));
-                if (p == end)
-                    break;
-                ++p;
-                if (p < end && *p == QLatin1Char('"')) {
-                    field.append(QLatin1Char('"'));
-                    ++p;
-                    continue;
-                }
-                break;
-            }
-        }
-        const QChar *from = p;
-        while (p < end && *p != QLatin1Char(',') && *p != QLatin1Char('\n')
-               && *p != QLatin1Char('\r'))
-            ++p;
-        field.append(from, int(p - from));
-        row.append(field);
-        if (p == end)
-            break;
-        if (*p == QLatin1Char(',')) {
-            ++p;
-            if (p == end)
-                row.append(QString()); // a last empty field
-            continue;
-        }
-        // The end of a record.
-        if (*p == QLatin1Char('\r') && p + 1 < end && p[1] == QLatin1Char('\n'))
-            ++p;
-        ++p;
-        rows.append(row);
-        row.clear();
-    }
-    if (!row.isEmpty())
-        rows.append(row);
 }
 
 } // namespace
@@ -222,18 +163,7 @@ bool libxl_controller::loadBinaryBook(const QString &filePath, bool toRead)
 
 void libxl_controller::readCsvRows(QList<QVariantList> &rows) const
 {
-    QByteArray data;
-    if (!readWholeFile(path, kMaxCsvSize, &data))
-        return;
-    // UTF-8 (a byte-order mark dropped); a file that is not valid UTF-8 comes
-    // from a program that saved it in the Chinese ANSI code page.
-    QTextCodec::ConverterState state;
-    QString text = QTextCodec::codecForName("UTF-8")->toUnicode(data.constData(), data.size(), &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0) {
-        if (QTextCodec *gbk = QTextCodec::codecForName("GBK"))
-            text = gbk->toUnicode(data);
-    }
-    splitCsv(text, rows);
+    CsvText::readFile(path, CsvText::kMaxFileSize, rows);
 }
 
 void libxl_controller::readRows(QList<QVariantList> &rows) const

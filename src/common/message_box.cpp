@@ -118,10 +118,10 @@ BoxParts buildBox(QDialog *dialog, const QString &text, const QString &okText,
 // otherwise the box with the caller's title, text and captions.
 template <class Box>
 int askQuestion(QWidget *parent, const QString &title, const QString &text, const QString &cancelText,
-                const QString &okText)
+                const QString &okText, bool cancelIsDefault = false)
 {
     int answer = 0;
-    if (DialogAnswers::answerMessageBox(title, text, &answer))
+    if (DialogAnswers::answerMessageBox(title, text, &answer, cancelIsDefault ? 0 : 1))
         return answer;
 
     Box box(parent);
@@ -129,6 +129,13 @@ int askQuestion(QWidget *parent, const QString &title, const QString &text, cons
     box.textLabel->setText(text);
     box.cancelButton->setText(cancelText);
     box.okButton->setText(okText);
+    if (cancelIsDefault) {
+        // Enter (and the first focus) go to the answer that does nothing.
+        box.okButton->setDefault(false);
+        box.okButton->setAutoDefault(false);
+        box.cancelButton->setDefault(true);
+        box.cancelButton->setFocus();
+    }
     return box.exec();
 }
 
@@ -184,9 +191,10 @@ int message_box::information(QWidget *parent, const QString &title, const QStrin
 }
 
 int message_box::question(QWidget *parent, const QString &title, const QString &text,
-                          const QString &cancelText, const QString &okText)
+                          const QString &cancelText, const QString &okText, Default defaultButton)
 {
-    return askQuestion<message_box>(parent, title, text, cancelText, okText);
+    return askQuestion<message_box>(parent, title, text, cancelText, okText,
+                                    defaultButton == Default::Cancel);
 }
 
 void message_box::onok()

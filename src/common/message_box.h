@@ -29,11 +29,16 @@ public:
     // One button (the Cancel button carrying buttonText). Always 0.
     static int information(QWidget *parent, const QString &title, const QString &text,
                            const QString &buttonText);
-    // Left button cancelText, right default button okText: 1 only when the
+    // Which button the Enter key presses.
+    enum class Default { Ok, Cancel };
+
+    // Left button cancelText, right button okText, the default one as given
+    // (OK unless a question may do harm by a stray Enter): 1 only when the
     // right button was clicked; 0 for the left button, the title bar's close
     // button and Escape.
     static int question(QWidget *parent, const QString &title, const QString &text,
-                        const QString &cancelText, const QString &okText);
+                        const QString &cancelText, const QString &okText,
+                        Default defaultButton = Default::Ok);
 
     QLabel *textLabel = nullptr;
     QPushButton *okButton = nullptr;

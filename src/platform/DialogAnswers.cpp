@@ -15,6 +15,7 @@ struct Script
     QQueue<int> boxAnswers;
     QList<DialogAnswers::ShownBox> shown;
     QQueue<QStringList> fileAnswers;
+    QStringList proposed;
     QQueue<QString> directoryAnswers;
 };
 
@@ -24,6 +25,9 @@ Script &script()
     static Script s;
     return s;
 }
+
+// The queued answer that takes the dialog's proposed path as it stands.
+const QLatin1String kAcceptProposed("\001" "accept-proposed");
 
 [[noreturn]] void unanswered(const char *kind, const QString &what)
 {
@@ -64,7 +68,7 @@ void queueMessageBox(int answer)
     script().boxAnswers.enqueue(answer);
 }
 
-bool answerMessageBox(const QString &title, const QString &text, int *answer)
+bool answerMessageBox(const QString &title, const QString &text, int *answer, int enterAnswer)
 {
     QMutexLocker lock(&g_answersMutex);
     if (!script().scripted)
@@ -72,7 +76,7 @@ bool answerMessageBox(const QString &title, const QString &text, int *answer)
     if (script().boxAnswers.isEmpty())
         unanswered("message box", title + QStringLiteral(": ") + text);
     const int value = script().boxAnswers.dequeue();
-    script().shown.append({title, text, value});
+    script().shown.append({title, text, value, enterAnswer});
     if (script().echo)
         fprintf(stderr, "message box: %s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
     if (answer)
@@ -106,18 +110,34 @@ void queueFileNames(const QStringList &paths)
     script().fileAnswers.enqueue(paths);
 }
 
+void queueAcceptProposed()
+{
+    QMutexLocker lock(&g_answersMutex);
+    script().fileAnswers.enqueue(QStringList{QString(kAcceptProposed)});
+}
+
+QStringList proposedPaths()
+{
+    QMutexLocker lock(&g_answersMutex);
+    return script().proposed;
+}
+
 void queueDirectory(const QString &path)
 {
     QMutexLocker lock(&g_answersMutex);
     script().directoryAnswers.enqueue(path);
 }
 
-QStringList takeFileAnswer(const QString &caption)
+QStringList takeFileAnswer(const QString &caption, const QString &proposed)
 {
     QMutexLocker lock(&g_answersMutex);
     if (script().fileAnswers.isEmpty())
         unanswered("file dialog", caption);
-    return script().fileAnswers.dequeue();
+    script().proposed.append(proposed);
+    const QStringList answer = script().fileAnswers.dequeue();
+    if (answer == QStringList{QString(kAcceptProposed)})
+        return QStringList{proposed};
+    return answer;
 }
 
 QString takeDirectoryAnswer(const QString &caption)

@@ -19,6 +19,8 @@ struct ShownBox
     QString title;
     QString text;
     int answer = 0;
+    // The answer the Enter key would have given (the default button's).
+    int enterAnswer = 0;
 };
 
 void setScripted(bool on);
@@ -32,7 +34,9 @@ void loadFromEnvironment();
 
 void queueMessageBox(int answer);
 // Called by the message boxes: true when scripted, with *answer filled.
-bool answerMessageBox(const QString &title, const QString &text, int *answer);
+// enterAnswer: what the box's default button answers (recorded only).
+bool answerMessageBox(const QString &title, const QString &text, int *answer,
+                      int enterAnswer = 0);
 QList<ShownBox> shownBoxes();
 void clear();
 
@@ -41,10 +45,15 @@ void clear();
 void queueFileName(const QString &path);
 void queueFileNames(const QStringList &paths);
 void queueDirectory(const QString &path);
+// The next file dialog is answered with the path it proposed (its folder and
+// file name as given to it), as a clerk who presses Enter at once.
+void queueAcceptProposed();
+// The paths the answered file dialogs proposed, in order (cleared by clear()).
+QStringList proposedPaths();
 
 // Used by the file dialogs in scripted mode: the next queued answer. A dialog
 // with no answer queued ends the test with a fatal message naming it.
-QStringList takeFileAnswer(const QString &caption);
+QStringList takeFileAnswer(const QString &caption, const QString &proposed = {});
 QString takeDirectoryAnswer(const QString &caption);
 
 } // namespace DialogAnswers
@@ -60,5 +69,10 @@ QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QStr
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir = {},
                         const QString &filter = {});
 QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir = {});
+// The save dialog of every workbook export: the chosen name gets the
+// extension of the chosen filter unless it ends in a workbook kind already
+// (ModalHooks::workbookPath).
+QString getSaveWorkbookName(QWidget *parent, const QString &caption, const QString &dir,
+                            const QString &filter);
 
 } // namespace FileDialogs

@@ -1,6 +1,7 @@
 // The real file dialogs, kept apart from the scripted answers so that the
 // logic libraries need no widgets.
 #include "DialogAnswers.h"
+#include "ModalHooks.h"
 
 #include <QFileDialog>
 
@@ -10,7 +11,7 @@ QString getOpenFileName(QWidget *parent, const QString &caption, const QString &
                         const QString &filter)
 {
     if (DialogAnswers::isScripted()) {
-        const QStringList files = DialogAnswers::takeFileAnswer(caption);
+        const QStringList files = DialogAnswers::takeFileAnswer(caption, dir);
         return files.value(0);
     }
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
@@ -20,7 +21,7 @@ QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QStr
                              const QString &filter)
 {
     if (DialogAnswers::isScripted())
-        return DialogAnswers::takeFileAnswer(caption);
+        return DialogAnswers::takeFileAnswer(caption, dir);
     return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
 }
 
@@ -28,8 +29,18 @@ QString getSaveFileName(QWidget *parent, const QString &caption, const QString &
                         const QString &filter)
 {
     if (DialogAnswers::isScripted())
-        return DialogAnswers::takeFileAnswer(caption).value(0);
+        return DialogAnswers::takeFileAnswer(caption, dir).value(0);
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QString getSaveWorkbookName(QWidget *parent, const QString &caption, const QString &dir,
+                            const QString &filter)
+{
+    if (DialogAnswers::isScripted())
+        return ModalHooks::workbookPath(DialogAnswers::takeFileAnswer(caption, dir).value(0), filter);
+    QString selected;
+    const QString path = QFileDialog::getSaveFileName(parent, caption, dir, filter, &selected);
+    return ModalHooks::workbookPath(path, selected.isEmpty() ? filter : selected);
 }
 
 QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)

@@ -2,7 +2,7 @@
 
 #include "DialogAnswers.h"
 
-#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace ModalHooks {
 namespace {
@@ -16,14 +16,16 @@ QString getSaveFileName(Parent parent, const QString &caption, const QString &di
     if (g_saveFileName)
         return g_saveFileName(parent, caption, dir, filter);
     if (DialogAnswers::isScripted())
-        return DialogAnswers::takeFileAnswer(caption).value(0);
+        return DialogAnswers::takeFileAnswer(caption, dir).value(0);
     return QString();
 }
 
 QString getSaveWorkbookName(Parent parent, const QString &caption, const QString &dir,
                             const QString &filter)
 {
-    return withWorkbookExtension(getSaveFileName(parent, caption, dir, filter));
+    // The installed dialogs give no chosen filter: the first one counts, as in
+    // the one-filter dialogs of this system.
+    return workbookPath(getSaveFileName(parent, caption, dir, filter), filter);
 }
 
 int information(Parent parent, const QString &title, const QString &text, const QString &buttonText)
@@ -35,13 +37,18 @@ int information(Parent parent, const QString &title, const QString &text, const 
     return answer;
 }
 
-QString withWorkbookExtension(const QString &path)
+QString workbookPath(const QString &path, const QString &filter)
 {
     if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
         return path;
-    if (!QFileInfo(path).fileName().contains(QLatin1Char('.')))
-        return path + QStringLiteral(".xls");
-    return path;
+    // The kinds the workbook writer takes, spelt as it compares them.
+    for (const char *kind : {".xlsx", ".xls", ".et"})
+        if (path.endsWith(QLatin1String(kind)))
+            return path;
+    // The first pattern of the filter ("excel(*.xls *.xlsx)" gives ".xls").
+    static const QRegularExpression pattern(QStringLiteral("\\*(\\.[A-Za-z0-9]+)"));
+    const QRegularExpressionMatch match = pattern.match(filter);
+    return path + (match.hasMatch() ? match.captured(1) : QStringLiteral(".xls"));
 }
 
 void setSaveFileName(SaveFileNameFn fn)

@@ -22,16 +22,20 @@ using InformationFn = std::function<int(Parent parent, const QString &title, con
 // The chosen path; empty when the dialog was cancelled.
 QString getSaveFileName(Parent parent, const QString &caption, const QString &dir,
                         const QString &filter);
-// The save dialog of a workbook: a chosen name without an extension gets
-// ".xls" (the dialogs of this system do not add the filter's extension).
+// The save dialog of a workbook: the chosen name as workbookPath() makes it
+// (the dialogs of this system do not add the filter's extension).
 QString getSaveWorkbookName(Parent parent, const QString &caption, const QString &dir,
                             const QString &filter);
 // One button; the box's answer.
 int information(Parent parent, const QString &title, const QString &text,
                 const QString &buttonText);
 
-// The path with ".xls" appended when its file name has no extension.
-QString withWorkbookExtension(const QString &path);
+// The path a workbook export writes to: the chosen path as it stands when it
+// ends in a kind the workbook writer takes (".xls", ".xlsx", ".et"), else with
+// the extension of the filter's first pattern appended (".xls" for
+// "excel(*.xls *.xlsx)"), so that a name with dots of its own ("..._2026.12.14")
+// is written too. Empty stays empty.
+QString workbookPath(const QString &path, const QString &filter);
 
 // An empty function removes the installed one.
 void setSaveFileName(SaveFileNameFn fn);

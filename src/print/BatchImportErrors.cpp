@@ -143,7 +143,24 @@ bool writeErrorWorkbook(const QString &path, const QList<QVariantList> &rows, bo
         AppPaths::file(overseas ? QStringLiteral("excel/import_seas_error.xls")
                                 : QStringLiteral("excel/import_error.xls"));
     bool written = false;
-    if (QFile::exists(templatePath)) {
+    const bool binary = path.endsWith(QLatin1String(".xls")) || path.endsWith(QLatin1String(".et"));
+    if (QFile::exists(templatePath) && !binary) {
+        // An .xlsx cannot be a copy of the binary template: its two title rows
+        // go first into a new workbook, as wide as the rows below them.
+        QList<QVariantList> table;
+        if (libxl_controller::importRows(templatePath, table) && !table.isEmpty()) {
+            table = table.mid(0, 2);
+            int width = 0;
+            for (const QVariantList &row : rows)
+                width = qMax(width, row.size());
+            for (QVariantList &title : table)
+                while (title.size() < width)
+                    title << QString();
+            if (QFile::exists(path))
+                QFile::remove(path);
+            written = libxl_controller::exportRows(path, 0, 0, table + rows, true);
+        }
+    } else if (QFile::exists(templatePath)) {
         if (QFile::exists(path))
             QFile::remove(path);
         if (QFile::copy(templatePath, path)) {

@@ -260,7 +260,12 @@ bool parseDomesticRows(ImportRows &rows, const ImportTemplateCopy *tpl,
                 bool ok = false;
                 const int fallback =
                     frame.defaultOf(fieldOfLayout(BusinessType, sys)).trimmed().toInt(&ok);
-                o.expressType = ok ? QString::number(fallback) : QStringLiteral("1");
+                // The default 0 is the editor's empty item: no business type,
+                // which the check refuses ("业务类型为空。").
+                if (!ok)
+                    o.expressType = QStringLiteral("1");
+                else if (fallback != 0)
+                    o.expressType = QString::number(fallback);
             }
         }
 

@@ -307,7 +307,7 @@ void OrderBatchImportDialog::fileChecked(const QString &path, const QByteArray &
         if (last.isValid() && last.daysTo(Clock::now()) <= 1) {
             const int answer = message_box::question(
                 this, tr("提示"), tr("您在一天内已经导入过该订单文件， 确定需要再次导入吗？"),
-                tr("取消"), tr("确定"));
+                tr("取消"), tr("确定"), message_box::Default::Cancel);
             if (answer != 1) {
                 giveUp();
                 return;
@@ -485,8 +485,8 @@ void OrderBatchImportDialog::exportErrorOrders()
     const QString proposed = GlobalData::instance()->lastDirectory()
                              + QStringLiteral("/导入订单错误-")
                              + Clock::now().toString(QStringLiteral("yyyyMMddhhmmss"));
-    const QString path = FileDialogs::getSaveFileName(this, QString(), proposed,
-                                                      QStringLiteral("excel(*.xls *.xlsx)"));
+    const QString path = FileDialogs::getSaveWorkbookName(this, QString(), proposed,
+                                                          QStringLiteral("excel(*.xls *.xlsx)"));
     if (path.isEmpty())
         return;
     GlobalData::instance()->setLastDirectory(path.left(path.lastIndexOf(QLatin1Char('/'))));

@@ -162,10 +162,9 @@ bool exportRun(QWidget *parent, DatabaseOperator *db, const QString &printTime,
     GlobalData *global = GlobalData::instance();
     QString suggested = QStringLiteral("打印详情导出")
                         + Clock::now().toString(QStringLiteral("yyyyMMddhhmmss"));
-    if (!global->lastDirectory().isEmpty())
-        suggested = global->lastDirectory() + QLatin1Char('/') + suggested;
-    const QString path = FileDialogs::getSaveFileName(parent, QString(), suggested,
-                                                      QStringLiteral("excel(*.xls *.xlsx)"));
+    suggested = global->lastDirectory() + QLatin1Char('/') + suggested;
+    const QString path = FileDialogs::getSaveWorkbookName(parent, QString(), suggested,
+                                                          QStringLiteral("excel(*.xls *.xlsx)"));
     if (path.isEmpty())
         return false;
     const int slash = path.lastIndexOf(QLatin1Char('/'));

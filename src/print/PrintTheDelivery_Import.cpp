@@ -93,7 +93,7 @@ void PrintTheDelivery::downloadImportWorkbook(const QJsonObject &reply, bool int
     const QString name = international ? QStringLiteral("捷寄标准批量导入模板(境外件).xls")
                                        : QStringLiteral("捷寄标准批量导入模板(内地件).xls");
     GlobalData *data = GlobalData::instance();
-    const QString path = FileDialogs::getSaveFileName(
+    const QString path = FileDialogs::getSaveWorkbookName(
         m_mainWindow, QStringLiteral("保存文件"), data->lastDirectory() + QLatin1Char('/') + name,
         QStringLiteral("excel(*.xls *.xlsx)"));
     if (path.isEmpty())

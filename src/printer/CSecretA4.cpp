@@ -115,8 +115,9 @@ QString a4InfoText(const PrintRecord &r)
     QString text;
     if (!signBackLabel) {
         text = QStringLiteral("托寄物:") + r.goodsText + QStringLiteral("\n") + QStringLiteral("运费:")
-               + r.freightFee + QStringLiteral("元") + QStringLiteral(" 费用合计:") + r.totalFee
-               + QStringLiteral(" 实际重量:") + r.actualWeight + QStringLiteral("kg");
+               + r.freightFee + QStringLiteral("元") + QStringLiteral(" 费用合计:") + r.totalFee;
+        if (!r.actualWeight.isEmpty())
+            text += QStringLiteral(" 实际重量:") + r.actualWeight + QStringLiteral("kg");
         if (!r.chargeableWeight.isEmpty())
             text += QStringLiteral(" 计费重量:") + r.chargeableWeight + QStringLiteral("kg");
         if (!r.monthlyCardNo.isEmpty())

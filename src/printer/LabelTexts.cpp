@@ -102,9 +102,12 @@ LabelTexts compose150(const PrintRecord &r)
     if (!piece)
         t.fees = fees150(r);
 
+    // No weight (an imported order without one): no weight caption, as the
+    // label's own weight text (custom text 17) does.
     t.charges = QStringLiteral("运费:") + r.freightFee + QStringLiteral("元; ")
-                + QStringLiteral("费用合计:") + r.totalFee + QStringLiteral("; ")
-                + QStringLiteral("实际重量:") + r.actualWeight + QStringLiteral("kg; ");
+                + QStringLiteral("费用合计:") + r.totalFee + QStringLiteral("; ");
+    if (!r.actualWeight.isEmpty())
+        t.charges += QStringLiteral("实际重量:") + r.actualWeight + QStringLiteral("kg; ");
     if (!piece) {
         if (!r.chargeableWeight.isEmpty())
             t.charges += QStringLiteral("计费重量:") + r.chargeableWeight + QStringLiteral("kg; ");
@@ -138,8 +141,9 @@ LabelTexts compose150(const PrintRecord &r)
 QString chargesLong(const PrintRecord &r, bool piece)
 {
     QString text = QStringLiteral("运费:") + r.freightFee + QStringLiteral("元")
-                   + QStringLiteral(" 费用合计:") + r.totalFee + QStringLiteral(" 实际重量:")
-                   + r.actualWeight + QStringLiteral("kg");
+                   + QStringLiteral(" 费用合计:") + r.totalFee;
+    if (!r.actualWeight.isEmpty())
+        text += QStringLiteral(" 实际重量:") + r.actualWeight + QStringLiteral("kg");
     if (!piece) {
         if (!r.chargeableWeight.isEmpty())
             text += QStringLiteral(" 计费重量:") + r.chargeableWeight + QStringLiteral("kg");

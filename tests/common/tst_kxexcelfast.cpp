@@ -425,26 +425,28 @@ void TestKxExcelFast::readCsv_data()
     QTest::newRow("no final line end") << "a,b\n1,2" << QList<QStringList>{{"a", "b"}, {"1", "2"}};
     QTest::newRow("empty fields kept") << "a,,c,\n,\n"
                                        << QList<QStringList>{{"a", "", "c", ""}, {"", ""}};
+    // The same quoting as the order import's reader (RFC 4180).
     QTest::newRow("quoted field over two lines")
         << "张三,\"北京市\n朝阳区\",138\n李四,上海,139\n"
-        << QList<QStringList>{{"张三", "\"北京市朝阳区\"", "138"}, {"李四", "上海", "139"}};
-    QTest::newRow("joined twice") << "a,\"x\ny\",\"z\nw\",b\n"
-                                  << QList<QStringList>{{"a", "\"xy\"", "\"zw\"", "b"}};
-    QTest::newRow("middle line of a field without quotes stays apart")
-        << "a,\"x\ny\nz\",b\n"
-        << QList<QStringList>{{"a", "\"x"}, {"y"}, {"z\"", "b"}};
+        << QList<QStringList>{{"张三", "北京市\n朝阳区", "138"}, {"李四", "上海", "139"}};
+    QTest::newRow("two quoted fields with line breaks") << "a,\"x\ny\",\"z\r\nw\",b\n"
+                                  << QList<QStringList>{{"a", "x\ny", "z\r\nw", "b"}};
+    QTest::newRow("three lines in one field") << "a,\"x\ny\nz\",b\n"
+                                              << QList<QStringList>{{"a", "x\ny\nz", "b"}};
     QTest::newRow("complete quoted field then one starting the next line")
         << "a,\"x\"\n\"y\",b\n"
-        << QList<QStringList>{{"a", "\"x\"\"y\"", "b"}};
-    QTest::newRow("no quote closing the next line's first field")
-        << "a,\"x\nb,c\"\n"
-        << QList<QStringList>{{"a", "\"x"}, {"b", "c\""}};
-    QTest::newRow("quote not opening the last field")
-        << "\"a\",x\ny\",b\n"
-        << QList<QStringList>{{"\"a\"", "x"}, {"y\"", "b"}};
-    QTest::newRow("comma inside quotes still splits")
+        << QList<QStringList>{{"a", "x"}, {"y", "b"}};
+    QTest::newRow("doubled quotes") << "\"他说\"\"到了\"\"\",\"\"\"\"\n"
+                                    << QList<QStringList>{{"他说\"到了\"", "\""}};
+    QTest::newRow("quote inside an unquoted field stays")
+        << "5\"门,x\n" << QList<QStringList>{{"5\"门", "x"}};
+    QTest::newRow("comma inside quotes stays in the field")
         << "\"北京,朝阳\",1\n"
-        << QList<QStringList>{{"\"北京", "朝阳\"", "1"}};
+        << QList<QStringList>{{"北京,朝阳", "1"}};
+    QTest::newRow("address, remark and post code of an address row")
+        << "王小明,凌途测试部,13800000000,中国,\"北京市朝阳区建国路1号, 3单元\",\"下午送,勿早\",,,100020\n"
+        << QList<QStringList>{{"王小明", "凌途测试部", "13800000000", "中国",
+                               "北京市朝阳区建国路1号, 3单元", "下午送,勿早", "", "", "100020"}};
 }
 
 // A file in UTF-8 (with or without a byte-order mark) reads as UTF-8; one

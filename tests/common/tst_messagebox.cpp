@@ -19,7 +19,7 @@
 
 namespace {
 
-enum class Ending { ClickOk, ClickCancel, Escape, TitleBarClose };
+enum class Ending { ClickOk, ClickCancel, Escape, TitleBarClose, Enter };
 
 // What the running box showed when it was ended.
 struct Shown
@@ -80,6 +80,12 @@ void endRunningBox(Ending ending, Shown *shown)
         case Ending::TitleBarClose:
             QTest::mouseClick(close, Qt::LeftButton);
             break;
+        case Ending::Enter: {
+            // The key goes where a clerk's would: to the focused widget.
+            QWidget *focus = box->focusWidget();
+            QTest::keyClick(focus ? focus : box, Qt::Key_Return);
+            break;
+        }
         }
     });
 }
@@ -265,6 +271,29 @@ private slots:
         QCOMPARE(shown.okText, QStringLiteral("是"));
         QVERIFY(shown.cancelLeftOfOk);
         QVERIFY(!shown.tipPresent);
+    }
+
+    // Enter takes the default button: OK unless the caller makes Cancel the
+    // default (a question whose OK repeats work, such as a second import).
+    void questionEnterTakesTheDefault_data()
+    {
+        QTest::addColumn<bool>("cancelDefault");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("OK default") << false << 1;
+        QTest::newRow("Cancel default") << true << 0;
+    }
+    void questionEnterTakesTheDefault()
+    {
+        QFETCH(bool, cancelDefault);
+        QFETCH(int, expected);
+        RealDialogs real;
+        Shown shown;
+        endRunningBox(Ending::Enter, &shown);
+        const int result = message_box::question(
+            nullptr, "提示", "您在一天内已经导入过该订单文件， 确定需要再次导入吗？", "取消", "确定",
+            cancelDefault ? message_box::Default::Cancel : message_box::Default::Ok);
+        QVERIFY(shown.ran);
+        QCOMPARE(result, expected);
     }
 
     void directBoxShowsItsDefaults_data()

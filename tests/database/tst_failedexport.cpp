@@ -45,7 +45,7 @@ private slots:
     void missingTemplateGivesNewWorkbook();
     void existingFileIsReplaced();
     void xlsxNameOverAnOldWorkbook();
-    void unwritableNameFails();
+    void otherExtensionGetsTheWorkbookKind();
 
 private:
     int insertOrder(const QVariantMap &values,
@@ -710,29 +710,35 @@ QStringList TestFailedExport::exportRows() const
 void TestFailedExport::workbookExtension_data()
 {
     QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no extension") << "/home/clerk/订单"
-                                  << "/home/clerk/订单.xls";
-    QTest::newRow("dot in a folder only") << "/home/clerk.v2/订单"
+    const QString excel = QStringLiteral("excel(*.xls *.xlsx)");
+    QTest::newRow("no extension") << "/home/clerk/订单" << excel << "/home/clerk/订单.xls";
+    QTest::newRow("dot in a folder only") << "/home/clerk.v2/订单" << excel
                                           << "/home/clerk.v2/订单.xls";
-    QTest::newRow(".xls kept") << "/tmp/a.xls"
-                               << "/tmp/a.xls";
-    QTest::newRow(".xlsx kept") << "/tmp/a.xlsx"
-                                << "/tmp/a.xlsx";
-    QTest::newRow("other extension kept") << "/tmp/a.txt"
-                                          << "/tmp/a.txt";
-    QTest::newRow("cancelled") << ""
-                               << "";
+    QTest::newRow("dotted time stamp") << "/home/clerk/通讯录收件人_2026.12.14-10.11.12" << excel
+                                       << "/home/clerk/通讯录收件人_2026.12.14-10.11.12.xls";
+    QTest::newRow(".xls kept") << "/tmp/a.xls" << excel << "/tmp/a.xls";
+    QTest::newRow(".xlsx kept") << "/tmp/a.xlsx" << excel << "/tmp/a.xlsx";
+    QTest::newRow(".et kept") << "/tmp/a.et" << excel << "/tmp/a.et";
+    // The writer knows neither: it would refuse the name.
+    QTest::newRow("other extension") << "/tmp/a.txt" << excel << "/tmp/a.txt.xls";
+    QTest::newRow("upper-case kind") << "/tmp/a.XLS" << excel << "/tmp/a.XLS.xls";
+    QTest::newRow("xlsx filter") << "/tmp/打印详情导出.v1" << "Excel(*.xlsx)"
+                                 << "/tmp/打印详情导出.v1.xlsx";
+    QTest::newRow("no filter") << "/tmp/a" << "" << "/tmp/a.xls";
+    QTest::newRow("cancelled") << "" << excel << "";
 }
 
 void TestFailedExport::workbookExtension()
 {
     QFETCH(QString, chosen);
+    QFETCH(QString, filter);
     QFETCH(QString, expected);
-    QCOMPARE(ModalHooks::withWorkbookExtension(chosen), expected);
+    QCOMPARE(ModalHooks::workbookPath(chosen, filter), expected);
     DialogAnswers::queueFileName(chosen);
     QCOMPARE(
-        ModalHooks::getSaveWorkbookName(ModalHooks::Parent::None, QString(), QString(), QString()),
+        ModalHooks::getSaveWorkbookName(ModalHooks::Parent::None, QString(), QString(), filter),
         expected);
 }
 
@@ -747,7 +753,7 @@ void TestFailedExport::proposedPathAndCancel()
         return QString();
     });
     const int id = insertOrder(submittedMainland());
-    // No folder chosen yet: "/" and the name.
+    // No folder chosen yet: the home folder and the name.
     f->db->orderOperator().exportFailedOrders(QStringLiteral("内地件订单导出-"),
                                               QStringLiteral("order_waybill"), {id}, &db, false,
                                               QString());
@@ -758,7 +764,7 @@ void TestFailedExport::proposedPathAndCancel()
                                               QString());
     QCOMPARE(
         asked,
-        (QStringList{"main||/内地件订单导出-20240506070809|excel(*.xls *.xlsx)",
+        (QStringList{"main||" + QDir::homePath() + "/内地件订单导出-20240506070809|excel(*.xls *.xlsx)",
                      "main||/home/clerk/导出/境外件订单导出-20241231235958|excel(*.xls *.xlsx)"}));
     // Cancelled: nothing written, nothing shown, the folder kept.
     QCOMPARE(GlobalData::instance()->lastDirectory(), QStringLiteral("/home/clerk/导出"));
@@ -930,10 +936,12 @@ void TestFailedExport::xlsxNameOverAnOldWorkbook()
     QCOMPARE(exportRows().size(), 1);
 }
 
-void TestFailedExport::unwritableNameFails()
+void TestFailedExport::otherExtensionGetsTheWorkbookKind()
 {
     installTemplates();
     const int id = insertOrder(submittedMainland());
+    // A name the workbook writer does not know as a kind gets the filter's
+    // extension, so the export is written instead of failing.
     const QString path = f->app.file(QStringLiteral("out/orders.txt"));
     DialogAnswers::queueFileName(path);
     DialogAnswers::queueMessageBox(0);
@@ -942,9 +950,12 @@ void TestFailedExport::unwritableNameFails()
                                               QString());
     const QList<DialogAnswers::ShownBox> boxes = DialogAnswers::shownBoxes();
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes.at(0).text, QStringLiteral("订单导出失败！"));
-    QVERIFY(!QFile::exists(path)); // the template copy did not stay behind
-    QVERIFY(exportRows().isEmpty());
+    QCOMPARE(boxes.at(0).text, QStringLiteral("订单导出成功!"));
+    QVERIFY(!QFile::exists(path));
+    QList<QVariantList> rows;
+    QVERIFY(libxl_controller::importRows(path + QStringLiteral(".xls"), rows));
+    QCOMPARE(rows.size(), 3); // the template's two title rows and the order
+    QCOMPARE(exportRows().size(), 1);
 }
 
 NQP_TEST_MAIN(TestFailedExport)

@@ -14,6 +14,9 @@
 #include "settings/AccountInfoWidget.h"
 #include "settings/BusinessConfig.h"
 #include "settings/SettingsWidget.h"
+#include "settings/importtemplate/ImportTemplateRecords.h"
+#include "settings/importtemplate/template_import.h"
+#include "settings/importtemplate/template_import_model.h"
 #include "widgets/pickers/AddressPickerBase.h"
 
 #include <QSignalSpy>
@@ -199,6 +202,55 @@ private slots:
         QCOMPARE(account->findChild<QLineEdit *>("remarkEdit")->text(), QStringLiteral("门卫代收"));
         QVERIFY(m_window->initThread()->isFinished() || downloaded.wait(30000));
         QCOMPARE(gateway.requestCount(path), 1);
+    }
+
+    // When the start-up list of import templates fails, the stored templates
+    // are listed all the same, and the batch import finds the one chosen.
+    void storedImportTemplatesWithoutTheStartupList_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("gateway unreachable") << "";
+        QTest::newRow("HTTP 500") << "500";
+        QTest::newRow("not JSON") << "html";
+        QTest::newRow("cut short") << "truncated";
+    }
+    void storedImportTemplatesWithoutTheStartupList()
+    {
+        QFETCH(QString, fault);
+        delete m_window;
+        GlobalData::instance()->importTemplatePage = nullptr;
+        std::unique_ptr<sImportTemplateInfo> stored(ImportTemplateRecords::newTemplate(false));
+        stored->svrKey = QStringLiteral("tpl-kx-stored");
+        stored->templateName = QStringLiteral("凌途发货模板");
+        stored->isDefault = true;
+        QVERIFY(m_f->db->insertImportTemplate(*stored));
+
+        SandboxGateway gateway;
+        const QString path = QStringLiteral("/kx_nqp_sysbar/tiOrderModelChange/f02");
+        if (!fault.isEmpty()) {
+            QVERIFY(startGateway(gateway, m_f->app));
+            registerTestSession(gateway, g_sessionToken);
+            gateway.setFault(path, fault == "500" ? SandboxFault::httpStatus(500)
+                                   : fault == "html"
+                                       ? SandboxFault::rawBody("<html>维护中</html>")
+                                       : SandboxFault::truncated());
+        }
+        m_window = new MainWindow(m_f->db.get());
+        m_window->resize(1070, 721);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QSignalSpy finished(m_window->initThread(), &QThread::finished);
+        QVERIFY(m_window->initThread()->isFinished() || finished.wait(30000));
+        QCoreApplication::sendPostedEvents();
+        if (!fault.isEmpty())
+            QCOMPARE(gateway.requestCount(path), 1);
+        QTRY_VERIFY(GlobalData::instance()->importTemplatePage);
+        template_import_model *model = GlobalData::instance()->importTemplatePage->templateModel();
+        QVERIFY(model);
+        QCOMPARE(model->totalRows(), 1);
+        const sImportTemplateInfo *listed = model->templateByKey(QStringLiteral("tpl-kx-stored"));
+        QVERIFY(listed);
+        QCOMPARE(listed->templateName, QStringLiteral("凌途发货模板"));
     }
 
     // The settings, monitor and tool pages are not built with the window:

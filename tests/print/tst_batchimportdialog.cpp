@@ -7,12 +7,14 @@
 #include <QTest>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
 
 #include "common/GlobalData.h"
+#include "common/libxl_controller.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/Labels.h"
 #include "database/DatabaseOperator.h"
@@ -74,7 +76,8 @@ class TestBatchImportDialog : public QObject
     DatabaseOperator *db() { return m_f->db(); }
 
     // The domestic test template, stored and listed by the template page.
-    void storeTemplate(const QString &key, const QString &name, bool isDefault)
+    void storeTemplate(const QString &key, const QString &name, bool isDefault,
+                       const QString &businessDefault = QString())
     {
         std::unique_ptr<sImportTemplateInfo> info(ImportTemplateRecords::newTemplate(false));
         info->svrKey = key;
@@ -88,6 +91,8 @@ class TestBatchImportDialog : public QObject
             entry->defaultField.clear();
         }
         ImportTemplateRecords::entryForField(info->mapping, 9, false)->columnIndex = 9;
+        ImportTemplateRecords::entryForField(info->mapping, 8, false)->defaultField =
+            businessDefault;
         QVERIFY(db()->insertImportTemplate(*info));
     }
 
@@ -254,6 +259,35 @@ private slots:
         QCOMPARE(back.at(3).at(41).toString(), QStringLiteral("N"));
         QCOMPARE(GlobalData::instance()->lastDirectory(), m_f->appDir().path());
 
+        // As .xlsx the template's two title rows come first all the same.
+        const QString titled = m_f->appDir().file("错误-带标题.xlsx");
+        DialogAnswers::queueFileName(titled);
+        QTest::mouseClick(dialog.exportErrorsLink, Qt::LeftButton);
+        const QList<QVariantList> xlsx = readWorkbookWithPython(titled);
+        QCOMPARE(xlsx.size(), 4);
+        QCOMPARE(xlsx.at(0), back.at(0));
+        QCOMPARE(xlsx.at(1), back.at(1));
+        QCOMPARE(xlsx.at(2).size(), 57);
+        QCOMPARE(xlsx.at(2).at(0).toString(), QStringLiteral("包裹件数必须不小于1并且不大于1200!"));
+        QCOMPARE(xlsx.at(3).at(11).toString(), QStringLiteral("拒收人"));
+
+        // Enter in the save dialog: the proposed name, written as .xls.
+        const QString folder = m_f->appDir().file("errors");
+        QVERIFY(QDir().mkpath(folder));
+        GlobalData::instance()->setLastDirectory(folder);
+        DialogAnswers::clear();
+        DialogAnswers::queueAcceptProposed();
+        QTest::mouseClick(dialog.exportErrorsLink, Qt::LeftButton);
+        const QString proposed = DialogAnswers::proposedPaths().value(0);
+        QVERIFY2(proposed.startsWith(folder + "/导入订单错误-"), qPrintable(proposed));
+        QCOMPARE(QDir(folder).entryList(QDir::Files),
+                 QStringList{QFileInfo(proposed).fileName() + ".xls"});
+        QList<QVariantList> accepted;
+        QVERIFY(libxl_controller::importRows(proposed + ".xls", accepted));
+        QCOMPARE(accepted.size(), 4);
+        QCOMPARE(accepted.at(2).at(0).toString(),
+                 QStringLiteral("包裹件数必须不小于1并且不大于1200!"));
+
         // Without the template: a new book, rows from the first.
         QVERIFY(QFile::remove(m_f->appDir().file("excel/import_error.xls")));
         const QString plain = m_f->appDir().file("错误.xlsx");
@@ -387,6 +421,8 @@ private slots:
         const QString question =
             QStringLiteral("提示|您在一天内已经导入过该订单文件， 确定需要再次导入吗？");
         QCOMPARE(boxes(), asked ? QStringList{question} : QStringList{});
+        if (asked) // a stray Enter takes the answer that imports nothing
+            QCOMPARE(DialogAnswers::shownBoxes().value(0).enterAnswer, 0);
         QCOMPARE(m_f->orderCount(), asked ? 1 : 2);
         QCOMPARE(m_f->column("select import_time from tb_import_records"),
                  asked ? firstTime : QStringList{clock.now().toString("yyyy-MM-dd hh:mm:ss")});
@@ -396,6 +432,32 @@ private slots:
             importFile(dialog, path);
             QCOMPARE(m_f->orderCount(), 2);
         }
+    }
+
+    // A template made in the editor keeps "0" (its empty item) as the business
+    // type's default: a row without a business type is refused, not stored
+    // with a type that does not exist.
+    void emptyBusinessTypeRefused()
+    {
+        storeTemplate("tpl-editor", "编辑器模板", false, "0");
+        m_page->loadTemplates();
+        const QString path = workbook("无业务类型.xlsx",
+                                      {order(1, {{"业务类型", ""}}), order(2),
+                                       order(3, {{"业务类型", "   "}})});
+        QVERIFY(!path.isEmpty());
+        OrderBatchImportDialog dialog(db());
+        const int index = dialog.templateCombo->findData("tpl-editor");
+        QVERIFY(index >= 0);
+        dialog.templateCombo->setCurrentIndex(index);
+        importFile(dialog, path);
+        QCOMPARE(dialog.failedCount(), 2);
+        QCOMPARE(dialog.failedOrders().at(0)->importErrorText, QStringLiteral("业务类型为空。"));
+        QCOMPARE(dialog.failedOrders().at(1)->importErrorText, QStringLiteral("业务类型为空。"));
+        QCOMPARE(m_f->orderCount(), 1);
+        QCOMPARE(m_f->column("select express_type from order_waybill"), QStringList{"1"});
+        QCOMPARE(dialog.resultLabel->text(),
+                 QStringLiteral(
+                     "<font color='#2583d8'>导入成功1</font><font color='red'> 导入失败2</font>"));
     }
 
     void refusedFiles_data()

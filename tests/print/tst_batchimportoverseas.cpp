@@ -349,10 +349,13 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("notices");
+        QTest::addColumn<QString>("session"); // "no cards", "no waybill numbers" or empty
         auto fails = [](const char *name, const QString &change, const QString &message,
-                        int notices = 0) { QTest::newRow(name) << change << message << notices; };
+                        int notices = 0, const QString &session = QString()) {
+            QTest::newRow(name) << change << message << notices << session;
+        };
         auto passes = [](const char *name, const QString &change, int notices = 0) {
-            QTest::newRow(name) << change << QString() << notices;
+            QTest::newRow(name) << change << QString() << notices << QString();
         };
         passes("valid order", "");
         fails("1 sender",
@@ -381,8 +384,11 @@ private slots:
         fails("15 TW sender without tax number", "de_country=TW;de_country_text=中国台湾",
               "需要填写公司税号或者身份证号或者护照号码!");
         fails("16 receiver", "re_contact=", "收件人姓名为空，请输入寄件人信息");
+        fails("17 receiver too long", "re_contact=" + QString(51, 'j'), "收件人姓名长度不得大于50");
+        passes("receiver of 50", "re_contact=" + QString(50, 'j'));
         fails("18 receiver of one letter", "re_contact=J", "收件人姓名长度不得小于2");
         fails("19 receiver address", "re_address=", "收件人地址为空！");
+        fails("20 receiver address of 7", "re_address=100 Mai", "收件人地址长度不得小于等于7！");
         fails("21 receiver tel", "re_tel=", "收件人联系方式为空!");
         fails("22 receiver tel letters", "re_tel=call me",
               "收件人联系方式只包含（数字、空格、+、-、/）!");
@@ -392,8 +398,14 @@ private slots:
         passes("no postcode into HK",
                "re_country=HK;re_country_text=中国香港;re_postcode=;re_contact=约翰;"
                "re_address=香港九龙弥敦道100号;parcel_quantity=500");
+        fails("26 receiver postcode long", "re_postcode=62701-12345", "收件人邮政编码长度不得大于10!");
+        passes("receiver postcode of 10 with a blank and a dash", "re_postcode=SW1A 1AA-1");
+        fails("27 receiver postcode chars", "re_postcode=62701#",
+              "收件人邮政编码只包含（数字、英文字符、空格、-）!");
         fails("28 DE without mailbox", "re_country=DE;re_country_text=德国", "收件人邮箱不能为空!");
         passes("DE with mailbox", "re_country=DE;re_country_text=德国;re_mailbox=john@example.de");
+        fails("29 receiver mailbox long", "re_mailbox=" + QString(40, 'j') + "@example.com",
+              "收件人邮箱长度不得大于50!");
         fails("30 mailbox without a domain dot", "re_mailbox=john@example",
               "收件人邮箱格式不合法!");
         fails("31 TW receiver without tax number",
@@ -412,6 +424,8 @@ private slots:
         fails("36 parcels", "parcel_quantity=1201", "包裹件数必须不小于1并且不大于1200!");
         fails("37 business type", "express_type=", "业务类型为空。");
         fails("38 pay method", "pay_method=", "付款方式为空。");
+        fails("39 monthly without any card of the account", "pay_method=1;card=7550000001",
+              "寄付月结卡号为空。", 0, "no cards");
         fails("40 monthly without card", "pay_method=1;re_company=ACME",
               "没有默认月结卡号,请设置默认月结卡号。");
         fails("41 third party without card", "pay_method=4",
@@ -423,6 +437,11 @@ private slots:
         fails("44 order id", "order_id=单1", "订单号格式不合法！");
         fails("45 cod letters", "cod_fee=abc",
               "代收货款金额不能小于0元且不能大于300000元，请输入正确的金额格式！");
+        fails("46 cod above", "cod_fee=300000.01", "代收货款金额不能小于0元且不能大于300000元!");
+        fails("46 cod below", "cod_fee=-1", "代收货款金额不能小于0元且不能大于300000元!");
+        passes("cod at the bound", "cod_fee=300000");
+        fails("47 insured letters", "insure_fee=一千",
+              "保价金额不能小于0元且不能大于1000000元，请输入正确的金额格式!");
         fails("48 insured above", "insure_fee=2000000", "保价金额不能小于0元且不能大于1000000元!");
         fails("49 tax payer", "tax_pay_type=", "税金付款方式为空。");
         fails("50 tax account", "tax_pay_type=1", "税金账户不能为空。");
@@ -433,6 +452,9 @@ private slots:
               "长+宽+高不能大于300cm");
         fails("53 currency", "reserved_field2=", "商品币别为空。");
         fails("54 origin", "item_origin=", "商品原产地为空。");
+        fails("55 waybill number without the feature", "waybill_no=KX1234567890",
+              "您的账号没有开启预分配运单号权限！", 0, "no waybill numbers");
+        passes("55 waybill number with the feature", "waybill_no=KX1234567890");
         fails("56 CN to CN", "re_country=CN;re_country_text=中国内地",
               "境外件寄件人和收件人国家/地址不能同时为中国内地。");
         fails("57 Chinese sender abroad", "de_company=深圳公司",
@@ -454,10 +476,18 @@ private slots:
         QFETCH(QString, change);
         QFETCH(QString, message);
         QFETCH(int, notices);
+        QFETCH(QString, session);
         auto order = validOverseasOrder();
         QVERIFY(setFields(*order, change));
+        ImportLookups lookups = overseasLookups();
+        if (session == QLatin1String("no cards"))
+            lookups.monthlyCards.clear();
+        else if (session == QLatin1String("no waybill numbers"))
+            lookups.features[GlobalData::Feature_WaybillNo] = false;
+        else
+            QVERIFY(session.isEmpty());
         int shown = 0;
-        const bool ok = checkOverseasOrder(*order, overseasLookups(), [&] { ++shown; });
+        const bool ok = checkOverseasOrder(*order, lookups, [&] { ++shown; });
         QCOMPARE(order->importErrorText, message);
         QCOMPARE(ok, message.isEmpty());
         QCOMPARE(shown, notices);

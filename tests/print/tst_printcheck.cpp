@@ -48,6 +48,8 @@ private slots:
     void summaryAndClose();
     void sizeFollowsMainWindow();
     void exportReadBack();
+    void exportAcceptingTheProposedName();
+    void exportProposesTheHomeFolderFirst();
     void exportWithoutRows();
     void exportFailure();
 
@@ -234,6 +236,51 @@ void TestPrintCheck::exportReadBack()
             got << (v.type() == QVariant::Double ? QString::number(v.toDouble()) : v.toString());
         QCOMPARE(got, expected[r]);
     }
+}
+
+// A clerk who presses Enter in the save dialog gets the proposed name (no
+// extension of its own) written as a workbook of that kind.
+void TestPrintCheck::exportAcceptingTheProposedName()
+{
+    DatabaseOperator *db = m_fixture->db();
+    QVERIFY(addPrintRun(db, QStringLiteral("tester"), kRun, 2, QStringLiteral("T")));
+    QCheckPrintResult dialog(db, m_main.get());
+    dialog.initUi(printRunRecord(kRun, 2));
+    const QString folder = m_fixture->appDir().file(QStringLiteral("proposed"));
+    QVERIFY(QDir().mkpath(folder));
+    GlobalData::instance()->setLastDirectory(folder);
+    DialogAnswers::queueAcceptProposed();
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("exportButton")),
+                      Qt::LeftButton);
+    QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|导出成功！")});
+    const QString proposed = DialogAnswers::proposedPaths().value(0);
+    QVERIFY2(proposed.startsWith(folder + QStringLiteral("/打印详情导出")), qPrintable(proposed));
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(files, QStringList{proposed.mid(folder.size() + 1) + QStringLiteral(".xls")});
+    QList<QVariantList> rows;
+    QVERIFY(libxl_controller::importRows(folder + QLatin1Char('/') + files.first(), rows));
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(0).value(0).toString(), QStringLiteral("打印顺序"));
+    QCOMPARE(rows.at(2).value(3).toString(), QStringLiteral("T-2"));
+}
+
+// Before any folder was chosen the dialog opens in the home folder, not "/".
+void TestPrintCheck::exportProposesTheHomeFolderFirst()
+{
+    DatabaseOperator *db = m_fixture->db();
+    QVERIFY(addPrintRun(db, QStringLiteral("tester"), kRun, 1, QStringLiteral("T")));
+    QCheckPrintResult dialog(db, m_main.get());
+    dialog.initUi(printRunRecord(kRun, 1));
+    GlobalData::instance()->setLastDirectory(QString());
+    DialogAnswers::queueFileName(QString()); // cancelled
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("exportButton")),
+                      Qt::LeftButton);
+    const QString proposed = DialogAnswers::proposedPaths().value(0);
+    QVERIFY2(proposed.startsWith(QDir::homePath() + QStringLiteral("/打印详情导出")),
+             qPrintable(proposed));
+    QVERIFY(QDir::homePath() != QStringLiteral("/"));
+    QVERIFY(shownBoxes().isEmpty());
 }
 
 void TestPrintCheck::exportWithoutRows()

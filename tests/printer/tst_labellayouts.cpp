@@ -640,6 +640,16 @@ void TestLabelLayouts::composedTexts_data()
         << QStringLiteral("文件") << QString()
         << QStringLiteral("运费:12.5元; 费用合计:12.5元; 实际重量:1.5kg; 月结账号:7551234567; ")
         << QStringLiteral("业务类型:标准快递; 包裹件数:1; ");
+    // An imported order without a weight: no weight caption without its value.
+    const QVariantMap noWeight{{"orderId", ""}, {"chargeableWeight", ""}, {"actualWeight", ""}};
+    QTest::newRow("150 without weight")
+        << LabelSize::L150 << noWeight << QStringLiteral("文件") << QString()
+        << QStringLiteral("运费:12.5元; 费用合计:12.5元; 月结账号:7551234567; ")
+        << QStringLiteral("业务类型:标准快递; 包裹件数:1; ");
+    QTest::newRow("180 without weight")
+        << LabelSize::L180 << noWeight << QStringLiteral("文件") << QString()
+        << QStringLiteral("运费:12.5元 费用合计:12.5元 月结账号:7551234567")
+        << QStringLiteral(" 业务类型:标准快递 包裹件数:1");
 }
 
 namespace {
@@ -694,6 +704,8 @@ PrintRecord changed(PrintRecord r, const QVariantMap &changes)
             r.numberCaption = s;
         else if (key == "orderId")
             r.orderId = s;
+        else if (key == "actualWeight")
+            r.actualWeight = s;
         else if (key == "chargeableWeight")
             r.chargeableWeight = s;
         else if (key == "pieceIndex")

@@ -3,7 +3,9 @@
 // import dialog, the error workbook of refused rows and the downloads of the
 // blank templates and of the error template from the sandbox gateway.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QLabel>
@@ -100,7 +102,10 @@ void finishImportDialog(QString *status, bool exportRefused = false, const QStri
             poll->stop();
             *status = dialog->statusLabel->text();
             if (exportRefused) {
-                DialogAnswers::queueFileName(errorPath);
+                if (errorPath.isEmpty())
+                    DialogAnswers::queueAcceptProposed();
+                else
+                    DialogAnswers::queueFileName(errorPath);
                 QTest::mouseClick(dialog->exportLink, Qt::LeftButton);
             }
             QTest::mouseClick(dialog->doneButton, Qt::LeftButton);
@@ -224,6 +229,71 @@ private slots:
         }
         if (withTemplate) // the template itself stays as shipped
             QCOMPARE(readBack(dir() + "/excel/address_book.xls").size(), 1);
+    }
+
+    // Enter in the save dialog: the proposed name, dotted time and all, is
+    // written as a workbook and reads back.
+    void exportAcceptingTheProposedName()
+    {
+        installTemplate(shippedTemplate(), "address_book.xls");
+        QVERIFY(db()->insertAddress(address("甲", "13800000001"), true));
+        QVERIFY(db()->insertAddress(address("乙", "13800000002"), true));
+        auto page = makePage<AddressBookReceiver>();
+        QDir().mkpath(dir() + "/exports");
+        GlobalData::instance()->setLastDirectory(dir() + "/exports");
+        DialogAnswers::queueAcceptProposed();
+        DialogAnswers::queueMessageBox(0);
+        page->slotExportExcel();
+        QCOMPARE(DialogAnswers::shownBoxes().value(0).title, QStringLiteral("导出成功"));
+        const QString proposed = DialogAnswers::proposedPaths().value(0);
+        QVERIFY2(QFileInfo(proposed).fileName().startsWith("通讯录收件人_")
+                     && QFileInfo(proposed).fileName().count('.') == 4,
+                 qPrintable(proposed));
+        QCOMPARE(QDir(dir() + "/exports").entryList(QDir::Files),
+                 QStringList{QFileInfo(proposed).fileName() + ".xls"});
+        Table rows = readBack(proposed + ".xls");
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(0).value(0).toString(), QStringLiteral("联系人"));
+        QCOMPARE(rows.at(2).value(0).toString(), QStringLiteral("乙"));
+        QCOMPARE(rows.at(2).value(4).toString(), kStreet + "乙");
+    }
+
+    // A CSV as a spreadsheet program saves it: quoted fields with commas,
+    // doubled quotes and line breaks are cells of their own.
+    void importQuotedCsv_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("GBK") << "gbk";
+        QTest::newRow("UTF-8") << "utf8";
+    }
+    void importQuotedCsv()
+    {
+        QFETCH(QString, format);
+        auto page = makePage<AddressBookReceiver>();
+        const QString text =
+            kTitles.join(',') + "\r\n"
+            + "王小明,\"凌途测试部, 二组\",13800000001,中国内地,"
+              "\"广东省深圳市南山区科技园一路8号, 3栋\"\"A\"\"座\",\"下午送,\r\n勿早\",0755-8888,"
+              "kx@example.cn,518000,TAX1,身份证,110101199001011234\r\n"
+            + "李小红,,13800000002,中国内地,\"广东省深圳市福田区华强北路1号,2楼\",,,,518031,,,\r\n";
+        const QByteArray bytes = format == "gbk" ? QTextCodec::codecForName("GBK")->fromUnicode(text)
+                                                 : text.toUtf8();
+        const QString path = fx->appDir().write("quoted.csv", bytes);
+        QString status;
+        finishImportDialog(&status);
+        DialogAnswers::queueFileName(path);
+        page->slotImportExcel();
+        QVERIFY2(status.contains("导入成功 2") && status.contains("导入失败 0"),
+                 qPrintable(status));
+        QCOMPARE(addressColumn(db(), "ifnull(addresser_name,'')||'|'||ifnull(compant,'')||'|'||"
+                                     "ifnull(mobile,'')||'|'||ifnull(street_info,'')||'|'||"
+                                     "ifnull(remark,'')||'|'||ifnull(phone,'')||'|'||"
+                                     "ifnull(post_code,'')"),
+                 (QStringList{"王小明|凌途测试部, 二组|13800000001|广东省深圳市南山区科技园一路8号, "
+                              "3栋\"A\"座|下午送,\r\n勿早|0755-8888|518000",
+                              // without a phone the mobile stands in, as for any import
+                              "李小红||13800000002|广东省深圳市福田区华强北路1号,2楼||13800000002|"
+                              "518031"}));
     }
 
     // A refused or cancelled identity check asks for no file and writes none.
@@ -411,6 +481,30 @@ private slots:
         QCOMPARE(back.at(1).value(3).toString(), QStringLiteral("(0755)1"));
         QCOMPARE(back.at(1).value(11).toString(), QString());
         QCOMPARE(addressColumn(db(), "addresser_name"), (QStringList{"已有", "新人"}));
+    }
+
+    // The refused rows saved under the proposed name (Enter in the dialog).
+    void errorRowsAcceptingTheProposedName()
+    {
+        installTemplate(servedErrorTemplate(), "addressbooks_error.xls");
+        auto page = makePage<AddressBookSender>();
+        Table rows{QVariantList(kTitles.begin(), kTitles.end())};
+        rows << QVariantList{"坏电话", "", "(0755)1", "中国内地", kStreet, "", "", "", "", "", "", ""};
+        const QString in = dir() + "/in.xlsx";
+        QVERIFY(libxl_controller::exportRows(in, 0, 0, rows, true));
+        QString status;
+        finishImportDialog(&status, true);
+        DialogAnswers::queueFileName(in);
+        page->slotImportFromExcel();
+        QVERIFY2(status.contains("导入失败 1"), qPrintable(status));
+        QCOMPARE(GlobalData::instance()->lastDirectory(), dir());
+        const QString proposed = DialogAnswers::proposedPaths().value(1);
+        QVERIFY2(QFileInfo(proposed).fileName().startsWith("导入寄件人错误_"), qPrintable(proposed));
+        Table back = readBack(proposed + ".xls");
+        QCOMPARE(back.size(), 2);
+        QCOMPARE(back.at(0).value(0).toString(), QStringLiteral("失败原因"));
+        QCOMPARE(back.at(1).value(0).toString(), QStringLiteral("请填写正确有效的联系方式。"));
+        QCOMPARE(back.at(1).value(3).toString(), QStringLiteral("(0755)1"));
     }
 
     // The dialog on its own: progress k*100/n, no close while importing, a

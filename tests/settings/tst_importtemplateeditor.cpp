@@ -381,7 +381,9 @@ private slots:
         m_editor->headerRows()->setValue(1);
         upload(csv("国内.csv", "甲,乙\n"));
         m_editor->overseasChoice()->click();
-        QVERIFY(m_editor->overseasGrid()->isVisibleTo(m_editor.get()) || !m_editor->isVisible());
+        // What the editor shows once it is on screen: the overseas grid only.
+        QVERIFY(m_editor->overseasGrid()->isVisibleTo(m_editor.get()));
+        QVERIFY(!m_editor->domesticGrid()->isVisibleTo(m_editor.get()));
         QCOMPARE(m_editor->currentRecord(), m_overseas.get());
         QCOMPARE(m_editor->sampleLabel()->text(), QString());
         QVERIFY(m_editor->overseasGrid()->headerMap().isEmpty());
@@ -505,6 +507,42 @@ private slots:
         fresh.loadTemplate(&m_domestic->mapping);
         QVERIFY(fresh.cardRowShown());
         QCOMPARE(fresh.row(10)->editor.value(), QStringLiteral("7552222222"));
+    }
+
+    // A card number typed into the monthly-card row stays, in both grids;
+    // anything but digits and an eleventh digit are refused.
+    void typedCardNumber_data()
+    {
+        QTest::addColumn<bool>("overseas");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("domestic") << false << "7559876543" << "7559876543";
+        QTest::newRow("domestic, letters and an eleventh digit")
+            << false << "75a59-8765431" << "7559876543";
+        QTest::newRow("overseas") << true << "7551230001" << "7551230001";
+        QTest::newRow("overseas, blank inside") << true << "755 123" << "755123";
+    }
+    void typedCardNumber()
+    {
+        QFETCH(bool, overseas);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QVERIFY(db()->exec("insert into cards_settings (monthly_card_no, is_default) values (?, ?);",
+                           {"7552222222", 1}));
+        QKXTemplateImport *target = overseas ? static_cast<QKXTemplateImport *>(m_editor->overseasGrid())
+                                             : m_editor->domesticGrid();
+        const int payment = overseas ? 12 : 9;
+        const int card = overseas ? 13 : 10;
+        target->row(payment)->editor.setValue("2");
+        target->row(payment)->editor.setValue("1");
+        QVERIFY(target->cardRowShown());
+        QComboBox *cards = target->row(card)->editor.combo();
+        QCOMPARE(cards->currentText(), QStringLiteral("7552222222"));
+        cards->lineEdit()->selectAll();
+        QTest::keyClick(cards->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(cards->lineEdit(), typed);
+        QCOMPARE(cards->currentText(), shown);
+        QCOMPARE(target->row(card)->editor.value(), shown);
     }
 
     void businessTypes_data()

@@ -28,6 +28,7 @@
 #include "settings/importtemplate/template_import_achieve.h"
 #include "settings/importtemplate/template_import_model.h"
 #include "support/SettingsFixture.h"
+#include "TestSupport.h"
 #include <QScrollArea>
 #include <QSpinBox>
 
@@ -310,6 +311,54 @@ private slots:
         const QJsonObject item =
             serverLists().last().toObject().value("f211Bos").toArray().at(5).toObject();
         QCOMPARE(item.value("field").toString(), QStringLiteral("5#收件地址"));
+    }
+
+    // The create request goes out with the default sender in clear; its log
+    // line shows the sender masked.
+    void createLogsTheSenderMasked()
+    {
+        QVERIFY(m_f->database()->exec(
+            "insert into user_address (addresser_name, phone, street_info, country_name, "
+            "is_default, address_type) values (?, ?, ?, ?, 1, 0);",
+            {"欧阳小明", "13812345678", "广东省深圳市福田区深南大道1号, 凌途大厦A座", "中国内地"}));
+        startup();
+        m_page->templateNew();
+        template_import_achieve *editor = m_page->currentEditor();
+        QVERIFY(editor);
+        const QString sample = m_f->appDir().write(
+            "收件清单.csv", QStringLiteral("收件人,收件电话,收件地址,物品\n李四,1,2,3\n").toUtf8());
+        editor->headerRows()->setValue(1);
+        DialogAnswers::queueFileName(sample);
+        QTest::mouseClick(editor->uploadButton(), Qt::LeftButton);
+        for (int field = 3; field < 7; ++field)
+            editor->currentGrid()->chooseColumn(editor->currentGrid()->row(field)->chooser,
+                                                field - 3);
+        editor->currentGrid()->row(9)->editor.setValue("2");
+        editor->nameEdit()->setText(QStringLiteral("默认寄件人模板"));
+        editor->senderSwitch()->setChecked(true);
+        QVERIFY(editor->currentGrid()->checkMappings());
+        QCOMPARE(editor->currentGrid()->row(1)->editor.value(), QStringLiteral("13812345678"));
+        ClientLogCapture log;
+        QVERIFY(answered(template_import::Create,
+                         [&] { QTest::mouseClick(editor->commitButton(), Qt::LeftButton); }));
+        QTRY_VERIFY(!m_page->currentEditor());
+        const QByteArray sent = m_f->gateway().lastRequest(kBase + "f10").body;
+        QVERIFY(sent.contains("13812345678"));
+        QVERIFY(sent.contains("欧阳小明"));
+        QStringList lines;
+        for (const QString &line : log.lines())
+            if (line.contains(QStringLiteral("新建导入模板提交")))
+                lines << line;
+        QCOMPARE(lines.size(), 1);
+        const QString line = lines.first();
+        QVERIFY2(line.contains(QStringLiteral("默认寄件人模板")), qPrintable(line));
+        for (const char *secret : {"13812345678", "欧阳小明", "深南大道1号", "凌途大厦"})
+            QVERIFY2(!line.contains(QString::fromUtf8(secret)), qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral("\"defaultField\":\"13****5678\"")), qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral("\"defaultField\":\"欧**\"")), qPrintable(line));
+        const QString street = QStringLiteral("广东省深圳市福田区深南大道1号, 凌途大厦A座");
+        QVERIFY2(line.contains("\"defaultField\":\"" + street.left(street.size() / 3) + "****\""),
+                 qPrintable(line));
     }
 
     void createRefusedKeepsEditorOpen()

@@ -214,8 +214,8 @@ void AddressBookBase::exportExcel(bool receiver)
         (receiver ? QStringLiteral("通讯录收件人_") : QStringLiteral("通讯录寄件人_"))
         + Clock::now().toString(QStringLiteral("yyyy.MM.dd-hh.mm.ss"));
     const QString path =
-        FileDialogs::getSaveFileName(nullptr, tr("导出Excel"), data->lastDirectory() + "/" + name,
-                                     QStringLiteral("excel(*.xls *.xlsx)"));
+        FileDialogs::getSaveWorkbookName(nullptr, tr("导出Excel"), data->lastDirectory() + "/" + name,
+                                         QStringLiteral("excel(*.xls *.xlsx)"));
     if (path.isEmpty())
         return;
     data->setLastDirectory(folderOf(path));
@@ -366,7 +366,7 @@ void AddressBookBase::saveTemplateAs(QWidget *parent, const QString &url, bool r
     if (url.isEmpty())
         return;
     GlobalData *data = GlobalData::instance();
-    const QString path = FileDialogs::getSaveFileName(
+    const QString path = FileDialogs::getSaveWorkbookName(
         parent, tr("保存文件"),
         data->lastDirectory() + "/"
             + (receiver ? QStringLiteral("收件人模板.xls") : QStringLiteral("寄件人模板.xls")),

@@ -336,8 +336,8 @@ void im_export_excel_widget::view_fail_data()
         (addressType != 0 ? QStringLiteral("导入收件人错误") : QStringLiteral("导入寄件人错误"))
         + QStringLiteral("_") + Clock::now().toString(QStringLiteral("yyyy.MM.dd-hh.mm.ss"));
     const QString path =
-        FileDialogs::getSaveFileName(this, tr("Excel导入失败"), data->lastDirectory() + "/" + name,
-                                     QStringLiteral("excel(*.xls *.xlsx)"));
+        FileDialogs::getSaveWorkbookName(this, tr("Excel导入失败"), data->lastDirectory() + "/" + name,
+                                         QStringLiteral("excel(*.xls *.xlsx)"));
     if (path.isEmpty())
         return;
     data->setLastDirectory(path.left(path.lastIndexOf(QLatin1Char('/'))));

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include "common/ClientLog.h"
+
 namespace ImportTemplateRecords {
 
 QList<FieldRange> fieldRanges(bool overseas)
@@ -220,6 +222,47 @@ QByteArray updateBody(const sImportTemplateInfo &record, const QString &creator,
 QByteArray deleteBody(const QStringList &keys)
 {
     return QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Indented);
+}
+
+QString loggableBody(const QByteArray &body, bool overseas)
+{
+    enum Kind { Name, Phone, Address, Hidden };
+    // Field numbers of the two grids whose defaults name a person.
+    static const QMap<int, Kind> domestic{{0, Name},  {1, Phone}, {2, Address},
+                                          {3, Name},  {4, Phone}, {5, Address}};
+    static const QMap<int, Kind> abroad{{0, Name},    {1, Phone},   {3, Address}, {4, Name},
+                                        {5, Phone},   {7, Address}, {21, Hidden}, {22, Hidden},
+                                        {23, Hidden}, {25, Hidden}, {26, Hidden}, {27, Hidden},
+                                        {29, Hidden}};
+    const QMap<int, Kind> &kinds = overseas ? abroad : domestic;
+    QJsonObject object = QJsonDocument::fromJson(body).object();
+    QJsonArray items = object.value(QStringLiteral("f12Vos")).toArray();
+    for (int i = 0; i < items.size(); ++i) {
+        QJsonObject item = items.at(i).toObject();
+        const QString value = item.value(QStringLiteral("defaultField")).toString();
+        const int field = item.value(QStringLiteral("fieldIndex")).toString().toInt();
+        if (value.isEmpty() || !kinds.contains(field))
+            continue;
+        QString masked;
+        switch (kinds.value(field)) {
+        case Name:
+            masked = value.left(1) + QStringLiteral("**");
+            break;
+        case Phone:
+            masked = ClientLog::maskedPhone(value);
+            break;
+        case Address:
+            masked = value.left(value.size() / 3) + QStringLiteral("****");
+            break;
+        case Hidden:
+            masked = QStringLiteral("****");
+            break;
+        }
+        item.insert(QStringLiteral("defaultField"), masked);
+        items[i] = item;
+    }
+    object.insert(QStringLiteral("f12Vos"), items);
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 } // namespace ImportTemplateRecords

@@ -63,4 +63,10 @@ QByteArray updateBody(const sImportTemplateInfo &record, const QString &creator,
 // "/f13" body: the keys as a JSON array.
 QByteArray deleteBody(const QStringList &keys);
 
+// The create body as the log shows it: the default values of the people's
+// fields masked (a name keeps its first character, a phone its first 2 and
+// last 4 digits, an address its first third; mailboxes, tax and certificate
+// numbers only "****"), everything else as sent.
+QString loggableBody(const QByteArray &body, bool overseas);
+
 } // namespace ImportTemplateRecords

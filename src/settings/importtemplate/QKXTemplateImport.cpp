@@ -411,8 +411,9 @@ void QKXTemplateImport::setupCardRow(int cardField, int paymentField)
     cardRow->chooser->hide();
     QComboBox *cardBox = cardRow->editor.combo();
     cardBox->setEditable(true);
+    // Digits only, at most ten (a card number has ten).
     cardBox->lineEdit()->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]+${0,9}")), cardBox));
+        QRegularExpression(QStringLiteral("[0-9]{0,10}")), cardBox));
     cardBox->lineEdit()->setMaxLength(10);
     cardBox->setDuplicatesEnabled(true);
     cardBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

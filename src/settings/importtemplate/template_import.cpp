@@ -263,7 +263,8 @@ void template_import::postCreateTemplate(sImportTemplateInfo *record)
         ImportTemplateRecords::createBody(*record, db ? db->userName() : QString());
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kSettings,
                QStringLiteral("新建导入模板提交，模板名：%1，[%2]")
-                   .arg(record->templateName, QString::fromUtf8(body)));
+                   .arg(record->templateName,
+                        ImportTemplateRecords::loggableBody(body, record->isOverseasType)));
     send(Create, kBase + QStringLiteral("f10"), body, true);
 }
 
@@ -677,6 +678,11 @@ void registerImportTemplatePage()
                                     [](DatabaseOperator *database, QWidget *parent) -> QWidget * {
                                         auto *page = new template_import(database, parent);
                                         page->setupUi();
+                                        // The stored templates at once: the
+                                        // start-up list, when it comes,
+                                        // replaces them; when it fails they
+                                        // stay listed for the batch import.
+                                        page->loadTemplates();
                                         return page;
                                     });
 }
