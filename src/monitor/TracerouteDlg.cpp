@@ -106,7 +106,7 @@ void TracerouteView::buildRows()
         // one starts left of x 20 so as to end short of the markers.
         const QSize needed = time->sizeHint();
         const int timeWidth = qMax(200, needed.width());
-        time->setGeometry(qMax(2, qMin(20, kMarkerLeft - 2 - timeWidth)),
+        time->setGeometry(qMax(2, qMin(20, kMarkerLeft - 6 - timeWidth)),
                           y - qMax(0, needed.height() - 15) / 2, timeWidth,
                           qMax(15, needed.height()));
         auto *text = new QLabel(it.value(), this);
