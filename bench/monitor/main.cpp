@@ -1,11 +1,16 @@
 // The monitoring result on a real encrypted user file:
 //  1. ingest of 10 reply pages of 1,000 route records each (envelope, route
 //     list, insert), against a bare bound INSERT of the same rows;
-//  2. the result table's page query (rows plus page count) for pages 0 and
-//     900 of 50,000 rows, against a bare bound SELECT of the same page.
+//  2. on 50,000 stored rows (stored in the order the replies bring them, not
+//     in the list's order), what the result table does for a person: a check
+//     click (the row marked, the page and its page count read again) and the
+//     page jumps to pages 0 and 900, each against one bare count of the
+//     table's rows by its key, count(waybill_no), measured in the same run
+//     (target: each at most 2x).
 // Each prints its time and the ratio to the baseline measured in the same run.
 #include "../support/BenchDatabase.h"
 #include "../support/BenchTiming.h"
+#include "common/widgets/ItemDelegates.h"
 #include "database/DatabaseOperator.h"
 #include "monitor/MonitorJsonParse.h"
 #include "monitor/MonitorResultViewer.h"
@@ -19,13 +24,17 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <random>
 
 namespace {
 
 constexpr int kPages = 10;
 constexpr int kPerPage = 1000;
 constexpr int kTableRows = 50000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
+constexpr int kViewPageSize = 50;
+
+const char *const kStatuses[] = {"已揽收", "运输中", "派送中", "已签收", "异常件"};
 
 QJsonObject routeRecord(int i)
 {
@@ -42,9 +51,10 @@ QJsonObject routeRecord(int i)
                          {"payMethod", "1"},
                          {"deTel", "13800001111"},
                          {"deAddress", "广东省深圳市南山区科技园1号"}};
+    // Submissions of about two months, several a minute.
     return QJsonObject{{"waybillNo", QStringLiteral("KX%1").arg(5100000000000LL + i)},
-                       {"inputTime", 1796862605000.0 + i * 1000.0},
-                       {"opCode", "运输中"},
+                       {"inputTime", 1791800000000.0 + double(i) * 97000.0},
+                       {"opCode", QString::fromUtf8(kStatuses[i % 5])},
                        {"distName", "深圳市"},
                        {"barScanTm", 1796870000000.0 + i * 1000.0},
                        {"owsRemark", "快件到达【深圳转运中心】"},
@@ -58,20 +68,41 @@ QJsonObject routeRecord(int i)
                        {"f0001Bo", bo}};
 }
 
+QByteArray replyPage(const QList<int> &indexes)
+{
+    QJsonArray lists;
+    for (int i : indexes)
+        lists.append(routeRecord(i));
+    return QJsonDocument(
+               QJsonObject{{"success", true},
+                           {"obj", QJsonObject{{"f00Bos", QJsonObject{{"pages", kPages},
+                                                                      {"lists", lists}}}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
 QList<QByteArray> replyPages(int offset)
 {
     QList<QByteArray> pages;
     for (int p = 0; p < kPages; ++p) {
-        QJsonArray lists;
+        QList<int> indexes;
         for (int i = 0; i < kPerPage; ++i)
-            lists.append(routeRecord(offset + p * kPerPage + i));
-        pages << QJsonDocument(
-                     QJsonObject{{"success", true},
-                                 {"obj", QJsonObject{{"f00Bos", QJsonObject{{"pages", kPages},
-                                                                            {"lists", lists}}}}}})
-                     .toJson(QJsonDocument::Compact);
+            indexes << offset + p * kPerPage + i;
+        pages << replyPage(indexes);
     }
     return pages;
+}
+
+QList<MonitorRecord> parse(const QByteArray &body)
+{
+    QList<MonitorRecord> records;
+    MonitorJsonParse::instance()->parseRouteList(MonitorJsonParse::instance()
+                                                     ->parseEnvelope(body)
+                                                     .value("f00Bos")
+                                                     .toObject()
+                                                     .value("lists")
+                                                     .toArray(),
+                                                 records);
+    return records;
 }
 
 double ingest(DatabaseOperator &db, const QList<QByteArray> &pages)
@@ -79,13 +110,8 @@ double ingest(DatabaseOperator &db, const QList<QByteArray> &pages)
     db.clearLogisticsMonitor();
     QElapsedTimer t;
     t.start();
-    for (const QByteArray &body : pages) {
-        const QJsonObject env = MonitorJsonParse::instance()->parseEnvelope(body);
-        QList<MonitorRecord> records;
-        MonitorJsonParse::instance()->parseRouteList(
-            env.value("f00Bos").toObject().value("lists").toArray(), records);
-        db.insertMonitorRecords(records);
-    }
+    for (const QByteArray &body : pages)
+        db.insertMonitorRecords(parse(body));
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -121,34 +147,86 @@ double bareInsert(DatabaseOperator &db, const QList<QList<MonitorRecord>> &pages
     return t.nsecsElapsed() / 1e6;
 }
 
-double viewerPage(MonitorResultViewer &viewer, uint page)
+// The 50,000 rows as 50 replies of 1,000 that arrive in no particular order
+// of submission time.
+void storeTable(DatabaseOperator &db)
+{
+    QList<int> order;
+    for (int i = 0; i < kTableRows; ++i)
+        order << i;
+    std::mt19937 random(20261214);
+    std::shuffle(order.begin(), order.end(), random);
+    db.clearLogisticsMonitor();
+    for (int first = 0; first < kTableRows; first += kPerPage)
+        db.insertMonitorRecords(parse(replyPage(order.mid(first, kPerPage))));
+}
+
+void readAllRows(MonitorResultViewer &viewer)
+{
+    while (viewer.model()->canFetchMore())
+        viewer.model()->fetchMore();
+}
+
+// A jump to a page, as the pager asks the page for it.
+double pageJump(MonitorResultViewer &viewer, uint page)
 {
     QElapsedTimer t;
     t.start();
     viewer.queryPage(0, page, QString(), 0);
-    while (viewer.model()->canFetchMore())
-        viewer.model()->fetchMore();
+    readAllRows(viewer);
     return t.nsecsElapsed() / 1e6;
 }
 
-double barePage(DatabaseOperator &db, int page, int pageSize)
+// A click on the check box of a row of the page shown: the row is marked
+// and the page read again.
+double checkClick(MonitorResultViewer &viewer, int row)
+{
+    auto *delegate = qobject_cast<CheckBoxDelegate *>(viewer.view()->itemDelegateForColumn(0));
+    if (!delegate)
+        return 1e18;
+    const QModelIndex index = viewer.model()->index(row, 0);
+    QElapsedTimer t;
+    t.start();
+    emit delegate->clicked(index);
+    readAllRows(viewer);
+    return t.nsecsElapsed() / 1e6;
+}
+
+// One bare count of the table's rows by its key (as bench_delivery_tabs
+// counts seq_id): one pass over the smallest index that holds the key.
+double bareCount(DatabaseOperator &db, const QString &what = QStringLiteral("count(waybill_no)"))
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery c(db.userDatabase());
+    c.exec(QStringLiteral("select %1 from logistics_monitor").arg(what));
+    c.next();
+    const int n = c.value(0).toInt();
+    const double ms = t.nsecsElapsed() / 1e6;
+    return n == kTableRows ? ms : 1e18;
+}
+
+// The write alone of a click: one row's mark set by its number.
+double bareMark(DatabaseOperator &db, int i)
 {
     QElapsedTimer t;
     t.start();
     QSqlQuery q(db.userDatabase());
-    q.prepare(QStringLiteral(
-        "select * from logistics_monitor order by commit_time desc limit ? offset ?"));
-    q.addBindValue(pageSize);
-    q.addBindValue(page * pageSize);
+    q.prepare(QStringLiteral("update logistics_monitor set select_status = 1 - select_status "
+                             "where waybill_no = ?"));
+    q.addBindValue(QStringLiteral("KX%1").arg(5100000000000LL + i));
     q.exec();
-    int n = 0;
-    while (q.next())
-        ++n;
-    QSqlQuery c(db.userDatabase());
-    c.exec(QStringLiteral("select count(*) from logistics_monitor"));
-    c.next();
-    Q_UNUSED(n)
     return t.nsecsElapsed() / 1e6;
+}
+
+QString planOf(DatabaseOperator &db, const QString &sql)
+{
+    QSqlQuery q(db.userDatabase());
+    QStringList steps;
+    if (q.exec(QStringLiteral("explain query plan ") + sql))
+        while (q.next())
+            steps << q.value(3).toString();
+    return steps.join(QStringLiteral("; "));
 }
 
 } // namespace
@@ -164,19 +242,10 @@ int main(int argc, char **argv)
 
     const QList<QByteArray> pages = replyPages(0);
     QList<QList<MonitorRecord>> parsed;
-    for (const QByteArray &body : pages) {
-        QList<MonitorRecord> records;
-        MonitorJsonParse::instance()->parseRouteList(MonitorJsonParse::instance()
-                                                         ->parseEnvelope(body)
-                                                         .value("f00Bos")
-                                                         .toObject()
-                                                         .value("lists")
-                                                         .toArray(),
-                                                     records);
-        parsed << records;
-    }
-    const double ingestMs = bestOf(kRounds, [&] { return ingest(db, pages); });
-    const double bareMs = bestOf(kRounds, [&] { return bareInsert(db, parsed); });
+    for (const QByteArray &body : pages)
+        parsed << parse(body);
+    const double ingestMs = bestOf(3, [&] { return ingest(db, pages); });
+    const double bareMs = bestOf(3, [&] { return bareInsert(db, parsed); });
     out << QStringLiteral("ingest %1 x %2 records: %3 ms, bare INSERT %4 ms, ratio %5\n")
                .arg(kPages)
                .arg(kPerPage)
@@ -184,29 +253,66 @@ int main(int argc, char **argv)
                .arg(bareMs, 0, 'f', 1)
                .arg(ingestMs / bareMs, 0, 'f', 2);
 
-    db.clearLogisticsMonitor();
-    for (int offset = 0; offset < kTableRows; offset += kPages * kPerPage)
-        for (const QByteArray &body : replyPages(offset)) {
-            QList<MonitorRecord> records;
-            MonitorJsonParse::instance()->parseRouteList(MonitorJsonParse::instance()
-                                                             ->parseEnvelope(body)
-                                                             .value("f00Bos")
-                                                             .toObject()
-                                                             .value("lists")
-                                                             .toArray(),
-                                                         records);
-            db.insertMonitorRecords(records);
-        }
-    MonitorResultViewer viewer(&db, 50);
-    for (uint page : {0u, 900u}) {
-        const double viewMs = bestOf(kRounds, [&] { return viewerPage(viewer, page); });
-        const double plainMs = bestOf(kRounds, [&] { return barePage(db, int(page), 50); });
-        out << QStringLiteral("page %1 of %2 rows: %3 ms, bare SELECT %4 ms, ratio %5\n")
-                   .arg(page)
-                   .arg(kTableRows)
-                   .arg(viewMs, 0, 'f', 2)
-                   .arg(plainMs, 0, 'f', 2)
-                   .arg(viewMs / plainMs, 0, 'f', 2);
+    storeTable(db);
+    MonitorResultViewer viewer(&db, kViewPageSize);
+    for (uint page : {0u, 900u})
+        out << "plan of page " << page << ": "
+            << planOf(db, QStringLiteral("select * from logistics_monitor where ")
+                              + viewer.condition(0, page, QString(), 0).pageClause(kTableRows))
+            << "\n";
+
+    // The newest submission heads page 0, and page 900 starts 45,000 rows on.
+    viewer.queryPage(0, 0, QString(), 0);
+    const QString newest = viewer.model()->index(0, 11).data().toString();
+    viewer.queryPage(0, 900, QString(), 0);
+    const QString at900 = viewer.model()->index(0, 11).data().toString();
+    QSqlQuery check(db.userDatabase());
+    check.exec(QStringLiteral("select max(commit_time), (select commit_time from logistics_monitor "
+                              "order by commit_time desc limit 1 offset 45000) from "
+                              "logistics_monitor"));
+    if (!check.next() || check.value(0).toString() != newest
+        || check.value(1).toString() != at900 || viewer.model()->rowCount() != kViewPageSize) {
+        out << "the pages do not show the rows they should\n";
+        return 1;
     }
+
+    const double countMs = bestOf(kRounds, [&] { return bareCount(db); });
+    viewer.queryPage(0, 0, QString(), 0);
+    int clicks = 0;
+    const double clickMs = bestOf(kRounds, [&] { return checkClick(viewer, clicks++ % 7); });
+    const double page0Ms = bestOf(kRounds, [&] { return pageJump(viewer, 0); });
+    const double page900Ms = bestOf(kRounds, [&] { return pageJump(viewer, 900); });
+    // Each of rows 0..6 of page 0 is marked when it was clicked an odd
+    // number of times.
+    int expectedMarks = 0;
+    for (int row = 0; row < 7; ++row)
+        expectedMarks += (clicks / 7 + (row < clicks % 7 ? 1 : 0)) % 2;
+    QSqlQuery marked(db.userDatabase());
+    marked.exec(QStringLiteral("select count(*) from logistics_monitor where select_status = 1"));
+    if (!marked.next() || marked.value(0).toInt() != expectedMarks) {
+        out << "the clicks did not mark their rows\n";
+        return 1;
+    }
+
+    out << QStringLiteral("bare count(waybill_no) of %1 rows: %2 ms (for reference: count(*), "
+                          "which counts an index's entries page by page, %3 ms)\n")
+               .arg(kTableRows)
+               .arg(countMs, 0, 'f', 2)
+               .arg(bestOf(kRounds, [&] { return bareCount(db, QStringLiteral("count(*)")); }), 0,
+                    'f', 3);
+    const struct
+    {
+        const char *what;
+        double ms;
+    } lines[] = {{"check click", clickMs}, {"page 0", page0Ms}, {"page 900", page900Ms}};
+    int marks = 0;
+    out << QStringLiteral("for reference, the bare write of one mark: %1 ms\n")
+               .arg(bestOf(kRounds * 2, [&] { return bareMark(db, marks++ / 2); }), 0, 'f', 2);
+    for (const auto &line : lines)
+        out << QStringLiteral("%1 of %2 rows: %3 ms, ratio to the bare count %4\n")
+                   .arg(QLatin1String(line.what))
+                   .arg(kTableRows)
+                   .arg(line.ms, 0, 'f', 2)
+                   .arg(line.ms / countMs, 0, 'f', 2);
     return 0;
 }

@@ -159,6 +159,24 @@ QVector<SchemaObject> userUpgradeObjects()
         index(QStringLiteral("tb_weight_data_review_waybill"),
               QStringLiteral("CREATE INDEX tb_weight_data_review_waybill ON tb_weight_data_review "
                              "(waybill_no);")),
+        // The monitoring result's pages, newest submission first: a page
+        // reads its rows from the index's order instead of sorting the table
+        // on every page jump and check click.
+        index(QStringLiteral("logistics_monitor_commit_time"),
+              QStringLiteral("CREATE INDEX logistics_monitor_commit_time ON logistics_monitor "
+                             "(commit_time);")),
+        // Scan-print: a scanned number is looked up among the stored ones, and
+        // the checked rows are read by their print and order status.
+        index(QStringLiteral("scan_order_waybill_waybill"),
+              QStringLiteral("CREATE INDEX scan_order_waybill_waybill ON scan_order_waybill "
+                             "(waybill_no);")),
+        index(QStringLiteral("scan_order_waybill_status"),
+              QStringLiteral("CREATE INDEX scan_order_waybill_status ON scan_order_waybill "
+                             "(select_status, print_status, order_status);")),
+        // The grabbed orders' list by status, newest first.
+        index(QStringLiteral("grab_order_waybill_pages"),
+              QStringLiteral("CREATE INDEX grab_order_waybill_pages ON grab_order_waybill "
+                             "(order_status, create_time);")),
     };
 }
 

@@ -26,7 +26,7 @@ QVector<SchemaObject> userConfigObjects();
 // A user's file as a new file is created.
 QVector<SchemaObject> userCreationObjects();
 // What an older user file gains when it lacks it (grab orders, weighing,
-// cloud templates, identity pictures, the delivery page's indexes).
+// cloud templates, identity pictures, the indexes of the list pages).
 QVector<SchemaObject> userUpgradeObjects();
 // Both lists, creation first.
 QVector<SchemaObject> userObjects();

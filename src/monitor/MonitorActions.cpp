@@ -229,18 +229,21 @@ void parseChangeRecords(const QJsonArray &lists, QList<ChangeLogRecord> &out)
 {
     const QString masks = GlobalData::instance()->childEncrypt();
     const QString hiddenAddress = QStringLiteral("***省***市***区***街***号");
+    const auto masked = [&masks](char digit, char receiverDigit) {
+        return masks.contains(QLatin1Char(digit)) || masks.contains(QLatin1Char(receiverDigit));
+    };
     for (const QJsonValue &element : lists) {
         const QJsonObject o = element.toObject();
         ChangeLogRecord r;
         r.waybillNo = textOf(o, "waybillNo");
         r.expressType = textOf(o, "expressType");
         r.serviceCode = textOf(o, "serviceCode");
-        r.sourceReContact =
-            masks.contains(QLatin1Char('1')) ? QStringLiteral("***") : textOf(o, "sourceReContact");
-        r.sourceReTel = masks.contains(QLatin1Char('2')) ? QStringLiteral("***********")
-                                                         : textOf(o, "sourceReTel");
-        r.sourceReAddress =
-            masks.contains(QLatin1Char('3')) ? hiddenAddress : textOf(o, "sourceReAddress");
+        // The former receiver is the receiver the monitoring page lists: what
+        // that page masks of the receiver ("4", "5", "6") is masked here too.
+        r.sourceReContact = masked('1', '4') ? QStringLiteral("***") : textOf(o, "sourceReContact");
+        r.sourceReTel =
+            masked('2', '5') ? QStringLiteral("***********") : textOf(o, "sourceReTel");
+        r.sourceReAddress = masked('3', '6') ? hiddenAddress : textOf(o, "sourceReAddress");
         r.newReContact =
             masks.contains(QLatin1Char('4')) ? QStringLiteral("***") : textOf(o, "newReContact");
         r.newReTel =

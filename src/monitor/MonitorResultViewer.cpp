@@ -57,9 +57,35 @@ const QString kDefaultHotline = QStringLiteral("400-000-0000");
 
 // ---- condition ----
 
-QString MonitorCondition::pagedTail() const
+// The page's rows are picked by their rowids in the list's order (an index
+// read alone when the order has one), then read from the table: the rows
+// before the page are stepped over, never read. A page in the second half is
+// counted from the end of the list in the opposite order, so page 900 of
+// 1,000 steps over 4,950 entries instead of 45,000. The rowid breaks ties,
+// so both directions give one and the same order.
+QString MonitorCondition::pageClause(int total) const
 {
-    return QStringLiteral(" ORDER BY %1 limit %2 offset %3").arg(orderBy).arg(limit).arg(offset);
+    const int space = orderBy.indexOf(QLatin1Char(' '));
+    const QString field = orderBy.left(space);
+    const bool descending = orderBy.mid(space + 1) == QLatin1String("DESC");
+    const auto order = [&field](bool desc) {
+        const QString direction = desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+        return field + direction + QStringLiteral(", rowid") + direction;
+    };
+    int innerLimit = limit;
+    int innerOffset = offset;
+    bool innerDescending = descending;
+    if (total >= 0 && 2 * offset + limit > total) {
+        innerDescending = !descending;
+        innerOffset = qMax(0, total - offset - limit);
+        innerLimit = qMax(0, qMin(limit, total - offset));
+    }
+    return QStringLiteral("rowid in (select rowid from logistics_monitor where %1 ORDER BY %2 "
+                          "limit %3 offset %4) ORDER BY %5")
+        .arg(where, order(innerDescending))
+        .arg(innerLimit)
+        .arg(innerOffset)
+        .arg(order(descending));
 }
 
 // ---- model ----
@@ -547,20 +573,27 @@ void MonitorResultViewer::runQuery(const MonitorCondition &condition, int page)
 {
     m_lastCondition = condition;
     m_lastPage = page;
+    // The count ignores the page window, so it is right on every page. The
+    // whole list is counted without a condition: SQLite then counts the
+    // entries of an index's pages instead of stepping through every row.
+    const bool whole = condition.where == QLatin1String("1=1") && condition.values.isEmpty();
+    const DatabaseOperator::Rows rows =
+        m_db->query(whole ? QStringLiteral("select count(*) from logistics_monitor")
+                          : QStringLiteral("select count(*) from logistics_monitor where ")
+                                + condition.where,
+                    condition.values, false);
+    const bool counted = !rows.isEmpty() && !rows.first().isEmpty();
+    const int count = counted ? rows.first().first().toInt() : -1;
+
     QSqlQuery select(m_db->userDatabase());
-    select.prepare(m_selectPrefix + condition.where + condition.pagedTail());
+    select.prepare(m_selectPrefix + condition.pageClause(count));
     for (const QVariant &value : condition.values)
         select.addBindValue(value);
     select.exec();
     m_model->setQuery(select);
     m_model->setCurrentPage(page + 1);
     m_view->viewport()->update();
-    // The count ignores the page window, so it is right on every page.
-    const DatabaseOperator::Rows rows = m_db->query(
-        QStringLiteral("select count(*) from logistics_monitor where ") + condition.where,
-        condition.values, false);
-    if (!rows.isEmpty() && !rows.first().isEmpty()) {
-        const int count = rows.first().first().toInt();
+    if (counted) {
         const int pages = count / m_pageSize + (count % m_pageSize ? 1 : 0);
         m_pager->setTotalPages(uint(pages));
         m_pager->setCurrentPage(uint(page));

@@ -25,7 +25,9 @@ struct MonitorCondition
     int limit = 0;
     int offset = 0;
 
-    QString pagedTail() const;
+    // What follows "where " in the page's SELECT, given the number of rows
+    // the WHERE part matches (-1 when unknown). The values bind in order.
+    QString pageClause(int total) const;
 };
 
 // The query model of the result table: 53 columns of logistics_monitor and

@@ -3,6 +3,7 @@
 #include "common/Styles.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -30,7 +31,24 @@ MonitorSearchWidget::MonitorSearchWidget(QWidget *parent)
     layout->addStretch();
 
     connect(m_button, &QPushButton::clicked, this, &MonitorSearchWidget::slotSearch);
-    connect(m_edit, &QLineEdit::returnPressed, this, &MonitorSearchWidget::slotSearch);
+    // Enter searches as "搜索" does, whatever the validator makes of the text:
+    // a scanner ends a number with Enter and no separator, and the line edit
+    // would only report Enter for a text the validator accepts whole.
+    m_edit->installEventFilter(this);
+}
+
+bool MonitorSearchWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // While a search runs the button is off, and so is Enter.
+            if (m_button->isEnabled())
+                slotSearch();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QStringList MonitorSearchWidget::splitWaybillNumbers(const QString &text)

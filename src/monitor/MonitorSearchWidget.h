@@ -7,7 +7,8 @@ class QLineEdit;
 class QPushButton;
 
 // The waybill-number search box: a line edit that accepts lists of numbers
-// separated by commas or white space, and the "搜索" button. Used by the
+// separated by commas or white space, and the "搜索" button; Enter in the
+// line edit searches as the button does. Used by the
 // monitoring page and by the weighing data review.
 class MonitorSearchWidget : public QWidget
 {
@@ -31,6 +32,9 @@ signals:
 public slots:
     void slotSearchFinished();
     void slotSearch();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QPushButton *m_button;

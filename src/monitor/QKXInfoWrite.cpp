@@ -420,14 +420,21 @@ void QKXCostFee::setFeeData(double fee, const QStringList &texts)
 
 void QKXCostFee::submit()
 {
-    m_comm->sendRequest(MonitorActions::transportationUrl(QStringLiteral("/f223")),
-                        MonitorActions::submitBody(m_texts.value(1), m_mode, m_texts.value(2),
-                                                   m_fee, m_texts.value(6), m_texts.value(3)),
-                        true, true);
+    // One paid change per confirmation: the button stays off until the
+    // submission's reply or failure is in, so a double click sends it once.
+    if (!m_confirmButton->isEnabled())
+        return;
+    m_confirmButton->setEnabled(false);
+    if (!m_comm->sendRequest(MonitorActions::transportationUrl(QStringLiteral("/f223")),
+                             MonitorActions::submitBody(m_texts.value(1), m_mode, m_texts.value(2),
+                                                        m_fee, m_texts.value(6), m_texts.value(3)),
+                             true, true))
+        m_confirmButton->setEnabled(true);
 }
 
 void QKXCostFee::slotPraseJsonData(const QByteArray &body)
 {
+    m_confirmButton->setEnabled(true);
     const GatewayReply reply = GatewayReply::read(body);
     if (!reply.accepted()) {
         showMonitorRefusal(this, reply);
@@ -441,5 +448,6 @@ void QKXCostFee::slotPraseJsonData(const QByteArray &body)
 
 void QKXCostFee::slotSetJsonFailed(const QString &text)
 {
+    m_confirmButton->setEnabled(true);
     showNetworkFailure(this, text);
 }

@@ -19,6 +19,7 @@ namespace {
 const QString kMarker = QStringLiteral("电话:");
 constexpr int kPhoneLength = 11;
 constexpr int kLineX = 240;
+constexpr int kMarkerLeft = kLineX - 12; // the latest event's circle
 
 QString scrollBarStyle()
 {
@@ -100,7 +101,14 @@ void TracerouteView::buildRows()
         const int lines = lineCount(it.value());
         auto *time = new QLabel(it.key(), this);
         time->setObjectName(QStringLiteral("routeTime"));
-        time->setGeometry(20, y, 200, 15);
+        time->setFont(f);
+        // As wide and high as the time needs (at least 200 x 15); a wider
+        // one starts left of x 20 so as to end short of the markers.
+        const QSize needed = time->sizeHint();
+        const int timeWidth = qMax(200, needed.width());
+        time->setGeometry(qMax(2, qMin(20, kMarkerLeft - 6 - timeWidth)),
+                          y - qMax(0, needed.height() - 15) / 2, timeWidth,
+                          qMax(15, needed.height()));
         auto *text = new QLabel(it.value(), this);
         text->setObjectName(QStringLiteral("routeText"));
         text->setGeometry(260, y, width() - 21 - 260, 20 * lines - 6);
@@ -232,8 +240,9 @@ QString TracerouteWidget::formatScanTime(const QString &msecs)
     if (msecs.size() < 4)
         return QString();
     const qint64 ms = msecs.toLongLong();
-    return QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(ms),
-                                      QStringLiteral("yyyy-MM-dd hh:mm:ss dddd"));
+    // The weekday in the client's language, whatever the system's locale.
+    return QLocale(QLocale::Chinese, QLocale::China)
+        .toString(QDateTime::fromMSecsSinceEpoch(ms), QStringLiteral("yyyy-MM-dd hh:mm:ss dddd"));
 }
 
 QString TracerouteWidget::highlightPhoneNumbers(const QString &text)

@@ -21,6 +21,7 @@
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/HelperFunctions.h"
+#include "common/Styles.h"
 #include "common/TitleBar.h"
 #include "common/libxl_controller.h"
 #include "common/message_box.h"
@@ -133,7 +134,8 @@ void OrderBatchImportDialog::buildUi()
     templateCombo->setFixedSize(200, 30);
     templateCombo->setStyleSheet(
         QStringLiteral("QComboBox{border:none;background:white;}QComboBox::drop-down{border:none;}"
-                       "QComboBox::down-arrow{image:url(:/images/main/down_arrow_gray.png);}"));
+                       "QComboBox::down-arrow{image:url(:/images/main/down_arrow_gray.png);}")
+        + Styles::comboPopupItems());
     grid->addWidget(templateCombo, 0, 1);
     grid->addWidget(new QLabel(tr("导入文件："), filePanel), 1, 0);
     uploadButton = new QPushButton(tr("点击上传"), filePanel);

@@ -8,6 +8,7 @@
 
 #include "common/ClientLog.h"
 #include "common/JsonConfig.h"
+#include "common/Styles.h"
 #include "common/TitleBar.h"
 #include "common/widgets/DialogFrame.h"
 #include "common/widgets/InputWidgets.h"
@@ -73,8 +74,8 @@ PrintBillDialog::PrintBillDialog(DatabaseOperator *database, const QString &tabl
 
     m_printButton->setMinimumSize(90, 30);
     m_printButton->setStyleSheet(QLatin1String(kPrintButtonStyle));
-    m_templateCombo->setStyleSheet(QLatin1String(kComboStyle));
-    m_printerCombo->setStyleSheet(QLatin1String(kComboStyle));
+    m_templateCombo->setStyleSheet(QLatin1String(kComboStyle) + Styles::comboPopupItems());
+    m_printerCombo->setStyleSheet(QLatin1String(kComboStyle) + Styles::comboPopupItems());
     fillTemplates();
     fillPrinters();
     m_rotateButton->setChecked(false);

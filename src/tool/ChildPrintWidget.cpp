@@ -572,10 +572,11 @@ void ChildPrintWidget::startPrint()
     if (dialog && result == QDialog::Accepted) {
         m_lastPrinter = dialog->printerName();
         const PrintRunCounters &counts = dialog->counters;
+        // Rich text (the coloured counts): its line breaks are <br>.
         message(
             tr("打印完成"),
-            tr("获取失败单数:<font color='red'>%1</font>条\n提交打印单数:%2条(包含子母件:%3条\n)"
-               "打印成功单数:<font color='green'>%4</font>条\n")
+            tr("获取失败单数:<font color='red'>%1</font>条<br>提交打印单数:%2条(包含子母件:%3条<br>)"
+               "打印成功单数:<font color='green'>%4</font>条<br>")
                 .arg(n - dialog->seqIds().size())
                 .arg(dialog->seqIds().size())
                 .arg(counts.mainTotal + counts.childTotal)

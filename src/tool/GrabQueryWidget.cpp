@@ -70,7 +70,9 @@ GrabQueryWidget::GrabQueryWidget(QWidget *parent) : QWidget(parent)
     for (QDateTimeEdit *e : {startEdit, endEdit}) {
         e->setCalendarPopup(true);
         e->setDisplayFormat(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        e->setFixedWidth(165); // the whole "yyyy-MM-dd hh:mm:ss" shows
+        // Wide enough for the whole "yyyy-MM-dd hh:mm:ss" beside the drop-down
+        // button in the font in use.
+        e->setFixedWidth(qMax(165, e->sizeHint().width()));
     }
     senderNameEdit = edit();
     receiverNameEdit = edit();

@@ -38,7 +38,8 @@ QString comboStyle()
         "QComboBox{border:1px solid #e5e5e5;padding:3px 3px 3px 5px;min-width:6em;background:white;}"
         "QComboBox::drop-down{subcontrol-origin:padding;subcontrol-position:top right;width:15px;"
         "border:none;}"
-        "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}");
+        "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}")
+           + Styles::comboPopupItems();
 }
 
 // The clause of a condition after "where" (its values bound apart).

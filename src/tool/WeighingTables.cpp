@@ -189,7 +189,8 @@ QString weighingComboStyle()
         "QComboBox{background:white;border:1px solid #e5e5e5;padding:3px 3px 3px 5px;"
         "min-width:6em;}"
         "QComboBox::drop-down{width:15px;border:none;}"
-        "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}");
+        "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}")
+           + Styles::comboPopupItems();
 }
 
 bool tickWeightRow(DatabaseOperator *db, const QString &table, qint64 seqId, bool ticked)

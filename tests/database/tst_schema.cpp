@@ -27,6 +27,8 @@ private slots:
     void noKeyOpensAndCreatesNoFile();
     void upgradeAddsMissingTablesAndKeepsRows();
     void upgradeAddsTheDeliveryIndexes();
+    void upgradeAddsTheListIndexes_data();
+    void upgradeAddsTheListIndexes();
     void partialSchemaIsCompleted();
     void failedSchemaStatementIsLogged();
     void openingTwiceChangesNothing();
@@ -87,8 +89,13 @@ void TestSchema::orderTablesShareTheirColumns()
     QCOMPARE(column(db, QStringLiteral("select name from sqlite_master where type='index' and "
                                        "tbl_name like '%order_waybill' or tbl_name='tb_child_print' "
                                        "and type='index' and name not like 'sqlite%' order by name")),
-             (QVariantList{QStringLiteral("Waybill_index"), QStringLiteral("order_waybill_counters"),
-                           QStringLiteral("order_waybill_pages"), QStringLiteral("waybill_unique")}));
+             (QVariantList{QStringLiteral("Waybill_index"),
+                           QStringLiteral("grab_order_waybill_pages"),
+                           QStringLiteral("order_waybill_counters"),
+                           QStringLiteral("order_waybill_pages"),
+                           QStringLiteral("scan_order_waybill_status"),
+                           QStringLiteral("scan_order_waybill_waybill"),
+                           QStringLiteral("waybill_unique")}));
 }
 
 void TestSchema::newUserFileContent()
@@ -291,6 +298,71 @@ void TestSchema::upgradeAddsTheDeliveryIndexes()
         plan.value(3).toString(),
         QStringLiteral("SCAN TABLE order_waybill USING COVERING INDEX order_waybill_counters"));
     QVERIFY(!plan.next()); // and no sort
+}
+
+// A file from before the indexes of the monitoring result, the scan-print
+// list and the grabbed orders gains them when it opens, and their page
+// queries then read the index instead of scanning and sorting the table.
+void TestSchema::upgradeAddsTheListIndexes_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QString>("query");
+    QTest::newRow("monitoring result page")
+        << "logistics_monitor_commit_time" << QStringList{"commit_time"}
+        << "select * from logistics_monitor where 1=1 ORDER BY commit_time DESC limit 50 "
+           "offset 45000";
+    QTest::newRow("scanned number")
+        << "scan_order_waybill_waybill" << QStringList{"waybill_no"}
+        << "select waybill_no, count(), seq_id from scan_order_waybill where waybill_no in "
+           "('KX1', 'KX2') group by waybill_no";
+    QTest::newRow("checked and printed")
+        << "scan_order_waybill_status"
+        << QStringList{"select_status", "print_status", "order_status"}
+        << "select seq_id from scan_order_waybill where select_status = 1 and print_status > 0";
+    QTest::newRow("grabbed orders by status")
+        << "grab_order_waybill_pages" << QStringList{"order_status", "create_time"}
+        << "select * from grab_order_waybill where order_status = 1 ORDER BY create_time DESC "
+           "limit 20 offset 0";
+}
+
+void TestSchema::upgradeAddsTheListIndexes()
+{
+    QFETCH(QString, index);
+    QFETCH(QStringList, columns);
+    QFETCH(QString, query);
+    DbFixture f;
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.openUser());
+    {
+        QSqlQuery q(f.db->userDatabase());
+        QVERIFY(q.exec(QStringLiteral("drop index ") + index));
+        QVERIFY(q.exec(QStringLiteral(
+            "insert into logistics_monitor (waybill_no, commit_time, waybill_status) values "
+            "('KX5100000000001', '2026-12-01 10:00:00', '运输中'), "
+            "('KX5100000000002', '2026-12-02 10:00:00', '已签收')")));
+    }
+    f.restart();
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.db->openUserDatabase(QStringLiteral("tester")));
+    const QSqlDatabase db = f.db->userDatabase();
+    QStringList names;
+    QSqlQuery info(db);
+    QVERIFY(info.exec(QStringLiteral("pragma index_info(%1)").arg(index)));
+    while (info.next())
+        names << info.value(2).toString();
+    QCOMPARE(names, columns);
+    QCOMPARE(column(db, QStringLiteral("select waybill_no from logistics_monitor order by "
+                                       "commit_time desc")),
+             (QVariantList{QStringLiteral("KX5100000000002"), QStringLiteral("KX5100000000001")}));
+    QSqlQuery plan(db);
+    QVERIFY(plan.exec(QStringLiteral("explain query plan ") + query));
+    QStringList steps;
+    while (plan.next())
+        steps << plan.value(3).toString();
+    const QString text = steps.join(QStringLiteral("; "));
+    QVERIFY2(text.contains(QStringLiteral("INDEX ") + index), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("TEMP B-TREE")), qPrintable(text));
 }
 
 void TestSchema::partialSchemaIsCompleted()

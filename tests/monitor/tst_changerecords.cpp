@@ -21,6 +21,7 @@
 #include "common/widgets/PageJumper.h"
 #include "database/BusinessTypes.h"
 #include "monitor/MonitorActions.h"
+#include "monitor/MonitorResultViewer.h"
 #include "monitor/MonitorWidget.h"
 #include "monitor/QKXChangeLogWidget.h"
 #include "platform/Clock.h"
@@ -91,6 +92,8 @@ private slots:
     void init();
     void masks_data();
     void masks();
+    void receiverMaskedAsOnMonitorPage_data();
+    void receiverMaskedAsOnMonitorPage();
     void times_data();
     void times();
     void pageChainOpensWindowOnce();
@@ -132,9 +135,13 @@ void TestChangeRecords::masks_data()
                                            "何静",   "**********",  "广州市天河区体育西路8号"};
     QTest::newRow("all") << "612345"
                          << QStringList{"***", "***********", addr, "***", "**********", addr};
-    QTest::newRow("new receiver only")
-        << "4,6"
-        << QStringList{"吴佳怡", "13800001111", "深圳市示范路10号", "***", "13900002222", addr};
+    // The digits of the receiver mask the former receiver as well: the
+    // monitoring page masks that same receiver by them.
+    QTest::newRow("receiver digits")
+        << "4,6" << QStringList{"***", "13800001111", addr, "***", "13900002222", addr};
+    QTest::newRow("receiver phone") << "5"
+                                    << QStringList{"吴佳怡", "***********", "深圳市示范路10号",
+                                                   "何静",   "**********",  "广州市天河区体育西路8号"};
 }
 
 void TestChangeRecords::masks()
@@ -161,6 +168,78 @@ void TestChangeRecords::masks()
              expected);
     QCOMPARE(r.fee, 12.5);
     QCOMPARE(r.dealStatus, QStringLiteral("30"));
+}
+
+// An account that may not see the receiver's name (phone, address) sees it
+// masked on the monitoring page, and so in the change records of the same
+// waybills: in the table and in the export.
+void TestChangeRecords::receiverMaskedAsOnMonitorPage_data()
+{
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<int>("pageColumn");   // the monitoring page's result table
+    QTest::addColumn<int>("recordColumn"); // the change-record table
+    QTest::addColumn<int>("exportColumn"); // the change-record workbook
+    QTest::addColumn<QString>("mask");
+    QTest::newRow("name") << "4" << 7 << 11 << 9 << "***";
+    QTest::newRow("phone") << "5" << 8 << 12 << 10 << "***********";
+    QTest::newRow("address") << "6" << 10 << 13 << 11 << "***省***市***区***街***号";
+}
+
+void TestChangeRecords::receiverMaskedAsOnMonitorPage()
+{
+    QFETCH(QString, digits);
+    QFETCH(int, pageColumn);
+    QFETCH(int, recordColumn);
+    QFETCH(int, exportColumn);
+    QFETCH(QString, mask);
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    struct Masking
+    {
+        explicit Masking(const QString &d) { GlobalData::instance()->setChildEncrypt(d); }
+        ~Masking() { GlobalData::instance()->setChildEncrypt(QString()); }
+    } masking(digits);
+    sandboxSeedChangeRecords(fx.gateway(), 3);
+    QStringList numbers;
+    for (const QJsonValue &c :
+         fx.gateway().state(QStringLiteral("monitorActions")).value("changes").toArray())
+        numbers << c.toObject().value("waybillNo").toString();
+    QCOMPARE(numbers.size(), 3);
+
+    // The monitoring page lists the waybills with the receiver masked.
+    MonitorWidget page(fx.db());
+    QSignalSpy finished(&page, &MonitorWidget::searchFinished);
+    page.slotStartSearch(numbers);
+    QVERIFY(finished.wait(kWait));
+    QKXMonitorResultModel *listed = page.resultViewer()->model();
+    QCOMPARE(listed->rowCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(listed->index(row, pageColumn).data().toString(), mask);
+
+    // Their change records show the former receiver, that same receiver,
+    // masked alike.
+    QPointer<QWidget> window;
+    connect(&page, &MonitorWidget::changeLogOpened, [&](QWidget *w) { window = w; });
+    QTest::mouseClick(page.changeLogButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(window, kWait);
+    auto *dialog = qobject_cast<QKXChangeLogWidget *>(window.data());
+    QVERIFY(dialog);
+    QCOMPARE(dialog->model()->rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(dialog->model()->index(row, recordColumn).data().toString(), mask);
+        QVERIFY(numbers.contains(dialog->model()->index(row, 2).data().toString()));
+    }
+    const QString path = fx.appDir().file(QStringLiteral("out/masked.xlsx"));
+    QVERIFY(QDir().mkpath(fx.appDir().file(QStringLiteral("out"))));
+    DialogAnswers::queueFileName(path);
+    DialogAnswers::queueMessageBox(0);
+    QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
+    QCOMPARE(DialogAnswers::shownBoxes().last().text, QStringLiteral("导出成功！"));
+    const QList<QStringList> cells = readWorkbook(path);
+    QCOMPARE(cells.size(), 4);
+    for (int row = 1; row < 4; ++row)
+        QCOMPARE(cells.at(row).value(exportColumn), mask);
+    dialog->close();
 }
 
 void TestChangeRecords::times_data()

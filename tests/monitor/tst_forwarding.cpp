@@ -73,6 +73,8 @@ private slots:
     void feeFailures();
     void submitFailures_data();
     void submitFailures();
+    void confirmOffWhileSubmitting_data();
+    void confirmOffWhileSubmitting();
 
 private:
     // Opens the entry dialog for sandbox waybill i through the page.
@@ -597,6 +599,62 @@ void TestForwarding::submitFailures()
     QTRY_COMPARE_WITH_TIMEOUT(DialogAnswers::shownBoxes().size(), 2, kWait);
     QCOMPARE(boxText(1), QStringLiteral("该运单已有处理中的变更申请，请勿重复提交"));
     QVERIFY(fee && fee->isVisible());
+    fee->cancelButton()->click();
+    QTRY_VERIFY(!fee && !entry);
+}
+
+// A double click on the confirmation sends one paid change: the button is off
+// from the first click until the submission's reply or failure is in.
+void TestForwarding::confirmOffWhileSubmitting_data()
+{
+    QTest::addColumn<int>("faultKind"); // 0 none, 1 dropped, 3 empty refusal
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("accepted") << 0 << true;
+    QTest::newRow("connection dropped") << 1 << false;
+    QTest::newRow("refused") << 3 << false;
+}
+
+void TestForwarding::confirmOffWhileSubmitting()
+{
+    QFETCH(int, faultKind);
+    QFETCH(bool, accepted);
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    MonitorWidget page(fx.db());
+    QPointer<QKXInfoWrite> entry = openEntry(fx, page, 0, MonitorActions::Forwarding);
+    QVERIFY(entry);
+    entry->nameField()->setText(QStringLiteral("何静"));
+    entry->phoneField()->setText(QStringLiteral("13800000000"));
+    entry->addressEdit()->setPlainText(QStringLiteral("杭州市西湖区文三路1号"));
+    QPointer<QKXCostFee> fee = askFee(fx, entry);
+    QVERIFY(fee);
+    QVERIFY(QTest::qWaitForWindowExposed(fee));
+    // The reply is held back long enough for a second click to come first.
+    SandboxFault fault = faultKind ? faultOf(faultKind) : SandboxFault();
+    fault.delayMs = 800;
+    fx.gateway().setFault(basePath("/f223"), fault.times(1));
+    DialogAnswers::queueMessageBox(0);
+    QPushButton *confirm = fee->confirmButton();
+    QTest::mouseDClick(confirm, Qt::LeftButton);
+    QTest::qWait(100);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QVERIFY(!confirm->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(DialogAnswers::shownBoxes().size(), 1, kWait);
+    QTest::qWait(200); // a second request would have been answered by now
+    QCOMPARE(fx.gateway().requestCount(basePath("/f223")), 1);
+    int open = 0;
+    for (const QJsonValue &c :
+         fx.gateway().state(QStringLiteral("monitorActions")).value("changes").toArray())
+        open += c.toObject().value("waybillNo").toString() == MonitorFixture::sandboxNumber(0);
+    QCOMPARE(open, 1); // the gateway acts before a reply is lost or spoiled
+    if (accepted) {
+        QCOMPARE(boxText(0), QStringLiteral("提交成功"));
+        QTRY_VERIFY(!fee && !entry);
+        return;
+    }
+    // After a failure the confirmation can be given again.
+    QVERIFY(fee && fee->isVisible());
+    QVERIFY(confirm->isEnabled());
     fee->cancelButton()->click();
     QTRY_VERIFY(!fee && !entry);
 }

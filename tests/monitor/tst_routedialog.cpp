@@ -41,15 +41,16 @@ private slots:
     void renderWithAndWithoutBanner_data();
     void renderWithAndWithoutBanner();
     void emptyListShowsPicture();
+    void timesShowWhole();
 };
 
 void TestRouteDialog::formatScanTime_data()
 {
     QTest::addColumn<QString>("ms");
     QTest::addColumn<QString>("text");
-    const QString day =
-        QLocale::system().dayName(4, QLocale::LongFormat); // 2026-12-10 is a Thursday
-    QTest::newRow("13 digits") << "1796862605000" << QStringLiteral("2026-12-10 08:30:05 ") + day;
+    // The weekday in the client's language also under the tests' C locale.
+    QTest::newRow("13 digits") << "1796862605000" << QStringLiteral("2026-12-10 08:30:05 星期四");
+    QTest::newRow("a Sunday") << "1797137999000" << QStringLiteral("2026-12-13 12:59:59 星期日");
     QTest::newRow("3 digits") << "999"
                               << "";
     QTest::newRow("empty") << ""
@@ -202,6 +203,41 @@ void TestRouteDialog::emptyListShowsPicture()
     // No line, no marker: the column at x 240 is plain white above the picture.
     const QImage image = view->grab().toImage();
     QCOMPARE(image.pixelColor(240, 3), image.pixelColor(20, 3));
+}
+
+// Each row's time shows whole, weekday included, in the client's font: no
+// label is narrower or lower than its text, and none reaches the markers.
+void TestRouteDialog::timesShowWhole()
+{
+    ClientFontScope font;
+    TracerouteDlg dialog(QStringLiteral("KX5100000000001"), QStringLiteral("400-000-0000"),
+                         QStringLiteral("受天气影响，部分地区派送将延迟"));
+    dialog.resize(700, 640);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QJsonArray records = sampleRoute();
+    // Wednesday, the longest weekday name in most languages.
+    records.append(QJsonObject{{"barScanTm", 1797379200000.0}, {"remark", "快件已签收"}});
+    dialog.setRoutes(records);
+    const QList<QLabel *> times =
+        dialog.timeline()->view()->findChildren<QLabel *>(QStringLiteral("routeTime"));
+    QCOMPARE(times.size(), records.size());
+    for (QLabel *label : times) {
+        const QString text = label->text();
+        QVERIFY2(text.contains(QStringLiteral("星期")), qPrintable(text));
+        const QFontMetrics metrics(label->font());
+        QCOMPARE(label->font().pixelSize(), 15);
+        QVERIFY2(label->contentsRect().width() >= metrics.horizontalAdvance(text),
+                 qPrintable(QStringLiteral("%1: %2 < %3")
+                                .arg(text)
+                                .arg(label->contentsRect().width())
+                                .arg(metrics.horizontalAdvance(text))));
+        QVERIFY2(label->height() >= metrics.height(), qPrintable(text));
+        QVERIFY(label->geometry().right() < 228); // the latest event's marker
+    }
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(dialog.grab().save(dir + QStringLiteral("/route-times.png")));
 }
 
 QTEST_MAIN(TestRouteDialog)

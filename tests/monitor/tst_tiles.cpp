@@ -23,7 +23,8 @@ private slots:
     void addButtonAndSetCount();
     void split_data();
     void split();
-    void enterNeedsSeparatorButtonDoesNot();
+    void enterSearchesAsButtonDoes_data();
+    void enterSearchesAsButtonDoes();
     void validator_data();
     void validator();
     void popupCountsAreFreshEachTime();
@@ -98,37 +99,52 @@ void TestTiles::split()
     QCOMPARE(MonitorSearchWidget::splitWaybillNumbers(text), numbers);
 }
 
-void TestTiles::enterNeedsSeparatorButtonDoesNot()
+void TestTiles::enterSearchesAsButtonDoes_data()
 {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("numbers");
+    // A scanner types the number and Enter, with no separator after it.
+    QTest::newRow("scanned number") << "KX5100000000001" << QStringList{"KX5100000000001"};
+    QTest::newRow("12 digits") << "510000000001" << QStringList{"510000000001"};
+    QTest::newRow("second scan after a comma")
+        << "KX5100000000001,KX5100000000002" << QStringList{"KX5100000000001", "KX5100000000002"};
+    QTest::newRow("separator after the last") << "KX5100000000001 " << QStringList{"KX5100000000001"};
+    // Not yet a whole number: searched as the button would search it.
+    QTest::newRow("short") << "KX51" << QStringList{"KX51"};
+    QTest::newRow("empty") << "" << QStringList{};
+}
+
+void TestTiles::enterSearchesAsButtonDoes()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, numbers);
     MonitorSearchWidget box;
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.lineEdit()->setFocus();
     QSignalSpy searches(&box, &MonitorSearchWidget::startSearch);
-    QTest::keyClicks(box.lineEdit(), QStringLiteral("510000000001"));
+    QTest::keyClicks(box.lineEdit(), typed);
+    QCOMPARE(box.lineEdit()->text(), typed);
     QTest::keyClick(box.lineEdit(), Qt::Key_Return);
-    QCOMPARE(searches.count(), 0);
-    QVERIFY(box.searchButton()->isEnabled());
-    QTest::mouseClick(box.searchButton(), Qt::LeftButton);
     QCOMPARE(searches.count(), 1);
-    QCOMPARE(searches.at(0).at(0).toStringList(), QStringList{"510000000001"});
+    QCOMPARE(searches.at(0).at(0).toStringList(), numbers);
     QVERIFY(!box.searchButton()->isEnabled());
     QVERIFY(box.searchButton()->isChecked());
+    // While the search runs neither Enter nor the keypad's Enter starts another.
+    QTest::keyClick(box.lineEdit(), Qt::Key_Return);
+    QTest::keyClick(box.lineEdit(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(searches.count(), 1);
     box.slotSearchFinished();
     QVERIFY(box.searchButton()->isEnabled());
     QVERIFY(!box.searchButton()->isChecked());
-    // With a separator after the last number Enter searches.
-    box.lineEdit()->setFocus();
-    QTest::keyClick(box.lineEdit(), Qt::Key_End);
-    QTest::keyClick(box.lineEdit(), Qt::Key_Space);
-    QCOMPARE(box.lineEdit()->text(), QStringLiteral("510000000001 "));
-    QTest::keyClick(box.lineEdit(), Qt::Key_Return);
+    QTest::keyClick(box.lineEdit(), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(searches.count(), 2);
-    // Blanks only: the search starts with an empty list.
+    QCOMPARE(searches.at(1).at(0).toStringList(), numbers);
+    // The button searches the same text.
     box.slotSearchFinished();
-    box.lineEdit()->setText(QStringLiteral("  "));
     QTest::mouseClick(box.searchButton(), Qt::LeftButton);
     QCOMPARE(searches.count(), 3);
-    QVERIFY(searches.at(2).at(0).toStringList().isEmpty());
+    QCOMPARE(searches.at(2).at(0).toStringList(), numbers);
     box.clearText();
     QVERIFY(box.lineEdit()->text().isEmpty());
 }

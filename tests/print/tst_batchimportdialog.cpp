@@ -16,6 +16,7 @@
 #include "common/GlobalData.h"
 #include "common/libxl_controller.h"
 #include "common/widgets/InputWidgets.h"
+#include "ComboPopupShots.h"
 #include "common/widgets/Labels.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
@@ -177,6 +178,18 @@ private slots:
         GlobalData::instance()->importTemplatePage = nullptr;
         m_page.reset();
         m_f.reset();
+    }
+
+    // The open template list shows its current item (white on blue).
+    void templatePopupShowsTheCurrentItem()
+    {
+        ClientFontScope font;
+        OrderBatchImportDialog dialog(db());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.templateCombo->setCurrentIndex(1);
+        QVERIFY(ComboPopupShots::showsChosenItem(
+            ComboPopupShots::currentPopupItem(dialog.templateCombo, "import-template-popup")));
     }
 
     void templatesListedDefaultFirst()

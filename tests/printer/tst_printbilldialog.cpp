@@ -9,6 +9,7 @@
 #include "common/JsonConfig.h"
 #include "common/TitleBar.h"
 #include "common/widgets/InputWidgets.h"
+#include "ComboPopupShots.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -88,6 +89,7 @@ private slots:
     void defaultTemplates_data();
     void defaultTemplates();
     void windowAndOptions();
+    void popupsShowTheCurrentItem();
     void queuesOfCups_data();
     void queuesOfCups();
 };
@@ -180,6 +182,24 @@ void TestPrintBillDialog::defaultTemplates()
     dialog.setPrintButtonEnabled(false);
     dialog.templateCombo()->setCurrentIndex(selected == "模板1" ? 1 : 0);
     QVERIFY(dialog.printButton()->isEnabled());
+}
+
+// The open lists of the printer and the template show their current item
+// (white on blue), not a blank line.
+void TestPrintBillDialog::popupsShowTheCurrentItem()
+{
+    ClientFontScope font;
+    for (const char *name : {"模板1", "模板2"})
+        QVERIFY(fx->addTemplate(QString::fromUtf8(name), 4, {}, false) > 0);
+    PrintBillDialog dialog(fx->db(), "order_waybill");
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.printerCombo()->setCurrentIndex(1);
+    dialog.templateCombo()->setCurrentIndex(1);
+    QVERIFY(ComboPopupShots::showsChosenItem(
+        ComboPopupShots::currentPopupItem(dialog.printerCombo(), "print-dialog-printer-popup")));
+    QVERIFY(ComboPopupShots::showsChosenItem(
+        ComboPopupShots::currentPopupItem(dialog.templateCombo(), "print-dialog-template-popup")));
 }
 
 void TestPrintBillDialog::windowAndOptions()

@@ -24,8 +24,10 @@ inline QImage currentPopupItem(QComboBox *combo, const QString &name)
     const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         view->window()->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    // The part of the item that shows: an item may be wider than the list.
     const QRect item =
-        view->visualRect(view->model()->index(combo->currentIndex(), combo->modelColumn()));
+        view->visualRect(view->model()->index(combo->currentIndex(), combo->modelColumn()))
+            .intersected(view->viewport()->rect());
     const QImage image = view->viewport()->grab(item).toImage();
     combo->hidePopup();
     return image;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTextDocument>
 
 #include "TestSupport.h"
 #include "../printer/PrintRunFixture.h"
@@ -601,9 +602,23 @@ void TestChildPrint::rejectedDialogKeepsPrinter()
     waitIdle(page);
     QCOMPARE(m_fx->batchSizes(), QList<int>{2});
     QCOMPARE(boxes().size(), 1);
-    QVERIFY2(boxes().first().startsWith("打印完成|获取失败单数:<font color='red'>0</font>条\n"
+    QVERIFY2(boxes().first().startsWith("打印完成|获取失败单数:<font color='red'>0</font>条<br>"
                                         "提交打印单数:2条"),
              qPrintable(boxes().first()));
+    // The box shows the text as a label does, rich for the coloured counts:
+    // three lines.
+    {
+        const QString text = DialogAnswers::shownBoxes().first().text;
+        QVERIFY(Qt::mightBeRichText(text));
+        QTextDocument shown;
+        shown.setHtml(text);
+        const QStringList lines = shown.toPlainText().trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0), QStringLiteral("获取失败单数:0条"));
+        QVERIFY2(lines.at(1).startsWith(QStringLiteral("提交打印单数:2条(包含子母件:")),
+                 qPrintable(lines.at(1)));
+        QVERIFY2(lines.at(2).startsWith(QStringLiteral(")打印成功单数:")), qPrintable(lines.at(2)));
+    }
     QCOMPARE(page.lastPrinter(), QString::fromLatin1(PrintRunFixture::kPrinter));
     // Each print counted as a reprint (kind 1), uploaded before the next print.
     QCOMPARE(m_fx->db()->loadPrintCounts(PrintCountFilter::ofTypes({1})).size(), 2);

@@ -10,9 +10,15 @@
 #include "print/TableView.h"
 #include "tool/ScanPrintWidget.h"
 #include "tool/SignbackWidget.h"
+#include "tool/GrabQueryWidget.h"
 #include "tool/ToolWidget.h"
+#include "tool/WeighingPage.h"
+#include "ComboPopupShots.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -25,6 +31,18 @@ void save(QWidget *widget, const QString &name)
     const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name));
+}
+
+// The part of a picture that differs from its top-left corner's colour.
+QRect drawnArea(const QImage &image)
+{
+    const QRgb background = image.pixel(0, 0);
+    QRect area;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                area |= QRect(x, y, 1, 1);
+    return area;
 }
 
 bool inside(QWidget *widget, QWidget *window)
@@ -58,6 +76,8 @@ private slots:
     }
 
     void toolsPage();
+    void comboPopupsShowTheCurrentItem();
+    void grabFilterShowsWholeTimes();
     void scanPrintWithRows();
     void signbackPage();
 };
@@ -77,8 +97,71 @@ void TestToolScreens::toolsPage()
     for (RichButton *tile : page.tiles()) {
         QVERIFY(!tile->titleLabel->text().isEmpty());
         QVERIFY(tile->titleLabel->width() >= tile->titleLabel->sizeHint().width());
+        // The icon drawn at the picture's own size, at the right of its
+        // column and centred in height, however wide the tile is.
+        auto *icon = tile->findChild<QLabel *>(QStringLiteral("iconLabel"));
+        QVERIFY(icon);
+        const QSize picture = icon->pixmap(Qt::ReturnByValue).size();
+        QVERIFY(!picture.isEmpty());
+        QVERIFY2(icon->width() > 2 * picture.width(), qPrintable(tile->objectName()));
+        const QRect drawn = drawnArea(icon->grab().toImage());
+        QVERIFY2(drawn.width() <= picture.width() && drawn.height() <= picture.height()
+                     && drawn.width() > picture.width() / 2,
+                 qPrintable(QStringLiteral("%1: %2x%3 drawn of a %4x%5 picture")
+                                .arg(tile->objectName())
+                                .arg(drawn.width())
+                                .arg(drawn.height())
+                                .arg(picture.width())
+                                .arg(picture.height())));
+        QVERIFY(drawn.right() >= icon->width() - picture.width());
+        QVERIFY(qAbs(drawn.center().y() - icon->height() / 2) <= picture.height() / 2);
     }
     save(&page, "tools_page.png");
+}
+
+// The open lists of the scan-print mode and the weighing port show their
+// current item (white on blue), not a blank line.
+void TestToolScreens::comboPopupsShowTheCurrentItem()
+{
+    ScanPrintWidget scan(fx->db());
+    scan.resize(1400, 760);
+    scan.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scan));
+    scan.printModeBox()->setCurrentIndex(1);
+    QVERIFY(ComboPopupShots::showsChosenItem(
+        ComboPopupShots::currentPopupItem(scan.printModeBox(), "scan-print-mode-popup")));
+
+    QKXWeightAction weighing(fx->db());
+    weighing.resize(1400, 760);
+    weighing.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&weighing));
+    auto *ports = weighing.findChild<QComboBox *>(QStringLiteral("portBox"));
+    QVERIFY(ports);
+    QVERIFY(ports->count() >= 1);
+    ports->setCurrentIndex(ports->count() - 1);
+    QVERIFY(ComboPopupShots::showsChosenItem(
+        ComboPopupShots::currentPopupItem(ports, "weighing-port-popup")));
+}
+
+// The grab filter's order-time fields show the whole date and time, seconds
+// included, in the client's font.
+void TestToolScreens::grabFilterShowsWholeTimes()
+{
+    GrabQueryWidget filter;
+    filter.resize(1400, 200);
+    filter.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&filter));
+    for (QDateTimeEdit *edit : {filter.startEdit, filter.endEdit}) {
+        edit->setDateTime(QDateTime(QDate(2026, 12, 8), QTime(20, 58, 59)));
+        auto *line = edit->findChild<QLineEdit *>();
+        QVERIFY(line);
+        QCOMPARE(line->text(), QStringLiteral("2026-12-08 20:58:59"));
+        // A line edit keeps 2 px inside each side of its text.
+        const int room = line->contentsRect().width() - 4;
+        const int needed = line->fontMetrics().horizontalAdvance(line->text());
+        QVERIFY2(room >= needed, qPrintable(QStringLiteral("%1 < %2").arg(room).arg(needed)));
+    }
+    save(&filter, "grab_filter.png");
 }
 
 void TestToolScreens::scanPrintWithRows()

@@ -97,7 +97,8 @@ RichButton::RichButton(const QString &iconPath, bool hideDevBadge, QWidget *pare
     auto *iconLabel = new QLabel(this);
     iconLabel->setObjectName(QStringLiteral("iconLabel"));
     iconLabel->setPixmap(QPixmap(iconPath));
-    iconLabel->setScaledContents(true);
+    // The picture at its own size at the right of its column: the column
+    // grows with the tile, the picture does not.
     iconLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     titleLabel = new QLabel(this);
