@@ -501,6 +501,8 @@ void TestGrabPage::exportAfterTheIdentityCheck()
     QCOMPARE(shownBoxes(), QStringList{"错误|请勾选需要导出的订单。"});
     DialogAnswers::clear();
 
+    // The list shows the six orders before the clerk ticks them all.
+    QTRY_COMPARE_WITH_TIMEOUT(page->model->rowCount(), 6, 20000);
     page->header->setChecked(true);
     auto click = [](QWidget *w, const char *name) {
         QTest::mouseClick(w->findChild<QPushButton *>(name), Qt::LeftButton);
