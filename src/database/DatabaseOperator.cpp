@@ -1,5 +1,7 @@
 #include "DatabaseOperator.h"
 
+#include "PrintRunPages.h"
+
 #include "DatabaseKeys.h"
 #include "OrderRecord.h"
 #include "QKXAes.h"
@@ -346,7 +348,8 @@ bool DatabaseOperator::openSystemFile(FileId file, const QString &fileName,
         if (db.tables(QSql::Tables).isEmpty())
             ok = file == SystemFile ? createSystemTables() : createUserConfigTables();
         else
-            ok = completeSchema(db, objects);
+            ok = completeSchema(db, objects)
+                 && (file != SystemFile || PrintRunPages::upgradeTables(db));
     }
     if (ok)
         ok = setKey(db);

@@ -135,7 +135,12 @@ bool DatabaseOperator::deletePrintCounts(const QList<PrintCountRecord> &sent)
 
 bool DatabaseOperator::clearChildPrint()
 {
-    return runStatement(UserFile, QStringLiteral("delete from tb_child_print;"), {}, false);
+    const QSqlDatabase db = userDatabase();
+    return inTransaction(db, [&] {
+        QSqlQuery query(db);
+        return query.exec(QStringLiteral("delete from tb_child_print;"))
+               && query.exec(QStringLiteral("delete from tb_child_print_piece;"));
+    });
 }
 
 bool DatabaseOperator::saveChildPrintOrders(const QList<OrderRecord *> &records, bool unselected)
@@ -184,8 +189,11 @@ bool DatabaseOperator::loadPrintHistory(const QString &printTime, PrintHistoryRe
     const QString columns = QStringLiteral(
         "select waybill_counts,mother_waybill_counts,child_waybill_counts,signback_waybill_counts,"
         "invoice_waybill_counts, print_time from print_history_table where user_name = ?");
-    const QString sql = latest ? columns + QStringLiteral(" ORDER BY print_time DESC limit 1")
-                               : columns + QStringLiteral(" and print_time = ?");
+    // Two runs may share a second: the later is the latest, the earlier is
+    // the one of its time (PrintRunPages reaches each run by its key).
+    const QString sql =
+        latest ? columns + QStringLiteral(" ORDER BY print_time DESC, run_id DESC limit 1")
+               : columns + QStringLiteral(" and print_time = ? ORDER BY run_id limit 1");
     QVariantList values{boundText(currentUserName())};
     if (!latest)
         values << boundText(printTime);

@@ -4,11 +4,13 @@
 #include "PrintRunPages.h"
 
 #include "DatabaseOperator.h"
+#include "SchemaStatements.h"
 
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 
 #include <QSqlError>
+#include <QSqlRecord>
 
 namespace {
 
@@ -26,26 +28,68 @@ bool runPage(QSqlQuery &query, const QString &sql, const QVariantList &values)
     return false;
 }
 
+bool hasColumn(const QSqlDatabase &db, const QString &table, const QString &column)
+{
+    return db.record(table).indexOf(column) >= 0;
+}
+
+// The run's own labels; a label kept before runs had keys is found by its time.
+const char kRunLabels[] = " and (run_id = ? or (run_id is null and print_time = ?))";
+
 } // namespace
 
 namespace PrintRunPages {
 
+bool upgradeTables(const QSqlDatabase &db)
+{
+    const bool history = hasColumn(db, QStringLiteral("print_history_table"), QStringLiteral("run_id"));
+    const bool checks = hasColumn(db, QStringLiteral("print_check_table"), QStringLiteral("run_id"));
+    if (history && checks)
+        return true;
+    const QString columns = QStringLiteral(
+        "print_time, user_name, waybill_counts, mother_child_counts, mother_waybill_counts, "
+        "child_waybill_counts, signback_waybill_counts, invoice_waybill_counts");
+    QStringList statements;
+    if (!history)
+        statements << QStringLiteral("ALTER TABLE print_history_table RENAME TO print_history_kept")
+                   << SchemaStatements::print_history_table()
+                   << QStringLiteral("INSERT INTO print_history_table (%1) SELECT %1 FROM "
+                                     "print_history_kept ORDER BY print_time")
+                          .arg(columns)
+                   << QStringLiteral("DROP TABLE print_history_kept");
+    if (!checks)
+        statements << QStringLiteral("ALTER TABLE print_check_table ADD COLUMN run_id INTEGER");
+    return DatabaseOperator::inTransaction(db, [&] {
+        QSqlQuery query(db);
+        for (const QString &statement : qAsConst(statements)) {
+            if (!query.exec(statement)) {
+                CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
+                           QStringLiteral("数据库操作失败， SQL[") + statement
+                               + QStringLiteral("] ") + query.lastError().text());
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
 bool historyPage(DatabaseOperator *db, int page, int pageSize, QSqlQuery &query)
 {
-    // rowNum is the run's place among the user's runs, newest first, so a
-    // run keeps its number on every page and other users' runs never shift
-    // it. print_time is unique, so that place is the page's offset plus the
-    // page's runs not older than it: counted within the page (q), never over
-    // the whole table.
+    // rowNum is the run's place among the user's runs, newest first (the
+    // later of two runs of one second first), so a run keeps its number on
+    // every page and other users' runs never shift it. That place is the
+    // page's offset plus the page's runs not after it in that order: counted
+    // within the page (q), never over the whole table.
     const QString sql = QStringLiteral(
-        "select p.invoice_waybill_counts AS invoice_waybill_counts, ? + count(q.print_time) AS "
+        "select p.invoice_waybill_counts AS invoice_waybill_counts, ? + count(q.run_id) AS "
         "rowNum, p.print_time AS print_time, p.waybill_counts AS waybill_counts, "
-        "p.mother_child_counts AS mother_child_counts from (select invoice_waybill_counts, "
-        "print_time, waybill_counts, mother_child_counts from print_history_table where "
-        "user_name = ? ORDER BY print_time DESC limit ? offset ?) AS p left join (select "
-        "print_time from print_history_table where user_name = ? ORDER BY print_time DESC "
-        "limit ? offset ?) AS q on q.print_time >= p.print_time group by p.print_time ORDER BY "
-        "p.print_time DESC");
+        "p.mother_child_counts AS mother_child_counts from (select "
+        "invoice_waybill_counts, print_time, waybill_counts, mother_child_counts, run_id from "
+        "print_history_table where user_name = ? ORDER BY print_time DESC, run_id DESC limit ? "
+        "offset ?) AS p left join (select print_time, run_id from print_history_table where "
+        "user_name = ? ORDER BY print_time DESC, run_id DESC limit ? offset ?) AS q on "
+        "q.print_time > p.print_time or (q.print_time = p.print_time and q.run_id >= p.run_id) "
+        "group by p.run_id ORDER BY p.print_time DESC, p.run_id DESC");
     const QString user = GlobalData::instance()->userName();
     const int offset = qMax(0, page) * pageSize;
     query = QSqlQuery(db->systemDatabase());
@@ -62,28 +106,123 @@ int historyCount(DatabaseOperator *db)
     return query.value(0).toInt();
 }
 
+qint64 historyRunId(DatabaseOperator *db, int rowNum)
+{
+    if (rowNum < 1)
+        return 0;
+    const QString sql = QStringLiteral(
+        "select run_id from print_history_table where user_name = ? ORDER BY print_time DESC, "
+        "run_id DESC limit 1 offset ?");
+    QSqlQuery query(db->systemDatabase());
+    if (!runPage(query, sql, {GlobalData::instance()->userName(), rowNum - 1}) || !query.next())
+        return 0;
+    return query.value(0).toLongLong();
+}
+
+qint64 newestRunAt(DatabaseOperator *db, const QString &printTime)
+{
+    QSqlQuery query(db->systemDatabase());
+    if (!runPage(query,
+                 QStringLiteral("select max(run_id) from print_history_table where user_name = ? "
+                                "and print_time = ?"),
+                 {GlobalData::instance()->userName(), printTime})
+        || !query.next())
+        return 0;
+    return query.value(0).toLongLong();
+}
+
+bool claimRunLabels(DatabaseOperator *db, const QString &printTime, qint64 runId)
+{
+    if (runId < 1)
+        return false;
+    QSqlQuery query(db->systemDatabase());
+    return runPage(query,
+                   QStringLiteral("update print_check_table set run_id = ? where run_id is null "
+                                  "and user_name = ? and print_time = ?"),
+                   {runId, GlobalData::instance()->userName(), printTime});
+}
+
+bool loadRun(DatabaseOperator *db, qint64 runId, PrintHistoryRecord &record)
+{
+    QSqlQuery query(db->systemDatabase());
+    if (!runPage(query,
+                 QStringLiteral("select waybill_counts, mother_waybill_counts, "
+                                "child_waybill_counts, signback_waybill_counts, "
+                                "invoice_waybill_counts, print_time from print_history_table "
+                                "where user_name = ? and run_id = ?"),
+                 {GlobalData::instance()->userName(), runId})
+        || !query.next())
+        return false;
+    record.waybillCounts = query.value(0).toString();
+    record.motherWaybillCounts = query.value(1).toString();
+    record.childWaybillCounts = query.value(2).toString();
+    record.signbackWaybillCounts = query.value(3).toString();
+    record.invoiceWaybillCounts = query.value(4).toString();
+    record.printTime = query.value(5).toString();
+    return true;
+}
+
+bool runLabels(DatabaseOperator *db, const QString &printTime, qint64 runId,
+               QList<QList<QVariant>> &rows)
+{
+    rows.clear();
+    QSqlQuery query(db->systemDatabase());
+    if (!runPage(query,
+                 QStringLiteral("select print_sequence, print_lable, print_time, waybill_no, "
+                                "se_name, re_name, package_counts, is_signback_waybill, "
+                                "is_invoice_waybill from print_check_table where user_name = ?")
+                     + QLatin1String(kRunLabels) + QStringLiteral(" order by print_sequence"),
+                 {GlobalData::instance()->userName(), runId, printTime}))
+        return false;
+    while (query.next()) {
+        QList<QVariant> row;
+        for (int i = 0; i < 9; ++i)
+            row << query.value(i);
+        row[7] = row.at(7).toString() == QLatin1String("1") ? QStringLiteral("是")
+                                                            : QStringLiteral("否");
+        rows << row;
+    }
+    if (rows.isEmpty()) {
+        CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow, QStringLiteral("查询数据为空"));
+        return false;
+    }
+    return true;
+}
+
 bool checkPage(DatabaseOperator *db, const QString &printTime, int page, int pageSize,
-               QSqlQuery &query)
+               QSqlQuery &query, qint64 runId)
 {
     // All labels of a run share its print time; id keeps them in stored
     // order and stable from page to page.
+    QVariantList values{GlobalData::instance()->userName()};
+    QString where = QStringLiteral(" and print_time = ?");
+    if (runId > 0) {
+        where = QLatin1String(kRunLabels);
+        values << runId;
+    }
+    values << printTime << pageSize << qMax(0, page) * pageSize;
     const QString sql = QStringLiteral(
         "select id, user_name,print_sequence, print_lable, waybill_no, se_name, re_name, "
         "package_counts, is_signback_waybill, is_invoice_waybill ,print_time from "
-        "print_check_table where user_name = ? and print_time = ? ORDER BY print_time, id "
-        "limit ? offset ?");
+        "print_check_table where user_name = ?") + where
+        + QStringLiteral(" ORDER BY print_time, id limit ? offset ?");
     query = QSqlQuery(db->systemDatabase());
-    return runPage(query, sql,
-                   {GlobalData::instance()->userName(), printTime, pageSize,
-                    qMax(0, page) * pageSize});
+    return runPage(query, sql, values);
 }
 
-int checkCount(DatabaseOperator *db, const QString &printTime)
+int checkCount(DatabaseOperator *db, const QString &printTime, qint64 runId)
 {
-    const QString sql = QStringLiteral(
-        "select count(*) from print_check_table where user_name = ? and print_time = ?;");
+    QVariantList values{GlobalData::instance()->userName()};
+    QString where = QStringLiteral(" and print_time = ?");
+    if (runId > 0) {
+        where = QLatin1String(kRunLabels);
+        values << runId;
+    }
+    values << printTime;
+    const QString sql =
+        QStringLiteral("select count(*) from print_check_table where user_name = ?") + where;
     QSqlQuery query(db->systemDatabase());
-    if (!runPage(query, sql, {GlobalData::instance()->userName(), printTime}) || !query.next())
+    if (!runPage(query, sql, values) || !query.next())
         return -1;
     return query.value(0).toInt();
 }

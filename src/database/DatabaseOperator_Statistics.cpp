@@ -12,6 +12,8 @@
 #include "platform/Clock.h"
 
 #include <QPointer>
+
+#include <algorithm>
 #include <QSqlQuery>
 
 namespace {
@@ -134,6 +136,27 @@ void DatabaseOperator::loadPendingStatistics(QList<StatisticalDayInfo> &out)
         out << day;
     }
     query.finish();
+
+    // A finished day with exports but no counters goes up too, with zero
+    // counters and this machine's addresses: its exports are not kept back.
+    if (runBound(query,
+                 QStringLiteral("select distinct create_time from tb_statistical_export_order where "
+                                "create_time < ? and create_time not in (select create_time from "
+                                "tb_statistical where create_time is not null)"),
+                 {today()})) {
+        while (query.next()) {
+            StatisticalDayInfo day;
+            day.create_time = query.value(0).toString();
+            day.ip_addr = localIPv4Address();
+            day.mac_addr = localMacAddress();
+            out << day;
+        }
+        query.finish();
+    }
+    std::stable_sort(out.begin() + firstNew, out.end(),
+                     [](const StatisticalDayInfo &a, const StatisticalDayInfo &b) {
+                         return a.create_time < b.create_time;
+                     });
 
     QSqlQuery exports(db);
     exports.prepare(QStringLiteral("select * from tb_statistical_export_order where create_time = ?"));

@@ -155,6 +155,12 @@ QVector<SchemaObject> userUpgradeObjects()
         table(QStringLiteral("order_waybill_sent"),
               QStringLiteral("CREATE TABLE order_waybill_sent (seq_id INTEGER PRIMARY KEY NOT NULL, "
                              "sent_time DATETIME);")),
+        // The child waybills page: the row's own number and the numbers of
+        // its shipment (mother first, "" for a piece not known), by the
+        // row's server key.
+        table(QStringLiteral("tb_child_print_piece"),
+              QStringLiteral("CREATE TABLE tb_child_print_piece (ser_seq_id VARCHAR PRIMARY KEY, "
+                             "piece_no VARCHAR, shipment VARCHAR);")),
         // A weighing record replaces the earlier one of its waybill.
         index(QStringLiteral("tb_weight_data_review_waybill"),
               QStringLiteral("CREATE INDEX tb_weight_data_review_waybill ON tb_weight_data_review "

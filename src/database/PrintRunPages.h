@@ -4,12 +4,26 @@
 // for the session's user. The user name and print time are bound; a page is
 // left as an active query for the dialogs' query models.
 
+#include "PrintHistoryRecord.h"
+
+#include <QList>
 #include <QSqlQuery>
+#include <QVariant>
 #include <QString>
 
 class DatabaseOperator;
 
+class QSqlDatabase;
+
 namespace PrintRunPages {
+
+// Brings the run tables of a SysConfig.db written by an older version up to
+// date, keeping every row: print_history_table was keyed by print_time
+// (a second run of the same second lost its row) and gains run_id as its
+// key; print_check_table gains run_id, empty on the rows kept. Nothing to do
+// on a current file.
+bool upgradeTables(const QSqlDatabase &db);
+
 
 // One page of the user's print runs, newest first: columns
 // invoice_waybill_counts, rowNum (1 for the user's newest run), print_time,
@@ -17,12 +31,28 @@ namespace PrintRunPages {
 bool historyPage(DatabaseOperator *db, int page, int pageSize, QSqlQuery &query);
 // The number of the user's runs; -1 when the query failed.
 int historyCount(DatabaseOperator *db);
+// The key of the user's run at rowNum of those pages; 0 when there is none.
+qint64 historyRunId(DatabaseOperator *db, int rowNum);
+// The key of the user's newest run of printTime (the one just stored); 0
+// when there is none.
+qint64 newestRunAt(DatabaseOperator *db, const QString &printTime);
+// Gives the user's labels of printTime that no run claims yet to the run.
+bool claimRunLabels(DatabaseOperator *db, const QString &printTime, qint64 runId);
+// The counts of the user's run runId into record (its print time too), as
+// DatabaseOperator::loadPrintHistory reads them; false when there is none.
+bool loadRun(DatabaseOperator *db, qint64 runId, PrintHistoryRecord &record);
+// The labels of the user's run, nine values each, as
+// DatabaseOperator::loadPrintChecks gives them; false when there are none.
+bool runLabels(DatabaseOperator *db, const QString &printTime, qint64 runId,
+               QList<QList<QVariant>> &rows);
 // One page of the user's labels of the run at printTime, in stored order:
 // id, user_name, print_sequence, print_lable, waybill_no, se_name, re_name,
 // package_counts, is_signback_waybill, is_invoice_waybill, print_time.
+// With a runId, the labels of that run (a label kept before runs had keys is
+// found by its time).
 bool checkPage(DatabaseOperator *db, const QString &printTime, int page, int pageSize,
-               QSqlQuery &query);
+               QSqlQuery &query, qint64 runId = 0);
 // The number of those labels; -1 when the query failed.
-int checkCount(DatabaseOperator *db, const QString &printTime);
+int checkCount(DatabaseOperator *db, const QString &printTime, qint64 runId = 0);
 
 } // namespace PrintRunPages

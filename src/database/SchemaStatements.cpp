@@ -280,13 +280,13 @@ QString sys_version_table()
 QString print_history_table()
 {
     return QString::fromUtf8(
-    "CREATE TABLE print_history_table (print_time DATETIME PRIMARY KEY, user_name VARCHAR NOT NULL, waybill_counts INT DEFAULT (0), mother_child_counts INT DEFAULT (0), mother_waybill_counts INT DEFAULT (0), child_waybill_counts INT DEFAULT (0), signback_waybill_counts INT DEFAULT (0), invoice_waybill_counts INT DEFAULT (0));");
+    "CREATE TABLE print_history_table (run_id INTEGER PRIMARY KEY AUTOINCREMENT, print_time DATETIME NOT NULL, user_name VARCHAR NOT NULL, waybill_counts INT DEFAULT (0), mother_child_counts INT DEFAULT (0), mother_waybill_counts INT DEFAULT (0), child_waybill_counts INT DEFAULT (0), signback_waybill_counts INT DEFAULT (0), invoice_waybill_counts INT DEFAULT (0));");
 }
 
 QString print_check_table()
 {
     return QString::fromUtf8(
-    "CREATE TABLE print_check_table (id INTEGER PRIMARY KEY AUTOINCREMENT, user_name VARCHAR NOT NULL, print_time DATETIME NOT NULL, print_sequence INT, print_lable VARCHAR, waybill_no VARCHAR, se_name VARCHAR, re_name VARCHAR, package_counts INT, is_signback_waybill BOOLEAN, is_invoice_waybill BOOLEAN);");
+    "CREATE TABLE print_check_table (id INTEGER PRIMARY KEY AUTOINCREMENT, user_name VARCHAR NOT NULL, print_time DATETIME NOT NULL, print_sequence INT, print_lable VARCHAR, waybill_no VARCHAR, se_name VARCHAR, re_name VARCHAR, package_counts INT, is_signback_waybill BOOLEAN, is_invoice_waybill BOOLEAN, run_id INTEGER);");
 }
 
 QString user_info_table()

@@ -1,5 +1,7 @@
 #include "PrintRunView.h"
 
+#include "database/PrintRunPages.h"
+
 #include "common/widgets/OrderHeaderView.h"
 
 #include "common/ClientLog.h"
@@ -148,10 +150,11 @@ bool writeRows(const QString &path, QList<QVariantList> rows)
 }
 
 bool exportRun(QWidget *parent, DatabaseOperator *db, const QString &printTime,
-               bool (*write)(const QString &, const QList<QVariantList> &))
+               bool (*write)(const QString &, const QList<QVariantList> &), qint64 runId)
 {
     QList<QVariantList> rows;
-    if (!db->loadPrintChecks(printTime, rows))
+    if (runId > 0 ? !PrintRunPages::runLabels(db, printTime, runId, rows)
+                  : !db->loadPrintChecks(printTime, rows))
         return false;
     // The table operation gives the sign-back flag as 是/否 and the invoice
     // flag as stored; the workbook shows both as 是/否.

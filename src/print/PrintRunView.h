@@ -60,8 +60,8 @@ bool writeRows(const QString &path, QList<QVariantList> rows);
 // The whole "导出" of one run: loads its labels (none: nothing happens, false),
 // asks for a file ("打印详情导出" and the local time in the last folder), keeps
 // the chosen folder, writes through write and tells the result. True when a
-// file was written.
+// file was written. With a runId, the labels of that run.
 bool exportRun(QWidget *parent, DatabaseOperator *db, const QString &printTime,
-               bool (*write)(const QString &, const QList<QVariantList> &));
+               bool (*write)(const QString &, const QList<QVariantList> &), qint64 runId = 0);
 
 } // namespace PrintRunExport

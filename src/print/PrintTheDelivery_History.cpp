@@ -1,6 +1,7 @@
 // The delivery page's print history and print check dialogs.
 
 #include "PrintTheDelivery.h"
+#include "database/PrintRunPages.h"
 
 #include "QCheckPrintResult.h"
 #include "QPrintHistoryWdt.h"
@@ -33,7 +34,7 @@ void PrintTheDelivery::resultCheckWdt()
         m_printCheckDialog = new QCheckPrintResult(m_db, m_mainWindow, this);
         connect(m_printCheckDialog, &QCheckPrintResult::signal_close, this,
                 &PrintTheDelivery::slotCheckPrintClose);
-        m_printCheckDialog->initUi(run);
+        m_printCheckDialog->initUi(run, PrintRunPages::historyRunId(m_db, 1));
     }
     m_printCheckDialog->show();
     m_printCheckDialog->exec();

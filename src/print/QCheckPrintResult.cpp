@@ -55,11 +55,12 @@ QCheckPrintResult::QCheckPrintResult(DatabaseOperator *db, QWidget *mainWindow, 
     setupPrintRunDialog(this, QSize(700, 500));
 }
 
-void QCheckPrintResult::initUi(const PrintHistoryRecord &run)
+void QCheckPrintResult::initUi(const PrintHistoryRecord &run, qint64 runId)
 {
     if (m_view)
         return;
     m_printTime = run.printTime;
+    m_runId = runId;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 0, 1, 8);
@@ -144,7 +145,7 @@ void QCheckPrintResult::setCheckHeaderLabels()
 void QCheckPrintResult::showPage(uint page)
 {
     QSqlQuery query;
-    if (PrintRunPages::checkPage(m_db, m_printTime, int(page), pageSize, query))
+    if (PrintRunPages::checkPage(m_db, m_printTime, int(page), pageSize, query, m_runId))
         m_model->setQuery(query);
     else
         m_model->clear();
@@ -155,13 +156,13 @@ void QCheckPrintResult::showPage(uint page)
 void QCheckPrintResult::loadFirstPage()
 {
     showPage(0);
-    const int count = qMax(0, PrintRunPages::checkCount(m_db, m_printTime));
+    const int count = qMax(0, PrintRunPages::checkCount(m_db, m_printTime, m_runId));
     m_pager->setTotalPages(uint(count / pageSize + (count % pageSize ? 1 : 0)));
 }
 
 void QCheckPrintResult::onExportClicked()
 {
-    PrintRunExport::exportRun(this, m_db, m_printTime, &QCheckPrintResult::writeExport);
+    PrintRunExport::exportRun(this, m_db, m_printTime, &QCheckPrintResult::writeExport, m_runId);
 }
 
 bool QCheckPrintResult::writeExport(const QString &path, const QList<QVariantList> &rows)

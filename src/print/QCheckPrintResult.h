@@ -45,7 +45,8 @@ public:
     QCheckPrintResult(DatabaseOperator *db, QWidget *mainWindow, QWidget *parent = nullptr);
 
     // Builds the dialog for run and shows its first page; once.
-    void initUi(const PrintHistoryRecord &run);
+    // runId: the run's key (0 for a run found by its time alone).
+    void initUi(const PrintHistoryRecord &run, qint64 runId = 0);
     void showPage(uint page);
     void loadFirstPage();
     void onExportClicked();
@@ -72,6 +73,7 @@ private:
     DatabaseOperator *m_db;
     QWidget *m_mainWindow;
     QString m_printTime;
+    qint64 m_runId = 0; // the run's history row; 0 for a run kept without one
     TitleBar *m_titleBar = nullptr;
     QLabel *m_summary = nullptr;
     QPrintCheckView *m_view = nullptr;

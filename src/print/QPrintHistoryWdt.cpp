@@ -143,15 +143,19 @@ void QPrintHistoryWdt::setOperationColumn(int column, const QString &viewText,
 void QPrintHistoryWdt::onOperationClicked(int button, int row, int)
 {
     const QString printTime = m_model->record(row).value(QStringLiteral("print_time")).toString();
+    const qint64 runId = PrintRunPages::historyRunId(
+        m_db, m_model->record(row).value(QStringLiteral("rowNum")).toInt());
     if (button == 0) {
         PrintHistoryRecord run{QString(),        QStringLiteral("0"), QStringLiteral("0"),
                                QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
                                QStringLiteral("0")};
-        if (!m_db->loadPrintHistory(printTime, run, false))
+        // This row's run, whatever other run shares its second.
+        if (runId > 0 ? !PrintRunPages::loadRun(m_db, runId, run)
+                      : !m_db->loadPrintHistory(printTime, run, false))
             return;
         if (!m_checkDialog) {
             m_checkDialog = new QCheckPrintResult(m_db, m_mainWindow, this);
-            m_checkDialog->initUi(run);
+            m_checkDialog->initUi(run, runId);
             QCheckPrintResult *dialog = m_checkDialog;
             connect(dialog, &QCheckPrintResult::signal_close, this, [this, dialog] {
                 dialog->deleteLater();
@@ -162,10 +166,12 @@ void QPrintHistoryWdt::onOperationClicked(int button, int row, int)
         m_checkDialog->show();
         m_checkDialog->setGeometry(geometry());
     } else if (button == 1) {
-        PrintRunExport::exportRun(this, m_db, printTime, [](const QString &path,
-                                                             const QList<QVariantList> &rows) {
-            return QPrintHistoryWdt::exportPrintDetails(nullptr, path, rows);
-        });
+        PrintRunExport::exportRun(
+            this, m_db, printTime,
+            [](const QString &path, const QList<QVariantList> &rows) {
+                return QPrintHistoryWdt::exportPrintDetails(nullptr, path, rows);
+            },
+            runId);
     }
 }
 

@@ -110,6 +110,8 @@ void CBasePrinter::recordPrintResult(int kind, bool success, const QString &wayb
     if (!success)
         return;
     ++(*it)[1];
+    if (m_onLabelPrinted && (kind == 0 || kind == 1))
+        m_onLabelPrinted(kind, waybillNo);
     if (kind != 0)
         return;
     m_printedWaybills.append(waybillNo);

@@ -135,6 +135,10 @@ public:
     // the print run books the order there, label by label.
     using PrintedFn = std::function<void(const QString &waybillNo)>;
     void setOnMainPrinted(PrintedFn hook) { m_onMainPrinted = std::move(hook); }
+    // Called by recordPrintResult for every main or child label (kinds 0 and
+    // 1) that printed, with its kind and number, before the main-label hook.
+    using LabelPrintedFn = std::function<void(int kind, const QString &waybillNo)>;
+    void setOnLabelPrinted(LabelPrintedFn hook) { m_onLabelPrinted = std::move(hook); }
 
     // Attempts [0] and successes [1] per kind 0..3; read by the print run.
     QMap<int, QVector<int>> printCounts;
@@ -146,6 +150,7 @@ private:
     QVector<QString> m_printedWaybills;
     BetweenLabelsFn m_betweenLabels;
     PrintedFn m_onMainPrinted;
+    LabelPrintedFn m_onLabelPrinted;
     CrossBorderPage m_crossBorderWaybill;
     CrossBorderPage m_crossBorderInvoice;
 };

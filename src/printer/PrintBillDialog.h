@@ -8,6 +8,7 @@
 
 #include <QBitArray>
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -42,6 +43,9 @@ public:
     ~PrintBillDialog() override;
 
     void setSeqIds(const QList<int> &seqIds) { m_seqIds = seqIds; }
+    // Orders (by seq_id) that print one label of their shipment instead of
+    // their whole plan; each such label is booked under its own order.
+    void setLabelPieces(const QHash<int, printrun::LabelPiece> &pieces) { m_pieces = pieces; }
     const QList<int> &seqIds() const { return m_seqIds; }
     // "已选%1条订单，%2条获取运单号成功"
     void setOrderCounts(int selected, int withWaybill);
@@ -138,6 +142,7 @@ private:
     DatabaseOperator *m_database;
     QString m_tableName;
     QList<int> m_seqIds;
+    QHash<int, printrun::LabelPiece> m_pieces;
     // Template settings and source mode as the label builder reads them.
     LabelDataState m_labelData;
     bool m_isPrintInvoice = false;

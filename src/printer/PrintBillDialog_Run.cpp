@@ -14,6 +14,7 @@
 #include "common/statistical_recorder.h"
 #include "common/widgets/InputWidgets.h"
 #include "database/DatabaseOperator.h"
+#include "database/PrintRunPages.h"
 #include "platform/Clock.h"
 #include "platform/PrinterStatus.h"
 
@@ -156,10 +157,13 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     // Storing the history lets waiting events run, which may delete the
     // dialog: the run's records are stored all the same.
     const QPointer<DatabaseOperator> database(m_database);
-    if (database)
-        database->insertPrintHistory(run.history);
+    const bool stored = database && database->insertPrintHistory(run.history);
+    const qint64 runId = stored ? PrintRunPages::newestRunAt(database, run.printTime) : 0;
     if (database)
         database->insertPrintChecks(run.checks);
+    // The labels belong to this run's row, whatever other run shares its second.
+    if (database && runId > 0)
+        PrintRunPages::claimRunLabels(database, run.printTime, runId);
     if (!alive)
         return false;
     QTimer::singleShot(kUploadDelayMs, this, &PrintBillDialog::slotUploadFinished);
@@ -198,31 +202,51 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
     QList<bool> crossBorder;
     QStringList orderNumbers; // the main number of each order of the batch
     QVector<QPair<QString, sTraceabilityInfo>> traced;
+    // The label number of each order that prints one piece -> its seq_id.
+    QHash<QString, int> pieceRows;
     for (int i = first; i < last && i < m_seqIds.size(); ++i) {
         if (i > first && !processPendingEvents(alive))
             return false;
         PrintOrderRow row;
         if (!m_database || !m_database->loadPrintOrder(m_tableName, m_seqIds.at(i), row))
             continue;
+        const auto piece = m_pieces.constFind(m_seqIds.at(i));
+        const bool pieced = piece != m_pieces.cend();
+        if (pieced)
+            printrun::applyPiece(row, *piece);
         const printrun::LabelPlan plan = printrun::labelPlan(row);
         if (printrun::skipsOrder(templateType, plan))
             continue;
+        // The labels of the order: its whole plan, or the one of its piece.
+        int firstLabel = 0;
+        int endLabel = plan.labelCount();
+        if (pieced) {
+            firstLabel = printrun::pieceLabelIndex(plan, *piece);
+            if (firstLabel < 0)
+                continue;
+            endLabel = firstLabel + 1;
+        }
         const int flow = row.number(QStringLiteral("waybill_order_flow"));
         const QString number = row.text(QStringLiteral("waybill_no")).remove(QLatin1Char(' '));
-        orderNumbers << number;
+        orderNumbers << (pieced ? QString(piece->number).remove(QLatin1Char(' ')) : number);
+        if (pieced)
+            pieceRows.insert(QString(piece->number).remove(QLatin1Char(' ')), m_seqIds.at(i));
         LabelPrintData mainLabel;
-        for (int k = 0; k < plan.labelCount(); ++k) {
+        bool mainBuilt = false;
+        for (int k = firstLabel; k < endLabel; ++k) {
             const bool isMain = k == plan.mainIndex();
             bool traceRequested = traceable && isMain;
             bool withInvoice = m_isPrintInvoice && isMain && flow != 0;
             LabelPrintData data =
                 buildPrintData(row, k, plan.hasSignBack, &traceRequested, &withInvoice, run);
-            if (isMain)
+            if (isMain) {
                 mainLabel = data;
+                mainBuilt = true;
+            }
             labels << data;
             crossBorder << printrun::isCrossBorder(templateType, flow);
         }
-        if (traceable)
+        if (traceable && mainBuilt)
             traced.append({number, printrun::traceInfo(mainLabel)});
     }
 
@@ -250,11 +274,19 @@ bool PrintBillDialog::printOrders(int first, int last, int templateType, bool tr
     // queue, in a transaction of its own: a run cut short (the program ends,
     // the dialog goes) leaves the books as the printer saw them.
     QSet<QString> printedNumbers;
-    printer->setOnMainPrinted([database, tableName, &printedNumbers](const QString &waybillNo) {
-        const QString number = QString(waybillNo).remove(QLatin1Char(' '));
-        printedNumbers.insert(number);
-        printrun::recordPrintedWaybill(database, tableName, number);
-    });
+    printer->setOnMainPrinted(
+        [database, tableName, &printedNumbers, &pieceRows](const QString &waybillNo) {
+            const QString number = QString(waybillNo).remove(QLatin1Char(' '));
+            printedNumbers.insert(number);
+            if (!pieceRows.contains(number)) // a piece is booked under its own order
+                printrun::recordPrintedWaybill(database, tableName, number);
+        });
+    printer->setOnLabelPrinted(
+        [database, tableName, &pieceRows](int, const QString &waybillNo) {
+            const auto row = pieceRows.constFind(QString(waybillNo).remove(QLatin1Char(' ')));
+            if (row != pieceRows.cend())
+                printrun::recordPrintedRow(database, tableName, *row);
+        });
     CLIENT_LOG(LogLevel::kRun, LogModule::kPrint, QStringLiteral("开始检查打印机"));
     const bool ready = printer->checkPrinterStatus();
     if (!alive)

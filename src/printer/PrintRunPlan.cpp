@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
+#include <QSqlQuery>
 
 void PrintRunCounters::add(const QMap<int, QVector<int>> &printCounts)
 {
@@ -54,6 +55,26 @@ LabelPlan labelPlan(const PrintOrderRow &row)
     if (!children.isEmpty())
         plan.children = children.split(QLatin1Char(','), Qt::KeepEmptyParts);
     return plan;
+}
+
+void applyPiece(PrintOrderRow &row, const LabelPiece &piece)
+{
+    const auto set = [&row](const QString &column, const QVariant &value) {
+        const int at = row.columns ? row.columns->value(column, -1) : -1;
+        if (at >= 0 && at < row.values.size())
+            row.values[at] = value;
+    };
+    set(QStringLiteral("waybill_sub_no"), QStringList(piece.shipment.mid(1)).join(QLatin1Char(',')));
+    set(QStringLiteral("parcel_quantity"), piece.shipment.size());
+}
+
+int pieceLabelIndex(const LabelPlan &plan, const LabelPiece &piece)
+{
+    const int at = piece.number.isEmpty() ? -1 : piece.shipment.indexOf(piece.number);
+    if (at < 0)
+        return -1;
+    const int index = at + (plan.hasSignBack ? 1 : 0);
+    return index < plan.labelCount() ? index : -1;
 }
 
 bool skipsOrder(int templateType, const LabelPlan &plan)
@@ -195,6 +216,46 @@ void recordPrintedWaybill(DatabaseOperator *database, const QString &tableName,
     if (!booked)
         CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("打印发货"),
                    QStringLiteral("[打印操作] 记录打印状态失败，运单号：") + waybillNo);
+}
+
+void recordPrintedRow(DatabaseOperator *database, const QString &tableName, int seqId)
+{
+    if (!database)
+        return;
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    QMutexLocker lock(&printCountsMutex);
+    const bool booked = DatabaseOperator::inTransaction(database->userDatabase(), [&] {
+        const QString printTime = Clock::now().toString(format);
+        // Only the order tables the dialog prints from; the row by its key.
+        static const QStringList tables{QStringLiteral("order_waybill"),
+                                        QStringLiteral("scan_order_waybill"),
+                                        QStringLiteral("grab_order_waybill"),
+                                        QStringLiteral("tb_child_print")};
+        if (!tables.contains(tableName))
+            return false;
+        QSqlQuery raise(database->userDatabase());
+        if (!raise.prepare(QStringLiteral("UPDATE %1 SET print_status = print_status + 1, "
+                                          "print_time = ? WHERE seq_id = ?")
+                               .arg(tableName)))
+            return false;
+        raise.addBindValue(printTime);
+        raise.addBindValue(seqId);
+        if (!raise.exec())
+            return false;
+        const DatabaseOperator::Rows rows = database->printOrderColumns(
+            tableName, QStringLiteral("ser_seq_id,reserved_field1,customer_code"), seqId);
+        if (rows.isEmpty())
+            return true;
+        const QString serSeqId = rows.first().value(0).toString().trimmed();
+        if (serSeqId.isEmpty())
+            return true;
+        return database->incrementPrintCount(serSeqId, printTime, printCountKind(tableName),
+                                             rows.first().value(1).toString(),
+                                             rows.first().value(2).toString());
+    });
+    if (!booked)
+        CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("打印发货"),
+                   QStringLiteral("[打印操作] 记录打印状态失败，订单：%1").arg(seqId));
 }
 
 } // namespace printrun

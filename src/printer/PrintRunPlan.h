@@ -70,6 +70,21 @@ struct LabelPlan
 };
 LabelPlan labelPlan(const PrintOrderRow &row);
 
+// One label a page asks for in place of an order's whole plan: the piece
+// `number` of a shipment whose pieces are `shipment` (the order's own number
+// first, "" for a piece whose number is not known), numbered k/n within it.
+struct LabelPiece
+{
+    QString number;
+    QStringList shipment;
+};
+// The row as the piece's shipment has it: waybill_sub_no the pieces after
+// the first, parcel_quantity their number.
+void applyPiece(PrintOrderRow &row, const LabelPiece &piece);
+// The index of the piece's label in the plan of the row so changed; -1 when
+// the piece is not in its shipment.
+int pieceLabelIndex(const LabelPlan &plan, const LabelPiece &piece);
+
 // Template type 8 (the customised 100×210 label) prints no sign-back order.
 bool skipsOrder(int templateType, const LabelPlan &plan);
 // Types 9 and 10 print every label as a cross-border label; otherwise the
@@ -120,5 +135,8 @@ QStringList statusTables(const QString &tableName);
 // printCountsMutex.
 void recordPrintedWaybill(DatabaseOperator *database, const QString &tableName,
                           const QString &waybillNo);
+// The same for one printed label of the row with seqId: that row's
+// print_status, and a print count under that row's server order id.
+void recordPrintedRow(DatabaseOperator *database, const QString &tableName, int seqId);
 
 } // namespace printrun

@@ -8,7 +8,11 @@
 #include "print/ServerOrderJson.h"
 
 #include <QJsonDocument>
+
+#include <algorithm>
 #include <QRegularExpression>
+#include <QPair>
+#include <QSet>
 #include <QSqlQuery>
 #include <QUrl>
 
@@ -175,6 +179,128 @@ void releaseRecords(QList<OrderRecord *> &records)
 
 namespace {
 
+// A count sent as a number or as a text of digits; 0 otherwise.
+int countOf(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return value.toInt();
+    bool ok = false;
+    const int n = value.toString().trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+bool isChild(const QJsonObject &order)
+{
+    return countOf(order.value(QStringLiteral("waybillType"))) == 1;
+}
+
+} // namespace
+
+QString motherOf(const QJsonObject &order)
+{
+    return isChild(order) ? order.value(QStringLiteral("parentWaybill")).toString().trimmed()
+                          : order.value(QStringLiteral("waybillNo")).toString().trimmed();
+}
+
+namespace {
+
+// The numbers of an "allWaybillNo" text, without blanks and empty entries.
+QStringList numbersIn(const QString &all)
+{
+    QStringList out;
+    for (const QString &piece : all.split(QLatin1Char(','))) {
+        const QString n = piece.trimmed();
+        if (!n.isEmpty())
+            out << n;
+    }
+    return out;
+}
+
+void appendNew(QStringList &list, const QString &number)
+{
+    if (!number.isEmpty() && !list.contains(number))
+        list << number;
+}
+
+} // namespace
+
+QList<ChildPiece> piecesOf(const QList<QJsonObject> &orders,
+                           const QHash<QString, QStringList> &known, bool added)
+{
+    // Mothers in the order the reply names them, with their orders.
+    QStringList mothers;
+    QHash<QString, QList<QJsonObject>> byMother;
+    for (const QJsonObject &o : orders) {
+        const QString mother = motherOf(o);
+        if (mother.isEmpty())
+            continue;
+        if (!byMother.contains(mother))
+            mothers << mother;
+        byMother[mother] << o;
+    }
+    QHash<QString, QStringList> shipments;
+    for (const QString &mother : qAsConst(mothers)) {
+        const QList<QJsonObject> &group = byMother[mother];
+        QStringList created; // the children of this reply, in its order
+        for (const QJsonObject &o : group)
+            if (isChild(o))
+                appendNew(created, o.value(QStringLiteral("waybillNo")).toString().trimmed());
+        // The pieces known before: the mother, what is kept, what the
+        // reply's "allWaybillNo" texts name besides this reply's children.
+        QStringList before{mother};
+        for (const QString &n : known.value(mother))
+            if (!added || !created.contains(n))
+                appendNew(before, n);
+        int parcels = 0;
+        // A listed mother names the shipment in its order: it goes first.
+        QList<QJsonObject> ordered;
+        for (const QJsonObject &o : group)
+            if (!isChild(o))
+                ordered << o;
+        for (const QJsonObject &o : group)
+            if (isChild(o))
+                ordered << o;
+        for (const QJsonObject &o : qAsConst(ordered)) {
+            for (const QString &n : numbersIn(o.value(QStringLiteral("allWaybillNo")).toString()))
+                if (!added || !created.contains(n))
+                    appendNew(before, n);
+            const int quantity = countOf(o.value(QStringLiteral("parcelQuantity")));
+            // An added child was copied from its mother as the mother stood
+            // before; a listed mother gives the count of the whole shipment.
+            if (added || !isChild(o))
+                parcels = qMax(parcels, quantity);
+        }
+        QStringList shipment = before;
+        if (added) {
+            while (shipment.size() < parcels)
+                shipment << QString(); // an earlier piece whose number is not known here
+            for (const QString &n : qAsConst(created))
+                shipment << n;
+        } else {
+            for (const QString &n : qAsConst(created))
+                appendNew(shipment, n);
+            while (shipment.size() < parcels)
+                shipment << QString();
+        }
+        shipments.insert(mother, shipment);
+    }
+    QList<ChildPiece> pieces;
+    for (const QJsonObject &o : orders) {
+        const QString mother = motherOf(o);
+        if (mother.isEmpty())
+            continue;
+        ChildPiece piece;
+        piece.serSeqId = o.value(QStringLiteral("seqId")).toString();
+        piece.number = o.value(QStringLiteral("waybillNo")).toString().trimmed();
+        piece.shipment = shipments.value(mother);
+        if (!piece.serSeqId.isEmpty() && piece.index() > 0)
+            pieces << piece;
+    }
+    return pieces;
+}
+
+namespace {
+
 bool run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery q(db);
@@ -240,6 +366,122 @@ QList<int> checkedSeqIds(DatabaseOperator *db, const DatabaseOperator::ListCondi
         return ids;
     while (q.next())
         ids << q.value(0).toInt();
+    return ids;
+}
+
+QHash<QString, QStringList> knownShipments(DatabaseOperator *db, const QStringList &mothers)
+{
+    QHash<QString, QStringList> out;
+    if (!db || mothers.isEmpty())
+        return out;
+    QSqlQuery q(db->userDatabase());
+    if (!q.prepare(QStringLiteral("select c.waybill_no, p.shipment from tb_child_print c join "
+                                  "tb_child_print_piece p on p.ser_seq_id = c.ser_seq_id where "
+                                  "c.waybill_no = ? order by c.seq_id")))
+        return out;
+    for (const QString &mother : mothers) {
+        q.bindValue(0, mother);
+        if (!q.exec())
+            continue;
+        QStringList numbers;
+        while (q.next())
+            for (const QString &n : numbersIn(q.value(1).toString()))
+                appendNew(numbers, n);
+        if (!numbers.isEmpty())
+            out.insert(mother, numbers);
+    }
+    return out;
+}
+
+bool savePieces(DatabaseOperator *db, const QList<ChildPiece> &pieces)
+{
+    if (!db)
+        return false;
+    const QSqlDatabase userDb = db->userDatabase();
+    return DatabaseOperator::inTransaction(userDb, [&] {
+        QSqlQuery q(userDb);
+        if (!q.prepare(QStringLiteral("replace into tb_child_print_piece (ser_seq_id, piece_no, "
+                                      "shipment) values (?, ?, ?)")))
+            return false;
+        for (const ChildPiece &piece : pieces) {
+            q.bindValue(0, piece.serSeqId);
+            q.bindValue(1, piece.number);
+            q.bindValue(2, piece.shipment.join(QLatin1Char(',')));
+            if (!q.exec())
+                return false;
+        }
+        // The other rows of a shipment that grew count its new pieces too.
+        QSqlQuery others(userDb);
+        if (!others.prepare(QStringLiteral(
+                "select p.ser_seq_id, p.piece_no from tb_child_print c join tb_child_print_piece "
+                "p on p.ser_seq_id = c.ser_seq_id where c.waybill_no = ?")))
+            return false;
+        QSet<QString> done;
+        for (const ChildPiece &piece : pieces) {
+            const QString mother = piece.shipment.value(0);
+            if (mother.isEmpty() || done.contains(mother))
+                continue;
+            done.insert(mother);
+            others.bindValue(0, mother);
+            if (!others.exec())
+                return false;
+            QList<QPair<QString, QString>> rows;
+            while (others.next())
+                rows << qMakePair(others.value(0).toString(), others.value(1).toString());
+            for (const auto &row : qAsConst(rows)) {
+                if (!piece.shipment.contains(row.second))
+                    continue;
+                q.bindValue(0, row.first);
+                q.bindValue(1, row.second);
+                q.bindValue(2, piece.shipment.join(QLatin1Char(',')));
+                if (!q.exec())
+                    return false;
+            }
+        }
+        return true;
+    });
+}
+
+QHash<int, ChildPiece> piecesOfRows(DatabaseOperator *db, const QList<int> &seqIds)
+{
+    QHash<int, ChildPiece> out;
+    if (!db)
+        return out;
+    QSqlQuery q(db->userDatabase());
+    if (!q.prepare(QStringLiteral("select c.ser_seq_id, p.piece_no, p.shipment, c.waybill_no from "
+                                  "tb_child_print c join tb_child_print_piece p on p.ser_seq_id = "
+                                  "c.ser_seq_id where c.seq_id = ?")))
+        return out;
+    for (int id : seqIds) {
+        q.bindValue(0, id);
+        if (!q.exec() || !q.next())
+            continue;
+        ChildPiece piece;
+        piece.serSeqId = q.value(0).toString();
+        piece.number = q.value(1).toString();
+        piece.shipment = q.value(2).toString().split(QLatin1Char(','), Qt::KeepEmptyParts);
+        // A piece belongs to the row's shipment: its mother leads it.
+        if (piece.index() > 0 && piece.shipment.first() == q.value(3).toString())
+            out.insert(id, piece);
+    }
+    return out;
+}
+
+QList<int> seqIdsOf(DatabaseOperator *db, const QStringList &serSeqIds)
+{
+    QList<int> ids;
+    if (!db)
+        return ids;
+    QSqlQuery q(db->userDatabase());
+    if (!q.prepare(QStringLiteral("select seq_id from tb_child_print where ser_seq_id = ?")))
+        return ids;
+    for (const QString &key : serSeqIds) {
+        q.bindValue(0, key);
+        if (q.exec())
+            while (q.next())
+                ids << q.value(0).toInt();
+    }
+    std::sort(ids.begin(), ids.end());
     return ids;
 }
 

@@ -3,6 +3,7 @@
 #include "database/DatabaseOperator.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -77,6 +78,36 @@ void parseOrder(OrderRecord *record, const QJsonObject &order);
 // The records of the objects, each with its parts; the caller releases them.
 QList<OrderRecord *> recordsOf(const QList<QJsonObject> &orders);
 void releaseRecords(QList<OrderRecord *> &records);
+
+// ---- the pieces of a shipment ----
+// Every row of the page prints one label: its own piece of the shipment,
+// numbered within the whole shipment. A child row carries its mother's
+// number (the page lists by mother), so its own number and the numbers of
+// the shipment are kept beside it, by its server key.
+struct ChildPiece
+{
+    QString serSeqId;
+    QString number;       // the row's own waybill number
+    QStringList shipment; // every piece, the mother first; "" for a piece whose number is unknown
+    int index() const { return shipment.indexOf(number) + 1; } // k of k/n, 1 for the mother
+    int count() const { return shipment.size(); }             // n of k/n
+};
+// The pieces of the orders of one reply. known: the shipments already kept,
+// by mother number. An add reply (added true) holds only new children: they
+// are the last pieces, after the pieces the shipment had before, which a
+// child carries as its "parcelQuantity" (the mother's count it was copied
+// from); a number not known for an earlier piece is left empty.
+QList<ChildPiece> piecesOf(const QList<QJsonObject> &orders,
+                           const QHash<QString, QStringList> &known, bool added);
+// The shipments kept for the mother numbers.
+QHash<QString, QStringList> knownShipments(DatabaseOperator *db, const QStringList &mothers);
+// The mother number of an order object: its parent for a child.
+QString motherOf(const QJsonObject &order);
+bool savePieces(DatabaseOperator *db, const QList<ChildPiece> &pieces);
+// The pieces of the rows, by seq_id (rows without one are left out).
+QHash<int, ChildPiece> piecesOfRows(DatabaseOperator *db, const QList<int> &seqIds);
+// seq_id of the rows of the server keys, in table order.
+QList<int> seqIdsOf(DatabaseOperator *db, const QStringList &serSeqIds);
 
 // ---- tb_child_print ----
 // Rows under the condition; -1 when the count fails.

@@ -465,7 +465,8 @@ void ChildPrintWidget::onResultPage(const QJsonObject &obj)
     for (const QJsonValue &v : obj.value(QStringLiteral("lists")).toArray())
         orders << v.toObject();
     QList<OrderRecord *> records = ChildPrintRules::recordsOf(orders);
-    const bool stored = m_db && m_db->saveChildPrintOrders(records, true);
+    const bool stored = m_db && m_db->saveChildPrintOrders(records, true)
+                        && storePieces(orders, false);
     ChildPrintRules::releaseRecords(records);
     if (!stored)
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("保存子单数据失败"));
@@ -518,7 +519,7 @@ void ChildPrintWidget::onAddReply(const QJsonObject &obj)
 {
     const ChildPrintRules::AddReply reply = ChildPrintRules::readAddReply(obj);
     QList<OrderRecord *> records = ChildPrintRules::recordsOf(reply.created);
-    if (m_db && !m_db->saveChildPrintOrders(records, false))
+    if (m_db && !(m_db->saveChildPrintOrders(records, false) && storePieces(reply.created, true)))
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("保存子单数据失败"));
     ChildPrintRules::releaseRecords(records);
     if (!reply.errorText.isEmpty())
@@ -526,6 +527,20 @@ void ChildPrintWidget::onAddReply(const QJsonObject &obj)
     refreshPaging();
     if (!reply.created.isEmpty())
         startPrint();
+}
+
+bool ChildPrintWidget::storePieces(const QList<QJsonObject> &orders, bool added)
+{
+    QStringList mothers;
+    for (const QJsonObject &o : orders) {
+        const QString mother = ChildPrintRules::motherOf(o);
+        if (!mother.isEmpty() && !mothers.contains(mother))
+            mothers << mother;
+    }
+    // The shipments already kept count: the pieces of an earlier add, or of
+    // an earlier page of this query.
+    const QHash<QString, QStringList> known = ChildPrintRules::knownShipments(m_db, mothers);
+    return ChildPrintRules::savePieces(m_db, ChildPrintRules::piecesOf(orders, known, added));
 }
 
 // ---- recent client codes ----
@@ -565,6 +580,12 @@ void ChildPrintWidget::startPrint()
     QPointer<PrintBillDialog> dialog = m_printDialog;
     const int n = ids.size();
     dialog->setSeqIds(ids);
+    // Each row prints its own label, numbered within its shipment.
+    QHash<int, printrun::LabelPiece> pieces;
+    const QHash<int, ChildPrintRules::ChildPiece> rowPieces = ChildPrintRules::piecesOfRows(m_db, ids);
+    for (auto it = rowPieces.cbegin(); it != rowPieces.cend(); ++it)
+        pieces.insert(it.key(), printrun::LabelPiece{it->number, it->shipment});
+    dialog->setLabelPieces(pieces);
     dialog->setOrderCounts(n, n);
     if (!m_lastPrinter.isEmpty())
         dialog->printerCombo()->setCurrentText(m_lastPrinter);

@@ -115,6 +115,8 @@ private:
     void onResultPage(const QJsonObject &obj);
     void onAddReply(const QJsonObject &obj);
     void updateRecentClientCodes(const QString &code);
+    // Keeps the own number and the shipment of each order of a reply.
+    bool storePieces(const QList<QJsonObject> &orders, bool added);
     void message(const QString &title, const QString &text);
     void showPage(int index);
 

@@ -92,7 +92,10 @@ QList<int> ScanPrintWidget::storeReplyOrders(const QJsonArray &orders)
                 return true; // committed in either case
             });
             m_header->setChecked(false);
-            if (written) {
+            // The row writer keeps only orders of waybill type 0 and reports
+            // the others as written without a row: the newest row is then
+            // some earlier order, never this one.
+            if (written && record->waybillType == 0) {
                 const DatabaseOperator::Rows last = m_db->query(
                     QStringLiteral("select max(seq_id) from scan_order_waybill;"), false);
                 if (!last.isEmpty() && !last.first().isEmpty() && !last.first().first().isNull()) {

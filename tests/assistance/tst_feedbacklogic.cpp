@@ -92,12 +92,14 @@ private slots:
         QCOMPARE(pythonListing(written.fileName()), expected);
         QVERIFY(feedbackEntryName(small).contains(QRegularExpression(QStringLiteral("^[0-9a-f]{32}\\.png$"))));
 
-        if (QFileInfo::exists(QStringLiteral("/usr/bin/unzip"))) {
-            QProcess unzip;
-            unzip.start(QStringLiteral("/usr/bin/unzip"), {QStringLiteral("-t"), written.fileName()});
-            QVERIFY(unzip.waitForFinished(30000));
-            QCOMPARE(unzip.exitCode(), 0);
-        }
+        // A second reader of the archive: Debian's unzip (scripts/setup installs it).
+        if (!QFileInfo::exists(QStringLiteral("/usr/bin/unzip")))
+            QSKIP("/usr/bin/unzip is missing (scripts/setup installs it): the archive was not "
+                  "tested with a second reader");
+        QProcess unzip;
+        unzip.start(QStringLiteral("/usr/bin/unzip"), {QStringLiteral("-t"), written.fileName()});
+        QVERIFY(unzip.waitForFinished(30000));
+        QCOMPARE(unzip.exitCode(), 0);
     }
 
     // Packing again replaces the previous archive instead of adding to it;

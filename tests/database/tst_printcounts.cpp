@@ -2,6 +2,7 @@
 
 #include "common/GlobalData.h"
 #include "database/OrderRecord.h"
+#include "database/PrintRunPages.h"
 #include "platform/Clock.h"
 
 #include <QSqlQuery>
@@ -27,6 +28,8 @@ private slots:
     void childPrintOrders();
     void printHistory();
     void printChecks();
+    void runsOfOneSecondKeepTheirRows();
+    void olderRunTablesUpgradedKeepingRows();
     void importRecords();
 
 private:
@@ -207,11 +210,14 @@ void TestPrintCounts::printHistory()
     QVERIFY(f->db->insertPrintHistory(run));
     PrintHistoryRecord later{QStringLiteral("2024-05-06 11:00:00"), "9", "8", "7", "6", "5", "4"};
     QVERIFY(f->db->insertPrintHistory(later));
-    {
-        LogCapture log;
-        QVERIFY(!f->db->insertPrintHistory(run)); // print_time is the key
-        QVERIFY(log.contains(QStringLiteral("数据库操作失败， SQL[insert into print_history_table")));
-    }
+    // A second run of the same second keeps its own row.
+    QVERIFY(f->db->insertPrintHistory(run));
+    QCOMPARE(column(f->db->systemDatabase(),
+                    QStringLiteral("select count(*) from print_history_table where print_time = "
+                                   "'2024-05-06 10:00:00'"))
+                 .value(0)
+                 .toInt(),
+             2);
     // Another user's run is not shown to this one.
     GlobalData::instance()->setUserName(QStringLiteral("other"));
     QVERIFY(f->db->insertPrintHistory({QStringLiteral("2024-05-06 12:00:00"), "1", "1", "1", "1", "1", "1"}));
@@ -262,6 +268,138 @@ void TestPrintCounts::printChecks()
     QVERIFY(!f->db->loadPrintChecks(QStringLiteral("2000-01-01 00:00:00"), rows));
     QVERIFY(rows.isEmpty());
     QVERIFY(log.contains(QStringLiteral("查询数据为空")));
+}
+
+// Two runs in the same second: each keeps its history row, its own labels
+// and its own place in the history pages.
+void TestPrintCounts::runsOfOneSecondKeepTheirRows()
+{
+    DatabaseOperator *db = f->db.get();
+    const QString time = QStringLiteral("2024-05-06 10:00:00");
+    // Each run as the print loop stores it: history, labels, then the labels
+    // claimed by the run just stored.
+    const auto storeRun = [&](const PrintHistoryRecord &run, const QList<PrintCheckRecord> &labels) {
+        if (!db->insertPrintHistory(run))
+            return qint64(0);
+        const qint64 id = PrintRunPages::newestRunAt(db, run.printTime);
+        db->insertPrintChecks(labels);
+        PrintRunPages::claimRunLabels(db, run.printTime, id);
+        return id;
+    };
+    const qint64 first = storeRun(
+        {time, "2", "2", "1", "1", "0", "0"},
+        {PrintCheckRecord{time, "1", "1-1", "KX1", "张三", "王五", "2", false, false},
+         PrintCheckRecord{time, "2", "2-1", "KX1-2", "张三", "王五", "2", false, false}});
+    const qint64 second = storeRun(
+        {time, "1", "1", "1", "0", "0", "0"},
+        {PrintCheckRecord{time, "1", "1-2", "KX9", "李四", "赵六", "1", false, false}});
+    QVERIFY(first > 0);
+    QVERIFY(second > first);
+
+    QList<QList<QVariant>> rows;
+    QVERIFY(PrintRunPages::runLabels(db, time, first, rows));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(1).at(3).toString(), QStringLiteral("KX1-2"));
+    QCOMPARE(rows.at(1).at(7).toString(), QStringLiteral("否"));
+    QVERIFY(PrintRunPages::runLabels(db, time, second, rows));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.at(0).at(3).toString(), QStringLiteral("KX9"));
+    QCOMPARE(PrintRunPages::checkCount(db, time, first), 2);
+    QCOMPARE(PrintRunPages::checkCount(db, time, second), 1);
+    QSqlQuery labels;
+    QVERIFY(PrintRunPages::checkPage(db, time, 0, 50, labels, second));
+    QVERIFY(labels.next());
+    QCOMPARE(labels.value(QStringLiteral("waybill_no")).toString(), QStringLiteral("KX9"));
+    QVERIFY(!labels.next());
+
+    PrintHistoryRecord byRun;
+    QVERIFY(PrintRunPages::loadRun(db, first, byRun));
+    QCOMPARE(byRun.waybillCounts, QStringLiteral("2"));
+    QCOMPARE(byRun.printTime, time);
+    QVERIFY(PrintRunPages::loadRun(db, second, byRun));
+    QCOMPARE(byRun.waybillCounts, QStringLiteral("1"));
+    PrintHistoryRecord latest;
+    QVERIFY(db->loadPrintHistory(QString(), latest, true));
+    QCOMPARE(latest.waybillCounts, QStringLiteral("1"));
+
+    // The pages number both runs, the later one first.
+    QCOMPARE(PrintRunPages::historyCount(db), 2);
+    QSqlQuery page;
+    QVERIFY(PrintRunPages::historyPage(db, 0, 50, page));
+    QStringList shown;
+    while (page.next())
+        shown << page.value(QStringLiteral("rowNum")).toString() + QLatin1Char(':')
+                     + page.value(QStringLiteral("waybill_counts")).toString();
+    QCOMPARE(shown, (QStringList{QStringLiteral("1:1"), QStringLiteral("2:2")}));
+    QCOMPARE(PrintRunPages::historyRunId(db, 1), second);
+    QCOMPARE(PrintRunPages::historyRunId(db, 2), first);
+    QCOMPARE(PrintRunPages::historyRunId(db, 3), qint64(0));
+
+    // A failed insert is logged and not reported as stored.
+    {
+        QSqlQuery drop(db->systemDatabase());
+        QVERIFY(drop.exec(QStringLiteral("drop table print_history_table")));
+    }
+    LogCapture log;
+    QVERIFY(!db->insertPrintHistory({time, "1", "1", "1", "0", "0", "0"}));
+    QVERIFY(log.contains(QStringLiteral("数据库操作失败， SQL[insert into print_history_table")));
+}
+
+// A SysConfig.db of an older version, its history keyed by the print time:
+// opening it keeps every run and label, and then two runs of one second fit.
+void TestPrintCounts::olderRunTablesUpgradedKeepingRows()
+{
+    {
+        QSqlQuery s(f->db->systemDatabase());
+        QVERIFY(s.exec(QStringLiteral("drop table print_history_table")));
+        QVERIFY(s.exec(QStringLiteral("drop table print_check_table")));
+        QVERIFY(s.exec(QStringLiteral(
+            "CREATE TABLE print_history_table (print_time DATETIME PRIMARY KEY, user_name VARCHAR "
+            "NOT NULL, waybill_counts INT DEFAULT (0), mother_child_counts INT DEFAULT (0), "
+            "mother_waybill_counts INT DEFAULT (0), child_waybill_counts INT DEFAULT (0), "
+            "signback_waybill_counts INT DEFAULT (0), invoice_waybill_counts INT DEFAULT (0));")));
+        QVERIFY(s.exec(QStringLiteral(
+            "CREATE TABLE print_check_table (id INTEGER PRIMARY KEY AUTOINCREMENT, user_name "
+            "VARCHAR NOT NULL, print_time DATETIME NOT NULL, print_sequence INT, print_lable "
+            "VARCHAR, waybill_no VARCHAR, se_name VARCHAR, re_name VARCHAR, package_counts INT, "
+            "is_signback_waybill BOOLEAN, is_invoice_waybill BOOLEAN);")));
+        QVERIFY(s.exec(QStringLiteral(
+            "insert into print_history_table values ('2024-05-06 11:00:00', 'tester', 3, 3, 1, 2, "
+            "0, 0), ('2024-05-06 10:00:00', 'tester', 1, 1, 1, 0, 0, 0)")));
+        QVERIFY(s.exec(QStringLiteral(
+            "insert into print_check_table (user_name, print_time, print_sequence, print_lable, "
+            "waybill_no, se_name, re_name, package_counts, is_signback_waybill, "
+            "is_invoice_waybill) values ('tester', '2024-05-06 10:00:00', 1, '1-1', 'KX1', "
+            "'张三', '王五', 1, 0, 0)")));
+    }
+    f->restart();
+    QVERIFY(f->openSystemFiles());
+    QVERIFY(f->openUser());
+    QCOMPARE(schemaSnapshot(f->db->systemDatabase()),
+             snapshotFile(QStringLiteral("schema_sysconfig.txt")));
+    QCOMPARE(column(f->db->systemDatabase(),
+                    QStringLiteral("select run_id || ' ' || print_time || ' ' || waybill_counts "
+                                   "from print_history_table order by run_id")),
+             (QVariantList{QStringLiteral("1 2024-05-06 10:00:00 1"),
+                           QStringLiteral("2 2024-05-06 11:00:00 3")}));
+    // The kept label is found for its run by its time.
+    QList<QList<QVariant>> rows;
+    QVERIFY(PrintRunPages::runLabels(f->db.get(), QStringLiteral("2024-05-06 10:00:00"), 1, rows));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.at(0).at(3).toString(), QStringLiteral("KX1"));
+    // A new run of an existing second keeps its row.
+    QVERIFY(f->db->insertPrintHistory({QStringLiteral("2024-05-06 11:00:00"), "1", "1", "1", "0",
+                                       "0", "0"}));
+    QCOMPARE(PrintRunPages::newestRunAt(f->db.get(), QStringLiteral("2024-05-06 11:00:00")),
+             qint64(3));
+    // Opening again changes nothing.
+    f->restart();
+    QVERIFY(f->openSystemFiles());
+    QCOMPARE(column(f->db->systemDatabase(),
+                    QStringLiteral("select count(*) from print_history_table"))
+                 .value(0)
+                 .toInt(),
+             3);
 }
 
 void TestPrintCounts::importRecords()

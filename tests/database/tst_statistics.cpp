@@ -176,7 +176,7 @@ void TestStatistics::pendingDaysCarryTheirOwnExports()
 
     pending = {StatisticalDayInfo()};
     f->db->loadPendingStatistics(pending);
-    QCOMPARE(pending.size(), 3); // appended
+    QCOMPARE(pending.size(), 4); // appended, by day
     QVERIFY(pending.at(0).orderExportInfo.isEmpty());
     const StatisticalDayInfo &d3 = pending.at(1);
     QCOMPARE(d3.create_time, QStringLiteral("2024-05-03"));
@@ -188,19 +188,37 @@ void TestStatistics::pendingDaysCarryTheirOwnExports()
     QCOMPARE(d3.orderExportInfo.at(1).exportType, 3);
     QCOMPARE(d3.orderExportInfo.at(1).orderRecords, 2);
     QCOMPARE(d3.orderExportInfo.at(1).exportTime, QStringLiteral("2024-05-03 10:00:00"));
-    const StatisticalDayInfo &d5 = pending.at(2);
+    // The day of exports only: zero counters, this machine, its export.
+    const StatisticalDayInfo &d4 = pending.at(2);
+    QCOMPARE(d4.create_time, QStringLiteral("2024-05-04"));
+    QCOMPARE(d4.create_order_save, 0);
+    QCOMPARE(d4.grap_print_times, 0);
+    QCOMPARE(d4.print_bill_type, QString());
+    QCOMPARE(d4.ip_addr, localIPv4Address());
+    QCOMPARE(d4.mac_addr, localMacAddress());
+    QCOMPARE(d4.orderExportInfo.size(), 1);
+    QCOMPARE(d4.orderExportInfo.at(0).exportConditions, QStringLiteral("lonely"));
+    QCOMPARE(d4.orderExportInfo.at(0).orderRecords, 4);
+    const StatisticalDayInfo &d5 = pending.at(3);
     QCOMPARE(d5.create_time, QStringLiteral("2024-05-05"));
     QCOMPARE(d5.grap_print_times, 7);
     QCOMPARE(d5.create_order_save, 0);
     QCOMPARE(d5.orderExportInfo.size(), 1);
     QCOMPARE(d5.orderExportInfo.at(0).exportConditions, QStringLiteral("c"));
 
-    // The day without counters keeps its export row.
+    // A day not yet taken keeps its rows; the taken days go, exports and all.
     QVERIFY(f->db->deleteStatistics({d3.create_time, d5.create_time}));
+    QCOMPARE(col(QStringLiteral("select export_conditions from tb_statistical_export_order order by create_time")),
+             (QVariantList{QStringLiteral("lonely"), QStringLiteral("today")}));
+    QVERIFY(f->db->deleteStatistics({d4.create_time}));
     QCOMPARE(col(QStringLiteral("select create_time from tb_statistical")),
              (QVariantList{QStringLiteral("2024-05-06")}));
     QCOMPARE(col(QStringLiteral("select export_conditions from tb_statistical_export_order order by create_time")),
-             (QVariantList{QStringLiteral("lonely"), QStringLiteral("today")}));
+             (QVariantList{QStringLiteral("today")}));
+    // Today's export alone is not pending yet.
+    pending.clear();
+    f->db->loadPendingStatistics(pending);
+    QVERIFY(pending.isEmpty());
 }
 
 void TestStatistics::deleteDays()

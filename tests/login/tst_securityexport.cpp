@@ -215,8 +215,21 @@ void TestSecurityExport::procedure_data()
                                               << network;
     QTest::newRow("password check, session expired") << false << password << f10 << "expired" << -1
                                                      << QStringList{f10} << "";
+    // A refused password or code without a text of its own reads "验证码错误!";
+    // a refused SMS request without one reads as a network failure.
     QTest::newRow("password check refused silently") << false << password << f10 << "noMessage" << -1
-                                                     << QStringList{f10} << network;
+                                                     << QStringList{f10} << "错误|验证码错误!";
+    QTest::newRow("sms check refused silently") << false << sms << f81 << "noMessage" << -1
+                                                << QStringList{f80, f81} << "错误|验证码错误!";
+    QTest::newRow("sms request refused silently") << false << QStringList{"phone"} << f80 << "noMessage" << -1
+                                                  << QStringList{f80} << network;
+    // An empty reply object ends the export without a box.
+    QTest::newRow("password check, empty object") << false << password << f10 << "emptyObject" << -1
+                                                  << QStringList{f10} << "";
+    QTest::newRow("sms check, empty object") << false << sms << f81 << "emptyObject" << -1
+                                             << QStringList{f80, f81} << "";
+    QTest::newRow("sms request, empty object") << false << QStringList{"phone"} << f80 << "emptyObject" << -1
+                                               << QStringList{f80} << "";
     QTest::newRow("sms right") << false << sms << "" << "" << 1 << QStringList{f80, f81} << "";
     QTest::newRow("sms wrong") << false << QStringList{"phone", "type:135790"} << "" << "" << -1
                                << QStringList{f80, QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f81/135790")}
@@ -252,6 +265,10 @@ void TestSecurityExport::procedure_data()
                                                  << QStringList{} << "";
     QTest::newRow("address book: choice closed") << true << QStringList{"close"} << "" << "" << 0
                                                  << QStringList{} << "";
+    QTest::newRow("address book: sms check refused silently") << true << sms << f60 << "noMessage" << 0
+                                                              << QStringList{f61, f60} << "错误|验证码错误!";
+    QTest::newRow("address book: password check, empty object") << true << password << f10 << "emptyObject" << 0
+                                                                << QStringList{f10} << "";
     QTest::newRow("address book: sms request, network down") << true << QStringList{"phone"} << f61 << "drop" << 0
                                                              << QStringList{f61} << addressNetwork;
     QTest::newRow("address book: sms check, non-JSON body") << true << sms << f60 << "nonJson" << 0
@@ -291,6 +308,8 @@ void TestSecurityExport::procedure()
         fx.gateway().setFault(faultPath, SandboxFault::rawBody("<html>ok</html>"));
     else if (fault == "empty")
         fx.gateway().setFault(faultPath, SandboxFault::rawBody(""));
+    else if (fault == "emptyObject")
+        fx.gateway().setFault(faultPath, SandboxFault::rawBody("{}"));
     QSignalSpy lost(SessionEvents::instance(), &SessionEvents::sessionInvalid);
     SecurityLogCapture log;
 

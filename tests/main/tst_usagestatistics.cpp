@@ -32,6 +32,7 @@ private slots:
     void failedReplyKeepsTheDayAndMovesOn();
     void timedOutDayStays();
     void nothingPendingSendsNothing();
+    void exportOnlyDayIsSentAlone();
     void eventAfterMidnightCountsForTheNewDay();
     void noTokenOverHttp();
     void untrustedGatewayGetsNoDay();
@@ -317,16 +318,42 @@ void TestUsageStatistics::timedOutDayStays()
 
 void TestUsageStatistics::nothingPendingSendsNothing()
 {
-    // An export on a past day without a counter row is never sent; today's
-    // counters wait for a later date.
-    setDay(4);
-    recorder()->addExportRecord(exportOf(QStringLiteral("lonely"), 2, 3));
-    setDay(6);
+    // Today's counters and exports wait for a later date.
+    setDay(6, 9);
+    recorder()->addExportRecord(exportOf(QStringLiteral("today"), 2, 3));
     recorder()->addCount(3);
     runUpload();
     QCOMPARE(gateway->servedCount(QLatin1String(kPath)), 0);
     QCOMPARE(days(), (QStringList{"2024-05-06|0|0|"}));
-    QCOMPARE(exportDays(), (QVariantList{"2024-05-04"}));
+    QCOMPARE(exportDays(), (QVariantList{"2024-05-06"}));
+}
+
+// A past day with exports and no other use goes up alone, with zero
+// counters, and is deleted once taken; a refused one stays.
+void TestUsageStatistics::exportOnlyDayIsSentAlone()
+{
+    setDay(3, 15, 30);
+    recorder()->addExportRecord(exportOf(QStringLiteral("refused"), 1, 0));
+    setDay(4, 11, 15);
+    recorder()->addExportRecord(exportOf(QStringLiteral("lonely"), 2, 3));
+    setDay(6);
+    recorder()->addCount(3);
+    gateway->state("statistics")["refuse"] = QJsonObject{{"2024-05-03", "日期无效"}};
+    runUpload();
+    QCOMPARE(postedDates(), (QStringList{"2024-05-03", "2024-05-04"}));
+    const QJsonObject d4 = postedDay(QStringLiteral("2024-05-04"));
+    QCOMPARE(d4.value("createOrderSave"), QJsonValue(0));
+    QCOMPARE(d4.value("grapPrintTimes"), QJsonValue(0));
+    QCOMPARE(d4.value("printBillType"), QJsonValue(""));
+    QCOMPARE(d4.value("ipAddr"), QJsonValue(localIPv4Address()));
+    QCOMPARE(d4.value("orderExportInfo"),
+             QJsonValue(QJsonArray{QJsonObject{{"exportConditions", "lonely"},
+                                               {"orderRecords", 2},
+                                               {"exportTime", "2024-05-04 11:15:00"},
+                                               {"exportType", 3}}}));
+    // Taken: gone. Refused: kept for the next run. Today: waits.
+    QCOMPARE(exportDays(), (QVariantList{"2024-05-03"}));
+    QCOMPARE(days(), (QStringList{"2024-05-06|0|0|"}));
 }
 
 void TestUsageStatistics::eventAfterMidnightCountsForTheNewDay()

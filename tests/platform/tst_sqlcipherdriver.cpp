@@ -183,8 +183,8 @@ private slots:
         QTest::addColumn<QVariant>("expected");
 
         QTest::newRow("text") << "TEXT" << QVariant(QStringLiteral("hello")) << QVariant(QStringLiteral("hello"));
-        QTest::newRow("chinese text") << "VARCHAR(100)" << QVariant(QStringLiteral("顺丰速运，寄件人：张三"))
-                                      << QVariant(QStringLiteral("顺丰速运，寄件人：张三"));
+        QTest::newRow("chinese text") << "VARCHAR(100)" << QVariant(QStringLiteral("凌途速运，寄件人：张三"))
+                                      << QVariant(QStringLiteral("凌途速运，寄件人：张三"));
         QTest::newRow("empty text is not null") << "TEXT" << QVariant(QStringLiteral(""))
                                                 << QVariant(QStringLiteral(""));
         QTest::newRow("integer") << "INTEGER" << QVariant(42) << QVariant(qlonglong(42));
@@ -256,7 +256,9 @@ private slots:
             QSqlQuery q(none.db);
             QVERIFY(!q.exec(QStringLiteral("SELECT name FROM t")));
         }
-        if (QFileInfo::exists(QStringLiteral("/usr/bin/sqlite3"))) {
+        // Debian's stock sqlite3 (scripts/setup installs it) cannot read the file either.
+        const bool stockReader = QFileInfo::exists(QStringLiteral("/usr/bin/sqlite3"));
+        if (stockReader) {
             QProcess stock;
             stock.start(QStringLiteral("/usr/bin/sqlite3"),
                         {file, QStringLiteral("SELECT name FROM t;")});
@@ -271,6 +273,9 @@ private slots:
         QVERIFY(right.keyed);
         QCOMPARE(right.db.tables(), QStringList{QStringLiteral("t")});
         QCOMPARE(countRows(right.db, QStringLiteral("t")), 3);
+        if (!stockReader)
+            QSKIP("/usr/bin/sqlite3 is missing (scripts/setup installs it): the file was not "
+                  "tried with the stock reader");
     }
 
     // A file keyed the library's way with the key text opens through the raw

@@ -143,7 +143,7 @@ void TestOrderTableModel::displayTexts_data()
                                << "";
     QTest::newRow("type, mainland")
         << row({{"express_type", 1}, {"waybill_order_flow", 0}}) << 1 << 20 << "express_type"
-        << "顺丰标快";
+        << "凌途标快";
     QTest::newRow("type, international")
         << row({{"express_type", 1}, {"waybill_order_flow", 2}}) << 1 << 20 << "express_type"
         << "国际标快";
@@ -201,7 +201,7 @@ void TestOrderTableModel::displayTexts()
     QFETCH(QString, column);
     QFETCH(QString, shown);
 
-    grabBusinessTypes = {{1, QStringLiteral("顺丰标快")}, {2, QStringLiteral("特快")}};
+    grabBusinessTypes = {{1, QStringLiteral("凌途标快")}, {2, QStringLiteral("特快")}};
     GlobalData::instance()->internationalBusinessTypes = {{1, QStringLiteral("国际标快")}};
     QVERIFY(setColumns(m_ids.at(1), values));
     m_model->currentPage = page;

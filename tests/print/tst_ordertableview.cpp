@@ -261,7 +261,7 @@ void TestOrderTableView::headerClickSorts()
 
 void TestOrderTableView::renderedRows()
 {
-    grabBusinessTypes = {{1, QStringLiteral("顺丰标快")}};
+    grabBusinessTypes = {{1, QStringLiteral("凌途标快")}};
     GlobalData::instance()->setHigherExpressTypes({31});
     QSqlQuery q(m_fx->db()->userDatabase());
     QVERIFY(q.exec("update order_waybill set express_type = 1, pay_method = '1', "
@@ -277,7 +277,7 @@ void TestOrderTableView::renderedRows()
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
 
     QCOMPARE(m_model->index(1, 63).data().toString(), QStringLiteral("寄付月结"));
-    QCOMPARE(m_model->index(0, 68).data().toString(), QStringLiteral("顺丰标快"));
+    QCOMPARE(m_model->index(0, 68).data().toString(), QStringLiteral("凌途标快"));
     QCOMPARE(m_model->index(0, 118).data().toString(), QStringLiteral("23"));
     const QImage image = m_view->grab().toImage();
     // The message cell of the checked row holds red text.

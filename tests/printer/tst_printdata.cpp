@@ -65,7 +65,7 @@ private slots:
     void init()
     {
         QVERIFY(m_fixture->clearTables());
-        QVERIFY(m_fixture->addBusiness(1, QStringLiteral("顺心特快"), QStringLiteral("T6")));
+        QVERIFY(m_fixture->addBusiness(1, QStringLiteral("凌途特快"), QStringLiteral("T6")));
         QVERIFY(m_fixture->addBusiness(16, QStringLiteral("医药冷链"), QStringLiteral("T8")));
         QVERIFY(m_fixture->addBusiness(98, QString(), QStringLiteral("T9")));
         m_state = LabelDataState();
@@ -158,7 +158,7 @@ private slots:
         const QStringList plainSender{"张三丰", "广东省深圳市南山区科技园路1号", "13812345678",
                                       "深圳测试贸易有限公司"};
         QTest::newRow("no bits") << QVariantMap{} << QList<int>{} << plainReceiver << plainSender
-                                 << "顺心特快";
+                                 << "凌途特快";
         QTest::newRow("all party bits")
             << QVariantMap{} << QList<int>{0, 1, 2, 3, 4, 5, 12, 13, 19}
             << QStringList{"李*", "北京市朝阳区建国****", "139****4321", ""}
@@ -166,26 +166,26 @@ private slots:
         QTest::newRow("to-pay shows the sender")
             << QVariantMap{{"pay_method", "3"}} << QList<int>{0, 1, 2, 12, 4}
             << QStringList{"李四", "北京市朝阳区建国路88号", "139****4321", "北京收件科技有限公司"}
-            << plainSender << "顺心特快";
+            << plainSender << "凌途特快";
         QTest::newRow("to-pay keeps full hiding of the sender address")
             << QVariantMap{{"pay_method", "3"}} << QList<int>{0, 2, 32} << plainReceiver
             << QStringList{"张三丰", "**省**市**区**街道*号", "13812345678", "深圳测试贸易有限公司"}
-            << "顺心特快";
+            << "凌途特快";
         QTest::newRow("half mask wins over full hiding")
             << QVariantMap{} << QList<int>{5, 33, 1, 32}
             << QStringList{"李四", "北京市朝阳区建国****", "13987654321", "北京收件科技有限公司"}
             << QStringList{"张三丰", "广东省深圳市南山区科技****", "13812345678",
                            "深圳测试贸易有限公司"}
-            << "顺心特快";
+            << "凌途特快";
         QTest::newRow("only full hiding")
             << QVariantMap{} << QList<int>{33}
             << QStringList{"李四", "**省**市**区**街道*号", "13987654321", "北京收件科技有限公司"}
-            << plainSender << "顺心特快";
+            << plainSender << "凌途特快";
         QTest::newRow("cross-border keeps business mask only")
             << QVariantMap{{"waybill_order_flow", 2}} << QList<int>{0, 1, 2, 3, 4, 5, 12, 13, 19}
             << plainReceiver << plainSender << "****";
         QTest::newRow("Hong Kong flow") << QVariantMap{{"waybill_order_flow", 1}} << QList<int>{4}
-                                        << plainReceiver << plainSender << "顺心特快";
+                                        << plainReceiver << plainSender << "凌途特快";
         QTest::newRow("business row without a name: bit 19 hides it")
             << QVariantMap{{"express_type", 98}} << QList<int>{19} << plainReceiver << plainSender
             << "****";
@@ -753,7 +753,7 @@ private slots:
         QTest::newRow("number") << QStringList{"KX1234567890123", "", "", "", "", ""};
         QTest::newRow("leading zero digest") << QStringList{"a", "", "", "", "", ""};
         QTest::newRow("six parts") << QStringList{"KX1", "755", "010", "T4", "A", "1"};
-        QTest::newRow("chinese") << QStringList{"顺心", "，", "", "", "", "北京"};
+        QTest::newRow("chinese") << QStringList{"凌途", "，", "", "", "", "北京"};
         QTest::newRow("apostrophe") << QStringList{"O'Neil", "", "", "", "", ""};
     }
     void digestMatchesZlib()
@@ -764,14 +764,27 @@ private slots:
         python.start(
             QStringLiteral("/usr/bin/python3"),
             {QStringLiteral("-c"),
-             QStringLiteral("import sys,zlib; print('%x' % zlib.crc32(sys.stdin.buffer.read()))")});
+             QStringLiteral("import sys,zlib; print('%x' % "
+                            "zlib.crc32(sys.stdin.buffer.read().decode('utf-8').encode('gbk')))")});
         QVERIFY(python.waitForStarted());
-        python.write(joined.toLocal8Bit());
+        python.write(joined.toUtf8());
         python.closeWriteChannel();
         QVERIFY(python.waitForFinished());
         const QString expected = QString::fromLatin1(python.readAllStandardOutput()).trimmed();
         QVERIFY(!expected.isEmpty());
         QCOMPARE(labelDigest(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]), expected);
+    }
+
+    // The digest is taken over the GBK bytes of the text, as the courier's
+    // Windows clients take it: a known text against a value worked out
+    // apart (zlib.crc32 of the text's GBK encoding).
+    void digestOfChineseTextIsOverGbkBytes()
+    {
+        QCOMPARE(labelDigest(QStringLiteral("凌途"), QStringLiteral("，"), {}, {}, {},
+                             QStringLiteral("北京")),
+                 QStringLiteral("fab17c74"));
+        QCOMPARE(labelDigest(QStringLiteral("KX1234567890123"), {}, {}, {}, {}, {}),
+                 QStringLiteral("ac19c14c"));
     }
 
     void digestOfNothing() { QCOMPARE(labelDigest({}, {}, {}, {}, {}, {}), QString()); }

@@ -54,7 +54,7 @@ private slots:
     void init()
     {
         QVERIFY(m_fixture->clearTables());
-        QVERIFY(m_fixture->addBusiness(1, QStringLiteral("顺心特快"), QStringLiteral("T6")));
+        QVERIFY(m_fixture->addBusiness(1, QStringLiteral("凌途特快"), QStringLiteral("T6")));
         m_state = LabelDataState();
         m_state.database = m_fixture->db.get();
         m_run = PrintRunRecord();
@@ -179,7 +179,7 @@ private slots:
         QVERIFY(r.returnNoCaption.isEmpty());
         QCOMPARE(r.waybillNo, QStringLiteral("KX 123 456 789 0123"));
         QCOMPARE(r.allWaybillNos, QStringLiteral("KX1234567890123"));
-        QCOMPARE(r.businessName, QStringLiteral("顺心特快"));
+        QCOMPARE(r.businessName, QStringLiteral("凌途特快"));
         QCOMPARE(r.payMethodText, QStringLiteral("寄付月结"));
         QCOMPARE(r.receiverBlock,
                  QStringLiteral("李四 北京收件科技有限公司 13987654321 北京市朝阳区建国路88号"));
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(r.customTexts.value(19), QStringLiteral("月结账号:7551234567; "));
         QCOMPARE(r.customTexts.value(28), QStringLiteral("月结账号7551234567; "));
         QCOMPARE(r.customTexts.value(22), QStringLiteral("订单号:ORD-20261212-0001; "));
-        QCOMPARE(r.customTexts.value(23), QStringLiteral("业务类型:顺心特快; "));
+        QCOMPARE(r.customTexts.value(23), QStringLiteral("业务类型:凌途特快; "));
         QCOMPARE(r.customTexts.value(25), QStringLiteral("包裹件数:1; "));
         QCOMPARE(r.customTexts.value(30), QStringLiteral("保价:0.00; "));
         for (int id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 20, 21, 24, 29, 34, 35})
@@ -264,7 +264,7 @@ private slots:
         QCOMPARE(main.returnTrackingNo, QStringLiteral("KX7000000000001"));
         QCOMPARE(main.customTexts.value(20), QStringLiteral("签回单号:KX7000000000001; "));
         QCOMPARE(main.customTexts.value(0), QStringLiteral("托寄物:[文件][SKU-01]*2"));
-        QCOMPARE(main.businessName, QStringLiteral("顺心特快"));
+        QCOMPARE(main.businessName, QStringLiteral("凌途特快"));
     }
 
     void crossBorderSignBack()

@@ -109,6 +109,9 @@ private slots:
     void printChecks();
     void rejectedDialogKeepsPrinter();
     void secondClickStartsNothing();
+    void addPrintsOneLabelPerChild();
+    void shipmentPieces_data();
+    void shipmentPieces();
 
 private:
     void seed(const QJsonArray &orders) { m_fx->gateway.state(kArea)["orders"] = orders; }
@@ -117,6 +120,39 @@ private:
     ManualClock m_clock{kNow};
     std::unique_ptr<PrintRunFixture> m_fx;
 };
+
+namespace {
+
+QString bare(QString number)
+{
+    return number.remove(QLatin1Char(' '));
+}
+
+// "number k/n 包裹件数" of each printed label, as the clerk reads them.
+QStringList labelsOf(const QList<RecordedBatch> &batches)
+{
+    QStringList out;
+    for (const RecordedBatch &b : batches)
+        for (const PrintRecord &r : b.records)
+            out << QStringLiteral("%1 %2/%3 %4 %5")
+                       .arg(bare(r.waybillNo))
+                       .arg(r.pieceIndex + 1)
+                       .arg(r.waybillCount)
+                       .arg(bare(r.motherWaybillNo))
+                       .arg(r.customTexts.value(25));
+    return out;
+}
+
+// The counts queued for the gateway: key -> count.
+QMap<QString, int> queuedCounts(DatabaseOperator *db)
+{
+    QMap<QString, int> out;
+    for (const PrintCountRecord &r : db->loadPrintCounts(PrintCountFilter::ofTypes({0, 1})))
+        out.insert(r.waybillNo, r.printCounts);
+    return out;
+}
+
+} // namespace
 
 void TestChildPrint::init()
 {
@@ -658,6 +694,144 @@ void TestChildPrint::secondClickStartsNothing()
     QCOMPARE(m_fx->gateway.requestCount(kAdd), 0);
     QCOMPARE(boxes(), QStringList{});
     QCOMPARE(page.model()->rowCount(), 1);
+}
+
+// Two children added to a one-piece mother print two labels, 2/3 and 3/3,
+// each with 包裹件数:3, and no mother label; each label is booked under its
+// own row and its own server key. The mother's label prints when the clerk
+// ticks its row: 1/3, booked under the mother.
+void TestChildPrint::addPrintsOneLabelPerChild()
+{
+    QJsonObject first = order("M1", mother(1));
+    first["parcelQuantity"] = 1;
+    seed({first});
+    QVERIFY(m_fx->addTemplate("一联单", 4, {}, true) > 0);
+    GlobalData::instance()->setLastClientCodes(QStringLiteral("7551234567"));
+    ChildPrintWidget page(m_fx->db());
+    int dialogs = 0;
+    page.runPrintDialog = [&](PrintBillDialog *dialog) {
+        ++dialogs;
+        dialog->onPrintClicked();
+        if (!QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, 15000))
+            return int(QDialog::Rejected);
+        return dialog->result();
+    };
+    for (int i = 0; i < 4; ++i)
+        DialogAnswers::queueMessageBox(0); // "打印完成" of each print
+
+    // The mother is listed first, printed once before (says the gateway).
+    typeNumbers(page, mother(1));
+    QTest::mouseClick(page.queryButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(column(m_fx->db(), "select print_status from tb_child_print"), QStringList{"1"});
+
+    page.countEdit()->setText("2");
+    QTest::mouseClick(page.addButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(dialogs, 1);
+    const QString c1 = QStringLiteral("KX900000001");
+    const QString c2 = QStringLiteral("KX900000002");
+    QCOMPARE(labelsOf(m_fx->batches),
+             (QStringList{c1 + " 2/3 " + mother(1) + " 包裹件数:3; ",
+                          c2 + " 3/3 " + mother(1) + " 包裹件数:3; "}));
+    // Each row its own count; the mother's row is untouched.
+    QCOMPARE(column(m_fx->db(),
+                    "select ser_seq_id || ':' || print_status from tb_child_print order by seq_id"),
+             (QStringList{"M1:1", "C1:1", "C2:1"}));
+    QCOMPARE(queuedCounts(m_fx->db()), (QMap<QString, int>{{"C1", 1}, {"C2", 1}}));
+
+    // The clerk asks for the mother's label. The print sends each count
+    // under its own key first.
+    m_fx->batches.clear();
+    QVERIFY(m_fx->db()->exec("update tb_child_print set select_status = (ser_seq_id = 'M1')"));
+    QTest::mouseClick(page.printButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(m_fx->gateway.requestCount(kCounts), 1);
+    QMap<QString, int> sent;
+    for (const QJsonValue &v :
+         QJsonDocument::fromJson(m_fx->gateway.lastRequest(kCounts).body).array())
+        sent.insert(v.toObject().value("seqId").toString(),
+                    v.toObject().value("printStatus").toInt());
+    QCOMPARE(sent, (QMap<QString, int>{{"C1", 1}, {"C2", 1}}));
+    // The mother's label: 1/3, booked under the mother alone.
+    QCOMPARE(dialogs, 2);
+    QCOMPARE(labelsOf(m_fx->batches), (QStringList{mother(1) + " 1/3  包裹件数:3; "}));
+    QCOMPARE(column(m_fx->db(), "select ser_seq_id || ':' || print_status from tb_child_print "
+                                "order by ser_seq_id"),
+             (QStringList{"C1:1", "C2:1", "M1:2"}));
+    QCOMPARE(queuedCounts(m_fx->db()), (QMap<QString, int>{{"M1", 1}}));
+    // The run's check records name each label's own number and count.
+    QCOMPARE(m_fx->scalar("select count(*) from print_check_table where waybill_no in ('"
+                              + c1 + "','" + c2 + "') and package_counts = 3",
+                          true),
+             2);
+}
+
+void TestChildPrint::shipmentPieces_data()
+{
+    QTest::addColumn<QJsonArray>("orders");
+    QTest::addColumn<QStringList>("known"); // the kept shipment of KX800000001
+    QTest::addColumn<bool>("added");
+    QTest::addColumn<QStringList>("pieces"); // "key number k/n"
+
+    const QString m = mother(1);
+    auto child = [&](const QString &key, const QString &number, const QJsonValue &parcels,
+                     const QString &all = {}) {
+        QJsonObject o = order(key, number, m);
+        if (!all.isEmpty())
+            o["allWaybillNo"] = all;
+        if (!parcels.isNull())
+            o["parcelQuantity"] = parcels;
+        return o;
+    };
+    QTest::newRow("two added to one piece")
+        << QJsonArray{child("C1", "KX91", 1), child("C2", "KX92", 1)} << QStringList{} << true
+        << QStringList{"C1 KX91 2/3", "C2 KX92 3/3"};
+    // Earlier pieces not known here still count: the child says the mother
+    // had 3 pieces (a number or a text of digits).
+    QTest::newRow("earlier pieces unknown")
+        << QJsonArray{child("C3", "KX93", "3")} << QStringList{} << true
+        << QStringList{"C3 KX93 4/4"};
+    QTest::newRow("earlier pieces kept")
+        << QJsonArray{child("C3", "KX93", 3)} << QStringList{m, "KX91", "KX92"} << true
+        << QStringList{"C3 KX93 4/4"};
+    QTest::newRow("whole shipment in the reply")
+        << QJsonArray{child("C3", "KX93", 3, m + ",KX91,KX92,KX93")} << QStringList{} << true
+        << QStringList{"C3 KX93 4/4"};
+    QJsonObject listed = order("M1", m);
+    listed["allWaybillNo"] = m + ", KX91,KX92";
+    listed["parcelQuantity"] = 3;
+    QTest::newRow("query: mother and children")
+        << QJsonArray{child("C2", "KX92", 1), listed, child("C1", "KX91", 1)} << QStringList{}
+        << false << QStringList{"C2 KX92 3/3", "M1 " + m + " 1/3", "C1 KX91 2/3"};
+    QTest::newRow("query: a child without its mother")
+        << QJsonArray{child("C2", "KX92", 1)} << QStringList{} << false
+        << QStringList{"C2 KX92 2/2"};
+    QTest::newRow("query: mother with pieces not listed")
+        << QJsonArray{[&] {
+               QJsonObject o = order("M1", m);
+               o["parcelQuantity"] = 2;
+               return o;
+           }()}
+        << QStringList{} << false << QStringList{"M1 " + m + " 1/2"};
+}
+
+void TestChildPrint::shipmentPieces()
+{
+    QFETCH(QJsonArray, orders);
+    QFETCH(QStringList, known);
+    QFETCH(bool, added);
+    QFETCH(QStringList, pieces);
+    QList<QJsonObject> objects;
+    for (const QJsonValue &v : orders)
+        objects << v.toObject();
+    QHash<QString, QStringList> kept;
+    if (!known.isEmpty())
+        kept.insert(mother(1), known);
+    QStringList out;
+    for (const ChildPrintRules::ChildPiece &p : ChildPrintRules::piecesOf(objects, kept, added))
+        out << QStringLiteral("%1 %2 %3/%4").arg(p.serSeqId, p.number).arg(p.index()).arg(p.count());
+    QCOMPARE(out, pieces);
 }
 
 NQP_TEST_MAIN(TestChildPrint)

@@ -1,6 +1,7 @@
 // The grab-orders page driven as a clerk drives it, against the sandbox
 // gateway over HTTPS and the encrypted user file.
 #include "support/GrabFixture.h"
+#include "support/ToolFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -500,6 +501,8 @@ void TestGrabPage::exportAfterTheIdentityCheck()
     QCOMPARE(shownBoxes(), QStringList{"错误|请勾选需要导出的订单。"});
     DialogAnswers::clear();
 
+    // The list shows the six orders before the clerk ticks them all.
+    QTRY_COMPARE_WITH_TIMEOUT(page->model->rowCount(), 6, 20000);
     page->header->setChecked(true);
     auto click = [](QWidget *w, const char *name) {
         QTest::mouseClick(w->findChild<QPushButton *>(name), Qt::LeftButton);
@@ -520,8 +523,21 @@ void TestGrabPage::exportAfterTheIdentityCheck()
     DialogAnswers::queueMessageBox(0);
     QTest::mouseClick(page->exportButton, Qt::LeftButton);
     QCOMPARE(steps.remaining(), 0);
-    QVERIFY(QFileInfo(dir + "/mainland.xlsx").size() > 0);
-    QVERIFY(QFileInfo(dir + "/abroad.xlsx").size() > 0);
+    // Read back by a second reader: the ticked orders of each flow, by number
+    // (rows 0 and 3 of the six are international).
+    const auto numbersIn = [](const QList<QStringList> &rows) {
+        QStringList found;
+        for (int r = 0; r < rows.size(); ++r)
+            for (int i = 0; i < 6; ++i)
+                if (rows.at(r).contains(QStringLiteral("KX72%1").arg(i, 8, 10, QLatin1Char('0'))))
+                    found << QStringLiteral("KX72%1").arg(i, 8, 10, QLatin1Char('0'));
+        found.sort();
+        return found;
+    };
+    QCOMPARE(numbersIn(readXlsxBack(dir + "/mainland.xlsx")),
+             (QStringList{"KX7200000001", "KX7200000002", "KX7200000004", "KX7200000005"}));
+    QCOMPARE(numbersIn(readXlsxBack(dir + "/abroad.xlsx")),
+             (QStringList{"KX7200000000", "KX7200000003"}));
     QCOMPARE(f.gateway().requestCount("/kx_nqp_sysbar/tiUserCore/f10/"
                                       + SandboxGateway::md5Hex("Parent#2024")),
              1);

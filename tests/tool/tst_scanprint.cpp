@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QJsonDocument>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -144,6 +145,7 @@ private slots:
     void scanLineReadiness();
     void printEachStoresOnceAndPrints();
     void printEachUnderStatusFilter();
+    void otherWaybillTypeTakesNoRow();
     void collectModeSelectsUnprinted();
     void cancelledOrderRefused();
     void childMaskingAndDimensions();
@@ -295,6 +297,31 @@ void TestScanPrint::printEachUnderStatusFilter()
     QCOMPARE(m_dialogRuns, 1);
     // Every selected row that the filter shows, the earlier one too.
     QCOMPARE(printedNumbers(), QStringList({number(2)}));
+}
+
+// A lookup may answer an order of another waybill type, which the row writer
+// does not keep: no row of it, and no earlier order is taken for it.
+void TestScanPrint::otherWaybillTypeTakesNoRow()
+{
+    setServerOrders({serverOrder(1)});
+    auto page = makePage();
+    page->show();
+    scanAndWait(*page, number(1));
+    QCOMPARE(m_dialogRuns, 1);
+    QCOMPARE(printedNumbers(), QStringList{number(1)});
+
+    const QJsonObject reply{{"success", true},
+                            {"errorCode", QJsonValue::Null},
+                            {"errorMessage", QJsonValue::Null},
+                            {"obj", QJsonArray{serverOrder(5, {{"waybillType", 2}})}}};
+    fx->gateway.setFault(kF12, SandboxFault::rawBody(QJsonDocument(reply).toJson()));
+    scanAndWait(*page, number(5));
+    // No re-print question for the earlier order, no print, no row.
+    QCOMPARE(toolShownBoxes(), QStringList());
+    QCOMPARE(m_dialogRuns, 1);
+    QCOMPARE(printedNumbers(), QStringList{number(1)});
+    QCOMPARE(scalar("select count(*) from scan_order_waybill"), 1);
+    QCOMPARE(scalar("select count(*) from scan_order_waybill where select_status = 1"), 0);
 }
 
 void TestScanPrint::collectModeSelectsUnprinted()
@@ -589,9 +616,25 @@ void TestScanPrint::exportByFlowAfterIdentity()
     QCOMPARE(fx->gateway.requestCount("/kx_nqp_sysbar/tiUserCore/f10/"
                                       + SandboxGateway::md5Hex("Parent#2024")),
              1);
-    QVERIFY(QFile::exists(mainland));
-    QVERIFY(QFile::exists(overseas));
     QCOMPARE(toolShownBoxes().size(), 2);
+    // Read back by a second reader: one row per order of each flow.
+    const auto numbersIn = [](const QList<QStringList> &rows) {
+        QStringList found;
+        for (int r = 0; r < rows.size(); ++r)
+            for (int i = 0; i < 4; ++i)
+                if (rows.at(r).contains(PrintRunFixture::waybill(i)))
+                    found << PrintRunFixture::waybill(i);
+        return found;
+    };
+    const QList<QStringList> mainlandRows = readXlsxBack(mainland);
+    QCOMPARE(mainlandRows.size(), 2);
+    QCOMPARE(mainlandRows.first().value(1), QStringLiteral("ORD-20261212-0001"));
+    QCOMPARE(numbersIn(mainlandRows),
+             (QStringList{PrintRunFixture::waybill(0), PrintRunFixture::waybill(1)}));
+    const QList<QStringList> overseasRows = readXlsxBack(overseas);
+    QCOMPARE(overseasRows.size(), 2);
+    QCOMPARE(numbersIn(overseasRows),
+             (QStringList{PrintRunFixture::waybill(2), PrintRunFixture::waybill(3)}));
 
     // Selected rows only, when some are selected.
     page->slot_checkBoxClicked(page->model()->index(0, 0));
@@ -606,7 +649,7 @@ void TestScanPrint::exportByFlowAfterIdentity()
     DialogAnswers::queueMessageBox(0);
     page->slot_orderExportClicked();
     QCOMPARE(modal.remaining(), 0);
-    QVERIFY(QFile::exists(mainland));
+    QCOMPARE(numbersIn(readXlsxBack(mainland)), QStringList{PrintRunFixture::waybill(0)});
     QVERIFY(!QFile::exists(overseas));
 }
 

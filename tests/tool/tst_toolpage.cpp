@@ -376,9 +376,15 @@ void TestToolPage::refreshHooksReachTheScanList()
     page.refreshToolPages();
     QCOMPARE(scan->model()->rowCount(), 3);
     // A column setting changed on the scan page refreshes the other lists,
-    // which do not exist yet: nothing else happens.
+    // not its own (it reloaded itself), and makes none of them: they do not
+    // exist yet.
+    fx->addOrders(1, {}, "scan_order_waybill", 3);
     emit scan->updateHeaderSig();
     QCOMPARE(scan->model()->rowCount(), 3);
+    QVERIFY(!page.childPrintPage().widget);
+    QVERIFY(!page.grabOrdersPage().widget);
+    page.refreshToolPages();
+    QCOMPARE(scan->model()->rowCount(), 4);
 }
 
 NQP_TEST_MAIN(TestToolPage)

@@ -22,6 +22,7 @@ ExportAuthSettings ExportAuthSettings::forOrders()
     s.passwordCheckPath = QStringLiteral("/kx_nqp_sysbar/tiUserCore/f10");
     s.refusedResult = -1;
     s.refusedText = QStringLiteral("网络异常，请检查网络连接！");
+    s.codeRefusedText = QStringLiteral("验证码错误!");
     s.networkFailureText = QStringLiteral("网络异常，请检查网络连接！");
     return s;
 }
@@ -35,6 +36,7 @@ ExportAuthSettings ExportAuthSettings::forAddressBook()
     s.refusedResult = 0;
     s.deniedResult = 0;
     s.refusedText = QStringLiteral("网络异常，请检查网络连接");
+    s.codeRefusedText = QStringLiteral("验证码错误!");
     s.networkFailureText = QStringLiteral("网络异常，请检查网络连接");
     return s;
 }
@@ -93,13 +95,14 @@ int runExportAuthorization(QWidget *parent, DatabaseOperator *database,
     const bool password = verifyType == 1;
     const QString host = GlobalData::hostUrl();
     HttpCommObject request;
-    const auto ask = [&](const QString &url) {
-        return askGateway(parent, request, url, settings.refusedText,
-                          settings.networkFailureText, false);
+    // An empty reply object shows nothing: the export just does not go on.
+    const auto ask = [&](const QString &url, const QString &refusedText) {
+        return askGateway(parent, request, url, refusedText, settings.networkFailureText, true);
     };
 
-    const bool sent = password || (requests.sendSmsCode ? requests.sendSmsCode()
-                                                        : ask(host + settings.smsRequestPath));
+    const bool sent =
+        password || (requests.sendSmsCode ? requests.sendSmsCode()
+                                          : ask(host + settings.smsRequestPath, settings.refusedText));
     if (!sent)
         return settings.refusedResult;
 
@@ -130,7 +133,8 @@ int runExportAuthorization(QWidget *parent, DatabaseOperator *database,
         suffix = QString::fromLatin1(QUrl::toPercentEncoding(input));
     }
     const bool passed =
-        requests.checkIdentity ? requests.checkIdentity(path, suffix) : ask(host + path + suffix);
+        requests.checkIdentity ? requests.checkIdentity(path, suffix)
+                               : ask(host + path + suffix, settings.codeRefusedText);
     return passed ? ExportAuthorization::Authorized : settings.deniedResult;
 }
 

@@ -18,8 +18,12 @@ struct ExportAuthSettings
     QString passwordCheckPath; // + "/" + MD5 hex of the second-level password
     int refusedResult = -1;    // not authorised: no choice, no code sent, code page left
     int deniedResult = -1;     // the gateway refused the password or code, or did not answer
-    // Shown (title "错误") when the gateway refuses without an "errorMessage".
+    // Shown (title "错误") when the gateway refuses to send the SMS code
+    // without an "errorMessage".
     QString refusedText;
+    // Shown (title "错误") when the gateway refuses the password or code
+    // without an "errorMessage".
+    QString codeRefusedText;
     QString networkFailureText;
     bool hidePasswordChoice = false;
 

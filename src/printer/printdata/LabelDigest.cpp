@@ -1,6 +1,7 @@
 #include "LabelDigest.h"
 
 #include <QByteArray>
+#include <QTextCodec>
 
 #include <array>
 
@@ -35,5 +36,9 @@ QString labelDigest(const QString &a, const QString &b, const QString &c, const 
     const QString joined = a + b + c + d + e + f;
     if (joined.isEmpty())
         return QString();
-    return QString::number(crc32(joined.toLocal8Bit()), 16);
+    // The courier's other clients take the digest on Windows, over the bytes
+    // of the Chinese code page: the same bytes here, whatever the locale.
+    static QTextCodec *const gbk = QTextCodec::codecForName("GBK");
+    const QByteArray bytes = gbk ? gbk->fromUnicode(joined) : joined.toUtf8();
+    return QString::number(crc32(bytes), 16);
 }

@@ -1,6 +1,10 @@
 #include "ToolFixture.h"
 
 #include <QBuffer>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QImage>
 
 ToolModalSteps::ToolModalSteps()
@@ -35,4 +39,28 @@ QByteArray pictureBytes(const char *format, int w, int h, QRgb colour)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
+}
+
+QList<QStringList> readXlsxBack(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import json,sys,openpyxl\n"
+                            "s=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                            "print(json.dumps([['' if v is None else str(v) for v in r] for r in "
+                            "s.iter_rows(values_only=True)]))"),
+             path});
+    QList<QStringList> rows;
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        qWarning() << p.readAllStandardError();
+        return rows;
+    }
+    for (const QJsonValue &row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+        QStringList cells;
+        for (const QJsonValue &v : row.toArray())
+            cells << v.toString();
+        rows << cells;
+    }
+    return rows;
 }

@@ -32,5 +32,10 @@ private:
 // The shown message boxes as "title|text" lines.
 QStringList toolShownBoxes();
 
+// The cells of the first sheet of a written .xlsx, read back by a second
+// reader (Debian's openpyxl), each as text ("" for an empty cell); empty when
+// the file cannot be read.
+QList<QStringList> readXlsxBack(const QString &path);
+
 // Pictures for the sign-back tests: a w x h picture in the format, as bytes.
 QByteArray pictureBytes(const char *format, int w = 40, int h = 30, QRgb colour = 0xff3366cc);
