@@ -513,7 +513,8 @@ void QKXWeightAction::slotPortError(int error)
     m_readTimer->stop();
     m_port = nullptr;
     CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
-               QStringLiteral("串口 %1 出错（%2），已关闭").arg(failed->portName(), failed->errorString()));
+               QStringLiteral("串口 %1 出错（%2），已关闭")
+                   .arg(failed->portName(), failed->errorString()));
     QMetaObject::invokeMethod(
         this,
         [this, failed] {

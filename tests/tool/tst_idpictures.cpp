@@ -365,21 +365,22 @@ private slots:
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QString>("expected"); // the file taken, or the failure
         QTest::newRow("name masked, whole by phone")
-            << "***" << "85261234567" << QStringList{"x.png", "陈嘉欣+85261234567.png"}
+            << "***"
+            << "85261234567" << QStringList{"x.png", "陈嘉欣+85261234567.png"}
             << "陈嘉欣+85261234567.png";
         QTest::newRow("name masked, sides by phone")
-            << "***" << "85261234567"
-            << QStringList{"陈嘉欣+85261234567-2.JPG", "陈嘉欣+85261234567-1.jpg"}
+            << "***"
+            << "85261234567" << QStringList{"陈嘉欣+85261234567-2.JPG", "陈嘉欣+85261234567-1.jpg"}
             << "pair";
         QTest::newRow("name masked, another phone")
-            << "***" << "85261234567" << QStringList{"陈嘉欣+85269999999.png"}
-            << "此条未匹配到数据";
-        QTest::newRow("both masked") << "***" << "***********"
-                                     << QStringList{"陈嘉欣+85261234567.png"}
-                                     << "此条未匹配到数据";
+            << "***"
+            << "85261234567" << QStringList{"陈嘉欣+85269999999.png"} << "此条未匹配到数据";
+        QTest::newRow("both masked")
+            << "***"
+            << "***********" << QStringList{"陈嘉欣+85261234567.png"} << "此条未匹配到数据";
         QTest::newRow("plain name still needs it")
-            << "陈嘉欣" << "85261234567" << QStringList{"林晓+85261234567.png"}
-            << "此条未匹配到数据";
+            << "陈嘉欣"
+            << "85261234567" << QStringList{"林晓+85261234567.png"} << "此条未匹配到数据";
     }
 
     void maskedReceiverMatching()
@@ -540,9 +541,8 @@ private slots:
         QByteArray out;
         QString why;
         QCOMPARE(encodeIdPicture(file.fileName(), &out, &why), taken);
-        const QList<Match> matched =
-            matchPictures({Candidate{"7001", "KX3000000001", "陈嘉欣", "85261234567"}},
-                          {file.fileName()});
+        const QList<Match> matched = matchPictures(
+            {Candidate{"7001", "KX3000000001", "陈嘉欣", "85261234567"}}, {file.fileName()});
         if (taken) {
             QVERIFY(why.isEmpty());
             QCOMPARE(decoded(out).size(), QSize(640, 480));
@@ -626,7 +626,8 @@ private slots:
             writer.setQuality(80); // zlib level 1: quick, still small
             QVERIFY(writer.write(plain));
         }
-        QVERIFY2(QFileInfo(path).size() < kMaxBytes, qPrintable(QString::number(QFileInfo(path).size())));
+        QVERIFY2(QFileInfo(path).size() < kMaxBytes,
+                 qPrintable(QString::number(QFileInfo(path).size())));
         QByteArray out;
         QString why;
         QVERIFY2(encodeIdPicture(path, &out, &why), qPrintable(why));

@@ -317,10 +317,11 @@ private slots:
             << 1 << SandboxFault::rawBody(R"(["configurations"])") << "提示|服务器数据异常。";
         QTest::newRow("refused") << 1 << SandboxFault::failure("0999", QStringLiteral("系统繁忙"))
                                  << "提示|系统繁忙";
-        QTest::newRow("no list") << 1
-                                 << SandboxFault::rawBody(
-                                        R"({"success":true,"errorCode":"","errorMessage":"","obj":{"pages":1}})")
-                                 << "";
+        QTest::newRow("no list")
+            << 1
+            << SandboxFault::rawBody(
+                   R"({"success":true,"errorCode":"","errorMessage":"","obj":{"pages":1}})")
+            << "";
         QTest::newRow("second page lost") << 2 << SandboxFault::dropConnection() << "";
     }
 
@@ -329,9 +330,8 @@ private slots:
         QFETCH(int, failingPage);
         QFETCH(SandboxFault, fault);
         QFETCH(QString, box);
-        m_f->setAccount({{"configurations", configurations(120)},
-                         {"presets", QJsonArray()},
-                         {"nextId", 9000}});
+        m_f->setAccount(
+            {{"configurations", configurations(120)}, {"presets", QJsonArray()}, {"nextId", 9000}});
         m_f->addConfiguration("1", QStringLiteral("南山仓日常件"), "7550000000", "755A", "01");
         m_f->addConfiguration("2", QStringLiteral("宝安仓大件"), "7550000002", "755B", "02");
         m_f->gateway().setFault(kConfigList.arg(failingPage), fault);
@@ -348,8 +348,7 @@ private slots:
                  QStringLiteral("共有:2  已选:0  "));
         // Weighing still has the card number.
         QKXWeightAction weighing(db());
-        QCOMPARE(weighing.findChild<QLineEdit *>("cardEdit")->text(),
-                 QStringLiteral("7550000000"));
+        QCOMPARE(weighing.findChild<QLineEdit *>("cardEdit")->text(), QStringLiteral("7550000000"));
         // The network back: the gateway's whole list replaces them.
         m_f->gateway().clearFaults();
         QTest::mouseClick(page.findChild<QPushButton *>("queryButton"), Qt::LeftButton);
@@ -357,7 +356,8 @@ private slots:
         QTRY_VERIFY(page.findChild<QPushButton *>("queryButton")->isEnabled());
         QCOMPARE(m_f->count("tb_weight_bussiness"), 120);
         weighing.refreshConfigurations();
-        QVERIFY(weighing.findChild<QLineEdit *>("cardEdit")->text() != QStringLiteral("7550000000"));
+        QVERIFY(weighing.findChild<QLineEdit *>("cardEdit")->text()
+                != QStringLiteral("7550000000"));
     }
 
     void configurationAddEditDelete()

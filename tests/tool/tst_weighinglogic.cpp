@@ -10,8 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QSerialPort>
 #include <QTimer>
 
@@ -130,12 +130,11 @@ private slots:
         QTest::newRow("empty") << QByteArray() << false << "";
         QTest::newRow("A: nan reads as 0") << QByteArray("ww   nan  kg\r\n") << true << "0.000";
         QTest::newRow("A: inf reads as 0") << QByteArray("ww  +inf   kg\r\n") << true << "0.000";
-        QTest::newRow("A: nan lb reads as 0")
-            << QByteArray("ww+    nanlb\r\n") << true << "0.000";
+        QTest::newRow("A: nan lb reads as 0") << QByteArray("ww+    nanlb\r\n") << true << "0.000";
         QTest::newRow("B: nan lb reads as 0")
             << QByteArray("ST,GS,+     nanlb\r\n") << true << "0.000";
-        QTest::newRow("B: nan stays as text") << QByteArray("ST,GS,+    nan kg\r\n") << true
-                                              << "nan";
+        QTest::newRow("B: nan stays as text")
+            << QByteArray("ST,GS,+    nan kg\r\n") << true << "nan";
     }
 
     void scaleText()
@@ -431,8 +430,9 @@ private slots:
         m_socat.kill(); // the adapter pulled out: its end goes without a word
         QVERIFY(m_socat.waitForFinished(5000));
         QTRY_VERIFY_WITH_TIMEOUT(!page.port(), 5000);
-        QTRY_COMPARE(WeighingTest::shownBoxes(),
-                     QStringList{QStringLiteral("提示|电子秤串口已断开，请检查连接后重新选择串口号！")});
+        QTRY_COMPARE(
+            WeighingTest::shownBoxes(),
+            QStringList{QStringLiteral("提示|电子秤串口已断开，请检查连接后重新选择串口号！")});
         QVERIFY(!timer->isActive());
         QVERIFY(weight->text().isEmpty());
         QCOMPARE(portBox->currentText(), QStringLiteral("-----"));
