@@ -427,6 +427,7 @@ void QKXIDCardUpload::slot_threadFinished()
     const QVector<QByteArray> replies = m_thread->getReplies();
     if (replies.isEmpty()) {
         m_busy = false;
+        m_localFailures = 0;
         MainWindowCalls::stopLoading();
         refreshList();
         updateCountLabel();
@@ -456,6 +457,9 @@ void QKXIDCardUpload::slot_pageJump(uint index)
                                 .arg(qint64(index) * kPageSize),
                       m_db->userDatabase());
     m_model->currentPage = int(index) + 1;
+    // The rows shown after a sort or a page jump are other shipments: their
+    // marks come from the table, which the upload takes.
+    m_model->syncTicksFromRows();
     m_table->viewport()->update();
 }
 
@@ -599,17 +603,18 @@ void QKXIDCardUpload::recordFailure(const QString &serSeqId, const QString &text
 void QKXIDCardUpload::matchingDone()
 {
     const QList<IdPictures::Match> matches = m_matching.result();
-    bool failed = false;
+    m_localFailures = 0;
     for (const IdPictures::Match &m : matches) {
         if (!m.failure.isEmpty()) {
             recordFailure(m.serSeqId, m.failure);
-            failed = true;
+            ++m_localFailures;
         }
     }
-    if (failed)
+    if (m_localFailures > 0)
         refreshList();
     const QList<QByteArray> bodies = IdPictures::uploadBodies(matches);
     if (bodies.isEmpty()) {
+        m_localFailures = 0;
         m_busy = false;
         MainWindowCalls::stopLoading();
         return;
@@ -626,7 +631,9 @@ void QKXIDCardUpload::matchingDone()
 void QKXIDCardUpload::parseUploadReply(const QVector<QByteArray> &bodies)
 {
     int succeeded = 0;
-    int failed = 0;
+    // Rows of the run that got no usable picture failed as well.
+    int failed = m_localFailures;
+    m_localFailures = 0;
     QString refusal;
     for (const QByteArray &body : bodies) {
         const GatewayReply reply = GatewayReply::read(body);

@@ -131,6 +131,8 @@ private:
     int m_requestKind = QueryKind;
     bool m_busy = false;
     bool m_continue = false;
+    // Rows of the run on its way that got no usable picture.
+    int m_localFailures = 0;
     QPair<int, int> m_lastResult{-1, -1};
     QString m_sort = QStringLiteral("ser_seq_id DESC");
     QString m_listSql;

@@ -1,12 +1,15 @@
 #include "IdPictureRules.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
+
+#include <climits>
 
 #include "common/HelperFunctions.h"
 #include "communication/GatewayReply.h"
@@ -114,7 +117,25 @@ bool pathHas(const QString &path, const QString &key, const QString &suffix)
     return path.contains(key + suffix, Qt::CaseInsensitive);
 }
 
+// The failure text of a row: the Part's words, and the file and reason when
+// the picture itself was refused.
+QString failureText(const char *base, const QString &why)
+{
+    const QString text = QString::fromUtf8(base);
+    return why.isEmpty() ? text : text + QStringLiteral("（") + why + QStringLiteral("）");
+}
+
 } // namespace
+
+bool isMasked(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (c != QLatin1Char('*'))
+            return false;
+    return true;
+}
 
 QList<Match> matchPictures(const QList<Candidate> &rows, const QStringList &files)
 {
@@ -126,7 +147,10 @@ QList<Match> matchPictures(const QList<Candidate> &rows, const QStringList &file
         // An empty waybill would match every picture file.
         if (!row.waybill.isEmpty())
             keys << row.waybill;
-        keys << row.name + QLatin1Char('+') + row.phone;
+        if (!isMasked(row.name))
+            keys << row.name + QLatin1Char('+') + row.phone;
+        else if (!row.phone.isEmpty() && !isMasked(row.phone))
+            keys << row.phone; // "王某某+16123456789.jpg" ends with it
         QString front;
         QString back;
         bool done = false;
@@ -136,8 +160,9 @@ QList<Match> matchPictures(const QList<Candidate> &rows, const QStringList &file
                 for (const char *ext : kExtensions)
                     whole = whole || pathHas(path, key, QLatin1String(ext));
             if (whole) {
-                if (!encodeIdPicture(path, &m.image))
-                    m.failure = QStringLiteral("压缩图片失败");
+                QString why;
+                if (!encodeIdPicture(path, &m.image, &why))
+                    m.failure = failureText("压缩图片失败", why);
                 done = true;
                 break;
             }
@@ -150,8 +175,9 @@ QList<Match> matchPictures(const QList<Candidate> &rows, const QStringList &file
                 }
             }
             if (!front.isEmpty() && !back.isEmpty()) {
-                if (!mergeIdPictures(front, back, &m.image))
-                    m.failure = QStringLiteral("合并图片失败");
+                QString why;
+                if (!mergeIdPictures(front, back, &m.image, &why))
+                    m.failure = failureText("合并图片失败", why);
                 done = true;
                 break;
             }
@@ -169,22 +195,188 @@ QList<Match> matchPictures(const QList<Candidate> &rows, const QStringList &file
 
 namespace {
 
-// The file's picture in the format its extension names; null when the
-// extension is another or it does not load. Files above kMaxBytes are scaled
-// down to fit within the box.
-QImage loadPicture(const QString &path, const QSize &box)
+quint8 byteAt(const QByteArray &b, qint64 i)
 {
+    return quint8(b.at(int(i)));
+}
+
+quint32 bigEndian32(const QByteArray &b, qint64 i)
+{
+    return (quint32(byteAt(b, i)) << 24) | (quint32(byteAt(b, i + 1)) << 16)
+           | (quint32(byteAt(b, i + 2)) << 8) | quint32(byteAt(b, i + 3));
+}
+
+// Segments from SOI to EOI; the entropy-coded data after each SOS runs to
+// the next marker (0xFF not followed by 0x00 or a restart marker). Segment
+// lengths are followed, so a thumbnail inside an APP segment is skipped.
+bool jpegComplete(const QByteArray &b)
+{
+    const qint64 n = b.size();
+    qint64 i = 2;
+    while (i < n) {
+        if (byteAt(b, i) != 0xFF)
+            return false;
+        while (i < n && byteAt(b, i) == 0xFF)
+            ++i;
+        if (i >= n)
+            return false;
+        const quint8 marker = byteAt(b, i++);
+        if (marker == 0xD9)
+            return true;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        if (i + 2 > n)
+            return false;
+        const qint64 length = (qint64(byteAt(b, i)) << 8) | byteAt(b, i + 1);
+        if (length < 2)
+            return false;
+        i += length;
+        if (i > n)
+            return false;
+        if (marker != 0xDA)
+            continue;
+        for (;; ++i) {
+            if (i + 1 >= n)
+                return false;
+            if (byteAt(b, i) != 0xFF)
+                continue;
+            const quint8 next = byteAt(b, i + 1);
+            if (next == 0x00 || next == 0xFF || (next >= 0xD0 && next <= 0xD7))
+                continue;
+            break;
+        }
+    }
+    return false;
+}
+
+// Chunks after the signature up to IEND, each with its length, type and CRC.
+bool pngComplete(const QByteArray &b)
+{
+    const qint64 n = b.size();
+    qint64 i = 8;
+    while (i + 12 <= n) {
+        const qint64 length = bigEndian32(b, i);
+        const QByteArray type = b.mid(int(i + 4), 4);
+        i += 12 + length;
+        if (i > n)
+            return false;
+        if (type == "IEND")
+            return true;
+    }
+    return false;
+}
+
+// Data sub-blocks (a size byte, then that many bytes) up to the empty one.
+bool gifSkipBlocks(const QByteArray &b, qint64 *i)
+{
+    const qint64 n = b.size();
+    while (*i < n) {
+        const quint8 size = byteAt(b, (*i)++);
+        if (size == 0)
+            return true;
+        *i += size;
+    }
+    return false;
+}
+
+// Header, screen descriptor and colour table, then extensions and images up
+// to the trailer.
+bool gifComplete(const QByteArray &b)
+{
+    const qint64 n = b.size();
+    if (n < 13)
+        return false;
+    qint64 i = 13;
+    if (byteAt(b, 10) & 0x80)
+        i += 3 * (qint64(1) << ((byteAt(b, 10) & 0x07) + 1));
+    while (i < n) {
+        const quint8 block = byteAt(b, i++);
+        if (block == 0x3B)
+            return true;
+        if (block == 0x21) {
+            ++i; // the label
+            if (!gifSkipBlocks(b, &i))
+                return false;
+        } else if (block == 0x2C) {
+            if (i + 9 > n)
+                return false;
+            const quint8 flags = byteAt(b, i + 8);
+            i += 9;
+            if (flags & 0x80)
+                i += 3 * (qint64(1) << ((flags & 0x07) + 1));
+            ++i; // the LZW code size
+            if (i > n || !gifSkipBlocks(b, &i))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+enum class LoadFailure { None, Unreadable, CutShort, TooManyPixels };
+
+// The file's picture in the format its extension names; null when the
+// extension is another, it is cut short, it has too many pixels to decode,
+// or it does not load. Files above kMaxBytes, and pictures of more pixels
+// than kScaleAreaFactor boxes, are decoded scaled down to fit within the box.
+QImage loadPicture(const QString &path, const QSize &box, LoadFailure *failure)
+{
+    *failure = LoadFailure::Unreadable;
     const QString ext = path.right(3).toUpper();
     if (ext != QLatin1String("JPG") && ext != QLatin1String("PNG") && ext != QLatin1String("GIF"))
         return QImage();
-    QImageReader reader(path, ext == QLatin1String("JPG") ? "JPEG" : ext.toLatin1());
-    QImage image = reader.read();
-    if (image.isNull())
-        return image;
-    if (QFileInfo(path).size() > kMaxBytes
-        && (image.width() > box.width() || image.height() > box.height()))
-        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || file.size() > INT_MAX)
+        return QImage();
+    // The file is read through its mapping: neither the check nor the
+    // decoder copies it.
+    uchar *mapped = file.map(0, file.size());
+    if (!mapped)
+        return QImage();
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), int(file.size()));
+    if (!pictureComplete(bytes)) {
+        *failure = LoadFailure::CutShort;
+        return QImage();
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, ext == QLatin1String("JPG") ? "JPEG" : ext.toLatin1());
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return QImage();
+    const qint64 pixels = qint64(size.width()) * size.height();
+    const qint64 boxPixels = qint64(box.width()) * box.height();
+    const bool overBox = size.width() > box.width() || size.height() > box.height();
+    QSize target = size;
+    if (overBox && (file.size() > kMaxBytes || pixels > kScaleAreaFactor * boxPixels))
+        target = size.scaled(box, Qt::KeepAspectRatio);
+    // Only libjpeg decodes scaled down (by up to an eighth each way); the
+    // other decoders make the whole picture first and scale it afterwards.
+    const bool scaledDecode = target != size && bytes.startsWith("\xFF\xD8");
+    if (pixels > (scaledDecode ? 64 * kMaxDecodePixels : kMaxDecodePixels)) {
+        *failure = LoadFailure::TooManyPixels;
+        return QImage();
+    }
+    if (target != size)
+        reader.setScaledSize(target);
+    const QImage image = reader.read();
+    if (!image.isNull())
+        *failure = LoadFailure::None;
     return image;
+}
+
+void describe(LoadFailure failure, const QString &path, QString *why)
+{
+    if (!why)
+        return;
+    const QString name = QFileInfo(path).fileName();
+    if (failure == LoadFailure::CutShort)
+        *why = name + QStringLiteral(" 图片不完整");
+    else if (failure == LoadFailure::TooManyPixels)
+        *why = name + QStringLiteral(" 图片像素过多");
 }
 
 bool jpeg(const QImage &image, int quality, QByteArray *out)
@@ -199,18 +391,42 @@ bool jpeg(const QImage &image, int quality, QByteArray *out)
 
 } // namespace
 
-bool encodeIdPicture(const QString &path, QByteArray *out)
+bool pictureComplete(const QByteArray &bytes)
 {
-    const QImage image = loadPicture(path, QSize(1400, 1000));
+    if (bytes.startsWith("\xFF\xD8"))
+        return jpegComplete(bytes);
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
+        return pngComplete(bytes);
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return gifComplete(bytes);
+    return true;
+}
+
+bool encodeIdPicture(const QString &path, QByteArray *out, QString *why)
+{
+    if (why)
+        why->clear();
+    LoadFailure failure = LoadFailure::None;
+    const QImage image = loadPicture(path, QSize(1400, 1000), &failure);
+    describe(failure, path, why);
     return !image.isNull() && compressIdPicture(image, out);
 }
 
-QImage mergedImage(const QString &frontPath, const QString &backPath)
+QImage mergedImage(const QString &frontPath, const QString &backPath, QString *why)
 {
-    const QImage front = loadPicture(frontPath, QSize(1200, 900));
-    const QImage back = loadPicture(backPath, QSize(1200, 900));
-    if (front.isNull() || back.isNull())
+    if (why)
+        why->clear();
+    LoadFailure failure = LoadFailure::None;
+    const QImage front = loadPicture(frontPath, QSize(1200, 900), &failure);
+    if (front.isNull()) {
+        describe(failure, frontPath, why);
         return QImage();
+    }
+    const QImage back = loadPicture(backPath, QSize(1200, 900), &failure);
+    if (back.isNull()) {
+        describe(failure, backPath, why);
+        return QImage();
+    }
     QImage canvas(front.width() + back.width() + 10, qMax(front.height(), back.height()),
                   QImage::Format_RGB32);
     canvas.fill(Qt::white);
@@ -222,9 +438,9 @@ QImage mergedImage(const QString &frontPath, const QString &backPath)
     return canvas;
 }
 
-bool mergeIdPictures(const QString &front, const QString &back, QByteArray *out)
+bool mergeIdPictures(const QString &front, const QString &back, QByteArray *out, QString *why)
 {
-    const QImage canvas = mergedImage(front, back);
+    const QImage canvas = mergedImage(front, back, why);
     return !canvas.isNull() && compressIdPicture(canvas, out);
 }
 

@@ -18,6 +18,13 @@ namespace IdPictures {
 // The largest JPEG sent, in bytes, and the size above which a file is first
 // scaled down.
 constexpr int kMaxBytes = 307200;
+// A picture of more pixels than twice its box is scaled down whatever its
+// file size (a small file can hold a huge plain picture).
+constexpr int kScaleAreaFactor = 2;
+// The most pixels decoded at full size (about 256 MB at 4 bytes a pixel); a
+// JPEG, which is decoded scaled down (to an eighth each way at most), may
+// hold 64 times as many.
+constexpr qint64 kMaxDecodePixels = qint64(64) * 1024 * 1024;
 
 // The search text's values: split at "," when it holds one, else at " ";
 // parts blank after trimming are dropped, the others kept untrimmed.
@@ -57,26 +64,40 @@ struct Match
     QString failure;
 };
 
+// Whether a receiver's name or phone is stored masked ("***", "***********").
+bool isMasked(const QString &text);
+
 // Each row's picture among the files, walked in the order given: a whole
 // picture named after the waybill or "name+phone" with ".jpg", ".png" or
 // ".gif", or a front ("-1") and back ("-2") joined, whichever completes
 // first. Names compare ignoring case. A row without a waybill number matches
-// by its person key only.
+// by its person key only; a row whose name is masked matches its person key
+// by the phone alone (the clerk names the file after the real name, which
+// the row does not know). A picture that is cut short or has too many pixels
+// fails with its file name in the text.
 QList<Match> matchPictures(const QList<Candidate> &rows, const QStringList &files);
 
+// Whether the bytes hold a whole JPEG, PNG or GIF (its structure runs to its
+// end marker: EOI, IEND or the trailer); true for other formats, which the
+// decoder judges alone.
+bool pictureComplete(const QByteArray &bytes);
+
 // One picture file as a Base64 JPEG of at most kMaxBytes; false when the
-// extension is not jpg, png or gif, or it does not load or shrink.
-bool encodeIdPicture(const QString &path, QByteArray *out);
+// extension is not jpg, png or gif, or it does not load or shrink. why, when
+// given, gets the file's name and the reason for a picture cut short or of
+// too many pixels (empty for other failures).
+bool encodeIdPicture(const QString &path, QByteArray *out, QString *why = nullptr);
 // The two sides side by side (front left, 10 pixels between them and after
 // them, white where neither picture covers), as a Base64 JPEG.
-bool mergeIdPictures(const QString &front, const QString &back, QByteArray *out);
+bool mergeIdPictures(const QString &front, const QString &back, QByteArray *out,
+                     QString *why = nullptr);
 // The image as the best-quality JPEG of at most kMaxBytes, Base64.
 bool compressIdPicture(const QImage &image, QByteArray *out);
 // The same by lowering the quality one step at a time from 100 (the slower
 // search compressIdPicture replaces; kept for comparison).
 bool compressIdPictureStepwise(const QImage &image, QByteArray *out);
 // The joined canvas (before shrinking); null when a side does not load.
-QImage mergedImage(const QString &front, const QString &back);
+QImage mergedImage(const QString &front, const QString &back, QString *why = nullptr);
 
 // The upload bodies: compact JSON arrays of two {"seqId","image"} at most.
 QList<QByteArray> uploadBodies(const QList<Match> &matches);

@@ -320,7 +320,9 @@ void QKXWeightBussiness::slotQuery()
     if (isBusy())
         return;
     MainWindowCalls::startLoading();
-    m_db->clearWeightBusinesses();
+    // The local copy stays, for this page and for weighing, until the
+    // gateway's whole list has arrived to take its place.
+    m_downloaded.clear();
     resetList();
     requestConfigurations(0);
 }
@@ -379,6 +381,7 @@ void QKXWeightBussiness::slot_threadFinished()
 {
     const QVector<QByteArray> replies = m_list->finishRun();
     if (replies.isEmpty()) {
+        m_downloaded.clear();
         MainWindowCalls::stopLoading();
         return;
     }
@@ -409,15 +412,29 @@ bool QKXWeightBussiness::handleListReply(const QByteArray &body)
     if (!m_list->readReply(body, &reply))
         return false;
     const QJsonObject obj = reply.objObject();
-    if (obj.isEmpty())
+    // A reply without its list says nothing of the configurations.
+    if (obj.isEmpty() || !obj.value(QStringLiteral("lists")).isArray()) {
+        m_downloaded.clear();
         return false;
+    }
     for (const QJsonValue &v : obj.value(QStringLiteral("lists")).toArray())
         if (v.isObject() && !v.toObject().isEmpty())
-            m_db->insertWeightBusiness(configurationValues(v.toObject()));
+            m_downloaded << configurationValues(v.toObject());
     if (serverPage + 2 <= weighingReplyPages(obj)) {
         requestConfigurations(serverPage + 1);
         return true;
     }
+    // The last page: the download replaces the local copy at once.
+    const QList<QStringList> rows = m_downloaded;
+    m_downloaded.clear();
+    DatabaseOperator::inTransaction(m_db->userDatabase(), [this, &rows] {
+        if (!m_db->clearWeightBusinesses())
+            return false;
+        for (const QStringList &row : rows)
+            if (!m_db->insertWeightBusiness(row))
+                return false;
+        return true;
+    });
     return false;
 }
 

@@ -103,6 +103,8 @@ private:
 
     DatabaseOperator *m_db;
     WeighingGatewayList *m_list = nullptr;
+    // The configurations of the list pages received so far (查询).
+    QList<QStringList> m_downloaded;
     QPushButton *m_editButton = nullptr;
     QPushButton *m_deleteButton = nullptr;
     QKXTableView *m_table = nullptr;

@@ -2,6 +2,9 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QSet>
+
+#include <cmath>
 
 #include "communication/GatewayReply.h"
 #include "database/DatabaseOperator.h"
@@ -34,7 +37,7 @@ QString removeAll(QString text, std::initializer_list<const char *> parts)
 QString thousandths(QString text)
 {
     text.remove(QStringLiteral("lb"), Qt::CaseSensitive);
-    return QString::number(text.toDouble() / 1000.0, 'f', 3);
+    return QString::number(number(text) / 1000.0, 'f', 3);
 }
 
 QString twoDecimals(const QJsonValue &value)
@@ -63,7 +66,7 @@ bool readScaleText(const QByteArray &bytes, QString *weight)
         if (line.contains(QLatin1String("lb")))
             *weight = thousandths(line);
         else
-            *weight = QString::number(line.toDouble(), 'f', 3);
+            *weight = QString::number(number(line), 'f', 3);
         return true;
     }
     if (!lastLongLine(text, 16, &line))
@@ -87,7 +90,9 @@ QStringList splitChildNumbers(const QString &text)
 
 double number(const QString &text)
 {
-    return text.toDouble();
+    // "nan" and "inf" read as numbers; no scale weighs them.
+    const double value = text.toDouble();
+    return std::isfinite(value) ? value : 0.0;
 }
 
 QString volumeText(const QString &length, const QString &width, const QString &height)
@@ -239,6 +244,35 @@ QList<StoredElement> storeReplyElements(DatabaseOperator *db, const QList<ReplyE
             const QStringList values = replyValues(e.element, e.fromSucceeded);
             db->saveWeightReview(values);
             stored.append({values.at(3), e.fromSucceeded && values.at(2) != QLatin1String("0")});
+        }
+        return true;
+    });
+    return stored;
+}
+
+int storeFetchedRecords(DatabaseOperator *db, const QJsonArray &lists, bool purgeSubmitted)
+{
+    int stored = 0;
+    DatabaseOperator::inTransaction(db->userDatabase(), [&] {
+        if (purgeSubmitted
+            && !db->exec(QStringLiteral("delete from tb_weight_data_review where (submit_status "
+                                        "= 1 or submit_status = 0);")))
+            return false;
+        QSet<QString> kept;
+        for (const QList<QVariant> &row :
+             db->query(QStringLiteral("select waybill_no from tb_weight_data_review where "
+                                      "submit_status = ?;"),
+                       {QLatin1String(kNotSubmitted)}, false))
+            kept.insert(row.value(0).toString());
+        for (const QJsonValue &v : lists) {
+            const QJsonObject e = v.toObject();
+            if (e.isEmpty())
+                continue;
+            const QStringList values = replyValues(e, true);
+            if (kept.contains(values.at(3)))
+                continue;
+            if (db->saveWeightReview(values))
+                ++stored;
         }
         return true;
     });

@@ -36,7 +36,7 @@ bool readScaleText(const QByteArray &bytes, QString *weight);
 // pieces stay. An empty text gives none.
 QStringList splitChildNumbers(const QString &text);
 
-// A field's text as a number; 0 when it is none.
+// A field's text as a number; 0 when it is none, also for "nan" and "inf".
 double number(const QString &text);
 // length × width × height with two decimals.
 QString volumeText(const QString &length, const QString &width, const QString &height);
@@ -102,6 +102,14 @@ struct StoredElement
     bool success = false;
 };
 QList<StoredElement> storeReplyElements(DatabaseOperator *db, const QList<ReplyElement> &elements);
+
+// Stores the weighing records of a list reply (time-range query or number
+// search) as their waybills' records, all in one transaction of the user
+// file. A waybill whose local weighing was never submitted (state "2") keeps
+// it: the gateway's record does not replace it. purgeSubmitted: the local
+// records of states "0" and "1" are deleted first (the reply is the new
+// picture of what was submitted). Returns the number of records stored.
+int storeFetchedRecords(DatabaseOperator *db, const QJsonArray &lists, bool purgeSubmitted);
 
 // List texts.
 QString stateText(const QString &state);

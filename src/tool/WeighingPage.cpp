@@ -462,6 +462,7 @@ void QKXWeightAction::slotComPortChanged(const QString &name)
 {
     if (m_port) {
         m_readTimer->stop();
+        disconnect(m_port, nullptr, this, nullptr);
         m_port->close();
         delete m_port;
         m_port = nullptr;
@@ -479,6 +480,7 @@ void QKXWeightAction::slotComPortChanged(const QString &name)
         // A pseudo terminal has no modem lines: its refusal is no error.
         m_port->setDataTerminalReady(true);
         m_port->clearError();
+        connect(m_port, &QSerialPort::errorOccurred, this, &QKXWeightAction::slotPortError);
         m_readTimer->start();
         return;
     }
@@ -488,6 +490,51 @@ void QKXWeightAction::slotComPortChanged(const QString &name)
         delete m_port;
         m_port = nullptr;
     }
+}
+
+void QKXWeightAction::slotPortError(int error)
+{
+    // Errors that leave the port usable; every other one (the scale
+    // unplugged, its adapter gone) repeats for as long as the port is open.
+    switch (error) {
+    case QSerialPort::NoError:
+    case QSerialPort::TimeoutError:
+    case QSerialPort::UnsupportedOperationError:
+    case QSerialPort::NotOpenError:
+        return;
+    default:
+        break;
+    }
+    auto *failed = qobject_cast<QSerialPort *>(sender());
+    if (!failed || failed != m_port)
+        return;
+    // Still inside the port's own signal: it is closed once that returns.
+    disconnect(failed, nullptr, this, nullptr);
+    m_readTimer->stop();
+    m_port = nullptr;
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+               QStringLiteral("串口 %1 出错（%2），已关闭")
+                   .arg(failed->portName(), failed->errorString()));
+    QMetaObject::invokeMethod(
+        this,
+        [this, failed] {
+            failed->close();
+            failed->deleteLater();
+            // The last reading came before the scale went: it is no weight.
+            if (m_wayBox->currentIndex() == Weighing::ScaleWay)
+                m_weightEdit->clear();
+            // The box offers the ports present now, none chosen, so the
+            // port can be chosen again once the scale is back.
+            {
+                const QSignalBlocker blocker(m_portBox);
+                m_portBox->clear();
+                m_portBox->addItem(kNoPort);
+                m_portBox->addItems(ScalePorts::names());
+                m_portBox->setCurrentIndex(0);
+            }
+            info(tr("电子秤串口已断开，请检查连接后重新选择串口号！"));
+        },
+        Qt::QueuedConnection);
 }
 
 void QKXWeightAction::slotReadCom()
@@ -757,38 +804,40 @@ void QKXWeightAction::slotAutoSubmit()
         info(tr("长宽高相加不能超过300cm！"));
         return;
     }
-    if (m_manualBox->isChecked())
-        slotMannualSubmit();
-    else
-        submitWeighing();
-    // A scanner's next code must not append to this one.
-    clearInputs(m_wayBox->currentIndex() == Weighing::ScaleWay);
+    const bool taken = m_manualBox->isChecked() ? manualSubmit() : submitWeighing();
+    // A scanner's next code must not append to this one; a weighing refused
+    // before anything was sent or kept stays for the clerk to mend.
+    if (taken)
+        clearInputs(m_wayBox->currentIndex() == Weighing::ScaleWay);
 }
 
 void QKXWeightAction::slotMannualSubmit()
 {
+    manualSubmit();
+}
+
+bool QKXWeightAction::manualSubmit()
+{
     const int way = m_wayBox->currentIndex();
     if (Weighing::weightMissing(m_weightEdit->text())) {
         info(way == Weighing::TypedWay ? tr("请填写实际重量。") : tr("没有读取到数据。"));
-        return;
+        return false;
     }
     if (m_waybillEdit->text().isEmpty()) {
         info(tr("运单号不能为空。"));
-        return;
+        return false;
     }
     if (m_lightBox->isChecked() && Weighing::volumeMissing(m_volumeEdit->text())) {
         info(tr("体积不能为空。"));
-        return;
+        return false;
     }
     if (Weighing::sizeSumTooLarge(m_lengthEdit->text(), m_widthEdit->text(),
                                   m_heightEdit->text())) {
         info(tr("长宽高相加不能超过300cm！"));
-        return;
+        return false;
     }
-    if (!m_manualBox->isChecked()) {
-        submitWeighing();
-        return;
-    }
+    if (!m_manualBox->isChecked())
+        return submitWeighing();
     m_db->saveWeightReview(Weighing::reviewValues(currentInput()));
     CLIENT_LOG(
         QStringLiteral("运行"), LogModule::kToolbox,
@@ -796,9 +845,10 @@ void QKXWeightAction::slotMannualSubmit()
     clearInputs(way != Weighing::DefaultWay);
     refreshView();
     refreshCount();
+    return true;
 }
 
-void QKXWeightAction::submitWeighing()
+bool QKXWeightAction::submitWeighing()
 {
     const int way = m_wayBox->currentIndex();
     if (m_weightEdit->text().isEmpty() && way == Weighing::ScaleWay) {
@@ -808,12 +858,12 @@ void QKXWeightAction::submitWeighing()
     }
     if (Weighing::weightMissing(m_weightEdit->text())) {
         info(way == Weighing::TypedWay ? tr("请填写实际重量。") : tr("没有读取到数据。"));
-        return;
+        return false;
     }
     if (m_autoBox->isChecked() && m_lightBox->isChecked() && !m_defaultVolumeBox->isChecked()) {
         ask(tr("需要将长宽高设为默认！"));
         m_autoBox->setChecked(false);
-        return;
+        return false;
     }
     MainWindowCalls::startLoading();
     const Weighing::Input in = currentInput();
@@ -825,6 +875,7 @@ void QKXWeightAction::submitWeighing()
     else
         startRun({in});
     clearInputs(way != Weighing::DefaultWay);
+    return true;
 }
 
 void QKXWeightAction::startRun(const QList<Weighing::Input> &weighings)

@@ -62,7 +62,8 @@ public:
     void refreshView();
     void refreshCount();
     void showPage(uint page);
-    void submitWeighing();
+    // Sends the weighing; false when it was refused before anything was sent.
+    bool submitWeighing();
     void playSound(bool success);
 
     QKXWeightActionSqlQueryModel *model() const { return m_model; }
@@ -92,6 +93,9 @@ public slots:
     void slotReset();
     void slotReadCom();
     void slotLightThrowWeightChanged(int index);
+    // An error of the open port (QSerialPort::SerialPortError): one that
+    // repeats (the scale unplugged) closes the port and tells the clerk.
+    void slotPortError(int error);
 
 private:
     void setupUi();
@@ -99,6 +103,9 @@ private:
     void fillConfigurations();
     void applyWeighWayWidths(bool defaultWay);
     void clearInputs(bool withWeight);
+    // 提交: the checks, then the weighing sent or kept for review; false when
+    // a check refused it.
+    bool manualSubmit();
     Weighing::Input currentInput() const;
     void startRun(const QList<Weighing::Input> &weighings);
     void info(const QString &text);

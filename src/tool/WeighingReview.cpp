@@ -497,9 +497,15 @@ void QKXDataReview::slotQuery()
     // mix its replies with that list's.
     if (m_thread->isRunning() || m_busy)
         return;
-    m_db->exec(QStringLiteral(
-        "delete from tb_weight_data_review where (submit_status = 1 or submit_status = 0);"));
     m_serverPage = 1;
+    if (m_stateBox->currentData().toString() == QLatin1String(Weighing::kNotSubmitted)) {
+        // Nothing is asked: the list holds the records never submitted.
+        m_db->exec(QStringLiteral(
+            "delete from tb_weight_data_review where (submit_status = 1 or submit_status = 0);"));
+    } else {
+        // The submitted records go when the reply that replaces them comes.
+        m_purgePending = true;
+    }
     requestPage(1);
 }
 
@@ -571,14 +577,14 @@ void QKXDataReview::parseQueryReply(const QByteArray &body)
 {
     QJsonObject obj;
     if (!readReply(body, &obj) || obj.isEmpty()) {
+        m_purgePending = false;
         endQuery();
         return;
     }
-    for (const QJsonValue &v : obj.value(QStringLiteral("lists")).toArray()) {
-        const QJsonObject e = v.toObject();
-        if (!e.isEmpty())
-            m_db->saveWeightReview(Weighing::replyValues(e, true));
-    }
+    // The first page that answers takes the place of the submitted records.
+    const QJsonValue lists = obj.value(QStringLiteral("lists"));
+    Weighing::storeFetchedRecords(m_db, lists.toArray(), m_purgePending && lists.isArray());
+    m_purgePending = m_purgePending && !lists.isArray();
     const int pages = replyNumber(obj, QStringLiteral("pages"), 0);
     slot_setProgressBarValue(pages, m_serverPage);
     if (m_serverPage < pages) {
@@ -605,8 +611,8 @@ void QKXDataReview::slotSearch(const QStringList &numbers)
         m_search->slotSearchFinished();
         return;
     }
-    m_db->exec(QStringLiteral(
-        "delete from tb_weight_data_review where (submit_status = 1 or submit_status = 0);"));
+    // The submitted records go when the first reply comes.
+    m_purgePending = true;
     const QList<QByteArray> bodies = WeighingReview::searchBodies(numbers);
     QStringList urls;
     for (int i = 0; i < bodies.size(); ++i)
@@ -626,12 +632,11 @@ void QKXDataReview::parseSearchReplies(const QVector<QByteArray> &bodies)
             break;
         if (obj.isEmpty())
             continue;
-        for (const QJsonValue &v : obj.value(QStringLiteral("lists")).toArray()) {
-            const QJsonObject e = v.toObject();
-            if (!e.isEmpty())
-                m_db->saveWeightReview(Weighing::replyValues(e, true));
-        }
+        const QJsonValue lists = obj.value(QStringLiteral("lists"));
+        Weighing::storeFetchedRecords(m_db, lists.toArray(), m_purgePending && lists.isArray());
+        m_purgePending = m_purgePending && !lists.isArray();
     }
+    m_purgePending = false;
     refreshList();
     updateCountLabel();
 }
@@ -749,6 +754,7 @@ void QKXDataReview::slot_threadFinished()
 {
     const QVector<QByteArray> replies = m_thread->getReplies();
     if (replies.isEmpty()) {
+        m_purgePending = false;
         m_search->slotSearchFinished();
         MainWindowCalls::stopLoading();
         endQuery();

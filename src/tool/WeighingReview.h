@@ -106,6 +106,9 @@ private:
     int m_serverPage = 1;
     int m_requestKind = SearchKind;
     bool m_busy = false;
+    // A query or search asked: the records submitted before (states 0 and
+    // 1) are deleted when its first readable reply comes, not before.
+    bool m_purgePending = false;
     QString m_listSql;
     QMap<int, QString> m_names;
     HttpThread *m_thread = nullptr;

@@ -307,7 +307,8 @@ private slots:
     }
 
     // Three rows with pictures: two requests, the pictures decode at the
-    // gateway, the replies update the rows, the result dialog counts them.
+    // gateway, the replies update the rows, the result dialog counts them
+    // (the row that matched no picture among the failures).
     void threeRowsTwoRequests()
     {
         QJsonArray list;
@@ -326,7 +327,7 @@ private slots:
             QVERIFY(dialog);
             QCOMPARE(
                 dialog->textLabel->text(),
-                QStringLiteral("上传结果：\n1、上传图片成功运单数量：2条\n2、上传失败数量：1条"));
+                QStringLiteral("上传结果：\n1、上传图片成功运单数量：2条\n2、上传失败数量：2条"));
             QTest::mouseClick(dialog->doneButton, Qt::LeftButton);
         });
         QList<IdPictures::Candidate> candidates;
@@ -338,7 +339,8 @@ private slots:
         QVERIFY(page()->isBusy());
         QTRY_VERIFY_WITH_TIMEOUT(!page()->isBusy(), 20000);
         QCOMPARE(steps.remaining(), 0);
-        QCOMPARE(page()->lastResult(), qMakePair(2, 1));
+        // The refused picture and the row without one.
+        QCOMPARE(page()->lastResult(), qMakePair(2, 2));
         const QList<SandboxRequest> sent = m_f->gateway().requests(kUpload);
         QCOMPARE(sent.size(), 2);
         QCOMPARE(QJsonDocument::fromJson(sent.at(0).body).array().size(), 2);
@@ -443,6 +445,72 @@ private slots:
         QCOMPARE(rows("submit_status"), (QStringList{"已提交", "已提交"}));
         QCOMPARE(m_f->gateway().requestCount(kUpload), 1);
         QCOMPARE(GlobalData::instance()->lastDirectory(), m_dir->path());
+    }
+
+    // The marks shown are the shipments the upload takes, after a header
+    // sort and a page jump too: a mark clicked away on the second page
+    // keeps that shipment out of the batch.
+    void ticksFollowSortAndPageJump()
+    {
+        QJsonArray list;
+        for (int i = 1; i <= 60; ++i)
+            list.append(shipment(i));
+        setShipments(list);
+        makePage();
+        query();
+        auto *table = child<QTableView>(page(), "idTable");
+        auto clickTick = [table](int row) {
+            const QRect cell = table->visualRect(table->model()->index(row, 0));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        };
+        // What is shown ticked, by waybill, and what the table holds.
+        auto shown = [this] {
+            QStringList out;
+            for (int row = 0; row < page()->model()->rowCount(); ++row)
+                if (page()->model()->isRowTicked(row))
+                    out << page()->model()->index(row, 4).data().toString();
+            return out;
+        };
+        auto stored = [this] {
+            QStringList out;
+            for (const QList<QVariant> &row : m_f->database()->query(
+                     QStringLiteral("select waybill_no from tb_id_picture_upload where "
+                                    "select_status = 1 order by waybill_no"),
+                     false))
+                out << row.value(0).toString();
+            return out;
+        };
+        // Newest server id first: rows 0 and 2 are shipments 60 and 58.
+        clickTick(0);
+        clickTick(2);
+        QCOMPARE(shown(), (QStringList{waybill(60), waybill(58)}));
+        QCOMPARE(stored(), (QStringList{waybill(58), waybill(60)}));
+        QCOMPARE(child<QLabel>(page(), "countLabel")->text(), QStringLiteral("共有:60  已选:2  "));
+
+        table->sortByColumn(4, Qt::AscendingOrder);
+        QCOMPARE(page()->sortText(), QStringLiteral("waybill_no ASC "));
+        QCOMPARE(page()->model()->index(0, 4).data().toString(), waybill(1));
+        QCOMPARE(shown(), QStringList());
+
+        QTest::mouseClick(child<QPushButton>(page()->pager(), "nextButton"), Qt::LeftButton);
+        QCOMPARE(page()->pager()->currentPage(), 1u);
+        QCOMPARE(page()->model()->index(0, 4).data().toString(), waybill(51));
+        QCOMPARE(shown(), (QStringList{waybill(58), waybill(60)}));
+        clickTick(7); // shipment 58: its mark goes
+        clickTick(4); // shipment 55
+        QCOMPARE(shown(), (QStringList{waybill(55), waybill(60)}));
+        QCOMPARE(stored(), (QStringList{waybill(55), waybill(60)}));
+
+        ModalSteps steps;
+        steps.add(ModalSteps::click("uploadButton"));
+        steps.add(ModalSteps::click("doneButton"));
+        DialogAnswers::queueFileNames(
+            {picture(waybill(1) + ".jpg", Qt::red), picture(waybill(55) + ".jpg", Qt::green),
+             picture(waybill(58) + ".jpg", Qt::blue), picture(waybill(60) + ".png", Qt::gray)});
+        QTest::mouseClick(child<QPushButton>(page(), "batchButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!page()->isBusy() && steps.remaining() == 0, 20000);
+        QCOMPARE(customs().value("pictures").toObject().keys(), (QStringList{"7055", "7060"}));
+        QCOMPARE(page()->lastResult(), qMakePair(2, 0));
     }
 
     // "继续上传" opens the next batch once the reply handling has returned.

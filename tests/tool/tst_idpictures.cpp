@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -38,6 +39,68 @@ bool sameHue(const QColor &a, const QColor &b)
 {
     const int d = qAbs(a.hue() - b.hue());
     return qMin(d, 360 - d) < 15;
+}
+
+// A GIF89a of the picture in 256 greys (Qt writes no GIF). The LZW data
+// holds only literal codes of 9 bits, with a clear code before the table
+// would need wider ones.
+QByteArray gif(const QImage &image)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    auto word = [](int v) { return QByteArray(1, char(v & 0xFF)) + char((v >> 8) & 0xFF); };
+    QByteArray out("GIF89a");
+    out += word(grey.width()) + word(grey.height());
+    out += QByteArray("\xF7\x00\x00", 3);
+    for (int i = 0; i < 256; ++i)
+        out += QByteArray(3, char(i));
+    out += '\x2C' + word(0) + word(0) + word(grey.width()) + word(grey.height()) + '\0';
+    out += '\x08';
+    QByteArray data;
+    quint32 bits = 0;
+    int count = 0;
+    auto put = [&](int code) {
+        bits |= quint32(code) << count;
+        count += 9;
+        while (count >= 8) {
+            data += char(bits & 0xFF);
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    int sinceClear = 0;
+    put(256);
+    for (int y = 0; y < grey.height(); ++y) {
+        for (int x = 0; x < grey.width(); ++x) {
+            if (sinceClear == 250) {
+                put(256);
+                sinceClear = 0;
+            }
+            put(grey.constScanLine(y)[x]);
+            ++sinceClear;
+        }
+    }
+    put(257);
+    if (count > 0)
+        data += char(bits & 0xFF);
+    for (int i = 0; i < data.size(); i += 255) {
+        const QByteArray block = data.mid(i, 255);
+        out += char(block.size()) + block;
+    }
+    out += '\0';
+    out += '\x3B';
+    return out;
+}
+
+// The CRC-32 of a PNG chunk (type and data).
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return crc ^ 0xFFFFFFFFu;
 }
 
 QImage decoded(const QByteArray &base64)
@@ -292,6 +355,54 @@ private slots:
         }
     }
 
+    // The person key of a row whose receiver is stored masked: the clerk
+    // names the file after the real name and phone, the row knows only
+    // the phone (or nothing, when both are masked).
+    void maskedReceiverMatching_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("expected"); // the file taken, or the failure
+        QTest::newRow("name masked, whole by phone")
+            << "***"
+            << "85261234567" << QStringList{"x.png", "陈嘉欣+85261234567.png"}
+            << "陈嘉欣+85261234567.png";
+        QTest::newRow("name masked, sides by phone")
+            << "***"
+            << "85261234567" << QStringList{"陈嘉欣+85261234567-2.JPG", "陈嘉欣+85261234567-1.jpg"}
+            << "pair";
+        QTest::newRow("name masked, another phone")
+            << "***"
+            << "85261234567" << QStringList{"陈嘉欣+85269999999.png"} << "此条未匹配到数据";
+        QTest::newRow("both masked")
+            << "***"
+            << "***********" << QStringList{"陈嘉欣+85261234567.png"} << "此条未匹配到数据";
+        QTest::newRow("plain name still needs it")
+            << "陈嘉欣"
+            << "85261234567" << QStringList{"林晓+85261234567.png"} << "此条未匹配到数据";
+    }
+
+    void maskedReceiverMatching()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, phone);
+        QFETCH(QStringList, files);
+        QFETCH(QString, expected);
+        QStringList paths;
+        for (const QString &file : files)
+            paths << save(file, picture(40, 30, Qt::darkCyan));
+        // No waybill key: only the person key can match.
+        const QList<Match> out = matchPictures({Candidate{"7001", "", name, phone}}, paths);
+        QCOMPARE(out.size(), 1);
+        if (expected.startsWith(QStringLiteral("此条"))) {
+            QCOMPARE(out.first().failure, expected);
+            return;
+        }
+        QVERIFY2(out.first().failure.isEmpty(), qPrintable(out.first().failure));
+        QCOMPARE(decoded(out.first().image).width(), expected == "pair" ? 90 : 40);
+    }
+
     // Several rows share the files; 51 files reach every row.
     void matchingManyRows()
     {
@@ -355,6 +466,173 @@ private slots:
         QCOMPARE(decoded(out).size(), QSize(1600, 1200));
         QVERIFY(!encodeIdPicture(m_dir->filePath("missing.jpg"), &out));
         QVERIFY(!encodeIdPicture(save("other.bmp", picture(10, 10, Qt::red)), &out));
+    }
+
+    // A picture cut short is refused with its name, in every format and
+    // also when a thumbnail inside it carries an end marker of its own; a
+    // whole file with bytes after its end is taken.
+    void cutShortRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("keep");        // percent of the file kept
+        QTest::addColumn<bool>("thumbnail");  // an APP1 segment holding a small JPEG
+        QTest::addColumn<QByteArray>("tail"); // bytes appended after the end
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("JPEG half") << "KX3000000001.jpg" << 50 << false << QByteArray() << false;
+        QTest::newRow("JPEG without its last two bytes")
+            << "KX3000000001.jpg" << -2 << false << QByteArray() << false;
+        QTest::newRow("JPEG half, thumbnail inside")
+            << "KX3000000001.jpg" << 50 << true << QByteArray() << false;
+        QTest::newRow("PNG half") << "KX3000000001.png" << 50 << false << QByteArray() << false;
+        QTest::newRow("GIF half") << "KX3000000001.gif" << 50 << false << QByteArray() << false;
+        QTest::newRow("JPEG whole, thumbnail inside")
+            << "KX3000000001.jpg" << 100 << true << QByteArray() << true;
+        QTest::newRow("JPEG whole, bytes after it")
+            << "KX3000000001.jpg" << 100 << false << QByteArray(64, '\0') << true;
+        QTest::newRow("PNG whole") << "KX3000000001.png" << 100 << false << QByteArray() << true;
+        QTest::newRow("GIF whole") << "KX3000000001.gif" << 100 << false << QByteArray() << true;
+    }
+
+    void cutShortRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, keep);
+        QFETCH(bool, thumbnail);
+        QFETCH(QByteArray, tail);
+        QFETCH(bool, taken);
+        // A photo-like picture: a gradient with some noise.
+        QImage image = picture(640, 480, Qt::gray, true);
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+        QByteArray bytes;
+        const QString ext = name.section('.', -1).toUpper();
+        if (ext == "GIF") {
+            bytes = gif(image);
+        } else {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(image.save(&buffer, ext == "JPG" ? "JPEG" : qPrintable(ext)));
+        }
+        if (thumbnail) {
+            QByteArray small;
+            QBuffer buffer(&small);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(picture(16, 12, Qt::red).save(&buffer, "JPEG"));
+            QVERIFY(small.endsWith("\xFF\xD9"));
+            QByteArray app1("\xFF\xE1", 2);
+            const int length = 2 + 6 + small.size();
+            app1 += char(length >> 8);
+            app1 += char(length & 0xFF);
+            app1 += QByteArray("Exif\0\0", 6) + small;
+            bytes.insert(2, app1);
+        }
+        if (keep < 0)
+            bytes.chop(-keep);
+        else
+            bytes.truncate(bytes.size() * keep / 100);
+        bytes += tail;
+        QFile file(m_dir->filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QCOMPARE(pictureComplete(bytes), taken);
+
+        QByteArray out;
+        QString why;
+        QCOMPARE(encodeIdPicture(file.fileName(), &out, &why), taken);
+        const QList<Match> matched = matchPictures(
+            {Candidate{"7001", "KX3000000001", "陈嘉欣", "85261234567"}}, {file.fileName()});
+        if (taken) {
+            QVERIFY(why.isEmpty());
+            QCOMPARE(decoded(out).size(), QSize(640, 480));
+            QVERIFY(matched.first().failure.isEmpty());
+            return;
+        }
+        QCOMPARE(why, name + QStringLiteral(" 图片不完整"));
+        QCOMPARE(matched.first().failure,
+                 QStringLiteral("压缩图片失败（%1 图片不完整）").arg(name));
+        QVERIFY(matched.first().image.isEmpty());
+        // The same side in a pair.
+        const QString other = save("KX3000000001-2.png", picture(30, 20, Qt::blue));
+        const QString front = m_dir->filePath("KX3000000001-1." + name.section('.', -1));
+        QVERIFY(QFile::copy(file.fileName(), front));
+        QCOMPARE(matchPictures({Candidate{"7001", "KX3000000001", "", ""}}, {other, front})
+                     .first()
+                     .failure,
+                 QStringLiteral("合并图片失败（KX3000000001-1.%1 图片不完整）")
+                     .arg(name.section('.', -1)));
+    }
+
+    // A PNG that says it has 30000 x 30000 pixels is refused from its
+    // header, before anything is decoded (4 bytes a pixel would be 3.6 GB).
+    void tooManyPixelsRefused()
+    {
+        auto chunk = [](const QByteArray &type, const QByteArray &data) {
+            QByteArray c;
+            const quint32 n = quint32(data.size());
+            c += char(n >> 24);
+            c += char(n >> 16);
+            c += char(n >> 8);
+            c += char(n);
+            c += type + data;
+            const quint32 all = crc32(type + data);
+            c += char(all >> 24);
+            c += char(all >> 16);
+            c += char(all >> 8);
+            c += char(all);
+            return c;
+        };
+        QByteArray header;
+        for (quint32 v : {30000u, 30000u}) {
+            header += char(v >> 24);
+            header += char(v >> 16);
+            header += char(v >> 8);
+            header += char(v);
+        }
+        header += QByteArray("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA
+        // The rows the file holds: a few white ones, deflated.
+        QByteArray rows;
+        for (int row = 0; row < 4; ++row)
+            rows += '\0' + QByteArray(30000 * 4, '\xFF');
+        QByteArray deflated = qCompress(rows, 9).mid(4); // zlib stream
+        QByteArray png("\x89PNG\r\n\x1A\n", 8);
+        png += chunk("IHDR", header) + chunk("IDAT", deflated) + chunk("IEND", QByteArray());
+        QVERIFY(pictureComplete(png));
+        const QString path = m_dir->filePath("KX3000000001.png");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(png);
+        file.close();
+        QCOMPARE(QImageReader(path).size(), QSize(30000, 30000));
+        QByteArray out;
+        QString why;
+        QVERIFY(!encodeIdPicture(path, &out, &why));
+        QCOMPARE(why, QStringLiteral("KX3000000001.png 图片像素过多"));
+        QCOMPARE(matchPictures({Candidate{"7001", "KX3000000001", "", ""}}, {path}).first().failure,
+                 QStringLiteral("压缩图片失败（KX3000000001.png 图片像素过多）"));
+    }
+
+    // A small file of many pixels is scaled by its pixel count: a plain
+    // 50-megapixel PNG of a few kilobytes.
+    void manyPixelsSmallFileScaled()
+    {
+        QString path;
+        {
+            QImage plain(10000, 5000, QImage::Format_Grayscale8);
+            plain.fill(QColor(200, 200, 200));
+            path = m_dir->filePath("KX3000000001.png");
+            QImageWriter writer(path, "PNG");
+            writer.setQuality(80); // zlib level 1: quick, still small
+            QVERIFY(writer.write(plain));
+        }
+        QVERIFY2(QFileInfo(path).size() < kMaxBytes,
+                 qPrintable(QString::number(QFileInfo(path).size())));
+        QByteArray out;
+        QString why;
+        QVERIFY2(encodeIdPicture(path, &out, &why), qPrintable(why));
+        QVERIFY(QByteArray::fromBase64(out).size() <= kMaxBytes);
+        QCOMPARE(decoded(out).size(), QSize(1400, 700));
     }
 
     void uploadBodiesInPairs_data()

@@ -1,7 +1,8 @@
 // The weighing lists and their dialogs: the shared model (ticks, running
 // numbers, captions), the view's copy menu and the check delegate; the
 // business configurations and the volume presets against the sandbox gateway
-// over HTTPS (checks, paging, add, edit, delete bodies, search, failures);
+// over HTTPS (checks, paging, add, edit, delete bodies, search, failures,
+// the local copy kept until a whole list replaces it);
 // the dimension validator; the record edit dialog.
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include "database/DatabaseOperator.h"
 #include "support/WeighingFixture.h"
 #include "tool/WeighingBusiness.h"
+#include "tool/WeighingPage.h"
 #include "tool/WeighingRecordEdit.h"
 #include "tool/WeighingTables.h"
 #include "tool/WeighingVolume.h"
@@ -301,15 +303,61 @@ private slots:
                  QStringLiteral("共有:%1  已选:0  ").arg(count));
     }
 
-    void configurationNoNetwork()
+    // 查询 that gets no whole list keeps the local configurations, for this
+    // page and for weighing, whichever page of the download fails and how.
+    void configurationKeptWithoutList_data()
     {
-        m_f->addConfiguration("1", "stale", "7550000000", "755", "1");
-        m_f->gateway().setFault(kConfigList.arg(1), SandboxFault::dropConnection());
+        QTest::addColumn<int>("failingPage");
+        QTest::addColumn<SandboxFault>("fault");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("no network") << 1 << SandboxFault::dropConnection() << "";
+        QTest::newRow("no JSON") << 1 << SandboxFault::rawBody("<html>502 Bad Gateway</html>")
+                                 << "";
+        QTest::newRow("JSON of another kind")
+            << 1 << SandboxFault::rawBody(R"(["configurations"])") << "提示|服务器数据异常。";
+        QTest::newRow("refused") << 1 << SandboxFault::failure("0999", QStringLiteral("系统繁忙"))
+                                 << "提示|系统繁忙";
+        QTest::newRow("no list")
+            << 1
+            << SandboxFault::rawBody(
+                   R"({"success":true,"errorCode":"","errorMessage":"","obj":{"pages":1}})")
+            << "";
+        QTest::newRow("second page lost") << 2 << SandboxFault::dropConnection() << "";
+    }
+
+    void configurationKeptWithoutList()
+    {
+        QFETCH(int, failingPage);
+        QFETCH(SandboxFault, fault);
+        QFETCH(QString, box);
+        m_f->setAccount(
+            {{"configurations", configurations(120)}, {"presets", QJsonArray()}, {"nextId", 9000}});
+        m_f->addConfiguration("1", QStringLiteral("南山仓日常件"), "7550000000", "755A", "01");
+        m_f->addConfiguration("2", QStringLiteral("宝安仓大件"), "7550000002", "755B", "02");
+        m_f->gateway().setFault(kConfigList.arg(failingPage), fault);
+        if (!box.isEmpty())
+            answerBoxes(1);
         QKXWeightBussiness page(db());
         QTest::mouseClick(page.findChild<QPushButton *>("queryButton"), Qt::LeftButton);
+        QTRY_VERIFY(m_f->gateway().requestCount(kConfigList.arg(failingPage)) >= 1);
         QTRY_VERIFY(page.findChild<QPushButton *>("queryButton")->isEnabled());
-        QCOMPARE(m_f->count("tb_weight_bussiness"), 0);
-        QCOMPARE(page.model()->rowCount(), 0);
+        QCOMPARE(shownBoxes(), box.isEmpty() ? QStringList() : QStringList{box});
+        QCOMPARE(m_f->count("tb_weight_bussiness"), 2);
+        QCOMPARE(page.model()->rowCount(), 2);
+        QCOMPARE(page.findChild<QLabel *>("counterLabel")->text(),
+                 QStringLiteral("共有:2  已选:0  "));
+        // Weighing still has the card number.
+        QKXWeightAction weighing(db());
+        QCOMPARE(weighing.findChild<QLineEdit *>("cardEdit")->text(), QStringLiteral("7550000000"));
+        // The network back: the gateway's whole list replaces them.
+        m_f->gateway().clearFaults();
+        QTest::mouseClick(page.findChild<QPushButton *>("queryButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_f->gateway().requestCount(kConfigList.arg(3)), 1);
+        QTRY_VERIFY(page.findChild<QPushButton *>("queryButton")->isEnabled());
+        QCOMPARE(m_f->count("tb_weight_bussiness"), 120);
+        weighing.refreshConfigurations();
+        QVERIFY(weighing.findChild<QLineEdit *>("cardEdit")->text()
+                != QStringLiteral("7550000000"));
     }
 
     void configurationAddEditDelete()

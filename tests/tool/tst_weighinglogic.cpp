@@ -2,7 +2,7 @@
 // reader of both line formats, the weighing object sent to the gateway, the
 // reply elements as stored records, and the page reading an emulated scale
 // through socat (opening, following, closing, reopening, a missing port, the
-// one read of a submission).
+// one read of a submission, the scale unplugged and back, a "nan" reading).
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSerialPort>
 #include <QTimer>
 
@@ -127,6 +128,13 @@ private slots:
         QTest::newRow("B: several lines and a partial one")
             << QByteArray("ST,GS,+  1.000kg\r\nST,GS,+  7.125kg\r\nST,GS") << true << "7.125";
         QTest::newRow("empty") << QByteArray() << false << "";
+        QTest::newRow("A: nan reads as 0") << QByteArray("ww   nan  kg\r\n") << true << "0.000";
+        QTest::newRow("A: inf reads as 0") << QByteArray("ww  +inf   kg\r\n") << true << "0.000";
+        QTest::newRow("A: nan lb reads as 0") << QByteArray("ww+    nanlb\r\n") << true << "0.000";
+        QTest::newRow("B: nan lb reads as 0")
+            << QByteArray("ST,GS,+     nanlb\r\n") << true << "0.000";
+        QTest::newRow("B: nan stays as text")
+            << QByteArray("ST,GS,+    nan kg\r\n") << true << "nan";
     }
 
     void scaleText()
@@ -165,6 +173,10 @@ private slots:
         QTest::newRow("empty") << "" << true;
         QTest::newRow("no number") << "OVERLOAD" << true;
         QTest::newRow("1.250") << "1.250" << false;
+        QTest::newRow("nan") << "nan" << true;
+        QTest::newRow("-nan") << "-nan" << true;
+        QTest::newRow("inf") << "inf" << true;
+        QTest::newRow("1e999") << "1e999" << true;
     }
 
     void numbers()
@@ -378,6 +390,122 @@ private slots:
         QVERIFY(!page.port());
         QCOMPARE(page.findChild<QComboBox *>("portBox")->currentText(),
                  m_ptyDir.filePath("missing"));
+    }
+
+    // The scale unplugged (the pty's other end gone): the port closes at
+    // once instead of signalling errors without end, the clerk is told, the
+    // last reading is no longer offered, and the port opens again once the
+    // scale is back.
+    void scaleUnplugged()
+    {
+        m_f.reset(new WeighingFixture);
+        QVERIFY(m_f->isValid());
+        QVERIFY(m_ptyDir.isValid());
+        QVERIFY2(startPtyPair(), "socat made no pty pair");
+        auto holder = std::make_unique<QFile>(m_scalePath);
+        QVERIFY(holder->open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        auto scale = std::make_unique<ScaleEmulator>(m_emulatorPath);
+        QVERIFY(scale->start());
+        scale->setLine("ww0001.250kg\r\n");
+
+        ScalePorts::setExtraNames({m_scalePath});
+        m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A",
+                              "01234567");
+        QKXWeightAction page(m_f->database());
+        auto *weight = page.findChild<QLineEdit *>("weightEdit");
+        auto *timer = page.findChild<QTimer *>("readTimer");
+        auto *portBox = page.findChild<QComboBox *>("portBox");
+        choosePort(page, m_scalePath);
+        QVERIFY(page.port());
+        QTRY_COMPARE(weight->text(), QStringLiteral("1.250"));
+        int errors = 0;
+        connect(page.port(), &QSerialPort::errorOccurred, this,
+                [&errors](QSerialPort::SerialPortError e) {
+                    if (e != QSerialPort::NoError)
+                        ++errors;
+                });
+
+        WeighingTest::answerBoxes(1);
+        scale.reset();
+        m_socat.kill(); // the adapter pulled out: its end goes without a word
+        QVERIFY(m_socat.waitForFinished(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!page.port(), 5000);
+        QTRY_COMPARE(
+            WeighingTest::shownBoxes(),
+            QStringList{QStringLiteral("提示|电子秤串口已断开，请检查连接后重新选择串口号！")});
+        QVERIFY(!timer->isActive());
+        QVERIFY(weight->text().isEmpty());
+        QCOMPARE(portBox->currentText(), QStringLiteral("-----"));
+        QVERIFY2(errors > 0 && errors < 10, qPrintable(QString::number(errors)));
+        // Nothing keeps signalling once the port is closed.
+        QTest::qWait(300);
+        QVERIFY2(errors < 10, qPrintable(QString::number(errors)));
+
+        // The stale reading is not submitted: the scale gives nothing now.
+        auto *waybill = page.findChild<QLineEdit *>("waybillEdit");
+        QTest::keyClicks(waybill, "KX0000000043");
+        WeighingTest::answerBoxes(1);
+        QTest::mouseClick(page.findChild<QPushButton *>("submitButton"), Qt::LeftButton);
+        QCOMPARE(WeighingTest::shownBoxes().last(), QStringLiteral("提示|没有读取到数据。"));
+        QCOMPARE(m_f->gateway().requestCount("/kx_nqp_toolbox/weightService/f19"), 0);
+
+        // The scale back on the same name: chosen again, it is read again.
+        holder.reset();
+        QFile::remove(m_scalePath);
+        QFile::remove(m_emulatorPath);
+        QVERIFY2(startPtyPair(), "socat made no second pty pair");
+        holder = std::make_unique<QFile>(m_scalePath);
+        QVERIFY(holder->open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        scale = std::make_unique<ScaleEmulator>(m_emulatorPath);
+        QVERIFY(scale->start());
+        scale->setLine("ww0002.750kg\r\n");
+        choosePort(page, m_scalePath);
+        QVERIFY(page.port());
+        QVERIFY(timer->isActive());
+        QTRY_COMPARE(weight->text(), QStringLiteral("2.750"));
+    }
+
+    // A scale that sends "nan": no weight, nothing sent, nothing stored; the
+    // scanned waybill stays in its field for the next try.
+    void scaleNanRefused_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("format A") << QByteArray("ww   nan  kg\r\n") << "0.000";
+        QTest::newRow("format B") << QByteArray("ST,GS,+    nan kg\r\n") << "nan";
+    }
+
+    void scaleNanRefused()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, shown);
+        m_f.reset(new WeighingFixture);
+        QVERIFY(m_f->isValid());
+        QVERIFY2(startPtyPair(), "socat made no pty pair");
+        QFile holder(m_scalePath);
+        QVERIFY(holder.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        ScaleEmulator scale(m_emulatorPath);
+        QVERIFY(scale.start());
+        scale.setLine(line);
+        ScalePorts::setExtraNames({m_scalePath});
+        m_f->addConfiguration("1001", QStringLiteral("南山仓日常件"), "7551234567", "755A",
+                              "01234567");
+        QKXWeightAction page(m_f->database());
+        auto *weight = page.findChild<QLineEdit *>("weightEdit");
+        choosePort(page, m_scalePath);
+        QTRY_COMPARE(weight->text(), shown);
+        auto *autoBox = page.findChild<QCheckBox *>("autoSubmitBox");
+        QTest::mouseClick(autoBox, Qt::LeftButton);
+        QVERIFY(autoBox->isChecked());
+        auto *waybill = page.findChild<QLineEdit *>("waybillEdit");
+        QTest::keyClicks(waybill, "KX0000000044");
+        WeighingTest::answerBoxes(1);
+        QTest::keyClick(waybill, Qt::Key_Return);
+        QCOMPARE(WeighingTest::shownBoxes(), QStringList{QStringLiteral("提示|没有读取到数据。")});
+        QCOMPARE(waybill->text(), QStringLiteral("KX0000000044"));
+        QTest::qWait(200);
+        QCOMPARE(m_f->gateway().requestCount("/kx_nqp_toolbox/weightService/f19"), 0);
+        QCOMPARE(m_f->count("tb_weight_data_review"), 0);
     }
 };
 

@@ -338,6 +338,59 @@ private slots:
         waitForRun();
     }
 
+    // 自动提交 on and a scan the submission refuses before sending (a
+    // default weight of 0.004 is 0.00): the scanned waybill stays for the
+    // clerk, nothing is sent or stored; also with 需人工确认 ticked.
+    void autoSubmitRefusedKeepsWaybill_data()
+    {
+        QTest::addColumn<bool>("manual");
+        QTest::newRow("sent at once") << false;
+        QTest::newRow("kept for review") << true;
+    }
+
+    void autoSubmitRefusedKeepsWaybill()
+    {
+        QFETCH(bool, manual);
+        child<QComboBox>(page(), "weighWayBox")->setCurrentIndex(1);
+        typeInto(child<QLineEdit>(page(), "defaultWeightEdit"), "0.004");
+        auto *autoBox = child<QCheckBox>(page(), "autoSubmitBox");
+        QTest::mouseClick(autoBox, Qt::LeftButton);
+        QVERIFY(autoBox->isChecked());
+        if (manual)
+            tick("manualCheckBox");
+        auto *waybill = child<QLineEdit>(page(), "waybillEdit");
+        auto *children = child<QLineEdit>(page(), "childEdit");
+        typeInto(children, "C1");
+        QTest::keyClick(children, Qt::Key_Return);
+        typeInto(waybill, "KX0000000007");
+        answerBoxes(1);
+        QTest::keyClick(waybill, Qt::Key_Return);
+        QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|没有读取到数据。")});
+        QCOMPARE(waybill->text(), QStringLiteral("KX0000000007"));
+        QCOMPARE(child<QTreeWidget>(page(), "childList")->topLevelItemCount(), 1);
+        QTest::qWait(50);
+        QCOMPARE(m_f->gateway().requestCount(kSubmit), 0);
+        QCOMPARE(m_f->count("tb_weight_data_review"), 0);
+        // Mended (自动提交 off, the weight typed, on again), the same scan
+        // goes and the field is ready for the next.
+        QTest::mouseClick(autoBox, Qt::LeftButton);
+        QVERIFY(!autoBox->isChecked());
+        typeInto(child<QLineEdit>(page(), "defaultWeightEdit"), "2");
+        QTest::mouseClick(autoBox, Qt::LeftButton);
+        QVERIFY(autoBox->isChecked());
+        if (manual && !child<QCheckBox>(page(), "manualCheckBox")->isChecked())
+            tick("manualCheckBox"); // typing the weight left it as it was
+        QTest::keyClick(waybill, Qt::Key_Return);
+        QVERIFY(waybill->text().isEmpty());
+        if (manual) {
+            QCOMPARE(m_f->records("waybill_no,submit_status,waybill_sub_no"),
+                     QStringList{"KX0000000007|2|C1"});
+        } else {
+            QTRY_COMPARE(m_f->gateway().requestCount(kSubmit), 1);
+            waitForRun();
+        }
+    }
+
     void listNumbersAndExpressTypes()
     {
         m_f->addRecords(60);

@@ -297,8 +297,8 @@ private slots:
     }
 
     // 250 records in range: pages 1 to 3 in turn with the progress 1, 2, 3
-    // of 3; a fetched record replaces the local never-submitted row of its
-    // waybill; records outside the range stay on the gateway.
+    // of 3; the local never-submitted row of a waybill stays in place of the
+    // fetched record; records outside the range stay on the gateway.
     void queryPages()
     {
         QJsonArray records;
@@ -323,9 +323,86 @@ private slots:
         QCOMPARE(progress, (QList<QPair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
         QVERIFY(!page()->overlay()->isVisible());
         QCOMPARE(m_f->count("tb_weight_data_review"), 250);
-        QCOMPARE(m_f->records("submit_status").first(), QStringLiteral("1"));
+        QCOMPARE(m_f->records("submit_status,actual_weight").first(), QStringLiteral("2|1.25"));
+        QCOMPARE(m_f->records("submit_status").at(1), QStringLiteral("1"));
         QCOMPARE(page()->pager()->totalPages(), 5u);
         QCOMPARE(page()->model()->currentPage, 1);
+    }
+
+    // A query or search that gets no readable answer deletes nothing: the
+    // submitted records go only when the reply that replaces them comes.
+    void failedFetchKeepsRecords_data()
+    {
+        QTest::addColumn<bool>("search");
+        QTest::addColumn<SandboxFault>("fault");
+        QTest::addColumn<QString>("box");
+        const SandboxFault refused = SandboxFault::failure("0999", QStringLiteral("系统繁忙"));
+        const SandboxFault html = SandboxFault::rawBody("<html>502 Bad Gateway</html>");
+        QTest::newRow("query, no network") << false << SandboxFault::dropConnection() << "";
+        QTest::newRow("query, refused") << false << refused << "提示|系统繁忙";
+        QTest::newRow("query, no JSON") << false << html << "";
+        QTest::newRow("search, no network") << true << SandboxFault::dropConnection() << "";
+        QTest::newRow("search, refused") << true << refused << "提示|系统繁忙";
+        QTest::newRow("search, no JSON") << true << html << "";
+    }
+
+    void failedFetchKeepsRecords()
+    {
+        QFETCH(bool, search);
+        QFETCH(SandboxFault, fault);
+        QFETCH(QString, box);
+        setGatewayRecords({gatewayRecord(1, 1), gatewayRecord(2, 1)});
+        m_f->addRecords(3, QStringLiteral("1"));
+        m_f->database()->exec(
+            "update tb_weight_data_review set submit_status = ? where waybill_no = ?",
+            {QStringLiteral("0"), waybill(2)});
+        m_f->database()->exec(
+            "update tb_weight_data_review set submit_status = ? where waybill_no = ?",
+            {QStringLiteral("2"), waybill(3)});
+        const QStringList before = m_f->records("waybill_no,submit_status,ser_seq_id");
+        QCOMPARE(before.size(), 3);
+        makePage();
+        m_f->gateway().setFault(kQuery + (search ? "/1/50" : "/1/100"), fault);
+        if (!box.isEmpty())
+            answerBoxes(1);
+        if (search)
+            page()->slotSearch({waybill(1), waybill(2)});
+        else
+            QTest::mouseClick(child<QPushButton>(page(), "queryButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_f->gateway().requestCount(kQuery + (search ? "/1/50" : "/1/100")), 1);
+        waitForRun();
+        QCOMPARE(shownBoxes(), box.isEmpty() ? QStringList() : QStringList{box});
+        QCOMPARE(m_f->records("waybill_no,submit_status,ser_seq_id"), before);
+        QCOMPARE(page()->model()->rowCount(), 3);
+    }
+
+    // A fetched record never takes the place of a local weighing that was
+    // not submitted; the submitted ones are replaced by the answer.
+    void fetchKeepsUnsubmitted_data()
+    {
+        QTest::addColumn<bool>("search");
+        QTest::newRow("query") << false;
+        QTest::newRow("search") << true;
+    }
+
+    void fetchKeepsUnsubmitted()
+    {
+        QFETCH(bool, search);
+        setGatewayRecords({gatewayRecord(1, 1), gatewayRecord(2, 0)});
+        m_f->addRecords(3, QStringLiteral("2")); // weighed here, weight 1.25
+        m_f->database()->exec(
+            "update tb_weight_data_review set submit_status = ? where waybill_no in (?, ?)",
+            {QStringLiteral("1"), waybill(2), waybill(3)});
+        makePage();
+        if (search)
+            page()->slotSearch({waybill(1), waybill(2)});
+        else
+            QTest::mouseClick(child<QPushButton>(page(), "queryButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_f->gateway().requestCount(kQuery + (search ? "/1/50" : "/1/100")), 1);
+        waitForRun();
+        QCOMPARE(m_f->records("waybill_no,submit_status,actual_weight,ser_seq_id"),
+                 (QStringList{waybill(1) + "|2|1.25|90001", waybill(2) + "|0|2.5|80002"}));
+        QCOMPARE(page()->model()->rowCount(), 2);
     }
 
     void refusedQueryKeepsNothingRunning()
