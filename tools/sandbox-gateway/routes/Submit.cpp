@@ -37,10 +37,10 @@ const QString kPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f21");
 // the gateway knows).
 QJsonObject routing(const QJsonObject &sent)
 {
-    QString source = sandboxCityCode(sent.value(QStringLiteral("deAddress")).toString());
+    QString source = sandboxOrderCityCode(sent, QStringLiteral("de"));
     if (source.isEmpty())
         source = QStringLiteral("755");
-    QString dest = sandboxCityCode(sent.value(QStringLiteral("reAddress")).toString());
+    QString dest = sandboxOrderCityCode(sent, QStringLiteral("re"));
     if (dest.isEmpty())
         dest = QStringLiteral("010");
     return QJsonObject{
