@@ -16,6 +16,7 @@
 #include "support/MainGateway.h"
 
 #include "common/GlobalData.h"
+#include "common/widgets/InputWidgets.h"
 #include "communication/HttpCommObject.h"
 #include "database/OrderRecord.h"
 #include "main/MainWindow.h"
@@ -193,6 +194,9 @@ private slots:
         m_window.reset(new MainWindow(m_f->db.get()));
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
         QTRY_VERIFY_WITH_TIMEOUT(m_window->initThread()->isFinished(), 30000);
+        // The settings pages are built after the first frame; the template
+        // list waits for them.
+        QVERIFY(m_window->settingsPage());
         QTRY_VERIFY_WITH_TIMEOUT(m_gateway->servedCount(kBase + "f14") == 1, 20000);
         QVERIFY(GlobalData::instance()->importTemplatePage);
         QTRY_VERIFY_WITH_TIMEOUT(model()->totalRows() == 5, 20000);
@@ -249,7 +253,7 @@ private slots:
         QStringList refusals;
         for (OrderRecord *order : dialog.failedOrders())
             refusals << order->importErrorText;
-        QCOMPARE(refusals, QStringList());
+        QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(QLatin1Char('|'))));
         QVERIFY2(DialogAnswers::shownBoxes().isEmpty(),
                  qPrintable(DialogAnswers::shownBoxes().value(0).text));
         QCOMPARE(dialog.importedCount(), 2);

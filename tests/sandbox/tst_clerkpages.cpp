@@ -264,10 +264,10 @@ private slots:
         for (const QJsonValue &v : own.value("f211Bos").toArray())
             items.insert(v.toObject().value("fieldIndex").toInt(), v.toObject());
         QCOMPARE(items.value(14).value("field").toString(), QStringLiteral("10#单位"));
-        // Defaults are read as the workbook's texts would be: names.
-        QCOMPARE(items.value(2).value("defaultField").toString(), QStringLiteral("中国内地"));
-        QCOMPARE(items.value(11).value("defaultField").toString(), QStringLiteral("国际标快"));
-        QCOMPARE(items.value(12).value("defaultField").toString(), QStringLiteral("寄付现结"));
+        // What no column gives, a default does (codes): the origin of the
+        // goods, and taxes paid by the receiver, so no tax account is needed.
+        QCOMPARE(items.value(16).value("defaultField").toString(), QStringLiteral("CN"));
+        QCOMPARE(items.value(18).value("defaultField").toString(), QStringLiteral("2"));
     }
 
     // The route codes of a submitted order and of the route-label path come

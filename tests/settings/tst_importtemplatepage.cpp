@@ -486,7 +486,7 @@ private slots:
         QVERIFY(model()->templateByKey(kSystem)->mapping.mustMatch.at(0)->columnTitle.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(
             model()->templateByKey(kSystem)->mapping.mustMatch.at(0)->columnTitle,
-            QStringLiteral("寄件人姓名"), 10000);
+            QStringLiteral("寄方姓名"), 10000);
         QVERIFY(model()->rowItem(row)->isDefault);
         QCOMPARE(boxTexts(), QStringList());
     }

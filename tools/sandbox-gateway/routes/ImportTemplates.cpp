@@ -126,9 +126,9 @@ QJsonObject initialState()
                                              {3, "3#收件人"}, {4, "4#收件电话"}, {5, "5#收件地址"},
                                              {6, "6#物品"},   {7, "7#件数"}};
     const QMap<int, QString> domesticDefaults{{8, "1"}, {9, "1"}};
-    // The own overseas sample: what its columns lack comes from defaults
-    // that the import reads as the workbook's own texts would be read
-    // (names, not codes: "中国内地", "国际标快", "寄付现结", "CNY人民币").
+    // The own overseas sample: what its columns lack comes from defaults,
+    // which the import takes as codes (country "CN", business type 153,
+    // pay method 2, currency "CNY", taxes paid by the receiver "2").
     const QString overseasRelation = QStringLiteral(
         "寄件人#0,寄件电话#1,寄件地址#2,收件人#3,收件电话#4,收件国家#5,收件地址#6,品名#7,数量#8,"
         "单价#9,单位#10");
@@ -136,9 +136,8 @@ QJsonObject initialState()
         {0, "0#寄件人"},   {1, "1#寄件电话"}, {3, "2#寄件地址"}, {4, "3#收件人"}, {5, "4#收件电话"},
         {6, "5#收件国家"}, {7, "6#收件地址"}, {8, "7#品名"},     {9, "8#数量"},   {15, "9#单价"},
         {14, "10#单位"}};
-    const QMap<int, QString> overseasDefaults{
-        {2, "中国内地"},  {10, "1"},          {11, "国际标快"}, {12, "寄付现结"},
-        {16, "中国内地"}, {17, "CNY人民币"}, {18, "到方付"}};
+    const QMap<int, QString> overseasDefaults{{2, "CN"},  {10, "1"},   {11, "153"}, {12, "2"},
+                                              {16, "CN"}, {17, "CNY"}, {18, "2"}};
 
     QJsonArray lists{listTemplate("a1f0c3d2e4b5a6c7d8e9f0a1b2c3d4e5", QStringLiteral("日常发货"), 0,
                                   false, domesticRelation, domesticColumns, domesticDefaults),

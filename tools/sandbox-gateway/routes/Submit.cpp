@@ -112,6 +112,8 @@ QJsonObject acceptedOrder(const QJsonObject &sent, QJsonObject &state)
     if (!created.isValid())
         created = QDateTime::fromString(sent.value(QStringLiteral("createTime")).toString(),
                                         QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    // The client's times are Beijing time, whatever the gateway's own zone.
+    created.setOffsetFromUtc(8 * 3600);
     const double createdMs =
         created.isValid() ? double(created.toMSecsSinceEpoch()) : 1765432109876.0;
     order[QStringLiteral("waybillNo")] = waybill;
