@@ -615,12 +615,16 @@ void TestDeliveryPage::workbookDownload_data()
     QTest::addColumn<QString>("target"); // "" no dialog; "dir" a file in the folder; else as given
     QTest::addColumn<QByteArray>("content"); // what the target holds afterwards
     QTest::addColumn<QStringList>("boxes");
+    // The standard workbooks are the real ones the gateway serves.
+    const QString workbooks = QStringLiteral(NQP_SOURCE_DIR "/resources/excel/gateway/");
+    const QByteArray mainland = readAll(workbooks + "standard_import.xls");
+    const QByteArray international = readAll(workbooks + "standard_import_seas.xls");
+    QVERIFY(mainland.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")));
+    QVERIFY(international.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")));
     QTest::newRow("mainland") << "TY"
-                              << "dir" << QByteArray("standard workbook standard_import.xls")
-                              << QStringList{};
-    QTest::newRow("international")
-        << "OUT"
-        << "dir" << QByteArray("standard workbook standard_import_seas.xls") << QStringList{};
+                              << "dir" << mainland << QStringList{};
+    QTest::newRow("international") << "OUT"
+                                   << "dir" << international << QStringList{};
     QTest::newRow("unwritable target") << "TY"
                                        << "/nonexistent-folder/x.xls" << QByteArray()
                                        << QStringList{"错误|保存文件失败，请选择其他位置！"};

@@ -579,7 +579,7 @@ private slots:
                  .value("datas")
                  .toArray())
             countries << c.toObject().value("name").toString();
-        for (const char *name : {"中国内地", "香港", "澳门", "台湾", "美国"})
+        for (const char *name : {"中国内地", "中国香港", "中国澳门", "中国台湾", "美国"})
             QVERIFY2(countries.contains(QString::fromUtf8(name)), name);
         QCOMPARE(countries.first(), QStringLiteral("中国内地"));
 

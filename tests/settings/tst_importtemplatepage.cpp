@@ -220,16 +220,19 @@ private slots:
         QVERIFY(system);
         QCOMPARE(system->mapping.startRow, 3);
         // f14 in memory only.
-        QCOMPARE(system->mapping.mustMatch.at(0)->columnTitle, QStringLiteral("寄件人姓名"));
-        QCOMPARE(system->mapping.mustMatch.at(7)->columnIndex, -1);
+        QCOMPARE(system->mapping.mustMatch.at(0)->columnTitle, QStringLiteral("寄方姓名"));
+        // The piece count has its column in the standard workbook.
+        QCOMPARE(system->mapping.mustMatch.at(7)->columnIndex, 7);
+        QCOMPARE(system->mapping.mustMatch.at(7)->columnTitle, QStringLiteral("包裹件数"));
         std::unique_ptr<sImportTemplateInfo> storedSystem(template_import::templateFromRow(
             m_f->database()
                 ->query("select * from order_import_template where svr_key = ?;", {kSystem}, false)
                 .first()));
         QVERIFY(storedSystem->mapping.mustMatch.at(0)->columnTitle.isEmpty());
         sImportTemplateInfo *standard = model()->templateByKey(standardOverseasModelId);
+        QCOMPARE(standard->mapping.mustMatch.at(0)->columnTitle, QStringLiteral("寄方姓名"));
         QCOMPARE(standard->mapping.overseasMatch.at(10)->columnTitle,
-                 QStringLiteral("Length")); // field 40
+                 QStringLiteral("长(cm)")); // field 40
         sImportTemplateInfo *own = model()->templateByKey(kOwnDomestic);
         QCOMPARE(own->mapping.mustMatch.at(3)->columnTitle, QStringLiteral("收件人"));
         QCOMPARE(own->mapping.mustMatch.at(8)->defaultField, QStringLiteral("1"));
@@ -532,7 +535,7 @@ private slots:
         QVERIFY(model()->templateByKey(kSystem)->mapping.mustMatch.at(0)->columnTitle.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(
             model()->templateByKey(kSystem)->mapping.mustMatch.at(0)->columnTitle,
-            QStringLiteral("寄件人姓名"), 10000);
+            QStringLiteral("寄方姓名"), 10000);
         QVERIFY(model()->rowItem(row)->isDefault);
         QCOMPARE(boxTexts(), QStringList());
     }

@@ -514,26 +514,6 @@ SandboxResponse takePrintCounts(const SandboxRequest &request, QJsonObject &stat
     return r;
 }
 
-QString sandboxCityCode(const QString &address)
-{
-    static const char *const kCities[][2] = {
-        {"北京", "010"}, {"上海", "021"}, {"天津", "022"}, {"重庆", "023"}, {"广州", "020"},
-        {"深圳", "755"}, {"杭州", "571"}, {"南京", "025"}, {"苏州", "512"}, {"成都", "028"},
-        {"武汉", "027"}, {"西安", "029"}, {"长沙", "731"}, {"东莞", "769"}, {"佛山", "757"},
-        {"香港", "852"}, {"澳门", "853"}, {"台北", "886"}, {"台湾", "886"}};
-    int best = -1;
-    QString code;
-    for (const auto &city : kCities) {
-        const int at = address.indexOf(QString::fromUtf8(city[0]));
-        // The first city the text names (a province text may name none).
-        if (at >= 0 && (best < 0 || at < best)) {
-            best = at;
-            code = QString::fromLatin1(city[1]);
-        }
-    }
-    return code;
-}
-
 QJsonObject sandboxOrderOfWaybill(SandboxGateway &gateway, const QString &waybillNo)
 {
     if (waybillNo.isEmpty())

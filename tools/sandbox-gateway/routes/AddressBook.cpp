@@ -11,6 +11,10 @@
 //                 object, with "updatedAt" (seconds) of its last change
 //   deleted       user -> [{"seqId", "at"}] of the deleted entries
 //   stamp         the newest change time handed out
+//   sentDate      the newest "date" a synchronisation handed out; every later
+//                 change is stamped after it, so a client that asks from that
+//                 date on gets it, even in the same second
+//   now           when set, the gateway's clock in seconds (tests pin it)
 //   nextId        the next server id number
 //   syncPageSize  addresses per page of the synchronisation (100)
 #include "SandboxGateway.h"
@@ -50,12 +54,19 @@ void storeBook(SandboxGateway &gw, const QString &user, int type, const QJsonObj
     s.insert("books", books);
 }
 
-// A change time: the gateway's seconds, later than every earlier change.
+qint64 nowSeconds(SandboxGateway &gw)
+{
+    const QJsonValue pinned = gw.state(kArea).value("now");
+    return pinned.isDouble() ? qint64(pinned.toDouble()) : QDateTime::currentSecsSinceEpoch();
+}
+
+// A change time: the gateway's seconds, later than every earlier change and
+// than every "date" a synchronisation has handed out.
 qint64 nextStamp(SandboxGateway &gw)
 {
     QJsonObject &s = gw.state(kArea);
-    const qint64 stamp =
-        std::max(QDateTime::currentSecsSinceEpoch(), qint64(s.value("stamp").toDouble()) + 1);
+    const qint64 stamp = std::max({nowSeconds(gw), qint64(s.value("stamp").toDouble()) + 1,
+                                   qint64(s.value("sentDate").toDouble()) + 1});
     s.insert("stamp", double(stamp));
     return stamp;
 }
@@ -206,9 +217,9 @@ SandboxResponse syncAddresses(const SandboxRequest &request, SandboxGateway &gw)
         if (qint64(value.toObject().value("at").toDouble()) > since)
             deleted.append(value.toObject().value("seqId").toString());
 
+    const qint64 date = std::max(nowSeconds(gw), qint64(gw.state(kArea).value("stamp").toDouble()));
     QJsonObject &s = gw.state(kArea);
-    const qint64 date =
-        std::max(QDateTime::currentSecsSinceEpoch(), qint64(s.value("stamp").toDouble()));
+    s.insert("sentDate", double(std::max(date, qint64(s.value("sentDate").toDouble()))));
     QJsonObject obj;
     if (!changed.isEmpty() || !deleted.isEmpty()) {
         const int size = std::max(1, s.value("syncPageSize").toInt(100));

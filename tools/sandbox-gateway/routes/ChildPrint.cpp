@@ -5,20 +5,28 @@
 //   orders       the order objects of the mother waybills ("waybillType" 0)
 //                and their children ("waybillType" 1, "parentWaybill" the
 //                mother's number), each with "createTime" (ms) and
-//                "clientCode"; a few demo mothers of today to start with
-//   nextChild    the serial of the next child number f35 hands out
+//                "clientCode"; a few demo mothers of today (Beijing time) to
+//                start with
 //   recentCodes  the last code list f81 took, as sent
 //
 // f36/{page}/{size} pages through the orders whose mother number is one of
 // "waybillNos" (every order for an empty list), created between "startTime"
-// and "endTime", of "clientCode" when one is given: {"lists","pageNum",
-// "pages","total"} ("pages" 0 when nothing matches). An order's "printStatus"
-// follows the last count sendOrderWaybill/f60 took for its "seqId" (the key
-// a reprint is counted under).
-// f35 adds "parcelQuantity" children to each known mother of "waybillNos":
-// {"succCount","succGenerate","failCount","failGenerate"}, an unknown number
-// failing with its "opRemark".
+// and "endTime" (Beijing time, whatever the gateway process's zone), of
+// "clientCode" when one is given: {"lists","pageNum","pages","total"}
+// ("pages" 0 when nothing matches). An order's "printStatus" follows the last
+// count sendOrderWaybill/f60 took for its "seqId" (the key a reprint is
+// counted under).
+// f35 adds "parcelQuantity" children to each mother of "waybillNos": any
+// waybill the gateway handed out (a demo mother, a submitted order, an order
+// of the order service) can take children; an unknown number fails with its
+// "opRemark". A child's number comes from the gateway's waybill numbers
+// (state("submit")["nextWaybill"]); the child is answered as the gateway sends
+// one: its own "waybillNo", "waybillType" 1, "parentWaybill" the mother and
+// "allWaybillNo" the mother's number and its own. The mother's "allWaybillNo"
+// and "parcelQuantity" grow with it, in the submitted order as well.
+// Reply: {"succCount","succGenerate","failCount","failGenerate"}.
 #include "SandboxGateway.h"
+#include "SandboxOrders.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -56,20 +64,32 @@ QJsonObject demoOrder(const QString &number, qint64 created, int seq)
                        {"expressType", QStringLiteral("1")}};
 }
 
+// Business times are Beijing time.
+constexpr int kBeijingOffset = 8 * 3600;
+
+// Three mothers of today in Beijing, the newest made now, the others up to
+// two hours earlier but never before the day began.
 QJsonArray demoOrders()
 {
     QJsonArray orders;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QDateTime now = QDateTime::currentDateTimeUtc().toOffsetFromUtc(kBeijingOffset);
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    const qint64 dayStart = QDateTime(now.date(), QTime(0, 0), Qt::OffsetFromUTC, kBeijingOffset)
+                                .toMSecsSinceEpoch();
+    const qint64 step = qMin<qint64>(3600000, (nowMs - dayStart) / 3);
     for (int i = 0; i < 3; ++i)
         orders.append(
-            demoOrder(QStringLiteral("KX80010000%1").arg(i + 1), now - i * 3600000, i + 1));
+            demoOrder(QStringLiteral("KX80010000%1").arg(i + 1), nowMs - i * step, i + 1));
     return orders;
 }
 
 qint64 timeOf(const QString &text)
 {
-    const QDateTime t = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    return t.isValid() ? t.toMSecsSinceEpoch() : -1;
+    QDateTime t = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!t.isValid())
+        return -1;
+    t.setOffsetFromUtc(kBeijingOffset);
+    return t.toMSecsSinceEpoch();
 }
 
 QString motherOf(const QJsonObject &order)
@@ -136,6 +156,66 @@ SandboxResponse query(const SandboxRequest &request, SandboxGateway &gw)
                     {QStringLiteral("total"), found.size()}});
 }
 
+// A waybill the gateway handed out elsewhere, as a mother of this service:
+// a submitted order (state("delivery")) or an order of the order service
+// (state("grabOrders")), found by its main number; empty when none.
+QJsonObject motherElsewhere(SandboxGateway &gw, const QString &number)
+{
+    QJsonObject found;
+    const QJsonObject submitted = sandboxOrderOfWaybill(gw, number);
+    if (submitted.value(QStringLiteral("waybillNo")).toString() == number) {
+        found = submitted;
+    } else {
+        for (const QJsonValue &v :
+             gw.state(QStringLiteral("grabOrders")).value(QStringLiteral("orders")).toArray()) {
+            const QJsonObject o = v.toObject();
+            if (o.value(QStringLiteral("waybillNo")).toString() == number
+                && o.value(QStringLiteral("waybillType")).toInt() == 0) {
+                found = o;
+                break;
+            }
+        }
+    }
+    if (found.isEmpty())
+        return found;
+    found[QStringLiteral("waybillType")] = 0;
+    found[QStringLiteral("parentWaybill")] = QString();
+    if (found.value(QStringLiteral("allWaybillNo")).toString().isEmpty())
+        found[QStringLiteral("allWaybillNo")] = number;
+    if (!found.value(QStringLiteral("createTime")).isDouble())
+        found[QStringLiteral("createTime")] = double(QDateTime::currentMSecsSinceEpoch());
+    if (found.value(QStringLiteral("clientCode")).toString().isEmpty())
+        found[QStringLiteral("clientCode")] = found.value(QStringLiteral("customerCode"));
+    return found;
+}
+
+// The mother's numbers and pieces in the submitted order, after children.
+void growSubmitted(SandboxGateway &gw, const QString &mother, const QString &all, int pieces)
+{
+    QJsonObject &delivery = gw.state(QStringLiteral("delivery"));
+    QJsonArray orders = delivery.value(QStringLiteral("orders")).toArray();
+    for (int i = 0; i < orders.size(); ++i) {
+        QJsonObject o = orders.at(i).toObject();
+        if (o.value(QStringLiteral("waybillNo")).toString() != mother)
+            continue;
+        o[QStringLiteral("allWaybillNo")] = all;
+        if (o.contains(QStringLiteral("waybillSubNo")))
+            o[QStringLiteral("waybillSubNo")] = all;
+        o[QStringLiteral("parcelQuantity")] = pieces;
+        orders[i] = o;
+    }
+    delivery[QStringLiteral("orders")] = orders;
+}
+
+// The next waybill number of the gateway (the series submitted orders get).
+QString nextWaybill(SandboxGateway &gw)
+{
+    QJsonObject &submit = gw.state(QStringLiteral("submit"));
+    const qint64 n = qint64(submit.value(QStringLiteral("nextWaybill")).toDouble(1000));
+    submit[QStringLiteral("nextWaybill")] = double(n + 1);
+    return QStringLiteral("KX%1").arg(n, 10, 10, QLatin1Char('0'));
+}
+
 SandboxResponse addChildren(const SandboxRequest &request, SandboxGateway &gw)
 {
     const QJsonObject body = request.jsonBody();
@@ -144,21 +224,26 @@ SandboxResponse addChildren(const SandboxRequest &request, SandboxGateway &gw)
     if (!numbersValue.isArray() || !countValue.isDouble() || countValue.toInt() < 1)
         return SandboxResponse::fail(QStringLiteral("0001"), QStringLiteral("参数错误"));
     const int count = countValue.toInt();
-    QJsonObject &state = gw.state(kArea);
-    QJsonArray orders = state.value(QStringLiteral("orders")).toArray();
-    int next = state.value(QStringLiteral("nextChild")).toInt(1);
+    QJsonArray orders = gw.state(kArea).value(QStringLiteral("orders")).toArray();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
 
     QJsonArray created;
     QJsonArray failed;
     for (const QJsonValue &v : numbersValue.toArray()) {
-        const QString mother = v.toString();
+        const QString mother = v.toString().trimmed();
         int at = -1;
         for (int i = 0; i < orders.size() && at < 0; ++i) {
             const QJsonObject o = orders.at(i).toObject();
             if (o.value(QStringLiteral("waybillType")).toInt() == 0
                 && o.value(QStringLiteral("waybillNo")).toString() == mother)
                 at = i;
+        }
+        if (at < 0 && !mother.isEmpty()) {
+            const QJsonObject elsewhere = motherElsewhere(gw, mother);
+            if (!elsewhere.isEmpty()) {
+                orders.append(elsewhere);
+                at = orders.size() - 1;
+            }
         }
         if (at < 0) {
             failed.append(QJsonObject{{QStringLiteral("waybillNo"), mother},
@@ -169,26 +254,29 @@ SandboxResponse addChildren(const SandboxRequest &request, SandboxGateway &gw)
         QString all = motherOrder.value(QStringLiteral("allWaybillNo")).toString();
         for (int c = 0; c < count; ++c) {
             QJsonObject child = motherOrder;
-            const QString number = QStringLiteral("KX9%1").arg(next, 8, 10, QLatin1Char('0'));
-            child[QStringLiteral("seqId")] = QStringLiteral("C%1").arg(next);
+            const QString number = nextWaybill(gw);
+            child[QStringLiteral("seqId")] = QStringLiteral("C") + number.mid(2);
             child[QStringLiteral("waybillNo")] = number;
             child[QStringLiteral("waybillType")] = 1;
             child[QStringLiteral("parentWaybill")] = mother;
             child[QStringLiteral("allWaybillNo")] = mother + QLatin1Char(',') + number;
+            child.remove(QStringLiteral("waybillSubNo"));
+            child[QStringLiteral("parcelQuantity")] = 1;
             child[QStringLiteral("printStatus")] = 0;
+            child.remove(QStringLiteral("printTime"));
             child[QStringLiteral("createTime")] = double(now);
-            ++next;
+            child[QStringLiteral("inputTime")] = double(now);
             all += QLatin1Char(',') + number;
             orders.append(child);
             created.append(child);
         }
+        const int pieces = motherOrder.value(QStringLiteral("parcelQuantity")).toInt(1) + count;
         motherOrder[QStringLiteral("allWaybillNo")] = all;
-        motherOrder[QStringLiteral("parcelQuantity")] =
-            motherOrder.value(QStringLiteral("parcelQuantity")).toInt(1) + count;
+        motherOrder[QStringLiteral("parcelQuantity")] = pieces;
         orders[at] = motherOrder;
+        growSubmitted(gw, mother, all, pieces);
     }
-    state[QStringLiteral("orders")] = orders;
-    state[QStringLiteral("nextChild")] = next;
+    gw.state(kArea)[QStringLiteral("orders")] = orders;
     return SandboxResponse::ok(QJsonObject{{QStringLiteral("succCount"), created.size()},
                                            {QStringLiteral("succGenerate"), created},
                                            {QStringLiteral("failCount"), failed.size()},
@@ -208,7 +296,6 @@ void sandboxRoutes_ChildPrint(SandboxGateway &gateway)
 {
     QJsonObject &state = gateway.state(kArea);
     state[QStringLiteral("orders")] = demoOrders();
-    state[QStringLiteral("nextChild")] = 1;
     gateway.addRoute("POST", QStringLiteral("/kx_nqp_toolbox/toolBoxService/f36/{page}/{size}"),
                      query);
     gateway.addRoute("POST", QStringLiteral("/kx_nqp_toolbox/toolBoxService/f35"), addChildren);

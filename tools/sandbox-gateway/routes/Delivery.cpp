@@ -10,7 +10,8 @@
 //   refuseWithoutParams  when true, a partial refusal leaves out "params"
 //   orders        the submitted order objects (an array) that f31 searches
 //                 and pages through ({"lists", "total", "pages"}); three demo
-//                 orders of the demo account to start with. An order's
+//                 orders of the demo account to start with (the first with
+//                 the sign-back waybill KX700100091). An order's
 //                 "userId" and "deptRelateCode" say whose it is.
 //
 // f31 keeps the orders that match every key of the body it knows: the quick
@@ -22,6 +23,7 @@
 #include "SandboxGateway.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -29,8 +31,20 @@ namespace {
 
 const QString kArea = QStringLiteral("delivery");
 
+// The standard import workbooks f50 links to: real workbooks whose title
+// rows carry the titles of the built-in templates 凌途标准模板 (TY) and
+// 凌途境外件模板 (OUT) (routes/ImportTemplates.cpp).
 const char *const kWorkbooks[][2] = {{"TY", "standard_import.xls"},
                                      {"OUT", "standard_import_seas.xls"}};
+
+QByteArray standardWorkbook(const QString &name)
+{
+    QFile file(QStringLiteral(NQP_SANDBOX_WORKBOOK_DIR "/gateway/") + name);
+    if (file.open(QIODevice::ReadOnly))
+        return file.readAll();
+    qWarning("sandbox gateway: workbook %s not found", qPrintable(name));
+    return QByteArray();
+}
 
 // The print counts taken reach the orders they name, so that a later search
 // shows them printed: "printStatus" the count sent, "printTime" its time in
@@ -54,9 +68,11 @@ SandboxResponse printCounts(const SandboxRequest &request, SandboxGateway &gw)
             const QJsonValue count = record.value(QStringLiteral("printStatus"));
             order[QStringLiteral("printStatus")] =
                 count.isDouble() ? count.toInt() : count.toString().toInt();
-            const QDateTime printed =
+            // Print times are Beijing time, whatever the gateway's own zone.
+            QDateTime printed =
                 QDateTime::fromString(record.value(QStringLiteral("printTime")).toString(),
                                       QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            printed.setOffsetFromUtc(8 * 3600);
             if (printed.isValid())
                 order[QStringLiteral("printTime")] = double(printed.toMSecsSinceEpoch());
             orders[j] = order;
@@ -252,6 +268,11 @@ QJsonArray demoOrders()
                                   {"itemName", QStringLiteral("文件")},
                                   {"destRouteLabel", QStringLiteral("010W-A")}});
     }
+    // The first one carries a sign-back waybill, a number the scan lookup
+    // answers with a waybill of another type.
+    QJsonObject first = orders.at(0).toObject();
+    first.insert(QStringLiteral("returnTrackingNo"), QStringLiteral("KX700100091"));
+    orders[0] = first;
     return orders;
 }
 
@@ -266,7 +287,7 @@ void sandboxRoutes_Delivery(SandboxGateway &gateway)
                      searchPage);
     for (const auto &wb : kWorkbooks) {
         const QString name = QString::fromLatin1(wb[1]);
-        gateway.addFile(name, "standard workbook " + name.toUtf8());
+        gateway.addFile(name, standardWorkbook(name));
         gateway.addRoute(QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f50/%1")
                              .arg(QString::fromLatin1(wb[0])),
                          [name](const SandboxRequest &, SandboxGateway &gw) {

@@ -11,7 +11,11 @@
 //            "modelId", "fieldIndex", "field", "defaultField")
 //   "defaultModelId": the key of the default template ("" for none)
 //   "systemData": per system or parent-account key, the items of "/f14"
-//            ("userFieldIndex", "row")
+//            ("userFieldIndex", "row"); the two system templates map every
+//            field to the column of its title in the standard workbooks
+//            that sendOrderWaybill/f50/TY and f50/OUT hand out
+//            (resources/excel/gateway/standard_import*.xls, written by
+//            workbooks/make_standard_workbooks.py from the same titles)
 //   "nextId": the number of the next id handed out
 #include "SandboxGateway.h"
 
@@ -72,6 +76,48 @@ QJsonArray systemItems(const QMap<int, QString> &columns)
     return out;
 }
 
+// The titles of the standard mainland workbook, fields 0..51 of system
+// template 1 in column order, three title rows.
+const char *const kStandardDomesticTitles[] = {
+    "寄方姓名",     "寄方联系方式", "寄方地址",           "收方姓名",
+    "收方联系方式", "收方地址",     "商品名称",           "包裹件数",
+    "业务类型",     "支付方式",     "月结卡号",           "订单号",
+    "寄方备注",     "商品数量",     "包裹重量/kg",        "代收金额/元",
+    "代收卡号",     "保价金额/元",  "寄方公司",           "收方公司",
+    "商品属性",     "商品编码",     "商品单价/元",        "商品货号",
+    "是否签回单",   "派送日期",     "派送时段",           "是否自取件",
+    "是否保单配送", "是否票据专送", "是否易碎宝",         "易碎宝服务费用/元",
+    "是否签收确认", "标准包装服务费用/元", "个性包装服务费用/元", "其它费用/元",
+    "超长超重服务费/元", "长(cm)",  "宽(cm)",             "高(cm)",
+    "扩展字段1",    "扩展字段2",    "扩展字段3",          "扩展字段4",
+    "扩展字段5",    "温区",         "签单返还范本",       "保鲜服务",
+    "KEJ基础",      "KEJ尊享",      "是否到付优惠",       "到付优惠月结卡号"};
+
+// The titles of the standard international workbook, fields 0..50 in column
+// order (a column "第三方付月结卡号" follows them), two title rows.
+const char *const kStandardOverseasTitles[] = {
+    "寄方姓名",   "寄方联系方式", "寄方国家/地区", "寄方地址",     "收方姓名",
+    "收方联系方式", "收方国家/地区", "收方地址",   "商品名称",     "商品数量",
+    "包裹件数",   "业务类型",     "付款方式",      "月结卡号",     "商品单位",
+    "商品单价",   "商品原产地",   "商品币别",      "税金付款方式", "税金账号",
+    "寄方公司",   "寄方邮政编码", "寄方邮箱",      "寄方统编号",   "收方公司",
+    "收方邮政编码", "收方邮箱",   "收方统编号",    "证件类型",     "证件号码",
+    "寄方备注",   "商品编码",     "商品属性",      "订单号",       "运单号",
+    "子单号",     "包裹重量/KG",  "代收金额",      "代收卡号",     "保价金额",
+    "长(cm)",     "宽(cm)",       "高(cm)",        "报关批次",     "签收确认",
+    "温区",       "签单返还",     "报关服务",      "原产证代办",   "偏远附加费",
+    "住宅附加费"};
+
+// Field i in column i under its title.
+template <size_t N>
+QMap<int, QString> columnsInOrder(const char *const (&titles)[N])
+{
+    QMap<int, QString> out;
+    for (size_t i = 0; i < N; ++i)
+        out.insert(int(i), QStringLiteral("%1#%2").arg(i).arg(QString::fromUtf8(titles[i])));
+    return out;
+}
+
 QJsonObject initialState()
 {
     const QString domesticRelation = QStringLiteral(
@@ -80,13 +126,18 @@ QJsonObject initialState()
                                              {3, "3#收件人"}, {4, "4#收件电话"}, {5, "5#收件地址"},
                                              {6, "6#物品"},   {7, "7#件数"}};
     const QMap<int, QString> domesticDefaults{{8, "1"}, {9, "1"}};
+    // The own overseas sample: what its columns lack comes from defaults,
+    // which the import takes as codes (country "CN", business type 153,
+    // pay method 2, currency "CNY", taxes paid by the receiver "2").
     const QString overseasRelation = QStringLiteral(
-        "寄件人#0,寄件电话#1,寄件地址#2,收件人#3,收件电话#4,收件国家#5,收件地址#6,品名#7,数量#8,单价#9");
+        "寄件人#0,寄件电话#1,寄件地址#2,收件人#3,收件电话#4,收件国家#5,收件地址#6,品名#7,数量#8,"
+        "单价#9,单位#10");
     const QMap<int, QString> overseasColumns{
         {0, "0#寄件人"},   {1, "1#寄件电话"}, {3, "2#寄件地址"}, {4, "3#收件人"}, {5, "4#收件电话"},
-        {6, "5#收件国家"}, {7, "6#收件地址"}, {8, "7#品名"},     {9, "8#数量"},   {15, "9#单价"}};
-    const QMap<int, QString> overseasDefaults{{2, "CN"}, {10, "1"},   {11, "153"},
-                                              {12, "2"}, {17, "CNY"}, {18, "1"}};
+        {6, "5#收件国家"}, {7, "6#收件地址"}, {8, "7#品名"},     {9, "8#数量"},   {15, "9#单价"},
+        {14, "10#单位"}};
+    const QMap<int, QString> overseasDefaults{{2, "CN"},  {10, "1"},   {11, "153"}, {12, "2"},
+                                              {16, "CN"}, {17, "CNY"}, {18, "2"}};
 
     QJsonArray lists{listTemplate("a1f0c3d2e4b5a6c7d8e9f0a1b2c3d4e5", QStringLiteral("日常发货"), 0,
                                   false, domesticRelation, domesticColumns, domesticDefaults),
@@ -99,22 +150,8 @@ QJsonObject initialState()
                      listTemplate("d4e3f6a5b7c8d9e0f1a2b3c4d5e6f7a8", QStringLiteral("母账号模板"),
                                   9, false, domesticRelation, domesticColumns, domesticDefaults)};
     QJsonObject systemData{
-        {"c3d2e5f4a6b7c8d9e0f1a2b3c4d5e6f7", systemItems({{0, "0#寄件人姓名"},
-                                                          {1, "1#寄件人电话"},
-                                                          {2, "2#寄件人地址"},
-                                                          {3, "3#收件人姓名"},
-                                                          {4, "4#收件人电话"},
-                                                          {5, "5#收件人地址"},
-                                                          {6, "6#托寄物"},
-                                                          {7, "-1#件数"}})},
-        {kOverseasStandard, systemItems({{0, "0#Sender"},
-                                         {1, "1#Sender Phone"},
-                                         {3, "2#Sender Address"},
-                                         {4, "3#Receiver"},
-                                         {5, "4#Receiver Phone"},
-                                         {6, "5#Country"},
-                                         {7, "6#Receiver Address"},
-                                         {40, "7#Length"}})},
+        {"c3d2e5f4a6b7c8d9e0f1a2b3c4d5e6f7", systemItems(columnsInOrder(kStandardDomesticTitles))},
+        {kOverseasStandard, systemItems(columnsInOrder(kStandardOverseasTitles))},
         {"d4e3f6a5b7c8d9e0f1a2b3c4d5e6f7a8", systemItems({{0, "0#寄件人"}, {3, "3#收件人"}})}};
     return QJsonObject{{"lists", lists},
                        {"defaultModelId", "a1f0c3d2e4b5a6c7d8e9f0a1b2c3d4e5"},

@@ -3,13 +3,18 @@
 //
 // state("printUpload"):
 //   trace            every body taken by f30, as text, in arrival order
-//   grabbedCounts    every record taken by updatePrintNum, in arrival order
+//   grabbedCounts    every record taken by updatePrintNum, in arrival order;
+//                    each sets the "printStatus" (and "printTime", in ms) of
+//                    the order of the order service (state("grabOrders")
+//                    ["orders"]) whose "seqId" it names, so that the next
+//                    grab reads the order printed
 //   refuse           keys updatePrintNum refuses: the reply is then a partial
 //                    refusal ("success" false, "obj" with "successcCount" and
 //                    "failureCount", the refused keys in top-level "params")
 //   refuseWithoutParams  when true, a partial refusal leaves out "params"
 #include "SandboxGateway.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -26,10 +31,45 @@ SandboxResponse trace(const SandboxRequest &request, SandboxGateway &gw)
     return SandboxResponse::ok();
 }
 
+// The print time of a count ("yyyy-MM-dd hh:mm:ss", Beijing time) in ms.
+double printedAt(const QJsonValue &value)
+{
+    QDateTime t = QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!t.isValid())
+        return -1;
+    t.setOffsetFromUtc(8 * 3600);
+    return double(t.toMSecsSinceEpoch());
+}
+
 SandboxResponse grabbedCounts(const SandboxRequest &request, SandboxGateway &gw)
 {
-    return takePrintCounts(request, gw.state(kArea), QStringLiteral("grabbedCounts"),
-                           QStringLiteral("部分订单更新失败"));
+    const QString key = QStringLiteral("grabbedCounts");
+    const int before = gw.state(kArea).value(key).toArray().size();
+    const SandboxResponse response =
+        takePrintCounts(request, gw.state(kArea), key, QStringLiteral("部分订单更新失败"));
+    const QJsonArray taken = gw.state(kArea).value(key).toArray();
+    QJsonObject &service = gw.state(QStringLiteral("grabOrders"));
+    if (!service.contains(QStringLiteral("orders")))
+        return response;
+    QJsonArray orders = service.value(QStringLiteral("orders")).toArray();
+    for (int i = before; i < taken.size(); ++i) {
+        const QJsonObject record = taken.at(i).toObject();
+        const QString id = record.value(QStringLiteral("seqId")).toString();
+        const QJsonValue count = record.value(QStringLiteral("printStatus"));
+        for (int j = 0; j < orders.size(); ++j) {
+            QJsonObject order = orders.at(j).toObject();
+            if (id.isEmpty() || order.value(QStringLiteral("seqId")).toString() != id)
+                continue;
+            order[QStringLiteral("printStatus")] =
+                count.isDouble() ? count.toInt() : count.toString().toInt();
+            const double at = printedAt(record.value(QStringLiteral("printTime")));
+            if (at >= 0)
+                order[QStringLiteral("printTime")] = at;
+            orders[j] = order;
+        }
+    }
+    service[QStringLiteral("orders")] = orders;
+    return response;
 }
 
 } // namespace

@@ -23,10 +23,10 @@ QJsonObject routeItem(const QString &number, bool isReturn, const QJsonObject &o
 {
     const QByteArray digest = QCryptographicHash::hash(number.toUtf8(), QCryptographicHash::Md5);
     static const char *const cities[] = {"755", "010", "021", "020", "571", "028", "027", "512"};
-    QString source = sandboxCityCode(order.value("deAddress").toString());
+    QString source = sandboxOrderCityCode(order, QStringLiteral("de"));
     if (source.isEmpty())
         source = QLatin1String(cities[quint8(digest.at(0)) % 8]);
-    QString dest = sandboxCityCode(order.value("reAddress").toString());
+    QString dest = sandboxOrderCityCode(order, QStringLiteral("re"));
     if (dest.isEmpty())
         dest = QLatin1String(cities[quint8(digest.at(1)) % 8]);
     const QString team =

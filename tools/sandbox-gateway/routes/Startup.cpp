@@ -71,12 +71,13 @@ QJsonObject initialState()
                                            QJsonObject{{"childUserId", "u1002"},
                                                        {"childUserName", "lisi"}}}}},
         QJsonObject{{"deptRelateCode", "D002"}, {"deptName", "华东业务部"}, {"f001Bos", QJsonArray{}}}};
-    // The mainland, Hong Kong, Macau and Taiwan lead the list, as in the
-    // gateway's own data.
+    // The mainland, Hong Kong, Macau and Taiwan lead the list, named as the
+    // gateway's own data names them ("中国香港", the form the address-book
+    // import also gives a bare "香港").
     s["countries"] = QJsonArray{QJsonObject{{"name", "中国内地"}, {"nameShort", "CN"}},
-                                QJsonObject{{"name", "香港"}, {"nameShort", "HK"}},
-                                QJsonObject{{"name", "澳门"}, {"nameShort", "MO"}},
-                                QJsonObject{{"name", "台湾"}, {"nameShort", "TW"}},
+                                QJsonObject{{"name", "中国香港"}, {"nameShort", "HK"}},
+                                QJsonObject{{"name", "中国澳门"}, {"nameShort", "MO"}},
+                                QJsonObject{{"name", "中国台湾"}, {"nameShort", "TW"}},
                                 QJsonObject{{"name", "美国"}, {"nameShort", "US"}},
                                 QJsonObject{{"name", "日本"}, {"nameShort", "JP"}},
                                 QJsonObject{{"name", "新加坡"}, {"nameShort", "SG"}},

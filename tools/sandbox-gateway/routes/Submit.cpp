@@ -37,10 +37,10 @@ const QString kPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f21");
 // the gateway knows).
 QJsonObject routing(const QJsonObject &sent)
 {
-    QString source = sandboxCityCode(sent.value(QStringLiteral("deAddress")).toString());
+    QString source = sandboxOrderCityCode(sent, QStringLiteral("de"));
     if (source.isEmpty())
         source = QStringLiteral("755");
-    QString dest = sandboxCityCode(sent.value(QStringLiteral("reAddress")).toString());
+    QString dest = sandboxOrderCityCode(sent, QStringLiteral("re"));
     if (dest.isEmpty())
         dest = QStringLiteral("010");
     return QJsonObject{
@@ -112,6 +112,8 @@ QJsonObject acceptedOrder(const QJsonObject &sent, QJsonObject &state)
     if (!created.isValid())
         created = QDateTime::fromString(sent.value(QStringLiteral("createTime")).toString(),
                                         QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    // The client's times are Beijing time, whatever the gateway's own zone.
+    created.setOffsetFromUtc(8 * 3600);
     const double createdMs =
         created.isValid() ? double(created.toMSecsSinceEpoch()) : 1765432109876.0;
     order[QStringLiteral("waybillNo")] = waybill;

@@ -11,7 +11,8 @@
 // The lookups f12 (print at once) and f13 (collect) search the submitted
 // orders of state("delivery")["orders"]: by "waybillNo" (the main number or
 // one of "allWaybillNo"; a child number answers the order as its child
-// waybill: "waybillType" 1, its own number, "parentWaybill" the main one) or
+// waybill: "waybillType" 1, its own number, "parentWaybill" the main one; its
+// sign-back number ("returnTrackingNo") answers it as a waybill of type 2) or
 // by "orderId". Nothing found answers "success" true with an empty array.
 #include "SandboxGateway.h"
 
@@ -81,6 +82,11 @@ SandboxResponse lookup(const SandboxRequest &request, SandboxGateway &gw)
         }
         const QString main = order.value(QStringLiteral("waybillNo")).toString();
         if (main == number) {
+            found.append(order);
+        } else if (order.value(QStringLiteral("returnTrackingNo")).toString() == number) {
+            order[QStringLiteral("waybillType")] = 2;
+            order[QStringLiteral("parentWaybill")] = main;
+            order[QStringLiteral("waybillNo")] = number;
             found.append(order);
         } else if (waybillNumbers(order).contains(number)) {
             order[QStringLiteral("waybillType")] = 1;
