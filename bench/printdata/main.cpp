@@ -28,7 +28,7 @@ bool fillOrders(DatabaseOperator &db, QList<int> &seqIds)
     QSqlQuery system(db.systemDatabase());
     if (!system.exec(
             QStringLiteral("insert into express_business_table (prd_id, business_name, print_txt) "
-                           "values (1, '顺心特快', 'T6')")))
+                           "values (1, '凌途特快', 'T6')")))
         return false;
     user.transaction();
     QSqlQuery insert(user);

@@ -39,7 +39,7 @@ bool fillOrders(DatabaseOperator &db, QList<int> &seqIds)
 {
     QSqlQuery system(db.systemDatabase());
     system.exec(QStringLiteral("insert into express_business_table (prd_id, business_name, "
-                               "print_txt) values (1, '顺心特快', 'T6')"));
+                               "print_txt) values (1, '凌途特快', 'T6')"));
     QSqlQuery tpl(db.userDatabase());
     if (!tpl.exec(QStringLiteral("insert into order_print_template (template_name, template_type, "
                                  "is_default, is_enable) values ('一联单', 4, 1, 1)")))

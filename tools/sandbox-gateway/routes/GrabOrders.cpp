@@ -234,7 +234,7 @@ QJsonObject sandboxGrabbedOrder(int n, const QString &clientCode, const QString 
         {"xbFlag", "0"},
         {"sourceCityCode", "755"},
         {"destCityCode", "010"},
-        {"proName", QStringLiteral("顺心特快")},
+        {"proName", QStringLiteral("凌途特快")},
         {"limitTypeCode", "T6"},
         {"printFlag", "000000000"},
     };

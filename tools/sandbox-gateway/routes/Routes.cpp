@@ -52,7 +52,7 @@ QJsonObject routeItem(const QString &number, bool isReturn, const QJsonObject &o
         {"destTeamCodeMapping", team + QStringLiteral("M")},
         {"destTransferCode", dest + QStringLiteral("WF")},
         {"destRouteLabel", dest + QStringLiteral("WE-") + team},
-        {"proName", isReturn ? QStringLiteral("凌途标快") : QStringLiteral("顺心特快")},
+        {"proName", isReturn ? QStringLiteral("凌途标快") : QStringLiteral("凌途特快")},
         {"cargoTypeCode", QStringLiteral("C201")},
         {"limitTypeCode", proCode},
         {"expressTypeCode", QStringLiteral("B1")},
