@@ -2,6 +2,7 @@
 
 #include <QBitArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -242,6 +243,9 @@ public:
     QString callTime; // "yyyy-MM-dd hh:mm:ss"
     QString hsrDeadline; // cut-off "hhmm" of the rail next-morning product; no column
     QString importErrorText; // why the batch import refused the order; no column
+    int importRow = -1;      // the batch import's row of the order (0-based in the table read); no column
+    QStringList importCleanedFields; // titles of the fields that lost characters outside the
+                                     // basic plane on import; no column
 
     // Routing-label block, named after the server's keys.
     QString proCode;
