@@ -38,6 +38,8 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr int kRows = 10000;
@@ -362,6 +364,28 @@ int main(int argc, char *argv[])
         schema << row.value(0).toString();
     const QString peerStore = bench.path() + QStringLiteral("/peer.db");
 
+    // The large file: written once, kept under /tmp for later runs.
+    const QString big = QStringLiteral("/tmp/nqp_bench_batch_import_%1.xlsx").arg(kBigRows);
+    if (!QFile::exists(big)) {
+        out << "writing the " << kBigRows << "-row workbook once (" << big << ") ...\n";
+        out.flush();
+        if (!makeWorkbook(big + QStringLiteral(".part.xlsx"), kBigRows, out)
+            || !QFile::rename(big + QStringLiteral(".part.xlsx"), big))
+            return 1;
+    }
+    // Measured first, before the rounds below leave freed room behind.
+    malloc_trim(0);
+    const qint64 before = peakMemory();
+    resetPeakMemory();
+    const qint64 resident = peakMemory();
+    const DialogRun large = importThroughDialog(db, big);
+    const qint64 peak = peakMemory();
+    if (large.imported != kBigRows) {
+        out << "the large import stored " << large.imported << " orders; " << large.refusal
+            << "\n";
+        return 1;
+    }
+
     double peerXlsx = 1e9, peerXls = 1e9;
     DialogRun bestXlsx{1e9, 0, 1e9, 0, {}}, bestXls{1e9, 0, 1e9, 0, {}};
     double read = 1e9, parse = 1e9, check = 1e9, store = 1e9, bare = 1e9;
@@ -437,26 +461,6 @@ int main(int argc, char *argv[])
         bare = std::min(bare, bareRun);
     }
 
-    // The large file: written once, kept under /tmp for later runs.
-    const QString big = QStringLiteral("/tmp/nqp_bench_batch_import_%1.xlsx").arg(kBigRows);
-    if (!QFile::exists(big)) {
-        out << "writing the " << kBigRows << "-row workbook once (" << big << ") ...\n";
-        out.flush();
-        if (!makeWorkbook(big + QStringLiteral(".part.xlsx"), kBigRows, out)
-            || !QFile::rename(big + QStringLiteral(".part.xlsx"), big))
-            return 1;
-    }
-    const qint64 before = peakMemory();
-    resetPeakMemory();
-    const qint64 resident = peakMemory();
-    const DialogRun large = importThroughDialog(db, big);
-    const qint64 peak = peakMemory();
-    if (large.imported != kBigRows) {
-        out << "the large import stored " << large.imported << " orders; " << large.refusal
-            << "\n";
-        return 1;
-    }
-
     out << QStringLiteral(
                "batch import of %1 rows (.xlsx): %2 ms (read %3, parse %4, check %5, store %6 ms)\n")
                .arg(kRows)
@@ -487,14 +491,15 @@ int main(int argc, char *argv[])
                .arg(bestXls.stall, 0, 'f', 1);
     out << QStringLiteral("%1 rows (.xlsx): %2 ms, first progress after %3 ms (target <= 1000), "
                           "peak memory %4 MB (target <= 200; %5 MB resident before, %6 MB peak "
-                          "before), stall %7 ms\n")
+                          "before, %8 MB taken by the import), stall %7 ms\n")
                .arg(kBigRows)
                .arg(large.whole * 1000, 0, 'f', 0)
                .arg(large.firstProgress * 1000, 0, 'f', 1)
                .arg(peak / 1048576.0, 0, 'f', 1)
                .arg(resident / 1048576.0, 0, 'f', 1)
                .arg(before / 1048576.0, 0, 'f', 1)
-               .arg(large.stall, 0, 'f', 1);
+               .arg(large.stall, 0, 'f', 1)
+               .arg((peak - resident) / 1048576.0, 0, 'f', 1);
     GlobalData::instance()->importTemplatePage = nullptr;
     return 0;
 }
