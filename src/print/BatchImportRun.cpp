@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QtConcurrentRun>
 
 #include "BatchImportFeed.h"
 #include "BatchImportParser.h"
@@ -50,15 +51,15 @@ bool BatchImportRun::takeRows(int max, ImportRows *out, double *position)
     return true;
 }
 
-bool BatchImportRun::parse(ImportRows &chunk, ImportOrders &out)
+bool BatchImportRun::parse(ImportRows &chunk, ImportOrders &out, QString &error) const
 {
     const ImportTemplateCopy *tpl = importTemplate ? &*importTemplate : nullptr;
     if (tpl && tpl->overseas) {
         if (standardOverseas)
-            return parseStandardOverseasRows(chunk, tpl, lookups, out, parseError);
-        return parseOverseasRows(chunk, tpl, lookups, out, parseError);
+            return parseStandardOverseasRows(chunk, tpl, lookups, out, error);
+        return parseOverseasRows(chunk, tpl, lookups, out, error);
     }
-    return parseDomesticRows(chunk, tpl, lookups, out, parseError);
+    return parseDomesticRows(chunk, tpl, lookups, out, error);
 }
 
 void BatchImportRun::run()
@@ -67,6 +68,7 @@ void BatchImportRun::run()
     failedOrders.clear();
     railCandidates.clear();
     cleanedFields.clear();
+    cleanedCount = 0;
     failure.clear();
     orderCount = 0;
     storedCount = 0;
@@ -92,7 +94,7 @@ void BatchImportRun::run()
     const int firstRow = feed ? feed->firstRow() : 0;
 
     ImportOrders slice;
-    parsed = parse(chunk, slice);
+    parsed = parse(chunk, slice, parseError);
     if (!parsed)
         return;
 
@@ -132,7 +134,25 @@ void BatchImportRun::run()
     double before = 0;
     int taken = chunk.size(); // rows of the file taken so far
     int offset = 0;           // table row of the chunk's row 0
+    // The next slice is taken and parsed on another thread while this one is
+    // checked and stored.
+    struct Next
+    {
+        ImportRows chunk;
+        ImportOrders orders;
+        double position = 0;
+        bool taken = false;
+        bool parsed = false;
+        QString error;
+    };
     for (;;) {
+        Next next;
+        next.chunk = header;
+        QFuture<void> coming = QtConcurrent::run([this, &next] {
+            next.taken = takeRows(kSliceRows, &next.chunk, &next.position);
+            if (next.taken)
+                next.parsed = parse(next.chunk, next.orders, next.error);
+        });
         const int n = static_cast<int>(slice.size());
         const bool whole = before <= 0 && position >= 1;
         for (int i = 0; i < n; ++i) {
@@ -142,11 +162,13 @@ void BatchImportRun::run()
                                : int(100 * (before + (position - before) * i / n)));
             if (!order.importCleanedFields.isEmpty()) {
                 const int row = firstRow + offset + order.importRow + 1;
-                for (const QString &title : qAsConst(order.importCleanedFields))
-                    cleanedFields << QCoreApplication::translate("OrderBatchImportDialog",
-                                                                 "第%1行 %2")
-                                         .arg(row)
-                                         .arg(title);
+                for (const QString &title : qAsConst(order.importCleanedFields)) {
+                    if (++cleanedCount <= kMaxCleanedListed)
+                        cleanedFields << QCoreApplication::translate("OrderBatchImportDialog",
+                                                                     "第%1行 %2")
+                                             .arg(row)
+                                             .arg(title);
+                }
             }
             bool keep = false;
             const bool valid = overseas ? (!checkOverseas || checkOverseas(order, lookups))
@@ -179,14 +201,14 @@ void BatchImportRun::run()
         slice.clear();
 
         // The next slice, parsed behind the header rows.
+        coming.waitForFinished();
+        if (!next.taken || !next.parsed)
+            break;
         before = position;
-        chunk = header;
-        if (!takeRows(kSliceRows, &chunk, &position))
-            break;
+        position = next.position;
         offset = taken - headerRows;
-        taken += chunk.size() - headerRows;
-        if (!parse(chunk, slice))
-            break;
+        taken += next.chunk.size() - headerRows;
+        slice = std::move(next.orders);
     }
     if (feed && feed->failed()) {
         failure = QCoreApplication::translate("OrderBatchImportDialog",
@@ -212,9 +234,10 @@ void BatchImportRun::run()
     }
     emitProgress(100);
 
-    if (!cleanedFields.isEmpty())
+    if (cleanedCount > 0)
         CLIENT_LOG("运行", LogModule::kPrint,
-                   QStringLiteral("[批量导入] 已去除基本平面以外的字符: %1")
+                   QStringLiteral("[批量导入] 已去除基本平面以外的字符, 共%1处: %2")
+                       .arg(cleanedCount)
                        .arg(cleanedFields.join(QStringLiteral("; "))));
     const int bad = orderCount - importedCount();
     const QString line =

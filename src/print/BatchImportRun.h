@@ -58,9 +58,11 @@ public:
     QVector<OrderRecord *> railCandidates;
     int storedCount = 0;
     bool committed = false;
-    // "第N行 title" for every field that lost characters outside the basic
-    // plane, in row order.
+    // "第N行 title" for the fields that lost characters outside the basic
+    // plane, in row order: the first kMaxCleanedListed of cleanedCount.
     QStringList cleanedFields;
+    int cleanedCount = 0;
+    static constexpr int kMaxCleanedListed = 1000;
 
     // Orders counted as imported: stored ones and held rail candidates.
     int importedCount() const;
@@ -72,7 +74,7 @@ public:
 
 private:
     bool takeRows(int max, ImportRows *out, double *position);
-    bool parse(ImportRows &chunk, ImportOrders &out);
+    bool parse(ImportRows &chunk, ImportOrders &out, QString &error) const;
     void emitProgress(int value);
     int m_lastProgress = -1;
     int m_rowsTaken = 0;

@@ -484,8 +484,8 @@ void OrderBatchImportDialog::showResult()
     }
     constexpr int kShown = 5;
     QString list = cleaned.mid(0, kShown).join(QStringLiteral("、"));
-    if (cleaned.size() > kShown)
-        list += tr("等%1处").arg(cleaned.size());
+    if (m_run->cleanedCount > kShown)
+        list += tr("等%1处").arg(m_run->cleanedCount);
     cleanedLabel->setText(tr("已去除生僻字或表情等无法保存的字符：") + list);
     cleanedLabel->setToolTip(cleaned.join(QLatin1Char('\n')));
     cleanedLabel->show();

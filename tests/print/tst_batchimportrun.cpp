@@ -227,6 +227,7 @@ private slots:
         // Data row i is row i + 2 of the sheet (one header row).
         QCOMPARE(run->cleanedFields,
                  (QStringList{"第12行 寄方地址", "第4102行 收方姓名"}));
+        QCOMPARE(run->cleanedCount, 2);
 
         QCOMPARE(progress.first(), 0);
         QCOMPARE(progress.last(), 100);
