@@ -1,11 +1,19 @@
-// The batch order import of a 10,000-row domestic workbook (made by
-// openpyxl) into a real encrypted user file, against openpyxl's read-only
-// pass over every cell of the same file measured in the same run (best of
-// several rounds each):
+// The batch order import of a 10,000-row domestic workbook (.xlsx made by
+// openpyxl, .xls made by xlwt) into a real encrypted user file, against a
+// peer importer measured in the same run (best of several rounds each): a
+// Python program that reads the same workbook (openpyxl read-only, xlrd) and
+// stores the same rows with sqlite3's executemany into a file with the same
+// table and indexes, in one transaction (its file is not encrypted).
 //   the whole import through the dialog (file picked, read, parsed, checked,
 //   stored in one transaction), with the longest pause of the GUI thread;
-//   its steps timed on their own: read, parse, check, store.
+//   its steps timed on their own: read, parse, check, store; the store
+//   against a bare C insert of the same rows (sqlite3 API, values prepared)
+//   into the same encrypted file with the same indexes;
+//   a 200,000-row workbook (written once under /tmp and used again): the
+//   peak memory of the import and the time to its first progress.
 #include "../support/BenchDatabase.h"
+#include "common/ImportRowStream.h"
+#include "database/OrderWaybillOperator.h"
 #include "common/GlobalData.h"
 #include "common/libxl_controller.h"
 #include "database/OrderRecord.h"
@@ -21,13 +29,21 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QFile>
+#include <QSqlDriver>
+#include <QSqlQuery>
 #include <QTimer>
 
+#include <sqlcipher/sqlite3.h>
+
 #include <algorithm>
+
+#include <malloc.h>
 
 namespace {
 
 constexpr int kRows = 10000;
+constexpr int kBigRows = 200000;
 constexpr int kRounds = 3;
 
 const QStringList kTitles = {
@@ -38,6 +54,18 @@ const QStringList kTitles = {
 // Layout-A field of each title above.
 const QList<int> kFields = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
                             17, 18, 20, 21, 22, 27, 28, 29, 41, 42, 43};
+// The order_waybill column the peer stores each title in.
+const QStringList kColumns = {
+    "de_contact",    "de_tel",     "de_address",   "re_contact",    "re_tel",
+    "re_address",    "item_name",  "parcel_quantity", "express_type", "pay_method",
+    "customer_code", "order_id",   "actual_weight", "cod_fee",      "insure_fee",
+    "de_company",    "re_company", "is_return_receipt", "delivery_date", "delivery_time",
+    "cargo_length",  "cargo_width", "cargo_height"};
+
+double seconds(const QElapsedTimer &timer)
+{
+    return timer.nsecsElapsed() / 1e9;
+}
 
 QString python(const QString &script, const QStringList &args, const QByteArray &input,
                QTextStream &out)
@@ -54,11 +82,13 @@ QString python(const QString &script, const QStringList &args, const QByteArray 
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-bool makeWorkbook(const QString &path, QTextStream &out)
+// The rows of the workbook, title row first: every row of the kind a clerk
+// types, numbers as numbers.
+QJsonArray workbookRows(int count)
 {
     QJsonArray rows;
     rows.append(QJsonArray::fromStringList(kTitles));
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < count; ++i) {
         rows.append(QJsonArray{QStringLiteral("寄件人%1").arg(i % 97),
                                13800000000.0 + i,
                                QStringLiteral("广东省深圳市南山区科技园一路%1号").arg(i),
@@ -83,32 +113,197 @@ bool makeWorkbook(const QString &path, QTextStream &out)
                                20,
                                30});
     }
+    return rows;
+}
+
+// The workbook as .xlsx (openpyxl, write-only for the large one) or .xls (xlwt).
+bool makeWorkbook(const QString &path, int count, QTextStream &out)
+{
     const QString script =
-        QStringLiteral("import json, sys, openpyxl\n"
+        QStringLiteral("import json, sys\n"
                        "rows = json.loads(sys.stdin.buffer.read().decode('utf-8'))\n"
-                       "book = openpyxl.Workbook()\n"
-                       "sheet = book.active\n"
-                       "for row in rows:\n"
-                       "    sheet.append(row)\n"
+                       "if sys.argv[1].endswith('.xls'):\n"
+                       "    import xlwt\n"
+                       "    book = xlwt.Workbook(encoding='utf-8')\n"
+                       "    sheet = book.add_sheet('Sheet1')\n"
+                       "    for r, row in enumerate(rows):\n"
+                       "        for c, v in enumerate(row):\n"
+                       "            if v != '':\n"
+                       "                sheet.write(r, c, v)\n"
+                       "else:\n"
+                       "    import openpyxl\n"
+                       "    book = openpyxl.Workbook(write_only=True)\n"
+                       "    sheet = book.create_sheet()\n"
+                       "    for row in rows:\n"
+                       "        sheet.append([None if v == '' else v for v in row])\n"
                        "book.save(sys.argv[1])\n"
                        "print('ok')\n");
-    return python(script, {path}, QJsonDocument(rows).toJson(QJsonDocument::Compact), out)
+    return python(script, {path}, QJsonDocument(workbookRows(count)).toJson(QJsonDocument::Compact),
+                  out)
            == QLatin1String("ok");
 }
 
-// Seconds openpyxl takes to open the file read-only and visit every cell.
-double openpyxlPass(const QString &path, QTextStream &out)
+// The peer importer: seconds to read the workbook (openpyxl read-only for
+// .xlsx, xlrd for .xls) and store its rows with executemany, in one
+// transaction, into a new file with the order table and its indexes.
+double peerImport(const QString &path, const QString &store, const QStringList &schema,
+                  QTextStream &out)
 {
-    const QString script =
-        QStringLiteral("import sys, time, openpyxl\n"
-                       "start = time.perf_counter()\n"
-                       "book = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
-                       "n = 0\n"
-                       "for row in book.worksheets[0].iter_rows(values_only=True):\n"
-                       "    for cell in row:\n"
-                       "        n += 1\n"
-                       "print(time.perf_counter() - start)\n");
-    return python(script, {path}, QByteArray(), out).toDouble();
+    const QString script = QStringLiteral(R"PY(
+import json, os, sqlite3, sys, time
+path, store = sys.argv[1], sys.argv[2]
+schema = json.loads(sys.argv[3])
+columns = sys.argv[4].split(',')
+if os.path.exists(store):
+    os.remove(store)
+db = sqlite3.connect(store)
+for statement in schema:
+    db.execute(statement)
+db.commit()
+insert = 'INSERT INTO order_waybill (%s) VALUES (%s)' % (','.join(columns), ','.join('?' * len(columns)))
+start = time.perf_counter()
+if path.endswith('.xls'):
+    import xlrd
+    book = xlrd.open_workbook(path)
+    sheet = book.sheet_by_index(0)
+    rows = (sheet.row_values(r) for r in range(1, sheet.nrows))
+else:
+    import openpyxl
+    book = openpyxl.load_workbook(path, read_only=True)
+    rows = book.worksheets[0].iter_rows(min_row=2, values_only=True)
+with db:
+    db.executemany(insert, ([None if v == '' else v for v in row] for row in rows))
+print(time.perf_counter() - start)
+)PY");
+    return python(script,
+                  {path, store,
+                   QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(schema)).toJson(
+                       QJsonDocument::Compact)),
+                   kColumns.join(QLatin1Char(','))},
+                  QByteArray(), out)
+        .toDouble();
+}
+
+// The peak resident memory of this process since the last reset, in bytes.
+qint64 peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// The same rows stored bare: the row writer's statement prepared once through
+// the sqlite3 API on the user file's own handle, each row's values (made
+// beforehand) bound as texts, integers or nulls, stepped, in one transaction.
+double bareInsert(DatabaseOperator &db, const std::vector<QVariantList> &rows)
+{
+    QSqlDatabase connection = db.userDatabase();
+    auto *handle = static_cast<sqlite3 *>(connection.driver()->handle().value<void *>());
+    if (!handle)
+        return -1;
+    std::vector<std::vector<QByteArray>> texts;
+    texts.reserve(rows.size());
+    for (const QVariantList &row : rows) {
+        std::vector<QByteArray> cells;
+        cells.reserve(size_t(row.size()));
+        for (const QVariant &value : row)
+            cells.push_back(value.isNull() ? QByteArray() : value.toString().toUtf8());
+        texts.push_back(std::move(cells));
+    }
+    const QByteArray sql =
+        OrderWaybillOperator::insertStatement(QStringLiteral("order_waybill")).toUtf8();
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_prepare_v2(handle, sql.constData(), sql.size(), &statement, nullptr)
+               != SQLITE_OK)
+        return -1;
+    bool ok = true;
+    for (size_t r = 0; r < rows.size() && ok; ++r) {
+        const QVariantList &row = rows[r];
+        for (int i = 0; i < row.size(); ++i) {
+            const QVariant &value = row.at(i);
+            const int type = value.userType();
+            if (value.isNull())
+                sqlite3_bind_null(statement, i + 1);
+            else if (type == QMetaType::Int || type == QMetaType::Bool)
+                sqlite3_bind_int(statement, i + 1, value.toInt());
+            else
+                sqlite3_bind_text(statement, i + 1, texts[r][size_t(i)].constData(),
+                                  texts[r][size_t(i)].size(), SQLITE_STATIC);
+        }
+        ok = sqlite3_step(statement) == SQLITE_DONE;
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+    ok = sqlite3_exec(handle, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK
+         && ok;
+    return ok ? seconds(timer) : -1;
+}
+
+struct DialogRun
+{
+    double whole = 0;         // seconds, file picked to result shown
+    double firstProgress = 0; // seconds to the first progress value
+    double stall = 0;         // longest pause of the GUI thread, ms
+    int imported = 0;
+    QString refusal;
+};
+
+// One import through the dialog, the GUI thread waiting in its event loop.
+DialogRun importThroughDialog(DatabaseOperator &db, const QString &path)
+{
+    DialogRun result;
+    db.exec(QStringLiteral("delete from order_waybill"));
+    db.exec(QStringLiteral("delete from tb_import_records"));
+    OrderBatchImportDialog dialog(&db);
+    dialog.show();
+    QElapsedTimer gap;
+    qint64 longest = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, gap.nsecsElapsed());
+        gap.restart();
+    });
+    ticker.start(1);
+    DialogAnswers::queueFileName(path);
+    QElapsedTimer timer;
+    qint64 firstProgress = -1;
+    QObject::connect(&dialog, &OrderBatchImportDialog::importChanged, [&](int) {
+        if (firstProgress < 0)
+            firstProgress = timer.nsecsElapsed();
+    });
+    timer.start();
+    gap.start();
+    dialog.onupfile();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (dialog.isFinished())
+            loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    result.whole = seconds(timer);
+    result.firstProgress = firstProgress / 1e9;
+    result.stall = longest / 1e6;
+    result.imported = dialog.importedCount();
+    if (dialog.failedCount())
+        result.refusal = dialog.failedOrders().first()->importErrorText;
+    return result;
 }
 
 bool seed(DatabaseOperator &db)
@@ -134,11 +329,6 @@ bool seed(DatabaseOperator &db)
     return db.insertImportTemplate(*info);
 }
 
-double seconds(const QElapsedTimer &timer)
-{
-    return timer.nsecsElapsed() / 1e9;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -162,59 +352,59 @@ int main(int argc, char *argv[])
     page.loadTemplates();
     GlobalData::instance()->importTemplatePage = &page;
 
-    const QString path = bench.path() + QStringLiteral("/发货单.xlsx");
-    if (!makeWorkbook(path, out))
+    const QString xlsx = bench.path() + QStringLiteral("/发货单.xlsx");
+    const QString xls = bench.path() + QStringLiteral("/发货单.xls");
+    if (!makeWorkbook(xlsx, kRows, out) || !makeWorkbook(xls, kRows, out))
         return 1;
+    QStringList schema;
+    for (const QVariantList &row :
+         db.query(QStringLiteral("select sql from sqlite_master where tbl_name = 'order_waybill' "
+                                 "and sql is not null order by type desc"),
+                  false))
+        schema << row.value(0).toString();
+    const QString peerStore = bench.path() + QStringLiteral("/peer.db");
 
-    double baseline = 1e9, whole = 1e9, stall = 1e9;
-    double read = 1e9, parse = 1e9, check = 1e9, store = 1e9;
-    double toFirstOrder = 0;
+    // The large file: written once, kept under /tmp for later runs.
+    const QString big = QStringLiteral("/tmp/nqp_bench_batch_import_%1.xlsx").arg(kBigRows);
+    if (!QFile::exists(big)) {
+        out << "writing the " << kBigRows << "-row workbook once (" << big << ") ...\n";
+        out.flush();
+        if (!makeWorkbook(big + QStringLiteral(".part.xlsx"), kBigRows, out)
+            || !QFile::rename(big + QStringLiteral(".part.xlsx"), big))
+            return 1;
+    }
+    // Measured first, before the rounds below leave freed room behind.
+    malloc_trim(0);
+    const qint64 before = peakMemory();
+    resetPeakMemory();
+    const qint64 resident = peakMemory();
+    const DialogRun large = importThroughDialog(db, big);
+    const qint64 peak = peakMemory();
+    if (large.imported != kBigRows) {
+        out << "the large import stored " << large.imported << " orders; " << large.refusal
+            << "\n";
+        return 1;
+    }
+
+    double peerXlsx = 1e9, peerXls = 1e9;
+    DialogRun bestXlsx{1e9, 0, 1e9, 0, {}}, bestXls{1e9, 0, 1e9, 0, {}};
+    double read = 1e9, parse = 1e9, check = 1e9, store = 1e9, bare = 1e9;
     for (int round = 0; round < kRounds; ++round) {
-        baseline = std::min(baseline, openpyxlPass(path, out));
-
-        db.exec(QStringLiteral("delete from order_waybill"));
-        db.exec(QStringLiteral("delete from tb_import_records"));
-        {
-            OrderBatchImportDialog dialog(&db);
-            dialog.show();
-            QElapsedTimer gap;
-            qint64 longest = 0;
-            QTimer ticker;
-            QObject::connect(&ticker, &QTimer::timeout, [&] {
-                longest = std::max(longest, gap.nsecsElapsed());
-                gap.restart();
-            });
-            ticker.start(1);
-            DialogAnswers::queueFileName(path);
-            QElapsedTimer timer;
-            qint64 firstProgress = -1;
-            QObject::connect(&dialog, &OrderBatchImportDialog::importChanged, [&](int) {
-                if (firstProgress < 0)
-                    firstProgress = timer.nsecsElapsed();
-            });
-            timer.start();
-            gap.start();
-            dialog.onupfile();
-            // The GUI thread waits in its event loop, as the program's does.
-            QEventLoop loop;
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, [&] {
-                if (dialog.isFinished())
-                    loop.quit();
-            });
-            poll.start(5);
-            loop.exec();
-            if (seconds(timer) < whole)
-                toFirstOrder = firstProgress / 1e9;
-            whole = std::min(whole, seconds(timer));
-            stall = std::min(stall, longest / 1e6);
-            if (dialog.importedCount() != kRows) {
-                out << "the import stored " << dialog.importedCount() << " orders, refused "
-                    << dialog.failedCount() << "\n";
-                if (dialog.failedCount())
-                    out << dialog.failedOrders().first()->importErrorText << "\n";
+        peerXlsx = std::min(peerXlsx, peerImport(xlsx, peerStore, schema, out));
+        peerXls = std::min(peerXls, peerImport(xls, peerStore, schema, out));
+        for (const QString &path : {xlsx, xls}) {
+            const DialogRun run = importThroughDialog(db, path);
+            if (run.imported != kRows) {
+                out << "the import of " << path << " stored " << run.imported << " orders; "
+                    << run.refusal << "\n";
                 return 1;
             }
+            DialogRun &best = path == xlsx ? bestXlsx : bestXls;
+            if (run.whole < best.whole) {
+                best.whole = run.whole;
+                best.firstProgress = run.firstProgress;
+            }
+            best.stall = std::min(best.stall, run.stall);
         }
 
         // The steps alone.
@@ -222,7 +412,11 @@ int main(int argc, char *argv[])
         QElapsedTimer timer;
         timer.start();
         ImportRows rows;
-        if (!libxl_controller::importRows(path, rows))
+        ImportRowStream stream;
+        if (!stream.read(xlsx, [&](QVariantList &row, double) {
+                rows.append(std::move(row));
+                return true;
+            }))
             return 1;
         read = std::min(read, seconds(timer));
         ImportLookups lookups;
@@ -248,35 +442,64 @@ int main(int argc, char *argv[])
         }
         check = std::min(check, seconds(timer));
         timer.restart();
-        DatabaseOperator::inLargeTransaction(db.userDatabase(), [&] {
+        DatabaseOperator::inTransaction(db.userDatabase(), [&] {
             for (auto &order : orders)
                 db.saveOrder(order.get(), false, false);
             return true;
         });
         store = std::min(store, seconds(timer));
+        std::vector<QVariantList> values;
+        values.reserve(orders.size());
+        for (auto &order : orders)
+            values.push_back(OrderWaybillOperator::rowValues(order.get(), false));
+        db.exec(QStringLiteral("delete from order_waybill"));
+        const double bareRun = bareInsert(db, values);
+        if (bareRun < 0) {
+            out << "the bare insert failed\n";
+            return 1;
+        }
+        bare = std::min(bare, bareRun);
     }
 
     out << QStringLiteral(
-               "batch import of %1 rows: %2 ms (read %3, parse %4, check %5, store %6 ms)\n")
+               "batch import of %1 rows (.xlsx): %2 ms (read %3, parse %4, check %5, store %6 ms)\n")
                .arg(kRows)
-               .arg(whole * 1000, 0, 'f', 1)
+               .arg(bestXlsx.whole * 1000, 0, 'f', 1)
                .arg(read * 1000, 0, 'f', 1)
                .arg(parse * 1000, 0, 'f', 1)
                .arg(check * 1000, 0, 'f', 1)
                .arg(store * 1000, 0, 'f', 1);
-    out << QStringLiteral(
-               "  of which until the first order is checked (digest, archive copy, read, lookups, "
-               "parse): %1 ms\n")
-               .arg(toFirstOrder * 1000, 0, 'f', 1);
-    out << QStringLiteral("openpyxl read-only pass over every cell: %1 ms\n")
-               .arg(baseline * 1000, 0, 'f', 1);
-    out << QStringLiteral("ratio %1 (target <= 0.5)\n").arg(whole / baseline, 0, 'f', 2);
-    // What no import can go below: the file read and the rows written, one
-    // after the other.
-    out << QStringLiteral("  the read and the store alone: %1 of the openpyxl pass\n")
-               .arg((read + store) / baseline, 0, 'f', 2);
-    out << QStringLiteral("longest GUI-thread stall during the import: %1 ms (target <= 50)\n")
-               .arg(stall, 0, 'f', 1);
+    out << QStringLiteral("  first progress after %1 ms\n").arg(bestXlsx.firstProgress * 1000, 0, 'f', 1);
+    out << QStringLiteral("peer (openpyxl read-only + sqlite3 executemany, not encrypted): %1 ms\n")
+               .arg(peerXlsx * 1000, 0, 'f', 1);
+    out << QStringLiteral("ratio import/peer .xlsx %1 (target <= 0.5)\n")
+               .arg(bestXlsx.whole / peerXlsx, 0, 'f', 2);
+    out << QStringLiteral("batch import of %1 rows (.xls): %2 ms; peer (xlrd + executemany): %3 ms\n")
+               .arg(kRows)
+               .arg(bestXls.whole * 1000, 0, 'f', 1)
+               .arg(peerXls * 1000, 0, 'f', 1);
+    out << QStringLiteral("ratio import/peer .xls %1 (target <= 1.0)\n")
+               .arg(bestXls.whole / peerXls, 0, 'f', 2);
+    out << QStringLiteral("store %1 ms, bare C insert of the same rows %2 ms: ratio store/bare %3 "
+                          "(target <= 1.1)\n")
+               .arg(store * 1000, 0, 'f', 1)
+               .arg(bare * 1000, 0, 'f', 1)
+               .arg(store / bare, 0, 'f', 2);
+    out << QStringLiteral("longest GUI-thread stall during the import: %1 ms .xlsx, %2 ms .xls "
+                          "(target <= 50)\n")
+               .arg(bestXlsx.stall, 0, 'f', 1)
+               .arg(bestXls.stall, 0, 'f', 1);
+    out << QStringLiteral("%1 rows (.xlsx): %2 ms, first progress after %3 ms (target <= 1000), "
+                          "peak memory %4 MB (target <= 200; %5 MB resident before, %6 MB peak "
+                          "before, %8 MB taken by the import), stall %7 ms\n")
+               .arg(kBigRows)
+               .arg(large.whole * 1000, 0, 'f', 0)
+               .arg(large.firstProgress * 1000, 0, 'f', 1)
+               .arg(peak / 1048576.0, 0, 'f', 1)
+               .arg(resident / 1048576.0, 0, 'f', 1)
+               .arg(before / 1048576.0, 0, 'f', 1)
+               .arg(large.stall, 0, 'f', 1)
+               .arg((peak - resident) / 1048576.0, 0, 'f', 1);
     GlobalData::instance()->importTemplatePage = nullptr;
     return 0;
 }

@@ -398,6 +398,14 @@ public:
         return true;
     }
 
+    // Where the next cell without a reference goes, to take up again.
+    QPair<int, int> position() const { return {m_row, m_column}; }
+    void setPosition(QPair<int, int> at)
+    {
+        m_row = at.first;
+        m_column = at.second;
+    }
+
     // Starts again, for a second reading of the same part.
     void reset()
     {
@@ -422,6 +430,84 @@ private:
     int m_row = -1;
     int m_column = -1;
 };
+
+// The cells of a sheet part through the full XML reader, for a part that
+// holds more than the quick scanner reads.
+bool readCellsFully(const QByteArray &sheetXml, const QString &sheetPart, CellCollector &collector,
+                    QString *error)
+{
+    const auto fail = [error](const QString &reason) {
+        if (error->isEmpty())
+            *error = reason;
+        return false;
+    };
+    const auto noDtd = [&](QXmlStreamReader &xml) {
+        if (xml.tokenType() == QXmlStreamReader::DTD)
+            return fail(QStringLiteral("a part carries a DTD"));
+        return true;
+    };
+    QXmlStreamReader xml(sheetXml);
+    bool ok = [&] {
+        QString value;
+        QString inlineText;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!noDtd(xml))
+                return false;
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == QLatin1String("row")) {
+                if (!collector.row(xml.attributes().value(QLatin1String("r"))))
+                    return fail(collector.error);
+                continue;
+            }
+            if (xml.name() != QLatin1String("c"))
+                continue;
+            const QXmlStreamAttributes attributes = xml.attributes();
+            bool hasValue = false;
+            value.clear();
+            inlineText.clear();
+            // The children of <c>: <f> (formula, ignored), <v> (the value or
+            // the cached result), <is> (an inline text).
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isEndElement() && xml.name() == QLatin1String("c"))
+                    break;
+                if (!xml.isStartElement())
+                    continue;
+                if (xml.name() == QLatin1String("v")) {
+                    value = xml.readElementText();
+                    hasValue = true;
+                } else if (xml.name() == QLatin1String("is")) {
+                    inlineText = readRichText(xml);
+                    hasValue = true;
+                } else {
+                    xml.skipCurrentElement();
+                }
+            }
+            if (xml.hasError())
+                return false;
+            if (!collector.cell(attributes.value(QLatin1String("r")),
+                                attributes.value(QLatin1String("t")), hasValue, value,
+                                inlineText))
+                return fail(collector.error);
+        }
+        return !xml.hasError();
+    }();
+    // A DTD has no place in a workbook part (and could expand entities).
+    while (ok && !xml.atEnd()) {
+        xml.readNext();
+        if (xml.tokenType() == QXmlStreamReader::DTD)
+            ok = fail(QStringLiteral("part %1 carries a DTD").arg(sheetPart));
+    }
+    if (xml.hasError())
+        return fail(QStringLiteral("part %1: %2 at line %3")
+                        .arg(sheetPart, xml.errorString())
+                        .arg(xml.lineNumber()));
+    if (!ok)
+        return false;
+    return true;
+}
 
 } // namespace
 
@@ -484,8 +570,10 @@ bool XlsxReader::readPart(Zip &zip, const QString &name, bool required,
 // case) for reading, after checking its entry; found false (and true given)
 // when a part that is not required is missing.
 bool XlsxReader::openPart(Zip &zip, const QString &name, bool required, bool *found,
-                          unz_file_info64 *entryInfo)
+                          unz_file_info64 *entryInfo, qint64 limit)
 {
+    if (limit < 0)
+        limit = m_partLimit;
     *found = false;
     if (unzLocateFile(zip.handle, name.toUtf8().constData(), 2) != UNZ_OK)
         return required ? fail(QStringLiteral("part %1 is missing").arg(name)) : true;
@@ -496,7 +584,7 @@ bool XlsxReader::openPart(Zip &zip, const QString &name, bool required, bool *fo
         return fail(QStringLiteral("part %1 is encrypted").arg(name));
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
         return fail(QStringLiteral("part %1: unknown compression").arg(name));
-    if (info.uncompressed_size > ZPOS64_T(m_partLimit))
+    if (info.uncompressed_size > ZPOS64_T(limit))
         return fail(QStringLiteral("part %1 is too large (%2 bytes)")
                         .arg(name)
                         .arg(info.uncompressed_size));
@@ -586,7 +674,7 @@ bool XlsxReader::readTable(QIODevice *device, QList<QVariantList> *rows)
     return true;
 }
 
-bool XlsxReader::readSheet(QIODevice *device, Sheet *sheet)
+bool XlsxReader::openPackage(QIODevice *device, Zip &zip, Package *package)
 {
     m_error.clear();
     if (!device || !device->isOpen() || device->isSequential())
@@ -601,7 +689,6 @@ bool XlsxReader::readSheet(QIODevice *device, Sheet *sheet)
     functions.zclose_file = deviceClose;
     functions.zerror_file = deviceError;
     functions.opaque = device;
-    Zip zip;
     device->seek(0);
     zip.handle = unzOpen2_64("", &functions);
     if (!zip.handle)
@@ -696,13 +783,32 @@ bool XlsxReader::readSheet(QIODevice *device, Sheet *sheet)
                        return false;
                    if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
                        if (sharedStrings.size() >= m_cellLimit)
-                           return fail(QStringLiteral("more shared texts than cells"));
+                           return fail(QStringLiteral("the workbook holds more than %1 shared texts")
+                                       .arg(m_cellLimit));
                        sharedStrings.append(readRichText(xml));
                    }
                }
                return !xml.hasError();
            }))
         return false;
+
+    package->sheetName = sheetName;
+    package->sheetPart = sheetPart;
+    package->sharedStrings = std::move(sharedStrings);
+    package->date1904 = date1904;
+    return true;
+}
+
+bool XlsxReader::readSheet(QIODevice *device, Sheet *sheet)
+{
+    Zip zip;
+    Package package;
+    if (!openPackage(device, zip, &package))
+        return false;
+    const QString &sheetName = package.sheetName;
+    const QString &sheetPart = package.sheetPart;
+    const QStringList &sharedStrings = package.sharedStrings;
+    const bool date1904 = package.date1904;
 
     // The sheet part: read by the quick scanner, or by the full XML reader
     // when the part holds more than the scanner reads.
@@ -727,66 +833,9 @@ bool XlsxReader::readSheet(QIODevice *device, Sheet *sheet)
         return fail(collector.error);
     if (scanned == XlsxSheetScan::Unsupported) {
         collector.reset();
-        QXmlStreamReader xml(sheetXml);
-        bool ok = [&] {
-            QString value;
-            QString inlineText;
-            while (!xml.atEnd()) {
-                xml.readNext();
-                if (!noDtd(xml))
-                    return false;
-                if (!xml.isStartElement())
-                    continue;
-                if (xml.name() == QLatin1String("row")) {
-                    if (!collector.row(xml.attributes().value(QLatin1String("r"))))
-                        return fail(collector.error);
-                    continue;
-                }
-                if (xml.name() != QLatin1String("c"))
-                    continue;
-                const QXmlStreamAttributes attributes = xml.attributes();
-                bool hasValue = false;
-                value.clear();
-                inlineText.clear();
-                // The children of <c>: <f> (formula, ignored), <v> (the value or
-                // the cached result), <is> (an inline text).
-                while (!xml.atEnd()) {
-                    xml.readNext();
-                    if (xml.isEndElement() && xml.name() == QLatin1String("c"))
-                        break;
-                    if (!xml.isStartElement())
-                        continue;
-                    if (xml.name() == QLatin1String("v")) {
-                        value = xml.readElementText();
-                        hasValue = true;
-                    } else if (xml.name() == QLatin1String("is")) {
-                        inlineText = readRichText(xml);
-                        hasValue = true;
-                    } else {
-                        xml.skipCurrentElement();
-                    }
-                }
-                if (xml.hasError())
-                    return false;
-                if (!collector.cell(attributes.value(QLatin1String("r")),
-                                    attributes.value(QLatin1String("t")), hasValue, value,
-                                    inlineText))
-                    return fail(collector.error);
-            }
-            return !xml.hasError();
-        }();
-        // A DTD has no place in a workbook part (and could expand entities).
-        while (ok && !xml.atEnd()) {
-            xml.readNext();
-            if (xml.tokenType() == QXmlStreamReader::DTD)
-                ok = fail(QStringLiteral("part %1 carries a DTD").arg(sheetPart));
-        }
-        if (xml.hasError())
-            return fail(QStringLiteral("part %1: %2 at line %3")
-                            .arg(sheetPart, xml.errorString())
-                            .arg(xml.lineNumber()));
-        if (!ok)
-            return false;
+        QString error;
+        if (!readCellsFully(sheetXml, sheetPart, collector, &error))
+            return fail(error);
     }
 
     // Each position once (the last cell given for it), by row and column.
@@ -811,5 +860,283 @@ bool XlsxReader::readSheet(QIODevice *device, Sheet *sheet)
         sheet->firstColumn = collector.firstColumn;
         sheet->columnEnd = collector.lastColumn + 1;
     }
+    return true;
+}
+
+namespace {
+
+// Largest sheet part read as a stream: it is never held, so the cap bounds
+// the time a damaged or hostile package can take, not the room.
+constexpr qint64 kStreamPartLimit = qint64(16) << 30;
+// Unzipped bytes scanned at a time.
+constexpr int kStreamSlice = 2 << 20;
+
+inline bool isTagNameChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'
+           || c == '-' || c == '.' || c == ':' || uchar(c) >= 0x80;
+}
+
+inline bool endsTagName(const QByteArray &xml, int at)
+{
+    if (at >= xml.size())
+        return false;
+    const char c = xml.at(at);
+    return c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The start tag of the element with local name local: the offset just past
+// it, its qualified name and whether it is empty (<x/>). -1 when the bytes
+// hold no complete such tag.
+int findStartTag(const QByteArray &xml, const QByteArray &local, QByteArray *name, bool *empty)
+{
+    int from = 0;
+    for (;;) {
+        const int at = xml.indexOf(local, from);
+        if (at < 0)
+            return -1;
+        from = at + 1;
+        if (!endsTagName(xml, at + local.size()))
+            continue;
+        int open = at - 1;
+        if (open >= 0 && xml.at(open) == ':') {
+            while (open > 0 && isTagNameChar(xml.at(open - 1)))
+                --open;
+            --open;
+        }
+        if (open < 0 || xml.at(open) != '<')
+            continue;
+        // The end of the tag, over quoted attribute values.
+        char quote = 0;
+        for (int i = at + local.size(); i < xml.size(); ++i) {
+            const char c = xml.at(i);
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                *name = xml.mid(open + 1, at + local.size() - open - 1);
+                *empty = xml.at(i - 1) == '/';
+                return i + 1;
+            }
+        }
+        return -1;
+    }
+}
+
+// The name of the root element: the first start tag after the declaration.
+QByteArray rootName(const QByteArray &xml)
+{
+    int at = 0;
+    for (;;) {
+        at = xml.indexOf('<', at);
+        if (at < 0 || at + 1 >= xml.size())
+            return QByteArray();
+        const char c = xml.at(at + 1);
+        if (c != '?' && c != '!')
+            break;
+        ++at;
+    }
+    int end = at + 1;
+    while (end < xml.size() && isTagNameChar(xml.at(end)))
+        ++end;
+    return xml.mid(at + 1, end - at - 1);
+}
+
+// The start of the last row tag in xml after from; -1 when there is none.
+int lastRowStart(const QByteArray &xml, const QByteArray &rowTag, int from)
+{
+    int at = xml.size();
+    for (;;) {
+        at = xml.lastIndexOf(rowTag, at - 1);
+        if (at <= from)
+            return -1;
+        if (endsTagName(xml, at + rowTag.size()))
+            return at;
+    }
+}
+
+// Puts the cells into rows, in the order they come, and hands each row on
+// once a later row begins.
+class RowStreamer
+{
+public:
+    RowStreamer(const XlsxReader::RowHandler &onRow, int *firstRow)
+        : m_onRow(onRow), m_firstRow(firstRow)
+    {
+    }
+
+    QString error;
+    bool stopped = false;
+
+    bool put(const XlsxReader::PlacedCell &placed, double position)
+    {
+        if (placed.row != m_row) {
+            if (m_row >= 0 && placed.row < m_row) {
+                error = QStringLiteral("row %1 comes after row %2").arg(placed.row + 1).arg(m_row + 1);
+                return false;
+            }
+            if (m_row >= 0) {
+                if (!hand(position))
+                    return false;
+                for (int r = m_row + 1; r < placed.row; ++r) {
+                    if (!hand(position))
+                        return false;
+                }
+            } else {
+                *m_firstRow = placed.row;
+            }
+            m_row = placed.row;
+        }
+        QVariant value;
+        switch (placed.cell.type) {
+        case WorkbookCell::Number: value = placed.cell.number; break;
+        case WorkbookCell::Text: value = placed.cell.text; break;
+        default: value = m_emptyText; break;
+        }
+        while (m_current.size() < placed.column)
+            m_current.append(m_emptyText);
+        if (placed.column < m_current.size())
+            m_current[placed.column] = value;
+        else
+            m_current.append(value);
+        return true;
+    }
+
+    bool finish(double position) { return m_row < 0 || hand(position); }
+
+private:
+    bool hand(double position)
+    {
+        QVariantList row;
+        row.swap(m_current);
+        if (!m_onRow(row, position)) {
+            stopped = true;
+            return false;
+        }
+        return true;
+    }
+
+    const XlsxReader::RowHandler &m_onRow;
+    int *m_firstRow;
+    const QVariant m_emptyText = QString();
+    QVariantList m_current;
+    int m_row = -1;
+};
+
+} // namespace
+
+bool XlsxReader::streamRows(QIODevice *device, const RowHandler &onRow)
+{
+    m_firstStreamedRow = -1;
+    Zip zip;
+    Package package;
+    if (!openPackage(device, zip, &package))
+        return false;
+    bool found = false;
+    unz_file_info64 info;
+    if (!openPart(zip, package.sheetPart, true, &found, &info, kStreamPartLimit))
+        return false;
+    ZipEntryDevice entry(zip.handle, kStreamPartLimit);
+    entry.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    const double declared = double(qMax<ZPOS64_T>(info.uncompressed_size, 1));
+
+    QVector<PlacedCell> cells;
+    CellCollector collector(package.sharedStrings, package.date1904,
+                            std::numeric_limits<qint64>::max(), &cells);
+    RowStreamer rows(onRow, &m_firstStreamedRow);
+    XlsxSheetScan scanner;
+    qint64 consumed = 0;
+
+    // One complete document: the scanner reads it, or the full reader when
+    // it holds more than the scanner reads; its cells then go into rows.
+    const auto readDocument = [&](const QByteArray &xml, double position) {
+        cells.clear();
+        const QPair<int, int> at = collector.position();
+        const XlsxSheetScan::Result scanned = scanner.scan(
+            xml, [&](QStringView r) { return collector.row(r); },
+            [&](const XlsxSheetScan::Cell &cell) {
+                return collector.cell(cell.ref, cell.type, cell.hasValue, cell.value,
+                                      cell.type == QLatin1String("inlineStr")
+                                          ? unescapeXlsxText(cell.inlineText.toString())
+                                          : QString());
+            });
+        if (scanned == XlsxSheetScan::Stopped)
+            return fail(collector.error);
+        if (scanned == XlsxSheetScan::Unsupported) {
+            cells.clear();
+            collector.setPosition(at);
+            QString error;
+            if (!readCellsFully(xml, package.sheetPart, collector, &error))
+                return fail(error);
+        }
+        for (const PlacedCell &cell : qAsConst(cells)) {
+            if (!rows.put(cell, position))
+                return rows.stopped || fail(rows.error);
+        }
+        cells.clear();
+        return true;
+    };
+
+    // The part is cut between rows: each slice is scanned as a document of
+    // its own, the part's beginning up to the start tag of <sheetData> in
+    // front of its rows, the end tags of <sheetData> and the root behind.
+    QByteArray pending;
+    QByteArray head;
+    QByteArray tail;
+    QByteArray rowTag;
+    bool ended = false;
+    while (!ended && !rows.stopped) {
+        const int had = pending.size();
+        pending.resize(had + kStreamSlice);
+        const qint64 got = entry.read(pending.data() + had, kStreamSlice);
+        pending.resize(had + int(qMax<qint64>(got, 0)));
+        if (got <= 0) {
+            ended = true;
+            if (entry.overLimit())
+                return fail(QStringLiteral("part %1 unzips beyond %2 bytes")
+                                .arg(package.sheetPart)
+                                .arg(kStreamPartLimit));
+            if (entry.failed())
+                return fail(QStringLiteral("part %1 is damaged").arg(package.sheetPart));
+        } else {
+            consumed += got;
+        }
+        if (head.isEmpty() && !ended) {
+            QByteArray sheetData;
+            bool empty = false;
+            const int end = findStartTag(pending, QByteArrayLiteral("sheetData"), &sheetData, &empty);
+            const QByteArray root = end < 0 || empty ? QByteArray() : rootName(pending);
+            if (root.isEmpty())
+                continue; // read on; without rows the part is read whole
+            head = pending.left(end);
+            pending.remove(0, end);
+            tail = "</" + sheetData + "></" + root + ">";
+            const int colon = sheetData.indexOf(':');
+            rowTag = "<" + (colon < 0 ? QByteArray() : sheetData.left(colon + 1)) + "row";
+        }
+        if (ended) {
+            if (!readDocument(head + pending, 1.0))
+                return false;
+            pending.clear();
+            break;
+        }
+        if (pending.size() < kStreamSlice)
+            continue;
+        const int cut = lastRowStart(pending, rowTag, 0);
+        if (cut <= 0)
+            continue; // a row longer than the slice: read on
+        if (!readDocument(head + pending.left(cut) + tail, qMin(1.0, consumed / declared)))
+            return false;
+        pending.remove(0, cut);
+    }
+    const int closed = unzCloseCurrentFile(zip.handle);
+    if (rows.stopped)
+        return true;
+    if (closed != UNZ_OK)
+        return fail(QStringLiteral("part %1 is damaged").arg(package.sheetPart));
+    if (!rows.finish(1.0))
+        return rows.stopped || fail(rows.error);
     return true;
 }

@@ -49,6 +49,22 @@ public:
     // texts, every other cell as an empty text.
     bool readTable(QIODevice *device, QList<QVariantList> *rows);
 
+    // Hands the rows of the first sheet to onRow one at a time, in sheet
+    // order, without holding the sheet: the sheet part is unzipped and read a
+    // slice at a time, so the room taken follows the shared texts and one
+    // slice, not the sheet. Each row starts at column A (cell 0) and is as
+    // wide as its last cell; rows without cells between used rows come as
+    // empty rows, rows before the first used row are left out. position is
+    // the share of the sheet part read so far (0 to 1). No cell limit
+    // applies (the shared texts keep theirs); a row given after a later row
+    // makes the read fail. onRow giving false stops the read (the result is
+    // then true).
+    using RowHandler = std::function<bool(QVariantList &row, double position)>;
+    bool streamRows(QIODevice *device, const RowHandler &onRow);
+
+    // The first used row of the sheet that streamRows() found (0-based).
+    int firstStreamedRow() const { return m_firstStreamedRow; }
+
     QString errorString() const { return m_error; }
 
     struct PlacedCell
@@ -61,10 +77,18 @@ public:
 private:
     struct Zip;
     struct Sheet;
+    struct Package
+    {
+        QString sheetName;
+        QString sheetPart;
+        QStringList sharedStrings;
+        bool date1904 = false;
+    };
 
+    bool openPackage(QIODevice *device, Zip &zip, Package *package);
     bool readSheet(QIODevice *device, Sheet *sheet);
     bool openPart(Zip &zip, const QString &name, bool required, bool *found,
-                  unz_file_info64_s *entryInfo);
+                  unz_file_info64_s *entryInfo, qint64 limit = -1);
     bool inflatePart(Zip &zip, const QString &name, QByteArray *data);
     bool readPart(Zip &zip, const QString &name, bool required,
                   const std::function<bool(QXmlStreamReader &)> &parse);
@@ -73,6 +97,7 @@ private:
     qint64 m_partLimit;
     qint64 m_cellLimit;
     QString m_error;
+    int m_firstStreamedRow = -1;
 };
 
 Q_DECLARE_TYPEINFO(XlsxReader::PlacedCell, Q_MOVABLE_TYPE);

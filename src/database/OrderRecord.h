@@ -2,6 +2,7 @@
 
 #include <QBitArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -245,6 +246,9 @@ public:
     // "temporaryId" of a server order: the local seq_id that sent it, when
     // the gateway kept it; no column.
     QString submitSerial;
+    int importRow = -1;      // the batch import's row of the order (0-based in the table read); no column
+    QStringList importCleanedFields; // titles of the fields that lost characters outside the
+                                     // basic plane on import; no column
 
     // Routing-label block, named after the server's keys.
     QString proCode;

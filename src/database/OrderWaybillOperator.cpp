@@ -4,6 +4,10 @@
 #include "SchemaStatements.h"
 
 #include <QSqlQuery>
+#include <QSqlResult>
+#include <QVarLengthArray>
+
+#include <sqlcipher/sqlite3.h>
 
 namespace {
 
@@ -61,6 +65,64 @@ struct BindSink
     BindSink &operator<<(const QVariant &value)
     {
         query.bindValue(position++, value);
+        return *this;
+    }
+};
+
+// Binds the values of a row straight to the SQLite statement of a prepared
+// query, as the store's driver would bind them but without its copies: a
+// text is bound as the UTF-16 it is held in, read where it lies (the values
+// are kept in held until the row is written), numbers and flags as integers,
+// a null value as NULL. A text with half a surrogate pair has no stored form
+// and fails the row, as the driver refuses it.
+struct DirectSink
+{
+    sqlite3_stmt *statement;
+    QVariant *held;
+    int position = 0;
+    bool ok = true;
+
+    static bool storable(const QString &text)
+    {
+        const QChar *c = text.constData();
+        const QChar *end = c + text.size();
+        for (; c < end; ++c) {
+            if (!c->isSurrogate())
+                continue;
+            if (!c->isHighSurrogate() || c + 1 == end || !c[1].isLowSurrogate())
+                return false;
+            ++c;
+        }
+        return true;
+    }
+
+    DirectSink &operator<<(const QVariant &value)
+    {
+        const int p = position + 1;
+        QVariant &kept = held[position++];
+        kept = value;
+        if (!ok)
+            return *this;
+        int rc;
+        if (kept.isNull()) {
+            rc = sqlite3_bind_null(statement, p);
+        } else if (kept.userType() == QMetaType::Bool) {
+            rc = sqlite3_bind_int(statement, p, kept.toBool() ? 1 : 0);
+        } else if (kept.userType() == QMetaType::Int) {
+            rc = sqlite3_bind_int64(statement, p, kept.toInt());
+        } else {
+            if (kept.userType() != QMetaType::QString)
+                kept = kept.toString();
+            const QString &text = *static_cast<const QString *>(kept.constData());
+            if (!storable(text)) {
+                ok = false;
+                return *this;
+            }
+            static const ushort none = 0;
+            rc = sqlite3_bind_text16(statement, p, text.isEmpty() ? &none : text.utf16(),
+                                     text.size() * 2, SQLITE_STATIC);
+        }
+        ok = rc == SQLITE_OK;
         return *this;
     }
 };
@@ -214,10 +276,26 @@ bool OrderWaybillOperator::saveOrderRecord(const QSqlDatabase &db, OrderRecord *
         query = m_statements.prepare(db, table, insertStatement(table));
     if (!query)
         return false;
-    // Bound straight from the record: no list of 143 values per row.
-    BindSink sink{*query};
+    // Bound straight from the record to the statement of our store's driver
+    // (which hands it out as a plain pointer); through the query otherwise.
+    const QVariant handle = query->result() ? query->result()->handle() : QVariant();
+    auto *statement = handle.userType() == QMetaType::VoidStar
+                          ? static_cast<sqlite3_stmt *>(handle.value<void *>())
+                          : nullptr;
+    if (!statement) {
+        BindSink sink{*query};
+        putRowValues(record, selected, sink);
+        return query->exec();
+    }
+    QVarLengthArray<QVariant, 160> held(insertColumns().size());
+    sqlite3_reset(statement);
+    DirectSink sink{statement, held.data()};
     putRowValues(record, selected, sink);
-    return query->exec();
+    const bool written = sink.ok && sink.position == held.size()
+                         && sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return written;
 }
 
 QList<SqlStatement> OrderWaybillOperator::routeLabelStatements(const OrderRecord *record) const

@@ -17,11 +17,6 @@ namespace {
 const QString kMonthlyCard = QStringLiteral("月结卡号");
 const QString kThirdPartyCard = QStringLiteral("第三方付月结卡号");
 
-QString clean(const QString &text)
-{
-    return removeControlChars(text);
-}
-
 // A workbook date: a number is a serial day as spreadsheets count them
 // (day 1 = 1900-01-01, with the phantom 1900-02-29 counted), a date value
 // itself, a text the text as read.
@@ -229,23 +224,26 @@ bool parseDomesticRows(ImportRows &rows, const ImportTemplateCopy *tpl,
         OrderAddressRecord &de = *o.sender;
         OrderAddressRecord &re = *o.receiver;
         OrderServiceRecord &service = *o.service;
+        auto cleanField = [&](int a, const QString &raw) {
+            return cleanImportField(o, frame.titleMap().value(fieldOfLayout(a, sys)), raw);
+        };
 
         de.contact = text(SenderName);
-        de.tel = clean(text(SenderTel));
-        de.address = clean(text(SenderAddress));
+        de.tel = cleanField(SenderTel, text(SenderTel));
+        de.address = cleanField(SenderAddress, text(SenderAddress));
         de.fullAddress = de.address;
         re.contact = text(ReceiverName, lastReceiver);
-        re.tel = clean(text(ReceiverTel, lastReceiver));
-        re.address = clean(text(ReceiverAddress));
+        re.tel = cleanField(ReceiverTel, text(ReceiverTel, lastReceiver));
+        re.address = cleanField(ReceiverAddress, text(ReceiverAddress));
         re.fullAddress = re.address;
         if (re.contact.isEmpty() && re.address.isEmpty() && re.tel.isEmpty())
             return std::unique_ptr<OrderRecord>();
-        o.itemName = clean(text(ItemName));
+        o.itemName = cleanField(ItemName, text(ItemName));
         o.parcelQuantity = importParcelCount(importCellText(value(ParcelCount)));
 
         lookups.takeDefaultSender(*tpl, de);
-        de.contact = clean(de.contact);
-        re.contact = clean(re.contact);
+        de.contact = cleanField(SenderName, de.contact);
+        re.contact = cleanField(ReceiverName, re.contact);
 
         const QString businessText = text(BusinessType).simplified();
         if (!businessText.isEmpty()) {
@@ -311,8 +309,8 @@ bool parseDomesticRows(ImportRows &rows, const ImportTemplateCopy *tpl,
             o.returnTrackingNo = text(ReturnTrackingNo);
             o.waybillNo = main;
         }
-        o.senderRemark = clean(text(SenderRemark));
-        o.itemCount = clean(text(ItemCount)).replace(QStringLiteral("，"), QStringLiteral(","));
+        o.senderRemark = cleanField(SenderRemark, text(SenderRemark));
+        o.itemCount = cleanField(ItemCount, text(ItemCount)).replace(QStringLiteral("，"), QStringLiteral(","));
 
         const QString weight = text(Weight);
         if (weightPair) {
@@ -336,8 +334,8 @@ bool parseDomesticRows(ImportRows &rows, const ImportTemplateCopy *tpl,
         if (de.company.isEmpty())
             de.company = text(SenderCompany);
         re.company = text(ReceiverCompany);
-        de.company = clean(de.company);
-        re.company = clean(re.company);
+        de.company = cleanField(SenderCompany, de.company);
+        re.company = cleanField(ReceiverCompany, re.company);
         o.itemAttr = text(ItemAttr);
         o.itemId = text(ItemCode);
         o.itemPrice = text(ItemPrice).replace(QStringLiteral("，"), QStringLiteral(","));

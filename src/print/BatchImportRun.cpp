@@ -1,7 +1,11 @@
 #include "BatchImportRun.h"
 
 #include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtConcurrentRun>
 
+#include "BatchImportFeed.h"
 #include "BatchImportParser.h"
 #include "BatchImportRules.h"
 #include "OverseasImportParser.h"
@@ -10,9 +14,18 @@
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
 
+BatchImportRun::BatchImportRun() = default;
+
+BatchImportRun::~BatchImportRun() = default;
+
 QString BatchImportRun::saveFailedText()
 {
     return QCoreApplication::translate("OrderBatchImportDialog", "订单保存失败，请重新导入！");
+}
+
+int BatchImportRun::importedCount() const
+{
+    return committed ? orderCount - failedOrders.size() : 0;
 }
 
 void BatchImportRun::emitProgress(int value)
@@ -24,91 +37,213 @@ void BatchImportRun::emitProgress(int value)
         progress(value);
 }
 
-bool BatchImportRun::parse()
+bool BatchImportRun::takeRows(int max, ImportRows *out, double *position)
+{
+    if (feed)
+        return feed->take(max, out, position);
+    const int n = std::min(max, rows.size() - m_rowsTaken);
+    if (n <= 0)
+        return false;
+    for (int i = 0; i < n; ++i)
+        out->append(std::move(rows[m_rowsTaken + i]));
+    m_rowsTaken += n;
+    *position = double(m_rowsTaken) / rows.size();
+    return true;
+}
+
+bool BatchImportRun::parse(ImportRows &chunk, ImportOrders &out, QString &error) const
 {
     const ImportTemplateCopy *tpl = importTemplate ? &*importTemplate : nullptr;
     if (tpl && tpl->overseas) {
         if (standardOverseas)
-            return parseStandardOverseasRows(rows, tpl, lookups, orders, parseError);
-        return parseOverseasRows(rows, tpl, lookups, orders, parseError);
+            return parseStandardOverseasRows(chunk, tpl, lookups, out, error);
+        return parseOverseasRows(chunk, tpl, lookups, out, error);
     }
-    return parseDomesticRows(rows, tpl, lookups, orders, parseError);
+    return parseDomesticRows(chunk, tpl, lookups, out, error);
 }
 
 void BatchImportRun::run()
 {
+    orders.clear();
     failedOrders.clear();
     railCandidates.clear();
+    cleanedFields.clear();
+    cleanedCount = 0;
+    failure.clear();
+    orderCount = 0;
     storedCount = 0;
     committed = false;
     m_lastProgress = -1;
+    m_rowsTaken = 0;
     lookups.loadTables(db);
 
-    parsed = parse();
+    const int headerRows = importTemplate ? std::max(importTemplate->startRow, 0) : 0;
+    ImportRows chunk;
+    double position = 0;
+    takeRows(headerRows + kSliceRows, &chunk, &position);
+    // The header rows as wide as the widest of them, as a sheet's used
+    // range has them; they go in front of every later slice.
+    int width = 0;
+    for (int i = 0; i < std::min(headerRows, chunk.size()); ++i)
+        width = std::max(width, chunk.at(i).size());
+    for (int i = 0; i < std::min(headerRows, chunk.size()); ++i) {
+        while (chunk[i].size() < width)
+            chunk[i].append(QString());
+    }
+    const ImportRows header = chunk.mid(0, headerRows);
+    const int firstRow = feed ? feed->firstRow() : 0;
+
+    ImportOrders slice;
+    parsed = parse(chunk, slice, parseError);
     if (!parsed)
         return;
 
     const bool overseas = importTemplate && importTemplate->overseas;
     const bool rail =
         !overseas && lookups.hasFeature(GlobalData::Feature_HighSpeedRail) && isRailCandidate;
-    const int n = static_cast<int>(orders.size());
-    QVector<OrderRecord *> stored;
-    stored.reserve(n);
 
-    auto work = [&] {
+    // One transaction for the whole file, begun before the first order is
+    // checked: when it cannot begin, nothing is checked or stored.
+    QSqlDatabase connection = db ? db->userDatabase() : QSqlDatabase();
+    QSqlQuery pragma(connection);
+    QVariant usualCache;
+    if (db) {
+        if (pragma.exec(QStringLiteral("PRAGMA cache_size")) && pragma.next())
+            usualCache = pragma.value(0);
+        // Room for 64 MiB of pages while the rows go in.
+        if (usualCache.isValid())
+            pragma.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+        if (!connection.transaction()) {
+            failure = QCoreApplication::translate("OrderBatchImportDialog",
+                                                  "无法开始保存订单（数据库正被占用或不可写），"
+                                                  "未导入任何订单，请稍后重新导入！");
+            CLIENT_LOG("错误", LogModule::kPrint,
+                       QStringLiteral("[批量导入] 事务无法开始: %1")
+                           .arg(connection.lastError().text()));
+        }
+    }
+    const auto restoreCache = [&] {
+        if (usualCache.isValid())
+            pragma.exec(QStringLiteral("PRAGMA cache_size = %1").arg(usualCache.toLongLong()));
+    };
+    if (!failure.isEmpty()) {
+        restoreCache();
+        return;
+    }
+
+    double before = 0;
+    int taken = chunk.size(); // rows of the file taken so far
+    int offset = 0;           // table row of the chunk's row 0
+    // The next slice is taken and parsed on another thread while this one is
+    // checked and stored.
+    struct Next
+    {
+        ImportRows chunk;
+        ImportOrders orders;
+        double position = 0;
+        bool taken = false;
+        bool parsed = false;
+        QString error;
+    };
+    for (;;) {
+        Next next;
+        next.chunk = header;
+        QFuture<void> coming = QtConcurrent::run([this, &next] {
+            next.taken = takeRows(kSliceRows, &next.chunk, &next.position);
+            if (next.taken)
+                next.parsed = parse(next.chunk, next.orders, next.error);
+        });
+        const int n = static_cast<int>(slice.size());
+        const bool whole = before <= 0 && position >= 1;
         for (int i = 0; i < n; ++i) {
-            OrderRecord &order = *orders[static_cast<size_t>(i)];
-            emitProgress(100 * i / n);
+            std::unique_ptr<OrderRecord> &owned = slice[static_cast<size_t>(i)];
+            OrderRecord &order = *owned;
+            emitProgress(whole ? 100 * i / n
+                               : int(100 * (before + (position - before) * i / n)));
+            if (!order.importCleanedFields.isEmpty()) {
+                const int row = firstRow + offset + order.importRow + 1;
+                for (const QString &title : qAsConst(order.importCleanedFields)) {
+                    if (++cleanedCount <= kMaxCleanedListed)
+                        cleanedFields << QCoreApplication::translate("OrderBatchImportDialog",
+                                                                     "第%1行 %2")
+                                             .arg(row)
+                                             .arg(title);
+                }
+            }
+            bool keep = false;
             const bool valid = overseas ? (!checkOverseas || checkOverseas(order, lookups))
                                         : checkDomesticOrder(order, lookups);
             if (!valid) {
                 failedOrders << &order;
-                continue;
-            }
-            if (overseas) {
+                keep = true;
+            } else if (overseas) {
                 prepareOverseasOrder(order, lookups);
-            } else {
-                if (!prepareDomesticOrder(order, lookups)) {
-                    failedOrders << &order;
-                    continue;
-                }
-                if (rail && isRailCandidate(order)) {
-                    railCandidates << &order;
-                    continue;
-                }
-            }
-            if (!db || !db->saveOrder(&order, false, false)) {
-                order.importErrorText = saveFailedText();
+            } else if (!prepareDomesticOrder(order, lookups)) {
                 failedOrders << &order;
-                continue;
+                keep = true;
+            } else if (rail && isRailCandidate(order)) {
+                railCandidates << &order;
+                keep = true;
             }
-            stored << &order;
+            if (!keep) {
+                if (db && db->saveOrder(&order, false, false)) {
+                    ++storedCount;
+                } else {
+                    order.importErrorText = saveFailedText();
+                    failedOrders << &order;
+                    keep = true;
+                }
+            }
+            if (keep)
+                orders.push_back(std::move(owned));
         }
-        return true;
-    };
-    QSqlDatabase connection = db ? db->userDatabase() : QSqlDatabase();
-    committed = db && DatabaseOperator::inLargeTransaction(connection, work);
-    if (!committed) {
-        // Nothing of this run stays in the table: the stored orders count as
-        // refused too.
-        if (!db)
-            work();
-        for (OrderRecord *order : stored) {
-            order->importErrorText = saveFailedText();
-            failedOrders << order;
-        }
-        stored.clear();
-        CLIENT_LOG("错误", LogModule::kPrint,
-                   QStringLiteral("[批量导入] 订单保存失败，事务已回滚"));
+        orderCount += n;
+        slice.clear();
+
+        // The next slice, parsed behind the header rows.
+        coming.waitForFinished();
+        if (!next.taken || !next.parsed)
+            break;
+        before = position;
+        position = next.position;
+        offset = taken - headerRows;
+        taken += next.chunk.size() - headerRows;
+        slice = std::move(next.orders);
     }
-    storedCount = stored.size();
+    if (feed && feed->failed()) {
+        failure = QCoreApplication::translate("OrderBatchImportDialog",
+                                              "导入文件读取失败，未导入任何订单！");
+        CLIENT_LOG("错误", LogModule::kPrint,
+                   QStringLiteral("[批量导入] 文件读取失败: %1").arg(feed->errorString()));
+    }
+
+    if (db) {
+        committed = failure.isEmpty() && connection.commit();
+        if (!committed) {
+            connection.rollback();
+            if (failure.isEmpty())
+                failure = saveFailedText();
+            CLIENT_LOG("错误", LogModule::kPrint,
+                       QStringLiteral("[批量导入] 订单保存失败，事务已回滚"));
+        }
+    }
+    restoreCache();
+    if (!committed) {
+        storedCount = 0;
+        railCandidates.clear();
+    }
     emitProgress(100);
 
-    const int bad = failedOrders.size();
+    if (cleanedCount > 0)
+        CLIENT_LOG("运行", LogModule::kPrint,
+                   QStringLiteral("[批量导入] 已去除基本平面以外的字符, 共%1处: %2")
+                       .arg(cleanedCount)
+                       .arg(cleanedFields.join(QStringLiteral("; "))));
+    const int bad = orderCount - importedCount();
     const QString line =
         QStringLiteral("[批量导入] 订单导入完成, 总共: %1, 成功导入: %2, 失败数: %3")
-            .arg(n)
-            .arg(n - bad)
+            .arg(orderCount)
+            .arg(orderCount - bad)
             .arg(bad);
     CLIENT_LOG("运行", LogModule::kPrint, line);
     if (db)

@@ -1,26 +1,35 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "BatchImportTypes.h"
 
 class DatabaseOperator;
+class ImportRowFeed;
 class OrderRecord;
 
-// One run of a batch import, without widgets: parse the rows through the
-// template, check every order, prepare and store the accepted ones in one
-// transaction of the calling thread's connection, and hold back the
-// high-speed-rail candidates. Runs on the import's worker thread; the caller
-// reads the results once run() has returned.
+// One run of a batch import, without widgets: read the rows a slice at a
+// time, parse each slice through the template, check every order, prepare
+// and store the accepted ones in one transaction of the calling thread's
+// connection, and hold back the high-speed-rail candidates. Only the refused
+// orders and the candidates are kept, so the room taken does not follow the
+// file's length. Runs on the import's worker thread; the caller reads the
+// results once run() has returned.
 class BatchImportRun
 {
 public:
-    // Inputs
+    BatchImportRun();
+    ~BatchImportRun();
+
+    // Inputs: the rows come from feed when one is given, else from rows.
     ImportRows rows;
+    std::unique_ptr<ImportRowFeed> feed;
     std::optional<ImportTemplateCopy> importTemplate; // none: the chosen template was not found
     bool standardOverseas = false;                    // the built-in international template
     ImportLookups lookups;                            // session part filled by the caller
@@ -33,14 +42,30 @@ public:
     // thread); unset: every international order passes.
     std::function<bool(OrderRecord &, const ImportLookups &)> checkOverseas;
 
+    // Rows per slice read, parsed, checked and stored together.
+    static constexpr int kSliceRows = 2048;
+
     // Results
     bool parsed = false;
     QString parseError;
-    ImportOrders orders;
+    // Why nothing was stored although the template fitted (the transaction
+    // could not start or be committed, the file could not be read to its
+    // end); empty when the run ended as it should.
+    QString failure;
+    int orderCount = 0;                  // orders the rows gave
+    ImportOrders orders;                 // the orders kept: refused ones and rail candidates
     QVector<OrderRecord *> failedOrders; // point into orders
     QVector<OrderRecord *> railCandidates;
     int storedCount = 0;
     bool committed = false;
+    // "第N行 title" for the fields that lost characters outside the basic
+    // plane, in row order: the first kMaxCleanedListed of cleanedCount.
+    QStringList cleanedFields;
+    int cleanedCount = 0;
+    static constexpr int kMaxCleanedListed = 1000;
+
+    // Orders counted as imported: stored ones and held rail candidates.
+    int importedCount() const;
 
     // Message of an order whose row the database refused.
     static QString saveFailedText();
@@ -48,7 +73,9 @@ public:
     void run();
 
 private:
-    bool parse();
+    bool takeRows(int max, ImportRows *out, double *position);
+    bool parse(ImportRows &chunk, ImportOrders &out, QString &error) const;
     void emitProgress(int value);
     int m_lastProgress = -1;
+    int m_rowsTaken = 0;
 };

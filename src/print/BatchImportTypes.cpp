@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "common/GlobalData.h"
+#include "common/HelperFunctions.h"
 #include "common/PayMethods.h"
 #include "database/BusinessTypes.h"
 #include "database/DatabaseOperator.h"
@@ -30,6 +31,18 @@ QVector<sColumnMapping> copyList(const QList<sColumnMapping *> &list)
 }
 
 } // namespace
+
+QString cleanImportField(OrderRecord &order, const QString &title, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.isSurrogate()) {
+            if (!order.importCleanedFields.contains(title))
+                order.importCleanedFields << title;
+            break;
+        }
+    }
+    return removeControlChars(text);
+}
 
 QString importTr(const char *text)
 {
@@ -163,8 +176,10 @@ void convertImportRows(const ImportRows &rows, int first, ImportOrders &orders,
         const int end = std::min(rows.size(), begin + kRowsPerSlice);
         ImportOrders &part = parts[static_cast<size_t>(slice)];
         for (int r = begin; r < end; ++r) {
-            if (std::unique_ptr<OrderRecord> order = convert(rows.at(r)))
+            if (std::unique_ptr<OrderRecord> order = convert(rows.at(r))) {
+                order->importRow = r;
                 part.push_back(std::move(order));
+            }
         }
     };
     if (slices == 1) {

@@ -28,6 +28,11 @@ using ImportOrders = std::vector<std::unique_ptr<OrderRecord>>;
 void convertImportRows(const ImportRows &rows, int first, ImportOrders &orders,
                        const std::function<std::unique_ptr<OrderRecord>(const QVariantList &)> &convert);
 
+// removeControlChars() of a field read by an import parser; when the text
+// held characters outside the basic plane (which the cleaning removes), the
+// field's title is noted on the order so the import can say what it changed.
+QString cleanImportField(OrderRecord &order, const QString &title, const QString &text);
+
 // A text of the batch import, translated in the import dialog's context.
 QString importTr(const char *text);
 

@@ -16,6 +16,7 @@
 #include <QtConcurrentRun>
 
 #include "BatchImportErrors.h"
+#include "BatchImportFeed.h"
 #include "BatchImportRun.h"
 #include "RailFilter.h"
 #include "common/ClientLog.h"
@@ -196,6 +197,13 @@ void OrderBatchImportDialog::buildUi()
     resultRow->addWidget(spacerLabel);
     resultRow->addStretch();
     resultColumn->addLayout(resultRow);
+    cleanedLabel = new QLabel(resultPanel);
+    cleanedLabel->setObjectName(QStringLiteral("cleanedLabel"));
+    cleanedLabel->setWordWrap(true);
+    cleanedLabel->setContentsMargins(60, 0, 60, 0);
+    cleanedLabel->setStyleSheet(QStringLiteral("QLabel{color:#e6a23c;}"));
+    cleanedLabel->hide();
+    resultColumn->addWidget(cleanedLabel);
     resultColumn->addStretch();
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
@@ -229,7 +237,7 @@ void OrderBatchImportDialog::buildUi()
 
 int OrderBatchImportDialog::importedCount() const
 {
-    return m_run ? static_cast<int>(m_run->orders.size()) - m_run->failedOrders.size() : 0;
+    return m_run ? m_run->importedCount() : 0;
 }
 
 int OrderBatchImportDialog::failedCount() const
@@ -329,32 +337,39 @@ void OrderBatchImportDialog::fileChecked(const QString &path, const QByteArray &
     const QString archive = AppPaths::file(QStringLiteral("temp/")) + base + QLatin1Char('_')
                             + Clock::now().toString(QStringLiteral("yyyyMMddhhmmss"))
                             + QLatin1Char('_') + QString::fromLatin1(md5);
-    auto table = std::make_shared<QList<QVariantList>>();
+    // The rows are read as the import goes; here only until two have come.
+    auto feed = std::make_shared<std::unique_ptr<ImportRowFeed>>();
     auto ok = std::make_shared<bool>(false);
+    auto enough = std::make_shared<bool>(false);
     runInBackground(
-        [path, archive, table, ok] {
+        [path, archive, feed, ok, enough] {
             QDir().mkpath(AppPaths::file(QStringLiteral("temp")));
             QFile::copy(path, archive);
-            *ok = libxl_controller::importRows(path, *table);
+            auto reading = std::make_unique<ImportRowFeed>(path);
+            reading->start();
+            *enough = reading->waitForRows(2);
+            *ok = *enough || !reading->failed();
+            *feed = std::move(reading);
         },
-        [this, path, md5, table, ok] {
-            rows = std::move(*table);
-            fileRead(path, md5, *ok);
+        [this, path, md5, feed, ok, enough] {
+            m_feed = std::move(*feed);
+            fileRead(path, md5, *ok, *enough);
         });
 }
 
-void OrderBatchImportDialog::fileRead(const QString &path, const QByteArray &md5, bool readOk)
+void OrderBatchImportDialog::fileRead(const QString &path, const QByteArray &md5, bool readOk,
+                                      bool enoughRows)
 {
     reading = false;
     uploadButton->setEnabled(true);
     if (!readOk) {
-        rows.clear();
+        m_feed.reset();
         CLIENT_LOG("错误", LogModule::kPrint, QStringLiteral("[libxl] 导入数据失败!"));
         message_box::information(this, tr("导入失败"), tr("导入文件失败！"), tr("确定"));
         return;
     }
-    if (rows.size() <= 1) {
-        rows.clear();
+    if (!enoughRows) {
+        m_feed.reset();
         message_box::information(this, tr("提示"), tr("读取数据为空！"), tr("确定"));
         return;
     }
@@ -398,8 +413,7 @@ void OrderBatchImportDialog::save_import_result()
     }
     m_run.reset(new BatchImportRun);
     BatchImportRun &run = *m_run;
-    run.rows = std::move(rows);
-    rows.clear();
+    run.feed = std::move(m_feed);
     const QString key = templateCombo->currentData(Qt::UserRole).toString();
     run.importTemplate = findTemplate(key);
     if (run.importTemplate)
@@ -426,6 +440,8 @@ void OrderBatchImportDialog::save_import_result()
             worker->run();
             if (!worker->parsed)
                 emit importFail(worker->parseError);
+            else if (!worker->failure.isEmpty())
+                emit importFail(worker->failure);
         },
         [this] { slot_importFinished(); });
 }
@@ -441,7 +457,8 @@ void OrderBatchImportDialog::slot_importFinished()
     showResult();
     uploadButton->setEnabled(true);
     startButton->setText(tr("完成"));
-    rows.clear();
+    if (m_run)
+        m_run->feed.reset();
     finished = true;
     importing = false;
     if (GlobalData::instance()->hasFeature(GlobalData::Feature_HighSpeedRail))
@@ -458,6 +475,22 @@ void OrderBatchImportDialog::showResult()
                          + QStringLiteral("</font>"));
     resultLabel->show();
     exportErrorsLink->setVisible(bad > 0);
+    // What the import changed without refusing: characters outside the basic
+    // plane removed from the fields that drop them.
+    const QStringList cleaned = m_run ? m_run->cleanedFields : QStringList();
+    if (cleaned.isEmpty()) {
+        cleanedLabel->clear();
+        cleanedLabel->setToolTip(QString());
+        cleanedLabel->hide();
+        return;
+    }
+    constexpr int kShown = 5;
+    QString list = cleaned.mid(0, kShown).join(QStringLiteral("、"));
+    if (m_run->cleanedCount > kShown)
+        list += tr("等%1处").arg(m_run->cleanedCount);
+    cleanedLabel->setText(tr("已去除生僻字或表情等无法保存的字符：") + list);
+    cleanedLabel->setToolTip(cleaned.join(QLatin1Char('\n')));
+    cleanedLabel->show();
 }
 
 void OrderBatchImportDialog::showRailFilter()

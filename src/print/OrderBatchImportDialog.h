@@ -16,6 +16,7 @@
 class BaseComboBox;
 class BatchImportRun;
 class DatabaseOperator;
+class ImportRowFeed;
 class OrderRecord;
 class QLabel;
 class QProgressBar;
@@ -53,6 +54,9 @@ public:
     QString templateKey;
 
     QLabel *resultLabel = nullptr;
+    // The fields of the last import that lost characters outside the basic
+    // plane (rare characters, emoji); hidden when there were none.
+    QLabel *cleanedLabel = nullptr;
     QLabel *spacerLabel = nullptr;
     QProgressBar *progressBar = nullptr;
     QLabel *fileIconLabel = nullptr;
@@ -88,14 +92,14 @@ private:
     // Runs work on the global pool; then runs on the GUI thread afterwards.
     void runInBackground(std::function<void()> work, std::function<void()> then);
     void fileChecked(const QString &path, const QByteArray &md5, const QString &lastImport);
-    void fileRead(const QString &path, const QByteArray &md5, bool readOk);
+    void fileRead(const QString &path, const QByteArray &md5, bool readOk, bool enoughRows);
     void showRailFilter();
     void showResult();
 
     DatabaseOperator *m_db = nullptr;
     TitleBar *m_titleBar = nullptr;
     QString titleText;
-    QList<QVariantList> rows;
+    std::unique_ptr<ImportRowFeed> m_feed; // the rows of the file picked, read as they go
     std::unique_ptr<BatchImportRun> m_run;
     QMap<QString, QVector<HsrDeadlineRecord>> railDeadlines;
     bool finished = false;

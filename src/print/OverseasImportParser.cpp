@@ -12,11 +12,6 @@
 
 namespace {
 
-QString clean(const QString &text)
-{
-    return removeControlChars(text);
-}
-
 // International field numbers.
 enum Field : int {
     SenderName = 0,
@@ -172,10 +167,15 @@ bool parseOverseas(ImportRows &rows, const ImportTemplateCopy *tpl, const Import
         OrderAddressRecord &de = *o.sender;
         OrderAddressRecord &re = *o.receiver;
         OrderServiceRecord &service = *o.service;
+        auto cleanField = [&](int field, const QString &raw) {
+            return cleanImportField(o, standard ? standardTitles().at(field)
+                                                : frame.titleMap().value(field),
+                                    raw);
+        };
 
         de.company = text(SenderCompany);
         de.contact = text(SenderName);
-        de.tel = clean(text(SenderTel));
+        de.tel = cleanField(SenderTel, text(SenderTel));
         const QString senderCountry = text(SenderCountry);
         if (fromDefault && !senderCountry.isEmpty()) {
             de.country = senderCountry;
@@ -191,11 +191,11 @@ bool parseOverseas(ImportRows &rows, const ImportTemplateCopy *tpl, const Import
         de.postCode = text(SenderPostCode);
         de.mail = text(SenderMail);
         de.taxNo = text(SenderTaxNo);
-        de.address = clean(de.address);
+        de.address = cleanField(SenderAddress, de.address);
         de.fullAddress = de.address;
         re.company = text(ReceiverCompany);
         re.contact = text(ReceiverName);
-        re.tel = clean(text(ReceiverTel));
+        re.tel = cleanField(ReceiverTel, text(ReceiverTel));
         re.address = text(ReceiverAddress);
         const QString receiverCountry = text(ReceiverCountry);
         if (fromDefault && !receiverCountry.isEmpty()) {
@@ -211,9 +211,9 @@ bool parseOverseas(ImportRows &rows, const ImportTemplateCopy *tpl, const Import
         const QString cert = text(CertType);
         re.certType = fromDefault ? cert : certificates.value(cert);
         re.certNo = text(CertNo);
-        re.address = clean(re.address);
+        re.address = cleanField(ReceiverAddress, re.address);
         re.fullAddress = re.address;
-        o.itemName = clean(text(ItemName));
+        o.itemName = cleanField(ItemName, text(ItemName));
         const QString origin = text(ItemOrigin);
         service.itemOrigin = fromDefault ? origin : countries.value(origin);
         const QString currency = text(Currency);
@@ -227,10 +227,10 @@ bool parseOverseas(ImportRows &rows, const ImportTemplateCopy *tpl, const Import
         o.parcelQuantity = importParcelCount(text(ParcelCount));
         if (lookups.takeDefaultSender(*tpl, de))
             de.country = countries.value(de.countryText);
-        de.contact = clean(de.contact);
-        re.contact = clean(re.contact);
-        de.company = clean(de.company);
-        re.company = clean(re.company);
+        de.contact = cleanField(SenderName, de.contact);
+        re.contact = cleanField(ReceiverName, re.contact);
+        de.company = cleanField(SenderCompany, de.company);
+        re.company = cleanField(ReceiverCompany, re.company);
 
         const QString businessText = text(BusinessType);
         if (fromDefault) {
@@ -277,7 +277,7 @@ bool parseOverseas(ImportRows &rows, const ImportTemplateCopy *tpl, const Import
         o.orderId = text(OrderId);
         o.allWaybillNo = text(WaybillNo);
         o.waybillNo = o.allWaybillNo.section(QLatin1Char(','), 0, 0);
-        o.senderRemark = clean(text(SenderRemark));
+        o.senderRemark = cleanField(SenderRemark, text(SenderRemark));
         o.actualWeight = text(Weight);
         if (o.actualWeight.toDouble() <= 0)
             o.actualWeight = QStringLiteral("0.00");

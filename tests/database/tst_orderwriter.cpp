@@ -27,6 +27,8 @@ private slots:
     void signBackRecordIsNotWritten();
     void tablesAndVerbs();
     void nullRecordFails();
+    void textsAsStored_data();
+    void textsAsStored();
     void deletes();
     void routeLabels();
     void routeLabelStatementsForOtherConnections();
@@ -587,6 +589,45 @@ void TestOrderWriter::nullRecordFails()
              QVariantList{0});
     QCOMPARE(column(f->db->userDatabase(), QStringLiteral("select count(*) from scan_order_waybill")),
              QVariantList{0});
+}
+
+// Texts are bound as they are held: characters outside the basic plane,
+// quotes, commas and line breaks read back as written, an empty text stays
+// empty (not NULL); half a surrogate pair has no stored form, so the row is
+// refused and the next row is written as usual.
+void TestOrderWriter::textsAsStored_data()
+{
+    QTest::addColumn<QString>("contact");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("plain") << QStringLiteral("李收件") << true;
+    QTest::newRow("outside the basic plane") << QStringLiteral("王\U00020000明😀") << true;
+    QTest::newRow("quotes, commas, line breaks")
+        << QStringLiteral("\"凌途\", 收件\r\n二楼") << true;
+    QTest::newRow("empty") << QStringLiteral("") << true;
+    QTest::newRow("lone high surrogate") << QString(QChar(0xD83D)) + QStringLiteral("明") << false;
+    QTest::newRow("lone low surrogate") << QStringLiteral("王") + QChar(0xDE00) << false;
+}
+
+void TestOrderWriter::textsAsStored()
+{
+    QFETCH(QString, contact);
+    QFETCH(bool, stored);
+    auto r = OrderRecord::createComplete();
+    r->receiver->contact = contact;
+    r->waybillNo = QStringLiteral("KX200");
+    QCOMPARE(f->db->saveOrder(r.get(), false, false), stored);
+    auto next = OrderRecord::createComplete();
+    next->waybillNo = QStringLiteral("KX201");
+    next->receiver->contact = QStringLiteral("下一位");
+    QVERIFY(f->db->saveOrder(next.get(), false, false));
+    const QVariantList contacts = column(
+        f->db->userDatabase(), QStringLiteral("select re_contact from order_waybill order by seq_id"));
+    QCOMPARE(contacts.size(), stored ? 2 : 1);
+    if (stored) {
+        QCOMPARE(contacts.first().toString(), contact);
+        QVERIFY(!contacts.first().isNull());
+    }
+    QCOMPARE(contacts.last().toString(), QStringLiteral("下一位"));
 }
 
 void TestOrderWriter::deletes()

@@ -1,0 +1,351 @@
+// A batch import read, checked and stored a slice at a time into a real
+// encrypted user file: the rows land in order in one transaction whatever
+// the number of slices; a transaction that cannot begin (the file held by
+// another writer) and a file that fails half-way are reported and store
+// nothing; characters outside the basic plane that the cleaning removes are
+// listed by row and field, in the run and in the dialog.
+
+#include <QTest>
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+#include "TestSupport.h"
+#include "common/GlobalData.h"
+#include "database/DatabaseOperator.h"
+#include "database/OrderRecord.h"
+#include "platform/DialogAnswers.h"
+#include "print/BatchImportFeed.h"
+#include "print/BatchImportRun.h"
+#include "print/OrderBatchImportDialog.h"
+#include "settings/importtemplate/ImportTemplateRecords.h"
+#include "settings/importtemplate/template_import.h"
+#include "settings/importtemplate/template_import_model.h"
+#include "support/BatchImportFixture.h"
+#include "support/DeliveryFixture.h"
+
+using namespace BatchImportFixture;
+using Row = QMap<QString, QVariant>;
+
+namespace {
+
+// Holds the write lock of the user's file from a thread of its own (with its
+// own connection), as another program writing the file would.
+class WriterLock
+{
+public:
+    explicit WriterLock(DatabaseOperator *db)
+    {
+        m_thread.reset(QThread::create([this, db] {
+            QSqlDatabase connection = db->userDatabase();
+            QSqlQuery query(connection);
+            m_locked = query.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            m_ready.release();
+            m_done.acquire();
+            query.exec(QStringLiteral("ROLLBACK"));
+        }));
+        m_thread->start();
+        m_ready.acquire();
+    }
+    ~WriterLock()
+    {
+        m_done.release();
+        m_thread->wait();
+    }
+    bool locked() const { return m_locked; }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    QSemaphore m_ready;
+    QSemaphore m_done;
+    bool m_locked = false;
+};
+
+Row order(int n, const Row &change = {})
+{
+    Row row = validRow();
+    row["收方姓名"] = QStringLiteral("李收件%1").arg(n);
+    for (auto it = change.constBegin(); it != change.constEnd(); ++it)
+        row[it.key()] = it.value();
+    return row;
+}
+
+// An .xlsx of the rows with inline texts; backwards: the last two rows
+// written the wrong way round, as no spreadsheet program writes them.
+bool writeInlineWorkbook(const QString &path, const ImportRows &rows, bool backwards)
+{
+    QJsonArray table;
+    for (const QVariantList &row : rows)
+        table.append(QJsonArray::fromVariantList(row));
+
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/python3"),
+                  {testDataPath(QStringLiteral("inline_workbook.py")), path,
+                   backwards ? QStringLiteral("1") : QStringLiteral("0")});
+    process.waitForStarted();
+    process.write(QJsonDocument(table).toJson(QJsonDocument::Compact));
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+        qWarning().noquote() << process.readAllStandardError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestBatchImportRun : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DeliveryFixture> m_f;
+    std::unique_ptr<template_import> m_page;
+
+    DatabaseOperator *db() { return m_f->db(); }
+
+    std::unique_ptr<BatchImportRun> newRun(ImportRows rows)
+    {
+        auto run = std::make_unique<BatchImportRun>();
+        run->rows = std::move(rows);
+        run->importTemplate = domesticTemplate();
+        run->lookups.takeSession();
+        run->db = db();
+        return run;
+    }
+
+    QStringList receivers()
+    {
+        return m_f->column(QStringLiteral("select re_contact from order_waybill order by seq_id"));
+    }
+
+    void storeTemplate()
+    {
+        std::unique_ptr<sImportTemplateInfo> info(ImportTemplateRecords::newTemplate(false));
+        info->svrKey = QStringLiteral("tpl-domestic");
+        info->templateName = QStringLiteral("测试模板");
+        info->isDefault = true;
+        info->mapping.startRow = 1;
+        for (int a = 0; a < 56; ++a) {
+            sColumnMapping *entry = ImportTemplateRecords::entryForField(info->mapping, a, false);
+            QVERIFY(entry);
+            entry->columnTitle = domesticTitles().at(a);
+            entry->defaultField.clear();
+        }
+        ImportTemplateRecords::entryForField(info->mapping, 9, false)->columnIndex = 9;
+        QVERIFY(db()->insertImportTemplate(*info));
+    }
+
+    void importFile(OrderBatchImportDialog &dialog, const QString &path)
+    {
+        DialogAnswers::queueFileName(path);
+        QTest::mouseClick(dialog.uploadButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isImporting(), 60000);
+    }
+
+    static QStringList boxes()
+    {
+        QStringList out;
+        for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
+            out << box.title + QLatin1Char('|') + box.text;
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        m_f.reset(new DeliveryFixture(false));
+        QVERIFY(m_f->isValid());
+        QVERIFY(seedReference(db()));
+        GlobalData::instance()->setMonthlyCards({"7550000001"});
+        storeTemplate();
+        registerImportTemplatePage();
+        m_page.reset(new template_import(db()));
+        m_page->setupUi();
+        m_page->loadTemplates();
+        GlobalData::instance()->importTemplatePage = m_page.get();
+    }
+
+    void cleanup()
+    {
+        GlobalData::instance()->importTemplatePage = nullptr;
+        m_page.reset();
+        m_f.reset();
+    }
+
+    // Several slices: every row in row order, the refused ones kept with
+    // their reasons, one progress line from 0 to 100, and the rows of the
+    // fields that lost characters outside the basic plane.
+    void slicesKeepRowOrder()
+    {
+        const int count = 2 * BatchImportRun::kSliceRows + 321;
+        QList<Row> rows;
+        for (int i = 0; i < count; ++i) {
+            Row change;
+            if (i % 1000 == 999)
+                change["包裹件数"] = 0.0;
+            if (i == 4100)
+                change["收方姓名"] = QStringLiteral("王\U00020000明");
+            if (i == 10)
+                change["寄方地址"] = QStringLiteral("广东省深圳市\U0001F600福田区, \"华强北\"路1号");
+            rows << order(i, change);
+        }
+        auto run = newRun(sheet(domesticTitles(), rows));
+        QList<int> progress;
+        run->progress = [&](int value) { progress << value; };
+        run->run();
+
+        QVERIFY(run->parsed);
+        QVERIFY2(run->failure.isEmpty(), qPrintable(run->failure));
+        QVERIFY(run->committed);
+        QCOMPARE(run->orderCount, count);
+        QCOMPARE(run->failedOrders.size(), count / 1000);
+        QCOMPARE(run->importedCount(), count - count / 1000);
+        QCOMPARE(run->storedCount, count - count / 1000);
+        for (OrderRecord *refused : run->failedOrders)
+            QCOMPARE(refused->importErrorText, QStringLiteral("包裹件数必须不小于1并且不大于1200!"));
+        QCOMPARE(run->failedOrders.last()->receiver->contact,
+                 QStringLiteral("李收件%1").arg(count / 1000 * 1000 - 1));
+        // Kept: only the refused orders.
+        QCOMPARE(int(run->orders.size()), count / 1000);
+
+        QStringList expected;
+        for (int i = 0; i < count; ++i) {
+            if (i % 1000 != 999)
+                expected << (i == 4100 ? QStringLiteral("王明") : QStringLiteral("李收件%1").arg(i));
+        }
+        QCOMPARE(receivers(), expected);
+        QCOMPARE(m_f->column("select de_address from order_waybill where re_contact = '李收件10'"),
+                 QStringList{"广东省深圳市福田区, \"华强北\"路1号"});
+        // Data row i is row i + 2 of the sheet (one header row).
+        QCOMPARE(run->cleanedFields,
+                 (QStringList{"第12行 寄方地址", "第4102行 收方姓名"}));
+        QCOMPARE(run->cleanedCount, 2);
+
+        QCOMPARE(progress.first(), 0);
+        QCOMPARE(progress.last(), 100);
+        QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+        QVERIFY(progress.size() > 50);
+        QVERIFY(db()->recentDbLogs().join('\n').contains(
+            QStringLiteral("[批量导入] 订单导入完成, 总共: %1, 成功导入: %2, 失败数: %3")
+                .arg(count)
+                .arg(count - count / 1000)
+                .arg(count / 1000)));
+    }
+
+    // Another writer holds the file: the transaction cannot begin, nothing
+    // is checked or stored, and the run says so.
+    void transactionThatCannotBeginStoresNothing()
+    {
+        QSqlQuery quick(db()->userDatabase());
+        QVERIFY(quick.exec(QStringLiteral("PRAGMA busy_timeout = 50")));
+        auto run = newRun(sheet(domesticTitles(), {order(1), order(2), order(3, {{"包裹件数", 0.0}})}));
+        {
+            WriterLock lock(db());
+            QVERIFY(lock.locked());
+            run->run();
+        }
+        QVERIFY(run->parsed);
+        QVERIFY(!run->committed);
+        QVERIFY(run->failure.contains(QStringLiteral("未导入任何订单")));
+        QCOMPARE(run->orderCount, 0);
+        QCOMPARE(run->importedCount(), 0);
+        QVERIFY(run->failedOrders.isEmpty());
+        QCOMPARE(m_f->orderCount(), 0);
+    }
+
+    // The dialog with the file held by another writer: a box says nothing
+    // was imported, and the result line does not count the orders as imported.
+    void dialogReportsTransactionThatCannotBegin()
+    {
+        const QString path = m_f->appDir().file("发货单.xlsx");
+        QVERIFY(writeWorkbookWithOpenpyxl(path, sheet(domesticTitles(), {order(1), order(2)})));
+        OrderBatchImportDialog dialog(db());
+        dialog.show();
+        // The window's own writes (the import record, the log) give up soon.
+        QSqlQuery quick(db()->userDatabase());
+        QVERIFY(quick.exec(QStringLiteral("PRAGMA busy_timeout = 50")));
+        DialogAnswers::queueMessageBox(0);
+        {
+            WriterLock lock(db());
+            QVERIFY(lock.locked());
+            importFile(dialog, path);
+        }
+        QCOMPARE(dialog.importedCount(), 0);
+        QCOMPARE(dialog.resultLabel->text(),
+                 QStringLiteral(
+                     "<font color='#2583d8'>导入成功0</font><font color='red'> 导入失败0</font>"));
+        QCOMPARE(boxes().size(), 1);
+        QVERIFY2(boxes().first().startsWith(QStringLiteral("提示|无法开始保存订单")),
+                 qPrintable(boxes().first()));
+        QCOMPARE(m_f->orderCount(), 0);
+    }
+
+    // A workbook that fails half-way (rows out of order near its end): the
+    // slices stored before are rolled back and the failure is reported.
+    void readFailureHalfWayStoresNothing()
+    {
+        QList<Row> rows;
+        for (int i = 0; i < 3 * BatchImportRun::kSliceRows; ++i)
+            rows << order(i);
+        const QString path = m_f->appDir().file("乱序.xlsx");
+        QVERIFY(writeInlineWorkbook(path, sheet(domesticTitles(), rows), true));
+        auto run = newRun({});
+        run->feed = std::make_unique<ImportRowFeed>(path, 1024);
+        run->feed->start();
+        run->run();
+        QVERIFY(run->parsed);
+        QVERIFY(!run->committed);
+        QVERIFY(run->failure.contains(QStringLiteral("读取失败")));
+        QVERIFY(run->orderCount > 2 * BatchImportRun::kSliceRows);
+        QCOMPARE(run->importedCount(), 0);
+        QCOMPARE(m_f->orderCount(), 0);
+
+        // The same rows in order are stored whole.
+        QVERIFY(writeInlineWorkbook(path, sheet(domesticTitles(), rows), false));
+        auto again = newRun({});
+        again->feed = std::make_unique<ImportRowFeed>(path, 1024);
+        again->feed->start();
+        again->run();
+        QVERIFY(again->committed);
+        QCOMPARE(again->importedCount(), rows.size());
+        QCOMPARE(m_f->orderCount(), rows.size());
+        QCOMPARE(receivers().last(), QStringLiteral("李收件%1").arg(rows.size() - 1));
+    }
+
+    // The dialog lists what the cleaning removed under the counts.
+    void dialogListsRemovedCharacters()
+    {
+        const QString path = m_f->appDir().file("生僻字.xlsx");
+        QVERIFY(writeWorkbookWithOpenpyxl(
+            path, sheet(domesticTitles(),
+                        {order(1), order(2, {{"收方姓名", QStringLiteral("王\U00020000明")},
+                                             {"商品名称", QStringLiteral("手机\U0001F4F1")}})})));
+        OrderBatchImportDialog dialog(db());
+        dialog.show();
+        importFile(dialog, path);
+        QCOMPARE(dialog.importedCount(), 2);
+        QVERIFY(dialog.cleanedLabel->isVisible());
+        QCOMPARE(dialog.cleanedLabel->text(),
+                 QStringLiteral("已去除生僻字或表情等无法保存的字符：第3行 商品名称、第3行 收方姓名"));
+        QCOMPARE(m_f->column("select re_contact || '|' || item_name from order_waybill "
+                             "order by seq_id"),
+                 (QStringList{"李收件1|手机", "王明|手机"}));
+
+        // A file without such characters hides the line again.
+        const QString plain = m_f->appDir().file("普通.xlsx");
+        QVERIFY(writeWorkbookWithOpenpyxl(plain, sheet(domesticTitles(), {order(3)})));
+        importFile(dialog, plain);
+        QVERIFY(!dialog.cleanedLabel->isVisible());
+    }
+};
+
+NQP_TEST_MAIN(TestBatchImportRun)
+#include "tst_batchimportrun.moc"
