@@ -2,13 +2,17 @@
 
 #include <QFile>
 #include <QTextCodec>
+#include <QTextDecoder>
+
+#include <memory>
 
 namespace CsvText {
 
 QString decode(const QByteArray &data)
 {
     QTextCodec::ConverterState state;
-    QString text = QTextCodec::codecForName("UTF-8")->toUnicode(data.constData(), data.size(), &state);
+    QString text =
+        QTextCodec::codecForName("UTF-8")->toUnicode(data.constData(), data.size(), &state);
     if (state.invalidChars > 0 || state.remainingChars > 0) {
         if (QTextCodec *gbk = QTextCodec::codecForName("GBK"))
             text = gbk->toUnicode(data);
@@ -16,56 +20,154 @@ QString decode(const QByteArray &data)
     return text;
 }
 
-void split(const QString &text, QList<QVariantList> &rows)
+bool Splitter::feed(const QString &text, double position)
 {
     const QChar *p = text.constData();
     const QChar *end = p + text.size();
-    QVariantList row;
-    QString field;
-    while (p < end) {
-        // One field.
-        field.clear();
-        if (*p == QLatin1Char('"')) {
-            ++p;
-            for (;;) {
-                const QChar *from = p;
-                while (p < end && *p != QLatin1Char('"'))
-                    ++p;
-                field.append(from, int(p - from));
-                if (p == end)
-                    break;
+    while (p < end && !m_stopped) {
+        const QChar c = *p;
+        switch (m_state) {
+        case AfterCr:
+            m_state = FieldStart;
+            m_afterComma = false;
+            if (c == QLatin1Char('\n')) {
                 ++p;
-                if (p < end && *p == QLatin1Char('"')) {
-                    field.append(QLatin1Char('"'));
-                    ++p;
-                    continue;
-                }
-                break;
+                continue;
             }
-        }
-        const QChar *from = p;
-        while (p < end && *p != QLatin1Char(',') && *p != QLatin1Char('\n')
-               && *p != QLatin1Char('\r'))
-            ++p;
-        field.append(from, int(p - from));
-        row.append(field);
-        if (p == end)
-            break;
-        if (*p == QLatin1Char(',')) {
-            ++p;
-            if (p == end)
-                row.append(QString()); // a last empty field
+            continue;
+        case FieldStart:
+            if (c == QLatin1Char('"')) {
+                m_state = Quoted;
+                m_afterComma = false;
+                ++p;
+                continue;
+            }
+            m_state = Unquoted;
+            m_afterComma = false;
+            continue;
+        case Quoted: {
+            const QChar *from = p;
+            while (p < end && *p != QLatin1Char('"'))
+                ++p;
+            m_field.append(from, int(p - from));
+            if (p < end) {
+                m_state = QuoteSeen;
+                ++p;
+            }
             continue;
         }
-        // The end of a record.
-        if (*p == QLatin1Char('\r') && p + 1 < end && p[1] == QLatin1Char('\n'))
+        case QuoteSeen:
+            if (c == QLatin1Char('"')) {
+                m_field.append(c);
+                m_state = Quoted;
+                ++p;
+                continue;
+            }
+            m_state = Unquoted;
+            continue;
+        case Unquoted: {
+            const QChar *from = p;
+            while (p < end && *p != QLatin1Char(',') && *p != QLatin1Char('\n')
+                   && *p != QLatin1Char('\r'))
+                ++p;
+            m_field.append(from, int(p - from));
+            if (p == end)
+                continue;
+            m_row.append(m_field);
+            m_field.clear();
+            if (*p == QLatin1Char(',')) {
+                m_state = FieldStart;
+                m_afterComma = true;
+            } else {
+                m_state = *p == QLatin1Char('\r') ? AfterCr : FieldStart;
+                hand(position);
+            }
             ++p;
-        ++p;
-        rows.append(row);
-        row.clear();
+            continue;
+        }
+        }
     }
-    if (!row.isEmpty())
+    return !m_stopped;
+}
+
+bool Splitter::finish(double position)
+{
+    switch (m_state) {
+    case FieldStart:
+        if (m_afterComma)
+            m_row.append(QString());
+        break;
+    case AfterCr:
+        break;
+    default:
+        m_row.append(m_field);
+        m_field.clear();
+        break;
+    }
+    if (!m_row.isEmpty())
+        hand(position);
+    return !m_stopped;
+}
+
+void Splitter::hand(double position)
+{
+    QVariantList row;
+    row.swap(m_row);
+    if (!m_onRow(row, position))
+        m_stopped = true;
+}
+
+void split(const QString &text, QList<QVariantList> &rows)
+{
+    Splitter splitter([&rows](QVariantList &row, double) {
         rows.append(row);
+        return true;
+    });
+    splitter.feed(text, 1.0);
+    splitter.finish(1.0);
+}
+
+bool streamFile(const QString &path, const RowHandler &onRow)
+{
+    constexpr qint64 kChunk = 1 << 20;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = qMax<qint64>(file.size(), 1);
+    // decode()'s rule over the whole file, a slice at a time.
+    QTextCodec *codec = QTextCodec::codecForName("UTF-8");
+    {
+        std::unique_ptr<QTextDecoder> check(codec->makeDecoder());
+        for (;;) {
+            const QByteArray chunk = file.read(kChunk);
+            if (chunk.isEmpty())
+                break;
+            check->toUnicode(chunk);
+            if (check->hasFailure())
+                break;
+        }
+        if (check->hasFailure() || check->needsMoreData()) {
+            if (QTextCodec *gbk = QTextCodec::codecForName("GBK"))
+                codec = gbk;
+        }
+        if (file.error() != QFileDevice::NoError || !file.seek(0))
+            return false;
+    }
+    std::unique_ptr<QTextDecoder> decoder(codec->makeDecoder());
+    Splitter splitter(onRow);
+    qint64 read = 0;
+    for (;;) {
+        const QByteArray chunk = file.read(kChunk);
+        if (chunk.isEmpty())
+            break;
+        read += chunk.size();
+        if (!splitter.feed(decoder->toUnicode(chunk), qMin(1.0, double(read) / size)))
+            return true;
+    }
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    splitter.finish(1.0);
+    return true;
 }
 
 bool readFile(const QString &path, qint64 limit, QList<QVariantList> &rows)
