@@ -12,6 +12,7 @@
 //   a 200,000-row workbook (written once under /tmp and used again): the
 //   peak memory of the import and the time to its first progress.
 #include "../support/BenchDatabase.h"
+#include "../support/BenchTiming.h"
 #include "common/ImportRowStream.h"
 #include "database/OrderWaybillOperator.h"
 #include "common/GlobalData.h"
@@ -271,14 +272,6 @@ DialogRun importThroughDialog(DatabaseOperator &db, const QString &path)
     db.exec(QStringLiteral("delete from tb_import_records"));
     OrderBatchImportDialog dialog(&db);
     dialog.show();
-    QElapsedTimer gap;
-    qint64 longest = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, gap.nsecsElapsed());
-        gap.restart();
-    });
-    ticker.start(1);
     DialogAnswers::queueFileName(path);
     QElapsedTimer timer;
     qint64 firstProgress = -1;
@@ -287,7 +280,7 @@ DialogRun importThroughDialog(DatabaseOperator &db, const QString &path)
             firstProgress = timer.nsecsElapsed();
     });
     timer.start();
-    gap.start();
+    GuiStallWatch stalls;
     dialog.onupfile();
     QEventLoop loop;
     QTimer poll;
@@ -299,7 +292,7 @@ DialogRun importThroughDialog(DatabaseOperator &db, const QString &path)
     loop.exec();
     result.whole = seconds(timer);
     result.firstProgress = firstProgress / 1e9;
-    result.stall = longest / 1e6;
+    result.stall = stalls.longestMs();
     result.imported = dialog.importedCount();
     if (dialog.failedCount())
         result.refusal = dialog.failedOrders().first()->importErrorText;

@@ -15,6 +15,7 @@
 // runs (NQP_BENCH_REBUILD=1 writes it anew). Best of several rounds.
 #include "OrderRows.h"
 #include "../support/BenchDatabase.h"
+#include "../support/BenchTiming.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderWaybillOperator.h"
 #include "common/widgets/OrderHeaderView.h"
@@ -128,28 +129,18 @@ QString plan(DatabaseOperator &db, const QString &sql, const QVariantList &value
 // turns of the GUI thread's event loop meanwhile goes to stallMs.
 double checkAllThroughPage(PrintTheDelivery &page, bool checked, double &stallMs)
 {
-    QElapsedTimer gap;
-    qint64 longest = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, gap.nsecsElapsed());
-        gap.restart();
-    });
     QEventLoop loop;
     QObject::connect(page.checkAllRunner(), &CheckAllRunner::settled, &loop, &QEventLoop::quit);
-    ticker.start(1);
     QElapsedTimer timer;
     timer.start();
-    gap.start();
+    GuiStallWatch stalls;
     emit page.m_headerView->checkStatus(checked);
     // The click itself is part of the stall.
-    longest = std::max(longest, gap.nsecsElapsed());
-    gap.restart();
+    stalls.note();
     if (!page.checkAllRunner()->isSettled())
         loop.exec();
     const double seconds = timer.nsecsElapsed() / 1e9;
-    longest = std::max(longest, gap.nsecsElapsed());
-    stallMs = longest / 1e6;
+    stallMs = stalls.longestMs();
     return seconds;
 }
 

@@ -509,6 +509,20 @@ bool readCellsFully(const QByteArray &sheetXml, const QString &sheetPart, CellCo
     return true;
 }
 
+// The rows and cells of a sheet document, through the scanner into collector.
+XlsxSheetScan::Result scanCells(XlsxSheetScan &scanner, const QByteArray &xml,
+                                CellCollector &collector)
+{
+    return scanner.scan(
+        xml, [&](QStringView r) { return collector.row(r); },
+        [&](const XlsxSheetScan::Cell &cell) {
+            return collector.cell(cell.ref, cell.type, cell.hasValue, cell.value,
+                                  cell.type == QLatin1String("inlineStr")
+                                      ? unescapeXlsxText(cell.inlineText.toString())
+                                      : QString());
+        });
+}
+
 } // namespace
 
 struct XlsxReader::Sheet
@@ -821,14 +835,7 @@ bool XlsxReader::readSheet(QIODevice *device, Sheet *sheet)
     sheet->cells.reserve(int(qMin<qint64>(sheetXml.size() / 24, m_cellLimit)));
     CellCollector collector(sharedStrings, date1904, m_cellLimit, &sheet->cells);
     XlsxSheetScan scanner;
-    const XlsxSheetScan::Result scanned = scanner.scan(
-        sheetXml, [&](QStringView r) { return collector.row(r); },
-        [&](const XlsxSheetScan::Cell &cell) {
-            return collector.cell(cell.ref, cell.type, cell.hasValue, cell.value,
-                                  cell.type == QLatin1String("inlineStr")
-                                      ? unescapeXlsxText(cell.inlineText.toString())
-                                      : QString());
-        });
+    const XlsxSheetScan::Result scanned = scanCells(scanner, sheetXml, collector);
     if (scanned == XlsxSheetScan::Stopped)
         return fail(collector.error);
     if (scanned == XlsxSheetScan::Unsupported) {
@@ -1054,14 +1061,7 @@ bool XlsxReader::streamRows(QIODevice *device, const RowHandler &onRow)
     const auto readDocument = [&](const QByteArray &xml, double position) {
         cells.clear();
         const QPair<int, int> at = collector.position();
-        const XlsxSheetScan::Result scanned = scanner.scan(
-            xml, [&](QStringView r) { return collector.row(r); },
-            [&](const XlsxSheetScan::Cell &cell) {
-                return collector.cell(cell.ref, cell.type, cell.hasValue, cell.value,
-                                      cell.type == QLatin1String("inlineStr")
-                                          ? unescapeXlsxText(cell.inlineText.toString())
-                                          : QString());
-            });
+        const XlsxSheetScan::Result scanned = scanCells(scanner, xml, collector);
         if (scanned == XlsxSheetScan::Stopped)
             return fail(collector.error);
         if (scanned == XlsxSheetScan::Unsupported) {
