@@ -365,6 +365,13 @@ bool DatabaseOperator::mergeSyncedAddresses(const QList<SyncAddressRecord> &reco
                 return false;
             if (result != TableRowWriter::Refused)
                 continue;
+            if (rows > 0) {
+                // The row of this server id would take the key of another row.
+                CLIENT_LOG(LogLevel::kRun, LogModule::kAddressBook,
+                           QStringLiteral("同步的通讯录数据与本地另一条数据相同，未更新，服务器ID：%1")
+                               .arg(record.user_id));
+                continue;
+            }
             // The entry equals a local row (same street address, name, phone
             // and type). A row the clerk made that has not reached the gateway
             // yet is that entry: it takes the server's id and values and is
