@@ -1,4 +1,5 @@
 #include "HelperFunctions.h"
+#include "ReplyValues.h"
 
 #include <cmath>
 #include <limits>
@@ -147,4 +148,37 @@ QString jsonNumberOrText(const QJsonValue &value)
         return QString::number(d, 'g', 15);
     }
     return QString();
+}
+
+QString jsonText(const QJsonValue &value)
+{
+    return jsonNumberOrText(value);
+}
+
+double jsonNumber(const QJsonValue &value, bool *ok)
+{
+    double d = 0.0;
+    bool read = false;
+    if (value.isDouble()) {
+        d = value.toDouble();
+        read = true;
+    } else if (value.isString()) {
+        d = value.toString().trimmed().toDouble(&read);
+    }
+    if (!read || !std::isfinite(d)) {
+        d = 0.0;
+        read = false;
+    }
+    if (ok)
+        *ok = read;
+    return d;
+}
+
+int jsonInt(const QJsonValue &value, int defaultValue)
+{
+    bool ok = false;
+    const double d = jsonNumber(value, &ok);
+    if (!ok || std::floor(d) != d || d > 2147483647.0 || d < -2147483648.0)
+        return defaultValue;
+    return int(d);
 }

@@ -4,6 +4,7 @@
 #include <QJsonParseError>
 
 #include "common/HelperFunctions.h"
+#include "common/ReplyValues.h"
 
 GatewayReply GatewayReply::read(const QByteArray &body)
 {
@@ -41,14 +42,15 @@ GatewayReply GatewayReply::read(const QByteArray &body)
     return reply;
 }
 
+// Both readers take what the gateway sends either way (ReplyValues.h): a
+// text reads a number as its digits, a number reads a text that holds one;
+// null, a missing key and every other type give the default.
 QString replyText(const QJsonObject &obj, const QString &key)
 {
-    const QJsonValue v = obj.value(key);
-    return v.isString() ? v.toString() : QString();
+    return jsonText(obj.value(key));
 }
 
 int replyNumber(const QJsonObject &obj, const QString &key, int defaultValue)
 {
-    const QJsonValue v = obj.value(key);
-    return v.isDouble() ? v.toInt() : defaultValue;
+    return jsonInt(obj.value(key), defaultValue);
 }

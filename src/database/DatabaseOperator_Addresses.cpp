@@ -44,6 +44,16 @@ const QString kMergeInsert = QStringLiteral(
     "id_type, id_number , pinyin)  values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
     "?, ?, ?, ?, ?, ?, ?, ?, ?);");
 
+// A local row that the server's entry equals (the unique key: street,
+// name, phone and type) takes the server's id and values.
+const QString kMergeAdopt = QStringLiteral(
+    "update user_address set user_id = ?, country_name = ?, province_name = ?, "
+    "country_code = ?, district_name = ?, is_default = ?, addresser_name = ?, phone = ?, "
+    "mobile = ?, compant = ?, remark = ?, street_info = ?, address_type = ?, operate_type = 0, "
+    "is_enable = 1,dept_relate_code=?,order_user_id=?,user_name=?, email = ?, "
+    "post_code = ?, serial_code = ?, id_type = ?, id_number = ? ,pinyin = ?  where "
+    "seq_id = ?;");
+
 // The 17 columns of the list and default readers.
 void readListColumns(const QSqlQuery &query, sAddressInfo &info)
 {
@@ -351,10 +361,66 @@ bool DatabaseOperator::mergeSyncedAddresses(const QList<SyncAddressRecord> &reco
                 if (result == TableRowWriter::Written && !record.user_id.isNull())
                     stored.insert(record.user_id, 1);
             }
-            // A server entry that collides with a local one (same name, phone,
-            // street address and type) is left to the next synchronisation.
             if (result == TableRowWriter::Failed)
                 return false;
+            if (result != TableRowWriter::Refused)
+                continue;
+            if (rows > 0) {
+                // The row of this server id would take the key of another row.
+                CLIENT_LOG(LogLevel::kRun, LogModule::kAddressBook,
+                           QStringLiteral("同步的通讯录数据与本地另一条数据相同，未更新，服务器ID：%1")
+                               .arg(record.user_id));
+                continue;
+            }
+            // The entry equals a local row (same street address, name, phone
+            // and type). A row the clerk made that has not reached the gateway
+            // yet is that entry: it takes the server's id and values and is
+            // not uploaded again. A row of another server id stays as it is.
+            QSqlQuery find(db);
+            if (!find.prepare(QStringLiteral(
+                    "select seq_id, user_id from user_address where street_info = ? and "
+                    "addresser_name = ? and phone = ? and address_type = ? limit 1"))) {
+                return false;
+            }
+            find.addBindValue(record.street_info);
+            find.addBindValue(record.addresser_name);
+            find.addBindValue(phone);
+            find.addBindValue(record.address_type);
+            if (!find.exec())
+                return false;
+            if (!find.next()) {
+                CLIENT_LOG(LogLevel::kError, LogModule::kAddressBook,
+                           QStringLiteral("同步的通讯录数据未能保存，服务器ID：%1")
+                               .arg(record.user_id));
+                continue;
+            }
+            const qint64 seqId = find.value(0).toLongLong();
+            const QString localId = find.value(1).toString();
+            find.finish();
+            if (!localId.isEmpty()) {
+                CLIENT_LOG(LogLevel::kRun, LogModule::kAddressBook,
+                           QStringLiteral("同步的通讯录数据与本地数据（服务器ID：%1）相同，未另存，服务器ID：%2")
+                               .arg(localId, record.user_id));
+                continue;
+            }
+            TableRowWriter adopt(db, kMergeAdopt);
+            if (adopt.write({boundText(record.user_id), record.country_name, record.province_name,
+                             record.country_code, record.district_name,
+                             record.is_default ? 1 : 0, record.addresser_name, phone, mobile,
+                             record.compant, record.remark, record.street_info,
+                             record.address_type, record.dept_relate_code,
+                             record.order_user_id, record.user_name, record.email,
+                             record.post_code, record.serial_code, record.id_type,
+                             record.id_number, pinyin, seqId})
+                != TableRowWriter::Written) {
+                return false;
+            }
+            if (!record.user_id.isNull())
+                stored.insert(record.user_id, 1);
+            CLIENT_LOG(LogLevel::kRun, LogModule::kAddressBook,
+                       QStringLiteral("同步的通讯录数据与本地未上传的数据相同，已合并：本地ID %1，服务器ID %2")
+                           .arg(seqId)
+                           .arg(record.user_id));
         }
         return true;
     });

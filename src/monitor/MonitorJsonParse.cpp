@@ -3,6 +3,7 @@
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/HelperFunctions.h"
+#include "common/ReplyValues.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -17,11 +18,11 @@ void logError(const QString &text)
     CLIENT_LOG(LogLevel::kError, LogModule::kMonitor, text);
 }
 
-// Text values only: a number or another type reads as empty.
+// A text, or a number as its digits (a waybill number sent as a number);
+// null and other types read as empty.
 QString text(const QJsonObject &o, const char *key)
 {
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() ? v.toString() : QString();
+    return jsonText(o.value(QLatin1String(key)));
 }
 
 // A string unchanged, a number as its decimal text, true/false as words.
@@ -37,23 +38,16 @@ QString anyText(const QJsonObject &o, const char *key)
     return QString();
 }
 
-// Set exactly when the value is the string "1".
+// Set exactly when the value is "1" (as text or as a number).
 bool flag(const QJsonObject &o, const char *key)
 {
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() && v.toString() == QLatin1String("1");
+    return text(o, key) == QLatin1String("1");
 }
 
-// A whole JSON number; anything else gives 0.
+// A whole number, as a JSON number or a text; anything else gives 0.
 int integer(const QJsonObject &o, const char *key)
 {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (!v.isDouble())
-        return 0;
-    const double d = v.toDouble();
-    if (std::floor(d) != d || std::fabs(d) > 2147483647.0)
-        return 0;
-    return int(d);
+    return jsonInt(o.value(QLatin1String(key)), 0);
 }
 
 // "inputTime" / "barScanTm": a number or a string of digits.
@@ -66,13 +60,7 @@ QString waybillTypeText(const QJsonValue &v)
 {
     if (v.isUndefined() || v.isNull())
         return QString();
-    int n = 0;
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (std::floor(d) == d && std::fabs(d) < 2147483647.0)
-            n = int(d);
-    }
-    switch (n) {
+    switch (jsonInt(v, -1)) {
     case 0:
         return MonitorJsonParse::tr("母单");
     case 1:
@@ -109,7 +97,7 @@ QJsonObject MonitorJsonParse::parseEnvelope(const QByteArray &body) const
     if (!success.isBool() || !success.toBool()) {
         logError(QStringLiteral("[响应] 请求失败, 错误码：%1， 错误信息：%2")
                      .arg(jsonNumberOrText(envelope.value(QLatin1String("errorCode"))),
-                          envelope.value(QLatin1String("errorMessage")).toString()));
+                          jsonText(envelope.value(QLatin1String("errorMessage")))));
         return QJsonObject();
     }
     const QJsonValue obj = envelope.value(QLatin1String("obj"));

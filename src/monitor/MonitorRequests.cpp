@@ -3,6 +3,7 @@
 #include "communication/GatewayReply.h"
 
 #include <QJsonArray>
+#include <atomic>
 #include <QJsonDocument>
 
 namespace MonitorRequests {
@@ -85,6 +86,26 @@ void StatusTotals::add(const StatusTotals &other)
 {
     for (int i = 0; i < 5; ++i)
         n[i] += other.n[i];
+}
+
+namespace {
+std::atomic_int g_retryPauseMs{kDefaultRetryPauseMs};
+}
+
+int retryPauseMs()
+{
+    return g_retryPauseMs.load();
+}
+
+void setRetryPauseMs(int ms)
+{
+    g_retryPauseMs.store(ms > 0 ? ms : kDefaultRetryPauseMs);
+}
+
+bool datePageUsable(const QJsonObject &f00Bos)
+{
+    return f00Bos.value(QLatin1String("lists")).isArray()
+           && replyNumber(f00Bos, QStringLiteral("pages"), -1) >= 0;
 }
 
 StatusTotals readTotals(const QJsonObject &obj)

@@ -37,6 +37,20 @@ constexpr int kRowsPerRequest = 1000;
 constexpr int kMaxNumbers = 1000;
 constexpr int kDefaultTimeout = 10000;
 
+// A page of a query that is lost or malformed is asked again kPageRetries
+// times, each after the pause; then the query ends and says the list is not
+// whole. The pause is shared by every page (tests shorten it; 0 or less
+// restores the default).
+constexpr int kPageRetries = 2;
+constexpr int kDefaultRetryPauseMs = 2000;
+int retryPauseMs();
+void setRetryPauseMs(int ms);
+
+// Whether the "f00Bos" of a date-range page can be taken: "lists" an array
+// and "pages" a whole number (as a number or a text). A page without them
+// would end the query as if it were the last one.
+bool datePageUsable(const QJsonObject &f00Bos);
+
 // The time-out of the page: "timeout" of 0 or below would fire without end.
 int usableTimeout(int configured);
 

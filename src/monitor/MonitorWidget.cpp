@@ -274,6 +274,13 @@ void MonitorWidget::queryOnFirstShow()
 
 void MonitorWidget::sendQuery(MonitorRequests::Kind kind, int page, const QByteArray &body)
 {
+    if (kind != MonitorRequests::Kind(m_lastQueryKind) || page != m_lastQueryPage
+        || body != m_lastQueryBody) {
+        m_queryRetriesLeft = MonitorRequests::kPageRetries;
+    }
+    m_lastQueryKind = kind;
+    m_lastQueryPage = page;
+    m_lastQueryBody = body;
     m_queryComm->sendRequest(MonitorRequests::queryUrl(m_monitorUrl, page, m_rowsPerRequest), body,
                              true, true, MonitorRequests::requestTag(m_queryNumber, kind));
 }
@@ -292,6 +299,7 @@ void MonitorWidget::slotDeliverDaySelected(int id)
     // A new query: replies of the one before are no longer stored.
     ++m_queryNumber;
     m_chainRunning = false;
+    m_lastQueryKind = 0;
     if (!m_dateRange->setRecentDays(id)) {
         m_resultViewer->queryPage(0, 0, QString(), 0);
         emit searchFinished();
@@ -327,6 +335,7 @@ void MonitorWidget::slotStartSearch(const QStringList &numbers)
     m_requestPage = 1;
     ++m_queryNumber;
     m_chainRunning = false;
+    m_lastQueryKind = 0;
     if (numbers.size() > MonitorRequests::kMaxNumbers) {
         m_resultViewer->queryPage(0, 0, QString(), 0);
         m_resultViewer->refreshTotal();
@@ -381,12 +390,17 @@ void MonitorWidget::onQueryReply(int tagged, const QByteArray &body)
     if (env.isEmpty()) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
                    QStringLiteral("[响应] JSON数据格式异常."));
-        endChain();
-        emit searchFinished();
+        retryQueryPage();
         return;
     }
     const int kind = MonitorRequests::tagKind(tagged);
     const QJsonObject f00Bos = env.value(QLatin1String("f00Bos")).toObject();
+    if (kind == MonitorRequests::DateRange && !MonitorRequests::datePageUsable(f00Bos)) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
+                   QStringLiteral("[响应] 第%1页数据不完整，缺少lists或pages").arg(m_requestPage));
+        retryQueryPage();
+        return;
+    }
     if (kind == MonitorRequests::NumberSearch) {
         m_statusTotals.add(MonitorRequests::readTotals(env));
         showTotals(m_statusTotals);
@@ -418,8 +432,35 @@ void MonitorWidget::onQueryFailed(int tagged, const QString &text)
         return;
     m_timeoutTimer.stop();
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kMonitor, QStringLiteral("网络异常，") + text);
+    retryQueryPage();
+}
+
+void MonitorWidget::retryQueryPage()
+{
+    if (m_chainRunning && m_queryRetriesLeft > 0) {
+        --m_queryRetriesLeft;
+        CLIENT_LOG(QStringLiteral("运行"), LogModule::kMonitor,
+                   QStringLiteral("物流监控数据获取失败，%1毫秒后重试")
+                       .arg(MonitorRequests::retryPauseMs()));
+        const int number = m_queryNumber;
+        QTimer::singleShot(MonitorRequests::retryPauseMs(), this, [this, number] {
+            if (number != m_queryNumber || !m_chainRunning)
+                return; // a newer query took over meanwhile
+            sendQuery(MonitorRequests::Kind(m_lastQueryKind), m_lastQueryPage, m_lastQueryBody);
+            m_timeoutTimer.start();
+        });
+        return;
+    }
+    const bool wasRunning = m_chainRunning;
     endChain();
+    m_resultViewer->refreshTotal();
     finishBusyState();
+    if (!wasRunning)
+        return;
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
+               QStringLiteral("物流监控数据未能全部获取，查询结束"));
+    message_box::information(this, tr("提示"), tr("部分运单数据未能获取，列表不完整，请稍后重新查询！"),
+                             tr("确定"));
 }
 
 // ---- route detail ----

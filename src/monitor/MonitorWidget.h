@@ -123,6 +123,9 @@ private:
     void uncheckAllRows();
     void endChain();
     void finishBusyState();
+    // A page of the running query was lost or malformed: asks for it again
+    // after a pause, or ends the query and says its list is not whole.
+    void retryQueryPage();
     void connectActions();
     void startCheck(int mode);
     void sendAction(int kind, const QString &path, const QByteArray &body);
@@ -166,6 +169,11 @@ private:
     int m_queryNumber = 0;
     int m_routeNumber = 0;
     bool m_chainRunning = false;
+    // The request of the running query sent last, and its retries left.
+    int m_lastQueryKind = 0;
+    int m_lastQueryPage = 0;
+    QByteArray m_lastQueryBody;
+    int m_queryRetriesLeft = 0;
     QPushButton *m_forwardButton = nullptr;
     QPushButton *m_returnButton = nullptr;
     QPushButton *m_changeLogButton = nullptr;

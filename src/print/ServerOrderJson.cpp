@@ -1,6 +1,7 @@
 #include "ServerOrderJson.h"
 
 #include "common/HelperFunctions.h"
+#include "common/ReplyValues.h"
 #include "database/OrderRecord.h"
 
 #include <QDate>
@@ -75,34 +76,26 @@ Reader::Reader(const QJsonObject &o, Numbers numbers, Keys keys)
 
 QString Reader::text(const char *key) const
 {
+    // A text as it stands, a number as its digits (a waybill number, a post
+    // code); null and other types read as empty.
     const QJsonValue v = m_o.value(QLatin1String(key));
-    return v.isString() ? v.toString() : QStringLiteral("");
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return jsonNumberOrText(v);
+    return QStringLiteral("");
 }
 
 int Reader::number(const char *key) const
 {
     // A JSON number, or a text that holds one (jsonNumberOrText): both are
     // the gateway's way of sending a count.
-    const QJsonValue v = m_o.value(QLatin1String(key));
-    double d = 0.0;
-    if (m_strictNumbers) {
-        if (!v.isDouble())
-            return 0;
-        d = v.toDouble();
-        if (!std::isfinite(d) || d != std::floor(d))
-            return 0;
-        return saturatedInt(d);
-    }
-    if (v.isDouble()) {
-        d = v.toDouble();
-    } else if (v.isString()) {
-        bool ok = false;
-        d = jsonNumberOrText(v).trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(d))
-            return 0;
-    } else {
+    bool ok = false;
+    const double d = jsonNumber(m_o.value(QLatin1String(key)), &ok);
+    if (!ok)
         return 0;
-    }
+    if (m_strictNumbers)
+        return d != std::floor(d) ? 0 : saturatedInt(d);
     return m_search ? int(saturatedInt64(d)) : saturatedInt(d);
 }
 
@@ -113,8 +106,7 @@ QString Reader::numberText(const char *key) const
 
 QString Reader::amount(const char *key) const
 {
-    const QJsonValue v = m_o.value(QLatin1String(key));
-    const double value = v.isDouble() ? v.toDouble() : 0.0;
+    const double value = jsonNumber(m_o.value(QLatin1String(key)));
     if (m_search)
         return QString::number(value, 'f', QLocale::FloatingPointShortest);
     return QString::asprintf("%.2f", value);

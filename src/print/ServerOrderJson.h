@@ -78,7 +78,7 @@ enum class Numbers { Stored, Search };
 // grabbing, whose objects name the mail, post code and tax keys "deEmail",
 // "deZipCode", "deTax" (likewise for the receiver), carry the province,
 // city and district apart (the stored address joins them before the street),
-// send the custom fields as "attr001" .. "attr005", take counts only as JSON
+// send the custom fields as "attr001" .. "attr005", take counts only as whole
 // numbers, leave the flow to the countries (no "orderType"), send a JSON null
 // temperature area for none (stored empty), and carry no "nqpOrderId",
 // "orderSource" or "waybillStatus".
@@ -91,14 +91,14 @@ class Reader
 public:
     Reader(const QJsonObject &order, Numbers numbers, Keys keys = Keys::Order);
 
-    // Only JSON strings; anything else is empty.
+    // A JSON string, or a number as its digits; anything else is empty.
     QString text(const char *key) const;
-    // A JSON number, or a text holding one (jsonNumberOrText); else 0. For
-    // Keys::Grabbed only a JSON number with an integral value; else 0.
+    // A JSON number, or a text holding one (jsonNumber); else 0. For
+    // Keys::Grabbed only a whole number; else 0.
     int number(const char *key) const;
     QString numberText(const char *key) const;
-    // "%.2f" when Stored; all the digits, never an exponent, when Search
-    // (12.50 gives 12.5, 0 gives 0).
+    // A number or a text holding one: "%.2f" when Stored; all the digits,
+    // never an exponent, when Search (12.50 gives 12.5, 0 gives 0).
     QString amount(const char *key) const;
     // The value's text: the digits of a number, the text of a string.
     QString rawText(const char *key) const;

@@ -1,5 +1,6 @@
 #include "GrabRules.h"
 #include "common/HelperFunctions.h"
+#include "common/ReplyValues.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,8 +10,7 @@ namespace {
 
 QString textOf(const QJsonObject &o, const char *key)
 {
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() ? v.toString() : QString();
+    return jsonText(o.value(QLatin1String(key)));
 }
 
 // The clause of one province group: each part by its name and its first two

@@ -5,6 +5,7 @@
 #include "common/GlobalData.h"
 #include "communication/GatewayReply.h"
 #include "communication/NetworkSecurity.h"
+#include "communication/SendOnce.h"
 #include "communication/SessionEvents.h"
 #include "database/DatabaseOperator.h"
 #include "platform/Clock.h"
@@ -47,6 +48,7 @@ void GrabWork::requestTask(const QString &address, const QByteArray &body)
         m_page = 1;
         m_pageCount = 1;
         m_pauseMs = m_firstPauseMs;
+        m_retries = 0;
     }
     m_address = address;
     m_body = body;
@@ -55,6 +57,8 @@ void GrabWork::requestTask(const QString &address, const QByteArray &body)
     request.setSslConfiguration(m_ssl);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     NetworkSecurity::applySessionHeaders(request, g_sessionToken.toUtf8());
+    // A page that stalls counts as failed and is asked again.
+    request.setTransferTimeout(m_timeoutMs);
 
     // The request in flight, if any, goes with its manager.
     if (m_manager) {
@@ -66,6 +70,7 @@ void GrabWork::requestTask(const QString &address, const QByteArray &body)
     m_lastError = QNetworkReply::NoError;
     QNetworkReply *reply =
         m_body.isEmpty() ? m_manager->get(request) : m_manager->post(request, m_body);
+    ReplyLimit::watch(reply);
     connect(reply, &QNetworkReply::errorOccurred, this, &GrabWork::slotError);
 }
 
@@ -84,6 +89,13 @@ void GrabWork::retryLater()
 {
     if (m_stop.load())
         return;
+    if (m_retries >= kMaxRetries) {
+        // The page stays the current one: the next start asks for it again.
+        m_retries = 0;
+        fail(QStringLiteral("第%1页已重试%2次仍未取得").arg(m_page).arg(kMaxRetries));
+        return;
+    }
+    ++m_retries;
     m_retryTimer->start(m_pauseMs);
     m_pauseMs = qMin(m_longestPauseMs, qMax(1, m_pauseMs * 2));
 }
@@ -108,6 +120,10 @@ void GrabWork::slot_networkFinished(QNetworkReply *reply)
         fail(QStringLiteral("登录已失效，请重新登录"));
         return;
     }
+    if (ReplyLimit::exceeded(reply)) {
+        fail(NetworkSecurity::replyErrorText(reply));
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                    QStringLiteral("网络异常，") + NetworkSecurity::replyErrorText(reply));
@@ -115,6 +131,7 @@ void GrabWork::slot_networkFinished(QNetworkReply *reply)
         return;
     }
     m_pauseMs = m_firstPauseMs;
+    m_retries = 0;
 
     const GatewayReply answer = GatewayReply::read(body);
     if (answer.saysNothing()) {

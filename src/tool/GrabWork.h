@@ -21,16 +21,20 @@ class QTimer;
 // order service for one page of 20 orders after another and writes each page
 // through its thread's own connection to the user's file. A stopped sync
 // keeps its page: a start with the same address and body goes on there,
-// another query starts at page 1. A page whose request fails is asked again
-// after a pause that doubles up to the longest one, until it comes or the
-// sync is stopped. A reply it cannot use (no JSON object, a refusal, a user
-// file that does not open, a write that fails) ends the sync with
+// another query starts at page 1. A page whose request fails (no answer
+// within the request time-out included) is asked again after a pause that
+// doubles up to the longest one, kMaxRetries times; then the sync ends with
+// taskFailed() and keeps the page for the next start. A reply it cannot use
+// (no JSON object, a refusal, a reply longer than the cap of ReplyLimit, a
+// user file that does not open, a write that fails) ends the sync with
 // taskFailed() and writes nothing of that page.
 class GrabWork : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 20;
+    static constexpr int kMaxRetries = 5;
+    static constexpr int kDefaultTimeoutMs = 30000;
 
     explicit GrabWork(DatabaseOperator *database, QObject *parent = nullptr);
     ~GrabWork() override;
@@ -41,6 +45,9 @@ public:
     // Pauses before a failed page is asked again (tests shorten them). Set
     // before the worker runs.
     void setRetryPauses(int firstMs, int longestMs);
+    // How long a page may take before it counts as failed (tests shorten
+    // it). Set before the worker runs.
+    void setRequestTimeout(int ms) { m_timeoutMs = ms > 0 ? ms : kDefaultTimeoutMs; }
 
 signals:
     void taskFinished();
@@ -74,6 +81,8 @@ private:
     int m_firstPauseMs = 1000;
     int m_longestPauseMs = 30000;
     int m_pauseMs = 1000;
+    int m_timeoutMs = kDefaultTimeoutMs;
+    int m_retries = 0; // of the current page
     QNetworkReply::NetworkError m_lastError = QNetworkReply::NoError;
 };
 

@@ -43,6 +43,10 @@ GrabbedPage GrabbedPage::read(const QJsonObject &reply)
                                       ServerOrderFields::Keys::Grabbed);
     page.pages = j.number("pages");
     page.total = j.number("total");
+    // The orders the page count leaves out are still to come: the run goes
+    // on until both the page count and the total say it is done.
+    const int fromTotal = page.total > 0 ? (page.total - 1) / kGrabbedPageSize + 1 : 0;
+    page.pages = qMax(page.pages, fromTotal);
     page.lists = obj.value(QStringLiteral("lists")).toArray();
     return page;
 }

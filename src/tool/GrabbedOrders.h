@@ -11,8 +11,13 @@
 class OrderRecord;
 class OrderWaybillOperator;
 
+// Orders per page of the grab service.
+constexpr int kGrabbedPageSize = 20;
+
 // One page of the grab service's reply: "obj" with "pages", "total" and
-// "lists" (missing or mistyped values read as 0 and an empty list).
+// "lists" (numbers as JSON numbers or texts; missing or mistyped values read
+// as 0 and an empty list). The page count is at least the pages that "total"
+// fills at kGrabbedPageSize orders a page.
 struct GrabbedPage
 {
     int pages = 0;

@@ -72,19 +72,29 @@ private slots:
         QVERIFY(GatewayReply::read(R"({"success":true})").obj.isUndefined());
     }
 
-    void valueReadersGiveTheDefaultForAnotherType_data()
+    void valueReadersTakeNumbersAndTexts_data()
     {
         QTest::addColumn<QByteArray>("object");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("number");
-        QTest::newRow("text and number") << QByteArray(R"({"v":"7"})") << "7" << -1;
-        QTest::newRow("number") << QByteArray(R"({"v":7})") << "" << 7;
+        // The gateway sends a count as 7 or as "7": both read as either.
+        QTest::newRow("text and number") << QByteArray(R"({"v":"7"})") << "7" << 7;
+        QTest::newRow("number") << QByteArray(R"({"v":7})") << "7" << 7;
+        QTest::newRow("text with blanks") << QByteArray(R"({"v":" 12 "})") << " 12 " << 12;
+        QTest::newRow("long waybill number")
+            << QByteArray(R"({"v":1234567890123})") << "1234567890123" << -1;
+        QTest::newRow("fraction") << QByteArray(R"({"v":2.5})") << "2.5" << -1;
+        QTest::newRow("fraction as text") << QByteArray(R"({"v":"2.5"})") << "2.5" << -1;
+        QTest::newRow("whole as text with point") << QByteArray(R"({"v":"3.0"})") << "3.0" << 3;
+        QTest::newRow("text not a number") << QByteArray(R"({"v":"3页"})") << "3页" << -1;
+        QTest::newRow("empty text") << QByteArray(R"({"v":""})") << "" << -1;
+        QTest::newRow("boolean") << QByteArray(R"({"v":true})") << "" << -1;
         QTest::newRow("null") << QByteArray(R"({"v":null})") << "" << -1;
         QTest::newRow("missing") << QByteArray(R"({})") << "" << -1;
         QTest::newRow("object") << QByteArray(R"({"v":{"x":1}})") << "" << -1;
     }
 
-    void valueReadersGiveTheDefaultForAnotherType()
+    void valueReadersTakeNumbersAndTexts()
     {
         QFETCH(QByteArray, object);
         QFETCH(QString, text);

@@ -341,7 +341,9 @@ void TestAddresses::mergeUpdatesInPlaceAndAddsNew()
 
 void TestAddresses::mergeSkipsCollisionWithLocalEntry()
 {
-    // A local entry not yet uploaded with the same name, phone, street and type.
+    // A local entry not yet uploaded with the same name, phone, street and
+    // type is the server's entry: it takes the server's id (and leaves the
+    // upload queue) instead of the entry being dropped.
     const SyncAddressRecord server = synced(QStringLiteral("7"), QStringLiteral("周九"));
     sAddressInfo local;
     local.addresser_name = server.addresser_name;
@@ -353,7 +355,9 @@ void TestAddresses::mergeSkipsCollisionWithLocalEntry()
     QVERIFY(f->db->mergeSyncedAddresses({server, synced(QStringLiteral("8"), QStringLiteral("吴十"))}));
     QCOMPARE(col(QStringLiteral("select coalesce(user_id, '') || ':' || addresser_name from "
                                 "user_address order by seq_id")),
-             (QVariantList{QStringLiteral(":周九"), QStringLiteral("8:吴十")}));
+             (QVariantList{QStringLiteral("7:周九"), QStringLiteral("8:吴十")}));
+    QCOMPARE(col(QStringLiteral("select operate_type from user_address where user_id = '7'")),
+             QVariantList{0});
 }
 
 void TestAddresses::failedMergeRollsBack()
@@ -377,9 +381,10 @@ void TestAddresses::refusedDefaultEntryLeavesTheDefault_data()
     QTest::newRow("known entry") << true;
 }
 
-// A default server entry that collides with a local one is refused; the
-// trigger that took the default flag from the other entries of its type is
-// undone with it.
+// A default server entry that collides with a local one not yet uploaded
+// is merged into it and becomes the default. When the server id has a row
+// already, the update that collides is refused; the trigger that took the
+// default flag from the other entries of its type is undone with it.
 void TestAddresses::refusedDefaultEntryLeavesTheDefault()
 {
     QFETCH(bool, known);
@@ -398,10 +403,10 @@ void TestAddresses::refusedDefaultEntryLeavesTheDefault()
 
     QVERIFY(f->db->mergeSyncedAddresses({server}));
     QCOMPARE(col(QStringLiteral("select addresser_name from user_address where is_default = 1")),
-             QVariantList{QStringLiteral("默认")});
+             QVariantList{known ? QStringLiteral("默认") : QStringLiteral("周九")});
     QCOMPARE(col(QStringLiteral("select count(*) from user_address where user_id = '5' and "
                                 "addresser_name = '周九'")),
-             QVariantList{0});
+             QVariantList{known ? 0 : 1});
 }
 
 // An update by server id changes every row of that id or, when one of them

@@ -95,10 +95,10 @@ private slots:
         QVERIFY(data->hasFeature(0));
         QVERIFY(data->hasFeature(2));
         QVERIFY(!data->hasFeature(6));
-        // Text where a number is expected reads as 0.
+        // A number may come as text: "1" reads as 1.
         applyLoginSession(QJsonObject{{"isCoupleSend", "1"}, {"isMerge", "1"}}, 64);
-        QVERIFY(!data->hasFeature(0));
-        QVERIFY(!data->hasFeature(9));
+        QVERIFY(data->hasFeature(0));
+        QVERIFY(data->hasFeature(9));
     }
 
     // Each key of the reply turns on its own switch and no other (switch
@@ -139,7 +139,7 @@ private slots:
         QTest::addColumn<bool>("on");
         QTest::newRow("text 1") << QJsonValue("1") << true;
         QTest::newRow("text 0") << QJsonValue("0") << false;
-        QTest::newRow("number 1") << QJsonValue(1) << false;
+        QTest::newRow("number 1") << QJsonValue(1) << true; // a number reads as its text
         QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << false;
     }
 
@@ -182,7 +182,8 @@ private slots:
             {"higherExpressType", "3,,7"}};
         applyLoginSession(obj, 64);
         const LoginChannels &channels = LoginChannels::current();
-        QCOMPARE(channels.primaryChannels.keys(), (QStringList{"A", "M"}));
+        // A type sent as the number 1 is type "1".
+        QCOMPARE(channels.primaryChannels.keys(), (QStringList{"A", "C", "M"}));
         QCOMPARE(channels.allChannels.keys(), (QStringList{"A", "B", "C", "M"}));
         QCOMPARE(channels.mainChannelTitle, QString("M"));
         QCOMPARE(GlobalData::instance()->higherExpressTypes(), (QVector<int>{3, 0, 7}));

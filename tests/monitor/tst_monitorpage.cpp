@@ -23,6 +23,7 @@
 #include "common/widgets/PageJumper.h"
 #include "communication/NetworkSecurity.h"
 #include "database/DatabaseOperator.h"
+#include "monitor/MonitorRequests.h"
 #include "monitor/MonitorResultViewer.h"
 #include "monitor/MonitorSearchWidget.h"
 #include "monitor/MonitorTiles.h"
@@ -83,6 +84,9 @@ private slots:
     void newQueryDropsOldPages();
     void timeoutEndsBusyStateLateRowsAppear();
     void failedReplyKeepsRows();
+    void lostPageIsAskedAgain();
+    void brokenPageEndsWithAReport_data();
+    void brokenPageEndsWithAReport();
     void statusChangeResetsChecks();
     void exceptionCategoryLists();
     void configuredMonitorHostCarriesToken();
@@ -421,22 +425,90 @@ void TestMonitorPage::timeoutEndsBusyStateLateRowsAppear()
     QCOMPARE(page.resultViewer()->model()->rowCount(), 1);
 }
 
+// A page that keeps failing is asked again kPageRetries times; then the
+// chain ends, the rows of the pages before stay, and the clerk is told that
+// the list is not whole.
 void TestMonitorPage::failedReplyKeepsRows()
 {
     MonitorFixture fx;
     QVERIFY(fx.isValid());
+    MonitorRequests::setRetryPauseMs(20);
+    DialogAnswers::clear();
     fx.gateway().setFault(MonitorFixture::queryPath(2), SandboxFault::failure("E500", "忙"));
     MonitorWidget page(fx.db());
     ClientLogCapture log;
+    DialogAnswers::queueMessageBox(0);
     page.slotDeliverDaySelected(30);
     QTRY_VERIFY_WITH_TIMEOUT(!page.isQueryRunning(), kWait);
     QCOMPARE(fx.rowCount(), 1000); // page 1 stays, the chain ends
+    QCOMPARE(fx.gateway().requestCount(MonitorFixture::queryPath(2)),
+             1 + MonitorRequests::kPageRetries);
     QCOMPARE(fx.gateway().requestCount(MonitorFixture::queryPath(3)), 0);
     QVERIFY(log.contains(QStringLiteral("[响应] JSON数据格式异常.")));
+    QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
+    QVERIFY(DialogAnswers::shownBoxes().first().text.contains(QStringLiteral("列表不完整")));
     fx.gateway().setFault(MonitorFixture::queryPath(1), SandboxFault::dropConnection());
+    DialogAnswers::queueMessageBox(0);
     page.slotDeliverDaySelected(3);
     QTRY_VERIFY_WITH_TIMEOUT(!page.isQueryRunning(), kWait);
     QVERIFY(log.contains(QStringLiteral("网络异常，")));
+    QCOMPARE(DialogAnswers::shownBoxes().size(), 2);
+    QVERIFY(page.searchBox()->searchButton()->isEnabled());
+    MonitorRequests::setRetryPauseMs(0);
+}
+
+// A page lost once (the connection closed, a refusal) is asked again after
+// the pause, and the query lists all its rows.
+void TestMonitorPage::lostPageIsAskedAgain()
+{
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    MonitorRequests::setRetryPauseMs(20);
+    DialogAnswers::clear();
+    fx.gateway().setFault(MonitorFixture::queryPath(2), SandboxFault::dropConnection().times(1));
+    MonitorWidget page(fx.db());
+    page.slotDeliverDaySelected(30);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.gateway().requestCount(MonitorFixture::queryPath(3)), 1, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isQueryRunning(), kWait);
+    MonitorRequests::setRetryPauseMs(0);
+    QCOMPARE(fx.gateway().requestCount(MonitorFixture::queryPath(2)), 2);
+    QCOMPARE(fx.rowCount(), 3000);
+    QCOMPARE(DialogAnswers::shownBoxes().size(), 0);
+}
+
+// A page whose "f00Bos" lacks its page count or its list would end the
+// query as if it were the last one: it is asked again and then reported.
+void TestMonitorPage::brokenPageEndsWithAReport_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("pages missing")
+        << QByteArray(R"({"success":true,"errorCode":"","errorMessage":"","obj":{"f00Bos":{"lists":[]}}})");
+    QTest::newRow("pages null")
+        << QByteArray(R"({"success":true,"errorCode":"","errorMessage":"","obj":{"f00Bos":{"pages":null,"lists":[]}}})");
+    QTest::newRow("lists missing")
+        << QByteArray(R"({"success":true,"errorCode":"","errorMessage":"","obj":{"f00Bos":{"pages":3}}})");
+    QTest::newRow("no f00Bos")
+        << QByteArray(R"({"success":true,"errorCode":"","errorMessage":"","obj":{}})");
+}
+
+void TestMonitorPage::brokenPageEndsWithAReport()
+{
+    QFETCH(QByteArray, body);
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    MonitorRequests::setRetryPauseMs(20);
+    DialogAnswers::clear();
+    fx.gateway().setFault(MonitorFixture::queryPath(2), SandboxFault::rawBody(body));
+    MonitorWidget page(fx.db());
+    DialogAnswers::queueMessageBox(0);
+    page.slotDeliverDaySelected(30);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isQueryRunning(), kWait);
+    MonitorRequests::setRetryPauseMs(0);
+    QCOMPARE(fx.gateway().requestCount(MonitorFixture::queryPath(2)),
+             1 + MonitorRequests::kPageRetries);
+    QCOMPARE(fx.gateway().requestCount(MonitorFixture::queryPath(3)), 0);
+    QCOMPARE(fx.rowCount(), 1000);
+    QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
     QVERIFY(page.searchBox()->searchButton()->isEnabled());
 }
 

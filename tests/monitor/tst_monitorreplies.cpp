@@ -145,10 +145,14 @@ void TestMonitorReplies::waybillType_data()
     QTest::newRow("1") << QJsonValue(1) << "子单";
     QTest::newRow("2") << QJsonValue(2) << "签回单";
     QTest::newRow("3") << QJsonValue(3) << "";
-    QTest::newRow("fraction") << QJsonValue(1.5) << "母单";
+    // A number may come as text; a value that is no whole number is no type.
+    QTest::newRow("fraction") << QJsonValue(1.5) << "";
     QTest::newRow("null") << QJsonValue(QJsonValue::Null) << "";
     QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << "";
-    QTest::newRow("string 1") << QJsonValue("1") << "母单";
+    QTest::newRow("string 1") << QJsonValue("1") << "子单";
+    QTest::newRow("string 2") << QJsonValue("2") << "签回单";
+    QTest::newRow("string 0") << QJsonValue("0") << "母单";
+    QTest::newRow("boolean") << QJsonValue(true) << "";
 }
 
 void TestMonitorReplies::waybillType()
@@ -167,8 +171,10 @@ void TestMonitorReplies::flagsAndNumbers_data()
     QTest::addColumn<bool>("flag");
     QTest::addColumn<int>("integer");
     QTest::addColumn<QString>("anyText");
-    QTest::newRow("string 1") << QJsonValue("1") << true << 0 << "1";
-    QTest::newRow("number 1") << QJsonValue(1) << false << 1 << "1";
+    // Numbers as numbers or texts, flags "1" either way.
+    QTest::newRow("string 1") << QJsonValue("1") << true << 1 << "1";
+    QTest::newRow("number 1") << QJsonValue(1) << true << 1 << "1";
+    QTest::newRow("string 3 with blanks") << QJsonValue(" 3 ") << false << 3 << " 3 ";
     QTest::newRow("string true") << QJsonValue("true") << false << 0 << "true";
     QTest::newRow("bool true") << QJsonValue(true) << false << 0 << "true";
     QTest::newRow("fraction") << QJsonValue(2.5) << false << 0 << "2.5";
@@ -193,9 +199,12 @@ void TestMonitorReplies::flagsAndNumbers()
     QCOMPARE(r.parcelQuantity, integer);
     QCOMPARE(r.insureFee, anyText);
     QCOMPARE(r.otherFee, anyText);
-    // Plain text fields take strings only.
-    QCOMPARE(r.itemName, value.isString() ? value.toString() : QString());
-    QCOMPARE(r.isInstallation, value.isString() ? value.toString() : QString());
+    // Plain text fields take strings, and numbers as their digits.
+    const QString text = value.isString() ? value.toString()
+                         : value.isDouble() ? anyText
+                                            : QString();
+    QCOMPARE(r.itemName, text);
+    QCOMPARE(r.isInstallation, text);
 }
 
 void TestMonitorReplies::freightFee_data()
@@ -284,7 +293,7 @@ void TestMonitorReplies::everyElementGivesARecord()
     QCOMPARE(out[0].waybillNo, QStringLiteral("KX1"));
     QCOMPARE(out[0].opCode, QStringLiteral("运输中"));
     QVERIFY(out[1].waybillNo.isEmpty());
-    QVERIFY(out[2].waybillNo.isEmpty()); // a number is no text
+    QCOMPARE(out[2].waybillNo, QStringLiteral("12")); // a number as its digits
     QCOMPARE(out[2].barOptCode, QStringLiteral("70"));
     MonitorJsonParse::instance()->parseRouteList(QJsonArray{}, out);
     QCOMPARE(out.size(), 3);

@@ -417,7 +417,7 @@ void TestOrderSearch::searchPageReading()
     QCOMPARE(c.receiver->country, QStringLiteral("MO"));
     QCOMPARE(c.sender->country, QStringLiteral("CN"));
     QCOMPARE(c.createTime, QStringLiteral("2025-12-11 13:48:29.001"));
-    QVERIFY(!c.service->topayPreferential); // a number 1 is no flag
+    QVERIFY(c.service->topayPreferential); // a number 1 reads as the flag "1"
 
     // Stored and read back from the encrypted file.
     DeliveryFixture fx(false);

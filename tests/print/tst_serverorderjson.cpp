@@ -93,9 +93,10 @@ void TestServerOrderJson::conversion_data()
                              << "" << false
                              << QStringList{"insure_fee=5", "record:insureFee=5.00",
                                             "record:standardPack=2.50"};
+    // An amount may come as text.
     QTest::newRow("amount sent as text")
         << R"({"insureFee":"5"})"
-        << "" << false << QStringList{"record:insureFee=0.00", "insure_fee="};
+        << "" << false << QStringList{"record:insureFee=5.00", "insure_fee=5"};
     QTest::newRow("no cash on delivery")
         << R"({"isCod":"0","codFee":12})"
         << "" << false << QStringList{"cod_fee=", "record:codFee=", "is_cod=0"};
@@ -165,8 +166,9 @@ void TestServerOrderJson::conversion_data()
     QTest::newRow("submit replies are never masked")
         << R"({"deContact":"张三","reTel":"020-2"})"
         << "123456" << false << QStringList{"de_contact=张三", "re_tel=020-2"};
+    // A text field sent as a number reads as its digits.
     QTest::newRow("text sent as number") << R"({"actualWeight":1.5})"
-                                         << "" << false << QStringList{"actual_weight="};
+                                         << "" << false << QStringList{"actual_weight=1.5"};
     // Counts read a JSON number or a text that holds one.
     QTest::newRow("numbers sent as text")
         << R"({"orderType":"1","orderStatus":"2","printStatus":"3","parcelQuantity":"4","temperatureArea":" 2 "})"

@@ -56,7 +56,8 @@ private slots:
                           "{\"localSeqId\":7,\"seqId\":\"S7\"},"
                           "{\"localSeqId\":\"6\",\"seqId\":\"S6a\"},"
                           "{\"localSeqId\":\"6\",\"seqId\":\"S6b\"}]}}")
-            << true << "" << true << "" << Map{{"3", "S3"}, {"5", ""}, {"6", "S6b"}}
+            // A local id sent as a number (7) reads as its digits.
+            << true << "" << true << "" << Map{{"3", "S3"}, {"5", ""}, {"7", "S7"}, {"6", "S6b"}}
             << Map{{"4", "地址已存在"}} << ""
             << "";
     }

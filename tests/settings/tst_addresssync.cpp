@@ -8,6 +8,7 @@
 #include "GatewayTestSupport.h"
 #include "TestSupport.h"
 #include "common/GlobalData.h"
+#include "communication/SendOnce.h"
 #include "database/DatabaseOperator.h"
 #include "database/UserInfo.h"
 #include "platform/Clock.h"
@@ -28,7 +29,79 @@ QJsonObject gatewayAddress(const QString &name, const QString &mobile, bool isDe
         {"compant", "凌途测试公司"}, {"isDefault", isDefault},
         {"certType", "ID"},          {"certNo", "110101199001011234"}};
 }
+// How a scripted synchronisation route answers a page.
+enum class PagingFault {
+    None,          // pageNum and pages as JSON numbers
+    AsText,        // both as texts, "pages" with blanks around it
+    PagesNull,     // "pages": null on every page
+    PageNumMissing,// no "pageNum"
+    PageNumStuck,  // "pageNum" always 1
+    PageNumNull,   // "pageNum": null
+    AllAsText      // ids, type, default and date as numbers or texts the other way
+};
+
+// A book of n addresses answered in pages of pageSize, the way `fault` says.
+SandboxGateway::Handler scriptedSync(int n, int pageSize, PagingFault fault)
+{
+    return [=](const SandboxRequest &request, SandboxGateway &) {
+        const int pageNum = std::max(1, request.jsonBody().value("pageNum").toInt());
+        const int pages = (n + pageSize - 1) / pageSize;
+        QJsonArray lists;
+        for (int i = (pageNum - 1) * pageSize; i < n && i < pageNum * pageSize; ++i) {
+            QJsonObject a = gatewayAddress(QStringLiteral("客户%1").arg(i, 3, 10, QLatin1Char('0')),
+                                           QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0')));
+            if (fault == PagingFault::AllAsText) {
+                a.insert("seqId", 880000 + i);          // the id as a number
+                a.insert("addressType", "2");           // the type as text
+                a.insert("isDefault", QJsonValue());    // null: not default
+                a.insert("postalCode", 518000);         // a text field as a number
+            } else {
+                a.insert("seqId", QStringLiteral("G%1").arg(i));
+                a.insert("addressType", 1);
+            }
+            lists.append(a);
+        }
+        QJsonObject update{{"lists", lists}};
+        switch (fault) {
+        case PagingFault::None:
+            update.insert("pageNum", pageNum);
+            update.insert("pages", pages);
+            break;
+        case PagingFault::AsText:
+        case PagingFault::AllAsText:
+            update.insert("pageNum", QString::number(pageNum));
+            update.insert("pages", QStringLiteral(" %1 ").arg(pages));
+            break;
+        case PagingFault::PagesNull:
+            update.insert("pageNum", pageNum);
+            update.insert("pages", QJsonValue());
+            break;
+        case PagingFault::PageNumMissing:
+            update.insert("pages", pages);
+            break;
+        case PagingFault::PageNumStuck:
+            update.insert("pageNum", 1);
+            update.insert("pages", pages);
+            break;
+        case PagingFault::PageNumNull:
+            update.insert("pageNum", QJsonValue());
+            update.insert("pages", pages);
+            break;
+        }
+        SandboxResponse response = SandboxResponse::ok(
+            QJsonObject{{"updateDatas", update}, {"deleteDatas", QJsonArray()}});
+        QJsonObject envelope = QJsonDocument::fromJson(response.body).object();
+        if (fault == PagingFault::AllAsText)
+            envelope.insert("date", 1772420000);
+        else
+            envelope.insert("date", QStringLiteral("1772420000"));
+        response.body = QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+        return response;
+    };
+}
 } // namespace
+
+Q_DECLARE_METATYPE(PagingFault)
 
 // Counts the worker's run ends on the test's thread.
 class RunWatcher : public QObject
@@ -89,6 +162,7 @@ private slots:
         clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
         Clock::install(clock.get());
         CSyncDataAddressBook::setTickInterval(10);
+        CSyncDataAddressBook::setRetryPause(20);
     }
     void cleanup()
     {
@@ -97,6 +171,8 @@ private slots:
         Clock::install(nullptr);
         clock.reset();
         CSyncDataAddressBook::setTickInterval(0);
+        CSyncDataAddressBook::setRetryPause(0);
+        ReplyLimit::setMaxBytes(0);
         fx.reset();
     }
 
@@ -197,8 +273,10 @@ private slots:
         QCOMPARE(db()->addressSyncTime(), QString::number(lastDate));
     }
 
-    // A page that fails ends the run: the pages before stay merged, no later
-    // page is asked for and the stored time stays; the next run starts from it.
+    // A page that keeps failing is asked again kPageRetries times and then
+    // ends the run: the pages before stay merged, no later page is asked
+    // for, the stored time stays and the log says the run did not finish;
+    // the next run starts from it.
     void failedPageKeepsTime_data()
     {
         QTest::addColumn<SandboxFault>("fault");
@@ -221,19 +299,143 @@ private slots:
         connect(&gw(), &SandboxGateway::requestReceived, this,
                 [this, fault](const QString &, const QString &path) {
                     if (path == kSync && gw().requestCount(kSync) == 2)
-                        gw().setFault(kSync, SandboxFault(fault).times(1));
+                        gw().setFault(kSync, SandboxFault(fault));
                 });
+        ClientLogCapture log;
         startController();
         QTRY_COMPARE(watcher->failed, 1);
-        QTest::qWait(50);
-        QCOMPARE(gw().requestCount(kSync), 2);
+        QTest::qWait(100);
+        const int tries = 1 + CSyncDataAddressBook::kPageRetries;
+        QCOMPARE(gw().requestCount(kSync), 1 + tries);
+        for (const QJsonObject &body : syncBodies().mid(1))
+            QCOMPARE(body.value("pageNum").toInt(), 2);
         QCOMPARE(db()->addressSyncTime(), QStringLiteral("100"));
         QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"2"});
+        QVERIFY(log.contains(QStringLiteral("通讯录数据同步未完成")));
         QVERIFY(!controller->syncWorker()->isBusy());
+        gw().clearFault(kSync);
         clock->advanceSecs(30 * 60);
         QTRY_COMPARE(watcher->complete, 1);
-        QCOMPARE(syncBodies().at(2).value("lastTime").toString(), QStringLiteral("100"));
+        QCOMPARE(syncBodies().at(1 + tries).value("lastTime").toString(), QStringLiteral("100"));
         QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"5"});
+    }
+
+    // A page that fails once is asked again after the pause, and the run
+    // goes on to its end.
+    void failedPageIsAskedAgain()
+    {
+        gw().state("addressBook").insert("syncPageSize", 2);
+        for (int i = 1; i <= 5; ++i)
+            putServer(0, QStringLiteral("客户%1").arg(i), QStringLiteral("1380000000%1").arg(i));
+        connect(&gw(), &SandboxGateway::requestReceived, this,
+                [this](const QString &, const QString &path) {
+                    if (path == kSync && gw().requestCount(kSync) == 2)
+                        gw().setFault(kSync, SandboxFault::dropConnection().times(1));
+                });
+        startController();
+        QTRY_COMPARE(watcher->total(), 1);
+        QCOMPARE(watcher->complete, 1);
+        QList<int> pages;
+        for (const QJsonObject &body : syncBodies())
+            pages << body.value("pageNum").toInt();
+        QCOMPARE(pages, (QList<int>{1, 2, 2, 3}));
+        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"5"});
+        QVERIFY(!db()->addressSyncTime().isEmpty());
+    }
+
+    // The gateway's numbers come as numbers or as texts: a run of 250
+    // addresses in pages of 100 fetches all three pages either way.
+    void pagesAsNumbersOrTexts_data()
+    {
+        QTest::addColumn<PagingFault>("paging");
+        QTest::newRow("numbers") << PagingFault::None;
+        QTest::newRow("page numbers as texts") << PagingFault::AsText;
+        QTest::newRow("ids and types the other way") << PagingFault::AllAsText;
+    }
+    void pagesAsNumbersOrTexts()
+    {
+        QFETCH(PagingFault, paging);
+        gw().addRoute("POST", kSync, scriptedSync(250, 100, paging));
+        startController();
+        QTRY_COMPARE(watcher->total(), 1);
+        QCOMPARE(watcher->complete, 1);
+        QCOMPARE(gw().requestCount(kSync), 3);
+        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"250"});
+        QCOMPARE(db()->addressSyncTime(), QStringLiteral("1772420000"));
+        if (paging == PagingFault::AllAsText) {
+            QCOMPARE(addressColumn(db(), "count(*)", "address_type = 1 and is_default = 0 and "
+                                                     "post_code = '518000'"),
+                     QStringList{"250"});
+            QCOMPARE(addressColumn(db(), "user_id", "addresser_name = '客户007'"),
+                     QStringList{"880007"});
+        }
+    }
+
+    // A page whose number is missing, null or stuck, or whose page count is
+    // null, is not the page asked for: it is asked again, then the run ends
+    // unfinished instead of asking for pages without end, and the stored
+    // time stays.
+    void brokenPagingEndsTheRun_data()
+    {
+        QTest::addColumn<PagingFault>("paging");
+        QTest::addColumn<int>("goodPages");
+        QTest::newRow("page number missing") << PagingFault::PageNumMissing << 0;
+        QTest::newRow("page number null") << PagingFault::PageNumNull << 0;
+        QTest::newRow("page count null") << PagingFault::PagesNull << 0;
+        QTest::newRow("page number stuck at 1") << PagingFault::PageNumStuck << 1;
+    }
+    void brokenPagingEndsTheRun()
+    {
+        QFETCH(PagingFault, paging);
+        QFETCH(int, goodPages);
+        QVERIFY(db()->setAddressSyncTime("100"));
+        gw().addRoute("POST", kSync, scriptedSync(250, 100, paging));
+        ClientLogCapture log;
+        startController();
+        QTRY_COMPARE(watcher->total(), 1);
+        QCOMPARE(watcher->failed, 1);
+        QTest::qWait(200);
+        QCOMPARE(gw().requestCount(kSync), goodPages + 1 + CSyncDataAddressBook::kPageRetries);
+        QCOMPARE(db()->addressSyncTime(), QStringLiteral("100"));
+        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{QString::number(goodPages * 100)});
+        QVERIFY(log.contains(QStringLiteral("通讯录数据同步未完成")));
+        QVERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+    }
+
+    // A reply longer than the request thread's cap is dropped as it comes,
+    // never read whole: nothing is merged and the stored time stays.
+    void oversizedReplyIsRefused()
+    {
+        QVERIFY(db()->setAddressSyncTime("100"));
+        gw().addRoute("POST", kSync, scriptedSync(250, 250, PagingFault::None));
+        ReplyLimit::setMaxBytes(16 * 1024);
+        ClientLogCapture log;
+        startController();
+        QTRY_COMPARE(watcher->total(), 1);
+        QCOMPARE(watcher->failed, 1);
+        QCOMPARE(gw().requestCount(kSync), 1 + CSyncDataAddressBook::kPageRetries);
+        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"0"});
+        QCOMPARE(db()->addressSyncTime(), QStringLiteral("100"));
+        QVERIFY(log.contains(QStringLiteral("服务器返回的数据过大")));
+    }
+
+    // A gateway entry equal to a local row that has not been uploaded yet
+    // (same street, name, phone and type) is that row: it takes the server's
+    // id, leaves the upload queue, and the log says so.
+    void entryEqualToPendingRowIsMerged()
+    {
+        putServer(0, "周五", "13800000005", false, "G5");
+        QVERIFY(seedAddresses(db(), {SeedAddress{"周五", "13800000005",
+                                                 "广东省深圳市南山区科技园一路周五", "", 0, 1}}));
+        ClientLogCapture log;
+        startController();
+        QTRY_COMPARE(watcher->complete, 1);
+        QCOMPARE(addressColumn(db(), "user_id"), QStringList{"G5"});
+        QCOMPARE(addressColumn(db(), "operate_type"), QStringList{"0"});
+        QCOMPARE(addressColumn(db(), "id_number"),
+                 QStringList{"110101199001011234"});
+        QVERIFY(log.contains(QStringLiteral("已合并")));
+        QVERIFY(!db()->addressSyncTime().isEmpty());
     }
 
     // Stopping (logout) while a page is on its way: the controller returns
@@ -265,16 +467,19 @@ private slots:
         QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"2"});
     }
 
-    // A sub-account loses the books it may not see when the worker starts.
+    // A sub-account loses, when the worker starts, what came from the
+    // gateway in the books it may not see; the rows the clerk made that have
+    // not reached the gateway yet stay (and wait for their upload).
     void subAccountPermissions_data()
     {
         QTest::addColumn<QString>("permissions");
         QTest::addColumn<QStringList>("kept");
+        const QStringList pending{"寄待传", "收待传"};
         // Index: 2, 3 receivers; 9, 10 senders.
-        QTest::newRow("all") << "001100000110" << QStringList{"寄", "收"};
-        QTest::newRow("no 3") << "001000000110" << QStringList{"寄"};
-        QTest::newRow("no 9") << "001100000010" << QStringList{"收"};
-        QTest::newRow("none") << "000000000000" << QStringList{};
+        QTest::newRow("all") << "001100000110" << pending + QStringList{"寄", "收"};
+        QTest::newRow("no 3") << "001000000110" << pending + QStringList{"寄"};
+        QTest::newRow("no 9") << "001100000010" << pending + QStringList{"收"};
+        QTest::newRow("none") << "000000000000" << pending;
     }
     void subAccountPermissions()
     {
@@ -282,12 +487,27 @@ private slots:
         QFETCH(QStringList, kept);
         GlobalData::instance()->accountType = 2;
         GlobalData::instance()->setDataPermissions(permissions);
-        QVERIFY(
-            seedAddresses(db(), {SeedAddress{"寄", "1", "广东省深圳市南山区科技园", "", 0, 1},
-                                 SeedAddress{"收", "2", "广东省深圳市南山区科技园", "", 1, 1}}));
+        QVERIFY(seedAddresses(
+            db(), {SeedAddress{"寄待传", "1", "广东省深圳市南山区科技园", "", 0, 1},
+                   SeedAddress{"收待传", "2", "广东省深圳市南山区科技园", "", 1, 1},
+                   SeedAddress{"寄", "3", "广东省深圳市南山区科技园", "S1", 0, 0},
+                   SeedAddress{"收", "4", "广东省深圳市南山区科技园", "S2", 1, 0}}));
+        // The gateway still has the two entries; what the worker deleted
+        // shows at its first request, before the run brings them back.
+        putServer(0, "寄", "3", false, "S1");
+        putServer(1, "收", "4", false, "S2");
+        QStringList atFirstRequest;
+        connect(&gw(), &SandboxGateway::requestReceived, this,
+                [this, &atFirstRequest](const QString &, const QString &path) {
+                    if (path == kSync && gw().requestCount(kSync) == 1)
+                        atFirstRequest = addressColumn(db(), "addresser_name");
+                });
         startController();
         QTRY_COMPARE(watcher->complete, 1);
-        QCOMPARE(addressColumn(db(), "addresser_name"), kept);
+        QCOMPARE(atFirstRequest, kept);
+        QCOMPARE(addressColumn(db(), "addresser_name", "user_id = ''"),
+                 (QStringList{"寄待传", "收待传"}));
+        QCOMPARE(addressColumn(db(), "operate_type", "user_id = ''"), (QStringList{"1", "1"}));
     }
 
     // A sub-account's first run of each login asks for everything and then
@@ -350,8 +570,14 @@ private slots:
             << QJsonObject{{"addressType", 2}, {"isDefault", 0}} << 1 << false;
         QTest::newRow("default as boolean")
             << QJsonObject{{"addressType", 1}, {"isDefault", true}} << 0 << false;
-        QTest::newRow("type as text")
-            << QJsonObject{{"addressType", "2"}, {"isDefault", "1"}} << -1 << false;
+        // Numbers may come as texts; null and other types read as missing.
+        QTest::newRow("type and default as texts")
+            << QJsonObject{{"addressType", "2"}, {"isDefault", "1"}} << 1 << true;
+        QTest::newRow("default as text 0")
+            << QJsonObject{{"addressType", " 1 "}, {"isDefault", "0"}} << 0 << false;
+        QTest::newRow("type null")
+            << QJsonObject{{"addressType", QJsonValue()}, {"isDefault", QJsonValue()}} << -1
+            << false;
     }
     void readSyncData()
     {
@@ -369,7 +595,7 @@ private slots:
             {"obj", QJsonObject{
                         {"updateDatas",
                          QJsonObject{{"pageNum", 1}, {"pages", 2}, {"lists", QJsonArray{address}}}},
-                        {"deleteDatas", QJsonArray{"D1", 7}}}}};
+                        {"deleteDatas", QJsonArray{"D1", 7, QJsonValue(), ""}}}}};
         AddressSyncPage page;
         QStringList stale{"A", "X1", "X1"};
         QVERIFY(CSyncDataAddressBook::readSyncData(root, page, &stale));
@@ -384,7 +610,9 @@ private slots:
         QCOMPARE(r.serial_code, QStringLiteral("T1"));
         QCOMPARE(r.post_code, QStringLiteral("518000"));
         QCOMPARE(r.street_info, QStringLiteral("街道"));
+        // An empty id would delete every row waiting for its upload.
         QCOMPARE(page.deletedIds, (QStringList{"D1", "7"}));
+        QVERIFY(page.paged && page.pagingRead);
         QCOMPARE(stale, (QStringList{"A", "X1"}));
     }
 };

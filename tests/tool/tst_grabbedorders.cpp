@@ -129,9 +129,10 @@ void TestGrabbedOrders::columnOfOneOrder_data()
     QTest::newRow("sign confirm number")
         << with(o, {{"isSignConfirm", 1}}) << none << "is_sign_confirm"
         << "1";
+    // A count sent as text reads as the number.
     QTest::newRow("sign confirm text")
         << with(o, {{"isSignConfirm", "1"}}) << none << "is_sign_confirm"
-        << "0";
+        << "1";
     QTest::newRow("warm zone null")
         << with(o, {{"temperatureArea", QJsonValue()}}) << none << "warm_zone"
         << "";
@@ -216,10 +217,11 @@ void TestGrabbedOrders::amountsOnTheRecord()
     // The row writer stores amounts as numbers (a zero as NULL): the text
     // the conversion gives is read on the record.
     auto record = OrderRecord::createComplete();
+    // An amount may come as a number or as text.
     grabbedOrderFromJson(*record, with(baseOrder(), {{"insureFee", 12.5}, {"codFee", "3"}}),
                          OrderMaskFlags(), kSyncTime);
     QCOMPARE(record->insureFee, QStringLiteral("12.50"));
-    QCOMPARE(record->codFee, QStringLiteral("0.00"));
+    QCOMPARE(record->codFee, QStringLiteral("3.00"));
     QCOMPARE(record->grabCustomerCode, QStringLiteral("0210001234"));
     QCOMPARE(int(record->goods.size()), 1);
 }
@@ -312,8 +314,18 @@ void TestGrabbedOrders::pageHeader_data()
     QTest::newRow("empty list, more pages")
         << QByteArray(R"({"success":true,"obj":{"pages":3,"total":45,"lists":[]}})") << 3 << 45
         << 0;
+    // Counts as texts read as the numbers; 45 orders fill 3 pages even when
+    // the page count is missing or null.
     QTest::newRow("pages as text")
-        << QByteArray(R"({"success":true,"obj":{"pages":"3","total":"45"}})") << 0 << 0 << 0;
+        << QByteArray(R"({"success":true,"obj":{"pages":"3","total":"45"}})") << 3 << 45 << 0;
+    QTest::newRow("pages missing, total as text")
+        << QByteArray(R"({"success":true,"obj":{"total":" 45 ","lists":[{}]}})") << 3 << 45 << 1;
+    QTest::newRow("pages null")
+        << QByteArray(R"({"success":true,"obj":{"pages":null,"total":41}})") << 3 << 41 << 0;
+    QTest::newRow("pages below the total's")
+        << QByteArray(R"({"success":true,"obj":{"pages":1,"total":21}})") << 2 << 21 << 0;
+    QTest::newRow("counts not numbers")
+        << QByteArray(R"({"success":true,"obj":{"pages":"三","total":true}})") << 0 << 0 << 0;
     QTest::newRow("no obj") << QByteArray(R"({"success":true})") << 0 << 0 << 0;
 }
 

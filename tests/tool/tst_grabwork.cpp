@@ -7,7 +7,9 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 
+#include "communication/SendOnce.h"
 #include "communication/SessionEvents.h"
+#include "SandboxGrab.h"
 #include "database/DatabaseOperator.h"
 #include "tool/GrabWork.h"
 
@@ -41,7 +43,51 @@ QList<int> askedPages(SandboxGateway &gw)
     return pages;
 }
 
+// How a scripted order service sends its numbers.
+enum class GrabNumbers {
+    TextCounts,        // "pages" and "total" as texts
+    TotalOnly,         // no "pages", "total" as text
+    NumericWaybills    // waybill numbers as JSON numbers
+};
+
+// The order service with 45 orders of the shop rule, in pages of 20.
+SandboxGateway::Handler scriptedOrders(GrabNumbers numbers)
+{
+    return [numbers](const SandboxRequest &request, SandboxGateway &) {
+        const int page = request.pathParams.value(QStringLiteral("page")).toInt();
+        const int total = 45;
+        QJsonArray lists;
+        for (int i = (page - 1) * 20; i < total && i < page * 20; ++i) {
+            QJsonObject order = sandboxGrabbedOrder(
+                i + 1, QStringLiteral("KXSHOP01"), QStringLiteral("0210001234"), QString(),
+                QDateTime::currentMSecsSinceEpoch() - i * 1000);
+            if (numbers == GrabNumbers::NumericWaybills) {
+                order.insert("waybillNo", 7100000000.0 + i + 1);
+                order.insert("allWaybillNo", 7100000000.0 + i + 1);
+            }
+            lists.append(order);
+        }
+        QJsonObject obj{{"lists", lists}, {"pageNum", page}, {"pageSize", 20}};
+        switch (numbers) {
+        case GrabNumbers::TextCounts:
+            obj.insert("pages", QStringLiteral("3"));
+            obj.insert("total", QStringLiteral("45"));
+            break;
+        case GrabNumbers::TotalOnly:
+            obj.insert("total", QStringLiteral("45"));
+            break;
+        case GrabNumbers::NumericWaybills:
+            obj.insert("pages", 3);
+            obj.insert("total", total);
+            break;
+        }
+        return SandboxResponse::ok(obj);
+    };
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(GrabNumbers)
 
 class TestGrabWork : public QObject
 {
@@ -57,6 +103,10 @@ private slots:
     void expiredSessionIsHandedOn();
     void destroyingTheControllerJoinsTheThread();
     void emptyBodyIsSentAsGet();
+    void numbersAsTextsOrNumbers_data();
+    void numbersAsTextsOrNumbers();
+    void stalledPageIsReportedAfterItsRetries();
+    void oversizedReplyIsRefused();
 };
 
 void TestGrabWork::pagesThroughTheQueryAndEndsOnce()
@@ -265,6 +315,84 @@ void TestGrabWork::emptyBodyIsSentAsGet()
     const SandboxRequest r = f.gateway().lastRequest(pagePath(1));
     QCOMPARE(r.method, QByteArray("GET"));
     QVERIFY(r.body.isEmpty());
+}
+
+// The service's counts come as numbers or texts, its waybill numbers as
+// texts or numbers: all 45 orders of three pages arrive, each in a row of
+// its own.
+void TestGrabWork::numbersAsTextsOrNumbers_data()
+{
+    QTest::addColumn<GrabNumbers>("numbers");
+    QTest::addColumn<QString>("firstNumber");
+    QTest::newRow("counts as texts") << GrabNumbers::TextCounts << QStringLiteral("KX7100000001");
+    QTest::newRow("no page count, total as text")
+        << GrabNumbers::TotalOnly << QStringLiteral("KX7100000001");
+    QTest::newRow("waybill numbers as numbers")
+        << GrabNumbers::NumericWaybills << QStringLiteral("7100000001");
+}
+
+void TestGrabWork::numbersAsTextsOrNumbers()
+{
+    QFETCH(GrabNumbers, numbers);
+    QFETCH(QString, firstNumber);
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    f.gateway().addRoute(kPath + QStringLiteral("/{page}/{size}"), scriptedOrders(numbers));
+    GrabController controller(f.db());
+    QSignalSpy progress(&controller, &GrabController::showProcess);
+    QSignalSpy finished(&controller, &GrabController::grabFinished);
+    controller.startSync(f.gateway().url(kPath), query());
+    QVERIFY(finished.wait(20000));
+    QTest::qWait(50);
+    QCOMPARE(askedPages(f.gateway()), (QList<int>{1, 2, 3}));
+    QCOMPARE(progress.last(), (QList<QVariant>{3, 45}));
+    QCOMPARE(f.count("grab_order_waybill"), 45);
+    QCOMPARE(f.count("grab_order_waybill", QStringLiteral("waybill_no = '%1'").arg(firstNumber)), 1);
+}
+
+// A page that never answers counts as failed after the request time-out; it
+// is asked again kMaxRetries times and then reported, instead of holding the
+// sync for ever. The pages before stay written.
+void TestGrabWork::stalledPageIsReportedAfterItsRetries()
+{
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    f.setOrders(45, QDateTime::currentDateTime());
+    f.gateway().setFault(pagePath(2), SandboxFault::delay(5000));
+    GrabController controller(f.db());
+    controller.worker()->setRetryPauses(10, 20);
+    controller.worker()->setRequestTimeout(150);
+    QSignalSpy finished(&controller, &GrabController::grabFinished);
+    QSignalSpy failed(&controller, &GrabController::grabFailed);
+    controller.startSync(f.gateway().url(kPath), query());
+    QVERIFY(failed.wait(20000));
+    QCOMPARE(failed.at(0).at(0).toString().contains(QStringLiteral("第2页")), true);
+    QCOMPARE(finished.count(), 0);
+    QList<int> asked{1};
+    for (int i = 0; i <= GrabWork::kMaxRetries; ++i)
+        asked << 2;
+    QCOMPARE(askedPages(f.gateway()), asked);
+    QCOMPARE(f.count("grab_order_waybill"), 20);
+    QVERIFY(controller.worker()->isStopped());
+}
+
+// A reply longer than the cap of the request thread is dropped as it comes
+// and ends the sync; nothing of it is written.
+void TestGrabWork::oversizedReplyIsRefused()
+{
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    f.setOrders(45, QDateTime::currentDateTime());
+    ReplyLimit::setMaxBytes(4096);
+    GrabController controller(f.db());
+    QSignalSpy failed(&controller, &GrabController::grabFailed);
+    controller.startSync(f.gateway().url(kPath), query());
+    const bool gotFailure = failed.wait(20000);
+    ReplyLimit::setMaxBytes(0);
+    QVERIFY(gotFailure);
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("服务器返回的数据过大"));
+    QCOMPARE(askedPages(f.gateway()), QList<int>{1});
+    QCOMPARE(f.count("grab_order_waybill"), 0);
 }
 
 NQP_TEST_MAIN(TestGrabWork)

@@ -417,12 +417,13 @@ void TestScanPrint::dimensionsAndCallTime_data()
     QTest::addColumn<QJsonValue>("value");
     QTest::addColumn<QString>("scanned");
     QTest::addColumn<QString>("listed");
+    // The order list reads a number as its digits.
     QTest::newRow("12.5") << QJsonValue(12.5) << "12.5"
-                          << "";
+                          << "12.5";
     QTest::newRow("12") << QJsonValue(12) << "12.0"
-                        << "";
+                        << "12";
     QTest::newRow("12.34") << QJsonValue(12.34) << "12.3"
-                           << "";
+                           << "12.34";
     QTest::newRow("text 12") << QJsonValue("12") << "0.0"
                              << "12";
     QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << "0.0"

@@ -296,7 +296,8 @@ private slots:
         other["parcelQuantity"] = "2";
         QTest::newRow("another result, count as text")
             << other << true
-            << QStringList{"S1",    "",      "3",       "1970-01-01 08:00:00", "0", "10.00",
+            // The count as text "2" reads as 2.
+            << QStringList{"S1",    "",      "3",       "1970-01-01 08:00:00", "2", "10.00",
                            "20.50", "30.00", "6150.00", "2023-11-15 06:13:20"};
     }
 

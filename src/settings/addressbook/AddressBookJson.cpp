@@ -5,13 +5,15 @@
 #include <QJsonValue>
 
 #include "common/ClientLog.h"
+#include "common/HelperFunctions.h"
+#include "common/ReplyValues.h"
 
 namespace {
 const QString kFormatError = QStringLiteral("[响应] JSON数据格式错误：");
 
 QString textOf(const QJsonValue &value)
 {
-    return value.isString() ? value.toString() : QString();
+    return jsonText(value);
 }
 } // namespace
 
@@ -149,7 +151,7 @@ void AddressBookJsonParse::parseCommitReply(const QByteArray &body, QMap<QString
             refused.insert(local, textOf(entry.value(QStringLiteral("errorMessage"))));
         } else {
             refused.remove(local);
-            stored.insert(local, server.isUndefined() ? QString() : server.toVariant().toString());
+            stored.insert(local, textOf(server));
         }
     }
 }
@@ -231,9 +233,8 @@ QList<DeleteResult> parseDeleteReply(const QByteArray &body, QString *errorMessa
     const QJsonArray entries = root.value(QStringLiteral("obj")).toArray();
     for (const QJsonValue &value : entries) {
         const QJsonObject entry = value.toObject();
-        results.append(DeleteResult{entry.value(QStringLiteral("seqId")).toVariant().toString(),
-                                    entry.value(QStringLiteral("isSucceed")).toVariant().toString()
-                                        == QLatin1String("1")});
+        results.append(DeleteResult{textOf(entry.value(QStringLiteral("seqId"))),
+                                    jsonInt(entry.value(QStringLiteral("isSucceed"))) == 1});
     }
     if (entries.isEmpty() && errorMessage)
         *errorMessage = textOf(root.value(QStringLiteral("errorMessage")));

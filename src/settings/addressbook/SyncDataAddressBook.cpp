@@ -10,6 +10,8 @@
 
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/HelperFunctions.h"
+#include "common/ReplyValues.h"
 #include "communication/GatewayReply.h"
 #include "communication/NetworkSecurity.h"
 #include "communication/SendOnce.h"
@@ -26,46 +28,45 @@ void logError(const QString &text)
     CLIENT_LOG("错误", LogModule::kAddressBook, text);
 }
 
-// A text value; a number is written out, another type gives empty text.
-QString textOrNumber(const QJsonValue &value)
+void logRun(const QString &text)
 {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'f', 0);
-    return QString();
+    CLIENT_LOG("运行", LogModule::kAddressBook, text);
 }
 
-// A number; another JSON type reads as 0.
-int numberOf(const QJsonValue &value)
+std::atomic_int g_retryPauseMs{CSyncDataAddressBook::kDefaultRetryPauseMs};
+
+// Numbers as JSON numbers or texts, texts as texts or numbers (jsonText,
+// jsonInt); null and other types read as missing.
+QString textOf(const QJsonObject &o, const char *key)
 {
-    return value.isDouble() ? int(value.toDouble()) : 0;
+    return jsonText(o.value(QLatin1String(key)));
 }
 
 SyncAddressRecord recordOf(const QJsonObject &o)
 {
     SyncAddressRecord r;
-    r.user_id = o.value("seqId").toString();
-    r.country_name = o.value("countryName").toString();
-    r.province_name = o.value("provinceName").toString();
-    r.country_code = o.value("countryCode").toString();
-    r.district_name = o.value("districtName").toString();
-    r.street_info = o.value("address").toString();
-    r.addresser_name = o.value("addresserName").toString();
-    r.is_default = numberOf(o.value("isDefault")) != 0;
-    r.phone = o.value("phone").toString();
-    r.mobile = o.value("mobile").toString();
-    r.compant = o.value("compant").toString();
-    r.remark = o.value("remark").toString();
-    r.address_type = numberOf(o.value("addressType")) - 1;
-    r.dept_relate_code = o.value("deptRelateCode").toString();
-    r.order_user_id = o.value("orderUserId").toString();
-    r.user_name = o.value("orderUserName").toString();
-    r.email = o.value("email").toString();
-    r.post_code = o.value("postalCode").toString();
-    r.serial_code = o.value("taxNo").toString();
-    r.id_type = o.value("certType").toString();
-    r.id_number = o.value("certNo").toString();
+    r.user_id = textOf(o, "seqId");
+    r.country_name = textOf(o, "countryName");
+    r.province_name = textOf(o, "provinceName");
+    r.country_code = textOf(o, "countryCode");
+    r.district_name = textOf(o, "districtName");
+    r.street_info = textOf(o, "address");
+    r.addresser_name = textOf(o, "addresserName");
+    // Non-zero is the default; a boolean is no number and reads as not default.
+    r.is_default = jsonNumber(o.value(QLatin1String("isDefault"))) != 0.0;
+    r.phone = textOf(o, "phone");
+    r.mobile = textOf(o, "mobile");
+    r.compant = textOf(o, "compant");
+    r.remark = textOf(o, "remark");
+    r.address_type = jsonInt(o.value(QLatin1String("addressType"))) - 1;
+    r.dept_relate_code = textOf(o, "deptRelateCode");
+    r.order_user_id = textOf(o, "orderUserId");
+    r.user_name = textOf(o, "orderUserName");
+    r.email = textOf(o, "email");
+    r.post_code = textOf(o, "postalCode");
+    r.serial_code = textOf(o, "taxNo");
+    r.id_type = textOf(o, "certType");
+    r.id_number = textOf(o, "certNo");
     return r;
 }
 } // namespace
@@ -91,6 +92,16 @@ int CSyncDataAddressBook::tickInterval()
     return g_tickMs.load();
 }
 
+void CSyncDataAddressBook::setRetryPause(int ms)
+{
+    g_retryPauseMs.store(ms > 0 ? ms : kDefaultRetryPauseMs);
+}
+
+int CSyncDataAddressBook::retryPause()
+{
+    return g_retryPauseMs.load();
+}
+
 void CSyncDataAddressBook::doWork()
 {
     if (running || stopRequested.load())
@@ -101,10 +112,13 @@ void CSyncDataAddressBook::doWork()
 
     GlobalData *data = GlobalData::instance();
     if (data->accountType == 2 && database) {
+        // A book the account may not see loses what came from the gateway;
+        // the rows the clerk made that have not reached it yet (no server
+        // id) stay and are uploaded.
         if (!(data->hasDataPermission(2) && data->hasDataPermission(3)))
-            database->exec(QStringLiteral("delete from user_address where address_type = ?;"), {1});
+            database->deleteSyncedAddresses(1);
         if (!(data->hasDataPermission(10) && data->hasDataPermission(9)))
-            database->exec(QStringLiteral("delete from user_address where address_type = ?;"), {0});
+            database->deleteSyncedAddresses(0);
         fullRunPending = true;
         QStringList ids;
         database->addressUserIds(ids);
@@ -119,6 +133,12 @@ void CSyncDataAddressBook::doWork()
     manager = new QNetworkAccessManager(this);
     connect(manager, &QNetworkAccessManager::finished, this,
             &CSyncDataAddressBook::slot_replyFinished);
+    retryTimer = new QTimer(this);
+    retryTimer->setSingleShot(true);
+    connect(retryTimer, &QTimer::timeout, this, [this] {
+        if (running && !stopRequested.load() && busy.load())
+            send(requestedPage);
+    });
     tick = new QTimer(this);
     connect(tick, &QTimer::timeout, this, &CSyncDataAddressBook::onTick);
     tick->start(tickInterval());
@@ -131,6 +151,8 @@ void CSyncDataAddressBook::stopWork()
     running = false;
     if (tick)
         tick->stop();
+    if (retryTimer)
+        retryTimer->stop();
     if (current) {
         QNetworkReply *reply = current;
         current = nullptr;
@@ -180,6 +202,7 @@ void CSyncDataAddressBook::startRun()
         CLIENT_LOG("运行", LogModule::kAddressBook,
                    QStringLiteral("用户初次使用，通讯录数据开始同步."));
     busy.store(true);
+    retriesLeft = kPageRetries;
     send(1);
 }
 
@@ -191,13 +214,31 @@ void CSyncDataAddressBook::send(int pageNum)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setTransferTimeout(kRequestTimeoutMs);
     NetworkSecurity::applySessionHeaders(request, token.toLatin1());
+    requestedPage = pageNum;
     current = SendOnce::post(manager, request, QJsonDocument(body).toJson());
+    ReplyLimit::watch(current);
 }
 
 void CSyncDataAddressBook::endRun(bool complete)
 {
+    if (!complete)
+        logError(QStringLiteral("通讯录数据同步未完成，同步时间未更新，下次同步时重新获取。"));
     busy.store(false);
     emit runEnded(complete);
+}
+
+void CSyncDataAddressBook::pageFailed()
+{
+    if (retriesLeft > 0) {
+        --retriesLeft;
+        logRun(QStringLiteral("通讯录数据第%1页获取失败，%2秒后重试")
+                   .arg(requestedPage)
+                   .arg(retryPause() / 1000.0));
+        retryTimer->start(retryPause());
+        return;
+    }
+    logError(QStringLiteral("通讯录数据第%1页获取失败，已重试%2次").arg(requestedPage).arg(kPageRetries));
+    endRun(false);
 }
 
 void CSyncDataAddressBook::slot_replyFinished(QNetworkReply *reply)
@@ -211,49 +252,71 @@ void CSyncDataAddressBook::slot_replyFinished(QNetworkReply *reply)
     if (reply->error() != QNetworkReply::NoError) {
         logError(QStringLiteral("[响应] 网络异常，错误：")
                  + NetworkSecurity::replyErrorText(reply));
-        endRun(false);
+        pageFailed();
         return;
     }
     const QByteArray body = reply->readAll();
-    if (!handleBody(body))
+    switch (handleBody(body)) {
+    case PageResult::Next:
+    case PageResult::Complete:
+        break;
+    case PageResult::Retry:
+        pageFailed();
+        break;
+    case PageResult::Fail:
         endRun(false);
+        break;
+    }
 }
 
-bool CSyncDataAddressBook::handleBody(const QByteArray &body)
+CSyncDataAddressBook::PageResult CSyncDataAddressBook::handleBody(const QByteArray &body)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         logError(QStringLiteral("[响应] JSON数据格式错误：") + parseError.errorString());
-        return false;
+        return PageResult::Retry;
     }
     if (!document.isObject()) {
         logError(QStringLiteral("[响应] JSON数据格式错误"));
-        return false;
+        return PageResult::Retry;
     }
     const GatewayReply envelope = GatewayReply::read(body);
     if (!envelope.errorMessage.isEmpty()) {
         logError(QStringLiteral("[响应] ") + envelope.errorMessage);
-        return false;
+        return PageResult::Retry;
     }
+    // The ids a page delivers leave staleIds only once the page is taken.
+    QStringList stale = staleIds;
     AddressSyncPage page;
-    if (!readSyncData(document.object(), page, fullRun ? &staleIds : nullptr))
-        return false;
+    if (!readSyncData(document.object(), page, fullRun ? &stale : nullptr))
+        return PageResult::Retry;
+    // A page of updates must be the page asked for, and say how many there
+    // are: a missing, stuck or repeated page number would never end the run.
+    if (page.paged && (!page.pagingRead || page.pageNum != requestedPage)) {
+        logError(QStringLiteral("[响应] 数据异常，请求第%1页，返回的页码为“%2”，总页数为“%3”")
+                     .arg(requestedPage)
+                     .arg(page.pagingRead ? QString::number(page.pageNum) : QStringLiteral("无"),
+                          page.pagingRead ? QString::number(page.pages) : QStringLiteral("无")));
+        return PageResult::Retry;
+    }
     if (stopRequested.load())
-        return true; // dropped: stopWork() ends the run
+        return PageResult::Complete; // dropped: stopWork() ends the run
+    staleIds = stale;
 
     if (!database->mergeSyncedAddresses(page.records)) {
         // The stored time stays, so the next run brings this page again.
         logError(QStringLiteral("通讯录数据保存失败，本次同步中止。"));
-        return false;
+        return PageResult::Fail;
     }
     // Without a last time every address comes anyway; deletions are not applied.
     if (!lastTime.isEmpty() && !database->deleteAddressesByUserIds(page.deletedIds)) {
         logError(QStringLiteral("通讯录数据保存失败，本次同步中止。"));
-        return false;
+        return PageResult::Fail;
     }
 
-    if (page.pageNum < page.pages) {
+    retriesLeft = kPageRetries;
+    if (page.paged && requestedPage < page.pages) {
         CLIENT_LOG("运行", LogModule::kAddressBook,
                    QStringLiteral("通讯录数据同步中, 总页数:%1, 当前页: %2")
                        .arg(page.pages)
@@ -261,8 +324,8 @@ bool CSyncDataAddressBook::handleBody(const QByteArray &body)
         sUserInfo user;
         if (database->loadCurrentUser(user))
             userId = user.userId;
-        send(page.pageNum + 1);
-        return true;
+        send(requestedPage + 1);
+        return PageResult::Next;
     }
 
     if (fullRun && !staleIds.isEmpty()) {
@@ -282,7 +345,7 @@ bool CSyncDataAddressBook::handleBody(const QByteArray &body)
         database->setAddressSyncTime(page.date);
     CLIENT_LOG("运行", LogModule::kAddressBook, QStringLiteral("通讯录数据同步完成！"));
     endRun(true);
-    return true;
+    return PageResult::Complete;
 }
 
 bool CSyncDataAddressBook::readSyncData(const QJsonObject &root, AddressSyncPage &page,
@@ -291,14 +354,14 @@ bool CSyncDataAddressBook::readSyncData(const QJsonObject &root, AddressSyncPage
     if (root.isEmpty())
         return false;
     if (!root.value("success").toBool()) {
-        logError(QStringLiteral("[响应] ") + root.value("errorMessage").toString());
+        logError(QStringLiteral("[响应] ") + jsonText(root.value("errorMessage")));
         return false;
     }
     if (!root.contains("date") && !root.contains("obj")) {
         logError(QStringLiteral("[响应] 服务器数据异常，找不到obj或date字段信息"));
         return false;
     }
-    page.date = textOrNumber(root.value("date"));
+    page.date = jsonText(root.value("date"));
     const QJsonObject obj = root.value("obj").toObject();
     if (obj.isEmpty())
         return true;
@@ -311,8 +374,15 @@ bool CSyncDataAddressBook::readSyncData(const QJsonObject &root, AddressSyncPage
         logError(QStringLiteral("[响应] 数据异常，updateDatas字段信息不完全"));
         return false;
     }
-    page.pages = numberOf(update.value("pages"));
-    page.pageNum = numberOf(update.value("pageNum"));
+    page.paged = obj.contains("updateDatas");
+    bool pagesRead = false;
+    bool pageNumRead = false;
+    const double pages = jsonNumber(update.value("pages"), &pagesRead);
+    const double pageNum = jsonNumber(update.value("pageNum"), &pageNumRead);
+    page.pages = jsonInt(update.value("pages"));
+    page.pageNum = jsonInt(update.value("pageNum"));
+    page.pagingRead = pagesRead && pageNumRead && pages == page.pages && pageNum == page.pageNum
+                      && page.pages >= 0;
     const QJsonArray lists = update.value("lists").toArray();
     for (const QJsonValue &value : lists) {
         SyncAddressRecord record = recordOf(value.toObject());
@@ -321,7 +391,11 @@ bool CSyncDataAddressBook::readSyncData(const QJsonObject &root, AddressSyncPage
         page.records.append(record);
     }
     const QJsonArray deleted = obj.value("deleteDatas").toArray();
-    for (const QJsonValue &value : deleted)
-        page.deletedIds.append(textOrNumber(value));
+    for (const QJsonValue &value : deleted) {
+        // An empty id would take every row still waiting for its upload.
+        const QString id = jsonText(value);
+        if (!id.isEmpty())
+            page.deletedIds.append(id);
+    }
     return true;
 }

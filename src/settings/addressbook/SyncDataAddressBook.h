@@ -21,8 +21,10 @@ struct AddressSyncPage
     QString date; // the server's time of the answer ("date"), as text
     QList<SyncAddressRecord> records;
     QStringList deletedIds;
-    int pageNum = 0;
+    int pageNum = 0; // 0 when the reply has none (or not a number)
     int pages = 0;
+    bool paged = false;      // "obj" carried "updateDatas"
+    bool pagingRead = false; // ... with "pageNum" and "pages" as whole numbers
 };
 
 // Keeps user_address in step with the gateway's copy of both address books.
@@ -31,8 +33,11 @@ struct AddressSyncPage
 // run starts only when none is under way. A run asks for every address
 // changed since the stored last time, page by page, merges each page by server
 // id, removes the addresses the gateway reports as deleted and stores the
-// gateway's time once the last page is in. A failed page ends the run and
-// keeps the stored time, so the next run asks again from the same point.
+// gateway's time once the last page is in. A page that fails (no answer, a
+// reply too long, a refusal, or a page that is not the one asked for: a
+// missing, stuck or repeated page number) is asked again after a pause, up to
+// kPageRetries times; then the run ends unfinished, says so, and keeps the
+// stored time, so the next run asks again from the same point.
 //
 // A sub-account first loses the books it may not see; its first run of a
 // login asks for everything and, at its end, deletes the local rows with a
@@ -45,6 +50,8 @@ public:
     static constexpr qint64 kPeriodMs = 1800000;
     static constexpr int kDefaultTickMs = 1000;
     static constexpr int kRequestTimeoutMs = 30000;
+    static constexpr int kPageRetries = 2;
+    static constexpr int kDefaultRetryPauseMs = 5000;
 
     explicit CSyncDataAddressBook(DatabaseOperator *database, QObject *parent = nullptr);
     ~CSyncDataAddressBook() override;
@@ -58,6 +65,10 @@ public:
     // How often the worker looks at the clock (tests shorten it).
     static void setTickInterval(int ms);
     static int tickInterval();
+    // The pause before a failed page is asked again (tests shorten it); 0 or
+    // less restores the default.
+    static void setRetryPause(int ms);
+    static int retryPause();
 
     // Reads the synchronisation data of a reply envelope (steps of the
     // reply, every failure logged); false when it cannot be used.
@@ -79,7 +90,11 @@ private:
     void startRun();
     void send(int pageNum);
     void endRun(bool complete);
-    bool handleBody(const QByteArray &body);
+    // What became of one page's reply.
+    enum class PageResult { Next, Complete, Retry, Fail };
+    PageResult handleBody(const QByteArray &body);
+    // A page failed: asks for it again after a pause, or ends the run.
+    void pageFailed();
 
     DatabaseOperator *database = nullptr;
     QNetworkAccessManager *manager = nullptr;
@@ -93,6 +108,9 @@ private:
     int runsStarted = 0;
     qint64 nextRunAt = 0;
     QPointer<QNetworkReply> current;
+    QTimer *retryTimer = nullptr;
+    int requestedPage = 0; // the page asked for last
+    int retriesLeft = 0;   // of the page asked for last
     QStringList staleIds;
     bool running = false;
     std::atomic_bool busy{false};

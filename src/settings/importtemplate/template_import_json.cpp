@@ -6,6 +6,7 @@
 
 #include "ImportTemplateRecords.h"
 #include "common/ClientLog.h"
+#include "common/ReplyValues.h"
 
 using namespace ImportTemplateRecords;
 
@@ -14,20 +15,6 @@ namespace {
 void logImportError(const QString &text)
 {
     CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("系统设置"), text);
-}
-
-// A text member; a number gives its decimal form, anything else the empty text.
-QString jsonText(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (number == qint64(number))
-            return QString::number(qint64(number));
-        return QString::number(number, 'g', 17);
-    }
-    return QString();
 }
 
 // A whole number given as a number or as decimal text; 0 otherwise.
