@@ -180,6 +180,9 @@ public:
     void checkAllNow(bool checked);
     // Runs the header's check-all and what waits behind it.
     CheckAllRunner *checkAllRunner() const { return m_checkAll; }
+    // Waits for a check-all that still runs: every step that reads the
+    // checked rows calls it first, so it acts on the marks the clerk set.
+    void settleMarks();
     void fillAccountCombo(const QString &departmentCode = QString());
 
     // ---- server search (PrintTheDelivery_Search.cpp) ----

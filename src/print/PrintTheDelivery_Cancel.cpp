@@ -96,6 +96,7 @@ void PrintTheDelivery::slot_orderCancelLanshouClicked()
 {
     if (!m_db)
         return;
+    settleMarks();
     QList<int> flows;
     const QList<int> checked = m_db->selectedOrderSeqIds(m_listCondition, &flows);
     QList<int> cancellable;

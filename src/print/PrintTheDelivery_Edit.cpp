@@ -40,6 +40,7 @@ void PrintTheDelivery::slot_orderEditClicked()
 {
     if (!m_db)
         return;
+    settleMarks();
     if (m_db->countOrders({QStringLiteral("select_status = 1"), {}}) >= 2) {
         showButtonTip(m_editButton, QStringLiteral("不能同时对多条订单进行编辑。"));
         return;

@@ -33,6 +33,7 @@ void seqIdsByFlow(DatabaseOperator *db, const DatabaseOperator::ListCondition &c
 
 void PrintTheDelivery::selectedSeqIdsByFlow(QList<int> &mainland, QList<int> &other)
 {
+    settleMarks();
     seqIdsByFlow(m_db, m_listCondition, m_model ? m_model->orderBy() : QString(), true, mainland,
                  other);
 }

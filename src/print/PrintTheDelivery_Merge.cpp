@@ -15,6 +15,7 @@ void PrintTheDelivery::slotMergeOrder()
 {
     if (!m_db)
         return;
+    settleMarks();
     OrderMerge merge(m_db);
     const OrderMerge::MergeResult result =
         merge.merge(GlobalData::instance()->hasFeature(GlobalData::Feature_Quorvia));
@@ -41,6 +42,7 @@ void PrintTheDelivery::slot_copy_order_clicked()
 {
     if (!m_db)
         return;
+    settleMarks();
     OrderMerge copier(m_db);
     const OrderMerge::CopyResult result = copier.copy();
     switch (result.status) {

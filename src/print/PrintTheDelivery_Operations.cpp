@@ -10,6 +10,7 @@
 void PrintTheDelivery::selectedSeqIds(QList<int> &out, bool all)
 {
     out.clear();
+    settleMarks();
     if (m_db)
         out = m_db->selectedOrderSeqIds(all ? DatabaseOperator::ListCondition{} : m_listCondition);
 }

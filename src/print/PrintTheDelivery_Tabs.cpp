@@ -128,6 +128,11 @@ void PrintTheDelivery::on_m_headerView_checkBox_clicked(bool checked)
     m_checkAll->start(currentCondition(m_searchCondition, m_statusFilter), checked);
 }
 
+void PrintTheDelivery::settleMarks()
+{
+    m_checkAll->settle();
+}
+
 void PrintTheDelivery::checkAllNow(bool checked)
 {
     if (!m_db)

@@ -19,6 +19,7 @@
 #include "database/DatabaseOperator.h"
 #include "platform/Clock.h"
 #include "print/OrderMerge.h"
+#include "print/CheckAllRunner.h"
 #include "print/PrintTheDelivery.h"
 #include "print/SqlTableModel.h"
 #include "print/mergeResultWidget.h"
@@ -533,6 +534,8 @@ void TestOrderMerge::pageMergeShowsResult()
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     // The check-all box of the header, as the user ticks it.
     page.m_headerView->setChecked(true);
+    // Check-all runs off the GUI thread; the merge would wait for it anyway.
+    QTRY_VERIFY(page.checkAllRunner()->isSettled());
     QCOMPARE(fx.orderCount("select_status = 1"), 5);
     ResultDialogScope dialog;
     QTest::mouseClick(page.m_mergeButton, Qt::LeftButton);

@@ -729,16 +729,20 @@ void TestChildPrint::addPrintsOneLabelPerChild()
     QTest::mouseClick(page.addButton(), Qt::LeftButton);
     waitIdle(page);
     QCOMPARE(dialogs, 1);
-    const QString c1 = QStringLiteral("KX900000001");
-    const QString c2 = QStringLiteral("KX900000002");
+    // The gateway's next waybill numbers.
+    const QString c1 = QStringLiteral("KX0000001000");
+    const QString c2 = QStringLiteral("KX0000001001");
+    // The gateway's keys of the two children.
+    const QString k1 = QStringLiteral("C0000001000");
+    const QString k2 = QStringLiteral("C0000001001");
     QCOMPARE(labelsOf(m_fx->batches),
              (QStringList{c1 + " 2/3 " + mother(1) + " 包裹件数:3; ",
                           c2 + " 3/3 " + mother(1) + " 包裹件数:3; "}));
     // Each row its own count; the mother's row is untouched.
     QCOMPARE(column(m_fx->db(),
                     "select ser_seq_id || ':' || print_status from tb_child_print order by seq_id"),
-             (QStringList{"M1:1", "C1:1", "C2:1"}));
-    QCOMPARE(queuedCounts(m_fx->db()), (QMap<QString, int>{{"C1", 1}, {"C2", 1}}));
+             (QStringList{"M1:1", k1 + ":1", k2 + ":1"}));
+    QCOMPARE(queuedCounts(m_fx->db()), (QMap<QString, int>{{k1, 1}, {k2, 1}}));
 
     // The clerk asks for the mother's label. The print sends each count
     // under its own key first.
@@ -752,13 +756,13 @@ void TestChildPrint::addPrintsOneLabelPerChild()
          QJsonDocument::fromJson(m_fx->gateway.lastRequest(kCounts).body).array())
         sent.insert(v.toObject().value("seqId").toString(),
                     v.toObject().value("printStatus").toInt());
-    QCOMPARE(sent, (QMap<QString, int>{{"C1", 1}, {"C2", 1}}));
+    QCOMPARE(sent, (QMap<QString, int>{{k1, 1}, {k2, 1}}));
     // The mother's label: 1/3, booked under the mother alone.
     QCOMPARE(dialogs, 2);
     QCOMPARE(labelsOf(m_fx->batches), (QStringList{mother(1) + " 1/3  包裹件数:3; "}));
     QCOMPARE(column(m_fx->db(), "select ser_seq_id || ':' || print_status from tb_child_print "
                                 "order by ser_seq_id"),
-             (QStringList{"C1:1", "C2:1", "M1:2"}));
+             (QStringList{k1 + ":1", k2 + ":1", "M1:2"}));
     QCOMPARE(queuedCounts(m_fx->db()), (QMap<QString, int>{{"M1", 1}}));
     // The run's check records name each label's own number and count.
     QCOMPARE(m_fx->scalar("select count(*) from print_check_table where waybill_no in ('"
