@@ -64,7 +64,8 @@ void applyPiece(PrintOrderRow &row, const LabelPiece &piece)
         if (at >= 0 && at < row.values.size())
             row.values[at] = value;
     };
-    set(QStringLiteral("waybill_sub_no"), QStringList(piece.shipment.mid(1)).join(QLatin1Char(',')));
+    set(QStringLiteral("waybill_sub_no"),
+        QStringList(piece.shipment.mid(1)).join(QLatin1Char(',')));
     set(QStringLiteral("parcel_quantity"), piece.shipment.size());
 }
 
@@ -186,6 +187,22 @@ QStringList statusTables(const QString &tableName)
     return {QStringLiteral("tb_child_print")};
 }
 
+// Queues one print count for the printed row whose ser_seq_id,
+// reserved_field1 and customer_code rows holds; a row without a server order
+// has nothing to count on the server.
+bool queueServerCount(DatabaseOperator *database, const QString &tableName,
+                      const DatabaseOperator::Rows &rows, const QString &printTime)
+{
+    if (rows.isEmpty())
+        return true;
+    const QString serSeqId = rows.first().value(0).toString().trimmed();
+    if (serSeqId.isEmpty())
+        return true;
+    return database->incrementPrintCount(serSeqId, printTime, printCountKind(tableName),
+                                         rows.first().value(1).toString(),
+                                         rows.first().value(2).toString());
+}
+
 void recordPrintedWaybill(DatabaseOperator *database, const QString &tableName,
                           const QString &waybillNo)
 {
@@ -202,16 +219,11 @@ void recordPrintedWaybill(DatabaseOperator *database, const QString &tableName,
             if (!database->raisePrintStatus(table, waybillNo, printTime))
                 return false;
         }
-        const DatabaseOperator::Rows rows = database->printOrderColumns(
-            tableName, QStringLiteral("ser_seq_id,reserved_field1,customer_code"), waybillNo);
-        if (rows.isEmpty())
-            return true;
-        const QString serSeqId = rows.first().value(0).toString().trimmed();
-        if (serSeqId.isEmpty())
-            return true; // no server order: nothing to count on the server
-        return database->incrementPrintCount(
-            serSeqId, Clock::now().toString(format), printCountKind(tableName),
-            rows.first().value(1).toString(), rows.first().value(2).toString());
+        return queueServerCount(
+            database, tableName,
+            database->printOrderColumns(
+                tableName, QStringLiteral("ser_seq_id,reserved_field1,customer_code"), waybillNo),
+            printTime);
     });
     if (!booked)
         CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("打印发货"),
@@ -227,10 +239,9 @@ void recordPrintedRow(DatabaseOperator *database, const QString &tableName, int 
     const bool booked = DatabaseOperator::inTransaction(database->userDatabase(), [&] {
         const QString printTime = Clock::now().toString(format);
         // Only the order tables the dialog prints from; the row by its key.
-        static const QStringList tables{QStringLiteral("order_waybill"),
-                                        QStringLiteral("scan_order_waybill"),
-                                        QStringLiteral("grab_order_waybill"),
-                                        QStringLiteral("tb_child_print")};
+        static const QStringList tables{
+            QStringLiteral("order_waybill"), QStringLiteral("scan_order_waybill"),
+            QStringLiteral("grab_order_waybill"), QStringLiteral("tb_child_print")};
         if (!tables.contains(tableName))
             return false;
         QSqlQuery raise(database->userDatabase());
@@ -242,16 +253,11 @@ void recordPrintedRow(DatabaseOperator *database, const QString &tableName, int 
         raise.addBindValue(seqId);
         if (!raise.exec())
             return false;
-        const DatabaseOperator::Rows rows = database->printOrderColumns(
-            tableName, QStringLiteral("ser_seq_id,reserved_field1,customer_code"), seqId);
-        if (rows.isEmpty())
-            return true;
-        const QString serSeqId = rows.first().value(0).toString().trimmed();
-        if (serSeqId.isEmpty())
-            return true;
-        return database->incrementPrintCount(serSeqId, printTime, printCountKind(tableName),
-                                             rows.first().value(1).toString(),
-                                             rows.first().value(2).toString());
+        return queueServerCount(
+            database, tableName,
+            database->printOrderColumns(
+                tableName, QStringLiteral("ser_seq_id,reserved_field1,customer_code"), seqId),
+            printTime);
     });
     if (!booked)
         CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("打印发货"),
