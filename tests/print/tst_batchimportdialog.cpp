@@ -138,14 +138,6 @@ class TestBatchImportDialog : public QObject
         return out;
     }
 
-    static QStringList boxes()
-    {
-        QStringList out;
-        for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
-            out << box.title + QLatin1Char('|') + box.text;
-        return out;
-    }
-
 private slots:
     void init()
     {

@@ -150,14 +150,6 @@ class TestBatchImportRun : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isImporting(), 60000);
     }
 
-    static QStringList boxes()
-    {
-        QStringList out;
-        for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
-            out << box.title + QLatin1Char('|') + box.text;
-        return out;
-    }
-
 private slots:
     void init()
     {

@@ -2,6 +2,7 @@
 
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
+#include "platform/DialogAnswers.h"
 #include "print/BatchImportParser.h"
 
 namespace BatchImportFixture {
@@ -370,6 +371,14 @@ bool writeWorkbookWithOpenpyxl(const QString &path, const QList<QVariantList> &r
                        "print('ok')\n");
     return runPython(script, {path}, QJsonDocument(table).toJson(QJsonDocument::Compact)).trimmed()
            == "ok";
+}
+
+QStringList boxes()
+{
+    QStringList out;
+    for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
+        out << box.title + QLatin1Char('|') + box.text;
+    return out;
 }
 
 QList<QVariantList> readWorkbookWithPython(const QString &path)

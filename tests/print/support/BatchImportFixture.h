@@ -57,4 +57,6 @@ bool writeWorkbookWithOpenpyxl(const QString &path, const QList<QVariantList> &r
 // The first sheet as Debian's readers see it (xlrd for .xls, openpyxl for
 // .xlsx): rows of cells, numbers as doubles. Empty on failure.
 QList<QVariantList> readWorkbookWithPython(const QString &path);
+// The message boxes shown so far, each as "title|text".
+QStringList boxes();
 } // namespace BatchImportFixture
