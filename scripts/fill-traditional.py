@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Fills translations/zh_ch.ts (中文繁体) from the source texts with OpenCC.
+
+Every message's translation is made anew from its source text each time, so
+the catalogue never holds a hand-kept conversion. The configuration is
+s2tw.json: Simplified to Traditional characters in Taiwan's standard forms,
+character by character, without changing words (the courier's terms such as
+运单 or 打印 stay the terms its other clients use, only in traditional form).
+
+Usage: fill-traditional.py <catalogue.ts> [opencc configuration]
+"""
+import json
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+
+
+def convert(texts, config):
+    # One OpenCC run for all texts: each text as a JSON string on its own line,
+    # so line breaks inside a text survive and lines map back one to one.
+    lines = "\n".join(json.dumps(t, ensure_ascii=False) for t in texts) + "\n"
+    out = subprocess.run(["opencc", "-c", config], input=lines.encode("utf-8"),
+                         stdout=subprocess.PIPE, check=True).stdout.decode("utf-8")
+    result = [json.loads(line) for line in out.split("\n")[: len(texts)]]
+    if len(result) != len(texts):
+        sys.exit("opencc returned %d texts for %d" % (len(result), len(texts)))
+    return result
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    path = sys.argv[1]
+    config = sys.argv[2] if len(sys.argv) > 2 else "s2tw.json"
+    tree = ET.parse(path)
+    messages = tree.getroot().findall("./context/message")
+    sources = [m.findtext("source") or "" for m in messages]
+    converted = convert(sources, config)
+    for message, text in zip(messages, converted):
+        translation = message.find("translation")
+        if translation is None:
+            translation = ET.SubElement(message, "translation")
+        translation.attrib.pop("type", None)
+        translation.text = None
+        for child in list(translation):
+            translation.remove(child)
+        if message.get("numerus") == "yes":
+            # Chinese has one plural form.
+            ET.SubElement(translation, "numerusform").text = text
+        else:
+            translation.text = text
+    tree.write(path, encoding="utf-8", xml_declaration=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,284 @@
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
+// The translation catalogues against the program's texts: every text of the
+// sources has a finished, non-empty translation in both catalogues with the
+// same placeholders, and the 中文繁体 catalogue is exactly what OpenCC makes of
+// the sources (scripts/update-translations).
+namespace {
+
+struct Message
+{
+    QString context;
+    QString source;
+    QString comment;
+    bool numerus = false;
+    bool finished = false;
+    QStringList forms; // the translation, or its plural forms
+
+    QString key() const { return context + QChar(4) + source + QChar(4) + comment; }
+};
+
+QList<Message> readCatalogue(const QByteArray &xml, QString *error = nullptr)
+{
+    QList<Message> messages;
+    QXmlStreamReader reader(xml);
+    QString context;
+    Message current;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            const auto name = reader.name();
+            if (name == QLatin1String("name")) {
+                context = reader.readElementText();
+            } else if (name == QLatin1String("message")) {
+                current = Message();
+                current.context = context;
+                current.numerus = reader.attributes().value(QLatin1String("numerus")) == QLatin1String("yes");
+            } else if (name == QLatin1String("source")) {
+                current.source = reader.readElementText();
+            } else if (name == QLatin1String("comment")) {
+                current.comment = reader.readElementText();
+            } else if (name == QLatin1String("translation")) {
+                const auto type = reader.attributes().value(QLatin1String("type"));
+                current.finished = type.isEmpty();
+                if (!current.numerus)
+                    current.forms << reader.readElementText();
+            } else if (name == QLatin1String("numerusform")) {
+                current.forms << reader.readElementText();
+            }
+        } else if (reader.isEndElement() && reader.name() == QLatin1String("message")) {
+            messages << current;
+        }
+    }
+    if (error && reader.hasError())
+        *error = reader.errorString();
+    return messages;
+}
+
+// %1..%99 (also %L1) and %n, as a sorted list: a text may use one twice.
+QStringList placeholders(const QString &text)
+{
+    static const QRegularExpression marker(QStringLiteral("%L?(\\d{1,2}|n)"));
+    QStringList found;
+    auto it = marker.globalMatch(text);
+    while (it.hasNext())
+        found << it.next().captured(1);
+    found.removeDuplicates();
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// What is wrong with one catalogue: one line per fault.
+QStringList faults(const QList<Message> &messages)
+{
+    QStringList found;
+    for (const Message &m : messages) {
+        const QString where = m.context + QStringLiteral(": \"") + m.source + QLatin1Char('"');
+        if (!m.finished) {
+            found << where + QStringLiteral(" is not translated");
+            continue;
+        }
+        if (m.forms.isEmpty())
+            found << where + QStringLiteral(" has no translation");
+        for (const QString &form : m.forms) {
+            if (form.trimmed().isEmpty() && !m.source.trimmed().isEmpty())
+                found << where + QStringLiteral(" has an empty translation");
+            else if (placeholders(form) != placeholders(m.source))
+                found << where + QStringLiteral(" has other placeholders in \"") + form + QLatin1Char('"');
+        }
+    }
+    return found;
+}
+
+QString joinFirst(const QStringList &lines, int count = 25)
+{
+    QString text = lines.mid(0, count).join(QLatin1Char('\n'));
+    if (lines.size() > count)
+        text += QStringLiteral("\n... and %1 more").arg(lines.size() - count);
+    return text;
+}
+
+QString catalogue(const char *name)
+{
+    return QStringLiteral(NQP_SOURCE_DIR "/translations/") + QLatin1String(name);
+}
+
+bool run(const QString &program, const QStringList &arguments, QString *output)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    const bool ok = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit
+                    && process.exitCode() == 0;
+    *output = QString::fromUtf8(process.readAll());
+    return ok;
+}
+
+// A copy of a committed catalogue brought up to date with the sources by lupdate.
+QByteArray updatedCopy(const QString &committed, const QString &copy, QString *output)
+{
+    QFile::remove(copy);
+    if (!QFile::copy(committed, copy))
+        return {};
+    if (!run(QStringLiteral(NQP_LUPDATE),
+             {QStringLiteral("-silent"), QStringLiteral("-no-obsolete"), QStringLiteral("-locations"),
+              QStringLiteral("none"), QStringLiteral(NQP_SOURCE_DIR "/src"), QStringLiteral("-ts"), copy},
+             output))
+        return {};
+    return readAll(copy);
+}
+
+QSet<QString> keys(const QList<Message> &messages)
+{
+    QSet<QString> set;
+    for (const Message &m : messages)
+        set.insert(m.key());
+    return set;
+}
+
+QStringList describe(const QSet<QString> &set)
+{
+    QStringList lines;
+    for (QString key : set)
+        lines << key.replace(QChar(4), QStringLiteral(" | "));
+    lines.sort();
+    return lines;
+}
+
+} // namespace
+
+class CataloguesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The checks themselves, on small catalogues with one fault each.
+    void faultsAreFound_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("good") << "<source>共%1条</source><translation>%1 in all</translation>" << "";
+        QTest::newRow("unfinished") << "<source>打印</source><translation type=\"unfinished\"></translation>"
+                                    << "is not translated";
+        QTest::newRow("unfinished with text")
+            << "<source>打印</source><translation type=\"unfinished\">Print</translation>" << "is not translated";
+        QTest::newRow("empty") << "<source>打印</source><translation></translation>" << "has an empty translation";
+        QTest::newRow("blank") << "<source>打印</source><translation> </translation>" << "has an empty translation";
+        QTest::newRow("placeholder lost") << "<source>共%1条</source><translation>in all</translation>"
+                                          << "has other placeholders";
+        QTest::newRow("placeholder renumbered")
+            << "<source>%1/%2</source><translation>%1 of %3</translation>" << "has other placeholders";
+        QTest::newRow("placeholder added") << "<source>完成</source><translation>%1 done</translation>"
+                                           << "has other placeholders";
+        QTest::newRow("placeholders reordered")
+            << "<source>第%1页，共%2页</source><translation>%2 pages, page %1</translation>" << "";
+        QTest::newRow("localised placeholder")
+            << "<source>共%L1条</source><translation>%1 in all</translation>" << "";
+        QTest::newRow("numerus form lost")
+            << "<source>%n条</source><translation><numerusform>%n row</numerusform>"
+               "<numerusform>rows</numerusform></translation>"
+            << "has other placeholders";
+    }
+    void faultsAreFound()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, fault);
+        const bool numerus = message.contains(QLatin1String("numerusform"));
+        const QByteArray xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><TS version=\"2.1\">"
+                                              "<context><name>Page</name><message%1>%2</message></context></TS>")
+                                   .arg(numerus ? QStringLiteral(" numerus=\"yes\"") : QString(), message)
+                                   .toUtf8();
+        QString error;
+        const QList<Message> messages = readCatalogue(xml, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(messages.size(), 1);
+        const QStringList found = faults(messages);
+        if (fault.isEmpty()) {
+            QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+        } else {
+            QCOMPARE(found.size(), 1);
+            QVERIFY2(found.first().contains(fault), qPrintable(found.first()));
+        }
+    }
+
+    void englishCatalogueTranslatesEveryText()
+    {
+        QTemporaryDir work;
+        QString output;
+        const QByteArray updated = updatedCopy(catalogue("en_us.ts"), work.filePath("en_us.ts"), &output);
+        QVERIFY2(!updated.isEmpty(), qPrintable(output));
+        QString error;
+        const QList<Message> fresh = readCatalogue(updated, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QList<Message> committed = readCatalogue(readAll(catalogue("en_us.ts")), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(fresh.size() > 1000); // the program's texts are all there
+
+        // Texts the sources have and the catalogue lacks, or holds no longer.
+        const QSet<QString> now = keys(fresh), before = keys(committed);
+        QVERIFY2((now - before).isEmpty(), qPrintable(QStringLiteral("not in en_us.ts (run "
+                                                                     "scripts/update-translations):\n")
+                                                      + joinFirst(describe(now - before))));
+        QVERIFY2((before - now).isEmpty(), qPrintable(QStringLiteral("obsolete in en_us.ts:\n")
+                                                      + joinFirst(describe(before - now))));
+        const QStringList found = faults(fresh);
+        QVERIFY2(found.isEmpty(), qPrintable(joinFirst(found)));
+
+        // An English text keeps no Chinese character, except the names of the
+        // languages, which every language list shows as their speakers write them.
+        static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+        QStringList chinese;
+        for (const Message &m : fresh) {
+            for (const QString &form : m.forms) {
+                if (form.contains(han) && form != QLatin1String("中文简体") && form != QLatin1String("中文繁体"))
+                    chinese << m.context + QStringLiteral(": ") + form;
+            }
+        }
+        QVERIFY2(chinese.isEmpty(), qPrintable(joinFirst(chinese)));
+    }
+
+    void traditionalCatalogueIsOpenCCsConversion()
+    {
+        QTemporaryDir work;
+        const QString copy = work.filePath("zh_ch.ts");
+        QString output;
+        QVERIFY2(!updatedCopy(catalogue("zh_ch.ts"), copy, &output).isEmpty(), qPrintable(output));
+        QVERIFY2(run(QStringLiteral("python3"),
+                     {QStringLiteral(NQP_SOURCE_DIR "/scripts/fill-traditional.py"), copy, QStringLiteral("s2tw.json")},
+                     &output),
+                 qPrintable(output));
+        QVERIFY2(run(QStringLiteral(NQP_LCONVERT), {QStringLiteral("-i"), copy, QStringLiteral("-o"), copy}, &output),
+                 qPrintable(output));
+        const QByteArray made = readAll(copy);
+        const QByteArray committed = readAll(catalogue("zh_ch.ts"));
+        QString error;
+        const QList<Message> messages = readCatalogue(committed, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(messages.size() > 1000);
+        const QStringList found = faults(messages);
+        QVERIFY2(found.isEmpty(), qPrintable(joinFirst(found)));
+        if (made != committed) {
+            const QSet<QString> now = keys(readCatalogue(made)), before = keys(messages);
+            QFAIL(qPrintable(QStringLiteral("zh_ch.ts is not what scripts/update-translations makes of the "
+                                            "sources; missing:\n")
+                             + joinFirst(describe(now - before))));
+        }
+        // The conversion did convert: a few texts every page has.
+        QHash<QString, QString> bySource;
+        for (const Message &m : messages)
+            bySource.insert(m.source, m.forms.value(0));
+        QCOMPARE(bySource.value(QStringLiteral("运单号")), QStringLiteral("運單號"));
+        QCOMPARE(bySource.value(QStringLiteral("确定")), QStringLiteral("確定"));
+    }
+};
+
+NQP_TEST_MAIN(CataloguesTest)
+#include "tst_catalogues.moc"
