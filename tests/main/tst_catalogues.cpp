@@ -76,6 +76,21 @@ QStringList placeholders(const QString &text)
     return found;
 }
 
+// Mnemonic markers: an "&" that is not half of "&&".
+int mnemonics(const QString &text)
+{
+    int count = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            continue;
+        if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&'))
+            ++i;
+        else
+            ++count;
+    }
+    return count;
+}
+
 // What is wrong with one catalogue: one line per fault.
 QStringList faults(const QList<Message> &messages)
 {
@@ -93,6 +108,10 @@ QStringList faults(const QList<Message> &messages)
                 found << where + QStringLiteral(" has an empty translation");
             else if (placeholders(form) != placeholders(m.source))
                 found << where + QStringLiteral(" has other placeholders in \"") + form + QLatin1Char('"');
+            else if (mnemonics(form) != mnemonics(m.source))
+                found << where + QStringLiteral(" has other mnemonics (&) in \"") + form + QLatin1Char('"');
+            else if (form.count(QLatin1Char('\n')) != m.source.count(QLatin1Char('\n')))
+                found << where + QStringLiteral(" has other line breaks in \"") + form + QLatin1Char('"');
         }
     }
     return found;
@@ -182,6 +201,13 @@ private slots:
             << "<source>第%1页，共%2页</source><translation>%2 pages, page %1</translation>" << "";
         QTest::newRow("localised placeholder")
             << "<source>共%L1条</source><translation>%1 in all</translation>" << "";
+        QTest::newRow("and written as a mnemonic")
+            << "<source>打印发货</source><translation>Print &amp; Ship</translation>" << "has other mnemonics";
+        QTest::newRow("literal ampersand") << "<source>打印发货</source><translation>Print &amp;&amp; Ship</translation>"
+                                           << "";
+        QTest::newRow("mnemonic kept") << "<source>文件(&amp;F)</source><translation>&amp;File</translation>" << "";
+        QTest::newRow("line break lost") << "<source>第一行\n第二行</source><translation>one line</translation>"
+                                         << "has other line breaks";
         QTest::newRow("numerus form lost")
             << "<source>%n条</source><translation><numerusform>%n row</numerusform>"
                "<numerusform>rows</numerusform></translation>"
