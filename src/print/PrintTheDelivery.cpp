@@ -74,17 +74,19 @@ struct TileSpec
     int fixedWidthOther; // 0: none
 };
 
+// The English title widths leave room for the titles in the Latin font that
+// stands in for 黑体 ("Unsubmitted:" is 107 px wide in it).
 const TileSpec kTiles[] = {
-    {QT_TRANSLATE_NOOP("PrintTheDelivery", "订单数:"), ":/images/main/icon_table_title1.png", 80,
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "订单数:"), ":/images/main/icon_table_title1.png", 105,
+     195, 0},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "未提交:"), ":/images/main/icon_table_title2.png", 110,
+     180, 0},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "未打印:"), ":/images/main/icon_table_title3.png", 90,
      170, 0},
-    {QT_TRANSLATE_NOOP("PrintTheDelivery", "未提交:"), ":/images/main/icon_table_title2.png", 120,
-     200, 0},
-    {QT_TRANSLATE_NOOP("PrintTheDelivery", "未打印:"), ":/images/main/icon_table_title3.png", 105,
-     185, 0},
-    {QT_TRANSLATE_NOOP("PrintTheDelivery", "已打印:"), ":/images/main/icon_table_title4.png", 85,
-     245, 215},
-    {QT_TRANSLATE_NOOP("PrintTheDelivery", "已撤销:"), ":/images/main/icon_table_title5.png", 105,
-     265, 215},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "已打印:"), ":/images/main/icon_table_title4.png", 70,
+     280, 215},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "已撤销:"), ":/images/main/icon_table_title5.png", 85,
+     280, 215},
 };
 
 } // namespace
