@@ -4,15 +4,6 @@
 
 #include <QCoreApplication>
 
-namespace {
-
-QString deliveryTr(const char *text)
-{
-    return QCoreApplication::translate("PrintTheDelivery", text);
-}
-
-} // namespace
-
 namespace DeliveryTabs {
 
 DatabaseOperator::ListCondition tileCondition(int tile)
@@ -46,15 +37,19 @@ int pageCount(int rows, int pageSize)
 QStringList tileTexts(const DatabaseOperator::OrderCounters &c)
 {
     return {QString::number(c.total), QString::number(c.unsubmitted), QString::number(c.unprinted),
-            QString::number(c.printed) + deliveryTr("(子母件共") + QString::number(c.printedPieces)
-                + QLatin1Char(')'),
-            QString::number(c.cancelled) + deliveryTr("(子母件共")
-                + QString::number(c.cancelledPieces) + QLatin1Char(')')};
+            QCoreApplication::translate("PrintTheDelivery", "%1(子母件共%2)")
+                .arg(c.printed)
+                .arg(c.printedPieces),
+            QCoreApplication::translate("PrintTheDelivery", "%1(子母件共%2)")
+                .arg(c.cancelled)
+                .arg(c.cancelledPieces)};
 }
 
 QString selectionText(const DatabaseOperator::OrderCounters &c)
 {
-    return deliveryTr("已选:%1  未提交:%2  未打印:%3  已打印:%4(子母件共%6)  已撤销:%5(子母件共%7)")
+    return QCoreApplication::translate(
+               "PrintTheDelivery",
+               "已选:%1  未提交:%2  未打印:%3  已打印:%4(子母件共%6)  已撤销:%5(子母件共%7)")
         .arg(c.selected)
         .arg(c.selectedUnsubmitted)
         .arg(c.selectedUnprinted)
@@ -71,8 +66,8 @@ QVector<AccountItem> accountItems(int accountType, bool dataPermission0,
     QVector<AccountItem> items;
     const bool allowAll = accountType == 1 || (accountType == 2 && dataPermission0);
     if (allowAll)
-        items.append({deliveryTr("全部"), QVariant()});
-    items.append({deliveryTr("本账号"), 1});
+        items.append({QCoreApplication::translate("PrintTheDelivery", "全部"), QVariant()});
+    items.append({QCoreApplication::translate("PrintTheDelivery", "本账号"), 1});
     for (const DepartmentRecord &d : departments) {
         if (!allowAll && d.deptRelateCode != deptCode)
             continue;

@@ -488,7 +488,7 @@ void OrderBatchImportDialog::showResult()
     QString list = cleaned.mid(0, kShown).join(QStringLiteral("、"));
     if (m_run->cleanedCount > kShown)
         list += tr("等%1处").arg(m_run->cleanedCount);
-    cleanedLabel->setText(tr("已去除生僻字或表情等无法保存的字符：") + list);
+    cleanedLabel->setText(tr("已去除生僻字或表情等无法保存的字符：%1").arg(list));
     cleanedLabel->setToolTip(cleaned.join(QLatin1Char('\n')));
     cleanedLabel->show();
 }

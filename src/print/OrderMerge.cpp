@@ -3,11 +3,21 @@
 #include "database/DatabaseOperator.h"
 #include "platform/Clock.h"
 
+#include <QCoreApplication>
 #include <QMap>
 
 namespace {
 
-const QString kSaveFailed = QStringLiteral("合单失败，保存数据异常！");
+QString saveFailedText()
+{
+    return QCoreApplication::translate("OrderMerge", "合单失败，保存数据异常！");
+}
+
+// One line of the result: the consignee (escaped) and what became of the group.
+QString receiverLine(const QString &receiver, const QString &outcome)
+{
+    return QCoreApplication::translate("OrderMerge", "收件人%1%2").arg(receiver, outcome);
+}
 
 // The text rows of one group must share. A column without a value counts as
 // '' (countries as 'CN', the flow as 0), so one empty column neither joins
@@ -116,14 +126,17 @@ QString OrderMerge::emptyWhenCommasOnly(const QString &list, int rows)
 
 QString OrderMerge::MergeResult::text() const
 {
-    QString out = QStringLiteral("<h4>成功合单 %1 "
-                                 "个收件人，合单信息已排列在最前。合单前如有选择增值服务，"
-                                 "合单后请重新配置!</h4></br>")
+    QString out = QCoreApplication::translate(
+                      "OrderMerge", "<h4>成功合单 %1 "
+                                    "个收件人，合单信息已排列在最前。合单前如有选择增值服务，"
+                                    "合单后请重新配置!</h4></br>")
                       .arg(mergedGroups);
     int number = 0;
     for (const QStringList *lines : {&successLines, &failureLines}) {
         for (const QString &line : *lines)
-            out += QString::number(++number) + QStringLiteral("、") + line + QLatin1Char('\n');
+            out += QCoreApplication::translate("OrderMerge", "%1、%2")
+                       .arg(QString::number(++number), line)
+                   + QLatin1Char('\n');
     }
     return out;
 }
@@ -141,7 +154,7 @@ OrderMerge::MergeResult OrderMerge::merge(bool boxNumbers)
 
     struct GroupOutcome
     {
-        QString receiver; // "收件人" + contact, escaped for the rich text
+        QString receiver; // the contact, escaped for the rich text
         bool merged = false;
         QString failure;
         int pieces = 0;
@@ -196,12 +209,13 @@ OrderMerge::MergeResult OrderMerge::merge(bool boxNumbers)
                     .toInt();
 
             GroupOutcome outcome;
-            outcome.receiver = QStringLiteral("收件人") + contact.toHtmlEscaped();
+            outcome.receiver = contact.toHtmlEscaped();
             outcome.pieces = pieces;
             const int limit = pieceLimit(it.key());
             if (pieces > limit) {
                 outcome.failure =
-                    QStringLiteral("合并订单失败，超过最大下单件数%1件").arg(limit);
+                    QCoreApplication::translate("OrderMerge", "合并订单失败，超过最大下单件数%1件")
+                        .arg(limit);
                 outcomes << outcome;
                 continue;
             }
@@ -230,7 +244,7 @@ OrderMerge::MergeResult OrderMerge::merge(bool boxNumbers)
                 outcome.failure.clear();
                 mergedIds += ids;
             } else {
-                outcome.failure = kSaveFailed;
+                outcome.failure = saveFailedText();
             }
             outcomes << outcome;
         }
@@ -250,13 +264,14 @@ OrderMerge::MergeResult OrderMerge::merge(bool boxNumbers)
     for (const GroupOutcome &outcome : outcomes) {
         if (!committed && !mergedIds.isEmpty()) {
             // The run was rolled back: no group of it was stored.
-            result.failureLines << outcome.receiver + kSaveFailed;
+            result.failureLines << receiverLine(outcome.receiver, saveFailedText());
         } else if (outcome.merged) {
             ++result.mergedGroups;
-            result.successLines << outcome.receiver + QStringLiteral("合单为1票")
-                                       + QString::number(outcome.pieces) + QStringLiteral("件");
+            result.successLines << QCoreApplication::translate("OrderMerge",
+                                                               "收件人%1合单为1票%2件")
+                                       .arg(outcome.receiver, QString::number(outcome.pieces));
         } else {
-            result.failureLines << outcome.receiver + outcome.failure;
+            result.failureLines << receiverLine(outcome.receiver, outcome.failure);
         }
     }
     return result;

@@ -100,7 +100,8 @@ bool parseOverseas(ImportRows &rows, const ImportTemplateCopy *tpl, const Import
                    ImportOrders &orders, QString &error, bool standard)
 {
     if (!tpl) {
-        error = importTr("找不到用户所选模板信息，请尝试更换模板！");
+        error = QCoreApplication::translate("OrderBatchImportDialog",
+                                            "找不到用户所选模板信息，请尝试更换模板！");
         return false;
     }
     QMap<int, QString> header = buildExcelHeaderMap(rows, tpl->startRow);
@@ -122,20 +123,23 @@ bool parseOverseas(ImportRows &rows, const ImportTemplateCopy *tpl, const Import
         if (allowed)
             continue;
         CLIENT_LOG("错误", LogModule::kPrint, QStringLiteral("[批量导入] 找不到模板列:") + title);
-        error = importTr("从导入文件中没有找到 ") + title
-                + importTr(" 这一列, 请尝试更换模板或导入文件！");
+        error = QCoreApplication::translate(
+                    "OrderBatchImportDialog",
+                    "从导入文件中没有找到 %1 这一列, 请尝试更换模板或导入文件！")
+                    .arg(title);
         return false;
     }
     if (standard && frame.columnMap().size() < 10) {
         CLIENT_LOG("错误", LogModule::kPrint, QStringLiteral("[批量导入] 找不到合适的模板！"));
-        error = importTr("所选模板不符合系统要求的必须匹配列数，请尝试更新模板！");
+        error = QCoreApplication::translate(
+            "OrderBatchImportDialog", "所选模板不符合系统要求的必须匹配列数，请尝试更新模板！");
         return false;
     }
     if (rows.size() <= tpl->startRow) {
         CLIENT_LOG(
             "错误", LogModule::kPrint,
             QStringLiteral("[批量导入] 数据总行数小于开始读取行，总行数：%1").arg(rows.size()));
-        error = importTr("导入的文件没有数据可读！");
+        error = QCoreApplication::translate("OrderBatchImportDialog", "导入的文件没有数据可读！");
         return false;
     }
 
@@ -181,7 +185,7 @@ bool parseOverseas(ImportRows &rows, const ImportTemplateCopy *tpl, const Import
             de.country = senderCountry;
             de.countryText = countryNameOf(countries, senderCountry);
         } else {
-            de.countryText = senderCountry.isEmpty() ? importTr("中国内地") : senderCountry;
+            de.countryText = senderCountry.isEmpty() ? QStringLiteral("中国内地") : senderCountry;
             const int paren = de.countryText.indexOf(QLatin1Char('('));
             const QString lookup =
                 english && paren >= 0 ? de.countryText.left(paren) : de.countryText;

@@ -34,7 +34,7 @@ PrintCountUpload::PrintCountUpload(DatabaseOperator *db, QWidget *messageParent,
 
 void PrintCountUpload::message(const QString &text)
 {
-    message_box::information(m_parent, QStringLiteral("网络异常"), text, QStringLiteral("确定"));
+    message_box::information(m_parent, tr("网络异常"), text, tr("确定"));
 }
 
 bool PrintCountUpload::deleteTaken(const QList<PrintCountRecord> &taken)
@@ -95,7 +95,7 @@ bool PrintCountUpload::handleReply(const QByteArray *replyBody)
         return false;
     const QList<PrintCountRecord> batch = m_batches.at(m_current);
     if (!replyBody) {
-        message(QStringLiteral("网络异常，请稍后再试！"));
+        message(tr("网络异常，请稍后再试！"));
         m_failures += PrintCountBatch::numbers(batch).size();
         return finish(false);
     }
@@ -113,14 +113,14 @@ bool PrintCountUpload::handleReply(const QByteArray *replyBody)
         break;
     case PrintCountBatch::Answer::Unreadable:
         m_failures += answer.failed;
-        message(QStringLiteral("数据异常, 请稍后再试！"));
+        message(tr("数据异常, 请稍后再试！"));
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    PrintCountBatch::unreadableLogText(reply, PrintCountBatch::numbers(batch)));
         return finish(false);
     case PrintCountBatch::Answer::Unnamed:
         m_successes += answer.accepted;
         m_failures += answer.failed;
-        message(QStringLiteral("数据同步失败, 请重试！"));
+        message(tr("数据同步失败, 请重试！"));
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint, PrintCountBatch::refusedLogText({}));
         return finish(false);
     case PrintCountBatch::Answer::Counted:
@@ -132,7 +132,7 @@ bool PrintCountUpload::handleReply(const QByteArray *replyBody)
             return finish(false);
         }
         if (!answer.refused.isEmpty()) {
-            message(QStringLiteral("数据同步失败, 请重试！"));
+            message(tr("数据同步失败, 请重试！"));
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                        PrintCountBatch::refusedLogText(answer.refused));
             return finish(false);

@@ -3,6 +3,7 @@
 #include "printer/PrintCountBatch.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,8 @@ class QWidget;
 // number, or a print counted during the upload, stays for the next time.
 class PrintCountUpload
 {
+    Q_DECLARE_TR_FUNCTIONS(PrintCountUpload)
+
 public:
     // waybillType of tb_job_print_counts.
     enum Kind { Listed = 0, Child = 1, Grabbed = 2 };

@@ -16,6 +16,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDialog>
 #include <QHeaderView>
@@ -50,8 +51,8 @@ PrintRunView::PrintRunView(QWidget *parent) : QTableView(parent)
         "QMenu{background-color: white; border: 1px solid gray;color:#1c81db;width:100px;}"
         "QMenu::item {background-color: transparent;}QMenu::item:selected { "
         "background-color: #1c81db;color:white;}"));
-    QAction *copy = m_menu->addAction(QStringLiteral("复制"));
-    QAction *copyLine = m_menu->addAction(QStringLiteral("复制整行"));
+    QAction *copy = m_menu->addAction(tr("复制"));
+    QAction *copyLine = m_menu->addAction(tr("复制整行"));
     connect(copy, &QAction::triggered, this, &PrintRunView::onCopyTriggered);
     connect(copyLine, &QAction::triggered, this, &PrintRunView::onCopyLineTriggered);
     connect(this, &QWidget::customContextMenuRequested, this, &PrintRunView::onContextMenu);
@@ -173,9 +174,10 @@ bool exportRun(QWidget *parent, DatabaseOperator *db, const QString &printTime,
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     global->setLastDirectory(slash < 0 ? QString() : path.left(slash));
     const bool written = write(path, rows);
-    message_box::information(parent, QStringLiteral("提示"),
-                             written ? QStringLiteral("导出成功！") : QStringLiteral("导出失败！"),
-                             QStringLiteral("确定"));
+    message_box::information(parent, QCoreApplication::translate("PrintRunView", "提示"),
+                             written ? QCoreApplication::translate("PrintRunView", "导出成功！")
+                                     : QCoreApplication::translate("PrintRunView", "导出失败！"),
+                             QCoreApplication::translate("PrintRunView", "确定"));
     return written;
 }
 

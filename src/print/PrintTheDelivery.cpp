@@ -50,13 +50,19 @@ struct SearchType
 };
 
 const SearchType kSearchTypes[] = {
-    {"运单号", "waybillNos", "waybill_no"},     {"订单号", "orderIds", "order_id"},
-    {"收件人公司", "reCompanys", "re_company"}, {"收件人", "reContacts", "re_contact"},
-    {"收件人电话(后4位)", "reTels", "re_tel"},  {"收件人地址", "reAddresss", "re_address"},
-    {"寄件人公司", "deCompanys", "de_company"}, {"寄件人", "deContacts", "de_contact"},
-    {"寄件人电话(后4位)", "deTels", "de_tel"},  {"寄件人地址", "deAddresss", "de_address"},
-    {"商品编码", "itemIds", "item_id"},         {"商品名称", "itemNames", "item_name"},
-    {"商品属性", "itemAttrs", "item_attr"},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "运单号"), "waybillNos", "waybill_no"},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "订单号"), "orderIds", "order_id"},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "收件人公司"), "reCompanys", "re_company"},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "收件人"), "reContacts", "re_contact"},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "收件人电话(后4位)"), "reTels", "re_tel"},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "收件人地址"), "reAddresss", "re_address"},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "寄件人公司"), "deCompanys", "de_company"},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "寄件人"), "deContacts", "de_contact"},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "寄件人电话(后4位)"), "deTels", "de_tel"},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "寄件人地址"), "deAddresss", "de_address"},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "商品编码"), "itemIds", "item_id"},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "商品名称"), "itemNames", "item_name"},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "商品属性"), "itemAttrs", "item_attr"},
 };
 
 struct TileSpec
@@ -68,12 +74,19 @@ struct TileSpec
     int fixedWidthOther; // 0: none
 };
 
+// The English title widths leave room for the titles in the Latin font that
+// stands in for 黑体 ("Unsubmitted:" is 107 px wide in it).
 const TileSpec kTiles[] = {
-    {"订单数:", ":/images/main/icon_table_title1.png", 105, 195, 0},
-    {"未提交:", ":/images/main/icon_table_title2.png", 95, 180, 0},
-    {"未打印:", ":/images/main/icon_table_title3.png", 80, 170, 0},
-    {"已打印:", ":/images/main/icon_table_title4.png", 60, 280, 215},
-    {"已撤销:", ":/images/main/icon_table_title5.png", 70, 280, 215},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "订单数:"), ":/images/main/icon_table_title1.png", 105,
+     195, 0},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "未提交:"), ":/images/main/icon_table_title2.png", 110,
+     180, 0},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "未打印:"), ":/images/main/icon_table_title3.png", 90,
+     170, 0},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "已打印:"), ":/images/main/icon_table_title4.png", 70,
+     280, 215},
+    {QT_TRANSLATE_NOOP("PrintTheDelivery", "已撤销:"), ":/images/main/icon_table_title5.png", 85,
+     280, 215},
 };
 
 } // namespace
@@ -165,18 +178,26 @@ void PrintTheDelivery::initUi()
         int other;
     };
     const ButtonSpec buttons[] = {
-        {&m_newOrderButton, "newOrderButton", "手工新建", 128, 78},
-        {&m_commitButton, "commitButton", "提交打印", 135, 90},
-        {&m_pickupButton, "pickupButton", "通知揽收", 135, 90},
-        {&m_exportButton, "exportButton", "导出", 65, 75},
-        {&m_displaySettingsButton, "displaySettingsButton", "显示设置", 110, 75},
-        {&m_importButton, "importButton", "批量导入", 115, 130},
-        {&m_cancelButton, "cancelButton", "撤销订单", 115, 90},
-        {&m_deleteButton, "deleteButton", "删除订单", 115, 90},
-        {&m_copyButton, "copyButton", "复制订单", 105, 90},
-        {&m_editButton, "editButton", "编辑订单", 100, 90},
-        {&m_mergeButton, "mergeButton", "合并订单", 115, 90},
-        {&m_printHistoryButton, "printHistoryButton", "打印历史", 115, 90},
+        {&m_newOrderButton, "newOrderButton", QT_TRANSLATE_NOOP("PrintTheDelivery", "手工新建"),
+         128, 78},
+        {&m_commitButton, "commitButton", QT_TRANSLATE_NOOP("PrintTheDelivery", "提交打印"), 135,
+         90},
+        {&m_pickupButton, "pickupButton", QT_TRANSLATE_NOOP("PrintTheDelivery", "通知揽收"), 135,
+         90},
+        {&m_exportButton, "exportButton", QT_TRANSLATE_NOOP("PrintTheDelivery", "导出"), 65, 75},
+        {&m_displaySettingsButton, "displaySettingsButton",
+         QT_TRANSLATE_NOOP("PrintTheDelivery", "显示设置"), 110, 75},
+        {&m_importButton, "importButton", QT_TRANSLATE_NOOP("PrintTheDelivery", "批量导入"), 115,
+         130},
+        {&m_cancelButton, "cancelButton", QT_TRANSLATE_NOOP("PrintTheDelivery", "撤销订单"), 115,
+         90},
+        {&m_deleteButton, "deleteButton", QT_TRANSLATE_NOOP("PrintTheDelivery", "删除订单"), 115,
+         90},
+        {&m_copyButton, "copyButton", QT_TRANSLATE_NOOP("PrintTheDelivery", "复制订单"), 105, 90},
+        {&m_editButton, "editButton", QT_TRANSLATE_NOOP("PrintTheDelivery", "编辑订单"), 100, 90},
+        {&m_mergeButton, "mergeButton", QT_TRANSLATE_NOOP("PrintTheDelivery", "合并订单"), 115, 90},
+        {&m_printHistoryButton, "printHistoryButton",
+         QT_TRANSLATE_NOOP("PrintTheDelivery", "打印历史"), 115, 90},
     };
     for (const ButtonSpec &spec : buttons) {
         auto *b = new QPushButton(tr(spec.text), this);

@@ -29,7 +29,7 @@ void PrintTheDelivery::slot_orderLanshouClicked()
     QList<int> seqIds;
     selectedSeqIds(seqIds, false);
     if (seqIds.isEmpty() || !m_db) {
-        showButtonTip(m_pickupButton, QStringLiteral("请选择订单！"));
+        showButtonTip(m_pickupButton, tr("请选择订单！"));
         return;
     }
     QStringList mainland;
@@ -41,12 +41,12 @@ void PrintTheDelivery::slot_orderLanshouClicked()
             mainland << ref.serSeqId;
     }
     if (outside > 0 && !mainland.isEmpty()) {
-        showButtonTip(m_pickupButton, QStringLiteral("境外件不能通知揽收，仅会通知选择的国内件!"));
+        showButtonTip(m_pickupButton, tr("境外件不能通知揽收，仅会通知选择的国内件!"));
     } else if (outside > 0) {
-        showButtonTip(m_pickupButton, QStringLiteral("境外件不能通知揽收!"));
+        showButtonTip(m_pickupButton, tr("境外件不能通知揽收!"));
         return;
     } else if (mainland.isEmpty()) {
-        showButtonTip(m_pickupButton, QStringLiteral("没有提交的订单不能通知揽收！"));
+        showButtonTip(m_pickupButton, tr("没有提交的订单不能通知揽收！"));
         return;
     }
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
@@ -74,8 +74,7 @@ void PrintTheDelivery::handlePickupReply(const QJsonObject &reply, int type)
     }
     if (type == Request_Pickup) {
         CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint, QStringLiteral("通知揽收成功"));
-        message_box::information(m_mainWindow, QStringLiteral("提示"), QStringLiteral("通知揽收成功"),
-                                 QStringLiteral("确定"));
+        message_box::information(m_mainWindow, tr("提示"), tr("通知揽收成功"), tr("确定"));
         return;
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -108,29 +107,28 @@ void PrintTheDelivery::slot_orderCancelLanshouClicked()
             cancellable << checked.at(i);
     }
     if (international > 0 && cancellable.isEmpty()) {
-        message_box::information(m_mainWindow, QStringLiteral("提示"), QStringLiteral("境外件不能撤销！"),
-                                 QStringLiteral("确定"));
+        message_box::information(m_mainWindow, tr("提示"), tr("境外件不能撤销！"), tr("确定"));
         return;
     }
     if (international > 0
-        && message_box::question(m_mainWindow, QStringLiteral("提示"),
-                                 QStringLiteral("内地件和港澳台件可以取消，境外件不能撤销！"),
-                                 QStringLiteral("取消"), QStringLiteral("确定"))
+        && message_box::question(m_mainWindow, tr("提示"),
+                                 tr("内地件和港澳台件可以取消，境外件不能撤销！"), tr("取消"),
+                                 tr("确定"))
                != 1)
         return;
     if (cancellable.isEmpty()) {
-        showButtonTip(m_cancelButton, QStringLiteral("请选择订单！"));
+        showButtonTip(m_cancelButton, tr("请选择订单！"));
         return;
     }
     QStringList ids;
     for (const DatabaseOperator::ServerOrderRef &ref : m_db->submittedOrderRefs(cancellable))
         ids << ref.serSeqId;
     if (ids.isEmpty()) {
-        showButtonTip(m_cancelButton, QStringLiteral("没有提交的订单不能撤销揽收！"));
+        showButtonTip(m_cancelButton, tr("没有提交的订单不能撤销揽收！"));
         return;
     }
     if (m_requestThread->isRunning()) {
-        showButtonTip(m_cancelButton, QStringLiteral("上一批请求尚未完成，请稍后再撤销订单！"));
+        showButtonTip(m_cancelButton, tr("上一批请求尚未完成，请稍后再撤销订单！"));
         return;
     }
     QStringList urls;
@@ -163,7 +161,7 @@ void PrintTheDelivery::slot_orderDeleteClicked()
     QList<int> checked;
     selectedSeqIds(checked, true);
     if (checked.isEmpty() || !m_db) {
-        showButtonTip(m_deleteButton, QStringLiteral("请选择订单！"));
+        showButtonTip(m_deleteButton, tr("请选择订单！"));
         return;
     }
     QList<int> local;
@@ -175,14 +173,13 @@ void PrintTheDelivery::slot_orderDeleteClicked()
             server << ref.nqpOrderId;
     }
     if (local.isEmpty() && server.isEmpty()) {
-        showButtonTip(m_deleteButton, QStringLiteral("该订单已经提交了不能删除！"));
+        showButtonTip(m_deleteButton, tr("该订单已经提交了不能删除！"));
         return;
     }
     // The question counts the rows that go, not the submitted ones left alone.
-    if (message_box::question(m_mainWindow, QStringLiteral("警告"),
-                              QStringLiteral("确定删除选中的%1条订单吗？")
-                                  .arg(local.size() + server.size()),
-                              QStringLiteral("取消"), QStringLiteral("确定"))
+    if (message_box::question(m_mainWindow, tr("警告"),
+                              tr("确定删除选中的%1条订单吗？").arg(local.size() + server.size()),
+                              tr("取消"), tr("确定"))
         != 1)
         return;
     if (!local.isEmpty()) {
@@ -216,8 +213,7 @@ void PrintTheDelivery::handleDeleteCancelledReply(const QJsonObject &reply)
 {
     const QString message = reply.value(QStringLiteral("errorMessage")).toString();
     if (reply.value(QStringLiteral("success")).toBool() != true) {
-        message_box::information(m_mainWindow, QStringLiteral("提示"), message,
-                                 QStringLiteral("确定"));
+        message_box::information(m_mainWindow, tr("提示"), message, tr("确定"));
         CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                    QStringLiteral("[响应] 删除已撤销订单失败, ") + message);
         return;
@@ -233,17 +229,15 @@ void PrintTheDelivery::handleDeleteCancelledReply(const QJsonObject &reply)
     refreshCount();
     if (!deleted) {
         // The gateway deleted them, the local rows are still there: say so.
-        message_box::information(m_mainWindow, QStringLiteral("提示"),
-                                 QStringLiteral("删除已撤销订单失败：本地数据删除失败！"),
-                                 QStringLiteral("确定"));
+        message_box::information(m_mainWindow, tr("提示"),
+                                 tr("删除已撤销订单失败：本地数据删除失败！"), tr("确定"));
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 删除已撤销订单失败, 本地数据删除失败"));
         return;
     }
     m_headerView->setChecked(false);
-    message_box::information(m_mainWindow, QStringLiteral("提示"),
-                             message.isEmpty() ? QStringLiteral("删除已撤销订单成功！") : message,
-                             QStringLiteral("确定"));
+    message_box::information(m_mainWindow, tr("提示"),
+                             message.isEmpty() ? tr("删除已撤销订单成功！") : message, tr("确定"));
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                QStringLiteral("[响应] 删除已撤销订单成功！"));
 }

@@ -42,7 +42,7 @@ void PrintTheDelivery::slot_orderEditClicked()
         return;
     settleMarks();
     if (m_db->countOrders({QStringLiteral("select_status = 1"), {}}) >= 2) {
-        showButtonTip(m_editButton, QStringLiteral("不能同时对多条订单进行编辑。"));
+        showButtonTip(m_editButton, tr("不能同时对多条订单进行编辑。"));
         return;
     }
     const int unsubmitted = m_db->countOrders(
@@ -50,13 +50,12 @@ void PrintTheDelivery::slot_orderEditClicked()
                         "order_status = 0"),
          {}});
     if (unsubmitted <= 0) {
-        showButtonTip(m_editButton,
-                      QStringLiteral("请选择一条未提交订单进行编辑(或双击未提交订单编辑)。"));
+        showButtonTip(m_editButton, tr("请选择一条未提交订单进行编辑(或双击未提交订单编辑)。"));
         return;
     }
     const int row = OrderRowConversion::firstCheckedRow(m_model);
     if (row < 0) {
-        showButtonTip(m_editButton, QStringLiteral("请在未提交或者订单数页面选择一条未提交订单进行编辑(或双击"
+        showButtonTip(m_editButton, tr("请在未提交或者订单数页面选择一条未提交订单进行编辑(或双击"
                                        "未提交订单编辑)。"));
         return;
     }
@@ -69,8 +68,8 @@ void PrintTheDelivery::slot_orderEditClicked(const QModelIndex &index)
         return;
     const QString status = m_model->index(index.row(), 4).data(Qt::DisplayRole).toString();
     if (status != kUnsubmitted) {
-        message_box::information(this, QStringLiteral("提示"), QStringLiteral("订单已经提交了不能编辑或者修改！"),
-                                 QStringLiteral("确定"));
+        message_box::information(this, tr("提示"), tr("订单已经提交了不能编辑或者修改！"),
+                                 tr("确定"));
         return;
     }
     std::unique_ptr<OrderRecord> record = m_tableView->recordFromRow(m_model->index(index.row(), 0));
@@ -146,7 +145,7 @@ void PrintTheDelivery::slot_create_order_close()
         QString error;
         if (!checkHsrNextMorning(records, error)) {
             // Nothing stored: the window keeps its input for another save.
-            message_box::information(window, QStringLiteral("温馨提示"), error, QStringLiteral("确定"));
+            message_box::information(window, tr("温馨提示"), error, tr("确定"));
             return;
         }
         m_headerView->setChecked(false);
@@ -160,8 +159,8 @@ void PrintTheDelivery::slot_create_order_close()
         if (!storeNewOrders(records, &error)) {
             // The list shows what is stored; the window keeps its input.
             refreshCount();
-            message_box::information(window, QStringLiteral("提示"),
-                                     QStringLiteral("手工新建订单失败：") + error, QStringLiteral("确定"));
+            message_box::information(window, tr("提示"), tr("手工新建订单失败：%1").arg(error),
+                                     tr("确定"));
             return;
         }
     } else {
@@ -170,9 +169,8 @@ void PrintTheDelivery::slot_create_order_close()
             // Nothing changed: the list shows what is stored, the window
             // keeps its input for another save.
             refreshCount();
-            message_box::information(window, QStringLiteral("提示"),
-                                     QStringLiteral("修改订单失败：") + error,
-                                     QStringLiteral("确定"));
+            message_box::information(window, tr("提示"), tr("修改订单失败：%1").arg(error),
+                                     tr("确定"));
             return;
         }
     }
@@ -196,10 +194,10 @@ void PrintTheDelivery::slot_create_order_close()
 
     if (railSwitch && railOrder) {
         const int answer = message_box::question(
-            m_mainWindow, QStringLiteral("温馨提示"),
-            QStringLiteral("感谢您选择dozev次晨业务，高铁不等人，请您尽快打印快递单，是否马上提交打印并通知收派"
+            m_mainWindow, tr("温馨提示"),
+            tr("感谢您选择dozev次晨业务，高铁不等人，请您尽快打印快递单，是否马上提交打印并通知收派"
                "员上门取件"),
-            QStringLiteral("取消"), QStringLiteral("提交打印"));
+            tr("取消"), tr("提交打印"));
         if (answer == 1) {
             slot_orderCommitClicked();
         } else {

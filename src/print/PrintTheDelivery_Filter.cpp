@@ -37,15 +37,13 @@ void PrintTheDelivery::handleProvinceGroupReply(const QJsonObject &reply)
 {
     if (reply.value(QStringLiteral("success")).toBool()) {
         m_filterWidget->refreshGroupCombo();
-        message_box::information(m_mainWindow, QStringLiteral("提示"),
-                                 QStringLiteral("更新省份编组成功！"), QStringLiteral("确定"));
+        message_box::information(m_mainWindow, tr("提示"), tr("更新省份编组成功！"), tr("确定"));
         refreshBusinessConfig();
         return;
     }
     // The panel keeps what was edited; the gateway keeps the old groups.
-    message_box::information(m_mainWindow, QStringLiteral("错误"),
-                             reply.value(QStringLiteral("errorMessage")).toString(),
-                             QStringLiteral("确定"));
+    message_box::information(m_mainWindow, tr("错误"),
+                             reply.value(QStringLiteral("errorMessage")).toString(), tr("确定"));
 }
 
 void PrintTheDelivery::handleAddressGroupReply(const QJsonObject &reply)

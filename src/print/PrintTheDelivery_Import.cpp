@@ -86,15 +86,14 @@ void PrintTheDelivery::downloadImportWorkbook(const QJsonObject &reply, bool int
     if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 下载链接不是http(s)链接，未下载。"));
-        message_box::information(m_mainWindow, QStringLiteral("错误"), QStringLiteral("下载失败！"),
-                                 QStringLiteral("确定"));
+        message_box::information(m_mainWindow, tr("错误"), tr("下载失败！"), tr("确定"));
         return;
     }
     const QString name = international ? QStringLiteral("捷寄标准批量导入模板(境外件).xls")
                                        : QStringLiteral("捷寄标准批量导入模板(内地件).xls");
     GlobalData *data = GlobalData::instance();
     const QString path = FileDialogs::getSaveWorkbookName(
-        m_mainWindow, QStringLiteral("保存文件"), data->lastDirectory() + QLatin1Char('/') + name,
+        m_mainWindow, tr("保存文件"), data->lastDirectory() + QLatin1Char('/') + name,
         QStringLiteral("excel(*.xls *.xlsx)"));
     if (path.isEmpty())
         return;
@@ -112,13 +111,11 @@ void PrintTheDelivery::downloadImportWorkbook(const QJsonObject &reply, bool int
             if (result == LinkDownload::Result::NotWritten) {
                 CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                            QStringLiteral("[响应] 保存模板失败：") + error);
-                message_box::information(m_mainWindow, QStringLiteral("错误"),
-                                         QStringLiteral("保存文件失败，请选择其他位置！"),
-                                         QStringLiteral("确定"));
+                message_box::information(m_mainWindow, tr("错误"),
+                                         tr("保存文件失败，请选择其他位置！"), tr("确定"));
                 return;
             }
-            message_box::information(m_mainWindow, QStringLiteral("错误"),
-                                     QStringLiteral("下载失败！"), QStringLiteral("确定"));
+            message_box::information(m_mainWindow, tr("错误"), tr("下载失败！"), tr("确定"));
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                        QStringLiteral("[响应] 下载失败：") + error);
         });

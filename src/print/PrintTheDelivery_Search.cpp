@@ -192,10 +192,9 @@ void PrintTheDelivery::handleListReply(const GatewayReply &reply)
         stopLoading();
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 订单查询失败：") + reply.errorMessage);
-        message_box::information(m_mainWindow, QStringLiteral("错误"),
-                                 reply.errorMessage.isEmpty() ? networkErrorText()
-                                                              : reply.errorMessage,
-                                 QStringLiteral("确定"));
+        message_box::information(
+            m_mainWindow, tr("错误"),
+            reply.errorMessage.isEmpty() ? networkErrorText() : reply.errorMessage, tr("确定"));
         return;
     }
     if (lists.toArray().isEmpty()) {
@@ -274,16 +273,15 @@ bool PrintTheDelivery::importSearchPages(const QVector<QJsonDocument> &bodies, i
                    QStringLiteral("[响应] 订单查询结果不完整，收到%1页，应有%2页")
                        .arg(bodies.size())
                        .arg(expectedPages));
-        message_box::information(m_mainWindow, QStringLiteral("提示"),
-                                 QStringLiteral("订单查询结果不完整，请重新查询！"),
-                                 QStringLiteral("确定"));
+        message_box::information(m_mainWindow, tr("提示"), tr("订单查询结果不完整，请重新查询！"),
+                                 tr("确定"));
         return false;
     }
     const bool stored = ServerOrderImport::store(m_db, m_importedOrders);
     ServerOrderImport::release(m_importedOrders);
     if (!stored) {
-        message_box::information(m_mainWindow, QStringLiteral("错误"),
-                                 QStringLiteral("保存查询到的订单失败！"), QStringLiteral("确定"));
+        message_box::information(m_mainWindow, tr("错误"), tr("保存查询到的订单失败！"),
+                                 tr("确定"));
         return false;
     }
     if (m_db)
@@ -316,8 +314,8 @@ void PrintTheDelivery::importServerOrders(const GatewayReply &reply)
     const bool stored = ServerOrderImport::store(m_db, m_serverPages.records());
     m_serverPages.clear();
     if (!stored) {
-        message_box::information(m_mainWindow, QStringLiteral("错误"),
-                                 QStringLiteral("保存查询到的订单失败！"), QStringLiteral("确定"));
+        message_box::information(m_mainWindow, tr("错误"), tr("保存查询到的订单失败！"),
+                                 tr("确定"));
         return;
     }
     m_currentPage = 1;

@@ -95,29 +95,26 @@ void PrintTheDelivery::slot_orderCommitClicked()
     QList<int> seqIds;
     selectedSeqIds(seqIds, false);
     if (hasCancelledOrder(seqIds)) {
-        message_box::information(m_mainWindow, QStringLiteral("警告"),
-                                 QStringLiteral("已撤销的订单不能打印，请去掉已撤销订单后重试！"),
-                                 QStringLiteral("确定"));
+        message_box::information(m_mainWindow, tr("警告"),
+                                 tr("已撤销的订单不能打印，请去掉已撤销订单后重试！"), tr("确定"));
         return;
     }
     if (seqIds.isEmpty()) {
-        showButtonTip(m_commitButton, QStringLiteral("请选择订单！"));
+        showButtonTip(m_commitButton, tr("请选择订单！"));
         return;
     }
     // A failed count is taken as no template: printing could not go on.
     if (!m_db || m_db->enabledPrintTemplateCount() <= 0) {
-        if (message_box::question(m_mainWindow, QStringLiteral("提示"),
-                                  QStringLiteral("您还没有设置面单模板，是否前往设置？"),
-                                  QStringLiteral("否"), QStringLiteral("是"))
+        if (message_box::question(m_mainWindow, tr("提示"),
+                                  tr("您还没有设置面单模板，是否前往设置？"), tr("否"), tr("是"))
             == 1)
             emit gotoPrintWidget();
         return;
     }
     // The lists of a running submission stay its own.
     if (requestListRunning(*this)) {
-        message_box::information(m_mainWindow, QStringLiteral("提示"),
-                                 QStringLiteral("正在处理上一个请求，请稍后再试！"),
-                                 QStringLiteral("确定"));
+        message_box::information(m_mainWindow, tr("提示"), tr("正在处理上一个请求，请稍后再试！"),
+                                 tr("确定"));
         return;
     }
     m_submitSeqIds = seqIds;
@@ -128,9 +125,8 @@ void PrintTheDelivery::slot_orderCommitClicked()
 void PrintTheDelivery::submitOrders(const QList<int> &seqIds, bool printWhenNothingSent)
 {
     if (requestListRunning(*this)) {
-        message_box::information(m_mainWindow, QStringLiteral("提示"),
-                                 QStringLiteral("正在处理上一个请求，请稍后再试！"),
-                                 QStringLiteral("确定"));
+        message_box::information(m_mainWindow, tr("提示"), tr("正在处理上一个请求，请稍后再试！"),
+                                 tr("确定"));
         return;
     }
     m_failedMainlandSeqIds.clear();
@@ -218,9 +214,8 @@ void PrintTheDelivery::submitOrders(const QList<int> &seqIds, bool printWhenNoth
         m_submitBatches.clear();
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("提交订单，记录提交状态失败，未提交"));
-        message_box::information(m_mainWindow, QStringLiteral("错误"),
-                                 QStringLiteral("保存订单提交状态失败，订单未提交，请重试！"),
-                                 QStringLiteral("确定"));
+        message_box::information(m_mainWindow, tr("错误"),
+                                 tr("保存订单提交状态失败，订单未提交，请重试！"), tr("确定"));
         return;
     }
     m_requestType = Request_Submit;
@@ -251,11 +246,11 @@ bool PrintTheDelivery::confirmResubmission(QList<QVariantMap> &mainland, QList<Q
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                QStringLiteral("提交订单，%1单上次提交没有收到结果").arg(unanswered.size()));
     if (message_box::question(
-            m_mainWindow, QStringLiteral("提示"),
-            QStringLiteral("有%1单订单上次提交后没有收到结果，可能已经生成运单，重新提交可能重复下单。"
-                           "建议先查询订单确认。是否仍要重新提交？")
+            m_mainWindow, tr("提示"),
+            tr("有%1单订单上次提交后没有收到结果，可能已经生成运单，重新提交可能重复下单。"
+               "建议先查询订单确认。是否仍要重新提交？")
                 .arg(unanswered.size()),
-            QStringLiteral("否"), QStringLiteral("是"))
+            tr("否"), tr("是"))
         == 1) {
         CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                    QStringLiteral("提交订单，用户确认重新提交%1单").arg(unanswered.size()));
@@ -380,9 +375,8 @@ void PrintTheDelivery::handleSubmitReplies(const QVector<QJsonDocument> &documen
     if (documents.isEmpty()) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 提交订单，没有收到任何回复"));
-        message_box::information(m_mainWindow, QStringLiteral("提示"),
-                                 QStringLiteral("连接失败或者网络异常，请检查网络后重试！"),
-                                 QStringLiteral("确定"));
+        message_box::information(m_mainWindow, tr("提示"),
+                                 tr("连接失败或者网络异常，请检查网络后重试！"), tr("确定"));
         return;
     }
     QProgressBar *bar = m_busyOverlay ? m_busyOverlay->progressBar : nullptr;
@@ -401,23 +395,20 @@ void PrintTheDelivery::handleSubmitReplies(const QVector<QJsonDocument> &documen
             bar->setValue(bar->value() + 1);
     }
     if (!refusals.isEmpty())
-        message_box::information(m_mainWindow, QStringLiteral("提示"),
-                                 QStringLiteral("订单提交失败：")
-                                     + refusals.join(QStringLiteral("；")),
-                                 QStringLiteral("确定"));
+        message_box::information(m_mainWindow, tr("提示"),
+                                 tr("订单提交失败：%1").arg(refusals.join(QStringLiteral("；"))),
+                                 tr("确定"));
     if (omitted > 0)
         message_box::information(
-            m_mainWindow, QStringLiteral("提示"),
-            QStringLiteral("提交结果中缺少%1单订单，可能已生成运单，请查询后再试！").arg(omitted),
-            QStringLiteral("确定"));
+            m_mainWindow, tr("提示"),
+            tr("提交结果中缺少%1单订单，可能已生成运单，请查询后再试！").arg(omitted), tr("确定"));
     const int missing = batchesSent - documents.size();
     if (missing > 0) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 提交订单，%1批订单没有收到回复").arg(missing));
-        message_box::information(
-            m_mainWindow, QStringLiteral("提示"),
-            QStringLiteral("有%1批订单没有收到提交结果，请查询后再试！").arg(missing),
-            QStringLiteral("确定"));
+        message_box::information(m_mainWindow, tr("提示"),
+                                 tr("有%1批订单没有收到提交结果，请查询后再试！").arg(missing),
+                                 tr("确定"));
     }
     if (bar)
         bar->setValue(bar->maximum());

@@ -23,9 +23,9 @@ QVariant QCheckSqlQueryModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole && (index.column() == 8 || index.column() == 9)) {
         const QString text = value.toString();
         if (text == QLatin1String("1"))
-            return QStringLiteral("是");
+            return tr("是");
         if (text == QLatin1String("0"))
-            return QStringLiteral("否");
+            return tr("否");
     }
     return value;
 }
@@ -66,7 +66,7 @@ void QCheckPrintResult::initUi(const PrintHistoryRecord &run, qint64 runId)
     layout->setContentsMargins(1, 0, 1, 8);
 
     m_titleBar = new TitleBar(QStringLiteral(":/show_setting/show_setting/card_manager.png"),
-                              QStringLiteral("打印核对"), this);
+                              tr("打印核对"), this);
     m_titleBar->setBackgroundColor(QColor(28, 129, 219));
     m_titleBar->hideMinMaxButtons();
     m_titleBar->setCloseButtonStyle(QStringLiteral(":/show_setting/show_setting/close.png"),
@@ -82,12 +82,12 @@ void QCheckPrintResult::initUi(const PrintHistoryRecord &run, qint64 runId)
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("summaryLabel"));
     m_summary->setText(
-        QStringLiteral("本次将共打印<b style='color:red'>%1</b>张面单，包括已<b "
-                       "style='color:red'>%2</b>个母单，<b style='color:red'>%3</b>个子单，<b "
-                       "style='color:red'>%4</b>个回单，<b style='color:red'>%5</b>张发票")
+        tr("本次将共打印<b style='color:red'>%1</b>张面单，包括已<b "
+           "style='color:red'>%2</b>个母单，<b style='color:red'>%3</b>个子单，<b "
+           "style='color:red'>%4</b>个回单，<b style='color:red'>%5</b>张发票"
+           "<br>温馨提示：您可通过查看面单最上方的打印标签，快速核对是否漏单或者打印顺序错乱。")
             .arg(run.waybillCounts, run.motherWaybillCounts, run.childWaybillCounts,
-                 run.signbackWaybillCounts, run.invoiceWaybillCounts)
-        + QStringLiteral("<br>温馨提示：您可通过查看面单最上方的打印标签，快速核对是否漏单或者打印顺序错乱。"));
+                 run.signbackWaybillCounts, run.invoiceWaybillCounts));
     summaryRow->addWidget(icon);
     summaryRow->addWidget(m_summary, 1);
     layout->addLayout(summaryRow);
@@ -108,11 +108,11 @@ void QCheckPrintResult::initUi(const PrintHistoryRecord &run, qint64 runId)
     connect(m_pager, &PageJumper::signalJump2Page, this, &QCheckPrintResult::showPage);
 
     const QString buttonStyle = Styles::outlineButton();
-    m_exportButton = new QPushButton(QStringLiteral("导出本次打印订单"), this);
+    m_exportButton = new QPushButton(tr("导出本次打印订单"), this);
     m_exportButton->setObjectName(QStringLiteral("exportButton"));
     m_exportButton->setMinimumSize(156, 30);
     m_exportButton->setStyleSheet(buttonStyle);
-    m_doneButton = new QPushButton(QStringLiteral("核对完成"), this);
+    m_doneButton = new QPushButton(tr("核对完成"), this);
     m_doneButton->setObjectName(QStringLiteral("doneButton"));
     m_doneButton->setMinimumSize(78, 30);
     m_doneButton->setStyleSheet(buttonStyle);
@@ -129,11 +129,9 @@ void QCheckPrintResult::initUi(const PrintHistoryRecord &run, qint64 runId)
 
 void QCheckPrintResult::setCheckHeaderLabels()
 {
-    const QStringList labels{QStringLiteral("id"),       QStringLiteral("打印顺序"),
-                             QStringLiteral("打印标签"), QStringLiteral("运单号"),
-                             QStringLiteral("寄件人"),   QStringLiteral("收件人"),
-                             QStringLiteral("件数"),     QStringLiteral("是否签回单"),
-                             QStringLiteral("是否发票"), QStringLiteral("打印时间")};
+    const QStringList labels{QStringLiteral("id"), tr("打印顺序"), tr("打印标签"), tr("运单号"),
+                             tr("寄件人"),         tr("收件人"),   tr("件数"),     tr("是否签回单"),
+                             tr("是否发票"),       tr("打印时间")};
     for (int i = 0; i < labels.size(); ++i)
         m_model->setHeaderData(i + 1, Qt::Horizontal, labels.at(i));
     // A new query resets the header: id and user_name stay hidden.

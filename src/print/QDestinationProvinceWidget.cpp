@@ -5,6 +5,7 @@
 #include "common/TitleBar.h"
 #include "common/message_box.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +26,11 @@ const QString kOutlineButton = QStringLiteral(
 
 // ---- QKXCheckBox ----
 
-QKXCheckBox::QKXCheckBox(const QString &text, QWidget *parent) : QCheckBox(text, parent)
+QKXCheckBox::QKXCheckBox(const QString &region, QWidget *parent)
+    : QCheckBox(
+        QCoreApplication::translate("QDestinationProvinceWidget", region.toUtf8().constData()),
+        parent)
+    , m_region(region)
 {
     setObjectName(QStringLiteral("KXCheckBox"));
     setStyleSheet(QStringLiteral(
@@ -66,8 +71,7 @@ QString QLabelPushButton::text() const
 
 void QLabelPushButton::askDelete()
 {
-    if (message_box::question(this, QStringLiteral("删除"), QStringLiteral("确定要删除这项？"),
-                              QStringLiteral("取消"), QStringLiteral("确定"))
+    if (message_box::question(this, tr("删除"), tr("确定要删除这项？"), tr("取消"), tr("确定"))
         == 1)
         emit deleteSignal(text());
 }
@@ -160,14 +164,50 @@ void QKXMessageBoxEx::oncancel()
 
 const QStringList &QDestinationProvinceWidget::regionNames()
 {
-    static const QStringList names =
-        QString::fromUtf8(
-            "北京市,天津市,上海市,重庆市,河北省,山西省,辽宁省,"
-            "吉林省,黑龙江省,江苏省,浙江省,安徽省,福建省,江西省,"
-            "山东省,河南省,湖北省,湖南省,广东省,海南省,四川省,"
-            "贵州省,云南省,陕西省,甘肃省,青海省,台湾省,内蒙古自治区,"
-            "广西壮族自治区,西藏自治区,宁夏回族自治区,新疆维吾尔自治区,香港特别行政区,澳门特别行政区,海外")
-            .split(QLatin1Char(','));
+    // The names groups store and the filter matches; the boxes show them
+    // translated.
+    static const char *const regions[] = {
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "北京市"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "天津市"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "上海市"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "重庆市"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "河北省"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "山西省"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "辽宁省"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "吉林省"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "黑龙江省"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "江苏省"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "浙江省"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "安徽省"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "福建省"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "江西省"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "山东省"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "河南省"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "湖北省"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "湖南省"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "广东省"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "海南省"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "四川省"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "贵州省"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "云南省"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "陕西省"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "甘肃省"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "青海省"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "台湾省"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "内蒙古自治区"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "广西壮族自治区"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "西藏自治区"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "宁夏回族自治区"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "新疆维吾尔自治区"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "香港特别行政区"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "澳门特别行政区"),
+        QT_TRANSLATE_NOOP("QDestinationProvinceWidget", "海外")};
+    static const QStringList names = [] {
+        QStringList out;
+        for (const char *region : regions)
+            out << QString::fromUtf8(region);
+        return out;
+    }();
     return names;
 }
 
@@ -193,7 +233,7 @@ void QDestinationProvinceWidget::setupTitleBar()
         "QWidget#TitleBarWidget{ background-image: url(:/images/new_hand_order/topbar.png);}"));
     auto *icon = new QLabel(m_titleBarWidget);
     icon->setPixmap(QPixmap(QStringLiteral(":/images/new_hand_order/new_add.png")).scaled(30, 30));
-    auto *title = new QLabel(QStringLiteral("自定义"), m_titleBarWidget);
+    auto *title = new QLabel(tr("自定义"), m_titleBarWidget);
     title->setStyleSheet(QStringLiteral("color:white;font-size:16px;"));
     m_titleClose = new QPushButton(m_titleBarWidget);
     m_titleClose->setFixedSize(30, 30);
@@ -321,33 +361,29 @@ void QDestinationProvinceWidget::addGroup()
     QStringList chosen;
     for (QKXCheckBox *box : allBoxes()) {
         if (box->isChecked()) {
-            chosen << box->text();
+            chosen << box->region();
             box->setChecked(false);
         }
     }
     if (chosen.isEmpty()) {
-        message_box::information(this, QStringLiteral("提示"),
-                                 QStringLiteral("请至少选择一个省市！"), QStringLiteral("确定"));
+        message_box::information(this, tr("提示"), tr("请至少选择一个省市！"), tr("确定"));
         return;
     }
     QString name;
     {
         QKXMessageBoxEx dialog(this);
-        dialog.setTitle(QStringLiteral("添加"));
+        dialog.setTitle(tr("添加"));
         if (dialog.exec() != 1)
             return;
         name = dialog.inputText();
     }
     if (name.isEmpty()) {
-        message_box::information(this, QStringLiteral("提示"),
-                                 QStringLiteral("请至少输入一个字符！"), QStringLiteral("确定"));
+        message_box::information(this, tr("提示"), tr("请至少输入一个字符！"), tr("确定"));
         return;
     }
     // ":" and ";" separate the group string: such a name would not come back.
     if (!ProvinceGroups::isValidName(name)) {
-        message_box::information(this, QStringLiteral("提示"),
-                                 QStringLiteral("编组名称不能包含“:”或“;”！"),
-                                 QStringLiteral("确定"));
+        message_box::information(this, tr("提示"), tr("编组名称不能包含“:”或“;”！"), tr("确定"));
         return;
     }
     groupMap.insert(name, chosen.join(QLatin1Char('+')));

@@ -19,7 +19,13 @@ class QKXCheckBox : public QCheckBox
 {
     Q_OBJECT
 public:
-    explicit QKXCheckBox(const QString &text, QWidget *parent = nullptr);
+    // Shows the region's name in the interface's language; region() is the
+    // name a group stores.
+    explicit QKXCheckBox(const QString &region, QWidget *parent = nullptr);
+    QString region() const { return m_region; }
+
+private:
+    QString m_region;
 };
 
 // One group in the list: "name:provinces" and a red "X" that deletes it

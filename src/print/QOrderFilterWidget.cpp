@@ -8,6 +8,7 @@
 #include "common/widgets/Labels.h"
 #include "platform/Clock.h"
 
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -36,10 +37,13 @@ const QString kFilterComboStyle =
         "QComboBox::down-arrow:on{top:1px;left:1px;}")
     + Styles::comboPopupItems();
 
-void addItems(BaseComboBox *combo, const QList<QPair<QString, QString>> &items)
+// Shown texts are translated; the item data is what the filter uses.
+void addItems(BaseComboBox *combo,
+              std::initializer_list<std::pair<const char *, const char *>> items)
 {
     for (const auto &item : items)
-        combo->addItem(QObject::tr(item.first.toUtf8().constData()), item.second);
+        combo->addItem(QCoreApplication::translate("QOrderFilterWidget", item.first),
+                       QString::fromLatin1(item.second));
 }
 
 } // namespace
@@ -206,19 +210,27 @@ void QOrderFilterWidget::setupUi()
 
 void QOrderFilterWidget::fillCombos()
 {
-    addItems(orderStatusCombo, {{"全部", ""},
-                                {"未提交", "0"},
-                                {"已提交", "1"},
-                                {"已揽收", "2"},
-                                {"运输中", "3"},
-                                {"派送中", "4"},
-                                {"已签收", "5"},
-                                {"异常件", "6"},
-                                {"已撤销", "7"}});
-    addItems(printStatusCombo, {{"全部", ""}, {"未打印", "0"}, {"已打印", "999"}});
-    addItems(sourceCombo, {{"全部", ""}, {"手工创建", "0"}, {"批量导入", "1"}});
-    addItems(parcelCombo, {{"全部", ""}, {"1", "1"}, {">1", "2"}});
-    addItems(serviceCombo, {{"全部", ""}, {"保价", "1"}, {"代收货款", "2"}, {"签回单", "3"}});
+    addItems(orderStatusCombo, {{QT_TRANSLATE_NOOP("QOrderFilterWidget", "全部"), ""},
+                                {QT_TRANSLATE_NOOP("QOrderFilterWidget", "未提交"), "0"},
+                                {QT_TRANSLATE_NOOP("QOrderFilterWidget", "已提交"), "1"},
+                                {QT_TRANSLATE_NOOP("QOrderFilterWidget", "已揽收"), "2"},
+                                {QT_TRANSLATE_NOOP("QOrderFilterWidget", "运输中"), "3"},
+                                {QT_TRANSLATE_NOOP("QOrderFilterWidget", "派送中"), "4"},
+                                {QT_TRANSLATE_NOOP("QOrderFilterWidget", "已签收"), "5"},
+                                {QT_TRANSLATE_NOOP("QOrderFilterWidget", "异常件"), "6"},
+                                {QT_TRANSLATE_NOOP("QOrderFilterWidget", "已撤销"), "7"}});
+    addItems(printStatusCombo, {{QT_TRANSLATE_NOOP("QOrderFilterWidget", "全部"), ""},
+                                {QT_TRANSLATE_NOOP("QOrderFilterWidget", "未打印"), "0"},
+                                {QT_TRANSLATE_NOOP("QOrderFilterWidget", "已打印"), "999"}});
+    addItems(sourceCombo, {{QT_TRANSLATE_NOOP("QOrderFilterWidget", "全部"), ""},
+                           {QT_TRANSLATE_NOOP("QOrderFilterWidget", "手工创建"), "0"},
+                           {QT_TRANSLATE_NOOP("QOrderFilterWidget", "批量导入"), "1"}});
+    addItems(parcelCombo,
+             {{QT_TRANSLATE_NOOP("QOrderFilterWidget", "全部"), ""}, {"1", "1"}, {">1", "2"}});
+    addItems(serviceCombo, {{QT_TRANSLATE_NOOP("QOrderFilterWidget", "全部"), ""},
+                            {QT_TRANSLATE_NOOP("QOrderFilterWidget", "保价"), "1"},
+                            {QT_TRANSLATE_NOOP("QOrderFilterWidget", "代收货款"), "2"},
+                            {QT_TRANSLATE_NOOP("QOrderFilterWidget", "签回单"), "3"}});
     refreshGroupCombo();
 }
 

@@ -47,7 +47,7 @@ QPrintHistoryWdt::QPrintHistoryWdt(DatabaseOperator *db, QWidget *mainWindow, QW
     setupPrintRunDialog(this, QSize(1024, 768));
 
     m_titleBar = new TitleBar(QStringLiteral(":/show_setting/show_setting/card_manager.png"),
-                              QStringLiteral("打印核对"), this);
+                              tr("打印核对"), this);
     m_titleBar->setBackgroundColor(QColor(28, 129, 219));
     m_titleBar->hideMinMaxButtons();
     m_titleBar->setCloseButtonStyle(QStringLiteral(":/show_setting/show_setting/close.png"),
@@ -60,8 +60,7 @@ QPrintHistoryWdt::QPrintHistoryWdt(DatabaseOperator *db, QWidget *mainWindow, QW
                         .scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     icon->setMaximumWidth(25);
     noticeRow->addWidget(icon);
-    noticeRow->addWidget(
-        new QLabel(QStringLiteral("为方便你核对，打印历史将保留最近50次打印记录。"), this), 1);
+    noticeRow->addWidget(new QLabel(tr("为方便你核对，打印历史将保留最近50次打印记录。"), this), 1);
 
     m_pager = new PageJumper(this);
     auto *pagerRow = new QHBoxLayout;
@@ -75,8 +74,7 @@ QPrintHistoryWdt::QPrintHistoryWdt(DatabaseOperator *db, QWidget *mainWindow, QW
     m_header = m_view->showModel(m_model);
 
     refresh();
-    setOperationColumn(QPrintSqlQueryModel::kOperationColumn, QStringLiteral("查看"),
-                       QStringLiteral("导出"), QStringLiteral("导出"));
+    setOperationColumn(QPrintSqlQueryModel::kOperationColumn, tr("查看"), tr("导出"), tr("导出"));
     connect(m_delegate, &btn_list_delegate::click_bt_index, this,
             &QPrintHistoryWdt::onOperationClicked);
 
@@ -96,9 +94,8 @@ QCheckPrintResult *QPrintHistoryWdt::checkDialog() const
 
 void QPrintHistoryWdt::applyHeaders()
 {
-    const QStringList labels{QStringLiteral("序号"), QStringLiteral("打印时间"),
-                             QStringLiteral("打印数量"), QStringLiteral("子母件数"),
-                             QStringLiteral("操作")};
+    const QStringList labels{tr("序号"), tr("打印时间"), tr("打印数量"), tr("子母件数"),
+                             tr("操作")};
     for (int i = 0; i < labels.size(); ++i)
         m_model->setHeaderData(i + 1, Qt::Horizontal, labels.at(i), Qt::EditRole);
     // A new query resets the header: column 0 stays hidden, widths stay.

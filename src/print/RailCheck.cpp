@@ -3,10 +3,14 @@
 #include "database/OrderRecord.h"
 #include "widgets/address/AddressParser.h"
 
+#include <QCoreApplication>
+
 namespace RailCheckTexts {
-const char *const notEligible = "您好，您的该条订单不符合dozev次晨条件，请您重新选择业务类型！";
-const char *const pastCutOff = "您好，你的订单超过今日dozev次晨的截单时间，请您重新选择业务类型！";
-const char *const noCard = "请选择一张月结卡用于支付！";
+const char *const notEligible =
+    QT_TRANSLATE_NOOP("RailCheck", "您好，您的该条订单不符合dozev次晨条件，请您重新选择业务类型！");
+const char *const pastCutOff = QT_TRANSLATE_NOOP(
+    "RailCheck", "您好，你的订单超过今日dozev次晨的截单时间，请您重新选择业务类型！");
+const char *const noCard = QT_TRANSLATE_NOOP("RailCheck", "请选择一张月结卡用于支付！");
 } // namespace RailCheckTexts
 
 bool checkHsrNextMorning(const QList<OrderRecord *> &records, QString &error,
@@ -15,7 +19,7 @@ bool checkHsrNextMorning(const QList<OrderRecord *> &records, QString &error,
                          const QTime &now)
 {
     auto fail = [&error](const char *text) {
-        error = QString::fromUtf8(text);
+        error = QCoreApplication::translate("RailCheck", text);
         return false;
     };
     if (authorizations.isEmpty() || records.isEmpty())

@@ -114,11 +114,10 @@ railfilterwidget::railfilterwidget(const QVector<OrderRecord *> &candidates, QWi
     titleBar->setBackgroundColor(QColor(28, 129, 219));
     titleBar->hideMinMaxButtons();
 
-    messageLabel =
-        new QLabel(tr("您有 ") + QString::number(candidates.size())
-                       + tr(" 条订单符合dozev次晨条件，收件人明天早上就能收到快件哦！")
-                       + tr("是否使用dozev次晨并马上提交打印？（勾选代表使用dozev次晨）"),
-                   this);
+    messageLabel = new QLabel(tr("您有 %1 条订单符合dozev次晨条件，收件人明天早上就能收到快件哦！"
+                                 "是否使用dozev次晨并马上提交打印？（勾选代表使用dozev次晨）")
+                                  .arg(candidates.size()),
+                              this);
     messageLabel->setObjectName(QStringLiteral("messageLabel"));
     messageLabel->setWordWrap(true);
     messageLabel->setStyleSheet(QStringLiteral("font: 14px;"));

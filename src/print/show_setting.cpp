@@ -6,6 +6,7 @@
 #include "database/DisplaySettings.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,76 +28,126 @@ const char kColumnsButtonStyle[] =
     "QPushButton:hover{background-color:#1c81db;color:white;}"
     "QPushButton:pressed{background:white;color:#1c81db;}";
 
-const char *const kOrderCaptions[] = {
-    "操作备注",   "订单号",     "运单号",     "子单号",     "订单状态",   "来源",       "创建时间",
-    "提交时间",   "寄件人公司", "寄件人",     "寄件人电话", "寄件人地址", "收件人公司", "收件人",
-    "收件人电话", "收件人地址", "寄件人备注", "商品信息",   "运费"};
-const char *const kPrintCaptions[] = {"打印次数", "打印时间"};
-const char *const kLogisticsCaptions[] = {
-    "包裹件数",       "支付方式",        "第三方月结",    "包裹重量",     "体积",
-    "业务类型",       "是否保价",        "保价金额",      "是否代收货款", "代收货款金额",
-    "代收货款卡号",   "包装服务装费/元", "包装服务费/元", "易碎宝/元",    "其他费用/元",
-    "是否签回单",     "签回单号",        "是否易碎件",    "是否票据专送", "是否超长超重",
-    "超长超重服务费", "是否双人派送",    "KEJ基础",       "KEJ尊享",      "是否定时派送",
-    "派送日期",       "派送时间",        "是否电子验收",  "是否保单配送", "是否拍照验证",
-    "是否上门安装",   "是否保鲜服务",    "揽收时间",      "目的地代码",   "优惠月结卡号",
-    "扩展字段1",      "扩展字段2",       "扩展字段3",     "扩展字段4",    "扩展字段5"};
-const char *const kOtherCaptions[] = {"每次打印显示打印历史", "每次打印显示打印结果"};
-const char *const kPageSizeCaptions[] = {"显示10行", "显示20行", "显示50行", "显示100行"};
+const char *const kOrderCaptions[] = {QT_TRANSLATE_NOOP("show_setting", "操作备注"),
+                                      QT_TRANSLATE_NOOP("show_setting", "订单号"),
+                                      QT_TRANSLATE_NOOP("show_setting", "运单号"),
+                                      QT_TRANSLATE_NOOP("show_setting", "子单号"),
+                                      QT_TRANSLATE_NOOP("show_setting", "订单状态"),
+                                      QT_TRANSLATE_NOOP("show_setting", "来源"),
+                                      QT_TRANSLATE_NOOP("show_setting", "创建时间"),
+                                      QT_TRANSLATE_NOOP("show_setting", "提交时间"),
+                                      QT_TRANSLATE_NOOP("show_setting", "寄件人公司"),
+                                      QT_TRANSLATE_NOOP("show_setting", "寄件人"),
+                                      QT_TRANSLATE_NOOP("show_setting", "寄件人电话"),
+                                      QT_TRANSLATE_NOOP("show_setting", "寄件人地址"),
+                                      QT_TRANSLATE_NOOP("show_setting", "收件人公司"),
+                                      QT_TRANSLATE_NOOP("show_setting", "收件人"),
+                                      QT_TRANSLATE_NOOP("show_setting", "收件人电话"),
+                                      QT_TRANSLATE_NOOP("show_setting", "收件人地址"),
+                                      QT_TRANSLATE_NOOP("show_setting", "寄件人备注"),
+                                      QT_TRANSLATE_NOOP("show_setting", "商品信息"),
+                                      QT_TRANSLATE_NOOP("show_setting", "运费")};
+const char *const kPrintCaptions[] = {QT_TRANSLATE_NOOP("show_setting", "打印次数"),
+                                      QT_TRANSLATE_NOOP("show_setting", "打印时间")};
+const char *const kLogisticsCaptions[] = {QT_TRANSLATE_NOOP("show_setting", "包裹件数"),
+                                          QT_TRANSLATE_NOOP("show_setting", "支付方式"),
+                                          QT_TRANSLATE_NOOP("show_setting", "第三方月结"),
+                                          QT_TRANSLATE_NOOP("show_setting", "包裹重量"),
+                                          QT_TRANSLATE_NOOP("show_setting", "体积"),
+                                          QT_TRANSLATE_NOOP("show_setting", "业务类型"),
+                                          QT_TRANSLATE_NOOP("show_setting", "是否保价"),
+                                          QT_TRANSLATE_NOOP("show_setting", "保价金额"),
+                                          QT_TRANSLATE_NOOP("show_setting", "是否代收货款"),
+                                          QT_TRANSLATE_NOOP("show_setting", "代收货款金额"),
+                                          QT_TRANSLATE_NOOP("show_setting", "代收货款卡号"),
+                                          QT_TRANSLATE_NOOP("show_setting", "包装服务装费/元"),
+                                          QT_TRANSLATE_NOOP("show_setting", "包装服务费/元"),
+                                          QT_TRANSLATE_NOOP("show_setting", "易碎宝/元"),
+                                          QT_TRANSLATE_NOOP("show_setting", "其他费用/元"),
+                                          QT_TRANSLATE_NOOP("show_setting", "是否签回单"),
+                                          QT_TRANSLATE_NOOP("show_setting", "签回单号"),
+                                          QT_TRANSLATE_NOOP("show_setting", "是否易碎件"),
+                                          QT_TRANSLATE_NOOP("show_setting", "是否票据专送"),
+                                          QT_TRANSLATE_NOOP("show_setting", "是否超长超重"),
+                                          QT_TRANSLATE_NOOP("show_setting", "超长超重服务费"),
+                                          QT_TRANSLATE_NOOP("show_setting", "是否双人派送"),
+                                          QT_TRANSLATE_NOOP("show_setting", "KEJ基础"),
+                                          QT_TRANSLATE_NOOP("show_setting", "KEJ尊享"),
+                                          QT_TRANSLATE_NOOP("show_setting", "是否定时派送"),
+                                          QT_TRANSLATE_NOOP("show_setting", "派送日期"),
+                                          QT_TRANSLATE_NOOP("show_setting", "派送时间"),
+                                          QT_TRANSLATE_NOOP("show_setting", "是否电子验收"),
+                                          QT_TRANSLATE_NOOP("show_setting", "是否保单配送"),
+                                          QT_TRANSLATE_NOOP("show_setting", "是否拍照验证"),
+                                          QT_TRANSLATE_NOOP("show_setting", "是否上门安装"),
+                                          QT_TRANSLATE_NOOP("show_setting", "是否保鲜服务"),
+                                          QT_TRANSLATE_NOOP("show_setting", "揽收时间"),
+                                          QT_TRANSLATE_NOOP("show_setting", "目的地代码"),
+                                          QT_TRANSLATE_NOOP("show_setting", "优惠月结卡号"),
+                                          QT_TRANSLATE_NOOP("show_setting", "扩展字段1"),
+                                          QT_TRANSLATE_NOOP("show_setting", "扩展字段2"),
+                                          QT_TRANSLATE_NOOP("show_setting", "扩展字段3"),
+                                          QT_TRANSLATE_NOOP("show_setting", "扩展字段4"),
+                                          QT_TRANSLATE_NOOP("show_setting", "扩展字段5")};
+const char *const kOtherCaptions[] = {QT_TRANSLATE_NOOP("show_setting", "每次打印显示打印历史"),
+                                      QT_TRANSLATE_NOOP("show_setting", "每次打印显示打印结果")};
+const char *const kPageSizeCaptions[] = {
+    QT_TRANSLATE_NOOP("show_setting", "显示10行"), QT_TRANSLATE_NOOP("show_setting", "显示20行"),
+    QT_TRANSLATE_NOOP("show_setting", "显示50行"), QT_TRANSLATE_NOOP("show_setting", "显示100行")};
 const int kPageSizes[] = {10, 20, 50, 100};
 
-const char *const kRouteCaptions[] = {"序号",
-                                      "运单号",
-                                      "运单类型",
-                                      "寄件人",
-                                      "寄方电话",
-                                      "寄方地址",
-                                      "收件人",
-                                      "收方电话",
-                                      "收方公司",
-                                      "收方地址",
-                                      "提交时间",
-                                      "寄送状态",
-                                      "当前地点",
-                                      "路由更新时间",
-                                      "当前路由",
-                                      "操作",
-                                      "商品名称",
-                                      "业务类型",
-                                      "付款方式",
-                                      "实际重量",
-                                      "包裹数",
-                                      "计费重量",
-                                      "运费",
-                                      "是否保价",
-                                      "保价金额",
-                                      "是否代收货款",
-                                      "代收货款金额",
-                                      "代收卡号",
-                                      "包装服务",
-                                      "包装服务",
-                                      "易碎宝",
-                                      "其他费用",
-                                      "是否自取",
-                                      "是否签回单",
-                                      "签回单号",
-                                      "是否保单配送",
-                                      "电子验收拍照类型",
-                                      "是否拍照验证",
-                                      "是否易碎件",
-                                      "是否票据专送",
-                                      "是否超长超重服务",
-                                      "是否合单",
-                                      "超长超重服务费",
-                                      "是否定时派送",
-                                      "派送日期",
-                                      "派送时间",
-                                      "是否签收短信通知",
-                                      "是否派件出仓短信",
-                                      "是否签收确认",
-                                      "是否上门安装",
-                                      "安装类型",
-                                      "税金付款方式"};
+const char *const kRouteCaptions[] = {QT_TRANSLATE_NOOP("show_settingRoute", "序号"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "运单号"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "运单类型"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "寄件人"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "寄方电话"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "寄方地址"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "收件人"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "收方电话"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "收方公司"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "收方地址"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "提交时间"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "寄送状态"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "当前地点"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "路由更新时间"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "当前路由"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "操作"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "商品名称"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "业务类型"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "付款方式"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "实际重量"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "包裹数"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "计费重量"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "运费"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "是否保价"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "保价金额"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "是否代收货款"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "代收货款金额"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "代收卡号"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "包装服务"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "包装服务"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "易碎宝"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "其他费用"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "是否自取"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "是否签回单"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "签回单号"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "是否保单配送"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "电子验收拍照类型"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "是否拍照验证"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "是否易碎件"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "是否票据专送"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "是否超长超重服务"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "是否合单"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "超长超重服务费"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "是否定时派送"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "派送日期"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "派送时间"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "是否签收短信通知"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "是否派件出仓短信"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "是否签收确认"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "是否上门安装"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "安装类型"),
+                                      QT_TRANSLATE_NOOP("show_settingRoute", "税金付款方式")};
 
 // Boxes of the route list that always show.
 bool fixedRouteBox(int i)
@@ -105,11 +156,11 @@ bool fixedRouteBox(int i)
 }
 
 template <size_t N>
-QStringList translated(const char *const (&texts)[N])
+QStringList translated(const char *context, const char *const (&texts)[N])
 {
     QStringList out;
     for (const char *text : texts)
-        out << QDialog::tr(text);
+        out << QCoreApplication::translate(context, text);
     return out;
 }
 
@@ -119,7 +170,7 @@ TitleBar *buildFrame(QDialog *dialog, QVBoxLayout *layout)
     dialog->setObjectName(QStringLiteral("show_setting"));
     dialog->setWindowFlags(dialog->windowFlags() | Qt::FramelessWindowHint);
     dialog->setMinimumHeight(725);
-    dialog->setWindowTitle(QDialog::tr("显示设置"));
+    dialog->setWindowTitle(QCoreApplication::translate("show_setting", "显示设置"));
     QPalette p = dialog->palette();
     p.setColor(QPalette::Window, Qt::white);
     dialog->setPalette(p);
@@ -127,7 +178,7 @@ TitleBar *buildFrame(QDialog *dialog, QVBoxLayout *layout)
     dialog->setStyleSheet(QStringLiteral("#show_setting{ border:1px blue }"));
 
     auto *bar = new TitleBar(QStringLiteral(":/show_setting/show_setting/setting.png"),
-                             QDialog::tr("显示设置"), dialog);
+                             QCoreApplication::translate("show_setting", "显示设置"), dialog);
     bar->setBackgroundColor(QColor(28, 129, 219));
     bar->hideMinMaxButtons();
     bar->setCloseButtonStyle(QStringLiteral(":/show_setting/show_setting/close.png"),
@@ -185,8 +236,8 @@ void addSectionTo(QDialog *dialog, QVBoxLayout *layout, const QString &title, co
 void addButtonsTo(QDialog *dialog, QVBoxLayout *layout, QPushButton *&ok, QPushButton *&cancel)
 {
     const QSize size = QPixmap(QStringLiteral(":/show_setting/show_setting/gray_bt.png")).size();
-    cancel = new QPushButton(QDialog::tr("取消"), dialog);
-    ok = new QPushButton(QDialog::tr("确定"), dialog);
+    cancel = new QPushButton(QCoreApplication::translate("show_setting", "取消"), dialog);
+    ok = new QPushButton(QCoreApplication::translate("show_setting", "确定"), dialog);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     ok->setObjectName(QStringLiteral("okButton"));
     for (QPushButton *b : {cancel, ok}) {
@@ -238,15 +289,15 @@ void show_setting::setupUi()
     m_layout = new QVBoxLayout(this);
     m_titleBar = buildFrame(this, m_layout);
     addSection(tr("订单"), QStringLiteral(":/show_setting/show_setting/order.png"),
-               translated(kOrderCaptions), false);
+               translated("show_setting", kOrderCaptions), false);
     addSection(tr("打印"), QStringLiteral(":/show_setting/show_setting/print.png"),
-               translated(kPrintCaptions), false);
+               translated("show_setting", kPrintCaptions), false);
     addSection(tr("物流"), QStringLiteral(":/show_setting/show_setting/logistical.png"),
-               translated(kLogisticsCaptions), false);
+               translated("show_setting", kLogisticsCaptions), false);
     addSection(tr("其他设置(打印发货界面)"), QStringLiteral(":/show_setting/show_setting/shop.png"),
-               translated(kOtherCaptions), false);
+               translated("show_setting", kOtherCaptions), false);
     addSection(tr("显示数量"), QStringLiteral(":/show_setting/show_setting/pages.png"),
-               translated(kPageSizeCaptions), true);
+               translated("show_setting", kPageSizeCaptions), true);
 
     const int current = displayColumnFlags.isEmpty() ? 0 : displayColumnFlags.last().toInt();
     for (QCheckBox *box : qAsConst(m_pageSizeBoxes))
@@ -335,7 +386,7 @@ show_settingRoute::show_settingRoute(QWidget *parent, DatabaseOperator *db)
 
 QStringList show_settingRoute::captions()
 {
-    return translated(kRouteCaptions);
+    return translated("show_settingRoute", kRouteCaptions);
 }
 
 void show_settingRoute::setupUi()

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTranslator>
 
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
@@ -81,6 +82,25 @@ std::unique_ptr<OrderRecord> railOrder(const QString &senderAddress, const QStri
     return r;
 }
 
+// The tile titles as the English catalogue gives them.
+class EnglishTileTitles : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *source, const char * = nullptr,
+                      int = -1) const override
+    {
+        if (qstrcmp(context, "PrintTheDelivery") != 0)
+            return QString();
+        static const QHash<QString, QString> titles{{QStringLiteral("订单数:"), "Orders:"},
+                                                    {QStringLiteral("未提交:"), "Unsubmitted:"},
+                                                    {QStringLiteral("未打印:"), "Unprinted:"},
+                                                    {QStringLiteral("已打印:"), "Printed:"},
+                                                    {QStringLiteral("已撤销:"), "Cancelled:"}};
+        return titles.value(QString::fromUtf8(source));
+    }
+    bool isEmpty() const override { return false; }
+};
+
 } // namespace
 
 class TestDeliveryPage : public QObject
@@ -93,6 +113,7 @@ private slots:
     void accountFilter();
     void languageSizes_data();
     void languageSizes();
+    void englishTileTitlesFit();
     void switchesAndMasks_data();
     void switchesAndMasks();
     void printRunFlags_data();
@@ -185,6 +206,29 @@ void TestDeliveryPage::languageSizes()
         QCOMPARE(column, widths.at(5));
     else
         QVERIFY(column != 135);
+}
+
+// Under English the tile titles are shown whole in the page's font.
+void TestDeliveryPage::englishTileTitlesFit()
+{
+    DeliveryFixture fx(false);
+    GlobalData::instance()->language = GlobalData::Language_English;
+    EnglishTileTitles english;
+    QVERIFY(QCoreApplication::installTranslator(&english));
+    {
+        QWidget mainWindow;
+        PrintTheDelivery page(fx.db(), &mainWindow);
+        QCOMPARE(page.statusTiles().size(), 5);
+        for (TableViewTitleLabel *tile : page.statusTiles()) {
+            const QLabel *title = tile->titleLabel;
+            QVERIFY(!title->text().isEmpty());
+            QVERIFY(title->text().at(0).isLetter() && title->text().at(0).unicode() < 128);
+            QVERIFY2(title->fontMetrics().horizontalAdvance(title->text()) <= title->width(),
+                     qPrintable(title->text()));
+        }
+    }
+    QCoreApplication::removeTranslator(&english);
+    GlobalData::instance()->language = 0;
 }
 
 void TestDeliveryPage::switchesAndMasks_data()

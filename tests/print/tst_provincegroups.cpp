@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTranslator>
 
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
@@ -41,6 +42,23 @@ ModalSteps::Step nameStep(const QString &name)
     };
 }
 
+// English names of a few regions, as the English catalogue gives them.
+class EnglishRegions : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *source, const char * = nullptr,
+                      int = -1) const override
+    {
+        if (qstrcmp(context, "QDestinationProvinceWidget") != 0)
+            return QString();
+        static const QHash<QString, QString> names{{QStringLiteral("北京市"), "Beijing"},
+                                                   {QStringLiteral("天津市"), "Tianjin"},
+                                                   {QStringLiteral("海外"), "Overseas"}};
+        return names.value(QString::fromUtf8(source));
+    }
+    bool isEmpty() const override { return false; }
+};
+
 } // namespace
 
 class TestProvinceGroups : public QObject
@@ -55,6 +73,7 @@ private slots:
     void addGroups();
     void deleteGroup();
     void closeUnticks();
+    void englishNamesStoreSourceNames();
 };
 
 void TestProvinceGroups::parseAndSerialise_data()
@@ -236,6 +255,36 @@ void TestProvinceGroups::closeUnticks()
     window.rebuildGroupButtons();
     for (QKXCheckBox *b : window.provinceBoxes)
         QVERIFY(b->isEnabled());
+}
+
+// Under English the boxes show English names; the group the gateway gets and
+// the filter matches still names the regions as stored.
+void TestProvinceGroups::englishNamesStoreSourceNames()
+{
+    TestAppDir app;
+    DialogAnswers::clear();
+    EnglishRegions english;
+    QVERIFY(QCoreApplication::installTranslator(&english));
+    {
+        QDestinationProvinceWidget window;
+        window.show();
+        QVERIFY(!box(window, "北京市"));
+        QCOMPARE(window.overseasBox->text(), QStringLiteral("Overseas"));
+        QCOMPARE(window.overseasBox->region(), QStringLiteral("海外"));
+        QCOMPARE(box(window, "上海市")->region(), QStringLiteral("上海市")); // no English name
+        click(window, "Tianjin");
+        click(window, "Beijing");
+        QVERIFY(!window.overseasBox->isEnabled()); // provinces and overseas still exclude
+        QSignalSpy spy(&window, &QDestinationProvinceWidget::updateProvinceData);
+        ModalSteps steps;
+        steps.add(nameStep("North"));
+        QTest::mouseClick(window.addButton(), Qt::LeftButton);
+        QCOMPARE(steps.remaining(), 0);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.first().at(0).toString(), QStringLiteral("North:北京市+天津市"));
+    }
+    QCoreApplication::removeTranslator(&english);
+    DialogAnswers::clear();
 }
 
 NQP_TEST_MAIN(TestProvinceGroups)
