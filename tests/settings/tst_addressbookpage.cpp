@@ -313,7 +313,7 @@ private slots:
         dialog->slotOK();
         QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
         const QJsonArray body = QJsonDocument::fromJson(
-                                    fx->gateway().lastRequest("/kx_nqp_sysbar/tiUserAddress/f22").body)
+                                    fx->gateway().lastRequest("/kx_nqp_sysbar/tiUserAddress/f43").body)
                                     .array();
         QCOMPARE(body.size(), 1);
         QCOMPARE(body.first().toObject().value("countryName").toString(), QStringLiteral("台湾"));
