@@ -129,7 +129,7 @@ QString AccountInfoWidget::versionText(const QString &version, const QString &cl
     const int dot = shown.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0)
         shown.insert(dot + 1, QStringLiteral("SP"));
-    return QStringLiteral("V") + shown + QStringLiteral("  ") + tr("程序版本: ") + clientBits;
+    return QStringLiteral("V") + shown + QStringLiteral("  ") + tr("程序版本: %1").arg(clientBits);
 }
 
 bool AccountInfoWidget::isBrowserUrl(const QUrl &url)
@@ -417,7 +417,7 @@ QWidget *AccountInfoWidget::buildVersionSection()
 
     const QString latest = GlobalData::instance()->latestVersion();
     if (isNewerVersion(latest, QLatin1String(NQP_CLIENT_VERSION))) {
-        m_updateState->setText(tr("最新版本：V") + latest);
+        m_updateState->setText(tr("最新版本：V%1").arg(latest));
         m_updateButton->setVisible(true);
     } else {
         m_updateState->setText(tr("已经是最新版本"));
@@ -441,9 +441,19 @@ void AccountInfoWidget::slotUpdateVersion()
 QWidget *AccountInfoWidget::buildBusinessSection()
 {
     static const char *const kTexts[BusinessConfig::BoxCount] = {
-        "签名", "盖章", "收取身份证复印件", "登记身份证号", "其他", "提交订单保存收寄方信息",
-        "打印溯源二维码", "打印凌途Logo", "境外单是否打印形式发票", "签名", "盖章", "登记身份证号",
-        "收取派件存根"};
+        QT_TRANSLATE_NOOP("AccountInfoWidget", "签名"),
+        QT_TRANSLATE_NOOP("AccountInfoWidget", "盖章"),
+        QT_TRANSLATE_NOOP("AccountInfoWidget", "收取身份证复印件"),
+        QT_TRANSLATE_NOOP("AccountInfoWidget", "登记身份证号"),
+        QT_TRANSLATE_NOOP("AccountInfoWidget", "其他"),
+        QT_TRANSLATE_NOOP("AccountInfoWidget", "提交订单保存收寄方信息"),
+        QT_TRANSLATE_NOOP("AccountInfoWidget", "打印溯源二维码"),
+        QT_TRANSLATE_NOOP("AccountInfoWidget", "打印凌途Logo"),
+        QT_TRANSLATE_NOOP("AccountInfoWidget", "境外单是否打印形式发票"),
+        QT_TRANSLATE_NOOP("AccountInfoWidget", "签名"),
+        QT_TRANSLATE_NOOP("AccountInfoWidget", "盖章"),
+        QT_TRANSLATE_NOOP("AccountInfoWidget", "登记身份证号"),
+        QT_TRANSLATE_NOOP("AccountInfoWidget", "收取派件存根")};
 
     auto *body = new QWidget;
     m_businessBody = body;

@@ -295,6 +295,37 @@ private slots:
         QCOMPARE(dialog->postCodeLabel->text(), QStringLiteral("邮政编码"));
     }
 
+    // In English the items read "name(code)"; the book keeps and sends the
+    // name alone, and an entry with a stored name finds its item again.
+    void englishCountryKeepsName()
+    {
+        GlobalData::instance()->countries = {{"中国内地", "CN"}, {"台湾", "TW"}, {"日本", "JP"}};
+        GlobalData::instance()->language = GlobalData::Language_English;
+        auto page = makePage<AddressBookReceiver>();
+        auto dialog = openDialog(page.get());
+        const int tw = dialog->countryCombo->findData("TW");
+        QCOMPARE(dialog->countryCombo->itemText(tw), QStringLiteral("台湾(TW)"));
+        dialog->countryCombo->setCurrentIndex(tw);
+        QCOMPARE(dialog->postCodeLabel->text(), QStringLiteral("统编号"));
+        dialog->nameEdit->setText("林小姐");
+        dialog->phoneEdit->setText("0912345678");
+        dialog->addressEdit->setText("台北市信义区松仁路100号, 5楼");
+        dialog->slotOK();
+        QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
+        const QJsonArray body = QJsonDocument::fromJson(
+                                    fx->gateway().lastRequest("/kx_nqp_sysbar/tiUserAddress/f43").body)
+                                    .array();
+        QCOMPARE(body.size(), 1);
+        QCOMPARE(body.first().toObject().value("countryName").toString(), QStringLiteral("台湾"));
+        QCOMPARE(addressColumn(db(), "country_name"), QStringList{"台湾"});
+
+        const QStringList seqs = addressColumn(db(), "seq_id");
+        std::unique_ptr<sAddressInfo> stored = db()->loadAddress(seqs.first().toInt());
+        auto edit = openDialog(page.get(), stored.get());
+        QCOMPARE(edit->countryCombo->currentData().toString(), QStringLiteral("TW"));
+        GlobalData::instance()->language = GlobalData::Language_SimplifiedChinese;
+    }
+
     // A synced sender becomes the default only once the gateway took the edit.
     void defaultSender()
     {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTranslator>
 #include <memory>
 
 #include "common/GlobalData.h"
@@ -59,6 +61,22 @@ bool writeXlsx(const QString &path, const QJsonArray &rows)
                       path, QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))});
     return p.waitForFinished(30000) && p.exitCode() == 0;
 }
+
+// The zone names as the English catalogue gives them.
+class EnglishZones : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "union_edit_box") != 0)
+            return QString();
+        static const QHash<QString, QString> names{{QStringLiteral("冷藏"), QStringLiteral("Chilled")},
+                                                   {QStringLiteral("常温"), QStringLiteral("Ambient")},
+                                                   {QStringLiteral("冷冻"), QStringLiteral("Frozen")}};
+        return names.value(QString::fromUtf8(source));
+    }
+    bool isEmpty() const override { return false; }
+};
 
 QString mapText(const QMap<int, QString> &map)
 {
@@ -434,6 +452,21 @@ private slots:
         QCOMPARE(box.value(), value);
     }
 
+    // A zone shows in the interface language and keeps its name as the value.
+    void zoneValueUntranslated()
+    {
+        EnglishZones english;
+        QVERIFY(QCoreApplication::installTranslator(&english));
+        union_edit_box box(5);
+        QCOMPARE(box.combo()->itemText(3), QStringLiteral("Frozen"));
+        box.setValue(QStringLiteral("冷冻"));
+        QCOMPARE(box.combo()->currentText(), QStringLiteral("Frozen"));
+        QCOMPARE(box.value(), QStringLiteral("冷冻"));
+        box.combo()->setCurrentIndex(1);
+        QCOMPARE(box.value(), QStringLiteral("冷藏"));
+        QVERIFY(QCoreApplication::removeTranslator(&english));
+    }
+
     void checkMappings_data()
     {
         QTest::addColumn<QString>("address");
@@ -582,6 +615,39 @@ private slots:
         QCOMPARE(domestic.row(8)->editor.value(), QStringLiteral("1"));
         QKXOverTemplate overseas(db());
         QCOMPARE(overseas.row(11)->editor.value(), QStringLiteral("0"));
+    }
+
+    // With the English interface the business list shows the reference
+    // table's English names (the Chinese one where none is given); the
+    // template keeps the id either way.
+    void englishBusinessNames()
+    {
+        db()->query(QStringLiteral("delete from express_business_table"), true);
+        const auto type = [this](int id, const QString &name, const QString &english) {
+            return db()->insertBusinessType({id, name, english, "", "", "", "1", "1", "0", "", id,
+                                             "", "0", "0"});
+        };
+        QVERIFY(type(1, "标准快递", "Standard Express"));
+        QVERIFY(type(2, "特快专递", "  "));
+        QVERIFY(type(152, "国际特惠", "Intl. Economy"));
+        GlobalData::instance()->language = GlobalData::Language_English;
+        template_import_gridwidget domestic(db());
+        QKXOverTemplate overseas(db());
+        GlobalData::instance()->language = GlobalData::Language_SimplifiedChinese;
+        db()->query(QStringLiteral("delete from express_business_table"), true);
+        for (QKXTemplateImport *g : std::initializer_list<QKXTemplateImport *>{&domestic, &overseas}) {
+            sMappingRow *row = g->row(g == &overseas ? 11 : 8);
+            QComboBox *box = row->editor.combo();
+            QStringList texts;
+            for (int i = 0; i < box->count(); ++i)
+                texts << box->itemText(i);
+            QCOMPARE(texts, (QStringList{"", "Standard Express", "特快专递", "经济快递", "高铁次晨",
+                                         "Intl. Economy"}));
+            box->setCurrentIndex(box->findText("Intl. Economy"));
+            QCOMPARE(row->editor.value(), QStringLiteral("152"));
+            row->editor.setValue("1");
+            QCOMPARE(box->currentText(), QStringLiteral("Standard Express"));
+        }
     }
 
     void defaultSender()

@@ -1,7 +1,10 @@
 // Template types, hide bits (the stored blob byte for byte) and the custom
 // layout strings with their area rule.
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
+#include <QHash>
+#include <QTranslator>
 
 #include "TestSupport.h"
 #include "settings/printtemplate/PrintTemplateTypes.h"
@@ -9,6 +12,29 @@
 Q_DECLARE_METATYPE(QList<LayoutEntry>)
 
 namespace {
+
+// English names of the template types, as the catalogue would give them.
+class EnglishTypeNames : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *source, const char *,
+                      int) const override
+    {
+        if (qstrcmp(context, "PrintTemplateTypes") != 0)
+            return QString();
+        static const QHash<QString, QString> names{
+            {QStringLiteral("匿码150"), QStringLiteral("Masked 150")},
+            {QStringLiteral("匿码180"), QStringLiteral("Masked 180")},
+            {QStringLiteral("匿码210"), QStringLiteral("Masked 210")},
+            {QStringLiteral("匿码A4"), QStringLiteral("Masked A4")},
+            {QStringLiteral("定制化医药210"), QStringLiteral("Medical 210")},
+            {QStringLiteral("境外件150"), QStringLiteral("International 150")},
+            {QStringLiteral("境外件A4"), QStringLiteral("International A4")},
+            {QStringLiteral("繁体版Logo+%1电话"), QStringLiteral("Trad. logo + %1 phone")}};
+        return names.value(QString::fromUtf8(source));
+    }
+    bool isEmpty() const override { return false; }
+};
 
 QByteArray entryBytes(bool on)
 {
@@ -112,6 +138,21 @@ private slots:
     {
         for (int type = 0; type < 4; ++type)
             QCOMPARE(templateTypeFromName(templateTypeName(type)), type + 4);
+    }
+
+    // With the English names shown in the list, a row's name still gives
+    // its type back (it is what a default or an edit sends).
+    void translatedNameSavesItsType()
+    {
+        EnglishTypeNames english;
+        QVERIFY(QCoreApplication::installTranslator(&english));
+        QCOMPARE(templateTypeName(9), QStringLiteral("International 150"));
+        for (int type = 0; type <= 10; ++type)
+            QCOMPARE(templateTypeFromName(templateTypeName(type)), type < 4 ? type + 4 : type);
+        QCOMPARE(::hideBitTexts(QStringLiteral("95338")).at(38),
+                 QStringLiteral("Trad. logo + 95338 phone"));
+        QVERIFY(QCoreApplication::removeTranslator(&english));
+        QCOMPARE(templateTypeName(9), QStringLiteral("境外件150"));
     }
 
     void hideBitTexts()

@@ -339,7 +339,8 @@ void AddressBookBase::postNewAddress(QList<sAddressInfo> &records)
         return;
     QJsonArray array;
     QString log =
-        addressType == 0 ? tr("新增寄件人，寄件人信息：") : tr("新增收件人，收件人信息：");
+        addressType == 0 ? QStringLiteral("新增寄件人，寄件人信息：")
+                         : QStringLiteral("新增收件人，收件人信息：");
     for (const sAddressInfo &info : qAsConst(records)) {
         array.append(
             AddressBookMessages::addressObject(info, addressType, AddressBookMessages::Form::Add));
@@ -360,7 +361,8 @@ void AddressBookBase::postEditAddress(QList<sAddressInfo> &records)
     QString entry = AddressBookMessages::logEntry(info);
     entry.chop(1);
     CLIENT_LOG("运行", LogModule::kSettings,
-               (addressType == 0 ? tr("更新寄件人信息，更新信息") : tr("更新收件人信息，更新信息"))
+               (addressType == 0 ? QStringLiteral("更新寄件人信息，更新信息")
+                                  : QStringLiteral("更新收件人信息，更新信息"))
                    + entry);
     const QJsonObject object =
         AddressBookMessages::addressObject(info, addressType, AddressBookMessages::Form::Edit);
@@ -639,7 +641,8 @@ void AddressBookBase::deleteChecked(const QList<QJsonArray> &pages)
     const int count = kDeletePageSize * (pages.size() - 1) + pages.last().size();
     CLIENT_LOG(
         "运行", LogModule::kSettings,
-        (addressType == 0 ? tr("删除寄件人信息，共删除%1条") : tr("删除收件人信息，共删除%1条"))
+        (addressType == 0 ? QStringLiteral("删除寄件人信息，共删除%1条")
+                          : QStringLiteral("删除收件人信息，共删除%1条"))
             .arg(count));
 }
 

@@ -92,15 +92,15 @@ QString AddressBookBase::checkAddressRecord(sAddressInfo &record, int)
 {
     if (record.addresser_name.isEmpty() || (record.phone.isEmpty() && record.mobile.isEmpty())
         || (record.address.isEmpty() && record.street_info.isEmpty()))
-        return QStringLiteral("姓名、联系方式、地址都不能为空。");
+        return tr("姓名、联系方式、地址都不能为空。");
     if (isAllDigits(record.addresser_name))
-        return QStringLiteral("姓名不能全是数字。");
+        return tr("姓名不能全是数字。");
     QString &address = record.address.isEmpty() ? record.street_info : record.address;
     address = removeControlChars(address);
     if (isAllDigits(address))
-        return QStringLiteral("地址不能全是数字。");
+        return tr("地址不能全是数字。");
     if (!isValidPhone(record.mobile.isEmpty() ? record.phone : record.mobile))
-        return QStringLiteral("请填写正确有效的联系方式。");
+        return tr("请填写正确有效的联系方式。");
     QString &country = record.country_name;
     if (country.isEmpty() || country == QStringLiteral("中国大陆")
         || country == QStringLiteral("CN"))
@@ -109,15 +109,15 @@ QString AddressBookBase::checkAddressRecord(sAddressInfo &record, int)
         || country == QStringLiteral("澳门"))
         country.prepend(QStringLiteral("中国"));
     if (!GlobalData::instance()->countries.contains(country))
-        return QStringLiteral("请填写有效的国家/地区");
+        return tr("请填写有效的国家/地区");
     if (record.post_code.size() > 16)
-        return QStringLiteral("邮政编码最大只支持16位长度");
+        return tr("邮政编码最大只支持16位长度");
     if (address.size() < 8 || address.size() > 256)
-        return QStringLiteral("地址长度不能小于8位或者大于256位");
+        return tr("地址长度不能小于8位或者大于256位");
     if (record.id_number.size() > 64)
-        return QStringLiteral("证件号码不能多于64位");
+        return tr("证件号码不能多于64位");
     if (!stripChinaPrefix(address))
-        return QStringLiteral("此地址无效");
+        return tr("此地址无效");
     return QString();
 }
 
@@ -258,7 +258,7 @@ void AddressBookBase::exportExcel(bool receiver)
         QStringLiteral("导出通讯录数据，总共导出%1条，文件名：%2").arg(rows.size()).arg(path));
     recordExport(rows.size());
     message_box::information(this, tr("导出成功"),
-                             tr("成功导出") + QString::number(rows.size()) + tr("条数据"),
+                             tr("成功导出%1条数据").arg(rows.size()),
                              tr("确定"));
 }
 

@@ -1,5 +1,6 @@
 #include "AddressBookRules.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include "common/HelperFunctions.h"
@@ -40,8 +41,8 @@ QList<AccountItem> accountItems(int addressType, const Session &session, const Q
     QList<AccountItem> items;
     const bool unrestricted = selectorUnrestricted(addressType, session);
     if (unrestricted)
-        items.append(AccountItem{QObject::tr("全部"), QVariant()});
-    items.append(AccountItem{QObject::tr("本账号"), ownUserId});
+        items.append(AccountItem{QCoreApplication::translate("AddressBookRules", "全部"), QVariant()});
+    items.append(AccountItem{QCoreApplication::translate("AddressBookRules", "本账号"), ownUserId});
     for (const DepartmentRecord &department : departments) {
         if (!unrestricted && department.deptRelateCode != deptCode)
             continue;

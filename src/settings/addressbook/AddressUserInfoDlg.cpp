@@ -27,6 +27,8 @@ namespace {
 const QString kFocusStyleA =
     QStringLiteral("QLineEdit:focus { border-width: 2px;  border-color: #995555; }");
 const QString kRedStar = QStringLiteral("<font color='red'>*</font>");
+// The stored country name of an item; its text may carry the code (English).
+constexpr int kCountryNameRole = Qt::UserRole + 1;
 const QString kListedCharacters = QStringLiteral("~!@#Y%&*;[]/()");
 const QString kDialogButtonStyle = QStringLiteral(
     "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}QPushButton:hover{"
@@ -123,11 +125,13 @@ void AddressUserInfoDlgBase::setupUi(const QString &iconPath, const QString &tit
             "QComboBox::down-arrow{image:url(:/images/main/downArrow.png);}")
         + Styles::comboPopupItems());
     const QMap<QString, QString> &countries = GlobalData::instance()->countries;
-    for (auto it = countries.cbegin(); it != countries.cend(); ++it)
+    for (auto it = countries.cbegin(); it != countries.cend(); ++it) {
         countryCombo->addItem(GlobalData::instance()->isEnglish()
                                   ? it.key() + QLatin1Char('(') + it.value() + QLatin1Char(')')
                                   : it.key(),
                               it.value());
+        countryCombo->setItemData(countryCombo->count() - 1, it.key(), kCountryNameRole);
+    }
 
     postCodeLabel = new QLabel(tr("邮政编码"), this);
     postCodeLabel->setObjectName(QStringLiteral("postCodeLabel"));
@@ -188,8 +192,10 @@ void AddressUserInfoDlgBase::setupUi(const QString &iconPath, const QString &tit
 
     connect(okButton, &QPushButton::clicked, this, &AddressUserInfoDlgBase::slotOK);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::close);
-    connect(countryCombo, &QComboBox::currentTextChanged, this,
-            &AddressUserInfoDlgBase::slotCountryChanged);
+    connect(countryCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) {
+                slotCountryChanged(countryCombo->itemData(index, kCountryNameRole).toString());
+            });
 }
 
 void AddressUserInfoDlgBase::loadRecord(const sAddressInfo &info)
@@ -209,7 +215,7 @@ void AddressUserInfoDlgBase::loadRecord(const sAddressInfo &info)
     postCodeEdit->setText(info.post_code);
     serialEdit->setText(info.serial_code);
     if (!info.country_name.isEmpty()) {
-        const int index = countryCombo->findText(info.country_name);
+        const int index = countryCombo->findData(info.country_name, kCountryNameRole);
         if (index >= 0)
             countryCombo->setCurrentIndex(index);
     }
@@ -270,7 +276,10 @@ void AddressUserInfoDlgBase::slotOK()
     record.mobile = phoneEdit->text();
     record.email = emailEdit->text().trimmed();
     record.post_code = postCodeEdit->text().trimmed();
-    record.country_name = countryCombo->currentText();
+    // The name as stored, whatever the item shows.
+    record.country_name = countryCombo->currentIndex() >= 0
+                              ? countryCombo->currentData(kCountryNameRole).toString()
+                              : countryCombo->currentText();
     record.serial_code = serialEdit->text().trimmed();
     record.address = addressEdit->text();
     record.remark = remarkEdit->text();

@@ -247,7 +247,7 @@ void im_export_excel_widget::importRows()
                 if (written.value(g))
                     ++stored;
                 else
-                    reasons[goodAt.at(g)] = QStringLiteral("导入的联系人已存在!");
+                    reasons[goodAt.at(g)] = tr("导入的联系人已存在!");
             }
             for (int k = 0; k < copies.size(); ++k) {
                 if (!reasons.at(k).isEmpty())
@@ -272,10 +272,10 @@ void im_export_excel_widget::slot_importFinished()
     progressBar->setValue(100);
     doneButton->setText(tr("完成"));
     doneButton->setEnabled(true);
-    statusLabel->setText(QStringLiteral("<font color='#2583d8'>") + tr("导入成功 ")
-                         + QString::number(records.size() - failedRows.size()) + QStringLiteral(" ")
-                         + QStringLiteral("</font>") + QStringLiteral("<font color='red'>")
-                         + tr("导入失败 ") + QString::number(failedRows.size()));
+    statusLabel->setText(QStringLiteral("<font color='#2583d8'>")
+                         + tr("导入成功 %1").arg(records.size() - failedRows.size())
+                         + QStringLiteral(" </font><font color='red'>")
+                         + tr("导入失败 %1").arg(failedRows.size()));
     exportLink->show();
 }
 

@@ -8,6 +8,7 @@
 #include "database/DatabaseOperator.h"
 #include "database/HsrRecords.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -194,7 +195,8 @@ AddCardResult parseAddCardReply(const GatewayReply &reply)
 
 bool parseDeleteReply(const QByteArray &body, QString *message)
 {
-    const QString networkText = QStringLiteral("网络异常，请检查网络连接!");
+    const QString networkText =
+        QCoreApplication::translate("card_number_manager", "网络异常，请检查网络连接!");
     const GatewayReply reply = GatewayReply::read(body);
     if (reply.saysNothing()) {
         *message = networkText;

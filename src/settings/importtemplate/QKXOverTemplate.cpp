@@ -1,5 +1,6 @@
 #include "QKXOverTemplate.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QIntValidator>
 #include <QLabel>
@@ -36,33 +37,77 @@ enum Field {
 QVector<QKXTemplateImport::Group> overseasGroups()
 {
     using F = QKXTemplateImport::Field;
-    const auto text = [](const char *title) { return F{QString::fromUtf8(title), 3}; };
-    const auto list = [](const char *title) { return F{QString::fromUtf8(title), 0}; };
-    const auto yesNo = [](const char *title) { return F{QString::fromUtf8(title), 1}; };
-    const auto card = [](const char *title) { return F{QString::fromUtf8(title), 4}; };
-    return {{QObject::tr("寄件必填"),
+    const auto text = [](const char *title) {
+        return F{QCoreApplication::translate("QKXOverTemplate", title), 3};
+    };
+    const auto list = [](const char *title) {
+        return F{QCoreApplication::translate("QKXOverTemplate", title), 0};
+    };
+    const auto yesNo = [](const char *title) {
+        return F{QCoreApplication::translate("QKXOverTemplate", title), 1};
+    };
+    const auto card = [](const char *title) {
+        return F{QCoreApplication::translate("QKXOverTemplate", title), 4};
+    };
+    return {{QCoreApplication::translate("QKXOverTemplate", "寄件必填"),
              true,
-             {text("寄方姓名"), text("寄方联系方式"), list("寄方国家/地区"), text("寄方地址"),
-              text("收方姓名"), text("收方联系方式"), list("收方国家/地区"), text("收方地址"),
-              text("商品名称"), text("商品数量"), text("包裹件数"), list("业务类型"),
-              list("支付方式"), card("月结卡号")}},
-            {QObject::tr("清关必填"),
+             {text(QT_TRANSLATE_NOOP("QKXOverTemplate", "寄方姓名")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "寄方联系方式")),
+              list(QT_TRANSLATE_NOOP("QKXOverTemplate", "寄方国家/地区")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "寄方地址")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "收方姓名")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "收方联系方式")),
+              list(QT_TRANSLATE_NOOP("QKXOverTemplate", "收方国家/地区")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "收方地址")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "商品名称")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "商品数量")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "包裹件数")),
+              list(QT_TRANSLATE_NOOP("QKXOverTemplate", "业务类型")),
+              list(QT_TRANSLATE_NOOP("QKXOverTemplate", "支付方式")),
+              card(QT_TRANSLATE_NOOP("QKXOverTemplate", "月结卡号"))}},
+            {QCoreApplication::translate("QKXOverTemplate", "清关必填"),
              true,
-             {text("商品单位"), text("商品单价"), list("商品原产地"), list("商品币别"),
-              list("税金付款方式"), card("税金账号")}},
-            {QObject::tr("条件必填"),
+             {text(QT_TRANSLATE_NOOP("QKXOverTemplate", "商品单位")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "商品单价")),
+              list(QT_TRANSLATE_NOOP("QKXOverTemplate", "商品原产地")),
+              list(QT_TRANSLATE_NOOP("QKXOverTemplate", "商品币别")),
+              list(QT_TRANSLATE_NOOP("QKXOverTemplate", "税金付款方式")),
+              card(QT_TRANSLATE_NOOP("QKXOverTemplate", "税金账号"))}},
+            {QCoreApplication::translate("QKXOverTemplate", "条件必填"),
              true,
-             {text("寄方公司"), text("寄方邮政编码"), text("寄方邮箱"), text("寄方统编号"),
-              text("收方公司"), text("收方邮政编码"), text("收方邮箱"), text("收方统编号"),
-              list("证件类型"), text("证件号码")}},
-            {QObject::tr("非必填"),
+             {text(QT_TRANSLATE_NOOP("QKXOverTemplate", "寄方公司")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "寄方邮政编码")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "寄方邮箱")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "寄方统编号")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "收方公司")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "收方邮政编码")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "收方邮箱")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "收方统编号")),
+              list(QT_TRANSLATE_NOOP("QKXOverTemplate", "证件类型")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "证件号码"))}},
+            {QCoreApplication::translate("QKXOverTemplate", "非必填"),
              false,
-             {text("寄方备注"),   text("商品编码"), text("商品属性"),    text("订单号"),
-              text("运单号"),     text("子单号"),   text("包裹重量/KG"), text("代收金额"),
-              card("代收卡号"),   text("保价金额"), text("长(cm)"),      text("宽(cm)"),
-              text("高(cm)"),     text("报关批次"), yesNo("签收确认"),   list("温区"),
-              yesNo("签单返还"),  list("报关服务"), yesNo("原产证代办"), yesNo("偏远附加费"),
-              yesNo("住宅附加费")}}};
+             {text(QT_TRANSLATE_NOOP("QKXOverTemplate", "寄方备注")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "商品编码")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "商品属性")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "订单号")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "运单号")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "子单号")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "包裹重量/KG")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "代收金额")),
+              card(QT_TRANSLATE_NOOP("QKXOverTemplate", "代收卡号")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "保价金额")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "长(cm)")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "宽(cm)")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "高(cm)")),
+              text(QT_TRANSLATE_NOOP("QKXOverTemplate", "报关批次")),
+              yesNo(QT_TRANSLATE_NOOP("QKXOverTemplate", "签收确认")),
+              list(QT_TRANSLATE_NOOP("QKXOverTemplate", "温区")),
+              yesNo(QT_TRANSLATE_NOOP("QKXOverTemplate", "签单返还")),
+              list(QT_TRANSLATE_NOOP("QKXOverTemplate", "报关服务")),
+              yesNo(QT_TRANSLATE_NOOP("QKXOverTemplate", "原产证代办")),
+              yesNo(QT_TRANSLATE_NOOP("QKXOverTemplate", "偏远附加费")),
+              yesNo(QT_TRANSLATE_NOOP("QKXOverTemplate", "住宅附加费"))}}};
 }
 
 } // namespace
@@ -80,7 +125,7 @@ void QKXOverTemplate::setupEditors()
 {
     QComboBox *business = row(BusinessType)->editor.combo();
     for (const auto &item : businessTypeItems())
-        business->addItem(item.second, QString::number(item.first));
+        business->addItem(businessTypeText(item.first, item.second), QString::number(item.first));
     business->insertItem(0, QString(), 0);
     business->setCurrentIndex(0);
     connect(business, QOverload<int>::of(&QComboBox::currentIndexChanged), this,

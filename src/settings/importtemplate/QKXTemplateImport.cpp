@@ -24,6 +24,9 @@ namespace {
 const QStringList kTimeSlots{
     "", "09:00-11:00", "11:00-13:00", "13:00-15:00", "15:00-17:00", "17:00-19:00", "19:00-21:00"};
 
+// The value an item stands for where its text is translated.
+constexpr int kStoredTextRole = Qt::UserRole + 1;
+
 } // namespace
 
 // ---------------------------------------------------------------- union_edit_box
@@ -39,10 +42,17 @@ union_edit_box::union_edit_box(int kind) : m_kind(kind)
     if (kind == 1) {
         box->addItems({tr("是"), tr("否")});
         box->setCurrentIndex(1);
-    } else if (kind == 2)
+    } else if (kind == 2) {
         box->addItems(kTimeSlots);
-    else if (kind == 5)
-        box->addItems({QString(), tr("冷藏"), tr("常温"), tr("冷冻")});
+    } else if (kind == 5) {
+        // Shown in the interface language; the template keeps the name.
+        box->addItem(QString());
+        for (const char *zone :
+             {QT_TR_NOOP("冷藏"), QT_TR_NOOP("常温"), QT_TR_NOOP("冷冻")}) {
+            box->addItem(tr(zone));
+            box->setItemData(box->count() - 1, QString::fromUtf8(zone), kStoredTextRole);
+        }
+    }
 }
 
 union_edit_box::~union_edit_box()
@@ -78,8 +88,10 @@ QString union_edit_box::value() const
     }
     case 1:
         return box->currentText() == tr("是") ? QStringLiteral("Y") : QStringLiteral("N");
-    default:
-        return box->currentText();
+    default: {
+        const QVariant stored = box->currentData(kStoredTextRole);
+        return stored.isValid() ? stored.toString() : box->currentText();
+    }
     }
 }
 
@@ -111,10 +123,14 @@ void union_edit_box::setValue(const QString &value)
     case 4:
         box->setCurrentText(value);
         return;
-    default:
-        if (box->findText(value) >= 0)
-            box->setCurrentIndex(box->findText(value));
+    default: {
+        int index = value.isEmpty() ? -1 : box->findData(value, kStoredTextRole);
+        if (index < 0)
+            index = box->findText(value);
+        if (index >= 0)
+            box->setCurrentIndex(index);
         return;
+    }
     }
 }
 
@@ -398,6 +414,17 @@ QVector<QPair<int, QString>> QKXTemplateImport::businessTypeItems()
     if (railRule && types.contains(151) && !hsrAuthorizations.isEmpty())
         items.insert(qMin(2, items.size()), qMakePair(151, types.value(151)));
     return items;
+}
+
+QString QKXTemplateImport::businessTypeText(int id, const QString &name) const
+{
+    if (!m_database || !GlobalData::instance()->isEnglish())
+        return name;
+    const DatabaseOperator::Rows rows = m_database->query(
+        QStringLiteral("select business_en_name from express_business_table where prd_id = ?"),
+        {id}, true);
+    const QString english = rows.isEmpty() ? QString() : rows.first().value(0).toString().trimmed();
+    return english.isEmpty() ? name : english;
 }
 
 void QKXTemplateImport::setupCardRow(int cardField, int paymentField)

@@ -159,6 +159,10 @@ protected:
     QString comboStyle(bool readOnly = false) const;
     // The business types in list order with the high-speed-rail rule.
     static QVector<QPair<int, QString>> businessTypeItems();
+    // The text a business type shows: its English name with the English
+    // interface where the reference table holds one, else its name. The
+    // item's data (the id) is what a template keeps.
+    QString businessTypeText(int id, const QString &name) const;
     // Fills a card row for payment type t (1 cards of the file, 4 extra cards).
     void fillCardRow(sMappingRow *cardRow, int paymentType);
     // The monthly-card row of field cardField: hidden, its editor an

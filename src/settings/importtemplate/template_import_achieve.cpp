@@ -29,7 +29,8 @@ const QString kTitleButtonStyle = QStringLiteral(
     "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px;}"
     "QPushButton:hover{background:#1c81db;color:white;}QPushButton:pressed{background:white;color:#1c81db;}");
 const QString kFilter = QStringLiteral("excel(*.xls *.xlsx *.csv *.et)");
-const QString kNoTitle = QStringLiteral(
+const char *const kNoTitle = QT_TRANSLATE_NOOP(
+    "template_import_achieve",
     "未能找到标题信息，请确认Excel文件中标题行是否存在（标题行起始必须在第一行且最多不能超过3行）。");
 
 QLabel *sectionBar(const QString &text, QWidget *parent)
@@ -388,8 +389,7 @@ void template_import_achieve::on_upload_template_xls()
 {
     if (!m_sampleName->text().isEmpty()
         && message_box::question(this, tr("提示"),
-                                 tr("如果您重新上传文件需要重新匹配字段，") + QLatin1Char('\n')
-                                     + tr("是否继续重新上传文件？"),
+                                 tr("如果您重新上传文件需要重新匹配字段，\n是否继续重新上传文件？"),
                                  tr("取消"), tr("确定"))
                != 1)
         return;
@@ -411,13 +411,13 @@ void template_import_achieve::load_template_xls(const QString &path, bool, bool)
         return;
     }
     if (rows.size() < m_spin->value()) {
-        message_box::information(this, tr("错误"), kNoTitle, tr("确定"));
+        message_box::information(this, tr("错误"), tr(kNoTitle), tr("确定"));
         m_spin->setFocus();
         return;
     }
     const QMap<int, QString> header = buildExcelHeaderMap(rows, m_spin->value());
     if (header.isEmpty()) {
-        message_box::information(this, tr("错误"), kNoTitle, tr("确定"));
+        message_box::information(this, tr("错误"), tr(kNoTitle), tr("确定"));
         return;
     }
     sImportTemplateInfo *record = currentRecord();

@@ -1,5 +1,6 @@
 #include "template_import_gridwidget.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QIntValidator>
 #include <QLabel>
@@ -23,55 +24,74 @@ enum Field {
 QVector<QKXTemplateImport::Group> domesticGroups()
 {
     using F = QKXTemplateImport::Field;
-    const auto text = [](const char *title) { return F{QString::fromUtf8(title), 3}; };
-    const auto yesNo = [](const char *title) { return F{QString::fromUtf8(title), 1}; };
-    return {
-        {QObject::tr("必须匹配"),
-         true,
-         {text("寄方姓名"), text("寄方联系方式"), text("寄方地址"), text("收方姓名"),
-          text("收方联系方式"), text("收方地址"), text("商品名称"), text("包裹件数"),
-          F{QStringLiteral("业务类型"), 0}, F{QStringLiteral("支付方式"), 0},
-          F{QStringLiteral("月结卡号"), 4}}},
-        {QObject::tr("非必须匹配"),
-         false,
-         {text("订单号"),
-          text("运单号"),
-          text("子单号"),
-          text("签回单号"),
-          text("寄方备注"),
-          text("商品数量"),
-          text("包裹重量/kg"),
-          text("代收金额/元"),
-          text("代收卡号"),
-          text("保价金额/元"),
-          text("寄方公司"),
-          text("收方公司"),
-          text("商品属性"),
-          text("商品编码"),
-          text("商品单价/元"),
-          text("商品货号"),
-          yesNo("是否签回单"),
-          text("派送日期"),
-          F{QStringLiteral("派送时段"), 2},
-          yesNo("是否自取件"),
-          yesNo("是否保单配送"),
-          yesNo("是否票据专送"),
-          yesNo("是否易碎宝"),
-          text("易碎宝服务费用/元"),
-          yesNo("是否签收确认"),
-          text("包装服务费用/元"),
-          text("包装服务费用/元"),
-          text("其它费用/元"),
-          text("超长超重服务费/元"),
-          yesNo("是否双人派送"),
-          text("长(cm)"),
-          text("宽(cm)"),
-          text("高(cm)")}},
-        {QObject::tr("用户定义"),
-         false,
-         {text("扩展字段1"), text("扩展字段2"), text("扩展字段3"), text("扩展字段4"),
-          text("扩展字段5"), F{QStringLiteral("温区"), 5}, text("签单返还范本"), yesNo("保鲜服务"),
-          yesNo("KEJ基础"), yesNo("KEJ尊享"), yesNo("是否到付优惠"), text("到付优惠月结卡号")}}};
+    const auto text = [](const char *title) {
+        return F{QCoreApplication::translate("template_import_gridwidget", title), 3};
+    };
+    const auto yesNo = [](const char *title) {
+        return F{QCoreApplication::translate("template_import_gridwidget", title), 1};
+    };
+    return {{QCoreApplication::translate("template_import_gridwidget", "必须匹配"),
+             true,
+             {text(QT_TRANSLATE_NOOP("template_import_gridwidget", "寄方姓名")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "寄方联系方式")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "寄方地址")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "收方姓名")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "收方联系方式")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "收方地址")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "商品名称")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "包裹件数")),
+              F{QCoreApplication::translate("template_import_gridwidget", "业务类型"), 0},
+              F{QCoreApplication::translate("template_import_gridwidget", "支付方式"), 0},
+              F{QCoreApplication::translate("template_import_gridwidget", "月结卡号"), 4}}},
+            {QCoreApplication::translate("template_import_gridwidget", "非必须匹配"),
+             false,
+             {text(QT_TRANSLATE_NOOP("template_import_gridwidget", "订单号")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "运单号")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "子单号")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "签回单号")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "寄方备注")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "商品数量")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "包裹重量/kg")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "代收金额/元")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "代收卡号")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "保价金额/元")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "寄方公司")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "收方公司")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "商品属性")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "商品编码")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "商品单价/元")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "商品货号")),
+              yesNo(QT_TRANSLATE_NOOP("template_import_gridwidget", "是否签回单")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "派送日期")),
+              F{QCoreApplication::translate("template_import_gridwidget", "派送时段"), 2},
+              yesNo(QT_TRANSLATE_NOOP("template_import_gridwidget", "是否自取件")),
+              yesNo(QT_TRANSLATE_NOOP("template_import_gridwidget", "是否保单配送")),
+              yesNo(QT_TRANSLATE_NOOP("template_import_gridwidget", "是否票据专送")),
+              yesNo(QT_TRANSLATE_NOOP("template_import_gridwidget", "是否易碎宝")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "易碎宝服务费用/元")),
+              yesNo(QT_TRANSLATE_NOOP("template_import_gridwidget", "是否签收确认")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "包装服务费用/元")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "包装服务费用/元")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "其它费用/元")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "超长超重服务费/元")),
+              yesNo(QT_TRANSLATE_NOOP("template_import_gridwidget", "是否双人派送")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "长(cm)")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "宽(cm)")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "高(cm)"))}},
+            {QCoreApplication::translate("template_import_gridwidget", "用户定义"),
+             false,
+             {text(QT_TRANSLATE_NOOP("template_import_gridwidget", "扩展字段1")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "扩展字段2")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "扩展字段3")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "扩展字段4")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "扩展字段5")),
+              F{QCoreApplication::translate("template_import_gridwidget", "温区"), 5},
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "签单返还范本")),
+              yesNo(QT_TRANSLATE_NOOP("template_import_gridwidget", "保鲜服务")),
+              yesNo(QT_TRANSLATE_NOOP("template_import_gridwidget", "KEJ基础")),
+              yesNo(QT_TRANSLATE_NOOP("template_import_gridwidget", "KEJ尊享")),
+              yesNo(QT_TRANSLATE_NOOP("template_import_gridwidget", "是否到付优惠")),
+              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "到付优惠月结卡号"))}}};
 }
 
 void setMeasure(QLineEdit *edit, double top, int decimals)
@@ -102,7 +122,7 @@ void template_import_gridwidget::setupEditors()
 
     QComboBox *business = row(BusinessType)->editor.combo();
     for (const auto &item : businessTypeItems())
-        business->addItem(item.second, item.first);
+        business->addItem(businessTypeText(item.first, item.second), item.first);
     business->insertItem(0, QString(), 0);
 
     QComboBox *payment = row(PaymentType)->editor.combo();

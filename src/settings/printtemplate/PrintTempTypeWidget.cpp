@@ -23,17 +23,17 @@ struct TypeEntry
 };
 
 const TypeEntry kTypes[kTypeCount] = {
-    {"100*150（二联运单）", ":/images/settings/KX_150.png"},
-    {"100*180（二联运单）", ":/images/settings/KX_180.png"},
-    {"100*210（三联运单）", ":/images/settings/KX_210.png"},
-    {"A4运单（二联运单）", ":/images/settings/KX_A4.png"},
-    {"匿码100*150（二联运单）", ":/images/settings/NM_150.png"},
-    {"匿码100*180（二联运单）", ":/images/settings/NM_180.png"},
-    {"匿码100*210（三联运单）", ":/images/settings/NM_210.png"},
-    {"匿码A4运单（二联运单）", ":/images/settings/NM_A4.png"},
-    {"医药定制化面单(三联运单)", ":/images/settings/wmz_custorm.png"},
-    {"境外件100*150(二联运单)", ":/images/settings/overSeas.png"},
-    {"境外件A4(二联运单)", ":/images/settings/overSeas_A4.png"},
+    {QT_TRANSLATE_NOOP("PrintTempTypeWidget", "100*150（二联运单）"), ":/images/settings/KX_150.png"},
+    {QT_TRANSLATE_NOOP("PrintTempTypeWidget", "100*180（二联运单）"), ":/images/settings/KX_180.png"},
+    {QT_TRANSLATE_NOOP("PrintTempTypeWidget", "100*210（三联运单）"), ":/images/settings/KX_210.png"},
+    {QT_TRANSLATE_NOOP("PrintTempTypeWidget", "A4运单（二联运单）"), ":/images/settings/KX_A4.png"},
+    {QT_TRANSLATE_NOOP("PrintTempTypeWidget", "匿码100*150（二联运单）"), ":/images/settings/NM_150.png"},
+    {QT_TRANSLATE_NOOP("PrintTempTypeWidget", "匿码100*180（二联运单）"), ":/images/settings/NM_180.png"},
+    {QT_TRANSLATE_NOOP("PrintTempTypeWidget", "匿码100*210（三联运单）"), ":/images/settings/NM_210.png"},
+    {QT_TRANSLATE_NOOP("PrintTempTypeWidget", "匿码A4运单（二联运单）"), ":/images/settings/NM_A4.png"},
+    {QT_TRANSLATE_NOOP("PrintTempTypeWidget", "医药定制化面单(三联运单)"), ":/images/settings/wmz_custorm.png"},
+    {QT_TRANSLATE_NOOP("PrintTempTypeWidget", "境外件100*150(二联运单)"), ":/images/settings/overSeas.png"},
+    {QT_TRANSLATE_NOOP("PrintTempTypeWidget", "境外件A4(二联运单)"), ":/images/settings/overSeas_A4.png"},
 };
 
 QWidget *captionBar(const QString &text, QWidget *parent)

@@ -12,11 +12,6 @@ namespace {
 constexpr int kStreamVersion = QDataStream::Qt_5_6;
 static_assert(kStreamVersion == 17, "hide_info uses stream version 17");
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("PrintTemplate", text);
-}
-
 const int kDefaultSetBits[] = {2,  4,  7,  8,  9,  10, 14, 15, 17, 18,
                                20, 22, 23, 26, 27, 28, 29, 30, 35};
 
@@ -55,6 +50,10 @@ int templateTypeFromName(const QString &name)
     for (const auto &pair : names)
         if (pair.first == name)
             return pair.second;
+    // The list shows the name in the interface language.
+    for (int type = 4; type <= 10; ++type)
+        if (templateTypeName(type) == name)
+            return type;
     return 4;
 }
 
@@ -63,21 +62,21 @@ QString templateTypeName(int type)
     switch (type) {
     case 1:
     case 5:
-        return tr("匿码180");
+        return QCoreApplication::translate("PrintTemplateTypes", "匿码180");
     case 2:
     case 6:
-        return tr("匿码210");
+        return QCoreApplication::translate("PrintTemplateTypes", "匿码210");
     case 3:
     case 7:
-        return tr("匿码A4");
+        return QCoreApplication::translate("PrintTemplateTypes", "匿码A4");
     case 8:
-        return tr("定制化医药210");
+        return QCoreApplication::translate("PrintTemplateTypes", "定制化医药210");
     case 9:
-        return tr("境外件150");
+        return QCoreApplication::translate("PrintTemplateTypes", "境外件150");
     case 10:
-        return tr("境外件A4");
+        return QCoreApplication::translate("PrintTemplateTypes", "境外件A4");
     default:
-        return tr("匿码150");
+        return QCoreApplication::translate("PrintTemplateTypes", "匿码150");
     }
 }
 
@@ -109,47 +108,50 @@ QString templatePreviewPath(int type)
 
 QStringList hideBitTexts(const QString &hotline)
 {
+    const auto text = [](const char *source) {
+        return QCoreApplication::translate("PrintTemplateTypes", source);
+    };
     return {
-        QStringLiteral("寄件人姓名"),
-        QStringLiteral("寄件人地址(半隐藏)"),
-        QStringLiteral("寄件人电话"),
-        QStringLiteral("收件人姓名"),
-        QStringLiteral("收件人电话"),
-        QStringLiteral("收件人地址(半隐藏)"),
-        QStringLiteral("托寄物重量"),
-        QStringLiteral("托寄物名称"),
-        QStringLiteral("代收卡号"),
-        QStringLiteral("月结卡号"),
-        QStringLiteral("保价金额"),
-        QStringLiteral("货物价值"),
-        QStringLiteral("寄件人公司"),
-        QStringLiteral("收件人公司"),
-        QStringLiteral("运费"),
-        QStringLiteral("费用合计"),
-        QStringLiteral("包裹件数"),
-        QStringLiteral("订单号"),
-        QStringLiteral("订单条形码"),
-        QStringLiteral("业务类型"),
-        QStringLiteral("付款方式"),
-        QStringLiteral("计费重量"),
-        QStringLiteral("代收货款服务费"),
-        QStringLiteral("签单返还服务费"),
-        QStringLiteral("隐藏存根联"),
-        QStringLiteral("签回单号"),
-        QStringLiteral("代收货款"),
-        QStringLiteral("保价服务费"),
-        QStringLiteral("包装费用"),
-        QStringLiteral("易碎宝服务费"),
-        QStringLiteral("超长超重服务费"),
-        QStringLiteral("商品编码"),
-        QStringLiteral("寄件人地址(全隐藏)"),
-        QStringLiteral("收件人地址(全隐藏)"),
-        QStringLiteral("使用A4纸打印"),
-        QStringLiteral("不打印Logo"),
-        QStringLiteral("简体版Logo"),
-        QStringLiteral("繁体版Logo+台湾电话"),
-        QStringLiteral("繁体版Logo+") + hotline + QStringLiteral("电话"),
-        QStringLiteral("繁体版Logo+不打印电话"),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "寄件人姓名")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "寄件人地址(半隐藏)")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "寄件人电话")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "收件人姓名")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "收件人电话")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "收件人地址(半隐藏)")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "托寄物重量")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "托寄物名称")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "代收卡号")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "月结卡号")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "保价金额")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "货物价值")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "寄件人公司")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "收件人公司")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "运费")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "费用合计")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "包裹件数")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "订单号")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "订单条形码")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "业务类型")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "付款方式")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "计费重量")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "代收货款服务费")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "签单返还服务费")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "隐藏存根联")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "签回单号")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "代收货款")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "保价服务费")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "包装费用")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "易碎宝服务费")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "超长超重服务费")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "商品编码")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "寄件人地址(全隐藏)")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "收件人地址(全隐藏)")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "使用A4纸打印")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "不打印Logo")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "简体版Logo")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "繁体版Logo+台湾电话")),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "繁体版Logo+%1电话")).arg(hotline),
+        text(QT_TRANSLATE_NOOP("PrintTemplateTypes", "繁体版Logo+不打印电话")),
     };
 }
 

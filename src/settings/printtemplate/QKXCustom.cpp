@@ -17,6 +17,8 @@
 
 namespace {
 
+// A field's caption (translated where shown) and the sample the designer
+// places on the label; the sample stays as the label prints it.
 struct FieldText
 {
     const char *caption;
@@ -24,48 +26,48 @@ struct FieldText
 };
 
 const FieldText kFields[kCustomFieldCount] = {
-    {"托寄物", "托寄物:[文件]*1"},
-    {"保价服务费", "保价服务费:1000.00元; "},
-    {"散单、代收货款服务费", "代收货款服务费:1000.00元; "},
-    {"包装服务费", "包装服务费:1000.0元; "},
-    {"易碎宝服务费", "易碎宝服务费:1000.0元; "},
-    {"超长超重服务费", "超长超重服务费:1000.0元; "},
-    {"定时派送日期", "定时派送日期"},
-    {"双人派送", "双人派送"},
-    {"资源调节费", "资源调节费:1000.0元; "},
-    {"自取", "自取"},
-    {"签收确认", "签收确认"},
-    {"票据专送", "票据专送"},
-    {"保单配送", "保单配送"},
-    {"上门安装", "上门安装"},
-    {"保鲜服务费", "保鲜服务费:1000.0元; "},
-    {"运费", "运费:1000.0元; "},
-    {"费用合计", "费用合计:1000.0元; "},
-    {"实际重量", "实际重量:1000.0kg; "},
-    {"计费重量", "计费重量:1000.0kg; "},
-    {"月结账号", "月结账号:8888888888; "},
-    {"签回单号", "签回单号; "},
-    {"备注", "备注:这是一条备注; "},
-    {"订单号", "订单号:99999999999999; "},
-    {"业务类型", "业务类型:凌途标快; "},
-    {"自定义", "自定义"},
-    {"包裹件数", "包裹件数:1; "},
-    {"托寄物", "托寄物:[文件]*1"},
-    {"实际重量", "实际重量:1000.0kg; "},
-    {"月结账号", "月结账号:8888888888; "},
-    {"代收卡号", "代收卡号:8888888888; "},
-    {"保价金额", "保价金额:1000.00元; "},
-    {"订单号", "订单号:99999999999999; "},
-    {"费用合计", "费用合计:1000.00元; "},
-    {"运费", "运费:1000.00元; "},
-    {"备注", "备注:这是一条备注; "},
-    {"代收金额", "代收金额:1000.00元; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "托寄物"), "托寄物:[文件]*1"},
+    {QT_TRANSLATE_NOOP("QKXCustom", "保价服务费"), "保价服务费:1000.00元; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "散单、代收货款服务费"), "代收货款服务费:1000.00元; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "包装服务费"), "包装服务费:1000.0元; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "易碎宝服务费"), "易碎宝服务费:1000.0元; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "超长超重服务费"), "超长超重服务费:1000.0元; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "定时派送日期"), "定时派送日期"},
+    {QT_TRANSLATE_NOOP("QKXCustom", "双人派送"), "双人派送"},
+    {QT_TRANSLATE_NOOP("QKXCustom", "资源调节费"), "资源调节费:1000.0元; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "自取"), "自取"},
+    {QT_TRANSLATE_NOOP("QKXCustom", "签收确认"), "签收确认"},
+    {QT_TRANSLATE_NOOP("QKXCustom", "票据专送"), "票据专送"},
+    {QT_TRANSLATE_NOOP("QKXCustom", "保单配送"), "保单配送"},
+    {QT_TRANSLATE_NOOP("QKXCustom", "上门安装"), "上门安装"},
+    {QT_TRANSLATE_NOOP("QKXCustom", "保鲜服务费"), "保鲜服务费:1000.0元; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "运费"), "运费:1000.0元; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "费用合计"), "费用合计:1000.0元; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "实际重量"), "实际重量:1000.0kg; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "计费重量"), "计费重量:1000.0kg; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "月结账号"), "月结账号:8888888888; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "签回单号"), "签回单号; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "备注"), "备注:这是一条备注; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "订单号"), "订单号:99999999999999; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "业务类型"), "业务类型:凌途标快; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "自定义"), "自定义"},
+    {QT_TRANSLATE_NOOP("QKXCustom", "包裹件数"), "包裹件数:1; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "托寄物"), "托寄物:[文件]*1"},
+    {QT_TRANSLATE_NOOP("QKXCustom", "实际重量"), "实际重量:1000.0kg; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "月结账号"), "月结账号:8888888888; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "代收卡号"), "代收卡号:8888888888; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "保价金额"), "保价金额:1000.00元; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "订单号"), "订单号:99999999999999; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "费用合计"), "费用合计:1000.00元; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "运费"), "运费:1000.00元; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "备注"), "备注:这是一条备注; "},
+    {QT_TRANSLATE_NOOP("QKXCustom", "代收金额"), "代收金额:1000.00元; "},
 };
 
-QString heading(const char *text, bool closed = true)
+QString heading(const QString &text, bool closed = true)
 {
     return QStringLiteral("<b style='font-size:12;font-weight:bold'>%1%2")
-        .arg(QObject::tr(text), closed ? QStringLiteral("</b>") : QStringLiteral("<b>"));
+        .arg(text, closed ? QStringLiteral("</b>") : QStringLiteral("<b>"));
 }
 
 QString comboStyle()
@@ -94,7 +96,7 @@ QString QKXCustom::fieldCaption(int id)
 
 QString QKXCustom::fieldSample(int id)
 {
-    return id >= 0 && id < kCustomFieldCount ? tr(kFields[id].sample) : QString();
+    return id >= 0 && id < kCustomFieldCount ? QString::fromUtf8(kFields[id].sample) : QString();
 }
 
 QKXCustom::QKXCustom(int templateType, const QString &secondPart, const QString &thirdPart,
@@ -203,18 +205,18 @@ void QKXCustom::buildControls()
         for (int id : ids)
             grid->addWidget(m_boxes.at(id), row, col++);
     };
-    addHeading(0, new QLabel(heading("物品信息", false), this));
+    addHeading(0, new QLabel(heading(tr("物品信息"), false), this));
     addBoxes(1, {0});
-    addHeading(2, new QLabel(heading("增值服务"), this));
+    addHeading(2, new QLabel(heading(tr("增值服务")), this));
     addBoxes(3, {1, 2, 3, 4, 5});
     addBoxes(4, {6, 7, 8, 9, 10});
     addBoxes(5, {11, 12, 13, 14});
-    addHeading(6, new QLabel(heading("其他"), this));
+    addHeading(6, new QLabel(heading(tr("其他")), this));
     addBoxes(7, {15, 16, 17, 18, 19});
-    addHeading(8, new QLabel(heading("自定义"), this));
+    addHeading(8, new QLabel(heading(tr("自定义")), this));
     addBoxes(9, {20, 21, 22, 23, 24});
     addBoxes(10, {25});
-    m_thirdHeading = new QLabel(heading("第三联"), this);
+    m_thirdHeading = new QLabel(heading(tr("第三联")), this);
     m_thirdHeading->setVisible(m_type == 6);
     addHeading(11, m_thirdHeading);
     addBoxes(12, {26, 27, 35, 28, 29});
@@ -429,7 +431,7 @@ void QKXCustom::drawCaption(QPainter &painter, const QString &text, double x, do
                             double h, bool shifted)
 {
     QRectF r(x * m_scale, y * m_scale + (shifted ? 2 : 0), w * m_scale, h * m_scale);
-    painter.drawText(r, tr(text.toUtf8().constData()), m_captionOption);
+    painter.drawText(r, text, m_captionOption);
 }
 
 namespace {
@@ -473,12 +475,12 @@ void QKXCustom::drawLabel150(QPainter &painter)
                {128, 2, 98}},
               {{2, 36, 89}, {35, 63, 89}, {67, 63, 89}, {77, 63, 89}, {98, 36, 89}, {50, 101, 149}},
               QRectF(2, 90, 96, 59));
-    drawCaption(painter, QStringLiteral("第一联不可定义"), 38, 45, 35, 15, false);
-    drawCaption(painter, QStringLiteral("物品信息"), 14, 112, 24, 15);
-    drawCaption(painter, QStringLiteral("增值服务"), 64, 105, 24, 14);
-    drawCaption(painter, QStringLiteral("其他"), 64, 119, 24, 14);
-    drawCaption(painter, QStringLiteral("自定义"), 14, 135, 24, 15);
-    drawCaption(painter, QStringLiteral("图标区不可定义"), 64, 135, 24, 15);
+    drawCaption(painter, tr("第一联不可定义"), 38, 45, 35, 15, false);
+    drawCaption(painter, tr("物品信息"), 14, 112, 24, 15);
+    drawCaption(painter, tr("增值服务"), 64, 105, 24, 14);
+    drawCaption(painter, tr("其他"), 64, 119, 24, 14);
+    drawCaption(painter, tr("自定义"), 14, 135, 24, 15);
+    drawCaption(painter, tr("图标区不可定义"), 64, 135, 24, 15);
 }
 
 void QKXCustom::drawLabel180(QPainter &painter)
@@ -495,12 +497,12 @@ void QKXCustom::drawLabel180(QPainter &painter)
          {155, 2, 98}},
         {{2, 39, 107}, {35, 75, 107}, {67, 75, 107}, {77, 75, 107}, {98, 39, 107}, {50, 127, 178}},
         QRectF(2, 110, 96, 68));
-    drawCaption(painter, QStringLiteral("第一联不可定义"), 38, 50, 35, 15, false);
-    drawCaption(painter, QStringLiteral("物品信息"), 14, 140, 24, 15);
-    drawCaption(painter, QStringLiteral("增值服务"), 64, 133, 24, 14);
-    drawCaption(painter, QStringLiteral("其他"), 64, 145, 24, 14);
-    drawCaption(painter, QStringLiteral("自定义"), 14, 160, 24, 15);
-    drawCaption(painter, QStringLiteral("图标区不可定义"), 64, 160, 24, 15);
+    drawCaption(painter, tr("第一联不可定义"), 38, 50, 35, 15, false);
+    drawCaption(painter, tr("物品信息"), 14, 140, 24, 15);
+    drawCaption(painter, tr("增值服务"), 64, 133, 24, 14);
+    drawCaption(painter, tr("其他"), 64, 145, 24, 14);
+    drawCaption(painter, tr("自定义"), 14, 160, 24, 15);
+    drawCaption(painter, tr("图标区不可定义"), 64, 160, 24, 15);
 }
 
 void QKXCustom::drawLabel210(QPainter &painter)
@@ -536,12 +538,12 @@ void QKXCustom::drawLabel210(QPainter &painter)
                {20, 203, 208},
                {42, 203, 208}},
               QRectF(2, 90, 96, 59));
-    drawCaption(painter, QStringLiteral("第一联不可定义"), 38, 45, 35, 15, false);
-    drawCaption(painter, QStringLiteral("物品信息"), 14, 112, 24, 15);
-    drawCaption(painter, QStringLiteral("增值服务"), 64, 105, 24, 14);
-    drawCaption(painter, QStringLiteral("其他"), 64, 119, 24, 14);
-    drawCaption(painter, QStringLiteral("自定义"), 14, 135, 24, 15);
-    drawCaption(painter, QStringLiteral("图标区不可定义"), 64, 135, 24, 15);
-    drawCaption(painter, QStringLiteral("托寄物"), 12, 190, 24, 14);
-    drawCaption(painter, QStringLiteral("订单信息"), 53, 192, 24, 14);
+    drawCaption(painter, tr("第一联不可定义"), 38, 45, 35, 15, false);
+    drawCaption(painter, tr("物品信息"), 14, 112, 24, 15);
+    drawCaption(painter, tr("增值服务"), 64, 105, 24, 14);
+    drawCaption(painter, tr("其他"), 64, 119, 24, 14);
+    drawCaption(painter, tr("自定义"), 14, 135, 24, 15);
+    drawCaption(painter, tr("图标区不可定义"), 64, 135, 24, 15);
+    drawCaption(painter, tr("托寄物"), 12, 190, 24, 14);
+    drawCaption(painter, tr("订单信息"), 53, 192, 24, 14);
 }

@@ -191,15 +191,16 @@ void QKXHideInfo::askPhoneConsent(bool sender)
     (sender ? senderPhoneActor : receiverPhoneActor) = user;
     QString text;
     if (accepted) {
+        // The log keeps the agreement in its own words.
         text =
             sender
-                ? tr(
+                ? QStringLiteral(
                     "客户%1同意取消隐藏寄件人电话协议：使用“非匿码”运单，他人可看到快件运单上标注的收寄双方个人信息，您应自行承担由此引发的个人信息泄露责任并使凌途免责。")
-                : tr(
+                : QStringLiteral(
                     "客户%1同意取消隐藏收件人电话协议：使用“非匿码”运单，他人可看到快件运单上标注的收寄双方个人信息，您应自行承担由此引发的个人信息泄露责任并使凌途免责。");
         setBit(bit, false);
     } else {
-        text = sender ? tr("客户%1隐藏寄件人电话") : tr("客户%1隐藏收件人电话");
+        text = sender ? QStringLiteral("客户%1隐藏寄件人电话") : QStringLiteral("客户%1隐藏收件人电话");
     }
     writeLog(text.arg(user));
     if (!accepted)
