@@ -96,7 +96,12 @@ int firstNumber(const DatabaseOperator::Rows &rows)
 
 QVariant QKXIDQueryModel::data(const QModelIndex &index, int role) const
 {
-    return baseData(index, role);
+    const QVariant value = baseData(index, role);
+    // The table keeps the source texts (submit_status is compared with
+    // "已提交"); only the shown text is translated.
+    if (role == Qt::DisplayRole && IdPictures::isTranslatedColumn(index.column()))
+        return IdPictures::shownText(value.toString());
+    return value;
 }
 
 void QKXIDQueryModel::sort(int column, Qt::SortOrder order)
