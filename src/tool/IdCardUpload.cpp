@@ -234,6 +234,8 @@ void QKXIDCardUpload::setupUi()
     m_searchEdit = new CLineEdit(this);
     m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
     m_searchEdit->setFixedHeight(30);
+    // Room for a waybill number when the English captions take more space.
+    m_searchEdit->setMinimumWidth(130);
     m_statusBox = new BaseComboBox(this);
     m_statusBox->setObjectName(QStringLiteral("statusBox"));
     m_statusBox->setFixedWidth(80);
