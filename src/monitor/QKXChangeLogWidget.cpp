@@ -22,7 +22,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -301,9 +303,14 @@ void QKXChangeLogWidget::setupUi()
 void QKXChangeLogWidget::runQuery()
 {
     m_model->setQuery(m_shownQuery, m_db->userDatabase());
+    // The widths fit the Chinese captions; longer English ones widen theirs.
+    const bool english = GlobalData::instance()->isEnglish();
+    const QFontMetrics metrics(m_view->horizontalHeader()->font());
     for (int c = 0; c < 14; ++c) {
-        m_model->setHeaderData(c, Qt::Horizontal, tr(kCaptions[c]), Qt::EditRole);
-        m_view->setColumnWidth(c, kWidths[c]);
+        const QString caption = tr(kCaptions[c]);
+        m_model->setHeaderData(c, Qt::Horizontal, caption, Qt::EditRole);
+        m_view->setColumnWidth(
+            c, english ? qMax(kWidths[c], metrics.horizontalAdvance(caption) + 24) : kWidths[c]);
     }
     m_view->viewport()->update();
 }

@@ -1,6 +1,7 @@
 #include "QKXInfoWrite.h"
 
 #include "MonitorActions.h"
+#include "MonitorResultViewer.h"
 
 #include "common/ClientLog.h"
 #include "common/Styles.h"
@@ -199,7 +200,8 @@ void QKXInfoWrite::loadSelectedWaybill()
         m_reContact = row.value(3).toString();
         m_reTel = row.value(4).toString();
         m_reAddress = row.value(5).toString();
-        {
+        m_businessName = shownBusinessNames(m_db).value(row.value(6).toInt());
+        if (m_businessName.isEmpty()) {
             QMutexLocker lock(&businessTypesMutex);
             m_businessName = orderBusinessTypes.value(row.value(6).toInt());
         }

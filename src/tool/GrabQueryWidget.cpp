@@ -53,16 +53,18 @@ GrabQueryWidget::GrabQueryWidget(QWidget *parent) : QWidget(parent)
         l->setAlignment(align);
         return l;
     };
-    auto edit = [this]() {
+    // English captions are wider: the fields give up the difference.
+    const int fieldWidth = GlobalData::instance()->isEnglish() ? 150 : 190;
+    auto edit = [this, fieldWidth]() {
         auto *e = new QLineEdit(this);
         e->setStyleSheet(kEditStyle);
-        e->setFixedWidth(190);
+        e->setFixedWidth(fieldWidth);
         return e;
     };
-    auto combo = [this]() {
+    auto combo = [this, fieldWidth]() {
         auto *c = new BaseComboBox(this);
         c->setStyleSheet(kQueryComboStyle);
-        c->setFixedWidth(190);
+        c->setFixedWidth(fieldWidth);
         return c;
     };
     startEdit = new QDateTimeEdit(this);

@@ -50,6 +50,8 @@ QLabel *filterLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The fields give way, not the captions (English ones are longer).
+    label->setMinimumWidth(label->sizeHint().width());
     return label;
 }
 
