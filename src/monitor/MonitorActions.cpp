@@ -2,6 +2,7 @@
 
 #include "common/GlobalData.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -42,7 +43,18 @@ QString timeOf(const QJsonObject &object, const char *key)
     return QDateTime::fromSecsSinceEpoch(ms / 1000).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
+// The texts below are source texts; pages show them through shownText().
+QString source(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
 } // namespace
+
+QString shownText(const QString &sourceText)
+{
+    return QCoreApplication::translate("MonitorActions", sourceText.toUtf8().constData());
+}
 
 QString transportationUrl(const QString &path)
 {
@@ -73,14 +85,16 @@ QString preCheckMessage(PreCheck result, int mode)
 {
     switch (result) {
     case PreCheck::SeveralRows:
-        return QStringLiteral("无法对多条订单同时操作！");
+        return source(QT_TRANSLATE_NOOP("MonitorActions", "无法对多条订单同时操作！"));
     case PreCheck::NoRow:
-        return QStringLiteral("未选择任何一条订单！");
+        return source(QT_TRANSLATE_NOOP("MonitorActions", "未选择任何一条订单！"));
     case PreCheck::PayMethod:
-        return mode == Return ? QStringLiteral("退回现只支持寄付月结或第三方月结！")
-                              : QStringLiteral("转寄现只支持寄付月结或第三方月结！");
+        if (mode == Return)
+            return source(
+                QT_TRANSLATE_NOOP("MonitorActions", "退回现只支持寄付月结或第三方月结！"));
+        return source(QT_TRANSLATE_NOOP("MonitorActions", "转寄现只支持寄付月结或第三方月结！"));
     case PreCheck::Signed:
-        return QStringLiteral("已签收状态不支持转寄或退回！");
+        return source(QT_TRANSLATE_NOOP("MonitorActions", "已签收状态不支持转寄或退回！"));
     case PreCheck::Passed:
         break;
     }
@@ -108,11 +122,11 @@ QString inputMessage(InputProblem problem)
 {
     switch (problem) {
     case InputProblem::Name:
-        return QStringLiteral("请输入收件人姓名！");
+        return source(QT_TRANSLATE_NOOP("MonitorActions", "请输入收件人姓名！"));
     case InputProblem::Phone:
-        return QStringLiteral("请输入收件人联系电话！");
+        return source(QT_TRANSLATE_NOOP("MonitorActions", "请输入收件人联系电话！"));
     case InputProblem::Address:
-        return QStringLiteral("请输入收件人地址！");
+        return source(QT_TRANSLATE_NOOP("MonitorActions", "请输入收件人地址！"));
     case InputProblem::None:
         break;
     }
@@ -267,23 +281,24 @@ QString dealStatusText(int code)
 {
     switch (code) {
     case 0:
-        return QStringLiteral("未发起");
+        return source(QT_TRANSLATE_NOOP("MonitorActions", "未发起"));
     case 10:
-        return QStringLiteral("待处理");
+        return source(QT_TRANSLATE_NOOP("MonitorActions", "待处理"));
     case 20:
-        return QStringLiteral("处理中");
+        return source(QT_TRANSLATE_NOOP("MonitorActions", "处理中"));
     case 30:
-        return QStringLiteral("已完成");
+        return source(QT_TRANSLATE_NOOP("MonitorActions", "已完成"));
     case 40:
-        return QStringLiteral("撤销");
+        return source(QT_TRANSLATE_NOOP("MonitorActions", "撤销"));
     default:
-        return QStringLiteral("未知状态");
+        return source(QT_TRANSLATE_NOOP("MonitorActions", "未知状态"));
     }
 }
 
 QString serviceText(int code)
 {
-    return code == 1 ? QStringLiteral("转寄") : QStringLiteral("退回");
+    return code == 1 ? source(QT_TRANSLATE_NOOP("MonitorActions", "转寄"))
+                     : source(QT_TRANSLATE_NOOP("MonitorActions", "退回"));
 }
 
 // ---- route photos ----

@@ -28,6 +28,9 @@ QString transportationUrl(const QString &path);
 enum ActionKind { ForwardCheck = 0, ReturnCheck = 1, ChangeFirstPage = 2, ChangeLaterPage = 3 };
 
 enum Mode { Forwarding = 0, Return = 1 };
+// The texts below come back untranslated (source texts); a page shows one
+// through shownText(), in the "MonitorActions" context.
+QString shownText(const QString &sourceText);
 // "1" for forwarding, "2" for a return.
 QString serviceCode(int mode);
 

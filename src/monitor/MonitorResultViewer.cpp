@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -152,14 +153,22 @@ QVariant QKXMonitorResultModel::data(const QModelIndex &index, int role) const
             return tr("路由详情");
         if (column == 18) {
             const int code = stored.toInt();
-            QString name;
-            {
+            QString name = m_businessNames.value(code);
+            if (name.isEmpty()) {
                 QMutexLocker lock(&businessTypesMutex);
                 name = orderBusinessTypes.value(code);
             }
             if (name.isEmpty())
                 name = GlobalData::instance()->internationalBusinessTypes.value(code);
             return name;
+        }
+        // The status is stored as statusName() gives it (the filters
+        // compare with that); it is shown in the interface language.
+        if (column == 12) {
+            const QString status = stored.toString();
+            return status.isEmpty() ? status
+                                    : QCoreApplication::translate("MonitorResultViewer",
+                                                                  status.toUtf8().constData());
         }
         if (column == 19)
             return payMethodText(stored.toInt());
@@ -187,6 +196,19 @@ QVariant QKXMonitorResultModel::data(const QModelIndex &index, int role) const
     default:
         return QSqlQueryModel::data(index, role);
     }
+}
+
+QMap<int, QString> shownBusinessNames(DatabaseOperator *db)
+{
+    QMap<int, QString> names;
+    if (!db || !GlobalData::instance()->isEnglish())
+        return names;
+    for (const QList<QVariant> &row :
+         db->query(QStringLiteral("select prd_id,business_en_name from express_business_table "
+                                  "where ifnull(business_en_name, '') <> '';"),
+                   true))
+        names.insert(row.value(0).toInt(), row.value(1).toString());
+    return names;
 }
 
 QVariant QKXMonitorResultModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -385,6 +407,7 @@ MonitorResultViewer::MonitorResultViewer(DatabaseOperator *db, int pageSize, QWi
     , m_delegate(new CheckBoxDelegate(this))
     , m_header(new MonitorResultHeaderview(m_view))
 {
+    m_model->setShownBusinessNames(shownBusinessNames(db));
     setMinimumHeight(100);
     m_view->setObjectName(QStringLiteral("monitorTable"));
     m_view->setModel(m_model);
@@ -502,15 +525,15 @@ QString MonitorResultViewer::statusName(int status)
 {
     switch (status) {
     case 1:
-        return QStringLiteral("已揽收");
+        return QStringLiteral(QT_TRANSLATE_NOOP("MonitorResultViewer", "已揽收"));
     case 2:
-        return QStringLiteral("运输中");
+        return QStringLiteral(QT_TRANSLATE_NOOP("MonitorResultViewer", "运输中"));
     case 3:
-        return QStringLiteral("派送中");
+        return QStringLiteral(QT_TRANSLATE_NOOP("MonitorResultViewer", "派送中"));
     case 4:
-        return QStringLiteral("已签收");
+        return QStringLiteral(QT_TRANSLATE_NOOP("MonitorResultViewer", "已签收"));
     case 5:
-        return QStringLiteral("异常件");
+        return QStringLiteral(QT_TRANSLATE_NOOP("MonitorResultViewer", "异常件"));
     default:
         return QString();
     }

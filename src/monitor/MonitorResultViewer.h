@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QIcon>
+#include <QMap>
 #include <QMenu>
 #include <QPoint>
 #include <QSqlQueryModel>
@@ -47,6 +48,9 @@ public:
     int pageSize() const { return m_pageSize; }
     bool isChecked(int row) const;
     void setHeaderLabels(const QStringList &labels) { m_labels = labels; }
+    // Names shown for business types in place of the stored maps' names
+    // (the English ones under the English interface).
+    void setShownBusinessNames(const QMap<int, QString> &names) { m_businessNames = names; }
 
     // Whether a column's stored value shows as 是/否.
     static bool isYesNoColumn(int column);
@@ -65,7 +69,12 @@ private:
     int m_currentPage = 0;
     int m_pageSize;
     QStringList m_labels;
+    QMap<int, QString> m_businessNames;
 };
+
+// business_en_name of the business types that have one, by prd_id, when the
+// interface is English; empty otherwise.
+QMap<int, QString> shownBusinessNames(DatabaseOperator *db);
 
 // The horizontal header: check-all box on section 0, "操作" on section 16;
 // presses on sections 1 and 14 are swallowed.

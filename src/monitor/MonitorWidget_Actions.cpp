@@ -24,24 +24,56 @@
 
 namespace {
 
-
-const char *const kExportTitles[] = {"运单号",           "运单类型",         "寄件人",
-                                     "寄方电话",         "寄方地址",         "收件人",
-                                     "收方电话",         "收方公司",         "收方地址",
-                                     "提交时间",         "寄送状态",         "当前地点",
-                                     "路由更新时间",     "当前路由",         "商品名称",
-                                     "业务类型",         "付款方式",         "实际重量",
-                                     "包裹数",           "计费重量",         "运费",
-                                     "是否保价",         "保价金额",         "是否代收货款",
-                                     "代收货款金额",     "代收卡号",         "(标准)包装服务",
-                                     "(个性)包装服务",   "易碎宝",           "其他费用",
-                                     "是否自取",         "是否签回单",       "签回单号",
-                                     "是否保单配送",     "电子验收拍照类型", "是否拍照验证",
-                                     "是否易碎件",       "是否票据专送",     "是否超长超重服务",
-                                     "是否合单",         "超长超重服务费",   "是否定时派送",
-                                     "派送日期",         "派送时间",         "是否签收短信通知",
-                                     "是否派件出仓短信", "是否签收确认",     "是否上门安装",
-                                     "安装类型",         "税金付款方式"};
+const char *const kExportTitles[] = {QT_TRANSLATE_NOOP("MonitorWidget", "运单号"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "运单类型"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "寄件人"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "寄方电话"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "寄方地址"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "收件人"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "收方电话"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "收方公司"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "收方地址"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "提交时间"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "寄送状态"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "当前地点"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "路由更新时间"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "当前路由"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "商品名称"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "业务类型"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "付款方式"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "实际重量"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "包裹数"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "计费重量"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "运费"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "是否保价"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "保价金额"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "是否代收货款"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "代收货款金额"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "代收卡号"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "(标准)包装服务"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "(个性)包装服务"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "易碎宝"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "其他费用"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "是否自取"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "是否签回单"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "签回单号"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "是否保单配送"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "电子验收拍照类型"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "是否拍照验证"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "是否易碎件"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "是否票据专送"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "是否超长超重服务"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "是否合单"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "超长超重服务费"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "是否定时派送"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "派送日期"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "派送时间"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "是否签收短信通知"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "是否派件出仓短信"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "是否签收确认"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "是否上门安装"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "安装类型"),
+                                     QT_TRANSLATE_NOOP("MonitorWidget", "税金付款方式")};
 
 } // namespace
 
@@ -90,7 +122,7 @@ void MonitorWidget::startCheck(int mode)
     if (result != MonitorActions::PreCheck::Passed) {
         message_box::information(
             this, tr("提示"),
-            tr(MonitorActions::preCheckMessage(result, mode).toUtf8().constData()), tr("确定"));
+            MonitorActions::shownText(MonitorActions::preCheckMessage(result, mode)), tr("确定"));
         return;
     }
     ++m_actionNumber;

@@ -2,6 +2,7 @@
 
 #include "MonitorActions.h"
 #include "MonitorRequests.h"
+#include "MonitorResultViewer.h"
 #include "QKXInfoWrite.h"
 
 #include "common/ClientLog.h"
@@ -21,7 +22,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,10 +36,20 @@
 
 namespace {
 
-
-const char *const kCaptions[] = {"",           "序号",     "运单号",     "费用",      "业务类型",
-                                 "变更历史",   "受理状态", "变更时间",   "新收件人",  "新收件电话",
-                                 "新收件地址", "原收件人", "原收件电话", "原收件地址"};
+const char *const kCaptions[] = {"",
+                                 QT_TRANSLATE_NOOP("QKXChangeLogWidget", "序号"),
+                                 QT_TRANSLATE_NOOP("QKXChangeLogWidget", "运单号"),
+                                 QT_TRANSLATE_NOOP("QKXChangeLogWidget", "费用"),
+                                 QT_TRANSLATE_NOOP("QKXChangeLogWidget", "业务类型"),
+                                 QT_TRANSLATE_NOOP("QKXChangeLogWidget", "变更历史"),
+                                 QT_TRANSLATE_NOOP("QKXChangeLogWidget", "受理状态"),
+                                 QT_TRANSLATE_NOOP("QKXChangeLogWidget", "变更时间"),
+                                 QT_TRANSLATE_NOOP("QKXChangeLogWidget", "新收件人"),
+                                 QT_TRANSLATE_NOOP("QKXChangeLogWidget", "新收件电话"),
+                                 QT_TRANSLATE_NOOP("QKXChangeLogWidget", "新收件地址"),
+                                 QT_TRANSLATE_NOOP("QKXChangeLogWidget", "原收件人"),
+                                 QT_TRANSLATE_NOOP("QKXChangeLogWidget", "原收件电话"),
+                                 QT_TRANSLATE_NOOP("QKXChangeLogWidget", "原收件地址")};
 constexpr int kWidths[] = {55, 40, 120, 55, 100, 60, 80, 150, 60, 120, 180, 60, 120, 180};
 
 QString viewStyle()
@@ -67,13 +80,16 @@ QVariant QKXrecodeSqlQueryModel::data(const QModelIndex &index, int role) const
     case 3:
         return QStringLiteral("￥") + stored.toString();
     case 4: {
+        const QString shown = businessNames.value(stored.toInt());
+        if (!shown.isEmpty())
+            return shown;
         QMutexLocker lock(&businessTypesMutex);
         return orderBusinessTypes.value(stored.toInt());
     }
     case 5:
-        return tr(MonitorActions::serviceText(stored.toInt()).toUtf8().constData());
+        return MonitorActions::shownText(MonitorActions::serviceText(stored.toInt()));
     case 6:
-        return tr(MonitorActions::dealStatusText(stored.toInt()).toUtf8().constData());
+        return MonitorActions::shownText(MonitorActions::dealStatusText(stored.toInt()));
     default:
         return stored;
     }
@@ -220,6 +236,7 @@ void QKXChangeLogWidget::setupUi()
     m_exportButton = button(tr("导出"), "exportButton", false);
 
     m_model = new QKXrecodeSqlQueryModel(this);
+    m_model->businessNames = shownBusinessNames(m_db);
     m_view = new QKXRecodeCheckView(this);
     m_view->setObjectName(QStringLiteral("changeView"));
     m_header = new QKXChangelogHeaderView(m_view);
@@ -286,9 +303,14 @@ void QKXChangeLogWidget::setupUi()
 void QKXChangeLogWidget::runQuery()
 {
     m_model->setQuery(m_shownQuery, m_db->userDatabase());
+    // The widths fit the Chinese captions; longer English ones widen theirs.
+    const bool english = GlobalData::instance()->isEnglish();
+    const QFontMetrics metrics(m_view->horizontalHeader()->font());
     for (int c = 0; c < 14; ++c) {
-        m_model->setHeaderData(c, Qt::Horizontal, tr(kCaptions[c]), Qt::EditRole);
-        m_view->setColumnWidth(c, kWidths[c]);
+        const QString caption = tr(kCaptions[c]);
+        m_model->setHeaderData(c, Qt::Horizontal, caption, Qt::EditRole);
+        m_view->setColumnWidth(
+            c, english ? qMax(kWidths[c], metrics.horizontalAdvance(caption) + 24) : kWidths[c]);
     }
     m_view->viewport()->update();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QMap>
 #include <QPoint>
 #include <QSqlQueryModel>
 #include <QStringList>
@@ -33,6 +34,8 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     bool isChecked(int row) const;
+    // Names shown in place of the stored map's (English ones under English).
+    QMap<int, QString> businessNames;
 };
 
 // The table with a copy menu: "复制" copies the cell, "复制整行" the row.

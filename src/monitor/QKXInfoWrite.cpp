@@ -1,6 +1,7 @@
 #include "QKXInfoWrite.h"
 
 #include "MonitorActions.h"
+#include "MonitorResultViewer.h"
 
 #include "common/ClientLog.h"
 #include "common/Styles.h"
@@ -13,6 +14,7 @@
 #include "database/DatabaseOperator.h"
 #include "widgets/pickers/SelectRecDialog.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -60,15 +62,17 @@ void frameDialog(QWidget *dialog, int height)
 // refusal text, or "网络异常！".
 QString refusalText(const GatewayReply &reply)
 {
-    return reply.errorMessage.isEmpty() ? QStringLiteral("网络异常！") : reply.errorMessage;
+    return reply.errorMessage.isEmpty() ? QCoreApplication::translate("QKXInfoWrite", "网络异常！")
+                                        : reply.errorMessage;
 }
 
 void showNetworkFailure(QWidget *parent, const QString &text)
 {
     CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint, QStringLiteral("网络异常,") + text);
-    message_box::information(parent, QObject::tr("错误"),
-                             QObject::tr("连接失败或者网络异常，请检查网络后重试！"),
-                             QObject::tr("确定"));
+    message_box::information(
+        parent, QCoreApplication::translate("QKXInfoWrite", "错误"),
+        QCoreApplication::translate("QKXInfoWrite", "连接失败或者网络异常，请检查网络后重试！"),
+        QCoreApplication::translate("QKXInfoWrite", "确定"));
 }
 
 } // namespace
@@ -78,7 +82,8 @@ void showMonitorRefusal(QWidget *parent, const GatewayReply &reply)
     const QString text = refusalText(reply);
     CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
                reply.errorMessage.isEmpty() ? QStringLiteral("网络异常.") : text);
-    message_box::information(parent, QObject::tr("提示"), text, QObject::tr("确定"));
+    message_box::information(parent, QCoreApplication::translate("QKXInfoWrite", "提示"), text,
+                             QCoreApplication::translate("QKXInfoWrite", "确定"));
 }
 
 // ---- entry dialog ----
@@ -167,7 +172,8 @@ void QKXInfoWrite::setupUi()
     auto *star = new QLabel(QStringLiteral("<p style='color:red'>*</p>"), this);
     addressRow->addWidget(star, 0, Qt::AlignTop);
     addressRow->addWidget(new QLabel(tr("详细地址"), this), 0, Qt::AlignTop);
-    m_lockedNote = new QLabel(QStringLiteral("<p style='color:red'>（不可更改）</p>"), this);
+    m_lockedNote =
+        new QLabel(QStringLiteral("<p style='color:red'>%1</p>").arg(tr("（不可更改）")), this);
     m_lockedNote->setObjectName(QStringLiteral("lockedNote"));
     m_lockedNote->setVisible(!forwarding);
     addressRow->addWidget(m_lockedNote, 0, Qt::AlignTop);
@@ -194,7 +200,8 @@ void QKXInfoWrite::loadSelectedWaybill()
         m_reContact = row.value(3).toString();
         m_reTel = row.value(4).toString();
         m_reAddress = row.value(5).toString();
-        {
+        m_businessName = shownBusinessNames(m_db).value(row.value(6).toInt());
+        if (m_businessName.isEmpty()) {
             QMutexLocker lock(&businessTypesMutex);
             m_businessName = orderBusinessTypes.value(row.value(6).toInt());
         }
@@ -247,7 +254,7 @@ void QKXInfoWrite::slotcommit()
         MonitorActions::checkInput(m_mode, name, phone, address);
     if (problem != MonitorActions::InputProblem::None) {
         message_box::information(this, tr("提示"),
-                                 tr(MonitorActions::inputMessage(problem).toUtf8().constData()),
+                                 MonitorActions::shownText(MonitorActions::inputMessage(problem)),
                                  tr("确定"));
         return;
     }
@@ -344,8 +351,8 @@ QKXCostFee::QKXCostFee(int mode, QWidget *parent) : QWidget(parent), m_mode(mode
                                        : tr("        退回申请提交后可在变更记录表里撤销!"),
                             this);
     hint->setFont(QFont(QStringLiteral("黑体"), 12, QFont::Bold));
-    auto *feeCaption = new QLabel(forwarding ? QStringLiteral("<p style='color:red'>转寄费用:</p>")
-                                             : QStringLiteral("<p style='color:red'>退回费用:</p>"),
+    auto *feeCaption = new QLabel(QStringLiteral("<p style='color:red'>%1</p>")
+                                      .arg(forwarding ? tr("转寄费用:") : tr("退回费用:")),
                                   this);
     m_feeLabel = new QLabel(this);
     m_feeLabel->setObjectName(QStringLiteral("feeLabel"));

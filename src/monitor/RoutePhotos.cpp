@@ -17,6 +17,7 @@
 #include "platform/DialogAnswers.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
@@ -44,12 +45,14 @@ bool acceptedPictures(QWidget *parent, const QByteArray &body, QMap<QString, QSt
     if (!reply.accepted()) {
         if (reply.errorMessage.isEmpty()) {
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor, QStringLiteral("网络异常."));
-            message_box::information(parent, QObject::tr("提示"), QObject::tr("网络异常！"),
-                                     QObject::tr("确定"));
+            message_box::information(parent, QCoreApplication::translate("RoutePhotos", "提示"),
+                                     QCoreApplication::translate("RoutePhotos", "网络异常！"),
+                                     QCoreApplication::translate("RoutePhotos", "确定"));
         } else {
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor, reply.errorMessage);
-            message_box::information(parent, QObject::tr("提示"), reply.errorMessage,
-                                     QObject::tr("确定"));
+            message_box::information(parent, QCoreApplication::translate("RoutePhotos", "提示"),
+                                     reply.errorMessage,
+                                     QCoreApplication::translate("RoutePhotos", "确定"));
         }
         return false;
     }
@@ -65,9 +68,10 @@ void tellNetworkFailure(QWidget *parent, const QString &text)
 {
     CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("打印发货"),
                QStringLiteral("网络异常,") + text);
-    message_box::information(parent, QObject::tr("错误"),
-                             QObject::tr("连接失败或者网络异常，请检查网络后重试！"),
-                             QObject::tr("确定"));
+    message_box::information(
+        parent, QCoreApplication::translate("RoutePhotos", "错误"),
+        QCoreApplication::translate("RoutePhotos", "连接失败或者网络异常，请检查网络后重试！"),
+        QCoreApplication::translate("RoutePhotos", "确定"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "print/DeliveryTabs.h"
 #include "print/ServerOrderJson.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -141,7 +142,7 @@ AddReply readAddReply(const QJsonObject &obj)
 
 QString addFailureText(const AddReply &reply)
 {
-    return QStringLiteral("提交成功%1条，失败%2条。错误列表：")
+    return QCoreApplication::translate("ChildPrintWidget", "提交成功%1条，失败%2条。错误列表：")
                .arg(reply.succCount)
                .arg(reply.failCount)
            + QStringLiteral("\n\n") + reply.errorText;

@@ -155,6 +155,16 @@ void GrabOrdersWidget::buildLayout()
     connect(syncButton, &QPushButton::toggled, this, &GrabOrdersWidget::slotSynButtonClicked);
 
     queryPanel = new GrabQueryWidget(this);
+    if (m_db && GlobalData::instance()->isEnglish()) {
+        QMap<int, QString> english;
+        for (const QList<QVariant> &row :
+             m_db->query(QStringLiteral("select prd_id,business_en_name from "
+                                        "express_business_table where "
+                                        "ifnull(business_en_name, '') <> '';"),
+                         true))
+            english.insert(row.value(0).toInt(), row.value(1).toString());
+        queryPanel->showBusinessNames(english);
+    }
     connect(queryPanel, &GrabQueryWidget::queryClicked, this, &GrabOrdersWidget::slotQueryClicked);
     connect(queryPanel, &GrabQueryWidget::onGroupProvincePost, this,
             &GrabOrdersWidget::slot_groupProvinceData);
@@ -392,9 +402,8 @@ void GrabOrdersWidget::slotSynButtonClicked(bool checked)
         m_repeatTimer->stop();
         if (m_doneCount < m_totalCount) {
             m_stoppedByUser = true;
-            const QString text = tr("数据同步已停止:\n") + rangeText() + tr(" 共 ")
-                                 + QString::number(m_doneCount) + tr(" 条数据")
-                                 + tr("是否查询数据？");
+            const QString text = tr("数据同步已停止:\n%1 共 %2 条数据是否查询数据？")
+                                     .arg(rangeText(), QString::number(m_doneCount));
             const int answer = message_box::question(m_messageParent, tr("温馨提示"), text,
                                                      tr("取消"), tr("确定"));
             progressLabel->clear();
@@ -471,9 +480,8 @@ void GrabOrdersWidget::slotGrabFinished()
             m_stoppedByUser = false;
             return;
         }
-        const QString text = tr("数据同步已完成:\n") + rangeText() + tr(" 共 ")
-                             + QString::number(m_doneCount) + tr(" 条数据\n")
-                             + tr("是否停止数据同步并查询数据？");
+        const QString text = tr("数据同步已完成:\n%1 共 %2 条数据\n是否停止数据同步并查询数据？")
+                                 .arg(rangeText(), QString::number(m_doneCount));
         if (message_box::question(m_messageParent, tr("温馨提示"), text, tr("取消"), tr("确定"))
             == 1) {
             if (syncButton->isChecked())

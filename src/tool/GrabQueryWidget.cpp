@@ -53,16 +53,18 @@ GrabQueryWidget::GrabQueryWidget(QWidget *parent) : QWidget(parent)
         l->setAlignment(align);
         return l;
     };
-    auto edit = [this]() {
+    // English captions are wider: the fields give up the difference.
+    const int fieldWidth = GlobalData::instance()->isEnglish() ? 150 : 190;
+    auto edit = [this, fieldWidth]() {
         auto *e = new QLineEdit(this);
         e->setStyleSheet(kEditStyle);
-        e->setFixedWidth(190);
+        e->setFixedWidth(fieldWidth);
         return e;
     };
-    auto combo = [this]() {
+    auto combo = [this, fieldWidth]() {
         auto *c = new BaseComboBox(this);
         c->setStyleSheet(kQueryComboStyle);
-        c->setFixedWidth(190);
+        c->setFixedWidth(fieldWidth);
         return c;
     };
     startEdit = new QDateTimeEdit(this);
@@ -109,7 +111,7 @@ GrabQueryWidget::GrabQueryWidget(QWidget *parent) : QWidget(parent)
     auto *range = new QHBoxLayout;
     range->setSpacing(2);
     range->addWidget(startEdit);
-    auto *to = label("至", Qt::AlignCenter);
+    auto *to = label(QT_TRANSLATE_NOOP("GrabQueryWidget", "至"), Qt::AlignCenter);
     to->setFixedWidth(20);
     range->addWidget(to);
     range->addWidget(endEdit);
@@ -117,28 +119,29 @@ GrabQueryWidget::GrabQueryWidget(QWidget *parent) : QWidget(parent)
     rangeBox->setLayout(range);
     rangeBox->setMinimumWidth(300);
     range->setContentsMargins(0, 0, 0, 0);
-    auto *first = label("下单时间");
+    auto *first = label(QT_TRANSLATE_NOOP("GrabQueryWidget", "下单时间"));
     first->setMaximumWidth(100);
     grid->addWidget(first, 0, 0);
     grid->addWidget(rangeBox, 0, 1, Qt::AlignLeft);
-    grid->addWidget(label("规则名称"), 0, 2);
+    grid->addWidget(label(QT_TRANSLATE_NOOP("GrabQueryWidget", "规则名称")), 0, 2);
     grid->addWidget(ruleCombo, 0, 3);
-    grid->addWidget(label("打印状态"), 0, 4);
+    grid->addWidget(label(QT_TRANSLATE_NOOP("GrabQueryWidget", "打印状态")), 0, 4);
     grid->addWidget(printStatusCombo, 0, 5);
-    grid->addWidget(label("收件省"), 0, 6);
+    grid->addWidget(label(QT_TRANSLATE_NOOP("GrabQueryWidget", "收件省")), 0, 6);
     grid->addWidget(receiverProvinceCombo, 0, 7);
 
-    const QList<QList<QPair<const char *, QWidget *>>> rows = {{{"寄件人", senderNameEdit},
-                                                                {"收件人", receiverNameEdit},
-                                                                {"收件电话", receiverPhoneEdit},
-                                                                {"收件城市", receiverCityEdit}},
-                                                               {{"商品名称", itemNameEdit},
-                                                                {"包裹数", parcelCombo},
-                                                                {"业务类型", businessCombo},
-                                                                {"付款方式", payCombo}},
-                                                               {{"寄件人省份", senderProvinceCombo},
-                                                                {"寄件人城市", senderCityEdit},
-                                                                {"订单状态", orderStatusCombo}}};
+    const QList<QList<QPair<const char *, QWidget *>>> rows = {
+        {{QT_TRANSLATE_NOOP("GrabQueryWidget", "寄件人"), senderNameEdit},
+         {QT_TRANSLATE_NOOP("GrabQueryWidget", "收件人"), receiverNameEdit},
+         {QT_TRANSLATE_NOOP("GrabQueryWidget", "收件电话"), receiverPhoneEdit},
+         {QT_TRANSLATE_NOOP("GrabQueryWidget", "收件城市"), receiverCityEdit}},
+        {{QT_TRANSLATE_NOOP("GrabQueryWidget", "商品名称"), itemNameEdit},
+         {QT_TRANSLATE_NOOP("GrabQueryWidget", "包裹数"), parcelCombo},
+         {QT_TRANSLATE_NOOP("GrabQueryWidget", "业务类型"), businessCombo},
+         {QT_TRANSLATE_NOOP("GrabQueryWidget", "付款方式"), payCombo}},
+        {{QT_TRANSLATE_NOOP("GrabQueryWidget", "寄件人省份"), senderProvinceCombo},
+         {QT_TRANSLATE_NOOP("GrabQueryWidget", "寄件人城市"), senderCityEdit},
+         {QT_TRANSLATE_NOOP("GrabQueryWidget", "订单状态"), orderStatusCombo}}};
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < rows[r].size(); ++c) {
             QLabel *l = label(rows[r][c].first);
@@ -184,8 +187,14 @@ GrabQueryWidget::GrabQueryWidget(QWidget *parent) : QWidget(parent)
     parcelCombo->addItem(tr("所有"), 0);
     parcelCombo->addItem(tr("1件"), 1);
     parcelCombo->addItem(tr("大于一件"), 2);
-    const char *const statuses[] = {"所有",   "已提交", "已揽收", "运输中",
-                                    "派送中", "已签收", "异常",   "已撤销"};
+    const char *const statuses[] = {QT_TRANSLATE_NOOP("GrabQueryWidget", "所有"),
+                                    QT_TRANSLATE_NOOP("GrabQueryWidget", "已提交"),
+                                    QT_TRANSLATE_NOOP("GrabQueryWidget", "已揽收"),
+                                    QT_TRANSLATE_NOOP("GrabQueryWidget", "运输中"),
+                                    QT_TRANSLATE_NOOP("GrabQueryWidget", "派送中"),
+                                    QT_TRANSLATE_NOOP("GrabQueryWidget", "已签收"),
+                                    QT_TRANSLATE_NOOP("GrabQueryWidget", "异常"),
+                                    QT_TRANSLATE_NOOP("GrabQueryWidget", "已撤销")};
     for (int i = 0; i < 8; ++i)
         orderStatusCombo->addItem(tr(statuses[i]), i == 0 ? QString() : QString::number(i));
     businessCombo->addItem(tr("所有"), QStringLiteral("-1"));
@@ -195,6 +204,15 @@ GrabQueryWidget::GrabQueryWidget(QWidget *parent) : QWidget(parent)
     payCombo->addItem(tr("所有"), QStringLiteral("-1"));
     for (auto it = payMethodNames.constBegin(); it != payMethodNames.constEnd(); ++it)
         payCombo->addItem(it.value(), QString::number(it.key()));
+}
+
+void GrabQueryWidget::showBusinessNames(const QMap<int, QString> &names)
+{
+    for (auto it = names.constBegin(); it != names.constEnd(); ++it) {
+        const int row = businessCombo->findData(QString::number(it.key()));
+        if (row > 0 && !it.value().isEmpty())
+            businessCombo->setItemText(row, it.value());
+    }
 }
 
 void GrabQueryWidget::loadProvinceGroups()

@@ -3,6 +3,7 @@
 #include "GrabRules.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QWidget>
 
 class ArrowLabel;
@@ -55,6 +56,10 @@ public:
     BaseComboBox *orderStatusCombo = nullptr;
     QDestinationProvinceWidget *provinceEditor = nullptr;
     ArrowLabel *toggle = nullptr;
+
+    // Renames the business types of the combo (by prd_id, the item data the
+    // query takes) to the names given, e.g. the English ones.
+    void showBusinessNames(const QMap<int, QString> &names);
 
 signals:
     void queryClicked(const DatabaseOperator::ListCondition &condition);

@@ -92,7 +92,8 @@ void GrabWork::retryLater()
     if (m_retries >= kMaxRetries) {
         // The page stays the current one: the next start asks for it again.
         m_retries = 0;
-        fail(QStringLiteral("第%1页已重试%2次仍未取得").arg(m_page).arg(kMaxRetries));
+        fail(QStringLiteral("第%1页已重试%2次仍未取得").arg(m_page).arg(kMaxRetries),
+             tr("第%1页已重试%2次仍未取得").arg(m_page).arg(kMaxRetries));
         return;
     }
     ++m_retries;
@@ -100,13 +101,13 @@ void GrabWork::retryLater()
     m_pauseMs = qMin(m_longestPauseMs, qMax(1, m_pauseMs * 2));
 }
 
-void GrabWork::fail(const QString &reason)
+void GrabWork::fail(const QString &reason, const QString &shown)
 {
     m_stop.store(true);
     m_pauseMs = m_firstPauseMs;
     CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                QStringLiteral("运单抓取失败：") + reason);
-    emit taskFailed(reason);
+    emit taskFailed(shown.isEmpty() ? reason : shown);
 }
 
 void GrabWork::slot_networkFinished(QNetworkReply *reply)
@@ -117,7 +118,7 @@ void GrabWork::slot_networkFinished(QNetworkReply *reply)
     const QByteArray body = reply->readAll();
     if (NetworkSecurity::isSessionInvalidBody(body)) {
         SessionEvents::instance()->reportSessionInvalid();
-        fail(QStringLiteral("登录已失效，请重新登录"));
+        fail(QStringLiteral("登录已失效，请重新登录"), tr("登录已失效，请重新登录"));
         return;
     }
     if (ReplyLimit::exceeded(reply)) {
@@ -135,12 +136,14 @@ void GrabWork::slot_networkFinished(QNetworkReply *reply)
 
     const GatewayReply answer = GatewayReply::read(body);
     if (answer.saysNothing()) {
-        fail(QStringLiteral("服务器返回的数据无法识别"));
+        fail(QStringLiteral("服务器返回的数据无法识别"), tr("服务器返回的数据无法识别"));
         return;
     }
     if (!answer.accepted()) {
-        fail(answer.errorMessage.isEmpty() ? QStringLiteral("服务器拒绝了抓单请求")
-                                           : answer.errorMessage);
+        if (answer.errorMessage.isEmpty())
+            fail(QStringLiteral("服务器拒绝了抓单请求"), tr("服务器拒绝了抓单请求"));
+        else
+            fail(answer.errorMessage);
         return;
     }
     parseOrderPage(answer.envelope);
@@ -150,7 +153,7 @@ void GrabWork::parseOrderPage(const QJsonObject &reply)
 {
     const QSqlDatabase db = m_database ? m_database->userDatabase() : QSqlDatabase();
     if (!db.isOpen()) {
-        fail(QStringLiteral("无法打开用户数据库"));
+        fail(QStringLiteral("无法打开用户数据库"), tr("无法打开用户数据库"));
         return;
     }
     const GrabbedPage page = GrabbedPage::read(reply);
@@ -159,7 +162,8 @@ void GrabWork::parseOrderPage(const QJsonObject &reply)
     const GrabbedPageWrite written =
         writeGrabbedOrders(db, m_writer, page.lists, mask, Clock::now());
     if (!written.ok) {
-        fail(QStringLiteral("写入抓取的订单失败：") + written.error);
+        fail(QStringLiteral("写入抓取的订单失败：") + written.error,
+             tr("写入抓取的订单失败：%1").arg(written.error));
         return;
     }
     // Progress after the page is in the table: a list query it triggers sees it.

@@ -66,7 +66,9 @@ public slots:
 
 private:
     void retryLater();
-    void fail(const QString &reason);
+    // Logs reason (the source text) and reports shown (its translation) when
+    // one is given, else reason itself.
+    void fail(const QString &reason, const QString &shown = QString());
 
     std::atomic<bool> m_stop{false};
     DatabaseOperator *m_database;

@@ -96,7 +96,12 @@ int firstNumber(const DatabaseOperator::Rows &rows)
 
 QVariant QKXIDQueryModel::data(const QModelIndex &index, int role) const
 {
-    return baseData(index, role);
+    const QVariant value = baseData(index, role);
+    // The table keeps the source texts (submit_status is compared with
+    // "已提交"); only the shown text is translated.
+    if (role == Qt::DisplayRole && IdPictures::isTranslatedColumn(index.column()))
+        return IdPictures::shownText(value.toString());
+    return value;
 }
 
 void QKXIDQueryModel::sort(int column, Qt::SortOrder order)
@@ -229,6 +234,8 @@ void QKXIDCardUpload::setupUi()
     m_searchEdit = new CLineEdit(this);
     m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
     m_searchEdit->setFixedHeight(30);
+    // Room for a waybill number when the English captions take more space.
+    m_searchEdit->setMinimumWidth(130);
     m_statusBox = new BaseComboBox(this);
     m_statusBox->setObjectName(QStringLiteral("statusBox"));
     m_statusBox->setFixedWidth(80);

@@ -1,6 +1,7 @@
 #include "IdPictureRules.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -93,17 +94,30 @@ QStringList shipmentValues(const QJsonObject &s, const QString &masking,
             regionName(codeText(s.value(QStringLiteral("deArea"))), countries),
             regionName(codeText(s.value(QStringLiteral("reArea"))), countries),
             codeText(s.value(QStringLiteral("uploadStatus"))) == QLatin1String("1")
-                ? QStringLiteral("已提交")
-                : QStringLiteral("未提交"),
+                ? QStringLiteral(QT_TRANSLATE_NOOP("IdPictures", "已提交"))
+                : QStringLiteral(QT_TRANSLATE_NOOP("IdPictures", "未提交")),
             text("customerCode"),
-            cert == QLatin1String("ID")         ? QStringLiteral("身份证")
-            : cert == QLatin1String("PASSPORT") ? QStringLiteral("护照")
-                                                : QString(),
+            cert == QLatin1String("ID") ? QStringLiteral(QT_TRANSLATE_NOOP("IdPictures", "身份证"))
+            : cert == QLatin1String("PASSPORT")
+                ? QStringLiteral(QT_TRANSLATE_NOOP("IdPictures", "护照"))
+                : QString(),
             text("certNo"),
             masking.contains(QLatin1Char('4')) ? QStringLiteral("***") : text("reContact"),
             masking.contains(QLatin1Char('5')) ? QStringLiteral("***********") : text("phone"),
             timeText(s.value(QStringLiteral("orderTime"))),
             upload.isNull() ? QString() : timeText(upload)};
+}
+
+bool isTranslatedColumn(int column)
+{
+    return column == 3 || column == 8 || column == 10;
+}
+
+QString shownText(const QString &stored)
+{
+    if (stored.isEmpty())
+        return stored;
+    return QCoreApplication::translate("IdPictures", stored.toUtf8().constData());
 }
 
 // ---- matching ----
@@ -162,7 +176,7 @@ QList<Match> matchPictures(const QList<Candidate> &rows, const QStringList &file
             if (whole) {
                 QString why;
                 if (!encodeIdPicture(path, &m.image, &why))
-                    m.failure = failureText("压缩图片失败", why);
+                    m.failure = failureText(QT_TRANSLATE_NOOP("IdPictures", "压缩图片失败"), why);
                 done = true;
                 break;
             }
@@ -177,13 +191,13 @@ QList<Match> matchPictures(const QList<Candidate> &rows, const QStringList &file
             if (!front.isEmpty() && !back.isEmpty()) {
                 QString why;
                 if (!mergeIdPictures(front, back, &m.image, &why))
-                    m.failure = failureText("合并图片失败", why);
+                    m.failure = failureText(QT_TRANSLATE_NOOP("IdPictures", "合并图片失败"), why);
                 done = true;
                 break;
             }
         }
         if (!done)
-            m.failure = QStringLiteral("此条未匹配到数据");
+            m.failure = QStringLiteral(QT_TRANSLATE_NOOP("IdPictures", "此条未匹配到数据"));
         if (!m.failure.isEmpty())
             m.image.clear();
         out << m;
@@ -509,7 +523,8 @@ QStringList uploadResult(const QJsonObject &r, bool *uploaded)
     *uploaded = r.value(QStringLiteral("uploadStatus")).toBool();
     const QJsonValue time = r.value(QStringLiteral("uploadTime"));
     return {codeText(r.value(QStringLiteral("seqId"))), replyText(r, QStringLiteral("message")),
-            *uploaded ? QStringLiteral("已提交") : QStringLiteral("未提交"),
+            *uploaded ? QStringLiteral(QT_TRANSLATE_NOOP("IdPictures", "已提交"))
+                      : QStringLiteral(QT_TRANSLATE_NOOP("IdPictures", "未提交")),
             time.isNull() ? QString() : timeText(time)};
 }
 

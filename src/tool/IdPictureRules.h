@@ -40,6 +40,13 @@ QJsonObject queryBody(const QString &key, const QStringList &values, const QStri
 // whose code equals it; empty when none does.
 QString regionName(const QString &code, const QMap<QString, QString> &countries);
 
+// The list keeps operation_msg (3), submit_status (8) and id_type (10) as the
+// source texts above; shownText() translates one of them for display
+// (context "IdPictures"), and leaves any other text (a server's message) as
+// it is.
+bool isTranslatedColumn(int column);
+QString shownText(const QString &stored);
+
 // The 14 values stored for one shipment of the reply (the insert order of
 // tb_id_picture_upload). masking: the account's masking digits ("4" hides
 // the receiver's name, "5" the phone).

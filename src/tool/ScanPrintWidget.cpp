@@ -483,10 +483,10 @@ bool ScanPrintWidget::declinedReprint(int printedCount)
 {
     if (printedCount <= 0)
         return false;
-    return message_box::question(this, tr("提示"),
-                                 tr("您选择的订单中有: ") + QString::number(printedCount)
-                                     + tr(" 条订单已经被打印过,是否需要再次打印？"),
-                                 tr("否"), tr("是"))
+    return message_box::question(
+               this, tr("提示"),
+               tr("您选择的订单中有: %1 条订单已经被打印过,是否需要再次打印？").arg(printedCount),
+               tr("否"), tr("是"))
            != 1;
 }
 

@@ -59,9 +59,9 @@ QByteArray deleteBody(const QStringList &paths)
 
 QString counterText(int pictures, int selected)
 {
-    return QCoreApplication::translate("SignbackWidget", "当前图片数量: ")
-           + QString::number(pictures) + QCoreApplication::translate("SignbackWidget", ", 已选择 ")
-           + QString::number(selected) + QCoreApplication::translate("SignbackWidget", " 项");
+    return QCoreApplication::translate("SignbackWidget", "当前图片数量: %1, 已选择 %2 项")
+        .arg(pictures)
+        .arg(selected);
 }
 
 } // namespace SignbackRules

@@ -204,9 +204,8 @@ void SignbackWidget::slot_add_cliecked()
 {
     const QString limit = QString::number(SignbackRules::kMaxPictures);
     if (m_pictures.size() >= SignbackRules::kMaxPictures) {
-        message_box::information(this, tr("提示"),
-                                 tr("图片数量已超最大限制 ") + limit + tr(" 张，请先删除！"),
-                                 tr("确定"));
+        message_box::information(
+            this, tr("提示"), tr("图片数量已超最大限制 %1 张，请先删除！").arg(limit), tr("确定"));
         return;
     }
     const QStringList files =
@@ -231,7 +230,7 @@ void SignbackWidget::slot_add_cliecked()
         return;
     case SignbackRules::Check::TooMany:
         message_box::information(this, tr("提示"),
-                                 tr("图片数量已超最大限制 ") + limit + tr(" 张，请重新选择！"),
+                                 tr("图片数量已超最大限制 %1 张，请重新选择！").arg(limit),
                                  tr("确定"));
         return;
     case SignbackRules::Check::Ok:
@@ -273,10 +272,9 @@ void SignbackWidget::slot_add_cliecked()
     if (changed)
         refreshList();
     if (!refused) {
-        const QString summary = failed == 0
-                                    ? tr("新增成功 ")
-                                    : tr("新增成功 ") + QString::number(chosen.size() - failed)
-                                          + tr(" 张， 失败 ") + QString::number(failed) + tr(" 张");
+        const QString summary =
+            failed == 0 ? tr("新增成功 ")
+                        : tr("新增成功 %1 张， 失败 %2 张").arg(chosen.size() - failed).arg(failed);
         message_box::information(this, tr("提示"), summary, tr("确定"));
     }
     GlobalData::instance()->setSignBackImages(m_pictures);
@@ -290,8 +288,7 @@ void SignbackWidget::slot_del_clicked()
             paths << tile->imagePath();
     if (paths.isEmpty())
         return;
-    if (message_box::question(this, tr("删除"),
-                              tr("确定删除所选的") + QString::number(paths.size()) + tr("个模板?"),
+    if (message_box::question(this, tr("删除"), tr("确定删除所选的%1个模板?").arg(paths.size()),
                               tr("取消"), tr("确定"))
         != 1)
         return;

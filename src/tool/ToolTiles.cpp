@@ -1,5 +1,6 @@
 #include "ToolTiles.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -11,22 +12,32 @@ namespace ToolTiles {
 const TileSpec &spec(Tile tile)
 {
     static const TileSpec kSpecs[TileCount] = {
-        {ScanPrint, ":/images/tools/print.png", "扫描打印", "扫描订单，打印运单"},
-        {Skyview, ":/images/tools/skyview.png", "天眺看板",
-         "快递实时动态、快件及\n时预警、全面的数据分\n析、物流可视化大屏"},
-        {PrinterDriver, ":/images/tools/driver.png", "打印驱动", "下载打印驱动"},
-        {Billing, ":/images/tools/bill.png", "账单查询", "使用凌途账期通账号\n查询账单，下载账单"},
-        {PickArea, ":/images/tools/range.png", "收派范围查询", "查询凌途收派范围"},
-        {Freight, ":/images/tools/freight.png", "运费查询", "查询凌途运费"},
-        {IdCardUpload, ":/images/tools/idCard.png", "证件上传",
-         "支持批量上传港澳台至\n中国内地个人物品\n收件人身份证图片"},
-        {GroupManagement, ":/images/tools/group.png", "部门管理", "管理子账号及权限"},
-        {WaybillsGrab, ":/images/tools/grab.png", "运单抓取",
-         "抓单，支持抓取凌途内地件\n和港澳台件"},
-        {SignBack, ":/images/tools/signback.png", "签单返还", "取件时图片验证服务"},
-        {Weighing, ":/images/tools/weight.png", "称重", "提供称重订单接口确认"},
-        {ChildPrint, ":/images/tools/OrderPrint.png", "补打子单",
-         "可增加并打印子单，\n支持内地件和港澳台件"},
+        {ScanPrint, ":/images/tools/print.png", QT_TRANSLATE_NOOP("ToolWidget", "扫描打印"),
+         QT_TRANSLATE_NOOP("ToolWidget", "扫描订单，打印运单")},
+        {Skyview, ":/images/tools/skyview.png", QT_TRANSLATE_NOOP("ToolWidget", "天眺看板"),
+         QT_TRANSLATE_NOOP("ToolWidget",
+                           "快递实时动态、快件及\n时预警、全面的数据分\n析、物流可视化大屏")},
+        {PrinterDriver, ":/images/tools/driver.png", QT_TRANSLATE_NOOP("ToolWidget", "打印驱动"),
+         QT_TRANSLATE_NOOP("ToolWidget", "下载打印驱动")},
+        {Billing, ":/images/tools/bill.png", QT_TRANSLATE_NOOP("ToolWidget", "账单查询"),
+         QT_TRANSLATE_NOOP("ToolWidget", "使用凌途账期通账号\n查询账单，下载账单")},
+        {PickArea, ":/images/tools/range.png", QT_TRANSLATE_NOOP("ToolWidget", "收派范围查询"),
+         QT_TRANSLATE_NOOP("ToolWidget", "查询凌途收派范围")},
+        {Freight, ":/images/tools/freight.png", QT_TRANSLATE_NOOP("ToolWidget", "运费查询"),
+         QT_TRANSLATE_NOOP("ToolWidget", "查询凌途运费")},
+        {IdCardUpload, ":/images/tools/idCard.png", QT_TRANSLATE_NOOP("ToolWidget", "证件上传"),
+         QT_TRANSLATE_NOOP("ToolWidget",
+                           "支持批量上传港澳台至\n中国内地个人物品\n收件人身份证图片")},
+        {GroupManagement, ":/images/tools/group.png", QT_TRANSLATE_NOOP("ToolWidget", "部门管理"),
+         QT_TRANSLATE_NOOP("ToolWidget", "管理子账号及权限")},
+        {WaybillsGrab, ":/images/tools/grab.png", QT_TRANSLATE_NOOP("ToolWidget", "运单抓取"),
+         QT_TRANSLATE_NOOP("ToolWidget", "抓单，支持抓取凌途内地件\n和港澳台件")},
+        {SignBack, ":/images/tools/signback.png", QT_TRANSLATE_NOOP("ToolWidget", "签单返还"),
+         QT_TRANSLATE_NOOP("ToolWidget", "取件时图片验证服务")},
+        {Weighing, ":/images/tools/weight.png", QT_TRANSLATE_NOOP("ToolWidget", "称重"),
+         QT_TRANSLATE_NOOP("ToolWidget", "提供称重订单接口确认")},
+        {ChildPrint, ":/images/tools/OrderPrint.png", QT_TRANSLATE_NOOP("ToolWidget", "补打子单"),
+         QT_TRANSLATE_NOOP("ToolWidget", "可增加并打印子单，\n支持内地件和港澳台件")},
     };
     return kSpecs[tile];
 }

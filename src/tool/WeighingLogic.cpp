@@ -1,5 +1,6 @@
 #include "WeighingLogic.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QSet>
@@ -282,22 +283,30 @@ int storeFetchedRecords(DatabaseOperator *db, const QJsonArray &lists, bool purg
 QString stateText(const QString &state)
 {
     if (state == QLatin1String("0"))
-        return QStringLiteral("称重失败");
+        return QCoreApplication::translate("Weighing", "称重失败");
     if (state == QLatin1String("1"))
-        return QStringLiteral("称重成功");
+        return QCoreApplication::translate("Weighing", "称重成功");
     if (state == QLatin1String("2"))
-        return QStringLiteral("未提交");
+        return QCoreApplication::translate("Weighing", "未提交");
     return state;
+}
+
+QString businessNameColumn(int language)
+{
+    if (language != 2)
+        return QStringLiteral("business_name");
+    return QStringLiteral("case when ifnull(business_en_name, '') = '' then business_name "
+                          "else business_en_name end");
 }
 
 QString weighWayText(const QString &way)
 {
     if (way == QLatin1String("0"))
-        return QStringLiteral("电子秤称重");
+        return QCoreApplication::translate("Weighing", "电子秤称重");
     if (way == QLatin1String("1"))
-        return QStringLiteral("默认重量");
+        return QCoreApplication::translate("Weighing", "默认重量");
     if (way == QLatin1String("2"))
-        return QStringLiteral("手工录入");
+        return QCoreApplication::translate("Weighing", "手工录入");
     return way;
 }
 

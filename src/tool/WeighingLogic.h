@@ -111,8 +111,14 @@ QList<StoredElement> storeReplyElements(DatabaseOperator *db, const QList<ReplyE
 // picture of what was submitted). Returns the number of records stored.
 int storeFetchedRecords(DatabaseOperator *db, const QJsonArray &lists, bool purgeSubmitted);
 
-// List texts.
+// List texts (translated).
 QString stateText(const QString &state);
 QString weighWayText(const QString &way);
+
+// The column of express_business_table that names a business type to the
+// clerk: business_en_name under the English interface (language 2) where one
+// is stored, else business_name. Lists and combo boxes show it; what is
+// stored or sent stays the prd_id.
+QString businessNameColumn(int language);
 
 } // namespace Weighing

@@ -363,8 +363,9 @@ void QKXWeightAction::init()
     m_expressBox->addItem(QStringLiteral("----"));
     QMap<int, QString> names;
     const DatabaseOperator::Rows types =
-        m_db->query(QStringLiteral("select prd_id,business_name from express_business_table where "
-                                   "is_weight_display = '1';"),
+        m_db->query(QStringLiteral("select prd_id,%1 from express_business_table where "
+                                   "is_weight_display = '1';")
+                        .arg(Weighing::businessNameColumn(GlobalData::instance()->language)),
                     true);
     for (const QList<QVariant> &row : types) {
         const int id = row.value(0).toInt();
@@ -603,7 +604,7 @@ void QKXWeightAction::slotAddSubWaybll()
     }
     if (!duplicates.isEmpty()) {
         duplicates.chop(1);
-        ask(duplicates + tr("已经添加到列表，不能重复添加!"));
+        ask(tr("%1已经添加到列表，不能重复添加!").arg(duplicates));
     }
     m_childEdit->clear();
 }

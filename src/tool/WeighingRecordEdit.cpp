@@ -143,8 +143,9 @@ void QKXDataReviewEdit::setupUi()
     expressBox->clear();
     expressBox->addItem(QStringLiteral("----"));
     for (const QList<QVariant> &row :
-         m_db->query(QStringLiteral("select prd_id,business_name from express_business_table "
-                                    "where is_weight_display = '1';"),
+         m_db->query(QStringLiteral("select prd_id,%1 from express_business_table "
+                                    "where is_weight_display = '1';")
+                         .arg(Weighing::businessNameColumn(GlobalData::instance()->language)),
                      true))
         expressBox->addItem(row.value(1).toString(), row.value(0).toInt());
     GlobalData::instance()->markHigherExpressItems(expressBox);

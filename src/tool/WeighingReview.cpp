@@ -50,6 +50,8 @@ QLabel *filterLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The fields give way, not the captions (English ones are longer).
+    label->setMinimumWidth(label->sizeHint().width());
     return label;
 }
 
@@ -317,7 +319,19 @@ void QKXDataReview::initModel()
                                     "where is_weight_display = '1';"),
                      true))
         m_names.insert(row.value(0).toInt(), row.value(1).toString());
-    m_model->codeNames = m_names;
+    // The export keeps the names above; the list shows them in the
+    // interface language.
+    QMap<int, QString> shown = m_names;
+    const int language = GlobalData::instance()->language;
+    if (Weighing::businessNameColumn(language) != QLatin1String("business_name")) {
+        for (const QList<QVariant> &row :
+             m_db->query(QStringLiteral("select prd_id,%1 from express_business_table "
+                                        "where is_weight_display = '1';")
+                             .arg(Weighing::businessNameColumn(language)),
+                         true))
+            shown.insert(row.value(0).toInt(), row.value(1).toString());
+    }
+    m_model->codeNames = shown;
     refreshList();
     updateCountLabel();
     setWeightTableHeaders(m_table,

@@ -3,6 +3,7 @@
 // weighing template.
 #include "WeighingReview.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 
 #include "WeighingReviewRules.h"
@@ -57,6 +58,7 @@ void QKXDataReview::writeExportFile(const QList<QVariantList> &rows)
     const bool ok = WeighingReview::writeWorkbook(
         path, AppPaths::appDir() + QStringLiteral("/excel/weight.xls"), rows);
     const QString text = ok ? tr("称重信息导出成功!") : tr("称重信息导出失败！");
-    CLIENT_LOG(QStringLiteral("运行"), QStringLiteral("工具箱"), text);
+    CLIENT_LOG(QStringLiteral("运行"), QStringLiteral("工具箱"),
+               ok ? QStringLiteral("称重信息导出成功!") : QStringLiteral("称重信息导出失败！"));
     ModalHooks::information(ModalHooks::Parent::MainWindow, tr("称重导出"), text, tr("确定"));
 }

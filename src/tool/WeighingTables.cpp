@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
@@ -167,7 +168,7 @@ void setWeightTableHeaders(QTableView *view, const QStringList &captions)
     view->hideColumn(2);
     for (int i = 0; i < captions.size(); ++i)
         model->setHeaderData(3 + i, Qt::Horizontal, captions.at(i));
-    model->setHeaderData(1, Qt::Horizontal, QObject::tr("序号"));
+    model->setHeaderData(1, Qt::Horizontal, QCoreApplication::translate("WeighingTables", "序号"));
 }
 
 void showErrorTip(QWidget *owner, QWidget *target, const QString &text)

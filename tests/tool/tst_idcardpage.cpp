@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include "common/GlobalData.h"
 #include "common/widgets/PageJumper.h"
@@ -58,6 +59,24 @@ QJsonObject shipment(int i, int hours = 2, int uploaded = 0)
         {"uploadTime", QJsonValue()},
         {"remark", "待上传证件"}};
 }
+
+// English for the list's texts, as the catalogue gives them.
+class EnglishListTexts : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        static const QHash<QString, QString> english{{"未提交", "Not submitted"},
+                                                     {"已提交", "Submitted"},
+                                                     {"身份证", "ID card"},
+                                                     {"护照", "Passport"},
+                                                     {"此条未匹配到数据", "No matching picture"}};
+        if (qstrcmp(context, "IdPictures") != 0)
+            return QString();
+        return english.value(QString::fromUtf8(sourceText));
+    }
+    bool isEmpty() const override { return false; }
+};
 
 } // namespace
 
@@ -529,6 +548,50 @@ private slots:
         QCOMPARE(steps.seen(), (QStringList{"QKXDialog", "QKXResultDialog", "QKXDialog"}));
         QVERIFY(!page()->isBusy());
         QCOMPARE(rows("submit_status"), (QStringList{"已提交", "未提交"}));
+    }
+
+    // Under English the list shows the status, ID type and note translated,
+    // while the table keeps the source texts the page compares with: a row
+    // stored as "已提交" is still refused, the unmatched one still uploads.
+    void englishShownStoredKept()
+    {
+        EnglishListTexts english;
+        QVERIFY(QCoreApplication::installTranslator(&english));
+        setShipments({shipment(1), shipment(3, 2, 1)});
+        makePage();
+        query();
+        QCOMPARE(rows("ser_seq_id,submit_status,id_type"),
+                 (QStringList{"7001|未提交|身份证", "7003|已提交|护照"}));
+        QKXIDQueryModel *model = page()->model();
+        const auto shown = [model](int row, int column) {
+            return model->index(row, column).data().toString();
+        };
+        // Newest server id first.
+        QCOMPARE(shown(0, 2), QStringLiteral("7003"));
+        QCOMPARE(shown(0, 8), QStringLiteral("Submitted"));
+        QCOMPARE(shown(0, 10), QStringLiteral("Passport"));
+        QCOMPARE(shown(1, 8), QStringLiteral("Not submitted"));
+        QCOMPARE(shown(1, 10), QStringLiteral("ID card"));
+        // A note from the server is shown as it came.
+        QCOMPARE(shown(1, 3), QStringLiteral("待上传证件"));
+        QCOMPARE(shown(1, 4), waybill(1));
+
+        answerBoxes(1);
+        page()->slotRowUpload(model->index(0, QKXIDCardUpload::kLinkColumn));
+        QCOMPARE(shownBoxes().last(), QStringLiteral("提示|已上传成功运单不需要再次提交"));
+        QCOMPARE(m_f->gateway().requestCount(kUpload), 0);
+
+        // No picture matches: nothing is sent, the row gets the local note.
+        page()->matchAndUpload({IdPictures::Candidate{"7001", waybill(1), QStringLiteral("收件人1"),
+                                                      QStringLiteral("85260000001")}},
+                               {picture("unrelated.jpg", Qt::red)});
+        QTRY_VERIFY_WITH_TIMEOUT(!page()->isBusy(), 20000);
+        QCOMPARE(m_f->gateway().requestCount(kUpload), 0);
+        QCOMPARE(rows("ser_seq_id,submit_status,operation_msg").first(),
+                 QStringLiteral("7001|未提交|此条未匹配到数据"));
+        QCOMPARE(shown(1, 3), QStringLiteral("No matching picture"));
+        QVERIFY(QCoreApplication::removeTranslator(&english));
+        QCOMPARE(shown(1, 8), QStringLiteral("未提交"));
     }
 
     void screenshot()

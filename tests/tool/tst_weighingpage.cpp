@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTreeWidget>
 
 #include "common/GlobalData.h"
@@ -122,6 +123,7 @@ private slots:
 
     void cleanup()
     {
+        GlobalData::instance()->language = GlobalData::Language_SimplifiedChinese;
         m_page.reset();
         QCoreApplication::processEvents();
     }
@@ -484,6 +486,44 @@ private slots:
                                  15000);
         QCOMPARE(player->error(), QMediaPlayer::NoError);
         QVERIFY(player->mediaStatus() != QMediaPlayer::InvalidMedia);
+    }
+
+    // Under English the express types show their English names where the
+    // reference table has one; the record and the request keep the prd_id.
+    void englishBusinessNames()
+    {
+        QSqlQuery q(m_f->database()->systemDatabase());
+        QVERIFY(q.exec(QStringLiteral("update express_business_table set business_en_name = "
+                                      "case prd_id when 1 then 'Standard Express' when 2 then "
+                                      "'Next Day' else '' end")));
+        GlobalData::instance()->language = GlobalData::Language_English;
+        m_page.reset();
+        makePage();
+        m_f->addRecords(3);
+        m_f->database()->exec(
+            "update tb_weight_data_review set express_type = '9' where waybill_no = 'KX0000000003'");
+        page()->refreshConfigurations();
+        auto *box = child<QComboBox>(page(), "expressTypeBox");
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i) + '|' + box->itemData(i).toString();
+        // Type 9 has no English name: its own name stays.
+        QCOMPARE(texts, (QStringList{"----|", "Standard Express|1", "Next Day|2",
+                                     QStringLiteral("高铁急送|9")}));
+        auto *m = page()->model();
+        QCOMPARE(m->index(0, 10).data().toString(), QStringLiteral("高铁急送"));
+        QCOMPARE(m->index(1, 10).data().toString(), QStringLiteral("Standard Express"));
+
+        QVERIFY(m_f->database()->exec("delete from tb_weight_data_review"));
+        typedWeighing("KX0000000001");
+        box->setCurrentIndex(2);
+        QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_f->records("submit_status").size(), 1);
+        waitForRun();
+        QCOMPARE(m_f->records("waybill_no,express_type"), QStringList{"KX0000000001|2"});
+        QCOMPARE(lastWeighing(m_f->gateway()).value("expressType").toString(), QStringLiteral("2"));
+        GlobalData::instance()->language = GlobalData::Language_SimplifiedChinese;
+        QVERIFY(q.exec(QStringLiteral("update express_business_table set business_en_name = ''")));
     }
 
     void reviewThenSubmitReplaces()
