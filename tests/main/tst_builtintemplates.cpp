@@ -263,6 +263,58 @@ private slots:
                  overseas ? (QStringList{"Chan Tai Man 1|1|0", "Chan Tai Man 2|1|0"})
                           : (QStringList{"吴收件1|0|0", "吴收件2|0|0"}));
     }
+
+    // The next start finds the gateway gone: the template page lists what
+    // the user file holds (its start-up list and the system templates' data
+    // never come), and a standard workbook still imports with its built-in
+    // template.
+    void builtInTemplatesImportWithoutTheGateway_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("download");
+        QTest::newRow("凌途标准模板") << "凌途标准模板" << "TY";
+        QTest::newRow("凌途境外件模板") << "凌途境外件模板" << "OUT";
+    }
+    void builtInTemplatesImportWithoutTheGateway()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, download);
+        const QString source = this->download(download);
+        QVERIFY(!source.isEmpty());
+
+        m_window.reset();
+        m_gateway->close();
+        m_page.reset(new template_import(m_f->db.get()));
+        m_page->setupUi();
+        m_page->loadTemplates();
+        QCOMPARE(GlobalData::instance()->importTemplatePage, m_page.get());
+        QCOMPARE(model()->totalRows(), 5);
+        sImportTemplateInfo *info = nullptr;
+        for (int i = 0; i < model()->totalRows(); ++i)
+            if (model()->rowValues(i).value(0).toString() == name)
+                info = template_import_model::recordOf(model()->rowItem(i));
+        QVERIFY(info);
+        const bool overseas = info->isOverseasType;
+        const QJsonArray records = overseas ? QJsonArray{overseasRecord(1), overseasRecord(2)}
+                                            : QJsonArray{domesticRecord(1), domesticRecord(2)};
+        const QString workbook = m_f->app.file("离线_" + name + ".xls");
+        QVERIFY(fill(source, info->mapping.startRow, workbook, records));
+
+        OrderBatchImportDialog dialog(m_f->db.get());
+        const int index = dialog.templateCombo->findData(info->svrKey);
+        QVERIFY(index >= 0);
+        dialog.templateCombo->setCurrentIndex(index);
+        DialogAnswers::queueFileName(workbook);
+        QTest::mouseClick(dialog.uploadButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isImporting(), 30000);
+        QVERIFY2(DialogAnswers::shownBoxes().isEmpty(),
+                 qPrintable(DialogAnswers::shownBoxes().value(0).text));
+        QVERIFY(dialog.failedOrders().isEmpty());
+        QCOMPARE(dialog.importedCount(), 2);
+        QCOMPARE(m_f->rows("select re_contact from order_waybill order by re_contact"),
+                 overseas ? (QStringList{"Chan Tai Man 1", "Chan Tai Man 2"})
+                          : (QStringList{"吴收件1", "吴收件2"}));
+    }
 };
 
 NQP_TEST_MAIN(BuiltInTemplatesTest)

@@ -219,16 +219,19 @@ private slots:
         sImportTemplateInfo *system = model()->templateByKey(kSystem);
         QVERIFY(system);
         QCOMPARE(system->mapping.startRow, 3);
-        // f14 in memory only.
         QCOMPARE(system->mapping.mustMatch.at(0)->columnTitle, QStringLiteral("寄方姓名"));
         // The piece count has its column in the standard workbook.
         QCOMPARE(system->mapping.mustMatch.at(7)->columnIndex, 7);
         QCOMPARE(system->mapping.mustMatch.at(7)->columnTitle, QStringLiteral("包裹件数"));
+        // f14 is kept in the user file as well, for a start without the gateway.
         std::unique_ptr<sImportTemplateInfo> storedSystem(template_import::templateFromRow(
             m_f->database()
                 ->query("select * from order_import_template where svr_key = ?;", {kSystem}, false)
                 .first()));
-        QVERIFY(storedSystem->mapping.mustMatch.at(0)->columnTitle.isEmpty());
+        QCOMPARE(storedSystem->mapping.mustMatch.at(0)->columnTitle, QStringLiteral("寄方姓名"));
+        QCOMPARE(storedSystem->mapping.mustMatch.at(7)->columnIndex, 7);
+        QCOMPARE(storedSystem->mapping.startRow, 3);
+        QVERIFY(storedSystem->isDefault == system->isDefault);
         sImportTemplateInfo *standard = model()->templateByKey(standardOverseasModelId);
         QCOMPARE(standard->mapping.mustMatch.at(0)->columnTitle, QStringLiteral("寄方姓名"));
         QCOMPARE(standard->mapping.overseasMatch.at(10)->columnTitle,
@@ -236,6 +239,28 @@ private slots:
         sImportTemplateInfo *own = model()->templateByKey(kOwnDomestic);
         QCOMPARE(own->mapping.mustMatch.at(3)->columnTitle, QStringLiteral("收件人"));
         QCOMPARE(own->mapping.mustMatch.at(8)->defaultField, QStringLiteral("1"));
+        QCOMPARE(m_f->gateway().requestCount(kBase + "f14"), 1);
+    }
+
+    // The next start lists the stored templates before (or without) the
+    // gateway's list: the built-in ones come with their columns.
+    void storedBuiltInTemplatesKeepTheirColumns()
+    {
+        startup();
+        m_page.reset();
+        makePage();
+        m_page->loadTemplates();
+        QCOMPARE(model()->totalRows(), 5);
+        const sImportTemplateInfo *system = model()->templateByKey(kSystem);
+        QVERIFY(system);
+        QCOMPARE(system->mapping.startRow, 3);
+        QCOMPARE(system->mapping.mustMatch.at(0)->columnTitle, QStringLiteral("寄方姓名"));
+        QCOMPARE(system->mapping.mustMatch.at(7)->columnTitle, QStringLiteral("包裹件数"));
+        const sImportTemplateInfo *standard = model()->templateByKey(standardOverseasModelId);
+        QVERIFY(standard);
+        QCOMPARE(standard->mapping.mustMatch.at(0)->columnTitle, QStringLiteral("寄方姓名"));
+        QCOMPARE(standard->mapping.overseasMatch.at(10)->columnTitle, QStringLiteral("长(cm)"));
+        // Only the one start-up request of each kind went out.
         QCOMPARE(m_f->gateway().requestCount(kBase + "f14"), 1);
     }
 

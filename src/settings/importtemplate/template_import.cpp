@@ -2,11 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPair>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QVector>
 
 #include "ImportTemplateRecords.h"
 #include "template_import_achieve.h"
@@ -215,12 +217,29 @@ void template_import::applySystemTemplateData(const QByteArray &reply)
     template_import_model *model = templateModel();
     if (!model)
         return;
+    QVector<QPair<int, const sImportTemplateInfo *>> applied;
     for (int i = 0; i < model->totalRows(); ++i) {
         sImportTemplateInfo *record = model->templateAt(i);
-        if (record && record->sysTemplate > 0)
+        if (record && record->sysTemplate > 0) {
             template_import_json::instance()->parseColumnRelations(
                 reply, record, record->svrKey == standardOverseasModelId);
+            applied.append(qMakePair(model->rowItem(i)->id, record));
+        }
     }
+    // The built-in templates keep their columns in the user file too: a
+    // later start whose gateway cannot be reached lists the stored templates,
+    // and a built-in one without its columns would read no order at all.
+    if (!db || applied.isEmpty())
+        return;
+    const bool stored = DatabaseOperator::inTransaction(db->userDatabase(), [&] {
+        for (const auto &row : qAsConst(applied))
+            if (!db->updateImportTemplate(row.first, *row.second))
+                return false;
+        return true;
+    });
+    if (!stored)
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kSettings,
+                   QStringLiteral("系统模板数据保存失败"));
 }
 
 void template_import::reloadTemplate(const QString &svrKey)
