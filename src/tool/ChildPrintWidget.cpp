@@ -593,6 +593,8 @@ void ChildPrintWidget::startPrint()
     if (dialog && result == QDialog::Accepted) {
         m_lastPrinter = dialog->printerName();
         const PrintRunCounters &counts = dialog->counters;
+        // The rows here are mostly children: their labels count as printed
+        // as much as a mother's, else a run of children reads "0 printed".
         // Rich text (the coloured counts): its line breaks are <br>.
         message(
             tr("打印完成"),
@@ -601,7 +603,7 @@ void ChildPrintWidget::startPrint()
                 .arg(n - dialog->seqIds().size())
                 .arg(dialog->seqIds().size())
                 .arg(counts.mainTotal + counts.childTotal)
-                .arg(counts.mainPrinted));
+                .arg(counts.mainPrinted + counts.childPrinted));
     }
     if (dialog)
         dialog->deleteLater();

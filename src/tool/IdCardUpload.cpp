@@ -299,7 +299,8 @@ void QKXIDCardUpload::setupUi()
                                     tr("收件人地区"), tr("提交状态"), tr("月结卡号"),
                                     tr("证件类型"), tr("证件号码"), tr("收件人"), tr("收件电话"),
                                     tr("下单时间"), tr("提交时间"), tr("操作")});
-    for (int column : {3, 4, 11})
+    // Regions, waybill, certificate and phone (a Taiwan mobile has 12 digits).
+    for (int column : {3, 4, 11, 13})
         m_table->setColumnWidth(column, 130);
     for (int column : {14, 15})
         m_table->setColumnWidth(column, 150);

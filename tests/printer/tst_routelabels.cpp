@@ -172,6 +172,30 @@ private slots:
         }
     }
 
+    // The child waybills page files each child as a row of its own under the
+    // mother's number (waybill_sub_no the child's number): the mother is asked
+    // for once and every child gets the route row the labels print.
+    void childPageRowsShareTheMother()
+    {
+        QList<int> ids;
+        for (const char *child : {"KX2000000000001", "KX2000000000002"})
+            ids << m_fixture->insertOrder(
+                withValues(baseOrder(),
+                           {{"waybill_no", number(0)}, {"waybill_sub_no", QString(child)}}),
+                QStringLiteral("tb_child_print"));
+        QCOMPARE(fetch(ids, QStringLiteral("tb_child_print")),
+                 RouteLabelFetcher::Outcome::Finished);
+        QCOMPARE(sentNumbers(), QStringList{number(0)});
+        QCOMPARE(batches().value(0).at(0).toObject().value("reAddress").toString(),
+                 QStringLiteral("北京市朝阳区建国路88号"));
+        QCOMPARE(m_fixture->routeCount(), 3);
+        const QString label = m_fixture->route(number(0)).value("destRouteLabel");
+        QVERIFY(!label.isEmpty());
+        for (const QString &child :
+             {QStringLiteral("KX2000000000001"), QStringLiteral("KX2000000000002")})
+            QCOMPARE(m_fixture->route(child).value("destRouteLabel"), label);
+    }
+
     void emptyChildPartGetsARow()
     {
         const QList<int> ids =

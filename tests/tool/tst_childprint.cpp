@@ -743,6 +743,11 @@ void TestChildPrint::addPrintsOneLabelPerChild()
                     "select ser_seq_id || ':' || print_status from tb_child_print order by seq_id"),
              (QStringList{"M1:1", k1 + ":1", k2 + ":1"}));
     QCOMPARE(queuedCounts(m_fx->db()), (QMap<QString, int>{{k1, 1}, {k2, 1}}));
+    // The result box counts the two child labels as printed.
+    QCOMPARE(boxes().size(), 1);
+    QVERIFY2(boxes().last().contains(QStringLiteral("(包含子母件:2条<br>)"
+                                                    "打印成功单数:<font color='green'>2</font>条")),
+             qPrintable(boxes().last()));
 
     // The clerk asks for the mother's label. The print sends each count
     // under its own key first.
@@ -760,6 +765,10 @@ void TestChildPrint::addPrintsOneLabelPerChild()
     // The mother's label: 1/3, booked under the mother alone.
     QCOMPARE(dialogs, 2);
     QCOMPARE(labelsOf(m_fx->batches), (QStringList{mother(1) + " 1/3  包裹件数:3; "}));
+    QCOMPARE(boxes().size(), 2);
+    QVERIFY2(boxes().last().contains(QStringLiteral("(包含子母件:1条<br>)"
+                                                    "打印成功单数:<font color='green'>1</font>条")),
+             qPrintable(boxes().last()));
     QCOMPARE(column(m_fx->db(), "select ser_seq_id || ':' || print_status from tb_child_print "
                                 "order by ser_seq_id"),
              (QStringList{k1 + ":1", k2 + ":1", "M1:2"}));

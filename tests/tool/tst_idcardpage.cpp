@@ -594,6 +594,29 @@ private slots:
         QCOMPARE(shown(1, 8), QStringLiteral("未提交"));
     }
 
+    // The numbers a clerk reads off the list are shown whole in the client's
+    // font: a 12-digit Taiwan phone, the waybill, the order time.
+    void numbersShownWhole()
+    {
+        ClientFontScope font;
+        QJsonObject taiwan = shipment(1);
+        taiwan["phone"] = QStringLiteral("886912345678");
+        setShipments({taiwan, shipment(2)});
+        makePage();
+        query();
+        // The view's own measure of a column's widest cell and caption.
+        QAbstractItemView *table = child<QTableView>(page(), "idTable");
+        auto *view = child<QTableView>(page(), "idTable");
+        QCOMPARE(page()->model()->rowCount(), 2);
+        QCOMPARE(page()->model()->index(1, 13).data().toString(), QStringLiteral("886912345678"));
+        for (int column : {4, 13, 14})
+            QVERIFY2(view->columnWidth(column) >= table->sizeHintForColumn(column),
+                     qPrintable(QStringLiteral("column %1: %2 < %3")
+                                    .arg(column)
+                                    .arg(view->columnWidth(column))
+                                    .arg(table->sizeHintForColumn(column))));
+    }
+
     void screenshot()
     {
         ClientFontScope font;

@@ -96,8 +96,10 @@ QJsonArray RouteLabelFetcher::buildRouteRequest(const Targets &targets) const
     const bool grabbed = m_table == QLatin1String("grab_order_waybill");
     for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
         const QString lookup = it.value().isEmpty() ? it.key() : it.value();
+        // The child waybills page keeps a row per child under its mother's
+        // number: the rows share the order's data, the first one speaks for it.
         const DatabaseOperator::Rows rows = m_database->printOrderColumns(m_table, columns, lookup);
-        if (rows.size() != 1)
+        if (rows.isEmpty())
             continue;
         const QList<QVariant> &row = rows.first();
         QJsonObject item;
@@ -162,12 +164,20 @@ bool RouteLabelFetcher::storeReply(const QByteArray &body)
         const int qr = columns.indexOf(QStringLiteral("twoDimensionCode")) - 1;
         routeValues[qr].replace(QLatin1Char('\''), QLatin1Char('"'));
 
-        QString numbers = number;
+        // The number itself and the child numbers of every row filed under
+        // it (one row of an order, or one row per child), each once.
+        QStringList numbers{number};
         const DatabaseOperator::Rows subRows =
             m_database->printOrderColumns(m_table, QStringLiteral("waybill_sub_no"), number);
-        if (!subRows.isEmpty() && !subRows.first().value(0).toString().isEmpty())
-            numbers += QLatin1Char(',') + subRows.first().value(0).toString();
-        for (const QString &part : numbers.split(QLatin1Char(','), Qt::KeepEmptyParts))
+        for (const QList<QVariant> &subRow : subRows) {
+            const QString children = subRow.value(0).toString();
+            if (children.isEmpty())
+                continue;
+            for (const QString &part : children.split(QLatin1Char(','), Qt::KeepEmptyParts))
+                if (!numbers.contains(part))
+                    numbers << part;
+        }
+        for (const QString &part : qAsConst(numbers))
             rows << (QStringList{part} + routeValues);
     }
     return m_database->replaceRouteLabels(rows);
