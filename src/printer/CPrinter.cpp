@@ -12,11 +12,6 @@ using namespace SpoolerBits;
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("QObject", text);
-}
-
 struct StatusRow
 {
     quint32 bit;
@@ -26,21 +21,32 @@ struct StatusRow
 
 // Printer status bits that stop printing, in the order they are tested.
 const StatusRow kPrinterRows[] = {
-    {PRINTER_STATUS_PAUSED, "打印机已暂停！", "[打印机操作] 打印暂停中..."},
-    {PRINTER_STATUS_BUSY, "打印机繁忙，被临时占用！", "[打印机操作] 打印机繁忙，被临时占用"},
-    {PRINTER_STATUS_WAITING, "等待打印中！", "[打印机操作] 打印等待中..."},
-    {PRINTER_STATUS_SERVER_OFFLINE, "未连接打印机服务器！", "[打印机操作] 未连接打印机服务器"},
-    {PRINTER_STATUS_ERROR, "打印出错！", "[打印机操作] 打印出错！"},
-    {PRINTER_STATUS_PAPER_JAM, "打印机卡纸！", "[打印机操作] 打印机卡纸！"},
-    {PRINTER_STATUS_PAPER_OUT, "打印纸位置不正确！", "[打印机操作] 打印纸位置不正确！"},
-    {PRINTER_STATUS_PAPER_PROBLEM, "打印纸出现问题！", "[打印机操作] 打印纸出现问题！"},
-    {PRINTER_STATUS_OUTPUT_BIN_FULL, "打印输出已满！", "[打印机操作] 打印输出已满！"},
-    {PRINTER_STATUS_NOT_AVAILABLE, "打印机不可用！", "[打印机操作] 打印机不可用！"},
-    {PRINTER_STATUS_NO_TONER, "打印机没有墨粉！", "[打印机操作] 打印机没有墨粉！"},
-    {PRINTER_STATUS_OUT_OF_MEMORY, "打印内存溢出！", "[打印机操作] 打印内存溢出！"},
-    {PRINTER_STATUS_OFFLINE, "无法连接打印机，可能是打印机未启动！",
+    {PRINTER_STATUS_PAUSED, QT_TRANSLATE_NOOP("CPrinter", "打印机已暂停！"),
+     "[打印机操作] 打印暂停中..."},
+    {PRINTER_STATUS_BUSY, QT_TRANSLATE_NOOP("CPrinter", "打印机繁忙，被临时占用！"),
+     "[打印机操作] 打印机繁忙，被临时占用"},
+    {PRINTER_STATUS_WAITING, QT_TRANSLATE_NOOP("CPrinter", "等待打印中！"),
+     "[打印机操作] 打印等待中..."},
+    {PRINTER_STATUS_SERVER_OFFLINE, QT_TRANSLATE_NOOP("CPrinter", "未连接打印机服务器！"),
+     "[打印机操作] 未连接打印机服务器"},
+    {PRINTER_STATUS_ERROR, QT_TRANSLATE_NOOP("CPrinter", "打印出错！"), "[打印机操作] 打印出错！"},
+    {PRINTER_STATUS_PAPER_JAM, QT_TRANSLATE_NOOP("CPrinter", "打印机卡纸！"),
+     "[打印机操作] 打印机卡纸！"},
+    {PRINTER_STATUS_PAPER_OUT, QT_TRANSLATE_NOOP("CPrinter", "打印纸位置不正确！"),
+     "[打印机操作] 打印纸位置不正确！"},
+    {PRINTER_STATUS_PAPER_PROBLEM, QT_TRANSLATE_NOOP("CPrinter", "打印纸出现问题！"),
+     "[打印机操作] 打印纸出现问题！"},
+    {PRINTER_STATUS_OUTPUT_BIN_FULL, QT_TRANSLATE_NOOP("CPrinter", "打印输出已满！"),
+     "[打印机操作] 打印输出已满！"},
+    {PRINTER_STATUS_NOT_AVAILABLE, QT_TRANSLATE_NOOP("CPrinter", "打印机不可用！"),
+     "[打印机操作] 打印机不可用！"},
+    {PRINTER_STATUS_NO_TONER, QT_TRANSLATE_NOOP("CPrinter", "打印机没有墨粉！"),
+     "[打印机操作] 打印机没有墨粉！"},
+    {PRINTER_STATUS_OUT_OF_MEMORY, QT_TRANSLATE_NOOP("CPrinter", "打印内存溢出！"),
+     "[打印机操作] 打印内存溢出！"},
+    {PRINTER_STATUS_OFFLINE, QT_TRANSLATE_NOOP("CPrinter", "无法连接打印机，可能是打印机未启动！"),
      "[打印机操作] 无法连接打印机，可能是打印机未启动！"},
-    {PRINTER_STATUS_DOOR_OPEN, "打印机的门是开着的，请关闭！",
+    {PRINTER_STATUS_DOOR_OPEN, QT_TRANSLATE_NOOP("CPrinter", "打印机的门是开着的，请关闭！"),
      "[打印机操作] 打印机的门是开着的，请关闭！"},
 };
 
@@ -56,17 +62,27 @@ struct JobRow
 // Job status bits of the first job, in the order they are tested.
 const JobRow kJobRows[] = {
     {JOB_STATUS_PRINTED, 1, nullptr, "[打印机操作] 打印成功！", "运行"},
-    {JOB_STATUS_DELETED, 0, "打印任务已取消！", "[打印机操作] 已取消打印！", "运行"},
-    {JOB_STATUS_PAUSED, 0, "打印作业暂停！", "[打印机操作] 打印作业暂停!", "错误"},
-    {JOB_STATUS_ERROR, 0, "windows打印驱动有误，请删除共享打印机后重新添加！",
+    {JOB_STATUS_DELETED, 0, QT_TRANSLATE_NOOP("CPrinter", "打印任务已取消！"),
+     "[打印机操作] 已取消打印！", "运行"},
+    {JOB_STATUS_PAUSED, 0, QT_TRANSLATE_NOOP("CPrinter", "打印作业暂停！"),
+     "[打印机操作] 打印作业暂停!", "错误"},
+    {JOB_STATUS_ERROR, 0,
+     QT_TRANSLATE_NOOP("CPrinter", "windows打印驱动有误，请删除共享打印机后重新添加！"),
      "[打印机操作] 打印作业出错!", "错误"},
-    {JOB_STATUS_SPOOLING, 0, "打印作业脱机！", "[打印机操作] 打印作业脱机!", "错误"},
-    {JOB_STATUS_DELETING, 0, "打印作业正在删除！", "[打印机操作] 打印作业正在删除!", "错误"},
-    {JOB_STATUS_OFFLINE, 0, "打印作业未连接！", "[打印机操作] 打印作业未连接!", "错误"},
-    {JOB_STATUS_PAPEROUT, 0, "打印纸位置不正确！", "[打印机操作] 打印纸位置不正确!", "错误"},
-    {JOB_STATUS_BLOCKED_DEVQ, 0, "打印纸阻塞！", "[打印机操作] 打印纸阻塞!", "错误"},
-    {JOB_STATUS_USER_INTERVENTION, 0, "用户干涉！", "[打印机操作] 用户干涉!", "错误"},
-    {JOB_STATUS_RESTART, 0, "打印作业重新启动！", "[打印机操作] 打印作业重新启动!", "错误"},
+    {JOB_STATUS_SPOOLING, 0, QT_TRANSLATE_NOOP("CPrinter", "打印作业脱机！"),
+     "[打印机操作] 打印作业脱机!", "错误"},
+    {JOB_STATUS_DELETING, 0, QT_TRANSLATE_NOOP("CPrinter", "打印作业正在删除！"),
+     "[打印机操作] 打印作业正在删除!", "错误"},
+    {JOB_STATUS_OFFLINE, 0, QT_TRANSLATE_NOOP("CPrinter", "打印作业未连接！"),
+     "[打印机操作] 打印作业未连接!", "错误"},
+    {JOB_STATUS_PAPEROUT, 0, QT_TRANSLATE_NOOP("CPrinter", "打印纸位置不正确！"),
+     "[打印机操作] 打印纸位置不正确!", "错误"},
+    {JOB_STATUS_BLOCKED_DEVQ, 0, QT_TRANSLATE_NOOP("CPrinter", "打印纸阻塞！"),
+     "[打印机操作] 打印纸阻塞!", "错误"},
+    {JOB_STATUS_USER_INTERVENTION, 0, QT_TRANSLATE_NOOP("CPrinter", "用户干涉！"),
+     "[打印机操作] 用户干涉!", "错误"},
+    {JOB_STATUS_RESTART, 0, QT_TRANSLATE_NOOP("CPrinter", "打印作业重新启动！"),
+     "[打印机操作] 打印作业重新启动!", "错误"},
     {JOB_STATUS_COMPLETE, 1, nullptr, "[打印机操作] 打印完成!", "运行"},
 };
 
@@ -152,7 +168,11 @@ CPrinter::CPrinter(const QString &printerName) : m_printerName(printerName), m_s
                    .arg(m_printer->logicalDpiY()));
     m_printer->setResolution(96);
     m_printer->setPageMargins(QMarginsF(0, 0, 0, 0));
+    // Custom paper: the layouts set the page size of each job themselves.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
     m_printer->setPaperSize(QPagedPaintDevice::Custom);
+    QT_WARNING_POP
 }
 
 CPrinter::~CPrinter()

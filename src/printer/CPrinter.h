@@ -2,6 +2,7 @@
 
 #include "platform/PrinterStatus.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QVector>
 
@@ -17,6 +18,8 @@ class QPrinter;
 // queue reports the printer ready. When it is not, errorText() says why.
 class CPrinter
 {
+    Q_DECLARE_TR_FUNCTIONS(CPrinter)
+
 public:
     explicit CPrinter(const QString &printerName);
     ~CPrinter();

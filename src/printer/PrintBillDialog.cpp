@@ -61,14 +61,14 @@ PrintBillDialog::PrintBillDialog(DatabaseOperator *database, const QString &tabl
 
     m_labelData.database = database;
 
-    m_printButton = new QPushButton(QStringLiteral("打印订单"), this);
+    m_printButton = new QPushButton(tr("打印订单"), this);
     m_summaryLabel = new QLabel(this);
     m_templateCombo = new BaseComboBox(this);
     m_printerCombo = new BaseComboBox(this);
-    m_rotateButton = new QRadioButton(QStringLiteral("是否旋转180°"), this);
+    m_rotateButton = new QRadioButton(tr("是否旋转180°"), this);
     // An exclusive group of one: once on, a click does not switch it off.
     (new QButtonGroup(this))->addButton(m_rotateButton);
-    m_checkStatusBox = new QCheckBox(QStringLiteral("是否校验打印机状态"), this);
+    m_checkStatusBox = new QCheckBox(tr("是否校验打印机状态"), this);
 
     buildLayout();
 
@@ -104,7 +104,7 @@ PrintBillDialog::~PrintBillDialog() = default;
 void PrintBillDialog::buildLayout()
 {
     m_titleBar = new TitleBar(QStringLiteral(":/show_setting/show_setting/printIcon.png"),
-                              QStringLiteral("打印运单"), this);
+                              tr("打印运单"), this);
     m_titleBar->setBackgroundColor(QColor(28, 129, 219));
     m_titleBar->hideMinMaxButtons();
     m_titleBar->setCloseButtonStyle(QStringLiteral(":/show_setting/show_setting/close.png"),
@@ -113,13 +113,13 @@ void PrintBillDialog::buildLayout()
 
     auto *grid = new QGridLayout;
     grid->setContentsMargins(30, 0, 30, 0);
-    grid->addWidget(new QLabel(QStringLiteral("订单状态"), this), 0, 0);
+    grid->addWidget(new QLabel(tr("订单状态"), this), 0, 0);
     grid->addWidget(m_summaryLabel, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("请选择打印机"), this), 1, 0);
+    grid->addWidget(new QLabel(tr("请选择打印机"), this), 1, 0);
     grid->addWidget(m_printerCombo, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("请选择模板"), this), 2, 0);
+    grid->addWidget(new QLabel(tr("请选择模板"), this), 2, 0);
     grid->addWidget(m_templateCombo, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("打印机设置"), this), 3, 0);
+    grid->addWidget(new QLabel(tr("打印机设置"), this), 3, 0);
     grid->addWidget(m_rotateButton, 3, 1);
     grid->addWidget(m_checkStatusBox, 4, 1);
 
@@ -169,8 +169,7 @@ void PrintBillDialog::fillPrinters()
 
 void PrintBillDialog::setOrderCounts(int selected, int withWaybill)
 {
-    m_summaryLabel->setText(
-        QStringLiteral("已选%1条订单，%2条获取运单号成功").arg(selected).arg(withWaybill));
+    m_summaryLabel->setText(tr("已选%1条订单，%2条获取运单号成功").arg(selected).arg(withWaybill));
 }
 
 void PrintBillDialog::setPrintButtonEnabled(bool enabled)

@@ -79,7 +79,7 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
         return false;
 
     if (!checkPrinterReady(m_printerName)) {
-        showTip(m_printButton, QStringLiteral("连接打印机失败， 请检查打印机是否正常工作!"));
+        showTip(m_printButton, tr("连接打印机失败， 请检查打印机是否正常工作!"));
         CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
                    QStringLiteral("[打印机操作] 连接打印机失败！"));
         return false;
@@ -138,8 +138,7 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
             return false;
     }
     if (printed.size() == 1 && !*printed.cbegin()) {
-        showTip(m_printButton,
-                QStringLiteral("选择的面单类型不支持所选订单的打印，请调整后再试！"));
+        showTip(m_printButton, tr("选择的面单类型不支持所选订单的打印，请调整后再试！"));
         CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
                    QStringLiteral("[打印操作] 选择的面单类型不支持所选订单的打印！"));
         return false;
@@ -147,7 +146,7 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     // The printer refused every batch that had labels: nothing printed, the
     // run stops here and the orders stay as they were.
     if (!m_unprintedWaybills.isEmpty() && m_printedBatches == 0) {
-        showTip(m_printButton, printrun::unprintedText(m_unprintedWaybills));
+        showTip(m_printButton, printrun::unprintedMessage(m_unprintedWaybills));
         if (m_database)
             m_database->appendDbLog(printrun::unprintedText(m_unprintedWaybills, -1));
         return false;
@@ -178,9 +177,8 @@ bool PrintBillDialog::runPrint(const QPointer<PrintBillDialog> &alive)
     if (!m_unprintedWaybills.isEmpty()) {
         if (m_database)
             m_database->appendDbLog(printrun::unprintedText(m_unprintedWaybills, -1));
-        message_box::information(this, QStringLiteral("提示"),
-                                 printrun::unprintedText(m_unprintedWaybills),
-                                 QStringLiteral("确定"));
+        message_box::information(this, tr("提示"), printrun::unprintedMessage(m_unprintedWaybills),
+                                 tr("确定"));
         if (!alive)
             return false;
     }
@@ -360,7 +358,7 @@ bool PrintBillDialog::checkPrinterReady(const QString &printerName)
     if (info.attributes & PRINTER_ATTRIBUTE_WORK_OFFLINE) {
         CLIENT_LOG(LogLevel::kError, LogModule::kPrint,
                    QStringLiteral("[打印机操作] 打印机处于离线状态！"));
-        showTip(m_printButton, QStringLiteral("打印机脱机状态, 请检查后重试!!"));
+        showTip(m_printButton, tr("打印机脱机状态, 请检查后重试!!"));
         return false;
     }
     return true;

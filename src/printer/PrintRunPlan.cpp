@@ -8,6 +8,7 @@
 #include "database/PrintOrderRow.h"
 #include "platform/Clock.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -147,6 +148,17 @@ QString unprintedText(const QStringList &waybills, int shown)
     const QStringList listed = all ? waybills : QStringList(waybills.mid(0, shown));
     return QStringLiteral("打印机未就绪，以下%1条订单未打印：").arg(waybills.size())
            + listed.join(QStringLiteral("，")) + (all ? QString() : QStringLiteral("等"));
+}
+
+QString unprintedMessage(const QStringList &waybills, int shown)
+{
+    const bool all = shown < 0 || waybills.size() <= shown;
+    const QStringList listed = all ? waybills : QStringList(waybills.mid(0, shown));
+    const QString numbers = listed.join(QCoreApplication::translate("printrun", "，"))
+                            + (all ? QString() : QCoreApplication::translate("printrun", "等"));
+    return QCoreApplication::translate("printrun", "打印机未就绪，以下%1条订单未打印：%2")
+        .arg(waybills.size())
+        .arg(numbers);
 }
 
 QString summaryText(const PrintRunCounters &c)

@@ -115,10 +115,12 @@ sTraceabilityInfo traceInfo(const LabelPrintData &mainLabel);
 // waybill_counts and mother_child_counts from the per-kind counts.
 void completeHistory(PrintHistoryRecord &history);
 
-// What the clerk is told of orders that did not print because the printer
-// refused them: "打印机未就绪，以下%1条订单未打印：" and the numbers, at most
-// `shown` of them (all when negative) followed by "等" when there are more.
+// The log line of orders that did not print because the printer refused
+// them: "打印机未就绪，以下%1条订单未打印：" and the numbers, at most `shown`
+// of them (all when negative) followed by "等" when there are more.
 QString unprintedText(const QStringList &waybills, int shown = 10);
+// The same in the interface's language, for the clerk.
+QString unprintedMessage(const QStringList &waybills, int shown = 10);
 
 // The run's summary line (log and operation log).
 QString summaryText(const PrintRunCounters &counters);

@@ -1,6 +1,7 @@
 // The goods panel against the sandbox gateway over HTTPS (name suggestions,
 // contraband check) and its rules as tables.
 
+#include "TableTranslator.h"
 #include "support/OrderFormFixture.h"
 
 #include "common/GlobalData.h"
@@ -89,7 +90,11 @@ private slots:
             DialogAnswers::queueMessageBox(0);
     }
 
-    void cleanup() { fx.reset(); }
+    void cleanup()
+    {
+        GlobalData::instance()->language = 0;
+        fx.reset();
+    }
 
     // Return in the name field asks the gateway; the first suggestion is
     // picked and its units fill the unit list. The window is told to lock
@@ -614,6 +619,34 @@ private slots:
         QVERIFY(food->isEnabled());
         QTest::mouseClick(food, Qt::LeftButton);
         QCOMPARE(captions(panel), QStringList{"1|商品名称1:|文件"});
+    }
+
+    // Under the English interface the four buttons show translated
+    // categories; the name a button gives a line stays the source category.
+    void quickPickUnderEnglishKeepsTheSourceName()
+    {
+        GlobalData::instance()->language = GlobalData::Language_English;
+        const TableTranslator english(
+            {{{"goods_widget", QStringLiteral("食品")}, QStringLiteral("Food")},
+             {{"goods_widget", QStringLiteral("文件")}, QStringLiteral("Documents")}});
+        goods_widget panel(3, 0, nullptr);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.activateWindow();
+        QVERIFY(!panel.findChild<QPushButton *>("quickPick4"));
+        QCOMPARE(panel.findChild<QPushButton *>("quickPick0")->text(), QStringLiteral("Documents"));
+        auto *food = panel.findChild<QPushButton *>("quickPick3");
+        QCOMPARE(food->text(), QStringLiteral("Food"));
+        QCOMPARE(panel.lines().first()->name(), QStringLiteral("文件"));
+        panel.slot_add();
+        goods_child_widget *second = panel.lines().at(1);
+        QTRY_COMPARE(panel.currentLine(), second);
+        QTest::mouseClick(food, Qt::LeftButton);
+        QCOMPARE(second->name(), QStringLiteral("食品"));
+        std::vector<std::unique_ptr<OrderGoodsRecord>> saved;
+        panel.saveOrder(saved, false);
+        QCOMPARE(saved.size(), size_t(2));
+        QCOMPARE(saved.at(1)->name, QStringLiteral("食品"));
     }
 
     // While a request runs the panel takes no add, delete or new search.

@@ -117,6 +117,7 @@ private slots:
 
     void cleanup()
     {
+        GlobalData::instance()->language = 0;
         createOrderWidget::setDatabase(nullptr);
         ReceiverAbstractWidget::setDefaultDatabase(nullptr);
         fx.reset();
@@ -286,6 +287,27 @@ private slots:
         t.receiver->taxNumberEdit->setEnabled(before);
         w->slot_signalFBA();
         QCOMPARE(t.receiver->taxNumberEdit->isEnabled(), after);
+    }
+
+    // The English list shows business_en_name; the FBA rule still reads the
+    // type's own name.
+    void fbaTaxNumberUnderEnglish()
+    {
+        GlobalData::instance()->language = GlobalData::Language_English;
+        QVERIFY(fx->database()->insertBusinessType(
+            {40, QStringLiteral("FBA海运"), QStringLiteral("Sea freight to warehouse"), QString(),
+             QString(), QString(), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"),
+             QStringLiteral("FBA海运"), QStringLiteral("8"), QString(), QStringLiteral("0"),
+             QStringLiteral("0")}));
+        auto w = window();
+        const createOrderWidget::TabPanels &t = w->tabPanels(2);
+        auto *express = t.package->findChild<QComboBox *>("expressCombo");
+        QCOMPARE(express->currentText(), QStringLiteral("Sea freight to warehouse"));
+        setCountries(*w, 2, "CN", "US");
+        t.receiver->taxNumberEdit->setEnabled(false);
+        w->slot_signalFBA();
+        QVERIFY(t.receiver->taxNumberEdit->isEnabled());
+        GlobalData::instance()->language = 0;
     }
 
     // JP with JPY: one whole-number validator per unit-price field, replaced,

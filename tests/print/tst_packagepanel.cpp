@@ -1,6 +1,7 @@
 // The package panel on real encrypted files (cards, business types, warm
 // zones) against the sandbox gateway over HTTPS, and its rules as tables.
 
+#include "TableTranslator.h"
 #include "support/OrderFormFixture.h"
 
 #include "common/GlobalData.h"
@@ -96,7 +97,11 @@ private slots:
             DialogAnswers::queueMessageBox(0);
     }
 
-    void cleanup() { fx.reset(); }
+    void cleanup()
+    {
+        GlobalData::instance()->language = 0;
+        fx.reset();
+    }
 
     // A card's recommended types lead the list, in the reply's order, followed
     // by "更多业务类型"; the answer is kept for the session, so a second panel
@@ -662,6 +667,92 @@ private slots:
         OrderServiceRecord saved;
         panel.saveOrder(&saved);
         QCOMPARE(saved.expressType, QStringLiteral("5"));
+        QCOMPARE(fx->gateway().requestCount(kPath), 0);
+    }
+
+    // The shown name of a business type by interface language.
+    void businessTypeLabels_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Chinese interface") << false << 1 << "标准快递";
+        QTest::newRow("English name") << true << 1 << "Standard Express";
+        QTest::newRow("blank English name") << true << 2 << "特快专递";
+        QTest::newRow("no row") << true << 5 << "经济快递";
+    }
+
+    void businessTypeLabels()
+    {
+        QFETCH(bool, english);
+        QFETCH(int, id);
+        QFETCH(QString, shown);
+        const QMap<int, QString> names{{1, QStringLiteral("Standard Express")},
+                                       {2, QStringLiteral("  ")}};
+        const QMap<int, QString> chinese{{1, QStringLiteral("标准快递")},
+                                         {2, QStringLiteral("特快专递")},
+                                         {5, QStringLiteral("经济快递")}};
+        QCOMPARE(PackageRules::businessTypeLabel(id, chinese.value(id), names, english), shown);
+    }
+
+    // Under the English interface the lists show business_en_name and the
+    // translated payment methods; what is saved and what the order rules read
+    // stay the ids and the source names.
+    void englishInterfaceKeepsSavedValues()
+    {
+        GlobalData::instance()->language = GlobalData::Language_English;
+        const TableTranslator english(
+            {{{"package_widget", QStringLiteral("寄付月结")},
+              QStringLiteral("Sender pays, monthly")},
+             {{"package_widget", QStringLiteral("到付现结")}, QStringLiteral("Freight collect")},
+             {{"PackageRules", QStringLiteral("更多业务类型")}, QStringLiteral("More types")}});
+        QVERIFY(fx->addCard(kCardB, true, true));
+        GlobalData::instance()->setCachedItems(kCardB, {{1, QStringLiteral("标准快递")}});
+
+        package_widget panel(4, 0, 0, fx->database());
+        auto *express = child<QComboBox>(&panel, "expressCombo");
+        auto *other = child<QComboBox>(&panel, "otherExpressCombo");
+        auto *pay = child<QComboBox>(&panel, "payMethodCombo");
+        QCOMPARE(items(express), (QStringList{"标准快递 en(1)", "More types(-1)"}));
+        QCOMPARE(pay->currentText(), QStringLiteral("Sender pays, monthly"));
+        QCOMPARE(panel.currentExpressName(), QStringLiteral("标准快递"));
+
+        OrderServiceRecord record;
+        record.payMethod = QStringLiteral("1");
+        record.expressType = QStringLiteral("5");
+        panel.loadOrder(&record);
+        QVERIFY(!other->isHidden());
+        QCOMPARE(other->currentText(), QStringLiteral("More types"));
+        QCOMPARE(express->currentText(), QStringLiteral("经济快递 en"));
+        QCOMPARE(panel.currentExpressName(), QStringLiteral("经济快递"));
+        OrderServiceRecord saved;
+        panel.saveOrder(&saved);
+        QCOMPARE(saved.expressType, QStringLiteral("5"));
+        QCOMPARE(saved.payMethod, QStringLiteral("1"));
+        QCOMPARE(saved.payCard, kCardB);
+
+        // Freight collect stays chosen while the business type changes.
+        record.payMethod = QStringLiteral("3");
+        record.expressType = QStringLiteral("2");
+        panel.loadOrder(&record);
+        QCOMPARE(pay->currentText(), QStringLiteral("Freight collect"));
+        selectText(express, QStringLiteral("经济快递 en"));
+        QCOMPARE(pay->currentText(), QStringLiteral("Freight collect"));
+        panel.saveOrder(&saved);
+        QCOMPARE(saved.expressType, QStringLiteral("5"));
+        QCOMPARE(saved.payMethod, QStringLiteral("3"));
+
+        package_widget hmt(4, 0, 1, fx->database());
+        hmt.loadAbroadBusinessTypes();
+        record.payMethod = QStringLiteral("2");
+        record.expressType = QStringLiteral("30");
+        hmt.loadOrder(&record);
+        QCOMPARE(child<QComboBox>(&hmt, "expressCombo")->currentText(),
+                 QStringLiteral("港澳标快 en"));
+        QCOMPARE(hmt.currentExpressName(), QStringLiteral("港澳标快"));
+        hmt.saveOrder(&saved);
+        QCOMPARE(saved.expressType, QStringLiteral("30"));
+        QCOMPARE(saved.payMethod, QStringLiteral("2"));
         QCOMPARE(fx->gateway().requestCount(kPath), 0);
     }
 

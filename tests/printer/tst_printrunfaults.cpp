@@ -5,6 +5,7 @@
 
 #include "LabelFixture.h"
 #include "PrintRunFixture.h"
+#include "TableTranslator.h"
 
 #include "common/JsonConfig.h"
 #include "main/HourlyPurge.h"
@@ -132,6 +133,7 @@ private slots:
 
     void printerRefusesTheOnlyBatch();
     void printerRefusesTheSecondBatch();
+    void refusedRunUnderEnglish();
     void purgeWaitsForTheRun_data();
     void purgeWaitsForTheRun();
     void killedRunBookedWhatPrinted();
@@ -180,6 +182,33 @@ void TestPrintRunFaults::printerRefusesTheOnlyBatch()
     QCOMPARE(fx->scalar("select count(*) from print_check_table", true), 3);
     QCOMPARE(dialog->traceInfos().size(), 3);
     QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), 20000);
+}
+
+// Under an English catalogue the clerk reads the printer's refusal and the
+// unprinted orders in English; the user file's log keeps the source text.
+void TestPrintRunFaults::refusedRunUnderEnglish()
+{
+    const TableTranslator english(
+        {{{"CPrinter", QStringLiteral("打印纸位置不正确！")}, QStringLiteral("Paper not loaded!")},
+         {{"printrun", QStringLiteral("打印机未就绪，以下%1条订单未打印：%2")},
+          QStringLiteral("Printer not ready; %1 orders did not print: %2")},
+         {{"printrun", QStringLiteral("，")}, QStringLiteral(", ")}});
+    QVERIFY(fx->addTemplate("一联单", 4, {}, true) > 0);
+    auto dialog = fx->dialog(fx->addOrders(2, {{"express_type", 15}}));
+    fx->spooler.setPrinter(QString::fromLatin1(PrintRunFixture::kPrinter), paperOut());
+    DialogAnswers::queueMessageBox(0);
+    dialog->onPrintClicked();
+
+    QCOMPARE(boxTexts(), QStringList{"错误提示|Paper not loaded!"});
+    const QStringList numbers{PrintRunFixture::waybill(0), PrintRunFixture::waybill(1)};
+    QCOMPARE(dialog->lastTip(),
+             QStringLiteral("Printer not ready; 2 orders did not print: ") + numbers.join(", "));
+    const QStringList logs = fx->db()->recentDbLogs();
+    QVERIFY(!logs.isEmpty());
+    QVERIFY2(logs.first().endsWith(QStringLiteral("打印机未就绪，以下2条订单未打印：")
+                                   + numbers.join("，")),
+             qPrintable(logs.first()));
+    QCOMPARE(printed(), 0);
 }
 
 // Of two batches the printer takes the first and refuses the second: the

@@ -38,7 +38,11 @@ namespace {
 
 const QString kLoadPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f71");
 const QString kSavePath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f70");
-const QString kNetworkText = QStringLiteral("网络异常，请检查网络连接!");
+// Shown when the save reply is no reply envelope, or a refusal without text.
+QString networkText()
+{
+    return CDefaultSettingsWidget::tr("网络异常，请检查网络连接!");
+}
 const QString kDefaultsButtonStyle = QStringLiteral(
     "QPushButton{background:white;color:#1c81db;border:1px solid #1c81db;border-radius:3px}"
     "QPushButton:hover{background-color:#1c81db;color:white;}"
@@ -63,7 +67,7 @@ DefaultSettingsSaveVerdict judgeDefaultSettingsSave(const QByteArray &body)
     DefaultSettingsSaveVerdict verdict;
     const QJsonDocument doc = QJsonDocument::fromJson(body);
     if (!doc.isObject()) {
-        verdict.message = kNetworkText;
+        verdict.message = networkText();
         return verdict;
     }
     const QJsonObject reply = doc.object();
@@ -71,7 +75,7 @@ DefaultSettingsSaveVerdict judgeDefaultSettingsSave(const QByteArray &body)
     const QJsonValue success = reply.value(QStringLiteral("success"));
     const bool refused = success.isBool() && !success.toBool();
     if (!error.isEmpty() || refused) {
-        verdict.message = error.isEmpty() ? kNetworkText : error;
+        verdict.message = error.isEmpty() ? networkText() : error;
         return verdict;
     }
     verdict.accepted = true;

@@ -84,14 +84,14 @@ void CustomsServicePanel::setupUi(int number)
     m_background->setFixedSize(880, 150);
     m_background->move(0, 0);
     m_caption = new cvTitleWidget(number, this);
-    m_caption->setTitle(QStringLiteral("其他信息"));
+    m_caption->setTitle(tr("其他信息"));
     m_caption->setTitleHeight(151);
     m_caption->move(0, 0);
 
     remarkEdit = new CPromptLineEdit(false, CPromptLineEdit::LineEditKind, this);
     remarkEdit->setObjectName(QStringLiteral("remarkEdit"));
-    remarkEdit->setLabelText(QStringLiteral("备注："));
-    remarkEdit->setPlaceholderText(QStringLiteral("输入后将打印在面单备注栏中。"));
+    remarkEdit->setLabelText(tr("备注："));
+    remarkEdit->setPlaceholderText(tr("输入后将打印在面单备注栏中。"));
     m_rule = new QLabel(this);
     m_rule->setStyleSheet(QStringLiteral("background-color:#969696;"));
 
@@ -105,9 +105,9 @@ void CustomsServicePanel::setupUi(int number)
                                            : QString(customsStyle)
                                                  .replace(QStringLiteral("min-width: 6em;"),
                                                           QStringLiteral("min-width: 3em;")));
-    m_originLabel = starLabel(this, QStringLiteral(" 商品原产地"));
-    m_currencyLabel = starLabel(this, QStringLiteral(" 商品币别"));
-    m_taxPayLabel = starLabel(this, QStringLiteral(" 税金付款方式"));
+    m_originLabel = starLabel(this, tr(" 商品原产地"));
+    m_currencyLabel = starLabel(this, tr(" 商品币别"));
+    m_taxPayLabel = starLabel(this, tr(" 税金付款方式"));
     for (QComboBox *combo : {goodsOriginCombo, goodsCurrencyCombo}) {
         auto *completer = new QCompleter(combo->model(), combo);
         completer->setCaseSensitivity(Qt::CaseInsensitive);
@@ -115,16 +115,16 @@ void CustomsServicePanel::setupUi(int number)
         combo->setCompleter(completer);
     }
 
-    taxAccountLabel = new QLabel(QStringLiteral("税金账号"), this);
+    taxAccountLabel = new QLabel(tr("税金账号"), this);
     m_taxAccount = makeUnderlinedInput(this, inputStyle, QStringLiteral("taxAccountEdit"));
     taxAccountEdit = m_taxAccount.edit;
     taxAccountEdit->setMaxLength(10);
-    m_batchLabel = new QLabel(QStringLiteral("报关批次"), this);
+    m_batchLabel = new QLabel(tr("报关批次"), this);
     m_batch = makeUnderlinedInput(this, inputStyle, QStringLiteral("declarationBatchEdit"));
     declarationBatchEdit = m_batch.edit;
     declarationBatchEdit->setMaxLength(10);
 
-    codBox = makeBox(this, QStringLiteral("代收货款"), "codBox");
+    codBox = makeBox(this, tr("代收货款"), "codBox");
     m_codAmount = makeUnderlinedInput(this, inputStyle, QStringLiteral("codAmountEdit"));
     codAmountEdit = m_codAmount.edit;
     codAmountEdit->setText(QStringLiteral("0.000"));
@@ -136,7 +136,7 @@ void CustomsServicePanel::setupUi(int number)
     codCardCombo->addItems(global->monthlyCards());
     setComboEnabled(codCardCombo, false);
 
-    insuredBox = makeBox(this, QStringLiteral("保价"), "insuredBox");
+    insuredBox = makeBox(this, tr("保价"), "insuredBox");
     m_insuredAmount = makeUnderlinedInput(this, inputStyle, QStringLiteral("insuredAmountEdit"));
     insuredAmountEdit = m_insuredAmount.edit;
     insuredAmountEdit->setText(QStringLiteral("0.000"));
@@ -145,25 +145,24 @@ void CustomsServicePanel::setupUi(int number)
     insuredAmountEdit->setValidator(new QDoubleValidator(1, 9999999999.0, 3, insuredAmountEdit));
     declaredValueTip = new QLabelTip(this);
     declaredValueTip->setObjectName(QStringLiteral("declaredValueTip"));
-    declaredValueTip->setTipText(QStringLiteral("声明价值的填写"));
+    declaredValueTip->setTipText(tr("声明价值的填写"));
     declaredValueTip->setMouseTracking(true);
 
-    signConfirmBox = makeBox(this, QStringLiteral("签收确认"), "signConfirmBox");
-    fuelSurchargeBox =
-        makeBox(this, QStringLiteral("燃油附加费"), "fuelSurchargeBox", m_flavour.fuelIndicator);
-    signBackBox = makeBox(this, QStringLiteral("签回单"), "signBackBox");
-    customsServiceBox = makeBox(this, QStringLiteral("报关服务"), "customsServiceBox");
+    signConfirmBox = makeBox(this, tr("签收确认"), "signConfirmBox");
+    fuelSurchargeBox = makeBox(this, tr("燃油附加费"), "fuelSurchargeBox", m_flavour.fuelIndicator);
+    signBackBox = makeBox(this, tr("签回单"), "signBackBox");
+    customsServiceBox = makeBox(this, tr("报关服务"), "customsServiceBox");
     for (QCheckBox *box : {signConfirmBox, fuelSurchargeBox, signBackBox, customsServiceBox})
         box->setEnabled(false);
     customsModeCombo = makeCombo(this, "customsModeCombo", false);
-    customsModeCombo->addItem(QStringLiteral("出口简易报关"), QStringLiteral("1"));
-    customsModeCombo->addItem(QStringLiteral("出口正式报关"), QStringLiteral("2"));
+    customsModeCombo->addItem(tr("出口简易报关"), QStringLiteral("1"));
+    customsModeCombo->addItem(tr("出口正式报关"), QStringLiteral("2"));
     customsModeCombo->view()->setMinimumHeight(40);
     setComboEnabled(customsModeCombo, false);
 
-    taxPayTypeCombo->addItem(QStringLiteral("寄方付"), QStringLiteral("1"));
-    taxPayTypeCombo->addItem(QStringLiteral("到方付"), QStringLiteral("2"));
-    taxPayTypeCombo->addItem(QStringLiteral("第三方付"), QStringLiteral("3"));
+    taxPayTypeCombo->addItem(tr("寄方付"), QStringLiteral("1"));
+    taxPayTypeCombo->addItem(tr("到方付"), QStringLiteral("2"));
+    taxPayTypeCombo->addItem(tr("第三方付"), QStringLiteral("3"));
 
     for (const auto &item : ValueAdded::currencyItems(global->currencies, m_flavour.firstCurrency))
         goodsCurrencyCombo->addItem(item.first, item.second);

@@ -2,6 +2,7 @@
 
 #include "database/OrderRecord.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -104,42 +105,50 @@ QString totalText(double total)
 PanelFault checkLine(int flow, const LineInput &line, const Country &sender,
                      const Country &receiver)
 {
-    const QString title = QStringLiteral("提示");
+    const QString title = QCoreApplication::translate("GoodsRules", "提示");
     if (line.name.isEmpty())
-        return PanelFault::fail(title, QStringLiteral("请输入商品名称！"),
+        return PanelFault::fail(title,
+                                QCoreApplication::translate("GoodsRules", "请输入商品名称！"),
                                 QStringLiteral("nameField"));
     if (flow == 0)
         return PanelFault::pass();
     if (isInternationalRoute(flow, sender, receiver)) {
         static const QRegularExpression digits(QStringLiteral("^-?[0-9]*$"));
         if (digits.match(line.name).hasMatch())
-            return PanelFault::fail(title, QStringLiteral("商品名称不能全为数字！"));
+            return PanelFault::fail(
+                title, QCoreApplication::translate("GoodsRules", "商品名称不能全为数字！"));
         if (line.unit.isEmpty())
-            return PanelFault::fail(title, QStringLiteral("请输入商品单位!"),
+            return PanelFault::fail(title,
+                                    QCoreApplication::translate("GoodsRules", "请输入商品单位!"),
                                     QStringLiteral("unitField"));
     }
     if (!isSameRegionRoute(sender, receiver) && line.price.isEmpty())
-        return PanelFault::fail(title, QStringLiteral("请输入单价!"), QStringLiteral("priceField"));
+        return PanelFault::fail(title, QCoreApplication::translate("GoodsRules", "请输入单价!"),
+                                QStringLiteral("priceField"));
     if (line.count == 0)
-        return PanelFault::fail(title, QStringLiteral("数量不能为0!"));
+        return PanelFault::fail(title, QCoreApplication::translate("GoodsRules", "数量不能为0!"));
     return PanelFault::pass();
 }
 
 PanelFault contrabandFault(int result, int status, const QString &goodsName,
                            const QString &countryName)
 {
-    const QString title = QStringLiteral("提示");
+    const QString title = QCoreApplication::translate("GoodsRules", "提示");
     if (status == 0)
-        return PanelFault::fail(title, QStringLiteral("网络错误，请检查网络后重试！"));
+        return PanelFault::fail(
+            title, QCoreApplication::translate("GoodsRules", "网络错误，请检查网络后重试！"));
     if (status == 2)
-        return PanelFault::fail(title, QStringLiteral("账号登录失效，请重新登录！"));
+        return PanelFault::fail(
+            title, QCoreApplication::translate("GoodsRules", "账号登录失效，请重新登录！"));
     if (result == 2)
         return PanelFault::fail(
-            title, goodsName + QStringLiteral("在%1属于违禁品，不能保存订单！").arg(countryName));
+            title, QCoreApplication::translate("GoodsRules", "%1在%2属于违禁品，不能保存订单！")
+                       .arg(goodsName, countryName));
     if (result == 1)
         return PanelFault::fail(
-            title,
-            goodsName + QStringLiteral(":商品名称不完整，请填写详细的商品名称，否则无法清关！"));
+            title, QCoreApplication::translate(
+                       "GoodsRules", "%1:商品名称不完整，请填写详细的商品名称，否则无法清关！")
+                       .arg(goodsName));
     return PanelFault::pass();
 }
 

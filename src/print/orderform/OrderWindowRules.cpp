@@ -1,13 +1,18 @@
 #include "OrderWindowRules.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace OrderWindowRules {
 
 namespace {
 
-const QString kEnglishOnlyParties = QStringLiteral(
-    "收件人或发件人的国家/地区是海外时，寄件人的姓名、公司名称、寄件地址必须是英文！");
+QString englishOnlyParties()
+{
+    return QCoreApplication::translate(
+        "OrderWindowRules",
+        "收件人或发件人的国家/地区是海外时，寄件人的姓名、公司名称、寄件地址必须是英文！");
+}
 
 Fault fault(const char *rule, const QString &title, const QString &text, bool onWindow,
             int line = -1)
@@ -21,8 +26,15 @@ Fault fault(const char *rule, const QString &title, const QString &text, bool on
     return f;
 }
 
-const QString kError = QStringLiteral("错误");
-const QString kHint = QStringLiteral("提示");
+QString errorTitle()
+{
+    return QCoreApplication::translate("OrderWindowRules", "错误");
+}
+
+QString hintTitle()
+{
+    return QCoreApplication::translate("OrderWindowRules", "提示");
+}
 
 bool idRequired(const FormState &st)
 {
@@ -41,75 +53,110 @@ bool mainlandToTaiwanInsuredToPay(const FormState &st)
 Fault domesticRules(const FormState &st)
 {
     if (st.payMethod == 3 && st.freshService)
-        return fault("D1", kHint, QStringLiteral("保鲜服务仅支持寄付现结、寄付月结！"), false);
+        return fault(
+            "D1", hintTitle(),
+            QCoreApplication::translate("OrderWindowRules", "保鲜服务仅支持寄付现结、寄付月结！"),
+            false);
     return Fault();
 }
 
 Fault hmtRules(const FormState &st)
 {
     if (st.s == st.r && st.s == QLatin1String("CN"))
-        return fault("H1", kError,
-                     QStringLiteral("港澳台件寄件人和收件人国家/地址不能同时为中国内地。"), false);
+        return fault("H1", errorTitle(),
+                     QCoreApplication::translate(
+                         "OrderWindowRules", "港澳台件寄件人和收件人国家/地址不能同时为中国内地。"),
+                     false);
     if (st.parcelCount.toInt() > 200)
-        return fault("H2", kError, QStringLiteral("港澳台件包裹件数不能大于200件"), false);
+        return fault(
+            "H2", errorTitle(),
+            QCoreApplication::translate("OrderWindowRules", "港澳台件包裹件数不能大于200件"),
+            false);
     if (mainlandToTaiwanInsuredToPay(st))
-        return fault("H3", kError, QStringLiteral("大陆到台湾，保价付款方式不允许使用到付。"),
+        return fault("H3", errorTitle(),
+                     QCoreApplication::translate("OrderWindowRules",
+                                                 "大陆到台湾，保价付款方式不允许使用到付。"),
                      false);
     if (idRequired(st))
-        return fault("H4", kHint, QStringLiteral("收件人证件号不能为空!"), true);
+        return fault("H4", hintTitle(),
+                     QCoreApplication::translate("OrderWindowRules", "收件人证件号不能为空!"),
+                     true);
     return Fault();
 }
 
 Fault overseasRules(const FormState &st)
 {
     if (st.s == st.r && st.s == QLatin1String("CN"))
-        return fault("O1", kError,
-                     QStringLiteral("境外件寄件人和收件人国家/地址不能同时为中国内地。"), false);
+        return fault("O1", errorTitle(),
+                     QCoreApplication::translate(
+                         "OrderWindowRules", "境外件寄件人和收件人国家/地址不能同时为中国内地。"),
+                     false);
     const bool abroad = !isChinaCode(st.s) || !isChinaCode(st.r);
     if (abroad) {
         if (hasChinese(st.senderName) || hasChinese(st.senderCompany)
             || hasChinese(st.senderAddress))
-            return fault("O2", kHint, kEnglishOnlyParties, true);
+            return fault("O2", hintTitle(), englishOnlyParties(), true);
         const bool japan = st.r == QLatin1String("JP");
         for (int i = 0; i < st.lines.size(); ++i) {
             const GoodsLine &line = st.lines.at(i);
             if (hasChinese(line.attribute) || hasChinese(line.code))
-                return fault("O3", kHint,
-                             QStringLiteral("收件人或发件人的国家/地区是海外时，商品编码、"
-                                            "商品属性必须是英文！"),
+                return fault("O3", hintTitle(),
+                             QCoreApplication::translate(
+                                 "OrderWindowRules", "收件人或发件人的国家/地区是海外时，商品编码、"
+                                                     "商品属性必须是英文！"),
                              true, i);
             if (line.typedName && hasChinese(line.name))
-                return fault("O4", kHint,
-                             QStringLiteral("收件人或发件人的国家/地区是海外时，商品名称必须是"
-                                            "英文！"),
-                             true, i);
+                return fault(
+                    "O4", hintTitle(),
+                    QCoreApplication::translate("OrderWindowRules",
+                                                "收件人或发件人的国家/地区是海外时，商品名称必须是"
+                                                "英文！"),
+                    true, i);
             if (line.typedName && hasChinese(line.unit))
-                return fault("O5", kHint,
-                             QStringLiteral("收件人或发件人的国家/地区是海外时，商品单位必须是"
-                                            "英文！"),
-                             true, i);
+                return fault(
+                    "O5", hintTitle(),
+                    QCoreApplication::translate("OrderWindowRules",
+                                                "收件人或发件人的国家/地区是海外时，商品单位必须是"
+                                                "英文！"),
+                    true, i);
             if (japan && st.currencyCode == QLatin1String("JPY")
                 && line.price.contains(QLatin1Char('.')))
-                return fault("O6", kHint,
-                             QStringLiteral("收件人的国家/地区是日本时，商品单价必须是整数！"),
-                             true, i);
+                return fault(
+                    "O6", hintTitle(),
+                    QCoreApplication::translate("OrderWindowRules",
+                                                "收件人的国家/地区是日本时，商品单价必须是整数！"),
+                    true, i);
             if (japan && line.price.toDouble() == 0.0)
-                return fault("O7", kHint,
-                             QStringLiteral("收件人的国家/地区是日本时，商品单价不能为0！"), true,
-                             i);
+                return fault(
+                    "O7", hintTitle(),
+                    QCoreApplication::translate("OrderWindowRules",
+                                                "收件人的国家/地区是日本时，商品单价不能为0！"),
+                    true, i);
         }
         if (st.parcelCount.toInt() > 200)
-            return fault("O8", kError, QStringLiteral("海外件包裹件数不能大于200件"), false);
+            return fault(
+                "O8", errorTitle(),
+                QCoreApplication::translate("OrderWindowRules", "海外件包裹件数不能大于200件"),
+                false);
     }
     if (st.payMethod == 1 && (st.receiverCompany.isEmpty() || st.senderCompany.isEmpty()) && abroad)
-        return fault("O9", kError, QStringLiteral("付款方式为寄付月结时公司名称必填。"), false);
+        return fault(
+            "O9", errorTitle(),
+            QCoreApplication::translate("OrderWindowRules", "付款方式为寄付月结时公司名称必填。"),
+            false);
     if (mainlandToTaiwanInsuredToPay(st))
-        return fault("O10", kError, QStringLiteral("大陆到台湾，保价付款方式不允许使用到付。"),
+        return fault("O10", errorTitle(),
+                     QCoreApplication::translate("OrderWindowRules",
+                                                 "大陆到台湾，保价付款方式不允许使用到付。"),
                      false);
     if (st.insuredValue.toDouble() > 20000 && abroad)
-        return fault("O11", kError, QStringLiteral("海外件的保价不能超过2万。"), false);
+        return fault("O11", errorTitle(),
+                     QCoreApplication::translate("OrderWindowRules", "海外件的保价不能超过2万。"),
+                     false);
     if (idRequired(st))
-        return fault("O12", kHint, QStringLiteral("收件人证件号不能为空!"), true);
+        return fault("O12", hintTitle(),
+                     QCoreApplication::translate("OrderWindowRules", "收件人证件号不能为空!"),
+                     true);
     return Fault();
 }
 

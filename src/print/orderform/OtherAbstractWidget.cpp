@@ -41,8 +41,7 @@ bool OtherAbstractWidget::reportFault(const ValueAdded::Fault &fault, QWidget *f
         return true;
     if (focus)
         focus->setFocus(Qt::OtherFocusReason);
-    message_box::information(faultParent(fault), fault.title, fault.message,
-                             QStringLiteral("确定"));
+    message_box::information(faultParent(fault), fault.title, fault.message, tr("确定"));
     return false;
 }
 

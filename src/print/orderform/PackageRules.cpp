@@ -1,5 +1,6 @@
 #include "PackageRules.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,7 +10,16 @@ namespace PackageRules {
 
 QString moreTypesText()
 {
-    return QStringLiteral("更多业务类型");
+    return QCoreApplication::translate("PackageRules", "更多业务类型");
+}
+
+QString businessTypeLabel(int id, const QString &name, const QMap<int, QString> &englishNames,
+                          bool english)
+{
+    if (!english)
+        return name;
+    const QString englishName = englishNames.value(id).trimmed();
+    return englishName.isEmpty() ? name : englishName;
 }
 
 bool isFuelSurchargeType(const QString &typeId)
@@ -107,36 +117,42 @@ RecommendReply parseRecommendReply(const QByteArray &body)
 
 PanelFault checkInput(const PackageInput &in)
 {
-    const QString title = QStringLiteral("错误");
+    const QString title = QCoreApplication::translate("PackageRules", "错误");
     if (in.pieces.isEmpty())
         return PanelFault::focusOnly(QStringLiteral("piecesEdit"));
     if (in.expressText.isEmpty())
-        return PanelFault::fail(title, QStringLiteral("业务类型不能为空"));
+        return PanelFault::fail(title,
+                                QCoreApplication::translate("PackageRules", "业务类型不能为空"));
     if ((in.payMethod == 1 || in.payMethod == 4) && in.card.isEmpty())
         return PanelFault::focusOnly(QStringLiteral("cardCombo"));
     const double length = in.length.toDouble();
     const double width = in.width.toDouble();
     const double height = in.height.toDouble();
     if (length + width + height > 300)
-        return PanelFault::fail(title, QStringLiteral("包裹的长+宽+高不能大于300cm"),
-                                QStringLiteral("lengthEdit"));
+        return PanelFault::fail(
+            title, QCoreApplication::translate("PackageRules", "包裹的长+宽+高不能大于300cm"),
+            QStringLiteral("lengthEdit"));
     const bool allDims = !in.length.isEmpty() && !in.width.isEmpty() && !in.height.isEmpty();
     const bool noDims = in.length.isEmpty() && in.width.isEmpty() && in.height.isEmpty();
     const QString zero = QStringLiteral("0.0");
     if (!in.volume.isEmpty()) {
         if (QString::number(in.volume.toDouble(), 'f', 1) == zero)
-            return PanelFault::fail(title, QStringLiteral("体积不能为0.0cm3"),
+            return PanelFault::fail(title,
+                                    QCoreApplication::translate("PackageRules", "体积不能为0.0cm3"),
                                     QStringLiteral("volumeEdit"));
     } else if (allDims) {
         if (QString::number(length * width * height, 'f', 1) == zero)
-            return PanelFault::fail(title, QStringLiteral("体积不能为0.0cm3"),
+            return PanelFault::fail(title,
+                                    QCoreApplication::translate("PackageRules", "体积不能为0.0cm3"),
                                     QStringLiteral("lengthEdit"));
     } else if (!noDims) {
-        return PanelFault::fail(title, QStringLiteral("长，宽，高其中之一为空或者0.0cm"),
-                                QStringLiteral("lengthEdit"));
+        return PanelFault::fail(
+            title, QCoreApplication::translate("PackageRules", "长，宽，高其中之一为空或者0.0cm"),
+            QStringLiteral("lengthEdit"));
     }
     if (in.flow == 2 && in.weight.isEmpty())
-        return PanelFault::fail(title, QStringLiteral("包裹重量不能为空！"));
+        return PanelFault::fail(title,
+                                QCoreApplication::translate("PackageRules", "包裹重量不能为空！"));
     return PanelFault::pass();
 }
 

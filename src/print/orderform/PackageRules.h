@@ -14,11 +14,17 @@
 // leaves, the recommended-types request and reply, and the input check.
 namespace PackageRules {
 
-// The entry that opens the second business-type list, and its item data.
+// The entry that opens the second business-type list (shown text), and its
+// item data.
 QString moreTypesText();
 constexpr int kMoreTypesId = -1;
 // The high-speed-rail next-morning business type.
 constexpr int kHighSpeedRailType = 151;
+
+// The shown name of a business type: its English name (business_en_name)
+// when the interface is English and the type has one, else its name.
+QString businessTypeLabel(int id, const QString &name, const QMap<int, QString> &englishNames,
+                          bool english);
 
 // Business types that switch the fuel-surcharge indicator of the
 // international value-added panel on.

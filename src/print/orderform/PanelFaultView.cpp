@@ -6,6 +6,7 @@
 
 #include "OtherAbstractWidget.h"
 
+#include <QCoreApplication>
 #include <QDoubleValidator>
 #include <QLayout>
 #include <QWidget>
@@ -24,7 +25,8 @@ bool showPanelFault(QWidget *panel, const PanelFault &fault)
         QWidget *parent = fault.parent == PanelFault::PanelParent
                               ? panel
                               : GlobalData::instance()->dialogParent();
-        message_box::information(parent, fault.title, fault.text, QStringLiteral("确定"));
+        message_box::information(parent, fault.title, fault.text,
+                                 QCoreApplication::translate("PanelFaultView", "确定"));
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include "database/OrderRecord.h"
 #include "widgets/contact/ContactRules.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -12,15 +13,18 @@ namespace ValueAdded {
 
 namespace {
 
-const QString kError = QStringLiteral("错误");
-const QString kNotice = QStringLiteral("提示");
+QString noticeTitle()
+{
+    return QCoreApplication::translate("ValueAdded", "提示");
+}
 
-Fault fault(const QString &message, int field, const QString &title = kError,
+// An empty title is the title "错误".
+Fault fault(const QString &message, int field, const QString &title = QString(),
             FaultParent parent = FaultParent::MainWindow)
 {
     Fault f;
     f.message = message;
-    f.title = title;
+    f.title = title.isEmpty() ? QCoreApplication::translate("ValueAdded", "错误") : title;
     f.parent = parent;
     f.field = field;
     return f;
@@ -85,19 +89,26 @@ QStringList pictureNamesForKeys(const QString &keys, const QMap<QString, QString
 Fault checkDomestic(const DomesticValues &v, const QDate &today)
 {
     if (v.cod && !isAboveZero(v.codAmount))
-        return fault(QStringLiteral("代收货款金额必须大于0.00元。"), DomesticCodAmount);
+        return fault(QCoreApplication::translate("ValueAdded", "代收货款金额必须大于0.00元。"),
+                     DomesticCodAmount);
     if (v.cod && !isTenCharacterCard(v.codCard))
-        return fault(QStringLiteral("代收卡号必须为十位数字!"), DomesticCodCard);
+        return fault(QCoreApplication::translate("ValueAdded", "代收卡号必须为十位数字!"),
+                     DomesticCodCard);
     if (v.insured && !isAboveZero(v.insuredAmount))
-        return fault(QStringLiteral("保价金额必须大于0.00元。"), DomesticInsuredAmount);
+        return fault(QCoreApplication::translate("ValueAdded", "保价金额必须大于0.00元。"),
+                     DomesticInsuredAmount);
     if (v.timed && v.deliveryDate < today)
-        return fault(QStringLiteral("派送日期不能早于当前日期。"), DomesticDeliveryDate);
+        return fault(QCoreApplication::translate("ValueAdded", "派送日期不能早于当前日期。"),
+                     DomesticDeliveryDate);
     if (v.standardPacking && !isAboveZero(v.standardPackingFee))
-        return fault(QStringLiteral("包装服务费必须大于0.00元。"), DomesticStandardPackingFee);
+        return fault(QCoreApplication::translate("ValueAdded", "包装服务费必须大于0.00元。"),
+                     DomesticStandardPackingFee);
     if (v.packing && !isAboveZero(v.packingFee))
-        return fault(QStringLiteral("包装服务费必须大于0.00元。"), DomesticPackingFee);
+        return fault(QCoreApplication::translate("ValueAdded", "包装服务费必须大于0.00元。"),
+                     DomesticPackingFee);
     if (v.topayDiscount && !isTenCharacterCard(v.topayCard))
-        return fault(QStringLiteral("优惠月结卡号必须为十位数字!"), DomesticTopayCard);
+        return fault(QCoreApplication::translate("ValueAdded", "优惠月结卡号必须为十位数字!"),
+                     DomesticTopayCard);
     return Fault();
 }
 
@@ -153,23 +164,30 @@ Fault checkCustoms(const CustomsValues &v, const QMap<QString, QString> &countri
 {
     if (!v.originText.isEmpty()
         && (v.originCode.isEmpty() || !countries.values().contains(v.originCode)))
-        return fault(QStringLiteral("商品原产地不合法"), -1, kNotice, FaultParent::Panel);
+        return fault(QCoreApplication::translate("ValueAdded", "商品原产地不合法"), -1,
+                     noticeTitle(), FaultParent::Panel);
     if (!v.currencyText.isEmpty()
         && (v.currencyCode.isEmpty() || !currencies.values().contains(v.currencyCode)))
-        return fault(QStringLiteral("商品币别不合法"), -1, kNotice, FaultParent::Panel);
+        return fault(QCoreApplication::translate("ValueAdded", "商品币别不合法"), -1, noticeTitle(),
+                     FaultParent::Panel);
     if (v.cod && !isAboveZero(v.codAmount))
-        return fault(QStringLiteral("代收货款金额必须大于0.00元。"), CustomsCodAmount);
+        return fault(QCoreApplication::translate("ValueAdded", "代收货款金额必须大于0.00元。"),
+                     CustomsCodAmount);
     if (v.cod && !isTenCharacterCard(v.codCard))
-        return fault(QStringLiteral("代收卡号必须为十位数字!"), CustomsCodCard);
+        return fault(QCoreApplication::translate("ValueAdded", "代收卡号必须为十位数字!"),
+                     CustomsCodCard);
     if (v.insured && !isAboveZero(v.insuredAmount))
-        return fault(QStringLiteral("保价金额必须大于0.00元。"), CustomsInsuredAmount);
+        return fault(QCoreApplication::translate("ValueAdded", "保价金额必须大于0.00元。"),
+                     CustomsInsuredAmount);
     if (v.taxPayType != QLatin1String("2") && v.taxAccount.trimmed().isEmpty())
-        return fault(QStringLiteral("税金付款方式为寄方或者第三方，税金账号不能为空。"),
+        return fault(QCoreApplication::translate(
+                         "ValueAdded", "税金付款方式为寄方或者第三方，税金账号不能为空。"),
                      CustomsTaxAccount);
     if (checkBatch) {
         static const QRegularExpression batch(QStringLiteral("\\A(?:-?[0-9]*)\\z"));
         if (!batch.match(v.batch).hasMatch())
-            return fault(QStringLiteral("报关批次只能填写数字！"), CustomsBatch);
+            return fault(QCoreApplication::translate("ValueAdded", "报关批次只能填写数字！"),
+                         CustomsBatch);
     }
     return Fault();
 }

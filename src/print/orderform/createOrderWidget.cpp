@@ -395,9 +395,9 @@ void createOrderWidget::slot_signalFBA()
 {
     const TabPanels &t = m_tabs[2];
     const QPair<QString, QString> codes = countryCodes(2);
-    auto *express = t.package->findChild<QComboBox *>(QStringLiteral("expressCombo"));
-    const int state = OrderWindowRules::fbaTaxNumberState(
-        express ? express->currentText() : QString(), codes.first, codes.second);
+    // The rule reads the type's source name, not the shown one.
+    const int state = OrderWindowRules::fbaTaxNumberState(t.package->currentExpressName(),
+                                                          codes.first, codes.second);
     if (state >= 0 && t.receiver->taxNumberEdit)
         t.receiver->taxNumberEdit->setEnabled(state == 1);
 }

@@ -92,8 +92,8 @@ OrderWindowRules::FormState createOrderWidget::formState() const
     st.payMethod = t.package->currentPayMethod();
     st.parcelCount =
         promptText(t.package->findChild<CPromptLineEdit *>(QStringLiteral("piecesEdit")));
-    if (auto *express = t.package->findChild<QComboBox *>(QStringLiteral("expressCombo")))
-        st.expressText = express->currentText();
+    // The source name, so that the rules hold whatever language the list shows.
+    st.expressText = t.package->currentExpressName();
     if (auto *domestic = qobject_cast<other_widget *>(t.other))
         st.freshService = domestic->freshServiceBox->isChecked();
     if (auto *customs = qobject_cast<CustomsServicePanel *>(t.other)) {

@@ -58,8 +58,8 @@ goods_child_widget::goods_child_widget(int flow, int number, QWidget *parent)
               abroad ? CPromptLineEdit::ComboBoxKind : CPromptLineEdit::LineEditKind, this);
     if (abroad) {
         m_nameField->setComboEditable(true);
-        m_nameField->setEditorToolTip(QStringLiteral("输入信息,回车查询"));
-        m_nameField->setHelpText(QStringLiteral("输入信息,回车查询"));
+        m_nameField->setEditorToolTip(tr("输入信息,回车查询"));
+        m_nameField->setHelpText(tr("输入信息,回车查询"));
         if (flow == 2)
             m_nameField->setRegExp(QStringLiteral("^[^_]+$"));
         connect(m_nameField->comboBox(), &InputComboBox::editStart, this,
@@ -75,7 +75,7 @@ goods_child_widget::goods_child_widget(int flow, int number, QWidget *parent)
     setNumber(number);
 
     m_codeField = field(QStringLiteral("codeField"), false, CPromptLineEdit::LineEditKind, this);
-    m_codeField->setLabelText(QStringLiteral("商品编码："));
+    m_codeField->setLabelText(tr("商品编码："));
     m_codeField->setMaxLength(abroad ? 13 : 50);
     m_codeField->setGeometry(kLeft, kGoodsLineRowHeight, kFieldWidth, 30);
 
@@ -83,18 +83,18 @@ goods_child_widget::goods_child_widget(int flow, int number, QWidget *parent)
     if (abroad) {
         m_unitField =
             field(QStringLiteral("unitField"), flow == 2, CPromptLineEdit::ComboBoxKind, this);
-        m_unitField->setLabelText(QStringLiteral("单位:"));
+        m_unitField->setLabelText(tr("单位:"));
         m_unitField->setComboEditable(true);
         m_unitField->setGeometry(kLeft, row * kGoodsLineRowHeight, kFieldWidth, 30);
         ++row;
     }
     m_attributeField =
         field(QStringLiteral("attributeField"), false, CPromptLineEdit::LineEditKind, this);
-    m_attributeField->setLabelText(QStringLiteral("商品属性："));
+    m_attributeField->setLabelText(tr("商品属性："));
     m_attributeField->setMaxLength(50);
     m_attributeField->setGeometry(kLeft, row * kGoodsLineRowHeight, kFieldWidth, 30);
 
-    auto *countCaption = new QLabel(QStringLiteral("数量："), this);
+    auto *countCaption = new QLabel(tr("数量："), this);
     smallFont(countCaption);
     countCaption->setGeometry(kRight, 4, 40, 24);
     m_countBox = new QDoubleSpinBox(this);
@@ -107,7 +107,7 @@ goods_child_widget::goods_child_widget(int flow, int number, QWidget *parent)
     if (abroad) {
         m_priceField =
             field(QStringLiteral("priceField"), flow == 2, CPromptLineEdit::LineEditKind, this);
-        m_priceField->setLabelText(QStringLiteral("单价:"));
+        m_priceField->setLabelText(tr("单价:"));
         m_priceField->setRegExp(QStringLiteral("^([0-9]{1,17}[.][0-9]{1,10})$"));
         m_priceField->setMaxLength(17);
         m_priceField->setGeometry(kRight - 4, kGoodsLineRowHeight + 2, 140, 30);
@@ -117,9 +117,9 @@ goods_child_widget::goods_child_widget(int flow, int number, QWidget *parent)
                 &goods_child_widget::slotCountChanged);
         buttonsY = 2 * kGoodsLineRowHeight + 8;
     }
-    m_deleteButton = new QPushButton(QStringLiteral("删除"), this);
+    m_deleteButton = new QPushButton(tr("删除"), this);
     m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
-    m_addButton = new QPushButton(QStringLiteral("添加商品"), this);
+    m_addButton = new QPushButton(tr("添加商品"), this);
     m_addButton->setObjectName(QStringLiteral("addButton"));
     for (QPushButton *b : {m_deleteButton, m_addButton}) {
         b->setStyleSheet(kGoodsLineButtonStyle);
@@ -135,8 +135,7 @@ goods_child_widget::goods_child_widget(int flow, int number, QWidget *parent)
 void goods_child_widget::setNumber(int number)
 {
     m_number = number;
-    m_nameField->setLabelText(QStringLiteral("商品名称") + QString::number(number)
-                              + QLatin1Char(':'));
+    m_nameField->setLabelText(tr("商品名称%1:").arg(number));
 }
 
 QString goods_child_widget::name() const

@@ -18,10 +18,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <iterator>
+
 namespace {
 
 const char kGoodsSearchPath[] = "/kx_nqp_deliver/tcOrderExpressType/f60";
 const char kContrabandPath[] = "/kx_nqp_deliver/tcOrderExpressType/f61";
+// The property of a quick-pick button holding its source category.
+const char kSourceCategory[] = "sourceCategory";
 
 const QString kButtonEnabledStyle = QStringLiteral(
     "QPushButton{background-color:#ffffff;color:rgb(14,127,222);border:2px solid rgb(14,127,222);"
@@ -46,7 +50,7 @@ goods_widget::goods_widget(int number, int flow, QWidget *parent) : QWidget(pare
     frame->setGeometry(0, 0, width(), height());
 
     m_caption = new cvTitleWidget(number, this);
-    m_caption->setTitle(QStringLiteral("商品信息"));
+    m_caption->setTitle(tr("商品信息"));
     m_caption->setTitleHeight(abroad ? 189 : 155);
     m_caption->setFixedWidth(24);
     m_caption->move(0, 0);
@@ -54,17 +58,21 @@ goods_widget::goods_widget(int number, int flow, QWidget *parent) : QWidget(pare
 
     int scrollTop = 0;
     if (!abroad) {
-        QStringList categories;
+        // The buttons show the category in the interface's language; the
+        // name they put into a goods line stays the source category.
+        static const char *const english[] = {QT_TR_NOOP("文件"), QT_TR_NOOP("数码产品"),
+                                              QT_TR_NOOP("服饰"), QT_TR_NOOP("食品")};
+        static const char *const chinese[] = {QT_TR_NOOP("文件"), QT_TR_NOOP("数码产品"),
+                                              QT_TR_NOOP("日用品"), QT_TR_NOOP("服饰"),
+                                              QT_TR_NOOP("食品")};
+        QList<const char *> categories;
         if (GlobalData::instance()->language == GlobalData::Language_English)
-            categories = QStringList{QStringLiteral("文件"), QStringLiteral("数码产品"),
-                                     QStringLiteral("服饰"), QStringLiteral("食品")};
+            categories = QList<const char *>(std::begin(english), std::end(english));
         else
-            categories = QStringList{QStringLiteral("文件"), QStringLiteral("数码产品"),
-                                     QStringLiteral("日用品"), QStringLiteral("服饰"),
-                                     QStringLiteral("食品")};
+            categories = QList<const char *>(std::begin(chinese), std::end(chinese));
         for (int i = 0; i < categories.size(); ++i) {
-            auto *button = new QPushButton(
-                QCoreApplication::translate("goods_widget", categories.at(i).toUtf8()), this);
+            auto *button = new QPushButton(tr(categories.at(i)), this);
+            button->setProperty(kSourceCategory, QString::fromUtf8(categories.at(i)));
             button->setObjectName(QStringLiteral("quickPick%1").arg(i));
             button->setGeometry(left + 10 + i * 76, 5, 62, 30);
             button->setEnabled(false);
@@ -95,7 +103,7 @@ goods_widget::goods_widget(int number, int flow, QWidget *parent) : QWidget(pare
     m_content->resize(411, first->geometry().bottom() + 1);
 
     if (abroad) {
-        auto *caption = new QLabel(QStringLiteral("总价值："), this);
+        auto *caption = new QLabel(tr("总价值："), this);
         caption->setGeometry(left + 200, 160, 60, 22);
         m_totalEdit = new QLineEdit(QStringLiteral("0"), this);
         m_totalEdit->setObjectName(QStringLiteral("totalEdit"));
@@ -244,7 +252,8 @@ void goods_widget::slot_goodsNameBtnClicked()
     auto *button = qobject_cast<QPushButton *>(sender());
     if (!button || !m_currentLine)
         return;
-    m_currentLine->setName(button->text());
+    const QString category = button->property(kSourceCategory).toString();
+    m_currentLine->setName(category.isEmpty() ? button->text() : category);
     m_currentLine->nameField()->focusEditor();
 }
 
@@ -296,9 +305,8 @@ void goods_widget::slot_goodsNameSearch(const QString &name)
         emit signalSearchGoodsName(true);
     } else {
         emit signalSearchGoodsName(true);
-        message_box::information(GlobalData::instance()->dialogParent(), QStringLiteral("提示"),
-                                 QStringLiteral("网络错误，请检查网络后重试！"),
-                                 QStringLiteral("确定"));
+        message_box::information(GlobalData::instance()->dialogParent(), tr("提示"),
+                                 tr("网络错误，请检查网络后重试！"), tr("确定"));
     }
 }
 

@@ -28,7 +28,7 @@ QCheckBox *makeBox(QWidget *parent, const QString &text, const char *name)
 
 QLabel *makeUnit(QWidget *parent)
 {
-    return new QLabel(QStringLiteral("元"), parent);
+    return new QLabel(other_widget::tr("元"), parent);
 }
 
 void setSmallFont(QWidget *widget)
@@ -56,11 +56,11 @@ void other_widget::setupUi(int number)
     m_background->setFixedSize(878, 201);
     m_background->move(0, 0);
     m_caption = new cvTitleWidget(number, this);
-    m_caption->setTitle(QStringLiteral("其他信息"));
+    m_caption->setTitle(tr("其他信息"));
     m_caption->setTitleHeight(202);
     m_caption->move(0, 0);
 
-    codBox = makeBox(this, QStringLiteral("代收货款"), "codBox");
+    codBox = makeBox(this, tr("代收货款"), "codBox");
     m_codAmount = makeUnderlinedInput(this, inputStyle, QStringLiteral("codAmountEdit"));
     codAmountEdit = m_codAmount.edit;
     codAmountEdit->setText(QStringLiteral("0.00"));
@@ -74,7 +74,7 @@ void other_widget::setupUi(int number)
     makeCardEditor(codCardCombo);
     setComboEnabled(codCardCombo, false);
 
-    insuredBox = makeBox(this, QStringLiteral("保价"), "insuredBox");
+    insuredBox = makeBox(this, tr("保价"), "insuredBox");
     m_insuredAmount = makeUnderlinedInput(this, inputStyle, QStringLiteral("insuredAmountEdit"));
     insuredAmountEdit = m_insuredAmount.edit;
     insuredAmountEdit->setText(QStringLiteral("0.00"));
@@ -84,11 +84,11 @@ void other_widget::setupUi(int number)
     m_insuredUnit = makeUnit(this);
     declaredValueTip = new QLabelTip(this);
     declaredValueTip->setObjectName(QStringLiteral("declaredValueTip"));
-    declaredValueTip->setTipText(QStringLiteral("声明价值的填写"));
+    declaredValueTip->setTipText(tr("声明价值的填写"));
     declaredValueTip->setMouseTracking(true);
 
-    signConfirmBox = makeBox(this, QStringLiteral("签收确认"), "signConfirmBox");
-    timedDeliveryBox = makeBox(this, QStringLiteral("定时派送"), "timedDeliveryBox");
+    signConfirmBox = makeBox(this, tr("签收确认"), "signConfirmBox");
+    timedDeliveryBox = makeBox(this, tr("定时派送"), "timedDeliveryBox");
     deliveryDateEdit = new QDateEdit(this);
     deliveryDateEdit->setObjectName(QStringLiteral("deliveryDateEdit"));
     const QDate today = Clock::now().date();
@@ -104,7 +104,7 @@ void other_widget::setupUi(int number)
     deliveryTimeCombo->setObjectName(QStringLiteral("deliveryTimeCombo"));
     setComboEnabled(deliveryTimeCombo, false);
 
-    fragileBox = makeBox(this, QStringLiteral("易碎宝"), "fragileBox");
+    fragileBox = makeBox(this, tr("易碎宝"), "fragileBox");
     m_fragileFee = makeUnderlinedInput(this, inputStyle, QStringLiteral("fragileFeeEdit"));
     fragileFeeEdit = m_fragileFee.edit;
     fragileFeeEdit->setText(QStringLiteral("0"));
@@ -112,7 +112,7 @@ void other_widget::setupUi(int number)
     fragileFeeEdit->setEnabled(false);
     m_fragileUnit = makeUnit(this);
 
-    packingBox = makeBox(this, QStringLiteral("包装服务"), "packingBox");
+    packingBox = makeBox(this, tr("包装服务"), "packingBox");
     m_packingFee = makeUnderlinedInput(this, inputStyle, QStringLiteral("packingFeeEdit"));
     packingFeeEdit = m_packingFee.edit;
     packingFeeEdit->setText(QStringLiteral("0.00"));
@@ -122,7 +122,7 @@ void other_widget::setupUi(int number)
     packingFeeEdit->setValidator(m_packingValidator);
     m_packingUnit = makeUnit(this);
 
-    standardPackingBox = makeBox(this, QStringLiteral("包装服务"), "standardPackingBox");
+    standardPackingBox = makeBox(this, tr("包装服务"), "standardPackingBox");
     m_standardPackingFee =
         makeUnderlinedInput(this, inputStyle, QStringLiteral("standardPackingFeeEdit"));
     standardPackingFeeEdit = m_standardPackingFee.edit;
@@ -132,17 +132,17 @@ void other_widget::setupUi(int number)
     standardPackingFeeEdit->setValidator(m_packingValidator);
     m_standardPackingUnit = makeUnit(this);
 
-    overLengthBox = makeBox(this, QStringLiteral("超长超重"), "overLengthBox");
+    overLengthBox = makeBox(this, tr("超长超重"), "overLengthBox");
     m_overLengthFee = makeUnderlinedInput(this, inputStyle, QStringLiteral("overLengthFeeEdit"));
     overLengthFeeEdit = m_overLengthFee.edit;
     overLengthFeeEdit->setEnabled(false);
     m_overLengthUnit = makeUnit(this);
 
-    selfPickupBox = makeBox(this, QStringLiteral("自取"), "selfPickupBox");
-    installationBox = makeBox(this, QStringLiteral("上门安装"), "installationBox");
-    policyDeliveryBox = makeBox(this, QStringLiteral("保单配送"), "policyDeliveryBox");
-    billDeliveryBox = makeBox(this, QStringLiteral("票据专送"), "billDeliveryBox");
-    paperSignBackBox = makeBox(this, QStringLiteral("签单返还-纸质回单"), "paperSignBackBox");
+    selfPickupBox = makeBox(this, tr("自取"), "selfPickupBox");
+    installationBox = makeBox(this, tr("上门安装"), "installationBox");
+    policyDeliveryBox = makeBox(this, tr("保单配送"), "policyDeliveryBox");
+    billDeliveryBox = makeBox(this, tr("票据专送"), "billDeliveryBox");
+    paperSignBackBox = makeBox(this, tr("签单返还-纸质回单"), "paperSignBackBox");
 
     signBackPictureCombo = new QComboBox(this);
     signBackPictureCombo->setObjectName(QStringLiteral("signBackPictureCombo"));
@@ -151,21 +151,21 @@ void other_widget::setupUi(int number)
     signBackPictureEdit = new QLineEdit(this);
     signBackPictureEdit->setObjectName(QStringLiteral("signBackPictureEdit"));
 
-    twoPersonDeliveryBox = makeBox(this, QStringLiteral("双人派送"), "twoPersonDeliveryBox");
+    twoPersonDeliveryBox = makeBox(this, tr("双人派送"), "twoPersonDeliveryBox");
     const QFont kejFont(QStringLiteral("黑体"), 11, QFont::Normal);
-    kejBasicBox = makeBox(this, QStringLiteral("KEJ基础"), "kejBasicBox");
+    kejBasicBox = makeBox(this, tr("KEJ基础"), "kejBasicBox");
     kejBasicBox->setFont(kejFont);
-    kejPremiumBox = makeBox(this, QStringLiteral("KEJ尊享"), "kejPremiumBox");
+    kejPremiumBox = makeBox(this, tr("KEJ尊享"), "kejPremiumBox");
     kejPremiumBox->setFont(kejFont);
-    freshServiceBox = makeBox(this, QStringLiteral("保鲜服务"), "freshServiceBox");
-    topayDiscountBox = makeBox(this, QStringLiteral("到付现结优惠"), "topayDiscountBox");
+    freshServiceBox = makeBox(this, tr("保鲜服务"), "freshServiceBox");
+    topayDiscountBox = makeBox(this, tr("到付现结优惠"), "topayDiscountBox");
     topayDiscountCardCombo = new QComboBox(this);
     topayDiscountCardCombo->setObjectName(QStringLiteral("topayDiscountCardCombo"));
     topayDiscountCardCombo->setEditable(true);
     setComboEnabled(topayDiscountCardCombo, false);
 
     for (int i = 0; i < 5; ++i) {
-        auto *label = new QLabel(QStringLiteral("扩展字段%1:").arg(i + 1), this);
+        auto *label = new QLabel(tr("扩展字段%1:").arg(i + 1), this);
         m_extLabels.append(label);
         const UnderlinedInput input =
             makeUnderlinedInput(this, inputStyle, QStringLiteral("extFieldEdit%1").arg(i + 1));
@@ -432,9 +432,7 @@ void other_widget::slot_checkbox(bool checked)
 {
     if (checked)
         message_box::information(
-            this, QStringLiteral("提示"),
-            QStringLiteral("签单返还仅限1公斤以内可装载在文件封内的文件资料！"),
-            QStringLiteral("确定"));
+            this, tr("提示"), tr("签单返还仅限1公斤以内可装载在文件封内的文件资料！"), tr("确定"));
     if (picturesOffered())
         signBackPictureCombo->setVisible(checked);
 }

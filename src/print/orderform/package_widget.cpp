@@ -76,6 +76,33 @@ QLineEdit *edit(const QString &name, QWidget *parent, int x, int y, int w)
     return e;
 }
 
+// The source (Chinese) name of a business-type item, kept beside its shown text.
+constexpr int kSourceNameRole = Qt::UserRole + 1;
+
+// The payment-method names of payMethodNames, for the translated combo items.
+const char *const kPayMethodTexts[] = {
+    QT_TRANSLATE_NOOP("package_widget", "寄付月结"),
+    QT_TRANSLATE_NOOP("package_widget", "寄付现结"),
+    QT_TRANSLATE_NOOP("package_widget", "到付现结"),
+    QT_TRANSLATE_NOOP("package_widget", "第三方月结"),
+};
+
+QString payMethodLabel(const QString &name)
+{
+    for (const char *text : kPayMethodTexts)
+        if (name == QString::fromUtf8(text))
+            return package_widget::tr(text);
+    return name;
+}
+
+// Only a listed item data changes the current item.
+void selectData(QComboBox *box, const QVariant &data)
+{
+    const int row = box->findData(data);
+    if (row >= 0)
+        box->setCurrentIndex(row);
+}
+
 void setCurrentText(QComboBox *box, const QString &text)
 {
     // Only a listed text changes the current item.
@@ -114,7 +141,7 @@ void package_widget::initUi(int number)
     frame->setGeometry(0, 0, width(), height);
 
     m_caption = new cvTitleWidget(number, this);
-    m_caption->setTitle(QStringLiteral("包裹信息"));
+    m_caption->setTitle(tr("包裹信息"));
     m_caption->setTitleHeight(m_flow == 0 ? 155 : 189);
     m_caption->move(0, 0);
     if (GlobalData::instance()->isEnglish() && m_flow != 0)
@@ -126,18 +153,18 @@ void package_widget::initUi(int number)
     // Row 1: pieces, weight, order number.
     m_piecesEdit = new CPromptLineEdit(true, CPromptLineEdit::LineEditKind, this);
     m_piecesEdit->setObjectName(QStringLiteral("piecesEdit"));
-    m_piecesEdit->setLabelText(QStringLiteral("包裹件数:"));
+    m_piecesEdit->setLabelText(tr("包裹件数:"));
     m_piecesEdit->setText(QStringLiteral("1"));
     m_piecesEdit->setHelpIconVisible(false);
     m_piecesEdit->setValidator(new QIntValidator(1, 1200, this));
     tightenField(m_piecesEdit);
     m_piecesEdit->setGeometry(c + 2, 6, 112, 30);
-    caption(QStringLiteral("包裹重量："), this, c + 116, 11, 62);
+    caption(tr("包裹重量："), this, c + 116, 11, 62);
     m_weightEdit = edit(QStringLiteral("weightEdit"), this, c + 178, 11, 56);
     m_weightEdit->setValidator(newCappedValidator(0, m_flow == 0 ? 40000 : 999999, 3, this));
     line(this, QStringLiteral("background-color:black;"), c + 178, 31, 56);
     caption(QStringLiteral("kg"), this, c + 236, 11, 18);
-    m_orderNoCaption = caption(QStringLiteral("订单号："), this, c + 258, 11, 50);
+    m_orderNoCaption = caption(tr("订单号："), this, c + 258, 11, 50);
     m_orderNoCaption->setObjectName(QStringLiteral("orderNoCaption"));
     m_orderNoEdit = edit(QStringLiteral("orderNoEdit"), this, c + 306, 11, 96);
     m_orderNoEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -147,13 +174,13 @@ void package_widget::initUi(int number)
 
     // Row 2: business types and warm zone.
     caption(QStringLiteral("<p style='color: red'>*</p>"), this, c + 2, 50, 8);
-    caption(QStringLiteral("业务类型："), this, c + 10, 50, 64);
+    caption(tr("业务类型："), this, c + 10, 50, 64);
     m_expressCombo = combo(QStringLiteral("expressCombo"), this, c + 75, 50, 90);
     m_expressCombo->view()->setMinimumWidth(170);
     m_otherExpressCombo = combo(QStringLiteral("otherExpressCombo"), this, c + 168, 50, 90);
     m_otherExpressCombo->view()->setMinimumWidth(170);
     m_otherExpressCombo->hide();
-    m_warmZoneCaption = caption(QStringLiteral("温区："), this, c + 262, 50, 36);
+    m_warmZoneCaption = caption(tr("温区："), this, c + 262, 50, 36);
     m_warmZoneCaption->setObjectName(QStringLiteral("warmZoneCaption"));
     m_warmZoneCombo = combo(QStringLiteral("warmZoneCombo"), this, c + 298, 50, 90);
     m_warmZoneCaption->hide();
@@ -162,21 +189,21 @@ void package_widget::initUi(int number)
 
     // Row 3: payment method and card.
     caption(QStringLiteral("<p style='color: red'>*</p>"), this, c + 2, 86, 8);
-    caption(QStringLiteral("付款方式："), this, c + 10, 86, 65);
+    caption(tr("付款方式："), this, c + 10, 86, 65);
     m_payMethodCombo = combo(QStringLiteral("payMethodCombo"), this, c + 75, 86, 90);
-    m_cardCaption = caption(QStringLiteral("月结卡号："), this, c + 175, 86, 65);
+    m_cardCaption = caption(tr("月结卡号："), this, c + 175, 86, 65);
     m_cardCaption->setObjectName(QStringLiteral("cardCaption"));
     m_cardCombo = combo(QStringLiteral("cardCombo"), this, c + 240, 86, 110);
     line(this, QStringLiteral("background-color:#969696;"), c, 114, width() - c);
 
     // Row 4: dimensions and volume.
-    caption(QStringLiteral("包裹体积： 长"), this, c + 2, 122, 82);
+    caption(tr("包裹体积： 长"), this, c + 2, 122, 82);
     m_lengthEdit = edit(QStringLiteral("lengthEdit"), this, c + 84, 122, 40);
     line(this, QStringLiteral("QLabel{background-color:black;}"), c + 84, 142, 40);
-    caption(QStringLiteral("*宽"), this, c + 127, 122, 24);
+    caption(tr("*宽"), this, c + 127, 122, 24);
     m_widthEdit = edit(QStringLiteral("widthEdit"), this, c + 151, 122, 40);
     line(this, QStringLiteral("background-color:black;"), c + 151, 142, 40);
-    caption(QStringLiteral("*高"), this, c + 194, 122, 24);
+    caption(tr("*高"), this, c + 194, 122, 24);
     m_heightEdit = edit(QStringLiteral("heightEdit"), this, c + 218, 122, 40);
     line(this, QStringLiteral("background-color:black;"), c + 218, 142, 40);
     caption(QStringLiteral(" = "), this, c + 260, 122, 16);
@@ -191,10 +218,12 @@ void package_widget::initUi(int number)
 
     // Payment methods in id order.
     for (auto it = payMethodNames.cbegin(); it != payMethodNames.cend(); ++it)
-        m_payMethodCombo->addItem(it.value(), it.key());
+        m_payMethodCombo->addItem(payMethodLabel(it.value()), it.key());
 
-    if (m_database)
+    if (m_database) {
         m_database->loadBusinessTypes();
+        loadEnglishTypeNames();
+    }
     fillBusinessTypes(m_expressCombo);
     fillBusinessTypes(m_otherExpressCombo);
 
@@ -301,7 +330,7 @@ void package_widget::fillBusinessTypes(QComboBox *list)
         connectExpress(false);
     else
         connectOtherExpress(false);
-    const QString remembered = m_expressCombo->currentText();
+    const QVariant remembered = m_expressCombo->currentData();
 
     QMap<int, QString> types;
     {
@@ -310,15 +339,15 @@ void package_widget::fillBusinessTypes(QComboBox *list)
     }
     list->clear();
     for (auto it = types.cbegin(); it != types.cend(); ++it)
-        list->addItem(it.value(), it.key());
+        addTypeItem(list, -1, it.key(), it.value());
     GlobalData::instance()->markHigherExpressItems(list);
 
     const int rail = list->findData(PackageRules::kHighSpeedRailType);
     if (rail >= 0)
         list->removeItem(rail);
     if (GlobalData::instance()->hasFeature(GlobalData::Feature_HighSpeedRail))
-        list->insertItem(2, types.value(PackageRules::kHighSpeedRailType),
-                         PackageRules::kHighSpeedRailType);
+        addTypeItem(list, 2, PackageRules::kHighSpeedRailType,
+                    types.value(PackageRules::kHighSpeedRailType));
 
     if (monthlyPayment()) {
         const ExpressTypeItems recommended = cachedTypes(m_cardCombo->currentText());
@@ -328,7 +357,7 @@ void package_widget::fillBusinessTypes(QComboBox *list)
                 list->removeItem(row);
         }
     }
-    setCurrentText(m_expressCombo, remembered);
+    selectData(m_expressCombo, remembered);
     if (isExpress)
         connectExpress(true);
     else
@@ -342,17 +371,17 @@ void package_widget::fillTypeList(QComboBox *list, const ExpressTypeItems &items
         connectExpress(false);
     else
         connectOtherExpress(false);
-    const QString remembered = list->currentText();
+    const QVariant remembered = list->currentData();
     list->clear();
     for (const ExpressTypeItem &item : items)
-        list->addItem(item.second, item.first);
+        addTypeItem(list, -1, item.first, item.second);
     list->addItem(PackageRules::moreTypesText(), PackageRules::kMoreTypesId);
     GlobalData::instance()->markHigherExpressItems(list);
     if (isExpress) {
-        setCurrentText(list, remembered);
+        selectData(list, remembered);
         connectExpress(true);
     } else {
-        setCurrentText(list, PackageRules::moreTypesText());
+        selectData(list, PackageRules::kMoreTypesId);
         connectOtherExpress(true);
     }
 }
@@ -393,6 +422,35 @@ QString package_widget::currentExpressType() const
     return m_expressCombo->currentData().toString();
 }
 
+QString package_widget::currentExpressName() const
+{
+    if (m_expressCombo->currentIndex() < 0)
+        return QString();
+    const QVariant name = m_expressCombo->currentData(kSourceNameRole);
+    return name.isValid() ? name.toString() : m_expressCombo->currentText();
+}
+
+void package_widget::loadEnglishTypeNames()
+{
+    m_englishTypeNames.clear();
+    if (!m_database || !GlobalData::instance()->isEnglish())
+        return;
+    const DatabaseOperator::Rows rows = m_database->query(
+        QStringLiteral("select prd_id, business_en_name from express_business_table;"), true);
+    for (const QList<QVariant> &row : rows)
+        m_englishTypeNames.insert(row.value(0).toInt(), row.value(1).toString());
+}
+
+void package_widget::addTypeItem(QComboBox *list, int row, int id, const QString &name)
+{
+    const QString shown = PackageRules::businessTypeLabel(id, name, m_englishTypeNames,
+                                                          GlobalData::instance()->isEnglish());
+    if (row < 0 || row > list->count())
+        row = list->count();
+    list->insertItem(row, shown, id);
+    list->setItemData(row, name, kSourceNameRole);
+}
+
 int package_widget::currentPayMethod() const
 {
     if (m_payMethodCombo->currentIndex() < 0)
@@ -411,7 +469,7 @@ void package_widget::loadAbroadBusinessTypes()
             m_database->overseasBusinessTypes(m_abroadBusinessTypes);
     }
     for (auto it = m_abroadBusinessTypes.cbegin(); it != m_abroadBusinessTypes.cend(); ++it)
-        m_expressCombo->addItem(it.value(), it.key());
+        addTypeItem(m_expressCombo, -1, it.key(), it.value());
 }
 
 // ---- slots ----
@@ -433,7 +491,7 @@ void package_widget::slot_express_changed(const QString &)
     m_warmZoneCaption->setVisible(!zones.isEmpty());
 
     const QString card = m_cardCombo->currentText();
-    const QString method = m_payMethodCombo->currentText();
+    const QVariant method = m_payMethodCombo->currentData();
     if (m_flow == 0)
         connectPayMethod(false);
     m_payMethodCombo->clear();
@@ -444,8 +502,8 @@ void package_widget::slot_express_changed(const QString &)
     }
     const auto offered = PackageRules::offeredPayMethods(payMethodNames, refused);
     for (const auto &entry : offered)
-        m_payMethodCombo->addItem(entry.second, entry.first);
-    setCurrentText(m_payMethodCombo, method);
+        m_payMethodCombo->addItem(payMethodLabel(entry.second), entry.first);
+    selectData(m_payMethodCombo, method);
     if (m_flow == 0)
         connectPayMethod(true);
 
@@ -466,7 +524,8 @@ void package_widget::slot_express_changed(const QString &)
         emit packageFBA();
     if (m_flow == 0) {
         const int c = captionRight();
-        if (m_expressCombo->currentText() == PackageRules::moreTypesText() && monthlyPayment()) {
+        if (m_expressCombo->currentData() == QVariant(PackageRules::kMoreTypesId)
+            && monthlyPayment()) {
             m_otherExpressCombo->setGeometry(c + 75, 50, 90, 20);
             m_otherExpressCombo->show();
             m_expressCombo->setGeometry(c + 168, 50, 90, 20);
@@ -500,10 +559,10 @@ void package_widget::slot_payMothedChanged(int)
         }
     } else if (method == 2 || method == 3) {
         if (m_flow == 0) {
-            const QString remembered = m_expressCombo->currentText();
+            const QVariant remembered = m_expressCombo->currentData();
             fillBusinessTypes(m_expressCombo);
             if (method == 3)
-                setCurrentText(m_expressCombo, remembered);
+                selectData(m_expressCombo, remembered);
             m_otherExpressCombo->hide();
             placeExpressCombos(false);
         }
@@ -550,11 +609,11 @@ void package_widget::onRecommendReply(int kind, const QByteArray &body)
 {
     m_pendingCards.remove(kind);
     const PackageRules::RecommendReply reply = PackageRules::parseRecommendReply(body);
-    const QString ok = QStringLiteral("确定");
-    const QString title = QStringLiteral("提示");
+    const QString ok = tr("确定");
+    const QString title = tr("提示");
     if (reply.status == PackageRules::RecommendReply::NotJson) {
         CLIENT_LOG("错误", LogModule::kPrint, QStringLiteral("网络异常."));
-        message_box::information(this, title, QStringLiteral("网络异常，获取推荐业务失败！"), ok);
+        message_box::information(this, title, tr("网络异常，获取推荐业务失败！"), ok);
         return;
     }
     if (reply.status == PackageRules::RecommendReply::Refused) {
@@ -563,13 +622,13 @@ void package_widget::onRecommendReply(int kind, const QByteArray &body)
             message_box::information(this, title, reply.errorMessage, ok);
         } else {
             CLIENT_LOG("错误", LogModule::kPrint, QStringLiteral("网络异常."));
-            message_box::information(this, title, QStringLiteral("网络异常！"), ok);
+            message_box::information(this, title, tr("网络异常！"), ok);
         }
         return;
     }
     if (reply.emptyObject) {
         CLIENT_LOG("错误", LogModule::kPrint, QStringLiteral("网络异常."));
-        message_box::information(this, title, QStringLiteral("网络异常！"), ok);
+        message_box::information(this, title, tr("网络异常！"), ok);
     }
     // A reply that names no card is cached under none.
     if (reply.card.isEmpty())
@@ -593,9 +652,8 @@ void package_widget::onRecommendError(int kind, const QString &text)
 {
     m_pendingCards.remove(kind);
     CLIENT_LOG("错误", LogModule::kPrint, QStringLiteral("网络异常,") + text);
-    message_box::information(this, QStringLiteral("错误"),
-                             QStringLiteral("连接失败或者网络异常，请检查网络后重试！"),
-                             QStringLiteral("确定"));
+    message_box::information(this, tr("错误"), tr("连接失败或者网络异常，请检查网络后重试！"),
+                             tr("确定"));
 }
 
 void package_widget::slot_other_express_changed(const QString &)
@@ -608,7 +666,7 @@ void package_widget::slot_other_express_changed(const QString &)
         fillBusinessTypes(m_expressCombo);
     else
         fillTypeList(m_expressCombo, items);
-    setCurrentText(m_expressCombo, m_otherExpressCombo->currentText());
+    selectData(m_expressCombo, m_otherExpressCombo->currentData());
 }
 
 void package_widget::slot_lwh_changed(const QString &)
@@ -633,9 +691,8 @@ void package_widget::slotOrderIdChanged(const QString &text)
     if (!dropped)
         return;
     m_orderNoEdit->setText(kept);
-    message_box::information(this, QStringLiteral("温馨提示"),
-                             QStringLiteral("订单号中存在不符合要求的字符，已自动删除，请确认！"),
-                             QStringLiteral("确定"));
+    message_box::information(this, tr("温馨提示"),
+                             tr("订单号中存在不符合要求的字符，已自动删除，请确认！"), tr("确定"));
 }
 
 void package_widget::onMultiSelect(int count)
@@ -677,18 +734,18 @@ void package_widget::loadOrder(OrderServiceRecord *record)
     if (!record)
         return;
     m_piecesEdit->setText(record->parcelCount);
-    QString name;
+    const int typeId = record->expressType.toInt();
+    bool knownType = false;
     if (m_flow == 0) {
         m_weightEdit->setText(PackageRules::weightText(record->weight));
         QMutexLocker lock(&businessTypesMutex);
-        name = orderBusinessTypes.value(record->expressType.toInt());
+        knownType = !orderBusinessTypes.value(typeId).isEmpty();
     } else {
         m_weightEdit->setText(record->weight);
-        name = m_abroadBusinessTypes.value(record->expressType.toInt());
+        knownType = !m_abroadBusinessTypes.value(typeId).isEmpty();
     }
-    const QString method = payMethodNames.value(record->payMethod.toInt());
-    if (!method.isEmpty())
-        setCurrentText(m_payMethodCombo, method);
+    if (!payMethodNames.value(record->payMethod.toInt()).isEmpty())
+        selectData(m_payMethodCombo, record->payMethod.toInt());
     if (record->payMethod == QLatin1String("4")) {
         setCurrentText(m_cardCombo, record->payCard);
     } else if (record->payMethod == QLatin1String("1")) {
@@ -697,11 +754,10 @@ void package_widget::loadOrder(OrderServiceRecord *record)
                                  : record->payCard;
         setCurrentText(m_cardCombo, card);
     }
-    if (!name.isEmpty()) {
-        if (m_flow == 0
-            && m_expressCombo->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
-            setCurrentText(m_expressCombo, PackageRules::moreTypesText());
-        setCurrentText(m_expressCombo, name);
+    if (knownType) {
+        if (m_flow == 0 && m_expressCombo->findData(typeId) < 0)
+            selectData(m_expressCombo, PackageRules::kMoreTypesId);
+        selectData(m_expressCombo, typeId);
     } else {
         m_expressCombo->setCurrentIndex(0);
     }

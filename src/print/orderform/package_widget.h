@@ -35,6 +35,9 @@ public:
     void saveOrder(OrderServiceRecord *record);
     void loadOrder(OrderServiceRecord *record);
     QString currentExpressType() const;
+    // The source name of the current business type (business_name, or the
+    // name the gateway recommended), whatever language the list shows.
+    QString currentExpressName() const;
     int currentPayMethod() const;
     void loadAbroadBusinessTypes();
 
@@ -64,6 +67,11 @@ private:
     void fillTypeList(QComboBox *list, const ExpressTypeItems &items);
     void placeExpressCombos(bool otherFirst);
     void fillActiveCards();
+    // business_en_name by prd_id, read only for the English interface.
+    void loadEnglishTypeNames();
+    // Inserts a business type at row (-1: at the end), shown in the
+    // interface's language, with its id as data and its source name beside.
+    void addTypeItem(QComboBox *list, int row, int id, const QString &name);
     ExpressTypeItems cachedTypes(const QString &card) const;
     int captionRight() const;
     bool monthlyPayment() const;
@@ -96,6 +104,7 @@ private:
     QLineEdit *m_orderNoEdit = nullptr;
     QLabel *m_orderNoUnderline = nullptr;
     QMap<int, QString> m_abroadBusinessTypes;
+    QMap<int, QString> m_englishTypeNames;
     HttpCommObject *m_recommendRequest = nullptr;
     // Recommended-types requests in flight: request kind → card asked for.
     QHash<int, QString> m_pendingCards;
