@@ -13,6 +13,7 @@
 
 #include "common/HelperFunctions.h"
 #include "platform/AppPaths.h"
+#include <QCoreApplication>
 
 std::unique_ptr<char[]> toLocal8BitPath(const QString &path)
 {
@@ -100,7 +101,7 @@ PictureChoice checkPictureChoice(const QStringList &paths)
 {
     PictureChoice choice;
     if (paths.size() > kFeedbackMaxPictures) {
-        choice.refusal = QStringLiteral("图片不超过15张!");
+        choice.refusal = QCoreApplication::translate("FeedbackLogic", "图片不超过15张!");
         return choice;
     }
     for (const QString &path : paths) {
@@ -111,7 +112,7 @@ PictureChoice checkPictureChoice(const QStringList &paths)
         choice.totalBytes += info.size();
     }
     if (choice.totalBytes > kFeedbackMaxPictureBytes)
-        choice.refusal = QStringLiteral("图片大小不能大于1M!");
+        choice.refusal = QCoreApplication::translate("FeedbackLogic", "图片大小不能大于1M!");
     return choice;
 }
 

@@ -18,11 +18,6 @@
 
 namespace {
 
-QString trDatabaseOperator(const char *text)
-{
-    return QCoreApplication::translate("DatabaseOperator", text);
-}
-
 QVariant textOrNull(const QString &text)
 {
     return text.isEmpty() ? boundNull() : QVariant(text);
@@ -32,13 +27,13 @@ QString payMethodName(int code)
 {
     switch (code) {
     case 1:
-        return trDatabaseOperator("寄付月结");
+        return QCoreApplication::translate("DatabaseOperator", "寄付月结");
     case 2:
-        return trDatabaseOperator("寄付现结");
+        return QCoreApplication::translate("DatabaseOperator", "寄付现结");
     case 3:
-        return trDatabaseOperator("到付现结");
+        return QCoreApplication::translate("DatabaseOperator", "到付现结");
     case 4:
-        return trDatabaseOperator("第三方月结");
+        return QCoreApplication::translate("DatabaseOperator", "第三方月结");
     default:
         return QString();
     }
@@ -48,11 +43,11 @@ QString taxPayTypeName(int code)
 {
     switch (code) {
     case 1:
-        return trDatabaseOperator("寄付");
+        return QCoreApplication::translate("DatabaseOperator", "寄付");
     case 2:
-        return trDatabaseOperator("到付");
+        return QCoreApplication::translate("DatabaseOperator", "到付");
     case 3:
-        return trDatabaseOperator("第三方");
+        return QCoreApplication::translate("DatabaseOperator", "第三方");
     default:
         return QString();
     }
@@ -60,24 +55,25 @@ QString taxPayTypeName(int code)
 
 QString changeTypeName(int code)
 {
-    return code == 1 ? trDatabaseOperator("转寄") : trDatabaseOperator("退回");
+    return code == 1 ? QCoreApplication::translate("DatabaseOperator", "转寄")
+                     : QCoreApplication::translate("DatabaseOperator", "退回");
 }
 
 QString dealStatusName(int code)
 {
     switch (code) {
     case 0:
-        return QStringLiteral("未发起");
+        return QCoreApplication::translate("DatabaseOperator", "未发起");
     case 10:
-        return QStringLiteral("待处理");
+        return QCoreApplication::translate("DatabaseOperator", "待处理");
     case 20:
-        return QStringLiteral("处理中");
+        return QCoreApplication::translate("DatabaseOperator", "处理中");
     case 30:
-        return QStringLiteral("处理完成");
+        return QCoreApplication::translate("DatabaseOperator", "处理完成");
     case 40:
-        return QStringLiteral("撤销");
+        return QCoreApplication::translate("DatabaseOperator", "撤销");
     default:
-        return QStringLiteral("未知状态");
+        return QCoreApplication::translate("DatabaseOperator", "未知状态");
     }
 }
 
@@ -198,8 +194,8 @@ QList<QList<QVariant>> DatabaseOperator::monitorExportRows(const QString &status
     const int columns = query.record().count();
     const QMap<int, QString> names = orderBusinessNames();
     const QMap<int, QString> &otherNames = GlobalData::instance()->internationalBusinessTypes;
-    const QString yes = trDatabaseOperator("是");
-    const QString no = trDatabaseOperator("否");
+    const QString yes = QCoreApplication::translate("DatabaseOperator", "是");
+    const QString no = QCoreApplication::translate("DatabaseOperator", "否");
     while (query.next()) {
         QList<QVariant> row;
         row.reserve(columns);

@@ -257,17 +257,17 @@ bool DatabaseOperator::loadPrintChecks(const QString &printTime, QList<QList<QVa
         const auto value = [&query](const char *name) {
             return query.value(QString::fromLatin1(name));
         };
-        rows << QList<QVariant>{
-            value("print_sequence"),
-            value("print_lable"),
-            value("print_time"),
-            value("waybill_no"),
-            value("se_name"),
-            value("re_name"),
-            value("package_counts"),
-            value("is_signback_waybill").toString() == QLatin1String("1") ? QStringLiteral("是")
-                                                                          : QStringLiteral("否"),
-            value("is_invoice_waybill")};
+        rows << QList<QVariant>{value("print_sequence"),
+                                value("print_lable"),
+                                value("print_time"),
+                                value("waybill_no"),
+                                value("se_name"),
+                                value("re_name"),
+                                value("package_counts"),
+                                value("is_signback_waybill").toString() == QLatin1String("1")
+                                    ? QCoreApplication::translate("DatabaseOperator", "是")
+                                    : QCoreApplication::translate("DatabaseOperator", "否"),
+                                value("is_invoice_waybill")};
     }
     if (rows.isEmpty()) {
         CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow, QStringLiteral("查询数据为空"));

@@ -24,8 +24,6 @@
 
 namespace {
 
-const char *const kContext = "OrderWaybillOperator";
-
 const QString kMainlandTemplate = QStringLiteral("/excel/commit_error.xls");
 const QString kCrossBorderTemplate = QStringLiteral("/excel/commit_seas_error.xls");
 
@@ -47,11 +45,6 @@ const QString kMainlandColumns = QStringLiteral(
     "order_source,customer_code,is_freshService,is_kej_server,is_kej_plus_server,call_Time,"
     "re_full_address,isTopayPreferential,topayPreferentialCustcode from %1 where seq_id = ? ;");
 const QString kAllColumns = QStringLiteral("select * from %1 where seq_id = ? ;");
-
-QString trWaybillOperator(const char *text)
-{
-    return QCoreApplication::translate(kContext, text);
-}
 
 // A text read as a whole number; 0 when it is not a number.
 int wholeNumber(const QString &text)
@@ -167,37 +160,37 @@ QString OrderWaybillOperator::orderStatusText(int status)
 {
     switch (status) {
     case 0:
-        return trWaybillOperator("未提交");
+        return QCoreApplication::translate("OrderWaybillOperator", "未提交");
     case 1:
-        return trWaybillOperator("已提交");
+        return QCoreApplication::translate("OrderWaybillOperator", "已提交");
     case 2:
-        return trWaybillOperator("已揽收");
+        return QCoreApplication::translate("OrderWaybillOperator", "已揽收");
     case 3:
-        return trWaybillOperator("运输中");
+        return QCoreApplication::translate("OrderWaybillOperator", "运输中");
     case 4:
-        return trWaybillOperator("派送中");
+        return QCoreApplication::translate("OrderWaybillOperator", "派送中");
     case 5:
-        return trWaybillOperator("已签收");
+        return QCoreApplication::translate("OrderWaybillOperator", "已签收");
     case 6:
-        return trWaybillOperator("异常");
+        return QCoreApplication::translate("OrderWaybillOperator", "异常");
     case 7:
-        return trWaybillOperator("已撤销");
+        return QCoreApplication::translate("OrderWaybillOperator", "已撤销");
     default:
-        return QStringLiteral("未知");
+        return QCoreApplication::translate("OrderWaybillOperator", "未知");
     }
 }
 
 QString OrderWaybillOperator::orderSourceText(const QString &source)
 {
     if (source == QLatin1String("0"))
-        return trWaybillOperator("手工新建");
+        return QCoreApplication::translate("OrderWaybillOperator", "手工新建");
     if (source == QLatin1String("1"))
-        return trWaybillOperator("批量导入");
+        return QCoreApplication::translate("OrderWaybillOperator", "批量导入");
     if (source == QLatin1String("2"))
-        return trWaybillOperator("小程序");
+        return QCoreApplication::translate("OrderWaybillOperator", "小程序");
     if (source == QLatin1String("3"))
-        return trWaybillOperator("补打子单");
-    return trWaybillOperator("未知");
+        return QCoreApplication::translate("OrderWaybillOperator", "补打子单");
+    return QCoreApplication::translate("OrderWaybillOperator", "未知");
 }
 
 void OrderWaybillOperator::splitFeeText(const QString &fee, bool insured, QString &freight,
@@ -438,10 +431,11 @@ int OrderWaybillOperator::exportFailedOrders(const QString &fileNamePrefix, cons
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     data->setLastDirectory(slash >= 0 ? path.left(slash) : QString());
 
-    const QString title = QStringLiteral("提示");
-    const QString button = QStringLiteral("确定");
+    const QString title = QCoreApplication::translate("OrderWaybillOperator", "提示");
+    const QString button = QCoreApplication::translate("OrderWaybillOperator", "确定");
     if (orderIds.isEmpty()) {
-        ModalHooks::information(ModalHooks::Parent::MainWindow, title, QStringLiteral("导出失败！"),
+        ModalHooks::information(ModalHooks::Parent::MainWindow, title,
+                                QCoreApplication::translate("OrderWaybillOperator", "导出失败！"),
                                 button);
         return 0;
     }
@@ -476,6 +470,8 @@ int OrderWaybillOperator::exportFailedOrders(const QString &fileNamePrefix, cons
         recordExportStatistic(rows.size(), conditions);
     ModalHooks::information(
         ModalHooks::Parent::None, title,
-        written ? QStringLiteral("订单导出成功!") : QStringLiteral("订单导出失败！"), button);
+        written ? QCoreApplication::translate("OrderWaybillOperator", "订单导出成功!")
+                : QCoreApplication::translate("OrderWaybillOperator", "订单导出失败！"),
+        button);
     return written ? int(rows.size()) : 0;
 }

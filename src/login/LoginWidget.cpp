@@ -246,7 +246,7 @@ void LoginWidget::initUi()
     m_forgotLink->setText(tr("忘记密码?"));
     m_forgotLink->setNormalStyleSheet(QStringLiteral("color:#a0a0a0;font-size:12px;background-color:#ffffff;"));
     m_forgotLink->setHoverUnderline(true);
-    m_forgotLink->setGeometry(left, y, 70, 20);
+    m_forgotLink->setGeometry(left, y, english ? 106 : 70, 20);
     m_registerLink = new LabButton(this);
     m_registerLink->setObjectName(QStringLiteral("registerLink"));
     m_registerLink->setText(tr("免费注册"));
@@ -256,7 +256,7 @@ void LoginWidget::initUi()
     m_registerLink->hide();
     rememberBox = new CheckBox(tr("记住密码"), this);
     rememberBox->setObjectName(QStringLiteral("rememberBox"));
-    const int rememberWidth = english ? 170 : 150;
+    const int rememberWidth = english ? 126 : 150;
     rememberBox->setGeometry(left + kFormWidth - rememberWidth + (english ? 0 : 60), y - 10, rememberWidth, 40);
     y += 30;
 

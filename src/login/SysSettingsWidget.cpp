@@ -90,8 +90,8 @@ VersionUpdateWidget::VersionUpdateWidget(QWidget *parent) : QWidget(parent)
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     m_caption = new QLabel(tr("当前版本："), this);
     m_caption->setStyleSheet(Styles::smallText("#838383"));
-    m_version = new QLabel(LoginConfig::displayVersion() + QStringLiteral("  ") + tr("程序版本: ")
-                               + GlobalData::instance()->clientBits(),
+    m_version = new QLabel(LoginConfig::displayVersion() + QStringLiteral("  ")
+                               + tr("程序版本: %1").arg(GlobalData::instance()->clientBits()),
                            this);
     m_version->setObjectName(QStringLiteral("versionLabel"));
     m_version->setStyleSheet(Styles::smallText("#252525"));

@@ -43,7 +43,7 @@ sys_notification_t::sys_notification_t(const QString &title, const QString &deta
     captionFont.setBold(true);
     caption->setFont(captionFont);
     caption->setAlignment(Qt::AlignCenter);
-    caption->setGeometry((width() - 100) / 2, 0, 100, 60);
+    caption->setGeometry((width() - 160) / 2, 0, 160, 60);
     auto *close = new QPushButton(titleBar);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setIcon(QIcon(QStringLiteral(":/images/new_hand_order/close.png")));

@@ -158,14 +158,14 @@ void CManager::waitForFontDatabase()
 bool CManager::init()
 {
     if (!ClientLog::openLogFile(AppPaths::appDir() + QStringLiteral("/NQPClient.log"))) {
-        m_errorText = QStringLiteral(
-            "初始化日志失败，请联系系统管理员放开捷寄客户端安装目录读写权限后再启动！");
+        m_errorText =
+            tr("初始化日志失败，请联系系统管理员放开捷寄客户端安装目录读写权限后再启动！");
         return false;
     }
 
     m_database = new DatabaseOperator(this);
     if (!m_database->openUserConfigDatabase() || !m_database->openSystemDatabase()) {
-        m_errorText = QStringLiteral("初始化系统配置出错，请尝试卸载捷寄客户端后重新安装使用！");
+        m_errorText = tr("初始化系统配置出错，请尝试卸载捷寄客户端后重新安装使用！");
         return false;
     }
 
@@ -188,7 +188,7 @@ bool CManager::init()
 
     m_userDatabaseExisted = userDatabaseExists(stringMd5Hex(m_loginWidget->loggedInUserName()));
     if (!m_database->openUserDatabase(m_loginWidget->loggedInUserName())) {
-        m_errorText = QStringLiteral("初始用户配置出错。");
+        m_errorText = tr("初始用户配置出错。");
         return false;
     }
     createMainWindow();
@@ -386,8 +386,8 @@ void CManager::onSessionInvalid(bool loggedOut)
 
     if (!loggedOut) {
         events->setSessionActive(false);
-        message_box::information(nullptr, QStringLiteral("连接断开"),
-                                 sessionEndText(m_loginTime, Clock::now()), QStringLiteral("确定"));
+        message_box::information(nullptr, tr("连接断开"), sessionEndText(m_loginTime, Clock::now()),
+                                 tr("确定"));
     }
 
     if (!m_loginWidget || runLogin() != 1) {
@@ -403,8 +403,7 @@ void CManager::onSessionInvalid(bool loggedOut)
         startSessionWorkersAfterFirstFrame();
     } else {
         m_loginWidget->showAnnouncement();
-        message_box::information(nullptr, QStringLiteral("提示"), QStringLiteral("初始用户配置出错。"),
-                                 QStringLiteral("确定"));
+        message_box::information(nullptr, tr("提示"), tr("初始用户配置出错。"), tr("确定"));
     }
     events->setSessionActive(true);
     m_changingSession = false;
@@ -450,10 +449,9 @@ QString CManager::sessionEndText(const QString &loginTime, const QDateTime &now)
     if (login.isValid()) {
         const quint32 elapsed = quint32(now.toSecsSinceEpoch()) - quint32(login.toSecsSinceEpoch());
         if (elapsed < kSessionTakeoverLimitSecs)
-            return QStringLiteral(
-                "您的账号在别处登录，您已被迫下线，若不是您本人操作请及时更改账号密码。");
+            return tr("您的账号在别处登录，您已被迫下线，若不是您本人操作请及时更改账号密码。");
     }
-    return QStringLiteral("登录超过24小时，请重新登录");
+    return tr("登录超过24小时，请重新登录");
 }
 
 void CManager::shutdown()

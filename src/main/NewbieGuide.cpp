@@ -59,13 +59,23 @@ const StepDesign kDesigns[NewbieGuide::kSteps] = {
 };
 
 const char *const kTexts[NewbieGuide::kSteps] = {
-    "1.这里可以新建订单，选择“手工新建”或“批量导入”\n\n2.“批量模板下载”也在这里哦~",
-    "1.这里是查找订单区，您可以设置筛选设置条件，查找订单\n\n2.不用筛选区的时候还可以点击下方“收起”选项哦~",
-    "1.这里是订单列表区，可以选定订单进行提交和打印\n\n2.点击“显示设置”，可以修改订单列表显示的信息",
-    "这里是物流监控区，快件异常信息一目了然哦~",
-    "这里是工具箱，打印驱动、扫描打印、发票对账等功能\n都在这里哦~日后有新功能上线都会放在这里哦，敬请\n期待~",
-    "这里是设置区，通讯录、批量导入模板、面单打印模板、\n系统设置都在这里哦！\n*第一次打印前记得来“面单打印模板”这里设置哦~",
-    "这里是帮助中心，软件使用过程中有任何问题都可以在这里查询哦~",
+    QT_TRANSLATE_NOOP(
+        "NewbieGuide",
+        "1.这里可以新建订单，选择“手工新建”或“批量导入”\n\n2.“批量模板下载”也在这里哦~"),
+    QT_TRANSLATE_NOOP(
+        "NewbieGuide",
+        "1.这里是查找订单区，您可以设置筛选设置条件，查找订单\n\n2.不用筛选区的时候还可以点击下方“收起”选项哦~"),
+    QT_TRANSLATE_NOOP(
+        "NewbieGuide",
+        "1.这里是订单列表区，可以选定订单进行提交和打印\n\n2.点击“显示设置”，可以修改订单列表显示的信息"),
+    QT_TRANSLATE_NOOP("NewbieGuide", "这里是物流监控区，快件异常信息一目了然哦~"),
+    QT_TRANSLATE_NOOP(
+        "NewbieGuide",
+        "这里是工具箱，打印驱动、扫描打印、发票对账等功能\n都在这里哦~日后有新功能上线都会放在这里哦，敬请\n期待~"),
+    QT_TRANSLATE_NOOP(
+        "NewbieGuide",
+        "这里是设置区，通讯录、批量导入模板、面单打印模板、\n系统设置都在这里哦！\n*第一次打印前记得来“面单打印模板”这里设置哦~"),
+    QT_TRANSLATE_NOOP("NewbieGuide", "这里是帮助中心，软件使用过程中有任何问题都可以在这里查询哦~"),
 };
 
 bool english()
@@ -114,7 +124,7 @@ QString NewbieGuide::stepText(int step)
 {
     if (step < 1 || step > kSteps)
         return QString();
-    return QString::fromUtf8(kTexts[step - 1]);
+    return tr(kTexts[step - 1]);
 }
 
 QRect NewbieGuide::scaled(const QRect &r) const

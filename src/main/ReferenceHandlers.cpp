@@ -9,6 +9,7 @@
 #include "database/DatabaseOperator.h"
 #include "database/HsrRecords.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -153,8 +154,9 @@ void replyDepartments(DatabaseOperator *db, const QByteArray &body, const PageHo
 {
     const GatewayReply reply = GatewayReply::read(body);
     if (!reply.accepted()) {
-        message_box::information(parent, QStringLiteral("错误"), reply.errorMessage,
-                                 QStringLiteral("确定"));
+        message_box::information(parent, QCoreApplication::translate("ReferenceHandlers", "错误"),
+                                 reply.errorMessage,
+                                 QCoreApplication::translate("ReferenceHandlers", "确定"));
         return;
     }
     QVector<DepartmentRecord> departments;

@@ -20,6 +20,7 @@
 #include <QTranslator>
 
 #ifdef __GLIBC__
+#include <QCoreApplication>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -136,8 +137,9 @@ int runClient(int argc, char *argv[])
             // The start's workers end before the box uses the fonts and
             // before the application object goes.
             QThreadPool::globalInstance()->waitForDone();
-            message_box::information(nullptr, QStringLiteral("提示"), QStringLiteral("客户端正在运行中！"),
-                                     QStringLiteral("确定"));
+            message_box::information(nullptr, QCoreApplication::translate("Startup", "提示"),
+                                     QCoreApplication::translate("Startup", "客户端正在运行中！"),
+                                     QCoreApplication::translate("Startup", "确定"));
             return 0;
         }
 
@@ -170,7 +172,8 @@ int runClient(int argc, char *argv[])
             const QString error = manager->errorText();
             setClientFont(); // a start that failed before the login dialog
             if (!error.isEmpty())
-                message_box::information(nullptr, QStringLiteral("提示"), error, QStringLiteral("确定"));
+                message_box::information(nullptr, QCoreApplication::translate("Startup", "提示"),
+                                         error, QCoreApplication::translate("Startup", "确定"));
             exitCode = 0;
         }
         // Workers and windows end while the application object still exists.

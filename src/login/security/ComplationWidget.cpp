@@ -24,7 +24,7 @@ ComplationWidget::ComplationWidget(const QString &userName, QWidget *parent)
     : QDialog(parent), m_userName(userName)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setWindowTitle(QStringLiteral("资料补全"));
+    setWindowTitle(tr("资料补全"));
     applySecurityBackground(this);
 
     setupUi();
@@ -55,26 +55,26 @@ void ComplationWidget::setupUi()
     m_logoLabel->move(120, 102);
     const QSize logo = m_logoLabel->size();
 
-    m_titleLabel = new QLabel(QStringLiteral("完善个人资料"), this);
+    m_titleLabel = new QLabel(tr("完善个人资料"), this);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setStyleSheet(Styles::title(18));
     m_titleLabel->setGeometry(120, 102 + logo.height() + 52, 300, 30);
 
-    m_explanationLabel = new QLabel(QStringLiteral("为了您的帐户安全,请先绑定手机号码"), this);
+    m_explanationLabel = new QLabel(tr("为了您的帐户安全,请先绑定手机号码"), this);
     m_explanationLabel->setObjectName(QStringLiteral("explanationLabel"));
     m_explanationLabel->setStyleSheet(Styles::smallText("#a0a0a0"));
     m_explanationLabel->setGeometry(120, m_titleLabel->y() + 42, 600, 15);
 
     m_phoneEdit = new QLineEdit(this);
     m_phoneEdit->setObjectName(QStringLiteral("phoneEdit"));
-    m_phoneEdit->setPlaceholderText(QStringLiteral("请输入手机号"));
+    m_phoneEdit->setPlaceholderText(tr("请输入手机号"));
     m_phoneEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^1[0-9]{10}$")), m_phoneEdit));
     m_phoneEdit->setStyleSheet(SecurityStyles::edit());
     m_phoneEdit->setGeometry(120, m_explanationLabel->y() + 51, 236, 35);
     m_phoneEdit->setFocus();
 
-    m_authCodeButton = new QPushButton(QStringLiteral("获取验证码"), this);
+    m_authCodeButton = new QPushButton(tr("获取验证码"), this);
     m_authCodeButton->setObjectName(QStringLiteral("authCodeButton"));
     m_authCodeButton->setFlat(true);
     m_authCodeButton->setAutoDefault(false);
@@ -83,11 +83,11 @@ void ComplationWidget::setupUi()
 
     m_codeEdit = new QLineEdit(this);
     m_codeEdit->setObjectName(QStringLiteral("codeEdit"));
-    m_codeEdit->setPlaceholderText(QStringLiteral("请输入验证码"));
+    m_codeEdit->setPlaceholderText(tr("请输入验证码"));
     m_codeEdit->setStyleSheet(SecurityStyles::edit());
     m_codeEdit->setGeometry(120, m_phoneEdit->y() + 51, 236, 35);
 
-    m_saveButton = new QPushButton(QStringLiteral("保存"), this);
+    m_saveButton = new QPushButton(tr("保存"), this);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     m_saveButton->setFlat(true);
     m_saveButton->setAutoDefault(false);
@@ -148,7 +148,7 @@ void ComplationWidget::OnFinishedNetWork(const QString &body)
         return;
     }
     if (!reply.errorCode.isEmpty())
-        message_box::information(this, QStringLiteral("提示"), reply.errorMessage, QStringLiteral("确定"));
+        message_box::information(this, tr("提示"), reply.errorMessage, tr("确定"));
 }
 
 void ComplationWidget::OnNetWorkError(const QString &text)

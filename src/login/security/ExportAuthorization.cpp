@@ -7,12 +7,13 @@
 
 #include "VerifyTypeDialog.h"
 #include "export_auth_box.h"
-#include "communication/GatewayReply.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/HelperFunctions.h"
 #include "common/message_box.h"
+#include "communication/GatewayReply.h"
 #include "communication/HttpCommObject.h"
+#include <QCoreApplication>
 
 ExportAuthSettings ExportAuthSettings::forOrders()
 {
@@ -21,9 +22,11 @@ ExportAuthSettings ExportAuthSettings::forOrders()
     s.smsCheckPath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f81");
     s.passwordCheckPath = QStringLiteral("/kx_nqp_sysbar/tiUserCore/f10");
     s.refusedResult = -1;
-    s.refusedText = QStringLiteral("网络异常，请检查网络连接！");
-    s.codeRefusedText = QStringLiteral("验证码错误!");
-    s.networkFailureText = QStringLiteral("网络异常，请检查网络连接！");
+    s.refusedText =
+        QCoreApplication::translate("ExportAuthorization", "网络异常，请检查网络连接！");
+    s.codeRefusedText = QCoreApplication::translate("ExportAuthorization", "验证码错误!");
+    s.networkFailureText =
+        QCoreApplication::translate("ExportAuthorization", "网络异常，请检查网络连接！");
     return s;
 }
 
@@ -35,9 +38,10 @@ ExportAuthSettings ExportAuthSettings::forAddressBook()
     s.passwordCheckPath = QStringLiteral("/kx_nqp_sysbar/tiUserCore/f10");
     s.refusedResult = 0;
     s.deniedResult = 0;
-    s.refusedText = QStringLiteral("网络异常，请检查网络连接");
-    s.codeRefusedText = QStringLiteral("验证码错误!");
-    s.networkFailureText = QStringLiteral("网络异常，请检查网络连接");
+    s.refusedText = QCoreApplication::translate("ExportAuthorization", "网络异常，请检查网络连接");
+    s.codeRefusedText = QCoreApplication::translate("ExportAuthorization", "验证码错误!");
+    s.networkFailureText =
+        QCoreApplication::translate("ExportAuthorization", "网络异常，请检查网络连接");
     return s;
 }
 
@@ -55,8 +59,9 @@ bool askGateway(QWidget *parent, HttpCommObject &request, const QString &url,
     if (result == HttpCommObject::SessionInvalid)
         return false;
     if (result != HttpCommObject::Done) {
-        message_box::information(parent, QStringLiteral("错误"), networkFailureText,
-                                 QStringLiteral("确定"));
+        message_box::information(parent, QCoreApplication::translate("ExportAuthorization", "错误"),
+                                 networkFailureText,
+                                 QCoreApplication::translate("ExportAuthorization", "确定"));
         return false;
     }
     const GatewayReply reply = GatewayReply::read(request.replyData());
@@ -67,7 +72,8 @@ bool askGateway(QWidget *parent, HttpCommObject &request, const QString &url,
     QString message = reply.errorMessage;
     if (message.isEmpty())
         message = refusedText;
-    message_box::information(parent, QStringLiteral("错误"), message, QStringLiteral("确定"));
+    message_box::information(parent, QCoreApplication::translate("ExportAuthorization", "错误"),
+                             message, QCoreApplication::translate("ExportAuthorization", "确定"));
     return false;
 }
 
@@ -121,8 +127,10 @@ int runExportAuthorization(QWidget *parent, DatabaseOperator *database,
         // The password's digest goes only to a gateway whose certificate was verified.
         if (QUrl(host).scheme() != QLatin1String("https")) {
             CLIENT_LOG("错误", "用户登录", QStringLiteral("网关地址不是https，二级密码未发送。"));
-            message_box::information(parent, QStringLiteral("错误"), settings.networkFailureText,
-                                     QStringLiteral("确定"));
+            message_box::information(parent,
+                                     QCoreApplication::translate("ExportAuthorization", "错误"),
+                                     settings.networkFailureText,
+                                     QCoreApplication::translate("ExportAuthorization", "确定"));
             return settings.deniedResult;
         }
         path = settings.passwordCheckPath;

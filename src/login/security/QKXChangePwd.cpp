@@ -72,15 +72,15 @@ void QKXChangePwd::setupUi()
     box->setSpacing(0);
     box->addSpacing(20);
 
-    auto *title = new QLabel(QStringLiteral("账户升级"), this);
+    auto *title = new QLabel(tr("账户升级"), this);
     title->setObjectName(QStringLiteral("titleLabel"));
     title->setFont(QFont(QStringLiteral("宋体"), 15, 87));
     box->addWidget(title, 0, Qt::AlignHCenter);
     box->addSpacing(30);
 
     auto *message = new QLabel(
-        QStringLiteral("检测到您的账号在凌途以下平台设置不同密码，<br>由于凌途账号已经进行的全面升级，"
-                       "选择升级后此平台的账户和密码将会作为统一登录凭证。"),
+        tr("检测到您的账号在凌途以下平台设置不同密码，<br>由于凌途账号已经进行的全面升级，"
+           "选择升级后此平台的账户和密码将会作为统一登录凭证。"),
         this);
     message->setObjectName(QStringLiteral("messageLabel"));
     message->setTextFormat(Qt::RichText);
@@ -102,7 +102,7 @@ void QKXChangePwd::setupUi()
     arrow->addSpacing(15);
     arrow->addWidget(pictureLabel(this, QStringLiteral(":/images/login/login/JT.png"), 150, 40));
     arrow->addSpacing(2);
-    auto *arrowCaption = new QLabel(QStringLiteral("<p style='color: gray'>密码统一</p>"), this);
+    auto *arrowCaption = new QLabel(tr("<p style='color: gray'>密码统一</p>"), this);
     arrowCaption->setFixedSize(150, 20);
     arrowCaption->setAlignment(Qt::AlignCenter);
     arrow->addWidget(arrowCaption);
@@ -115,9 +115,9 @@ void QKXChangePwd::setupUi()
     box->addLayout(platforms);
     box->addSpacing(50);
 
-    m_upgradeButton = new QPushButton(QStringLiteral("确认升级"), this);
+    m_upgradeButton = new QPushButton(tr("确认升级"), this);
     m_upgradeButton->setObjectName(QStringLiteral("upgradeButton"));
-    m_skipButton = new QPushButton(QStringLiteral("跳过"), this);
+    m_skipButton = new QPushButton(tr("跳过"), this);
     m_skipButton->setObjectName(QStringLiteral("skipButton"));
     for (QPushButton *button : {m_upgradeButton, m_skipButton}) {
         button->setFixedSize(200, 30);
@@ -174,7 +174,7 @@ void QKXChangePwd::onReplyFinished(const QByteArray &body)
     }
     const GatewayReply reply = GatewayReply::read(body);
     if (reply.kind == GatewayReply::Empty || !reply.parseError.isEmpty()) {
-        message_box::information(this, QStringLiteral("提示"), QStringLiteral("网络异常！"), QStringLiteral("确定"));
+        message_box::information(this, tr("提示"), tr("网络异常！"), tr("确定"));
         CLIENT_LOG("错误", "用户登录", QStringLiteral("网络异常."));
         return;
     }
@@ -186,10 +186,10 @@ void QKXChangePwd::onReplyFinished(const QByteArray &body)
     const QString message = reply.errorMessage;
     if (!message.isEmpty()) {
         CLIENT_LOG("错误", "用户登录", message);
-        message_box::information(this, QStringLiteral("提示"), message, QStringLiteral("确定"));
+        message_box::information(this, tr("提示"), message, tr("确定"));
     } else {
         CLIENT_LOG("错误", "用户登录", QStringLiteral("网络异常."));
-        message_box::information(this, QStringLiteral("提示"), QStringLiteral("网络异常！"), QStringLiteral("确定"));
+        message_box::information(this, tr("提示"), tr("网络异常！"), tr("确定"));
     }
 }
 
@@ -206,6 +206,6 @@ void QKXChangePwd::onNetworkError(const QString &text)
         accept();
         return;
     }
-    message_box::information(this, QStringLiteral("错误"),
-                             QStringLiteral("连接失败或者网络异常，请检查网络后重试！"), QStringLiteral("确定"));
+    message_box::information(this, tr("错误"), tr("连接失败或者网络异常，请检查网络后重试！"),
+                             tr("确定"));
 }

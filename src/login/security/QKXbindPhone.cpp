@@ -40,7 +40,7 @@ QHBoxLayout *indentedRow(QWidget *first, QWidget *second = nullptr)
 QKXbindPhone::QKXbindPhone(QWidget *parent) : QDialog(parent)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setWindowTitle(QStringLiteral("资料补全"));
+    setWindowTitle(tr("资料补全"));
     // The picture is shown once at its own size, centred over the parent; only
     // without the picture does the dialog take the parent's whole geometry.
     const bool pictureSized = applySecurityBackground(this);
@@ -84,14 +84,14 @@ void QKXbindPhone::setupUi()
     box->addLayout(indentedRow(m_logoLabel));
     box->addSpacing(60);
 
-    m_titleLabel = new QLabel(QStringLiteral("手机绑定"), this);
+    m_titleLabel = new QLabel(tr("手机绑定"), this);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setFixedSize(300, 30);
     m_titleLabel->setStyleSheet(Styles::title(20));
     box->addLayout(indentedRow(m_titleLabel));
     box->addSpacing(30);
 
-    m_explanationLabel = new QLabel(QStringLiteral("检测到该账户下没有绑定手机号，请您绑定手机号！"), this);
+    m_explanationLabel = new QLabel(tr("检测到该账户下没有绑定手机号，请您绑定手机号！"), this);
     m_explanationLabel->setObjectName(QStringLiteral("explanationLabel"));
     m_explanationLabel->setFixedSize(600, 40);
     m_explanationLabel->setStyleSheet(Styles::smallText("#767676"));
@@ -101,7 +101,7 @@ void QKXbindPhone::setupUi()
     m_phoneEdit = new QLineEdit(this);
     m_phoneEdit->setObjectName(QStringLiteral("phoneEdit"));
     m_phoneEdit->setFixedSize(236, 35);
-    m_phoneEdit->setPlaceholderText(QStringLiteral("请输入手机号"));
+    m_phoneEdit->setPlaceholderText(tr("请输入手机号"));
     m_phoneEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9+]{0,13}")), m_phoneEdit));
     m_phoneEdit->setStyleSheet(SecurityStyles::edit());
@@ -110,12 +110,12 @@ void QKXbindPhone::setupUi()
     m_codeEdit = new QLineEdit(this);
     m_codeEdit->setObjectName(QStringLiteral("codeEdit"));
     m_codeEdit->setFixedSize(236, 35);
-    m_codeEdit->setPlaceholderText(QStringLiteral("请输入验证码"));
+    m_codeEdit->setPlaceholderText(tr("请输入验证码"));
     m_codeEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9a-zA-Z]{0,6}")), m_codeEdit));
     m_codeEdit->setStyleSheet(SecurityStyles::edit());
 
-    m_authCodeButton = new QPushButton(QStringLiteral("获取验证码"), this);
+    m_authCodeButton = new QPushButton(tr("获取验证码"), this);
     m_authCodeButton->setObjectName(QStringLiteral("authCodeButton"));
     m_authCodeButton->setFlat(true);
     m_authCodeButton->setAutoDefault(false);
@@ -124,7 +124,7 @@ void QKXbindPhone::setupUi()
     box->addLayout(indentedRow(m_codeEdit, m_authCodeButton));
     box->addSpacing(30);
 
-    m_okButton = new QPushButton(QStringLiteral("确定"), this);
+    m_okButton = new QPushButton(tr("确定"), this);
     m_okButton->setObjectName(QStringLiteral("okButton"));
     m_okButton->setFlat(true);
     m_okButton->setAutoDefault(false);
@@ -151,13 +151,13 @@ void QKXbindPhone::reject()
 {
     // Without a bound phone the session cannot start: the login ends the
     // program when this dialog is left, so say so first.
-    showError(QStringLiteral("提示"), QStringLiteral("未绑定手机号，无法登录，程序即将退出！"));
+    showError(tr("提示"), tr("未绑定手机号，无法登录，程序即将退出！"));
     QDialog::reject();
 }
 
 void QKXbindPhone::showError(const QString &title, const QString &text)
 {
-    message_box::information(this, title, text, QStringLiteral("确定"));
+    message_box::information(this, title, text, tr("确定"));
 }
 
 void QKXbindPhone::OnAuthCode()
@@ -165,7 +165,7 @@ void QKXbindPhone::OnAuthCode()
     m_authCodeButton->setEnabled(false);
     m_keptPhone = m_phoneEdit->text();
     if (m_keptPhone.size() < 11) {
-        showError(QStringLiteral("错误"), QStringLiteral("手机号码格式不正确！"));
+        showError(tr("错误"), tr("手机号码格式不正确！"));
         m_authCodeButton->setEnabled(true);
         return;
     }
@@ -190,12 +190,12 @@ void QKXbindPhone::OnLoginBtn()
 {
     const QString code = m_codeEdit->text();
     if (code.size() != 6) {
-        showError(QStringLiteral("提示"), QStringLiteral("验证码格式不正确！"));
+        showError(tr("提示"), tr("验证码格式不正确！"));
         return;
     }
     m_okButton->setEnabled(false);
     m_timer->stop();
-    m_authCodeButton->setText(QStringLiteral("获取验证码"));
+    m_authCodeButton->setText(tr("获取验证码"));
     m_authCodeButton->setStyleSheet(SecurityStyles::getCodeBlue());
     const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("phoneNumber"), m_keptPhone},
                                                       {QStringLiteral("smsCode"), code}})
@@ -212,7 +212,7 @@ void QKXbindPhone::OnFinished(const QByteArray &body)
 
     const GatewayReply reply = GatewayReply::read(body);
     if (reply.kind == GatewayReply::Empty || !reply.parseError.isEmpty()) {
-        showError(QStringLiteral("提示"), QStringLiteral("网络异常！"));
+        showError(tr("提示"), tr("网络异常！"));
         CLIENT_LOG("错误", "用户登录", QStringLiteral("网络异常."));
         return;
     }
@@ -224,10 +224,10 @@ void QKXbindPhone::OnFinished(const QByteArray &body)
     const QString message = reply.errorMessage;
     if (!message.isEmpty()) {
         CLIENT_LOG("错误", "用户登录", message);
-        showError(QStringLiteral("提示"), message);
+        showError(tr("提示"), message);
     } else {
         CLIENT_LOG("错误", "用户登录", QStringLiteral("网络异常."));
-        showError(QStringLiteral("提示"), QStringLiteral("网络异常！"));
+        showError(tr("提示"), tr("网络异常！"));
     }
 }
 
@@ -235,7 +235,7 @@ void QKXbindPhone::OnNetWorkError(const QString &text)
 {
     m_okButton->setEnabled(true);
     CLIENT_LOG("错误", "用户登录", QStringLiteral("网络异常，错误： ") + text);
-    showError(QStringLiteral("错误"), QStringLiteral("网络异常，请检查网络连接。"));
+    showError(tr("错误"), tr("网络异常，请检查网络连接。"));
     resetCountdown();
 }
 

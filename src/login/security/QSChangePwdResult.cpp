@@ -78,7 +78,7 @@ void QSChangePwdResult::setupUi()
     box->addLayout(platforms);
     box->addSpacing(25);
 
-    auto *button = new QPushButton(QStringLiteral("知道了"), this);
+    auto *button = new QPushButton(tr("知道了"), this);
     button->setObjectName(QStringLiteral("knownButton"));
     button->setFixedSize(100, 30);
     button->setStyleSheet(Styles::outlineButton());

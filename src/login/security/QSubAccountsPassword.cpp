@@ -11,6 +11,7 @@
 
 #include "common/Styles.h"
 #include "common/TitleBar.h"
+#include <QCoreApplication>
 
 namespace {
 
@@ -76,15 +77,15 @@ void QPasswordEdit::toggleEchoMode()
 QString subAccountPasswordProblem(const QString &password, const QString &initialPassword)
 {
     if (password.isEmpty())
-        return QStringLiteral("新密码不能为空");
+        return QCoreApplication::translate("QSubAccountsPassword", "新密码不能为空");
     if (password.size() < 8)
-        return QStringLiteral("新密码不能少于8位");
+        return QCoreApplication::translate("QSubAccountsPassword", "新密码不能少于8位");
     if (password.size() > QSubAccountsPassword::kMaxLength)
-        return QStringLiteral("新密码不能大于128位");
+        return QCoreApplication::translate("QSubAccountsPassword", "新密码不能大于128位");
     if (characterClasses(password) < 3)
-        return QStringLiteral("密码强度不够，请重新输入");
+        return QCoreApplication::translate("QSubAccountsPassword", "密码强度不够，请重新输入");
     if (password == initialPassword)
-        return QStringLiteral("新密码不能和初始密码一样");
+        return QCoreApplication::translate("QSubAccountsPassword", "新密码不能和初始密码一样");
     return QString();
 }
 
@@ -142,11 +143,11 @@ void QSubAccountsPassword::setupUi()
 
 void QSubAccountsPassword::retranslateUi()
 {
-    m_titleBar->setTitle(QStringLiteral("\t\t 账号激活"));
-    m_captionLabel->setText(QStringLiteral("输入新密码:"));
+    m_titleBar->setTitle(tr("\t\t 账号激活"));
+    m_captionLabel->setText(tr("输入新密码:"));
     m_ruleLabel->setText(
-        QStringLiteral("密码规则提醒：大写字母，小写字母，数字，符号（任选3种，不少于8位）。"));
-    m_submitButton->setText(QStringLiteral("提交"));
+        tr("密码规则提醒：大写字母，小写字母，数字，符号（任选3种，不少于8位）。"));
+    m_submitButton->setText(tr("提交"));
 }
 
 void QSubAccountsPassword::setAccount(const QString &account, const QString &initialPassword)

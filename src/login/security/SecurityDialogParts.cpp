@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "SecurityStyles.h"
+#include <QCoreApplication>
 
 void SmsCodeCountdown::tick()
 {
@@ -36,7 +37,7 @@ void SmsCodeCountdown::reset()
 void SmsCodeCountdown::showReady(QPushButton *button)
 {
     button->setEnabled(true);
-    button->setText(QStringLiteral("获取验证码"));
+    button->setText(QCoreApplication::translate("SmsCodeCountdown", "获取验证码"));
     button->setStyleSheet(SecurityStyles::getCodeBlue());
 }
 

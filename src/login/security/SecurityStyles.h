@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 // Looks of the account-security dialogs of the login (the looks the whole
@@ -32,7 +33,7 @@ inline const char *closePicture() { return ":/register/login/register/close.png"
 // "%1s 重新获取" with the seconds left.
 inline QString countdownText(int secondsLeft)
 {
-    return QStringLiteral("%1s").arg(secondsLeft) + QStringLiteral(" 重新获取");
+    return QCoreApplication::translate("SecurityStyles", "%1s 重新获取").arg(secondsLeft);
 }
 
 } // namespace SecurityStyles

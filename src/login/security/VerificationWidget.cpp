@@ -23,7 +23,7 @@ VerificationWidget::VerificationWidget(const QString &phoneNumber, QWidget *pare
     : QDialog(parent), m_phoneNumber(phoneNumber)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setWindowTitle(QStringLiteral("资料补全"));
+    setWindowTitle(tr("资料补全"));
     applySecurityBackground(this);
 
     setupUi();
@@ -53,22 +53,22 @@ void VerificationWidget::setupUi()
     m_logoLabel->move(120, 102);
     const QSize logo = m_logoLabel->size();
 
-    m_titleLabel = new QLabel(QStringLiteral("NQP 安全验证"), this);
+    m_titleLabel = new QLabel(tr("NQP 安全验证"), this);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setStyleSheet(Styles::title(20));
     m_titleLabel->setGeometry(120, 102 + logo.height() + 42, 300, 30);
 
-    m_explanationLabel = new QLabel(
-        QStringLiteral("您的密码连续错误超过5次，为了账号安全性需要向您认证手机号")
-            + maskedPhone(m_phoneNumber) + QStringLiteral("发送验证短信"),
-        this);
+    m_explanationLabel =
+        new QLabel(tr("您的密码连续错误超过5次，为了账号安全性需要向您认证手机号%1发送验证短信")
+                       .arg(maskedPhone(m_phoneNumber)),
+                   this);
     m_explanationLabel->setObjectName(QStringLiteral("explanationLabel"));
     m_explanationLabel->setStyleSheet(Styles::smallText("#767676"));
     m_explanationLabel->setGeometry(120, m_titleLabel->y() + 45, 600, 40);
 
     m_codeEdit = new QLineEdit(this);
     m_codeEdit->setObjectName(QStringLiteral("codeEdit"));
-    m_codeEdit->setPlaceholderText(QStringLiteral("请输入验证码"));
+    m_codeEdit->setPlaceholderText(tr("请输入验证码"));
     m_codeEdit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("^[0-9a-zA-Z]{0,6}")), m_codeEdit));
     m_codeEdit->setStyleSheet(SecurityStyles::edit());
@@ -76,14 +76,14 @@ void VerificationWidget::setupUi()
     m_codeEdit->setFocus();
 
     // The first code may be asked for at once: the countdown starts with a request.
-    m_authCodeButton = new QPushButton(QStringLiteral("获取验证码"), this);
+    m_authCodeButton = new QPushButton(tr("获取验证码"), this);
     m_authCodeButton->setObjectName(QStringLiteral("authCodeButton"));
     m_authCodeButton->setFlat(true);
     m_authCodeButton->setAutoDefault(false);
     m_authCodeButton->setStyleSheet(SecurityStyles::getCodeBlue());
     m_authCodeButton->setGeometry(m_codeEdit->x() + m_codeEdit->width() + 20, m_codeEdit->y(), 150, 35);
 
-    m_okButton = new QPushButton(QStringLiteral("确定"), this);
+    m_okButton = new QPushButton(tr("确定"), this);
     m_okButton->setObjectName(QStringLiteral("okButton"));
     m_okButton->setFlat(true);
     m_okButton->setAutoDefault(false);
@@ -131,8 +131,7 @@ void VerificationWidget::OnNetWorkError(const QString &text)
 
 void VerificationWidget::showError()
 {
-    message_box::information(this, QStringLiteral("错误"), QStringLiteral("网络异常，请检查网络连接。"),
-                             QStringLiteral("确定"));
+    message_box::information(this, tr("错误"), tr("网络异常，请检查网络连接。"), tr("确定"));
 }
 
 void VerificationWidget::OnLoginBtn()

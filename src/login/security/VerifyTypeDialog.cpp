@@ -65,14 +65,14 @@ void VerifyTypeDialog::setupUi()
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
-    m_titleBar = new TitleBar(QStringLiteral(":/message_box/message_box/setting.png"),
-                              QStringLiteral("权限验证"), this);
+    m_titleBar =
+        new TitleBar(QStringLiteral(":/message_box/message_box/setting.png"), tr("权限验证"), this);
     m_titleBar->setBackgroundColor(QColor(28, 129, 219));
     m_titleBar->hideMinMaxButtons();
     m_titleBar->setCloseButtonStyle(QString(), QString());
     outer->addWidget(m_titleBar);
 
-    m_promptLabel = new QLabel(QStringLiteral("请选择验证方式"), this);
+    m_promptLabel = new QLabel(tr("请选择验证方式"), this);
     m_promptLabel->setObjectName(QStringLiteral("promptLabel"));
     auto *promptRow = new QHBoxLayout;
     promptRow->setContentsMargins(10, 15, 10, 10);
@@ -85,8 +85,7 @@ void VerifyTypeDialog::setupUi()
     tip->setObjectName(QStringLiteral("exportTip"));
     tip->setGeometry(GlobalData::instance()->language == GlobalData::Language_English ? 275 : 215, 72, 20, 22);
     tip->setMouseTracking(true);
-    tip->tipText = QStringLiteral("1.密码为母账号设置的二级密码") + QLatin1Char('\n')
-                   + QStringLiteral("2.手机验证码将发送至母账号的绑定手机号");
+    tip->tipText = tr("1.密码为母账号设置的二级密码\n2.手机验证码将发送至母账号的绑定手机号");
 
     createButtons(outer);
 
@@ -103,9 +102,9 @@ void VerifyTypeDialog::createButtons(QLayout *outer)
         QStringLiteral("QPushButton{ border-image: url(:/show_setting/show_setting/hover_bt.png); color: white;}")
         + Styles::pictureButtonHover();
 
-    passwordButton = new QPushButton(QStringLiteral("输入密码"), this);
+    passwordButton = new QPushButton(tr("输入密码"), this);
     passwordButton->setObjectName(QStringLiteral("passwordButton"));
-    phoneButton = new QPushButton(QStringLiteral("手机验证"), this);
+    phoneButton = new QPushButton(tr("手机验证"), this);
     phoneButton->setObjectName(QStringLiteral("phoneButton"));
     for (QPushButton *button : {passwordButton, phoneButton}) {
         button->setStyleSheet(style);

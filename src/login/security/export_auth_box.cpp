@@ -42,7 +42,7 @@ export_auth_box::export_auth_box(QWidget *parent) : QDialog(parent)
     setPalette(pal);
     setAutoFillBackground(true);
     setStyleSheet(QStringLiteral("export_auth_box{ border:1px solid #afdfdfdf }"));
-    m_countdownFormat = QStringLiteral("%1秒后请重试！");
+    m_countdownFormat = tr("%1秒后请重试！");
     m_countdown = kCountdownStart;
     m_timer = new QTimer(this);
 }
@@ -51,8 +51,8 @@ void export_auth_box::setupUi(bool password)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_titleBar = new TitleBar(QStringLiteral(":/message_box/message_box/setting.png"),
-                              QStringLiteral("显示设置"), this);
+    m_titleBar =
+        new TitleBar(QStringLiteral(":/message_box/message_box/setting.png"), tr("显示设置"), this);
     m_titleBar->setBackgroundColor(QColor(28, 129, 219));
     m_titleBar->hideMinMaxButtons();
     m_titleBar->setCloseButtonStyle(QString(), QString());
@@ -68,7 +68,7 @@ void export_auth_box::setupUi(bool password)
 void export_auth_box::createPasswordPage(QLayout *outer)
 {
     auto *box = static_cast<QBoxLayout *>(outer);
-    auto *label = new QLabel(QStringLiteral("请输入母账号设置的二级密码:"), this);
+    auto *label = new QLabel(tr("请输入母账号设置的二级密码:"), this);
     label->setObjectName(QStringLiteral("promptLabel"));
     auto *labelRow = new QHBoxLayout;
     labelRow->setContentsMargins(0, 15, 0, 10);
@@ -93,16 +93,16 @@ void export_auth_box::createSmsPage(QLayout *outer)
 {
     auto *box = static_cast<QBoxLayout *>(outer);
 
-    auto *sentLabel = new QLabel(QStringLiteral("系统已发送验证码到母账号绑定的手机!(")
-                                     + GlobalData::instance()->phoneNumber() + QStringLiteral(")"),
-                                 this);
+    auto *sentLabel = new QLabel(
+        tr("系统已发送验证码到母账号绑定的手机!(%1)").arg(GlobalData::instance()->phoneNumber()),
+        this);
     sentLabel->setObjectName(QStringLiteral("sentLabel"));
     QHBoxLayout *row = smsRow();
     row->addWidget(sentLabel);
     row->addSpacing(35);
     box->addLayout(row);
 
-    auto *promptLabel = new QLabel(QStringLiteral("请输入手机验证码！"), this);
+    auto *promptLabel = new QLabel(tr("请输入手机验证码！"), this);
     promptLabel->setObjectName(QStringLiteral("promptLabel"));
     row = smsRow();
     row->addWidget(promptLabel);
@@ -129,10 +129,10 @@ void export_auth_box::createSmsPage(QLayout *outer)
 void export_auth_box::createButtons(QLayout *outer)
 {
     const QSize size = QPixmap(QStringLiteral(":/show_setting/show_setting/gray_bt.png")).size();
-    m_okButton = new QPushButton(QStringLiteral("确定"), this);
+    m_okButton = new QPushButton(tr("确定"), this);
     m_okButton->setObjectName(QStringLiteral("okButton"));
     m_okButton->setStyleSheet(Styles::pictureButton(QStringLiteral(":/show_setting/show_setting/hover_bt.png")));
-    m_cancelButton = new QPushButton(QStringLiteral("返回"), this);
+    m_cancelButton = new QPushButton(tr("返回"), this);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     m_cancelButton->setStyleSheet(Styles::pictureButton(QStringLiteral(":/show_setting/show_setting/gray_bt.png")));
     m_okButton->setFixedSize(size);

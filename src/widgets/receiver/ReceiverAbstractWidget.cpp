@@ -245,8 +245,7 @@ void ReceiverAbstractWidget::clearReceiverRows()
 
 QString ReceiverAbstractWidget::listTabTitle() const
 {
-    return tr("已添加收件人 (") + QString::number(receiverTable ? receiverTable->rowCount() : 0)
-           + tr(" 人)");
+    return tr("已添加收件人 (%1 人)").arg(receiverTable ? receiverTable->rowCount() : 0);
 }
 
 void ReceiverAbstractWidget::retitleListTab()

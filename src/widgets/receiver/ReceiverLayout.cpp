@@ -16,15 +16,6 @@
 
 namespace ReceiverLayout {
 
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ReceiverLayout", text);
-}
-
-} // namespace
-
 CPromptLineEdit *field(QWidget *parent, const QString &objectName, const QString &caption,
                        bool required)
 {
@@ -93,8 +84,9 @@ QComboBox *idTypeCombo(QWidget *parent, int width)
 {
     auto *combo = new QComboBox(parent);
     combo->setObjectName(QStringLiteral("idTypeCombo"));
-    combo->addItem(tr("身份证"), QStringLiteral("ID"));
-    combo->addItem(tr("护照"), QStringLiteral("PASSPORT"));
+    combo->addItem(QCoreApplication::translate("ReceiverLayout", "身份证"), QStringLiteral("ID"));
+    combo->addItem(QCoreApplication::translate("ReceiverLayout", "护照"),
+                   QStringLiteral("PASSPORT"));
     combo->setFixedSize(width, 25);
     combo->setStyleSheet(greyComboStyle());
     combo->setEnabled(false);
@@ -105,7 +97,7 @@ QLineEdit *idNumberEdit(QWidget *parent, int width)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QStringLiteral("idNumberEdit"));
-    edit->setPlaceholderText(tr("请填写证件号码"));
+    edit->setPlaceholderText(QCoreApplication::translate("ReceiverLayout", "请填写证件号码"));
     edit->setStyleSheet(QStringLiteral("border-width:0;border-style:outset;color:black;"));
     edit->setFixedSize(width, 25);
     edit->setEnabled(false);
@@ -117,8 +109,9 @@ QTextEdit *foreignAddressEdit(QWidget *parent)
     auto *edit = new QTextEdit(parent);
     edit->setObjectName(QStringLiteral("addressEdit"));
     edit->setAcceptRichText(false);
-    const QString tip =
-        tr("请输入收件人的详细地址, 例如 the XX Road, XX District, XX District, XX Province, XX.");
+    const QString tip = QCoreApplication::translate(
+        "ReceiverLayout",
+        "请输入收件人的详细地址, 例如 the XX Road, XX District, XX District, XX Province, XX.");
     edit->setPlaceholderText(tip);
     edit->setToolTip(tip);
     edit->setStyleSheet(QStringLiteral(
@@ -160,7 +153,8 @@ QString lightComboStyle()
 
 QString taiwanNotice()
 {
-    return tr(
+    return QCoreApplication::translate(
+        "ReceiverLayout",
         "我司台湾区接当地海关通知，2020年1月16日起，寄往该地区收方为当地户<br>籍个人的快件，"
         "未经实名认证委托将无法通关，请如实填写收方信息并告知<br>收方提前手机下载EZ WAY易利委APP实名认证！");
 }

@@ -3,6 +3,7 @@
 #include "common/HelperFunctions.h"
 #include "widgets/address/AddressParser.h"
 
+#include <QCoreApplication>
 #include <QRegExp>
 
 namespace ReceiverRules {
@@ -42,8 +43,8 @@ QString receiverKey(const QString &name, const QString &phone, const QString &ad
 
 QString duplicateMessage(const QString &name, const QString &phone, const QString &address)
 {
-    return name.trimmed() + QLatin1Char(' ') + phone.trimmed() + QLatin1Char(' ')
-           + address.trimmed() + QLatin1Char('\n') + QStringLiteral("收件人已添加！");
+    return QCoreApplication::translate("ReceiverRules", "%1 %2 %3\n收件人已添加！")
+        .arg(name.trimmed(), phone.trimmed(), address.trimmed());
 }
 
 Recognised recognise(const QString &text)
@@ -171,7 +172,8 @@ int pickedCountryIndex(const QStringList &texts, const QStringList &codes, const
 
 namespace {
 
-const QString kEnglishOnly = QStringLiteral(
+const char *const kEnglishOnly = QT_TRANSLATE_NOOP(
+    "ReceiverRules",
     "寄件人或收件人的国家/地区是海外时，收件人的姓名、公司名称、收件地址必须是英文！");
 
 bool englishOnlyRefused(const Entry &e)
@@ -184,21 +186,26 @@ bool englishOnlyRefused(const Entry &e)
 Check checkName(const Entry &e)
 {
     if (e.name.isEmpty())
-        return Check::fail(QStringLiteral("收件人姓名不能为空！"), Field::None);
+        return Check::fail(QCoreApplication::translate("ReceiverRules", "收件人姓名不能为空！"),
+                           Field::None);
     if (e.name.size() < 2)
-        return Check::fail(QStringLiteral("收件人姓名不能小于2个字符！"), Field::None);
+        return Check::fail(
+            QCoreApplication::translate("ReceiverRules", "收件人姓名不能小于2个字符！"),
+            Field::None);
     return Check::pass();
 }
 
 Check checkCountry(const Entry &e, const QMap<QString, QString> &countries)
 {
     if (e.countryText.isEmpty())
-        return Check::fail(QStringLiteral("收件人的国家/地区不能为空"), Field::None);
+        return Check::fail(
+            QCoreApplication::translate("ReceiverRules", "收件人的国家/地区不能为空"), Field::None);
     bool known = false;
     for (auto it = countries.cbegin(); it != countries.cend() && !known; ++it)
         known = it.value() == e.countryCode;
     if (!known)
-        return Check::fail(QStringLiteral("收件人的国家/地区不合法"), Field::None);
+        return Check::fail(QCoreApplication::translate("ReceiverRules", "收件人的国家/地区不合法"),
+                           Field::None);
     return Check::pass();
 }
 
@@ -214,23 +221,28 @@ Check checkMainland(const Entry &e)
     if (address.size() < 8)
         return Check::fail(QString(), Field::Address);
     if (isAllDigits(e.address.trimmed()))
-        return Check::fail(QStringLiteral("地址不能全为数字"), Field::Address);
+        return Check::fail(QCoreApplication::translate("ReceiverRules", "地址不能全为数字"),
+                           Field::Address);
     return Check::pass();
 }
 
 Check checkHmt(const Entry &e, const QMap<QString, QString> &countries)
 {
     if (englishOnlyRefused(e))
-        return Check::fail(kEnglishOnly, Field::None);
+        return Check::fail(QCoreApplication::translate("ReceiverRules", kEnglishOnly), Field::None);
     Check c = checkName(e);
     if (!c.ok)
         return c;
     if (e.phone.isEmpty())
         return Check::fail(QString(), Field::Phone);
     if (e.address.trimmed().size() < 5)
-        return Check::fail(QStringLiteral("收件人的地址不能小于5字符。"), Field::Address);
+        return Check::fail(
+            QCoreApplication::translate("ReceiverRules", "收件人的地址不能小于5字符。"),
+            Field::Address);
     if (!e.company.isEmpty() && e.company.size() < 5)
-        return Check::fail(QStringLiteral("收件人公司名称不小于5个字符"), Field::Company);
+        return Check::fail(
+            QCoreApplication::translate("ReceiverRules", "收件人公司名称不小于5个字符"),
+            Field::Company);
     c = checkCountry(e, countries);
     if (!c.ok)
         return c;
@@ -239,10 +251,12 @@ Check checkHmt(const Entry &e, const QMap<QString, QString> &countries)
     const QString tax = clearTax ? QString() : e.taxNumber;
     Check result;
     if ((e.countryCode == QLatin1String("TW") || e.taxNumberEnabled) && tax.isEmpty())
-        result = Check::fail(QStringLiteral("需要填写公司税号或者身份证号或者护照号码!"),
+        result = Check::fail(QCoreApplication::translate(
+                                 "ReceiverRules", "需要填写公司税号或者身份证号或者护照号码!"),
                              Field::TaxNumber);
     else if (isAllDigits(e.address.trimmed()))
-        result = Check::fail(QStringLiteral("地址不能全为数字"), Field::Address);
+        result = Check::fail(QCoreApplication::translate("ReceiverRules", "地址不能全为数字"),
+                             Field::Address);
     result.clearTaxNumber = clearTax;
     return result;
 }
@@ -250,18 +264,23 @@ Check checkHmt(const Entry &e, const QMap<QString, QString> &countries)
 Check checkSeas(const Entry &e, const QMap<QString, QString> &countries)
 {
     if (englishOnlyRefused(e))
-        return Check::fail(kEnglishOnly, Field::None);
+        return Check::fail(QCoreApplication::translate("ReceiverRules", kEnglishOnly), Field::None);
     Check c = checkName(e);
     if (!c.ok)
         return c;
     if (e.phone.isEmpty())
         return Check::fail(QString(), Field::Phone);
     if (!overseasAddressLongEnough(e.address))
-        return Check::fail(QStringLiteral("收件人的地址不能小于4字符或两个单词。"), Field::Address);
+        return Check::fail(
+            QCoreApplication::translate("ReceiverRules", "收件人的地址不能小于4字符或两个单词。"),
+            Field::Address);
     if (!e.company.isEmpty() && e.company.size() < 5)
-        return Check::fail(QStringLiteral("收件人公司名称不小于5个字符"), Field::Company);
+        return Check::fail(
+            QCoreApplication::translate("ReceiverRules", "收件人公司名称不小于5个字符"),
+            Field::Company);
     if (e.postCode.isEmpty() && !isRegionCode(e.countryCode))
-        return Check::fail(QStringLiteral("收件人的邮政编码不能为空"), Field::PostCode);
+        return Check::fail(QCoreApplication::translate("ReceiverRules", "收件人的邮政编码不能为空"),
+                           Field::PostCode);
     c = checkCountry(e, countries);
     if (!c.ok)
         return c;
@@ -272,23 +291,30 @@ Check checkSeas(const Entry &e, const QMap<QString, QString> &countries)
                              || e.countryCode == QLatin1String("IN") || e.taxNumberEnabled;
     Check result;
     if (taxRequired && tax.isEmpty())
-        result =
-            Check::fail(QStringLiteral("收件人统编号需要填写公司税号或者身份证号或者护照号码!"),
-                        Field::TaxNumber);
+        result = Check::fail(
+            QCoreApplication::translate("ReceiverRules",
+                                        "收件人统编号需要填写公司税号或者身份证号或者护照号码!"),
+            Field::TaxNumber);
     else if (taxRequired && e.countryCode == QLatin1String("IN")
              && (tax.size() < 5 || tax.size() > 20))
-        result =
-            Check::fail(QStringLiteral("收件人统编号长度不得小于5或者大于20!"), Field::TaxNumber);
+        result = Check::fail(
+            QCoreApplication::translate("ReceiverRules", "收件人统编号长度不得小于5或者大于20!"),
+            Field::TaxNumber);
     else if (e.email.isEmpty() && needsEmail(e.countryCode))
-        result = Check::fail(QStringLiteral("收件人的邮箱不能为空。"), Field::Email);
+        result = Check::fail(QCoreApplication::translate("ReceiverRules", "收件人的邮箱不能为空。"),
+                             Field::Email);
     else if (!e.email.isEmpty() && !isEmail(e.email) && e.countryCode != QLatin1String("TW"))
-        result = Check::fail(QStringLiteral("收件人的邮箱格式不正确。"), Field::Email);
+        result = Check::fail(
+            QCoreApplication::translate("ReceiverRules", "收件人的邮箱格式不正确。"), Field::Email);
     else if (isAllDigits(e.company))
-        result = Check::fail(QStringLiteral("请输入正确的公司名称！"), Field::Company);
+        result = Check::fail(QCoreApplication::translate("ReceiverRules", "请输入正确的公司名称！"),
+                             Field::Company);
     else if (isAllDigits(e.address.trimmed()))
-        result = Check::fail(QStringLiteral("地址不能全为数字"), Field::Address);
+        result = Check::fail(QCoreApplication::translate("ReceiverRules", "地址不能全为数字"),
+                             Field::Address);
     else if (containsPoBox(e.address))
-        result = Check::fail(QStringLiteral("暂不支持P.O.BOX地址"), Field::None);
+        result = Check::fail(QCoreApplication::translate("ReceiverRules", "暂不支持P.O.BOX地址"),
+                             Field::None);
     result.clearTaxNumber = clearTax;
     return result;
 }

@@ -15,10 +15,8 @@ QPair<QString, QString> SenderAbstractWidget::currentCountry()
 
 void SenderAbstractWidget::showMessage(const QString &text)
 {
-    const QByteArray source = text.toUtf8();
-    message_box::information(
-        this, tr("提示"),
-        QCoreApplication::translate(metaObject()->className(), source.constData()), tr("确定"));
+    // SenderRules words its verdicts in the interface's language already.
+    message_box::information(this, tr("提示"), text, tr("确定"));
 }
 
 QWidget *SenderAbstractWidget::addSeparator(int x, int y, int width, const QString &style)

@@ -21,11 +21,6 @@ bool isEnglish()
     return GlobalData::instance()->language == GlobalData::Language_English;
 }
 
-QString translated(const char *text)
-{
-    return QCoreApplication::translate("SenderAbstractWidget", text);
-}
-
 } // namespace
 
 CPromptLineEdit *makeField(QWidget *parent, const QString &objectName, bool required,
@@ -40,7 +35,8 @@ CPromptLineEdit *makeField(QWidget *parent, const QString &objectName, bool requ
 
 QPushButton *makePickButton(QWidget *parent, int rowLeft, int rowTop)
 {
-    auto *button = new QPushButton(translated("从通讯录选择"), parent);
+    auto *button = new QPushButton(
+        QCoreApplication::translate("SenderAbstractWidget", "从通讯录选择"), parent);
     button->setObjectName(QStringLiteral("pickButton"));
     button->setStyleSheet(Styles::outlineButton());
     if (isEnglish()) {
@@ -60,7 +56,8 @@ QTextEdit *makeAddressRow(QWidget *parent, const QRect &row, int captionWidth)
     star->setObjectName(QStringLiteral("addressStar"));
     star->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     star->setGeometry(row.x() + 11, row.y() + 4, 5, 24);
-    auto *caption = new QLabel(translated("寄件地址："), parent);
+    auto *caption =
+        new QLabel(QCoreApplication::translate("SenderAbstractWidget", "寄件地址："), parent);
     caption->setObjectName(QStringLiteral("addressCaption"));
     if (isEnglish()) {
         QFont font = caption->font();

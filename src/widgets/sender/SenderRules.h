@@ -29,8 +29,8 @@ struct SenderInput
 // The field a failed check points at.
 enum class SenderField { None, Name, Phone, Company, Country, PostCode, TaxNumber, Email, Address };
 
-// The outcome of a check: the first failing rule's message (Chinese source
-// text, empty for a rule that only moves the focus) and field.
+// The outcome of a check: the first failing rule's message (in the interface's
+// language, empty for a rule that only moves the focus) and field.
 struct SenderVerdict
 {
     bool ok = true;
