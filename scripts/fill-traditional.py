@@ -3,13 +3,16 @@
 
 Every message's translation is made anew from its source text each time, so
 the catalogue never holds a hand-kept conversion. The configuration is
-s2tw.json: Simplified to Traditional characters in Taiwan's standard forms,
-character by character, without changing words (the courier's terms such as
-运单 or 打印 stay the terms its other clients use, only in traditional form).
+translations/opencc/s2tw-courier.json: OpenCC's s2tw (Simplified to
+Traditional characters in Taiwan's standard forms, without exchanging words,
+so the courier's terms such as 运单 or 打印 stay the terms its clerks know),
+led by translations/opencc/phrases.txt, the few phrases where s2tw picks the
+wrong character for this program's words (签回单 is 簽回單, not 籤回單).
 
 Usage: fill-traditional.py <catalogue.ts> [opencc configuration]
 """
 import json
+import os
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
@@ -31,7 +34,8 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     path = sys.argv[1]
-    config = sys.argv[2] if len(sys.argv) > 2 else "s2tw.json"
+    config = sys.argv[2] if len(sys.argv) > 2 else os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "translations", "opencc", "s2tw-courier.json")
     tree = ET.parse(path)
     messages = tree.getroot().findall("./context/message")
     sources = [m.findtext("source") or "" for m in messages]

@@ -4,10 +4,6 @@
 <context>
     <name>AccountInfoWidget</name>
     <message>
-        <source>程序版本: </source>
-        <translation>程序版本: </translation>
-    </message>
-    <message>
         <source>注销</source>
         <translation>註銷</translation>
     </message>
@@ -88,10 +84,6 @@
         <translation>立即升級</translation>
     </message>
     <message>
-        <source>最新版本：V</source>
-        <translation>最新版本：V</translation>
-    </message>
-    <message>
         <source>已经是最新版本</source>
         <translation>已經是最新版本</translation>
     </message>
@@ -101,35 +93,67 @@
     </message>
     <message>
         <source>中国内地件签回单操作要求</source>
-        <translation>中國內地件籤回單操作要求</translation>
+        <translation>中國內地件簽回單操作要求</translation>
     </message>
     <message>
         <source>中国香港/中国澳门签回单操作要求</source>
-        <translation>中國香港/中國澳門籤回單操作要求</translation>
+        <translation>中國香港/中國澳門簽回單操作要求</translation>
     </message>
     <message>
         <source>业务配置</source>
         <translation>業務配置</translation>
     </message>
+    <message>
+        <source>程序版本: %1</source>
+        <translation>程序版本: %1</translation>
+    </message>
+    <message>
+        <source>最新版本：V%1</source>
+        <translation>最新版本：V%1</translation>
+    </message>
+    <message>
+        <source>签名</source>
+        <translation>簽名</translation>
+    </message>
+    <message>
+        <source>盖章</source>
+        <translation>蓋章</translation>
+    </message>
+    <message>
+        <source>收取身份证复印件</source>
+        <translation>收取身份證複印件</translation>
+    </message>
+    <message>
+        <source>登记身份证号</source>
+        <translation>登記身份證號</translation>
+    </message>
+    <message>
+        <source>其他</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>提交订单保存收寄方信息</source>
+        <translation>提交訂單保存收寄方信息</translation>
+    </message>
+    <message>
+        <source>打印溯源二维码</source>
+        <translation>打印溯源二維碼</translation>
+    </message>
+    <message>
+        <source>打印凌途Logo</source>
+        <translation>打印凌途Logo</translation>
+    </message>
+    <message>
+        <source>境外单是否打印形式发票</source>
+        <translation>境外單是否打印形式發票</translation>
+    </message>
+    <message>
+        <source>收取派件存根</source>
+        <translation>收取派件存根</translation>
+    </message>
 </context>
 <context>
     <name>AddressBookBase</name>
-    <message>
-        <source>新增寄件人，寄件人信息：</source>
-        <translation>新增寄件人，寄件人信息：</translation>
-    </message>
-    <message>
-        <source>新增收件人，收件人信息：</source>
-        <translation>新增收件人，收件人信息：</translation>
-    </message>
-    <message>
-        <source>更新寄件人信息，更新信息</source>
-        <translation>更新寄件人信息，更新信息</translation>
-    </message>
-    <message>
-        <source>更新收件人信息，更新信息</source>
-        <translation>更新收件人信息，更新信息</translation>
-    </message>
     <message>
         <source>错误</source>
         <translation>錯誤</translation>
@@ -175,14 +199,6 @@
         <translation>不能刪除不屬於自己的數據！</translation>
     </message>
     <message>
-        <source>删除寄件人信息，共删除%1条</source>
-        <translation>刪除寄件人信息，共刪除%1條</translation>
-    </message>
-    <message>
-        <source>删除收件人信息，共删除%1条</source>
-        <translation>刪除收件人信息，共刪除%1條</translation>
-    </message>
-    <message>
         <source>导出Excel</source>
         <translation>導出Excel</translation>
     </message>
@@ -197,14 +213,6 @@
     <message>
         <source>导出成功</source>
         <translation>導出成功</translation>
-    </message>
-    <message>
-        <source>成功导出</source>
-        <translation>成功導出</translation>
-    </message>
-    <message>
-        <source>条数据</source>
-        <translation>條數據</translation>
     </message>
     <message>
         <source>后台正在处理数据，请稍后再试</source>
@@ -358,6 +366,46 @@
         <source>隐藏收件人信息</source>
         <translation>隱藏收件人信息</translation>
     </message>
+    <message>
+        <source>姓名、联系方式、地址都不能为空。</source>
+        <translation>姓名、聯繫方式、地址都不能為空。</translation>
+    </message>
+    <message>
+        <source>姓名不能全是数字。</source>
+        <translation>姓名不能全是數字。</translation>
+    </message>
+    <message>
+        <source>地址不能全是数字。</source>
+        <translation>地址不能全是數字。</translation>
+    </message>
+    <message>
+        <source>请填写正确有效的联系方式。</source>
+        <translation>請填寫正確有效的聯繫方式。</translation>
+    </message>
+    <message>
+        <source>请填写有效的国家/地区</source>
+        <translation>請填寫有效的國家/地區</translation>
+    </message>
+    <message>
+        <source>邮政编码最大只支持16位长度</source>
+        <translation>郵政編碼最大只支持16位長度</translation>
+    </message>
+    <message>
+        <source>地址长度不能小于8位或者大于256位</source>
+        <translation>地址長度不能小於8位或者大於256位</translation>
+    </message>
+    <message>
+        <source>证件号码不能多于64位</source>
+        <translation>證件號碼不能多於64位</translation>
+    </message>
+    <message>
+        <source>此地址无效</source>
+        <translation>此地址無效</translation>
+    </message>
+    <message>
+        <source>成功导出%1条数据</source>
+        <translation>成功導出%1條數據</translation>
+    </message>
 </context>
 <context>
     <name>AddressBookHeaderview</name>
@@ -406,6 +454,17 @@
     <message>
         <source>隐藏收件人信息</source>
         <translation>隱藏收件人信息</translation>
+    </message>
+</context>
+<context>
+    <name>AddressBookRules</name>
+    <message>
+        <source>全部</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>本账号</source>
+        <translation>本賬號</translation>
     </message>
 </context>
 <context>
@@ -704,6 +763,45 @@
         <source>默认设置已保存到服务器，写入本地失败。</source>
         <translation>默認設置已保存到服務器，寫入本地失敗。</translation>
     </message>
+    <message>
+        <source>网络异常，请检查网络连接!</source>
+        <translation>網絡異常，請檢查網絡連接!</translation>
+    </message>
+</context>
+<context>
+    <name>CManager</name>
+    <message>
+        <source>初始化日志失败，请联系系统管理员放开捷寄客户端安装目录读写权限后再启动！</source>
+        <translation>初始化日誌失敗，請聯繫系統管理員放開捷寄客戶端安裝目錄讀寫權限後再啟動！</translation>
+    </message>
+    <message>
+        <source>初始化系统配置出错，请尝试卸载捷寄客户端后重新安装使用！</source>
+        <translation>初始化系統配置出錯，請嘗試卸載捷寄客戶端後重新安裝使用！</translation>
+    </message>
+    <message>
+        <source>初始用户配置出错。</source>
+        <translation>初始用戶配置出錯。</translation>
+    </message>
+    <message>
+        <source>连接断开</source>
+        <translation>連接斷開</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>您的账号在别处登录，您已被迫下线，若不是您本人操作请及时更改账号密码。</source>
+        <translation>您的賬號在別處登錄，您已被迫下線，若不是您本人操作請及時更改賬號密碼。</translation>
+    </message>
+    <message>
+        <source>登录超过24小时，请重新登录</source>
+        <translation>登錄超過24小時，請重新登錄</translation>
+    </message>
 </context>
 <context>
     <name>CPlainEdit</name>
@@ -738,6 +836,94 @@
         <source>打印出错！</source>
         <translation>打印出錯！</translation>
     </message>
+    <message>
+        <source>打印机已暂停！</source>
+        <translation>打印機已暫停！</translation>
+    </message>
+    <message>
+        <source>打印机繁忙，被临时占用！</source>
+        <translation>打印機繁忙，被臨時佔用！</translation>
+    </message>
+    <message>
+        <source>等待打印中！</source>
+        <translation>等待打印中！</translation>
+    </message>
+    <message>
+        <source>未连接打印机服务器！</source>
+        <translation>未連接打印機服務器！</translation>
+    </message>
+    <message>
+        <source>打印机卡纸！</source>
+        <translation>打印機卡紙！</translation>
+    </message>
+    <message>
+        <source>打印纸位置不正确！</source>
+        <translation>打印紙位置不正確！</translation>
+    </message>
+    <message>
+        <source>打印纸出现问题！</source>
+        <translation>打印紙出現問題！</translation>
+    </message>
+    <message>
+        <source>打印输出已满！</source>
+        <translation>打印輸出已滿！</translation>
+    </message>
+    <message>
+        <source>打印机不可用！</source>
+        <translation>打印機不可用！</translation>
+    </message>
+    <message>
+        <source>打印机没有墨粉！</source>
+        <translation>打印機沒有墨粉！</translation>
+    </message>
+    <message>
+        <source>打印内存溢出！</source>
+        <translation>打印內存溢出！</translation>
+    </message>
+    <message>
+        <source>无法连接打印机，可能是打印机未启动！</source>
+        <translation>無法連接打印機，可能是打印機未啟動！</translation>
+    </message>
+    <message>
+        <source>打印机的门是开着的，请关闭！</source>
+        <translation>打印機的門是開著的，請關閉！</translation>
+    </message>
+    <message>
+        <source>打印任务已取消！</source>
+        <translation>打印任務已取消！</translation>
+    </message>
+    <message>
+        <source>打印作业暂停！</source>
+        <translation>打印作業暫停！</translation>
+    </message>
+    <message>
+        <source>windows打印驱动有误，请删除共享打印机后重新添加！</source>
+        <translation>windows打印驅動有誤，請刪除共享打印機後重新添加！</translation>
+    </message>
+    <message>
+        <source>打印作业脱机！</source>
+        <translation>打印作業脫機！</translation>
+    </message>
+    <message>
+        <source>打印作业正在删除！</source>
+        <translation>打印作業正在刪除！</translation>
+    </message>
+    <message>
+        <source>打印作业未连接！</source>
+        <translation>打印作業未連接！</translation>
+    </message>
+    <message>
+        <source>打印纸阻塞！</source>
+        <translation>打印紙阻塞！</translation>
+    </message>
+    <message>
+        <source>用户干涉！</source>
+        <translation>用戶干涉！</translation>
+    </message>
+    <message>
+        <source>打印作业重新启动！</source>
+        <translation>打印作業重新啟動！</translation>
+    </message>
 </context>
 <context>
     <name>ChildPrintWidget</name>
@@ -759,7 +945,7 @@
     </message>
     <message>
         <source>提交并打印</source>
-        <translation>提交併打印</translation>
+        <translation>提交並打印</translation>
     </message>
     <message>
         <source>查询</source>
@@ -807,7 +993,7 @@
     </message>
     <message>
         <source>最大只支持20张运单查询，请调整后重试!</source>
-        <translation>最大隻支持20張運單查詢，請調整後重試!</translation>
+        <translation>最大只支持20張運單查詢，請調整後重試!</translation>
     </message>
     <message>
         <source>请输入需要打印的运单号和需要增加的子单数量!</source>
@@ -819,7 +1005,7 @@
     </message>
     <message>
         <source>最大只支持20张运单同时增加子单，请调整后重试!</source>
-        <translation>最大隻支持20張運單同時增加子單，請調整後重試!</translation>
+        <translation>最大只支持20張運單同時增加子單，請調整後重試!</translation>
     </message>
     <message>
         <source>提交失败</source>
@@ -856,6 +1042,10 @@
     <message>
         <source>确定</source>
         <translation>確定</translation>
+    </message>
+    <message>
+        <source>提交成功%1条，失败%2条。错误列表：</source>
+        <translation>提交成功%1條，失敗%2條。錯誤列表：</translation>
     </message>
 </context>
 <context>
@@ -914,6 +1104,199 @@
     </message>
 </context>
 <context>
+    <name>ComplationWidget</name>
+    <message>
+        <source>资料补全</source>
+        <translation>資料補全</translation>
+    </message>
+    <message>
+        <source>完善个人资料</source>
+        <translation>完善個人資料</translation>
+    </message>
+    <message>
+        <source>为了您的帐户安全,请先绑定手机号码</source>
+        <translation>為了您的帳戶安全,請先綁定手機號碼</translation>
+    </message>
+    <message>
+        <source>请输入手机号</source>
+        <translation>請輸入手機號</translation>
+    </message>
+    <message>
+        <source>获取验证码</source>
+        <translation>獲取驗證碼</translation>
+    </message>
+    <message>
+        <source>请输入验证码</source>
+        <translation>請輸入驗證碼</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>CustomsServicePanel</name>
+    <message>
+        <source>其他信息</source>
+        <translation>其他信息</translation>
+    </message>
+    <message>
+        <source>备注：</source>
+        <translation>備註：</translation>
+    </message>
+    <message>
+        <source>输入后将打印在面单备注栏中。</source>
+        <translation>輸入後將打印在面單備註欄中。</translation>
+    </message>
+    <message>
+        <source> 商品原产地</source>
+        <translation> 商品原產地</translation>
+    </message>
+    <message>
+        <source> 商品币别</source>
+        <translation> 商品幣別</translation>
+    </message>
+    <message>
+        <source> 税金付款方式</source>
+        <translation> 稅金付款方式</translation>
+    </message>
+    <message>
+        <source>税金账号</source>
+        <translation>稅金賬號</translation>
+    </message>
+    <message>
+        <source>报关批次</source>
+        <translation>報關批次</translation>
+    </message>
+    <message>
+        <source>代收货款</source>
+        <translation>代收貨款</translation>
+    </message>
+    <message>
+        <source>保价</source>
+        <translation>保價</translation>
+    </message>
+    <message>
+        <source>声明价值的填写</source>
+        <translation>聲明價值的填寫</translation>
+    </message>
+    <message>
+        <source>签收确认</source>
+        <translation>簽收確認</translation>
+    </message>
+    <message>
+        <source>燃油附加费</source>
+        <translation>燃油附加費</translation>
+    </message>
+    <message>
+        <source>签回单</source>
+        <translation>簽回單</translation>
+    </message>
+    <message>
+        <source>报关服务</source>
+        <translation>報關服務</translation>
+    </message>
+    <message>
+        <source>出口简易报关</source>
+        <translation>出口簡易報關</translation>
+    </message>
+    <message>
+        <source>出口正式报关</source>
+        <translation>出口正式報關</translation>
+    </message>
+    <message>
+        <source>寄方付</source>
+        <translation>寄方付</translation>
+    </message>
+    <message>
+        <source>到方付</source>
+        <translation>到方付</translation>
+    </message>
+    <message>
+        <source>第三方付</source>
+        <translation>第三方付</translation>
+    </message>
+</context>
+<context>
+    <name>DatabaseOperator</name>
+    <message>
+        <source>寄付月结</source>
+        <translation>寄付月結</translation>
+    </message>
+    <message>
+        <source>寄付现结</source>
+        <translation>寄付現結</translation>
+    </message>
+    <message>
+        <source>到付现结</source>
+        <translation>到付現結</translation>
+    </message>
+    <message>
+        <source>第三方月结</source>
+        <translation>第三方月結</translation>
+    </message>
+    <message>
+        <source>寄付</source>
+        <translation>寄付</translation>
+    </message>
+    <message>
+        <source>到付</source>
+        <translation>到付</translation>
+    </message>
+    <message>
+        <source>第三方</source>
+        <translation>第三方</translation>
+    </message>
+    <message>
+        <source>转寄</source>
+        <translation>轉寄</translation>
+    </message>
+    <message>
+        <source>退回</source>
+        <translation>退回</translation>
+    </message>
+    <message>
+        <source>未发起</source>
+        <translation>未發起</translation>
+    </message>
+    <message>
+        <source>待处理</source>
+        <translation>待處理</translation>
+    </message>
+    <message>
+        <source>处理中</source>
+        <translation>處理中</translation>
+    </message>
+    <message>
+        <source>处理完成</source>
+        <translation>處理完成</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>撤銷</translation>
+    </message>
+    <message>
+        <source>未知状态</source>
+        <translation>未知狀態</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>否</translation>
+    </message>
+</context>
+<context>
     <name>DateTimeCouple</name>
     <message>
         <source>不能超过今日!</source>
@@ -934,6 +1317,40 @@
     <message>
         <source>开始时间-%1天前</source>
         <translation>開始時間-%1天前</translation>
+    </message>
+</context>
+<context>
+    <name>ExportAuthorization</name>
+    <message>
+        <source>网络异常，请检查网络连接！</source>
+        <translation>網絡異常，請檢查網絡連接！</translation>
+    </message>
+    <message>
+        <source>验证码错误!</source>
+        <translation>驗證碼錯誤!</translation>
+    </message>
+    <message>
+        <source>网络异常，请检查网络连接</source>
+        <translation>網絡異常，請檢查網絡連接</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>FeedbackLogic</name>
+    <message>
+        <source>图片不超过15张!</source>
+        <translation>圖片不超過15張!</translation>
+    </message>
+    <message>
+        <source>图片大小不能大于1M!</source>
+        <translation>圖片大小不能大於1M!</translation>
     </message>
 </context>
 <context>
@@ -1055,6 +1472,49 @@
     </message>
 </context>
 <context>
+    <name>GoodsRules</name>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>请输入商品名称！</source>
+        <translation>請輸入商品名稱！</translation>
+    </message>
+    <message>
+        <source>商品名称不能全为数字！</source>
+        <translation>商品名稱不能全為數字！</translation>
+    </message>
+    <message>
+        <source>请输入商品单位!</source>
+        <translation>請輸入商品單位!</translation>
+    </message>
+    <message>
+        <source>请输入单价!</source>
+        <translation>請輸入單價!</translation>
+    </message>
+    <message>
+        <source>数量不能为0!</source>
+        <translation>數量不能為0!</translation>
+    </message>
+    <message>
+        <source>网络错误，请检查网络后重试！</source>
+        <translation>網絡錯誤，請檢查網絡後重試！</translation>
+    </message>
+    <message>
+        <source>账号登录失效，请重新登录！</source>
+        <translation>賬號登錄失效，請重新登錄！</translation>
+    </message>
+    <message>
+        <source>%1在%2属于违禁品，不能保存订单！</source>
+        <translation>%1在%2屬於違禁品，不能保存訂單！</translation>
+    </message>
+    <message>
+        <source>%1:商品名称不完整，请填写详细的商品名称，否则无法清关！</source>
+        <translation>%1:商品名稱不完整，請填寫詳細的商品名稱，否則無法清關！</translation>
+    </message>
+</context>
+<context>
     <name>GrabOrdersWidget</name>
     <message>
         <source>返回</source>
@@ -1149,24 +1609,6 @@
         <translation>錯誤</translation>
     </message>
     <message>
-        <source>数据同步已停止:
-</source>
-        <translation>數據同步已停止:
-</translation>
-    </message>
-    <message>
-        <source> 共 </source>
-        <translation> 共 </translation>
-    </message>
-    <message>
-        <source> 条数据</source>
-        <translation> 條數據</translation>
-    </message>
-    <message>
-        <source>是否查询数据？</source>
-        <translation>是否查詢數據？</translation>
-    </message>
-    <message>
         <source>温馨提示</source>
         <translation>溫馨提示</translation>
     </message>
@@ -1207,22 +1649,6 @@
         <translation>數據同步中</translation>
     </message>
     <message>
-        <source>数据同步已完成:
-</source>
-        <translation>數據同步已完成:
-</translation>
-    </message>
-    <message>
-        <source> 条数据
-</source>
-        <translation> 條數據
-</translation>
-    </message>
-    <message>
-        <source>是否停止数据同步并查询数据？</source>
-        <translation>是否停止數據同步並查詢數據？</translation>
-    </message>
-    <message>
         <source>数据同步失败：</source>
         <translation>數據同步失敗：</translation>
     </message>
@@ -1253,6 +1679,20 @@
     <message>
         <source>境外件订单导出-</source>
         <translation>境外件訂單導出-</translation>
+    </message>
+    <message>
+        <source>数据同步已停止:
+%1 共 %2 条数据是否查询数据？</source>
+        <translation>數據同步已停止:
+%1 共 %2 條數據是否查詢數據？</translation>
+    </message>
+    <message>
+        <source>数据同步已完成:
+%1 共 %2 条数据
+是否停止数据同步并查询数据？</source>
+        <translation>數據同步已完成:
+%1 共 %2 條數據
+是否停止數據同步並查詢數據？</translation>
     </message>
 </context>
 <context>
@@ -1292,6 +1732,156 @@
     <message>
         <source>自定义</source>
         <translation>自定義</translation>
+    </message>
+    <message>
+        <source>至</source>
+        <translation>至</translation>
+    </message>
+    <message>
+        <source>下单时间</source>
+        <translation>下單時間</translation>
+    </message>
+    <message>
+        <source>规则名称</source>
+        <translation>規則名稱</translation>
+    </message>
+    <message>
+        <source>打印状态</source>
+        <translation>打印狀態</translation>
+    </message>
+    <message>
+        <source>收件省</source>
+        <translation>收件省</translation>
+    </message>
+    <message>
+        <source>寄件人</source>
+        <translation>寄件人</translation>
+    </message>
+    <message>
+        <source>收件人</source>
+        <translation>收件人</translation>
+    </message>
+    <message>
+        <source>收件电话</source>
+        <translation>收件電話</translation>
+    </message>
+    <message>
+        <source>收件城市</source>
+        <translation>收件城市</translation>
+    </message>
+    <message>
+        <source>商品名称</source>
+        <translation>商品名稱</translation>
+    </message>
+    <message>
+        <source>包裹数</source>
+        <translation>包裹數</translation>
+    </message>
+    <message>
+        <source>业务类型</source>
+        <translation>業務類型</translation>
+    </message>
+    <message>
+        <source>付款方式</source>
+        <translation>付款方式</translation>
+    </message>
+    <message>
+        <source>寄件人省份</source>
+        <translation>寄件人省份</translation>
+    </message>
+    <message>
+        <source>寄件人城市</source>
+        <translation>寄件人城市</translation>
+    </message>
+    <message>
+        <source>订单状态</source>
+        <translation>訂單狀態</translation>
+    </message>
+    <message>
+        <source>已提交</source>
+        <translation>已提交</translation>
+    </message>
+    <message>
+        <source>已揽收</source>
+        <translation>已攬收</translation>
+    </message>
+    <message>
+        <source>运输中</source>
+        <translation>運輸中</translation>
+    </message>
+    <message>
+        <source>派送中</source>
+        <translation>派送中</translation>
+    </message>
+    <message>
+        <source>已签收</source>
+        <translation>已簽收</translation>
+    </message>
+    <message>
+        <source>异常</source>
+        <translation>異常</translation>
+    </message>
+    <message>
+        <source>已撤销</source>
+        <translation>已撤銷</translation>
+    </message>
+</context>
+<context>
+    <name>GrabWork</name>
+    <message>
+        <source>第%1页已重试%2次仍未取得</source>
+        <translation>第%1頁已重試%2次仍未取得</translation>
+    </message>
+    <message>
+        <source>登录已失效，请重新登录</source>
+        <translation>登錄已失效，請重新登錄</translation>
+    </message>
+    <message>
+        <source>服务器返回的数据无法识别</source>
+        <translation>服務器返回的數據無法識別</translation>
+    </message>
+    <message>
+        <source>服务器拒绝了抓单请求</source>
+        <translation>服務器拒絕了抓單請求</translation>
+    </message>
+    <message>
+        <source>无法打开用户数据库</source>
+        <translation>無法打開用戶數據庫</translation>
+    </message>
+    <message>
+        <source>写入抓取的订单失败：%1</source>
+        <translation>寫入抓取的訂單失敗：%1</translation>
+    </message>
+</context>
+<context>
+    <name>IdPictures</name>
+    <message>
+        <source>已提交</source>
+        <translation>已提交</translation>
+    </message>
+    <message>
+        <source>未提交</source>
+        <translation>未提交</translation>
+    </message>
+    <message>
+        <source>身份证</source>
+        <translation>身份證</translation>
+    </message>
+    <message>
+        <source>护照</source>
+        <translation>護照</translation>
+    </message>
+    <message>
+        <source>压缩图片失败</source>
+        <translation>壓縮圖片失敗</translation>
+    </message>
+    <message>
+        <source>合并图片失败</source>
+        <translation>合併圖片失敗</translation>
+    </message>
+    <message>
+        <source>此条未匹配到数据</source>
+        <translation>此條未匹配到數據</translation>
     </message>
 </context>
 <context>
@@ -1460,6 +2050,73 @@
     </message>
 </context>
 <context>
+    <name>MonitorActions</name>
+    <message>
+        <source>无法对多条订单同时操作！</source>
+        <translation>無法對多條訂單同時操作！</translation>
+    </message>
+    <message>
+        <source>未选择任何一条订单！</source>
+        <translation>未選擇任何一條訂單！</translation>
+    </message>
+    <message>
+        <source>退回现只支持寄付月结或第三方月结！</source>
+        <translation>退回現只支持寄付月結或第三方月結！</translation>
+    </message>
+    <message>
+        <source>转寄现只支持寄付月结或第三方月结！</source>
+        <translation>轉寄現只支持寄付月結或第三方月結！</translation>
+    </message>
+    <message>
+        <source>已签收状态不支持转寄或退回！</source>
+        <translation>已簽收狀態不支持轉寄或退回！</translation>
+    </message>
+    <message>
+        <source>请输入收件人姓名！</source>
+        <translation>請輸入收件人姓名！</translation>
+    </message>
+    <message>
+        <source>请输入收件人联系电话！</source>
+        <translation>請輸入收件人聯繫電話！</translation>
+    </message>
+    <message>
+        <source>请输入收件人地址！</source>
+        <translation>請輸入收件人地址！</translation>
+    </message>
+    <message>
+        <source>未发起</source>
+        <translation>未發起</translation>
+    </message>
+    <message>
+        <source>待处理</source>
+        <translation>待處理</translation>
+    </message>
+    <message>
+        <source>处理中</source>
+        <translation>處理中</translation>
+    </message>
+    <message>
+        <source>已完成</source>
+        <translation>已完成</translation>
+    </message>
+    <message>
+        <source>撤销</source>
+        <translation>撤銷</translation>
+    </message>
+    <message>
+        <source>未知状态</source>
+        <translation>未知狀態</translation>
+    </message>
+    <message>
+        <source>转寄</source>
+        <translation>轉寄</translation>
+    </message>
+    <message>
+        <source>退回</source>
+        <translation>退回</translation>
+    </message>
+</context>
+<context>
     <name>MonitorJsonParse</name>
     <message>
         <source>母单</source>
@@ -1471,7 +2128,7 @@
     </message>
     <message>
         <source>签回单</source>
-        <translation>籤回單</translation>
+        <translation>簽回單</translation>
     </message>
 </context>
 <context>
@@ -1621,11 +2278,11 @@
     </message>
     <message>
         <source>是否签回单</source>
-        <translation>是否籤回單</translation>
+        <translation>是否簽回單</translation>
     </message>
     <message>
         <source>签回单号</source>
-        <translation>籤回單號</translation>
+        <translation>簽回單號</translation>
     </message>
     <message>
         <source>是否保单配送</source>
@@ -1698,6 +2355,26 @@
     <message>
         <source>总订单数：%1</source>
         <translation>總訂單數：%1</translation>
+    </message>
+    <message>
+        <source>已揽收</source>
+        <translation>已攬收</translation>
+    </message>
+    <message>
+        <source>运输中</source>
+        <translation>運輸中</translation>
+    </message>
+    <message>
+        <source>派送中</source>
+        <translation>派送中</translation>
+    </message>
+    <message>
+        <source>已签收</source>
+        <translation>已簽收</translation>
+    </message>
+    <message>
+        <source>异常件</source>
+        <translation>異常件</translation>
     </message>
 </context>
 <context>
@@ -1827,6 +2504,206 @@
     <message>
         <source>导出失败！</source>
         <translation>導出失敗！</translation>
+    </message>
+    <message>
+        <source>运单号</source>
+        <translation>運單號</translation>
+    </message>
+    <message>
+        <source>运单类型</source>
+        <translation>運單類型</translation>
+    </message>
+    <message>
+        <source>寄件人</source>
+        <translation>寄件人</translation>
+    </message>
+    <message>
+        <source>寄方电话</source>
+        <translation>寄方電話</translation>
+    </message>
+    <message>
+        <source>寄方地址</source>
+        <translation>寄方地址</translation>
+    </message>
+    <message>
+        <source>收件人</source>
+        <translation>收件人</translation>
+    </message>
+    <message>
+        <source>收方电话</source>
+        <translation>收方電話</translation>
+    </message>
+    <message>
+        <source>收方公司</source>
+        <translation>收方公司</translation>
+    </message>
+    <message>
+        <source>收方地址</source>
+        <translation>收方地址</translation>
+    </message>
+    <message>
+        <source>提交时间</source>
+        <translation>提交時間</translation>
+    </message>
+    <message>
+        <source>寄送状态</source>
+        <translation>寄送狀態</translation>
+    </message>
+    <message>
+        <source>当前地点</source>
+        <translation>當前地點</translation>
+    </message>
+    <message>
+        <source>路由更新时间</source>
+        <translation>路由更新時間</translation>
+    </message>
+    <message>
+        <source>当前路由</source>
+        <translation>當前路由</translation>
+    </message>
+    <message>
+        <source>商品名称</source>
+        <translation>商品名稱</translation>
+    </message>
+    <message>
+        <source>业务类型</source>
+        <translation>業務類型</translation>
+    </message>
+    <message>
+        <source>付款方式</source>
+        <translation>付款方式</translation>
+    </message>
+    <message>
+        <source>实际重量</source>
+        <translation>實際重量</translation>
+    </message>
+    <message>
+        <source>包裹数</source>
+        <translation>包裹數</translation>
+    </message>
+    <message>
+        <source>计费重量</source>
+        <translation>計費重量</translation>
+    </message>
+    <message>
+        <source>运费</source>
+        <translation>運費</translation>
+    </message>
+    <message>
+        <source>是否保价</source>
+        <translation>是否保價</translation>
+    </message>
+    <message>
+        <source>保价金额</source>
+        <translation>保價金額</translation>
+    </message>
+    <message>
+        <source>是否代收货款</source>
+        <translation>是否代收貨款</translation>
+    </message>
+    <message>
+        <source>代收货款金额</source>
+        <translation>代收貨款金額</translation>
+    </message>
+    <message>
+        <source>代收卡号</source>
+        <translation>代收卡號</translation>
+    </message>
+    <message>
+        <source>(标准)包装服务</source>
+        <translation>(標準)包裝服務</translation>
+    </message>
+    <message>
+        <source>(个性)包装服务</source>
+        <translation>(個性)包裝服務</translation>
+    </message>
+    <message>
+        <source>易碎宝</source>
+        <translation>易碎寶</translation>
+    </message>
+    <message>
+        <source>其他费用</source>
+        <translation>其他費用</translation>
+    </message>
+    <message>
+        <source>是否自取</source>
+        <translation>是否自取</translation>
+    </message>
+    <message>
+        <source>是否签回单</source>
+        <translation>是否簽回單</translation>
+    </message>
+    <message>
+        <source>签回单号</source>
+        <translation>簽回單號</translation>
+    </message>
+    <message>
+        <source>是否保单配送</source>
+        <translation>是否保單配送</translation>
+    </message>
+    <message>
+        <source>电子验收拍照类型</source>
+        <translation>電子驗收拍照類型</translation>
+    </message>
+    <message>
+        <source>是否拍照验证</source>
+        <translation>是否拍照驗證</translation>
+    </message>
+    <message>
+        <source>是否易碎件</source>
+        <translation>是否易碎件</translation>
+    </message>
+    <message>
+        <source>是否票据专送</source>
+        <translation>是否票據專送</translation>
+    </message>
+    <message>
+        <source>是否超长超重服务</source>
+        <translation>是否超長超重服務</translation>
+    </message>
+    <message>
+        <source>是否合单</source>
+        <translation>是否合單</translation>
+    </message>
+    <message>
+        <source>超长超重服务费</source>
+        <translation>超長超重服務費</translation>
+    </message>
+    <message>
+        <source>是否定时派送</source>
+        <translation>是否定時派送</translation>
+    </message>
+    <message>
+        <source>派送日期</source>
+        <translation>派送日期</translation>
+    </message>
+    <message>
+        <source>派送时间</source>
+        <translation>派送時間</translation>
+    </message>
+    <message>
+        <source>是否签收短信通知</source>
+        <translation>是否簽收短信通知</translation>
+    </message>
+    <message>
+        <source>是否派件出仓短信</source>
+        <translation>是否派件出倉短信</translation>
+    </message>
+    <message>
+        <source>是否签收确认</source>
+        <translation>是否簽收確認</translation>
+    </message>
+    <message>
+        <source>是否上门安装</source>
+        <translation>是否上門安裝</translation>
+    </message>
+    <message>
+        <source>安装类型</source>
+        <translation>安裝類型</translation>
+    </message>
+    <message>
+        <source>税金付款方式</source>
+        <translation>稅金付款方式</translation>
     </message>
 </context>
 <context>
@@ -1961,6 +2838,54 @@
         <source>立即设置面单模板</source>
         <translation>立即設置面單模板</translation>
     </message>
+    <message>
+        <source>1.这里可以新建订单，选择“手工新建”或“批量导入”
+
+2.“批量模板下载”也在这里哦~</source>
+        <translation>1.這裡可以新建訂單，選擇“手工新建”或“批量導入”
+
+2.“批量模板下載”也在這裡哦~</translation>
+    </message>
+    <message>
+        <source>1.这里是查找订单区，您可以设置筛选设置条件，查找订单
+
+2.不用筛选区的时候还可以点击下方“收起”选项哦~</source>
+        <translation>1.這裡是查找訂單區，您可以設置篩選設置條件，查找訂單
+
+2.不用篩選區的時候還可以點擊下方“收起”選項哦~</translation>
+    </message>
+    <message>
+        <source>1.这里是订单列表区，可以选定订单进行提交和打印
+
+2.点击“显示设置”，可以修改订单列表显示的信息</source>
+        <translation>1.這裡是訂單列表區，可以選定訂單進行提交和打印
+
+2.點擊“顯示設置”，可以修改訂單列表顯示的信息</translation>
+    </message>
+    <message>
+        <source>这里是物流监控区，快件异常信息一目了然哦~</source>
+        <translation>這裡是物流監控區，快件異常信息一目瞭然哦~</translation>
+    </message>
+    <message>
+        <source>这里是工具箱，打印驱动、扫描打印、发票对账等功能
+都在这里哦~日后有新功能上线都会放在这里哦，敬请
+期待~</source>
+        <translation>這裡是工具箱，打印驅動、掃描打印、發票對賬等功能
+都在這裡哦~日後有新功能上線都會放在這裡哦，敬請
+期待~</translation>
+    </message>
+    <message>
+        <source>这里是设置区，通讯录、批量导入模板、面单打印模板、
+系统设置都在这里哦！
+*第一次打印前记得来“面单打印模板”这里设置哦~</source>
+        <translation>這裡是設置區，通訊錄、批量導入模板、面單打印模板、
+系統設置都在這裡哦！
+*第一次打印前記得來“面單打印模板”這裡設置哦~</translation>
+    </message>
+    <message>
+        <source>这里是帮助中心，软件使用过程中有任何问题都可以在这里查询哦~</source>
+        <translation>這裡是幫助中心，軟件使用過程中有任何問題都可以在這裡查詢哦~</translation>
+    </message>
 </context>
 <context>
     <name>OrderBatchImportDialog</name>
@@ -2065,8 +2990,408 @@
         <translation>等%1處</translation>
     </message>
     <message>
-        <source>已去除生僻字或表情等无法保存的字符：</source>
-        <translation>已去除生僻字或表情等無法保存的字符：</translation>
+        <source>找不到用户所选模板信息，请尝试更换模板！</source>
+        <translation>找不到用戶所選模板信息，請嘗試更換模板！</translation>
+    </message>
+    <message>
+        <source>从导入文件中没有找到 %1 这一列, 请尝试更换模板或导入文件！</source>
+        <translation>從導入文件中沒有找到 %1 這一列, 請嘗試更換模板或導入文件！</translation>
+    </message>
+    <message>
+        <source>所选模板不符合系统要求的必须匹配列数，请尝试更新模板！</source>
+        <translation>所選模板不符合系統要求的必須匹配列數，請嘗試更新模板！</translation>
+    </message>
+    <message>
+        <source>导入的文件没有数据可读！</source>
+        <translation>導入的文件沒有數據可讀！</translation>
+    </message>
+    <message>
+        <source>寄付月结卡号为空。</source>
+        <translation>寄付月結卡號為空。</translation>
+    </message>
+    <message>
+        <source>没有默认月结卡号,请设置默认月结卡号。</source>
+        <translation>沒有默認月結卡號,請設置默認月結卡號。</translation>
+    </message>
+    <message>
+        <source>第三方月结卡号为空,请填写第三方月结卡号。</source>
+        <translation>第三方月結卡號為空,請填寫第三方月結卡號。</translation>
+    </message>
+    <message>
+        <source>代收货款金额不能小于0元且不能大于300000元，请输入正确的金额格式！</source>
+        <translation>代收貨款金額不能小於0元且不能大於300000元，請輸入正確的金額格式！</translation>
+    </message>
+    <message>
+        <source>代收货款金额不能小于0元且不能大于300000元!</source>
+        <translation>代收貨款金額不能小於0元且不能大於300000元!</translation>
+    </message>
+    <message>
+        <source>保价金额不能小于0元且不能大于1000000元，请输入正确的金额格式!</source>
+        <translation>保價金額不能小於0元且不能大於1000000元，請輸入正確的金額格式!</translation>
+    </message>
+    <message>
+        <source>保价金额不能小于0元且不能大于1000000元!</source>
+        <translation>保價金額不能小於0元且不能大於1000000元!</translation>
+    </message>
+    <message>
+        <source>商品重量请填写一位小数点!</source>
+        <translation>商品重量請填寫一位小數點!</translation>
+    </message>
+    <message>
+        <source>商品重量请填写数字,支持小数点!</source>
+        <translation>商品重量請填寫數字,支持小數點!</translation>
+    </message>
+    <message>
+        <source>商品数量请填写整数数字,不支持小数点!</source>
+        <translation>商品數量請填寫整數數字,不支持小數點!</translation>
+    </message>
+    <message>
+        <source>寄件人姓名为空，请输入寄件人信息或在通讯录中设置默认寄件人。</source>
+        <translation>寄件人姓名為空，請輸入寄件人信息或在通訊錄中設置默認寄件人。</translation>
+    </message>
+    <message>
+        <source>寄件人地址为空！</source>
+        <translation>寄件人地址為空！</translation>
+    </message>
+    <message>
+        <source>寄件人联系方式为空!</source>
+        <translation>寄件人聯繫方式為空!</translation>
+    </message>
+    <message>
+        <source>收件人姓名为空。</source>
+        <translation>收件人姓名為空。</translation>
+    </message>
+    <message>
+        <source>收件人地址为空。</source>
+        <translation>收件人地址為空。</translation>
+    </message>
+    <message>
+        <source>收件人联系方式为空。</source>
+        <translation>收件人聯繫方式為空。</translation>
+    </message>
+    <message>
+        <source>商品名为空。</source>
+        <translation>商品名為空。</translation>
+    </message>
+    <message>
+        <source>包裹件数必须不小于1并且不大于1200!</source>
+        <translation>包裹件數必須不小於1並且不大於1200!</translation>
+    </message>
+    <message>
+        <source>业务类型为空。</source>
+        <translation>業務類型為空。</translation>
+    </message>
+    <message>
+        <source>支付类型错误。</source>
+        <translation>支付類型錯誤。</translation>
+    </message>
+    <message>
+        <source>请选择有效的支付方式！</source>
+        <translation>請選擇有效的支付方式！</translation>
+    </message>
+    <message>
+        <source>定时派送日期格式错误!</source>
+        <translation>定時派送日期格式錯誤!</translation>
+    </message>
+    <message>
+        <source>是否签回单错误，值必须为Y或N或不填</source>
+        <translation>是否簽回單錯誤，值必須為Y或N或不填</translation>
+    </message>
+    <message>
+        <source>若填写签回单单号，是否签回单栏请选择Y</source>
+        <translation>若填寫簽回單單號，是否簽回單欄請選擇Y</translation>
+    </message>
+    <message>
+        <source>是否自取错误，值必须为Y或N或不填</source>
+        <translation>是否自取錯誤，值必須為Y或N或不填</translation>
+    </message>
+    <message>
+        <source>是否保单配送错误，值必须为Y或N或不填</source>
+        <translation>是否保單配送錯誤，值必須為Y或N或不填</translation>
+    </message>
+    <message>
+        <source>是否票据专送错误，值必须为Y或N或不填</source>
+        <translation>是否票據專送錯誤，值必須為Y或N或不填</translation>
+    </message>
+    <message>
+        <source>易碎宝服务已下线。</source>
+        <translation>易碎寶服務已下線。</translation>
+    </message>
+    <message>
+        <source>是否签收确认错误，值必须为Y或N或不填</source>
+        <translation>是否簽收確認錯誤，值必須為Y或N或不填</translation>
+    </message>
+    <message>
+        <source>标准化包装已经下线!</source>
+        <translation>標準化包裝已經下線!</translation>
+    </message>
+    <message>
+        <source>包装服务费不能小于0元且不能大于50000元，请输入正确的金额格式!</source>
+        <translation>包裝服務費不能小於0元且不能大於50000元，請輸入正確的金額格式!</translation>
+    </message>
+    <message>
+        <source>包装服务费不能小于0元且不能大于50000元，如无此项，请清空。</source>
+        <translation>包裝服務費不能小於0元且不能大於50000元，如無此項，請清空。</translation>
+    </message>
+    <message>
+        <source>其他费用不能小于0元且不能大于1000000元，请输入正确的金额格式!</source>
+        <translation>其他費用不能小於0元且不能大於1000000元，請輸入正確的金額格式!</translation>
+    </message>
+    <message>
+        <source>其他费用不能小于0元且不能大于1000000元，如无此项，请清空。</source>
+        <translation>其他費用不能小於0元且不能大於1000000元，如無此項，請清空。</translation>
+    </message>
+    <message>
+        <source>超长超重服务费不能手动填写费用，若需要使用该项服务请填写Y!</source>
+        <translation>超長超重服務費不能手動填寫費用，若需要使用該項服務請填寫Y!</translation>
+    </message>
+    <message>
+        <source>长+宽+高不能大于300cm</source>
+        <translation>長+寬+高不能大於300cm</translation>
+    </message>
+    <message>
+        <source>长宽高之一小于0.0cm</source>
+        <translation>長寬高之一小於0.0cm</translation>
+    </message>
+    <message>
+        <source>长宽高之一是空</source>
+        <translation>長寬高之一是空</translation>
+    </message>
+    <message>
+        <source>长宽高之一等于0.0cm</source>
+        <translation>長寬高之一等於0.0cm</translation>
+    </message>
+    <message>
+        <source>您的账号没有开启双人派送权限！</source>
+        <translation>您的賬號沒有開啟雙人派送權限！</translation>
+    </message>
+    <message>
+        <source>您的账号没有开启预分配运单号权限！</source>
+        <translation>您的賬號沒有開啟預分配運單號權限！</translation>
+    </message>
+    <message>
+        <source>您所选的业务类型需要提供温区！</source>
+        <translation>您所選的業務類型需要提供溫區！</translation>
+    </message>
+    <message>
+        <source>签单返还业务要求必须是签回单！</source>
+        <translation>簽單返還業務要求必須是簽回單！</translation>
+    </message>
+    <message>
+        <source>您暂未开通签单返还权限！</source>
+        <translation>您暫未開通簽單返還權限！</translation>
+    </message>
+    <message>
+        <source>签单返还范本图片不能超过5张！</source>
+        <translation>簽單返還範本圖片不能超過5張！</translation>
+    </message>
+    <message>
+        <source>订单号格式不合法！</source>
+        <translation>訂單號格式不合法！</translation>
+    </message>
+    <message>
+        <source>无该月结卡号使用权限，请先确认该月结卡号已绑定并审核通过</source>
+        <translation>無該月結卡號使用權限，請先確認該月結卡號已綁定並審核通過</translation>
+    </message>
+    <message>
+        <source>无该月结卡号使用权限</source>
+        <translation>無該月結卡號使用權限</translation>
+    </message>
+    <message>
+        <source>KEJ基础、双人派送、KEJ尊享三者只能选择其一</source>
+        <translation>KEJ基礎、雙人派送、KEJ尊享三者只能選擇其一</translation>
+    </message>
+    <message>
+        <source>请设置或重新设置默认月结卡号!!!</source>
+        <translation>請設置或重新設置默認月結卡號!!!</translation>
+    </message>
+    <message>
+        <source>已去除生僻字或表情等无法保存的字符：%1</source>
+        <translation>已去除生僻字或表情等無法保存的字符：%1</translation>
+    </message>
+    <message>
+        <source>寄件人姓名长度不得大于50</source>
+        <translation>寄件人姓名長度不得大於50</translation>
+    </message>
+    <message>
+        <source>寄件人姓名长度不得小于2</source>
+        <translation>寄件人姓名長度不得小於2</translation>
+    </message>
+    <message>
+        <source>寄件人地址长度不得小于等于7！</source>
+        <translation>寄件人地址長度不得小於等於7！</translation>
+    </message>
+    <message>
+        <source>寄件人国家/地区不能为空!</source>
+        <translation>寄件人國家/地區不能為空!</translation>
+    </message>
+    <message>
+        <source>寄件人国家/地区不合法!</source>
+        <translation>寄件人國家/地區不合法!</translation>
+    </message>
+    <message>
+        <source>寄件人联系方式长度不得大于20!</source>
+        <translation>寄件人聯繫方式長度不得大於20!</translation>
+    </message>
+    <message>
+        <source>寄件人联系方式只包含（数字、空格、+、-、/）!</source>
+        <translation>寄件人聯繫方式只包含（數字、空格、+、-、/）!</translation>
+    </message>
+    <message>
+        <source>寄件人邮政编码为空!</source>
+        <translation>寄件人郵政編碼為空!</translation>
+    </message>
+    <message>
+        <source>寄件人邮政编码长度不得大于10!</source>
+        <translation>寄件人郵政編碼長度不得大於10!</translation>
+    </message>
+    <message>
+        <source>寄件人邮政编码只包含（数字、英文字符、空格、-）!</source>
+        <translation>寄件人郵政編碼只包含（數字、英文字符、空格、-）!</translation>
+    </message>
+    <message>
+        <source>寄件人邮箱长度不得大于50!</source>
+        <translation>寄件人郵箱長度不得大於50!</translation>
+    </message>
+    <message>
+        <source>寄件人邮箱格式不合法!</source>
+        <translation>寄件人郵箱格式不合法!</translation>
+    </message>
+    <message>
+        <source>需要填写公司税号或者身份证号或者护照号码!</source>
+        <translation>需要填寫公司稅號或者身份證號或者護照號碼!</translation>
+    </message>
+    <message>
+        <source>收件人姓名为空，请输入寄件人信息</source>
+        <translation>收件人姓名為空，請輸入寄件人信息</translation>
+    </message>
+    <message>
+        <source>收件人姓名长度不得大于50</source>
+        <translation>收件人姓名長度不得大於50</translation>
+    </message>
+    <message>
+        <source>收件人姓名长度不得小于2</source>
+        <translation>收件人姓名長度不得小於2</translation>
+    </message>
+    <message>
+        <source>收件人地址为空！</source>
+        <translation>收件人地址為空！</translation>
+    </message>
+    <message>
+        <source>收件人地址长度不得小于等于7！</source>
+        <translation>收件人地址長度不得小於等於7！</translation>
+    </message>
+    <message>
+        <source>收件人联系方式为空!</source>
+        <translation>收件人聯繫方式為空!</translation>
+    </message>
+    <message>
+        <source>收件人联系方式长度不得大于20!</source>
+        <translation>收件人聯繫方式長度不得大於20!</translation>
+    </message>
+    <message>
+        <source>收件人联系方式只包含（数字、空格、+、-、/）!</source>
+        <translation>收件人聯繫方式只包含（數字、空格、+、-、/）!</translation>
+    </message>
+    <message>
+        <source>收件人国家/地区不能为空!</source>
+        <translation>收件人國家/地區不能為空!</translation>
+    </message>
+    <message>
+        <source>收件人国家/地区不合法!</source>
+        <translation>收件人國家/地區不合法!</translation>
+    </message>
+    <message>
+        <source>收件人邮政编码为空!</source>
+        <translation>收件人郵政編碼為空!</translation>
+    </message>
+    <message>
+        <source>收件人邮政编码长度不得大于10!</source>
+        <translation>收件人郵政編碼長度不得大於10!</translation>
+    </message>
+    <message>
+        <source>收件人邮政编码只包含（数字、英文字符、空格、-）!</source>
+        <translation>收件人郵政編碼只包含（數字、英文字符、空格、-）!</translation>
+    </message>
+    <message>
+        <source>收件人邮箱不能为空!</source>
+        <translation>收件人郵箱不能為空!</translation>
+    </message>
+    <message>
+        <source>收件人邮箱长度不得大于50!</source>
+        <translation>收件人郵箱長度不得大於50!</translation>
+    </message>
+    <message>
+        <source>收件人邮箱格式不合法!</source>
+        <translation>收件人郵箱格式不合法!</translation>
+    </message>
+    <message>
+        <source>商品名称为空。</source>
+        <translation>商品名稱為空。</translation>
+    </message>
+    <message>
+        <source>商品数量为空。</source>
+        <translation>商品數量為空。</translation>
+    </message>
+    <message>
+        <source>商品单位为空。</source>
+        <translation>商品單位為空。</translation>
+    </message>
+    <message>
+        <source>商品单价为空。</source>
+        <translation>商品單價為空。</translation>
+    </message>
+    <message>
+        <source>付款方式为空。</source>
+        <translation>付款方式為空。</translation>
+    </message>
+    <message>
+        <source>税金付款方式为空。</source>
+        <translation>稅金付款方式為空。</translation>
+    </message>
+    <message>
+        <source>税金账户不能为空。</source>
+        <translation>稅金賬戶不能為空。</translation>
+    </message>
+    <message>
+        <source>签收确认错误，值必须为Y或N或不填</source>
+        <translation>簽收確認錯誤，值必須為Y或N或不填</translation>
+    </message>
+    <message>
+        <source>商品币别为空。</source>
+        <translation>商品幣別為空。</translation>
+    </message>
+    <message>
+        <source>商品原产地为空。</source>
+        <translation>商品原產地為空。</translation>
+    </message>
+    <message>
+        <source>境外件寄件人和收件人国家/地址不能同时为中国内地。</source>
+        <translation>境外件寄件人和收件人國家/地址不能同時為中國內地。</translation>
+    </message>
+    <message>
+        <source>收件人或发件人的国家/地区是海外时，寄件人的姓名、公司名称、寄件地址必须是英文！</source>
+        <translation>收件人或發件人的國家/地區是海外時，寄件人的姓名、公司名稱、寄件地址必須是英文！</translation>
+    </message>
+    <message>
+        <source>收件人或发件人的国家/地区是海外时，收件人的姓名、公司名称、寄件地址必须是英文！</source>
+        <translation>收件人或發件人的國家/地區是海外時，收件人的姓名、公司名稱、寄件地址必須是英文！</translation>
+    </message>
+    <message>
+        <source>收件人或发件人的国家/地区是海外时，商品属性、商品编码必须是英文！</source>
+        <translation>收件人或發件人的國家/地區是海外時，商品屬性、商品編碼必須是英文！</translation>
+    </message>
+    <message>
+        <source>收件人或发件人的国家/地区是海外时，包裹数不得大于200！</source>
+        <translation>收件人或發件人的國家/地區是海外時，包裹數不得大於200！</translation>
+    </message>
+    <message>
+        <source>付款方式为寄付月结时，公司名称必填</source>
+        <translation>付款方式為寄付月結時，公司名稱必填</translation>
+    </message>
+    <message>
+        <source>我司台湾区接当地海关通知，2020年1月16日起，寄往该地区收方为当地户&lt;br&gt;籍个人的快件，未经实名认证委托将无法通关，请如实填写收方信息并告知&lt;br&gt;收方提前手机下载EZ WAY易利委APP实名认证！</source>
+        <translation>我司臺灣區接當地海關通知，2020年1月16日起，寄往該地區收方為當地戶&lt;br&gt;籍個人的快件，未經實名認證委託將無法通關，請如實填寫收方信息並告知&lt;br&gt;收方提前手機下載EZ WAY易利委APP實名認證！</translation>
     </message>
 </context>
 <context>
@@ -2074,6 +3399,217 @@
     <message>
         <source>操作</source>
         <translation>操作</translation>
+    </message>
+</context>
+<context>
+    <name>OrderMerge</name>
+    <message>
+        <source>合单失败，保存数据异常！</source>
+        <translation>合單失敗，保存數據異常！</translation>
+    </message>
+    <message>
+        <source>收件人%1%2</source>
+        <translation>收件人%1%2</translation>
+    </message>
+    <message>
+        <source>&lt;h4&gt;成功合单 %1 个收件人，合单信息已排列在最前。合单前如有选择增值服务，合单后请重新配置!&lt;/h4&gt;&lt;/br&gt;</source>
+        <translation>&lt;h4&gt;成功合單 %1 個收件人，合單信息已排列在最前。合單前如有選擇增值服務，合單後請重新配置!&lt;/h4&gt;&lt;/br&gt;</translation>
+    </message>
+    <message>
+        <source>%1、%2</source>
+        <translation>%1、%2</translation>
+    </message>
+    <message>
+        <source>合并订单失败，超过最大下单件数%1件</source>
+        <translation>合併訂單失敗，超過最大下單件數%1件</translation>
+    </message>
+    <message>
+        <source>收件人%1合单为1票%2件</source>
+        <translation>收件人%1合單為1票%2件</translation>
+    </message>
+</context>
+<context>
+    <name>OrderWaybillOperator</name>
+    <message>
+        <source>未提交</source>
+        <translation>未提交</translation>
+    </message>
+    <message>
+        <source>已提交</source>
+        <translation>已提交</translation>
+    </message>
+    <message>
+        <source>已揽收</source>
+        <translation>已攬收</translation>
+    </message>
+    <message>
+        <source>运输中</source>
+        <translation>運輸中</translation>
+    </message>
+    <message>
+        <source>派送中</source>
+        <translation>派送中</translation>
+    </message>
+    <message>
+        <source>已签收</source>
+        <translation>已簽收</translation>
+    </message>
+    <message>
+        <source>异常</source>
+        <translation>異常</translation>
+    </message>
+    <message>
+        <source>已撤销</source>
+        <translation>已撤銷</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>手工新建</source>
+        <translation>手工新建</translation>
+    </message>
+    <message>
+        <source>批量导入</source>
+        <translation>批量導入</translation>
+    </message>
+    <message>
+        <source>小程序</source>
+        <translation>小程序</translation>
+    </message>
+    <message>
+        <source>补打子单</source>
+        <translation>補打子單</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>导出失败！</source>
+        <translation>導出失敗！</translation>
+    </message>
+    <message>
+        <source>订单导出成功!</source>
+        <translation>訂單導出成功!</translation>
+    </message>
+    <message>
+        <source>订单导出失败！</source>
+        <translation>訂單導出失敗！</translation>
+    </message>
+</context>
+<context>
+    <name>OrderWindowRules</name>
+    <message>
+        <source>收件人或发件人的国家/地区是海外时，寄件人的姓名、公司名称、寄件地址必须是英文！</source>
+        <translation>收件人或發件人的國家/地區是海外時，寄件人的姓名、公司名稱、寄件地址必須是英文！</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>保鲜服务仅支持寄付现结、寄付月结！</source>
+        <translation>保鮮服務僅支持寄付現結、寄付月結！</translation>
+    </message>
+    <message>
+        <source>港澳台件寄件人和收件人国家/地址不能同时为中国内地。</source>
+        <translation>港澳臺件寄件人和收件人國家/地址不能同時為中國內地。</translation>
+    </message>
+    <message>
+        <source>港澳台件包裹件数不能大于200件</source>
+        <translation>港澳臺件包裹件數不能大於200件</translation>
+    </message>
+    <message>
+        <source>大陆到台湾，保价付款方式不允许使用到付。</source>
+        <translation>大陸到臺灣，保價付款方式不允許使用到付。</translation>
+    </message>
+    <message>
+        <source>收件人证件号不能为空!</source>
+        <translation>收件人證件號不能為空!</translation>
+    </message>
+    <message>
+        <source>境外件寄件人和收件人国家/地址不能同时为中国内地。</source>
+        <translation>境外件寄件人和收件人國家/地址不能同時為中國內地。</translation>
+    </message>
+    <message>
+        <source>收件人或发件人的国家/地区是海外时，商品编码、商品属性必须是英文！</source>
+        <translation>收件人或發件人的國家/地區是海外時，商品編碼、商品屬性必須是英文！</translation>
+    </message>
+    <message>
+        <source>收件人或发件人的国家/地区是海外时，商品名称必须是英文！</source>
+        <translation>收件人或發件人的國家/地區是海外時，商品名稱必須是英文！</translation>
+    </message>
+    <message>
+        <source>收件人或发件人的国家/地区是海外时，商品单位必须是英文！</source>
+        <translation>收件人或發件人的國家/地區是海外時，商品單位必須是英文！</translation>
+    </message>
+    <message>
+        <source>收件人的国家/地区是日本时，商品单价必须是整数！</source>
+        <translation>收件人的國家/地區是日本時，商品單價必須是整數！</translation>
+    </message>
+    <message>
+        <source>收件人的国家/地区是日本时，商品单价不能为0！</source>
+        <translation>收件人的國家/地區是日本時，商品單價不能為0！</translation>
+    </message>
+    <message>
+        <source>海外件包裹件数不能大于200件</source>
+        <translation>海外件包裹件數不能大於200件</translation>
+    </message>
+    <message>
+        <source>付款方式为寄付月结时公司名称必填。</source>
+        <translation>付款方式為寄付月結時公司名稱必填。</translation>
+    </message>
+    <message>
+        <source>海外件的保价不能超过2万。</source>
+        <translation>海外件的保價不能超過2萬。</translation>
+    </message>
+</context>
+<context>
+    <name>OtherAbstractWidget</name>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>PackageRules</name>
+    <message>
+        <source>更多业务类型</source>
+        <translation>更多業務類型</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>业务类型不能为空</source>
+        <translation>業務類型不能為空</translation>
+    </message>
+    <message>
+        <source>包裹的长+宽+高不能大于300cm</source>
+        <translation>包裹的長+寬+高不能大於300cm</translation>
+    </message>
+    <message>
+        <source>体积不能为0.0cm3</source>
+        <translation>體積不能為0.0cm3</translation>
+    </message>
+    <message>
+        <source>长，宽，高其中之一为空或者0.0cm</source>
+        <translation>長，寬，高其中之一為空或者0.0cm</translation>
+    </message>
+    <message>
+        <source>包裹重量不能为空！</source>
+        <translation>包裹重量不能為空！</translation>
     </message>
 </context>
 <context>
@@ -2093,6 +3629,95 @@
     <message>
         <source>跳转</source>
         <translation>跳轉</translation>
+    </message>
+</context>
+<context>
+    <name>PanelFaultView</name>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>PrintBillDialog</name>
+    <message>
+        <source>打印订单</source>
+        <translation>打印訂單</translation>
+    </message>
+    <message>
+        <source>是否旋转180°</source>
+        <translation>是否旋轉180°</translation>
+    </message>
+    <message>
+        <source>是否校验打印机状态</source>
+        <translation>是否校驗打印機狀態</translation>
+    </message>
+    <message>
+        <source>打印运单</source>
+        <translation>打印運單</translation>
+    </message>
+    <message>
+        <source>订单状态</source>
+        <translation>訂單狀態</translation>
+    </message>
+    <message>
+        <source>请选择打印机</source>
+        <translation>請選擇打印機</translation>
+    </message>
+    <message>
+        <source>请选择模板</source>
+        <translation>請選擇模板</translation>
+    </message>
+    <message>
+        <source>打印机设置</source>
+        <translation>打印機設置</translation>
+    </message>
+    <message>
+        <source>已选%1条订单，%2条获取运单号成功</source>
+        <translation>已選%1條訂單，%2條獲取運單號成功</translation>
+    </message>
+    <message>
+        <source>连接打印机失败， 请检查打印机是否正常工作!</source>
+        <translation>連接打印機失敗， 請檢查打印機是否正常工作!</translation>
+    </message>
+    <message>
+        <source>选择的面单类型不支持所选订单的打印，请调整后再试！</source>
+        <translation>選擇的面單類型不支持所選訂單的打印，請調整後再試！</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>打印机脱机状态, 请检查后重试!!</source>
+        <translation>打印機脫機狀態, 請檢查後重試!!</translation>
+    </message>
+</context>
+<context>
+    <name>PrintCountUpload</name>
+    <message>
+        <source>网络异常</source>
+        <translation>網絡異常</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>网络异常，请稍后再试！</source>
+        <translation>網絡異常，請稍後再試！</translation>
+    </message>
+    <message>
+        <source>数据异常, 请稍后再试！</source>
+        <translation>數據異常, 請稍後再試！</translation>
+    </message>
+    <message>
+        <source>数据同步失败, 请重试！</source>
+        <translation>數據同步失敗, 請重試！</translation>
     </message>
 </context>
 <context>
@@ -2127,6 +3752,33 @@
     </message>
 </context>
 <context>
+    <name>PrintRunView</name>
+    <message>
+        <source>复制</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <source>复制整行</source>
+        <translation>複製整行</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>导出成功！</source>
+        <translation>導出成功！</translation>
+    </message>
+    <message>
+        <source>导出失败！</source>
+        <translation>導出失敗！</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
     <name>PrintTempTypeWidget</name>
     <message>
         <source>定制化模板</source>
@@ -2135,6 +3787,241 @@
     <message>
         <source>通用模板</source>
         <translation>通用模板</translation>
+    </message>
+    <message>
+        <source>100*150（二联运单）</source>
+        <translation>100*150（二聯運單）</translation>
+    </message>
+    <message>
+        <source>100*180（二联运单）</source>
+        <translation>100*180（二聯運單）</translation>
+    </message>
+    <message>
+        <source>100*210（三联运单）</source>
+        <translation>100*210（三聯運單）</translation>
+    </message>
+    <message>
+        <source>A4运单（二联运单）</source>
+        <translation>A4運單（二聯運單）</translation>
+    </message>
+    <message>
+        <source>匿码100*150（二联运单）</source>
+        <translation>匿碼100*150（二聯運單）</translation>
+    </message>
+    <message>
+        <source>匿码100*180（二联运单）</source>
+        <translation>匿碼100*180（二聯運單）</translation>
+    </message>
+    <message>
+        <source>匿码100*210（三联运单）</source>
+        <translation>匿碼100*210（三聯運單）</translation>
+    </message>
+    <message>
+        <source>匿码A4运单（二联运单）</source>
+        <translation>匿碼A4運單（二聯運單）</translation>
+    </message>
+    <message>
+        <source>医药定制化面单(三联运单)</source>
+        <translation>醫藥定製化面單(三聯運單)</translation>
+    </message>
+    <message>
+        <source>境外件100*150(二联运单)</source>
+        <translation>境外件100*150(二聯運單)</translation>
+    </message>
+    <message>
+        <source>境外件A4(二联运单)</source>
+        <translation>境外件A4(二聯運單)</translation>
+    </message>
+</context>
+<context>
+    <name>PrintTemplateTypes</name>
+    <message>
+        <source>匿码180</source>
+        <translation>匿碼180</translation>
+    </message>
+    <message>
+        <source>匿码210</source>
+        <translation>匿碼210</translation>
+    </message>
+    <message>
+        <source>匿码A4</source>
+        <translation>匿碼A4</translation>
+    </message>
+    <message>
+        <source>定制化医药210</source>
+        <translation>定製化醫藥210</translation>
+    </message>
+    <message>
+        <source>境外件150</source>
+        <translation>境外件150</translation>
+    </message>
+    <message>
+        <source>境外件A4</source>
+        <translation>境外件A4</translation>
+    </message>
+    <message>
+        <source>匿码150</source>
+        <translation>匿碼150</translation>
+    </message>
+    <message>
+        <source>寄件人姓名</source>
+        <translation>寄件人姓名</translation>
+    </message>
+    <message>
+        <source>寄件人地址(半隐藏)</source>
+        <translation>寄件人地址(半隱藏)</translation>
+    </message>
+    <message>
+        <source>寄件人电话</source>
+        <translation>寄件人電話</translation>
+    </message>
+    <message>
+        <source>收件人姓名</source>
+        <translation>收件人姓名</translation>
+    </message>
+    <message>
+        <source>收件人电话</source>
+        <translation>收件人電話</translation>
+    </message>
+    <message>
+        <source>收件人地址(半隐藏)</source>
+        <translation>收件人地址(半隱藏)</translation>
+    </message>
+    <message>
+        <source>托寄物重量</source>
+        <translation>託寄物重量</translation>
+    </message>
+    <message>
+        <source>托寄物名称</source>
+        <translation>託寄物名稱</translation>
+    </message>
+    <message>
+        <source>代收卡号</source>
+        <translation>代收卡號</translation>
+    </message>
+    <message>
+        <source>月结卡号</source>
+        <translation>月結卡號</translation>
+    </message>
+    <message>
+        <source>保价金额</source>
+        <translation>保價金額</translation>
+    </message>
+    <message>
+        <source>货物价值</source>
+        <translation>貨物價值</translation>
+    </message>
+    <message>
+        <source>寄件人公司</source>
+        <translation>寄件人公司</translation>
+    </message>
+    <message>
+        <source>收件人公司</source>
+        <translation>收件人公司</translation>
+    </message>
+    <message>
+        <source>运费</source>
+        <translation>運費</translation>
+    </message>
+    <message>
+        <source>费用合计</source>
+        <translation>費用合計</translation>
+    </message>
+    <message>
+        <source>包裹件数</source>
+        <translation>包裹件數</translation>
+    </message>
+    <message>
+        <source>订单号</source>
+        <translation>訂單號</translation>
+    </message>
+    <message>
+        <source>订单条形码</source>
+        <translation>訂單條形碼</translation>
+    </message>
+    <message>
+        <source>业务类型</source>
+        <translation>業務類型</translation>
+    </message>
+    <message>
+        <source>付款方式</source>
+        <translation>付款方式</translation>
+    </message>
+    <message>
+        <source>计费重量</source>
+        <translation>計費重量</translation>
+    </message>
+    <message>
+        <source>代收货款服务费</source>
+        <translation>代收貨款服務費</translation>
+    </message>
+    <message>
+        <source>签单返还服务费</source>
+        <translation>簽單返還服務費</translation>
+    </message>
+    <message>
+        <source>隐藏存根联</source>
+        <translation>隱藏存根聯</translation>
+    </message>
+    <message>
+        <source>签回单号</source>
+        <translation>簽回單號</translation>
+    </message>
+    <message>
+        <source>代收货款</source>
+        <translation>代收貨款</translation>
+    </message>
+    <message>
+        <source>保价服务费</source>
+        <translation>保價服務費</translation>
+    </message>
+    <message>
+        <source>包装费用</source>
+        <translation>包裝費用</translation>
+    </message>
+    <message>
+        <source>易碎宝服务费</source>
+        <translation>易碎寶服務費</translation>
+    </message>
+    <message>
+        <source>超长超重服务费</source>
+        <translation>超長超重服務費</translation>
+    </message>
+    <message>
+        <source>商品编码</source>
+        <translation>商品編碼</translation>
+    </message>
+    <message>
+        <source>寄件人地址(全隐藏)</source>
+        <translation>寄件人地址(全隱藏)</translation>
+    </message>
+    <message>
+        <source>收件人地址(全隐藏)</source>
+        <translation>收件人地址(全隱藏)</translation>
+    </message>
+    <message>
+        <source>使用A4纸打印</source>
+        <translation>使用A4紙打印</translation>
+    </message>
+    <message>
+        <source>不打印Logo</source>
+        <translation>不打印Logo</translation>
+    </message>
+    <message>
+        <source>简体版Logo</source>
+        <translation>簡體版Logo</translation>
+    </message>
+    <message>
+        <source>繁体版Logo+台湾电话</source>
+        <translation>繁體版Logo+臺灣電話</translation>
+    </message>
+    <message>
+        <source>繁体版Logo+%1电话</source>
+        <translation>繁體版Logo+%1電話</translation>
+    </message>
+    <message>
+        <source>繁体版Logo+不打印电话</source>
+        <translation>繁體版Logo+不打印電話</translation>
     </message>
 </context>
 <context>
@@ -2232,10 +4119,6 @@
         <translation>提示</translation>
     </message>
     <message>
-        <source> 条订单信息复制成功！</source>
-        <translation> 條訂單信息複製成功！</translation>
-    </message>
-    <message>
         <source>寄件地址不在dozev次晨服务范围!</source>
         <translation>寄件地址不在dozev次晨服務範圍!</translation>
     </message>
@@ -2246,6 +4129,294 @@
     <message>
         <source>账户选择</source>
         <translation>賬戶選擇</translation>
+    </message>
+    <message>
+        <source>%1(子母件共%2)</source>
+        <translation>%1(子母件共%2)</translation>
+    </message>
+    <message>
+        <source>已选:%1  未提交:%2  未打印:%3  已打印:%4(子母件共%6)  已撤销:%5(子母件共%7)</source>
+        <translation>已選:%1  未提交:%2  未打印:%3  已打印:%4(子母件共%6)  已撤銷:%5(子母件共%7)</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>本账号</source>
+        <translation>本賬號</translation>
+    </message>
+    <message>
+        <source>运单号</source>
+        <translation>運單號</translation>
+    </message>
+    <message>
+        <source>订单号</source>
+        <translation>訂單號</translation>
+    </message>
+    <message>
+        <source>收件人公司</source>
+        <translation>收件人公司</translation>
+    </message>
+    <message>
+        <source>收件人</source>
+        <translation>收件人</translation>
+    </message>
+    <message>
+        <source>收件人电话(后4位)</source>
+        <translation>收件人電話(後4位)</translation>
+    </message>
+    <message>
+        <source>收件人地址</source>
+        <translation>收件人地址</translation>
+    </message>
+    <message>
+        <source>寄件人公司</source>
+        <translation>寄件人公司</translation>
+    </message>
+    <message>
+        <source>寄件人</source>
+        <translation>寄件人</translation>
+    </message>
+    <message>
+        <source>寄件人电话(后4位)</source>
+        <translation>寄件人電話(後4位)</translation>
+    </message>
+    <message>
+        <source>寄件人地址</source>
+        <translation>寄件人地址</translation>
+    </message>
+    <message>
+        <source>商品编码</source>
+        <translation>商品編碼</translation>
+    </message>
+    <message>
+        <source>商品名称</source>
+        <translation>商品名稱</translation>
+    </message>
+    <message>
+        <source>商品属性</source>
+        <translation>商品屬性</translation>
+    </message>
+    <message>
+        <source>订单数:</source>
+        <translation>訂單數:</translation>
+    </message>
+    <message>
+        <source>未提交:</source>
+        <translation>未提交:</translation>
+    </message>
+    <message>
+        <source>未打印:</source>
+        <translation>未打印:</translation>
+    </message>
+    <message>
+        <source>已打印:</source>
+        <translation>已打印:</translation>
+    </message>
+    <message>
+        <source>已撤销:</source>
+        <translation>已撤銷:</translation>
+    </message>
+    <message>
+        <source>手工新建</source>
+        <translation>手工新建</translation>
+    </message>
+    <message>
+        <source>提交打印</source>
+        <translation>提交打印</translation>
+    </message>
+    <message>
+        <source>通知揽收</source>
+        <translation>通知攬收</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>導出</translation>
+    </message>
+    <message>
+        <source>显示设置</source>
+        <translation>顯示設置</translation>
+    </message>
+    <message>
+        <source>撤销订单</source>
+        <translation>撤銷訂單</translation>
+    </message>
+    <message>
+        <source>删除订单</source>
+        <translation>刪除訂單</translation>
+    </message>
+    <message>
+        <source>复制订单</source>
+        <translation>複製訂單</translation>
+    </message>
+    <message>
+        <source>编辑订单</source>
+        <translation>編輯訂單</translation>
+    </message>
+    <message>
+        <source>合并订单</source>
+        <translation>合併訂單</translation>
+    </message>
+    <message>
+        <source>打印历史</source>
+        <translation>打印歷史</translation>
+    </message>
+    <message>
+        <source>境外件不能通知揽收，仅会通知选择的国内件!</source>
+        <translation>境外件不能通知攬收，僅會通知選擇的國內件!</translation>
+    </message>
+    <message>
+        <source>境外件不能通知揽收!</source>
+        <translation>境外件不能通知攬收!</translation>
+    </message>
+    <message>
+        <source>没有提交的订单不能通知揽收！</source>
+        <translation>沒有提交的訂單不能通知攬收！</translation>
+    </message>
+    <message>
+        <source>通知揽收成功</source>
+        <translation>通知攬收成功</translation>
+    </message>
+    <message>
+        <source>境外件不能撤销！</source>
+        <translation>境外件不能撤銷！</translation>
+    </message>
+    <message>
+        <source>内地件和港澳台件可以取消，境外件不能撤销！</source>
+        <translation>內地件和港澳臺件可以取消，境外件不能撤銷！</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>没有提交的订单不能撤销揽收！</source>
+        <translation>沒有提交的訂單不能撤銷攬收！</translation>
+    </message>
+    <message>
+        <source>上一批请求尚未完成，请稍后再撤销订单！</source>
+        <translation>上一批請求尚未完成，請稍後再撤銷訂單！</translation>
+    </message>
+    <message>
+        <source>该订单已经提交了不能删除！</source>
+        <translation>該訂單已經提交了不能刪除！</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>确定删除选中的%1条订单吗？</source>
+        <translation>確定刪除選中的%1條訂單嗎？</translation>
+    </message>
+    <message>
+        <source>删除已撤销订单失败：本地数据删除失败！</source>
+        <translation>刪除已撤銷訂單失敗：本地數據刪除失敗！</translation>
+    </message>
+    <message>
+        <source>删除已撤销订单成功！</source>
+        <translation>刪除已撤銷訂單成功！</translation>
+    </message>
+    <message>
+        <source>不能同时对多条订单进行编辑。</source>
+        <translation>不能同時對多條訂單進行編輯。</translation>
+    </message>
+    <message>
+        <source>请选择一条未提交订单进行编辑(或双击未提交订单编辑)。</source>
+        <translation>請選擇一條未提交訂單進行編輯(或雙擊未提交訂單編輯)。</translation>
+    </message>
+    <message>
+        <source>请在未提交或者订单数页面选择一条未提交订单进行编辑(或双击未提交订单编辑)。</source>
+        <translation>請在未提交或者訂單數頁面選擇一條未提交訂單進行編輯(或雙擊未提交訂單編輯)。</translation>
+    </message>
+    <message>
+        <source>订单已经提交了不能编辑或者修改！</source>
+        <translation>訂單已經提交了不能編輯或者修改！</translation>
+    </message>
+    <message>
+        <source>温馨提示</source>
+        <translation>溫馨提示</translation>
+    </message>
+    <message>
+        <source>手工新建订单失败：%1</source>
+        <translation>手工新建訂單失敗：%1</translation>
+    </message>
+    <message>
+        <source>修改订单失败：%1</source>
+        <translation>修改訂單失敗：%1</translation>
+    </message>
+    <message>
+        <source>感谢您选择dozev次晨业务，高铁不等人，请您尽快打印快递单，是否马上提交打印并通知收派员上门取件</source>
+        <translation>感謝您選擇dozev次晨業務，高鐵不等人，請您儘快打印快遞單，是否馬上提交打印並通知收派員上門取件</translation>
+    </message>
+    <message>
+        <source>更新省份编组成功！</source>
+        <translation>更新省份編組成功！</translation>
+    </message>
+    <message>
+        <source>下载失败！</source>
+        <translation>下載失敗！</translation>
+    </message>
+    <message>
+        <source>保存文件</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <source>保存文件失败，请选择其他位置！</source>
+        <translation>保存文件失敗，請選擇其他位置！</translation>
+    </message>
+    <message>
+        <source>%1 条订单信息复制成功！</source>
+        <translation>%1 條訂單信息複製成功！</translation>
+    </message>
+    <message>
+        <source>订单查询结果不完整，请重新查询！</source>
+        <translation>訂單查詢結果不完整，請重新查詢！</translation>
+    </message>
+    <message>
+        <source>保存查询到的订单失败！</source>
+        <translation>保存查詢到的訂單失敗！</translation>
+    </message>
+    <message>
+        <source>已撤销的订单不能打印，请去掉已撤销订单后重试！</source>
+        <translation>已撤銷的訂單不能打印，請去掉已撤銷訂單後重試！</translation>
+    </message>
+    <message>
+        <source>您还没有设置面单模板，是否前往设置？</source>
+        <translation>您還沒有設置面單模板，是否前往設置？</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>正在处理上一个请求，请稍后再试！</source>
+        <translation>正在處理上一個請求，請稍後再試！</translation>
+    </message>
+    <message>
+        <source>保存订单提交状态失败，订单未提交，请重试！</source>
+        <translation>保存訂單提交狀態失敗，訂單未提交，請重試！</translation>
+    </message>
+    <message>
+        <source>有%1单订单上次提交后没有收到结果，可能已经生成运单，重新提交可能重复下单。建议先查询订单确认。是否仍要重新提交？</source>
+        <translation>有%1單訂單上次提交後沒有收到結果，可能已經生成運單，重新提交可能重複下單。建議先查詢訂單確認。是否仍要重新提交？</translation>
+    </message>
+    <message>
+        <source>订单提交失败：%1</source>
+        <translation>訂單提交失敗：%1</translation>
+    </message>
+    <message>
+        <source>提交结果中缺少%1单订单，可能已生成运单，请查询后再试！</source>
+        <translation>提交結果中缺少%1單訂單，可能已生成運單，請查詢後再試！</translation>
+    </message>
+    <message>
+        <source>有%1批订单没有收到提交结果，请查询后再试！</source>
+        <translation>有%1批訂單沒有收到提交結果，請查詢後再試！</translation>
     </message>
 </context>
 <context>
@@ -2276,6 +4447,72 @@
     </message>
 </context>
 <context>
+    <name>QCheckPrintResult</name>
+    <message>
+        <source>打印核对</source>
+        <translation>打印核對</translation>
+    </message>
+    <message>
+        <source>本次将共打印&lt;b style=&apos;color:red&apos;&gt;%1&lt;/b&gt;张面单，包括已&lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;个母单，&lt;b style=&apos;color:red&apos;&gt;%3&lt;/b&gt;个子单，&lt;b style=&apos;color:red&apos;&gt;%4&lt;/b&gt;个回单，&lt;b style=&apos;color:red&apos;&gt;%5&lt;/b&gt;张发票&lt;br&gt;温馨提示：您可通过查看面单最上方的打印标签，快速核对是否漏单或者打印顺序错乱。</source>
+        <translation>本次將共打印&lt;b style=&apos;color:red&apos;&gt;%1&lt;/b&gt;張面單，包括已&lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;個母單，&lt;b style=&apos;color:red&apos;&gt;%3&lt;/b&gt;個子單，&lt;b style=&apos;color:red&apos;&gt;%4&lt;/b&gt;個回單，&lt;b style=&apos;color:red&apos;&gt;%5&lt;/b&gt;張發票&lt;br&gt;溫馨提示：您可通過查看面單最上方的打印標籤，快速核對是否漏單或者打印順序錯亂。</translation>
+    </message>
+    <message>
+        <source>导出本次打印订单</source>
+        <translation>導出本次打印訂單</translation>
+    </message>
+    <message>
+        <source>核对完成</source>
+        <translation>核對完成</translation>
+    </message>
+    <message>
+        <source>打印顺序</source>
+        <translation>打印順序</translation>
+    </message>
+    <message>
+        <source>打印标签</source>
+        <translation>打印標籤</translation>
+    </message>
+    <message>
+        <source>运单号</source>
+        <translation>運單號</translation>
+    </message>
+    <message>
+        <source>寄件人</source>
+        <translation>寄件人</translation>
+    </message>
+    <message>
+        <source>收件人</source>
+        <translation>收件人</translation>
+    </message>
+    <message>
+        <source>件数</source>
+        <translation>件數</translation>
+    </message>
+    <message>
+        <source>是否签回单</source>
+        <translation>是否簽回單</translation>
+    </message>
+    <message>
+        <source>是否发票</source>
+        <translation>是否發票</translation>
+    </message>
+    <message>
+        <source>打印时间</source>
+        <translation>打印時間</translation>
+    </message>
+</context>
+<context>
+    <name>QCheckSqlQueryModel</name>
+    <message>
+        <source>是</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>否</translation>
+    </message>
+</context>
+<context>
     <name>QDestinationProvinceWidget</name>
     <message>
         <source>添加编组</source>
@@ -2285,20 +4522,173 @@
         <source>关闭</source>
         <translation>關閉</translation>
     </message>
-</context>
-<context>
-    <name>QDialog</name>
     <message>
-        <source>显示设置</source>
-        <translation>顯示設置</translation>
+        <source>北京市</source>
+        <translation>北京市</translation>
     </message>
     <message>
-        <source>取消</source>
-        <translation>取消</translation>
+        <source>天津市</source>
+        <translation>天津市</translation>
+    </message>
+    <message>
+        <source>上海市</source>
+        <translation>上海市</translation>
+    </message>
+    <message>
+        <source>重庆市</source>
+        <translation>重慶市</translation>
+    </message>
+    <message>
+        <source>河北省</source>
+        <translation>河北省</translation>
+    </message>
+    <message>
+        <source>山西省</source>
+        <translation>山西省</translation>
+    </message>
+    <message>
+        <source>辽宁省</source>
+        <translation>遼寧省</translation>
+    </message>
+    <message>
+        <source>吉林省</source>
+        <translation>吉林省</translation>
+    </message>
+    <message>
+        <source>黑龙江省</source>
+        <translation>黑龍江省</translation>
+    </message>
+    <message>
+        <source>江苏省</source>
+        <translation>江蘇省</translation>
+    </message>
+    <message>
+        <source>浙江省</source>
+        <translation>浙江省</translation>
+    </message>
+    <message>
+        <source>安徽省</source>
+        <translation>安徽省</translation>
+    </message>
+    <message>
+        <source>福建省</source>
+        <translation>福建省</translation>
+    </message>
+    <message>
+        <source>江西省</source>
+        <translation>江西省</translation>
+    </message>
+    <message>
+        <source>山东省</source>
+        <translation>山東省</translation>
+    </message>
+    <message>
+        <source>河南省</source>
+        <translation>河南省</translation>
+    </message>
+    <message>
+        <source>湖北省</source>
+        <translation>湖北省</translation>
+    </message>
+    <message>
+        <source>湖南省</source>
+        <translation>湖南省</translation>
+    </message>
+    <message>
+        <source>广东省</source>
+        <translation>廣東省</translation>
+    </message>
+    <message>
+        <source>海南省</source>
+        <translation>海南省</translation>
+    </message>
+    <message>
+        <source>四川省</source>
+        <translation>四川省</translation>
+    </message>
+    <message>
+        <source>贵州省</source>
+        <translation>貴州省</translation>
+    </message>
+    <message>
+        <source>云南省</source>
+        <translation>雲南省</translation>
+    </message>
+    <message>
+        <source>陕西省</source>
+        <translation>陝西省</translation>
+    </message>
+    <message>
+        <source>甘肃省</source>
+        <translation>甘肅省</translation>
+    </message>
+    <message>
+        <source>青海省</source>
+        <translation>青海省</translation>
+    </message>
+    <message>
+        <source>台湾省</source>
+        <translation>臺灣省</translation>
+    </message>
+    <message>
+        <source>内蒙古自治区</source>
+        <translation>內蒙古自治區</translation>
+    </message>
+    <message>
+        <source>广西壮族自治区</source>
+        <translation>廣西壯族自治區</translation>
+    </message>
+    <message>
+        <source>西藏自治区</source>
+        <translation>西藏自治區</translation>
+    </message>
+    <message>
+        <source>宁夏回族自治区</source>
+        <translation>寧夏回族自治區</translation>
+    </message>
+    <message>
+        <source>新疆维吾尔自治区</source>
+        <translation>新疆維吾爾自治區</translation>
+    </message>
+    <message>
+        <source>香港特别行政区</source>
+        <translation>香港特別行政區</translation>
+    </message>
+    <message>
+        <source>澳门特别行政区</source>
+        <translation>澳門特別行政區</translation>
+    </message>
+    <message>
+        <source>海外</source>
+        <translation>海外</translation>
+    </message>
+    <message>
+        <source>自定义</source>
+        <translation>自定義</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>请至少选择一个省市！</source>
+        <translation>請至少選擇一個省市！</translation>
     </message>
     <message>
         <source>确定</source>
         <translation>確定</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>请至少输入一个字符！</source>
+        <translation>請至少輸入一個字符！</translation>
+    </message>
+    <message>
+        <source>编组名称不能包含“:”或“;”！</source>
+        <translation>編組名稱不能包含“:”或“;”！</translation>
     </message>
 </context>
 <context>
@@ -2453,6 +4843,69 @@
         <source>导出失败！</source>
         <translation>導出失敗！</translation>
     </message>
+    <message>
+        <source>序号</source>
+        <translation>序號</translation>
+    </message>
+    <message>
+        <source>新收件电话</source>
+        <translation>新收件電話</translation>
+    </message>
+    <message>
+        <source>新收件地址</source>
+        <translation>新收件地址</translation>
+    </message>
+    <message>
+        <source>原收件电话</source>
+        <translation>原收件電話</translation>
+    </message>
+    <message>
+        <source>原收件地址</source>
+        <translation>原收件地址</translation>
+    </message>
+</context>
+<context>
+    <name>QKXChangePwd</name>
+    <message>
+        <source>账户升级</source>
+        <translation>賬戶升級</translation>
+    </message>
+    <message>
+        <source>检测到您的账号在凌途以下平台设置不同密码，&lt;br&gt;由于凌途账号已经进行的全面升级，选择升级后此平台的账户和密码将会作为统一登录凭证。</source>
+        <translation>檢測到您的賬號在凌途以下平臺設置不同密碼，&lt;br&gt;由於凌途賬號已經進行的全面升級，選擇升級後此平臺的賬戶和密碼將會作為統一登錄憑證。</translation>
+    </message>
+    <message>
+        <source>&lt;p style=&apos;color: gray&apos;&gt;密码统一&lt;/p&gt;</source>
+        <translation>&lt;p style=&apos;color: gray&apos;&gt;密碼統一&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>确认升级</source>
+        <translation>確認升級</translation>
+    </message>
+    <message>
+        <source>跳过</source>
+        <translation>跳過</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>网络异常！</source>
+        <translation>網絡異常！</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>连接失败或者网络异常，请检查网络后重试！</source>
+        <translation>連接失敗或者網絡異常，請檢查網絡後重試！</translation>
+    </message>
 </context>
 <context>
     <name>QKXCostFee</name>
@@ -2536,6 +4989,14 @@
         <source>确定</source>
         <translation>確定</translation>
     </message>
+    <message>
+        <source>转寄费用:</source>
+        <translation>轉寄費用:</translation>
+    </message>
+    <message>
+        <source>退回费用:</source>
+        <translation>退回費用:</translation>
+    </message>
 </context>
 <context>
     <name>QKXCustom</name>
@@ -2582,6 +5043,150 @@
     <message>
         <source>确定</source>
         <translation>確定</translation>
+    </message>
+    <message>
+        <source>托寄物</source>
+        <translation>託寄物</translation>
+    </message>
+    <message>
+        <source>保价服务费</source>
+        <translation>保價服務費</translation>
+    </message>
+    <message>
+        <source>散单、代收货款服务费</source>
+        <translation>散單、代收貨款服務費</translation>
+    </message>
+    <message>
+        <source>包装服务费</source>
+        <translation>包裝服務費</translation>
+    </message>
+    <message>
+        <source>易碎宝服务费</source>
+        <translation>易碎寶服務費</translation>
+    </message>
+    <message>
+        <source>超长超重服务费</source>
+        <translation>超長超重服務費</translation>
+    </message>
+    <message>
+        <source>定时派送日期</source>
+        <translation>定時派送日期</translation>
+    </message>
+    <message>
+        <source>双人派送</source>
+        <translation>雙人派送</translation>
+    </message>
+    <message>
+        <source>资源调节费</source>
+        <translation>資源調節費</translation>
+    </message>
+    <message>
+        <source>自取</source>
+        <translation>自取</translation>
+    </message>
+    <message>
+        <source>签收确认</source>
+        <translation>簽收確認</translation>
+    </message>
+    <message>
+        <source>票据专送</source>
+        <translation>票據專送</translation>
+    </message>
+    <message>
+        <source>保单配送</source>
+        <translation>保單配送</translation>
+    </message>
+    <message>
+        <source>上门安装</source>
+        <translation>上門安裝</translation>
+    </message>
+    <message>
+        <source>保鲜服务费</source>
+        <translation>保鮮服務費</translation>
+    </message>
+    <message>
+        <source>运费</source>
+        <translation>運費</translation>
+    </message>
+    <message>
+        <source>费用合计</source>
+        <translation>費用合計</translation>
+    </message>
+    <message>
+        <source>实际重量</source>
+        <translation>實際重量</translation>
+    </message>
+    <message>
+        <source>计费重量</source>
+        <translation>計費重量</translation>
+    </message>
+    <message>
+        <source>月结账号</source>
+        <translation>月結賬號</translation>
+    </message>
+    <message>
+        <source>签回单号</source>
+        <translation>簽回單號</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>備註</translation>
+    </message>
+    <message>
+        <source>订单号</source>
+        <translation>訂單號</translation>
+    </message>
+    <message>
+        <source>业务类型</source>
+        <translation>業務類型</translation>
+    </message>
+    <message>
+        <source>自定义</source>
+        <translation>自定義</translation>
+    </message>
+    <message>
+        <source>包裹件数</source>
+        <translation>包裹件數</translation>
+    </message>
+    <message>
+        <source>代收卡号</source>
+        <translation>代收卡號</translation>
+    </message>
+    <message>
+        <source>保价金额</source>
+        <translation>保價金額</translation>
+    </message>
+    <message>
+        <source>代收金额</source>
+        <translation>代收金額</translation>
+    </message>
+    <message>
+        <source>物品信息</source>
+        <translation>物品信息</translation>
+    </message>
+    <message>
+        <source>增值服务</source>
+        <translation>增值服務</translation>
+    </message>
+    <message>
+        <source>其他</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>第三联</source>
+        <translation>第三聯</translation>
+    </message>
+    <message>
+        <source>第一联不可定义</source>
+        <translation>第一聯不可定義</translation>
+    </message>
+    <message>
+        <source>图标区不可定义</source>
+        <translation>圖標區不可定義</translation>
+    </message>
+    <message>
+        <source>订单信息</source>
+        <translation>訂單信息</translation>
     </message>
 </context>
 <context>
@@ -2998,22 +5603,6 @@
         <translation>已簽署《免責協議》,將直接在面單上顯示收件人電話。</translation>
     </message>
     <message>
-        <source>客户%1同意取消隐藏寄件人电话协议：使用“非匿码”运单，他人可看到快件运单上标注的收寄双方个人信息，您应自行承担由此引发的个人信息泄露责任并使凌途免责。</source>
-        <translation>客戶%1同意取消隱藏寄件人電話協議：使用“非匿碼”運單，他人可看到快件運單上標註的收寄雙方個人信息，您應自行承擔由此引發的個人信息洩露責任並使凌途免責。</translation>
-    </message>
-    <message>
-        <source>客户%1同意取消隐藏收件人电话协议：使用“非匿码”运单，他人可看到快件运单上标注的收寄双方个人信息，您应自行承担由此引发的个人信息泄露责任并使凌途免责。</source>
-        <translation>客戶%1同意取消隱藏收件人電話協議：使用“非匿碼”運單，他人可看到快件運單上標註的收寄雙方個人信息，您應自行承擔由此引發的個人信息洩露責任並使凌途免責。</translation>
-    </message>
-    <message>
-        <source>客户%1隐藏寄件人电话</source>
-        <translation>客戶%1隱藏寄件人電話</translation>
-    </message>
-    <message>
-        <source>客户%1隐藏收件人电话</source>
-        <translation>客戶%1隱藏收件人電話</translation>
-    </message>
-    <message>
         <source>提示</source>
         <translation>提示</translation>
     </message>
@@ -3243,6 +5832,22 @@
         <source>确定</source>
         <translation>確定</translation>
     </message>
+    <message>
+        <source>网络异常！</source>
+        <translation>網絡異常！</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>连接失败或者网络异常，请检查网络后重试！</source>
+        <translation>連接失敗或者網絡異常，請檢查網絡後重試！</translation>
+    </message>
+    <message>
+        <source>（不可更改）</source>
+        <translation>（不可更改）</translation>
+    </message>
 </context>
 <context>
     <name>QKXMessageBoxEx</name>
@@ -3354,6 +5959,226 @@
     <message>
         <source>确定</source>
         <translation>確定</translation>
+    </message>
+    <message>
+        <source>寄件必填</source>
+        <translation>寄件必填</translation>
+    </message>
+    <message>
+        <source>寄方姓名</source>
+        <translation>寄方姓名</translation>
+    </message>
+    <message>
+        <source>寄方联系方式</source>
+        <translation>寄方聯繫方式</translation>
+    </message>
+    <message>
+        <source>寄方国家/地区</source>
+        <translation>寄方國家/地區</translation>
+    </message>
+    <message>
+        <source>寄方地址</source>
+        <translation>寄方地址</translation>
+    </message>
+    <message>
+        <source>收方姓名</source>
+        <translation>收方姓名</translation>
+    </message>
+    <message>
+        <source>收方联系方式</source>
+        <translation>收方聯繫方式</translation>
+    </message>
+    <message>
+        <source>收方国家/地区</source>
+        <translation>收方國家/地區</translation>
+    </message>
+    <message>
+        <source>收方地址</source>
+        <translation>收方地址</translation>
+    </message>
+    <message>
+        <source>商品名称</source>
+        <translation>商品名稱</translation>
+    </message>
+    <message>
+        <source>商品数量</source>
+        <translation>商品數量</translation>
+    </message>
+    <message>
+        <source>包裹件数</source>
+        <translation>包裹件數</translation>
+    </message>
+    <message>
+        <source>业务类型</source>
+        <translation>業務類型</translation>
+    </message>
+    <message>
+        <source>支付方式</source>
+        <translation>支付方式</translation>
+    </message>
+    <message>
+        <source>月结卡号</source>
+        <translation>月結卡號</translation>
+    </message>
+    <message>
+        <source>清关必填</source>
+        <translation>清關必填</translation>
+    </message>
+    <message>
+        <source>商品单位</source>
+        <translation>商品單位</translation>
+    </message>
+    <message>
+        <source>商品单价</source>
+        <translation>商品單價</translation>
+    </message>
+    <message>
+        <source>商品原产地</source>
+        <translation>商品原產地</translation>
+    </message>
+    <message>
+        <source>商品币别</source>
+        <translation>商品幣別</translation>
+    </message>
+    <message>
+        <source>税金付款方式</source>
+        <translation>稅金付款方式</translation>
+    </message>
+    <message>
+        <source>税金账号</source>
+        <translation>稅金賬號</translation>
+    </message>
+    <message>
+        <source>条件必填</source>
+        <translation>條件必填</translation>
+    </message>
+    <message>
+        <source>寄方公司</source>
+        <translation>寄方公司</translation>
+    </message>
+    <message>
+        <source>寄方邮政编码</source>
+        <translation>寄方郵政編碼</translation>
+    </message>
+    <message>
+        <source>寄方邮箱</source>
+        <translation>寄方郵箱</translation>
+    </message>
+    <message>
+        <source>寄方统编号</source>
+        <translation>寄方統編號</translation>
+    </message>
+    <message>
+        <source>收方公司</source>
+        <translation>收方公司</translation>
+    </message>
+    <message>
+        <source>收方邮政编码</source>
+        <translation>收方郵政編碼</translation>
+    </message>
+    <message>
+        <source>收方邮箱</source>
+        <translation>收方郵箱</translation>
+    </message>
+    <message>
+        <source>收方统编号</source>
+        <translation>收方統編號</translation>
+    </message>
+    <message>
+        <source>证件类型</source>
+        <translation>證件類型</translation>
+    </message>
+    <message>
+        <source>证件号码</source>
+        <translation>證件號碼</translation>
+    </message>
+    <message>
+        <source>非必填</source>
+        <translation>非必填</translation>
+    </message>
+    <message>
+        <source>寄方备注</source>
+        <translation>寄方備註</translation>
+    </message>
+    <message>
+        <source>商品编码</source>
+        <translation>商品編碼</translation>
+    </message>
+    <message>
+        <source>商品属性</source>
+        <translation>商品屬性</translation>
+    </message>
+    <message>
+        <source>订单号</source>
+        <translation>訂單號</translation>
+    </message>
+    <message>
+        <source>运单号</source>
+        <translation>運單號</translation>
+    </message>
+    <message>
+        <source>子单号</source>
+        <translation>子單號</translation>
+    </message>
+    <message>
+        <source>包裹重量/KG</source>
+        <translation>包裹重量/KG</translation>
+    </message>
+    <message>
+        <source>代收金额</source>
+        <translation>代收金額</translation>
+    </message>
+    <message>
+        <source>代收卡号</source>
+        <translation>代收卡號</translation>
+    </message>
+    <message>
+        <source>保价金额</source>
+        <translation>保價金額</translation>
+    </message>
+    <message>
+        <source>长(cm)</source>
+        <translation>長(cm)</translation>
+    </message>
+    <message>
+        <source>宽(cm)</source>
+        <translation>寬(cm)</translation>
+    </message>
+    <message>
+        <source>高(cm)</source>
+        <translation>高(cm)</translation>
+    </message>
+    <message>
+        <source>报关批次</source>
+        <translation>報關批次</translation>
+    </message>
+    <message>
+        <source>签收确认</source>
+        <translation>簽收確認</translation>
+    </message>
+    <message>
+        <source>温区</source>
+        <translation>溫區</translation>
+    </message>
+    <message>
+        <source>签单返还</source>
+        <translation>簽單返還</translation>
+    </message>
+    <message>
+        <source>报关服务</source>
+        <translation>報關服務</translation>
+    </message>
+    <message>
+        <source>原产证代办</source>
+        <translation>原產證代辦</translation>
+    </message>
+    <message>
+        <source>偏远附加费</source>
+        <translation>偏遠附加費</translation>
+    </message>
+    <message>
+        <source>住宅附加费</source>
+        <translation>住宅附加費</translation>
     </message>
 </context>
 <context>
@@ -3689,10 +6514,6 @@
         <translation>電子秤串口已斷開，請檢查連接後重新選擇串口號！</translation>
     </message>
     <message>
-        <source>已经添加到列表，不能重复添加!</source>
-        <translation>已經添加到列表，不能重複添加!</translation>
-    </message>
-    <message>
         <source>长宽高之一不能为空或者体积不为空！</source>
         <translation>長寬高之一不能為空或者體積不為空！</translation>
     </message>
@@ -3755,6 +6576,10 @@
     <message>
         <source>服务器数据异常。</source>
         <translation>服務器數據異常。</translation>
+    </message>
+    <message>
+        <source>%1已经添加到列表，不能重复添加!</source>
+        <translation>%1已經添加到列表，不能重複添加!</translation>
     </message>
 </context>
 <context>
@@ -3898,6 +6723,65 @@
     </message>
 </context>
 <context>
+    <name>QKXbindPhone</name>
+    <message>
+        <source>资料补全</source>
+        <translation>資料補全</translation>
+    </message>
+    <message>
+        <source>手机绑定</source>
+        <translation>手機綁定</translation>
+    </message>
+    <message>
+        <source>检测到该账户下没有绑定手机号，请您绑定手机号！</source>
+        <translation>檢測到該賬戶下沒有綁定手機號，請您綁定手機號！</translation>
+    </message>
+    <message>
+        <source>请输入手机号</source>
+        <translation>請輸入手機號</translation>
+    </message>
+    <message>
+        <source>请输入验证码</source>
+        <translation>請輸入驗證碼</translation>
+    </message>
+    <message>
+        <source>获取验证码</source>
+        <translation>獲取驗證碼</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>未绑定手机号，无法登录，程序即将退出！</source>
+        <translation>未綁定手機號，無法登錄，程序即將退出！</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>手机号码格式不正确！</source>
+        <translation>手機號碼格式不正確！</translation>
+    </message>
+    <message>
+        <source>验证码格式不正确！</source>
+        <translation>驗證碼格式不正確！</translation>
+    </message>
+    <message>
+        <source>网络异常！</source>
+        <translation>網絡異常！</translation>
+    </message>
+    <message>
+        <source>网络异常，请检查网络连接。</source>
+        <translation>網絡異常，請檢查網絡連接。</translation>
+    </message>
+</context>
+<context>
     <name>QKXroutePicDownload</name>
     <message>
         <source>下载中</source>
@@ -3940,6 +6824,25 @@
     </message>
 </context>
 <context>
+    <name>QLabelPushButton</name>
+    <message>
+        <source>删除</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>确定要删除这项？</source>
+        <translation>確定要刪除這項？</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
     <name>QNewProbleWdt</name>
     <message>
         <source>点击此处反馈问题/查看问题处理情况</source>
@@ -3960,69 +6863,6 @@
     <message>
         <source>网络连接超时!</source>
         <translation>網絡連接超時!</translation>
-    </message>
-</context>
-<context>
-    <name>QObject</name>
-    <message>
-        <source>错误</source>
-        <translation>錯誤</translation>
-    </message>
-    <message>
-        <source>连接失败或者网络异常，请检查网络后重试！</source>
-        <translation>連接失敗或者網絡異常，請檢查網絡後重試！</translation>
-    </message>
-    <message>
-        <source>确定</source>
-        <translation>確定</translation>
-    </message>
-    <message>
-        <source>提示</source>
-        <translation>提示</translation>
-    </message>
-    <message>
-        <source>网络异常！</source>
-        <translation>網絡異常！</translation>
-    </message>
-    <message>
-        <source>全部</source>
-        <translation>全部</translation>
-    </message>
-    <message>
-        <source>本账号</source>
-        <translation>本賬號</translation>
-    </message>
-    <message>
-        <source>寄件必填</source>
-        <translation>寄件必填</translation>
-    </message>
-    <message>
-        <source>清关必填</source>
-        <translation>清關必填</translation>
-    </message>
-    <message>
-        <source>条件必填</source>
-        <translation>條件必填</translation>
-    </message>
-    <message>
-        <source>非必填</source>
-        <translation>非必填</translation>
-    </message>
-    <message>
-        <source>必须匹配</source>
-        <translation>必須匹配</translation>
-    </message>
-    <message>
-        <source>非必须匹配</source>
-        <translation>非必須匹配</translation>
-    </message>
-    <message>
-        <source>用户定义</source>
-        <translation>用戶定義</translation>
-    </message>
-    <message>
-        <source>序号</source>
-        <translation>序號</translation>
     </message>
 </context>
 <context>
@@ -4134,6 +6974,105 @@
         <source>请输入4位数字！</source>
         <translation>請輸入4位數字！</translation>
     </message>
+    <message>
+        <source>未提交</source>
+        <translation>未提交</translation>
+    </message>
+    <message>
+        <source>已提交</source>
+        <translation>已提交</translation>
+    </message>
+    <message>
+        <source>已揽收</source>
+        <translation>已攬收</translation>
+    </message>
+    <message>
+        <source>运输中</source>
+        <translation>運輸中</translation>
+    </message>
+    <message>
+        <source>派送中</source>
+        <translation>派送中</translation>
+    </message>
+    <message>
+        <source>已签收</source>
+        <translation>已簽收</translation>
+    </message>
+    <message>
+        <source>异常件</source>
+        <translation>異常件</translation>
+    </message>
+    <message>
+        <source>已撤销</source>
+        <translation>已撤銷</translation>
+    </message>
+    <message>
+        <source>未打印</source>
+        <translation>未打印</translation>
+    </message>
+    <message>
+        <source>已打印</source>
+        <translation>已打印</translation>
+    </message>
+    <message>
+        <source>手工创建</source>
+        <translation>手工創建</translation>
+    </message>
+    <message>
+        <source>批量导入</source>
+        <translation>批量導入</translation>
+    </message>
+    <message>
+        <source>保价</source>
+        <translation>保價</translation>
+    </message>
+    <message>
+        <source>代收货款</source>
+        <translation>代收貨款</translation>
+    </message>
+    <message>
+        <source>签回单</source>
+        <translation>簽回單</translation>
+    </message>
+</context>
+<context>
+    <name>QPrintHistoryWdt</name>
+    <message>
+        <source>打印核对</source>
+        <translation>打印核對</translation>
+    </message>
+    <message>
+        <source>为方便你核对，打印历史将保留最近50次打印记录。</source>
+        <translation>為方便你核對，打印歷史將保留最近50次打印記錄。</translation>
+    </message>
+    <message>
+        <source>查看</source>
+        <translation>查看</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>導出</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>序號</translation>
+    </message>
+    <message>
+        <source>打印时间</source>
+        <translation>打印時間</translation>
+    </message>
+    <message>
+        <source>打印数量</source>
+        <translation>打印數量</translation>
+    </message>
+    <message>
+        <source>子母件数</source>
+        <translation>子母件數</translation>
+    </message>
+    <message>
+        <source>操作</source>
+        <translation>操作</translation>
+    </message>
 </context>
 <context>
     <name>QProvisionWidget</name>
@@ -4148,6 +7087,67 @@
     <message>
         <source> 取消 </source>
         <translation> 取消 </translation>
+    </message>
+</context>
+<context>
+    <name>QSChangePwdResult</name>
+    <message>
+        <source>知道了</source>
+        <translation>知道了</translation>
+    </message>
+</context>
+<context>
+    <name>QSubAccountsPassword</name>
+    <message>
+        <source>新密码不能为空</source>
+        <translation>新密碼不能為空</translation>
+    </message>
+    <message>
+        <source>新密码不能少于8位</source>
+        <translation>新密碼不能少於8位</translation>
+    </message>
+    <message>
+        <source>新密码不能大于128位</source>
+        <translation>新密碼不能大於128位</translation>
+    </message>
+    <message>
+        <source>密码强度不够，请重新输入</source>
+        <translation>密碼強度不夠，請重新輸入</translation>
+    </message>
+    <message>
+        <source>新密码不能和初始密码一样</source>
+        <translation>新密碼不能和初始密碼一樣</translation>
+    </message>
+    <message>
+        <source>		 账号激活</source>
+        <translation>		 賬號激活</translation>
+    </message>
+    <message>
+        <source>输入新密码:</source>
+        <translation>輸入新密碼:</translation>
+    </message>
+    <message>
+        <source>密码规则提醒：大写字母，小写字母，数字，符号（任选3种，不少于8位）。</source>
+        <translation>密碼規則提醒：大寫字母，小寫字母，數字，符號（任選3種，不少於8位）。</translation>
+    </message>
+    <message>
+        <source>提交</source>
+        <translation>提交</translation>
+    </message>
+</context>
+<context>
+    <name>RailCheck</name>
+    <message>
+        <source>您好，您的该条订单不符合dozev次晨条件，请您重新选择业务类型！</source>
+        <translation>您好，您的該條訂單不符合dozev次晨條件，請您重新選擇業務類型！</translation>
+    </message>
+    <message>
+        <source>您好，你的订单超过今日dozev次晨的截单时间，请您重新选择业务类型！</source>
+        <translation>您好，你的訂單超過今日dozev次晨的截單時間，請您重新選擇業務類型！</translation>
+    </message>
+    <message>
+        <source>请选择一张月结卡用于支付！</source>
+        <translation>請選擇一張月結卡用於支付！</translation>
     </message>
 </context>
 <context>
@@ -4173,16 +7173,12 @@
         <translation>刪除</translation>
     </message>
     <message>
-        <source>已添加收件人 (</source>
-        <translation>已添加收件人 (</translation>
-    </message>
-    <message>
-        <source> 人)</source>
-        <translation> 人)</translation>
-    </message>
-    <message>
         <source>收件人不得简写，必须全称，填写身份证姓名</source>
         <translation>收件人不得簡寫，必須全稱，填寫身份證姓名</translation>
+    </message>
+    <message>
+        <source>已添加收件人 (%1 人)</source>
+        <translation>已添加收件人 (%1 人)</translation>
     </message>
 </context>
 <context>
@@ -4319,6 +7315,83 @@
     </message>
 </context>
 <context>
+    <name>ReceiverRules</name>
+    <message>
+        <source>%1 %2 %3
+收件人已添加！</source>
+        <translation>%1 %2 %3
+收件人已添加！</translation>
+    </message>
+    <message>
+        <source>寄件人或收件人的国家/地区是海外时，收件人的姓名、公司名称、收件地址必须是英文！</source>
+        <translation>寄件人或收件人的國家/地區是海外時，收件人的姓名、公司名稱、收件地址必須是英文！</translation>
+    </message>
+    <message>
+        <source>收件人姓名不能为空！</source>
+        <translation>收件人姓名不能為空！</translation>
+    </message>
+    <message>
+        <source>收件人姓名不能小于2个字符！</source>
+        <translation>收件人姓名不能小於2個字符！</translation>
+    </message>
+    <message>
+        <source>收件人的国家/地区不能为空</source>
+        <translation>收件人的國家/地區不能為空</translation>
+    </message>
+    <message>
+        <source>收件人的国家/地区不合法</source>
+        <translation>收件人的國家/地區不合法</translation>
+    </message>
+    <message>
+        <source>地址不能全为数字</source>
+        <translation>地址不能全為數字</translation>
+    </message>
+    <message>
+        <source>收件人的地址不能小于5字符。</source>
+        <translation>收件人的地址不能小於5字符。</translation>
+    </message>
+    <message>
+        <source>收件人公司名称不小于5个字符</source>
+        <translation>收件人公司名稱不小於5個字符</translation>
+    </message>
+    <message>
+        <source>需要填写公司税号或者身份证号或者护照号码!</source>
+        <translation>需要填寫公司稅號或者身份證號或者護照號碼!</translation>
+    </message>
+    <message>
+        <source>收件人的地址不能小于4字符或两个单词。</source>
+        <translation>收件人的地址不能小於4字符或兩個單詞。</translation>
+    </message>
+    <message>
+        <source>收件人的邮政编码不能为空</source>
+        <translation>收件人的郵政編碼不能為空</translation>
+    </message>
+    <message>
+        <source>收件人统编号需要填写公司税号或者身份证号或者护照号码!</source>
+        <translation>收件人統編號需要填寫公司稅號或者身份證號或者護照號碼!</translation>
+    </message>
+    <message>
+        <source>收件人统编号长度不得小于5或者大于20!</source>
+        <translation>收件人統編號長度不得小於5或者大於20!</translation>
+    </message>
+    <message>
+        <source>收件人的邮箱不能为空。</source>
+        <translation>收件人的郵箱不能為空。</translation>
+    </message>
+    <message>
+        <source>收件人的邮箱格式不正确。</source>
+        <translation>收件人的郵箱格式不正確。</translation>
+    </message>
+    <message>
+        <source>请输入正确的公司名称！</source>
+        <translation>請輸入正確的公司名稱！</translation>
+    </message>
+    <message>
+        <source>暂不支持P.O.BOX地址</source>
+        <translation>暫不支持P.O.BOX地址</translation>
+    </message>
+</context>
+<context>
     <name>ReceiverSeasWidget</name>
     <message>
         <source>国家/地区</source>
@@ -4378,10 +7451,44 @@
     </message>
 </context>
 <context>
+    <name>ReferenceHandlers</name>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
     <name>RichButton</name>
     <message>
         <source>开发中</source>
         <translation>開發中</translation>
+    </message>
+</context>
+<context>
+    <name>RoutePhotos</name>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>网络异常！</source>
+        <translation>網絡異常！</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>连接失败或者网络异常，请检查网络后重试！</source>
+        <translation>連接失敗或者網絡異常，請檢查網絡後重試！</translation>
     </message>
 </context>
 <context>
@@ -4471,14 +7578,6 @@
         <translation>已撤銷訂單不能打印，請重新掃描！</translation>
     </message>
     <message>
-        <source>您选择的订单中有: </source>
-        <translation>您選擇的訂單中有: </translation>
-    </message>
-    <message>
-        <source> 条订单已经被打印过,是否需要再次打印？</source>
-        <translation> 條訂單已經被打印過,是否需要再次打印？</translation>
-    </message>
-    <message>
         <source>否</source>
         <translation>否</translation>
     </message>
@@ -4502,12 +7601,23 @@
         <source>境外件订单导出-</source>
         <translation>境外件訂單導出-</translation>
     </message>
+    <message>
+        <source>您选择的订单中有: %1 条订单已经被打印过,是否需要再次打印？</source>
+        <translation>您選擇的訂單中有: %1 條訂單已經被打印過,是否需要再次打印？</translation>
+    </message>
 </context>
 <context>
     <name>SearchResultWdt</name>
     <message>
         <source>搜索不到您想要的结果,您可以点击了解更多。</source>
         <translation>搜索不到您想要的結果,您可以點擊瞭解更多。</translation>
+    </message>
+</context>
+<context>
+    <name>SecurityStyles</name>
+    <message>
+        <source>%1s 重新获取</source>
+        <translation>%1s 重新獲取</translation>
     </message>
 </context>
 <context>
@@ -4585,16 +7695,12 @@
         <translation>查詢</translation>
     </message>
     <message>
-        <source>总共选择了 </source>
-        <translation>總共選擇了 </translation>
-    </message>
-    <message>
-        <source> 个联系人</source>
-        <translation> 個聯繫人</translation>
-    </message>
-    <message>
         <source>请选择一列。</source>
         <translation>請選擇一列。</translation>
+    </message>
+    <message>
+        <source>总共选择了 %1 个联系人</source>
+        <translation>總共選擇了 %1 個聯繫人</translation>
     </message>
 </context>
 <context>
@@ -4678,6 +7784,14 @@
         <source>确定</source>
         <translation>確定</translation>
     </message>
+    <message>
+        <source>从通讯录选择</source>
+        <translation>從通訊錄選擇</translation>
+    </message>
+    <message>
+        <source>寄件地址：</source>
+        <translation>寄件地址：</translation>
+    </message>
 </context>
 <context>
     <name>SenderCountryPanel</name>
@@ -4747,19 +7861,62 @@
     </message>
 </context>
 <context>
+    <name>SenderRules</name>
+    <message>
+        <source>地址不能全为数字</source>
+        <translation>地址不能全為數字</translation>
+    </message>
+    <message>
+        <source>寄件人姓名不能小于2个字符！</source>
+        <translation>寄件人姓名不能小於2個字符！</translation>
+    </message>
+    <message>
+        <source>寄件人公司名称不得小于5个字符</source>
+        <translation>寄件人公司名稱不得小於5個字符</translation>
+    </message>
+    <message>
+        <source>寄件人的国家/地区不能为空</source>
+        <translation>寄件人的國家/地區不能為空</translation>
+    </message>
+    <message>
+        <source>寄件人的国家/地区不合法</source>
+        <translation>寄件人的國家/地區不合法</translation>
+    </message>
+    <message>
+        <source>寄件人的地址不能小于5字符。</source>
+        <translation>寄件人的地址不能小於5字符。</translation>
+    </message>
+    <message>
+        <source>始发地为台湾需要填写公司税号或者身份证号或者护照号码!</source>
+        <translation>始發地為臺灣需要填寫公司稅號或者身份證號或者護照號碼!</translation>
+    </message>
+    <message>
+        <source>寄件人的邮政编码不能为空</source>
+        <translation>寄件人的郵政編碼不能為空</translation>
+    </message>
+    <message>
+        <source>寄件人的地址不能小于4字符或两个单词。</source>
+        <translation>寄件人的地址不能小於4字符或兩個單詞。</translation>
+    </message>
+    <message>
+        <source>需要填写公司税号或者身份证号或者护照号码!</source>
+        <translation>需要填寫公司稅號或者身份證號或者護照號碼!</translation>
+    </message>
+    <message>
+        <source>寄件人的邮箱格式不正确。</source>
+        <translation>寄件人的郵箱格式不正確。</translation>
+    </message>
+    <message>
+        <source>请输入正确的公司名称</source>
+        <translation>請輸入正確的公司名稱</translation>
+    </message>
+    <message>
+        <source>暂不支持P.O.BOX地址</source>
+        <translation>暫不支持P.O.BOX地址</translation>
+    </message>
+</context>
+<context>
     <name>SignbackWidget</name>
-    <message>
-        <source>当前图片数量: </source>
-        <translation>當前圖片數量: </translation>
-    </message>
-    <message>
-        <source>, 已选择 </source>
-        <translation>, 已選擇 </translation>
-    </message>
-    <message>
-        <source> 项</source>
-        <translation> 項</translation>
-    </message>
     <message>
         <source>&lt; 返回</source>
         <translation>&lt; 返回</translation>
@@ -4781,14 +7938,6 @@
         <translation>提示</translation>
     </message>
     <message>
-        <source>图片数量已超最大限制 </source>
-        <translation>圖片數量已超最大限制 </translation>
-    </message>
-    <message>
-        <source> 张，请先删除！</source>
-        <translation> 張，請先刪除！</translation>
-    </message>
-    <message>
         <source>确定</source>
         <translation>確定</translation>
     </message>
@@ -4805,32 +7954,12 @@
         <translation>圖片大小不能超過300KB，請重新選擇！</translation>
     </message>
     <message>
-        <source> 张，请重新选择！</source>
-        <translation> 張，請重新選擇！</translation>
-    </message>
-    <message>
         <source>错误</source>
         <translation>錯誤</translation>
     </message>
     <message>
         <source>新增成功 </source>
         <translation>新增成功 </translation>
-    </message>
-    <message>
-        <source> 张， 失败 </source>
-        <translation> 張， 失敗 </translation>
-    </message>
-    <message>
-        <source> 张</source>
-        <translation> 張</translation>
-    </message>
-    <message>
-        <source>确定删除所选的</source>
-        <translation>確定刪除所選的</translation>
-    </message>
-    <message>
-        <source>个模板?</source>
-        <translation>個模板?</translation>
     </message>
     <message>
         <source>取消</source>
@@ -4843,6 +7972,33 @@
     <message>
         <source>网络异常，请稍后再试！ </source>
         <translation>網絡異常，請稍後再試！ </translation>
+    </message>
+    <message>
+        <source>当前图片数量: %1, 已选择 %2 项</source>
+        <translation>當前圖片數量: %1, 已選擇 %2 項</translation>
+    </message>
+    <message>
+        <source>图片数量已超最大限制 %1 张，请先删除！</source>
+        <translation>圖片數量已超最大限制 %1 張，請先刪除！</translation>
+    </message>
+    <message>
+        <source>图片数量已超最大限制 %1 张，请重新选择！</source>
+        <translation>圖片數量已超最大限制 %1 張，請重新選擇！</translation>
+    </message>
+    <message>
+        <source>新增成功 %1 张， 失败 %2 张</source>
+        <translation>新增成功 %1 張， 失敗 %2 張</translation>
+    </message>
+    <message>
+        <source>确定删除所选的%1个模板?</source>
+        <translation>確定刪除所選的%1個模板?</translation>
+    </message>
+</context>
+<context>
+    <name>SmsCodeCountdown</name>
+    <message>
+        <source>获取验证码</source>
+        <translation>獲取驗證碼</translation>
     </message>
 </context>
 <context>
@@ -4910,6 +8066,21 @@
     <message>
         <source>否</source>
         <translation>否</translation>
+    </message>
+</context>
+<context>
+    <name>Startup</name>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>客户端正在运行中！</source>
+        <translation>客戶端正在運行中！</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
     </message>
 </context>
 <context>
@@ -5114,11 +8285,11 @@
     </message>
     <message>
         <source>是否签回单</source>
-        <translation>是否籤回單</translation>
+        <translation>是否簽回單</translation>
     </message>
     <message>
         <source>签回单号</source>
-        <translation>籤回單號</translation>
+        <translation>簽回單號</translation>
     </message>
     <message>
         <source>是否电子验收</source>
@@ -5391,6 +8562,112 @@
         <source>打印驱动</source>
         <translation>打印驅動</translation>
     </message>
+    <message>
+        <source>扫描打印</source>
+        <translation>掃描打印</translation>
+    </message>
+    <message>
+        <source>扫描订单，打印运单</source>
+        <translation>掃描訂單，打印運單</translation>
+    </message>
+    <message>
+        <source>天眺看板</source>
+        <translation>天眺看板</translation>
+    </message>
+    <message>
+        <source>快递实时动态、快件及
+时预警、全面的数据分
+析、物流可视化大屏</source>
+        <translation>快遞實時動態、快件及
+時預警、全面的數據分
+析、物流可視化大屏</translation>
+    </message>
+    <message>
+        <source>下载打印驱动</source>
+        <translation>下載打印驅動</translation>
+    </message>
+    <message>
+        <source>账单查询</source>
+        <translation>賬單查詢</translation>
+    </message>
+    <message>
+        <source>使用凌途账期通账号
+查询账单，下载账单</source>
+        <translation>使用凌途賬期通賬號
+查詢賬單，下載賬單</translation>
+    </message>
+    <message>
+        <source>收派范围查询</source>
+        <translation>收派範圍查詢</translation>
+    </message>
+    <message>
+        <source>查询凌途收派范围</source>
+        <translation>查詢凌途收派範圍</translation>
+    </message>
+    <message>
+        <source>运费查询</source>
+        <translation>運費查詢</translation>
+    </message>
+    <message>
+        <source>查询凌途运费</source>
+        <translation>查詢凌途運費</translation>
+    </message>
+    <message>
+        <source>证件上传</source>
+        <translation>證件上傳</translation>
+    </message>
+    <message>
+        <source>支持批量上传港澳台至
+中国内地个人物品
+收件人身份证图片</source>
+        <translation>支持批量上傳港澳臺至
+中國內地個人物品
+收件人身份證圖片</translation>
+    </message>
+    <message>
+        <source>部门管理</source>
+        <translation>部門管理</translation>
+    </message>
+    <message>
+        <source>管理子账号及权限</source>
+        <translation>管理子賬號及權限</translation>
+    </message>
+    <message>
+        <source>运单抓取</source>
+        <translation>運單抓取</translation>
+    </message>
+    <message>
+        <source>抓单，支持抓取凌途内地件
+和港澳台件</source>
+        <translation>抓單，支持抓取凌途內地件
+和港澳臺件</translation>
+    </message>
+    <message>
+        <source>签单返还</source>
+        <translation>簽單返還</translation>
+    </message>
+    <message>
+        <source>取件时图片验证服务</source>
+        <translation>取件時圖片驗證服務</translation>
+    </message>
+    <message>
+        <source>称重</source>
+        <translation>稱重</translation>
+    </message>
+    <message>
+        <source>提供称重订单接口确认</source>
+        <translation>提供稱重訂單接口確認</translation>
+    </message>
+    <message>
+        <source>补打子单</source>
+        <translation>補打子單</translation>
+    </message>
+    <message>
+        <source>可增加并打印子单，
+支持内地件和港澳台件</source>
+        <translation>可增加並打印子單，
+支持內地件和港澳臺件</translation>
+    </message>
 </context>
 <context>
     <name>TraceRouteHeader</name>
@@ -5450,14 +8727,125 @@
     </message>
 </context>
 <context>
+    <name>ValueAdded</name>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>代收货款金额必须大于0.00元。</source>
+        <translation>代收貨款金額必須大於0.00元。</translation>
+    </message>
+    <message>
+        <source>代收卡号必须为十位数字!</source>
+        <translation>代收卡號必須為十位數字!</translation>
+    </message>
+    <message>
+        <source>保价金额必须大于0.00元。</source>
+        <translation>保價金額必須大於0.00元。</translation>
+    </message>
+    <message>
+        <source>派送日期不能早于当前日期。</source>
+        <translation>派送日期不能早於當前日期。</translation>
+    </message>
+    <message>
+        <source>包装服务费必须大于0.00元。</source>
+        <translation>包裝服務費必須大於0.00元。</translation>
+    </message>
+    <message>
+        <source>优惠月结卡号必须为十位数字!</source>
+        <translation>優惠月結卡號必須為十位數字!</translation>
+    </message>
+    <message>
+        <source>商品原产地不合法</source>
+        <translation>商品原產地不合法</translation>
+    </message>
+    <message>
+        <source>商品币别不合法</source>
+        <translation>商品幣別不合法</translation>
+    </message>
+    <message>
+        <source>税金付款方式为寄方或者第三方，税金账号不能为空。</source>
+        <translation>稅金付款方式為寄方或者第三方，稅金賬號不能為空。</translation>
+    </message>
+    <message>
+        <source>报关批次只能填写数字！</source>
+        <translation>報關批次只能填寫數字！</translation>
+    </message>
+</context>
+<context>
+    <name>VerificationWidget</name>
+    <message>
+        <source>资料补全</source>
+        <translation>資料補全</translation>
+    </message>
+    <message>
+        <source>NQP 安全验证</source>
+        <translation>NQP 安全驗證</translation>
+    </message>
+    <message>
+        <source>您的密码连续错误超过5次，为了账号安全性需要向您认证手机号%1发送验证短信</source>
+        <translation>您的密碼連續錯誤超過5次，為了賬號安全性需要向您認證手機號%1發送驗證短信</translation>
+    </message>
+    <message>
+        <source>请输入验证码</source>
+        <translation>請輸入驗證碼</translation>
+    </message>
+    <message>
+        <source>获取验证码</source>
+        <translation>獲取驗證碼</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>网络异常，请检查网络连接。</source>
+        <translation>網絡異常，請檢查網絡連接。</translation>
+    </message>
+</context>
+<context>
+    <name>VerifyTypeDialog</name>
+    <message>
+        <source>权限验证</source>
+        <translation>權限驗證</translation>
+    </message>
+    <message>
+        <source>请选择验证方式</source>
+        <translation>請選擇驗證方式</translation>
+    </message>
+    <message>
+        <source>1.密码为母账号设置的二级密码
+2.手机验证码将发送至母账号的绑定手机号</source>
+        <translation>1.密碼為母賬號設置的二級密碼
+2.手機驗證碼將發送至母賬號的綁定手機號</translation>
+    </message>
+    <message>
+        <source>输入密码</source>
+        <translation>輸入密碼</translation>
+    </message>
+    <message>
+        <source>手机验证</source>
+        <translation>手機驗證</translation>
+    </message>
+</context>
+<context>
     <name>VersionUpdateWidget</name>
     <message>
         <source>当前版本：</source>
         <translation>當前版本：</translation>
     </message>
     <message>
-        <source>程序版本: </source>
-        <translation>程序版本: </translation>
+        <source>程序版本: %1</source>
+        <translation>程序版本: %1</translation>
     </message>
 </context>
 <context>
@@ -5465,6 +8853,33 @@
     <message>
         <source>正在处理中，请勿关闭客户端！</source>
         <translation>正在處理中，請勿關閉客戶端！</translation>
+    </message>
+</context>
+<context>
+    <name>Weighing</name>
+    <message>
+        <source>称重失败</source>
+        <translation>稱重失敗</translation>
+    </message>
+    <message>
+        <source>称重成功</source>
+        <translation>稱重成功</translation>
+    </message>
+    <message>
+        <source>未提交</source>
+        <translation>未提交</translation>
+    </message>
+    <message>
+        <source>电子秤称重</source>
+        <translation>電子秤稱重</translation>
+    </message>
+    <message>
+        <source>默认重量</source>
+        <translation>默認重量</translation>
+    </message>
+    <message>
+        <source>手工录入</source>
+        <translation>手工錄入</translation>
     </message>
 </context>
 <context>
@@ -5496,6 +8911,13 @@
     <message>
         <source>服务器数据异常。</source>
         <translation>服務器數據異常。</translation>
+    </message>
+</context>
+<context>
+    <name>WeighingTables</name>
+    <message>
+        <source>序号</source>
+        <translation>序號</translation>
     </message>
 </context>
 <context>
@@ -5771,6 +9193,119 @@
     </message>
 </context>
 <context>
+    <name>export_auth_box</name>
+    <message>
+        <source>%1秒后请重试！</source>
+        <translation>%1秒後請重試！</translation>
+    </message>
+    <message>
+        <source>显示设置</source>
+        <translation>顯示設置</translation>
+    </message>
+    <message>
+        <source>请输入母账号设置的二级密码:</source>
+        <translation>請輸入母賬號設置的二級密碼:</translation>
+    </message>
+    <message>
+        <source>系统已发送验证码到母账号绑定的手机!(%1)</source>
+        <translation>系統已發送驗證碼到母賬號綁定的手機!(%1)</translation>
+    </message>
+    <message>
+        <source>请输入手机验证码！</source>
+        <translation>請輸入手機驗證碼！</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>返回</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>goods_child_widget</name>
+    <message>
+        <source>输入信息,回车查询</source>
+        <translation>輸入信息,回車查詢</translation>
+    </message>
+    <message>
+        <source>商品编码：</source>
+        <translation>商品編碼：</translation>
+    </message>
+    <message>
+        <source>单位:</source>
+        <translation>單位:</translation>
+    </message>
+    <message>
+        <source>商品属性：</source>
+        <translation>商品屬性：</translation>
+    </message>
+    <message>
+        <source>数量：</source>
+        <translation>數量：</translation>
+    </message>
+    <message>
+        <source>单价:</source>
+        <translation>單價:</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>添加商品</source>
+        <translation>添加商品</translation>
+    </message>
+    <message>
+        <source>商品名称%1:</source>
+        <translation>商品名稱%1:</translation>
+    </message>
+</context>
+<context>
+    <name>goods_widget</name>
+    <message>
+        <source>商品信息</source>
+        <translation>商品信息</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>数码产品</source>
+        <translation>數碼產品</translation>
+    </message>
+    <message>
+        <source>服饰</source>
+        <translation>服飾</translation>
+    </message>
+    <message>
+        <source>食品</source>
+        <translation>食品</translation>
+    </message>
+    <message>
+        <source>日用品</source>
+        <translation>日用品</translation>
+    </message>
+    <message>
+        <source>总价值：</source>
+        <translation>總價值：</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>网络错误，请检查网络后重试！</source>
+        <translation>網絡錯誤，請檢查網絡後重試！</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
     <name>im_export_excel_widget</name>
     <message>
         <source>导入文件</source>
@@ -5797,16 +9332,20 @@
         <translation>完成</translation>
     </message>
     <message>
-        <source>导入成功 </source>
-        <translation>導入成功 </translation>
-    </message>
-    <message>
-        <source>导入失败 </source>
-        <translation>導入失敗 </translation>
-    </message>
-    <message>
         <source>Excel导入失败</source>
         <translation>Excel導入失敗</translation>
+    </message>
+    <message>
+        <source>导入的联系人已存在!</source>
+        <translation>導入的聯繫人已存在!</translation>
+    </message>
+    <message>
+        <source>导入成功 %1</source>
+        <translation>導入成功 %1</translation>
+    </message>
+    <message>
+        <source>导入失败 %1</source>
+        <translation>導入失敗 %1</translation>
     </message>
 </context>
 <context>
@@ -5872,22 +9411,219 @@
     </message>
 </context>
 <context>
-    <name>railfilterwidget</name>
+    <name>other_widget</name>
+    <message>
+        <source>元</source>
+        <translation>元</translation>
+    </message>
+    <message>
+        <source>其他信息</source>
+        <translation>其他信息</translation>
+    </message>
+    <message>
+        <source>代收货款</source>
+        <translation>代收貨款</translation>
+    </message>
+    <message>
+        <source>保价</source>
+        <translation>保價</translation>
+    </message>
+    <message>
+        <source>声明价值的填写</source>
+        <translation>聲明價值的填寫</translation>
+    </message>
+    <message>
+        <source>签收确认</source>
+        <translation>簽收確認</translation>
+    </message>
+    <message>
+        <source>定时派送</source>
+        <translation>定時派送</translation>
+    </message>
+    <message>
+        <source>易碎宝</source>
+        <translation>易碎寶</translation>
+    </message>
+    <message>
+        <source>包装服务</source>
+        <translation>包裝服務</translation>
+    </message>
+    <message>
+        <source>超长超重</source>
+        <translation>超長超重</translation>
+    </message>
+    <message>
+        <source>自取</source>
+        <translation>自取</translation>
+    </message>
+    <message>
+        <source>上门安装</source>
+        <translation>上門安裝</translation>
+    </message>
+    <message>
+        <source>保单配送</source>
+        <translation>保單配送</translation>
+    </message>
+    <message>
+        <source>票据专送</source>
+        <translation>票據專送</translation>
+    </message>
+    <message>
+        <source>签单返还-纸质回单</source>
+        <translation>簽單返還-紙質回單</translation>
+    </message>
+    <message>
+        <source>双人派送</source>
+        <translation>雙人派送</translation>
+    </message>
+    <message>
+        <source>KEJ基础</source>
+        <translation>KEJ基礎</translation>
+    </message>
+    <message>
+        <source>KEJ尊享</source>
+        <translation>KEJ尊享</translation>
+    </message>
+    <message>
+        <source>保鲜服务</source>
+        <translation>保鮮服務</translation>
+    </message>
+    <message>
+        <source>到付现结优惠</source>
+        <translation>到付現結優惠</translation>
+    </message>
+    <message>
+        <source>扩展字段%1:</source>
+        <translation>擴展字段%1:</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>签单返还仅限1公斤以内可装载在文件封内的文件资料！</source>
+        <translation>簽單返還僅限1公斤以內可裝載在文件封內的文件資料！</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>package_widget</name>
+    <message>
+        <source>寄付月结</source>
+        <translation>寄付月結</translation>
+    </message>
+    <message>
+        <source>寄付现结</source>
+        <translation>寄付現結</translation>
+    </message>
+    <message>
+        <source>到付现结</source>
+        <translation>到付現結</translation>
+    </message>
+    <message>
+        <source>第三方月结</source>
+        <translation>第三方月結</translation>
+    </message>
+    <message>
+        <source>包裹信息</source>
+        <translation>包裹信息</translation>
+    </message>
+    <message>
+        <source>包裹件数:</source>
+        <translation>包裹件數:</translation>
+    </message>
+    <message>
+        <source>包裹重量：</source>
+        <translation>包裹重量：</translation>
+    </message>
+    <message>
+        <source>订单号：</source>
+        <translation>訂單號：</translation>
+    </message>
+    <message>
+        <source>业务类型：</source>
+        <translation>業務類型：</translation>
+    </message>
+    <message>
+        <source>温区：</source>
+        <translation>溫區：</translation>
+    </message>
+    <message>
+        <source>付款方式：</source>
+        <translation>付款方式：</translation>
+    </message>
+    <message>
+        <source>月结卡号：</source>
+        <translation>月結卡號：</translation>
+    </message>
+    <message>
+        <source>包裹体积： 长</source>
+        <translation>包裹體積： 長</translation>
+    </message>
+    <message>
+        <source>*宽</source>
+        <translation>*寬</translation>
+    </message>
+    <message>
+        <source>*高</source>
+        <translation>*高</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>网络异常，获取推荐业务失败！</source>
+        <translation>網絡異常，獲取推薦業務失敗！</translation>
+    </message>
+    <message>
+        <source>网络异常！</source>
+        <translation>網絡異常！</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>连接失败或者网络异常，请检查网络后重试！</source>
+        <translation>連接失敗或者網絡異常，請檢查網絡後重試！</translation>
+    </message>
     <message>
         <source>温馨提示</source>
         <translation>溫馨提示</translation>
     </message>
     <message>
-        <source>您有 </source>
-        <translation>您有 </translation>
+        <source>订单号中存在不符合要求的字符，已自动删除，请确认！</source>
+        <translation>訂單號中存在不符合要求的字符，已自動刪除，請確認！</translation>
+    </message>
+</context>
+<context>
+    <name>printrun</name>
+    <message>
+        <source>，</source>
+        <translation>，</translation>
     </message>
     <message>
-        <source> 条订单符合dozev次晨条件，收件人明天早上就能收到快件哦！</source>
-        <translation> 條訂單符合dozev次晨條件，收件人明天早上就能收到快件哦！</translation>
+        <source>等</source>
+        <translation>等</translation>
     </message>
     <message>
-        <source>是否使用dozev次晨并马上提交打印？（勾选代表使用dozev次晨）</source>
-        <translation>是否使用dozev次晨並馬上提交打印？（勾選代表使用dozev次晨）</translation>
+        <source>打印机未就绪，以下%1条订单未打印：%2</source>
+        <translation>打印機未就緒，以下%1條訂單未打印：%2</translation>
+    </message>
+</context>
+<context>
+    <name>railfilterwidget</name>
+    <message>
+        <source>温馨提示</source>
+        <translation>溫馨提示</translation>
     </message>
     <message>
         <source>公司</source>
@@ -5920,6 +9656,10 @@
     <message>
         <source>全选</source>
         <translation>全選</translation>
+    </message>
+    <message>
+        <source>您有 %1 条订单符合dozev次晨条件，收件人明天早上就能收到快件哦！是否使用dozev次晨并马上提交打印？（勾选代表使用dozev次晨）</source>
+        <translation>您有 %1 條訂單符合dozev次晨條件，收件人明天早上就能收到快件哦！是否使用dozev次晨並馬上提交打印？（勾選代表使用dozev次晨）</translation>
     </message>
 </context>
 <context>
@@ -6026,12 +9766,496 @@
         <source>显示数量</source>
         <translation>顯示數量</translation>
     </message>
+    <message>
+        <source>操作备注</source>
+        <translation>操作備註</translation>
+    </message>
+    <message>
+        <source>订单号</source>
+        <translation>訂單號</translation>
+    </message>
+    <message>
+        <source>运单号</source>
+        <translation>運單號</translation>
+    </message>
+    <message>
+        <source>子单号</source>
+        <translation>子單號</translation>
+    </message>
+    <message>
+        <source>订单状态</source>
+        <translation>訂單狀態</translation>
+    </message>
+    <message>
+        <source>来源</source>
+        <translation>來源</translation>
+    </message>
+    <message>
+        <source>创建时间</source>
+        <translation>創建時間</translation>
+    </message>
+    <message>
+        <source>提交时间</source>
+        <translation>提交時間</translation>
+    </message>
+    <message>
+        <source>寄件人公司</source>
+        <translation>寄件人公司</translation>
+    </message>
+    <message>
+        <source>寄件人</source>
+        <translation>寄件人</translation>
+    </message>
+    <message>
+        <source>寄件人电话</source>
+        <translation>寄件人電話</translation>
+    </message>
+    <message>
+        <source>寄件人地址</source>
+        <translation>寄件人地址</translation>
+    </message>
+    <message>
+        <source>收件人公司</source>
+        <translation>收件人公司</translation>
+    </message>
+    <message>
+        <source>收件人</source>
+        <translation>收件人</translation>
+    </message>
+    <message>
+        <source>收件人电话</source>
+        <translation>收件人電話</translation>
+    </message>
+    <message>
+        <source>收件人地址</source>
+        <translation>收件人地址</translation>
+    </message>
+    <message>
+        <source>寄件人备注</source>
+        <translation>寄件人備註</translation>
+    </message>
+    <message>
+        <source>商品信息</source>
+        <translation>商品信息</translation>
+    </message>
+    <message>
+        <source>运费</source>
+        <translation>運費</translation>
+    </message>
+    <message>
+        <source>打印次数</source>
+        <translation>打印次數</translation>
+    </message>
+    <message>
+        <source>打印时间</source>
+        <translation>打印時間</translation>
+    </message>
+    <message>
+        <source>包裹件数</source>
+        <translation>包裹件數</translation>
+    </message>
+    <message>
+        <source>支付方式</source>
+        <translation>支付方式</translation>
+    </message>
+    <message>
+        <source>第三方月结</source>
+        <translation>第三方月結</translation>
+    </message>
+    <message>
+        <source>包裹重量</source>
+        <translation>包裹重量</translation>
+    </message>
+    <message>
+        <source>体积</source>
+        <translation>體積</translation>
+    </message>
+    <message>
+        <source>业务类型</source>
+        <translation>業務類型</translation>
+    </message>
+    <message>
+        <source>是否保价</source>
+        <translation>是否保價</translation>
+    </message>
+    <message>
+        <source>保价金额</source>
+        <translation>保價金額</translation>
+    </message>
+    <message>
+        <source>是否代收货款</source>
+        <translation>是否代收貨款</translation>
+    </message>
+    <message>
+        <source>代收货款金额</source>
+        <translation>代收貨款金額</translation>
+    </message>
+    <message>
+        <source>代收货款卡号</source>
+        <translation>代收貨款卡號</translation>
+    </message>
+    <message>
+        <source>包装服务装费/元</source>
+        <translation>包裝服務裝費/元</translation>
+    </message>
+    <message>
+        <source>包装服务费/元</source>
+        <translation>包裝服務費/元</translation>
+    </message>
+    <message>
+        <source>易碎宝/元</source>
+        <translation>易碎寶/元</translation>
+    </message>
+    <message>
+        <source>其他费用/元</source>
+        <translation>其他費用/元</translation>
+    </message>
+    <message>
+        <source>是否签回单</source>
+        <translation>是否簽回單</translation>
+    </message>
+    <message>
+        <source>签回单号</source>
+        <translation>簽回單號</translation>
+    </message>
+    <message>
+        <source>是否易碎件</source>
+        <translation>是否易碎件</translation>
+    </message>
+    <message>
+        <source>是否票据专送</source>
+        <translation>是否票據專送</translation>
+    </message>
+    <message>
+        <source>是否超长超重</source>
+        <translation>是否超長超重</translation>
+    </message>
+    <message>
+        <source>超长超重服务费</source>
+        <translation>超長超重服務費</translation>
+    </message>
+    <message>
+        <source>是否双人派送</source>
+        <translation>是否雙人派送</translation>
+    </message>
+    <message>
+        <source>KEJ基础</source>
+        <translation>KEJ基礎</translation>
+    </message>
+    <message>
+        <source>KEJ尊享</source>
+        <translation>KEJ尊享</translation>
+    </message>
+    <message>
+        <source>是否定时派送</source>
+        <translation>是否定時派送</translation>
+    </message>
+    <message>
+        <source>派送日期</source>
+        <translation>派送日期</translation>
+    </message>
+    <message>
+        <source>派送时间</source>
+        <translation>派送時間</translation>
+    </message>
+    <message>
+        <source>是否电子验收</source>
+        <translation>是否電子驗收</translation>
+    </message>
+    <message>
+        <source>是否保单配送</source>
+        <translation>是否保單配送</translation>
+    </message>
+    <message>
+        <source>是否拍照验证</source>
+        <translation>是否拍照驗證</translation>
+    </message>
+    <message>
+        <source>是否上门安装</source>
+        <translation>是否上門安裝</translation>
+    </message>
+    <message>
+        <source>是否保鲜服务</source>
+        <translation>是否保鮮服務</translation>
+    </message>
+    <message>
+        <source>揽收时间</source>
+        <translation>攬收時間</translation>
+    </message>
+    <message>
+        <source>目的地代码</source>
+        <translation>目的地代碼</translation>
+    </message>
+    <message>
+        <source>优惠月结卡号</source>
+        <translation>優惠月結卡號</translation>
+    </message>
+    <message>
+        <source>扩展字段1</source>
+        <translation>擴展字段1</translation>
+    </message>
+    <message>
+        <source>扩展字段2</source>
+        <translation>擴展字段2</translation>
+    </message>
+    <message>
+        <source>扩展字段3</source>
+        <translation>擴展字段3</translation>
+    </message>
+    <message>
+        <source>扩展字段4</source>
+        <translation>擴展字段4</translation>
+    </message>
+    <message>
+        <source>扩展字段5</source>
+        <translation>擴展字段5</translation>
+    </message>
+    <message>
+        <source>每次打印显示打印历史</source>
+        <translation>每次打印顯示打印歷史</translation>
+    </message>
+    <message>
+        <source>每次打印显示打印结果</source>
+        <translation>每次打印顯示打印結果</translation>
+    </message>
+    <message>
+        <source>显示10行</source>
+        <translation>顯示10行</translation>
+    </message>
+    <message>
+        <source>显示20行</source>
+        <translation>顯示20行</translation>
+    </message>
+    <message>
+        <source>显示50行</source>
+        <translation>顯示50行</translation>
+    </message>
+    <message>
+        <source>显示100行</source>
+        <translation>顯示100行</translation>
+    </message>
+    <message>
+        <source>显示设置</source>
+        <translation>顯示設置</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>確定</translation>
+    </message>
 </context>
 <context>
     <name>show_settingRoute</name>
     <message>
         <source>订单</source>
         <translation>訂單</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>序號</translation>
+    </message>
+    <message>
+        <source>运单号</source>
+        <translation>運單號</translation>
+    </message>
+    <message>
+        <source>运单类型</source>
+        <translation>運單類型</translation>
+    </message>
+    <message>
+        <source>寄件人</source>
+        <translation>寄件人</translation>
+    </message>
+    <message>
+        <source>寄方电话</source>
+        <translation>寄方電話</translation>
+    </message>
+    <message>
+        <source>寄方地址</source>
+        <translation>寄方地址</translation>
+    </message>
+    <message>
+        <source>收件人</source>
+        <translation>收件人</translation>
+    </message>
+    <message>
+        <source>收方电话</source>
+        <translation>收方電話</translation>
+    </message>
+    <message>
+        <source>收方公司</source>
+        <translation>收方公司</translation>
+    </message>
+    <message>
+        <source>收方地址</source>
+        <translation>收方地址</translation>
+    </message>
+    <message>
+        <source>提交时间</source>
+        <translation>提交時間</translation>
+    </message>
+    <message>
+        <source>寄送状态</source>
+        <translation>寄送狀態</translation>
+    </message>
+    <message>
+        <source>当前地点</source>
+        <translation>當前地點</translation>
+    </message>
+    <message>
+        <source>路由更新时间</source>
+        <translation>路由更新時間</translation>
+    </message>
+    <message>
+        <source>当前路由</source>
+        <translation>當前路由</translation>
+    </message>
+    <message>
+        <source>操作</source>
+        <translation>操作</translation>
+    </message>
+    <message>
+        <source>商品名称</source>
+        <translation>商品名稱</translation>
+    </message>
+    <message>
+        <source>业务类型</source>
+        <translation>業務類型</translation>
+    </message>
+    <message>
+        <source>付款方式</source>
+        <translation>付款方式</translation>
+    </message>
+    <message>
+        <source>实际重量</source>
+        <translation>實際重量</translation>
+    </message>
+    <message>
+        <source>包裹数</source>
+        <translation>包裹數</translation>
+    </message>
+    <message>
+        <source>计费重量</source>
+        <translation>計費重量</translation>
+    </message>
+    <message>
+        <source>运费</source>
+        <translation>運費</translation>
+    </message>
+    <message>
+        <source>是否保价</source>
+        <translation>是否保價</translation>
+    </message>
+    <message>
+        <source>保价金额</source>
+        <translation>保價金額</translation>
+    </message>
+    <message>
+        <source>是否代收货款</source>
+        <translation>是否代收貨款</translation>
+    </message>
+    <message>
+        <source>代收货款金额</source>
+        <translation>代收貨款金額</translation>
+    </message>
+    <message>
+        <source>代收卡号</source>
+        <translation>代收卡號</translation>
+    </message>
+    <message>
+        <source>包装服务</source>
+        <translation>包裝服務</translation>
+    </message>
+    <message>
+        <source>易碎宝</source>
+        <translation>易碎寶</translation>
+    </message>
+    <message>
+        <source>其他费用</source>
+        <translation>其他費用</translation>
+    </message>
+    <message>
+        <source>是否自取</source>
+        <translation>是否自取</translation>
+    </message>
+    <message>
+        <source>是否签回单</source>
+        <translation>是否簽回單</translation>
+    </message>
+    <message>
+        <source>签回单号</source>
+        <translation>簽回單號</translation>
+    </message>
+    <message>
+        <source>是否保单配送</source>
+        <translation>是否保單配送</translation>
+    </message>
+    <message>
+        <source>电子验收拍照类型</source>
+        <translation>電子驗收拍照類型</translation>
+    </message>
+    <message>
+        <source>是否拍照验证</source>
+        <translation>是否拍照驗證</translation>
+    </message>
+    <message>
+        <source>是否易碎件</source>
+        <translation>是否易碎件</translation>
+    </message>
+    <message>
+        <source>是否票据专送</source>
+        <translation>是否票據專送</translation>
+    </message>
+    <message>
+        <source>是否超长超重服务</source>
+        <translation>是否超長超重服務</translation>
+    </message>
+    <message>
+        <source>是否合单</source>
+        <translation>是否合單</translation>
+    </message>
+    <message>
+        <source>超长超重服务费</source>
+        <translation>超長超重服務費</translation>
+    </message>
+    <message>
+        <source>是否定时派送</source>
+        <translation>是否定時派送</translation>
+    </message>
+    <message>
+        <source>派送日期</source>
+        <translation>派送日期</translation>
+    </message>
+    <message>
+        <source>派送时间</source>
+        <translation>派送時間</translation>
+    </message>
+    <message>
+        <source>是否签收短信通知</source>
+        <translation>是否簽收短信通知</translation>
+    </message>
+    <message>
+        <source>是否派件出仓短信</source>
+        <translation>是否派件出倉短信</translation>
+    </message>
+    <message>
+        <source>是否签收确认</source>
+        <translation>是否簽收確認</translation>
+    </message>
+    <message>
+        <source>是否上门安装</source>
+        <translation>是否上門安裝</translation>
+    </message>
+    <message>
+        <source>安装类型</source>
+        <translation>安裝類型</translation>
+    </message>
+    <message>
+        <source>税金付款方式</source>
+        <translation>稅金付款方式</translation>
     </message>
 </context>
 <context>
@@ -6279,14 +10503,6 @@
         <translation>模板名稱已存在。</translation>
     </message>
     <message>
-        <source>如果您重新上传文件需要重新匹配字段，</source>
-        <translation>如果您重新上傳文件需要重新匹配字段，</translation>
-    </message>
-    <message>
-        <source>是否继续重新上传文件？</source>
-        <translation>是否繼續重新上傳文件？</translation>
-    </message>
-    <message>
         <source>取消</source>
         <translation>取消</translation>
     </message>
@@ -6318,6 +10534,16 @@
         <source>请上传excel文件</source>
         <translation>請上傳excel文件</translation>
     </message>
+    <message>
+        <source>未能找到标题信息，请确认Excel文件中标题行是否存在（标题行起始必须在第一行且最多不能超过3行）。</source>
+        <translation>未能找到標題信息，請確認Excel文件中標題行是否存在（標題行起始必須在第一行且最多不能超過3行）。</translation>
+    </message>
+    <message>
+        <source>如果您重新上传文件需要重新匹配字段，
+是否继续重新上传文件？</source>
+        <translation>如果您重新上傳文件需要重新匹配字段，
+是否繼續重新上傳文件？</translation>
+    </message>
 </context>
 <context>
     <name>template_import_gridwidget</name>
@@ -6340,6 +10566,238 @@
     <message>
         <source>长、宽、高之和必须小于300cm</source>
         <translation>長、寬、高之和必須小於300cm</translation>
+    </message>
+    <message>
+        <source>必须匹配</source>
+        <translation>必須匹配</translation>
+    </message>
+    <message>
+        <source>寄方姓名</source>
+        <translation>寄方姓名</translation>
+    </message>
+    <message>
+        <source>寄方联系方式</source>
+        <translation>寄方聯繫方式</translation>
+    </message>
+    <message>
+        <source>寄方地址</source>
+        <translation>寄方地址</translation>
+    </message>
+    <message>
+        <source>收方姓名</source>
+        <translation>收方姓名</translation>
+    </message>
+    <message>
+        <source>收方联系方式</source>
+        <translation>收方聯繫方式</translation>
+    </message>
+    <message>
+        <source>收方地址</source>
+        <translation>收方地址</translation>
+    </message>
+    <message>
+        <source>商品名称</source>
+        <translation>商品名稱</translation>
+    </message>
+    <message>
+        <source>包裹件数</source>
+        <translation>包裹件數</translation>
+    </message>
+    <message>
+        <source>业务类型</source>
+        <translation>業務類型</translation>
+    </message>
+    <message>
+        <source>支付方式</source>
+        <translation>支付方式</translation>
+    </message>
+    <message>
+        <source>月结卡号</source>
+        <translation>月結卡號</translation>
+    </message>
+    <message>
+        <source>非必须匹配</source>
+        <translation>非必須匹配</translation>
+    </message>
+    <message>
+        <source>订单号</source>
+        <translation>訂單號</translation>
+    </message>
+    <message>
+        <source>运单号</source>
+        <translation>運單號</translation>
+    </message>
+    <message>
+        <source>子单号</source>
+        <translation>子單號</translation>
+    </message>
+    <message>
+        <source>签回单号</source>
+        <translation>簽回單號</translation>
+    </message>
+    <message>
+        <source>寄方备注</source>
+        <translation>寄方備註</translation>
+    </message>
+    <message>
+        <source>商品数量</source>
+        <translation>商品數量</translation>
+    </message>
+    <message>
+        <source>包裹重量/kg</source>
+        <translation>包裹重量/kg</translation>
+    </message>
+    <message>
+        <source>代收金额/元</source>
+        <translation>代收金額/元</translation>
+    </message>
+    <message>
+        <source>代收卡号</source>
+        <translation>代收卡號</translation>
+    </message>
+    <message>
+        <source>保价金额/元</source>
+        <translation>保價金額/元</translation>
+    </message>
+    <message>
+        <source>寄方公司</source>
+        <translation>寄方公司</translation>
+    </message>
+    <message>
+        <source>收方公司</source>
+        <translation>收方公司</translation>
+    </message>
+    <message>
+        <source>商品属性</source>
+        <translation>商品屬性</translation>
+    </message>
+    <message>
+        <source>商品编码</source>
+        <translation>商品編碼</translation>
+    </message>
+    <message>
+        <source>商品单价/元</source>
+        <translation>商品單價/元</translation>
+    </message>
+    <message>
+        <source>商品货号</source>
+        <translation>商品貨號</translation>
+    </message>
+    <message>
+        <source>是否签回单</source>
+        <translation>是否簽回單</translation>
+    </message>
+    <message>
+        <source>派送日期</source>
+        <translation>派送日期</translation>
+    </message>
+    <message>
+        <source>派送时段</source>
+        <translation>派送時段</translation>
+    </message>
+    <message>
+        <source>是否自取件</source>
+        <translation>是否自取件</translation>
+    </message>
+    <message>
+        <source>是否保单配送</source>
+        <translation>是否保單配送</translation>
+    </message>
+    <message>
+        <source>是否票据专送</source>
+        <translation>是否票據專送</translation>
+    </message>
+    <message>
+        <source>是否易碎宝</source>
+        <translation>是否易碎寶</translation>
+    </message>
+    <message>
+        <source>易碎宝服务费用/元</source>
+        <translation>易碎寶服務費用/元</translation>
+    </message>
+    <message>
+        <source>是否签收确认</source>
+        <translation>是否簽收確認</translation>
+    </message>
+    <message>
+        <source>包装服务费用/元</source>
+        <translation>包裝服務費用/元</translation>
+    </message>
+    <message>
+        <source>其它费用/元</source>
+        <translation>其它費用/元</translation>
+    </message>
+    <message>
+        <source>超长超重服务费/元</source>
+        <translation>超長超重服務費/元</translation>
+    </message>
+    <message>
+        <source>是否双人派送</source>
+        <translation>是否雙人派送</translation>
+    </message>
+    <message>
+        <source>长(cm)</source>
+        <translation>長(cm)</translation>
+    </message>
+    <message>
+        <source>宽(cm)</source>
+        <translation>寬(cm)</translation>
+    </message>
+    <message>
+        <source>高(cm)</source>
+        <translation>高(cm)</translation>
+    </message>
+    <message>
+        <source>用户定义</source>
+        <translation>用戶定義</translation>
+    </message>
+    <message>
+        <source>扩展字段1</source>
+        <translation>擴展字段1</translation>
+    </message>
+    <message>
+        <source>扩展字段2</source>
+        <translation>擴展字段2</translation>
+    </message>
+    <message>
+        <source>扩展字段3</source>
+        <translation>擴展字段3</translation>
+    </message>
+    <message>
+        <source>扩展字段4</source>
+        <translation>擴展字段4</translation>
+    </message>
+    <message>
+        <source>扩展字段5</source>
+        <translation>擴展字段5</translation>
+    </message>
+    <message>
+        <source>温区</source>
+        <translation>溫區</translation>
+    </message>
+    <message>
+        <source>签单返还范本</source>
+        <translation>簽單返還範本</translation>
+    </message>
+    <message>
+        <source>保鲜服务</source>
+        <translation>保鮮服務</translation>
+    </message>
+    <message>
+        <source>KEJ基础</source>
+        <translation>KEJ基礎</translation>
+    </message>
+    <message>
+        <source>KEJ尊享</source>
+        <translation>KEJ尊享</translation>
+    </message>
+    <message>
+        <source>是否到付优惠</source>
+        <translation>是否到付優惠</translation>
+    </message>
+    <message>
+        <source>到付优惠月结卡号</source>
+        <translation>到付優惠月結卡號</translation>
     </message>
 </context>
 <context>

@@ -99,7 +99,8 @@ SettingsWidget::SettingsWidget(DatabaseOperator *database, QWidget *parent)
 
     m_tree = new TreeWidget(this);
     m_tree->setObjectName(QStringLiteral("settingsTree"));
-    m_tree->setMinimumWidth(180);
+    // At least 180 px; the tree's own width for the language (300 in English) is kept.
+    m_tree->setMinimumWidth(qMax(180, m_tree->minimumWidth()));
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("settingsStack"));
 

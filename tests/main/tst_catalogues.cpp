@@ -282,7 +282,8 @@ private slots:
         QString output;
         QVERIFY2(!updatedCopy(catalogue("zh_ch.ts"), copy, &output).isEmpty(), qPrintable(output));
         QVERIFY2(run(QStringLiteral("python3"),
-                     {QStringLiteral(NQP_SOURCE_DIR "/scripts/fill-traditional.py"), copy, QStringLiteral("s2tw.json")},
+                     {QStringLiteral(NQP_SOURCE_DIR "/scripts/fill-traditional.py"), copy,
+                      QStringLiteral(NQP_SOURCE_DIR "/translations/opencc/s2tw-courier.json")},
                      &output),
                  qPrintable(output));
         QVERIFY2(run(QStringLiteral(NQP_LCONVERT), {QStringLiteral("-i"), copy, QStringLiteral("-o"), copy}, &output),
@@ -307,6 +308,9 @@ private slots:
             bySource.insert(m.source, m.forms.value(0));
         QCOMPARE(bySource.value(QStringLiteral("运单号")), QStringLiteral("運單號"));
         QCOMPARE(bySource.value(QStringLiteral("确定")), QStringLiteral("確定"));
+        // The phrases s2tw alone gets wrong.
+        QCOMPARE(bySource.value(QStringLiteral("签回单号")), QStringLiteral("簽回單號"));
+        QCOMPARE(bySource.value(QStringLiteral("提交并打印")), QStringLiteral("提交並打印"));
     }
 };
 
