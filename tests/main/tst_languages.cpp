@@ -160,7 +160,7 @@ private slots:
             QCoreApplication::sendPostedEvents();
             QStringList tabs;
             for (const char *name : {"deliveryTab", "monitorTab", "toolTab", "settingsTab"}) {
-                auto *tab = window->titleBar()->findChild<QAbstractButton *>(QLatin1String(name));
+                auto *tab = window->titleBar()->findChild<ToolButton *>(QLatin1String(name));
                 QVERIFY2(tab, name);
                 tabs << tab->text().trimmed();
             }
@@ -175,6 +175,7 @@ private slots:
 
         // The order window: its title and its three tabs.
         {
+            GlobalData::instance()->setFeature(GlobalData::Feature_HmtOverseas, true); // all three tabs
             createOrderWidget::setDatabase(f.db.get());
             ReceiverAbstractWidget::setDefaultDatabase(f.db.get());
             createOrderWidget window(0);
