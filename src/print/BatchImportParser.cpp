@@ -380,7 +380,7 @@ bool parseDomesticRows(ImportRows &rows, const ImportTemplateCopy *tpl,
 
         o.orderSource = QStringLiteral("1");
         o.printStatus = 0;
-        o.createTime = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        o.createTime = Clock::stampText();
         o.itemText = importGoodsSummary(o, false);
         o.hkRemoteFeePayer = 0;
         return order;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "BatchImportTypes.h"
 
@@ -75,6 +76,10 @@ public:
 private:
     bool takeRows(int max, ImportRows *out, double *position);
     bool parse(ImportRows &chunk, ImportOrders &out, QString &error) const;
+    // The verdict of each domestic order of a slice, in ready: checked and
+    // prepared, or refused by the check or by the preparation.
+    enum Verdict : char { NotChecked, Checked, Prepared };
+    void checkAhead(ImportOrders &slice, std::vector<char> &ready) const;
     void emitProgress(int value);
     int m_lastProgress = -1;
     int m_rowsTaken = 0;
