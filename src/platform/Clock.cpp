@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "ClockStamp.h"
 
 #include <atomic>
 #include <limits>
@@ -14,11 +15,11 @@ QDateTime Clock::now()
     return (clock ? clock : &g_systemClock)->currentDateTime();
 }
 
-QString Clock::stampText()
+QString clockStampText()
 {
     static const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
-    if (Clock *clock = g_clock.load())
-        return clock->currentDateTime().toString(format);
+    if (g_clock.load())
+        return Clock::now().toString(format);
     struct Second
     {
         qint64 second = std::numeric_limits<qint64>::min();

@@ -13,12 +13,6 @@ public:
     static qint64 currentSecsSinceEpoch() { return now().toSecsSinceEpoch(); }
     static qint64 currentMSecsSinceEpoch() { return now().toMSecsSinceEpoch(); }
 
-    // now() as "yyyy-MM-dd hh:mm:ss.zzz", for code that stamps many records
-    // one after the other: the system clock's local time is worked out once
-    // a second on each thread (the time zone is looked up anew each time)
-    // and the milliseconds are put behind it.
-    static QString stampText();
-
     // Installs a clock (nullptr: the system clock). The caller keeps ownership
     // and must restore nullptr before destroying it.
     static void install(Clock *clock);

@@ -11,6 +11,7 @@
 #include "common/HelperFunctions.h"
 #include "database/OrderRecord.h"
 #include "platform/Clock.h"
+#include "platform/ClockStamp.h"
 
 namespace {
 
@@ -380,7 +381,7 @@ bool parseDomesticRows(ImportRows &rows, const ImportTemplateCopy *tpl,
 
         o.orderSource = QStringLiteral("1");
         o.printStatus = 0;
-        o.createTime = Clock::stampText();
+        o.createTime = clockStampText();
         o.itemText = importGoodsSummary(o, false);
         o.hkRemoteFeePayer = 0;
         return order;

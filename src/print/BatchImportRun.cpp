@@ -94,7 +94,7 @@ void BatchImportRun::run()
     const int headerRows = importTemplate ? std::max(importTemplate->startRow, 0) : 0;
     ImportRows chunk;
     double position = 0;
-    takeRows(headerRows + kSliceRows, &chunk, &position);
+    takeRows(headerRows + kFirstSliceRows, &chunk, &position);
     // The header rows as wide as the widest of them, as a sheet's used
     // range has them; they go in front of every later slice.
     int width = 0;

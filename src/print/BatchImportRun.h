@@ -45,6 +45,9 @@ public:
 
     // Rows per slice read, parsed, checked and stored together.
     static constexpr int kSliceRows = 2048;
+    // Rows of the first slice, which is read and parsed before anything can
+    // be stored: a short one lets the storing begin early.
+    static constexpr int kFirstSliceRows = 256;
 
     // Results
     bool parsed = false;

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "platform/Clock.h"
+#include "platform/ClockStamp.h"
 #include "platform/CrashHandler.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemHooks.h"
@@ -102,15 +103,15 @@ private slots:
         const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
         ManualClock clock(QDateTime(QDate(2026, 3, 1), QTime(23, 59, 59, 7), Qt::UTC));
         Clock::install(&clock);
-        QCOMPARE(Clock::stampText(), QStringLiteral("2026-03-01 23:59:59.007"));
+        QCOMPARE(clockStampText(), QStringLiteral("2026-03-01 23:59:59.007"));
         clock.advanceMSecs(993);
-        QCOMPARE(Clock::stampText(), QStringLiteral("2026-03-02 00:00:00.000"));
+        QCOMPARE(clockStampText(), QStringLiteral("2026-03-02 00:00:00.000"));
         Clock::install(nullptr);
 
         QString last;
         for (int i = 0; i < 20000; ++i) {
             const QDateTime before = QDateTime::currentDateTime();
-            const QString stamp = Clock::stampText();
+            const QString stamp = clockStampText();
             const QDateTime after = QDateTime::currentDateTime();
             QCOMPARE(stamp.size(), 23);
             const QDateTime read = QDateTime::fromString(stamp, format);
