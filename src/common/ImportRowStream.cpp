@@ -30,17 +30,9 @@ bool ImportRowStream::read(const QString &path, const RowHandler &onRow)
         return ok;
     }
     if (extension == QLatin1String(".xls") || extension == QLatin1String(".et")) {
-        // At most 65,536 rows: read whole, then handed over and let go row by row.
-        QList<QVariantList> rows;
-        if (!readXlsFirstSheet(path, &rows, &m_error))
-            return false;
-        const int count = rows.size();
-        for (int i = 0; i < count; ++i) {
-            QVariantList row = rows.takeFirst();
-            if (!onRow(row, double(i + 1) / count))
-                return true;
-        }
-        return true;
+        // Every record is checked first; then the rows are handed over as
+        // the sheet gives them.
+        return streamXlsFirstSheet(path, onRow, &m_error);
     }
     m_error = QStringLiteral("not a workbook: %1").arg(path);
     return false;

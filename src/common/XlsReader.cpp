@@ -364,7 +364,10 @@ public:
     void empty(int row, int column) { place(row, column); }
     void formulaText(const QString &) {}
 
+    bool stopped() const { return false; }
     bool isEmpty() const { return m_lastRow < 0; }
+    // Every cell came after the one before, row by row and left to right.
+    bool inOrder() const { return m_inOrder; }
     int firstRow() const { return m_firstRow; }
     int firstColumn() const { return m_firstColumn; }
     int height() const { return m_lastRow - m_firstRow + 1; }
@@ -373,6 +376,10 @@ public:
 private:
     void place(int row, int column)
     {
+        if (row < m_row || (row == m_row && column <= m_column))
+            m_inOrder = false;
+        m_row = row;
+        m_column = column;
         m_firstRow = qMin(m_firstRow, row);
         m_lastRow = qMax(m_lastRow, row);
         m_firstColumn = qMin(m_firstColumn, column);
@@ -383,6 +390,9 @@ private:
     int m_lastRow = -1;
     int m_firstColumn = 65536;
     int m_lastColumn = -1;
+    int m_row = -1; // the cell before
+    int m_column = -1;
+    bool m_inOrder = true;
 };
 
 // Puts the cells of a sheet into its table in a second walk, each converted
@@ -408,6 +418,7 @@ public:
     void text(int row, int column, const QVariant &value) { put(row, column, value); }
     void empty(int row, int column) { put(row, column, m_emptyText); }
     void formulaText(const QString &text) { (*m_table)[m_lastRow][m_lastColumn] = text; }
+    bool stopped() const { return false; }
 
     // Fills the rest of the rectangle; false when a cell lay outside it (the
     // file read changed between the walks).
@@ -469,6 +480,101 @@ private:
     bool m_outside = false;
 };
 
+// Hands the rows of a sheet whose cells come in order (SheetBounds::inOrder)
+// to a handler as each row is complete, the rows being those TableWriter
+// makes of the same cells; only the row being filled is held. A cell out of
+// order or outside the rectangle (the file read changed between the walks)
+// ends the walk.
+class XlsRowStreamer
+{
+public:
+    XlsRowStreamer(const SheetBounds &bounds, const XlsRowHandler &onRow)
+        : m_onRow(onRow)
+        , m_firstRow(bounds.firstRow())
+        , m_firstColumn(bounds.firstColumn())
+        , m_height(bounds.height())
+        , m_width(bounds.width())
+    {
+    }
+
+    void number(int row, int column, double value) { put(row, column, QVariant(value)); }
+    void text(int row, int column, const QVariant &value) { put(row, column, value); }
+    void empty(int row, int column) { put(row, column, m_emptyText); }
+    // The formula cell just put is in the row being filled.
+    void formulaText(const QString &text)
+    {
+        if (m_lastColumn >= 0 && m_lastColumn < m_current.size())
+            m_current[m_lastColumn] = text;
+    }
+    bool stopped() const { return m_stopped; }
+
+    // Hands the rest of the rectangle over; false when a cell lay outside it
+    // or out of order.
+    bool finish()
+    {
+        while (!m_stopped && m_row < m_height - 1)
+            nextRow();
+        if (!m_stopped && m_row >= 0)
+            hand();
+        return !m_changed;
+    }
+
+private:
+    void put(int row, int column, const QVariant &value)
+    {
+        if (m_stopped)
+            return;
+        const int r = row - m_firstRow;
+        const int c = column - m_firstColumn;
+        if (r < 0 || r >= m_height || c < 0 || c >= m_width || r < m_row
+            || (r == m_row && c < m_current.size())) {
+            m_changed = m_stopped = true;
+            return;
+        }
+        while (m_row < r && !m_stopped)
+            nextRow();
+        if (m_stopped)
+            return;
+        while (m_current.size() < c)
+            m_current.append(m_emptyText);
+        m_current.append(value);
+        m_lastColumn = c;
+    }
+
+    void nextRow()
+    {
+        if (m_row >= 0) {
+            hand();
+            if (m_stopped)
+                return;
+        }
+        m_current = QVariantList();
+        m_current.reserve(m_width);
+        m_lastColumn = -1;
+        ++m_row;
+    }
+
+    void hand()
+    {
+        while (m_current.size() < m_width)
+            m_current.append(m_emptyText);
+        if (!m_onRow(m_current, double(m_row + 1) / m_height))
+            m_stopped = true;
+    }
+
+    const XlsRowHandler &m_onRow;
+    const QVariant m_emptyText = QString();
+    const int m_firstRow;
+    const int m_firstColumn;
+    const int m_height;
+    const int m_width;
+    int m_row = -1; // the row being filled
+    QVariantList m_current;
+    int m_lastColumn = -1;
+    bool m_stopped = false;
+    bool m_changed = false;
+};
+
 // Hands the cells of the sheet that begins at pos, up to its EOF, to sink in
 // the order of their records: number(), text() and empty() for a cell,
 // formulaText() for the text result of the formula cell just handed over.
@@ -484,6 +590,8 @@ bool walkSheet(StreamBytes &stream, int pos, const QVector<QVariant> &sst, Sink 
     bool pendingFormula = false; // a formula cell waits for its STRING record
     Record r;
     for (;;) {
+        if (sink->stopped())
+            return true;
         const char *d;
         if (!recordAt(stream, pos, &r, &d))
             return failRead(error,
@@ -600,8 +708,8 @@ bool walkSheet(StreamBytes &stream, int pos, const QVector<QVariant> &sst, Sink 
     }
 }
 
-// The first sheet of the workbook stream into rows.
-bool readWorkbook(StreamBytes &stream, QList<QList<QVariant>> *rows, QString *error)
+// The rows of the first sheet of the workbook stream, handed to onRow.
+bool readWorkbook(StreamBytes &stream, const XlsRowHandler &onRow, QString *error)
 {
     // Workbook globals: encryption, the sheet list and the shared strings.
     if (!checkBof(stream, 0, error))
@@ -650,12 +758,40 @@ bool readWorkbook(StreamBytes &stream, QList<QList<QVariant>> *rows, QString *er
         return failRead(error, QStringLiteral("sheet too large (%1 x %2 cells)")
                                    .arg(bounds.height())
                                    .arg(bounds.width()));
+    if (bounds.inOrder()) {
+        // Each row is handed over as soon as the cells reach the next one.
+        XlsRowStreamer streamer(bounds, onRow);
+        if (!walkSheet(stream, int(firstSheet), sst, &streamer, error))
+            return false;
+        if (!streamer.finish())
+            return failRead(error, QStringLiteral("the file changed while it was read"));
+        return true;
+    }
     QList<QVariantList> table;
     TableWriter writer(bounds, &table);
     if (!walkSheet(stream, int(firstSheet), sst, &writer, error))
         return false;
     if (!writer.finish())
         return failRead(error, QStringLiteral("the file changed while it was read"));
+    const int count = table.size();
+    for (int i = 0; i < count; ++i) {
+        QVariantList row = table.takeFirst();
+        if (!onRow(row, double(i + 1) / count))
+            break;
+    }
+    return true;
+}
+
+// Collects the rows handed over; appended to rows once the read succeeded.
+bool readWorkbook(StreamBytes &stream, QList<QList<QVariant>> *rows, QString *error)
+{
+    QList<QVariantList> table;
+    const XlsRowHandler collect = [&table](QVariantList &row, double) {
+        table.append(std::move(row));
+        return true;
+    };
+    if (!readWorkbook(stream, collect, error))
+        return false;
     rows->append(table);
     return true;
 }
@@ -684,7 +820,10 @@ bool readXlsFirstSheet(const QByteArray &file, QList<QList<QVariant>> *rows, QSt
     return readWorkbook(stream, rows, error);
 }
 
-bool readXlsFirstSheet(const QString &path, QList<QList<QVariant>> *rows, QString *error)
+namespace {
+
+template <class Target>
+bool readFirstSheetOfFile(const QString &path, Target target, QString *error)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -701,12 +840,24 @@ bool readXlsFirstSheet(const QString &path, QList<QList<QVariant>> *rows, QStrin
         if (!cfb.readStream(kWorkbookStream, &bytes, error))
             return false;
         StreamBytes stream(bytes);
-        return readWorkbook(stream, rows, error);
+        return readWorkbook(stream, target, error);
     }
     QVector<CfbFile::Extent> extents;
     qint64 size = 0;
     if (!cfb.streamExtents(kWorkbookStream, &extents, &size, error))
         return false;
     StreamBytes stream(cfb, extents, int(size));
-    return readWorkbook(stream, rows, error);
+    return readWorkbook(stream, target, error);
+}
+
+} // namespace
+
+bool readXlsFirstSheet(const QString &path, QList<QList<QVariant>> *rows, QString *error)
+{
+    return readFirstSheetOfFile(path, rows, error);
+}
+
+bool streamXlsFirstSheet(const QString &path, const XlsRowHandler &onRow, QString *error)
+{
+    return readFirstSheetOfFile<const XlsRowHandler &>(path, onRow, error);
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 // Reads the first sheet (in workbook order) of a binary workbook (.xls, and
 // .et which is the same format) into a table: one row per sheet row of the
 // used rectangle of the cells present, every row as wide as that rectangle.
@@ -23,3 +25,17 @@
 bool readXlsFirstSheet(const QString &path, QList<QList<QVariant>> *rows, QString *error = nullptr);
 bool readXlsFirstSheet(const QByteArray &file, QList<QList<QVariant>> *rows,
                        QString *error = nullptr);
+
+// A row of the table and the share of the table handed over with it (0 to
+// 1); the row may be moved from. Giving false stops the read.
+using XlsRowHandler = std::function<bool(QList<QVariant> &row, double position)>;
+
+// The rows readXlsFirstSheet() gives, handed to onRow one after the other.
+// Every cell record is checked before the first row is handed over; when
+// the sheet's cells come in order (row by row, left to right, as workbook
+// programs write them) each row is handed over as soon as it is complete,
+// else the table is made whole first. False with *error when the file cannot
+// be read, or when it changed while it was read (rows may have been handed
+// over then); true when the table was handed over or onRow stopped it.
+bool streamXlsFirstSheet(const QString &path, const XlsRowHandler &onRow,
+                         QString *error = nullptr);

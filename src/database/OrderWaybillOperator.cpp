@@ -46,6 +46,13 @@ void applyRemarkRule(OrderRecord *record)
     }
 }
 
+// A text value of a row, taken where it lies: the sinks that collect
+// QVariants bind it as boundText() would (a null text as an empty one).
+struct RowText
+{
+    const QString &text;
+};
+
 // Collects the values of a row in a list.
 struct ListSink
 {
@@ -55,6 +62,7 @@ struct ListSink
         values << value;
         return *this;
     }
+    ListSink &operator<<(RowText value) { return *this << boundText(value.text); }
 };
 
 // Binds the values of a row to a prepared statement, by position.
@@ -67,64 +75,127 @@ struct BindSink
         query.bindValue(position++, value);
         return *this;
     }
+    BindSink &operator<<(RowText value) { return *this << boundText(value.text); }
 };
 
 // Binds the values of a row straight to the SQLite statement of a prepared
-// query, as the store's driver would bind them but without its copies: a
-// text is bound as the UTF-16 it is held in, read where it lies (the values
-// are kept in held until the row is written), numbers and flags as integers,
-// a null value as NULL. A text with half a surrogate pair has no stored form
-// and fails the row, as the driver refuses it.
-struct DirectSink
+// query, as the store's driver would bind them but without its copies and
+// conversions: the texts of the row are written once as UTF-8 (the file's
+// encoding) into one buffer that is bound where it lies, numbers and flags
+// as integers, a null value as NULL. A text with half a surrogate pair has
+// no stored form and fails the row, as the driver refuses it.
+class DirectSink
 {
-    sqlite3_stmt *statement;
-    QVariant *held;
-    int position = 0;
-    bool ok = true;
-
-    static bool storable(const QString &text)
+public:
+    DirectSink &operator<<(RowText value) { return text(value.text); }
+    DirectSink &operator<<(const QString &value) { return text(value); }
+    DirectSink &operator<<(int value) { return number(value); }
+    DirectSink &operator<<(bool value) { return number(value ? 1 : 0); }
+    DirectSink &operator<<(const QVariant &value)
     {
-        const QChar *c = text.constData();
-        const QChar *end = c + text.size();
-        for (; c < end; ++c) {
-            if (!c->isSurrogate())
-                continue;
-            if (!c->isHighSurrogate() || c + 1 == end || !c[1].isLowSurrogate())
+        if (value.isNull()) {
+            m_slots.append({Null, 0, 0, 0});
+            return *this;
+        }
+        switch (value.userType()) {
+        case QMetaType::Bool:
+            return number(value.toBool() ? 1 : 0);
+        case QMetaType::Int:
+            return number(value.toInt());
+        case QMetaType::QString:
+            return text(*static_cast<const QString *>(value.constData()));
+        default:
+            return text(value.toString());
+        }
+    }
+
+    int size() const { return m_slots.size(); }
+
+    // Binds the values collected; the statement reads the texts from this
+    // sink, which must outlive its step.
+    bool bind(sqlite3_stmt *statement) const
+    {
+        if (!m_ok)
+            return false;
+        const char *bytes = m_bytes.constData();
+        for (int i = 0; i < m_slots.size(); ++i) {
+            const Slot &slot = m_slots.at(i);
+            int rc;
+            switch (slot.kind) {
+            case Null:
+                rc = sqlite3_bind_null(statement, i + 1);
+                break;
+            case Number:
+                rc = sqlite3_bind_int64(statement, i + 1, slot.number);
+                break;
+            default:
+                rc = sqlite3_bind_text(statement, i + 1, bytes + slot.offset, slot.length,
+                                       SQLITE_STATIC);
+                break;
+            }
+            if (rc != SQLITE_OK)
                 return false;
-            ++c;
         }
         return true;
     }
 
-    DirectSink &operator<<(const QVariant &value)
+private:
+    enum Kind : char { Null, Number, Text };
+    struct Slot
     {
-        const int p = position + 1;
-        QVariant &kept = held[position++];
-        kept = value;
-        if (!ok)
-            return *this;
-        int rc;
-        if (kept.isNull()) {
-            rc = sqlite3_bind_null(statement, p);
-        } else if (kept.userType() == QMetaType::Bool) {
-            rc = sqlite3_bind_int(statement, p, kept.toBool() ? 1 : 0);
-        } else if (kept.userType() == QMetaType::Int) {
-            rc = sqlite3_bind_int64(statement, p, kept.toInt());
-        } else {
-            if (kept.userType() != QMetaType::QString)
-                kept = kept.toString();
-            const QString &text = *static_cast<const QString *>(kept.constData());
-            if (!storable(text)) {
-                ok = false;
-                return *this;
-            }
-            static const ushort none = 0;
-            rc = sqlite3_bind_text16(statement, p, text.isEmpty() ? &none : text.utf16(),
-                                     text.size() * 2, SQLITE_STATIC);
-        }
-        ok = rc == SQLITE_OK;
+        Kind kind;
+        qint64 number;
+        int offset;
+        int length;
+    };
+
+    DirectSink &number(qint64 value)
+    {
+        m_slots.append({Number, value, 0, 0});
         return *this;
     }
+
+    DirectSink &text(const QString &value)
+    {
+        const int offset = m_bytes.size();
+        const int n = value.size();
+        // At most three bytes for each UTF-16 unit (four for a pair of two).
+        m_bytes.resize(offset + 3 * n);
+        char *to = m_bytes.data() + offset;
+        const char *const start = to;
+        const ushort *c = value.utf16();
+        const ushort *const end = c + n;
+        while (c < end) {
+            const uint u = *c++;
+            if (u < 0x80) {
+                *to++ = char(u);
+            } else if (u < 0x800) {
+                *to++ = char(0xC0 | (u >> 6));
+                *to++ = char(0x80 | (u & 0x3F));
+            } else if (u < 0xD800 || u > 0xDFFF) {
+                *to++ = char(0xE0 | (u >> 12));
+                *to++ = char(0x80 | ((u >> 6) & 0x3F));
+                *to++ = char(0x80 | (u & 0x3F));
+            } else if (u < 0xDC00 && c < end && *c >= 0xDC00 && *c <= 0xDFFF) {
+                const uint code = 0x10000 + ((u - 0xD800) << 10) + (*c++ - 0xDC00);
+                *to++ = char(0xF0 | (code >> 18));
+                *to++ = char(0x80 | ((code >> 12) & 0x3F));
+                *to++ = char(0x80 | ((code >> 6) & 0x3F));
+                *to++ = char(0x80 | (code & 0x3F));
+            } else {
+                m_ok = false;
+                break;
+            }
+        }
+        const int length = int(to - start);
+        m_bytes.resize(offset + length);
+        m_slots.append({Text, 0, offset, length});
+        return *this;
+    }
+
+    QVarLengthArray<char, 4096> m_bytes;
+    QVarLengthArray<Slot, 160> m_slots;
+    bool m_ok = true;
 };
 
 // Hands the values of one row, in the order of insertColumns(), to v one
@@ -137,7 +208,7 @@ void putRowValues(OrderRecord *record, bool selected, Sink &v)
     const OrderAddressRecord &re = *r.receiver;
     const OrderServiceRecord &service = *r.service;
     const QString empty = QStringLiteral("");
-    auto t = [](const QString &text) { return boundText(text); };
+    auto t = [](const QString &text) { return RowText{text}; };
 
     QString subNumbers = empty;
     const int comma = r.allWaybillNo.indexOf(QLatin1Char(','));
@@ -287,11 +358,10 @@ bool OrderWaybillOperator::saveOrderRecord(const QSqlDatabase &db, OrderRecord *
         putRowValues(record, selected, sink);
         return query->exec();
     }
-    QVarLengthArray<QVariant, 160> held(insertColumns().size());
-    sqlite3_reset(statement);
-    DirectSink sink{statement, held.data()};
+    DirectSink sink;
     putRowValues(record, selected, sink);
-    const bool written = sink.ok && sink.position == held.size()
+    sqlite3_reset(statement);
+    const bool written = sink.size() == insertColumns().size() && sink.bind(statement)
                          && sqlite3_step(statement) == SQLITE_DONE;
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);

@@ -11,6 +11,7 @@
 #include "common/HelperFunctions.h"
 #include "database/OrderRecord.h"
 #include "platform/Clock.h"
+#include "platform/ClockStamp.h"
 
 namespace {
 
@@ -384,7 +385,7 @@ bool parseDomesticRows(ImportRows &rows, const ImportTemplateCopy *tpl,
 
         o.orderSource = QStringLiteral("1");
         o.printStatus = 0;
-        o.createTime = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        o.createTime = clockStampText();
         o.itemText = importGoodsSummary(o, false);
         o.hkRemoteFeePayer = 0;
         return order;

@@ -62,6 +62,20 @@ bool BatchImportRun::parse(ImportRows &chunk, ImportOrders &out, QString &error)
     return parseDomesticRows(chunk, tpl, lookups, out, error);
 }
 
+void BatchImportRun::checkAhead(ImportOrders &slice, std::vector<char> &ready) const
+{
+    // The checks read only the order and the lookups, which no one changes
+    // while the run goes on: they are made beside the storing of the slice
+    // before, with the verdicts kept for the storing thread.
+    ready.assign(slice.size(), NotChecked);
+    for (size_t i = 0; i < slice.size(); ++i) {
+        OrderRecord &order = *slice[i];
+        if (!checkDomesticOrder(order, lookups))
+            continue;
+        ready[i] = prepareDomesticOrder(order, lookups) ? Prepared : Checked;
+    }
+}
+
 void BatchImportRun::run()
 {
     orders.clear();
@@ -80,7 +94,7 @@ void BatchImportRun::run()
     const int headerRows = importTemplate ? std::max(importTemplate->startRow, 0) : 0;
     ImportRows chunk;
     double position = 0;
-    takeRows(headerRows + kSliceRows, &chunk, &position);
+    takeRows(headerRows + kFirstSliceRows, &chunk, &position);
     // The header rows as wide as the widest of them, as a sheet's used
     // range has them; they go in front of every later slice.
     int width = 0;
@@ -132,6 +146,9 @@ void BatchImportRun::run()
     }
 
     double before = 0;
+    // The verdicts of the slice's domestic orders when they were checked on
+    // the thread that parsed them; empty: checked here, one after the other.
+    std::vector<char> ready;
     int taken = chunk.size(); // rows of the file taken so far
     int offset = 0;           // table row of the chunk's row 0
     // The next slice is taken and parsed on another thread while this one is
@@ -144,14 +161,17 @@ void BatchImportRun::run()
         bool taken = false;
         bool parsed = false;
         QString error;
+        std::vector<char> ready; // domestic orders checked and prepared ahead
     };
     for (;;) {
         Next next;
         next.chunk = header;
-        QFuture<void> coming = QtConcurrent::run([this, &next] {
+        QFuture<void> coming = QtConcurrent::run([this, &next, overseas] {
             next.taken = takeRows(kSliceRows, &next.chunk, &next.position);
             if (next.taken)
                 next.parsed = parse(next.chunk, next.orders, next.error);
+            if (next.parsed && !overseas)
+                checkAhead(next.orders, next.ready);
         });
         const int n = static_cast<int>(slice.size());
         const bool whole = before <= 0 && position >= 1;
@@ -171,14 +191,20 @@ void BatchImportRun::run()
                 }
             }
             bool keep = false;
-            const bool valid = overseas ? (!checkOverseas || checkOverseas(order, lookups))
-                                        : checkDomesticOrder(order, lookups);
+            bool valid;
+            if (overseas)
+                valid = !checkOverseas || checkOverseas(order, lookups);
+            else if (ready.empty())
+                valid = checkDomesticOrder(order, lookups);
+            else
+                valid = ready[size_t(i)] != NotChecked;
             if (!valid) {
                 failedOrders << &order;
                 keep = true;
             } else if (overseas) {
                 prepareOverseasOrder(order, lookups);
-            } else if (!prepareDomesticOrder(order, lookups)) {
+            } else if (ready.empty() ? !prepareDomesticOrder(order, lookups)
+                                     : ready[size_t(i)] != Prepared) {
                 failedOrders << &order;
                 keep = true;
             } else if (rail && isRailCandidate(order)) {
@@ -199,6 +225,7 @@ void BatchImportRun::run()
         }
         orderCount += n;
         slice.clear();
+        ready.clear();
 
         // The next slice, parsed behind the header rows.
         coming.waitForFinished();
@@ -209,6 +236,7 @@ void BatchImportRun::run()
         offset = taken - headerRows;
         taken += next.chunk.size() - headerRows;
         slice = std::move(next.orders);
+        ready = std::move(next.ready);
     }
     if (feed && feed->failed()) {
         failure = QCoreApplication::translate("OrderBatchImportDialog",

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "BatchImportTypes.h"
 
@@ -44,6 +45,9 @@ public:
 
     // Rows per slice read, parsed, checked and stored together.
     static constexpr int kSliceRows = 2048;
+    // Rows of the first slice, which is read and parsed before anything can
+    // be stored: a short one lets the storing begin early.
+    static constexpr int kFirstSliceRows = 256;
 
     // Results
     bool parsed = false;
@@ -75,6 +79,10 @@ public:
 private:
     bool takeRows(int max, ImportRows *out, double *position);
     bool parse(ImportRows &chunk, ImportOrders &out, QString &error) const;
+    // The verdict of each domestic order of a slice, in ready: checked and
+    // prepared, or refused by the check or by the preparation.
+    enum Verdict : char { NotChecked, Checked, Prepared };
+    void checkAhead(ImportOrders &slice, std::vector<char> &ready) const;
     void emitProgress(int value);
     int m_lastProgress = -1;
     int m_rowsTaken = 0;

@@ -9,6 +9,7 @@
 #include "common/HelperFunctions.h"
 #include "database/OrderRecord.h"
 #include "platform/Clock.h"
+#include "platform/ClockStamp.h"
 
 namespace {
 
@@ -294,7 +295,7 @@ bool parseOverseas(ImportRows &rows, const ImportTemplateCopy *tpl, const Import
         o.orderSource = QStringLiteral("1");
         o.printStatus = 0;
         o.waybillOrderFlow = isHomeRegion(de.country) && isHomeRegion(re.country) ? 1 : 2;
-        o.createTime = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        o.createTime = clockStampText();
         const QString taxPayer = text(TaxPayer);
         service.taxPayType = fromDefault ? taxPayer : taxPayers.value(taxPayer);
         service.taxAccount = text(TaxAccount);

@@ -322,6 +322,9 @@ private slots:
     void severalNumbersInARow();
     void cellsInAnyOrder_data();
     void cellsInAnyOrder();
+    void streamedRowsAreTheTableRows_data();
+    void streamedRowsAreTheTableRows();
+    void streamStopsWhenTold();
     void formulaResults();
     void formulaFileFromSpreadsheetProgram();
     void labelAndSplitSharedString();
@@ -468,6 +471,89 @@ void TestXlsReader::cellsInAnyOrder()
     QString error;
     QVERIFY2(read(buildCfb(workbook(cells)), &rows, &error), qPrintable(error));
     QCOMPARE(rows, expected);
+}
+
+void TestXlsReader::streamedRowsAreTheTableRows_data()
+{
+    QTest::addColumn<QByteArray>("cells");
+    // In order, as workbook programs write them: handed over row by row.
+    QTest::newRow("rows with gaps, a formula text, blanks")
+        << number(1, 1, 1) + formula(1, 3, specialResult(0)) + rec(0x0207, narrowText("a,\"b\""))
+               + number(4, 2, 13800138000.0) + rec(0x0201, cellHead(4, 3))
+               + rec(0x00BE, le16(5) + le16(1) + le16(15) + le16(15) + le16(15) + le16(3))
+               + number(6, 4, -2.5);
+    QTest::newRow("one cell") << number(3, 2, 7);
+    QTest::newRow("shared strings")
+        << labelSst(0, 0, 1) + labelSst(0, 1, 0) + labelSst(2, 0, 1) + number(2, 1, 3);
+    // Out of order: the table is made whole first, then handed over.
+    QTest::newRow("rows bottom to top") << number(2, 0, 3) + number(1, 0, 2) + number(0, 0, 1);
+    QTest::newRow("a position given twice")
+        << number(0, 0, 1) + number(0, 1, 2) + number(0, 0, 5) + number(1, 0, 4);
+    QTest::newRow("formula text at a revisited position")
+        << number(0, 0, 1) + number(1, 1, 2) + formula(0, 0, specialResult(0))
+               + rec(0x0207, narrowText("abc"));
+}
+
+void TestXlsReader::streamedRowsAreTheTableRows()
+{
+    QFETCH(QByteArray, cells);
+    const QString path = m_dir.filePath(QStringLiteral("streamed.xls"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(buildCfb(workbook(
+        cells, sst(2, narrowText("No. 3, \"Lane\"") + wideText(QStringLiteral("广东省深圳市\n南山区"))))));
+    file.close();
+
+    Table table;
+    QString error;
+    QVERIFY2(readXlsFirstSheet(path, &table, &error), qPrintable(error));
+    QVERIFY(!table.isEmpty());
+    Table streamed;
+    QList<double> positions;
+    QVERIFY2(streamXlsFirstSheet(path,
+                                 [&](QVariantList &row, double position) {
+                                     streamed.append(std::move(row));
+                                     positions.append(position);
+                                     return true;
+                                 },
+                                 &error),
+             qPrintable(error));
+    QCOMPARE(streamed, table);
+    for (int i = 0; i < streamed.size(); ++i) {
+        QCOMPARE(streamed.at(i).size(), table.first().size());
+        QCOMPARE(positions.at(i), double(i + 1) / table.size());
+    }
+}
+
+void TestXlsReader::streamStopsWhenTold()
+{
+    const QString path = m_dir.filePath(QStringLiteral("stopped.xls"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QByteArray cells;
+    for (int r = 0; r < 50; ++r)
+        cells += number(r, 0, r) + number(r, 1, r * 2);
+    file.write(buildCfb(workbook(cells)));
+    file.close();
+    Table rows;
+    QString error;
+    QVERIFY(streamXlsFirstSheet(path,
+                                [&](QVariantList &row, double) {
+                                    rows.append(row);
+                                    return rows.size() < 3;
+                                },
+                                &error));
+    QCOMPARE(rows, Table({{n(0), n(0)}, {n(1), n(2)}, {n(2), n(4)}}));
+    // A file that cannot be read hands nothing over.
+    rows.clear();
+    QVERIFY(!streamXlsFirstSheet(m_dir.filePath(QStringLiteral("nope.xls")),
+                                 [&](QVariantList &row, double) {
+                                     rows.append(row);
+                                     return true;
+                                 },
+                                 &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(rows.isEmpty());
 }
 
 void TestXlsReader::formulaResults()

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "platform/Clock.h"
+#include "platform/ClockStamp.h"
 #include "platform/CrashHandler.h"
 #include "platform/SingleInstance.h"
 #include "platform/SystemHooks.h"
@@ -92,6 +93,34 @@ private slots:
         QCOMPARE(Clock::now(), QDateTime(QDate(2026, 3, 2), QTime(0, 0, 15)));
         Clock::install(nullptr);
         QVERIFY(qAbs(Clock::now().secsTo(QDateTime::currentDateTime())) < 5);
+    }
+
+    // The stamp of many records: the installed clock's time as it stands in
+    // its own kind of time; the system clock's local time, read through the
+    // second it falls in, never before the call nor after it.
+    void stampTextFollowsTheClock()
+    {
+        const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
+        ManualClock clock(QDateTime(QDate(2026, 3, 1), QTime(23, 59, 59, 7), Qt::UTC));
+        Clock::install(&clock);
+        QCOMPARE(clockStampText(), QStringLiteral("2026-03-01 23:59:59.007"));
+        clock.advanceMSecs(993);
+        QCOMPARE(clockStampText(), QStringLiteral("2026-03-02 00:00:00.000"));
+        Clock::install(nullptr);
+
+        QString last;
+        for (int i = 0; i < 20000; ++i) {
+            const QDateTime before = QDateTime::currentDateTime();
+            const QString stamp = clockStampText();
+            const QDateTime after = QDateTime::currentDateTime();
+            QCOMPARE(stamp.size(), 23);
+            const QDateTime read = QDateTime::fromString(stamp, format);
+            QVERIFY2(read.isValid(), qPrintable(stamp));
+            QVERIFY2(before <= read && read <= after, qPrintable(stamp));
+            QCOMPARE(read.toString(format), stamp);
+            QVERIFY2(last <= stamp, qPrintable(last + QStringLiteral(" > ") + stamp));
+            last = stamp;
+        }
     }
 
     void secondOwnerIsRefusedUntilFirstEnds()

@@ -280,6 +280,67 @@ private slots:
         QCOMPARE(m_f->orderCount(), 0);
     }
 
+    // The slices after the first are checked and prepared beside the
+    // storing of the one before: their orders are stored prepared (flags
+    // turned into 1/0, weights with three decimals, the insured flag set)
+    // and their refusals keep their reasons, in row order with the rest.
+    void laterSlicesStoredAsPrepared()
+    {
+        const int first = BatchImportRun::kFirstSliceRows;
+        const int count = first + 2 * BatchImportRun::kSliceRows + 17;
+        const QList<int> marked = {0, first - 1, first, first + BatchImportRun::kSliceRows + 3,
+                                   count - 1};
+        QList<Row> rows;
+        for (int i = 0; i < count; ++i) {
+            Row change;
+            if (marked.contains(i)) {
+                change["包裹重量/kg"] = QStringLiteral("2.5");
+                change["是否签回单"] = QStringLiteral("Y");
+                change["保价金额/元"] = QStringLiteral("2,000");
+            } else if (i % 700 == 1) {
+                change["是否签回单"] = QStringLiteral("是");
+            }
+            rows << order(i, change);
+        }
+        auto run = newRun(sheet(domesticTitles(), rows));
+        run->run();
+        QVERIFY(run->committed);
+        int refused = 0;
+        for (int i = 0; i < count; ++i)
+            refused += (!marked.contains(i) && i % 700 == 1);
+        // "2,000" is no amount: the marked rows are refused by the check.
+        QCOMPARE(run->failedOrders.size(), refused + marked.size());
+        for (OrderRecord *order : run->failedOrders) {
+            QVERIFY(order->importErrorText == QStringLiteral("是否签回单错误，值必须为Y或N或不填")
+                    || order->importErrorText.startsWith(QStringLiteral("保价金额不能小于0元")));
+        }
+        QCOMPARE(run->failedOrders.last()->receiver->contact,
+                 QStringLiteral("李收件%1").arg(count - 1));
+
+        // Again with amounts that pass.
+        QVERIFY(m_f->db()->exec(QStringLiteral("delete from order_waybill")));
+        for (int i : marked)
+            rows[i]["保价金额/元"] = QStringLiteral("2000");
+        auto again = newRun(sheet(domesticTitles(), rows));
+        again->run();
+        QVERIFY(again->committed);
+        QCOMPARE(again->failedOrders.size(), refused);
+        for (int i : marked) {
+            const QString who = QStringLiteral("李收件%1").arg(i);
+            QCOMPARE(m_f->column(QStringLiteral("select actual_weight || '|' || is_return_receipt "
+                                                "|| '|' || is_insure || '|' || insure_fee from "
+                                                "order_waybill where re_contact = '%1'")
+                                     .arg(who)),
+                     QStringList{"2.500|1|1|2000"});
+        }
+        QCOMPARE(m_f->column(QStringLiteral("select distinct actual_weight || '|' || "
+                                            "is_return_receipt || '|' || is_insure from "
+                                            "order_waybill where re_contact = '李收件%1'")
+                                 .arg(first + 5)),
+                 QStringList{"2.000|0|0"});
+        QCOMPARE(receivers().size(), count - refused);
+    }
+
     // A workbook that fails half-way (rows out of order near its end): the
     // slices stored before are rolled back and the failure is reported.
     void readFailureHalfWayStoresNothing()
