@@ -7201,7 +7201,7 @@ label templates and system settings.
     </message>
     <message>
         <source>从通讯录选择</source>
-        <translation>From Address Book</translation>
+        <translation>Address Book</translation>
     </message>
     <message>
         <source>公司名称：</source>
@@ -7786,7 +7786,7 @@ Consignee already added!</translation>
     </message>
     <message>
         <source>从通讯录选择</source>
-        <translation>From Address Book</translation>
+        <translation>Address Book</translation>
     </message>
     <message>
         <source>寄件地址：</source>
@@ -9482,7 +9482,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>KEJ尊享</source>
-        <translation>KEJ Premium</translation>
+        <translation>KEJ Plus</translation>
     </message>
     <message>
         <source>保鲜服务</source>
@@ -9674,7 +9674,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>从通讯录选择</source>
-        <translation>From Address Book</translation>
+        <translation>Address Book</translation>
     </message>
     <message>
         <source>联系电话：</source>

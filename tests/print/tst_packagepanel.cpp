@@ -695,6 +695,35 @@ private slots:
         QCOMPARE(PackageRules::businessTypeLabel(id, chinese.value(id), names, english), shown);
     }
 
+    // Every field of the panel lies inside it, for each flow and language:
+    // the English caption once took 150 px and pushed the fields past the edge.
+    void fieldsInsideThePanel_data()
+    {
+        QTest::addColumn<int>("flow");
+        QTest::addColumn<int>("language");
+        for (int flow : {0, 1, 2})
+            for (int language : {0, 2})
+                QTest::addRow("flow %d, language %d", flow, language) << flow << language;
+    }
+    void fieldsInsideThePanel()
+    {
+        QFETCH(int, flow);
+        QFETCH(int, language);
+        GlobalData::instance()->language = language;
+        package_widget panel(4, 0, flow, fx->database());
+        const QRect inside = panel.rect();
+        for (QWidget *field : panel.findChildren<QWidget *>()) {
+            // The frame and the caption band are the panel's own edges.
+            if (field->parentWidget() != &panel || field->isHidden() || field->objectName() == "frame"
+                || field->inherits("cvTitleWidget"))
+                continue;
+            QVERIFY2(inside.contains(field->geometry()),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
+                                    .arg(field->objectName(), QString::number(field->x()), QString::number(field->y()),
+                                         QString::number(field->width()), QString::number(field->height()))));
+        }
+    }
+
     // Under the English interface the lists show business_en_name and the
     // translated payment methods; what is saved and what the order rules read
     // stay the ids and the source names.

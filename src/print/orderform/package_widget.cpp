@@ -144,10 +144,9 @@ void package_widget::initUi(int number)
     m_caption->setTitle(tr("包裹信息"));
     m_caption->setTitleHeight(m_flow == 0 ? 155 : 189);
     m_caption->move(0, 0);
-    if (GlobalData::instance()->isEnglish() && m_flow != 0)
-        m_caption->setFixedWidth(150);
-    else
-        m_caption->setFixedWidth(24);
+    // The caption is the narrow vertical band in every language: a 150 px
+    // band in English pushed the fields of the 432 px panel past its edge.
+    m_caption->setFixedWidth(24);
     const int c = captionRight();
 
     // Row 1: pieces, weight, order number.
