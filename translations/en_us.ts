@@ -49,11 +49,11 @@
     </message>
     <message>
         <source>中文简体</source>
-        <translation>Simplified Chinese</translation>
+        <translation>中文简体</translation>
     </message>
     <message>
         <source>中文繁体</source>
-        <translation>Traditional Chinese</translation>
+        <translation>中文繁体</translation>
     </message>
     <message>
         <source>客户端语言修改</source>
@@ -1892,11 +1892,11 @@ Stop syncing and query the data?</translation>
     </message>
     <message>
         <source>中文简体</source>
-        <translation>Simplified Chinese</translation>
+        <translation>中文简体</translation>
     </message>
     <message>
         <source>中文繁体</source>
-        <translation>Traditional Chinese</translation>
+        <translation>中文繁体</translation>
     </message>
     <message>
         <source>客户端语言修改</source>

@@ -173,6 +173,15 @@ class BuiltInTemplatesTest : public QObject
         return true;
     }
 
+    // The listed template of that name; null when the page lists none.
+    sImportTemplateInfo *templateNamed(const QString &name)
+    {
+        for (int i = 0; i < model()->totalRows(); ++i)
+            if (model()->rowValues(i).value(0).toString() == name)
+                return template_import_model::recordOf(model()->rowItem(i));
+        return nullptr;
+    }
+
 private slots:
     void init()
     {
@@ -226,10 +235,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, download);
-        sImportTemplateInfo *info = nullptr;
-        for (int i = 0; i < model()->totalRows(); ++i)
-            if (model()->rowValues(i).value(0).toString() == name)
-                info = template_import_model::recordOf(model()->rowItem(i));
+        sImportTemplateInfo *info = templateNamed(name);
         QVERIFY(info);
         const bool overseas = info->isOverseasType;
         const QString source = download.isEmpty() ? titlesOf(*info) : this->download(download);
@@ -289,10 +295,7 @@ private slots:
         m_page->loadTemplates();
         QCOMPARE(GlobalData::instance()->importTemplatePage, m_page.get());
         QCOMPARE(model()->totalRows(), 5);
-        sImportTemplateInfo *info = nullptr;
-        for (int i = 0; i < model()->totalRows(); ++i)
-            if (model()->rowValues(i).value(0).toString() == name)
-                info = template_import_model::recordOf(model()->rowItem(i));
+        sImportTemplateInfo *info = templateNamed(name);
         QVERIFY(info);
         const bool overseas = info->isOverseasType;
         const QJsonArray records = overseas ? QJsonArray{overseasRecord(1), overseasRecord(2)}
