@@ -265,7 +265,7 @@ private slots:
         QStringList chinese;
         for (const Message &m : fresh) {
             for (const QString &form : m.forms) {
-                if (form == QLatin1String("中文简体") || form == QLatin1String("中文繁体"))
+                if (form == QStringLiteral("中文简体") || form == QStringLiteral("中文繁体"))
                     continue;
                 if ((form == m.source && m.source.contains(QRegularExpression(QStringLiteral("\\p{Han}"))))
                     || form.contains(longHan))
