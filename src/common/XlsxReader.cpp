@@ -875,8 +875,10 @@ namespace {
 // Largest sheet part read as a stream: it is never held, so the cap bounds
 // the time a damaged or hostile package can take, not the room.
 constexpr qint64 kStreamPartLimit = qint64(16) << 30;
-// Unzipped bytes scanned at a time.
+// Unzipped bytes scanned at a time; the first slice is smaller, so that the
+// first rows come soon.
 constexpr int kStreamSlice = 2 << 20;
+constexpr int kFirstStreamSlice = 256 << 10;
 
 inline bool isTagNameChar(char c)
 {
@@ -1087,10 +1089,11 @@ bool XlsxReader::streamRows(QIODevice *device, const RowHandler &onRow)
     QByteArray tail;
     QByteArray rowTag;
     bool ended = false;
+    int slice = kFirstStreamSlice;
     while (!ended && !rows.stopped) {
         const int had = pending.size();
-        pending.resize(had + kStreamSlice);
-        const qint64 got = entry.read(pending.data() + had, kStreamSlice);
+        pending.resize(had + slice);
+        const qint64 got = entry.read(pending.data() + had, slice);
         pending.resize(had + int(qMax<qint64>(got, 0)));
         if (got <= 0) {
             ended = true;
@@ -1122,7 +1125,7 @@ bool XlsxReader::streamRows(QIODevice *device, const RowHandler &onRow)
             pending.clear();
             break;
         }
-        if (pending.size() < kStreamSlice)
+        if (pending.size() < slice)
             continue;
         const int cut = lastRowStart(pending, rowTag, 0);
         if (cut <= 0)
@@ -1130,6 +1133,7 @@ bool XlsxReader::streamRows(QIODevice *device, const RowHandler &onRow)
         if (!readDocument(head + pending.left(cut) + tail, qMin(1.0, consumed / declared)))
             return false;
         pending.remove(0, cut);
+        slice = kStreamSlice;
     }
     const int closed = unzCloseCurrentFile(zip.handle);
     if (rows.stopped)

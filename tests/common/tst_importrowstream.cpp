@@ -163,7 +163,7 @@ private slots:
 
     // Sheets far larger than one slice of the reader, with and without a
     // namespace prefix and with rows left out: the same rows as the whole
-    // table, in order, the position growing to 1.
+    // table, in order, the position growing to 1 from early in the part.
     void largeSheetInSlices_data()
     {
         QTest::addColumn<QString>("prefix");
@@ -189,7 +189,9 @@ private slots:
         QCOMPARE(rows.size(), count);
         QCOMPARE(describe(trimmed(rows)), describe(trimmed(whole)));
         QVERIFY(std::is_sorted(positions.begin(), positions.end()));
-        QVERIFY(positions.first() < 0.5);
+        // The first rows come from a short first slice, so an import can
+        // begin storing before much of the part is unzipped.
+        QVERIFY2(positions.first() < 0.15, qPrintable(QString::number(positions.first())));
         QCOMPARE(positions.last(), 1.0);
     }
 
