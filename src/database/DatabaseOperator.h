@@ -639,6 +639,8 @@ public:
     // print_status + 1 and print_time of the rows with that waybill number in
     // one order table (one of the four print order tables).
     bool raisePrintStatus(const QString &table, const QString &waybillNo, const QString &printTime);
+    // The same for the one row with that seq_id.
+    bool raisePrintStatus(const QString &table, int seqId, const QString &printTime);
     // ---- end of print dialog and print run ----
 
     // ---- Order submission (implemented in DatabaseOperator_Submit.cpp) ----

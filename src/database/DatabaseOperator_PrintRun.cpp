@@ -32,3 +32,14 @@ bool DatabaseOperator::raisePrintStatus(const QString &table, const QString &way
                             .arg(table),
                         {printTime, waybillNo}, true);
 }
+
+bool DatabaseOperator::raisePrintStatus(const QString &table, int seqId, const QString &printTime)
+{
+    if (!isPrintOrderTable(table))
+        return false;
+    return runStatement(UserFile,
+                        QStringLiteral("UPDATE %1 SET print_status = print_status + 1, print_time "
+                                       "= ?  WHERE seq_id = ?")
+                            .arg(table),
+                        {printTime, seqId}, true);
+}

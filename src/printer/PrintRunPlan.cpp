@@ -13,7 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
-#include <QSqlQuery>
+#include <functional>
 
 void PrintRunCounters::add(const QMap<int, QVector<int>> &printCounts)
 {
@@ -215,65 +215,58 @@ bool queueServerCount(DatabaseOperator *database, const QString &tableName,
                                          rows.first().value(2).toString());
 }
 
+namespace {
+
+// The order's print status and its queued print count go together: one
+// transaction, under the lock the print-count upload takes to read and clear
+// the queue, so the upload never sees one without the other. raise sets the
+// status with the print time; rows are the order's ser_seq_id,
+// reserved_field1 and customer_code.
+void bookPrint(DatabaseOperator *database, const QString &tableName,
+               const std::function<bool(const QString &printTime)> &raise,
+               const std::function<DatabaseOperator::Rows()> &rows, const QString &what)
+{
+    QMutexLocker lock(&printCountsMutex);
+    const bool booked = DatabaseOperator::inTransaction(database->userDatabase(), [&] {
+        const QString printTime = Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return raise(printTime) && queueServerCount(database, tableName, rows(), printTime);
+    });
+    if (!booked)
+        CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("打印发货"),
+                   QStringLiteral("[打印操作] 记录打印状态失败，") + what);
+}
+
+const QString kCountColumns = QStringLiteral("ser_seq_id,reserved_field1,customer_code");
+
+} // namespace
+
 void recordPrintedWaybill(DatabaseOperator *database, const QString &tableName,
                           const QString &waybillNo)
 {
     if (!database)
         return;
-    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-    // The order's print status and its queued print count go together: one
-    // transaction, under the lock the print-count upload takes to read and
-    // clear the queue, so the upload never sees one without the other.
-    QMutexLocker lock(&printCountsMutex);
-    const bool booked = DatabaseOperator::inTransaction(database->userDatabase(), [&] {
-        const QString printTime = Clock::now().toString(format);
-        for (const QString &table : statusTables(tableName)) {
-            if (!database->raisePrintStatus(table, waybillNo, printTime))
-                return false;
-        }
-        return queueServerCount(
-            database, tableName,
-            database->printOrderColumns(
-                tableName, QStringLiteral("ser_seq_id,reserved_field1,customer_code"), waybillNo),
-            printTime);
-    });
-    if (!booked)
-        CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("打印发货"),
-                   QStringLiteral("[打印操作] 记录打印状态失败，运单号：") + waybillNo);
+    bookPrint(
+        database, tableName,
+        [&](const QString &printTime) {
+            for (const QString &table : statusTables(tableName)) {
+                if (!database->raisePrintStatus(table, waybillNo, printTime))
+                    return false;
+            }
+            return true;
+        },
+        [&] { return database->printOrderColumns(tableName, kCountColumns, waybillNo); },
+        QStringLiteral("运单号：") + waybillNo);
 }
 
 void recordPrintedRow(DatabaseOperator *database, const QString &tableName, int seqId)
 {
     if (!database)
         return;
-    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-    QMutexLocker lock(&printCountsMutex);
-    const bool booked = DatabaseOperator::inTransaction(database->userDatabase(), [&] {
-        const QString printTime = Clock::now().toString(format);
-        // Only the order tables the dialog prints from; the row by its key.
-        static const QStringList tables{
-            QStringLiteral("order_waybill"), QStringLiteral("scan_order_waybill"),
-            QStringLiteral("grab_order_waybill"), QStringLiteral("tb_child_print")};
-        if (!tables.contains(tableName))
-            return false;
-        QSqlQuery raise(database->userDatabase());
-        if (!raise.prepare(QStringLiteral("UPDATE %1 SET print_status = print_status + 1, "
-                                          "print_time = ? WHERE seq_id = ?")
-                               .arg(tableName)))
-            return false;
-        raise.addBindValue(printTime);
-        raise.addBindValue(seqId);
-        if (!raise.exec())
-            return false;
-        return queueServerCount(
-            database, tableName,
-            database->printOrderColumns(
-                tableName, QStringLiteral("ser_seq_id,reserved_field1,customer_code"), seqId),
-            printTime);
-    });
-    if (!booked)
-        CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("打印发货"),
-                   QStringLiteral("[打印操作] 记录打印状态失败，订单：%1").arg(seqId));
+    bookPrint(
+        database, tableName,
+        [&](const QString &printTime) { return database->raisePrintStatus(tableName, seqId, printTime); },
+        [&] { return database->printOrderColumns(tableName, kCountColumns, seqId); },
+        QStringLiteral("订单：%1").arg(seqId));
 }
 
 } // namespace printrun
