@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+#include <QThreadPool>
 
 namespace {
 
@@ -106,6 +107,7 @@ DatabaseOperator::DatabaseOperator(QObject *parent)
 
 DatabaseOperator::~DatabaseOperator()
 {
+    waitForCheckpoint();
     for (FileId file : {UserFile, SystemFile, UserConfigFile}) {
         {
             QSqlDatabase db = QSqlDatabase::database(baseName(file), false);
@@ -405,6 +407,7 @@ bool DatabaseOperator::openUserDatabase(const QString &userName)
             return false;
     }
 
+    waitForCheckpoint();
     setOpenPath(UserFile, QString());
     QSqlDatabase db = connection(UserFile);
     db.close();
@@ -500,6 +503,54 @@ bool DatabaseOperator::inLargeTransaction(const QSqlDatabase &db,
     if (grown)
         query.exec(QStringLiteral("PRAGMA cache_size = %1").arg(usual.toLongLong()));
     return done;
+}
+
+DatabaseOperator::DeferredCheckpoints::DeferredCheckpoints(const QSqlDatabase &db) : m_db(db)
+{
+    QSqlQuery query(m_db);
+    if (query.exec(QStringLiteral("PRAGMA wal_autocheckpoint")) && query.next())
+        m_usual = query.value(0);
+    if (m_usual.isValid() && !query.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")))
+        m_usual = QVariant();
+}
+
+DatabaseOperator::DeferredCheckpoints::~DeferredCheckpoints()
+{
+    if (m_usual.isValid())
+        QSqlQuery(m_db).exec(
+            QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(m_usual.toLongLong()));
+}
+
+void DatabaseOperator::checkpointUserFileLater()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_checkpointRunning) {
+        m_checkpointAgain = true;
+        return;
+    }
+    m_checkpointRunning = true;
+    QThreadPool::globalInstance()->start([this] {
+        for (;;) {
+            {
+                QSqlQuery query(connection(UserFile));
+                query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+            }
+            QMutexLocker again(&m_mutex);
+            if (!m_checkpointAgain) {
+                m_checkpointRunning = false;
+                m_checkpointDone.wakeAll();
+                return;
+            }
+            m_checkpointAgain = false;
+        }
+    });
+}
+
+void DatabaseOperator::waitForCheckpoint()
+{
+    QMutexLocker lock(&m_mutex);
+    while (m_checkpointRunning)
+        m_checkpointDone.wait(&m_mutex);
 }
 
 DatabaseOperator::Rows DatabaseOperator::runQuery(FileId file, const QString &sql,

@@ -28,6 +28,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <QWaitCondition>
 
 #include <functional>
 #include <memory>
@@ -98,6 +99,30 @@ public:
     // every page the transaction writes in memory until the commit, instead
     // of writing half-filled pages to the log and reading them back.
     static bool inLargeTransaction(const QSqlDatabase &db, const std::function<bool()> &work);
+    // While one lives, the commits on db's connection leave copying the
+    // write-ahead log into the file (which a commit that fills the log past
+    // its limit does) to checkpointUserFileLater(): a large import's result
+    // then shows without waiting for the copy, which on a large file takes
+    // about as long as the commit.
+    class DeferredCheckpoints
+    {
+    public:
+        explicit DeferredCheckpoints(const QSqlDatabase &db);
+        ~DeferredCheckpoints();
+        DeferredCheckpoints(const DeferredCheckpoints &) = delete;
+        DeferredCheckpoints &operator=(const DeferredCheckpoints &) = delete;
+
+    private:
+        QSqlDatabase m_db;
+        QVariant m_usual; // the connection's own setting, put back at the end
+    };
+    // Copies the user's file's write-ahead log into the file on a thread of
+    // its own, without waiting for readers or holding up writers. A request
+    // while one runs makes it run once more. The operator waits for it before
+    // it closes or changes the user's file.
+    void checkpointUserFileLater();
+    // Waits until no checkpoint of checkpointUserFileLater() runs.
+    void waitForCheckpoint();
 
     // The operation record (tb_logs of the user's file).
     bool appendDbLog(const QString &text);
@@ -714,4 +739,7 @@ private:
     QString m_openPaths[FileCount];
     QHash<QThread *, QString> m_threadTags;
     int m_nextThreadTag = 0;
+    QWaitCondition m_checkpointDone;
+    bool m_checkpointRunning = false;
+    bool m_checkpointAgain = false;
 };

@@ -144,6 +144,11 @@ void BatchImportRun::run()
         restoreCache();
         return;
     }
+    // The result shows once the rows are committed (and the run logged);
+    // copying the log into the file follows on a thread of its own.
+    std::optional<DatabaseOperator::DeferredCheckpoints> deferred;
+    if (db)
+        deferred.emplace(connection);
 
     double before = 0;
     // The verdicts of the slice's domestic orders when they were checked on
@@ -276,4 +281,7 @@ void BatchImportRun::run()
     CLIENT_LOG("运行", LogModule::kPrint, line);
     if (db)
         db->appendDbLog(line);
+    deferred.reset();
+    if (committed)
+        db->checkpointUserFileLater();
 }

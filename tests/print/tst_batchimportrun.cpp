@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -371,6 +372,59 @@ private slots:
         QCOMPARE(again->importedCount(), rows.size());
         QCOMPARE(m_f->orderCount(), rows.size());
         QCOMPARE(receivers().last(), QStringLiteral("李收件%1").arg(rows.size() - 1));
+    }
+
+    // The import's commit leaves copying the log into the file to a
+    // checkpoint that follows on a thread of its own: the rows are there for
+    // every connection at once, the file holds every page once it is done,
+    // and the connection checkpoints its later writes itself again.
+    void checkpointFollowsTheCommit()
+    {
+        // As a file is opened at every login after its first.
+        QSqlQuery mode(db()->userDatabase());
+        QVERIFY(mode.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && mode.next());
+        QCOMPARE(mode.value(0).toString(), QStringLiteral("wal"));
+        mode.finish();
+        QList<Row> rows;
+        for (int i = 0; i < 3000; ++i)
+            rows << order(i);
+        auto run = newRun(sheet(domesticTitles(), rows));
+        run->run();
+        QVERIFY2(run->committed, qPrintable(run->failure));
+
+        int seen = -1;
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            QSqlQuery query(db()->userDatabase());
+            if (query.exec(QStringLiteral("select count(*) from order_waybill")) && query.next())
+                seen = query.value(0).toInt();
+        }));
+        reader->start();
+        reader->wait();
+        QCOMPARE(seen, 3000);
+
+        db()->waitForCheckpoint();
+        QSqlQuery query(db()->userDatabase());
+        QVERIFY(query.exec(QStringLiteral("PRAGMA page_count")) && query.next());
+        const qint64 pages = query.value(0).toLongLong();
+        QVERIFY(query.exec(QStringLiteral("PRAGMA page_size")) && query.next());
+        const qint64 pageSize = query.value(0).toLongLong();
+        QVERIFY(pages > 3000);
+        QCOMPARE(QFileInfo(db()->userDatabase().databaseName()).size(), pages * pageSize);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA wal_autocheckpoint")) && query.next());
+        QCOMPARE(query.value(0).toInt(), 1000);
+
+        // Asked for twice in a row (the second while the first may still
+        // run): the rows of a second import reach the file too.
+        QVERIFY(db()->exec(QStringLiteral("delete from order_waybill")));
+        auto again = newRun(sheet(domesticTitles(), rows));
+        again->run();
+        QVERIFY(again->committed);
+        db()->checkpointUserFileLater();
+        db()->waitForCheckpoint();
+        QVERIFY(query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) && query.next());
+        QCOMPARE(query.value(0).toInt(), 0);
+        QCOMPARE(query.value(2).toInt(), query.value(1).toInt());
+        QCOMPARE(m_f->orderCount(), 3000);
     }
 
     // The dialog lists what the cleaning removed under the counts.
