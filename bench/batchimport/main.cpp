@@ -268,6 +268,9 @@ struct DialogRun
 DialogRun importThroughDialog(DatabaseOperator &db, const QString &path)
 {
     DialogRun result;
+    // The copy of the last import's log into the file is done first: each
+    // import is measured on its own.
+    db.waitForCheckpoint();
     db.exec(QStringLiteral("delete from order_waybill"));
     db.exec(QStringLiteral("delete from tb_import_records"));
     OrderBatchImportDialog dialog(&db);
@@ -401,6 +404,7 @@ int main(int argc, char *argv[])
         }
 
         // The steps alone.
+        db.waitForCheckpoint();
         db.exec(QStringLiteral("delete from order_waybill"));
         QElapsedTimer timer;
         timer.start();
