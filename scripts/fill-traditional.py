@@ -3,11 +3,13 @@
 
 Every message's translation is made anew from its source text each time, so
 the catalogue never holds a hand-kept conversion. The configuration is
-translations/opencc/s2tw-courier.json: OpenCC's s2tw (Simplified to
-Traditional characters in Taiwan's standard forms, without exchanging words,
-so the courier's terms such as 运单 or 打印 stay the terms its clerks know),
-led by translations/opencc/phrases.txt, the few phrases where s2tw picks the
-wrong character for this program's words (签回单 is 簽回單, not 籤回單).
+translations/opencc/s2twp-courier.json: OpenCC's s2twp (Simplified to
+Traditional characters in Taiwan's standard forms, then Taiwan's words for
+mainland ones: 登入, 預設, 網路, 伺服器), with our lists in front of each step:
+phrases.txt, where the character step picks the wrong character for this
+program's words (签回单 is 簽回單, not 籤回單), and tw-phrases.txt, the words the
+Taiwan table gets wrong for a shipping desk (業務類型, 權限, 聲明價值). A last
+step, tw-forms.txt, writes one form for one word (帳號, 後台).
 
 Usage: fill-traditional.py <catalogue.ts> [opencc configuration]
 """
@@ -35,7 +37,7 @@ def main():
         sys.exit(__doc__)
     path = sys.argv[1]
     config = sys.argv[2] if len(sys.argv) > 2 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "..", "translations", "opencc", "s2tw-courier.json")
+        os.path.dirname(os.path.abspath(__file__)), "..", "translations", "opencc", "s2twp-courier.json")
     tree = ET.parse(path)
     messages = tree.getroot().findall("./context/message")
     sources = [m.findtext("source") or "" for m in messages]

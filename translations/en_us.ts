@@ -149,7 +149,7 @@
     </message>
     <message>
         <source>业务配置</source>
-        <translation>Service Options</translation>
+        <translation>Service Profile</translation>
     </message>
 </context>
 <context>
@@ -977,7 +977,7 @@
     </message>
     <message>
         <source>下单编码：</source>
-        <translation>Order code:</translation>
+        <translation>Monthly account no.:</translation>
     </message>
     <message>
         <source>补打时间：</source>
@@ -1107,11 +1107,11 @@
     <name>ComplationWidget</name>
     <message>
         <source>资料补全</source>
-        <translation>Complete Profile</translation>
+        <translation>Complete Details</translation>
     </message>
     <message>
         <source>完善个人资料</source>
-        <translation>Complete your profile</translation>
+        <translation>Complete your details</translation>
     </message>
     <message>
         <source>为了您的帐户安全,请先绑定手机号码</source>
@@ -1703,7 +1703,7 @@ Stop syncing and query the data?</translation>
     </message>
     <message>
         <source>展开</source>
-        <translation>Expand</translation>
+        <translation>More</translation>
     </message>
     <message>
         <source>至</source>
@@ -1819,7 +1819,7 @@ Stop syncing and query the data?</translation>
     </message>
     <message>
         <source>收起</source>
-        <translation>Collapse</translation>
+        <translation>Less</translation>
     </message>
     <message>
         <source>自定义</source>
@@ -2447,7 +2447,7 @@ Stop syncing and query the data?</translation>
     </message>
     <message>
         <source>派送中</source>
-        <translation>Delivering</translation>
+        <translation>Out for delivery</translation>
     </message>
     <message>
         <source>已签收</source>
@@ -2455,7 +2455,7 @@ Stop syncing and query the data?</translation>
     </message>
     <message>
         <source>异常件</source>
-        <translation>Exception</translation>
+        <translation>Exceptions</translation>
     </message>
     <message>
         <source>全部</source>
@@ -6629,7 +6629,7 @@ label templates and system settings.
     <name>QKXWeightBussinessAdd</name>
     <message>
         <source>新增业务配置</source>
-        <translation>Add Profile</translation>
+        <translation>Add Service Profile</translation>
     </message>
     <message>
         <source>配置名称:</source>
@@ -6726,7 +6726,7 @@ label templates and system settings.
     <name>QKXbindPhone</name>
     <message>
         <source>资料补全</source>
-        <translation>Complete Profile</translation>
+        <translation>Complete Details</translation>
     </message>
     <message>
         <source>手机绑定</source>
@@ -6976,7 +6976,7 @@ label templates and system settings.
     </message>
     <message>
         <source>异常件</source>
-        <translation>Exception</translation>
+        <translation>Exceptions</translation>
     </message>
     <message>
         <source>已撤销</source>
@@ -8033,7 +8033,7 @@ Consignee already added!</translation>
     </message>
     <message>
         <source>异常</source>
-        <translation>Error</translation>
+        <translation>Exception</translation>
     </message>
     <message>
         <source>已撤销</source>
@@ -8329,19 +8329,19 @@ Consignee already added!</translation>
     </message>
     <message>
         <source>扩展字段1</source>
-        <translation>Custom field 1</translation>
+        <translation>Extra field 1</translation>
     </message>
     <message>
         <source>扩展字段2</source>
-        <translation>Custom field 2</translation>
+        <translation>Extra field 2</translation>
     </message>
     <message>
         <source>扩展字段3</source>
-        <translation>Custom field 3</translation>
+        <translation>Extra field 3</translation>
     </message>
     <message>
         <source>扩展字段4</source>
-        <translation>Custom field 4</translation>
+        <translation>Extra field 4</translation>
     </message>
     <message>
         <source>是否定时派送</source>
@@ -8361,7 +8361,7 @@ Consignee already added!</translation>
     </message>
     <message>
         <source>扩展字段5</source>
-        <translation>Custom field 5</translation>
+        <translation>Extra field 5</translation>
     </message>
     <message>
         <source>KEJ基础</source>
@@ -8781,7 +8781,7 @@ mainland and HK, Macao, Taiwan</translation>
     <name>VerificationWidget</name>
     <message>
         <source>资料补全</source>
-        <translation>Complete Profile</translation>
+        <translation>Complete Details</translation>
     </message>
     <message>
         <source>NQP 安全验证</source>
@@ -9466,7 +9466,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>票据专送</source>
-        <translation>Bill delivery</translation>
+        <translation>Document delivery</translation>
     </message>
     <message>
         <source>签单返还-纸质回单</source>
@@ -9541,7 +9541,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>订单号：</source>
-        <translation>Order:</translation>
+        <translation>Customer order no.:</translation>
     </message>
     <message>
         <source>业务类型：</source>
@@ -9972,23 +9972,23 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>扩展字段1</source>
-        <translation>Custom field 1</translation>
+        <translation>Extra field 1</translation>
     </message>
     <message>
         <source>扩展字段2</source>
-        <translation>Custom field 2</translation>
+        <translation>Extra field 2</translation>
     </message>
     <message>
         <source>扩展字段3</source>
-        <translation>Custom field 3</translation>
+        <translation>Extra field 3</translation>
     </message>
     <message>
         <source>扩展字段4</source>
-        <translation>Custom field 4</translation>
+        <translation>Extra field 4</translation>
     </message>
     <message>
         <source>扩展字段5</source>
-        <translation>Custom field 5</translation>
+        <translation>Extra field 5</translation>
     </message>
     <message>
         <source>每次打印显示打印历史</source>
@@ -10733,23 +10733,23 @@ Upload a new file?</translation>
     </message>
     <message>
         <source>扩展字段1</source>
-        <translation>Custom field 1</translation>
+        <translation>Extra field 1</translation>
     </message>
     <message>
         <source>扩展字段2</source>
-        <translation>Custom field 2</translation>
+        <translation>Extra field 2</translation>
     </message>
     <message>
         <source>扩展字段3</source>
-        <translation>Custom field 3</translation>
+        <translation>Extra field 3</translation>
     </message>
     <message>
         <source>扩展字段4</source>
-        <translation>Custom field 4</translation>
+        <translation>Extra field 4</translation>
     </message>
     <message>
         <source>扩展字段5</source>
-        <translation>Custom field 5</translation>
+        <translation>Extra field 5</translation>
     </message>
     <message>
         <source>温区</source>

@@ -5,7 +5,7 @@
     <name>AccountInfoWidget</name>
     <message>
         <source>注销</source>
-        <translation>註銷</translation>
+        <translation>登出</translation>
     </message>
     <message>
         <source>修改密码</source>
@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>账户信息</source>
-        <translation>賬戶信息</translation>
+        <translation>帳戶資訊</translation>
     </message>
     <message>
         <source>提示</source>
@@ -25,11 +25,11 @@
     </message>
     <message>
         <source>开启二级密码后，将可以使用母账号的二级密码进行导出和显示完整信息验证，请联系母账号咨询二级密码。</source>
-        <translation>開啟二級密碼後，將可以使用母賬號的二級密碼進行導出和顯示完整信息驗證，請聯繫母賬號諮詢二級密碼。</translation>
+        <translation>開啟二級密碼後，將可以使用母帳號的二級密碼進行匯出和顯示完整資訊驗證，請聯絡母帳號諮詢二級密碼。</translation>
     </message>
     <message>
         <source>开启二级密码后，将可以使用二级密码进行导出和显示完整信息验证。</source>
-        <translation>開啟二級密碼後，將可以使用二級密碼進行導出和顯示完整信息驗證。</translation>
+        <translation>開啟二級密碼後，將可以使用二級密碼進行匯出和顯示完整資訊驗證。</translation>
     </message>
     <message>
         <source>开启二级密码</source>
@@ -37,11 +37,11 @@
     </message>
     <message>
         <source>设置二级密码</source>
-        <translation>設置二級密碼</translation>
+        <translation>設定二級密碼</translation>
     </message>
     <message>
         <source>保密设置</source>
-        <translation>保密設置</translation>
+        <translation>保密設定</translation>
     </message>
     <message>
         <source>中文简体</source>
@@ -57,7 +57,7 @@
     </message>
     <message>
         <source>保存</source>
-        <translation>保存</translation>
+        <translation>儲存</translation>
     </message>
     <message>
         <source>语言</source>
@@ -65,7 +65,7 @@
     </message>
     <message>
         <source>设置</source>
-        <translation>設置</translation>
+        <translation>設定</translation>
     </message>
     <message>
         <source>语言切换成功, 重新启动客户端后生效！</source>
@@ -73,7 +73,7 @@
     </message>
     <message>
         <source>设置失败！</source>
-        <translation>設置失敗！</translation>
+        <translation>設定失敗！</translation>
     </message>
     <message>
         <source>当前版本：</source>
@@ -105,7 +105,7 @@
     </message>
     <message>
         <source>程序版本: %1</source>
-        <translation>程序版本: %1</translation>
+        <translation>程式版本: %1</translation>
     </message>
     <message>
         <source>最新版本：V%1</source>
@@ -121,7 +121,7 @@
     </message>
     <message>
         <source>收取身份证复印件</source>
-        <translation>收取身份證複印件</translation>
+        <translation>收取身份證影印件</translation>
     </message>
     <message>
         <source>登记身份证号</source>
@@ -133,19 +133,19 @@
     </message>
     <message>
         <source>提交订单保存收寄方信息</source>
-        <translation>提交訂單保存收寄方信息</translation>
+        <translation>提交訂單儲存收寄方資訊</translation>
     </message>
     <message>
         <source>打印溯源二维码</source>
-        <translation>打印溯源二維碼</translation>
+        <translation>列印溯源二維碼</translation>
     </message>
     <message>
         <source>打印凌途Logo</source>
-        <translation>打印凌途Logo</translation>
+        <translation>列印凌途Logo</translation>
     </message>
     <message>
         <source>境外单是否打印形式发票</source>
-        <translation>境外單是否打印形式發票</translation>
+        <translation>境外單是否列印形式發票</translation>
     </message>
     <message>
         <source>收取派件存根</source>
@@ -164,7 +164,7 @@
     </message>
     <message>
         <source>网络错误，请检查网络设置！</source>
-        <translation>網絡錯誤，請檢查網絡設置！</translation>
+        <translation>網路錯誤，請檢查網路設定！</translation>
     </message>
     <message>
         <source>取消</source>
@@ -180,11 +180,11 @@
     </message>
     <message>
         <source>不能编辑不属于自己的数据！</source>
-        <translation>不能編輯不屬於自己的數據！</translation>
+        <translation>不能編輯不屬於自己的資料！</translation>
     </message>
     <message>
         <source>后台正在处理数据，请稍后再试！</source>
-        <translation>後臺正在處理數據，請稍後再試！</translation>
+        <translation>後台正在處理資料，請稍後再試！</translation>
     </message>
     <message>
         <source>请先勾选项</source>
@@ -192,15 +192,15 @@
     </message>
     <message>
         <source>是否确认删除选中的%1条数据？</source>
-        <translation>是否確認刪除選中的%1條數據？</translation>
+        <translation>是否確認刪除選中的%1條資料？</translation>
     </message>
     <message>
         <source>不能删除不属于自己的数据！</source>
-        <translation>不能刪除不屬於自己的數據！</translation>
+        <translation>不能刪除不屬於自己的資料！</translation>
     </message>
     <message>
         <source>导出Excel</source>
-        <translation>導出Excel</translation>
+        <translation>匯出Excel</translation>
     </message>
     <message>
         <source>失败</source>
@@ -208,27 +208,27 @@
     </message>
     <message>
         <source>导出失败</source>
-        <translation>導出失敗</translation>
+        <translation>匯出失敗</translation>
     </message>
     <message>
         <source>导出成功</source>
-        <translation>導出成功</translation>
+        <translation>匯出成功</translation>
     </message>
     <message>
         <source>后台正在处理数据，请稍后再试</source>
-        <translation>後臺正在處理數據，請稍後再試</translation>
+        <translation>後台正在處理資料，請稍後再試</translation>
     </message>
     <message>
         <source>导入失败</source>
-        <translation>導入失敗</translation>
+        <translation>匯入失敗</translation>
     </message>
     <message>
         <source>导入文件失败, 请尝试使用更高版本的办公软件！</source>
-        <translation>導入文件失敗, 請嘗試使用更高版本的辦公軟件！</translation>
+        <translation>匯入文件失敗, 請嘗試使用更高版本的辦公軟體！</translation>
     </message>
     <message>
         <source>数据行为空或者列数少于4！</source>
-        <translation>數據行為空或者列數少於4！</translation>
+        <translation>資料行為空或者列數少於4！</translation>
     </message>
     <message>
         <source>上传的Excel文件与系统模板文件不匹配，请使用系统模板文件上传。</source>
@@ -236,7 +236,7 @@
     </message>
     <message>
         <source>保存文件</source>
-        <translation>保存文件</translation>
+        <translation>儲存文件</translation>
     </message>
     <message>
         <source>寄件人</source>
@@ -260,7 +260,7 @@
     </message>
     <message>
         <source>联系电话</source>
-        <translation>聯繫電話</translation>
+        <translation>聯絡電話</translation>
     </message>
     <message>
         <source>地址</source>
@@ -268,11 +268,11 @@
     </message>
     <message>
         <source>输入搜索词</source>
-        <translation>輸入搜索詞</translation>
+        <translation>輸入搜尋詞</translation>
     </message>
     <message>
         <source>搜索</source>
-        <translation>搜索</translation>
+        <translation>搜尋</translation>
     </message>
     <message>
         <source>新建</source>
@@ -284,7 +284,7 @@
     </message>
     <message>
         <source>批量导入</source>
-        <translation>批量導入</translation>
+        <translation>批次匯入</translation>
     </message>
     <message>
         <source>更多</source>
@@ -292,7 +292,7 @@
     </message>
     <message>
         <source>导出</source>
-        <translation>導出</translation>
+        <translation>匯出</translation>
     </message>
     <message>
         <source>下载寄件人模板</source>
@@ -304,7 +304,7 @@
     </message>
     <message>
         <source>查看完整数据</source>
-        <translation>查看完整數據</translation>
+        <translation>檢視完整資料</translation>
     </message>
     <message>
         <source>国家/地区</source>
@@ -340,7 +340,7 @@
     </message>
     <message>
         <source>账户选择</source>
-        <translation>賬戶選擇</translation>
+        <translation>帳戶選擇</translation>
     </message>
     <message>
         <source>编辑寄件人</source>
@@ -360,15 +360,15 @@
     </message>
     <message>
         <source>隐藏寄件人信息</source>
-        <translation>隱藏寄件人信息</translation>
+        <translation>隱藏寄件人資訊</translation>
     </message>
     <message>
         <source>隐藏收件人信息</source>
-        <translation>隱藏收件人信息</translation>
+        <translation>隱藏收件人資訊</translation>
     </message>
     <message>
         <source>姓名、联系方式、地址都不能为空。</source>
-        <translation>姓名、聯繫方式、地址都不能為空。</translation>
+        <translation>姓名、聯絡方式、地址都不能為空。</translation>
     </message>
     <message>
         <source>姓名不能全是数字。</source>
@@ -380,7 +380,7 @@
     </message>
     <message>
         <source>请填写正确有效的联系方式。</source>
-        <translation>請填寫正確有效的聯繫方式。</translation>
+        <translation>請填寫正確有效的聯絡方式。</translation>
     </message>
     <message>
         <source>请填写有效的国家/地区</source>
@@ -388,7 +388,7 @@
     </message>
     <message>
         <source>邮政编码最大只支持16位长度</source>
-        <translation>郵政編碼最大只支持16位長度</translation>
+        <translation>郵政編碼最大只支援16位長度</translation>
     </message>
     <message>
         <source>地址长度不能小于8位或者大于256位</source>
@@ -404,7 +404,7 @@
     </message>
     <message>
         <source>成功导出%1条数据</source>
-        <translation>成功導出%1條數據</translation>
+        <translation>成功匯出%1條資料</translation>
     </message>
 </context>
 <context>
@@ -430,7 +430,7 @@
     </message>
     <message>
         <source>是否确认删除选中的%1条数据？</source>
-        <translation>是否確認刪除選中的%1條數據？</translation>
+        <translation>是否確認刪除選中的%1條資料？</translation>
     </message>
     <message>
         <source>取消</source>
@@ -449,11 +449,11 @@
     <name>AddressBookReceiver</name>
     <message>
         <source>查看完整数据</source>
-        <translation>查看完整數據</translation>
+        <translation>檢視完整資料</translation>
     </message>
     <message>
         <source>隐藏收件人信息</source>
-        <translation>隱藏收件人信息</translation>
+        <translation>隱藏收件人資訊</translation>
     </message>
 </context>
 <context>
@@ -464,7 +464,7 @@
     </message>
     <message>
         <source>本账号</source>
-        <translation>本賬號</translation>
+        <translation>本帳號</translation>
     </message>
 </context>
 <context>
@@ -475,11 +475,11 @@
     </message>
     <message>
         <source>默认页</source>
-        <translation>默認頁</translation>
+        <translation>預設頁</translation>
     </message>
     <message>
         <source>未设默认</source>
-        <translation>未設默認</translation>
+        <translation>未設預設</translation>
     </message>
 </context>
 <context>
@@ -490,11 +490,11 @@
     </message>
     <message>
         <source>默认</source>
-        <translation>默認</translation>
+        <translation>預設</translation>
     </message>
     <message>
         <source>设为默认</source>
-        <translation>設為默認</translation>
+        <translation>設為預設</translation>
     </message>
 </context>
 <context>
@@ -546,7 +546,7 @@
     </message>
     <message>
         <source>默认寄件人</source>
-        <translation>默認寄件人</translation>
+        <translation>預設寄件人</translation>
     </message>
     <message>
         <source>是</source>
@@ -569,7 +569,7 @@
     </message>
     <message>
         <source>必须大于8个字符。</source>
-        <translation>必須大於8個字符。</translation>
+        <translation>必須大於8個字元。</translation>
     </message>
     <message>
         <source>请输入邮箱</source>
@@ -601,7 +601,7 @@
     </message>
     <message>
         <source>联系电话 </source>
-        <translation>聯繫電話 </translation>
+        <translation>聯絡電話 </translation>
     </message>
     <message>
         <source>邮箱</source>
@@ -637,11 +637,11 @@
     </message>
     <message>
         <source>地址长度必须大于8个字符。</source>
-        <translation>地址長度必須大於8個字符。</translation>
+        <translation>地址長度必須大於8個字元。</translation>
     </message>
     <message>
         <source>存在相同的信息！</source>
-        <translation>存在相同的信息！</translation>
+        <translation>存在相同的資訊！</translation>
     </message>
     <message>
         <source>请输入统编号</source>
@@ -660,7 +660,7 @@
     </message>
     <message>
         <source>操作视频</source>
-        <translation>操作視頻</translation>
+        <translation>操作影片</translation>
     </message>
     <message>
         <source>异常报障</source>
@@ -691,7 +691,7 @@
     </message>
     <message>
         <source>检查网络</source>
-        <translation>檢查網絡</translation>
+        <translation>檢查網路</translation>
     </message>
     <message>
         <source>检查驱动</source>
@@ -699,11 +699,11 @@
     </message>
     <message>
         <source>检查硬件</source>
-        <translation>檢查硬件</translation>
+        <translation>檢查硬體</translation>
     </message>
     <message>
         <source>检查打印机</source>
-        <translation>檢查打印機</translation>
+        <translation>檢查印表機</translation>
     </message>
 </context>
 <context>
@@ -717,11 +717,11 @@
     <name>CDefaultSettingsWidget</name>
     <message>
         <source>默认设置</source>
-        <translation>默認設置</translation>
+        <translation>預設設定</translation>
     </message>
     <message>
         <source>由于海关清关限制，涉及到海外流向的快件，所有信息必须填写英文否则无法下单，望理解。</source>
-        <translation>由於海關清關限制，涉及到海外流向的快件，所有信息必須填寫英文否則無法下單，望理解。</translation>
+        <translation>由於海關清關限制，涉及到海外流向的快件，所有資訊必須填寫英文否則無法下單，望理解。</translation>
     </message>
     <message>
         <source>取消</source>
@@ -729,7 +729,7 @@
     </message>
     <message>
         <source>保存</source>
-        <translation>保存</translation>
+        <translation>儲存</translation>
     </message>
     <message>
         <source>内地互寄</source>
@@ -737,7 +737,7 @@
     </message>
     <message>
         <source>港澳台件</source>
-        <translation>港澳臺件</translation>
+        <translation>港澳台件</translation>
     </message>
     <message>
         <source>海外件</source>
@@ -749,7 +749,7 @@
     </message>
     <message>
         <source>未能读取已保存的默认设置，保存将覆盖原有默认设置，是否继续？</source>
-        <translation>未能讀取已保存的默認設置，保存將覆蓋原有默認設置，是否繼續？</translation>
+        <translation>未能讀取已儲存的預設設定，儲存將覆蓋原有預設設定，是否繼續？</translation>
     </message>
     <message>
         <source>确定</source>
@@ -757,34 +757,34 @@
     </message>
     <message>
         <source>保存失败</source>
-        <translation>保存失敗</translation>
+        <translation>儲存失敗</translation>
     </message>
     <message>
         <source>默认设置已保存到服务器，写入本地失败。</source>
-        <translation>默認設置已保存到服務器，寫入本地失敗。</translation>
+        <translation>預設設定已儲存到伺服器，寫入本地失敗。</translation>
     </message>
     <message>
         <source>网络异常，请检查网络连接!</source>
-        <translation>網絡異常，請檢查網絡連接!</translation>
+        <translation>網路異常，請檢查網路連線!</translation>
     </message>
 </context>
 <context>
     <name>CManager</name>
     <message>
         <source>初始化日志失败，请联系系统管理员放开捷寄客户端安装目录读写权限后再启动！</source>
-        <translation>初始化日誌失敗，請聯繫系統管理員放開捷寄客戶端安裝目錄讀寫權限後再啟動！</translation>
+        <translation>初始化日誌失敗，請聯絡系統管理員放開捷寄客戶端安裝目錄讀寫權限後再啟動！</translation>
     </message>
     <message>
         <source>初始化系统配置出错，请尝试卸载捷寄客户端后重新安装使用！</source>
-        <translation>初始化系統配置出錯，請嘗試卸載捷寄客戶端後重新安裝使用！</translation>
+        <translation>初始化系統配置出錯，請嘗試解除安裝捷寄客戶端後重新安裝使用！</translation>
     </message>
     <message>
         <source>初始用户配置出错。</source>
-        <translation>初始用戶配置出錯。</translation>
+        <translation>初始使用者配置出錯。</translation>
     </message>
     <message>
         <source>连接断开</source>
-        <translation>連接斷開</translation>
+        <translation>連線斷開</translation>
     </message>
     <message>
         <source>确定</source>
@@ -796,11 +796,11 @@
     </message>
     <message>
         <source>您的账号在别处登录，您已被迫下线，若不是您本人操作请及时更改账号密码。</source>
-        <translation>您的賬號在別處登錄，您已被迫下線，若不是您本人操作請及時更改賬號密碼。</translation>
+        <translation>您的帳號在別處登入，您已被迫下線，若不是您本人操作請及時更改帳號密碼。</translation>
     </message>
     <message>
         <source>登录超过24小时，请重新登录</source>
-        <translation>登錄超過24小時，請重新登錄</translation>
+        <translation>登入超過24小時，請重新登入</translation>
     </message>
 </context>
 <context>
@@ -814,115 +814,115 @@
     <name>CPrinter</name>
     <message>
         <source>打印机打开错误</source>
-        <translation>打印機打開錯誤</translation>
+        <translation>印表機開啟錯誤</translation>
     </message>
     <message>
         <source>无效的打印机！</source>
-        <translation>無效的打印機！</translation>
+        <translation>無效的印表機！</translation>
     </message>
     <message>
         <source>打印机不存在！</source>
-        <translation>打印機不存在！</translation>
+        <translation>印表機不存在！</translation>
     </message>
     <message>
         <source>获取打印机任务失败！</source>
-        <translation>獲取打印機任務失敗！</translation>
+        <translation>獲取印表機任務失敗！</translation>
     </message>
     <message>
         <source>打印机正忙，请稍后再试！</source>
-        <translation>打印機正忙，請稍後再試！</translation>
+        <translation>印表機正忙，請稍後再試！</translation>
     </message>
     <message>
         <source>打印出错！</source>
-        <translation>打印出錯！</translation>
+        <translation>列印出錯！</translation>
     </message>
     <message>
         <source>打印机已暂停！</source>
-        <translation>打印機已暫停！</translation>
+        <translation>印表機已暫停！</translation>
     </message>
     <message>
         <source>打印机繁忙，被临时占用！</source>
-        <translation>打印機繁忙，被臨時佔用！</translation>
+        <translation>印表機繁忙，被臨時佔用！</translation>
     </message>
     <message>
         <source>等待打印中！</source>
-        <translation>等待打印中！</translation>
+        <translation>等待列印中！</translation>
     </message>
     <message>
         <source>未连接打印机服务器！</source>
-        <translation>未連接打印機服務器！</translation>
+        <translation>未連線印表機伺服器！</translation>
     </message>
     <message>
         <source>打印机卡纸！</source>
-        <translation>打印機卡紙！</translation>
+        <translation>印表機卡紙！</translation>
     </message>
     <message>
         <source>打印纸位置不正确！</source>
-        <translation>打印紙位置不正確！</translation>
+        <translation>列印紙位置不正確！</translation>
     </message>
     <message>
         <source>打印纸出现问题！</source>
-        <translation>打印紙出現問題！</translation>
+        <translation>列印紙出現問題！</translation>
     </message>
     <message>
         <source>打印输出已满！</source>
-        <translation>打印輸出已滿！</translation>
+        <translation>列印輸出已滿！</translation>
     </message>
     <message>
         <source>打印机不可用！</source>
-        <translation>打印機不可用！</translation>
+        <translation>印表機不可用！</translation>
     </message>
     <message>
         <source>打印机没有墨粉！</source>
-        <translation>打印機沒有墨粉！</translation>
+        <translation>印表機沒有墨粉！</translation>
     </message>
     <message>
         <source>打印内存溢出！</source>
-        <translation>打印內存溢出！</translation>
+        <translation>列印記憶體溢位！</translation>
     </message>
     <message>
         <source>无法连接打印机，可能是打印机未启动！</source>
-        <translation>無法連接打印機，可能是打印機未啟動！</translation>
+        <translation>無法連線印表機，可能是印表機未啟動！</translation>
     </message>
     <message>
         <source>打印机的门是开着的，请关闭！</source>
-        <translation>打印機的門是開著的，請關閉！</translation>
+        <translation>印表機的門是開著的，請關閉！</translation>
     </message>
     <message>
         <source>打印任务已取消！</source>
-        <translation>打印任務已取消！</translation>
+        <translation>列印任務已取消！</translation>
     </message>
     <message>
         <source>打印作业暂停！</source>
-        <translation>打印作業暫停！</translation>
+        <translation>列印作業暫停！</translation>
     </message>
     <message>
         <source>windows打印驱动有误，请删除共享打印机后重新添加！</source>
-        <translation>windows打印驅動有誤，請刪除共享打印機後重新添加！</translation>
+        <translation>windows列印驅動有誤，請刪除共享印表機後重新新增！</translation>
     </message>
     <message>
         <source>打印作业脱机！</source>
-        <translation>打印作業脫機！</translation>
+        <translation>列印作業離線！</translation>
     </message>
     <message>
         <source>打印作业正在删除！</source>
-        <translation>打印作業正在刪除！</translation>
+        <translation>列印作業正在刪除！</translation>
     </message>
     <message>
         <source>打印作业未连接！</source>
-        <translation>打印作業未連接！</translation>
+        <translation>列印作業未連線！</translation>
     </message>
     <message>
         <source>打印纸阻塞！</source>
-        <translation>打印紙阻塞！</translation>
+        <translation>列印紙阻塞！</translation>
     </message>
     <message>
         <source>用户干涉！</source>
-        <translation>用戶干涉！</translation>
+        <translation>使用者干涉！</translation>
     </message>
     <message>
         <source>打印作业重新启动！</source>
-        <translation>打印作業重新啟動！</translation>
+        <translation>列印作業重新啟動！</translation>
     </message>
 </context>
 <context>
@@ -945,7 +945,7 @@
     </message>
     <message>
         <source>提交并打印</source>
-        <translation>提交並打印</translation>
+        <translation>提交並列印</translation>
     </message>
     <message>
         <source>查询</source>
@@ -953,11 +953,11 @@
     </message>
     <message>
         <source>打印</source>
-        <translation>打印</translation>
+        <translation>列印</translation>
     </message>
     <message>
         <source>显示设置</source>
-        <translation>顯示設置</translation>
+        <translation>顯示設定</translation>
     </message>
     <message>
         <source>母单号：</source>
@@ -981,7 +981,7 @@
     </message>
     <message>
         <source>该页面显示的打印次数仅为补打子单页面产生的打印次数</source>
-        <translation>該頁面顯示的打印次數僅為補打子單頁面產生的打印次數</translation>
+        <translation>該頁面顯示的列印次數僅為補打子單頁面產生的列印次數</translation>
     </message>
     <message>
         <source>提示</source>
@@ -993,11 +993,11 @@
     </message>
     <message>
         <source>最大只支持20张运单查询，请调整后重试!</source>
-        <translation>最大只支持20張運單查詢，請調整後重試!</translation>
+        <translation>最大只支援20張運單查詢，請調整後重試!</translation>
     </message>
     <message>
         <source>请输入需要打印的运单号和需要增加的子单数量!</source>
-        <translation>請輸入需要打印的運單號和需要增加的子單數量!</translation>
+        <translation>請輸入需要列印的運單號和需要增加的子單數量!</translation>
     </message>
     <message>
         <source>请输入合法值, 子单数范围应大于1！</source>
@@ -1005,7 +1005,7 @@
     </message>
     <message>
         <source>最大只支持20张运单同时增加子单，请调整后重试!</source>
-        <translation>最大只支持20張運單同時增加子單，請調整後重試!</translation>
+        <translation>最大只支援20張運單同時增加子單，請調整後重試!</translation>
     </message>
     <message>
         <source>提交失败</source>
@@ -1013,19 +1013,19 @@
     </message>
     <message>
         <source>请选择需要打印的订单！</source>
-        <translation>請選擇需要打印的訂單！</translation>
+        <translation>請選擇需要列印的訂單！</translation>
     </message>
     <message>
         <source>您还没有设置面单模板，请先设置!</source>
-        <translation>您還沒有設置面單模板，請先設置!</translation>
+        <translation>您還沒有設定面單模板，請先設定!</translation>
     </message>
     <message>
         <source>打印完成</source>
-        <translation>打印完成</translation>
+        <translation>列印完成</translation>
     </message>
     <message>
         <source>获取失败单数:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;条&lt;br&gt;提交打印单数:%2条(包含子母件:%3条&lt;br&gt;)打印成功单数:&lt;font color=&apos;green&apos;&gt;%4&lt;/font&gt;条&lt;br&gt;</source>
-        <translation>獲取失敗單數:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;條&lt;br&gt;提交打印單數:%2條(包含子母件:%3條&lt;br&gt;)打印成功單數:&lt;font color=&apos;green&apos;&gt;%4&lt;/font&gt;條&lt;br&gt;</translation>
+        <translation>獲取失敗單數:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;條&lt;br&gt;提交列印單數:%2條(包含子母件:%3條&lt;br&gt;)列印成功單數:&lt;font color=&apos;green&apos;&gt;%4&lt;/font&gt;條&lt;br&gt;</translation>
     </message>
     <message>
         <source>查询失败</source>
@@ -1033,11 +1033,11 @@
     </message>
     <message>
         <source>网络错误</source>
-        <translation>網絡錯誤</translation>
+        <translation>網路錯誤</translation>
     </message>
     <message>
         <source>网络异常，请稍后再试！</source>
-        <translation>網絡異常，請稍後再試！</translation>
+        <translation>網路異常，請稍後再試！</translation>
     </message>
     <message>
         <source>确定</source>
@@ -1072,15 +1072,15 @@
     </message>
     <message>
         <source>服务器</source>
-        <translation>服務器</translation>
+        <translation>伺服器</translation>
     </message>
     <message>
         <source>端口</source>
-        <translation>端口</translation>
+        <translation>埠</translation>
     </message>
     <message>
         <source>用户名</source>
-        <translation>用戶名</translation>
+        <translation>使用者名稱</translation>
     </message>
     <message>
         <source>密码</source>
@@ -1088,15 +1088,15 @@
     </message>
     <message>
         <source>保存</source>
-        <translation>保存</translation>
+        <translation>儲存</translation>
     </message>
     <message>
         <source>设置</source>
-        <translation>設置</translation>
+        <translation>設定</translation>
     </message>
     <message>
         <source>设置失败！</source>
-        <translation>設置失敗！</translation>
+        <translation>設定失敗！</translation>
     </message>
     <message>
         <source>确认</source>
@@ -1115,7 +1115,7 @@
     </message>
     <message>
         <source>为了您的帐户安全,请先绑定手机号码</source>
-        <translation>為了您的帳戶安全,請先綁定手機號碼</translation>
+        <translation>為了您的帳戶安全,請先繫結手機號碼</translation>
     </message>
     <message>
         <source>请输入手机号</source>
@@ -1131,7 +1131,7 @@
     </message>
     <message>
         <source>保存</source>
-        <translation>保存</translation>
+        <translation>儲存</translation>
     </message>
     <message>
         <source>提示</source>
@@ -1146,7 +1146,7 @@
     <name>CustomsServicePanel</name>
     <message>
         <source>其他信息</source>
-        <translation>其他信息</translation>
+        <translation>其他資訊</translation>
     </message>
     <message>
         <source>备注：</source>
@@ -1154,7 +1154,7 @@
     </message>
     <message>
         <source>输入后将打印在面单备注栏中。</source>
-        <translation>輸入後將打印在面單備註欄中。</translation>
+        <translation>輸入後將列印在面單備註欄中。</translation>
     </message>
     <message>
         <source> 商品原产地</source>
@@ -1170,7 +1170,7 @@
     </message>
     <message>
         <source>税金账号</source>
-        <translation>稅金賬號</translation>
+        <translation>稅金帳號</translation>
     </message>
     <message>
         <source>报关批次</source>
@@ -1323,7 +1323,7 @@
     <name>ExportAuthorization</name>
     <message>
         <source>网络异常，请检查网络连接！</source>
-        <translation>網絡異常，請檢查網絡連接！</translation>
+        <translation>網路異常，請檢查網路連線！</translation>
     </message>
     <message>
         <source>验证码错误!</source>
@@ -1331,7 +1331,7 @@
     </message>
     <message>
         <source>网络异常，请检查网络连接</source>
-        <translation>網絡異常，請檢查網絡連接</translation>
+        <translation>網路異常，請檢查網路連線</translation>
     </message>
     <message>
         <source>错误</source>
@@ -1365,11 +1365,11 @@
     </message>
     <message>
         <source>非常感谢您的反馈，我们将在2个工作日内联系你解决问题！</source>
-        <translation>非常感謝您的反饋，我們將在2個工作日內聯繫你解決問題！</translation>
+        <translation>非常感謝您的反饋，我們將在2個工作日內聯絡你解決問題！</translation>
     </message>
     <message>
         <source>服务器忙，请稍后再试。</source>
-        <translation>服務器忙，請稍後再試。</translation>
+        <translation>伺服器忙，請稍後再試。</translation>
     </message>
     <message>
         <source>完成</source>
@@ -1396,11 +1396,11 @@
     </message>
     <message>
         <source>联系人</source>
-        <translation>聯繫人</translation>
+        <translation>聯絡人</translation>
     </message>
     <message>
         <source>联系电话</source>
-        <translation>聯繫電話</translation>
+        <translation>聯絡電話</translation>
     </message>
     <message>
         <source>异常类型</source>
@@ -1460,7 +1460,7 @@
     </message>
     <message>
         <source>网络连接失败!</source>
-        <translation>網絡連接失敗!</translation>
+        <translation>網路連線失敗!</translation>
     </message>
     <message>
         <source>选择图片</source>
@@ -1499,15 +1499,15 @@
     </message>
     <message>
         <source>网络错误，请检查网络后重试！</source>
-        <translation>網絡錯誤，請檢查網絡後重試！</translation>
+        <translation>網路錯誤，請檢查網路後重試！</translation>
     </message>
     <message>
         <source>账号登录失效，请重新登录！</source>
-        <translation>賬號登錄失效，請重新登錄！</translation>
+        <translation>帳號登入失效，請重新登入！</translation>
     </message>
     <message>
         <source>%1在%2属于违禁品，不能保存订单！</source>
-        <translation>%1在%2屬於違禁品，不能保存訂單！</translation>
+        <translation>%1在%2屬於違禁品，不能儲存訂單！</translation>
     </message>
     <message>
         <source>%1:商品名称不完整，请填写详细的商品名称，否则无法清关！</source>
@@ -1526,7 +1526,7 @@
     </message>
     <message>
         <source>开启数据同步</source>
-        <translation>開啟數據同步</translation>
+        <translation>開啟資料同步</translation>
     </message>
     <message>
         <source>开始时间</source>
@@ -1542,23 +1542,23 @@
     </message>
     <message>
         <source>打印</source>
-        <translation>打印</translation>
+        <translation>列印</translation>
     </message>
     <message>
         <source>导出</source>
-        <translation>導出</translation>
+        <translation>匯出</translation>
     </message>
     <message>
         <source>显示设置</source>
-        <translation>顯示設置</translation>
+        <translation>顯示設定</translation>
     </message>
     <message>
         <source>该页面显示的打印次数仅为抓单页面产生的打印次数</source>
-        <translation>該頁面顯示的打印次數僅為抓單頁面產生的打印次數</translation>
+        <translation>該頁面顯示的列印次數僅為抓單頁面產生的列印次數</translation>
     </message>
     <message>
         <source>扫描打印</source>
-        <translation>掃描打印</translation>
+        <translation>掃描列印</translation>
     </message>
     <message>
         <source>订单号</source>
@@ -1570,15 +1570,15 @@
     </message>
     <message>
         <source>请输入信息</source>
-        <translation>請輸入信息</translation>
+        <translation>請輸入資訊</translation>
     </message>
     <message>
         <source>搜索</source>
-        <translation>搜索</translation>
+        <translation>搜尋</translation>
     </message>
     <message>
         <source>不打印</source>
-        <translation>不打印</translation>
+        <translation>不列印</translation>
     </message>
     <message>
         <source>提示</source>
@@ -1618,7 +1618,7 @@
     </message>
     <message>
         <source>请先取消勾选，再进行数据同步！</source>
-        <translation>請先取消勾選，再進行數據同步！</translation>
+        <translation>請先取消勾選，再進行資料同步！</translation>
     </message>
     <message>
         <source>您选择的开始时间大于结束时间，请重新调整。</source>
@@ -1638,19 +1638,19 @@
     </message>
     <message>
         <source>停止数据同步</source>
-        <translation>停止數據同步</translation>
+        <translation>停止資料同步</translation>
     </message>
     <message>
         <source>数据同步中...</source>
-        <translation>數據同步中...</translation>
+        <translation>資料同步中...</translation>
     </message>
     <message>
         <source>数据同步中</source>
-        <translation>數據同步中</translation>
+        <translation>資料同步中</translation>
     </message>
     <message>
         <source>数据同步失败：</source>
-        <translation>數據同步失敗：</translation>
+        <translation>資料同步失敗：</translation>
     </message>
     <message>
         <source>订单数:%1 (子母件共:%2)  已选择:%3  (子母件共:%4)</source>
@@ -1658,41 +1658,41 @@
     </message>
     <message>
         <source>请先停止同步数据，再进行打印！</source>
-        <translation>請先停止同步數據，再進行打印！</translation>
+        <translation>請先停止同步資料，再進行列印！</translation>
     </message>
     <message>
         <source>请勾选需要打印的订单</source>
-        <translation>請勾選需要打印的訂單</translation>
+        <translation>請勾選需要列印的訂單</translation>
     </message>
     <message>
         <source>未找到运单信息</source>
-        <translation>未找到運單信息</translation>
+        <translation>未找到運單資訊</translation>
     </message>
     <message>
         <source>请勾选需要导出的订单。</source>
-        <translation>請勾選需要導出的訂單。</translation>
+        <translation>請勾選需要匯出的訂單。</translation>
     </message>
     <message>
         <source>内地件订单导出-</source>
-        <translation>內地件訂單導出-</translation>
+        <translation>內地件訂單匯出-</translation>
     </message>
     <message>
         <source>境外件订单导出-</source>
-        <translation>境外件訂單導出-</translation>
+        <translation>境外件訂單匯出-</translation>
     </message>
     <message>
         <source>数据同步已停止:
 %1 共 %2 条数据是否查询数据？</source>
-        <translation>數據同步已停止:
-%1 共 %2 條數據是否查詢數據？</translation>
+        <translation>資料同步已停止:
+%1 共 %2 條資料是否查詢資料？</translation>
     </message>
     <message>
         <source>数据同步已完成:
 %1 共 %2 条数据
 是否停止数据同步并查询数据？</source>
-        <translation>數據同步已完成:
-%1 共 %2 條數據
-是否停止數據同步並查詢數據？</translation>
+        <translation>資料同步已完成:
+%1 共 %2 條資料
+是否停止資料同步並查詢資料？</translation>
     </message>
 </context>
 <context>
@@ -1711,11 +1711,11 @@
     </message>
     <message>
         <source>未打印</source>
-        <translation>未打印</translation>
+        <translation>未列印</translation>
     </message>
     <message>
         <source>已打印</source>
-        <translation>已打印</translation>
+        <translation>已列印</translation>
     </message>
     <message>
         <source>1件</source>
@@ -1747,7 +1747,7 @@
     </message>
     <message>
         <source>打印状态</source>
-        <translation>打印狀態</translation>
+        <translation>列印狀態</translation>
     </message>
     <message>
         <source>收件省</source>
@@ -1834,19 +1834,19 @@
     </message>
     <message>
         <source>登录已失效，请重新登录</source>
-        <translation>登錄已失效，請重新登錄</translation>
+        <translation>登入已失效，請重新登入</translation>
     </message>
     <message>
         <source>服务器返回的数据无法识别</source>
-        <translation>服務器返回的數據無法識別</translation>
+        <translation>伺服器返回的資料無法識別</translation>
     </message>
     <message>
         <source>服务器拒绝了抓单请求</source>
-        <translation>服務器拒絕了抓單請求</translation>
+        <translation>伺服器拒絕了抓單請求</translation>
     </message>
     <message>
         <source>无法打开用户数据库</source>
-        <translation>無法打開用戶數據庫</translation>
+        <translation>無法開啟使用者資料庫</translation>
     </message>
     <message>
         <source>写入抓取的订单失败：%1</source>
@@ -1881,7 +1881,7 @@
     </message>
     <message>
         <source>此条未匹配到数据</source>
-        <translation>此條未匹配到數據</translation>
+        <translation>此條未匹配到資料</translation>
     </message>
 </context>
 <context>
@@ -1904,15 +1904,15 @@
     </message>
     <message>
         <source>保存</source>
-        <translation>保存</translation>
+        <translation>儲存</translation>
     </message>
     <message>
         <source>设置</source>
-        <translation>設置</translation>
+        <translation>設定</translation>
     </message>
     <message>
         <source>设置成功,请重新启动客户端！</source>
-        <translation>設置成功,請重新啟動客戶端！</translation>
+        <translation>設定成功,請重新啟動客戶端！</translation>
     </message>
     <message>
         <source>确定</source>
@@ -1920,18 +1920,18 @@
     </message>
     <message>
         <source>设置失败！</source>
-        <translation>設置失敗！</translation>
+        <translation>設定失敗！</translation>
     </message>
 </context>
 <context>
     <name>LoginWidget</name>
     <message>
         <source>登录</source>
-        <translation>登錄</translation>
+        <translation>登入</translation>
     </message>
     <message>
         <source>请输入用户名/手机号</source>
-        <translation>請輸入用戶名/手機號</translation>
+        <translation>請輸入使用者名稱/手機號</translation>
     </message>
     <message>
         <source>请输入密码</source>
@@ -1955,7 +1955,7 @@
     </message>
     <message>
         <source>登录即代表同意:</source>
-        <translation>登錄即代表同意:</translation>
+        <translation>登入即代表同意:</translation>
     </message>
     <message>
         <source>《凌途隐私政策》</source>
@@ -1967,11 +1967,11 @@
     </message>
     <message>
         <source>正在登录...</source>
-        <translation>正在登錄...</translation>
+        <translation>正在登入...</translation>
     </message>
     <message>
         <source>网络异常，请检查网络连接</source>
-        <translation>網絡異常，請檢查網絡連接</translation>
+        <translation>網路異常，請檢查網路連線</translation>
     </message>
     <message>
         <source>错误</source>
@@ -1983,11 +1983,11 @@
     </message>
     <message>
         <source>服务器数据异常。</source>
-        <translation>服務器數據異常。</translation>
+        <translation>伺服器資料異常。</translation>
     </message>
     <message>
         <source>用户名或密码错误</source>
-        <translation>用戶名或密碼錯誤</translation>
+        <translation>使用者名稱或密碼錯誤</translation>
     </message>
     <message>
         <source>验证码错误</source>
@@ -1999,15 +1999,15 @@
     </message>
     <message>
         <source>密码修改成功，请用新密码重新登录</source>
-        <translation>密碼修改成功，請用新密碼重新登錄</translation>
+        <translation>密碼修改成功，請用新密碼重新登入</translation>
     </message>
     <message>
         <source>账户升级成功</source>
-        <translation>賬戶升級成功</translation>
+        <translation>帳戶升級成功</translation>
     </message>
     <message>
         <source>为更方便使用凌途产品，升级后此账号也可以登录凌途的以下平台</source>
-        <translation>為更方便使用凌途產品，升級後此賬號也可以登錄凌途的以下平臺</translation>
+        <translation>為更方便使用凌途產品，升級後此帳號也可以登入凌途的以下平台</translation>
     </message>
     <message>
         <source>登陆成功</source>
@@ -2015,7 +2015,7 @@
     </message>
     <message>
         <source>为方便用户账号管理凌途账号体系进行全面升级，&lt;br&gt;您的账号以后也可以用于以下平台登录</source>
-        <translation>為方便用戶賬號管理凌途賬號體系進行全面升級，&lt;br&gt;您的賬號以後也可以用於以下平臺登錄</translation>
+        <translation>為方便使用者帳號管理凌途帳號體系進行全面升級，&lt;br&gt;您的帳號以後也可以用於以下平台登入</translation>
     </message>
 </context>
 <context>
@@ -2026,7 +2026,7 @@
     </message>
     <message>
         <source>后台正在处理任务中，请您确定是否退出程序？</source>
-        <translation>後臺正在處理任務中，請您確定是否退出程序？</translation>
+        <translation>後台正在處理任務中，請您確定是否退出程式？</translation>
     </message>
     <message>
         <source>取消</source>
@@ -2038,7 +2038,7 @@
     </message>
     <message>
         <source>确定退出程序？</source>
-        <translation>確定退出程序？</translation>
+        <translation>確定退出程式？</translation>
     </message>
     <message>
         <source>警告</source>
@@ -2046,7 +2046,7 @@
     </message>
     <message>
         <source>后台数据正在同步中，确定要继续退出吗？！</source>
-        <translation>後臺數據正在同步中，確定要繼續退出嗎？！</translation>
+        <translation>後台資料正在同步中，確定要繼續退出嗎？！</translation>
     </message>
 </context>
 <context>
@@ -2061,15 +2061,15 @@
     </message>
     <message>
         <source>退回现只支持寄付月结或第三方月结！</source>
-        <translation>退回現只支持寄付月結或第三方月結！</translation>
+        <translation>退回現只支援寄付月結或第三方月結！</translation>
     </message>
     <message>
         <source>转寄现只支持寄付月结或第三方月结！</source>
-        <translation>轉寄現只支持寄付月結或第三方月結！</translation>
+        <translation>轉寄現只支援寄付月結或第三方月結！</translation>
     </message>
     <message>
         <source>已签收状态不支持转寄或退回！</source>
-        <translation>已簽收狀態不支持轉寄或退回！</translation>
+        <translation>已簽收狀態不支援轉寄或退回！</translation>
     </message>
     <message>
         <source>请输入收件人姓名！</source>
@@ -2077,7 +2077,7 @@
     </message>
     <message>
         <source>请输入收件人联系电话！</source>
-        <translation>請輸入收件人聯繫電話！</translation>
+        <translation>請輸入收件人聯絡電話！</translation>
     </message>
     <message>
         <source>请输入收件人地址！</source>
@@ -2330,11 +2330,11 @@
     </message>
     <message>
         <source>是否签收短信通知</source>
-        <translation>是否簽收短信通知</translation>
+        <translation>是否簽收簡訊通知</translation>
     </message>
     <message>
         <source>是否派件出仓短信</source>
-        <translation>是否派件出倉短信</translation>
+        <translation>是否派件出倉簡訊</translation>
     </message>
     <message>
         <source>是否签收确认</source>
@@ -2381,11 +2381,11 @@
     <name>MonitorSearchWidget</name>
     <message>
         <source>搜索</source>
-        <translation>搜索</translation>
+        <translation>搜尋</translation>
     </message>
     <message>
         <source>请输入运单号, 批量查询请用逗号或空格隔开</source>
-        <translation>請輸入運單號, 批量查詢請用逗號或空格隔開</translation>
+        <translation>請輸入運單號, 批次查詢請用逗號或空格隔開</translation>
     </message>
 </context>
 <context>
@@ -2407,7 +2407,7 @@
     </message>
     <message>
         <source>显示设置</source>
-        <translation>顯示設置</translation>
+        <translation>顯示設定</translation>
     </message>
     <message>
         <source>变更记录</source>
@@ -2415,7 +2415,7 @@
     </message>
     <message>
         <source>查看图片</source>
-        <translation>查看圖片</translation>
+        <translation>檢視圖片</translation>
     </message>
     <message>
         <source>下载图片</source>
@@ -2423,7 +2423,7 @@
     </message>
     <message>
         <source>导出</source>
-        <translation>導出</translation>
+        <translation>匯出</translation>
     </message>
     <message>
         <source>发货时间：</source>
@@ -2463,11 +2463,11 @@
     </message>
     <message>
         <source>本账号</source>
-        <translation>本賬號</translation>
+        <translation>本帳號</translation>
     </message>
     <message>
         <source>账户选择  </source>
-        <translation>賬戶選擇  </translation>
+        <translation>帳戶選擇  </translation>
     </message>
     <message>
         <source>提示</source>
@@ -2479,7 +2479,7 @@
     </message>
     <message>
         <source>部分运单数据未能获取，列表不完整，请稍后重新查询！</source>
-        <translation>部分運單數據未能獲取，列表不完整，請稍後重新查詢！</translation>
+        <translation>部分運單資料未能獲取，列表不完整，請稍後重新查詢！</translation>
     </message>
     <message>
         <source>错误</source>
@@ -2487,7 +2487,7 @@
     </message>
     <message>
         <source>连接失败或者网络异常，请检查网络后重试！</source>
-        <translation>連接失敗或者網絡異常，請檢查網絡後重試！</translation>
+        <translation>連線失敗或者網路異常，請檢查網路後重試！</translation>
     </message>
     <message>
         <source>未选择任何一条订单！</source>
@@ -2495,15 +2495,15 @@
     </message>
     <message>
         <source>路由导出</source>
-        <translation>路由導出</translation>
+        <translation>路由匯出</translation>
     </message>
     <message>
         <source>导出成功！</source>
-        <translation>導出成功！</translation>
+        <translation>匯出成功！</translation>
     </message>
     <message>
         <source>导出失败！</source>
-        <translation>導出失敗！</translation>
+        <translation>匯出失敗！</translation>
     </message>
     <message>
         <source>运单号</source>
@@ -2683,11 +2683,11 @@
     </message>
     <message>
         <source>是否签收短信通知</source>
-        <translation>是否簽收短信通知</translation>
+        <translation>是否簽收簡訊通知</translation>
     </message>
     <message>
         <source>是否派件出仓短信</source>
-        <translation>是否派件出倉短信</translation>
+        <translation>是否派件出倉簡訊</translation>
     </message>
     <message>
         <source>是否签收确认</source>
@@ -2710,11 +2710,11 @@
     <name>MonthlyCardDialog</name>
     <message>
         <source>统一社会信用代码</source>
-        <translation>統一社會信用代碼</translation>
+        <translation>統一社會信用程式碼</translation>
     </message>
     <message>
         <source>组织机构代码</source>
-        <translation>組織機構代碼</translation>
+        <translation>組織機構程式碼</translation>
     </message>
     <message>
         <source>个人身份证</source>
@@ -2742,7 +2742,7 @@
     </message>
     <message>
         <source>请输入业务联系人姓名</source>
-        <translation>請輸入業務聯繫人姓名</translation>
+        <translation>請輸入業務聯絡人姓名</translation>
     </message>
     <message>
         <source>请输入手机号或电话号码</source>
@@ -2766,11 +2766,11 @@
     </message>
     <message>
         <source>业务联系人</source>
-        <translation>業務聯繫人</translation>
+        <translation>業務聯絡人</translation>
     </message>
     <message>
         <source>业务联系方式</source>
-        <translation>業務聯繫方式</translation>
+        <translation>業務聯絡方式</translation>
     </message>
     <message>
         <source>选择方式</source>
@@ -2794,7 +2794,7 @@
     </message>
     <message>
         <source>联系人为空</source>
-        <translation>聯繫人為空</translation>
+        <translation>聯絡人為空</translation>
     </message>
     <message>
         <source>&quot;%1&quot;为空</source>
@@ -2805,23 +2805,23 @@
     <name>MonthlyCardWidget</name>
     <message>
         <source>已通过</source>
-        <translation>已通過</translation>
+        <translation>已透過</translation>
     </message>
     <message>
         <source>审核中</source>
-        <translation>審核中</translation>
+        <translation>稽核中</translation>
     </message>
     <message>
         <source>未通过</source>
-        <translation>未通過</translation>
+        <translation>未透過</translation>
     </message>
     <message>
         <source>设为默认</source>
-        <translation>設為默認</translation>
+        <translation>設為預設</translation>
     </message>
     <message>
         <source>默认</source>
-        <translation>默認</translation>
+        <translation>預設</translation>
     </message>
 </context>
 <context>
@@ -2836,41 +2836,41 @@
     </message>
     <message>
         <source>立即设置面单模板</source>
-        <translation>立即設置面單模板</translation>
+        <translation>立即設定面單模板</translation>
     </message>
     <message>
         <source>1.这里可以新建订单，选择“手工新建”或“批量导入”
 
 2.“批量模板下载”也在这里哦~</source>
-        <translation>1.這裡可以新建訂單，選擇“手工新建”或“批量導入”
+        <translation>1.這裡可以新建訂單，選擇“手工新建”或“批次匯入”
 
-2.“批量模板下載”也在這裡哦~</translation>
+2.“批次模板下載”也在這裡哦~</translation>
     </message>
     <message>
         <source>1.这里是查找订单区，您可以设置筛选设置条件，查找订单
 
 2.不用筛选区的时候还可以点击下方“收起”选项哦~</source>
-        <translation>1.這裡是查找訂單區，您可以設置篩選設置條件，查找訂單
+        <translation>1.這裡是查詢訂單區，您可以設定篩選設定條件，查詢訂單
 
-2.不用篩選區的時候還可以點擊下方“收起”選項哦~</translation>
+2.不用篩選區的時候還可以點選下方“收起”選項哦~</translation>
     </message>
     <message>
         <source>1.这里是订单列表区，可以选定订单进行提交和打印
 
 2.点击“显示设置”，可以修改订单列表显示的信息</source>
-        <translation>1.這裡是訂單列表區，可以選定訂單進行提交和打印
+        <translation>1.這裡是訂單列表區，可以選定訂單進行提交和列印
 
-2.點擊“顯示設置”，可以修改訂單列表顯示的信息</translation>
+2.點選“顯示設定”，可以修改訂單列表顯示的資訊</translation>
     </message>
     <message>
         <source>这里是物流监控区，快件异常信息一目了然哦~</source>
-        <translation>這裡是物流監控區，快件異常信息一目瞭然哦~</translation>
+        <translation>這裡是物流監控區，快件異常資訊一目瞭然哦~</translation>
     </message>
     <message>
         <source>这里是工具箱，打印驱动、扫描打印、发票对账等功能
 都在这里哦~日后有新功能上线都会放在这里哦，敬请
 期待~</source>
-        <translation>這裡是工具箱，打印驅動、掃描打印、發票對賬等功能
+        <translation>這裡是工具箱，列印驅動、掃描列印、發票對帳等功能
 都在這裡哦~日後有新功能上線都會放在這裡哦，敬請
 期待~</translation>
     </message>
@@ -2878,24 +2878,24 @@
         <source>这里是设置区，通讯录、批量导入模板、面单打印模板、
 系统设置都在这里哦！
 *第一次打印前记得来“面单打印模板”这里设置哦~</source>
-        <translation>這裡是設置區，通訊錄、批量導入模板、面單打印模板、
-系統設置都在這裡哦！
-*第一次打印前記得來“面單打印模板”這裡設置哦~</translation>
+        <translation>這裡是設定區，通訊錄、批次匯入模板、面單列印模板、
+系統設定都在這裡哦！
+*第一次列印前記得來“面單列印模板”這裡設定哦~</translation>
     </message>
     <message>
         <source>这里是帮助中心，软件使用过程中有任何问题都可以在这里查询哦~</source>
-        <translation>這裡是幫助中心，軟件使用過程中有任何問題都可以在這裡查詢哦~</translation>
+        <translation>這裡是幫助中心，軟體使用過程中有任何問題都可以在這裡查詢哦~</translation>
     </message>
 </context>
 <context>
     <name>OrderBatchImportDialog</name>
     <message>
         <source>订单保存失败，请重新导入！</source>
-        <translation>訂單保存失敗，請重新導入！</translation>
+        <translation>訂單儲存失敗，請重新匯入！</translation>
     </message>
     <message>
         <source>无法开始保存订单（数据库正被占用或不可写），未导入任何订单，请稍后重新导入！</source>
-        <translation>無法開始保存訂單（數據庫正被佔用或不可寫），未導入任何訂單，請稍後重新導入！</translation>
+        <translation>無法開始儲存訂單（資料庫正被佔用或不可寫），未匯入任何訂單，請稍後重新匯入！</translation>
     </message>
     <message>
         <source>第%1行 %2</source>
@@ -2903,15 +2903,15 @@
     </message>
     <message>
         <source>导入文件读取失败，未导入任何订单！</source>
-        <translation>導入文件讀取失敗，未導入任何訂單！</translation>
+        <translation>匯入文件讀取失敗，未匯入任何訂單！</translation>
     </message>
     <message>
         <source>批量导入</source>
-        <translation>批量導入</translation>
+        <translation>批次匯入</translation>
     </message>
     <message>
         <source>还未导入文件</source>
-        <translation>還未導入文件</translation>
+        <translation>還未匯入文件</translation>
     </message>
     <message>
         <source>选择模板：</source>
@@ -2919,23 +2919,23 @@
     </message>
     <message>
         <source>导入文件：</source>
-        <translation>導入文件：</translation>
+        <translation>匯入文件：</translation>
     </message>
     <message>
         <source>点击上传</source>
-        <translation>點擊上傳</translation>
+        <translation>點選上傳</translation>
     </message>
     <message>
         <source>导入结果:</source>
-        <translation>導入結果:</translation>
+        <translation>匯入結果:</translation>
     </message>
     <message>
         <source>导出失败数据</source>
-        <translation>導出失敗數據</translation>
+        <translation>匯出失敗資料</translation>
     </message>
     <message>
         <source>开始导入</source>
-        <translation>開始導入</translation>
+        <translation>開始匯入</translation>
     </message>
     <message>
         <source>提示</source>
@@ -2943,7 +2943,7 @@
     </message>
     <message>
         <source>您在一天内已经导入过该订单文件， 确定需要再次导入吗？</source>
-        <translation>您在一天內已經導入過該訂單文件， 確定需要再次導入嗎？</translation>
+        <translation>您在一天內已經匯入過該訂單文件， 確定需要再次匯入嗎？</translation>
     </message>
     <message>
         <source>取消</source>
@@ -2955,15 +2955,15 @@
     </message>
     <message>
         <source>导入失败</source>
-        <translation>導入失敗</translation>
+        <translation>匯入失敗</translation>
     </message>
     <message>
         <source>导入文件失败！</source>
-        <translation>導入文件失敗！</translation>
+        <translation>匯入文件失敗！</translation>
     </message>
     <message>
         <source>读取数据为空！</source>
-        <translation>讀取數據為空！</translation>
+        <translation>讀取資料為空！</translation>
     </message>
     <message>
         <source>Excel文件读取成功</source>
@@ -2971,7 +2971,7 @@
     </message>
     <message>
         <source>导入中...</source>
-        <translation>導入中...</translation>
+        <translation>匯入中...</translation>
     </message>
     <message>
         <source>完成</source>
@@ -2979,11 +2979,11 @@
     </message>
     <message>
         <source>导入成功%1</source>
-        <translation>導入成功%1</translation>
+        <translation>匯入成功%1</translation>
     </message>
     <message>
         <source> 导入失败%1</source>
-        <translation> 導入失敗%1</translation>
+        <translation> 匯入失敗%1</translation>
     </message>
     <message>
         <source>等%1处</source>
@@ -2991,11 +2991,11 @@
     </message>
     <message>
         <source>找不到用户所选模板信息，请尝试更换模板！</source>
-        <translation>找不到用戶所選模板信息，請嘗試更換模板！</translation>
+        <translation>找不到使用者所選模板資訊，請嘗試更換模板！</translation>
     </message>
     <message>
         <source>从导入文件中没有找到 %1 这一列, 请尝试更换模板或导入文件！</source>
-        <translation>從導入文件中沒有找到 %1 這一列, 請嘗試更換模板或導入文件！</translation>
+        <translation>從匯入文件中沒有找到 %1 這一列, 請嘗試更換模板或匯入文件！</translation>
     </message>
     <message>
         <source>所选模板不符合系统要求的必须匹配列数，请尝试更新模板！</source>
@@ -3003,7 +3003,7 @@
     </message>
     <message>
         <source>导入的文件没有数据可读！</source>
-        <translation>導入的文件沒有數據可讀！</translation>
+        <translation>匯入的文件沒有資料可讀！</translation>
     </message>
     <message>
         <source>寄付月结卡号为空。</source>
@@ -3011,7 +3011,7 @@
     </message>
     <message>
         <source>没有默认月结卡号,请设置默认月结卡号。</source>
-        <translation>沒有默認月結卡號,請設置默認月結卡號。</translation>
+        <translation>沒有預設月結卡號,請設定預設月結卡號。</translation>
     </message>
     <message>
         <source>第三方月结卡号为空,请填写第三方月结卡号。</source>
@@ -3039,15 +3039,15 @@
     </message>
     <message>
         <source>商品重量请填写数字,支持小数点!</source>
-        <translation>商品重量請填寫數字,支持小數點!</translation>
+        <translation>商品重量請填寫數字,支援小數點!</translation>
     </message>
     <message>
         <source>商品数量请填写整数数字,不支持小数点!</source>
-        <translation>商品數量請填寫整數數字,不支持小數點!</translation>
+        <translation>商品數量請填寫整數數字,不支援小數點!</translation>
     </message>
     <message>
         <source>寄件人姓名为空，请输入寄件人信息或在通讯录中设置默认寄件人。</source>
-        <translation>寄件人姓名為空，請輸入寄件人信息或在通訊錄中設置默認寄件人。</translation>
+        <translation>寄件人姓名為空，請輸入寄件人資訊或在通訊錄中設定預設寄件人。</translation>
     </message>
     <message>
         <source>寄件人地址为空！</source>
@@ -3055,7 +3055,7 @@
     </message>
     <message>
         <source>寄件人联系方式为空!</source>
-        <translation>寄件人聯繫方式為空!</translation>
+        <translation>寄件人聯絡方式為空!</translation>
     </message>
     <message>
         <source>收件人姓名为空。</source>
@@ -3067,7 +3067,7 @@
     </message>
     <message>
         <source>收件人联系方式为空。</source>
-        <translation>收件人聯繫方式為空。</translation>
+        <translation>收件人聯絡方式為空。</translation>
     </message>
     <message>
         <source>商品名为空。</source>
@@ -3163,11 +3163,11 @@
     </message>
     <message>
         <source>您的账号没有开启双人派送权限！</source>
-        <translation>您的賬號沒有開啟雙人派送權限！</translation>
+        <translation>您的帳號沒有開啟雙人派送權限！</translation>
     </message>
     <message>
         <source>您的账号没有开启预分配运单号权限！</source>
-        <translation>您的賬號沒有開啟預分配運單號權限！</translation>
+        <translation>您的帳號沒有開啟預分配運單號權限！</translation>
     </message>
     <message>
         <source>您所选的业务类型需要提供温区！</source>
@@ -3191,7 +3191,7 @@
     </message>
     <message>
         <source>无该月结卡号使用权限，请先确认该月结卡号已绑定并审核通过</source>
-        <translation>無該月結卡號使用權限，請先確認該月結卡號已綁定並審核通過</translation>
+        <translation>無該月結卡號使用權限，請先確認該月結卡號已繫結並稽核透過</translation>
     </message>
     <message>
         <source>无该月结卡号使用权限</source>
@@ -3203,11 +3203,11 @@
     </message>
     <message>
         <source>请设置或重新设置默认月结卡号!!!</source>
-        <translation>請設置或重新設置默認月結卡號!!!</translation>
+        <translation>請設定或重新設定預設月結卡號!!!</translation>
     </message>
     <message>
         <source>已去除生僻字或表情等无法保存的字符：%1</source>
-        <translation>已去除生僻字或表情等無法保存的字符：%1</translation>
+        <translation>已去除生僻字或表情等無法儲存的字元：%1</translation>
     </message>
     <message>
         <source>寄件人姓名长度不得大于50</source>
@@ -3231,11 +3231,11 @@
     </message>
     <message>
         <source>寄件人联系方式长度不得大于20!</source>
-        <translation>寄件人聯繫方式長度不得大於20!</translation>
+        <translation>寄件人聯絡方式長度不得大於20!</translation>
     </message>
     <message>
         <source>寄件人联系方式只包含（数字、空格、+、-、/）!</source>
-        <translation>寄件人聯繫方式只包含（數字、空格、+、-、/）!</translation>
+        <translation>寄件人聯絡方式只包含（數字、空格、+、-、/）!</translation>
     </message>
     <message>
         <source>寄件人邮政编码为空!</source>
@@ -3247,7 +3247,7 @@
     </message>
     <message>
         <source>寄件人邮政编码只包含（数字、英文字符、空格、-）!</source>
-        <translation>寄件人郵政編碼只包含（數字、英文字符、空格、-）!</translation>
+        <translation>寄件人郵政編碼只包含（數字、英文字元、空格、-）!</translation>
     </message>
     <message>
         <source>寄件人邮箱长度不得大于50!</source>
@@ -3263,7 +3263,7 @@
     </message>
     <message>
         <source>收件人姓名为空，请输入寄件人信息</source>
-        <translation>收件人姓名為空，請輸入寄件人信息</translation>
+        <translation>收件人姓名為空，請輸入寄件人資訊</translation>
     </message>
     <message>
         <source>收件人姓名长度不得大于50</source>
@@ -3283,15 +3283,15 @@
     </message>
     <message>
         <source>收件人联系方式为空!</source>
-        <translation>收件人聯繫方式為空!</translation>
+        <translation>收件人聯絡方式為空!</translation>
     </message>
     <message>
         <source>收件人联系方式长度不得大于20!</source>
-        <translation>收件人聯繫方式長度不得大於20!</translation>
+        <translation>收件人聯絡方式長度不得大於20!</translation>
     </message>
     <message>
         <source>收件人联系方式只包含（数字、空格、+、-、/）!</source>
-        <translation>收件人聯繫方式只包含（數字、空格、+、-、/）!</translation>
+        <translation>收件人聯絡方式只包含（數字、空格、+、-、/）!</translation>
     </message>
     <message>
         <source>收件人国家/地区不能为空!</source>
@@ -3311,7 +3311,7 @@
     </message>
     <message>
         <source>收件人邮政编码只包含（数字、英文字符、空格、-）!</source>
-        <translation>收件人郵政編碼只包含（數字、英文字符、空格、-）!</translation>
+        <translation>收件人郵政編碼只包含（數字、英文字元、空格、-）!</translation>
     </message>
     <message>
         <source>收件人邮箱不能为空!</source>
@@ -3351,7 +3351,7 @@
     </message>
     <message>
         <source>税金账户不能为空。</source>
-        <translation>稅金賬戶不能為空。</translation>
+        <translation>稅金帳戶不能為空。</translation>
     </message>
     <message>
         <source>签收确认错误，值必须为Y或N或不填</source>
@@ -3391,7 +3391,7 @@
     </message>
     <message>
         <source>我司台湾区接当地海关通知，2020年1月16日起，寄往该地区收方为当地户&lt;br&gt;籍个人的快件，未经实名认证委托将无法通关，请如实填写收方信息并告知&lt;br&gt;收方提前手机下载EZ WAY易利委APP实名认证！</source>
-        <translation>我司臺灣區接當地海關通知，2020年1月16日起，寄往該地區收方為當地戶&lt;br&gt;籍個人的快件，未經實名認證委託將無法通關，請如實填寫收方信息並告知&lt;br&gt;收方提前手機下載EZ WAY易利委APP實名認證！</translation>
+        <translation>我司台灣區接當地海關通知，2020年1月16日起，寄往該地區收方為當地戶&lt;br&gt;籍個人的快件，未經實名認證委託將無法通關，請如實填寫收方資訊並告知&lt;br&gt;收方提前手機下載EZ WAY易利委APP實名認證！</translation>
     </message>
 </context>
 <context>
@@ -3405,7 +3405,7 @@
     <name>OrderMerge</name>
     <message>
         <source>合单失败，保存数据异常！</source>
-        <translation>合單失敗，保存數據異常！</translation>
+        <translation>合單失敗，儲存資料異常！</translation>
     </message>
     <message>
         <source>收件人%1%2</source>
@@ -3413,7 +3413,7 @@
     </message>
     <message>
         <source>&lt;h4&gt;成功合单 %1 个收件人，合单信息已排列在最前。合单前如有选择增值服务，合单后请重新配置!&lt;/h4&gt;&lt;/br&gt;</source>
-        <translation>&lt;h4&gt;成功合單 %1 個收件人，合單信息已排列在最前。合單前如有選擇增值服務，合單後請重新配置!&lt;/h4&gt;&lt;/br&gt;</translation>
+        <translation>&lt;h4&gt;成功合單 %1 個收件人，合單資訊已排列在最前。合單前如有選擇增值服務，合單後請重新配置!&lt;/h4&gt;&lt;/br&gt;</translation>
     </message>
     <message>
         <source>%1、%2</source>
@@ -3472,11 +3472,11 @@
     </message>
     <message>
         <source>批量导入</source>
-        <translation>批量導入</translation>
+        <translation>批次匯入</translation>
     </message>
     <message>
         <source>小程序</source>
-        <translation>小程序</translation>
+        <translation>小程式</translation>
     </message>
     <message>
         <source>补打子单</source>
@@ -3492,15 +3492,15 @@
     </message>
     <message>
         <source>导出失败！</source>
-        <translation>導出失敗！</translation>
+        <translation>匯出失敗！</translation>
     </message>
     <message>
         <source>订单导出成功!</source>
-        <translation>訂單導出成功!</translation>
+        <translation>訂單匯出成功!</translation>
     </message>
     <message>
         <source>订单导出失败！</source>
-        <translation>訂單導出失敗！</translation>
+        <translation>訂單匯出失敗！</translation>
     </message>
 </context>
 <context>
@@ -3519,19 +3519,19 @@
     </message>
     <message>
         <source>保鲜服务仅支持寄付现结、寄付月结！</source>
-        <translation>保鮮服務僅支持寄付現結、寄付月結！</translation>
+        <translation>保鮮服務僅支援寄付現結、寄付月結！</translation>
     </message>
     <message>
         <source>港澳台件寄件人和收件人国家/地址不能同时为中国内地。</source>
-        <translation>港澳臺件寄件人和收件人國家/地址不能同時為中國內地。</translation>
+        <translation>港澳台件寄件人和收件人國家/地址不能同時為中國內地。</translation>
     </message>
     <message>
         <source>港澳台件包裹件数不能大于200件</source>
-        <translation>港澳臺件包裹件數不能大於200件</translation>
+        <translation>港澳台件包裹件數不能大於200件</translation>
     </message>
     <message>
         <source>大陆到台湾，保价付款方式不允许使用到付。</source>
-        <translation>大陸到臺灣，保價付款方式不允許使用到付。</translation>
+        <translation>大陸到台灣，保價付款方式不允許使用到付。</translation>
     </message>
     <message>
         <source>收件人证件号不能为空!</source>
@@ -3642,7 +3642,7 @@
     <name>PrintBillDialog</name>
     <message>
         <source>打印订单</source>
-        <translation>打印訂單</translation>
+        <translation>列印訂單</translation>
     </message>
     <message>
         <source>是否旋转180°</source>
@@ -3650,11 +3650,11 @@
     </message>
     <message>
         <source>是否校验打印机状态</source>
-        <translation>是否校驗打印機狀態</translation>
+        <translation>是否校驗印表機狀態</translation>
     </message>
     <message>
         <source>打印运单</source>
-        <translation>打印運單</translation>
+        <translation>列印運單</translation>
     </message>
     <message>
         <source>订单状态</source>
@@ -3662,7 +3662,7 @@
     </message>
     <message>
         <source>请选择打印机</source>
-        <translation>請選擇打印機</translation>
+        <translation>請選擇印表機</translation>
     </message>
     <message>
         <source>请选择模板</source>
@@ -3670,7 +3670,7 @@
     </message>
     <message>
         <source>打印机设置</source>
-        <translation>打印機設置</translation>
+        <translation>印表機設定</translation>
     </message>
     <message>
         <source>已选%1条订单，%2条获取运单号成功</source>
@@ -3678,11 +3678,11 @@
     </message>
     <message>
         <source>连接打印机失败， 请检查打印机是否正常工作!</source>
-        <translation>連接打印機失敗， 請檢查打印機是否正常工作!</translation>
+        <translation>連線印表機失敗， 請檢查印表機是否正常工作!</translation>
     </message>
     <message>
         <source>选择的面单类型不支持所选订单的打印，请调整后再试！</source>
-        <translation>選擇的面單類型不支持所選訂單的打印，請調整後再試！</translation>
+        <translation>選擇的面單類型不支援所選訂單的列印，請調整後再試！</translation>
     </message>
     <message>
         <source>提示</source>
@@ -3694,14 +3694,14 @@
     </message>
     <message>
         <source>打印机脱机状态, 请检查后重试!!</source>
-        <translation>打印機脫機狀態, 請檢查後重試!!</translation>
+        <translation>印表機離線狀態, 請檢查後重試!!</translation>
     </message>
 </context>
 <context>
     <name>PrintCountUpload</name>
     <message>
         <source>网络异常</source>
-        <translation>網絡異常</translation>
+        <translation>網路異常</translation>
     </message>
     <message>
         <source>确定</source>
@@ -3709,15 +3709,15 @@
     </message>
     <message>
         <source>网络异常，请稍后再试！</source>
-        <translation>網絡異常，請稍後再試！</translation>
+        <translation>網路異常，請稍後再試！</translation>
     </message>
     <message>
         <source>数据异常, 请稍后再试！</source>
-        <translation>數據異常, 請稍後再試！</translation>
+        <translation>資料異常, 請稍後再試！</translation>
     </message>
     <message>
         <source>数据同步失败, 请重试！</source>
-        <translation>數據同步失敗, 請重試！</translation>
+        <translation>資料同步失敗, 請重試！</translation>
     </message>
 </context>
 <context>
@@ -3744,7 +3744,7 @@
     </message>
     <message>
         <source>打印机类型</source>
-        <translation>打印機類型</translation>
+        <translation>印表機類型</translation>
     </message>
     <message>
         <source>下载</source>
@@ -3767,11 +3767,11 @@
     </message>
     <message>
         <source>导出成功！</source>
-        <translation>導出成功！</translation>
+        <translation>匯出成功！</translation>
     </message>
     <message>
         <source>导出失败！</source>
-        <translation>導出失敗！</translation>
+        <translation>匯出失敗！</translation>
     </message>
     <message>
         <source>确定</source>
@@ -4001,11 +4001,11 @@
     </message>
     <message>
         <source>使用A4纸打印</source>
-        <translation>使用A4紙打印</translation>
+        <translation>使用A4紙列印</translation>
     </message>
     <message>
         <source>不打印Logo</source>
-        <translation>不打印Logo</translation>
+        <translation>不列印Logo</translation>
     </message>
     <message>
         <source>简体版Logo</source>
@@ -4013,7 +4013,7 @@
     </message>
     <message>
         <source>繁体版Logo+台湾电话</source>
-        <translation>繁體版Logo+臺灣電話</translation>
+        <translation>繁體版Logo+台灣電話</translation>
     </message>
     <message>
         <source>繁体版Logo+%1电话</source>
@@ -4021,18 +4021,18 @@
     </message>
     <message>
         <source>繁体版Logo+不打印电话</source>
-        <translation>繁體版Logo+不打印電話</translation>
+        <translation>繁體版Logo+不列印電話</translation>
     </message>
 </context>
 <context>
     <name>PrintTheDelivery</name>
     <message>
         <source>批量导入</source>
-        <translation>批量導入</translation>
+        <translation>批次匯入</translation>
     </message>
     <message>
         <source>导入模板设置</source>
-        <translation>導入模板設置</translation>
+        <translation>匯入模板設定</translation>
     </message>
     <message>
         <source>标准模板下载</source>
@@ -4040,27 +4040,27 @@
     </message>
     <message>
         <source>港澳台+海外件标准模板下载</source>
-        <translation>港澳臺+海外件標準模板下載</translation>
+        <translation>港澳台+海外件標準模板下載</translation>
     </message>
     <message>
         <source>可将收寄件人信息相同的订单合并为子母单</source>
-        <translation>可將收寄件人信息相同的訂單合併為子母單</translation>
+        <translation>可將收寄件人資訊相同的訂單合併為子母單</translation>
     </message>
     <message>
         <source>请输入信息</source>
-        <translation>請輸入信息</translation>
+        <translation>請輸入資訊</translation>
     </message>
     <message>
         <source>搜索</source>
-        <translation>搜索</translation>
+        <translation>搜尋</translation>
     </message>
     <message>
         <source>可设置订单列表展示的信息与一页显示的订单数量</source>
-        <translation>可設置訂單列表展示的信息與一頁顯示的訂單數量</translation>
+        <translation>可設定訂單列表展示的資訊與一頁顯示的訂單數量</translation>
     </message>
     <message>
         <source>网络异常，请检查网络连接！</source>
-        <translation>網絡異常，請檢查網絡連接！</translation>
+        <translation>網路異常，請檢查網路連線！</translation>
     </message>
     <message>
         <source>验证码错误!</source>
@@ -4072,7 +4072,7 @@
     </message>
     <message>
         <source>抱歉,没有可以导出的订单!</source>
-        <translation>抱歉,沒有可以導出的訂單!</translation>
+        <translation>抱歉,沒有可以匯出的訂單!</translation>
     </message>
     <message>
         <source>确定</source>
@@ -4080,19 +4080,19 @@
     </message>
     <message>
         <source>内地件订单导出-</source>
-        <translation>內地件訂單導出-</translation>
+        <translation>內地件訂單匯出-</translation>
     </message>
     <message>
         <source>境外件订单导出-</source>
-        <translation>境外件訂單導出-</translation>
+        <translation>境外件訂單匯出-</translation>
     </message>
     <message>
         <source>连接失败或者网络异常，请检查网络后重试！</source>
-        <translation>連接失敗或者網絡異常，請檢查網絡後重試！</translation>
+        <translation>連線失敗或者網路異常，請檢查網路後重試！</translation>
     </message>
     <message>
         <source>下载链接为空！</source>
-        <translation>下載鏈接為空！</translation>
+        <translation>下載連結為空！</translation>
     </message>
     <message>
         <source>请选择多条未提交订单进行合并！</source>
@@ -4128,7 +4128,7 @@
     </message>
     <message>
         <source>账户选择</source>
-        <translation>賬戶選擇</translation>
+        <translation>帳戶選擇</translation>
     </message>
     <message>
         <source>%1(子母件共%2)</source>
@@ -4136,7 +4136,7 @@
     </message>
     <message>
         <source>已选:%1  未提交:%2  未打印:%3  已打印:%4(子母件共%6)  已撤销:%5(子母件共%7)</source>
-        <translation>已選:%1  未提交:%2  未打印:%3  已打印:%4(子母件共%6)  已撤銷:%5(子母件共%7)</translation>
+        <translation>已選:%1  未提交:%2  未列印:%3  已列印:%4(子母件共%6)  已撤銷:%5(子母件共%7)</translation>
     </message>
     <message>
         <source>全部</source>
@@ -4144,7 +4144,7 @@
     </message>
     <message>
         <source>本账号</source>
-        <translation>本賬號</translation>
+        <translation>本帳號</translation>
     </message>
     <message>
         <source>运单号</source>
@@ -4208,11 +4208,11 @@
     </message>
     <message>
         <source>未打印:</source>
-        <translation>未打印:</translation>
+        <translation>未列印:</translation>
     </message>
     <message>
         <source>已打印:</source>
-        <translation>已打印:</translation>
+        <translation>已列印:</translation>
     </message>
     <message>
         <source>已撤销:</source>
@@ -4224,7 +4224,7 @@
     </message>
     <message>
         <source>提交打印</source>
-        <translation>提交打印</translation>
+        <translation>提交列印</translation>
     </message>
     <message>
         <source>通知揽收</source>
@@ -4232,11 +4232,11 @@
     </message>
     <message>
         <source>导出</source>
-        <translation>導出</translation>
+        <translation>匯出</translation>
     </message>
     <message>
         <source>显示设置</source>
-        <translation>顯示設置</translation>
+        <translation>顯示設定</translation>
     </message>
     <message>
         <source>撤销订单</source>
@@ -4260,7 +4260,7 @@
     </message>
     <message>
         <source>打印历史</source>
-        <translation>打印歷史</translation>
+        <translation>列印歷史</translation>
     </message>
     <message>
         <source>境外件不能通知揽收，仅会通知选择的国内件!</source>
@@ -4284,7 +4284,7 @@
     </message>
     <message>
         <source>内地件和港澳台件可以取消，境外件不能撤销！</source>
-        <translation>內地件和港澳臺件可以取消，境外件不能撤銷！</translation>
+        <translation>內地件和港澳台件可以取消，境外件不能撤銷！</translation>
     </message>
     <message>
         <source>取消</source>
@@ -4312,7 +4312,7 @@
     </message>
     <message>
         <source>删除已撤销订单失败：本地数据删除失败！</source>
-        <translation>刪除已撤銷訂單失敗：本地數據刪除失敗！</translation>
+        <translation>刪除已撤銷訂單失敗：本地資料刪除失敗！</translation>
     </message>
     <message>
         <source>删除已撤销订单成功！</source>
@@ -4348,7 +4348,7 @@
     </message>
     <message>
         <source>感谢您选择dozev次晨业务，高铁不等人，请您尽快打印快递单，是否马上提交打印并通知收派员上门取件</source>
-        <translation>感謝您選擇dozev次晨業務，高鐵不等人，請您儘快打印快遞單，是否馬上提交打印並通知收派員上門取件</translation>
+        <translation>感謝您選擇dozev次晨業務，高鐵不等人，請您儘快列印快遞單，是否馬上提交列印並通知收派員上門取件</translation>
     </message>
     <message>
         <source>更新省份编组成功！</source>
@@ -4360,15 +4360,15 @@
     </message>
     <message>
         <source>保存文件</source>
-        <translation>保存文件</translation>
+        <translation>儲存文件</translation>
     </message>
     <message>
         <source>保存文件失败，请选择其他位置！</source>
-        <translation>保存文件失敗，請選擇其他位置！</translation>
+        <translation>儲存文件失敗，請選擇其他位置！</translation>
     </message>
     <message>
         <source>%1 条订单信息复制成功！</source>
-        <translation>%1 條訂單信息複製成功！</translation>
+        <translation>%1 條訂單資訊複製成功！</translation>
     </message>
     <message>
         <source>订单查询结果不完整，请重新查询！</source>
@@ -4376,15 +4376,15 @@
     </message>
     <message>
         <source>保存查询到的订单失败！</source>
-        <translation>保存查詢到的訂單失敗！</translation>
+        <translation>儲存查詢到的訂單失敗！</translation>
     </message>
     <message>
         <source>已撤销的订单不能打印，请去掉已撤销订单后重试！</source>
-        <translation>已撤銷的訂單不能打印，請去掉已撤銷訂單後重試！</translation>
+        <translation>已撤銷的訂單不能列印，請去掉已撤銷訂單後重試！</translation>
     </message>
     <message>
         <source>您还没有设置面单模板，是否前往设置？</source>
-        <translation>您還沒有設置面單模板，是否前往設置？</translation>
+        <translation>您還沒有設定面單模板，是否前往設定？</translation>
     </message>
     <message>
         <source>否</source>
@@ -4400,7 +4400,7 @@
     </message>
     <message>
         <source>保存订单提交状态失败，订单未提交，请重试！</source>
-        <translation>保存訂單提交狀態失敗，訂單未提交，請重試！</translation>
+        <translation>儲存訂單提交狀態失敗，訂單未提交，請重試！</translation>
     </message>
     <message>
         <source>有%1单订单上次提交后没有收到结果，可能已经生成运单，重新提交可能重复下单。建议先查询订单确认。是否仍要重新提交？</source>
@@ -4423,11 +4423,11 @@
     <name>ProblemWdt</name>
     <message>
         <source>请输入关键字进行搜索。</source>
-        <translation>請輸入關鍵字進行搜索。</translation>
+        <translation>請輸入關鍵字進行搜尋。</translation>
     </message>
     <message>
         <source>搜索</source>
-        <translation>搜索</translation>
+        <translation>搜尋</translation>
     </message>
     <message>
         <source>更多</source>
@@ -4435,11 +4435,11 @@
     </message>
     <message>
         <source>搜索中...</source>
-        <translation>搜索中...</translation>
+        <translation>搜尋中...</translation>
     </message>
     <message>
         <source>网络连接失败!</source>
-        <translation>網絡連接失敗!</translation>
+        <translation>網路連線失敗!</translation>
     </message>
     <message>
         <source>超时!</source>
@@ -4450,15 +4450,15 @@
     <name>QCheckPrintResult</name>
     <message>
         <source>打印核对</source>
-        <translation>打印核對</translation>
+        <translation>列印核對</translation>
     </message>
     <message>
         <source>本次将共打印&lt;b style=&apos;color:red&apos;&gt;%1&lt;/b&gt;张面单，包括已&lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;个母单，&lt;b style=&apos;color:red&apos;&gt;%3&lt;/b&gt;个子单，&lt;b style=&apos;color:red&apos;&gt;%4&lt;/b&gt;个回单，&lt;b style=&apos;color:red&apos;&gt;%5&lt;/b&gt;张发票&lt;br&gt;温馨提示：您可通过查看面单最上方的打印标签，快速核对是否漏单或者打印顺序错乱。</source>
-        <translation>本次將共打印&lt;b style=&apos;color:red&apos;&gt;%1&lt;/b&gt;張面單，包括已&lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;個母單，&lt;b style=&apos;color:red&apos;&gt;%3&lt;/b&gt;個子單，&lt;b style=&apos;color:red&apos;&gt;%4&lt;/b&gt;個回單，&lt;b style=&apos;color:red&apos;&gt;%5&lt;/b&gt;張發票&lt;br&gt;溫馨提示：您可通過查看面單最上方的打印標籤，快速核對是否漏單或者打印順序錯亂。</translation>
+        <translation>本次將共列印&lt;b style=&apos;color:red&apos;&gt;%1&lt;/b&gt;張面單，包括已&lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;個母單，&lt;b style=&apos;color:red&apos;&gt;%3&lt;/b&gt;個子單，&lt;b style=&apos;color:red&apos;&gt;%4&lt;/b&gt;個回單，&lt;b style=&apos;color:red&apos;&gt;%5&lt;/b&gt;張發票&lt;br&gt;溫馨提示：您可透過檢視面單最上方的列印標籤，快速核對是否漏單或者列印順序錯亂。</translation>
     </message>
     <message>
         <source>导出本次打印订单</source>
-        <translation>導出本次打印訂單</translation>
+        <translation>匯出本次列印訂單</translation>
     </message>
     <message>
         <source>核对完成</source>
@@ -4466,11 +4466,11 @@
     </message>
     <message>
         <source>打印顺序</source>
-        <translation>打印順序</translation>
+        <translation>列印順序</translation>
     </message>
     <message>
         <source>打印标签</source>
-        <translation>打印標籤</translation>
+        <translation>列印標籤</translation>
     </message>
     <message>
         <source>运单号</source>
@@ -4498,7 +4498,7 @@
     </message>
     <message>
         <source>打印时间</source>
-        <translation>打印時間</translation>
+        <translation>列印時間</translation>
     </message>
 </context>
 <context>
@@ -4516,7 +4516,7 @@
     <name>QDestinationProvinceWidget</name>
     <message>
         <source>添加编组</source>
-        <translation>添加編組</translation>
+        <translation>新增編組</translation>
     </message>
     <message>
         <source>关闭</source>
@@ -4628,7 +4628,7 @@
     </message>
     <message>
         <source>台湾省</source>
-        <translation>臺灣省</translation>
+        <translation>台灣省</translation>
     </message>
     <message>
         <source>内蒙古自治区</source>
@@ -4680,11 +4680,11 @@
     </message>
     <message>
         <source>添加</source>
-        <translation>添加</translation>
+        <translation>新增</translation>
     </message>
     <message>
         <source>请至少输入一个字符！</source>
-        <translation>請至少輸入一個字符！</translation>
+        <translation>請至少輸入一個字元！</translation>
     </message>
     <message>
         <source>编组名称不能包含“:”或“;”！</source>
@@ -4745,7 +4745,7 @@
     </message>
     <message>
         <source>搜索</source>
-        <translation>搜索</translation>
+        <translation>搜尋</translation>
     </message>
     <message>
         <source>确定</source>
@@ -4753,7 +4753,7 @@
     </message>
     <message>
         <source>温馨提示:默认展示三天内变更记录,可自行选择时间段查询更多!</source>
-        <translation>溫馨提示:默認展示三天內變更記錄,可自行選擇時間段查詢更多!</translation>
+        <translation>溫馨提示:預設展示三天內變更記錄,可自行選擇時間段查詢更多!</translation>
     </message>
     <message>
         <source>撤销</source>
@@ -4761,7 +4761,7 @@
     </message>
     <message>
         <source>导出</source>
-        <translation>導出</translation>
+        <translation>匯出</translation>
     </message>
     <message>
         <source>变更时间: </source>
@@ -4785,7 +4785,7 @@
     </message>
     <message>
         <source>连接失败或者网络异常，请检查网络后重试！</source>
-        <translation>連接失敗或者網絡異常，請檢查網絡後重試！</translation>
+        <translation>連線失敗或者網路異常，請檢查網路後重試！</translation>
     </message>
     <message>
         <source>运单号</source>
@@ -4837,11 +4837,11 @@
     </message>
     <message>
         <source>导出成功！</source>
-        <translation>導出成功！</translation>
+        <translation>匯出成功！</translation>
     </message>
     <message>
         <source>导出失败！</source>
-        <translation>導出失敗！</translation>
+        <translation>匯出失敗！</translation>
     </message>
     <message>
         <source>序号</source>
@@ -4868,11 +4868,11 @@
     <name>QKXChangePwd</name>
     <message>
         <source>账户升级</source>
-        <translation>賬戶升級</translation>
+        <translation>帳戶升級</translation>
     </message>
     <message>
         <source>检测到您的账号在凌途以下平台设置不同密码，&lt;br&gt;由于凌途账号已经进行的全面升级，选择升级后此平台的账户和密码将会作为统一登录凭证。</source>
-        <translation>檢測到您的賬號在凌途以下平臺設置不同密碼，&lt;br&gt;由於凌途賬號已經進行的全面升級，選擇升級後此平臺的賬戶和密碼將會作為統一登錄憑證。</translation>
+        <translation>檢測到您的帳號在凌途以下平台設定不同密碼，&lt;br&gt;由於凌途帳號已經進行的全面升級，選擇升級後此平台的帳戶和密碼將會作為統一登入憑證。</translation>
     </message>
     <message>
         <source>&lt;p style=&apos;color: gray&apos;&gt;密码统一&lt;/p&gt;</source>
@@ -4892,7 +4892,7 @@
     </message>
     <message>
         <source>网络异常！</source>
-        <translation>網絡異常！</translation>
+        <translation>網路異常！</translation>
     </message>
     <message>
         <source>确定</source>
@@ -4904,7 +4904,7 @@
     </message>
     <message>
         <source>连接失败或者网络异常，请检查网络后重试！</source>
-        <translation>連接失敗或者網絡異常，請檢查網絡後重試！</translation>
+        <translation>連線失敗或者網路異常，請檢查網路後重試！</translation>
     </message>
 </context>
 <context>
@@ -4931,15 +4931,15 @@
     </message>
     <message>
         <source> 3.月结账户提交成功后费用计入下期月结账单中.</source>
-        <translation> 3.月結賬戶提交成功後費用計入下期月結賬單中.</translation>
+        <translation> 3.月結帳戶提交成功後費用計入下期月結帳單中.</translation>
     </message>
     <message>
         <source> 1.贵司为凌途公司签订的协议用户,退回费用按原单费用收取;</source>
-        <translation> 1.貴司為凌途公司簽訂的協議用戶,退回費用按原單費用收取;</translation>
+        <translation> 1.貴司為凌途公司簽訂的協議使用者,退回費用按原單費用收取;</translation>
     </message>
     <message>
         <source> 2.提交成功后服务费用计入下期月结账单中.</source>
-        <translation> 2.提交成功後服務費用計入下期月結賬單中.</translation>
+        <translation> 2.提交成功後服務費用計入下期月結帳單中.</translation>
     </message>
     <message>
         <source>       转寄申请提交后可在变更记录表里撤销!</source>
@@ -5006,19 +5006,19 @@
     </message>
     <message>
         <source>保存</source>
-        <translation>保存</translation>
+        <translation>儲存</translation>
     </message>
     <message>
         <source>&lt;b style=&apos;color:red&apos;&gt;只支持有灰色字体区域定义，点击控件后可以选择字体粗细和大小。&lt;/b&gt;</source>
-        <translation>&lt;b style=&apos;color:red&apos;&gt;只支持有灰色字體區域定義，點擊控件後可以選擇字體粗細和大小。&lt;/b&gt;</translation>
+        <translation>&lt;b style=&apos;color:red&apos;&gt;只支援有灰色字型區域定義，點選控制元件後可以選擇字型粗細和大小。&lt;/b&gt;</translation>
     </message>
     <message>
         <source>字体粗细:</source>
-        <translation>字體粗細:</translation>
+        <translation>字型粗細:</translation>
     </message>
     <message>
         <source>字体大小:</source>
-        <translation>字體大小:</translation>
+        <translation>字型大小:</translation>
     </message>
     <message>
         <source>正常</source>
@@ -5030,11 +5030,11 @@
     </message>
     <message>
         <source>打印数据只能在指定的位置，三联数据只能放在第三联！</source>
-        <translation>打印數據只能在指定的位置，三聯數據只能放在第三聯！</translation>
+        <translation>列印資料只能在指定的位置，三聯資料只能放在第三聯！</translation>
     </message>
     <message>
         <source>打印数据超出可选范围！</source>
-        <translation>打印數據超出可選範圍！</translation>
+        <translation>列印資料超出可選範圍！</translation>
     </message>
     <message>
         <source>提示</source>
@@ -5122,7 +5122,7 @@
     </message>
     <message>
         <source>月结账号</source>
-        <translation>月結賬號</translation>
+        <translation>月結帳號</translation>
     </message>
     <message>
         <source>签回单号</source>
@@ -5162,7 +5162,7 @@
     </message>
     <message>
         <source>物品信息</source>
-        <translation>物品信息</translation>
+        <translation>物品資訊</translation>
     </message>
     <message>
         <source>增值服务</source>
@@ -5182,11 +5182,11 @@
     </message>
     <message>
         <source>图标区不可定义</source>
-        <translation>圖標區不可定義</translation>
+        <translation>圖示區不可定義</translation>
     </message>
     <message>
         <source>订单信息</source>
-        <translation>訂單信息</translation>
+        <translation>訂單資訊</translation>
     </message>
 </context>
 <context>
@@ -5241,7 +5241,7 @@
     </message>
     <message>
         <source>导出</source>
-        <translation>導出</translation>
+        <translation>匯出</translation>
     </message>
     <message>
         <source>全部</source>
@@ -5253,7 +5253,7 @@
     </message>
     <message>
         <source>默认重量</source>
-        <translation>默認重量</translation>
+        <translation>預設重量</translation>
     </message>
     <message>
         <source>手工录入</source>
@@ -5373,7 +5373,7 @@
     </message>
     <message>
         <source>服务器数据异常。</source>
-        <translation>服務器數據異常。</translation>
+        <translation>伺服器資料異常。</translation>
     </message>
     <message>
         <source>请输入运单号进行查询！</source>
@@ -5381,62 +5381,62 @@
     </message>
     <message>
         <source>已提交成功的数据不能再次提交！</source>
-        <translation>已提交成功的數據不能再次提交！</translation>
+        <translation>已提交成功的資料不能再次提交！</translation>
     </message>
     <message>
         <source>请选择未提交或者称重失败的数据进行提交！</source>
-        <translation>請選擇未提交或者稱重失敗的數據進行提交！</translation>
+        <translation>請選擇未提交或者稱重失敗的資料進行提交！</translation>
     </message>
     <message>
         <source>已提交成功的数据不能编辑！</source>
-        <translation>已提交成功的數據不能編輯！</translation>
+        <translation>已提交成功的資料不能編輯！</translation>
     </message>
     <message>
         <source>请选择未提交或者提交失败的数据！</source>
-        <translation>請選擇未提交或者提交失敗的數據！</translation>
+        <translation>請選擇未提交或者提交失敗的資料！</translation>
     </message>
     <message>
         <source>请选择一条未提交或者提交失败的数据！</source>
-        <translation>請選擇一條未提交或者提交失敗的數據！</translation>
+        <translation>請選擇一條未提交或者提交失敗的資料！</translation>
     </message>
     <message>
         <source>已提交的数据不能删除！</source>
-        <translation>已提交的數據不能刪除！</translation>
+        <translation>已提交的資料不能刪除！</translation>
     </message>
     <message>
         <source>请选择未提交的数据！</source>
-        <translation>請選擇未提交的數據！</translation>
+        <translation>請選擇未提交的資料！</translation>
     </message>
     <message>
         <source>确定删除%1条数据？</source>
-        <translation>確定刪除%1條數據？</translation>
+        <translation>確定刪除%1條資料？</translation>
     </message>
     <message>
         <source>没有数据可以导出！</source>
-        <translation>沒有數據可以導出！</translation>
+        <translation>沒有資料可以匯出！</translation>
     </message>
     <message>
         <source>称重数据-</source>
-        <translation>稱重數據-</translation>
+        <translation>稱重資料-</translation>
     </message>
     <message>
         <source>称重信息导出成功!</source>
-        <translation>稱重信息導出成功!</translation>
+        <translation>稱重資訊匯出成功!</translation>
     </message>
     <message>
         <source>称重信息导出失败！</source>
-        <translation>稱重信息導出失敗！</translation>
+        <translation>稱重資訊匯出失敗！</translation>
     </message>
     <message>
         <source>称重导出</source>
-        <translation>稱重導出</translation>
+        <translation>稱重匯出</translation>
     </message>
 </context>
 <context>
     <name>QKXDataReviewEdit</name>
     <message>
         <source>修改信息</source>
-        <translation>修改信息</translation>
+        <translation>修改資訊</translation>
     </message>
     <message>
         <source>轻抛称重</source>
@@ -5448,11 +5448,11 @@
     </message>
     <message>
         <source>保存</source>
-        <translation>保存</translation>
+        <translation>儲存</translation>
     </message>
     <message>
         <source>保存并提交</source>
-        <translation>保存並提交</translation>
+        <translation>儲存並提交</translation>
     </message>
     <message>
         <source>长(cm)</source>
@@ -5523,11 +5523,11 @@
     </message>
     <message>
         <source>1.证件信息需与收件人信息保持一致;</source>
-        <translation>1.證件信息需與收件人信息保持一致;</translation>
+        <translation>1.證件資訊需與收件人資訊保持一致;</translation>
     </message>
     <message>
         <source>2.每张证件图片小于2MB, 图片信息清晰可见;</source>
-        <translation>2.每張證件圖片小於2MB, 圖片信息清晰可見;</translation>
+        <translation>2.每張證件圖片小於2MB, 圖片資訊清晰可見;</translation>
     </message>
     <message>
         <source>3.图片格式必须是jpg, png, gif其中一种;</source>
@@ -5543,7 +5543,7 @@
     </message>
     <message>
         <source>(1)正反面独立:请以运单号或者姓名+手机号命名, 正反面以后缀添加-1, -2区别，</source>
-        <translation>(1)正反面獨立:請以運單號或者姓名+手機號命名, 正反面以後綴添加-1, -2區別，</translation>
+        <translation>(1)正反面獨立:請以運單號或者姓名+手機號命名, 正反面以後綴新增-1, -2區別，</translation>
     </message>
     <message>
         <source>例如：764591589223-1, 764591589223-2, 或者王某某+16123456789-1, 王某某+16123456789-2;</source>
@@ -5566,15 +5566,15 @@
     <name>QKXHideInfo</name>
     <message>
         <source>面单隐藏信息设置(&lt;font color=red&gt;请勾选需要隐藏的信息，勾选表示不打印于面单上&lt;/font&gt;)</source>
-        <translation>面單隱藏信息設置(&lt;font color=red&gt;請勾選需要隱藏的信息，勾選表示不打印於面單上&lt;/font&gt;)</translation>
+        <translation>面單隱藏資訊設定(&lt;font color=red&gt;請勾選需要隱藏的資訊，勾選表示不列印於面單上&lt;/font&gt;)</translation>
     </message>
     <message>
         <source>基础信息</source>
-        <translation>基礎信息</translation>
+        <translation>基礎資訊</translation>
     </message>
     <message>
         <source>费用信息</source>
-        <translation>費用信息</translation>
+        <translation>費用資訊</translation>
     </message>
     <message>
         <source>A4相关</source>
@@ -5590,9 +5590,9 @@
 2、为保证信息安全，代收金额和保价金额将只打印于三联存根联上。
 3、因打印空间有限，若选择字段过多超过可容纳范围，将根据实际情况截取打印。</source>
         <translation>溫馨提示：
-1、付款方式為到付時，寄方寄件信息將不隱藏。
-2、為保證信息安全，代收金額和保價金額將只打印於三聯存根聯上。
-3、因打印空間有限，若選擇字段過多超過可容納範圍，將根據實際情況截取打印。</translation>
+1、付款方式為到付時，寄方寄件資訊將不隱藏。
+2、為保證資訊安全，代收金額和保價金額將只列印於三聯存根聯上。
+3、因列印空間有限，若選擇欄位過多超過可容納範圍，將根據實際情況擷取列印。</translation>
     </message>
     <message>
         <source>已签署《免责协议》,将直接在面单上显示寄件人电话。</source>
@@ -5608,7 +5608,7 @@
     </message>
     <message>
         <source>是否保存此面单信息？</source>
-        <translation>是否保存此面單信息？</translation>
+        <translation>是否儲存此面單資訊？</translation>
     </message>
     <message>
         <source>取消</source>
@@ -5667,7 +5667,7 @@
     </message>
     <message>
         <source>批量上传</source>
-        <translation>批量上傳</translation>
+        <translation>批次上傳</translation>
     </message>
     <message>
         <source>上传状态</source>
@@ -5723,7 +5723,7 @@
     </message>
     <message>
         <source>服务器数据异常。</source>
-        <translation>服務器數據異常。</translation>
+        <translation>伺服器資料異常。</translation>
     </message>
     <message>
         <source>取消</source>
@@ -5758,11 +5758,11 @@
     <name>QKXInfoWrite</name>
     <message>
         <source>填写转寄信息</source>
-        <translation>填寫轉寄信息</translation>
+        <translation>填寫轉寄資訊</translation>
     </message>
     <message>
         <source>填写退回信息</source>
-        <translation>填寫退回信息</translation>
+        <translation>填寫退回資訊</translation>
     </message>
     <message>
         <source>付款方式：</source>
@@ -5774,7 +5774,7 @@
     </message>
     <message>
         <source>商品信息：</source>
-        <translation>商品信息：</translation>
+        <translation>商品資訊：</translation>
     </message>
     <message>
         <source>收件人姓名：</source>
@@ -5782,7 +5782,7 @@
     </message>
     <message>
         <source>联系电话：</source>
-        <translation>聯繫電話：</translation>
+        <translation>聯絡電話：</translation>
     </message>
     <message>
         <source>提交</source>
@@ -5834,7 +5834,7 @@
     </message>
     <message>
         <source>网络异常！</source>
-        <translation>網絡異常！</translation>
+        <translation>網路異常！</translation>
     </message>
     <message>
         <source>错误</source>
@@ -5842,7 +5842,7 @@
     </message>
     <message>
         <source>连接失败或者网络异常，请检查网络后重试！</source>
-        <translation>連接失敗或者網絡異常，請檢查網絡後重試！</translation>
+        <translation>連線失敗或者網路異常，請檢查網路後重試！</translation>
     </message>
     <message>
         <source>（不可更改）</source>
@@ -5970,7 +5970,7 @@
     </message>
     <message>
         <source>寄方联系方式</source>
-        <translation>寄方聯繫方式</translation>
+        <translation>寄方聯絡方式</translation>
     </message>
     <message>
         <source>寄方国家/地区</source>
@@ -5986,7 +5986,7 @@
     </message>
     <message>
         <source>收方联系方式</source>
-        <translation>收方聯繫方式</translation>
+        <translation>收方聯絡方式</translation>
     </message>
     <message>
         <source>收方国家/地区</source>
@@ -6046,7 +6046,7 @@
     </message>
     <message>
         <source>税金账号</source>
-        <translation>稅金賬號</translation>
+        <translation>稅金帳號</translation>
     </message>
     <message>
         <source>条件必填</source>
@@ -6238,7 +6238,7 @@
     </message>
     <message>
         <source>默认值</source>
-        <translation>默認值</translation>
+        <translation>預設值</translation>
     </message>
     <message>
         <source>提示</source>
@@ -6355,7 +6355,7 @@
     </message>
     <message>
         <source>串口号:</source>
-        <translation>串口號:</translation>
+        <translation>串列埠號:</translation>
     </message>
     <message>
         <source>称重方式:</source>
@@ -6371,7 +6371,7 @@
     </message>
     <message>
         <source>请用逗号或者空格隔开,回车添加到列表</source>
-        <translation>請用逗號或者空格隔開,回車添加到列表</translation>
+        <translation>請用逗號或者空格隔開,回車新增到列表</translation>
     </message>
     <message>
         <source>序号</source>
@@ -6391,7 +6391,7 @@
     </message>
     <message>
         <source>默认</source>
-        <translation>默認</translation>
+        <translation>預設</translation>
     </message>
     <message>
         <source>选择</source>
@@ -6455,7 +6455,7 @@
     </message>
     <message>
         <source>默认重量</source>
-        <translation>默認重量</translation>
+        <translation>預設重量</translation>
     </message>
     <message>
         <source>手工录入</source>
@@ -6507,11 +6507,11 @@
     </message>
     <message>
         <source>串口打开失败！</source>
-        <translation>串口打開失敗！</translation>
+        <translation>串列埠開啟失敗！</translation>
     </message>
     <message>
         <source>电子秤串口已断开，请检查连接后重新选择串口号！</source>
-        <translation>電子秤串口已斷開，請檢查連接後重新選擇串口號！</translation>
+        <translation>電子秤串列埠已斷開，請檢查連線後重新選擇串列埠號！</translation>
     </message>
     <message>
         <source>长宽高之一不能为空或者体积不为空！</source>
@@ -6527,15 +6527,15 @@
     </message>
     <message>
         <source>默认重量不能为空！</source>
-        <translation>默認重量不能為空！</translation>
+        <translation>預設重量不能為空！</translation>
     </message>
     <message>
         <source>需要将长宽高设为默认！</source>
-        <translation>需要將長寬高設為默認！</translation>
+        <translation>需要將長寬高設為預設！</translation>
     </message>
     <message>
         <source>请选择串口号！</source>
-        <translation>請選擇串口號！</translation>
+        <translation>請選擇串列埠號！</translation>
     </message>
     <message>
         <source>提示</source>
@@ -6563,7 +6563,7 @@
     </message>
     <message>
         <source>没有读取到数据。</source>
-        <translation>沒有讀取到數據。</translation>
+        <translation>沒有讀取到資料。</translation>
     </message>
     <message>
         <source>运单号不能为空。</source>
@@ -6575,11 +6575,11 @@
     </message>
     <message>
         <source>服务器数据异常。</source>
-        <translation>服務器數據異常。</translation>
+        <translation>伺服器資料異常。</translation>
     </message>
     <message>
         <source>%1已经添加到列表，不能重复添加!</source>
-        <translation>%1已經添加到列表，不能重複添加!</translation>
+        <translation>%1已經新增到列表，不能重複新增!</translation>
     </message>
 </context>
 <context>
@@ -6649,7 +6649,7 @@
     </message>
     <message>
         <source>最多可输入100字符</source>
-        <translation>最多可輸入100字符</translation>
+        <translation>最多可輸入100字元</translation>
     </message>
     <message>
         <source>取消</source>
@@ -6657,7 +6657,7 @@
     </message>
     <message>
         <source>保存</source>
-        <translation>保存</translation>
+        <translation>儲存</translation>
     </message>
     <message>
         <source>备注:</source>
@@ -6685,7 +6685,7 @@
     </message>
     <message>
         <source>最多输入100字符！</source>
-        <translation>最多輸入100字符！</translation>
+        <translation>最多輸入100字元！</translation>
     </message>
 </context>
 <context>
@@ -6704,7 +6704,7 @@
     </message>
     <message>
         <source>数据审核</source>
-        <translation>數據審核</translation>
+        <translation>資料稽核</translation>
     </message>
     <message>
         <source>业务维护</source>
@@ -6730,11 +6730,11 @@
     </message>
     <message>
         <source>手机绑定</source>
-        <translation>手機綁定</translation>
+        <translation>手機繫結</translation>
     </message>
     <message>
         <source>检测到该账户下没有绑定手机号，请您绑定手机号！</source>
-        <translation>檢測到該賬戶下沒有綁定手機號，請您綁定手機號！</translation>
+        <translation>檢測到該帳戶下沒有繫結手機號，請您繫結手機號！</translation>
     </message>
     <message>
         <source>请输入手机号</source>
@@ -6758,7 +6758,7 @@
     </message>
     <message>
         <source>未绑定手机号，无法登录，程序即将退出！</source>
-        <translation>未綁定手機號，無法登錄，程序即將退出！</translation>
+        <translation>未繫結手機號，無法登入，程式即將退出！</translation>
     </message>
     <message>
         <source>错误</source>
@@ -6774,11 +6774,11 @@
     </message>
     <message>
         <source>网络异常！</source>
-        <translation>網絡異常！</translation>
+        <translation>網路異常！</translation>
     </message>
     <message>
         <source>网络异常，请检查网络连接。</source>
-        <translation>網絡異常，請檢查網絡連接。</translation>
+        <translation>網路異常，請檢查網路連線。</translation>
     </message>
 </context>
 <context>
@@ -6797,7 +6797,7 @@
     </message>
     <message>
         <source>下载结束，%1 张图片未能保存！</source>
-        <translation>下載結束，%1 張圖片未能保存！</translation>
+        <translation>下載結束，%1 張圖片未能儲存！</translation>
     </message>
     <message>
         <source>选择目录</source>
@@ -6805,14 +6805,14 @@
     </message>
     <message>
         <source>未选择保存文件夹，无法下载！</source>
-        <translation>未選擇保存文件夾，無法下載！</translation>
+        <translation>未選擇儲存資料夾，無法下載！</translation>
     </message>
 </context>
 <context>
     <name>QKXviewPhotosWidget</name>
     <message>
         <source>图片查看</source>
-        <translation>圖片查看</translation>
+        <translation>圖片檢視</translation>
     </message>
     <message>
         <source>运单号：</source>
@@ -6846,7 +6846,7 @@
     <name>QNewProbleWdt</name>
     <message>
         <source>点击此处反馈问题/查看问题处理情况</source>
-        <translation>點擊此處反饋問題/查看問題處理情況</translation>
+        <translation>點選此處反饋問題/檢視問題處理情況</translation>
     </message>
     <message>
         <source>提示</source>
@@ -6854,7 +6854,7 @@
     </message>
     <message>
         <source>网络连接错误!</source>
-        <translation>網絡連接錯誤!</translation>
+        <translation>網路連線錯誤!</translation>
     </message>
     <message>
         <source>确定</source>
@@ -6862,14 +6862,14 @@
     </message>
     <message>
         <source>网络连接超时!</source>
-        <translation>網絡連接超時!</translation>
+        <translation>網路連線超時!</translation>
     </message>
 </context>
 <context>
     <name>QOperationLogWidget</name>
     <message>
         <source>最近100条用户操作日志</source>
-        <translation>最近100條用戶操作日誌</translation>
+        <translation>最近100條使用者操作日誌</translation>
     </message>
 </context>
 <context>
@@ -6896,7 +6896,7 @@
     </message>
     <message>
         <source>创建时间</source>
-        <translation>創建時間</translation>
+        <translation>建立時間</translation>
     </message>
     <message>
         <source>收件人电话</source>
@@ -6920,7 +6920,7 @@
     </message>
     <message>
         <source>打印状态</source>
-        <translation>打印狀態</translation>
+        <translation>列印狀態</translation>
     </message>
     <message>
         <source>订单来源</source>
@@ -6928,7 +6928,7 @@
     </message>
     <message>
         <source>打印时间</source>
-        <translation>打印時間</translation>
+        <translation>列印時間</translation>
     </message>
     <message>
         <source>收件地区</source>
@@ -7008,19 +7008,19 @@
     </message>
     <message>
         <source>未打印</source>
-        <translation>未打印</translation>
+        <translation>未列印</translation>
     </message>
     <message>
         <source>已打印</source>
-        <translation>已打印</translation>
+        <translation>已列印</translation>
     </message>
     <message>
         <source>手工创建</source>
-        <translation>手工創建</translation>
+        <translation>手工建立</translation>
     </message>
     <message>
         <source>批量导入</source>
-        <translation>批量導入</translation>
+        <translation>批次匯入</translation>
     </message>
     <message>
         <source>保价</source>
@@ -7039,19 +7039,19 @@
     <name>QPrintHistoryWdt</name>
     <message>
         <source>打印核对</source>
-        <translation>打印核對</translation>
+        <translation>列印核對</translation>
     </message>
     <message>
         <source>为方便你核对，打印历史将保留最近50次打印记录。</source>
-        <translation>為方便你核對，打印歷史將保留最近50次打印記錄。</translation>
+        <translation>為方便你核對，列印歷史將保留最近50次列印記錄。</translation>
     </message>
     <message>
         <source>查看</source>
-        <translation>查看</translation>
+        <translation>檢視</translation>
     </message>
     <message>
         <source>导出</source>
-        <translation>導出</translation>
+        <translation>匯出</translation>
     </message>
     <message>
         <source>序号</source>
@@ -7059,11 +7059,11 @@
     </message>
     <message>
         <source>打印时间</source>
-        <translation>打印時間</translation>
+        <translation>列印時間</translation>
     </message>
     <message>
         <source>打印数量</source>
-        <translation>打印數量</translation>
+        <translation>列印數量</translation>
     </message>
     <message>
         <source>子母件数</source>
@@ -7120,7 +7120,7 @@
     </message>
     <message>
         <source>		 账号激活</source>
-        <translation>		 賬號激活</translation>
+        <translation>		 帳號啟用</translation>
     </message>
     <message>
         <source>输入新密码:</source>
@@ -7154,7 +7154,7 @@
     <name>ReceiverAbstractWidget</name>
     <message>
         <source>收件人信息</source>
-        <translation>收件人信息</translation>
+        <translation>收件人資訊</translation>
     </message>
     <message>
         <source>新增收件人</source>
@@ -7178,7 +7178,7 @@
     </message>
     <message>
         <source>已添加收件人 (%1 人)</source>
-        <translation>已添加收件人 (%1 人)</translation>
+        <translation>已新增收件人 (%1 人)</translation>
     </message>
 </context>
 <context>
@@ -7225,7 +7225,7 @@
     </message>
     <message>
         <source>添加</source>
-        <translation>添加</translation>
+        <translation>新增</translation>
     </message>
 </context>
 <context>
@@ -7240,7 +7240,7 @@
     </message>
     <message>
         <source>联系方式</source>
-        <translation>聯繫方式</translation>
+        <translation>聯絡方式</translation>
     </message>
     <message>
         <source>详细地址</source>
@@ -7272,7 +7272,7 @@
     </message>
     <message>
         <source>请输入收件人信息，用空格或逗号分隔，例如：张×，135××××××××，××省××市××区××</source>
-        <translation>請輸入收件人信息，用空格或逗號分隔，例如：張×，135××××××××，××省××市××區××</translation>
+        <translation>請輸入收件人資訊，用空格或逗號分隔，例如：張×，135××××××××，××省××市××區××</translation>
     </message>
     <message>
         <source>地区</source>
@@ -7284,11 +7284,11 @@
     </message>
     <message>
         <source>联系电话：</source>
-        <translation>聯繫電話：</translation>
+        <translation>聯絡電話：</translation>
     </message>
     <message>
         <source>台湾件需要填写公司税号或者身份证号或者护照号码!</source>
-        <translation>臺灣件需要填寫公司稅號或者身份證號或者護照號碼!</translation>
+        <translation>台灣件需要填寫公司稅號或者身份證號或者護照號碼!</translation>
     </message>
 </context>
 <context>
@@ -7311,7 +7311,7 @@
     </message>
     <message>
         <source>我司台湾区接当地海关通知，2020年1月16日起，寄往该地区收方为当地户&lt;br&gt;籍个人的快件，未经实名认证委托将无法通关，请如实填写收方信息并告知&lt;br&gt;收方提前手机下载EZ WAY易利委APP实名认证！</source>
-        <translation>我司臺灣區接當地海關通知，2020年1月16日起，寄往該地區收方為當地戶&lt;br&gt;籍個人的快件，未經實名認證委託將無法通關，請如實填寫收方信息並告知&lt;br&gt;收方提前手機下載EZ WAY易利委APP實名認證！</translation>
+        <translation>我司台灣區接當地海關通知，2020年1月16日起，寄往該地區收方為當地戶&lt;br&gt;籍個人的快件，未經實名認證委託將無法通關，請如實填寫收方資訊並告知&lt;br&gt;收方提前手機下載EZ WAY易利委APP實名認證！</translation>
     </message>
 </context>
 <context>
@@ -7320,7 +7320,7 @@
         <source>%1 %2 %3
 收件人已添加！</source>
         <translation>%1 %2 %3
-收件人已添加！</translation>
+收件人已新增！</translation>
     </message>
     <message>
         <source>寄件人或收件人的国家/地区是海外时，收件人的姓名、公司名称、收件地址必须是英文！</source>
@@ -7332,7 +7332,7 @@
     </message>
     <message>
         <source>收件人姓名不能小于2个字符！</source>
-        <translation>收件人姓名不能小於2個字符！</translation>
+        <translation>收件人姓名不能小於2個字元！</translation>
     </message>
     <message>
         <source>收件人的国家/地区不能为空</source>
@@ -7348,11 +7348,11 @@
     </message>
     <message>
         <source>收件人的地址不能小于5字符。</source>
-        <translation>收件人的地址不能小於5字符。</translation>
+        <translation>收件人的地址不能小於5字元。</translation>
     </message>
     <message>
         <source>收件人公司名称不小于5个字符</source>
-        <translation>收件人公司名稱不小於5個字符</translation>
+        <translation>收件人公司名稱不小於5個字元</translation>
     </message>
     <message>
         <source>需要填写公司税号或者身份证号或者护照号码!</source>
@@ -7360,7 +7360,7 @@
     </message>
     <message>
         <source>收件人的地址不能小于4字符或两个单词。</source>
-        <translation>收件人的地址不能小於4字符或兩個單詞。</translation>
+        <translation>收件人的地址不能小於4字元或兩個單詞。</translation>
     </message>
     <message>
         <source>收件人的邮政编码不能为空</source>
@@ -7388,7 +7388,7 @@
     </message>
     <message>
         <source>暂不支持P.O.BOX地址</source>
-        <translation>暫不支持P.O.BOX地址</translation>
+        <translation>暫不支援P.O.BOX地址</translation>
     </message>
 </context>
 <context>
@@ -7403,7 +7403,7 @@
     </message>
     <message>
         <source>联系电话：</source>
-        <translation>聯繫電話：</translation>
+        <translation>聯絡電話：</translation>
     </message>
     <message>
         <source>邮箱:</source>
@@ -7423,7 +7423,7 @@
     </message>
     <message>
         <source>联系方式</source>
-        <translation>聯繫方式</translation>
+        <translation>聯絡方式</translation>
     </message>
     <message>
         <source>详细地址</source>
@@ -7476,7 +7476,7 @@
     </message>
     <message>
         <source>网络异常！</source>
-        <translation>網絡異常！</translation>
+        <translation>網路異常！</translation>
     </message>
     <message>
         <source>确定</source>
@@ -7488,7 +7488,7 @@
     </message>
     <message>
         <source>连接失败或者网络异常，请检查网络后重试！</source>
-        <translation>連接失敗或者網絡異常，請檢查網絡後重試！</translation>
+        <translation>連線失敗或者網路異常，請檢查網路後重試！</translation>
     </message>
 </context>
 <context>
@@ -7499,11 +7499,11 @@
     </message>
     <message>
         <source>逐单打印</source>
-        <translation>逐單打印</translation>
+        <translation>逐單列印</translation>
     </message>
     <message>
         <source>连续打印</source>
-        <translation>連續打印</translation>
+        <translation>連續列印</translation>
     </message>
     <message>
         <source>运单号</source>
@@ -7515,11 +7515,11 @@
     </message>
     <message>
         <source>请输入信息</source>
-        <translation>請輸入信息</translation>
+        <translation>請輸入資訊</translation>
     </message>
     <message>
         <source>搜索</source>
-        <translation>搜索</translation>
+        <translation>搜尋</translation>
     </message>
     <message>
         <source>全部状态</source>
@@ -7527,11 +7527,11 @@
     </message>
     <message>
         <source>未打印</source>
-        <translation>未打印</translation>
+        <translation>未列印</translation>
     </message>
     <message>
         <source>已打印</source>
-        <translation>已打印</translation>
+        <translation>已列印</translation>
     </message>
     <message>
         <source>&lt; 返回</source>
@@ -7539,27 +7539,27 @@
     </message>
     <message>
         <source>扫描打印</source>
-        <translation>掃描打印</translation>
+        <translation>掃描列印</translation>
     </message>
     <message>
         <source>打印</source>
-        <translation>打印</translation>
+        <translation>列印</translation>
     </message>
     <message>
         <source>导出</source>
-        <translation>導出</translation>
+        <translation>匯出</translation>
     </message>
     <message>
         <source>显示设置</source>
-        <translation>顯示設置</translation>
+        <translation>顯示設定</translation>
     </message>
     <message>
         <source>订单信息不可用，请重新扫描！</source>
-        <translation>訂單信息不可用，請重新掃描！</translation>
+        <translation>訂單資訊不可用，請重新掃描！</translation>
     </message>
     <message>
         <source>订单没有提交，请先提交打印再进行扫描！</source>
-        <translation>訂單沒有提交，請先提交打印再進行掃描！</translation>
+        <translation>訂單沒有提交，請先提交列印再進行掃描！</translation>
     </message>
     <message>
         <source>未知错误</source>
@@ -7575,7 +7575,7 @@
     </message>
     <message>
         <source>已撤销订单不能打印，请重新扫描！</source>
-        <translation>已撤銷訂單不能打印，請重新掃描！</translation>
+        <translation>已撤銷訂單不能列印，請重新掃描！</translation>
     </message>
     <message>
         <source>否</source>
@@ -7587,30 +7587,30 @@
     </message>
     <message>
         <source>请选择一个需要打印的订单</source>
-        <translation>請選擇一個需要打印的訂單</translation>
+        <translation>請選擇一個需要列印的訂單</translation>
     </message>
     <message>
         <source>抱歉,没有可以导出的订单!</source>
-        <translation>抱歉,沒有可以導出的訂單!</translation>
+        <translation>抱歉,沒有可以匯出的訂單!</translation>
     </message>
     <message>
         <source>内地件订单导出-</source>
-        <translation>內地件訂單導出-</translation>
+        <translation>內地件訂單匯出-</translation>
     </message>
     <message>
         <source>境外件订单导出-</source>
-        <translation>境外件訂單導出-</translation>
+        <translation>境外件訂單匯出-</translation>
     </message>
     <message>
         <source>您选择的订单中有: %1 条订单已经被打印过,是否需要再次打印？</source>
-        <translation>您選擇的訂單中有: %1 條訂單已經被打印過,是否需要再次打印？</translation>
+        <translation>您選擇的訂單中有: %1 條訂單已經被列印過,是否需要再次列印？</translation>
     </message>
 </context>
 <context>
     <name>SearchResultWdt</name>
     <message>
         <source>搜索不到您想要的结果,您可以点击了解更多。</source>
-        <translation>搜索不到您想要的結果,您可以點擊瞭解更多。</translation>
+        <translation>搜尋不到您想要的結果,您可以點選瞭解更多。</translation>
     </message>
 </context>
 <context>
@@ -7676,7 +7676,7 @@
     </message>
     <message>
         <source>联系电话</source>
-        <translation>聯繫電話</translation>
+        <translation>聯絡電話</translation>
     </message>
     <message>
         <source>详细地址</source>
@@ -7688,7 +7688,7 @@
     </message>
     <message>
         <source>请输入关键字搜索收件人</source>
-        <translation>請輸入關鍵字搜索收件人</translation>
+        <translation>請輸入關鍵字搜尋收件人</translation>
     </message>
     <message>
         <source>查询</source>
@@ -7700,7 +7700,7 @@
     </message>
     <message>
         <source>总共选择了 %1 个联系人</source>
-        <translation>總共選擇了 %1 個聯繫人</translation>
+        <translation>總共選擇了 %1 個聯絡人</translation>
     </message>
 </context>
 <context>
@@ -7751,7 +7751,7 @@
     </message>
     <message>
         <source>联系电话</source>
-        <translation>聯繫電話</translation>
+        <translation>聯絡電話</translation>
     </message>
     <message>
         <source>详细地址</source>
@@ -7763,11 +7763,11 @@
     </message>
     <message>
         <source>请输入关键字搜索寄件人</source>
-        <translation>請輸入關鍵字搜索寄件人</translation>
+        <translation>請輸入關鍵字搜尋寄件人</translation>
     </message>
     <message>
         <source>搜索</source>
-        <translation>搜索</translation>
+        <translation>搜尋</translation>
     </message>
     <message>
         <source>请选择一行！</source>
@@ -7797,7 +7797,7 @@
     <name>SenderCountryPanel</name>
     <message>
         <source>寄件人信息</source>
-        <translation>寄件人信息</translation>
+        <translation>寄件人資訊</translation>
     </message>
     <message>
         <source>寄件人姓名：</source>
@@ -7821,7 +7821,7 @@
     </message>
     <message>
         <source>联系电话：</source>
-        <translation>聯繫電話：</translation>
+        <translation>聯絡電話：</translation>
     </message>
     <message>
         <source>邮箱:</source>
@@ -7845,7 +7845,7 @@
     </message>
     <message>
         <source>始发地为台湾需要填写公司税号或者身份证号或者护照号码!</source>
-        <translation>始發地為臺灣需要填寫公司稅號或者身份證號或者護照號碼!</translation>
+        <translation>始發地為台灣需要填寫公司稅號或者身份證號或者護照號碼!</translation>
     </message>
     <message>
         <source>用于海关清关。</source>
@@ -7868,11 +7868,11 @@
     </message>
     <message>
         <source>寄件人姓名不能小于2个字符！</source>
-        <translation>寄件人姓名不能小於2個字符！</translation>
+        <translation>寄件人姓名不能小於2個字元！</translation>
     </message>
     <message>
         <source>寄件人公司名称不得小于5个字符</source>
-        <translation>寄件人公司名稱不得小於5個字符</translation>
+        <translation>寄件人公司名稱不得小於5個字元</translation>
     </message>
     <message>
         <source>寄件人的国家/地区不能为空</source>
@@ -7884,11 +7884,11 @@
     </message>
     <message>
         <source>寄件人的地址不能小于5字符。</source>
-        <translation>寄件人的地址不能小於5字符。</translation>
+        <translation>寄件人的地址不能小於5字元。</translation>
     </message>
     <message>
         <source>始发地为台湾需要填写公司税号或者身份证号或者护照号码!</source>
-        <translation>始發地為臺灣需要填寫公司稅號或者身份證號或者護照號碼!</translation>
+        <translation>始發地為台灣需要填寫公司稅號或者身份證號或者護照號碼!</translation>
     </message>
     <message>
         <source>寄件人的邮政编码不能为空</source>
@@ -7896,7 +7896,7 @@
     </message>
     <message>
         <source>寄件人的地址不能小于4字符或两个单词。</source>
-        <translation>寄件人的地址不能小於4字符或兩個單詞。</translation>
+        <translation>寄件人的地址不能小於4字元或兩個單詞。</translation>
     </message>
     <message>
         <source>需要填写公司税号或者身份证号或者护照号码!</source>
@@ -7912,7 +7912,7 @@
     </message>
     <message>
         <source>暂不支持P.O.BOX地址</source>
-        <translation>暫不支持P.O.BOX地址</translation>
+        <translation>暫不支援P.O.BOX地址</translation>
     </message>
 </context>
 <context>
@@ -7947,7 +7947,7 @@
     </message>
     <message>
         <source>存在相同文件名文件，请修改文件名后重新添加！</source>
-        <translation>存在相同文件名文件，請修改文件名後重新添加！</translation>
+        <translation>存在相同檔名文件，請修改檔名後重新新增！</translation>
     </message>
     <message>
         <source>图片大小不能超过300KB，请重新选择！</source>
@@ -7971,7 +7971,7 @@
     </message>
     <message>
         <source>网络异常，请稍后再试！ </source>
-        <translation>網絡異常，請稍後再試！ </translation>
+        <translation>網路異常，請稍後再試！ </translation>
     </message>
     <message>
         <source>当前图片数量: %1, 已选择 %2 项</source>
@@ -8045,7 +8045,7 @@
     </message>
     <message>
         <source>批量导入</source>
-        <translation>批量導入</translation>
+        <translation>批次匯入</translation>
     </message>
     <message>
         <source>寄付月结</source>
@@ -8076,7 +8076,7 @@
     </message>
     <message>
         <source>客户端正在运行中！</source>
-        <translation>客戶端正在運行中！</translation>
+        <translation>客戶端正在執行中！</translation>
     </message>
     <message>
         <source>确定</source>
@@ -8087,7 +8087,7 @@
     <name>SubmitResult</name>
     <message>
         <source>导出失败运单</source>
-        <translation>導出失敗運單</translation>
+        <translation>匯出失敗運單</translation>
     </message>
     <message>
         <source>完成</source>
@@ -8095,7 +8095,7 @@
     </message>
     <message>
         <source>订单打印结果</source>
-        <translation>訂單打印結果</translation>
+        <translation>訂單列印結果</translation>
     </message>
     <message>
         <source>获取失败单数:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;条</source>
@@ -8103,26 +8103,26 @@
     </message>
     <message>
         <source>提交打印单数:%1条(包含子母件:%2条)</source>
-        <translation>提交打印單數:%1條(包含子母件:%2條)</translation>
+        <translation>提交列印單數:%1條(包含子母件:%2條)</translation>
     </message>
     <message>
         <source>打印成功单数:&lt;font color=&apos;green&apos;&gt;%1&lt;/font&gt;条</source>
-        <translation>打印成功單數:&lt;font color=&apos;green&apos;&gt;%1&lt;/font&gt;條</translation>
+        <translation>列印成功單數:&lt;font color=&apos;green&apos;&gt;%1&lt;/font&gt;條</translation>
     </message>
 </context>
 <context>
     <name>SysSettingsWidget</name>
     <message>
         <source>系统设置</source>
-        <translation>系統設置</translation>
+        <translation>系統設定</translation>
     </message>
     <message>
         <source>网络设置</source>
-        <translation>網絡設置</translation>
+        <translation>網路設定</translation>
     </message>
     <message>
         <source>语言设置</source>
-        <translation>語言設置</translation>
+        <translation>語言設定</translation>
     </message>
     <message>
         <source>版本更新</source>
@@ -8173,15 +8173,15 @@
     </message>
     <message>
         <source>打印次数</source>
-        <translation>打印次數</translation>
+        <translation>列印次數</translation>
     </message>
     <message>
         <source>打印时间</source>
-        <translation>打印時間</translation>
+        <translation>列印時間</translation>
     </message>
     <message>
         <source>创建时间</source>
-        <translation>創建時間</translation>
+        <translation>建立時間</translation>
     </message>
     <message>
         <source>寄件人公司</source>
@@ -8217,11 +8217,11 @@
     </message>
     <message>
         <source>目的地代码</source>
-        <translation>目的地代碼</translation>
+        <translation>目的地程式碼</translation>
     </message>
     <message>
         <source>商品信息</source>
-        <translation>商品信息</translation>
+        <translation>商品資訊</translation>
     </message>
     <message>
         <source>寄件人备注</source>
@@ -8329,19 +8329,19 @@
     </message>
     <message>
         <source>扩展字段1</source>
-        <translation>擴展字段1</translation>
+        <translation>擴充套件欄位1</translation>
     </message>
     <message>
         <source>扩展字段2</source>
-        <translation>擴展字段2</translation>
+        <translation>擴充套件欄位2</translation>
     </message>
     <message>
         <source>扩展字段3</source>
-        <translation>擴展字段3</translation>
+        <translation>擴充套件欄位3</translation>
     </message>
     <message>
         <source>扩展字段4</source>
-        <translation>擴展字段4</translation>
+        <translation>擴充套件欄位4</translation>
     </message>
     <message>
         <source>是否定时派送</source>
@@ -8361,7 +8361,7 @@
     </message>
     <message>
         <source>扩展字段5</source>
-        <translation>擴展字段5</translation>
+        <translation>擴充套件欄位5</translation>
     </message>
     <message>
         <source>KEJ基础</source>
@@ -8424,11 +8424,11 @@
     </message>
     <message>
         <source>面单打印模板</source>
-        <translation>面單打印模板</translation>
+        <translation>面單列印模板</translation>
     </message>
     <message>
         <source>新建打印模板</source>
-        <translation>新建打印模板</translation>
+        <translation>新建列印模板</translation>
     </message>
     <message>
         <source>删除</source>
@@ -8444,27 +8444,27 @@
     </message>
     <message>
         <source>设为默认</source>
-        <translation>設為默認</translation>
+        <translation>設為預設</translation>
     </message>
     <message>
         <source>默认</source>
-        <translation>默認</translation>
+        <translation>預設</translation>
     </message>
     <message>
         <source>面单打印模板不能超过20个!</source>
-        <translation>面單打印模板不能超過20個!</translation>
+        <translation>面單列印模板不能超過20個!</translation>
     </message>
     <message>
         <source>不能编辑母账号打印面单!</source>
-        <translation>不能編輯母賬號打印面單!</translation>
+        <translation>不能編輯母帳號列印面單!</translation>
     </message>
     <message>
         <source>新建的面单打印模板名称已存在，请检查后重试</source>
-        <translation>新建的面單打印模板名稱已存在，請檢查後重試</translation>
+        <translation>新建的面單列印模板名稱已存在，請檢查後重試</translation>
     </message>
     <message>
         <source>修改的单打印模板名称已存在，请检查后重试</source>
-        <translation>修改的單打印模板名稱已存在，請檢查後重試</translation>
+        <translation>修改的單列印模板名稱已存在，請檢查後重試</translation>
     </message>
     <message>
         <source>模板上传失败，请重新上传。</source>
@@ -8472,15 +8472,15 @@
     </message>
     <message>
         <source>本地数据库更新失败。</source>
-        <translation>本地數據庫更新失敗。</translation>
+        <translation>本地資料庫更新失敗。</translation>
     </message>
     <message>
         <source>不能删除母账号打印面单!</source>
-        <translation>不能刪除母賬號打印面單!</translation>
+        <translation>不能刪除母帳號列印面單!</translation>
     </message>
     <message>
         <source>服务器连接失败，请检查网络连接是否正常。</source>
-        <translation>服務器連接失敗，請檢查網絡連接是否正常。</translation>
+        <translation>伺服器連線失敗，請檢查網路連線是否正常。</translation>
     </message>
     <message>
         <source>新增模板失败。</source>
@@ -8488,15 +8488,15 @@
     </message>
     <message>
         <source>服务器数据返回异常。</source>
-        <translation>服務器數據返回異常。</translation>
+        <translation>伺服器資料返回異常。</translation>
     </message>
     <message>
         <source>本地数据库更新失败!</source>
-        <translation>本地數據庫更新失敗!</translation>
+        <translation>本地資料庫更新失敗!</translation>
     </message>
     <message>
         <source>服务器连接失败，请检查网络连接是否正常!</source>
-        <translation>服務器連接失敗，請檢查網絡連接是否正常!</translation>
+        <translation>伺服器連線失敗，請檢查網路連線是否正常!</translation>
     </message>
 </context>
 <context>
@@ -8514,7 +8514,7 @@
     <name>TitleBarWidget</name>
     <message>
         <source>切换账号</source>
-        <translation>切換賬號</translation>
+        <translation>切換帳號</translation>
     </message>
     <message>
         <source>最小化</source>
@@ -8530,7 +8530,7 @@
     </message>
     <message>
         <source>打印发货</source>
-        <translation>打印發貨</translation>
+        <translation>列印發貨</translation>
     </message>
     <message>
         <source>物流监控</source>
@@ -8542,7 +8542,7 @@
     </message>
     <message>
         <source>设置</source>
-        <translation>設置</translation>
+        <translation>設定</translation>
     </message>
     <message>
         <source>帮助反馈</source>
@@ -8560,15 +8560,15 @@
     <name>ToolWidget</name>
     <message>
         <source>打印驱动</source>
-        <translation>打印驅動</translation>
+        <translation>列印驅動</translation>
     </message>
     <message>
         <source>扫描打印</source>
-        <translation>掃描打印</translation>
+        <translation>掃描列印</translation>
     </message>
     <message>
         <source>扫描订单，打印运单</source>
-        <translation>掃描訂單，打印運單</translation>
+        <translation>掃描訂單，列印運單</translation>
     </message>
     <message>
         <source>天眺看板</source>
@@ -8579,22 +8579,22 @@
 时预警、全面的数据分
 析、物流可视化大屏</source>
         <translation>快遞實時動態、快件及
-時預警、全面的數據分
-析、物流可視化大屏</translation>
+時預警、全面的資料分
+析、物流視覺化大屏</translation>
     </message>
     <message>
         <source>下载打印驱动</source>
-        <translation>下載打印驅動</translation>
+        <translation>下載列印驅動</translation>
     </message>
     <message>
         <source>账单查询</source>
-        <translation>賬單查詢</translation>
+        <translation>帳單查詢</translation>
     </message>
     <message>
         <source>使用凌途账期通账号
 查询账单，下载账单</source>
-        <translation>使用凌途賬期通賬號
-查詢賬單，下載賬單</translation>
+        <translation>使用凌途帳期通帳號
+查詢帳單，下載帳單</translation>
     </message>
     <message>
         <source>收派范围查询</source>
@@ -8620,7 +8620,7 @@
         <source>支持批量上传港澳台至
 中国内地个人物品
 收件人身份证图片</source>
-        <translation>支持批量上傳港澳臺至
+        <translation>支援批次上傳港澳台至
 中國內地個人物品
 收件人身份證圖片</translation>
     </message>
@@ -8630,7 +8630,7 @@
     </message>
     <message>
         <source>管理子账号及权限</source>
-        <translation>管理子賬號及權限</translation>
+        <translation>管理子帳號及權限</translation>
     </message>
     <message>
         <source>运单抓取</source>
@@ -8639,8 +8639,8 @@
     <message>
         <source>抓单，支持抓取凌途内地件
 和港澳台件</source>
-        <translation>抓單，支持抓取凌途內地件
-和港澳臺件</translation>
+        <translation>抓單，支援抓取凌途內地件
+和港澳台件</translation>
     </message>
     <message>
         <source>签单返还</source>
@@ -8656,7 +8656,7 @@
     </message>
     <message>
         <source>提供称重订单接口确认</source>
-        <translation>提供稱重訂單接口確認</translation>
+        <translation>提供稱重訂單介面確認</translation>
     </message>
     <message>
         <source>补打子单</source>
@@ -8665,8 +8665,8 @@
     <message>
         <source>可增加并打印子单，
 支持内地件和港澳台件</source>
-        <translation>可增加並打印子單，
-支持內地件和港澳臺件</translation>
+        <translation>可增加並列印子單，
+支援內地件和港澳台件</translation>
     </message>
 </context>
 <context>
@@ -8715,15 +8715,15 @@
     </message>
     <message>
         <source>批量导入模板</source>
-        <translation>批量導入模板</translation>
+        <translation>批次匯入模板</translation>
     </message>
     <message>
         <source>面单打印模板</source>
-        <translation>面單打印模板</translation>
+        <translation>面單列印模板</translation>
     </message>
     <message>
         <source>系统设置</source>
-        <translation>系統設置</translation>
+        <translation>系統設定</translation>
     </message>
 </context>
 <context>
@@ -8770,7 +8770,7 @@
     </message>
     <message>
         <source>税金付款方式为寄方或者第三方，税金账号不能为空。</source>
-        <translation>稅金付款方式為寄方或者第三方，稅金賬號不能為空。</translation>
+        <translation>稅金付款方式為寄方或者第三方，稅金帳號不能為空。</translation>
     </message>
     <message>
         <source>报关批次只能填写数字！</source>
@@ -8789,7 +8789,7 @@
     </message>
     <message>
         <source>您的密码连续错误超过5次，为了账号安全性需要向您认证手机号%1发送验证短信</source>
-        <translation>您的密碼連續錯誤超過5次，為了賬號安全性需要向您認證手機號%1發送驗證短信</translation>
+        <translation>您的密碼連續錯誤超過5次，為了帳號安全性需要向您認證手機號%1傳送驗證簡訊</translation>
     </message>
     <message>
         <source>请输入验证码</source>
@@ -8809,7 +8809,7 @@
     </message>
     <message>
         <source>网络异常，请检查网络连接。</source>
-        <translation>網絡異常，請檢查網絡連接。</translation>
+        <translation>網路異常，請檢查網路連線。</translation>
     </message>
 </context>
 <context>
@@ -8825,8 +8825,8 @@
     <message>
         <source>1.密码为母账号设置的二级密码
 2.手机验证码将发送至母账号的绑定手机号</source>
-        <translation>1.密碼為母賬號設置的二級密碼
-2.手機驗證碼將發送至母賬號的綁定手機號</translation>
+        <translation>1.密碼為母帳號設定的二級密碼
+2.手機驗證碼將傳送至母帳號的繫結手機號</translation>
     </message>
     <message>
         <source>输入密码</source>
@@ -8845,7 +8845,7 @@
     </message>
     <message>
         <source>程序版本: %1</source>
-        <translation>程序版本: %1</translation>
+        <translation>程式版本: %1</translation>
     </message>
 </context>
 <context>
@@ -8875,7 +8875,7 @@
     </message>
     <message>
         <source>默认重量</source>
-        <translation>默認重量</translation>
+        <translation>預設重量</translation>
     </message>
     <message>
         <source>手工录入</source>
@@ -8886,11 +8886,11 @@
     <name>WeighingGatewayList</name>
     <message>
         <source>请选择一条数据！</source>
-        <translation>請選擇一條數據！</translation>
+        <translation>請選擇一條資料！</translation>
     </message>
     <message>
         <source>请选择至少一条数据！</source>
-        <translation>請選擇至少一條數據！</translation>
+        <translation>請選擇至少一條資料！</translation>
     </message>
     <message>
         <source>提示</source>
@@ -8898,7 +8898,7 @@
     </message>
     <message>
         <source>确定删除%1条数据？</source>
-        <translation>確定刪除%1條數據？</translation>
+        <translation>確定刪除%1條資料？</translation>
     </message>
     <message>
         <source>取消</source>
@@ -8910,7 +8910,7 @@
     </message>
     <message>
         <source>服务器数据异常。</source>
-        <translation>服務器數據異常。</translation>
+        <translation>伺服器資料異常。</translation>
     </message>
 </context>
 <context>
@@ -8940,7 +8940,7 @@
     </message>
     <message>
         <source>暂未绑定月结卡号</source>
-        <translation>暫未綁定月結卡號</translation>
+        <translation>暫未繫結月結卡號</translation>
     </message>
     <message>
         <source>错误</source>
@@ -8948,7 +8948,7 @@
     </message>
     <message>
         <source>上传数据失败!</source>
-        <translation>上傳數據失敗!</translation>
+        <translation>上傳資料失敗!</translation>
     </message>
     <message>
         <source>确定</source>
@@ -8956,15 +8956,15 @@
     </message>
     <message>
         <source>网络异常，请检查网络连接</source>
-        <translation>網絡異常，請檢查網絡連接</translation>
+        <translation>網路異常，請檢查網路連線</translation>
     </message>
     <message>
         <source>月结卡号数据传输错误</source>
-        <translation>月結卡號數據傳輸錯誤</translation>
+        <translation>月結卡號資料傳輸錯誤</translation>
     </message>
     <message>
         <source>上传数据失败。</source>
-        <translation>上傳數據失敗。</translation>
+        <translation>上傳資料失敗。</translation>
     </message>
     <message>
         <source>提示</source>
@@ -8976,19 +8976,19 @@
     </message>
     <message>
         <source>您填写的月结信息与签署协议时录入信息不符，请与对应快递员/销售沟通进行人工审核</source>
-        <translation>您填寫的月結信息與簽署協議時錄入信息不符，請與對應快遞員/銷售溝通進行人工審核</translation>
+        <translation>您填寫的月結資訊與簽署協議時錄入資訊不符，請與對應快遞員/銷售溝通進行人工稽核</translation>
     </message>
     <message>
         <source>该账户无月结卡号</source>
-        <translation>該賬戶無月結卡號</translation>
+        <translation>該帳戶無月結卡號</translation>
     </message>
     <message>
         <source>手工新建的默认月结卡号如果未改变,需要通过手工新建的默认设置进行设置</source>
-        <translation>手工新建的默認月結卡號如果未改變,需要通過手工新建的默認設置進行設置</translation>
+        <translation>手工新建的預設月結卡號如果未改變,需要透過手工新建的預設設定進行設定</translation>
     </message>
     <message>
         <source>请将其他月结卡号设置为默认后,方可删除!</source>
-        <translation>請將其他月結卡號設置為默認後,方可刪除!</translation>
+        <translation>請將其他月結卡號設定為預設後,方可刪除!</translation>
     </message>
     <message>
         <source>是否确认删除?</source>
@@ -9000,7 +9000,7 @@
     </message>
     <message>
         <source>网络异常，请检查网络连接!</source>
-        <translation>網絡異常，請檢查網絡連接!</translation>
+        <translation>網路異常，請檢查網路連線!</translation>
     </message>
 </context>
 <context>
@@ -9015,11 +9015,11 @@
     </message>
     <message>
         <source>由于海关清关限制，涉及到海外流向的快件，所有信息必须填写英文否则无法下单，望理解。</source>
-        <translation>由於海關清關限制，涉及到海外流向的快件，所有信息必須填寫英文否則無法下單，望理解。</translation>
+        <translation>由於海關清關限制，涉及到海外流向的快件，所有資訊必須填寫英文否則無法下單，望理解。</translation>
     </message>
     <message>
         <source>默认设置</source>
-        <translation>默認設置</translation>
+        <translation>預設設定</translation>
     </message>
     <message>
         <source>取消</source>
@@ -9027,7 +9027,7 @@
     </message>
     <message>
         <source>保存</source>
-        <translation>保存</translation>
+        <translation>儲存</translation>
     </message>
     <message>
         <source>内地互寄</source>
@@ -9035,7 +9035,7 @@
     </message>
     <message>
         <source>港澳台件</source>
-        <translation>港澳臺件</translation>
+        <translation>港澳台件</translation>
     </message>
     <message>
         <source>海外件</source>
@@ -9047,7 +9047,7 @@
     </message>
     <message>
         <source>保鲜服务不支持到付！</source>
-        <translation>保鮮服務不支持到付！</translation>
+        <translation>保鮮服務不支援到付！</translation>
     </message>
     <message>
         <source>确定</source>
@@ -9055,18 +9055,18 @@
     </message>
     <message>
         <source>到付现结优惠只支持专线普运，重货包裹，小票零担！</source>
-        <translation>到付現結優惠只支持專線普運，重貨包裹，小票零擔！</translation>
+        <translation>到付現結優惠只支援專線普運，重貨包裹，小票零擔！</translation>
     </message>
     <message>
         <source>到付现结优惠只支持到付！</source>
-        <translation>到付現結優惠只支持到付！</translation>
+        <translation>到付現結優惠只支援到付！</translation>
     </message>
     <message>
         <source>该单可能产生住宅/偏远附加费用：
 您可点击“确认”选择由您支付该费用，
 否则将由收方支付</source>
         <translation>該單可能產生住宅/偏遠附加費用：
-您可點擊“確認”選擇由您支付該費用，
+您可點選“確認”選擇由您支付該費用，
 否則將由收方支付</translation>
     </message>
 </context>
@@ -9102,11 +9102,11 @@
     </message>
     <message>
         <source>默认备注统一打印在面单备注栏</source>
-        <translation>默認備註統一打印在面單備註欄</translation>
+        <translation>預設備註統一列印在面單備註欄</translation>
     </message>
     <message>
         <source>新建面单打印模板</source>
-        <translation>新建面單打印模板</translation>
+        <translation>新建面單列印模板</translation>
     </message>
     <message>
         <source>模板名称</source>
@@ -9118,11 +9118,11 @@
     </message>
     <message>
         <source>设置默认模板</source>
-        <translation>設置默認模板</translation>
+        <translation>設定預設模板</translation>
     </message>
     <message>
         <source>选择打印模板</source>
-        <translation>選擇打印模板</translation>
+        <translation>選擇列印模板</translation>
     </message>
     <message>
         <source>提示</source>
@@ -9130,7 +9130,7 @@
     </message>
     <message>
         <source>是否保存此面单信息？</source>
-        <translation>是否保存此面單信息？</translation>
+        <translation>是否儲存此面單資訊？</translation>
     </message>
     <message>
         <source>取消</source>
@@ -9142,7 +9142,7 @@
     </message>
     <message>
         <source>只支持匿码150、匿码180、匿码210面单！</source>
-        <translation>只支持匿碼150、匿碼180、匿碼210面單！</translation>
+        <translation>只支援匿碼150、匿碼180、匿碼210面單！</translation>
     </message>
 </context>
 <context>
@@ -9181,7 +9181,7 @@
     </message>
     <message>
         <source>网络错误，下载失败！</source>
-        <translation>網絡錯誤，下載失敗！</translation>
+        <translation>網路錯誤，下載失敗！</translation>
     </message>
     <message>
         <source>启动安装包失败。</source>
@@ -9200,15 +9200,15 @@
     </message>
     <message>
         <source>显示设置</source>
-        <translation>顯示設置</translation>
+        <translation>顯示設定</translation>
     </message>
     <message>
         <source>请输入母账号设置的二级密码:</source>
-        <translation>請輸入母賬號設置的二級密碼:</translation>
+        <translation>請輸入母帳號設定的二級密碼:</translation>
     </message>
     <message>
         <source>系统已发送验证码到母账号绑定的手机!(%1)</source>
-        <translation>系統已發送驗證碼到母賬號綁定的手機!(%1)</translation>
+        <translation>系統已傳送驗證碼到母帳號繫結的手機!(%1)</translation>
     </message>
     <message>
         <source>请输入手机验证码！</source>
@@ -9227,7 +9227,7 @@
     <name>goods_child_widget</name>
     <message>
         <source>输入信息,回车查询</source>
-        <translation>輸入信息,回車查詢</translation>
+        <translation>輸入資訊,回車查詢</translation>
     </message>
     <message>
         <source>商品编码：</source>
@@ -9255,7 +9255,7 @@
     </message>
     <message>
         <source>添加商品</source>
-        <translation>添加商品</translation>
+        <translation>新增商品</translation>
     </message>
     <message>
         <source>商品名称%1:</source>
@@ -9266,7 +9266,7 @@
     <name>goods_widget</name>
     <message>
         <source>商品信息</source>
-        <translation>商品信息</translation>
+        <translation>商品資訊</translation>
     </message>
     <message>
         <source>文件</source>
@@ -9298,7 +9298,7 @@
     </message>
     <message>
         <source>网络错误，请检查网络后重试！</source>
-        <translation>網絡錯誤，請檢查網絡後重試！</translation>
+        <translation>網路錯誤，請檢查網路後重試！</translation>
     </message>
     <message>
         <source>确定</source>
@@ -9309,23 +9309,23 @@
     <name>im_export_excel_widget</name>
     <message>
         <source>导入文件</source>
-        <translation>導入文件</translation>
+        <translation>匯入文件</translation>
     </message>
     <message>
         <source>导入结果</source>
-        <translation>導入結果</translation>
+        <translation>匯入結果</translation>
     </message>
     <message>
         <source>正在导入，请稍等</source>
-        <translation>正在導入，請稍等</translation>
+        <translation>正在匯入，請稍等</translation>
     </message>
     <message>
         <source>导出失败数据</source>
-        <translation>導出失敗數據</translation>
+        <translation>匯出失敗資料</translation>
     </message>
     <message>
         <source>导入中...</source>
-        <translation>導入中...</translation>
+        <translation>匯入中...</translation>
     </message>
     <message>
         <source>完成</source>
@@ -9333,19 +9333,19 @@
     </message>
     <message>
         <source>Excel导入失败</source>
-        <translation>Excel導入失敗</translation>
+        <translation>Excel匯入失敗</translation>
     </message>
     <message>
         <source>导入的联系人已存在!</source>
-        <translation>導入的聯繫人已存在!</translation>
+        <translation>匯入的聯絡人已存在!</translation>
     </message>
     <message>
         <source>导入成功 %1</source>
-        <translation>導入成功 %1</translation>
+        <translation>匯入成功 %1</translation>
     </message>
     <message>
         <source>导入失败 %1</source>
-        <translation>導入失敗 %1</translation>
+        <translation>匯入失敗 %1</translation>
     </message>
 </context>
 <context>
@@ -9418,7 +9418,7 @@
     </message>
     <message>
         <source>其他信息</source>
-        <translation>其他信息</translation>
+        <translation>其他資訊</translation>
     </message>
     <message>
         <source>代收货款</source>
@@ -9494,7 +9494,7 @@
     </message>
     <message>
         <source>扩展字段%1:</source>
-        <translation>擴展字段%1:</translation>
+        <translation>擴充套件欄位%1:</translation>
     </message>
     <message>
         <source>提示</source>
@@ -9529,7 +9529,7 @@
     </message>
     <message>
         <source>包裹信息</source>
-        <translation>包裹信息</translation>
+        <translation>包裹資訊</translation>
     </message>
     <message>
         <source>包裹件数:</source>
@@ -9581,11 +9581,11 @@
     </message>
     <message>
         <source>网络异常，获取推荐业务失败！</source>
-        <translation>網絡異常，獲取推薦業務失敗！</translation>
+        <translation>網路異常，獲取推薦業務失敗！</translation>
     </message>
     <message>
         <source>网络异常！</source>
-        <translation>網絡異常！</translation>
+        <translation>網路異常！</translation>
     </message>
     <message>
         <source>错误</source>
@@ -9593,7 +9593,7 @@
     </message>
     <message>
         <source>连接失败或者网络异常，请检查网络后重试！</source>
-        <translation>連接失敗或者網絡異常，請檢查網絡後重試！</translation>
+        <translation>連線失敗或者網路異常，請檢查網路後重試！</translation>
     </message>
     <message>
         <source>温馨提示</source>
@@ -9601,7 +9601,7 @@
     </message>
     <message>
         <source>订单号中存在不符合要求的字符，已自动删除，请确认！</source>
-        <translation>訂單號中存在不符合要求的字符，已自動刪除，請確認！</translation>
+        <translation>訂單號中存在不符合要求的字元，已自動刪除，請確認！</translation>
     </message>
 </context>
 <context>
@@ -9616,7 +9616,7 @@
     </message>
     <message>
         <source>打印机未就绪，以下%1条订单未打印：%2</source>
-        <translation>打印機未就緒，以下%1條訂單未打印：%2</translation>
+        <translation>印表機未就緒，以下%1條訂單未列印：%2</translation>
     </message>
 </context>
 <context>
@@ -9631,7 +9631,7 @@
     </message>
     <message>
         <source>联系人</source>
-        <translation>聯繫人</translation>
+        <translation>聯絡人</translation>
     </message>
     <message>
         <source>电话</source>
@@ -9651,7 +9651,7 @@
     </message>
     <message>
         <source>提交打印</source>
-        <translation>提交打印</translation>
+        <translation>提交列印</translation>
     </message>
     <message>
         <source>全选</source>
@@ -9659,14 +9659,14 @@
     </message>
     <message>
         <source>您有 %1 条订单符合dozev次晨条件，收件人明天早上就能收到快件哦！是否使用dozev次晨并马上提交打印？（勾选代表使用dozev次晨）</source>
-        <translation>您有 %1 條訂單符合dozev次晨條件，收件人明天早上就能收到快件哦！是否使用dozev次晨並馬上提交打印？（勾選代表使用dozev次晨）</translation>
+        <translation>您有 %1 條訂單符合dozev次晨條件，收件人明天早上就能收到快件哦！是否使用dozev次晨並馬上提交列印？（勾選代表使用dozev次晨）</translation>
     </message>
 </context>
 <context>
     <name>receiver_widget</name>
     <message>
         <source>请输入收件人信息，用空格或逗号分隔，例如：张×，135××××××××，××省××市××区××</source>
-        <translation>請輸入收件人信息，用空格或逗號分隔，例如：張×，135××××××××，××省××市××區××</translation>
+        <translation>請輸入收件人資訊，用空格或逗號分隔，例如：張×，135××××××××，××省××市××區××</translation>
     </message>
     <message>
         <source>收件人姓名：</source>
@@ -9678,7 +9678,7 @@
     </message>
     <message>
         <source>联系电话：</source>
-        <translation>聯繫電話：</translation>
+        <translation>聯絡電話：</translation>
     </message>
     <message>
         <source>公司名称：</source>
@@ -9690,11 +9690,11 @@
     </message>
     <message>
         <source>请输入至少8位字符的地址。</source>
-        <translation>請輸入至少8位字符的地址。</translation>
+        <translation>請輸入至少8位字元的地址。</translation>
     </message>
     <message>
         <source>添加</source>
-        <translation>添加</translation>
+        <translation>新增</translation>
     </message>
     <message>
         <source>姓名</source>
@@ -9706,7 +9706,7 @@
     </message>
     <message>
         <source>联系方式</source>
-        <translation>聯繫方式</translation>
+        <translation>聯絡方式</translation>
     </message>
     <message>
         <source>详细地址</source>
@@ -9717,7 +9717,7 @@
     <name>sender_widget</name>
     <message>
         <source>寄件人信息</source>
-        <translation>寄件人信息</translation>
+        <translation>寄件人資訊</translation>
     </message>
     <message>
         <source>寄件人姓名：</source>
@@ -9725,7 +9725,7 @@
     </message>
     <message>
         <source>联系电话：</source>
-        <translation>聯繫電話：</translation>
+        <translation>聯絡電話：</translation>
     </message>
     <message>
         <source>公司名称：</source>
@@ -9733,7 +9733,7 @@
     </message>
     <message>
         <source>请输入至少8位字符的地址。</source>
-        <translation>請輸入至少8位字符的地址。</translation>
+        <translation>請輸入至少8位字元的地址。</translation>
     </message>
     <message>
         <source>备注：</source>
@@ -9741,7 +9741,7 @@
     </message>
     <message>
         <source>输入后将打印在面单备注栏中。</source>
-        <translation>輸入後將打印在面單備註欄中。</translation>
+        <translation>輸入後將列印在面單備註欄中。</translation>
     </message>
 </context>
 <context>
@@ -9752,7 +9752,7 @@
     </message>
     <message>
         <source>打印</source>
-        <translation>打印</translation>
+        <translation>列印</translation>
     </message>
     <message>
         <source>物流</source>
@@ -9760,7 +9760,7 @@
     </message>
     <message>
         <source>其他设置(打印发货界面)</source>
-        <translation>其他設置(打印發貨界面)</translation>
+        <translation>其他設定(列印發貨介面)</translation>
     </message>
     <message>
         <source>显示数量</source>
@@ -9792,7 +9792,7 @@
     </message>
     <message>
         <source>创建时间</source>
-        <translation>創建時間</translation>
+        <translation>建立時間</translation>
     </message>
     <message>
         <source>提交时间</source>
@@ -9836,7 +9836,7 @@
     </message>
     <message>
         <source>商品信息</source>
-        <translation>商品信息</translation>
+        <translation>商品資訊</translation>
     </message>
     <message>
         <source>运费</source>
@@ -9844,11 +9844,11 @@
     </message>
     <message>
         <source>打印次数</source>
-        <translation>打印次數</translation>
+        <translation>列印次數</translation>
     </message>
     <message>
         <source>打印时间</source>
-        <translation>打印時間</translation>
+        <translation>列印時間</translation>
     </message>
     <message>
         <source>包裹件数</source>
@@ -9984,7 +9984,7 @@
     </message>
     <message>
         <source>目的地代码</source>
-        <translation>目的地代碼</translation>
+        <translation>目的地程式碼</translation>
     </message>
     <message>
         <source>优惠月结卡号</source>
@@ -9992,31 +9992,31 @@
     </message>
     <message>
         <source>扩展字段1</source>
-        <translation>擴展字段1</translation>
+        <translation>擴充套件欄位1</translation>
     </message>
     <message>
         <source>扩展字段2</source>
-        <translation>擴展字段2</translation>
+        <translation>擴充套件欄位2</translation>
     </message>
     <message>
         <source>扩展字段3</source>
-        <translation>擴展字段3</translation>
+        <translation>擴充套件欄位3</translation>
     </message>
     <message>
         <source>扩展字段4</source>
-        <translation>擴展字段4</translation>
+        <translation>擴充套件欄位4</translation>
     </message>
     <message>
         <source>扩展字段5</source>
-        <translation>擴展字段5</translation>
+        <translation>擴充套件欄位5</translation>
     </message>
     <message>
         <source>每次打印显示打印历史</source>
-        <translation>每次打印顯示打印歷史</translation>
+        <translation>每次列印顯示列印歷史</translation>
     </message>
     <message>
         <source>每次打印显示打印结果</source>
-        <translation>每次打印顯示打印結果</translation>
+        <translation>每次列印顯示列印結果</translation>
     </message>
     <message>
         <source>显示10行</source>
@@ -10036,7 +10036,7 @@
     </message>
     <message>
         <source>显示设置</source>
-        <translation>顯示設置</translation>
+        <translation>顯示設定</translation>
     </message>
     <message>
         <source>取消</source>
@@ -10235,11 +10235,11 @@
     </message>
     <message>
         <source>是否签收短信通知</source>
-        <translation>是否簽收短信通知</translation>
+        <translation>是否簽收簡訊通知</translation>
     </message>
     <message>
         <source>是否派件出仓短信</source>
-        <translation>是否派件出倉短信</translation>
+        <translation>是否派件出倉簡訊</translation>
     </message>
     <message>
         <source>是否签收确认</source>
@@ -10289,11 +10289,11 @@
     <name>template_import</name>
     <message>
         <source>批量导入模板</source>
-        <translation>批量導入模板</translation>
+        <translation>批次匯入模板</translation>
     </message>
     <message>
         <source>新建导入模板</source>
-        <translation>新建導入模板</translation>
+        <translation>新建匯入模板</translation>
     </message>
     <message>
         <source>删除</source>
@@ -10325,11 +10325,11 @@
     </message>
     <message>
         <source>默认</source>
-        <translation>默認</translation>
+        <translation>預設</translation>
     </message>
     <message>
         <source>设为默认</source>
-        <translation>設為默認</translation>
+        <translation>設為預設</translation>
     </message>
     <message>
         <source>错误</source>
@@ -10353,11 +10353,11 @@
     </message>
     <message>
         <source>服务器连接失败，请检查网络连接是否正常。</source>
-        <translation>服務器連接失敗，請檢查網絡連接是否正常。</translation>
+        <translation>伺服器連線失敗，請檢查網路連線是否正常。</translation>
     </message>
     <message>
         <source>批量导入模板不能超过20个!</source>
-        <translation>批量導入模板不能超過20個!</translation>
+        <translation>批次匯入模板不能超過20個!</translation>
     </message>
     <message>
         <source>提示</source>
@@ -10369,7 +10369,7 @@
     </message>
     <message>
         <source>不能编辑母账号模板！</source>
-        <translation>不能編輯母賬號模板！</translation>
+        <translation>不能編輯母帳號模板！</translation>
     </message>
     <message>
         <source>请先勾选项</source>
@@ -10377,7 +10377,7 @@
     </message>
     <message>
         <source>不能删除系统模板和母账号模板！</source>
-        <translation>不能刪除系統模板和母賬號模板！</translation>
+        <translation>不能刪除系統模板和母帳號模板！</translation>
     </message>
     <message>
         <source>不能删除系统模板！</source>
@@ -10385,11 +10385,11 @@
     </message>
     <message>
         <source>不能删除母账号模板！</source>
-        <translation>不能刪除母賬號模板！</translation>
+        <translation>不能刪除母帳號模板！</translation>
     </message>
     <message>
         <source>是否确认删除选中的%1条数据？</source>
-        <translation>是否確認刪除選中的%1條數據？</translation>
+        <translation>是否確認刪除選中的%1條資料？</translation>
     </message>
     <message>
         <source>取消</source>
@@ -10404,7 +10404,7 @@
     </message>
     <message>
         <source>设置批量导入模板</source>
-        <translation>設置批量導入模板</translation>
+        <translation>設定批次匯入模板</translation>
     </message>
     <message>
         <source>提交</source>
@@ -10412,7 +10412,7 @@
     </message>
     <message>
         <source>基本信息</source>
-        <translation>基本信息</translation>
+        <translation>基本資訊</translation>
     </message>
     <message>
         <source>请输入模板名称</source>
@@ -10420,7 +10420,7 @@
     </message>
     <message>
         <source>导入模板名称 </source>
-        <translation>導入模板名稱 </translation>
+        <translation>匯入模板名稱 </translation>
     </message>
     <message>
         <source>请输入模板备注</source>
@@ -10440,7 +10440,7 @@
     </message>
     <message>
         <source>设置默认模板</source>
-        <translation>設置默認模板</translation>
+        <translation>設定預設模板</translation>
     </message>
     <message>
         <source>表头行数</source>
@@ -10452,7 +10452,7 @@
     </message>
     <message>
         <source>境外件模板(港澳台+海外)</source>
-        <translation>境外件模板(港澳臺+海外)</translation>
+        <translation>境外件模板(港澳台+海外)</translation>
     </message>
     <message>
         <source>模板属性</source>
@@ -10464,7 +10464,7 @@
     </message>
     <message>
         <source>上传导入模板</source>
-        <translation>上傳導入模板</translation>
+        <translation>上傳匯入模板</translation>
     </message>
     <message>
         <source>上传excel模板</source>
@@ -10472,11 +10472,11 @@
     </message>
     <message>
         <source>匹配快递单字段</source>
-        <translation>匹配快遞單字段</translation>
+        <translation>匹配快遞單欄位</translation>
     </message>
     <message>
         <source>使用默认寄件人</source>
-        <translation>使用默認寄件人</translation>
+        <translation>使用預設寄件人</translation>
     </message>
     <message>
         <source>提示</source>
@@ -10492,7 +10492,7 @@
     </message>
     <message>
         <source>存在无效的字符!</source>
-        <translation>存在無效的字符!</translation>
+        <translation>存在無效的字元!</translation>
     </message>
     <message>
         <source>不能全部为数字。</source>
@@ -10508,11 +10508,11 @@
     </message>
     <message>
         <source>导入失败</source>
-        <translation>導入失敗</translation>
+        <translation>匯入失敗</translation>
     </message>
     <message>
         <source>上传文件失败, 请尝试使用更高版本的办公软件！</source>
-        <translation>上傳文件失敗, 請嘗試使用更高版本的辦公軟件！</translation>
+        <translation>上傳文件失敗, 請嘗試使用更高版本的辦公軟體！</translation>
     </message>
     <message>
         <source>错误</source>
@@ -10520,7 +10520,7 @@
     </message>
     <message>
         <source>改变表头行数需要重新加载模板文件。</source>
-        <translation>改變表頭行數需要重新加載模板文件。</translation>
+        <translation>改變表頭行數需要重新載入模板文件。</translation>
     </message>
     <message>
         <source>请输入模板名称!</source>
@@ -10528,7 +10528,7 @@
     </message>
     <message>
         <source>必须匹配项不能为空，请匹配字段或填写默认值。</source>
-        <translation>必須匹配項不能為空，請匹配字段或填寫默認值。</translation>
+        <translation>必須匹配項不能為空，請匹配欄位或填寫預設值。</translation>
     </message>
     <message>
         <source>请上传excel文件</source>
@@ -10536,12 +10536,12 @@
     </message>
     <message>
         <source>未能找到标题信息，请确认Excel文件中标题行是否存在（标题行起始必须在第一行且最多不能超过3行）。</source>
-        <translation>未能找到標題信息，請確認Excel文件中標題行是否存在（標題行起始必須在第一行且最多不能超過3行）。</translation>
+        <translation>未能找到標題資訊，請確認Excel文件中標題行是否存在（標題行起始必須在第一行且最多不能超過3行）。</translation>
     </message>
     <message>
         <source>如果您重新上传文件需要重新匹配字段，
 是否继续重新上传文件？</source>
-        <translation>如果您重新上傳文件需要重新匹配字段，
+        <translation>如果您重新上傳文件需要重新匹配欄位，
 是否繼續重新上傳文件？</translation>
     </message>
 </context>
@@ -10577,7 +10577,7 @@
     </message>
     <message>
         <source>寄方联系方式</source>
-        <translation>寄方聯繫方式</translation>
+        <translation>寄方聯絡方式</translation>
     </message>
     <message>
         <source>寄方地址</source>
@@ -10589,7 +10589,7 @@
     </message>
     <message>
         <source>收方联系方式</source>
-        <translation>收方聯繫方式</translation>
+        <translation>收方聯絡方式</translation>
     </message>
     <message>
         <source>收方地址</source>
@@ -10749,27 +10749,27 @@
     </message>
     <message>
         <source>用户定义</source>
-        <translation>用戶定義</translation>
+        <translation>使用者定義</translation>
     </message>
     <message>
         <source>扩展字段1</source>
-        <translation>擴展字段1</translation>
+        <translation>擴充套件欄位1</translation>
     </message>
     <message>
         <source>扩展字段2</source>
-        <translation>擴展字段2</translation>
+        <translation>擴充套件欄位2</translation>
     </message>
     <message>
         <source>扩展字段3</source>
-        <translation>擴展字段3</translation>
+        <translation>擴充套件欄位3</translation>
     </message>
     <message>
         <source>扩展字段4</source>
-        <translation>擴展字段4</translation>
+        <translation>擴充套件欄位4</translation>
     </message>
     <message>
         <source>扩展字段5</source>
-        <translation>擴展字段5</translation>
+        <translation>擴充套件欄位5</translation>
     </message>
     <message>
         <source>温区</source>

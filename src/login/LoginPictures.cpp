@@ -1,5 +1,7 @@
 #include "LoginPictures.h"
 
+#include "GlobalData.h"
+
 #include <QFuture>
 #include <QHash>
 #include <QImage>
@@ -60,10 +62,20 @@ QStringList preloadedPaths()
             QStringLiteral(":/register/login/register/brisklet.png"),
             dir + QStringLiteral("user.png"),
             dir + QStringLiteral("passwd.png"),
-            dir + QStringLiteral("login_font_0.png"),
+            headlinePath(0, GlobalData::Language_SimplifiedChinese),
+            headlinePath(0, GlobalData::Language_TraditionalChinese),
+            headlinePath(0, GlobalData::Language_English),
             dir + QStringLiteral("login_back_0.png"),
             dir + QStringLiteral("selected.png"),
             dir + QStringLiteral("unselected.png")};
+}
+
+QString headlinePath(int index, int language)
+{
+    const QString suffix = language == GlobalData::Language_TraditionalChinese ? QStringLiteral("_tw")
+                           : language == GlobalData::Language_English          ? QStringLiteral("_en")
+                                                                               : QString();
+    return QStringLiteral(":/login/login/login/login_font_%1%2.png").arg(index).arg(suffix);
 }
 
 void preload()

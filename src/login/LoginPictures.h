@@ -18,7 +18,13 @@ void preload();
 // called. GUI thread.
 QPixmap pixmap(const QString &path);
 
-// The resource paths preload() decodes.
+// The resource paths preload() decodes: those the dialog shows first, with
+// the first headline in every language (the language is read after the
+// pictures are started).
 QStringList preloadedPaths();
+
+// The carousel headline index (0 to 3) drawn in the interface language
+// (GlobalData::language): the headline is part of the picture.
+QString headlinePath(int index, int language);
 
 } // namespace LoginPictures

@@ -341,7 +341,7 @@ void LoginWidget::showPicture(int index)
     m_pictureIndex = index;
     const int area = m_groupPicture->x();
     const QPixmap font =
-        LoginPictures::pixmap(QStringLiteral(":/login/login/login/login_font_%1.png").arg(index));
+        LoginPictures::pixmap(LoginPictures::headlinePath(index, GlobalData::instance()->language));
     const QPixmap back =
         LoginPictures::pixmap(QStringLiteral(":/login/login/login/login_back_%1.png").arg(index));
     m_fontPicture->setPixmap(font);

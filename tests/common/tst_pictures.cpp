@@ -4,6 +4,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
@@ -41,7 +42,7 @@ private slots:
     void layoutSizes();
     void framesOfNumberedSeries_data();
     void framesOfNumberedSeries();
-    void loginHeadlinesAreChinese();
+    void loginHeadlinesSpeakTheLanguage();
 };
 
 void TestPictures::everyListedPictureLoads()
@@ -120,6 +121,8 @@ void TestPictures::framesOfNumberedSeries_data()
     QTest::addColumn<int>("last");
     QTest::newRow("busy frames") << QStringLiteral(":/images/main/load%1.png") << 1 << 2;
     QTest::newRow("login headlines") << QStringLiteral(":/login/login/login/login_font_%1.png") << 0 << 3;
+    QTest::newRow("login headlines 中文繁体") << QStringLiteral(":/login/login/login/login_font_%1_tw.png") << 0 << 3;
+    QTest::newRow("login headlines English") << QStringLiteral(":/login/login/login/login_font_%1_en.png") << 0 << 3;
     QTest::newRow("login pictures") << QStringLiteral(":/login/login/login/login_back_%1.png") << 0 << 3;
     QTest::newRow("guide backgrounds") << QStringLiteral(":/guide/guide/bg%1.png") << 1 << 4;
 }
@@ -139,26 +142,52 @@ void TestPictures::framesOfNumberedSeries()
     }
 }
 
-// The login screen is Chinese: so are the headlines its pictures carry (read
-// from the drawings the pictures are rendered from).
-void TestPictures::loginHeadlinesAreChinese()
+// Each interface language has its own login headlines (the text is part of the
+// picture): read from the drawings the pictures are rendered from, the
+// Chinese ones are Han characters, 中文繁体 being what the catalogue's OpenCC
+// conversion makes of the Simplified text, and the English ones are Latin.
+namespace {
+QString headlineOf(const QString &suffix, int index)
 {
-    for (int i = 0; i <= 3; ++i) {
-        QFile source(
-            QStringLiteral(NQP_SOURCE_DIR "/resources/svg/login/login/login/login_font_%1.svg")
-                .arg(i));
-        QVERIFY2(source.open(QIODevice::ReadOnly), qPrintable(source.fileName()));
-        QXmlStreamReader xml(&source);
-        QString headline;
-        while (!xml.atEnd()) {
-            if (xml.readNext() == QXmlStreamReader::StartElement
-                && xml.name() == QLatin1String("text"))
-                headline += xml.readElementText();
-        }
-        QVERIFY2(!headline.isEmpty(), qPrintable(source.fileName()));
-        for (const QChar c : qAsConst(headline))
-            QVERIFY2(c.script() == QChar::Script_Han, qPrintable(headline));
+    QFile source(QStringLiteral(NQP_SOURCE_DIR "/resources/svg/login/login/login/login_font_%1%2.svg")
+                     .arg(index)
+                     .arg(suffix));
+    if (!source.open(QIODevice::ReadOnly))
+        return QString();
+    QXmlStreamReader xml(&source);
+    QString headline;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text"))
+            headline += xml.readElementText();
     }
+    return headline;
+}
+} // namespace
+
+void TestPictures::loginHeadlinesSpeakTheLanguage()
+{
+    QStringList simplified, traditional;
+    for (int i = 0; i <= 3; ++i) {
+        const QString chinese = headlineOf(QString(), i);
+        const QString taiwan = headlineOf(QStringLiteral("_tw"), i);
+        const QString english = headlineOf(QStringLiteral("_en"), i);
+        QVERIFY2(!chinese.isEmpty() && !taiwan.isEmpty() && !english.isEmpty(), qPrintable(QString::number(i)));
+        for (const QString &headline : {chinese, taiwan})
+            for (const QChar c : headline)
+                QVERIFY2(c.script() == QChar::Script_Han, qPrintable(headline));
+        for (const QChar c : english)
+            QVERIFY2(c.script() == QChar::Script_Latin || c == QLatin1Char(' '), qPrintable(english));
+        simplified << chinese;
+        traditional << taiwan;
+    }
+    QProcess opencc;
+    opencc.start(QStringLiteral("opencc"),
+                 {QStringLiteral("-c"), QStringLiteral(NQP_SOURCE_DIR "/translations/opencc/s2twp-courier.json")});
+    QVERIFY(opencc.waitForStarted());
+    opencc.write((simplified.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    opencc.closeWriteChannel();
+    QVERIFY(opencc.waitForFinished());
+    QCOMPARE(QString::fromUtf8(opencc.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')), traditional);
 }
 
 NQP_TEST_MAIN(TestPictures)

@@ -283,7 +283,7 @@ private slots:
         QVERIFY2(!updatedCopy(catalogue("zh_ch.ts"), copy, &output).isEmpty(), qPrintable(output));
         QVERIFY2(run(QStringLiteral("python3"),
                      {QStringLiteral(NQP_SOURCE_DIR "/scripts/fill-traditional.py"), copy,
-                      QStringLiteral(NQP_SOURCE_DIR "/translations/opencc/s2tw-courier.json")},
+                      QStringLiteral(NQP_SOURCE_DIR "/translations/opencc/s2twp-courier.json")},
                      &output),
                  qPrintable(output));
         QVERIFY2(run(QStringLiteral(NQP_LCONVERT), {QStringLiteral("-i"), copy, QStringLiteral("-o"), copy}, &output),
@@ -308,9 +308,24 @@ private slots:
             bySource.insert(m.source, m.forms.value(0));
         QCOMPARE(bySource.value(QStringLiteral("运单号")), QStringLiteral("運單號"));
         QCOMPARE(bySource.value(QStringLiteral("确定")), QStringLiteral("確定"));
-        // The phrases s2tw alone gets wrong.
+        // The phrases the character conversion alone gets wrong.
         QCOMPARE(bySource.value(QStringLiteral("签回单号")), QStringLiteral("簽回單號"));
-        QCOMPARE(bySource.value(QStringLiteral("提交并打印")), QStringLiteral("提交並打印"));
+        QCOMPARE(bySource.value(QStringLiteral("提交并打印")), QStringLiteral("提交並列印"));
+        // Taiwan's words, not the mainland's written in traditional characters.
+        QCOMPARE(bySource.value(QStringLiteral("登录")), QStringLiteral("登入"));
+        QCOMPARE(bySource.value(QStringLiteral("服务器")), QStringLiteral("伺服器"));
+        QCOMPARE(bySource.value(QStringLiteral("系统设置")), QStringLiteral("系統設定"));
+        // The Taiwan table's words that do not fit a shipping desk stay as the clerk says them.
+        QCOMPARE(bySource.value(QStringLiteral("业务类型")), QStringLiteral("業務類型"));
+        QCOMPARE(bySource.value(QStringLiteral("无该月结卡号使用权限")), QStringLiteral("無該月結卡號使用權限"));
+        QCOMPARE(bySource.value(QStringLiteral("文件")), QStringLiteral("文件"));
+        // One form for one word: 帳 and 台 wherever they stand.
+        QCOMPARE(bySource.value(QStringLiteral("月结账号")), QStringLiteral("月結帳號"));
+        QCOMPARE(bySource.value(QStringLiteral("港澳台件")), QStringLiteral("港澳台件"));
+        for (const Message &m : messages) {
+            const QString form = m.forms.value(0);
+            QVERIFY2(!form.contains(QChar(0x8CEC)) && !form.contains(QChar(0x81FA)), qPrintable(m.source + " -> " + form));
+        }
     }
 };
 

@@ -4,6 +4,7 @@
 #include "CManager.h"
 #include "common/ClientLog.h"
 #include "common/widgets/TitleBarWidget.h"
+#include "login/LoginPictures.h"
 #include "login/LoginWidget.h"
 #include "main/MainWindow.h"
 #include "print/orderform/createOrderWidget.h"
@@ -12,6 +13,7 @@
 #include "widgets/receiver/receiver_widget.h"
 
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -42,8 +44,8 @@ Expected expected(int language)
 {
     switch (language) {
     case 1:
-        return {"登錄", "登錄", {"打印發貨", "物流監控", "工具箱", "設置"}, "確定退出程序？", "提示", "新建訂單",
-                {"內地互寄", "港澳臺件", "海外件"}, "打印訂單", "已選3條訂單，2條獲取運單號成功"};
+        return {"登入", "登入", {"列印發貨", "物流監控", "工具箱", "設定"}, "確定退出程式？", "提示", "新建訂單",
+                {"內地互寄", "港澳台件", "海外件"}, "列印訂單", "已選3條訂單，2條獲取運單號成功"};
     case 2:
         return {"Sign In",
                 "Sign In",
@@ -125,16 +127,28 @@ private slots:
         ClientLog::closeLogFile();
 
         QString title, button;
+        QImage headline;
         CManager manager;
         manager.setLoginRunner([&](LoginWidget *login) {
             title = login->windowTitle();
             button = login->loginButton->text();
+            if (auto *carousel = login->findChild<QLabel *>(QStringLiteral("carouselFont")); carousel && carousel->pixmap())
+                headline = carousel->pixmap()->toImage();
             return 0;
         });
         QVERIFY(!manager.init());
         QCOMPARE(GlobalData::instance()->language, language);
         QCOMPARE(title, expected(language).login);
         QCOMPARE(button, expected(language).loginButton);
+        // The carousel's headline is drawn into its picture: the language's own.
+        const auto picture = [](int lang) {
+            return QImage(LoginPictures::headlinePath(0, lang)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        QVERIFY(!headline.isNull());
+        headline = headline.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(headline, picture(language));
+        for (int other = 0; other < 3; ++other)
+            QVERIFY2(other == language || headline != picture(other), qPrintable(QString::number(other)));
     }
 
     void windowsShowTheLanguage_data() { startLoadsTheStoredLanguage_data(); }

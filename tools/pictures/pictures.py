@@ -843,14 +843,21 @@ pic("login/login/login/selected.png", 8, 8, "carousel dot, current: white", circ
 pic("login/login/login/unselected.png", 8, 8, "carousel dot, other: translucent white",
     '<circle cx="4" cy="4" r="4" fill="#ffffff" fill-opacity="0.4"/>')
 
-# The headlines stand on the Chinese login screen: Chinese text, in the CJK
-# font the screenshots use (fonts-wqy-microhei).
-SLOGANS = ["轻松寄快递", "面单批量打印", "快件全程可查", "订单一处管理"]
+# The headlines of the login screen, one set per interface language (the
+# suffix LoginPictures::headlinePath() adds): the same drawing with the
+# language's text, in the CJK font the screenshots use (fonts-wqy-microhei),
+# which draws the Latin letters too.
+SLOGANS = {
+    "": ["轻松寄快递", "面单批量打印", "快件全程可查", "订单一处管理"],
+    "_tw": ["輕鬆寄快遞", "面單批次列印", "快件全程可查", "訂單一處管理"],
+    "_en": ["Shipping made easy", "Print labels in batches", "Track every shipment", "All orders in one place"],
+}
 SCENES = [("box", "truck"), ("printer", "doc"), ("pin", "map"), ("clipboard", "chart")]
 for n in range(4):
-    pic(f"login/login/login/login_font_{n}.png", 400, 48,
-        f"login carousel headline {n + 1} of 4, white text: {SLOGANS[n]}",
-        text(200, 34, SLOGANS[n], 28, WHITE, family="WenQuanYi Micro Hei"))
+    for suffix, slogans in SLOGANS.items():
+        pic(f"login/login/login/login_font_{n}{suffix}.png", 400, 48,
+            f"login carousel headline {n + 1} of 4, white text: {slogans[n]}",
+            text(200, 34, slogans[n], 28, WHITE, family="WenQuanYi Micro Hei"))
     big, small = SCENES[n]
     pic(f"login/login/login/login_back_{n}.png", 320, 240,
         f"login carousel illustration {n + 1} of 4: large white {big} with a smaller {small} on soft discs",
