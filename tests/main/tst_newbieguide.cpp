@@ -3,7 +3,9 @@
 #include "common/GlobalData.h"
 #include "main/NewbieGuide.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QLabel>
 #include <QPushButton>
 
@@ -117,7 +119,7 @@ private slots:
         const int hw = arrow.width() / 2;
         const int hh = arrow.height() / 2;
         QCOMPARE(m_guide->frameRect(), QRect(434 + hw, 350 - hh, 450, 120));
-        QCOMPARE(m_guide->textRect(), QRect(484 + hw, 380 - hh, 355, 60));
+        QCOMPARE(m_guide->textRect(), QRect(484 + hw, 362 - hh, 355, 96));
         QCOMPARE(button("btnNext")->geometry(), QRect(609 + hw, 490 - hh, 100, 40));
     }
 
@@ -156,6 +158,34 @@ private slots:
                      it.value());
         }
         QCOMPARE(changed, moved);
+    }
+
+    // Every step's text fits its frame in both languages, wrapped as the guide
+    // paints it (bold), on the reference surface.
+    void textsFitTheirFrames_data() { placementScalesWithTheGuide_data(); }
+    void textsFitTheirFrames()
+    {
+        QFETCH(int, language);
+        QTranslator english;
+        if (language == 2) {
+            QVERIFY(english.load(QStringLiteral(NQP_APP_DIR "/en_us.qm")));
+            QCoreApplication::installTranslator(&english);
+        }
+        GlobalData::instance()->language = language;
+        layOut(1);
+        QFont font = m_guide->font();
+        font.setWeight(75);
+        const QFontMetrics metrics(font);
+        for (int step = 1; step <= NewbieGuide::kSteps; ++step) {
+            const QRect text = m_guide->textRect();
+            const QString words = NewbieGuide::stepText(step);
+            QVERIFY(language != 2 || !words.contains(QRegularExpression(QStringLiteral("\\p{Han}"))));
+            const QRect needed = metrics.boundingRect(text, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, words);
+            QVERIFY2(text.contains(needed),
+                     qPrintable(QStringLiteral("step %1: %2 high in %3").arg(step).arg(needed.height()).arg(text.height())));
+            m_guide->slotBtnNextClicked();
+        }
+        QCoreApplication::removeTranslator(&english);
     }
 
     void placementScalesWithTheGuide_data()
