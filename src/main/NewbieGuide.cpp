@@ -47,7 +47,7 @@ const StepDesign kDesigns[NewbieGuide::kSteps] = {
     {"bg1.png", "page2.png", {0, 150}, nullptr, {}, false, "pix2.png", {560, 268}, true,
      {290, 345, 500, 120}, 40, ShiftArrow},
     {"bg1.png", "page3.png", {0, 270}, nullptr, {}, false, "pix3.png", {620, 196}, true,
-     {210, 140, 540, 120}, 0, 0},
+     {150, 140, 540, 120}, 0, 0},
     {"bg2.png", "page4.png", {0, 105}, nullptr, {}, false, "pix4.png", {450, 282}, false,
      {300, 430, 450, 120}, 40, ShiftText},
     {"bg3.png", nullptr, {}, "icon_3.png", {380, 0}, false, "pix5.png", {450, 100}, false,
