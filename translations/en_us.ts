@@ -3627,6 +3627,11 @@ label templates and system settings.
         <translation>To</translation>
     </message>
     <message>
+        <source>到</source>
+        <comment>before the page box, English: go to page</comment>
+        <translation>Go to page</translation>
+    </message>
+    <message>
         <source>跳转</source>
         <translation>Go</translation>
     </message>

@@ -3630,6 +3630,11 @@
         <source>跳转</source>
         <translation>跳轉</translation>
     </message>
+    <message>
+        <source>到</source>
+        <comment>before the page box, English: go to page</comment>
+        <translation>到</translation>
+    </message>
 </context>
 <context>
     <name>PanelFaultView</name>

@@ -1,11 +1,15 @@
 #include "TestSupport.h"
 
+#include "common/GlobalData.h"
 #include "common/widgets/PageJumper.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTranslator>
+
+#include <algorithm>
 
 class TestPageJumper : public QObject
 {
@@ -24,6 +28,8 @@ private slots:
     void jumpBox();
     void shrinkingClampsCurrentPage();
     void setCurrentPageIsSilent();
+    void captionsReadWhole_data();
+    void captionsReadWhole();
 
 private:
     QPushButton *button(const QString &name) const
@@ -253,6 +259,53 @@ void TestPageJumper::setCurrentPageIsSilent()
     QCOMPARE(m_pager->currentPage(), 0u);
     QCOMPARE(jumps.count(), 0);
     QCOMPARE(asks.count(), 0);
+}
+
+void TestPageJumper::captionsReadWhole_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<uint>("count");
+    QTest::addColumn<QString>("reads");
+    QTest::newRow("中文简体, 1 page") << 0 << 1u << QStringLiteral("总共 1 页 到 页");
+    QTest::newRow("English, 1 page") << 2 << 1u << QStringLiteral("Total 1 pages Go to page");
+    QTest::newRow("English, 123456 pages") << 2 << 123456u << QStringLiteral("Total 123456 pages Go to page");
+}
+
+// The captions around the page count and the jump box read as a phrase in
+// each language, every one whole, with no gap left by a fixed width.
+void TestPageJumper::captionsReadWhole()
+{
+    QFETCH(int, language);
+    QFETCH(uint, count);
+    QFETCH(QString, reads);
+    QTranslator english;
+    if (language == GlobalData::Language_English) {
+        QVERIFY(english.load(QStringLiteral(NQP_APP_DIR "/en_us.qm")));
+        QCoreApplication::installTranslator(&english);
+    }
+    GlobalData::instance()->language = language;
+    PageJumper pager;
+    pager.resize(900, 40);
+    pager.setTotalPages(count);
+    pager.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pager));
+    GlobalData::instance()->language = 0;
+    QCoreApplication::removeTranslator(&english);
+
+    QList<QLabel *> labels;
+    for (QLabel *label : pager.findChildren<QLabel *>())
+        if (label->isVisible())
+            labels << label;
+    std::sort(labels.begin(), labels.end(), [](QLabel *a, QLabel *b) { return a->x() < b->x(); });
+    QStringList words;
+    for (QLabel *label : qAsConst(labels)) {
+        words << label->text();
+        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        QVERIFY2(label->width() >= needed, qPrintable(label->text()));
+        if (label->objectName() != QLatin1String("countLabel"))
+            QVERIFY2(label->width() <= needed + 8, qPrintable(label->text()));
+    }
+    QCOMPARE(words.join(QLatin1Char(' ')), reads);
 }
 
 NQP_TEST_MAIN(TestPageJumper)

@@ -44,21 +44,23 @@ PageJumper::PageJumper(QWidget *parent)
     for (int i = 0; i < 5; ++i)
         m_pageButtons.append(makeButton(QString(), QStringLiteral("pageButton%1").arg(i)));
 
-    auto makeLabel = [this](const QString &text, int width) {
-        auto *label = new QLabel(text, this);
-        label->setFixedWidth(width);
-        return label;
-    };
-    QLabel *totalLabel = makeLabel(tr("总共"), english ? 40 : 30);
-    m_countLabel = makeLabel(QString(), 40);
+    // The labels take the width of their text, so that neither a longer
+    // language nor a long page count is clipped or leaves a gap.
+    auto makeLabel = [this](const QString &text) { return new QLabel(text, this); };
+    QLabel *totalLabel = makeLabel(tr("总共"));
+    m_countLabel = makeLabel(QString());
     m_countLabel->setObjectName(QStringLiteral("countLabel"));
-    QLabel *pageLabel = makeLabel(tr("页"), english ? 48 : 20);
-    QLabel *toLabel = makeLabel(tr("到"), 20);
+    m_countLabel->setAlignment(Qt::AlignCenter);
+    m_countLabel->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00")));
+    QLabel *pageLabel = makeLabel(tr("页"));
+    // English reads "Go to page [ ]": the word after the box is Chinese word order only.
+    QLabel *toLabel = makeLabel(english ? tr("到", "before the page box, English: go to page") : tr("到"));
     m_jumpEdit = new QLineEdit(this);
     m_jumpEdit->setObjectName(QStringLiteral("jumpEdit"));
     m_jumpEdit->setFixedWidth(40);
     installValidator(1);
-    QLabel *pageLabel2 = makeLabel(tr("页"), english ? 48 : 20);
+    QLabel *pageLabel2 = makeLabel(tr("页"));
+    pageLabel2->setVisible(!english);
     auto *jumpButton = new QPushButton(tr("跳转"), this);
     jumpButton->setObjectName(QStringLiteral("jumpButton"));
     jumpButton->setFixedSize(english ? 65 : 40, 32);
@@ -75,10 +77,13 @@ PageJumper::PageJumper(QWidget *parent)
     layout->addWidget(m_lastButton);
     layout->addSpacing(5);
     layout->addWidget(totalLabel);
+    layout->addSpacing(3);
     layout->addWidget(m_countLabel);
+    layout->addSpacing(3);
     layout->addWidget(pageLabel);
     layout->addSpacing(5);
     layout->addWidget(toLabel);
+    layout->addSpacing(3);
     layout->addWidget(m_jumpEdit);
     layout->addWidget(pageLabel2);
     layout->addSpacing(1);
