@@ -431,6 +431,7 @@ void PrintTheDelivery::initTable()
         for (const auto &w : widths)
             m_tableView->setColumnWidth(w.first, w.second);
     }
+    m_headerView->fitSectionsToTitles();
 }
 
 bool PrintTheDelivery::eventFilter(QObject *watched, QEvent *event)

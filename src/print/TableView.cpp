@@ -1,5 +1,7 @@
 #include "TableView.h"
 
+#include "common/widgets/OrderHeaderView.h"
+
 #include "OrderRowConversion.h"
 #include "SqlTableModel.h"
 
@@ -151,6 +153,8 @@ void TableView::applyColumnVisibility()
             setColumnHidden(it.key(), true);
         }
     }
+    if (auto *header = qobject_cast<OrderHeaderView *>(horizontalHeader()))
+        header->fitSectionsToTitles();
 }
 
 void TableView::reloadColumns()

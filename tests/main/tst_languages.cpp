@@ -3,11 +3,13 @@
 
 #include "CManager.h"
 #include "common/ClientLog.h"
+#include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/TitleBarWidget.h"
 #include "login/LoginPictures.h"
 #include "login/LoginWidget.h"
 #include "main/MainWindow.h"
 #include "print/orderform/createOrderWidget.h"
+#include "print/TableView.h"
 #include "printer/PrintBillDialog.h"
 #include "printer/PrinterCatalogue.h"
 #include "widgets/receiver/receiver_widget.h"
@@ -179,6 +181,26 @@ private slots:
                 tabs << tab->text().trimmed();
             }
             QCOMPARE(tabs, want.tabs);
+            // The order list's titles are whole at the widths the page starts
+            // with, and at the first width of a column the display settings show.
+            auto *header = window->findChild<OrderHeaderView *>();
+            auto *list = window->findChild<TableView *>();
+            QVERIFY(header && list);
+            for (auto it = list->columnVisible.begin(); it != list->columnVisible.end(); ++it)
+                it.value() = true;
+            list->applyColumnVisibility();
+            int shownTitles = 0;
+            for (int section = 1; section < header->count(); ++section) {
+                const QString title = header->model()->headerData(section, Qt::Horizontal).toString();
+                if (header->isSectionHidden(section) || section == OrderHeaderView::kOperationSection)
+                    continue;
+                ++shownTitles;
+                // The section's left padding of 5 pixels, then the whole title.
+                QVERIFY2(header->sectionSize(section) >= 5 + header->fontMetrics().horizontalAdvance(title),
+                         qPrintable(QStringLiteral("%1: %2 < %3").arg(title).arg(header->sectionSize(section))
+                                        .arg(header->fontMetrics().horizontalAdvance(title))));
+            }
+            QVERIFY(shownTitles > 10);
             DialogAnswers::queueMessageBox(0);
             QTest::mouseClick(window->titleBar()->closeButton(), Qt::LeftButton);
             QCOMPARE(DialogAnswers::shownBoxes().size(), 1);

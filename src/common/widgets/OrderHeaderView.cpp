@@ -70,6 +70,23 @@ void OrderHeaderView::paintSeparator(QPainter *painter, const QRect &rect) const
     painter->restore();
 }
 
+void OrderHeaderView::fitSectionsToTitles()
+{
+    // Measured from the text: the style sheet's minimum width makes the
+    // style report that minimum as the section's size, whatever its title.
+    if (!model())
+        return;
+    const int margins = 5 + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    for (int section = 1; section < count(); ++section) {
+        if (section == kOperationSection || isSectionHidden(section))
+            continue;
+        const QString title = model()->headerData(section, orientation()).toString();
+        const int needed = fontMetrics().horizontalAdvance(title) + margins;
+        if (sectionSize(section) < needed)
+            resizeSection(section, needed);
+    }
+}
+
 void OrderHeaderView::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
     if (logicalIndex == 0) {

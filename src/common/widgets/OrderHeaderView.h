@@ -18,6 +18,11 @@ public:
 
     static constexpr int kOperationSection = 146;
 
+    // Widens every shown section narrower than its title, so that no caption is cut
+    // at the width the table starts with (English titles are longer than the
+    // Chinese ones the default widths were made for).
+    void fitSectionsToTitles();
+
 signals:
     void checkStatus(bool checked);
 
