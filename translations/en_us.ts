@@ -9517,6 +9517,10 @@ The surcharge is confirmed only at delivery.</translation>
 <context>
     <name>package_widget</name>
     <message>
+        <source>客户订单号</source>
+        <translation>Customer order no.</translation>
+    </message>
+    <message>
         <source>寄付月结</source>
         <translation>Sender pays, monthly</translation>
     </message>
@@ -9546,7 +9550,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>订单号：</source>
-        <translation>Customer order no.:</translation>
+        <translation>Cust. order:</translation>
     </message>
     <message>
         <source>业务类型：</source>

@@ -9608,6 +9608,10 @@
         <source>订单号中存在不符合要求的字符，已自动删除，请确认！</source>
         <translation>訂單號中存在不符合要求的字元，已自動刪除，請確認！</translation>
     </message>
+    <message>
+        <source>客户订单号</source>
+        <translation>客戶訂單號</translation>
+    </message>
 </context>
 <context>
     <name>printrun</name>

@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace {
 
 const char kInputStyle[] = "border-width:0;border-style:outset;color:#252525;";
@@ -347,14 +349,17 @@ void other_widget::layoutEnglish()
     freshServiceBox->setGeometry(x3, y, 130, h);
     // The first extension field fills the free column of this row, the
     // other four the next row.
-    m_extLabels[0]->setGeometry(right(kejPremiumBox) + 10, y, 68, h);
+    // Each caption is as wide as "Extra field 5:", so that its number shows;
+    // the field gives up what the caption takes.
+    const int captionW = std::max(68, m_extLabels[4]->fontMetrics().horizontalAdvance(m_extLabels[4]->text()) + 4);
+    m_extLabels[0]->setGeometry(right(kejPremiumBox) + 10, y, captionW, h);
     m_extFields[0].place(right(m_extLabels[0]) + 5, y, x2 - right(m_extLabels[0]) - 15);
 
     y += h + 10;
     const int columns[] = {x0, x1, x2, x3};
     for (int i = 1; i < 5; ++i) {
-        m_extLabels[i]->setGeometry(columns[i - 1], y, 68, h);
-        m_extFields[i].place(right(m_extLabels[i]) + 5, y, 100);
+        m_extLabels[i]->setGeometry(columns[i - 1], y, captionW, h);
+        m_extFields[i].place(right(m_extLabels[i]) + 5, y, 100 - (captionW - 68));
     }
 
     for (QWidget *w :

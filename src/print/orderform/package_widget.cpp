@@ -148,6 +148,10 @@ void package_widget::initUi(int number)
     // band in English pushed the fields of the 432 px panel past its edge.
     m_caption->setFixedWidth(24);
     const int c = captionRight();
+    // English words are longer than the Chinese ones this panel was drawn
+    // for: the weight gives way to the customer order number, the combos
+    // show their whole item ("Standard Express", "Sender pays, monthly").
+    const bool en = GlobalData::instance()->isEnglish();
 
     // Row 1: pieces, weight, order number.
     m_piecesEdit = new CPromptLineEdit(true, CPromptLineEdit::LineEditKind, this);
@@ -158,30 +162,36 @@ void package_widget::initUi(int number)
     m_piecesEdit->setValidator(new QIntValidator(1, 1200, this));
     tightenField(m_piecesEdit);
     m_piecesEdit->setGeometry(c + 2, 6, 112, 30);
-    caption(tr("包裹重量："), this, c + 116, 11, 62);
-    m_weightEdit = edit(QStringLiteral("weightEdit"), this, c + 178, 11, 56);
+    caption(tr("包裹重量："), this, c + 116, 11, en ? 54 : 62);
+    const int weightX = en ? c + 170 : c + 178, weightW = en ? 42 : 56;
+    m_weightEdit = edit(QStringLiteral("weightEdit"), this, weightX, 11, weightW);
     m_weightEdit->setValidator(newCappedValidator(0, m_flow == 0 ? 40000 : 999999, 3, this));
-    line(this, QStringLiteral("background-color:black;"), c + 178, 31, 56);
-    caption(QStringLiteral("kg"), this, c + 236, 11, 18);
-    m_orderNoCaption = caption(tr("订单号："), this, c + 258, 11, 50);
+    line(this, QStringLiteral("background-color:black;"), weightX, 31, weightW);
+    caption(QStringLiteral("kg"), this, weightX + weightW + 2, 11, 18);
+    const int orderX = en ? c + 234 : c + 258, orderCaptionW = en ? 86 : 50;
+    m_orderNoCaption = caption(tr("订单号："), this, orderX, 11, orderCaptionW);
     m_orderNoCaption->setObjectName(QStringLiteral("orderNoCaption"));
-    m_orderNoEdit = edit(QStringLiteral("orderNoEdit"), this, c + 306, 11, 96);
+    m_orderNoCaption->setToolTip(tr("客户订单号"));
+    const int orderEditX = orderX + orderCaptionW - 2, orderEditW = c + 402 - orderEditX;
+    m_orderNoEdit = edit(QStringLiteral("orderNoEdit"), this, orderEditX, 11, orderEditW);
     m_orderNoEdit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_orderNoUnderline = line(this, QStringLiteral("background-color:black;"), c + 306, 31, 96);
+    m_orderNoUnderline = line(this, QStringLiteral("background-color:black;"), orderEditX, 31, orderEditW);
     m_orderNoUnderline->setObjectName(QStringLiteral("orderNoUnderline"));
     line(this, QStringLiteral("background-color:#969696;"), c, 42, width() - c);
 
     // Row 2: business types and warm zone.
     caption(QStringLiteral("<p style='color: red'>*</p>"), this, c + 2, 50, 8);
     caption(tr("业务类型："), this, c + 10, 50, 64);
-    m_expressCombo = combo(QStringLiteral("expressCombo"), this, c + 75, 50, 90);
+    const int expressW = en ? 132 : 90;
+    m_expressCombo = combo(QStringLiteral("expressCombo"), this, c + 75, 50, expressW);
     m_expressCombo->view()->setMinimumWidth(170);
-    m_otherExpressCombo = combo(QStringLiteral("otherExpressCombo"), this, c + 168, 50, 90);
+    m_otherExpressCombo = combo(QStringLiteral("otherExpressCombo"), this, c + 78 + expressW, 50, en ? 110 : 90);
     m_otherExpressCombo->view()->setMinimumWidth(170);
     m_otherExpressCombo->hide();
-    m_warmZoneCaption = caption(tr("温区："), this, c + 262, 50, 36);
+    m_warmZoneCaption = caption(tr("温区："), this, en ? c + 281 : c + 262, 50, en ? 66 : 36);
     m_warmZoneCaption->setObjectName(QStringLiteral("warmZoneCaption"));
-    m_warmZoneCombo = combo(QStringLiteral("warmZoneCombo"), this, c + 298, 50, 90);
+    m_warmZoneCombo = combo(QStringLiteral("warmZoneCombo"), this, en ? c + 347 : c + 298, 50, en ? 58 : 90);
+    m_warmZoneCombo->view()->setMinimumWidth(90);
     m_warmZoneCaption->hide();
     m_warmZoneCombo->hide();
     line(this, QStringLiteral("background-color:#969696;"), c, 78, width() - c);
@@ -189,10 +199,14 @@ void package_widget::initUi(int number)
     // Row 3: payment method and card.
     caption(QStringLiteral("<p style='color: red'>*</p>"), this, c + 2, 86, 8);
     caption(tr("付款方式："), this, c + 10, 86, 65);
-    m_payMethodCombo = combo(QStringLiteral("payMethodCombo"), this, c + 75, 86, 90);
-    m_cardCaption = caption(tr("月结卡号："), this, c + 175, 86, 65);
+    const int payW = en ? 162 : 90;
+    m_payMethodCombo = combo(QStringLiteral("payMethodCombo"), this, c + 75, 86, payW);
+    m_payMethodCombo->view()->setMinimumWidth(170);
+    const int cardCaptionX = c + 85 + payW - (en ? 6 : 0), cardCaptionW = en ? 56 : 65;
+    m_cardCaption = caption(tr("月结卡号："), this, cardCaptionX, 86, cardCaptionW);
     m_cardCaption->setObjectName(QStringLiteral("cardCaption"));
-    m_cardCombo = combo(QStringLiteral("cardCombo"), this, c + 240, 86, 110);
+    const int cardX = cardCaptionX + cardCaptionW;
+    m_cardCombo = combo(QStringLiteral("cardCombo"), this, cardX, 86, en ? c + 404 - cardX : 110);
     line(this, QStringLiteral("background-color:#969696;"), c, 114, width() - c);
 
     // Row 4: dimensions and volume.
@@ -392,8 +406,12 @@ void package_widget::placeExpressCombos(bool otherFirst)
     const int c = captionRight();
     QComboBox *first = otherFirst ? m_otherExpressCombo : m_expressCombo;
     QComboBox *second = otherFirst ? m_expressCombo : m_otherExpressCombo;
-    first->setGeometry(c + 75, 50, 90, 20);
-    second->setGeometry(c + 168, 50, 90, 20);
+    // English items are longer: one combo takes the room of two Chinese
+    // ones, two share it with the warm zone.
+    const bool en = GlobalData::instance()->isEnglish();
+    const int firstW = en ? (otherFirst ? 100 : 132) : 90;
+    first->setGeometry(c + 75, 50, firstW, 20);
+    second->setGeometry(c + 78 + firstW, 50, en ? 100 : 90, 20);
 }
 
 void package_widget::fillActiveCards()
@@ -522,12 +540,10 @@ void package_widget::slot_express_changed(const QString &)
     if (m_flow == 2)
         emit packageFBA();
     if (m_flow == 0) {
-        const int c = captionRight();
         if (m_expressCombo->currentData() == QVariant(PackageRules::kMoreTypesId)
             && monthlyPayment()) {
-            m_otherExpressCombo->setGeometry(c + 75, 50, 90, 20);
+            placeExpressCombos(true);
             m_otherExpressCombo->show();
-            m_expressCombo->setGeometry(c + 168, 50, 90, 20);
             fillTypeList(m_otherExpressCombo, cachedTypes(m_cardCombo->currentText()));
             fillBusinessTypes(m_expressCombo);
         } else if (!monthlyPayment()) {

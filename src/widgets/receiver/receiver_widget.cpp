@@ -91,6 +91,12 @@ void receiver_widget::buildEntryPage(QWidget *page)
     companyEdit->setFixedHeight(kRowHeight);
     layout->addWidget(companyEdit);
     layout->addWidget(ReceiverLayout::separator(page));
+    // The rows are 30 pixels high: the style's top and bottom margins would
+    // leave a caption less than its line and cut it at the bottom.
+    for (CPromptLineEdit *row : {nameEdit, phoneEdit, companyEdit}) {
+        const QMargins margins = row->layout()->contentsMargins();
+        row->layout()->setContentsMargins(margins.left(), 0, margins.right(), 0);
+    }
 
     auto *star = new QLabel(QStringLiteral("<p style='color:red'>*</p>"), page);
     star->setFixedWidth(5);
