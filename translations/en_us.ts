@@ -7277,7 +7277,7 @@ label templates and system settings.
     </message>
     <message>
         <source>请输入收件人信息，用空格或逗号分隔，例如：张×，135××××××××，××省××市××区××</source>
-        <translation>Enter consignee details separated by spaces or commas, e.g. Zhang X, 135XXXXXXXX, XX Province XX City XX District XX</translation>
+        <translation>Name, phone, address; split by spaces or commas</translation>
     </message>
     <message>
         <source>地区</source>
@@ -7293,7 +7293,7 @@ label templates and system settings.
     </message>
     <message>
         <source>台湾件需要填写公司税号或者身份证号或者护照号码!</source>
-        <translation>Taiwan shipments need a company tax no., ID card no. or passport no.!</translation>
+        <translation>Tax/ID/passport no.</translation>
     </message>
 </context>
 <context>
@@ -7308,11 +7308,11 @@ label templates and system settings.
     </message>
     <message>
         <source>请填写证件号码</source>
-        <translation>Enter ID number</translation>
+        <translation>ID no.</translation>
     </message>
     <message>
         <source>请输入收件人的详细地址, 例如 the XX Road, XX District, XX District, XX Province, XX.</source>
-        <translation>Consignee&apos;s street address, e.g. the XX Road, XX District, XX District, XX Province, XX.</translation>
+        <translation>Consignee's street address, e.g. XX Road, XX District, XX Province</translation>
     </message>
     <message>
         <source>我司台湾区接当地海关通知，2020年1月16日起，寄往该地区收方为当地户&lt;br&gt;籍个人的快件，未经实名认证委托将无法通关，请如实填写收方信息并告知&lt;br&gt;收方提前手机下载EZ WAY易利委APP实名认证！</source>
@@ -7416,7 +7416,7 @@ Consignee already added!</translation>
     </message>
     <message>
         <source>需要填写公司税号或者身份证号或者护照号码!</source>
-        <translation>Enter a company tax no., ID card no. or passport no.!</translation>
+        <translation>Tax/ID/passport no.</translation>
     </message>
     <message>
         <source>姓名</source>
@@ -7846,11 +7846,11 @@ Consignee already added!</translation>
     </message>
     <message>
         <source>需要填写公司税号或者身份证号或者护照号码!</source>
-        <translation>Enter a company tax no., ID card no. or passport no.!</translation>
+        <translation>Tax, ID or passport no.</translation>
     </message>
     <message>
         <source>始发地为台湾需要填写公司税号或者身份证号或者护照号码!</source>
-        <translation>Shipments from Taiwan need a company tax no., ID card no. or passport no.!</translation>
+        <translation>From Taiwan: tax, ID or passport no.</translation>
     </message>
     <message>
         <source>用于海关清关。</source>
@@ -7858,7 +7858,7 @@ Consignee already added!</translation>
     </message>
     <message>
         <source>请输入寄件人的详细地址, 例如 the XX Road, XX District, XX District, XX Province, XX.</source>
-        <translation>Sender&apos;s street address, e.g. the XX Road, XX District, XX District, XX Province, XX.</translation>
+        <translation>Sender's street address, e.g. XX Road, XX District, XX Province</translation>
     </message>
     <message>
         <source>寄件人不得简写，必须全称，填写身份证姓名</source>
@@ -9675,7 +9675,7 @@ The surcharge is confirmed only at delivery.</translation>
     <name>receiver_widget</name>
     <message>
         <source>请输入收件人信息，用空格或逗号分隔，例如：张×，135××××××××，××省××市××区××</source>
-        <translation>Enter consignee details separated by spaces or commas, e.g. Zhang X, 135XXXXXXXX, XX Province XX City XX District XX</translation>
+        <translation>Enter consignee details separated by spaces or commas, e.g. Zhang X, 135XXXXXXXX, XX District XX</translation>
     </message>
     <message>
         <source>收件人姓名：</source>

@@ -75,7 +75,7 @@ void ReceiverHmtWidget::buildFields(QWidget *page)
     addNameRow(page, layout, english);
 
     countryCombo = makeCountryCombo(page, english);
-    QLabel *countryCaption = ReceiverLayout::caption(page, tr("地区"), 40);
+    QLabel *countryCaption = ReceiverLayout::caption(page, tr("地区"), english ? 48 : 40);
     postCodeEdit =
         ReceiverLayout::field(page, QStringLiteral("postCodeEdit"), tr("邮政编码:"), false);
     postCodeEdit->setMaxLength(10);
