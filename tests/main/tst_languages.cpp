@@ -14,6 +14,8 @@
 #include "printer/PrinterCatalogue.h"
 #include "widgets/receiver/receiver_widget.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -222,6 +224,21 @@ private slots:
             for (QLabel *label : window.findChildren<QLabel *>())
                 titled = titled || label->text() == want.newOrder;
             QVERIFY2(titled, qPrintable(want.newOrder));
+            // The package panel's combos show their item whole, and the
+            // payment popup is as wide as its longest item.
+            auto *pay = window.findChild<QComboBox *>(QStringLiteral("payMethodCombo"));
+            QVERIFY(pay && pay->count() > 0);
+            int widest = 0;
+            for (int i = 0; i < pay->count(); ++i)
+                widest = qMax(widest, pay->fontMetrics().horizontalAdvance(pay->itemText(i)));
+            QVERIFY2(pay->view()->minimumWidth() >= widest, qPrintable(QString::number(widest)));
+            for (const char *name : {"payMethodCombo", "expressCombo"}) {
+                auto *box = window.findChild<QComboBox *>(QLatin1String(name));
+                QVERIFY(box);
+                // The text, then the 15-pixel drop-down button of the panel's style.
+                QVERIFY2(box->width() >= box->fontMetrics().horizontalAdvance(box->currentText()) + 15,
+                         qPrintable(box->currentText()));
+            }
             createOrderWidget::setDatabase(nullptr);
             ReceiverAbstractWidget::setDefaultDatabase(nullptr);
         }
