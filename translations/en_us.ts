@@ -9386,6 +9386,10 @@ otherwise the consignee pays</translation>
         <source>已去除生僻字或表情等无法保存的字符：%1</source>
         <translation>Removed characters that cannot be saved (rare characters, emoji): %1</translation>
     </message>
+    <message>
+        <source>导入失败</source>
+        <translation>Import failed</translation>
+    </message>
 </context>
 <context>
     <name>mergeResultWidget</name>

@@ -9386,6 +9386,10 @@
         <source>已去除生僻字或表情等无法保存的字符：%1</source>
         <translation>已去除生僻字或表情等無法保存的字符：%1</translation>
     </message>
+    <message>
+        <source>导入失败</source>
+        <translation>導入失敗</translation>
+    </message>
 </context>
 <context>
     <name>mergeResultWidget</name>

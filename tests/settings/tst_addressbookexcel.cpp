@@ -84,15 +84,16 @@ QStringList openpyxlRows(const QString &path)
 }
 
 // Waits for the modal import dialog, lets it finish and clicks "完成";
-// whatever it showed lands in *status (and the line of removed characters,
-// empty when hidden, in *cleaned).
+// whatever it showed lands in *status (the line of removed characters and
+// the reason nothing was imported, empty when hidden, in *cleaned and
+// *refused).
 void finishImportDialog(QString *status, bool exportRefused = false, const QString &errorPath = {},
-                        QString *cleaned = nullptr)
+                        QString *cleaned = nullptr, QString *refused = nullptr)
 {
     QTimer::singleShot(0, [=] {
         auto *dialog = qobject_cast<im_export_excel_widget *>(QApplication::activeModalWidget());
         if (!dialog) {
-            finishImportDialog(status, exportRefused, errorPath, cleaned);
+            finishImportDialog(status, exportRefused, errorPath, cleaned, refused);
             return;
         }
         // Polls until the import has finished; the timer goes with the dialog.
@@ -106,6 +107,18 @@ void finishImportDialog(QString *status, bool exportRefused = false, const QStri
             if (cleaned)
                 *cleaned = dialog->cleanedLabel->isVisible() ? dialog->cleanedLabel->text()
                                                              : QString();
+            if (refused) {
+                *refused = dialog->refusalLabel->isVisible() ? dialog->refusalLabel->text()
+                                                             : QString();
+                // The whole reason shows inside the dialog.
+                dialog->layout()->activate();
+                const QRect shown(dialog->refusalLabel->mapTo(dialog, QPoint(0, 0)),
+                                  dialog->refusalLabel->size());
+                if (!refused->isEmpty()
+                    && (!dialog->rect().contains(shown)
+                        || shown.height() < dialog->refusalLabel->heightForWidth(shown.width())))
+                    *refused = QStringLiteral("cut off: ") + *refused;
+            }
             if (exportRefused) {
                 if (errorPath.isEmpty())
                     DialogAnswers::queueAcceptProposed();
@@ -366,7 +379,7 @@ private slots:
     {
         QTest::addColumn<QString>("lines");
         QTest::addColumn<QString>("box");
-        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("reason");
         const QString rest = "李小红,,13800000002,中国内地," + kStreet + "\n" + "赵小刚,,13800000003,中国内地,"
                              + kStreet + "\n";
         QTest::newRow("first data row")
@@ -375,20 +388,20 @@ private slots:
         QTest::newRow("a later row, closed by a stray quote")
             << "王小明,,13800000001,中国内地," + kStreet + "\n" + "钱小丽,,13800000004,中国内地,\""
                    + kStreet + "\n" + rest + "孙小强,,13800000005,中国内地,\"" + kStreet + "\"\n"
-            << QString()
-            << "<font color='red'>第3行的引号没有闭合，其后的行无法读取，文件未导入</font>";
+            << QString() << "第3行的引号没有闭合，其后的行无法读取，文件未导入";
     }
     void importOpenQuote()
     {
         QFETCH(QString, lines);
         QFETCH(QString, box);
-        QFETCH(QString, status);
+        QFETCH(QString, reason);
         auto page = makePage<AddressBookSender>();
         const QString path = fx->appDir().write(
             "quote.csv", ("联系人,公司名称,手机号码,国家/地区,地址\n" + lines).toUtf8());
-        QString shown;
+        QString status;
+        QString refused;
         if (box.isEmpty())
-            finishImportDialog(&shown);
+            finishImportDialog(&status, false, {}, nullptr, &refused);
         else
             DialogAnswers::queueMessageBox(0);
         DialogAnswers::queueFileName(path);
@@ -398,7 +411,8 @@ private slots:
             QCOMPARE(DialogAnswers::shownBoxes().first().title, QStringLiteral("导入失败"));
             QCOMPARE(DialogAnswers::shownBoxes().first().text, box);
         }
-        QCOMPARE(shown, status);
+        QCOMPARE(status, reason.isEmpty() ? QString() : "<font color='red'>导入失败</font>");
+        QCOMPARE(refused, reason);
         QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"0"});
     }
 
@@ -720,7 +734,9 @@ private slots:
     {
         auto page = makePage<AddressBookSender>();
         Table rows{{"王小明", "", "13800138000", kStreet, "", "", "中国内地"},
-                   {"坏电话", "", "(0755)1", kStreet, "", "", "中国内地"}};
+                   {"坏电话", "", "(0755)1", kStreet, "", "", "中国内地"},
+                   {QStringLiteral("李\U0001F600红"), "", "13800138001",
+                    QStringLiteral("广东省深圳市南山区\U0002A6A5路8号"), "", "", "中国内地"}};
         im_export_excel_widget dialog(0, page.get());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -738,7 +754,21 @@ private slots:
         QVERIFY(dialog.statusLabel->geometry().bottom() < dialog.doneButton->geometry().top());
         QCOMPARE(
             dialog.statusLabel->text(),
-            QStringLiteral("<font color='#2583d8'>导入成功 1 </font><font color='red'>导入失败 1"));
+            QStringLiteral("<font color='#2583d8'>导入成功 2 </font><font color='red'>导入失败 1"));
+        // The line of removed characters, whole, between the counts and the button.
+        QVERIFY(dialog.cleanedLabel->isVisible());
+        QCOMPARE(dialog.cleanedLabel->text(),
+                 QStringLiteral("已去除生僻字或表情等无法保存的字符：第4行 联系人、第4行 地址"));
+        const QRect cleaned(dialog.cleanedLabel->mapTo(&dialog, QPoint(0, 0)),
+                            dialog.cleanedLabel->size());
+        const QRect status(dialog.statusLabel->mapTo(&dialog, QPoint(0, 0)),
+                           dialog.statusLabel->size());
+        const QRect button(dialog.doneButton->mapTo(&dialog, QPoint(0, 0)),
+                           dialog.doneButton->size());
+        QVERIFY(status.bottom() < cleaned.top() && cleaned.bottom() < button.top());
+        QVERIFY(dialog.rect().contains(cleaned));
+        QVERIFY(cleaned.height()
+                >= dialog.cleanedLabel->heightForWidth(dialog.cleanedLabel->width()));
     }
 
     // ---- downloads ----

@@ -88,7 +88,7 @@ im_export_excel_widget::im_export_excel_widget(int type, QWidget *parent)
     layout->addLayout(progressRow);
 
     auto *result = new QWidget(this);
-    result->setFixedHeight(150);
+    result->setMinimumHeight(150);
     auto *resultColumn = new QVBoxLayout(result);
     resultColumn->setContentsMargins(0, 0, 0, 0);
     auto *resultRow = new QHBoxLayout;
@@ -113,12 +113,23 @@ im_export_excel_widget::im_export_excel_widget(int type, QWidget *parent)
     resultRow->addWidget(exportLink);
     resultRow->addStretch();
     resultColumn->addLayout(resultRow);
+    // What the import changed without refusing, below the counts.
     cleanedLabel = new QLabel(result);
     cleanedLabel->setObjectName(QStringLiteral("importCleaned"));
     cleanedLabel->setWordWrap(true);
-    cleanedLabel->setContentsMargins(60, 0, 60, 10);
+    cleanedLabel->setStyleSheet(QStringLiteral("QLabel{color:#e6a23c;}"));
     cleanedLabel->hide();
-    resultColumn->addWidget(cleanedLabel);
+    // Why nothing was imported, where the counts would be followed.
+    refusalLabel = new QLabel(result);
+    refusalLabel->setObjectName(QStringLiteral("importRefusal"));
+    refusalLabel->setWordWrap(true);
+    refusalLabel->setStyleSheet(QStringLiteral("QLabel{color:red;}"));
+    refusalLabel->hide();
+    auto *cleanedRow = new QVBoxLayout;
+    cleanedRow->setContentsMargins(60, 0, 60, 10);
+    cleanedRow->addWidget(cleanedLabel);
+    cleanedRow->addWidget(refusalLabel);
+    resultColumn->addLayout(cleanedRow);
     doneButton = new QPushButton(tr("导入中..."), result);
     doneButton->setObjectName(QStringLiteral("importDone"));
     doneButton->setFixedSize(140, 35);
@@ -388,8 +399,10 @@ void im_export_excel_widget::slot_importFinished()
     doneButton->setText(tr("完成"));
     doneButton->setEnabled(true);
     if (!refusalText.isEmpty()) {
-        statusLabel->setText(QStringLiteral("<font color='red'>") + refusalText.toHtmlEscaped()
+        statusLabel->setText(QStringLiteral("<font color='red'>") + tr("导入失败")
                              + QStringLiteral("</font>"));
+        refusalLabel->setText(refusalText);
+        refusalLabel->show();
         cleanedLabel->hide();
         return;
     }

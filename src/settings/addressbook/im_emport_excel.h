@@ -87,6 +87,7 @@ public:
 
     QLabel *statusLabel = nullptr;
     QLabel *cleanedLabel = nullptr;
+    QLabel *refusalLabel = nullptr;
     QProgressBar *progressBar = nullptr;
     QPushButton *doneButton = nullptr;
     hyper_label *exportLink = nullptr;
