@@ -1143,6 +1143,13 @@
     </message>
 </context>
 <context>
+    <name>CsvText</name>
+    <message>
+        <source>第%1行的引号没有闭合，其后的行无法读取，文件未导入</source>
+        <translation>The quote opened in row %1 is never closed; the rows after it cannot be read. The file was not imported</translation>
+    </message>
+</context>
+<context>
     <name>CustomsServicePanel</name>
     <message>
         <source>其他信息</source>
@@ -9351,6 +9358,42 @@ otherwise the consignee pays</translation>
     <message>
         <source>Excel导入失败</source>
         <translation>Excel Import Failures</translation>
+    </message>
+    <message>
+        <source>联系人</source>
+        <translation>Contact</translation>
+    </message>
+    <message>
+        <source>公司</source>
+        <translation>Company</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>第%1行 %2</source>
+        <translation>Row %1 %2</translation>
+    </message>
+    <message>
+        <source>导入文件读取失败，未导入任何联系人！</source>
+        <translation>Reading the import file failed. No contacts imported!</translation>
+    </message>
+    <message>
+        <source>联系人保存失败，未导入任何联系人！</source>
+        <translation>Saving the contacts failed. No contacts imported!</translation>
+    </message>
+    <message>
+        <source>等%1处</source>
+        <translation>and others, %1 in all</translation>
+    </message>
+    <message>
+        <source>已去除生僻字或表情等无法保存的字符：%1</source>
+        <translation>Removed characters that cannot be saved (rare characters, emoji): %1</translation>
+    </message>
+    <message>
+        <source>导入失败</source>
+        <translation>Import failed</translation>
     </message>
 </context>
 <context>

@@ -1143,6 +1143,13 @@
     </message>
 </context>
 <context>
+    <name>CsvText</name>
+    <message>
+        <source>第%1行的引号没有闭合，其后的行无法读取，文件未导入</source>
+        <translation>第%1行的引號沒有閉合，其後的行無法讀取，文件未導入</translation>
+    </message>
+</context>
+<context>
     <name>CustomsServicePanel</name>
     <message>
         <source>其他信息</source>
@@ -9351,6 +9358,42 @@
     <message>
         <source>导入失败 %1</source>
         <translation>匯入失敗 %1</translation>
+    </message>
+    <message>
+        <source>联系人</source>
+        <translation>聯繫人</translation>
+    </message>
+    <message>
+        <source>公司</source>
+        <translation>公司</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>第%1行 %2</source>
+        <translation>第%1行 %2</translation>
+    </message>
+    <message>
+        <source>导入文件读取失败，未导入任何联系人！</source>
+        <translation>導入文件讀取失敗，未導入任何聯繫人！</translation>
+    </message>
+    <message>
+        <source>联系人保存失败，未导入任何联系人！</source>
+        <translation>聯繫人保存失敗，未導入任何聯繫人！</translation>
+    </message>
+    <message>
+        <source>等%1处</source>
+        <translation>等%1處</translation>
+    </message>
+    <message>
+        <source>已去除生僻字或表情等无法保存的字符：%1</source>
+        <translation>已去除生僻字或表情等無法保存的字符：%1</translation>
+    </message>
+    <message>
+        <source>导入失败</source>
+        <translation>導入失敗</translation>
     </message>
 </context>
 <context>

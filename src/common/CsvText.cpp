@@ -1,5 +1,6 @@
 #include "CsvText.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTextCodec>
 #include <QTextDecoder>
@@ -39,6 +40,8 @@ bool Splitter::feed(const QString &text, double position)
             if (c == QLatin1Char('"')) {
                 m_state = Quoted;
                 m_afterComma = false;
+                m_quoteRow = m_records + 1;
+                m_quoteCrossedLine = false;
                 ++p;
                 continue;
             }
@@ -47,8 +50,11 @@ bool Splitter::feed(const QString &text, double position)
             continue;
         case Quoted: {
             const QChar *from = p;
-            while (p < end && *p != QLatin1Char('"'))
+            while (p < end && *p != QLatin1Char('"')) {
+                if (*p == QLatin1Char('\n') || *p == QLatin1Char('\r'))
+                    m_quoteCrossedLine = true;
                 ++p;
+            }
             m_field.append(from, int(p - from));
             if (p < end) {
                 m_state = QuoteSeen;
@@ -61,6 +67,14 @@ bool Splitter::feed(const QString &text, double position)
                 m_field.append(c);
                 m_state = Quoted;
                 ++p;
+                continue;
+            }
+            if (m_quoteCrossedLine && c != QLatin1Char(',') && c != QLatin1Char('\n')
+                && c != QLatin1Char('\r')) {
+                // Closed by a quote of a later line: the one that opened
+                // it was left open.
+                m_openQuoteRow = m_quoteRow;
+                m_stopped = true;
                 continue;
             }
             m_state = Unquoted;
@@ -92,7 +106,13 @@ bool Splitter::feed(const QString &text, double position)
 
 bool Splitter::finish(double position)
 {
+    if (m_stopped)
+        return false;
     switch (m_state) {
+    case Quoted:
+        m_openQuoteRow = m_quoteRow;
+        m_stopped = true;
+        return false;
     case FieldStart:
         if (m_afterComma)
             m_row.append(QString());
@@ -113,11 +133,19 @@ void Splitter::hand(double position)
 {
     QVariantList row;
     row.swap(m_row);
+    ++m_records;
     if (!m_onRow(row, position))
         m_stopped = true;
 }
 
-void split(const QString &text, QList<QVariantList> &rows)
+QString openQuoteText(int row)
+{
+    return QCoreApplication::translate("CsvText",
+                                       "第%1行的引号没有闭合，其后的行无法读取，文件未导入")
+        .arg(row);
+}
+
+bool split(const QString &text, QList<QVariantList> &rows, int *openQuoteRow)
 {
     Splitter splitter([&rows](QVariantList &row, double) {
         rows.append(row);
@@ -125,9 +153,12 @@ void split(const QString &text, QList<QVariantList> &rows)
     });
     splitter.feed(text, 1.0);
     splitter.finish(1.0);
+    if (openQuoteRow)
+        *openQuoteRow = splitter.openQuoteRow();
+    return splitter.openQuoteRow() == 0;
 }
 
-bool streamFile(const QString &path, const RowHandler &onRow)
+bool streamFile(const QString &path, const RowHandler &onRow, QString *refusal)
 {
     constexpr qint64 kChunk = 1 << 20;
     QFile file(path);
@@ -162,15 +193,22 @@ bool streamFile(const QString &path, const RowHandler &onRow)
             break;
         read += chunk.size();
         if (!splitter.feed(decoder->toUnicode(chunk), qMin(1.0, double(read) / size)))
-            return true;
+            break;
     }
-    if (file.error() != QFileDevice::NoError)
+    if (!splitter.openQuoteRow()) {
+        if (file.error() != QFileDevice::NoError)
+            return false;
+        splitter.finish(1.0);
+    }
+    if (splitter.openQuoteRow()) {
+        if (refusal)
+            *refusal = openQuoteText(splitter.openQuoteRow());
         return false;
-    splitter.finish(1.0);
+    }
     return true;
 }
 
-bool readFile(const QString &path, qint64 limit, QList<QVariantList> &rows)
+bool readFile(const QString &path, qint64 limit, QList<QVariantList> &rows, QString *refusal)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
@@ -178,7 +216,14 @@ bool readFile(const QString &path, qint64 limit, QList<QVariantList> &rows)
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError || data.size() > limit)
         return false;
-    split(decode(data), rows);
+    QList<QVariantList> read;
+    int openQuoteRow = 0;
+    if (!split(decode(data), read, &openQuoteRow)) {
+        if (refusal)
+            *refusal = openQuoteText(openQuoteRow);
+        return false;
+    }
+    rows.append(read);
     return true;
 }
 

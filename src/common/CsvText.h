@@ -7,12 +7,14 @@
 
 #include <functional>
 
-// The one reader of comma-separated files, shared by the order import (whole
-// through libxl_controller, a row at a time through ImportRowStream) and the
-// address-book import (through kx_excel_fast).
+// The one reader of comma-separated files, shared by the order import (a row
+// at a time through ImportRowStream), the address-book import (a row at a
+// time, straight from streamFile()) and the whole-table readers
+// libxl_controller and kx_excel_fast::readCsv().
 namespace CsvText {
 
-// Largest text file read as a table.
+// Largest text file the whole-table readers take (readFile()); streamFile()
+// has no limit.
 constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
 
 // The text of a file's bytes: UTF-8 (a byte-order mark dropped); bytes that
@@ -31,15 +33,25 @@ using RowHandler = std::function<bool(QVariantList &row, double position)>;
 // Characters after the closing quote are kept; a quote that opens no field is
 // an ordinary character. An empty line is a record of one empty field. Every
 // cell is a text.
+//
+// A quote left open takes the records after it into one field. The splitter
+// stops at the first sign of it: a quoted field still open at the end of the
+// text, or one that ran over a line break and has more text after its
+// closing quote (a stray quote further down closed it). openQuoteRow() then
+// names the record where that quote opened; the records before it were
+// handed over, that one and the rest are not.
 class Splitter
 {
 public:
     explicit Splitter(RowHandler onRow) : m_onRow(std::move(onRow)) {}
 
-    // False once the handler stopped the reading.
+    // False once the handler stopped the reading or a quote was left open.
     bool feed(const QString &text, double position);
     // The last record, when the text does not end with a line break.
     bool finish(double position);
+
+    // The record (counted from 1) whose quote was left open; 0 when none.
+    int openQuoteRow() const { return m_openQuoteRow; }
 
 private:
     enum State { FieldStart, Quoted, QuoteSeen, Unquoted, AfterCr };
@@ -50,20 +62,33 @@ private:
     State m_state = FieldStart;
     bool m_afterComma = false;
     bool m_stopped = false;
+    bool m_quoteCrossedLine = false;
+    int m_records = 0;
+    int m_quoteRow = 0;
+    int m_openQuoteRow = 0;
     QString m_field;
     QVariantList m_row;
 };
 
-// The records of a whole text, appended to rows.
-void split(const QString &text, QList<QVariantList> &rows);
+// What the clerk is told about a file refused for a quote left open in row
+// (counted from 1, the title row included).
+QString openQuoteText(int row);
+
+// The records of a whole text, appended to rows. False when a quote was left
+// open (*openQuoteRow names its record); the records before it are appended.
+bool split(const QString &text, QList<QVariantList> &rows, int *openQuoteRow = nullptr);
 
 // The records of the file at path, a slice at a time, in the encoding decode()
 // chooses (judged over the whole file first). False when the file cannot be
-// opened or read; the records handed over before a read error stay handed.
-bool streamFile(const QString &path, const RowHandler &onRow);
+// opened or read, or when a quote was left open: then *refusal (when given)
+// is openQuoteText() of its row. The records handed over before the failure
+// stay handed.
+bool streamFile(const QString &path, const RowHandler &onRow, QString *refusal = nullptr);
 
 // The records of the file at path; false (nothing appended) when it cannot be
-// read or is larger than limit bytes.
-bool readFile(const QString &path, qint64 limit, QList<QVariantList> &rows);
+// read, is larger than limit bytes or holds a quote left open (*refusal as
+// for streamFile()).
+bool readFile(const QString &path, qint64 limit, QList<QVariantList> &rows,
+              QString *refusal = nullptr);
 
 } // namespace CsvText

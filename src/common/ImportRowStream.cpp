@@ -9,6 +9,7 @@
 bool ImportRowStream::read(const QString &path, const RowHandler &onRow)
 {
     m_error.clear();
+    m_reason.clear();
     m_firstRow = 0;
     if (path.endsWith(QLatin1String(".csv")))
         return readCsv(path, onRow);
@@ -38,9 +39,15 @@ bool ImportRowStream::read(const QString &path, const RowHandler &onRow)
     return false;
 }
 
-// A file that cannot be opened gives no rows, as libxl_controller's reader.
+// A file that cannot be opened gives no rows, as libxl_controller's reader;
+// a quote left open ends the read with the reason.
 bool ImportRowStream::readCsv(const QString &path, const RowHandler &onRow)
 {
-    CsvText::streamFile(path, onRow);
+    QString refusal;
+    if (!CsvText::streamFile(path, onRow, &refusal) && !refusal.isEmpty()) {
+        m_error = refusal;
+        m_reason = refusal;
+        return false;
+    }
     return true;
 }

@@ -17,7 +17,8 @@
 // workbook starts at column A and is as wide as its last cell (rows without
 // cells inside the used range come empty). CSV fields are split as
 // libxl_controller splits them (RFC 4180 quoting; UTF-8, or GBK when the
-// file is not valid UTF-8), without its size limit.
+// file is not valid UTF-8), without its size limit; a quote left open ends
+// the read as a failure whose reason() names the row where it opened.
 class ImportRowStream
 {
 public:
@@ -30,6 +31,10 @@ public:
     bool read(const QString &path, const RowHandler &onRow);
 
     QString errorString() const { return m_error; }
+    // After a failed read: a reason the clerk is shown, naming the row where
+    // the file went wrong; empty when there is none (the file could not be
+    // read as its kind at all).
+    QString reason() const { return m_reason; }
     // The sheet row (0-based) of the first row handed over.
     int firstRow() const { return m_firstRow; }
 
@@ -37,5 +42,6 @@ private:
     bool readCsv(const QString &path, const RowHandler &onRow);
 
     QString m_error;
+    QString m_reason;
     int m_firstRow = 0;
 };

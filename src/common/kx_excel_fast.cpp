@@ -222,14 +222,12 @@ bool kx_excel_fast::readAll(QList<QList<QVariant>> &rows)
     return true;
 }
 
-// Lines are joined where a quoted field was broken by a line break: when the
-// first field of a line ends with a double quote and the last field of the
-// line collected before it starts with one, the line is appended to that one
-// with nothing between them. Fields are split at every comma, quotes included
-// and kept; empty fields stay.
+// The whole file through CsvText, as libxl_controller reads a CSV: RFC 4180
+// quoting, UTF-8 or GBK. A file beyond CsvText::kMaxFileSize, or one with a
+// quote left open, gives no rows; the address-book import streams its CSV
+// files through CsvText instead.
 QList<QList<QVariant>> kx_excel_fast::readCsv(const QString &path)
 {
-    // The same reader as the order import's: RFC 4180 quoting, UTF-8 or GBK.
     QList<QList<QVariant>> rows;
     CsvText::readFile(path, CsvText::kMaxFileSize, rows);
     return rows;

@@ -68,7 +68,8 @@ public:
     // invalid variants.
     bool readAll(QList<QList<QVariant>> &rows);
     // Rows of a comma-separated file as CsvText reads them (RFC 4180
-    // quoting; UTF-8 when valid, else GBK). An unreadable file gives no rows.
+    // quoting; UTF-8 when valid, else GBK). An unreadable file, one larger
+    // than CsvText::kMaxFileSize or one with a quote left open gives no rows.
     static QList<QList<QVariant>> readCsv(const QString &path);
     // Writes rows from cell A1; false for no rows.
     bool writeRows(const QList<QList<QVariant>> &rows);

@@ -43,6 +43,7 @@ void ImportRowFeed::readAll()
         m_ended = true;
         m_failed = !ok;
         m_error = stream.errorString();
+        m_reason = stream.reason();
     }
     m_changed.notify_all();
 }
@@ -84,6 +85,12 @@ QString ImportRowFeed::errorString() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_error;
+}
+
+QString ImportRowFeed::reason() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_reason;
 }
 
 int ImportRowFeed::firstRow() const

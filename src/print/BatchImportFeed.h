@@ -35,6 +35,8 @@ public:
     // After the end of the read: whether it failed, and why.
     bool failed() const;
     QString errorString() const;
+    // A reason for the clerk that names the row (ImportRowStream::reason()).
+    QString reason() const;
     // The sheet row (0-based) of the first row.
     int firstRow() const;
 
@@ -57,5 +59,6 @@ private:
     bool m_failed = false;
     bool m_stop = false;
     QString m_error;
+    QString m_reason;
     int m_firstRow = 0;
 };

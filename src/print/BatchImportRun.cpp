@@ -246,6 +246,8 @@ void BatchImportRun::run()
     if (feed && feed->failed()) {
         failure = QCoreApplication::translate("OrderBatchImportDialog",
                                               "导入文件读取失败，未导入任何订单！");
+        if (!feed->reason().isEmpty())
+            failure += QLatin1Char('\n') + feed->reason();
         CLIENT_LOG("错误", LogModule::kPrint,
                    QStringLiteral("[批量导入] 文件读取失败: %1").arg(feed->errorString()));
     }

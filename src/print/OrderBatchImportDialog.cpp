@@ -363,9 +363,14 @@ void OrderBatchImportDialog::fileRead(const QString &path, const QByteArray &md5
     reading = false;
     uploadButton->setEnabled(true);
     if (!readOk) {
+        // A CSV quote left open in the first rows is named with its row.
+        const QString reason = m_feed ? m_feed->reason() : QString();
         m_feed.reset();
         CLIENT_LOG("错误", LogModule::kPrint, QStringLiteral("[libxl] 导入数据失败!"));
-        message_box::information(this, tr("导入失败"), tr("导入文件失败！"), tr("确定"));
+        message_box::information(
+            this, tr("导入失败"),
+            reason.isEmpty() ? tr("导入文件失败！") : tr("导入文件失败！") + QLatin1Char('\n') + reason,
+            tr("确定"));
         return;
     }
     if (!enoughRows) {

@@ -131,8 +131,8 @@ bool pathHas(const QString &path, const QString &key, const QString &suffix)
     return path.contains(key + suffix, Qt::CaseInsensitive);
 }
 
-// The failure text of a row: the Part's words, and the file and reason when
-// the picture itself was refused.
+// The failure text of a row: the text the clerk is shown for it, followed
+// by the file and reason in brackets when the picture itself was refused.
 QString failureText(const char *base, const QString &why)
 {
     const QString text = QString::fromUtf8(base);

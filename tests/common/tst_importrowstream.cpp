@@ -245,7 +245,6 @@ private slots:
             "\"单号\",\"备注\"\r\nKX001,\"第一行\r\n第二行, 含\"\"引号\"\"\",13800138000\r\nKX002,短,\"\"\r\n",
             "\"\xD5\xC5\xC8\xFD\n\xB1\xB1\xBE\xA9\",1\n2,\"a,b\"\n",
             "a\"b,\"c\"d,e\n",
-            "x,\"open\nstill,open",
             "a,\nb,",
             "a\rb",
             "a\n\nb",

@@ -434,8 +434,9 @@ void TestWorkbookAccess::csvLines_data()
         << Table{{"张三\n北京", "1"}, {"2", "a,b"}};
     QTest::newRow("quote inside a field, text after a closing quote")
         << QByteArray("a\"b,\"c\"d,e\n") << Table{{"a\"b", "cd", "e"}};
-    QTest::newRow("unclosed quote runs to the end")
-        << QByteArray("x,\"open\nstill,open") << Table{{"x", "open\nstill,open"}};
+    // The rows after a quote left open would fold into its field: no rows.
+    QTest::newRow("unclosed quote gives no rows")
+        << QByteArray("x,\"open\nstill,open") << Table{};
     QTest::newRow("last field empty") << QByteArray("a,\nb,") << Table{{"a", e}, {"b", e}};
     QTest::newRow("line ends of old Macs") << QByteArray("a\rb") << Table{{"a"}, {"b"}};
     QTest::newRow("empty line") << QByteArray("a\n\nb") << Table{{"a"}, {e}, {"b"}};

@@ -427,6 +427,47 @@ private slots:
         QCOMPARE(m_f->orderCount(), 3000);
     }
 
+    // A CSV file with a quote left open, which would fold the rows after it
+    // into one cell: nothing is stored and the clerk is told the row where
+    // the quote opened, before the import when it is the first data row.
+    void csvOpenQuoteNamesTheRow_data()
+    {
+        QTest::addColumn<int>("openRow");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        const QString why = QStringLiteral("第%1行的引号没有闭合，其后的行无法读取，文件未导入");
+        QTest::newRow("first data row") << 2 << "导入失败" << "导入文件失败！\n" + why.arg(2);
+        QTest::newRow("later row") << 5 << "提示"
+                                   << "导入文件读取失败，未导入任何订单！\n" + why.arg(5);
+    }
+    void csvOpenQuoteNamesTheRow()
+    {
+        QFETCH(int, openRow);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QList<Row> rows;
+        for (int i = 0; i < 6; ++i)
+            rows << order(i);
+        rows[openRow - 2]["收方地址"] = QStringLiteral("\"北京市北京市朝阳区建国路2号");
+        QByteArray csv;
+        for (const QVariantList &cells : sheet(domesticTitles(), rows)) {
+            QStringList texts;
+            for (const QVariant &cell : cells)
+                texts << cell.toString();
+            csv += texts.join(',').toUtf8() + "\r\n";
+        }
+        const QString path = m_f->appDir().write("引号.csv", csv);
+        OrderBatchImportDialog dialog(db());
+        dialog.show();
+        DialogAnswers::queueMessageBox(0);
+        importFile(dialog, path);
+        QTRY_COMPARE(DialogAnswers::shownBoxes().size(), 1);
+        QCOMPARE(DialogAnswers::shownBoxes().first().title, title);
+        QCOMPARE(DialogAnswers::shownBoxes().first().text, text);
+        QTRY_VERIFY(!dialog.isImporting());
+        QCOMPARE(m_f->orderCount(), 0);
+    }
+
     // The dialog lists what the cleaning removed under the counts.
     void dialogListsRemovedCharacters()
     {

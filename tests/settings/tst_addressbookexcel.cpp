@@ -84,13 +84,16 @@ QStringList openpyxlRows(const QString &path)
 }
 
 // Waits for the modal import dialog, lets it finish and clicks "完成";
-// whatever it showed lands in *status.
-void finishImportDialog(QString *status, bool exportRefused = false, const QString &errorPath = {})
+// whatever it showed lands in *status (the line of removed characters and
+// the reason nothing was imported, empty when hidden, in *cleaned and
+// *refused).
+void finishImportDialog(QString *status, bool exportRefused = false, const QString &errorPath = {},
+                        QString *cleaned = nullptr, QString *refused = nullptr)
 {
     QTimer::singleShot(0, [=] {
         auto *dialog = qobject_cast<im_export_excel_widget *>(QApplication::activeModalWidget());
         if (!dialog) {
-            finishImportDialog(status, exportRefused, errorPath);
+            finishImportDialog(status, exportRefused, errorPath, cleaned, refused);
             return;
         }
         // Polls until the import has finished; the timer goes with the dialog.
@@ -101,6 +104,21 @@ void finishImportDialog(QString *status, bool exportRefused = false, const QStri
                 return;
             poll->stop();
             *status = dialog->statusLabel->text();
+            if (cleaned)
+                *cleaned = dialog->cleanedLabel->isVisible() ? dialog->cleanedLabel->text()
+                                                             : QString();
+            if (refused) {
+                *refused = dialog->refusalLabel->isVisible() ? dialog->refusalLabel->text()
+                                                             : QString();
+                // The whole reason shows inside the dialog.
+                dialog->layout()->activate();
+                const QRect shown(dialog->refusalLabel->mapTo(dialog, QPoint(0, 0)),
+                                  dialog->refusalLabel->size());
+                if (!refused->isEmpty()
+                    && (!dialog->rect().contains(shown)
+                        || shown.height() < dialog->refusalLabel->heightForWidth(shown.width())))
+                    *refused = QStringLiteral("cut off: ") + *refused;
+            }
             if (exportRefused) {
                 if (errorPath.isEmpty())
                     DialogAnswers::queueAcceptProposed();
@@ -294,6 +312,142 @@ private slots:
                               // without a phone the mobile stands in, as for any import
                               "李小红||13800000002|广东省深圳市福田区华强北路1号,2楼||13800000002|"
                               "518031"}));
+    }
+
+    // Characters outside the basic plane go from names, companies and
+    // addresses alike, and the result lists each row and field that lost
+    // some (row numbers as in the file, past a blank row).
+    void importListsRemovedCharacters_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("csv") << "csv";
+        QTest::newRow("xlsx") << "xlsx";
+    }
+    void importListsRemovedCharacters()
+    {
+        QFETCH(QString, format);
+        auto page = makePage<AddressBookReceiver>();
+        Table rows{QVariantList(kTitles.begin(), kTitles.end())};
+        rows << QVariantList{"王小明", "凌途测试公司", "13800000001", "中国内地",
+                             QStringLiteral("广东省深圳市南山区\U0002A6A5路8号")}
+             << QVariantList{"", "", "", "", "", "只有备注"}
+             << QVariantList{QStringLiteral("李\U0001F600红"), QStringLiteral("凌途\U0001F4E6公司"),
+                             "13800000002", "中国内地", kStreet};
+        const QString path = dir() + "/plane." + format;
+        if (format == "csv") {
+            QString text;
+            for (const QVariantList &row : rows) {
+                QStringList cells;
+                for (const QVariant &cell : row)
+                    cells << cell.toString();
+                text += cells.join(',') + "\r\n";
+            }
+            fx->appDir().write("plane.csv", text.toUtf8());
+        } else {
+            QVERIFY(libxl_controller::exportRows(path, 0, 0, rows, true));
+        }
+        QString status;
+        QString cleaned;
+        finishImportDialog(&status, false, {}, &cleaned);
+        DialogAnswers::queueFileName(path);
+        page->slotImportExcel();
+        QVERIFY2(status.contains("导入成功 2") && status.contains("导入失败 0"),
+                 qPrintable(status));
+        QCOMPARE(cleaned, QStringLiteral("已去除生僻字或表情等无法保存的字符：第2行 地址、"
+                                         "第4行 联系人、第4行 公司"));
+        QCOMPARE(addressColumn(db(), "addresser_name||'|'||compant||'|'||street_info"),
+                 (QStringList{"王小明|凌途测试公司|广东省深圳市南山区路8号",
+                              "李红|凌途公司|" + kStreet}));
+
+        // A file without such characters shows no such line.
+        QVERIFY(db()->exec("delete from user_address"));
+        rows.removeAt(3);
+        rows[1][4] = kStreet;
+        QFile::remove(path);
+        QVERIFY(libxl_controller::exportRows(dir() + "/plain.xlsx", 0, 0, rows, true));
+        finishImportDialog(&status, false, {}, &cleaned);
+        DialogAnswers::queueFileName(dir() + "/plain.xlsx");
+        page->slotImportExcel();
+        QVERIFY2(status.contains("导入成功 1"), qPrintable(status));
+        QCOMPARE(cleaned, QString());
+    }
+
+    // A quote left open in a CSV file would take the rows after it into one
+    // cell: nothing is imported and the row where it opened is named, before
+    // the dialog when it is the first data row, else in the dialog's result.
+    void importOpenQuote_data()
+    {
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("reason");
+        const QString rest = "李小红,,13800000002,中国内地," + kStreet + "\n" + "赵小刚,,13800000003,中国内地,"
+                             + kStreet + "\n";
+        QTest::newRow("first data row")
+            << "王小明,,13800000001,中国内地,\"" + kStreet + "\n" + rest
+            << "第2行的引号没有闭合，其后的行无法读取，文件未导入" << QString();
+        QTest::newRow("a later row, closed by a stray quote")
+            << "王小明,,13800000001,中国内地," + kStreet + "\n" + "钱小丽,,13800000004,中国内地,\""
+                   + kStreet + "\n" + rest + "孙小强,,13800000005,中国内地,\"" + kStreet + "\"\n"
+            << QString() << "第3行的引号没有闭合，其后的行无法读取，文件未导入";
+    }
+    void importOpenQuote()
+    {
+        QFETCH(QString, lines);
+        QFETCH(QString, box);
+        QFETCH(QString, reason);
+        auto page = makePage<AddressBookSender>();
+        const QString path = fx->appDir().write(
+            "quote.csv", ("联系人,公司名称,手机号码,国家/地区,地址\n" + lines).toUtf8());
+        QString status;
+        QString refused;
+        if (box.isEmpty())
+            finishImportDialog(&status, false, {}, nullptr, &refused);
+        else
+            DialogAnswers::queueMessageBox(0);
+        DialogAnswers::queueFileName(path);
+        page->slotImportFromExcel();
+        QCOMPARE(DialogAnswers::shownBoxes().size(), box.isEmpty() ? 0 : 1);
+        if (!box.isEmpty()) {
+            QCOMPARE(DialogAnswers::shownBoxes().first().title, QStringLiteral("导入失败"));
+            QCOMPARE(DialogAnswers::shownBoxes().first().text, box);
+        }
+        QCOMPARE(status, reason.isEmpty() ? QString() : "<font color='red'>导入失败</font>");
+        QCOMPARE(refused, reason);
+        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"0"});
+    }
+
+    // A CSV file beyond the 64 MiB the whole-table reader takes is read to
+    // its end a slice at a time: the rows after the bulk of the file arrive.
+    void importLargeCsv()
+    {
+        const QString path = dir() + "/large.csv";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QString row = "%1,,138%2,中国内地," + kStreet + "\n";
+        QByteArray head = (kTitles.mid(0, 5).join(',') + "\n").toUtf8();
+        for (int i = 0; i < 1000; ++i)
+            head += row.arg(QStringLiteral("客户%1").arg(i)).arg(i, 8, 10, QChar('0')).toUtf8();
+        file.write(head);
+        // A row without contact, number or address (dropped), its sixth cell
+        // filling the file past 65 MiB.
+        file.write(",,,,,");
+        const QByteArray bulk(1 << 20, 'x');
+        for (int i = 0; i < 65; ++i)
+            file.write(bulk);
+        file.write("\n" + row.arg("末行客户").arg(99999999).toUtf8());
+        file.close();
+        QVERIFY(QFileInfo(path).size() > (qint64(65) << 20));
+
+        auto page = makePage<AddressBookSender>();
+        QString status;
+        finishImportDialog(&status);
+        DialogAnswers::queueFileName(path);
+        page->slotImportFromExcel();
+        QVERIFY2(status.contains("导入成功 1001") && status.contains("导入失败 0"),
+                 qPrintable(status));
+        QCOMPARE(addressColumn(db(), "addresser_name", "mobile = '13899999999'"),
+                 QStringList{"末行客户"});
+        QFile::remove(path);
     }
 
     // A refused or cancelled identity check asks for no file and writes none.
@@ -580,7 +734,9 @@ private slots:
     {
         auto page = makePage<AddressBookSender>();
         Table rows{{"王小明", "", "13800138000", kStreet, "", "", "中国内地"},
-                   {"坏电话", "", "(0755)1", kStreet, "", "", "中国内地"}};
+                   {"坏电话", "", "(0755)1", kStreet, "", "", "中国内地"},
+                   {QStringLiteral("李\U0001F600红"), "", "13800138001",
+                    QStringLiteral("广东省深圳市南山区\U0002A6A5路8号"), "", "", "中国内地"}};
         im_export_excel_widget dialog(0, page.get());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -598,7 +754,21 @@ private slots:
         QVERIFY(dialog.statusLabel->geometry().bottom() < dialog.doneButton->geometry().top());
         QCOMPARE(
             dialog.statusLabel->text(),
-            QStringLiteral("<font color='#2583d8'>导入成功 1 </font><font color='red'>导入失败 1"));
+            QStringLiteral("<font color='#2583d8'>导入成功 2 </font><font color='red'>导入失败 1"));
+        // The line of removed characters, whole, between the counts and the button.
+        QVERIFY(dialog.cleanedLabel->isVisible());
+        QCOMPARE(dialog.cleanedLabel->text(),
+                 QStringLiteral("已去除生僻字或表情等无法保存的字符：第4行 联系人、第4行 地址"));
+        const QRect cleaned(dialog.cleanedLabel->mapTo(&dialog, QPoint(0, 0)),
+                            dialog.cleanedLabel->size());
+        const QRect status(dialog.statusLabel->mapTo(&dialog, QPoint(0, 0)),
+                           dialog.statusLabel->size());
+        const QRect button(dialog.doneButton->mapTo(&dialog, QPoint(0, 0)),
+                           dialog.doneButton->size());
+        QVERIFY(status.bottom() < cleaned.top() && cleaned.bottom() < button.top());
+        QVERIFY(dialog.rect().contains(cleaned));
+        QVERIFY(cleaned.height()
+                >= dialog.cleanedLabel->heightForWidth(dialog.cleanedLabel->width()));
     }
 
     // ---- downloads ----

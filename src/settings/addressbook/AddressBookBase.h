@@ -138,9 +138,18 @@ public:
     // Whether contact, address, country and mobile or phone were found.
     static bool importColumnsUsable(const QList<int> &columns);
     // The data rows without the title row and without the rows whose contact,
-    // address and mobile (phone without a mobile column) cells are all empty.
+    // address and mobile (phone without a mobile column) cells are all empty;
+    // sheetRows (when given) gets the row number (from 1) of each.
     static QList<QVariantList> importDataRows(const QList<QVariantList> &rows,
-                                              const QList<int> &columns);
+                                              const QList<int> &columns,
+                                              QList<int> *sheetRows = nullptr);
+    // The head of a CSV file: its title row, then the rows up to and with the
+    // first data row (only the title row when its columns are not usable).
+    // False when the file cannot be read or a quote in those rows was left
+    // open (*refusal says where).
+    static bool readCsvHead(const QString &path, QList<QVariantList> &rows, QString *refusal);
+    // Whether a data row is one importDataRows() drops.
+    static bool isBlankImportRow(const QVariantList &row, const QList<int> &columns);
     // Writes rows below the title row of a template workbook: into a copy of
     // it for a binary target, else into a new workbook after its title row.
     static bool writeBelowTemplate(const QString &templatePath, const QString &path,

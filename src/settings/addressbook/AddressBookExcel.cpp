@@ -12,6 +12,7 @@
 #include "im_emport_excel.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/CsvText.h"
 #include "common/HelperFunctions.h"
 #include "common/kx_excel_fast.h"
 #include "common/libxl_controller.h"
@@ -45,6 +46,23 @@ QString cellText(const QVariantList &row, int column)
     return column >= 0 && column < row.size() ? row.at(column).toString() : QString();
 }
 } // namespace
+
+bool AddressBookBase::readCsvHead(const QString &path, QList<QVariantList> &rows,
+                                  QString *refusal)
+{
+    QList<int> columns;
+    return CsvText::streamFile(
+        path,
+        [&](QVariantList &row, double) {
+            rows << row;
+            if (rows.size() == 1) {
+                columns = importColumns(row);
+                return importColumnsUsable(columns);
+            }
+            return isBlankImportRow(row, columns);
+        },
+        refusal);
+}
 
 // ---------------------------------------------------------------- record check
 
@@ -152,19 +170,27 @@ bool AddressBookBase::importColumnsUsable(const QList<int> &columns)
            && (columns.at(ImportMobile) >= 0 || columns.at(ImportPhone) >= 0);
 }
 
-QList<QVariantList> AddressBookBase::importDataRows(const QList<QVariantList> &rows,
-                                                    const QList<int> &columns)
+bool AddressBookBase::isBlankImportRow(const QVariantList &row, const QList<int> &columns)
 {
     const int phoneColumn =
         columns.at(ImportMobile) >= 0 ? columns.at(ImportMobile) : columns.at(ImportPhone);
+    return cellText(row, columns.at(ImportContact)).isEmpty()
+           && cellText(row, columns.at(ImportAddress)).isEmpty()
+           && cellText(row, phoneColumn).isEmpty();
+}
+
+QList<QVariantList> AddressBookBase::importDataRows(const QList<QVariantList> &rows,
+                                                    const QList<int> &columns,
+                                                    QList<int> *sheetRows)
+{
     QList<QVariantList> data;
     for (int i = 1; i < rows.size(); ++i) {
         const QVariantList &row = rows.at(i);
-        if (cellText(row, columns.at(ImportContact)).isEmpty()
-            && cellText(row, columns.at(ImportAddress)).isEmpty()
-            && cellText(row, phoneColumn).isEmpty())
+        if (isBlankImportRow(row, columns))
             continue;
         data << row;
+        if (sheetRows)
+            *sheetRows << i + 1;
     }
     return data;
 }
@@ -297,9 +323,19 @@ void AddressBookBase::importExcel(QWidget *page, bool receiver)
         }
         automation.close();
     }
+    // A CSV file is read here only up to its first data row; the import
+    // dialog reads it a slice at a time, so its length sets no limit.
+    bool csv = false;
     if (rows.isEmpty() && !read) {
         if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {
-            rows = kx_excel_fast::readCsv(path);
+            csv = true;
+            QString refusal;
+            if (!readCsvHead(path, rows, &refusal) && !refusal.isEmpty()) {
+                CLIENT_LOG("错误", LogModule::kSettings,
+                           QStringLiteral("导入通讯录失败：%1，文件名：%2").arg(refusal, path));
+                message_box::information(page, tr("导入失败"), refusal, tr("确定"));
+                return;
+            }
         } else if (!libxl_controller::importRows(path, rows)) {
             CLIENT_LOG("错误", "打印发货", QStringLiteral("[libxl] 导入数据失败!"));
             message_box::information(page, tr("导入失败"),
@@ -319,13 +355,15 @@ void AddressBookBase::importExcel(QWidget *page, bool receiver)
             tr("确定"));
         return;
     }
-    const QList<QVariantList> dataRows = importDataRows(rows, columns);
+    QList<int> sheetRows;
+    const QList<QVariantList> dataRows = importDataRows(rows, columns, &sheetRows);
     if (dataRows.isEmpty())
         return;
-    if (view->model())
+    const QString book = receiver ? QStringLiteral("收件人") : QStringLiteral("寄件人");
+    if (view->model() && !csv)
         CLIENT_LOG("运行", LogModule::kSettings,
                    QStringLiteral("批量导入%1信息，总共：%2，文件名：%3")
-                       .arg(receiver ? QStringLiteral("收件人") : QStringLiteral("寄件人"))
+                       .arg(book)
                        .arg(dataRows.size())
                        .arg(path));
 
@@ -333,8 +371,17 @@ void AddressBookBase::importExcel(QWidget *page, bool receiver)
     disconnect(commitTimer, &QTimer::timeout, this, &AddressBookBase::slot_startImportCommit);
     {
         im_export_excel_widget dialog(addressType, page);
-        dialog.startImport(dataRows, columns, this);
+        if (csv)
+            dialog.startCsvImport(path, columns, this);
+        else
+            dialog.startImport(dataRows, columns, this, sheetRows);
         dialog.exec();
+        if (csv && view->model())
+            CLIENT_LOG("运行", LogModule::kSettings,
+                       QStringLiteral("批量导入%1信息，总共：%2，文件名：%3")
+                           .arg(book)
+                           .arg(dialog.readCount())
+                           .arg(path));
     }
     refreshList(addressType);
     ensureErrorWorkbook();

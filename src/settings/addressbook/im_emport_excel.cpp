@@ -12,7 +12,9 @@
 
 #include "AddressBookBase.h"
 #include "common/ClientLog.h"
+#include "common/CsvText.h"
 #include "common/GlobalData.h"
+#include "common/HelperFunctions.h"
 #include "common/TitleBar.h"
 #include "common/kx_excel_fast.h"
 #include "common/libxl_controller.h"
@@ -86,7 +88,7 @@ im_export_excel_widget::im_export_excel_widget(int type, QWidget *parent)
     layout->addLayout(progressRow);
 
     auto *result = new QWidget(this);
-    result->setFixedHeight(150);
+    result->setMinimumHeight(150);
     auto *resultColumn = new QVBoxLayout(result);
     resultColumn->setContentsMargins(0, 0, 0, 0);
     auto *resultRow = new QHBoxLayout;
@@ -111,6 +113,23 @@ im_export_excel_widget::im_export_excel_widget(int type, QWidget *parent)
     resultRow->addWidget(exportLink);
     resultRow->addStretch();
     resultColumn->addLayout(resultRow);
+    // What the import changed without refusing, below the counts.
+    cleanedLabel = new QLabel(result);
+    cleanedLabel->setObjectName(QStringLiteral("importCleaned"));
+    cleanedLabel->setWordWrap(true);
+    cleanedLabel->setStyleSheet(QStringLiteral("QLabel{color:#e6a23c;}"));
+    cleanedLabel->hide();
+    // Why nothing was imported, where the counts would be followed.
+    refusalLabel = new QLabel(result);
+    refusalLabel->setObjectName(QStringLiteral("importRefusal"));
+    refusalLabel->setWordWrap(true);
+    refusalLabel->setStyleSheet(QStringLiteral("QLabel{color:red;}"));
+    refusalLabel->hide();
+    auto *cleanedRow = new QVBoxLayout;
+    cleanedRow->setContentsMargins(60, 0, 60, 10);
+    cleanedRow->addWidget(cleanedLabel);
+    cleanedRow->addWidget(refusalLabel);
+    resultColumn->addLayout(cleanedRow);
     doneButton = new QPushButton(tr("导入中..."), result);
     doneButton->setObjectName(QStringLiteral("importDone"));
     doneButton->setFixedSize(140, 35);
@@ -137,15 +156,28 @@ im_export_excel_widget::~im_export_excel_widget()
 }
 
 void im_export_excel_widget::startImport(const QList<QVariantList> &dataRows,
-                                         const QList<int> &positions, AddressBookBase *owner)
+                                         const QList<int> &positions, AddressBookBase *owner,
+                                         const QList<int> &sheetRows)
+{
+    if (importing)
+        return;
+    rows = dataRows;
+    rowNumbers = sheetRows;
+    csvPath.clear();
+    columnPositions = positions;
+    page = owner;
+    importing = true;
+    watcher.setFuture(QtConcurrent::run([this] { importRows(); }));
+}
+
+void im_export_excel_widget::startCsvImport(const QString &path, const QList<int> &positions,
+                                            AddressBookBase *owner)
 {
     if (importing)
         return;
     rows.clear();
-    records.clear();
-    failedRows.clear();
-    columnPositions.clear();
-    rows = dataRows;
+    rowNumbers.clear();
+    csvPath = path;
     columnPositions = positions;
     page = owner;
     importing = true;
@@ -197,15 +229,78 @@ sAddressInfo im_export_excel_widget::convertRow(const QVariantList &row,
     return info;
 }
 
+QStringList im_export_excel_widget::cleanImportedRecord(sAddressInfo &record)
+{
+    QStringList titles;
+    auto clean = [&titles](QString &field, const QString &title) {
+        for (const QChar c : qAsConst(field)) {
+            if (c.isSurrogate()) {
+                titles << title;
+                break;
+            }
+        }
+        field = removeControlChars(field);
+    };
+    clean(record.addresser_name, tr("联系人"));
+    clean(record.compant, tr("公司"));
+    clean(record.address, tr("地址"));
+    return titles;
+}
+
+void im_export_excel_widget::storeSlice(const QList<QVariantList> &slice,
+                                        const QList<int> &sliceRows,
+                                        const std::function<int(int)> &percent)
+{
+    DatabaseOperator *db = page->db;
+    QVector<sAddressInfo> copies;
+    QVector<QString> reasons;
+    QVector<sAddressInfo> good;
+    QVector<int> goodAt;
+    for (int i = 0; i < slice.size(); ++i) {
+        sAddressInfo copy = convertRow(slice.at(i), columnPositions, addressType);
+        const QStringList titles = cleanImportedRecord(copy);
+        for (const QString &title : titles) {
+            if (++cleanedTotal <= kMaxCleanedListed)
+                cleaned << tr("第%1行 %2").arg(sliceRows.value(i)).arg(title);
+        }
+        const QString reason = AddressBookBase::checkAddressRecord(copy, addressType);
+        if (reason.isEmpty()) {
+            copy.order_user_id = orderUserId;
+            if (!orderUserId.isEmpty()) {
+                copy.dept_relate_code = deptRelateCode;
+                copy.user_name = userName;
+            }
+            good << copy;
+            goodAt << copies.size();
+        }
+        copies << copy;
+        reasons << reason;
+    }
+    QVector<bool> written;
+    db->insertAddresses(good, written);
+    for (int g = 0; g < good.size(); ++g) {
+        if (written.value(g))
+            ++stored;
+        else
+            reasons[goodAt.at(g)] = tr("导入的联系人已存在!");
+    }
+    for (int k = 0; k < copies.size(); ++k) {
+        if (!reasons.at(k).isEmpty())
+            failedRows.append({copies.at(k), reasons.at(k)});
+        emit importChanged(percent(k));
+    }
+}
+
 void im_export_excel_widget::importRows()
 {
+    failedRows.clear();
+    cleaned.clear();
+    cleanedTotal = 0;
+    readRows = 0;
+    stored = 0;
+    refusalText.clear();
     if (!page || columnPositions.isEmpty())
         return;
-    failedRows.clear();
-    records.reserve(rows.size());
-    for (const QVariantList &row : qAsConst(rows))
-        records.append(convertRow(row, columnPositions, addressType));
-
     DatabaseOperator *db = page->db;
     if (!db)
         return;
@@ -214,49 +309,80 @@ void im_export_excel_widget::importRows()
     sUserInfo user;
     if (GlobalData::instance()->accountType == 2)
         db->loadCurrentUser(user);
-    int stored = 0;
-    const int n = records.size();
-    // Checked and written in slices with one prepared statement; progress
-    // k*100/n follows each record, so 100 comes only after the last one.
+    orderUserId = user.userId;
+    deptRelateCode = user.dept_relate_code;
+    userName = user.name;
+    // Checked and written in slices with one prepared statement.
     constexpr int kSlice = 200;
-    DatabaseOperator::inTransaction(db->userDatabase(), [&] {
-        for (int first = 0; first < n; first += kSlice) {
-            const int end = std::min(n, first + kSlice);
-            QVector<sAddressInfo> copies;
-            QVector<QString> reasons;
-            QVector<sAddressInfo> good;
-            QVector<int> goodAt;
-            for (int i = first; i < end; ++i) {
-                sAddressInfo copy = records.at(i);
-                const QString reason = AddressBookBase::checkAddressRecord(copy, addressType);
-                if (reason.isEmpty()) {
-                    copy.order_user_id = user.userId;
-                    if (!user.userId.isEmpty()) {
-                        copy.dept_relate_code = user.dept_relate_code;
-                        copy.user_name = user.name;
-                    }
-                    good << copy;
-                    goodAt << copies.size();
-                }
-                copies << copy;
-                reasons << reason;
+    const bool committed = DatabaseOperator::inTransaction(db->userDatabase(), [&] {
+        if (csvPath.isEmpty()) {
+            // Progress k*100/n follows each record, so 100 comes only after
+            // the last one.
+            const int n = rows.size();
+            readRows = n;
+            for (int first = 0; first < n; first += kSlice) {
+                const int count = std::min(n, first + kSlice) - first;
+                QList<int> numbers;
+                for (int i = first; i < first + count; ++i)
+                    numbers << (rowNumbers.size() == n ? rowNumbers.at(i) : i + 2);
+                storeSlice(rows.mid(first, count), numbers,
+                           [&](int k) { return (first + k + 1) * 100 / n; });
             }
-            QVector<bool> written;
-            db->insertAddresses(good, written);
-            for (int g = 0; g < good.size(); ++g) {
-                if (written.value(g))
-                    ++stored;
-                else
-                    reasons[goodAt.at(g)] = tr("导入的联系人已存在!");
-            }
-            for (int k = 0; k < copies.size(); ++k) {
-                if (!reasons.at(k).isEmpty())
-                    failedRows.append({copies.at(k), reasons.at(k)});
-                emit importChanged((first + k + 1) * 100 / n);
-            }
+            return true;
         }
+        // A CSV file: the rows below the title row as they are read; the
+        // progress follows the share of the file read.
+        QList<QVariantList> slice;
+        QList<int> numbers;
+        int record = 0;
+        double done = 0;
+        auto store = [&](double position) {
+            const double from = done;
+            const int n = slice.size();
+            storeSlice(slice, numbers, [&](int k) {
+                return std::min(99, int(100 * (from + (position - from) * (k + 1) / n)));
+            });
+            done = position;
+            slice.clear();
+            numbers.clear();
+        };
+        const bool read = CsvText::streamFile(
+            csvPath,
+            [&](QVariantList &row, double position) {
+                ++record;
+                if (record == 1 || AddressBookBase::isBlankImportRow(row, columnPositions))
+                    return true;
+                ++readRows;
+                slice << row;
+                numbers << record;
+                if (slice.size() == kSlice)
+                    store(position);
+                return true;
+            },
+            &refusalText);
+        if (!read) {
+            if (refusalText.isEmpty())
+                refusalText = tr("导入文件读取失败，未导入任何联系人！");
+            return false;
+        }
+        if (!slice.isEmpty())
+            store(1.0);
         return true;
     });
+    if (!committed) {
+        if (refusalText.isEmpty())
+            refusalText = tr("联系人保存失败，未导入任何联系人！");
+        stored = 0;
+        failedRows.clear();
+    }
+    if (!refusalText.isEmpty())
+        CLIENT_LOG("错误", LogModule::kSettings,
+                   QStringLiteral("导入通讯录失败：%1").arg(refusalText));
+    if (cleanedTotal > 0)
+        CLIENT_LOG("运行", LogModule::kSettings,
+                   QStringLiteral("导入通讯录时已去除基本平面以外的字符, 共%1处: %2")
+                       .arg(cleanedTotal)
+                       .arg(cleaned.join(QStringLiteral("; "))));
     CLIENT_LOG(
         "运行", LogModule::kSettings,
         QStringLiteral("导入结果，成功条数：%1，失败条数：%2").arg(stored).arg(failedRows.size()));
@@ -272,11 +398,30 @@ void im_export_excel_widget::slot_importFinished()
     progressBar->setValue(100);
     doneButton->setText(tr("完成"));
     doneButton->setEnabled(true);
-    statusLabel->setText(QStringLiteral("<font color='#2583d8'>")
-                         + tr("导入成功 %1").arg(records.size() - failedRows.size())
+    if (!refusalText.isEmpty()) {
+        statusLabel->setText(QStringLiteral("<font color='red'>") + tr("导入失败")
+                             + QStringLiteral("</font>"));
+        refusalLabel->setText(refusalText);
+        refusalLabel->show();
+        cleanedLabel->hide();
+        return;
+    }
+    statusLabel->setText(QStringLiteral("<font color='#2583d8'>") + tr("导入成功 %1").arg(stored)
                          + QStringLiteral(" </font><font color='red'>")
                          + tr("导入失败 %1").arg(failedRows.size()));
     exportLink->show();
+    // What the import changed without refusing, as the order import shows it.
+    if (cleaned.isEmpty()) {
+        cleanedLabel->hide();
+        return;
+    }
+    constexpr int kShown = 5;
+    QString list = cleaned.mid(0, kShown).join(QStringLiteral("、"));
+    if (cleanedTotal > kShown)
+        list += tr("等%1处").arg(cleanedTotal);
+    cleanedLabel->setText(tr("已去除生僻字或表情等无法保存的字符：%1").arg(list));
+    cleanedLabel->setToolTip(cleaned.join(QLatin1Char('\n')));
+    cleanedLabel->show();
 }
 
 QList<QVariantList> im_export_excel_widget::failedExportRows(const QVector<ImportFailedRow> &failed)

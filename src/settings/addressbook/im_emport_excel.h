@@ -4,8 +4,11 @@
 #include <QFutureWatcher>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
+
+#include <functional>
 
 #include "database/AddressInfo.h"
 
@@ -27,8 +30,11 @@ struct ImportFailedRow
 // The progress and result dialog of an address-book import: converts the
 // rows on the global thread pool, checks each, stores the good ones as new
 // entries waiting for their upload (one transaction), shows the counts and
-// writes the refused rows into an error workbook on request. It cannot be
-// closed while the rows are being imported.
+// the rows and fields that lost characters outside the basic plane, and
+// writes the refused rows into an error workbook on request. A CSV file is
+// read a slice at a time as the rows are stored; a quote left open in it
+// imports nothing and is named with its row. It cannot be closed while the
+// rows are being imported.
 class im_export_excel_widget : public QDialog
 {
     Q_OBJECT
@@ -38,15 +44,28 @@ public:
     ~im_export_excel_widget() override;
 
     // Starts the import of the data rows with the twelve column positions of
-    // AddressBookBase::ImportColumn; the page gives the database.
+    // AddressBookBase::ImportColumn; the page gives the database. sheetRows
+    // holds the row number (from 1) of each data row in its file; without
+    // them the rows count from 2, below a title row.
     void startImport(const QList<QVariantList> &rows, const QList<int> &positions,
-                     AddressBookBase *page);
+                     AddressBookBase *page, const QList<int> &sheetRows = {});
+    // The same for the data rows of a CSV file below its title row (blank
+    // rows as AddressBookBase::importDataRows() drops them), read as they
+    // are stored.
+    void startCsvImport(const QString &path, const QList<int> &positions, AddressBookBase *page);
     // The conversion and insert; runs on a pool thread.
     void importRows();
 
     // One data row as an address record of the book.
     static sAddressInfo convertRow(const QVariantList &row, const QList<int> &positions,
                                    int addressType);
+    // Removes the characters removeControlChars() removes from the name, the
+    // company and the address, as the order import does for its contacts,
+    // companies and addresses; gives the titles of the fields that lost
+    // characters outside the basic plane (which the book cannot keep).
+    static QStringList cleanImportedRecord(sAddressInfo &record);
+    // At most this many "row, field" entries are kept of cleanedCount().
+    static constexpr int kMaxCleanedListed = 1000;
     // The error workbook's rows: reason first, then the twelve cells.
     static QList<QVariantList> failedExportRows(const QVector<ImportFailedRow> &rows);
     // Writes the rows into a copy of the error template (from row 2), or into
@@ -54,10 +73,21 @@ public:
     static bool writeErrorWorkbook(const QString &path, const QList<QVariantList> &rows);
 
     bool isImporting() const { return importing; }
-    const QVector<sAddressInfo> &importedRecords() const { return records; }
     const QVector<ImportFailedRow> &refusedRows() const { return failedRows; }
+    // Data rows read, and of them stored.
+    int readCount() const { return readRows; }
+    int storedCount() const { return stored; }
+    // Why nothing was imported (a quote left open, the file unreadable, the
+    // store failing); empty when the rows were imported.
+    QString refusal() const { return refusalText; }
+    // "第3行 地址" for each field that lost characters outside the basic
+    // plane, in row order (the first kMaxCleanedListed of cleanedCount()).
+    QStringList cleanedFields() const { return cleaned; }
+    int cleanedCount() const { return cleanedTotal; }
 
     QLabel *statusLabel = nullptr;
+    QLabel *cleanedLabel = nullptr;
+    QLabel *refusalLabel = nullptr;
     QProgressBar *progressBar = nullptr;
     QPushButton *doneButton = nullptr;
     hyper_label *exportLink = nullptr;
@@ -84,10 +114,24 @@ private:
     TitleBar *titleBar = nullptr;
     const QVector<ImportFailedRow> *failedRef = nullptr;
     int exportState = -1;
+    // Converts, cleans, checks and stores one slice of data rows; percent(k)
+    // is the progress after row k of the slice.
+    void storeSlice(const QList<QVariantList> &slice, const QList<int> &sliceRows,
+                    const std::function<int(int)> &percent);
+
     QList<int> columnPositions;
     QList<QVariantList> rows;
-    QVector<sAddressInfo> records;
+    QList<int> rowNumbers;
+    QString csvPath;
     QVector<ImportFailedRow> failedRows;
+    QStringList cleaned;
+    int cleanedTotal = 0;
+    int readRows = 0;
+    int stored = 0;
+    QString refusalText;
+    QString orderUserId;
+    QString deptRelateCode;
+    QString userName;
     AddressBookBase *page = nullptr;
     int addressType = 0;
     bool importing = false;
