@@ -7319,7 +7319,7 @@ label templates and system settings.
     </message>
     <message>
         <source>请输入收件人的详细地址, 例如 the XX Road, XX District, XX District, XX Province, XX.</source>
-        <translation>Consignee's street address, e.g. XX Road, XX District, XX Province</translation>
+        <translation>Consignee&apos;s street address, e.g. XX Road, XX District, XX Province</translation>
     </message>
     <message>
         <source>我司台湾区接当地海关通知，2020年1月16日起，寄往该地区收方为当地户&lt;br&gt;籍个人的快件，未经实名认证委托将无法通关，请如实填写收方信息并告知&lt;br&gt;收方提前手机下载EZ WAY易利委APP实名认证！</source>
@@ -7865,7 +7865,7 @@ Consignee already added!</translation>
     </message>
     <message>
         <source>请输入寄件人的详细地址, 例如 the XX Road, XX District, XX District, XX Province, XX.</source>
-        <translation>Sender's street address, e.g. XX Road, XX District, XX Province</translation>
+        <translation>Sender&apos;s street address, e.g. XX Road, XX District, XX Province</translation>
     </message>
     <message>
         <source>寄件人不得简写，必须全称，填写身份证姓名</source>

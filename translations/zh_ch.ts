@@ -1146,7 +1146,7 @@
     <name>CsvText</name>
     <message>
         <source>第%1行的引号没有闭合，其后的行无法读取，文件未导入</source>
-        <translation>第%1行的引號沒有閉合，其後的行無法讀取，文件未導入</translation>
+        <translation>第%1行的引號沒有閉合，其後的行無法讀取，文件未匯入</translation>
     </message>
 </context>
 <context>
@@ -9361,7 +9361,7 @@
     </message>
     <message>
         <source>联系人</source>
-        <translation>聯繫人</translation>
+        <translation>聯絡人</translation>
     </message>
     <message>
         <source>公司</source>
@@ -9377,11 +9377,11 @@
     </message>
     <message>
         <source>导入文件读取失败，未导入任何联系人！</source>
-        <translation>導入文件讀取失敗，未導入任何聯繫人！</translation>
+        <translation>匯入文件讀取失敗，未匯入任何聯絡人！</translation>
     </message>
     <message>
         <source>联系人保存失败，未导入任何联系人！</source>
-        <translation>聯繫人保存失敗，未導入任何聯繫人！</translation>
+        <translation>聯絡人儲存失敗，未匯入任何聯絡人！</translation>
     </message>
     <message>
         <source>等%1处</source>
@@ -9389,11 +9389,11 @@
     </message>
     <message>
         <source>已去除生僻字或表情等无法保存的字符：%1</source>
-        <translation>已去除生僻字或表情等無法保存的字符：%1</translation>
+        <translation>已去除生僻字或表情等無法儲存的字元：%1</translation>
     </message>
     <message>
         <source>导入失败</source>
-        <translation>導入失敗</translation>
+        <translation>匯入失敗</translation>
     </message>
 </context>
 <context>
