@@ -6264,6 +6264,10 @@ label templates and system settings.
         <source>确定</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>业务类型为空。</source>
+        <translation>Service type is empty.</translation>
+    </message>
 </context>
 <context>
     <name>QKXVolume</name>

@@ -6264,6 +6264,10 @@
         <source>确定</source>
         <translation>確定</translation>
     </message>
+    <message>
+        <source>业务类型为空。</source>
+        <translation>業務類型為空。</translation>
+    </message>
 </context>
 <context>
     <name>QKXVolume</name>

@@ -5,6 +5,7 @@
 #include <QQueue>
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -25,6 +26,9 @@ Script &script()
     static Script s;
     return s;
 }
+
+// The queued box answer that takes the box's default button (Enter).
+constexpr int kEnterAnswer = std::numeric_limits<int>::min();
 
 // The queued answer that takes the dialog's proposed path as it stands.
 const QLatin1String kAcceptProposed("\001" "accept-proposed");
@@ -68,6 +72,12 @@ void queueMessageBox(int answer)
     script().boxAnswers.enqueue(answer);
 }
 
+void queueEnter()
+{
+    QMutexLocker lock(&g_answersMutex);
+    script().boxAnswers.enqueue(kEnterAnswer);
+}
+
 bool answerMessageBox(const QString &title, const QString &text, int *answer, int enterAnswer)
 {
     QMutexLocker lock(&g_answersMutex);
@@ -75,7 +85,9 @@ bool answerMessageBox(const QString &title, const QString &text, int *answer, in
         return false;
     if (script().boxAnswers.isEmpty())
         unanswered("message box", title + QStringLiteral(": ") + text);
-    const int value = script().boxAnswers.dequeue();
+    int value = script().boxAnswers.dequeue();
+    if (value == kEnterAnswer)
+        value = enterAnswer;
     script().shown.append({title, text, value, enterAnswer});
     if (script().echo)
         fprintf(stderr, "message box: %s: %s\n", qUtf8Printable(title), qUtf8Printable(text));

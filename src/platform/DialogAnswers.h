@@ -33,8 +33,12 @@ bool isScripted();
 void loadFromEnvironment();
 
 void queueMessageBox(int answer);
+// The next message box is answered by its default button, as a clerk who
+// presses Enter (the answer recorded is the box's enterAnswer).
+void queueEnter();
 // Called by the message boxes: true when scripted, with *answer filled.
-// enterAnswer: what the box's default button answers (recorded only).
+// enterAnswer: what the box's default button answers (recorded, and taken
+// by a queueEnter answer).
 bool answerMessageBox(const QString &title, const QString &text, int *answer,
                       int enterAnswer = 0);
 QList<ShownBox> shownBoxes();

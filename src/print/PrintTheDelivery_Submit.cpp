@@ -245,12 +245,13 @@ bool PrintTheDelivery::confirmResubmission(QList<QVariantMap> &mainland, QList<Q
         return true;
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                QStringLiteral("提交订单，%1单上次提交没有收到结果").arg(unanswered.size()));
+    // A second waybill cannot be taken back: Enter keeps the orders here.
     if (message_box::question(
             m_mainWindow, tr("提示"),
             tr("有%1单订单上次提交后没有收到结果，可能已经生成运单，重新提交可能重复下单。"
                "建议先查询订单确认。是否仍要重新提交？")
                 .arg(unanswered.size()),
-            tr("否"), tr("是"))
+            tr("否"), tr("是"), message_box::Default::Cancel)
         == 1) {
         CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                    QStringLiteral("提交订单，用户确认重新提交%1单").arg(unanswered.size()));

@@ -519,14 +519,19 @@ void ChildPrintWidget::onAddReply(const QJsonObject &obj)
 {
     const ChildPrintRules::AddReply reply = ChildPrintRules::readAddReply(obj);
     QList<OrderRecord *> records = ChildPrintRules::recordsOf(reply.created);
+    QStringList created;
+    for (const OrderRecord *record : qAsConst(records))
+        created << record->serSeqId;
     if (m_db && !(m_db->saveChildPrintOrders(records, false) && storePieces(reply.created, true)))
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("保存子单数据失败"));
     ChildPrintRules::releaseRecords(records);
     if (!reply.errorText.isEmpty())
         message(tr("提交失败"), ChildPrintRules::addFailureText(reply));
     refreshPaging();
+    // The children of this add alone: rows of an earlier add stay ticked but
+    // were printed with their own add.
     if (!reply.created.isEmpty())
-        startPrint();
+        startPrint(ChildPrintRules::seqIdsOf(m_db, created));
 }
 
 bool ChildPrintWidget::storePieces(const QList<QJsonObject> &orders, bool added)
@@ -564,7 +569,11 @@ void ChildPrintWidget::slotPrint()
 
 void ChildPrintWidget::startPrint()
 {
-    const QList<int> ids = ChildPrintRules::checkedSeqIds(m_db, m_condition);
+    startPrint(ChildPrintRules::checkedSeqIds(m_db, m_condition));
+}
+
+void ChildPrintWidget::startPrint(const QList<int> &ids)
+{
     if (ids.isEmpty()) {
         message(tr("提示"), tr("请选择需要打印的订单！"));
         refreshPaging();

@@ -107,7 +107,10 @@ private:
 
     void startQuery();
     void startAdd();
+    // Prints the ticked rows under the condition.
     void startPrint();
+    // Prints the rows ids (seq_id).
+    void startPrint(const QList<int> &ids);
     void sendRequest(RequestKind kind, const QString &path, const QByteArray &body);
     void requestResultPage(int page);
     void onReply(int kind, const QByteArray &body);

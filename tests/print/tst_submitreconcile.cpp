@@ -21,6 +21,7 @@ namespace {
 using namespace SubmitRun;
 
 const QString kMissing = QStringLiteral("提示|有1批订单没有收到提交结果，请查询后再试！");
+const QString kNoReply = QStringLiteral("提示|连接失败或者网络异常，请检查网络后重试！");
 
 QString omittedBox(int n)
 {
@@ -84,6 +85,8 @@ private slots:
     void replyLeavesOrdersOut();
     void answeredOrdersGoAgainWithoutQuestion_data();
     void answeredOrdersGoAgainWithoutQuestion();
+    void enterKeepsUnansweredOrders_data();
+    void enterKeepsUnansweredOrders();
 };
 
 void TestSubmitReconcile::lostReplyThenSearch_data()
@@ -275,6 +278,60 @@ void TestSubmitReconcile::answeredOrdersGoAgainWithoutQuestion()
     QCOMPARE(fx.gateway().servedCount(kSubmitPath), 2);
     QCOMPARE(gatewayOrders(fx).value("收件人0"), 1);
     QCOMPARE(fx.orderCount("order_status = 0"), 0);
+}
+
+void TestSubmitReconcile::enterKeepsUnansweredOrders_data()
+{
+    QTest::addColumn<bool>("withOrderId");
+    QTest::newRow("no order ids") << false;
+    QTest::newRow("order ids") << true;
+}
+
+// The reply to a submission is lost after the gateway made the waybills; the
+// program is started again and the clerk clicks 提交 without a search. The
+// question comes up and Enter answers it: the orders stay unsubmitted with
+// their message and nothing goes to the gateway a second time.
+void TestSubmitReconcile::enterKeepsUnansweredOrders()
+{
+    QFETCH(bool, withOrderId);
+
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    QVERIFY(addTemplate(fx));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(addUnsubmitted(fx, i, withOrderId ? QStringLiteral("*") : QString()) > 0);
+    fx.gateway().setFault(kSubmitPath, SandboxFault::dropConnection().times(1));
+    {
+        DialogAnswers::queueMessageBox(0);
+        Submission lost(fx);
+        lost.page.requestThread()->setTimeout(10000);
+        lost.submitAll(fx);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownBoxes().isEmpty(), 30000);
+        QTRY_VERIFY(!lost.page.requestThread()->isRunning());
+        QCOMPARE(shownBoxes(), QStringList{kNoReply});
+        QCOMPARE(lost.printRuns, 0); // nothing came back to print
+    }
+    QCOMPARE(fx.gateway().servedCount(kSubmitPath), 1);
+    QCOMPARE(gatewayOrders(fx).size(), 3);
+    QCOMPARE(fx.orderCount("order_status = 0"), 3);
+
+    DialogAnswers::clear();
+    DialogAnswers::queueEnter();
+    Submission again(fx);
+    again.submitAll(fx);
+    QTRY_VERIFY(!again.page.requestThread()->isRunning());
+    QCOMPARE(shownBoxes(), QStringList{questionBox(3)});
+    QCOMPARE(DialogAnswers::shownBoxes().first().enterAnswer, 0);
+    QCOMPARE(DialogAnswers::shownBoxes().first().answer, 0);
+    QCOMPARE(fx.gateway().servedCount(kSubmitPath), 1);
+    const QMap<QString, int> atGateway = gatewayOrders(fx);
+    QCOMPARE(atGateway.size(), 3);
+    for (int count : atGateway)
+        QCOMPARE(count, 1);
+    QCOMPARE(fx.orderCount("order_status = 0"), 3);
+    QCOMPARE(fx.column("select distinct operation_msg from order_waybill where order_status = 0"),
+             QStringList{PrintTheDelivery::unansweredOrderMessage()});
+    QCOMPARE(again.printRuns, 0);
 }
 
 NQP_TEST_MAIN(TestSubmitReconcile)

@@ -120,7 +120,8 @@ class ImportTemplateEditorTest : public QObject
         QTest::mouseClick(m_editor->uploadButton(), Qt::LeftButton);
     }
 
-    // A domestic grid that passes its checks: columns for fields 0-6, 寄付现结.
+    // A domestic grid that passes its checks: columns for fields 0-6,
+    // 标准快递, 寄付现结.
     void loadValidSample()
     {
         m_editor->headerRows()->setValue(1);
@@ -128,7 +129,22 @@ class ImportTemplateEditorTest : public QObject
             csv("样例.csv", "寄件人,寄件电话,寄件地址,收件人,收件电话,收件地址,物品,长,宽,高\n"));
         for (int field = 0; field < 7; ++field)
             grid()->chooseColumn(grid()->row(field)->chooser, field);
+        grid()->row(8)->editor.setValue("1");
         grid()->row(9)->editor.setValue("2");
+    }
+
+    // The same for the overseas grid: columns for the people and the goods,
+    // 标准快递, 寄付现结 (the countries and counts keep their defaults).
+    void loadValidOverseasSample()
+    {
+        m_editor->overseasChoice()->click();
+        m_editor->headerRows()->setValue(1);
+        upload(csv("境外.csv", "a,b,c,d,e,f,g,h,i\n"));
+        QKXOverTemplate *g = m_editor->overseasGrid();
+        for (int field : {0, 1, 3, 4, 5, 7, 8})
+            g->chooseColumn(g->row(field)->chooser, field);
+        g->row(11)->editor.setValue("1");
+        g->row(12)->editor.setValue("2");
     }
 
     template_import_gridwidget *grid() { return m_editor->domesticGrid(); }
@@ -243,6 +259,7 @@ private slots:
         m_editor->nameEdit()->setText("无样例");
         for (int field = 0; field < 7; ++field)
             grid()->row(field)->editor.setValue(QStringLiteral("广东省深圳市南山区%1").arg(field));
+        grid()->row(8)->editor.setValue("1");
         grid()->row(9)->editor.setValue("2");
         DialogAnswers::queueMessageBox(0);
         m_editor->on_commit();
@@ -273,7 +290,7 @@ private slots:
         QCOMPARE(m_domestic->mapping.mustMatch.at(2)->columnIndex, 2);
         QCOMPARE(m_domestic->mapping.mustMatch.at(9)->defaultField, QStringLiteral("2"));
         QCOMPARE(m_domestic->mapping.mustNotMatch.at(27 - 11)->defaultField, QStringLiteral("Y"));
-        QCOMPARE(m_domestic->mapping.mustMatch.at(8)->defaultField, QStringLiteral("0"));
+        QCOMPARE(m_domestic->mapping.mustMatch.at(8)->defaultField, QStringLiteral("1"));
         QCOMPARE(m_domestic->mapping.mustMatch.at(10)->columnIndex, -1);
         QCOMPARE(m_domestic->userColumnName, QStringLiteral("样例.csv"));
         QCOMPARE(m_domestic->mapping.startRow, 1);
@@ -578,6 +595,99 @@ private slots:
         QCOMPARE(target->row(card)->editor.value(), shown);
     }
 
+    // A card typed before the sample comes stays when the sample loads, as
+    // the other typed defaults do; the list offers the account's cards again.
+    void typedCardSurvivesTheSample_data()
+    {
+        QTest::addColumn<bool>("overseas");
+        QTest::newRow("domestic") << false;
+        QTest::newRow("overseas") << true;
+    }
+    void typedCardSurvivesTheSample()
+    {
+        QFETCH(bool, overseas);
+        QVERIFY(db()->exec("insert into cards_settings (monthly_card_no, is_default) values (?, ?), "
+                           "(?, ?);",
+                           {"7551111111", 0, "7552222222", 1}));
+        if (overseas)
+            m_editor->overseasChoice()->click();
+        QKXTemplateImport *target = m_editor->currentGrid();
+        const int payment = overseas ? 12 : 9;
+        const int card = overseas ? 13 : 10;
+        const int goods = overseas ? 8 : 6; // 商品名称
+        target->row(payment)->editor.setValue("2");
+        target->row(payment)->editor.setValue("1");
+        QComboBox *cards = target->row(card)->editor.combo();
+        QCOMPARE(cards->currentText(), QStringLiteral("7552222222"));
+        cards->lineEdit()->selectAll();
+        QTest::keyClick(cards->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(cards->lineEdit(), "7559876543");
+        target->row(goods)->editor.lineEdit()->setText("文件");
+
+        m_editor->headerRows()->setValue(1);
+        upload(csv("样例.csv", "寄件人,寄件电话,寄件地址\n"));
+        QCOMPARE(boxTexts(), QStringList());
+        QCOMPARE(target->headerMap().size(), 3);
+        QVERIFY(target->cardRowShown());
+        QCOMPARE(cards->count(), 2);
+        QCOMPARE(target->row(card)->editor.value(), QStringLiteral("7559876543"));
+        QCOMPARE(target->row(goods)->editor.value(), QStringLiteral("文件"));
+        // A card the block stores shows the same way when it loads.
+        sImportTemplateInfo *record = m_editor->currentRecord();
+        ImportTemplateRecords::entryForField(record->mapping, card, overseas)->defaultField =
+            "7551111111";
+        target->loadTemplate(&record->mapping);
+        QCOMPARE(target->row(card)->editor.value(), QStringLiteral("7551111111"));
+    }
+
+    // A template whose business type is the empty item and comes from no
+    // column is refused at the commit with "业务类型为空。"; a type or a
+    // column passes. In both grids.
+    void emptyBusinessType_data()
+    {
+        QTest::addColumn<bool>("overseas");
+        QTest::addColumn<QString>("type"); // the default chosen; "0" the empty item
+        QTest::addColumn<bool>("column");  // a column feeds the business type
+        QTest::addColumn<bool>("passes");
+        for (bool overseas : {false, true}) {
+            const char *kind = overseas ? "overseas" : "domestic";
+            QTest::addRow("%s, empty", kind) << overseas << "0" << false << false;
+            QTest::addRow("%s, empty with a column", kind) << overseas << "0" << true << true;
+            QTest::addRow("%s, 特快专递", kind) << overseas << "2" << false << true;
+        }
+    }
+    void emptyBusinessType()
+    {
+        QFETCH(bool, overseas);
+        QFETCH(QString, type);
+        QFETCH(bool, column);
+        QFETCH(bool, passes);
+        if (overseas)
+            loadValidOverseasSample();
+        else
+            loadValidSample();
+        QKXTemplateImport *target = m_editor->currentGrid();
+        const int business = overseas ? 11 : 8;
+        target->row(business)->editor.setValue(type);
+        QCOMPARE(target->row(business)->editor.combo()->currentText().isEmpty(), type == "0");
+        if (column)
+            target->chooseColumn(target->row(business)->chooser, 2);
+        m_editor->nameEdit()->setText("业务类型");
+        if (!passes)
+            DialogAnswers::queueMessageBox(0);
+        m_editor->on_commit(); // no list page: a commit that passes fills the record
+        sImportTemplateInfo *record = m_editor->currentRecord();
+        QCOMPARE(boxTexts(), passes ? QStringList() : QStringList{"提示|业务类型为空。"});
+        QCOMPARE(record->templateName, passes ? QStringLiteral("业务类型") : QString());
+        if (passes)
+            QCOMPARE(ImportTemplateRecords::entryForField(record->mapping, business, overseas)
+                         ->defaultField,
+                     type);
+        else
+            QCOMPARE(m_editor->lastHint(),
+                     QStringLiteral("必须匹配项不能为空，请匹配字段或填写默认值。"));
+    }
+
     void businessTypes_data()
     {
         QTest::addColumn<bool>("railFeature");
@@ -744,6 +854,7 @@ private slots:
         upload(csv("o.csv", "a,b,c,d,e,f,g,h,i\n"));
         for (int field : {0, 1, 3, 4, 5, 7, 8})
             g->chooseColumn(g->row(field)->chooser, field == 0 ? 0 : field - 0 > 8 ? 8 : field);
+        g->row(11)->editor.setValue("1");
         g->row(12)->editor.setValue("2");
         QVERIFY(g->checkMappings());
         g->row(12)->editor.setValue(QString("1"));

@@ -19,6 +19,7 @@
 #include "common/widgets/ItemDelegates.h"
 #include "common/widgets/TabAndPopup.h"
 #include "communication/HttpCommObject.h"
+#include "database/BusinessTypes.h"
 #include "database/DatabaseOperator.h"
 #include "platform/DialogAnswers.h"
 #include "settings/addressbook/AddressBookView.h"
@@ -185,7 +186,8 @@ class ImportTemplatePageTest : public QObject
         QCOMPARE(editor->currentGrid()->columns().size(), 7);
         for (int field = 0; field < 7; ++field)
             editor->currentGrid()->chooseColumn(editor->currentGrid()->row(field)->chooser, field);
-        // 寄付现结: no monthly card needed.
+        // 标准快递, 寄付现结: no monthly card needed.
+        editor->currentGrid()->row(8)->editor.setValue("1");
         editor->currentGrid()->row(9)->editor.setValue("2");
         editor->nameEdit()->setText(name);
         QVERIFY(editor->currentGrid()->checkMappings());
@@ -200,6 +202,10 @@ private slots:
         GlobalData::instance()->setFeature(GlobalData::Feature_HmtOverseas, true);
         registerImportTemplatePage();
         payMethodNames = {{1, "寄付月结"}, {2, "寄付现结"}, {3, "到付现结"}, {4, "第三方月结"}};
+        {
+            QMutexLocker lock(&businessTypesMutex);
+            orderBusinessTypes = {{1, "标准快递"}, {2, "特快专递"}};
+        }
         makePage();
         DialogAnswers::clear();
     }
@@ -341,8 +347,8 @@ private slots:
         QCOMPARE(item.value("field").toString(), QStringLiteral("5#收件地址"));
     }
 
-    // The create request goes out with the default sender in clear; its log
-    // line shows the sender masked.
+    // The create request goes out with the default sender and the monthly
+    // card in clear; its log line shows them masked.
     void createLogsTheSenderMasked()
     {
         QVERIFY(m_f->database()->exec(
@@ -361,7 +367,10 @@ private slots:
         for (int field = 3; field < 7; ++field)
             editor->currentGrid()->chooseColumn(editor->currentGrid()->row(field)->chooser,
                                                 field - 3);
-        editor->currentGrid()->row(9)->editor.setValue("2");
+        editor->currentGrid()->row(8)->editor.setValue("1");
+        // 寄付月结 with a card typed: it goes out in clear, the log hides it.
+        editor->currentGrid()->row(9)->editor.setValue("1");
+        editor->currentGrid()->row(10)->editor.setValue("7559876543");
         editor->nameEdit()->setText(QStringLiteral("默认寄件人模板"));
         editor->senderSwitch()->setChecked(true);
         QVERIFY(editor->currentGrid()->checkMappings());
@@ -373,6 +382,7 @@ private slots:
         const QByteArray sent = m_f->gateway().lastRequest(kBase + "f10").body;
         QVERIFY(sent.contains("13812345678"));
         QVERIFY(sent.contains("欧阳小明"));
+        QVERIFY(sent.contains("7559876543"));
         QStringList lines;
         for (const QString &line : log.lines())
             if (line.contains(QStringLiteral("新建导入模板提交")))
@@ -380,8 +390,10 @@ private slots:
         QCOMPARE(lines.size(), 1);
         const QString line = lines.first();
         QVERIFY2(line.contains(QStringLiteral("默认寄件人模板")), qPrintable(line));
-        for (const char *secret : {"13812345678", "欧阳小明", "深南大道1号", "凌途大厦"})
+        for (const char *secret :
+             {"13812345678", "欧阳小明", "深南大道1号", "凌途大厦", "7559876543"})
             QVERIFY2(!line.contains(QString::fromUtf8(secret)), qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral("\"defaultField\":\"***\"")), qPrintable(line));
         QVERIFY2(line.contains(QStringLiteral("\"defaultField\":\"13****5678\"")), qPrintable(line));
         QVERIFY2(line.contains(QStringLiteral("\"defaultField\":\"欧**\"")), qPrintable(line));
         const QString street = QStringLiteral("广东省深圳市福田区深南大道1号, 凌途大厦A座");

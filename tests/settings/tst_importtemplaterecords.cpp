@@ -289,6 +289,33 @@ private slots:
         QCOMPARE(list.at(1).toObject().value("field").toString(), QStringLiteral("-1#"));
     }
 
+    // The log's copy of the create body hides every monthly card; the body
+    // itself carries it.
+    void loggableBodyHidesCards_data()
+    {
+        QTest::addColumn<bool>("overseas");
+        QTest::addColumn<int>("field");
+        QTest::newRow("domestic 月结卡号") << false << 10;
+        QTest::newRow("domestic 到付优惠月结卡号") << false << 55;
+        QTest::newRow("overseas 月结卡号") << true << 13;
+    }
+
+    void loggableBodyHidesCards()
+    {
+        QFETCH(bool, overseas);
+        QFETCH(int, field);
+        std::unique_ptr<sImportTemplateInfo> record(newTemplate(overseas));
+        entryForField(record->mapping, field, overseas)->defaultField = QStringLiteral("7559876543");
+        const QByteArray body = createBody(*record, QStringLiteral("demo"));
+        QVERIFY(body.contains("7559876543"));
+        const QString line = loggableBody(body, overseas);
+        QVERIFY2(!line.contains(QStringLiteral("7559876543")), qPrintable(line));
+        const QJsonArray items =
+            QJsonDocument::fromJson(line.toUtf8()).object().value("f12Vos").toArray();
+        QCOMPARE(items.at(field).toObject().value("fieldIndex").toString(), QString::number(field));
+        QCOMPARE(items.at(field).toObject().value("defaultField").toString(), QStringLiteral("***"));
+    }
+
     void updateBodyShape_data()
     {
         QTest::addColumn<bool>("overseas");

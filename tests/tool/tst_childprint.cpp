@@ -110,6 +110,7 @@ private slots:
     void rejectedDialogKeepsPrinter();
     void secondClickStartsNothing();
     void addPrintsOneLabelPerChild();
+    void secondAddPrintsItsOwnChildren();
     void shipmentPieces_data();
     void shipmentPieces();
 
@@ -452,9 +453,9 @@ void TestChildPrint::addReplies_data()
     QTest::addColumn<int>("printed"); // ids handed to the print dialog; -1 no dialog
 
     QTest::newRow("2 children") << mother(1) << "2"
-                                << "" << QStringList{} << 2 << 3;
+                                << "" << QStringList{} << 2 << 2;
     QTest::newRow("1 child is accepted") << mother(1) << "1"
-                                         << "" << QStringList{} << 1 << 2;
+                                         << "" << QStringList{} << 1 << 1;
     QTest::newRow("unknown mother") << mother(5) << "2"
                                     << ""
                                     << QStringList{"提交失败|提交成功0条，失败1条。错误列表：\n\n["
@@ -463,7 +464,7 @@ void TestChildPrint::addReplies_data()
     QTest::newRow("succCount past the array")
         << mother(1) << "2"
         << R"({"success":true,"obj":{"succCount":3,"failCount":0,"succGenerate":[{"seqId":"N1","waybillNo":"KX91","waybillType":1,"parentWaybill":"KX800000001"}],"failGenerate":[]}})"
-        << QStringList{} << 1 << 2;
+        << QStringList{} << 1 << 1;
     QTest::newRow("no count") << mother(1) << ""
                               << ""
                               << QStringList{"提示|请输入需要打印的运单号和需要增加的子单数量!"}
@@ -490,7 +491,8 @@ void TestChildPrint::addReplies()
         m_fx->gateway.setFault(kAdd, SandboxFault::rawBody(fault.toUtf8()));
     QVERIFY(m_fx->addTemplate("一联单", 4, {}, true) > 0);
     GlobalData::instance()->setLastClientCodes(QStringLiteral("7551234567"));
-    // The mother itself, ticked before, is listed under the new condition too.
+    // The mother itself, ticked before, is listed under the new condition too;
+    // the add prints only the children it made.
     QVERIFY(m_fx->db()->exec("insert into tb_child_print (waybill_no, ser_seq_id, select_status) "
                              "values (?, 'M1', 1)",
                              {mother(1)}));
@@ -778,6 +780,78 @@ void TestChildPrint::addPrintsOneLabelPerChild()
                               + c1 + "','" + c2 + "') and package_counts = 3",
                           true),
              2);
+}
+
+// Two adds in a row on one mother: 2 children, then 1 more. The second add
+// prints, books and counts its own child alone (4/4); the children of the
+// first add keep their one print, here and at the gateway.
+void TestChildPrint::secondAddPrintsItsOwnChildren()
+{
+    QJsonObject first = order("M1", mother(1));
+    first["parcelQuantity"] = 1;
+    seed({first});
+    QVERIFY(m_fx->addTemplate("一联单", 4, {}, true) > 0);
+    GlobalData::instance()->setLastClientCodes(QStringLiteral("7551234567"));
+    ChildPrintWidget page(m_fx->db());
+    int dialogs = 0;
+    QList<int> handed;
+    page.runPrintDialog = [&](PrintBillDialog *dialog) {
+        ++dialogs;
+        handed = dialog->seqIds();
+        dialog->onPrintClicked();
+        if (!QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, 15000))
+            return int(QDialog::Rejected);
+        return dialog->result();
+    };
+    for (int i = 0; i < 2; ++i)
+        DialogAnswers::queueMessageBox(0); // "打印完成" of each add
+    typeNumbers(page, mother(1));
+
+    const QString c1 = QStringLiteral("KX0000001000");
+    const QString c2 = QStringLiteral("KX0000001001");
+    const QString c3 = QStringLiteral("KX0000001002");
+    const QString k1 = QStringLiteral("C0000001000");
+    const QString k2 = QStringLiteral("C0000001001");
+    const QString k3 = QStringLiteral("C0000001002");
+
+    page.countEdit()->setText("2");
+    QTest::mouseClick(page.addButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(dialogs, 1);
+    QCOMPARE(labelsOf(m_fx->batches),
+             (QStringList{c1 + " 2/3 " + mother(1) + " 包裹件数:3; ",
+                          c2 + " 3/3 " + mother(1) + " 包裹件数:3; "}));
+
+    // The second add sends the first add's counts first.
+    m_fx->batches.clear();
+    page.countEdit()->setText("1");
+    QTest::mouseClick(page.addButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(dialogs, 2);
+    QCOMPARE(handed.size(), 1);
+    QCOMPARE(labelsOf(m_fx->batches),
+             (QStringList{c3 + " 4/4 " + mother(1) + " 包裹件数:4; "}));
+    QCOMPARE(column(m_fx->db(),
+                    "select ser_seq_id || ':' || print_status from tb_child_print order by seq_id"),
+             (QStringList{k1 + ":1", k2 + ":1", k3 + ":1"}));
+    QCOMPARE(queuedCounts(m_fx->db()), (QMap<QString, int>{{k3, 1}}));
+    QCOMPARE(boxes().size(), 2);
+    QVERIFY2(boxes().last().contains(QStringLiteral("(包含子母件:1条<br>)"
+                                                    "打印成功单数:<font color='green'>1</font>条")),
+             qPrintable(boxes().last()));
+
+    // The next action sends the second add's count; every child was printed
+    // once, at the gateway too.
+    QTest::mouseClick(page.queryButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(m_fx->gateway.requestCount(kCounts), 2);
+    QMap<QString, int> uploaded;
+    for (const SandboxRequest &request : m_fx->gateway.requests(kCounts))
+        for (const QJsonValue &v : QJsonDocument::fromJson(request.body).array())
+            uploaded[v.toObject().value("seqId").toString()] +=
+                v.toObject().value("printStatus").toInt();
+    QCOMPARE(uploaded, (QMap<QString, int>{{k1, 1}, {k2, 1}, {k3, 1}}));
+    QVERIFY(queuedCounts(m_fx->db()).isEmpty());
 }
 
 void TestChildPrint::shipmentPieces_data()

@@ -226,14 +226,15 @@ QByteArray deleteBody(const QStringList &keys)
 
 QString loggableBody(const QByteArray &body, bool overseas)
 {
-    enum Kind { Name, Phone, Address, Hidden };
-    // Field numbers of the two grids whose defaults name a person.
-    static const QMap<int, Kind> domestic{{0, Name},  {1, Phone}, {2, Address},
-                                          {3, Name},  {4, Phone}, {5, Address}};
+    enum Kind { Name, Phone, Address, Hidden, Card };
+    // Field numbers of the two grids whose defaults name a person, and the
+    // monthly cards (月结卡号, 到付优惠月结卡号).
+    static const QMap<int, Kind> domestic{{0, Name}, {1, Phone},   {2, Address}, {3, Name},
+                                          {4, Phone}, {5, Address}, {10, Card},   {55, Card}};
     static const QMap<int, Kind> abroad{{0, Name},    {1, Phone},   {3, Address}, {4, Name},
-                                        {5, Phone},   {7, Address}, {21, Hidden}, {22, Hidden},
-                                        {23, Hidden}, {25, Hidden}, {26, Hidden}, {27, Hidden},
-                                        {29, Hidden}};
+                                        {5, Phone},   {7, Address}, {13, Card},   {21, Hidden},
+                                        {22, Hidden}, {23, Hidden}, {25, Hidden}, {26, Hidden},
+                                        {27, Hidden}, {29, Hidden}};
     const QMap<int, Kind> &kinds = overseas ? abroad : domestic;
     QJsonObject object = QJsonDocument::fromJson(body).object();
     QJsonArray items = object.value(QStringLiteral("f12Vos")).toArray();
@@ -256,6 +257,10 @@ QString loggableBody(const QByteArray &body, bool overseas)
             break;
         case Hidden:
             masked = QStringLiteral("****");
+            break;
+        case Card:
+            // As a label shows a hidden monthly card.
+            masked = QStringLiteral("***");
             break;
         }
         item.insert(QStringLiteral("defaultField"), masked);

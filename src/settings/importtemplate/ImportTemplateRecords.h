@@ -66,7 +66,8 @@ QByteArray deleteBody(const QStringList &keys);
 // The create body as the log shows it: the default values of the people's
 // fields masked (a name keeps its first character, a phone its first 2 and
 // last 4 digits, an address its first third; mailboxes, tax and certificate
-// numbers only "****"), everything else as sent.
+// numbers only "****") and the monthly cards "***", as on a label that hides
+// its card; everything else as sent.
 QString loggableBody(const QByteArray &body, bool overseas);
 
 } // namespace ImportTemplateRecords

@@ -275,6 +275,8 @@ bool QKXOverTemplate::checkMappings()
         }
         if (!column.isEmpty())
             continue;
+        if (field == BusinessType && !businessTypeChosen(mappingRow))
+            return false;
         if (field == MonthlyCard && cardRowShown() && value.size() < 10) {
             mappingRow->editor.combo()->setEditText(QString());
             mappingRow->editor.widget()->setFocus();

@@ -312,8 +312,15 @@ void QKXTemplateImport::loadTemplate(sImportTemplateMapping *mapping)
         first += m_groupSizes.at(g);
     }
     update();
-    if (m_cardField >= 0)
+    if (m_cardField >= 0) {
+        // The card list is filled anew; the card shown stays, whether the
+        // block stores it or the clerk typed it before this sample came.
+        QComboBox *cards = row(m_cardField)->editor.combo();
+        const QString card = cards ? cards->currentText() : QString();
         show_tp_card(row(m_paymentField)->editor.value().toInt());
+        if (cards && !card.isEmpty() && cardRowShown())
+            cards->setCurrentText(card);
+    }
 }
 
 void QKXTemplateImport::saveTemplate(sImportTemplateMapping *)
@@ -445,6 +452,16 @@ void QKXTemplateImport::setupCardRow(int cardField, int paymentField)
     cardBox->setDuplicatesEnabled(true);
     cardBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cardBox->hide();
+}
+
+bool QKXTemplateImport::businessTypeChosen(sMappingRow *businessRow)
+{
+    const QString type = businessRow->editor.value();
+    if (!type.isEmpty() && type != QLatin1String("0"))
+        return true;
+    businessRow->editor.widget()->setFocus();
+    message_box::information(this, tr("提示"), tr("业务类型为空。"), tr("确定"));
+    return false;
 }
 
 void QKXTemplateImport::setPattern(QLineEdit *edit, const QString &pattern, int maxLength)

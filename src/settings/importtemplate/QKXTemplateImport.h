@@ -169,6 +169,10 @@ protected:
     // editable combo of at most ten digits; the payment combo of field
     // paymentField fills and shows it from now on, and so does each load.
     void setupCardRow(int cardField, int paymentField);
+    // The check of the business-type row when no column feeds it: its
+    // default must name a business type. The empty item (data 0) shows
+    // "业务类型为空。", focuses the list and gives false.
+    bool businessTypeChosen(sMappingRow *businessRow);
     // A validator of the pattern on edit, and maxLength when above 0.
     static void setPattern(QLineEdit *edit, const QString &pattern, int maxLength = -1);
 

@@ -227,6 +227,8 @@ bool template_import_gridwidget::checkMappings()
         }
         if (!column.isEmpty())
             continue;
+        if (field == BusinessType && !businessTypeChosen(mappingRow))
+            return false;
         if ((field == 2 || field == 5) && value.size() < 8) {
             mappingRow->editor.lineEdit()->clear();
             mappingRow->editor.widget()->setFocus();
