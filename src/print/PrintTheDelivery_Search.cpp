@@ -309,10 +309,12 @@ bool PrintTheDelivery::importSearchPages(const QVector<QJsonDocument> &bodies, i
 
 void PrintTheDelivery::importServerOrders(const GatewayReply &reply)
 {
-    // Only an accepted page with its list is a page; anything else adds
-    // nothing and changes no row.
-    if (!reply.accepted()
-        || !reply.objObject().value(QStringLiteral("lists")).isArray()) {
+    // Only an accepted page with its list and a "total" of at least as many
+    // orders is a page; anything else adds nothing and changes no row.
+    const QJsonValue lists = reply.objObject().value(QStringLiteral("lists"));
+    if (!reply.accepted() || !lists.isArray()
+        || replyNumber(reply.objObject(), QStringLiteral("total"), -1)
+               < lists.toArray().size()) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 订单查询分页无效：") + reply.errorMessage);
         return;

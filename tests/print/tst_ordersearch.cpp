@@ -467,7 +467,7 @@ void TestOrderSearch::pagesOnSingleChannel_data()
     QTest::newRow("two pages stored in place of the old rows")
         << "" << 200 << false << QStringList{};
     QTest::newRow("total as text") << "textTotal" << 200 << false << QStringList{};
-    QTest::newRow("a refused page in between adds nothing")
+    QTest::newRow("a refused page or one without a readable total adds nothing")
         << "refused" << 200 << false << QStringList{};
     QTest::newRow("an order that cannot be written rolls all back")
         << "write" << 1 << true << QStringList{"错误|保存查询到的订单失败！"};
@@ -523,6 +523,15 @@ void TestOrderSearch::pagesOnSingleChannel()
     if (fault == "refused") {
         page.slot_networkFinished(PrintTheDelivery::Request_Pages, body(second, false));
         page.slot_networkFinished(PrintTheDelivery::Request_Pages, "<html>busy</html>");
+        // A page whose "total" cannot be read cannot say when all came.
+        for (const QJsonValue &total : {QJsonValue(), QJsonValue("many"), QJsonValue(0)}) {
+            QJsonObject reply = QJsonDocument::fromJson(body(second)).object();
+            QJsonObject obj = reply.value("obj").toObject();
+            obj["total"] = total;
+            reply["obj"] = obj;
+            page.slot_networkFinished(PrintTheDelivery::Request_Pages,
+                                      QJsonDocument(reply).toJson(QJsonDocument::Compact));
+        }
         QCOMPARE(page.collectedServerOrders(), 100);
         QCOMPARE(fx.orderCount("waybill_no = 'OLD1'"), 1);
     }
