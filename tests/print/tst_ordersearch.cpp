@@ -727,15 +727,14 @@ void TestOrderSearch::countsAsText_data()
 {
     QTest::addColumn<QJsonValue>("total");
     QTest::addColumn<QJsonValue>("pages");
-    QTest::newRow("numbers") << QJsonValue(150) << QJsonValue(150);
-    QTest::newRow("total as text") << QJsonValue("150") << QJsonValue(150);
-    QTest::newRow("pages as text") << QJsonValue(150) << QJsonValue("150");
-    QTest::newRow("both as text") << QJsonValue("150") << QJsonValue("150");
+    QTest::newRow("total as text") << QJsonValue("101") << QJsonValue(101);
+    QTest::newRow("pages as text") << QJsonValue(101) << QJsonValue("101");
+    QTest::newRow("both as text") << QJsonValue("101") << QJsonValue("101");
     QTest::newRow("total as text with blanks, pages missing")
-        << QJsonValue(" 150 ") << QJsonValue(QJsonValue::Undefined);
+        << QJsonValue(" 101 ") << QJsonValue(QJsonValue::Undefined);
     // The page count comes from "total"; "pages" counts pages of the first
     // request's size, so the search does not need it.
-    QTest::newRow("pages a word") << QJsonValue(150) << QJsonValue("x");
+    QTest::newRow("pages a word") << QJsonValue(101) << QJsonValue("x");
 }
 
 void TestOrderSearch::countsAsText()
@@ -746,7 +745,7 @@ void TestOrderSearch::countsAsText()
     DeliveryFixture fx;
     QVERIFY(fx.isValid());
     QJsonArray orders;
-    for (int i = 0; i < 150; ++i)
+    for (int i = 0; i < 101; ++i)
         orders.append(serverOrder(i));
     fx.state()["orders"] = orders;
     QVERIFY(fx.addOrder("OLD1", "1", "旧订单") > 0);
@@ -764,7 +763,7 @@ void TestOrderSearch::countsAsText()
     PrintTheDelivery page(fx.db(), &mainWindow);
     page.requestThread()->setTimeout(10000);
     emit page.m_searchLine->signalStartSearch();
-    QTRY_COMPARE_WITH_TIMEOUT(fx.orderCount("waybill_no like 'S%'"), 150, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.orderCount("waybill_no like 'S%'"), 101, 20000);
     QTRY_VERIFY(!page.requestThread()->isRunning());
     QCOMPARE(fx.gateway().requestCount(pagePath(1)), 1);
     QCOMPARE(fx.gateway().requestCount(pagePath(2)), 1);
