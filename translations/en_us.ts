@@ -4430,6 +4430,14 @@ label templates and system settings.
         <source>账户选择</source>
         <translation>Account</translation>
     </message>
+    <message>
+        <source>服务器数据异常。</source>
+        <translation>Invalid data from the server.</translation>
+    </message>
+    <message>
+        <source>%1个订单没有运单号，未保存。</source>
+        <translation>%1 orders have no waybill no. and were not saved.</translation>
+    </message>
 </context>
 <context>
     <name>ProblemWdt</name>

@@ -4430,6 +4430,14 @@
         <source>有%1批订单没有收到提交结果，请查询后再试！</source>
         <translation>有%1批訂單沒有收到提交結果，請查詢後再試！</translation>
     </message>
+    <message>
+        <source>服务器数据异常。</source>
+        <translation>服務器數據異常。</translation>
+    </message>
+    <message>
+        <source>%1个订单没有运单号，未保存。</source>
+        <translation>%1個訂單沒有運單號，未保存。</translation>
+    </message>
 </context>
 <context>
     <name>ProblemWdt</name>

@@ -553,8 +553,12 @@ public:
     // times agree), else the first such row with its order id. A
     // failed order row rolls everything back (false); a routing-label write
     // that fails is rolled back alone and its waybill number is appended to
-    // routeFailures.
-    bool replaceSubmittedOrders(const QVector<OrderRecord *> &records, QStringList *routeFailures);
+    // routeFailures. SameNumbersOnly: only the submitted rows with a
+    // record's waybill number go, the others stay as they are (a search that
+    // left orders out).
+    enum SubmittedRows { AllSubmitted, SameNumbersOnly };
+    bool replaceSubmittedOrders(const QVector<OrderRecord *> &records, QStringList *routeFailures,
+                                SubmittedRows replaced = AllSubmitted);
     // ---- end of delivery page ----
 
     // ---- Receiver panels of the order form ----

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -178,7 +179,8 @@ private:
 } // namespace
 
 bool DatabaseOperator::replaceSubmittedOrders(const QVector<OrderRecord *> &records,
-                                              QStringList *routeFailures)
+                                              QStringList *routeFailures,
+                                              SubmittedRows replaced)
 {
     const QSqlDatabase db = connection(UserFile);
     // One prepared statement for the routing-label rows of every record. A
@@ -204,8 +206,27 @@ bool DatabaseOperator::replaceSubmittedOrders(const QVector<OrderRecord *> &reco
         }
         return true;
     };
+    // The submitted rows that the records take the place of.
+    auto deleteReplaced = [&] {
+        if (replaced == AllSubmitted)
+            return deleteSubmittedOrders();
+        QSqlQuery same(db);
+        if (!same.prepare(QStringLiteral(
+                "delete from order_waybill where waybill_no = ? and order_status > 0")))
+            return false;
+        QSet<QString> done;
+        for (const OrderRecord *record : records) {
+            if (record->waybillNo.isEmpty() || done.contains(record->waybillNo))
+                continue;
+            done.insert(record->waybillNo);
+            same.bindValue(0, record->waybillNo);
+            if (!same.exec())
+                return false;
+        }
+        return true;
+    };
     return inTransaction(db, [&] {
-        if (!deleteSubmittedOrders()) {
+        if (!deleteReplaced()) {
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                        QStringLiteral("删除已提交订单失败！"));
             return false;

@@ -112,6 +112,9 @@ PrintTheDelivery::PrintTheDelivery(DatabaseOperator *db, QWidget *mainWindow, QW
     refreshCount();
 
     m_requester = new HttpCommObject(this);
+    // The search says a reply of another shape was malformed; the other
+    // requests take such a body as a failed request (slot_networkFinished).
+    m_requester->setDeliverMalformedBodies(true);
     connect(m_requester, &HttpCommObject::replyReceived, this,
             &PrintTheDelivery::slot_networkFinished);
     connect(m_requester, &HttpCommObject::requestFailed, this,

@@ -198,6 +198,9 @@ public:
     // A search page answered on the single-request channel: collected until
     // the search's total is reached, then stored in place of the submitted rows.
     void importServerOrders(const GatewayReply &reply);
+    // Logs and shows how many orders of a search were not stored for want of
+    // a waybill number (nothing when none).
+    void reportSkippedOrders(const QStringList &orderIds);
     const QStringList &searchTerms() const { return m_searchTerms; }
     const QByteArray &searchBody() const { return m_searchBody; }
     const DatabaseOperator::ListCondition &searchCondition() const { return m_searchCondition; }

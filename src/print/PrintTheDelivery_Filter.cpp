@@ -11,6 +11,7 @@
 #include "communication/GatewayReply.h"
 #include "communication/HttpCommObject.h"
 #include "communication/HttpThread.h"
+#include "communication/NetworkSecurity.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -79,6 +80,14 @@ void PrintTheDelivery::handleBusinessConfigReply(const GatewayReply &reply)
 
 void PrintTheDelivery::slot_networkFinished(int kind, const QByteArray &body)
 {
+    if (kind != Request_Search && kind != Request_Filter && kind != Request_Pages
+        && !NetworkSecurity::isJsonBody(body)) {
+        // Only the search reads a body that is no JSON (its first reply as a
+        // malformed reply, a page as no page); for every other request it is
+        // one that failed.
+        slot_networkError(kind, QStringLiteral("服务器返回的数据无效"));
+        return;
+    }
     const GatewayReply reply = GatewayReply::read(body);
     switch (kind) {
     case Request_Search:
@@ -86,8 +95,7 @@ void PrintTheDelivery::slot_networkFinished(int kind, const QByteArray &body)
         handleListReply(reply);
         break;
     case Request_Pages:
-        if (!reply.saysNothing())
-            importServerOrders(reply);
+        importServerOrders(reply); // logs and drops anything but a page
         break;
     case Request_MainlandWorkbook:
     case Request_OverseasWorkbook:

@@ -185,19 +185,26 @@ void PrintTheDelivery::sendFirstRequest(int type, int pageSize)
 void PrintTheDelivery::handleListReply(const GatewayReply &reply)
 {
     m_searchLine->searchRunning = false;
-    const QJsonValue lists = reply.objObject().value(QStringLiteral("lists"));
-    if (!reply.accepted() || !lists.isArray()) {
-        // A refused or unreadable reply says nothing about the gateway's
-        // orders: the local rows stay.
+    const ServerOrderImport::FirstReply first =
+        ServerOrderImport::readFirstReply(reply, m_serverPageSize);
+    switch (first.kind) {
+    case ServerOrderImport::FirstReply::Refused:
+    case ServerOrderImport::FirstReply::NoReply:
+    case ServerOrderImport::FirstReply::Malformed: {
+        // A refused, missing or unreadable reply says nothing about the
+        // gateway's orders: the local rows stay.
         stopLoading();
+        const bool malformed = first.kind == ServerOrderImport::FirstReply::Malformed;
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
-                   QStringLiteral("[响应] 订单查询失败：") + reply.errorMessage);
-        message_box::information(
-            m_mainWindow, tr("错误"),
-            reply.errorMessage.isEmpty() ? networkErrorText() : reply.errorMessage, tr("确定"));
+                   malformed ? QStringLiteral("[响应] 订单查询结果格式错误：") + first.problem
+                             : QStringLiteral("[响应] 订单查询失败：") + reply.errorMessage);
+        QString text = malformed ? tr("服务器数据异常。") : reply.errorMessage;
+        if (text.isEmpty())
+            text = networkErrorText();
+        message_box::information(m_mainWindow, tr("错误"), text, tr("确定"));
         return;
     }
-    if (lists.toArray().isEmpty()) {
+    case ServerOrderImport::FirstReply::NoOrders:
         // Found nothing: no submitted order of this search is left locally.
         stopLoading();
         if (m_db) {
@@ -210,11 +217,12 @@ void PrintTheDelivery::handleListReply(const GatewayReply &reply)
         }
         refreshCount();
         return;
+    case ServerOrderImport::FirstReply::Orders:
+        break;
     }
-    const int total = reply.objObject().value(QStringLiteral("total")).toInt();
     m_serverPages.clear();
     ServerOrderImport::release(m_importedOrders);
-    queuePageRequests(total <= 0 ? 0 : (total + m_serverPageSize - 1) / m_serverPageSize);
+    queuePageRequests(first.pages);
 }
 
 void PrintTheDelivery::queuePageRequests(int pages)
@@ -268,7 +276,9 @@ bool PrintTheDelivery::importSearchPages(const QVector<QJsonDocument> &bodies, i
     ServerOrderImport::release(m_importedOrders);
     m_serverPages.clear();
     m_maskOrders = true;
-    if (!ServerOrderImport::collect(bodies, expectedPages, maskFlags(), m_importedOrders)) {
+    QStringList skipped;
+    if (!ServerOrderImport::collect(bodies, expectedPages, maskFlags(), m_importedOrders,
+                                    &skipped)) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 订单查询结果不完整，收到%1页，应有%2页")
                        .arg(bodies.size())
@@ -277,7 +287,7 @@ bool PrintTheDelivery::importSearchPages(const QVector<QJsonDocument> &bodies, i
                                  tr("确定"));
         return false;
     }
-    const bool stored = ServerOrderImport::store(m_db, m_importedOrders);
+    const bool stored = ServerOrderImport::store(m_db, m_importedOrders, skipped.isEmpty());
     ServerOrderImport::release(m_importedOrders);
     if (!stored) {
         message_box::information(m_mainWindow, tr("错误"), tr("保存查询到的订单失败！"),
@@ -293,15 +303,18 @@ bool PrintTheDelivery::importSearchPages(const QVector<QJsonDocument> &bodies, i
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                QStringLiteral("订单查询结果，") + tiles.join(QStringLiteral("，")));
     m_listCondition = {};
+    reportSkippedOrders(skipped);
     return true;
 }
 
 void PrintTheDelivery::importServerOrders(const GatewayReply &reply)
 {
-    // Only an accepted page with its list is a page; anything else adds
-    // nothing and changes no row.
-    if (!reply.accepted()
-        || !reply.objObject().value(QStringLiteral("lists")).isArray()) {
+    // Only an accepted page with its list and a "total" of at least as many
+    // orders is a page; anything else adds nothing and changes no row.
+    const QJsonValue lists = reply.objObject().value(QStringLiteral("lists"));
+    if (!reply.accepted() || !lists.isArray()
+        || replyNumber(reply.objObject(), QStringLiteral("total"), -1)
+               < lists.toArray().size()) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 订单查询分页无效：") + reply.errorMessage);
         return;
@@ -309,9 +322,11 @@ void PrintTheDelivery::importServerOrders(const GatewayReply &reply)
     OrderMaskFlags mask = maskFlags();
     mask.active = true; // contacts as the session may see them
     const int total = m_serverPages.add(reply.envelope, mask);
-    if (m_serverPages.count() != total)
+    if (m_serverPages.count() + m_serverPages.skipped().size() < total)
         return; // the other pages are still to come
-    const bool stored = ServerOrderImport::store(m_db, m_serverPages.records());
+    const QStringList skipped = m_serverPages.skipped();
+    const bool stored =
+        ServerOrderImport::store(m_db, m_serverPages.records(), skipped.isEmpty());
     m_serverPages.clear();
     if (!stored) {
         message_box::information(m_mainWindow, tr("错误"), tr("保存查询到的订单失败！"),
@@ -320,4 +335,21 @@ void PrintTheDelivery::importServerOrders(const GatewayReply &reply)
     }
     m_currentPage = 1;
     refreshCount();
+    reportSkippedOrders(skipped);
+}
+
+void PrintTheDelivery::reportSkippedOrders(const QStringList &orderIds)
+{
+    if (orderIds.isEmpty())
+        return;
+    // The rows of these orders kept what they held: a row is never stored
+    // without its waybill number.
+    QStringList named = orderIds;
+    named.removeAll(QString());
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+               QStringLiteral("[响应] 订单查询结果中%1个订单没有运单号，未保存，订单号：[%2]")
+                   .arg(orderIds.size())
+                   .arg(named.join(QLatin1Char(','))));
+    message_box::information(m_mainWindow, tr("提示"),
+                             tr("%1个订单没有运单号，未保存。").arg(orderIds.size()), tr("确定"));
 }

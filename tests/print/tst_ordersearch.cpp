@@ -144,6 +144,8 @@ private slots:
     void searchOf250Orders();
     void failedFirstReply_data();
     void failedFirstReply();
+    void countsAsText_data();
+    void countsAsText();
     void emptyResult();
     void commasOnly();
     void accountKeys_data();
@@ -459,18 +461,27 @@ void TestOrderSearch::pagesOnSingleChannel_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("submitted"); // submitted rows afterwards
+    QTest::addColumn<bool>("oldKept");
     QTest::addColumn<QStringList>("boxes");
 
-    QTest::newRow("two pages stored in place of the old rows") << "" << 200 << QStringList{};
-    QTest::newRow("a refused page in between adds nothing") << "refused" << 200 << QStringList{};
+    QTest::newRow("two pages stored in place of the old rows")
+        << "" << 200 << false << QStringList{};
+    QTest::newRow("total as text") << "textTotal" << 200 << false << QStringList{};
+    QTest::newRow("a refused page or one without a readable total adds nothing")
+        << "refused" << 200 << false << QStringList{};
     QTest::newRow("an order that cannot be written rolls all back")
-        << "write" << 1 << QStringList{"错误|保存查询到的订单失败！"};
+        << "write" << 1 << true << QStringList{"错误|保存查询到的订单失败！"};
+    // 25 orders of the second page come without their numbers: their rows
+    // keep theirs, and no other row is dropped for them.
+    QTest::newRow("orders without their waybill numbers")
+        << "noNumbers" << 201 << true << QStringList{"提示|25个订单没有运单号，未保存。"};
 }
 
 void TestOrderSearch::pagesOnSingleChannel()
 {
     QFETCH(QString, fault);
     QFETCH(int, submitted);
+    QFETCH(bool, oldKept);
     QFETCH(QStringList, boxes);
 
     DeliveryFixture fx(false);
@@ -486,26 +497,60 @@ void TestOrderSearch::pagesOnSingleChannel()
     QJsonArray first, second;
     for (int i = 0; i < 100; ++i) {
         first.append(serverOrder(i));
-        second.append(serverOrder(100 + i));
+        QJsonObject order = serverOrder(100 + i);
+        if (fault == "noNumbers" && i < 25) {
+            // Stored by an earlier search with its number.
+            QVERIFY(fx.addOrder(order.value("waybillNo").toString(), "1", "已有运单号") > 0);
+            order["waybillNo"] = QJsonValue();
+        }
+        second.append(order);
     }
+    auto body = [&](const QJsonArray &lists, bool success = true) {
+        if (fault != "textTotal")
+            return pageBody(lists, 200, success);
+        QJsonObject reply = QJsonDocument::fromJson(pageBody(lists, 200, success)).object();
+        QJsonObject obj = reply.value("obj").toObject();
+        obj["total"] = "200";
+        reply["obj"] = obj;
+        return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    };
     QWidget mainWindow;
     PrintTheDelivery page(fx.db(), &mainWindow);
     page.setRequestType(PrintTheDelivery::Request_Pages);
-    page.slot_networkFinished(PrintTheDelivery::Request_Pages, pageBody(first, 200));
+    page.slot_networkFinished(PrintTheDelivery::Request_Pages, body(first));
     QCOMPARE(page.collectedServerOrders(), 100);
     QCOMPARE(fx.orderCount("waybill_no = 'OLD1'"), 1); // nothing stored yet
     if (fault == "refused") {
-        page.slot_networkFinished(PrintTheDelivery::Request_Pages, pageBody(second, 200, false));
+        page.slot_networkFinished(PrintTheDelivery::Request_Pages, body(second, false));
         page.slot_networkFinished(PrintTheDelivery::Request_Pages, "<html>busy</html>");
+        // A page whose "total" cannot be read cannot say when all came.
+        for (const QJsonValue &total : {QJsonValue(), QJsonValue("many"), QJsonValue(0)}) {
+            QJsonObject reply = QJsonDocument::fromJson(body(second)).object();
+            QJsonObject obj = reply.value("obj").toObject();
+            obj["total"] = total;
+            reply["obj"] = obj;
+            page.slot_networkFinished(PrintTheDelivery::Request_Pages,
+                                      QJsonDocument(reply).toJson(QJsonDocument::Compact));
+        }
         QCOMPARE(page.collectedServerOrders(), 100);
         QCOMPARE(fx.orderCount("waybill_no = 'OLD1'"), 1);
     }
-    page.slot_networkFinished(PrintTheDelivery::Request_Pages, pageBody(second, 200));
+    ClientLogCapture log;
+    page.slot_networkFinished(PrintTheDelivery::Request_Pages, body(second));
     QCOMPARE(page.collectedServerOrders(), 0);
     QCOMPARE(fx.orderCount("order_status > '0'"), submitted);
-    QCOMPARE(fx.orderCount("waybill_no = 'OLD1'"), submitted == 1 ? 1 : 0);
+    QCOMPARE(fx.orderCount("waybill_no = 'OLD1'"), oldKept ? 1 : 0);
     QCOMPARE(fx.orderCount("order_status = '0'"), 1);
     QCOMPARE(shownBoxes(), boxes);
+    if (fault == "noNumbers") {
+        // No row without its number; the 25 kept theirs, the rest came new.
+        QCOMPARE(fx.orderCount("order_status > '0' and ifnull(waybill_no, '') = ''"), 0);
+        QCOMPARE(fx.orderCount("waybill_no between 'S0100' and 'S0124' and re_contact = "
+                               "'已有运单号'"),
+                 25);
+        QCOMPARE(fx.orderCount("waybill_no between 'S0000' and 'S0199'"), 200);
+        QVERIFY(log.contains(QStringLiteral("订单查询结果中25个订单没有运单号，未保存，订单号：[O100,")));
+    }
     if (boxes.isEmpty()) {
         QCOMPARE(page.currentPage(), 1);
         QCOMPARE(fx.column("select count(*) from order_waybill_route"), QStringList{"200"});
@@ -566,21 +611,33 @@ void TestOrderSearch::searchOf250Orders()
     }
 }
 
-// A first reply that is no result changes no local row and says why.
+// A first reply that is no result changes no local row and says why: the
+// gateway's refusal its message, a reply of another shape that the reply was
+// malformed, a failed request the network. The odd shapes are the sandbox's
+// own reply (it holds orders) rewritten on its way out.
 void TestOrderSearch::failedFirstReply_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("boxes");
+    const QStringList malformed{"错误|服务器数据异常。"};
     QTest::newRow("success false")
         << "refused" << QStringList{"错误|查询服务繁忙"};
     QTest::newRow("success false with an empty list")
         << "refusedEmpty" << QStringList{"错误|查询服务繁忙"};
     QTest::newRow("success false with orders")
         << "refusedOrders" << QStringList{"错误|查询服务繁忙"};
-    QTest::newRow("not JSON")
-        << "html" << QStringList{"错误|连接失败或者网络异常，请检查网络后重试！"};
-    QTest::newRow("success without obj")
-        << "noObj" << QStringList{"错误|连接失败或者网络异常，请检查网络后重试！"};
+    QTest::newRow("not JSON") << "html" << malformed;
+    QTest::newRow("success without obj") << "noObj" << malformed;
+    QTest::newRow("success as text") << "successText" << malformed;
+    QTest::newRow("lists not an array") << "listsObject" << malformed;
+    QTest::newRow("orders without total") << "noTotal" << malformed;
+    QTest::newRow("total null with orders") << "totalNull" << malformed;
+    QTest::newRow("total as an object") << "totalObject" << malformed;
+    QTest::newRow("total a text that is no number") << "totalWord" << malformed;
+    QTest::newRow("total a fraction") << "totalFraction" << malformed;
+    QTest::newRow("total 0 with orders") << "totalZero" << malformed;
+    QTest::newRow("empty list with a total") << "emptyWithTotal" << malformed;
+    QTest::newRow("empty list with total as text") << "emptyWithTextTotal" << malformed;
     QTest::newRow("HTTP 500")
         << "http500" << QStringList{"错误|连接失败或者网络异常，请检查网络后重试！"};
 }
@@ -592,6 +649,15 @@ void TestOrderSearch::failedFirstReply()
 
     DeliveryFixture fx;
     QVERIFY(fx.isValid());
+    fx.state()["orders"] = QJsonArray{serverOrder(1), serverOrder(2)};
+    // The sandbox's reply with obj changed.
+    auto rewriteObj = [&](std::function<void(QJsonObject &)> edit) {
+        fx.gateway().setFault(kFirstFilter, SandboxFault::rewritten([edit](QJsonObject &reply) {
+                                  QJsonObject obj = reply.value("obj").toObject();
+                                  edit(obj);
+                                  reply["obj"] = obj;
+                              }));
+    };
     if (kind == "refused")
         fx.gateway().setFault(kFirstFilter, SandboxFault::failure("S0001", "查询服务繁忙"));
     else if (kind == "refusedEmpty")
@@ -606,11 +672,37 @@ void TestOrderSearch::failedFirstReply()
         fx.gateway().setFault(kFirstFilter, SandboxFault::rawBody("<html>gateway</html>"));
     else if (kind == "noObj")
         fx.gateway().setFault(kFirstFilter, SandboxFault::rawBody(R"({"success":true})"));
+    else if (kind == "successText")
+        fx.gateway().setFault(kFirstFilter, SandboxFault::rewritten([](QJsonObject &reply) {
+                                  reply["success"] = "true";
+                              }));
+    else if (kind == "listsObject")
+        rewriteObj([](QJsonObject &obj) { obj["lists"] = QJsonObject{{"0", serverOrder(1)}}; });
+    else if (kind == "noTotal")
+        rewriteObj([](QJsonObject &obj) { obj.remove("total"); });
+    else if (kind == "totalNull")
+        rewriteObj([](QJsonObject &obj) { obj["total"] = QJsonValue(); });
+    else if (kind == "totalObject")
+        rewriteObj([](QJsonObject &obj) { obj["total"] = QJsonObject{{"value", 2}}; });
+    else if (kind == "totalWord")
+        rewriteObj([](QJsonObject &obj) { obj["total"] = "two"; });
+    else if (kind == "totalFraction")
+        rewriteObj([](QJsonObject &obj) { obj["total"] = 2.5; });
+    else if (kind == "totalZero")
+        rewriteObj([](QJsonObject &obj) { obj["total"] = 0; });
+    else if (kind == "emptyWithTotal")
+        rewriteObj([](QJsonObject &obj) { obj["lists"] = QJsonArray(); });
+    else if (kind == "emptyWithTextTotal")
+        rewriteObj([](QJsonObject &obj) {
+            obj["lists"] = QJsonArray();
+            obj["total"] = "2";
+        });
     else
         fx.gateway().setFault(kFirstFilter, SandboxFault::httpStatus(500));
     QVERIFY(fx.addOrder("", "0", "本地未提交") > 0);
     QVERIFY(fx.addOrder("OLD1", "1", "旧订单") > 0);
     DialogAnswers::queueMessageBox(0);
+    ClientLogCapture log;
 
     QWidget mainWindow;
     PrintTheDelivery page(fx.db(), &mainWindow);
@@ -621,6 +713,63 @@ void TestOrderSearch::failedFirstReply()
     QCOMPARE(fx.orderCount("waybill_no = 'OLD1'"), 1);
     QCOMPARE(fx.orderCount("select_status = 1"), 2);
     QCOMPARE(fx.gateway().requestCount(pagePath(1)), 0);
+    // Each says in the log what it was.
+    if (boxes == QStringList{"错误|服务器数据异常。"})
+        QVERIFY(log.contains(QStringLiteral("[响应] 订单查询结果格式错误：")));
+    else
+        QVERIFY(!log.contains(QStringLiteral("[响应] 订单查询结果格式错误：")));
+}
+
+// "total" and "pages" may come as texts holding their numbers, as the
+// gateway sends counts elsewhere: the search asks for every page of "total"
+// and stores what they hold.
+void TestOrderSearch::countsAsText_data()
+{
+    QTest::addColumn<QJsonValue>("total");
+    QTest::addColumn<QJsonValue>("pages");
+    QTest::newRow("total as text") << QJsonValue("101") << QJsonValue(101);
+    QTest::newRow("pages as text") << QJsonValue(101) << QJsonValue("101");
+    QTest::newRow("both as text") << QJsonValue("101") << QJsonValue("101");
+    QTest::newRow("total as text with blanks, pages missing")
+        << QJsonValue(" 101 ") << QJsonValue(QJsonValue::Undefined);
+    // The page count comes from "total"; "pages" counts pages of the first
+    // request's size, so the search does not need it.
+    QTest::newRow("pages a word") << QJsonValue(101) << QJsonValue("x");
+}
+
+void TestOrderSearch::countsAsText()
+{
+    QFETCH(QJsonValue, total);
+    QFETCH(QJsonValue, pages);
+
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    QJsonArray orders;
+    for (int i = 0; i < 101; ++i)
+        orders.append(serverOrder(i));
+    fx.state()["orders"] = orders;
+    QVERIFY(fx.addOrder("OLD1", "1", "旧订单") > 0);
+    fx.gateway().setFault(kFirstQuick, SandboxFault::rewritten([total, pages](QJsonObject &reply) {
+                              QJsonObject obj = reply.value("obj").toObject();
+                              obj["total"] = total;
+                              if (pages.isUndefined())
+                                  obj.remove("pages");
+                              else
+                                  obj["pages"] = pages;
+                              reply["obj"] = obj;
+                          }));
+
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    page.requestThread()->setTimeout(10000);
+    emit page.m_searchLine->signalStartSearch();
+    QTRY_COMPARE_WITH_TIMEOUT(fx.orderCount("waybill_no like 'S%'"), 101, 20000);
+    QTRY_VERIFY(!page.requestThread()->isRunning());
+    QCOMPARE(fx.gateway().requestCount(pagePath(1)), 1);
+    QCOMPARE(fx.gateway().requestCount(pagePath(2)), 1);
+    QCOMPARE(fx.gateway().requestCount(pagePath(3)), 0);
+    QCOMPARE(fx.orderCount("waybill_no = 'OLD1'"), 0);
+    QCOMPARE(shownBoxes(), QStringList{});
 }
 
 // "success" true with an empty list: the search found nothing, so no

@@ -65,6 +65,7 @@ private slots:
     void upload();
     void oneSearchAtATime();
     void printedOrderReadsPrintedAtTheGateway();
+    void countAfterTwoUploadsAndASearch();
 };
 
 void TestPrintCountUpload::batches()
@@ -340,6 +341,46 @@ void TestPrintCountUpload::printedOrderReadsPrintedAtTheGateway()
     const QJsonObject order = fx.state().value("orders").toArray().first().toObject();
     QCOMPARE(order.value("printStatus").toInt(), 1);
     QVERIFY(order.value("printTime").toDouble() > 0);
+}
+
+// Each upload carries the prints made since the last one (the rows it sent
+// are gone): the gateway adds them up, so a search after a print, a search,
+// another print and a search brings the order back printed twice.
+void TestPrintCountUpload::countAfterTwoUploadsAndASearch()
+{
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    const QString waybill = QStringLiteral("KX0000005002");
+    const int seqId = fx.addOrder(waybill, "1", QStringLiteral("周敏"));
+    QVERIFY(seqId > 0);
+    QVERIFY(
+        fx.db()->exec("update order_waybill set ser_seq_id = '880002' where seq_id = ?", {seqId}));
+    fx.state()["orders"] = QJsonArray{QJsonObject{{"seqId", "880002"},
+                                                  {"waybillNo", waybill},
+                                                  {"allWaybillNo", waybill},
+                                                  {"orderId", "O5002"},
+                                                  {"orderStatus", 1},
+                                                  {"printStatus", 0}}};
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    page.requestThread()->setTimeout(10000);
+    const QString pages = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f31/1/100");
+    for (int search = 1; search <= 2; ++search) {
+        printrun::recordPrintedWaybill(fx.db(), QStringLiteral("order_waybill"), waybill);
+        QCOMPARE(fx.db()->loadPrintCounts(PrintCountFilter::ofTypes({0})).size(), 1);
+        QJsonObject query{{"orderStatus", "1"}};
+        page.slot_filterOrderClicked(query, {});
+        QTRY_COMPARE_WITH_TIMEOUT(fx.gateway().requestCount(pages), search, 20000);
+        QTRY_VERIFY(!page.requestThread()->isRunning() && !page.isUploadingPrintCounts());
+        QCOMPARE(fx.gateway().requestCount(kPath), search);
+        // The order came back from the gateway with every print counted.
+        QTRY_COMPARE(fx.column("select print_status from order_waybill where waybill_no = '"
+                               + waybill + "'"),
+                     QStringList{QString::number(search)});
+    }
+    QCOMPARE(fx.state().value("orders").toArray().first().toObject().value("printStatus"),
+             QJsonValue(2));
+    QCOMPARE(shownBoxes(), QStringList{});
 }
 
 NQP_TEST_MAIN(TestPrintCountUpload)

@@ -59,6 +59,11 @@ void TestSearchImport::importPages_data()
     QTest::newRow("an order cannot be written")
         << "write" << QStringList{"错误|保存查询到的订单失败！"} << 1 << true;
     QTest::newRow("a routing label cannot be written") << "route" << QStringList{} << 100 << false;
+    // The first page comes with 25 orders whose "waybillNo" is null: they are
+    // counted and left out, their rows keep their numbers, and no submitted
+    // row goes for them (the second page brings S0000 with its number).
+    QTest::newRow("orders without their waybill numbers")
+        << "noNumbers" << QStringList{"提示|25个订单没有运单号，未保存。"} << 101 << true;
 }
 
 void TestSearchImport::importPages()
@@ -97,6 +102,25 @@ void TestSearchImport::importPages()
         QVERIFY(fx.db()->exec(
             "create trigger refuse_order before insert on order_waybill when new.waybill_no = "
             "'S0042' begin select raise(abort, 'refused'); end;"));
+    const bool stored = boxes.isEmpty() || fault == "noNumbers";
+    if (fault == "noNumbers") {
+        // The gateway's reply of page 1, rewritten on its way.
+        fx.gateway().setFault(QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f31/1/100"),
+                              SandboxFault::rewritten([](QJsonObject &reply) {
+                                  QJsonObject obj = reply.value("obj").toObject();
+                                  QJsonArray lists = obj.value("lists").toArray();
+                                  for (int i = 0; i < 25; ++i) {
+                                      QJsonObject o = lists.at(i).toObject();
+                                      o["waybillNo"] = QJsonValue();
+                                      lists[i] = o;
+                                  }
+                                  obj["lists"] = lists;
+                                  reply["obj"] = obj;
+                              }));
+        // An earlier search stored them with their numbers.
+        for (int i = 0; i < 25; ++i)
+            QVERIFY(fx.addOrder(order(i).value("waybillNo").toString(), "1", "已有运单号") > 0);
+    }
 
     QVERIFY(fx.addOrder("", "0", "本地未提交") > 0);
     QVERIFY(fx.addOrder("OLD1", "1", "旧订单") > 0);
@@ -120,6 +144,7 @@ void TestSearchImport::importPages()
         QTRY_COMPARE_WITH_TIMEOUT(fx.orderCount("waybill_no like 'S%'"), 100, 20000);
     else
         QTRY_COMPARE_WITH_TIMEOUT(shownBoxes(), boxes, 20000);
+    QCOMPARE(shownBoxes(), boxes);
     QTRY_VERIFY(!page.requestThread()->isRunning());
 
     // The first request asks for 20, the pages for 100, with the query as sent.
@@ -131,7 +156,13 @@ void TestSearchImport::importPages()
     QCOMPARE(fx.orderCount("order_status > '0'"), submitted);
     QCOMPARE(fx.orderCount("waybill_no = 'OLD1'"), oldKept ? 1 : 0);
     QCOMPARE(fx.orderCount("order_status = '0'"), 1); // the unsubmitted order survives every search
-    if (boxes.isEmpty()) {
+    if (fault == "noNumbers") {
+        QCOMPARE(fx.orderCount("waybill_no like 'S%'"), 100);
+        QCOMPARE(fx.orderCount("order_status > '0' and ifnull(waybill_no, '') = ''"), 0);
+        QCOMPARE(fx.orderCount("re_contact = '已有运单号'"), 24); // S0001 .. S0024
+        QCOMPARE(fx.orderCount("waybill_no = 'S0000' and re_contact = '***'"), 1);
+        QVERIFY(log.contains(QStringLiteral("订单查询结果中25个订单没有运单号，未保存，订单号：[O0,O1,")));
+    } else if (stored) {
         QCOMPARE(fx.orderCount("waybill_no = 'S0000'"), 1);
         QCOMPARE(fx.orderCount("select_status = 1"), 0);
         // A sub-account without the receiver's name sees it masked.

@@ -3,13 +3,17 @@
 // route codes come from the region data for every city, the country list
 // names Hong Kong, Macau and Taiwan as the address import does, any waybill
 // it handed out takes children (Beijing time whatever the process's zone),
-// print counts reach grabbed orders, a scan lookup can answer another
+// print counts reach grabbed orders and add up wherever the order is served,
+// route codes follow the cities of every order it serves, an accepted
+// identity picture changes its shipment, a scan lookup can answer another
 // waybill type, and a change made in the second of a sync's "date" still
 // reaches the next sync.
 
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QImage>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -445,6 +449,216 @@ private slots:
         post("/kx_nqp_toolbox/hrxOrderService/updatePrintNum",
              QJsonArray{QJsonObject{{"seqId", other}, {"printStatus", 1}, {"printTime", "2026-12-14 09:16:00"}}});
         QCOMPARE(grab().at(2).toObject().value("printStatus"), QJsonValue(0));
+    }
+
+    // The client uploads the prints made since its last upload: each count
+    // is added to the order's, wherever the gateway serves it, so two
+    // uploads of one print read two prints at the next query.
+    void printCountsAddUp_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("submitted order, next search") << "submitted";
+        QTest::newRow("child of a demo mother, next child query") << "child";
+        QTest::newRow("grabbed order, next grab") << "grabbed";
+    }
+    void printCountsAddUp()
+    {
+        QFETCH(QString, kind);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        QString key;
+        std::function<QJsonValue()> count;
+        QString path = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f60");
+        QJsonObject record{{"printStatus", 1}, {"printTime", beijingText(now)}, {"printType", "0"}};
+        if (kind == "submitted") {
+            submit(QStringLiteral("北京市朝阳区建国路88号"));
+            count = [this] {
+                return post("/kx_nqp_deliver/sendOrderWaybill/f31/1/100",
+                            QJsonObject{{"orderIds", QJsonArray{"CLERK-1"}}})
+                    .obj()
+                    .toObject()
+                    .value("lists")
+                    .toArray()
+                    .first()
+                    .toObject()
+                    .value("printStatus");
+            };
+            key = post("/kx_nqp_deliver/sendOrderWaybill/f31/1/100",
+                       QJsonObject{{"orderIds", QJsonArray{"CLERK-1"}}})
+                      .obj()
+                      .toObject()
+                      .value("lists")
+                      .toArray()
+                      .first()
+                      .toObject()
+                      .value("seqId")
+                      .toString();
+        } else if (kind == "child") {
+            const QJsonObject child = post("/kx_nqp_toolbox/toolBoxService/f35",
+                                           QJsonObject{{"waybillNos", QJsonArray{"KX800100001"}},
+                                                       {"parcelQuantity", 1},
+                                                       {"clientCode", "7551234567"}})
+                                          .obj()
+                                          .toObject()
+                                          .value("succGenerate")
+                                          .toArray()
+                                          .first()
+                                          .toObject();
+            key = child.value("seqId").toString();
+            record["printType"] = "1";
+            count = [this, now, key] {
+                for (const QJsonValue &v :
+                     childQuery({"KX800100001"}, now - 86400000, now + 3600000))
+                    if (v.toObject().value("seqId").toString() == key)
+                        return v.toObject().value("printStatus");
+                return QJsonValue();
+            };
+        } else {
+            const QJsonObject query{{"startTime", beijingText(now - 86400000)},
+                                    {"endTime", beijingText(now + 60000)},
+                                    {"customCode", "0210001234"},
+                                    {"clientCode", "KXSHOP01"},
+                                    {"templateCode", ""}};
+            auto first = [this, query] {
+                return post("/kx_nqp_toolbox/hrxOrderService/selectHrxOrderInfo/1/20", query)
+                    .obj()
+                    .toObject()
+                    .value("lists")
+                    .toArray()
+                    .first()
+                    .toObject();
+            };
+            key = first().value("seqId").toString();
+            count = [first] { return first().value("printStatus"); };
+            path = QStringLiteral("/kx_nqp_toolbox/hrxOrderService/updatePrintNum");
+            record = QJsonObject{{"printStatus", 1},
+                                 {"printTime", beijingText(now)},
+                                 {"clientCode", "KXSHOP01"},
+                                 {"customerCode", "0210001234"}};
+        }
+        QVERIFY(!key.isEmpty());
+        QCOMPARE(count(), QJsonValue(0));
+        record["seqId"] = key;
+        for (int upload = 1; upload <= 2; ++upload) {
+            QCOMPARE(post(path, QJsonArray{record}).json().value("success"), QJsonValue(true));
+            QCOMPARE(count(), QJsonValue(upload));
+        }
+        // Two prints in one upload count two.
+        record["printStatus"] = 2;
+        QCOMPARE(post(path, QJsonArray{record}).json().value("success"), QJsonValue(true));
+        QCOMPARE(count(), QJsonValue(4));
+    }
+
+    // The route codes of an order the gateway serves come from its cities,
+    // whichever service holds it; a number it does not hold takes the
+    // cities of the addresses the request carries.
+    void routeCodesOfEveryServedOrder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("dest");
+        QTest::newRow("grabbed order, Hangzhou to Beijing") << "grabbed" << "571" << "010";
+        QTest::newRow("demo mother, Shenzhen to Beijing") << "mother" << "755" << "010";
+        QTest::newRow("child of a demo mother") << "child" << "755" << "010";
+        QTest::newRow("a number it does not hold") << "unknown" << "021" << "020";
+    }
+    void routeCodesOfEveryServedOrder()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, source);
+        QFETCH(QString, dest);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        QJsonObject item{{"isReturn", "0"}};
+        if (kind == "grabbed") {
+            // Order 1 of the order service: 浙江省杭州市 to 北京市北京市 幸福路1号.
+            const QJsonArray grabbed =
+                post("/kx_nqp_toolbox/hrxOrderService/selectHrxOrderInfo/1/100",
+                     QJsonObject{{"startTime", beijingText(now - 7 * 86400000LL)},
+                                 {"endTime", beijingText(now + 60000)},
+                                 {"customCode", "0210001234"},
+                                 {"clientCode", "KXSHOP01"},
+                                 {"templateCode", ""}})
+                    .obj()
+                    .toObject()
+                    .value("lists")
+                    .toArray();
+            bool listed = false;
+            for (const QJsonValue &v : grabbed)
+                listed = listed || v.toObject().value("waybillNo") == QJsonValue("KX7100000001");
+            QVERIFY(listed);
+            item["waybillNo"] = "KX7100000001";
+        } else if (kind == "mother") {
+            item["waybillNo"] = "KX800100001";
+        } else if (kind == "child") {
+            item["waybillNo"] = post("/kx_nqp_toolbox/toolBoxService/f35",
+                                     QJsonObject{{"waybillNos", QJsonArray{"KX800100001"}},
+                                                 {"parcelQuantity", 1},
+                                                 {"clientCode", "7551234567"}})
+                                    .obj()
+                                    .toObject()
+                                    .value("succGenerate")
+                                    .toArray()
+                                    .first()
+                                    .toObject()
+                                    .value("waybillNo");
+        } else {
+            item["waybillNo"] = "KX0000000999";
+            item["deAddress"] = QStringLiteral("上海市浦东新区世纪大道100号");
+            item["reAddress"] = QStringLiteral("广东省广州市天河区体育西路1号");
+        }
+        QVERIFY(!item.value("waybillNo").toString().isEmpty());
+        const QJsonObject route = post("/kx_nqp_deliver/sendOrderWaybill/f24", QJsonArray{item})
+                                      .obj()
+                                      .toArray()
+                                      .first()
+                                      .toObject();
+        QCOMPARE(route.value("sourceCityCode").toString(), source);
+        QCOMPARE(route.value("destCityCode").toString(), dest);
+        QVERIFY2(route.value("destRouteLabel").toString().startsWith(dest + "WE-"),
+                 qPrintable(route.value("destRouteLabel").toString()));
+    }
+
+    // An accepted identity picture leaves its shipment reading as uploaded
+    // ones do: no longer "待上传证件"; a refused one stays as it was.
+    void idPictureUploadChangesTheShipment()
+    {
+        const QString list = QStringLiteral("/kx_nqp_toolbox/customsClearanceService/f10/1/50");
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const QJsonObject query{{"uploadStatus", ""},
+                                {"startTime", beijingText(now - 7 * 86400000LL)},
+                                {"endTime", beijingText(now + 60000)}};
+        auto shipments = [&] {
+            QHash<QString, QJsonObject> byId;
+            for (const QJsonValue &v : post(list, query).obj().toObject().value("lists").toArray())
+                byId.insert(v.toObject().value("seqId").toString(), v.toObject());
+            return byId;
+        };
+        QCOMPARE(shipments().value("7001").value("remark").toString(), QStringLiteral("待上传证件"));
+        m_gateway->state("customs")["demo"] = [&] {
+            QJsonObject s = m_gateway->state("customs").value("demo").toObject();
+            s["refuse"] = QJsonArray{"7002"};
+            return s;
+        }();
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "JPEG"));
+        const QString image = QString::fromLatin1(jpeg.toBase64());
+        const QJsonArray results =
+            post("/kx_nqp_toolbox/customsClearanceService/f20",
+                 QJsonArray{QJsonObject{{"seqId", "7001"}, {"image", image}},
+                            QJsonObject{{"seqId", "7002"}, {"image", image}}})
+                .obj()
+                .toArray();
+        QCOMPARE(results.size(), 2);
+        QCOMPARE(results.at(0).toObject().value("uploadStatus"), QJsonValue(true));
+        QCOMPARE(results.at(1).toObject().value("uploadStatus"), QJsonValue(false));
+        const QHash<QString, QJsonObject> after = shipments();
+        QCOMPARE(after.value("7001").value("uploadStatus"), QJsonValue(1));
+        QCOMPARE(after.value("7001").value("remark").toString(), QStringLiteral("已上传"));
+        QCOMPARE(after.value("7001").value("remark"), after.value("7003").value("remark"));
+        QCOMPARE(after.value("7002").value("uploadStatus"), QJsonValue(0));
+        QCOMPARE(after.value("7002").value("remark").toString(), QStringLiteral("待上传证件"));
     }
 
     // A sign-back waybill number found by the scan lookup comes back as a

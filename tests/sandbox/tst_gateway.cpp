@@ -194,6 +194,11 @@ private slots:
         QTest::newRow("truncated") << SandboxFault::truncated()
                                    << int(QNetworkReply::RemoteHostClosedError) << 200
                                    << QByteArray() << QString();
+        // The route's own reply with one value changed on its way out.
+        QTest::newRow("rewritten") << SandboxFault::rewritten([](QJsonObject &reply) {
+            reply["success"] = false;
+            reply["errorCode"] = "0302";
+        }) << int(QNetworkReply::NoError) << 200 << QByteArray() << QStringLiteral("0302");
     }
 
     void scriptedFaults()
@@ -221,6 +226,31 @@ private slots:
         QCOMPARE(again.error, QNetworkReply::NoError);
         QCOMPARE(again.json().value("success").toBool(), true);
         QCOMPARE(m_gateway->requestCount(path), 2);
+    }
+
+    // A rewrite changes what it is told to and passes the rest of the
+    // route's reply on, after the route acted.
+    void rewriteKeepsTheRoutesReply()
+    {
+        const QString path = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f31/1/100");
+        m_gateway->setFault(path, SandboxFault::rewritten([](QJsonObject &reply) {
+                                QJsonObject obj = reply.value("obj").toObject();
+                                obj["total"] = QString::number(obj.value("total").toInt());
+                                reply["obj"] = obj;
+                            }).times(1));
+        const QJsonObject obj = send(*m_manager, m_gateway->url(path), "POST", "{}")
+                                    .json()
+                                    .value("obj")
+                                    .toObject();
+        QCOMPARE(obj.value("total"), QJsonValue("3"));
+        QCOMPARE(obj.value("pages"), QJsonValue(1));
+        QCOMPARE(obj.value("lists").toArray().size(), 3);
+        QCOMPARE(send(*m_manager, m_gateway->url(path), "POST", "{}")
+                     .json()
+                     .value("obj")
+                     .toObject()
+                     .value("total"),
+                 QJsonValue(3));
     }
 
     void delaysTheReply()

@@ -234,7 +234,8 @@ void TestChildPrint::queryPages()
     QCOMPARE(m_fx->scalar("select count(*) from tb_child_print"), 46);
     QCOMPARE(m_fx->scalar("select count(*) from tb_child_print where waybill_no = 'KX7'"), 0);
     QCOMPARE(m_fx->scalar("select count(*) from tb_child_print where select_status = 1"), 0);
-    QCOMPARE(m_fx->scalar("select print_status from tb_child_print where ser_seq_id = 'S3'"), 1);
+    // The gateway held one print of S3 and adds the one uploaded before the query.
+    QCOMPARE(m_fx->scalar("select print_status from tb_child_print where ser_seq_id = 'S3'"), 2);
     QCOMPARE(m_fx->db()->loadPrintCounts(PrintCountFilter::ofTypes({1})).size(), 0);
     QCOMPARE(page.pageCount(), 3);
     QCOMPARE(page.pageJumper()->totalPages(), 3u);

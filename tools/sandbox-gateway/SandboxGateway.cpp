@@ -454,6 +454,8 @@ void SandboxGateway::handle(SandboxConnection *connection, SandboxRequest reques
     if (hasFault) {
         if (fault.status)
             response.status = fault.status;
+        if (fault.rewrite)
+            response.body = fault.rewrite(response.body);
         if (fault.replaceBody) {
             response.body = fault.body;
             if (!QJsonDocument::fromJson(fault.body).isObject())
@@ -514,12 +516,16 @@ SandboxResponse takePrintCounts(const SandboxRequest &request, QJsonObject &stat
     return r;
 }
 
-QJsonObject sandboxOrderOfWaybill(SandboxGateway &gateway, const QString &waybillNo)
+namespace {
+
+// The order of the area's "orders" that carries the number as its own or
+// among all its numbers; empty when none.
+QJsonObject orderOfWaybillIn(SandboxGateway &gateway, const QString &area,
+                             const QString &waybillNo)
 {
     if (waybillNo.isEmpty())
         return QJsonObject();
-    const QJsonArray orders =
-        gateway.state(QStringLiteral("delivery")).value(QStringLiteral("orders")).toArray();
+    const QJsonArray orders = gateway.state(area).value(QStringLiteral("orders")).toArray();
     for (const QJsonValue &value : orders) {
         const QJsonObject order = value.toObject();
         if (order.value(QStringLiteral("waybillNo")).toString() == waybillNo
@@ -527,6 +533,23 @@ QJsonObject sandboxOrderOfWaybill(SandboxGateway &gateway, const QString &waybil
                    .toString()
                    .split(QLatin1Char(','))
                    .contains(waybillNo))
+            return order;
+    }
+    return QJsonObject();
+}
+
+} // namespace
+
+QJsonObject sandboxOrderOfWaybill(SandboxGateway &gateway, const QString &waybillNo)
+{
+    return orderOfWaybillIn(gateway, QStringLiteral("delivery"), waybillNo);
+}
+
+QJsonObject sandboxServedOrderOfWaybill(SandboxGateway &gateway, const QString &waybillNo)
+{
+    for (const char *area : {"delivery", "childPrint", "grabOrders"}) {
+        const QJsonObject order = orderOfWaybillIn(gateway, QLatin1String(area), waybillNo);
+        if (!order.isEmpty())
             return order;
     }
     return QJsonObject();

@@ -110,6 +110,20 @@ SandboxFault SandboxFault::sessionExpired(int status)
     return f;
 }
 
+SandboxFault SandboxFault::rewritten(std::function<void(QJsonObject &)> edit)
+{
+    SandboxFault f;
+    f.rewrite = [edit](const QByteArray &body) {
+        const QJsonDocument doc = QJsonDocument::fromJson(body);
+        if (!doc.isObject())
+            return body;
+        QJsonObject object = doc.object();
+        edit(object);
+        return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    };
+    return f;
+}
+
 SandboxResponse SandboxResponse::badRequest(const QString &reason)
 {
     return envelope(false, QJsonValue(), QStringLiteral("400"), reason, 400);

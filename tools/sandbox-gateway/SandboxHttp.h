@@ -11,6 +11,8 @@
 #include <QString>
 #include <QUrlQuery>
 
+#include <functional>
+
 // One HTTP request as the sandbox gateway received it.
 struct SandboxRequest
 {
@@ -106,6 +108,9 @@ struct SandboxFault
     bool truncate = false;    // announce the whole body, send half, close the connection
     bool closeWithoutReply = false; // close the connection without a reply
     int remaining = -1;       // how many requests it applies to; -1: until cleared
+    // Applied to the handler's body (after the route acted): a reply of the
+    // real shape with one value changed, as a proxy between would send it.
+    std::function<QByteArray(const QByteArray &)> rewrite;
 
     // The session-expired code the gateway answers for an outdated token.
     static constexpr const char *kSessionExpiredCode = "09020102";
@@ -119,6 +124,9 @@ struct SandboxFault
     static SandboxFault failure(const QString &errorCode, const QString &errorMessage = QString());
     // The envelope with "09020102" on a failed reply (HTTP 401 unless told).
     static SandboxFault sessionExpired(int status = 401);
+    // The handler's reply JSON object as `edit` leaves it (a body that is no
+    // object is passed on as it is).
+    static SandboxFault rewritten(std::function<void(QJsonObject &)> edit);
 
     SandboxFault &times(int n)
     {

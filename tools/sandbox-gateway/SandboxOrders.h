@@ -21,3 +21,10 @@ QString sandboxOrderCityCode(const QJsonObject &order, const QString &side);
 // The submitted order (in state("delivery")["orders"]) that carries a waybill
 // number as its own or among all its numbers; an empty object when none.
 QJsonObject sandboxOrderOfWaybill(SandboxGateway &gateway, const QString &waybillNo);
+
+// The order of a waybill number among every order the gateway serves: a
+// submitted order (sandboxOrderOfWaybill), else an order of the child-waybill
+// service (state("childPrint"): demo mothers and the children made for them),
+// else an order of the order service (state("grabOrders"), grabbed orders);
+// each by its own number or among all its numbers. Empty when none holds it.
+QJsonObject sandboxServedOrderOfWaybill(SandboxGateway &gateway, const QString &waybillNo);

@@ -13,9 +13,9 @@
 // "waybillNos" (every order for an empty list), created between "startTime"
 // and "endTime" (Beijing time, whatever the gateway process's zone), of
 // "clientCode" when one is given: {"lists","pageNum","pages","total"}
-// ("pages" 0 when nothing matches). An order's "printStatus" follows the last
-// count sendOrderWaybill/f60 took for its "seqId" (the key a reprint is
-// counted under).
+// ("pages" 0 when nothing matches). Every count sendOrderWaybill/f60 takes
+// for an order's "seqId" (the key a reprint is counted under) is added to its
+// "printStatus" (routes/Delivery.cpp).
 // f35 adds "parcelQuantity" children to each mother of "waybillNos": any
 // waybill the gateway handed out (a demo mother, a submitted order, an order
 // of the order service) can take children; an unknown number fails with its
@@ -99,21 +99,6 @@ QString motherOf(const QJsonObject &order)
                : order.value(QStringLiteral("waybillNo")).toString();
 }
 
-// The last count f60 took for each key.
-QHash<QString, int> printedCounts(SandboxGateway &gw)
-{
-    QHash<QString, int> counts;
-    const QJsonArray taken =
-        gw.state(QStringLiteral("delivery")).value(QStringLiteral("printCounts")).toArray();
-    for (const QJsonValue &v : taken) {
-        const QJsonObject r = v.toObject();
-        const QJsonValue count = r.value(QStringLiteral("printStatus"));
-        counts.insert(r.value(QStringLiteral("seqId")).toString(),
-                      count.isDouble() ? count.toInt() : count.toString().toInt());
-    }
-    return counts;
-}
-
 SandboxResponse query(const SandboxRequest &request, SandboxGateway &gw)
 {
     const QJsonObject body = request.jsonBody();
@@ -126,11 +111,10 @@ SandboxResponse query(const SandboxRequest &request, SandboxGateway &gw)
     for (const QJsonValue &v : numbersValue.toArray())
         numbers << v.toString();
     const QString clientCode = body.value(QStringLiteral("clientCode")).toString();
-    const QHash<QString, int> printed = printedCounts(gw);
 
     QJsonArray found;
     for (const QJsonValue &v : gw.state(kArea).value(QStringLiteral("orders")).toArray()) {
-        QJsonObject order = v.toObject();
+        const QJsonObject order = v.toObject();
         const qint64 created = qint64(order.value(QStringLiteral("createTime")).toDouble());
         if (!numbers.isEmpty() && !numbers.contains(motherOf(order)))
             continue;
@@ -139,9 +123,6 @@ SandboxResponse query(const SandboxRequest &request, SandboxGateway &gw)
         if (!clientCode.isEmpty()
             && order.value(QStringLiteral("clientCode")).toString() != clientCode)
             continue;
-        const QString key = order.value(QStringLiteral("seqId")).toString();
-        if (printed.contains(key))
-            order[QStringLiteral("printStatus")] = printed.value(key);
         found.append(order);
     }
     const int size = qMax(1, request.pathParams.value(QStringLiteral("size")).toInt());

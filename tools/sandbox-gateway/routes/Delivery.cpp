@@ -2,8 +2,9 @@
 // the search of the submitted orders.
 //
 // state("delivery"):
-//   printCounts   every record taken by f60, in arrival order; each sets the
-//                 "printStatus" (and "printTime") of the order of its "seqId"
+//   printCounts   every record taken by f60, in arrival order; each adds its
+//                 count to the "printStatus" (and sets the "printTime") of the
+//                 order of its "seqId", here and in state("childPrint")
 //   refuse        waybill numbers f60 refuses: the reply is then a partial
 //                 refusal ("success" false, "obj" with "successcCount" and
 //                 "failureCount", the refused numbers in top-level "params")
@@ -47,9 +48,35 @@ QByteArray standardWorkbook(const QString &name)
 }
 
 // The print counts taken reach the orders they name, so that a later search
-// shows them printed: "printStatus" the count sent, "printTime" its time in
-// milliseconds. A count names its order by the order's server sequence number
-// ("seqId" of the order, ser_seq_id in the client's tables).
+// shows them printed. The client sends the prints made since its last upload
+// (it deletes the rows the gateway took), so each count is added to the
+// order's "printStatus"; "printTime" becomes its time in milliseconds. A count
+// names its order by the order's server sequence number ("seqId" of the order,
+// ser_seq_id in the client's tables). The child-waybill service holds the same
+// orders (state("childPrint")["orders"]): their counts grow alike.
+void addPrintCount(QJsonArray &orders, const QJsonObject &record)
+{
+    const QString number = record.value(QStringLiteral("seqId")).toString();
+    if (number.isEmpty())
+        return;
+    const QJsonValue count = record.value(QStringLiteral("printStatus"));
+    const int prints = count.isDouble() ? count.toInt() : count.toString().toInt();
+    // Print times are Beijing time, whatever the gateway's own zone.
+    QDateTime printed = QDateTime::fromString(record.value(QStringLiteral("printTime")).toString(),
+                                              QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    printed.setOffsetFromUtc(8 * 3600);
+    for (int j = 0; j < orders.size(); ++j) {
+        QJsonObject order = orders.at(j).toObject();
+        if (order.value(QStringLiteral("seqId")).toString() != number)
+            continue;
+        order[QStringLiteral("printStatus")] =
+            order.value(QStringLiteral("printStatus")).toInt() + prints;
+        if (printed.isValid())
+            order[QStringLiteral("printTime")] = double(printed.toMSecsSinceEpoch());
+        orders[j] = order;
+    }
+}
+
 SandboxResponse printCounts(const SandboxRequest &request, SandboxGateway &gw)
 {
     QJsonObject &state = gw.state(kArea);
@@ -57,28 +84,15 @@ SandboxResponse printCounts(const SandboxRequest &request, SandboxGateway &gw)
     const SandboxResponse response = takePrintCounts(request, state, QStringLiteral("printCounts"),
                                                      QStringLiteral("部分运单更新失败"));
     const QJsonArray taken = state.value(QStringLiteral("printCounts")).toArray();
+    QJsonObject &children = gw.state(QStringLiteral("childPrint"));
     QJsonArray orders = state.value(QStringLiteral("orders")).toArray();
+    QJsonArray childOrders = children.value(QStringLiteral("orders")).toArray();
     for (int i = before; i < taken.size(); ++i) {
-        const QJsonObject record = taken.at(i).toObject();
-        const QString number = record.value(QStringLiteral("seqId")).toString();
-        for (int j = 0; j < orders.size(); ++j) {
-            QJsonObject order = orders.at(j).toObject();
-            if (number.isEmpty() || order.value(QStringLiteral("seqId")).toString() != number)
-                continue;
-            const QJsonValue count = record.value(QStringLiteral("printStatus"));
-            order[QStringLiteral("printStatus")] =
-                count.isDouble() ? count.toInt() : count.toString().toInt();
-            // Print times are Beijing time, whatever the gateway's own zone.
-            QDateTime printed =
-                QDateTime::fromString(record.value(QStringLiteral("printTime")).toString(),
-                                      QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-            printed.setOffsetFromUtc(8 * 3600);
-            if (printed.isValid())
-                order[QStringLiteral("printTime")] = double(printed.toMSecsSinceEpoch());
-            orders[j] = order;
-        }
+        addPrintCount(orders, taken.at(i).toObject());
+        addPrintCount(childOrders, taken.at(i).toObject());
     }
     state[QStringLiteral("orders")] = orders;
+    children[QStringLiteral("orders")] = childOrders;
     return response;
 }
 

@@ -1,6 +1,9 @@
 // Route-label data of waybill numbers: the codes, the route label text and
 // the routing QR text the labels print. The cities are those of the order
-// the number belongs to (its receiver's city is the destination).
+// the number belongs to (its receiver's city is the destination): a
+// submitted order, an order of the child-waybill service (demo mothers and
+// their children) or a grabbed order; for a number the gateway does not hold,
+// those of the addresses the request carries.
 //
 // State "routes":
 //   "special":   number -> object of route keys that replace the made-up ones
@@ -16,9 +19,8 @@ namespace {
 const QChar kComma(0xFF0C); // the QR text's full-width comma
 
 // Route data of a number: the cities of its order's sender and receiver when
-// the gateway holds the order and names them, else cities made up from the
-// number; the team and the other codes made up from the number, stable for
-// one number.
+// the order names them, else cities made up from the number; the team and the
+// other codes made up from the number, stable for one number.
 QJsonObject routeItem(const QString &number, bool isReturn, const QJsonObject &order)
 {
     const QByteArray digest = QCryptographicHash::hash(number.toUtf8(), QCryptographicHash::Md5);
@@ -114,8 +116,11 @@ void sandboxRoutes_Routes(SandboxGateway &gateway)
                                                  QStringLiteral("路由服务暂不可用"), 500);
                 if (number.isEmpty())
                     continue;
+                QJsonObject served = sandboxServedOrderOfWaybill(gw, number);
+                if (served.isEmpty())
+                    served = order; // its "reAddress" and "deAddress"
                 QJsonObject item = routeItem(number, order.value("isReturn").toString() == "1",
-                                             sandboxOrderOfWaybill(gw, number));
+                                             served);
                 const QJsonObject extra = special.value(number).toObject();
                 for (auto it = extra.begin(); it != extra.end(); ++it)
                     item.insert(it.key(), it.value());

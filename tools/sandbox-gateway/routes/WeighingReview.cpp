@@ -8,7 +8,8 @@
 //   "shipments": objects as f10 lists them ("seqId", "waybillNo", "orderId",
 //                "deArea", "reArea", "uploadStatus", "customerCode",
 //                "certType", "certNo", "reContact", "phone", "orderTime",
-//                "uploadTime", "remark")
+//                "uploadTime", "remark"); an accepted picture sets
+//                "uploadStatus" 1, "uploadTime" and the remark "已上传"
 //   "pictures":  seqId -> the last JPEG received for it (Base64)
 //   "refuse":    seqIds whose pictures the gateway turns down
 #include "SandboxGateway.h"
@@ -250,8 +251,10 @@ SandboxResponse uploadPictures(const SandboxRequest &request, SandboxGateway &gw
         if (ok) {
             pictures.insert(id, QString::fromLatin1(bytes.toBase64()));
             QJsonObject row = list.at(at).toObject();
+            // The row reads as the uploaded ones do: no picture is awaited.
             row["uploadStatus"] = 1;
             row["uploadTime"] = double(now);
+            row["remark"] = QStringLiteral("已上传");
             list[at] = row;
         }
     }
