@@ -3436,6 +3436,29 @@ label templates and system settings.
     </message>
 </context>
 <context>
+    <name>OrderMessages</name>
+    <message>
+        <source>成功</source>
+        <translation>Success</translation>
+    </message>
+    <message>
+        <source>寄件地址不在dozev次晨服务范围!</source>
+        <translation>The sender address is outside the dozev Next Morning service area!</translation>
+    </message>
+    <message>
+        <source>上次提交没有收到结果，可能已生成运单，请先查询订单</source>
+        <translation>The last submission got no result and the order may already have a waybill. Please query the order first</translation>
+    </message>
+    <message>
+        <source>提交结果中没有此订单，可能已生成运单，请先查询订单</source>
+        <translation>The submission result did not include this order, which may already have a waybill. Please query the order first</translation>
+    </message>
+    <message>
+        <source>服务器拒绝了提交</source>
+        <translation>The server refused the submission</translation>
+    </message>
+</context>
+<context>
     <name>OrderWaybillOperator</name>
     <message>
         <source>未提交</source>
@@ -4399,10 +4422,6 @@ label templates and system settings.
         <translation>The previous request is still running. Please try again later!</translation>
     </message>
     <message>
-        <source>寄件地址不在dozev次晨服务范围!</source>
-        <translation>The sender address is outside the dozev Next Morning service area!</translation>
-    </message>
-    <message>
         <source>保存订单提交状态失败，订单未提交，请重试！</source>
         <translation>Saving the submission status failed. The orders were not submitted. Please try again!</translation>
     </message>
@@ -4421,10 +4440,6 @@ label templates and system settings.
     <message>
         <source>有%1批订单没有收到提交结果，请查询后再试！</source>
         <translation>%1 batches of orders got no submission result. Please query and try again!</translation>
-    </message>
-    <message>
-        <source>成功</source>
-        <translation>Success</translation>
     </message>
     <message>
         <source>账户选择</source>

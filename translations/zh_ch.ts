@@ -3436,6 +3436,29 @@
     </message>
 </context>
 <context>
+    <name>OrderMessages</name>
+    <message>
+        <source>成功</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>寄件地址不在dozev次晨服务范围!</source>
+        <translation>寄件地址不在dozev次晨服務範圍!</translation>
+    </message>
+    <message>
+        <source>上次提交没有收到结果，可能已生成运单，请先查询订单</source>
+        <translation>上次提交沒有收到結果，可能已生成運單，請先查詢訂單</translation>
+    </message>
+    <message>
+        <source>提交结果中没有此订单，可能已生成运单，请先查询订单</source>
+        <translation>提交結果中沒有此訂單，可能已生成運單，請先查詢訂單</translation>
+    </message>
+    <message>
+        <source>服务器拒绝了提交</source>
+        <translation>服務器拒絕了提交</translation>
+    </message>
+</context>
+<context>
     <name>OrderWaybillOperator</name>
     <message>
         <source>未提交</source>
@@ -4129,14 +4152,6 @@
     <message>
         <source>提示</source>
         <translation>提示</translation>
-    </message>
-    <message>
-        <source>寄件地址不在dozev次晨服务范围!</source>
-        <translation>寄件地址不在dozev次晨服務範圍!</translation>
-    </message>
-    <message>
-        <source>成功</source>
-        <translation>成功</translation>
     </message>
     <message>
         <source>账户选择</source>

@@ -237,7 +237,8 @@ public:
     // true; no run leaves the record as it was and still gives true.
     bool loadPrintHistory(const QString &printTime, PrintHistoryRecord &record, bool latest);
     bool insertPrintChecks(const QList<PrintCheckRecord> &records);
-    // The labels of the current user's run at printTime, nine values each.
+    // The labels of the current user's run at printTime, nine values each;
+    // the sign-back flag as 是/否, in every language (an export writes it).
     bool loadPrintChecks(const QString &printTime, QList<QList<QVariant>> &rows);
     bool recordImport(const QString &fileMd5);
     // "yyyy-MM-dd hh:mm:ss" of the last import of the file, or a null text.

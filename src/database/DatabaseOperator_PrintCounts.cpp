@@ -265,8 +265,8 @@ bool DatabaseOperator::loadPrintChecks(const QString &printTime, QList<QList<QVa
                                 value("re_name"),
                                 value("package_counts"),
                                 value("is_signback_waybill").toString() == QLatin1String("1")
-                                    ? QCoreApplication::translate("DatabaseOperator", "是")
-                                    : QCoreApplication::translate("DatabaseOperator", "否"),
+                                    ? QStringLiteral("是")
+                                    : QStringLiteral("否"),
                                 value("is_invoice_waybill")};
     }
     if (rows.isEmpty()) {

@@ -9,7 +9,6 @@
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 
-#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -179,9 +178,8 @@ bool runLabels(DatabaseOperator *db, const QString &printTime, qint64 runId,
         QList<QVariant> row;
         for (int i = 0; i < 9; ++i)
             row << query.value(i);
-        row[7] = row.at(7).toString() == QLatin1String("1")
-                     ? QCoreApplication::translate("DatabaseOperator", "是")
-                     : QCoreApplication::translate("DatabaseOperator", "否");
+        row[7] = row.at(7).toString() == QLatin1String("1") ? QStringLiteral("是")
+                                                            : QStringLiteral("否");
         rows << row;
     }
     if (rows.isEmpty()) {

@@ -11,7 +11,7 @@
 struct OrderAddressRecord
 {
     QString contact;
-    QString countryText = QStringLiteral("china"); // as shown in the country box
+    QString countryText = QStringLiteral("china"); // the country's name, as the country table has it
     QString country;                                // code; "HK", "MO", "TW" for 852, 853, 886
     QString province;
     QString city;

@@ -4,6 +4,7 @@
 
 #include "BusinessTypes.h"
 #include "DatabaseOperator.h"
+#include "OrderMessages.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/HelperFunctions.h"
@@ -260,7 +261,7 @@ void OrderWaybillOperator::domesticExportRows(const QString &table, const QList<
         feeTexts(db, table, id, total, freight, insuredFee, collection);
         const QString customer = r.text("customer_code");
         QList<QVariant> cells;
-        cells << r.text("operation_msg") << r.text("order_id") << r.text("waybill_no")
+        cells << OrderMessages::stored(r.text("operation_msg")) << r.text("order_id") << r.text("waybill_no")
               << r.text("waybill_sub_no") << r.text("return_tracking_no") << r.text("sender_remark")
               << r.text("de_company") << r.text("de_contact") << r.text("de_tel")
               << r.text("de_address") << r.text("re_company") << r.text("re_contact")
@@ -329,7 +330,7 @@ void OrderWaybillOperator::overseasExportRows(const QString &table, const QList<
             payMethod = 1;
         const QString customs = r.text("reserved_field9");
         QList<QVariant> cells;
-        cells << r.text("operation_msg") << r.text("order_id") << r.text("waybill_no")
+        cells << OrderMessages::stored(r.text("operation_msg")) << r.text("order_id") << r.text("waybill_no")
               << r.text("waybill_sub_no") << r.text("sender_remark") << r.text("de_company")
               << r.text("de_contact") << r.text("de_tel")
               << reverseLookup(countries, r.text("de_country")) // I

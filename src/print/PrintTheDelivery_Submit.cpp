@@ -11,6 +11,7 @@
 #include "common/widgets/WaitLoadingWidget.h"
 #include "communication/HttpThread.h"
 #include "database/HsrRecords.h"
+#include "database/OrderMessages.h"
 #include "database/OrderRecord.h"
 #include "platform/Clock.h"
 #include "printer/PrintBillDialog.h"
@@ -43,27 +44,40 @@ void invokeMainWindow(QWidget *mainWindow, const char *slot)
         QMetaObject::invokeMethod(mainWindow, slot, Qt::DirectConnection);
 }
 
-// A country the session knows, else the mainland.
+// The address book's country of an order's country column. The rows of
+// submitted orders hold the code the submission sent ("JP"); other rows may
+// hold the name. Empty, "CN" or "中国" is the mainland. A text the session's
+// country table does not know gives an empty text: such an entry is left out
+// rather than filed under another country.
 QString addressBookCountry(const QString &text)
 {
     const QString country = text.trimmed();
-    return GlobalData::instance()->countries.contains(country) ? country
-                                                               : QStringLiteral("中国内地");
+    const QMap<QString, QString> &countries = GlobalData::instance()->countries;
+    if (country.isEmpty() || country == QLatin1String("CN") || country == QStringLiteral("中国"))
+        return QStringLiteral("中国内地");
+    if (countries.contains(country))
+        return country;
+    return countries.key(country); // the name of a code; empty when unknown
 }
 
-sAddressInfo addressBookEntry(const QList<QVariant> &row, bool receiver, const sUserInfo &user)
+// The sender or receiver of a submitted order as an address-book entry;
+// false when its country is not known.
+bool addressBookEntry(const QList<QVariant> &row, bool receiver, const sUserInfo &user,
+                      sAddressInfo &info)
 {
     // Columns: contact, company, tel, address per side (sender 0-3, receiver
     // 4-7), then country, post code, mailbox per side (8-10, 11-13).
     const int side = receiver ? 4 : 0;
     const int extra = receiver ? 11 : 8;
-    sAddressInfo info;
+    info = sAddressInfo();
+    info.country_name = addressBookCountry(row.value(extra).toString());
+    if (info.country_name.isEmpty())
+        return false;
     info.addresser_name = row.value(side).toString();
     info.compant = row.value(side + 1).toString();
     info.phone = row.value(side + 2).toString();
     info.mobile = info.phone;
     info.address = row.value(side + 3).toString();
-    info.country_name = addressBookCountry(row.value(extra).toString());
     info.post_code = row.value(extra + 1).toString();
     info.email = row.value(extra + 2).toString();
     info.operate_type = 1;
@@ -71,7 +85,7 @@ sAddressInfo addressBookEntry(const QList<QVariant> &row, bool receiver, const s
     info.user_name = user.name;
     info.order_user_id = user.userId;
     info.dept_relate_code = user.dept_relate_code;
-    return info;
+    return true;
 }
 
 } // namespace
@@ -157,7 +171,7 @@ void PrintTheDelivery::submitOrders(const QList<int> &seqIds, bool printWhenNoth
             splitAddressRegions(row.value(QStringLiteral("de_address")).toString(), regions);
             if (regions.size() < 2 || !hsrDeadlinesByCity.contains(regions.at(1))) {
                 ++refused;
-                m_db->setOrderOperationMessage(seqId, tr("寄件地址不在dozev次晨服务范围!"));
+                m_db->setOrderOperationMessage(seqId, OrderMessages::outsideRailArea());
                 continue;
             }
         }
@@ -272,7 +286,7 @@ bool PrintTheDelivery::confirmResubmission(QList<QVariantMap> &mainland, QList<Q
 
 QString PrintTheDelivery::unansweredOrderMessage()
 {
-    return QStringLiteral("上次提交没有收到结果，可能已生成运单，请先查询订单");
+    return OrderMessages::unanswered();
 }
 
 QList<int> PrintTheDelivery::settleSubmitBatch(const QJsonObject &reply, int batchIndex,
@@ -323,7 +337,7 @@ QList<int> PrintTheDelivery::settleSubmitBatch(const QJsonObject &reply, int bat
 
 QString PrintTheDelivery::omittedOrderMessage()
 {
-    return QStringLiteral("提交结果中没有此订单，可能已生成运单，请先查询订单");
+    return OrderMessages::omitted();
 }
 
 // ---- replies ----
@@ -353,9 +367,10 @@ bool PrintTheDelivery::applyBatchRefusal(const QJsonObject &reply, int batchInde
         return false;
     QString message = reply.value(QStringLiteral("errorMessage")).toString().trimmed();
     if (message.isEmpty())
-        message = QStringLiteral("服务器拒绝了提交");
-    if (!messages.contains(message))
-        messages << message;
+        message = OrderMessages::batchRefused();
+    const QString shown = OrderMessages::shown(message); // for the box
+    if (!messages.contains(shown))
+        messages << shown;
     const SubmitBatch batch = m_submitBatches.value(batchIndex);
     CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                QStringLiteral("[响应] 提交订单被拒绝，%1单：").arg(batch.seqIds.size()) + message);
@@ -447,7 +462,7 @@ void PrintTheDelivery::handleSubmitReply(const QJsonObject &reply)
             auto record = OrderRecord::createComplete();
             m_maskOrders = false;
             orderFromServerJson(*record, order);
-            record->operationMsg = tr("成功");
+            record->operationMsg = OrderMessages::success();
             if (record->waybillNo == lastWaybill && record->allWaybillNo == lastAll)
                 continue; // the element before it again
             lastWaybill = record->waybillNo;
@@ -510,7 +525,15 @@ void PrintTheDelivery::handleSubmitReply(const QJsonObject &reply)
     QList<sAddressInfo> entries;
     for (const QList<QVariant> &row : rows) {
         const sUserInfo &owner = GlobalData::instance()->accountType == 2 ? user : noUser;
-        entries << addressBookEntry(row, false, owner) << addressBookEntry(row, true, owner);
+        for (const bool receiver : {false, true}) {
+            sAddressInfo info;
+            if (addressBookEntry(row, receiver, owner, info))
+                entries << info;
+            else
+                CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
+                           QStringLiteral("提交订单结果，国家/地区未知，不保存到地址簿：")
+                               + row.value(receiver ? 11 : 8).toString());
+        }
     }
     if (!m_db->saveReceiverAddresses(entries))
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,

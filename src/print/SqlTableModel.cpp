@@ -2,6 +2,7 @@
 
 #include "common/GlobalData.h"
 #include "database/BusinessTypes.h"
+#include "database/OrderMessages.h"
 
 #include <QColor>
 #include <QIcon>
@@ -259,6 +260,8 @@ QVariant SqlTableModel::displayText(const QModelIndex &index, const QVariant &st
     }
     case OperationStatus:
         return QString();
+    case OperationMsg:
+        return stored.isNull() ? stored : QVariant(OrderMessages::shown(stored.toString()));
     default:
         break;
     }

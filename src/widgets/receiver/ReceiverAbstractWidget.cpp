@@ -8,6 +8,7 @@
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
 #include "widgets/address/AddressParser.h"
+#include "widgets/contact/CountryCombo.h"
 #include "widgets/pickers/AddressPickerBase.h"
 #include "widgets/sender/SenderAbstractWidget.h"
 
@@ -260,9 +261,8 @@ void ReceiverAbstractWidget::retitleListTab()
 void ReceiverAbstractWidget::fillCountryCombo(QComboBox *combo, bool hmtOnly)
 {
     const bool english = GlobalData::instance()->language == GlobalData::Language_English;
-    for (const ContactRules::CountryItem &item :
-         ContactRules::countryItems(GlobalData::instance()->countries, hmtOnly, english))
-        combo->addItem(item.text, item.code);
+    CountryCombo::fill(combo, ContactRules::countryItems(GlobalData::instance()->countries,
+                                                         hmtOnly, english));
 }
 
 int ReceiverAbstractWidget::indexOfData(QComboBox *combo, const QString &data)

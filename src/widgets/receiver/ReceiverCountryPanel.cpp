@@ -7,6 +7,7 @@
 #include "common/widgets/CPromptLineEdit.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
+#include "widgets/contact/CountryCombo.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -265,8 +266,7 @@ void ReceiverCountryPanel::loadCommonFields(const OrderAddressRecord &r)
     addressEdit->setPlainText(r.address);
     phoneEdit->setText(r.tel);
     companyEdit->setText(r.company);
-    const int country =
-        countryCombo->findText(r.countryText, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int country = CountryCombo::indexOfStored(countryCombo, r.countryText);
     countryCombo->setCurrentIndex(country >= 0 ? country : 0);
     postCodeEdit->setText(r.postCode);
     taxNumberEdit->setText(r.taxNo);

@@ -8,6 +8,7 @@
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/Labels.h"
 #include "database/OrderRecord.h"
+#include "widgets/contact/CountryCombo.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -120,7 +121,7 @@ void ReceiverHmtWidget::saveOrder(OrderRecord *record)
     r.tel = phoneEdit->text().trimmed();
     r.address = addressEdit->toPlainText();
     r.fullAddress = r.address;
-    r.countryText = countryCombo->currentText();
+    r.countryText = CountryCombo::currentName(countryCombo);
     r.country = countryCombo->currentData().toString();
     r.postCode = postCodeEdit->text().isEmpty() ? QStringLiteral("") : postCodeEdit->text();
     r.taxNo = taxNumberEdit->text();

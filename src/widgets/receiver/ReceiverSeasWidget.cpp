@@ -6,6 +6,7 @@
 #include "common/widgets/CPromptLineEdit.h"
 #include "common/widgets/Labels.h"
 #include "database/OrderRecord.h"
+#include "widgets/contact/CountryCombo.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -121,7 +122,7 @@ void ReceiverSeasWidget::saveOrder(OrderRecord *record)
     r.tel = phoneEdit->text();
     r.fullAddress = addressEdit->toPlainText();
     r.address = r.fullAddress;
-    r.countryText = countryCombo->currentText();
+    r.countryText = CountryCombo::currentName(countryCombo);
     r.country = countryCombo->currentData().toString();
     r.mail = emailEdit->text();
     r.postCode = postCodeEdit->text();
@@ -136,7 +137,7 @@ void ReceiverSeasWidget::saveOrderRow(int row, OrderRecord *record)
         return;
     OrderAddressRecord &r = *record->receiver;
     readListedReceiver(row, r);
-    r.countryText = countryCombo->currentText();
+    r.countryText = CountryCombo::currentName(countryCombo);
     r.country = countryCombo->currentData().toString();
     r.mail = receiverCell(row, 5);
     r.postCode = receiverCell(row, 6);

@@ -7,6 +7,7 @@
 #include "common/widgets/CPromptLineEdit.h"
 #include "common/widgets/Labels.h"
 #include "database/OrderRecord.h"
+#include "widgets/contact/CountryCombo.h"
 #include "widgets/pickers/SelectSender.h"
 
 #include <QAbstractItemView>
@@ -99,8 +100,7 @@ void SenderCountryPanel::build()
         countryCombo->setFont(font);
     }
     m_items = SenderRules::countryItems(GlobalData::instance()->countries, !m_overseas, english);
-    for (const SenderRules::CountryItem &item : qAsConst(m_items))
-        countryCombo->addItem(item.text, item.code);
+    CountryCombo::fill(countryCombo, m_items);
     auto *completer = new QCompleter(countryCombo->model(), countryCombo);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setFilterMode(Qt::MatchContains);
@@ -262,7 +262,7 @@ void SenderCountryPanel::saveOrder(OrderRecord *record)
     sender.fullAddress = sender.address;
     sender.tel = phoneEdit->text();
     sender.company = companyEdit->text();
-    sender.countryText = countryCombo->currentText();
+    sender.countryText = CountryCombo::currentName(countryCombo);
     sender.country = countryCombo->currentData().toString();
     sender.postCode = postCodeEdit->text();
     if (emailEdit)
@@ -279,8 +279,7 @@ void SenderCountryPanel::loadTemplate(OrderRecord *record)
     addressEdit->setPlainText(sender.address);
     phoneEdit->setText(sender.tel);
     companyEdit->setText(sender.company);
-    const int index =
-        countryCombo->findText(sender.countryText, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int index = CountryCombo::indexOfStored(countryCombo, sender.countryText);
     countryCombo->setCurrentIndex(index >= 0 ? index : 0);
     postCodeEdit->setText(sender.postCode);
     taxNumberEdit->setText(sender.taxNo);
