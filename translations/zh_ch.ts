@@ -3455,7 +3455,7 @@
     </message>
     <message>
         <source>服务器拒绝了提交</source>
-        <translation>服務器拒絕了提交</translation>
+        <translation>伺服器拒絕了提交</translation>
     </message>
 </context>
 <context>
@@ -4447,11 +4447,11 @@
     </message>
     <message>
         <source>服务器数据异常。</source>
-        <translation>服務器數據異常。</translation>
+        <translation>伺服器資料異常。</translation>
     </message>
     <message>
         <source>%1个订单没有运单号，未保存。</source>
-        <translation>%1個訂單沒有運單號，未保存。</translation>
+        <translation>%1個訂單沒有運單號，未儲存。</translation>
     </message>
 </context>
 <context>
