@@ -185,9 +185,10 @@ private slots:
         writer.stop();
         QCOMPARE(failed, 0);
         QVERIFY2(writes >= 3, qPrintable(QString::number(writes)));
-        // Long enough for slices to matter, and no write waited for most of it.
-        QVERIFY2(purgeMs >= 4 * SlicedDelete::kSliceMs, qPrintable(QString::number(purgeMs)));
-        QVERIFY2(longestWriteMs * 2 < purgeMs,
+        // Long enough for slices to matter, and no write waited for more than
+        // a small part of it (nor slept through the pauses between slices).
+        QVERIFY2(purgeMs >= 8 * SlicedDelete::kSliceMs, qPrintable(QString::number(purgeMs)));
+        QVERIFY2(longestWriteMs * 4 < purgeMs,
                  qPrintable(QStringLiteral("write %1 ms, purge %2 ms").arg(longestWriteMs).arg(purgeMs)));
         QCOMPARE(m_fixture->column(QStringLiteral("select count(*) from order_waybill")).value(0).toInt(), 0);
         QCOMPARE(m_fixture->column(QStringLiteral("select count(*) from tb_logs where control_msg like '%written meanwhile'")).value(0).toInt(), writes);
