@@ -353,7 +353,7 @@ int main(int argc, char *argv[])
 
 namespace {
 
-constexpr int kDeleteRounds = 3;
+constexpr int kDeleteRounds = 2;
 const QString kBaseUser = QStringLiteral("bench");
 const QString kCopyUser = QStringLiteral("bench-copy");
 
@@ -384,15 +384,31 @@ bool checkpointed(DatabaseOperator &db)
            && query.value(0).toInt() == 0;
 }
 
-// The user file of kCopyUser made a copy of source, and opened.
+// A copy of source opened as the user file of a user of its own. Each copy
+// has a new name: a pool thread's connection to an earlier copy (which is
+// kept while the thread lives) never stands for a later one.
+QString g_copyUser;
 bool openCopy(DatabaseOperator &db, const QString &source)
 {
+    static int copies = 0;
     if (!db.openUserDatabase(kBaseUser))
         return false;
-    const QString target = DatabaseOperator::userDatabasePath(kCopyUser);
+    if (!g_copyUser.isEmpty()) {
+        const QString old = DatabaseOperator::userDatabasePath(g_copyUser);
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(old + suffix);
+    }
+    g_copyUser = kCopyUser + QString::number(++copies);
+    sUserInfo copyUser;
+    copyUser.name = g_copyUser;
+    sUserInfo baseUser;
+    baseUser.name = kBaseUser;
+    baseUser.curr_user = 1;
+    const QString target = DatabaseOperator::userDatabasePath(g_copyUser);
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(target + suffix);
-    return QFile::copy(source, target) && db.openUserDatabase(kCopyUser);
+    return db.saveUser(copyUser) && db.saveUser(baseUser) && QFile::copy(source, target)
+           && db.openUserDatabase(g_copyUser);
 }
 
 // A copy of the base file, changed by prepare, kept at path.
@@ -405,7 +421,7 @@ bool makeTemplate(DatabaseOperator &db, const QString &path,
         || !openCopy(db, DatabaseOperator::userDatabasePath(kBaseUser)) || !prepare()
         || !checkpointed(db) || !db.openUserDatabase(kBaseUser))
         return false;
-    return QFile::copy(DatabaseOperator::userDatabasePath(kCopyUser), path);
+    return QFile::copy(DatabaseOperator::userDatabasePath(g_copyUser), path);
 }
 
 struct Timed
@@ -413,6 +429,7 @@ struct Timed
     double best = 1e9;  // s, fastest round
     double stall = 0;   // ms, longest GUI-thread stall of the worst round
     int writes = 0, failedWrites = 0;
+    double longestWrite = 0; // ms, of one GUI write
     void round(double seconds, double stallMs)
     {
         best = std::min(best, seconds);
@@ -429,8 +446,11 @@ public:
     {
         QObject::connect(&m_timer, &QTimer::timeout, [&db, &timed] {
             ++timed.writes;
+            QElapsedTimer write;
+            write.start();
             if (!db.appendDbLog(QStringLiteral("bench write")))
                 ++timed.failedWrites;
+            timed.longestWrite = std::max(timed.longestWrite, write.nsecsElapsed() / 1e6);
         });
         m_timer.start(50);
     }
@@ -540,12 +560,7 @@ bool measureDeletes(DatabaseOperator &db, const QString &folder, QTextStream &ou
     BenchClock clock;
     Clock::install(&clock);
     DialogAnswers::setScripted(true);
-    sUserInfo copyUser;
-    copyUser.name = kCopyUser;
-    sUserInfo baseUser;
-    baseUser.name = kBaseUser;
-    baseUser.curr_user = 1;
-    bool ok = db.saveUser(copyUser) && db.saveUser(baseUser);
+    bool ok = true;
     const QString deleteTemplate = folder + QStringLiteral("/delete-all-v%1.db").arg(kFillVersion);
     const QString purgeTemplate = folder + QStringLiteral("/after-search-v%1.db").arg(kFillVersion);
     ok = ok && makeTemplate(db, deleteTemplate, [&] {
@@ -586,28 +601,35 @@ bool measureDeletes(DatabaseOperator &db, const QString &folder, QTextStream &ou
             out << "the purge left other rows than its statements run bare\n";
     }
     db.openUserDatabase(kBaseUser);
+    const QString lastCopy = DatabaseOperator::userDatabasePath(g_copyUser);
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(lastCopy + suffix);
     Clock::install(nullptr);
     if (!ok)
         return false;
     out << QStringLiteral("delete of every order (%1 unsubmitted, checked) through the page: "
                           "%2 s, bare delete %3 s; longest GUI-thread stall of the worst round "
-                          "%4 ms (target <= 100), GUI writes meanwhile %5 (%6 failed)\n")
+                          "%4 ms (target <= 100), GUI writes meanwhile %5 (%6 failed, the "
+                          "longest %7 ms)\n")
                .arg(kOrders)
                .arg(deletePage.best, 0, 'f', 2)
                .arg(deleteBareBest, 0, 'f', 2)
                .arg(deletePage.stall, 0, 'f', 1)
                .arg(deletePage.writes)
-               .arg(deletePage.failedWrites);
+               .arg(deletePage.failedWrites)
+               .arg(deletePage.longestWrite, 0, 'f', 1);
     out << QStringLiteral("hourly purge after a search (%1 orders, %2 left): runner %3 s, bare "
                           "statements %4 s; longest GUI-thread stall of the worst round %5 ms "
-                          "(target <= 100), GUI writes meanwhile %6 (%7 failed)\n")
+                          "(target <= 100), GUI writes meanwhile %6 (%7 failed, the longest %8 "
+                          "ms)\n")
                .arg(kOrders)
                .arg(left)
                .arg(purgePage.best, 0, 'f', 2)
                .arg(purgeBareBest, 0, 'f', 2)
                .arg(purgePage.stall, 0, 'f', 1)
                .arg(purgePage.writes)
-               .arg(purgePage.failedWrites);
+               .arg(purgePage.failedWrites)
+               .arg(purgePage.longestWrite, 0, 'f', 1);
     out << QStringLiteral("ratio delete of every order/bare delete: %1\n")
                .arg(deletePage.best / deleteBareBest, 0, 'f', 2);
     out << QStringLiteral("ratio hourly purge/bare statements: %1\n")

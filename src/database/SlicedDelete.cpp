@@ -11,10 +11,10 @@ namespace {
 
 // Rowids of a slice's range at the start; the size then follows the time a
 // slice takes.
-constexpr int kFirstRowidSpan = 1024;
-constexpr int kLargestRowidSpan = 1 << 16;
-constexpr int kFirstIdCount = 512;
-constexpr int kLargestIdCount = 1 << 14;
+constexpr int kFirstRowidSpan = 256;
+constexpr int kLargestRowidSpan = 4096;
+constexpr int kFirstIdCount = 256;
+constexpr int kLargestIdCount = 4096;
 // The pause after each slice.
 constexpr unsigned long kPauseUs = 1000;
 // Bound values of one "in (...)" list.
@@ -149,10 +149,12 @@ bool SlicedDelete::advance(qint64 units)
 
 int SlicedDelete::nextSize(int size, qint64 elapsedMs, int largest) const
 {
-    if (elapsedMs * 2 < kSliceMs)
-        return std::min(largest, size * 2);
+    // Slow to grow, quick to shrink: a slice that ran long is cut to what
+    // would have fit.
     if (elapsedMs > kSliceMs)
-        return std::max(1, size / 2);
+        return std::max(1, int(size * qint64(kSliceMs) / elapsedMs));
+    if (elapsedMs * 2 < kSliceMs)
+        return std::min(largest, size + size / 4 + 1);
     return size;
 }
 

@@ -80,8 +80,14 @@ MainWindow::MainWindow(DatabaseOperator *db, QWidget *parent) : QWidget(parent),
         slot_startLoading();
         slot_setProgressBarValue(1, 0);
     });
-    connect(m_purgeRunner, &OrderJobRunner::progress, this,
-            [this](int value, int maximum) { slot_setProgressBarValue(maximum, value); });
+    connect(m_purgeRunner, &OrderJobRunner::progress, this, [this](int value, int maximum) {
+        // What put the overlay up before may have taken it down meanwhile.
+        if (m_loading->isHidden()) {
+            m_purgeShowedOverlay = true;
+            slot_startLoading();
+        }
+        slot_setProgressBarValue(maximum, value);
+    });
     connect(m_purgeRunner, &OrderJobRunner::settled, this, [this] {
         if (m_purgeShowedOverlay)
             slot_stopLoading();

@@ -8,6 +8,7 @@
 #include "TableTranslator.h"
 
 #include "common/JsonConfig.h"
+#include "database/OrderJobRunner.h"
 #include "main/HourlyPurge.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
