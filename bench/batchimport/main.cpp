@@ -3,9 +3,11 @@
 // peer importer measured in the same run (best of several rounds each): a
 // Python program that reads the same workbook (openpyxl read-only, xlrd) and
 // stores the same rows with sqlite3's executemany into a file with the same
-// table and indexes, in one transaction (its file is not encrypted).
+// table and indexes, in one transaction (its file is not encrypted); the
+// peer's clock starts once its reader's module is loaded.
 //   the whole import through the dialog (file picked, read, parsed, checked,
-//   stored in one transaction), with the longest pause of the GUI thread;
+//   stored in one transaction), with the longest pause of the GUI thread in
+//   the worst round;
 //   its steps timed on their own: read, parse, check, store; the store
 //   against a bare C insert of the same rows (sqlite3 API, values prepared)
 //   into the same encrypted file with the same indexes;
@@ -162,14 +164,18 @@ for statement in schema:
     db.execute(statement)
 db.commit()
 insert = 'INSERT INTO order_waybill (%s) VALUES (%s)' % (','.join(columns), ','.join('?' * len(columns)))
-start = time.perf_counter()
+# The reader's module is loaded before the clock starts, as this program's
+# own code is loaded before its clock.
 if path.endswith('.xls'):
     import xlrd
+else:
+    import openpyxl
+start = time.perf_counter()
+if path.endswith('.xls'):
     book = xlrd.open_workbook(path)
     sheet = book.sheet_by_index(0)
     rows = (sheet.row_values(r) for r in range(1, sheet.nrows))
 else:
-    import openpyxl
     book = openpyxl.load_workbook(path, read_only=True)
     rows = book.worksheets[0].iter_rows(min_row=2, values_only=True)
 with db:
@@ -383,7 +389,8 @@ int main(int argc, char *argv[])
     }
 
     double peerXlsx = 1e9, peerXls = 1e9;
-    DialogRun bestXlsx{1e9, 0, 1e9, 0, {}}, bestXls{1e9, 0, 1e9, 0, {}};
+    // Times: the fastest round; stalls: the longest of the worst round.
+    DialogRun bestXlsx{1e9, 0, 0, 0, {}}, bestXls{1e9, 0, 0, 0, {}};
     double read = 1e9, parse = 1e9, check = 1e9, store = 1e9, bare = 1e9;
     for (int round = 0; round < kRounds; ++round) {
         peerXlsx = std::min(peerXlsx, peerImport(xlsx, peerStore, schema, out));
@@ -400,7 +407,7 @@ int main(int argc, char *argv[])
                 best.whole = run.whole;
                 best.firstProgress = run.firstProgress;
             }
-            best.stall = std::min(best.stall, run.stall);
+            best.stall = std::max(best.stall, run.stall);
         }
 
         // The steps alone.

@@ -1,6 +1,10 @@
 // Writes 10,000 order records in one transaction through the order row writer
-// and compares it with a bare prepared INSERT of the same rows, in the same run,
-// on a real encrypted user file.
+// and compares it with a bare INSERT of the same rows, in the same run, on a
+// real encrypted user file. The writer binds straight into SQLite, so the
+// bare INSERT does too: the statement prepared once through the sqlite3 API
+// on the file's own handle, each row's values (made beforehand) bound as
+// texts, integers or nulls, stepped (as bench_batch_import's store baseline).
+// The same INSERT through Qt's binding layer is printed for reference.
 #include "../support/BenchDatabase.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
@@ -8,8 +12,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTextStream>
+
+#include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
 #include <memory>
@@ -73,6 +80,7 @@ double writerRun(DatabaseOperator &db, std::vector<std::unique_ptr<OrderRecord>>
     return ok ? seconds : -1;
 }
 
+// The same INSERT bound through Qt's binding layer (for reference).
 double bareRun(DatabaseOperator &db, const std::vector<QVariantList> &rows)
 {
     QElapsedTimer timer;
@@ -94,6 +102,46 @@ double bareRun(DatabaseOperator &db, const std::vector<QVariantList> &rows)
     return ok ? seconds : -1;
 }
 
+// The bare INSERT through the C API; texts holds each row's values as UTF-8.
+double bareCRun(DatabaseOperator &db, const std::vector<QVariantList> &rows,
+                const std::vector<std::vector<QByteArray>> &texts)
+{
+    QSqlDatabase connection = db.userDatabase();
+    auto *handle = static_cast<sqlite3 *>(connection.driver()->handle().value<void *>());
+    if (!handle)
+        return -1;
+    const QByteArray sql =
+        OrderWaybillOperator::insertStatement(QStringLiteral("order_waybill")).toUtf8();
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return -1;
+    bool ok = sqlite3_prepare_v2(handle, sql.constData(), sql.size(), &statement, nullptr)
+              == SQLITE_OK;
+    for (size_t r = 0; r < rows.size() && ok; ++r) {
+        const QVariantList &row = rows[r];
+        for (int i = 0; i < row.size(); ++i) {
+            const QVariant &value = row.at(i);
+            const int type = value.userType();
+            if (value.isNull())
+                sqlite3_bind_null(statement, i + 1);
+            else if (type == QMetaType::Int || type == QMetaType::Bool)
+                sqlite3_bind_int(statement, i + 1, value.toInt());
+            else
+                sqlite3_bind_text(statement, i + 1, texts[r][size_t(i)].constData(),
+                                  texts[r][size_t(i)].size(), SQLITE_STATIC);
+        }
+        ok = sqlite3_step(statement) == SQLITE_DONE;
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+    ok = sqlite3_exec(handle, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK
+         && ok;
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    return ok ? seconds : -1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -110,20 +158,33 @@ int main(int argc, char *argv[])
     rows.reserve(records.size());
     for (auto &record : records)
         rows.push_back(OrderWaybillOperator::rowValues(record.get(), false));
+    std::vector<std::vector<QByteArray>> texts;
+    texts.reserve(rows.size());
+    for (const QVariantList &row : rows) {
+        std::vector<QByteArray> cells;
+        cells.reserve(size_t(row.size()));
+        for (const QVariant &value : row)
+            cells.push_back(value.isNull() ? QByteArray() : value.toString().toUtf8());
+        texts.push_back(std::move(cells));
+    }
 
     double bestWriter = 1e9;
     double bestBare = 1e9;
+    double bestQt = 1e9;
     for (int round = 0; round < kRounds; ++round) {
         db.exec(QStringLiteral("delete from order_waybill"));
         const double writer = writerRun(db, records);
         db.exec(QStringLiteral("delete from order_waybill"));
-        const double bare = bareRun(db, rows);
-        if (writer < 0 || bare < 0) {
+        const double bare = bareCRun(db, rows, texts);
+        db.exec(QStringLiteral("delete from order_waybill"));
+        const double qt = bareRun(db, rows);
+        if (writer < 0 || bare < 0 || qt < 0) {
             out << "a write failed\n";
             return 1;
         }
         bestWriter = std::min(bestWriter, writer);
         bestBare = std::min(bestBare, bare);
+        bestQt = std::min(bestQt, qt);
     }
     if (qEnvironmentVariableIsSet("NQP_BENCH_PARTS")) {
         QElapsedTimer t;
@@ -147,9 +208,12 @@ int main(int argc, char *argv[])
                .arg(kRecords / bestWriter, 0, 'f', 0)
                .arg(bestWriter * 1000, 0, 'f', 1)
                .arg(kRecords);
-    out << QStringLiteral("bare prepared INSERT: %1 records/s (%2 ms)\n")
+    out << QStringLiteral("bare C INSERT:      %1 records/s (%2 ms)\n")
                .arg(kRecords / bestBare, 0, 'f', 0)
                .arg(bestBare * 1000, 0, 'f', 1);
+    out << QStringLiteral("for reference, the INSERT bound through Qt: %1 records/s (%2 ms)\n")
+               .arg(kRecords / bestQt, 0, 'f', 0)
+               .arg(bestQt * 1000, 0, 'f', 1);
     out << QStringLiteral("ratio writer/bare: %1 (time %2x)\n")
                .arg(bestBare / bestWriter, 0, 'f', 2)
                .arg(bestWriter / bestBare, 0, 'f', 2);

@@ -12,7 +12,8 @@
 //   a receiver's name) through the page's model, against the same query run
 //   bare.
 // The file is written once into a folder under /tmp and used again by later
-// runs (NQP_BENCH_REBUILD=1 writes it anew). Best of several rounds.
+// runs (NQP_BENCH_REBUILD=1 writes it anew). Times: the best of several
+// rounds; GUI-thread stalls: the longest of the worst round.
 #include "OrderRows.h"
 #include "../support/BenchDatabase.h"
 #include "../support/BenchTiming.h"
@@ -163,6 +164,8 @@ double checkAllBare(DatabaseOperator &db, bool checked, bool &ok)
     return timer.nsecsElapsed() / 1e9;
 }
 
+bool measureDeletes(DatabaseOperator &db, const QString &folder, QTextStream &out);
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -235,7 +238,7 @@ int main(int argc, char *argv[])
         ok);
 
     // Check-all and un-check-all of every order on the 全部 tile.
-    double allBare = 1e9, allPage = 1e9, allStall = 1e9;
+    double allBare = 1e9, allPage = 1e9, allStall = 0;
     for (int round = 0; round < kCheckAllRounds; ++round) {
         const double bareRound = checkAllBare(db, true, ok) + checkAllBare(db, false, ok);
         double stallOn = 0, stallOff = 0;
@@ -250,7 +253,7 @@ int main(int argc, char *argv[])
         }
         allBare = std::min(allBare, bareRound);
         allPage = std::min(allPage, pageRound + pageOff);
-        allStall = std::min(allStall, std::max(stallOn, stallOff));
+        allStall = std::max(allStall, std::max(stallOn, stallOff)); // the worst round's
     }
 
     // Page 100 under the filter panel's condition.
@@ -324,5 +327,314 @@ int main(int argc, char *argv[])
                .arg(allPage / allBare, 0, 'f', 2);
     out << QStringLiteral("ratio page 100 under the filter/bare query: %1\n")
                .arg(pageRun / pageBare, 0, 'f', 2);
+    out.flush();
+    if (!measureDeletes(db, folder, out))
+        return 1;
     return 0;
 }
+
+// ---- delete of every order and the hourly purge ----
+// Both on copies of the file above, each round on a fresh copy: 删除 on
+// every order (all made unsubmitted and checked) through the page, against
+// one bare delete of the same rows in a transaction; the hourly purge as the
+// main window runs it, after a search has left its routing-label rows,
+// against its four statements run bare. Each reports the longest GUI-thread
+// stall of its worst round (a write of the GUI thread every 50 ms, as a
+// clerk's clicks store, runs meanwhile and counts in the stall) and the
+// fastest round's time.
+#include "common/widgets/WaitLoadingWidget.h"
+#include "database/OrderJobRunner.h"
+#include "main/HourlyPurge.h"
+#include "platform/Clock.h"
+#include "platform/DialogAnswers.h"
+
+#include <QFile>
+#include <QProgressBar>
+
+namespace {
+
+constexpr int kDeleteRounds = 2;
+const QString kBaseUser = QStringLiteral("bench");
+const QString kCopyUser = QStringLiteral("bench-copy");
+
+// The hour after the newest order: the purge's cut-off is seven days before.
+class BenchClock : public Clock
+{
+protected:
+    QDateTime currentDateTime() const override { return kNewest.addSecs(3600); }
+};
+
+bool execBare(DatabaseOperator &db, const QString &sql, int *changed = nullptr)
+{
+    QSqlQuery query(db.userDatabase());
+    if (!query.exec(sql))
+        return false;
+    if (changed)
+        *changed = query.numRowsAffected();
+    return true;
+}
+
+// Every page of the write-ahead log in the file itself: the file alone is
+// then a whole copy.
+bool checkpointed(DatabaseOperator &db)
+{
+    db.waitForCheckpoint();
+    QSqlQuery query(db.userDatabase());
+    return query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && query.next()
+           && query.value(0).toInt() == 0;
+}
+
+// A copy of source opened as the user file of a user of its own. Each copy
+// has a new name: a pool thread's connection to an earlier copy (which is
+// kept while the thread lives) never stands for a later one.
+QString g_copyUser;
+bool openCopy(DatabaseOperator &db, const QString &source)
+{
+    static int copies = 0;
+    if (!db.openUserDatabase(kBaseUser))
+        return false;
+    if (!g_copyUser.isEmpty()) {
+        const QString old = DatabaseOperator::userDatabasePath(g_copyUser);
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(old + suffix);
+    }
+    g_copyUser = kCopyUser + QString::number(++copies);
+    sUserInfo copyUser;
+    copyUser.name = g_copyUser;
+    sUserInfo baseUser;
+    baseUser.name = kBaseUser;
+    baseUser.curr_user = 1;
+    const QString target = DatabaseOperator::userDatabasePath(g_copyUser);
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(target + suffix);
+    return db.saveUser(copyUser) && db.saveUser(baseUser) && QFile::copy(source, target)
+           && db.openUserDatabase(g_copyUser);
+}
+
+// A copy of the base file, changed by prepare, kept at path.
+bool makeTemplate(DatabaseOperator &db, const QString &path,
+                  const std::function<bool()> &prepare)
+{
+    if (QFile::exists(path))
+        return true;
+    if (!db.openUserDatabase(kBaseUser) || !checkpointed(db)
+        || !openCopy(db, DatabaseOperator::userDatabasePath(kBaseUser)) || !prepare()
+        || !checkpointed(db) || !db.openUserDatabase(kBaseUser))
+        return false;
+    return QFile::copy(DatabaseOperator::userDatabasePath(g_copyUser), path);
+}
+
+struct Timed
+{
+    double best = 1e9;  // s, fastest round
+    double stall = 0;   // ms, longest GUI-thread stall of the worst round
+    int writes = 0, failedWrites = 0;
+    double longestWrite = 0; // ms, of one GUI write
+    void round(double seconds, double stallMs)
+    {
+        best = std::min(best, seconds);
+        stall = std::max(stall, stallMs);
+    }
+};
+
+// A small write of the GUI thread every 50 ms while it lives; each one's
+// time is part of the GUI thread's stall.
+class GuiWriter
+{
+public:
+    GuiWriter(DatabaseOperator &db, Timed &timed)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [&db, &timed] {
+            ++timed.writes;
+            QElapsedTimer write;
+            write.start();
+            if (!db.appendDbLog(QStringLiteral("bench write")))
+                ++timed.failedWrites;
+            timed.longestWrite = std::max(timed.longestWrite, write.nsecsElapsed() / 1e6);
+        });
+        m_timer.start(50);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+int orderCount(DatabaseOperator &db)
+{
+    return firstInt(db, QStringLiteral("select count(*) from order_waybill"));
+}
+
+// 删除 on every order through the page: the rows are read, the question
+// answered 确定, the rows deleted, the page recounted.
+bool deleteThroughPage(DatabaseOperator &db, Timed &timed)
+{
+    QWidget mainWindow;
+    WaitLoadingWidget overlay(&mainWindow);
+    PrintTheDelivery page(&db, &mainWindow);
+    page.setBusyOverlay(&overlay);
+    // The page unticks every row when it opens: tick them again.
+    QEventLoop ticked;
+    QObject::connect(page.checkAllRunner(), &CheckAllRunner::settled, &ticked, &QEventLoop::quit);
+    emit page.m_headerView->checkStatus(true);
+    if (!page.checkAllRunner()->isSettled())
+        ticked.exec();
+    DialogAnswers::clear();
+    DialogAnswers::queueMessageBox(1);
+    QEventLoop loop;
+    QObject::connect(page.orderJobs(), &OrderJobRunner::settled, &loop, [&loop] {
+        if (!DialogAnswers::shownBoxes().isEmpty())
+            loop.quit();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    GuiStallWatch stalls;
+    GuiWriter writer(db, timed);
+    page.slot_orderDeleteClicked();
+    stalls.note();
+    loop.exec();
+    timed.round(timer.nsecsElapsed() / 1e9, stalls.longestMs());
+    return DialogAnswers::shownBoxes().size() == 1 && orderCount(db) == 0
+           && overlay.progressBar->value() == overlay.progressBar->maximum();
+}
+
+bool deleteBare(DatabaseOperator &db, double &seconds)
+{
+    const QSqlDatabase conn = db.userDatabase();
+    int changed = 0;
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = DatabaseOperator::inTransaction(conn, [&] {
+        return execBare(db,
+                        QStringLiteral("delete from order_waybill where order_status = 0 and "
+                                       "select_status = 1"),
+                        &changed);
+    });
+    seconds = timer.nsecsElapsed() / 1e9;
+    return ok && changed == kOrders;
+}
+
+// The purge as the main window runs it: on the runner, its progress on a bar.
+bool purgeThroughRunner(DatabaseOperator &db, Timed &timed, int expectedLeft)
+{
+    OrderJobRunner runner;
+    QProgressBar bar;
+    QObject::connect(&runner, &OrderJobRunner::progress, &bar, [&bar](int value, int maximum) {
+        bar.setRange(0, maximum);
+        bar.setValue(value);
+    });
+    QEventLoop loop;
+    QElapsedTimer timer;
+    timer.start();
+    GuiStallWatch stalls;
+    GuiWriter writer(db, timed);
+    HourlyPurge::request(&db, &runner, [&loop] { loop.quit(); });
+    stalls.note();
+    loop.exec();
+    timed.round(timer.nsecsElapsed() / 1e9, stalls.longestMs());
+    return orderCount(db) == expectedLeft && bar.value() == bar.maximum()
+           && firstInt(db, QStringLiteral("select count(*) from order_waybill_route")) == 0;
+}
+
+// The four statements of the purge, bare, one after another on the GUI
+// thread's connection (each its own transaction).
+bool purgeBare(DatabaseOperator &db, double &seconds, int &left)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QSqlQuery query(db.userDatabase());
+    bool ok = query.exec(QStringLiteral(
+        "delete  from order_waybill where waybill_no is not null and order_status >0;"));
+    ok = query.exec(QStringLiteral("delete from order_waybill_route;")) && ok;
+    ok = query.exec(QStringLiteral("delete from tb_child_print;")) && ok;
+    ok = query.prepare(QStringLiteral("delete from order_waybill where create_time < ?;")) && ok;
+    query.addBindValue(HourlyPurge::cutoffDate());
+    ok = query.exec() && ok;
+    seconds = timer.nsecsElapsed() / 1e9;
+    left = orderCount(db);
+    return ok;
+}
+
+// Runs both; false when a step did not give its result.
+bool measureDeletes(DatabaseOperator &db, const QString &folder, QTextStream &out)
+{
+    BenchClock clock;
+    Clock::install(&clock);
+    DialogAnswers::setScripted(true);
+    bool ok = true;
+    const QString deleteTemplate = folder + QStringLiteral("/delete-all-v%1.db").arg(kFillVersion);
+    const QString purgeTemplate = folder + QStringLiteral("/after-search-v%1.db").arg(kFillVersion);
+    ok = ok && makeTemplate(db, deleteTemplate, [&] {
+        return execBare(db, QStringLiteral("update order_waybill set order_status = 0, "
+                                           "select_status = 1"));
+    });
+    // The routing-label row a search stores beside each submitted order.
+    ok = ok && makeTemplate(db, purgeTemplate, [&] {
+        return execBare(
+            db, QStringLiteral(
+                    "insert or replace into order_waybill_route (waybillNo, proCode, "
+                    "destRouteLabel, destTeamCode, sourceCityCode, destCityCode, proName, "
+                    "twoDimensionCode) select waybill_no, 'T4', '010W-A', '010W', '755', '010', "
+                    "'凌途标快', 'MMM=' || waybill_no || '~0201~02~K1~' || order_id || "
+                    "'~010WA~T4~~~~~~~~~~~~~~~~~~' from order_waybill where waybill_no is not null"));
+    });
+    if (!ok) {
+        out << "cannot make the copies of the file\n";
+        return false;
+    }
+
+    Timed deletePage, purgePage;
+    double deleteBareBest = 1e9, purgeBareBest = 1e9;
+    int left = -1;
+    for (int round = 0; round < kDeleteRounds && ok; ++round) {
+        double seconds = 0;
+        ok = openCopy(db, deleteTemplate) && deleteBare(db, seconds);
+        deleteBareBest = std::min(deleteBareBest, seconds);
+        ok = ok && openCopy(db, deleteTemplate) && deleteThroughPage(db, deletePage);
+        if (!ok) {
+            out << "the delete of every order did not delete every order\n";
+            break;
+        }
+        ok = openCopy(db, purgeTemplate) && purgeBare(db, seconds, left);
+        purgeBareBest = std::min(purgeBareBest, seconds);
+        ok = ok && openCopy(db, purgeTemplate) && purgeThroughRunner(db, purgePage, left);
+        if (!ok)
+            out << "the purge left other rows than its statements run bare\n";
+    }
+    db.openUserDatabase(kBaseUser);
+    const QString lastCopy = DatabaseOperator::userDatabasePath(g_copyUser);
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(lastCopy + suffix);
+    Clock::install(nullptr);
+    if (!ok)
+        return false;
+    out << QStringLiteral("delete of every order (%1 unsubmitted, checked) through the page: "
+                          "%2 s, bare delete %3 s; longest GUI-thread stall of the worst round "
+                          "%4 ms (target <= 100), GUI writes meanwhile %5 (%6 failed, the "
+                          "longest %7 ms)\n")
+               .arg(kOrders)
+               .arg(deletePage.best, 0, 'f', 2)
+               .arg(deleteBareBest, 0, 'f', 2)
+               .arg(deletePage.stall, 0, 'f', 1)
+               .arg(deletePage.writes)
+               .arg(deletePage.failedWrites)
+               .arg(deletePage.longestWrite, 0, 'f', 1);
+    out << QStringLiteral("hourly purge after a search (%1 orders, %2 left): runner %3 s, bare "
+                          "statements %4 s; longest GUI-thread stall of the worst round %5 ms "
+                          "(target <= 100), GUI writes meanwhile %6 (%7 failed, the longest %8 "
+                          "ms)\n")
+               .arg(kOrders)
+               .arg(left)
+               .arg(purgePage.best, 0, 'f', 2)
+               .arg(purgeBareBest, 0, 'f', 2)
+               .arg(purgePage.stall, 0, 'f', 1)
+               .arg(purgePage.writes)
+               .arg(purgePage.failedWrites)
+               .arg(purgePage.longestWrite, 0, 'f', 1);
+    out << QStringLiteral("ratio delete of every order/bare delete: %1\n")
+               .arg(deletePage.best / deleteBareBest, 0, 'f', 2);
+    out << QStringLiteral("ratio hourly purge/bare statements: %1\n")
+               .arg(purgePage.best / purgeBareBest, 0, 'f', 2);
+    return deletePage.failedWrites == 0 && purgePage.failedWrites == 0;
+}
+
+} // namespace

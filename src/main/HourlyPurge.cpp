@@ -1,7 +1,11 @@
 #include "HourlyPurge.h"
 
 #include "database/DatabaseOperator.h"
+#include "database/OrderJobRunner.h"
+#include "database/SlicedDelete.h"
 #include "platform/Clock.h"
+
+#include <QPointer>
 
 namespace HourlyPurge {
 
@@ -10,26 +14,39 @@ QString cutoffDate()
     return Clock::now().addDays(-7).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-void run(DatabaseOperator *db)
+SlicedDelete plan()
 {
-    if (!db)
-        return;
-    db->deleteSubmittedOrders();
-    db->exec(QStringLiteral("delete from order_waybill_route;"));
-    db->exec(QStringLiteral("delete from tb_child_print;"));
+    SlicedDelete purge;
+    const QString orders = QStringLiteral("order_waybill");
+    // The rows deleteSubmittedOrders() takes.
+    purge.addRows(orders, {QStringLiteral("waybill_no is not null and order_status > 0"), {}});
+    purge.addRows(QStringLiteral("order_waybill_route"));
+    purge.addRows(QStringLiteral("tb_child_print"));
     // A create_time that begins with the cut-off date or a later one sorts at
     // or after it and stays; NULL compares to nothing and stays too.
-    db->exec(QStringLiteral("delete from order_waybill where create_time < ?;"), {cutoffDate()});
+    purge.addRows(orders, {QStringLiteral("create_time < ?"), {cutoffDate()}});
+    return purge;
 }
 
-void request(DatabaseOperator *db, std::function<void()> done)
+void run(DatabaseOperator *db)
 {
-    if (!db)
+    SlicedDelete purge = plan();
+    purge.run(db);
+}
+
+void request(DatabaseOperator *db, OrderJobRunner *runner, std::function<void()> done)
+{
+    if (!db || !runner)
         return;
-    db->orderRuns().whenIdle(QStringLiteral("hourly purge"), [db, done = std::move(done)] {
-        run(db);
-        if (done)
-            done();
+    QPointer<OrderJobRunner> guard(runner);
+    db->orderRuns().whenIdle(QStringLiteral("hourly purge"), [db, guard, done = std::move(done)] {
+        if (!guard)
+            return;
+        // The cut-off is the one of the hour the purge was asked for.
+        auto purge = std::make_shared<SlicedDelete>(plan());
+        guard->start([db, purge](const OrderJobRunner::Progress &progress) {
+            purge->run(db, progress);
+        }, done);
     });
 }
 

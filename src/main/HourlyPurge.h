@@ -5,22 +5,32 @@
 #include <functional>
 
 class DatabaseOperator;
+class OrderJobRunner;
+class SlicedDelete;
 
 // The hourly purge of the user's order tables: submitted orders that carry a
 // waybill number, every routing-label row, every child-print row, and every
 // order created before the day seven days ago (the client's working window),
-// whatever its status. Each step is one statement; a failed step leaves its
-// table as it was and the next steps still run.
+// whatever its status. After a search of several months that is most of a
+// large file, so each step deletes in short slices (SlicedDelete): other
+// writers get the file between them. A failed slice leaves the rest of its
+// step as it was and the next steps still run.
 namespace HourlyPurge {
 
 // "yyyy-MM-dd" of Clock::now() minus seven days.
 QString cutoffDate();
 
+// The four steps, with the cut-off of now.
+SlicedDelete plan();
+
+// The purge on the calling thread.
 void run(DatabaseOperator *db);
 
-// What the purge timer calls: run() at once, or, while a print run or a
-// submission works on the orders, once the last of them has ended; then
-// done (the lists that show orders read them again).
-void request(DatabaseOperator *db, std::function<void()> done = {});
+// What the purge timer calls: the purge on runner's pool thread (the GUI
+// thread goes on painting under the busy overlay runner's signals show), at
+// once, or, while a print run or a submission works on the orders, once the
+// last of them has ended; then done on the GUI thread (the lists that show
+// orders read them again).
+void request(DatabaseOperator *db, OrderJobRunner *runner, std::function<void()> done = {});
 
 } // namespace HourlyPurge

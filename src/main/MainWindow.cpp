@@ -16,6 +16,7 @@
 #include "common/widgets/WaitLoadingWidget.h"
 #include "communication/HttpCommObject.h"
 #include "database/DatabaseOperator.h"
+#include "database/OrderJobRunner.h"
 #include "login/UpdateCheck.h"
 #include "print/PrintTheDelivery.h"
 #include "monitor/MonitorWidget.h"
@@ -69,6 +70,30 @@ MainWindow::MainWindow(DatabaseOperator *db, QWidget *parent) : QWidget(parent),
     m_loading = new WaitLoadingWidget(this);
     m_loading->hide();
     m_hooks.stopLoading = [this] { slot_stopLoading(); };
+
+    // The purge deletes off the GUI thread under the overlay, with its share
+    // done on the progress bar. An overlay that was up already (the start-up
+    // downloads) stays for what put it up.
+    m_purgeRunner = new OrderJobRunner(this);
+    connect(m_purgeRunner, &OrderJobRunner::started, this, [this] {
+        m_purgeShowedOverlay = m_loading->isHidden();
+        slot_startLoading();
+        slot_setProgressBarValue(1, 0);
+    });
+    connect(m_purgeRunner, &OrderJobRunner::progress, this, [this](int value, int maximum) {
+        // What put the overlay up before may have taken it down meanwhile.
+        if (m_loading->isHidden()) {
+            m_purgeShowedOverlay = true;
+            slot_startLoading();
+        }
+        slot_setProgressBarValue(maximum, value);
+    });
+    connect(m_purgeRunner, &OrderJobRunner::settled, this, [this] {
+        if (m_purgeShowedOverlay)
+            slot_stopLoading();
+        else
+            m_loading->progressBar->hide();
+    });
 
     // The first purge runs once the window is on the screen (showEvent).
     m_purgeTimer = new QTimer(this);
@@ -484,7 +509,7 @@ void MainWindow::slot_deleteOrderSevenDays()
     // Not inside a print run or a submission: it would take their orders.
     // The order list then shows what is left.
     QPointer<MainWindow> window(this);
-    HourlyPurge::request(m_db, [window] {
+    HourlyPurge::request(m_db, m_purgeRunner, [window] {
         if (auto *delivery =
                 qobject_cast<PrintTheDelivery *>(window ? window->m_deliveryPage : nullptr))
             delivery->refreshCount();

@@ -19,6 +19,7 @@ class HttpCommObject;
 class QStackedWidget;
 class QTimer;
 class TitleBarWidget;
+class OrderJobRunner;
 class WaitLoadingWidget;
 
 // The process-wide database object of the session, set by the main window.
@@ -76,6 +77,8 @@ public:
     // is shown and still waits for it (then in the order of the calls).
     void callAfterFirstFrame(std::function<void()> call);
     QTimer *purgeTimer() const { return m_purgeTimer; }
+    // Runs the hourly purge off the GUI thread.
+    OrderJobRunner *purgeRunner() const { return m_purgeRunner; }
     QStringList startupUrls() const { return m_startupUrls; }
     QList<QByteArray> startupBodies() const { return m_startupBodies; }
     QWidget *deliveryPage() const { return m_deliveryPage; }
@@ -145,6 +148,8 @@ private:
     QPointer<NewbieGuide> m_guide;
     DatabaseOperator *m_db = nullptr;
     QTimer *m_purgeTimer = nullptr;
+    OrderJobRunner *m_purgeRunner = nullptr;
+    bool m_purgeShowedOverlay = false;
     HttpCommObject *m_request = nullptr;
     QStringList m_startupUrls;
     QList<QByteArray> m_startupBodies;

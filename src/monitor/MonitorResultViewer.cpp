@@ -565,6 +565,11 @@ QString MonitorResultViewer::exceptionCondition(int group)
     }
 }
 
+QString MonitorResultViewer::selectPrefix()
+{
+    return QString::fromUtf8(kSelectPrefix);
+}
+
 MonitorCondition MonitorResultViewer::condition(int status, uint page, const QString &orderBy,
                                                 int exceptionGroup) const
 {

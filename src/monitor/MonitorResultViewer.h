@@ -141,6 +141,8 @@ public:
 
     // Delivery statuses 1..5 ("已揽收" .. "异常件"); empty for another number.
     static QString statusName(int status);
+    // The start of the page's SELECT, up to its "where ".
+    static QString selectPrefix();
     // Exception groups 1..7 as their SQL condition; empty for another number.
     static QString exceptionCondition(int group);
     // The condition queryPage() runs (page 0-based, empty order = newest first).

@@ -104,6 +104,7 @@ PrintTheDelivery::PrintTheDelivery(DatabaseOperator *db, QWidget *mainWindow, QW
     setMinimumSize(1, 1);
 
     m_checkAll = new CheckAllRunner(m_db, this);
+    initOrderJobs();
     initUi();
     initLayout();
     initConnections();

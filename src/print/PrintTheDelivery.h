@@ -26,6 +26,7 @@ class CheckBoxDelegate;
 class HttpCommObject;
 class HttpThread;
 class OrderHeaderView;
+class OrderJobRunner;
 class OrderRecord;
 class PageJumper;
 struct GatewayReply;
@@ -133,6 +134,10 @@ public:
     // Bodies of the cancel batches that were answered.
     void handleCancelReplies(const QVector<QByteArray> &bodies);
     void handleDeleteCancelledReply(const QJsonObject &reply);
+    // Deletes of many orders (the checked ones, the cancelled ones the
+    // gateway deleted) and the reading before them, off the GUI thread under
+    // the busy overlay with their progress.
+    OrderJobRunner *orderJobs() const { return m_orderJobs; }
 
     // ---- merge and copy (PrintTheDelivery_Merge.cpp) ----
 
@@ -320,6 +325,13 @@ protected:
 
 private:
     void initUi();
+    // The order jobs' signals to the busy overlay (PrintTheDelivery_Cancel.cpp).
+    void initOrderJobs();
+    // The delete question and the delete, once the checked rows are read.
+    void deleteCheckedOrders(int checkedCount,
+                             const QVector<DatabaseOperator::ServerOrderRef> &deletable);
+    // The end of handleDeleteCancelledReply once its rows are deleted (or not).
+    void deletedCancelledOrders(bool deleted, const QString &message);
     void initLayout();
     void initConnections();
     void initTable();
@@ -393,6 +405,7 @@ private:
     DatabaseOperator::OrderCounters m_counters;
     WaitLoadingWidget *m_busyOverlay = nullptr;
     CheckAllRunner *m_checkAll = nullptr;
+    OrderJobRunner *m_orderJobs = nullptr;
     QMap<QPushButton *, QPair<QString, QString>> m_hoverIcons;
     std::unique_ptr<PrintCountUpload> m_upload;
     QNetworkAccessManager *m_downloads = nullptr; // the standard import workbooks

@@ -8,11 +8,17 @@
 #include "common/widgets/OrderHeaderView.h"
 #include "communication/HttpCommObject.h"
 #include "communication/HttpThread.h"
+#include "common/widgets/WaitLoadingWidget.h"
+#include "database/OrderJobRunner.h"
+#include "database/SlicedDelete.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProgressBar>
 #include <QPushButton>
+
+#include <memory>
 
 namespace {
 
@@ -156,17 +162,64 @@ void PrintTheDelivery::handleCancelReplies(const QVector<QByteArray> &bodies)
 
 // ---- delete ----
 
+void PrintTheDelivery::initOrderJobs()
+{
+    m_orderJobs = new OrderJobRunner(this);
+    connect(m_orderJobs, &OrderJobRunner::started, this, [this] {
+        startLoading();
+        if (m_busyOverlay && m_busyOverlay->progressBar) {
+            m_busyOverlay->progressBar->setRange(0, 1);
+            m_busyOverlay->progressBar->setValue(0);
+        }
+    });
+    connect(m_orderJobs, &OrderJobRunner::progress, this, [this](int value, int maximum) {
+        if (!m_busyOverlay || !m_busyOverlay->progressBar)
+            return;
+        m_busyOverlay->progressBar->setVisible(true);
+        m_busyOverlay->progressBar->setRange(0, maximum);
+        m_busyOverlay->progressBar->setValue(value);
+    });
+    connect(m_orderJobs, &OrderJobRunner::settled, this, &PrintTheDelivery::stopLoading);
+}
+
 void PrintTheDelivery::slot_orderDeleteClicked()
 {
-    QList<int> checked;
-    selectedSeqIds(checked, true);
-    if (checked.isEmpty() || !m_db) {
+    if (!m_db) {
+        showButtonTip(m_deleteButton, tr("请选择订单！"));
+        return;
+    }
+    settleMarks();
+    // Reading which rows go passes over the whole table: off the GUI thread
+    // too. The question waits until the overlay is down again.
+    struct Found
+    {
+        int checked = 0;
+        QVector<DatabaseOperator::ServerOrderRef> deletable;
+    };
+    auto found = std::make_shared<Found>();
+    DatabaseOperator *db = m_db;
+    m_orderJobs->start(
+        [db, found](const OrderJobRunner::Progress &) {
+            found->checked = db->countOrders({QStringLiteral("select_status = 1"), {}});
+            found->deletable = db->checkedDeletableOrders();
+        },
+        [this, found] {
+            QMetaObject::invokeMethod(
+                this, [this, found] { deleteCheckedOrders(found->checked, found->deletable); },
+                Qt::QueuedConnection);
+        });
+}
+
+void PrintTheDelivery::deleteCheckedOrders(int checkedCount,
+                                           const QVector<DatabaseOperator::ServerOrderRef> &deletable)
+{
+    if (checkedCount <= 0) {
         showButtonTip(m_deleteButton, tr("请选择订单！"));
         return;
     }
     QList<int> local;
     QStringList server;
-    for (const DatabaseOperator::ServerOrderRef &ref : m_db->checkedDeletableOrders()) {
+    for (const DatabaseOperator::ServerOrderRef &ref : deletable) {
         if (ref.status == QLatin1String("0"))
             local << ref.seqId;
         else
@@ -176,26 +229,34 @@ void PrintTheDelivery::slot_orderDeleteClicked()
         showButtonTip(m_deleteButton, tr("该订单已经提交了不能删除！"));
         return;
     }
-    // The question counts the rows that go, not the submitted ones left alone.
+    // The question counts the rows that go, not the submitted ones left
+    // alone. Enter keeps them.
     if (message_box::question(m_mainWindow, tr("警告"),
                               tr("确定删除选中的%1条订单吗？").arg(local.size() + server.size()),
-                              tr("取消"), tr("确定"))
+                              tr("取消"), tr("确定"), message_box::Default::Cancel)
         != 1)
         return;
     if (!local.isEmpty()) {
-        const bool deleted = DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
-            for (const int seqId : qAsConst(local)) {
-                if (!m_db->deleteOrder(seqId))
-                    return false;
-            }
-            return true;
-        });
-        refreshCount();
-        m_headerView->setChecked(false);
-        if (deleted)
-            CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
-                       QStringLiteral("删除本地未提交或已撤销订单， 总共删除%1条订单！")
-                           .arg(local.size()));
+        // In short slices, so a write of the GUI thread meanwhile waits for
+        // one slice at most; a failed slice stops the delete with the rows
+        // before it gone and the rest kept.
+        auto plan = std::make_shared<SlicedDelete>();
+        plan->addOrders(local);
+        auto deleted = std::make_shared<bool>(false);
+        DatabaseOperator *db = m_db;
+        const int count = local.size();
+        m_orderJobs->start(
+            [db, plan, deleted](const OrderJobRunner::Progress &progress) {
+                *deleted = plan->run(db, progress);
+            },
+            [this, deleted, count] {
+                refreshCount();
+                m_headerView->setChecked(false);
+                if (*deleted)
+                    CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
+                               QStringLiteral("删除本地未提交或已撤销订单， 总共删除%1条订单！")
+                                   .arg(count));
+            });
     }
     if (!server.isEmpty()) {
         const QByteArray body = OrderOperations::idArrayBody(server);
@@ -218,14 +279,31 @@ void PrintTheDelivery::handleDeleteCancelledReply(const QJsonObject &reply)
                    QStringLiteral("[响应] 删除已撤销订单失败, ") + message);
         return;
     }
-    const QJsonArray ids = reply.value(QStringLiteral("obj")).toArray();
-    const bool deleted = m_db && DatabaseOperator::inTransaction(m_db->userDatabase(), [&] {
-                             for (const QJsonValue &id : ids) {
-                                 if (!m_db->deleteOrderByNqpOrderId(id.toString()))
-                                     return false;
-                             }
-                             return true;
-                         });
+    QStringList ids;
+    for (const QJsonValue &id : reply.value(QStringLiteral("obj")).toArray())
+        ids << id.toString();
+    if (!m_db) {
+        deletedCancelledOrders(false, message);
+        return;
+    }
+    // After the local delete of the same click, when it still runs.
+    auto plan = std::make_shared<SlicedDelete>();
+    plan->addOrdersByNqpOrderId(ids);
+    auto deleted = std::make_shared<bool>(false);
+    DatabaseOperator *db = m_db;
+    m_orderJobs->start(
+        [db, plan, deleted](const OrderJobRunner::Progress &progress) {
+            *deleted = plan->run(db, progress);
+        },
+        [this, deleted, message] {
+            QMetaObject::invokeMethod(
+                this, [this, deleted, message] { deletedCancelledOrders(*deleted, message); },
+                Qt::QueuedConnection);
+        });
+}
+
+void PrintTheDelivery::deletedCancelledOrders(bool deleted, const QString &message)
+{
     refreshCount();
     if (!deleted) {
         // The gateway deleted them, the local rows are still there: say so.

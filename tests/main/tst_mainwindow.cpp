@@ -5,6 +5,7 @@
 #include "common/widgets/TitleBarWidget.h"
 #include "common/widgets/WaitLoadingWidget.h"
 #include "login/UpdateCheck.h"
+#include "database/OrderJobRunner.h"
 #include "main/MainWindow.h"
 #include "main/NewbieGuide.h"
 #include "main/ReferenceHandlers.h"
@@ -386,9 +387,20 @@ private slots:
         QVERIFY(delivery);
         QCOMPARE(delivery->model()->rowCount(), 2);
 
+        // The purge runs under the busy overlay, its progress bar shown.
+        bool overlayShown = false;
+        int settled = 0;
+        connect(m_window->purgeRunner(), &OrderJobRunner::started, this, [&] {
+            overlayShown = m_window->loadingWidget()->isVisible()
+                           && m_window->loadingWidget()->progressBar->isVisible();
+        });
+        connect(m_window->purgeRunner(), &OrderJobRunner::settled, this, [&] { ++settled; });
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        QTRY_COMPARE(m_f->column("select order_id from order_waybill"), (QVariantList{"draft"}));
+        QTRY_COMPARE(settled, 1);
+        QVERIFY(overlayShown);
+        QVERIFY(!m_window->loadingWidget()->progressBar->isVisible());
+        QCOMPARE(m_f->column("select order_id from order_waybill"), (QVariantList{"draft"}));
         QVERIFY(m_window->purgeTimer()->isActive());
         // The list on the screen follows: the purged order is not shown for
         // the clerk to act on.

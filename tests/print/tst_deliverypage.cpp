@@ -31,6 +31,7 @@
 #include "database/OrderRecord.h"
 #include "platform/Clock.h"
 #include "print/CheckAllRunner.h"
+#include "database/OrderJobRunner.h"
 #include "print/PrintTheDelivery.h"
 #include "print/QDestinationProvinceWidget.h"
 #include "print/QOrderFilterWidget.h"
@@ -529,7 +530,9 @@ void TestDeliveryPage::deleteCancelledReply()
     PrintTheDelivery page(fx.db(), &mainWindow);
     DialogAnswers::queueMessageBox(0);
     page.handleDeleteCancelledReply(replyObject);
-    QCOMPARE(shownBoxes(), QStringList{box});
+    // The rows go off the GUI thread; the box follows once they are gone.
+    QTRY_COMPARE(shownBoxes(), QStringList{box});
+    QVERIFY(page.orderJobs()->isSettled());
     QCOMPARE(fx.column("select nqp_order_id from order_waybill order by nqp_order_id"), left);
 }
 

@@ -2,15 +2,21 @@
 // against the sandbox gateway over HTTPS, on a temporary encrypted file.
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QToolTip>
+
+#include <algorithm>
 
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
 
 #include "common/GlobalData.h"
 #include "communication/HttpThread.h"
+#include "common/widgets/WaitLoadingWidget.h"
 #include "database/DatabaseOperator.h"
+#include "database/OrderJobRunner.h"
 #include "platform/DialogAnswers.h"
 #include "print/OrderOperations.h"
 #include "print/PrintTheDelivery.h"
@@ -394,17 +400,30 @@ private slots:
             DialogAnswers::queueMessageBox(answer);
         if (!reply.isEmpty())
             DialogAnswers::queueMessageBox(0);
+        // The rows as each delete job starts: the reading, the local delete,
+        // then the delete of what the gateway confirmed.
+        QList<QStringList> atJobStart;
+        connect(page->orderJobs(), &OrderJobRunner::started, this,
+                [&] { atJobStart << statuses(); });
         QTest::mouseClick(page->m_deleteButton, Qt::LeftButton);
         if (!tip.isEmpty())
             QTRY_COMPARE(QToolTip::text(), tip);
-        QCOMPARE(statuses(), atOnce);
         QStringList boxes;
         if (!question.isEmpty())
             boxes << question;
         if (!reply.isEmpty())
             boxes << reply;
         QTRY_COMPARE(shownBoxes(), boxes);
+        QTRY_VERIFY(page->orderJobs()->isSettled());
+        // The unsubmitted rows went before the confirmed ones were deleted.
+        if (reply == QStringLiteral("提示|删除已撤销订单成功！"))
+            QCOMPARE(atJobStart.last(), atOnce);
+        else
+            QCOMPARE(statuses(), atOnce);
         QCOMPARE(statuses(), after);
+        // Enter on the question keeps the orders.
+        if (!question.isEmpty())
+            QCOMPARE(DialogAnswers::shownBoxes().first().enterAnswer, 0);
         QCOMPARE(fx->gateway().requestCount(kDelete), sent.isEmpty() ? 0 : 1);
         if (!sent.isEmpty()) {
             QCOMPARE(bodyIds(fx->gateway().lastRequest(kDelete).body), sent);
@@ -412,6 +431,50 @@ private slots:
                      QJsonDocument(QJsonArray::fromStringList(sent)).toJson(QJsonDocument::Compact));
         }
         QCOMPARE(storeStatuses(), store);
+    }
+
+    // Deleting many checked orders runs under the busy overlay: its progress
+    // bar rises to the end, every checked unsubmitted row goes and no other,
+    // and the log line counts them.
+    void removeManyWithProgress()
+    {
+        const int count = 3000;
+        QVERIFY(DatabaseOperator::inTransaction(fx->db()->userDatabase(), [&] {
+            QSqlQuery q(fx->db()->userDatabase());
+            if (!q.prepare(QStringLiteral("insert into order_waybill (order_status, re_contact, "
+                                          "re_address) values (?, ?, ?)")))
+                return false;
+            for (int i = 0; i < count + 10; ++i) {
+                q.addBindValue(i < count ? 0 : 1);
+                q.addBindValue(QStringLiteral("r%1").arg(i));
+                q.addBindValue(QString(400, QLatin1Char('x')));
+                if (!q.exec())
+                    return false;
+            }
+            return true;
+        }));
+        openPage();
+        WaitLoadingWidget overlay(mainWindow.get());
+        page->setBusyOverlay(&overlay);
+        QVERIFY(fx->db()->exec(QStringLiteral("update order_waybill set select_status = 1")));
+        page->refreshCount();
+        QList<int> shares;
+        connect(page->orderJobs(), &OrderJobRunner::progress, this,
+                [&](int, int) { shares << overlay.progressBar->value(); });
+        DialogAnswers::queueMessageBox(1);
+        ClientLogCapture log;
+        QTest::mouseClick(page->m_deleteButton, Qt::LeftButton);
+        QTRY_COMPARE(shownBoxes(),
+                     QStringList{QStringLiteral("警告|确定删除选中的%1条订单吗？").arg(count)});
+        QTRY_VERIFY(page->orderJobs()->isSettled());
+        QCOMPARE(fx->orderCount(QStringLiteral("1 = 1")), 10);
+        QCOMPARE(fx->orderCount(QStringLiteral("order_status = 0")), 0);
+        QVERIFY(!shares.isEmpty());
+        QVERIFY(std::is_sorted(shares.cbegin(), shares.cend()));
+        QCOMPARE(overlay.progressBar->value(), overlay.progressBar->maximum());
+        QVERIFY(log.contains(
+            QStringLiteral("删除本地未提交或已撤销订单， 总共删除%1条订单！").arg(count)));
+        QCOMPARE(fx->gateway().requestCount(kDelete), 0);
     }
 };
 

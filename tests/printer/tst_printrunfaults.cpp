@@ -8,6 +8,7 @@
 #include "TableTranslator.h"
 
 #include "common/JsonConfig.h"
+#include "database/OrderJobRunner.h"
 #include "main/HourlyPurge.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
@@ -278,7 +279,9 @@ void TestPrintRunFaults::purgeWaitsForTheRun()
     CPrinter::setDefaultSink(&sink);
     // The main window's hourly timer, due while the labels come out.
     QTimer purgeTimer;
-    connect(&purgeTimer, &QTimer::timeout, this, [this] { HourlyPurge::request(fx->db()); });
+    OrderJobRunner purgeRunner;
+    connect(&purgeTimer, &QTimer::timeout, this,
+            [this, &purgeRunner] { HourlyPurge::request(fx->db(), &purgeRunner); });
     QTimer watch;
     int firedAt = -1;
     connect(&watch, &QTimer::timeout, this, [&] {
@@ -303,6 +306,7 @@ void TestPrintRunFaults::purgeWaitsForTheRun()
 
     // Once the run is over the purge does its work.
     QTRY_COMPARE_WITH_TIMEOUT(fx->db()->orderRuns().waitingCount(), 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(purgeRunner.isSettled(), 5000);
     QCOMPARE(fx->scalar("select count(*) from order_waybill"), 0);
     QCOMPARE(fx->scalar("select count(*) from tb_job_print_counts"), count);
 }

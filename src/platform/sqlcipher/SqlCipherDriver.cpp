@@ -7,6 +7,8 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QHash>
 #include <QPointer>
@@ -631,9 +633,29 @@ bool SqlCipherDriver::openHandle(QSqlError *error)
         m_db = nullptr;
         return false;
     }
-    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+    sqlite3_busy_handler(m_db, &SqlCipherDriver::waitForLock, this);
     m_used = false;
     return true;
+}
+
+// A connection that finds the file locked by another (a long delete that
+// runs in short transactions on a worker thread) looks again every half
+// millisecond until the busy time-out has passed: it gets the lock in the
+// short pause between two of the other's transactions instead of sleeping
+// through them with ever longer naps.
+int SqlCipherDriver::waitForLock(void *driver, int attempt)
+{
+    auto *self = static_cast<SqlCipherDriver *>(driver);
+    static QElapsedTimer clock;
+    static const bool started = (clock.start(), true);
+    Q_UNUSED(started)
+    const qint64 now = clock.elapsed();
+    if (attempt == 0)
+        self->m_busySinceMs = now;
+    if (now - self->m_busySinceMs >= self->m_busyTimeoutMs)
+        return 0;
+    QThread::usleep(500);
+    return 1;
 }
 
 void SqlCipherDriver::closeHandle()

@@ -93,6 +93,7 @@ private:
     bool reopenHandle();
     bool applyKey(const QByteArray &key);
     void switchToWalIfFilled();
+    static int waitForLock(void *driver, int attempt);
     bool runInternal(const char *sql, const QList<QByteArray> &textArgs = {},
                      QVariant *firstValue = nullptr, QString *message = nullptr,
                      int *code = nullptr);
@@ -103,6 +104,7 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_path;
     int m_busyTimeoutMs = 5000;
+    qint64 m_busySinceMs = 0; // when the current wait for a lock began
     bool m_readOnly = false;
     bool m_used = false;        // the handle did something since it was opened
     bool m_keyed = false;

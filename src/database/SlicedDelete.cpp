@@ -1,0 +1,263 @@
+#include "SlicedDelete.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+// Rowids of a slice's range at the start; the size then follows the time a
+// slice takes.
+constexpr int kFirstRowidSpan = 256;
+constexpr int kLargestRowidSpan = 4096;
+constexpr int kFirstIdCount = 256;
+constexpr int kLargestIdCount = 4096;
+// The pause after each slice.
+constexpr unsigned long kPauseUs = 1000;
+// Bound values of one "in (...)" list.
+constexpr int kIdsPerStatement = 500;
+
+// The first value of the statement's first row; found is false for none or
+// NULL, and the result false when the statement fails.
+bool firstValue(const QSqlDatabase &conn, const QString &sql, qint64 &value, bool &found)
+{
+    QSqlQuery query(conn);
+    if (!query.exec(sql))
+        return false;
+    found = query.next() && !query.value(0).isNull();
+    value = found ? query.value(0).toLongLong() : 0;
+    return true;
+}
+
+QString placeholders(int count)
+{
+    QString list;
+    list.reserve(count * 2);
+    for (int i = 0; i < count; ++i)
+        list += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return list;
+}
+
+} // namespace
+
+void SlicedDelete::addRows(const QString &table, const DatabaseOperator::ListCondition &condition)
+{
+    Step step;
+    step.kind = Step::Rows;
+    step.table = table;
+    step.condition = condition;
+    m_steps << step;
+}
+
+void SlicedDelete::addOrders(const QList<int> &seqIds)
+{
+    Step step;
+    step.kind = Step::Orders;
+    step.ids.reserve(seqIds.size());
+    for (const int id : seqIds)
+        step.ids << id;
+    m_steps << step;
+}
+
+void SlicedDelete::addOrdersByNqpOrderId(const QStringList &ids)
+{
+    Step step;
+    step.kind = Step::NqpOrderIds;
+    step.texts = ids;
+    m_steps << step;
+}
+
+bool SlicedDelete::run(DatabaseOperator *db, const Progress &progress)
+{
+    m_progress = progress;
+    m_done = m_total = m_deleted = 0;
+    m_stopped = false;
+    if (!db)
+        return false;
+    const QSqlDatabase conn = db->userDatabase();
+    if (!conn.isOpen())
+        return false;
+    // The units of the progress: rowids for a range, ids for a list.
+    for (Step &step : m_steps) {
+        if (step.kind == Step::Rows) {
+            bool hasFirst = false, hasLast = false;
+            step.readable =
+                firstValue(conn, QStringLiteral("select min(rowid) from %1").arg(step.table),
+                           step.first, hasFirst)
+                && firstValue(conn, QStringLiteral("select max(rowid) from %1").arg(step.table),
+                              step.last, hasLast);
+            if (!step.readable || !hasFirst || !hasLast)
+                step.last = step.first - 1; // an empty table, or none
+            m_total += std::max<qint64>(0, step.last - step.first + 1);
+        } else if (step.kind == Step::Orders) {
+            m_total += step.ids.size();
+        } else {
+            m_total += step.texts.size();
+        }
+    }
+    // The slices' commits are not each flushed to the disk: a power cut
+    // may undo the last ones, never leave the file broken. The usual
+    // setting comes back at the end, and a checkpoint then flushes them all.
+    QSqlQuery pragma(conn);
+    const QVariant usualSync = pragma.exec(QStringLiteral("PRAGMA synchronous")) && pragma.next()
+                                   ? pragma.value(0)
+                                   : QVariant();
+    pragma.finish();
+    if (usualSync.isValid())
+        pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    bool ok = true;
+    for (Step &step : m_steps) {
+        if (m_stopped)
+            break;
+        switch (step.kind) {
+        case Step::Rows:
+            ok = step.readable && runRows(conn, step) && ok;
+            break;
+        case Step::Orders:
+            ok = runOrders(conn, step.ids, step.ids.size()) && ok;
+            break;
+        case Step::NqpOrderIds:
+            if (!resolveNqpOrderIds(conn, step)) {
+                ok = false;
+                break;
+            }
+            ok = runOrders(conn, step.ids, step.texts.size()) && ok;
+            break;
+        }
+    }
+    if (usualSync.isValid()) {
+        pragma.exec(QStringLiteral("PRAGMA synchronous = %1").arg(usualSync.toInt()));
+        pragma.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+        pragma.finish();
+    }
+    return ok && !m_stopped;
+}
+
+bool SlicedDelete::advance(qint64 units)
+{
+    // A pause between two slices: a writer that waits for the file (it looks
+    // again every half millisecond) takes its turn here.
+    QThread::usleep(kPauseUs);
+    m_done = std::min(m_total, m_done + units);
+    if (m_progress && !m_progress(m_done, m_total))
+        m_stopped = true;
+    return !m_stopped;
+}
+
+int SlicedDelete::nextSize(int size, qint64 elapsedMs, int largest) const
+{
+    // Slow to grow, quick to shrink: a slice that ran long is cut to what
+    // would have fit.
+    if (elapsedMs > kSliceMs)
+        return std::max(1, int(size * qint64(kSliceMs) / elapsedMs));
+    if (elapsedMs * 2 < kSliceMs)
+        return std::min(largest, size + size / 4 + 1);
+    return size;
+}
+
+bool SlicedDelete::runRows(const QSqlDatabase &conn, const Step &step)
+{
+    if (step.last < step.first)
+        return true;
+    QSqlQuery query(conn);
+    if (!query.prepare(QStringLiteral("delete from %1 where rowid >= ? and rowid <= ? and ")
+                           .arg(step.table)
+                       + step.condition.clause()))
+        return false;
+    qint64 from = step.first;
+    int span = kFirstRowidSpan;
+    while (from <= step.last) {
+        const qint64 to = std::min(step.last, from + span - 1);
+        QElapsedTimer timer;
+        timer.start();
+        const bool done = DatabaseOperator::inTransaction(conn, [&] {
+            query.addBindValue(from);
+            query.addBindValue(to);
+            for (const QVariant &value : step.condition.values)
+                query.addBindValue(value);
+            if (!query.exec())
+                return false;
+            m_deleted += std::max(0, query.numRowsAffected());
+            query.finish();
+            return true;
+        });
+        if (!done)
+            return false;
+        if (!advance(to - from + 1))
+            return true;
+        from = to + 1;
+        span = nextSize(span, timer.elapsed(), kLargestRowidSpan);
+    }
+    return true;
+}
+
+bool SlicedDelete::runOrders(const QSqlDatabase &conn, QVector<qint64> ids, qint64 units)
+{
+    if (ids.isEmpty()) {
+        advance(units);
+        return true;
+    }
+    // In rowid order: neighbours share their pages.
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    QSqlQuery full(conn);
+    if (!full.prepare(QStringLiteral("delete from order_waybill where seq_id in (%1)")
+                          .arg(placeholders(kIdsPerStatement))))
+        return false;
+    int count = kFirstIdCount;
+    int at = 0;
+    qint64 unitsDone = 0;
+    while (at < ids.size()) {
+        const int end = std::min<int>(ids.size(), at + count);
+        QElapsedTimer timer;
+        timer.start();
+        const bool done = DatabaseOperator::inTransaction(conn, [&] {
+            for (int from = at; from < end; from += kIdsPerStatement) {
+                const int n = std::min(kIdsPerStatement, end - from);
+                QSqlQuery rest(conn);
+                QSqlQuery &query = n == kIdsPerStatement ? full : rest;
+                if (n != kIdsPerStatement
+                    && !rest.prepare(QStringLiteral("delete from order_waybill where seq_id in (%1)")
+                                         .arg(placeholders(n))))
+                    return false;
+                for (int i = from; i < from + n; ++i)
+                    query.addBindValue(ids.at(i));
+                if (!query.exec())
+                    return false;
+                m_deleted += std::max(0, query.numRowsAffected());
+                query.finish();
+            }
+            return true;
+        });
+        if (!done)
+            return false;
+        // The units of this list, shared out over its ids.
+        const qint64 reached = units * end / ids.size();
+        if (!advance(reached - unitsDone))
+            return true;
+        unitsDone = reached;
+        at = end;
+        count = nextSize(count, timer.elapsed(), kLargestIdCount);
+    }
+    return true;
+}
+
+bool SlicedDelete::resolveNqpOrderIds(const QSqlDatabase &conn, Step &step)
+{
+    // nqp_order_id has no index: one pass over the table instead of one per id.
+    const QSet<QString> wanted(step.texts.cbegin(), step.texts.cend());
+    QSqlQuery query(conn);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral(
+            "select seq_id, nqp_order_id from order_waybill where nqp_order_id is not null")))
+        return false;
+    step.ids.clear();
+    while (query.next()) {
+        if (wanted.contains(query.value(1).toString()))
+            step.ids << query.value(0).toLongLong();
+    }
+    return true;
+}
