@@ -103,7 +103,6 @@ SandboxGateway::Handler scriptedSync(int n, int pageSize, PagingFault fault)
 } // namespace
 
 Q_DECLARE_METATYPE(PagingFault)
-Q_DECLARE_METATYPE(OddShape)
 
 // How the rewriting proxy changes the sandbox's synchronisation replies.
 enum class OddShape {
@@ -113,6 +112,7 @@ enum class OddShape {
     HugePageCount, // every page: "pages" 1e9
     IdsNull        // every address: "seqId" null
 };
+Q_DECLARE_METATYPE(OddShape)
 
 // Counts the worker's run ends on the test's thread.
 class RunWatcher : public QObject
