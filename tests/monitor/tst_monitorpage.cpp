@@ -66,7 +66,6 @@ private:
 
 // How the rewriting proxy changes the monitoring service's pages.
 enum class OddShape {
-    ListsNull,     // page 2: "lists" null
     HugePageCount, // every page: "pages" 1e9
     NumbersNull    // every record: "waybillNo" null
 };
@@ -498,6 +497,8 @@ void TestMonitorPage::brokenPageEndsWithAReport_data()
         << QByteArray(R"({"success":true,"errorCode":"","errorMessage":"","obj":{"f00Bos":{"lists":[]}}})");
     QTest::newRow("pages null")
         << QByteArray(R"({"success":true,"errorCode":"","errorMessage":"","obj":{"f00Bos":{"pages":null,"lists":[]}}})");
+    QTest::newRow("lists an object")
+        << QByteArray(R"({"success":true,"errorCode":"","errorMessage":"","obj":{"f00Bos":{"pages":3,"lists":{"0":{"waybillNo":"KX1"}}}}})");
     QTest::newRow("lists missing")
         << QByteArray(R"({"success":true,"errorCode":"","errorMessage":"","obj":{"f00Bos":{"pages":3}}})");
     QTest::newRow("no f00Bos")
@@ -535,9 +536,7 @@ void TestMonitorPage::oddShapesOfTheService_data()
     QTest::addColumn<QList<int>>("asked"); // requests of pages 1 to 4
     QTest::addColumn<int>("rows");
     QTest::addColumn<QString>("box"); // the one box shown
-    const int tries = 1 + MonitorRequests::kPageRetries;
-    QTest::newRow("lists null") << OddShape::ListsNull << QList<int>{1, tries, 0, 0} << 1000
-                                << QStringLiteral("列表不完整");
+    // A page whose "lists" is not an array: brokenPageEndsWithAReport.
     QTest::newRow("page count 1e9") << OddShape::HugePageCount << QList<int>{1, 1, 1, 1} << 3000
                                     << QStringLiteral("列表不完整");
     QTest::newRow("waybill numbers null") << OddShape::NumbersNull << QList<int>{1, 1, 1, 0} << 0
@@ -556,14 +555,9 @@ void TestMonitorPage::oddShapesOfTheService()
     DialogAnswers::clear();
     QVERIFY(rewriteReplies(
         fx.gateway(), "POST", QStringLiteral("/kx_nqp_transportation/tlWaybillBarRecord/f13/{page}/{rows}"),
-        [shape](const SandboxRequest &request, QJsonObject &envelope) {
-            const int page = request.pathParams.value(QStringLiteral("page")).toInt();
+        [shape](const SandboxRequest &, QJsonObject &envelope) {
             editObjectAt(envelope, {"obj", "f00Bos"}, [&](QJsonObject &f00Bos) {
                 switch (shape) {
-                case OddShape::ListsNull:
-                    if (page == 2)
-                        f00Bos.insert("lists", QJsonValue());
-                    break;
                 case OddShape::HugePageCount:
                     f00Bos.insert("pages", 1e9);
                     break;
