@@ -1931,6 +1931,17 @@ Stop syncing and query the data?</translation>
     </message>
 </context>
 <context>
+    <name>ListPage</name>
+    <message>
+        <source>%1条数据缺少编号，未保存</source>
+        <translation>%1 records without a number were not saved</translation>
+    </message>
+    <message>
+        <source>第%1页没有数据，列表不完整</source>
+        <translation>Page %1 was empty; the list is incomplete</translation>
+    </message>
+</context>
+<context>
     <name>LoginWidget</name>
     <message>
         <source>登录</source>

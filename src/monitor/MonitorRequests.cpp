@@ -1,6 +1,7 @@
 #include "MonitorRequests.h"
 
 #include "communication/GatewayReply.h"
+#include "communication/ListPage.h"
 
 #include <QJsonArray>
 #include <atomic>
@@ -104,8 +105,13 @@ void setRetryPauseMs(int ms)
 
 bool datePageUsable(const QJsonObject &f00Bos)
 {
-    return f00Bos.value(QLatin1String("lists")).isArray()
-           && replyNumber(f00Bos, QStringLiteral("pages"), -1) >= 0;
+    const ListPage page = ListPage::read(f00Bos);
+    return page.listsRead && page.pagesRead;
+}
+
+bool numberPageUsable(const QJsonObject &f00Bos)
+{
+    return ListPage::read(f00Bos).listsRead;
 }
 
 StatusTotals readTotals(const QJsonObject &obj)

@@ -48,8 +48,10 @@ void setRetryPauseMs(int ms);
 
 // Whether the "f00Bos" of a date-range page can be taken: "lists" an array
 // and "pages" a whole number (as a number or a text). A page without them
-// would end the query as if it were the last one.
+// would end the query as if it were the last one. A page of a number search
+// needs its "lists" array only.
 bool datePageUsable(const QJsonObject &f00Bos);
+bool numberPageUsable(const QJsonObject &f00Bos);
 
 // The time-out of the page: "timeout" of 0 or below would fire without end.
 int usableTimeout(int configured);

@@ -13,12 +13,14 @@
 #include "common/widgets/DateTimeCouple.h"
 #include "common/widgets/InputWidgets.h"
 #include "communication/GatewayReply.h"
+#include "communication/ListPage.h"
 #include "communication/HttpCommObject.h"
 #include "communication/MainWindowCalls.h"
 #include "database/DatabaseOperator.h"
 #include "print/show_setting.h"
 
 #include <QButtonGroup>
+#include <algorithm>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -298,6 +300,7 @@ void MonitorWidget::slotDeliverDaySelected(int id)
     m_viewPage = 0;
     // A new query: replies of the one before are no longer stored.
     ++m_queryNumber;
+    m_withoutNumber = 0;
     m_chainRunning = false;
     m_lastQueryKind = 0;
     if (!m_dateRange->setRecentDays(id)) {
@@ -334,6 +337,7 @@ void MonitorWidget::slotStartSearch(const QStringList &numbers)
     m_totalPages = 0;
     m_requestPage = 1;
     ++m_queryNumber;
+    m_withoutNumber = 0;
     m_chainRunning = false;
     m_lastQueryKind = 0;
     if (numbers.size() > MonitorRequests::kMaxNumbers) {
@@ -361,12 +365,18 @@ void MonitorWidget::sendNextNumbers()
 
 void MonitorWidget::storeAndShow(const QJsonObject &f00Bos)
 {
-    const QJsonValue lists = f00Bos.value(QLatin1String("lists"));
-    if (lists.isArray()) {
-        QList<MonitorRecord> records;
-        MonitorJsonParse::instance()->parseRouteList(lists.toArray(), records);
-        m_db->insertMonitorRecords(records);
+    QList<MonitorRecord> records;
+    MonitorJsonParse::instance()->parseRouteList(ListPage::read(f00Bos).lists, records);
+    const int before = records.size();
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [](const MonitorRecord &r) { return r.waybillNo.isEmpty(); }),
+                  records.end());
+    if (records.size() < before) {
+        m_withoutNumber += before - records.size();
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
+                   QStringLiteral("[响应] %1条数据缺少运单号，未保存").arg(before - records.size()));
     }
+    m_db->insertMonitorRecords(records);
     m_resultViewer->queryPage(m_statusFilter, 0, QString(), 0);
 }
 
@@ -395,35 +405,62 @@ void MonitorWidget::onQueryReply(int tagged, const QByteArray &body)
     }
     const int kind = MonitorRequests::tagKind(tagged);
     const QJsonObject f00Bos = env.value(QLatin1String("f00Bos")).toObject();
-    if (kind == MonitorRequests::DateRange && !MonitorRequests::datePageUsable(f00Bos)) {
+    if (kind == MonitorRequests::DateRange ? !MonitorRequests::datePageUsable(f00Bos)
+                                           : !MonitorRequests::numberPageUsable(f00Bos)) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
                    QStringLiteral("[响应] 第%1页数据不完整，缺少lists或pages").arg(m_requestPage));
         retryQueryPage();
         return;
     }
+    bool done = false;
     if (kind == MonitorRequests::NumberSearch) {
         m_statusTotals.add(MonitorRequests::readTotals(env));
         showTotals(m_statusTotals);
         storeAndShow(f00Bos);
-        if (m_nextNumberIndex < m_pendingNumbers.size())
+        if (m_nextNumberIndex < m_pendingNumbers.size()) {
             sendNextNumbers();
-        else
+        } else {
             endChain();
+            done = true;
+        }
     } else if (kind == MonitorRequests::DateRange) {
         showTotals(MonitorRequests::readTotals(env));
-        m_totalPages = replyNumber(f00Bos, QStringLiteral("pages"), 0);
+        const ListPage page = ListPage::read(f00Bos);
+        m_totalPages = page.pages;
         storeAndShow(f00Bos);
-        if (m_requestPage < m_totalPages) {
+        switch (page.step(m_requestPage, 0)) {
+        case ListPage::Next:
             ++m_requestPage;
             sendQuery(MonitorRequests::DateRange, m_requestPage,
                       MonitorRequests::dateBody(m_dateRange->startDateTime(),
                                                 m_dateRange->endDateTime(), appendAccountKeys()));
-        } else {
+            break;
+        case ListPage::Last:
             endChain();
+            done = true;
+            break;
+        case ListPage::EndedEarly:
+            // The pages the count claims beyond this one never come.
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
+                       QStringLiteral("[响应] 第%1页没有数据，总页数为%2")
+                           .arg(m_requestPage)
+                           .arg(m_totalPages));
+            endIncomplete();
+            return;
         }
     }
     m_resultViewer->refreshTotal();
     emit searchFinished();
+    if (done)
+        reportLeftOut();
+}
+
+void MonitorWidget::reportLeftOut()
+{
+    if (m_withoutNumber <= 0)
+        return;
+    message_box::information(this, tr("提示"), listRowsWithoutKeyText(m_withoutNumber),
+                             tr("确定"));
 }
 
 void MonitorWidget::onQueryFailed(int tagged, const QString &text)
@@ -451,6 +488,11 @@ void MonitorWidget::retryQueryPage()
         });
         return;
     }
+    endIncomplete();
+}
+
+void MonitorWidget::endIncomplete()
+{
     const bool wasRunning = m_chainRunning;
     endChain();
     m_resultViewer->refreshTotal();
@@ -459,8 +501,10 @@ void MonitorWidget::retryQueryPage()
         return;
     CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
                QStringLiteral("物流监控数据未能全部获取，查询结束"));
-    message_box::information(this, tr("提示"), tr("部分运单数据未能获取，列表不完整，请稍后重新查询！"),
-                             tr("确定"));
+    QString text = tr("部分运单数据未能获取，列表不完整，请稍后重新查询！");
+    if (m_withoutNumber > 0)
+        text += QLatin1Char('\n') + listRowsWithoutKeyText(m_withoutNumber);
+    message_box::information(this, tr("提示"), text, tr("确定"));
 }
 
 // ---- route detail ----

@@ -118,7 +118,13 @@ private:
     void onQueryFailed(int kind, const QString &text);
     void onRouteReply(int kind, const QByteArray &body);
     void onRouteFailed(int kind, const QString &text);
+    // Stores the page's records; a record without a waybill number is left
+    // out and counted in m_withoutNumber.
     void storeAndShow(const QJsonObject &f00Bos);
+    // The query ended without some of its pages: says its list is not whole.
+    void endIncomplete();
+    // The query is done: says how many records it left out, if any.
+    void reportLeftOut();
     void showTotals(const MonitorRequests::StatusTotals &totals);
     void uncheckAllRows();
     void endChain();
@@ -174,6 +180,7 @@ private:
     int m_lastQueryPage = 0;
     QByteArray m_lastQueryBody;
     int m_queryRetriesLeft = 0;
+    int m_withoutNumber = 0; // records of the running query without a waybill number
     QPushButton *m_forwardButton = nullptr;
     QPushButton *m_returnButton = nullptr;
     QPushButton *m_changeLogButton = nullptr;

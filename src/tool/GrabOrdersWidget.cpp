@@ -15,6 +15,7 @@
 #include "common/widgets/SearchLine.h"
 #include "communication/GatewayReply.h"
 #include "communication/HttpCommObject.h"
+#include "communication/ListPage.h"
 #include "communication/SessionEvents.h"
 #include "database/DatabaseOperator.h"
 #include "platform/Clock.h"
@@ -473,7 +474,7 @@ void GrabOrdersWidget::queryPanelRange()
     queryPanel->queryButton->click();
 }
 
-void GrabOrdersWidget::slotGrabFinished()
+void GrabOrdersWidget::slotGrabFinished(int withoutNumber)
 {
     if (m_askOnFinish) {
         if (m_stoppedByUser) {
@@ -495,6 +496,9 @@ void GrabOrdersWidget::slotGrabFinished()
         m_repeatPending = true;
         m_repeatTimer->start();
     }
+    // The run's orders that could not be stored stay in sight after it.
+    if (withoutNumber > 0)
+        progressLabel->setText(listRowsWithoutKeyText(withoutNumber));
 }
 
 void GrabOrdersWidget::slotGrabFailed(const QString &reason)

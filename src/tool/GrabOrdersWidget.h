@@ -113,7 +113,8 @@ public slots:
     void slotPrintClicked();
     void slotExportClicked();
     void slotOrderScanClicked();
-    void slotGrabFinished();
+    // withoutNumber: orders of the run left out for want of a waybill number.
+    void slotGrabFinished(int withoutNumber = 0);
     void slotGrabFailed(const QString &reason);
     void slotShowSettings();
     void slotRepeatGrabTimer();

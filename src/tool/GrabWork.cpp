@@ -1,6 +1,7 @@
 #include "GrabWork.h"
 
 #include "GrabbedOrders.h"
+#include "communication/ListPage.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "communication/GatewayReply.h"
@@ -49,6 +50,7 @@ void GrabWork::requestTask(const QString &address, const QByteArray &body)
         m_pageCount = 1;
         m_pauseMs = m_firstPauseMs;
         m_retries = 0;
+        m_withoutNumber = 0;
     }
     m_address = address;
     m_body = body;
@@ -105,6 +107,7 @@ void GrabWork::fail(const QString &reason, const QString &shown)
 {
     m_stop.store(true);
     m_pauseMs = m_firstPauseMs;
+    m_retries = 0;
     CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                QStringLiteral("运单抓取失败：") + reason);
     emit taskFailed(shown.isEmpty() ? reason : shown);
@@ -131,9 +134,6 @@ void GrabWork::slot_networkFinished(QNetworkReply *reply)
         retryLater();
         return;
     }
-    m_pauseMs = m_firstPauseMs;
-    m_retries = 0;
-
     const GatewayReply answer = GatewayReply::read(body);
     if (answer.saysNothing()) {
         fail(QStringLiteral("服务器返回的数据无法识别"), tr("服务器返回的数据无法识别"));
@@ -157,6 +157,12 @@ void GrabWork::parseOrderPage(const QJsonObject &reply)
         return;
     }
     const GrabbedPage page = GrabbedPage::read(reply);
+    if (!page.listsRead) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("第%1页数据不完整，缺少lists").arg(m_page));
+        retryLater();
+        return;
+    }
     const OrderMaskFlags mask =
         OrderMaskFlags::fromDigits(GlobalData::instance()->childEncrypt(), true);
     const GrabbedPageWrite written =
@@ -166,17 +172,33 @@ void GrabWork::parseOrderPage(const QJsonObject &reply)
              tr("写入抓取的订单失败：%1").arg(written.error));
         return;
     }
+    m_pauseMs = m_firstPauseMs;
+    m_retries = 0;
+    m_withoutNumber += written.withoutNumber;
+    if (written.withoutNumber > 0)
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("第%1页有%2条订单缺少运单号，未保存")
+                       .arg(m_page)
+                       .arg(written.withoutNumber));
     // Progress after the page is in the table: a list query it triggers sees it.
     emit taskshowNum(m_page, page.total);
 
-    const int next = m_page + 1;
-    if (next > page.pages) {
-        m_page = 1;
-        m_pageCount = 1;
-        m_stop.store(true);
-        emit taskFinished();
+    const ListPage::Step step = page.page.step(m_page, kPageSize);
+    if (step == ListPage::EndedEarly) {
+        // The page stays the current one: the next start asks for it again.
+        fail(QStringLiteral("第%1页没有数据，列表不完整").arg(m_page), listEndedEarlyText(m_page));
         return;
     }
+    if (step == ListPage::Last) {
+        const int withoutNumber = m_withoutNumber;
+        m_page = 1;
+        m_pageCount = 1;
+        m_withoutNumber = 0;
+        m_stop.store(true);
+        emit taskFinished(withoutNumber);
+        return;
+    }
+    const int next = m_page + 1;
     m_pageCount = page.pages;
     m_page = next;
     requestTask(m_address, m_body);

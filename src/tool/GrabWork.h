@@ -24,10 +24,15 @@ class QTimer;
 // another query starts at page 1. A page whose request fails (no answer
 // within the request time-out included) is asked again after a pause that
 // doubles up to the longest one, kMaxRetries times; then the sync ends with
-// taskFailed() and keeps the page for the next start. A reply it cannot use
-// (no JSON object, a refusal, a reply longer than the cap of ReplyLimit, a
-// user file that does not open, a write that fails) ends the sync with
-// taskFailed() and writes nothing of that page.
+// taskFailed() and keeps the page for the next start. A page without its
+// "lists" array counts as a failed request too. A reply it cannot use (no
+// JSON object, a refusal, a reply longer than the cap of ReplyLimit, a user
+// file that does not open, a write that fails) ends the sync with
+// taskFailed() and writes nothing of that page. The last page is the one the
+// total fills (ListPage::lastPage); an empty page before it ends the sync
+// with taskFailed(): the rest of the orders never came. Orders without a
+// waybill number are left out and counted: taskFinished() carries the count
+// of the sync.
 class GrabWork : public QObject
 {
     Q_OBJECT
@@ -50,7 +55,7 @@ public:
     void setRequestTimeout(int ms) { m_timeoutMs = ms > 0 ? ms : kDefaultTimeoutMs; }
 
 signals:
-    void taskFinished();
+    void taskFinished(int withoutNumber);
     void taskshowNum(int page, int total);
     void taskFailed(const QString &reason);
 
@@ -85,6 +90,7 @@ private:
     int m_pauseMs = 1000;
     int m_timeoutMs = kDefaultTimeoutMs;
     int m_retries = 0; // of the current page
+    int m_withoutNumber = 0; // orders of the sync left out for want of a number
     QNetworkReply::NetworkError m_lastError = QNetworkReply::NoError;
 };
 
@@ -106,7 +112,8 @@ public:
 
 signals:
     void sysnSignal(const QString &address, const QByteArray &body);
-    void grabFinished();
+    // The sync is done; withoutNumber orders had no waybill number and were left out.
+    void grabFinished(int withoutNumber);
     void showProcess(int page, int total);
     void grabFailed(const QString &reason);
 

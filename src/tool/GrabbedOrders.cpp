@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <memory>
@@ -37,18 +38,13 @@ bool holdsTime(const ServerOrderFields::Reader &j, const char *key)
 
 GrabbedPage GrabbedPage::read(const QJsonObject &reply)
 {
-    GrabbedPage page;
-    const QJsonObject obj = reply.value(QStringLiteral("obj")).toObject();
-    const ServerOrderFields::Reader j(obj, ServerOrderFields::Numbers::Stored,
-                                      ServerOrderFields::Keys::Grabbed);
-    page.pages = j.number("pages");
-    page.total = j.number("total");
-    // The orders the page count leaves out are still to come: the run goes
-    // on until both the page count and the total say it is done.
-    const int fromTotal = page.total > 0 ? (page.total - 1) / kGrabbedPageSize + 1 : 0;
-    page.pages = qMax(page.pages, fromTotal);
-    page.lists = obj.value(QStringLiteral("lists")).toArray();
-    return page;
+    GrabbedPage grabbed;
+    grabbed.page = ListPage::read(reply.value(QStringLiteral("obj")).toObject());
+    grabbed.pages = grabbed.page.lastPage(kGrabbedPageSize);
+    grabbed.total = grabbed.page.totalRead ? grabbed.page.total : 0;
+    grabbed.lists = grabbed.page.lists;
+    grabbed.listsRead = grabbed.page.listsRead;
+    return grabbed;
 }
 
 int grabbedOrderFlow(const QString &de, const QString &re)
@@ -117,6 +113,12 @@ GrabbedPageWrite writeGrabbedOrders(const QSqlDatabase &db, const OrderWaybillOp
     std::vector<std::pair<QString, QString>> kept;
     QString failure;
     const bool ok = DatabaseOperator::inTransaction(db, [&] {
+        QSqlQuery printed(db);
+        if (!printed.prepare(QStringLiteral(
+                "select print_status, print_time from grab_order_waybill where waybill_no = ?"))) {
+            failure = printed.lastError().text();
+            return false;
+        }
         for (const QJsonValue &value : lists) {
             std::unique_ptr<OrderRecord> record = OrderRecord::createComplete();
             grabbedOrderFromJson(*record, value.toObject(), mask, syncTime);
@@ -124,6 +126,21 @@ GrabbedPageWrite writeGrabbedOrders(const QSqlDatabase &db, const OrderWaybillOp
                 ++result.skipped;
                 continue;
             }
+            if (record->waybillNo.isEmpty()) {
+                ++result.withoutNumber;
+                continue;
+            }
+            // Prints counted here and not uploaded yet stay on the row.
+            printed.addBindValue(record->waybillNo);
+            if (!printed.exec()) {
+                failure = printed.lastError().text();
+                return false;
+            }
+            if (printed.next() && printed.value(0).toInt() > record->printStatus) {
+                record->printStatus = printed.value(0).toInt();
+                record->printTime = printed.value(1).toString();
+            }
+            printed.finish();
             const std::pair<QString, QString> key{record->waybillNo, record->allWaybillNo};
             if (std::find(kept.begin(), kept.end(), key) != kept.end()) {
                 ++result.skipped;

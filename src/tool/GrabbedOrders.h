@@ -1,5 +1,6 @@
 #pragma once
 
+#include "communication/ListPage.h"
 #include "print/ServerOrderJson.h"
 
 #include <QDateTime>
@@ -15,14 +16,17 @@ class OrderWaybillOperator;
 constexpr int kGrabbedPageSize = 20;
 
 // One page of the grab service's reply: "obj" with "pages", "total" and
-// "lists" (numbers as JSON numbers or texts; missing or mistyped values read
-// as 0 and an empty list). The page count is at least the pages that "total"
-// fills at kGrabbedPageSize orders a page.
+// "lists" (numbers as JSON numbers or texts; missing or mistyped counts read
+// as 0). The page count is the pages that "total" fills at kGrabbedPageSize
+// orders a page when the service sends a total, else the one it claims
+// (ListPage::lastPage).
 struct GrabbedPage
 {
     int pages = 0;
     int total = 0;
     QJsonArray lists;
+    bool listsRead = false; // "lists" is an array: a page without one is not taken
+    ListPage page;          // the page as read
 
     static GrabbedPage read(const QJsonObject &reply);
 };
@@ -46,15 +50,19 @@ struct GrabbedPageWrite
     int orders = 0;    // rows written to grab_order_waybill
     int routeRows = 0; // rows written to order_waybill_route
     int skipped = 0;   // child waybills and repeats within the page
+    int withoutNumber = 0; // orders without a waybill number, left out
     QString error;     // the driver's text when not ok
 };
 
 // Writes the orders of a page in one transaction on db: child waybills
-// ("waybillType" 1) and repeats within the page (same waybill number and
-// number list as an order kept before) are left out; every other order
-// replaces the grab_order_waybill row of its waybill number (sign-back
+// ("waybillType" 1), orders without a waybill number (counted apart: one
+// would replace another's row) and repeats within the page (same waybill
+// number and number list as an order kept before) are left out; every other
+// order replaces the grab_order_waybill row of its waybill number (sign-back
 // waybills get no order row) and writes one order_waybill_route row per
-// number. A failing statement rolls the whole page back.
+// number. A row printed here keeps its print count and time when the
+// service's count is lower: the service has not had the prints yet. A
+// failing statement rolls the whole page back.
 GrabbedPageWrite writeGrabbedOrders(const QSqlDatabase &db, const OrderWaybillOperator &writer,
                                     const QJsonArray &lists, const OrderMaskFlags &mask,
                                     const QDateTime &syncTime);

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QTest>
 
+#include "ReplyRewriter.h"
 #include "TestSupport.h"
 #include "support/MonitorFixture.h"
 
@@ -21,6 +22,7 @@
 #include "common/JsonConfig.h"
 #include "common/widgets/DateTimeCouple.h"
 #include "common/widgets/PageJumper.h"
+#include "communication/ListPage.h"
 #include "communication/NetworkSecurity.h"
 #include "database/DatabaseOperator.h"
 #include "monitor/MonitorRequests.h"
@@ -62,7 +64,15 @@ private:
     QTimer m_timer;
 };
 
+// How the rewriting proxy changes the monitoring service's pages.
+enum class OddShape {
+    HugePageCount, // every page: "pages" 1e9
+    NumbersNull    // every record: "waybillNo" null
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(OddShape)
 
 class TestMonitorPage : public QObject
 {
@@ -87,6 +97,8 @@ private slots:
     void lostPageIsAskedAgain();
     void brokenPageEndsWithAReport_data();
     void brokenPageEndsWithAReport();
+    void oddShapesOfTheService_data();
+    void oddShapesOfTheService();
     void statusChangeResetsChecks();
     void exceptionCategoryLists();
     void configuredMonitorHostCarriesToken();
@@ -485,6 +497,8 @@ void TestMonitorPage::brokenPageEndsWithAReport_data()
         << QByteArray(R"({"success":true,"errorCode":"","errorMessage":"","obj":{"f00Bos":{"lists":[]}}})");
     QTest::newRow("pages null")
         << QByteArray(R"({"success":true,"errorCode":"","errorMessage":"","obj":{"f00Bos":{"pages":null,"lists":[]}}})");
+    QTest::newRow("lists an object")
+        << QByteArray(R"({"success":true,"errorCode":"","errorMessage":"","obj":{"f00Bos":{"pages":3,"lists":{"0":{"waybillNo":"KX1"}}}}})");
     QTest::newRow("lists missing")
         << QByteArray(R"({"success":true,"errorCode":"","errorMessage":"","obj":{"f00Bos":{"pages":3}}})");
     QTest::newRow("no f00Bos")
@@ -509,6 +523,73 @@ void TestMonitorPage::brokenPageEndsWithAReport()
     QCOMPARE(fx.gateway().requestCount(MonitorFixture::queryPath(3)), 0);
     QCOMPARE(fx.rowCount(), 1000);
     QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
+    QVERIFY(page.searchBox()->searchButton()->isEnabled());
+}
+
+// The sandbox's own pages of a 30-day query (3,000 records, pages of 1,000),
+// changed by the rewriting proxy. A page count of 1e9 ends at the first
+// empty page and says the list is not whole; records without a waybill
+// number are left out, and the clerk is told how many.
+void TestMonitorPage::oddShapesOfTheService_data()
+{
+    QTest::addColumn<OddShape>("shape");
+    QTest::addColumn<QList<int>>("asked"); // requests of pages 1 to 4
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("box"); // the one box shown
+    // A page whose "lists" is not an array: brokenPageEndsWithAReport.
+    QTest::newRow("page count 1e9") << OddShape::HugePageCount << QList<int>{1, 1, 1, 1} << 3000
+                                    << QStringLiteral("列表不完整");
+    QTest::newRow("waybill numbers null") << OddShape::NumbersNull << QList<int>{1, 1, 1, 0} << 0
+                                          << listRowsWithoutKeyText(3000);
+}
+
+void TestMonitorPage::oddShapesOfTheService()
+{
+    QFETCH(OddShape, shape);
+    QFETCH(QList<int>, asked);
+    QFETCH(int, rows);
+    QFETCH(QString, box);
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    MonitorRequests::setRetryPauseMs(20);
+    DialogAnswers::clear();
+    QVERIFY(rewriteReplies(
+        fx.gateway(), "POST", QStringLiteral("/kx_nqp_transportation/tlWaybillBarRecord/f13/{page}/{rows}"),
+        [shape](const SandboxRequest &, QJsonObject &envelope) {
+            editObjectAt(envelope, {"obj", "f00Bos"}, [&](QJsonObject &f00Bos) {
+                switch (shape) {
+                case OddShape::HugePageCount:
+                    f00Bos.insert("pages", 1e9);
+                    break;
+                case OddShape::NumbersNull: {
+                    QJsonArray lists = f00Bos.value("lists").toArray();
+                    for (int i = 0; i < lists.size(); ++i) {
+                        QJsonObject record = lists.at(i).toObject();
+                        record.insert("waybillNo", QJsonValue());
+                        lists.replace(i, record);
+                    }
+                    f00Bos.insert("lists", lists);
+                    break;
+                }
+                }
+            });
+        }));
+    MonitorWidget page(fx.db());
+    DialogAnswers::queueMessageBox(0);
+    page.slotDeliverDaySelected(30);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isQueryRunning(), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(DialogAnswers::shownBoxes().size(), 1, kWait);
+    QTest::qWait(100);
+    MonitorRequests::setRetryPauseMs(0);
+    QList<int> requests;
+    for (int p = 1; p <= 4; ++p)
+        requests << fx.gateway().requestCount(MonitorFixture::queryPath(p));
+    QCOMPARE(requests, asked);
+    QCOMPARE(fx.rowCount(), rows);
+    QCOMPARE(fx.rowCount("ifnull(waybill_no, '') = ''"), 0);
+    QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
+    QVERIFY2(DialogAnswers::shownBoxes().first().text.contains(box),
+             qPrintable(DialogAnswers::shownBoxes().first().text));
     QVERIFY(page.searchBox()->searchButton()->isEnabled());
 }
 

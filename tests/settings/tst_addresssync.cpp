@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 
 #include "GatewayTestSupport.h"
+#include "ReplyRewriter.h"
 #include "TestSupport.h"
 #include "common/GlobalData.h"
 #include "communication/SendOnce.h"
@@ -103,6 +104,16 @@ SandboxGateway::Handler scriptedSync(int n, int pageSize, PagingFault fault)
 
 Q_DECLARE_METATYPE(PagingFault)
 
+// How the rewriting proxy changes the sandbox's synchronisation replies.
+enum class OddShape {
+    ListsAnObject, // page 2: "lists" an object
+    ListsNull,     // page 2: "lists" null
+    ListsText,     // page 2: "lists" a text
+    HugePageCount, // every page: "pages" 1e9
+    IdsNull        // every address: "seqId" null
+};
+Q_DECLARE_METATYPE(OddShape)
+
 // Counts the worker's run ends on the test's thread.
 class RunWatcher : public QObject
 {
@@ -110,9 +121,14 @@ class RunWatcher : public QObject
 public:
     int complete = 0;
     int failed = 0;
+    int withoutId = -1; // of the last run
     int total() const { return complete + failed; }
 public slots:
-    void onRunEnded(bool ok) { ok ? ++complete : ++failed; }
+    void onRunEnded(bool ok, int leftOut)
+    {
+        ok ? ++complete : ++failed;
+        withoutId = leftOut;
+    }
 };
 
 class TestAddressSync : public QObject
@@ -399,6 +415,91 @@ private slots:
         QCOMPARE(db()->addressSyncTime(), QStringLiteral("100"));
         QCOMPARE(addressColumn(db(), "count(*)"), QStringList{QString::number(goodPages * 100)});
         QVERIFY(log.contains(QStringLiteral("通讯录数据同步未完成")));
+        QVERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+    }
+
+    // The sandbox's own replies for a book of 250 addresses (pages of 100),
+    // changed by the rewriting proxy. A page without its "lists" array is
+    // asked again and then ends the run; a page count of 1e9 ends the run at
+    // the first empty page; neither stores the time, so the next run asks
+    // from the same point. Addresses without a server id are left out and
+    // counted, never stored as rows waiting for their upload.
+    void oddShapesOfTheGateway_data()
+    {
+        QTest::addColumn<OddShape>("shape");
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("withoutId");
+        const int tries = 1 + CSyncDataAddressBook::kPageRetries;
+        QTest::newRow("lists an object") << OddShape::ListsAnObject << false << 1 + tries << 100 << 0;
+        QTest::newRow("lists null") << OddShape::ListsNull << false << 1 + tries << 100 << 0;
+        QTest::newRow("lists a text") << OddShape::ListsText << false << 1 + tries << 100 << 0;
+        QTest::newRow("page count 1e9") << OddShape::HugePageCount << false << 4 << 250 << 0;
+        QTest::newRow("server ids null") << OddShape::IdsNull << true << 3 << 0 << 250;
+    }
+    void oddShapesOfTheGateway()
+    {
+        QFETCH(OddShape, shape);
+        QFETCH(bool, complete);
+        QFETCH(int, requests);
+        QFETCH(int, stored);
+        QFETCH(int, withoutId);
+        QVERIFY(db()->setAddressSyncTime("100"));
+        for (int i = 0; i < 250; ++i)
+            putServer(1, QStringLiteral("收件%1").arg(i, 3, 10, QLatin1Char('0')),
+                      QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0')));
+        QVERIFY(rewriteReplies(
+            gw(), "POST", kSync, [shape](const SandboxRequest &request, QJsonObject &envelope) {
+                const int pageNum = request.jsonBody().value("pageNum").toInt();
+                editObjectAt(envelope, {"obj", "updateDatas"}, [&](QJsonObject &update) {
+                    switch (shape) {
+                    case OddShape::ListsAnObject:
+                        if (pageNum == 2)
+                            update.insert("lists", QJsonObject{{"0", 1}});
+                        break;
+                    case OddShape::ListsNull:
+                        if (pageNum == 2)
+                            update.insert("lists", QJsonValue());
+                        break;
+                    case OddShape::ListsText:
+                        if (pageNum == 2)
+                            update.insert("lists", QStringLiteral("[]"));
+                        break;
+                    case OddShape::HugePageCount:
+                        update.insert("pages", 1e9);
+                        break;
+                    case OddShape::IdsNull: {
+                        QJsonArray lists = update.value("lists").toArray();
+                        for (int i = 0; i < lists.size(); ++i) {
+                            QJsonObject a = lists.at(i).toObject();
+                            a.insert("seqId", QJsonValue());
+                            lists.replace(i, a);
+                        }
+                        update.insert("lists", lists);
+                        break;
+                    }
+                    }
+                });
+            }));
+        ClientLogCapture log;
+        startController();
+        QTRY_COMPARE(watcher->total(), 1);
+        QTest::qWait(100);
+        QCOMPARE(watcher->complete, complete ? 1 : 0);
+        QCOMPARE(watcher->withoutId, withoutId);
+        QCOMPARE(gw().requestCount(kSync), requests);
+        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{QString::number(stored)});
+        QCOMPARE(addressColumn(db(), "count(*)", "user_id = ''"), QStringList{"0"});
+        if (complete) {
+            QVERIFY(db()->addressSyncTime() != QStringLiteral("100"));
+        } else {
+            QCOMPARE(db()->addressSyncTime(), QStringLiteral("100"));
+            QVERIFY(log.contains(QStringLiteral("通讯录数据同步未完成")));
+        }
+        if (withoutId > 0)
+            QVERIFY2(log.contains(QStringLiteral("通讯录数据中有%1条缺少编号").arg(withoutId)),
+                     qPrintable(log.all()));
         QVERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
     }
 

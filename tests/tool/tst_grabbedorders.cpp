@@ -63,6 +63,7 @@ private slots:
     void amountsOnTheRecord();
     void pageKeepsEachOrderOnce();
     void repeatOnTheNextPageReplacesTheRow();
+    void syncKeepsTheHigherPrintCount();
     void childAndSignBackWaybills();
     void failingRouteRowRollsThePageBack();
     void pageHeader_data();
@@ -235,15 +236,19 @@ void TestGrabbedOrders::pageKeepsEachOrderOnce()
     const QJsonObject noNumber = with(baseOrder(), {}, {"waybillNo", "allWaybillNo"});
     const QJsonArray page{a, with(a, {{"reContact", "别人"}}), noNumber,
                           with(noNumber, {{"orderId", "GO2"}}),
+                          with(baseOrder(), {{"orderId", "GO3"}, {"waybillNo", QJsonValue()}}),
                           with(a, {{"allWaybillNo", "KX7100000001,KX7100000002"}})};
     const GrabbedPageWrite w =
         writeGrabbedOrders(f.db()->userDatabase(), writer, page, OrderMaskFlags(), kSyncTime);
     QVERIFY(w.ok);
-    QCOMPARE(w.skipped, 2);
-    // The third kept order has the number of the first and replaces its row.
+    QCOMPARE(w.skipped, 1);
+    // Orders without a waybill number (missing or null) are counted apart
+    // and never stored: one would replace another's row.
+    QCOMPARE(w.withoutNumber, 3);
+    // The last kept order has the number of the first and replaces its row.
     QCOMPARE(f.column("select waybill_no || '|' || waybill_sub_no || '|' || re_contact from "
                       "grab_order_waybill order by seq_id"),
-             (QStringList{"||顾客甲", "KX7100000001|KX7100000002|顾客甲"}));
+             (QStringList{"KX7100000001|KX7100000002|顾客甲"}));
     QCOMPARE(f.column("select waybillNo from order_waybill_route order by waybillNo"),
              (QStringList{"KX7100000001", "KX7100000002"}));
 }
@@ -264,6 +269,31 @@ void TestGrabbedOrders::repeatOnTheNextPageReplacesTheRow()
     QVERIFY(f.column("select seq_id from grab_order_waybill").value(0) != firstSeq);
     QCOMPARE(f.column("select select_status || '|' || print_status from grab_order_waybill"),
              QStringList{"0|2"});
+}
+
+// A sync never lowers the count of a row printed here: the service's count
+// of a reply that left before the prints reached it is lower. A higher
+// count of the service (prints elsewhere) is taken.
+void TestGrabbedOrders::syncKeepsTheHigherPrintCount()
+{
+    GrabFixture f(false);
+    QVERIFY(f.isValid());
+    OrderWaybillOperator writer;
+    const QSqlDatabase db = f.db()->userDatabase();
+    QVERIFY(writeGrabbedOrders(db, writer, {baseOrder("KX7100000001"), baseOrder("KX7100000002")},
+                               OrderMaskFlags(), kSyncTime)
+                .ok);
+    QVERIFY(f.db()->raisePrintStatus("grab_order_waybill", "KX7100000001", "2026-12-13 09:40:00"));
+    QVERIFY(f.db()->raisePrintStatus("grab_order_waybill", "KX7100000001", "2026-12-13 09:41:00"));
+    QVERIFY(writeGrabbedOrders(
+                db, writer,
+                {with(baseOrder("KX7100000001"), {{"printStatus", 1}, {"printTime", 1600000000999.0}}),
+                 with(baseOrder("KX7100000002"), {{"printStatus", "3"}})},
+                OrderMaskFlags(), kSyncTime)
+                .ok);
+    QCOMPARE(f.column("select waybill_no || '|' || print_status || '|' || ifnull(print_time, '') from "
+                      "grab_order_waybill order by waybill_no"),
+             (QStringList{"KX7100000001|2|2026-12-13 09:41:00", "KX7100000002|3|"}));
 }
 
 void TestGrabbedOrders::childAndSignBackWaybills()
@@ -308,25 +338,43 @@ void TestGrabbedOrders::pageHeader_data()
     QTest::addColumn<int>("pages");
     QTest::addColumn<int>("total");
     QTest::addColumn<int>("orders");
+    QTest::addColumn<bool>("listsRead");
     QTest::newRow("page") << QByteArray(
         R"({"success":true,"obj":{"pages":3,"total":45,"lists":[{},{}]}})")
-                          << 3 << 45 << 2;
+                          << 3 << 45 << 2 << true;
     QTest::newRow("empty list, more pages")
         << QByteArray(R"({"success":true,"obj":{"pages":3,"total":45,"lists":[]}})") << 3 << 45
-        << 0;
+        << 0 << true;
     // Counts as texts read as the numbers; 45 orders fill 3 pages even when
     // the page count is missing or null.
     QTest::newRow("pages as text")
-        << QByteArray(R"({"success":true,"obj":{"pages":"3","total":"45"}})") << 3 << 45 << 0;
+        << QByteArray(R"({"success":true,"obj":{"pages":"3","total":"45"}})") << 3 << 45 << 0
+        << false;
     QTest::newRow("pages missing, total as text")
-        << QByteArray(R"({"success":true,"obj":{"total":" 45 ","lists":[{}]}})") << 3 << 45 << 1;
+        << QByteArray(R"({"success":true,"obj":{"total":" 45 ","lists":[{}]}})") << 3 << 45 << 1
+        << true;
     QTest::newRow("pages null")
-        << QByteArray(R"({"success":true,"obj":{"pages":null,"total":41}})") << 3 << 41 << 0;
+        << QByteArray(R"({"success":true,"obj":{"pages":null,"total":41}})") << 3 << 41 << 0
+        << false;
     QTest::newRow("pages below the total's")
-        << QByteArray(R"({"success":true,"obj":{"pages":1,"total":21}})") << 2 << 21 << 0;
+        << QByteArray(R"({"success":true,"obj":{"pages":1,"total":21}})") << 2 << 21 << 0 << false;
+    // A page count beyond the total's never ends with empty pages.
+    QTest::newRow("pages 1e9, total 45")
+        << QByteArray(R"({"success":true,"obj":{"pages":1e9,"total":45,"lists":[]}})") << 3 << 45
+        << 0 << true;
+    QTest::newRow("pages 1e9, no total")
+        << QByteArray(R"({"success":true,"obj":{"pages":1e9,"lists":[]}})") << 1000000000 << 0
+        << 0 << true;
     QTest::newRow("counts not numbers")
-        << QByteArray(R"({"success":true,"obj":{"pages":"三","total":true}})") << 0 << 0 << 0;
-    QTest::newRow("no obj") << QByteArray(R"({"success":true})") << 0 << 0 << 0;
+        << QByteArray(R"({"success":true,"obj":{"pages":"三","total":true}})") << 0 << 0 << 0
+        << false;
+    QTest::newRow("lists an object")
+        << QByteArray(R"({"success":true,"obj":{"pages":3,"total":45,"lists":{"a":{}}}})") << 3
+        << 45 << 0 << false;
+    QTest::newRow("lists null")
+        << QByteArray(R"({"success":true,"obj":{"pages":3,"total":45,"lists":null}})") << 3 << 45
+        << 0 << false;
+    QTest::newRow("no obj") << QByteArray(R"({"success":true})") << 0 << 0 << 0 << false;
 }
 
 void TestGrabbedOrders::pageHeader()
@@ -335,10 +383,12 @@ void TestGrabbedOrders::pageHeader()
     QFETCH(int, pages);
     QFETCH(int, total);
     QFETCH(int, orders);
+    QFETCH(bool, listsRead);
     const GrabbedPage page = GrabbedPage::read(QJsonDocument::fromJson(reply).object());
     QCOMPARE(page.pages, pages);
     QCOMPARE(page.total, total);
     QCOMPARE(page.lists.size(), orders);
+    QCOMPARE(page.listsRead, listsRead);
 }
 
 void TestGrabbedOrders::flowFromCountries_data()

@@ -16,7 +16,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "ReplyRewriter.h"
 #include "common/GlobalData.h"
+#include "communication/ListPage.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/SearchLine.h"
@@ -120,6 +122,8 @@ private slots:
     void stopAsksWithTheCount();
     void declinedEndRepeatsTheRun();
     void failureLeavesThePageIdle();
+    void oddPagesShowOnThePage_data();
+    void oddPagesShowOnThePage();
     void rangeFollowsMidnight();
     void purgeOnOpening();
     void pagingSortAndCounters();
@@ -317,6 +321,56 @@ void TestGrabPage::failureLeavesThePageIdle()
     QVERIFY(!page->isSyncing());
     QVERIFY(page->startEdit->isEnabled());
     QCOMPARE(shownBoxes(), QStringList()); // never "数据同步已完成"
+}
+
+// What the clerk sees of a run the service answered oddly (the sandbox's
+// pages changed by the rewriting proxy): orders left out for want of a
+// waybill number are counted beside the sync button after the run; a list
+// that ended at an empty page is a failure, never "数据同步已完成".
+void TestGrabPage::oddPagesShowOnThePage_data()
+{
+    QTest::addColumn<bool>("numbersNull"); // else: page count 1e9 and no total
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("waybill numbers null") << true << listRowsWithoutKeyText(45) << 1;
+    QTest::newRow("page count 1e9 without a total")
+        << false << QStringLiteral("数据同步失败：") + listEndedEarlyText(4) << 0;
+}
+
+void TestGrabPage::oddPagesShowOnThePage()
+{
+    QFETCH(bool, numbersNull);
+    QFETCH(QString, label);
+    QFETCH(int, boxes);
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    f.setOrders(45, Clock::now().addSecs(-60));
+    QVERIFY(rewriteReplies(f.gateway(), QByteArray(), kOrders + "/{page}/{size}",
+                           [numbersNull](const SandboxRequest &, QJsonObject &envelope) {
+                               editObjectAt(envelope, {"obj"}, [&](QJsonObject &obj) {
+                                   if (!numbersNull) {
+                                       obj.insert("pages", 1e9);
+                                       obj.remove("total");
+                                       return;
+                                   }
+                                   QJsonArray lists = obj.value("lists").toArray();
+                                   for (int i = 0; i < lists.size(); ++i) {
+                                       QJsonObject order = lists.at(i).toObject();
+                                       order.insert("waybillNo", QJsonValue());
+                                       lists.replace(i, order);
+                                   }
+                                   obj.insert("lists", lists);
+                               });
+                           }));
+    auto page = openPage(f);
+    QVERIFY(page);
+    DialogAnswers::queueMessageBox(1); // stop and list
+    QTest::mouseClick(page->syncButton, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(page->progressLabel->text(), label, 20000);
+    QTest::qWait(100);
+    QCOMPARE(shownBoxes().size(), boxes);
+    QVERIFY(!page->syncButton->isChecked());
+    QCOMPARE(f.count("grab_order_waybill"), numbersNull ? 0 : 45);
 }
 
 void TestGrabPage::rangeFollowsMidnight()

@@ -7,10 +7,13 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 
+#include "ReplyRewriter.h"
+#include "communication/ListPage.h"
 #include "communication/SendOnce.h"
 #include "communication/SessionEvents.h"
 #include "SandboxGrab.h"
 #include "database/DatabaseOperator.h"
+#include "printer/PrintRunPlan.h"
 #include "tool/GrabWork.h"
 
 namespace {
@@ -85,9 +88,19 @@ SandboxGateway::Handler scriptedOrders(GrabNumbers numbers)
     };
 }
 
+// How the rewriting proxy changes the order service's pages.
+enum class OddShape {
+    ListsAnObject,      // page 2: "lists" an object
+    ListsNull,          // page 2: "lists" null
+    HugePageCount,      // every page: "pages" 1e9
+    HugePageCountAlone, // every page: "pages" 1e9 and no "total"
+    NumbersNull         // every order: "waybillNo" null
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(GrabNumbers)
+Q_DECLARE_METATYPE(OddShape)
 
 class TestGrabWork : public QObject
 {
@@ -107,6 +120,9 @@ private slots:
     void numbersAsTextsOrNumbers();
     void stalledPageIsReportedAfterItsRetries();
     void oversizedReplyIsRefused();
+    void oddShapesOfTheService_data();
+    void oddShapesOfTheService();
+    void printedOrderKeepsItsCountOverASync();
 };
 
 void TestGrabWork::pagesThroughTheQueryAndEndsOnce()
@@ -393,6 +409,128 @@ void TestGrabWork::oversizedReplyIsRefused()
     QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("服务器返回的数据过大"));
     QCOMPARE(askedPages(f.gateway()), QList<int>{1});
     QCOMPARE(f.count("grab_order_waybill"), 0);
+}
+
+// The sandbox's own pages of 45 orders, changed by the rewriting proxy. A
+// page without its "lists" array is asked again and then reported; a page
+// count of 1e9 is bounded by the total, and without a total the first empty
+// page ends the sync as incomplete; orders without a waybill number are left
+// out and counted, never stored over one another.
+void TestGrabWork::oddShapesOfTheService_data()
+{
+    QTest::addColumn<OddShape>("shape");
+    QTest::addColumn<QList<int>>("asked");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("failure"); // empty: the sync finishes
+    QTest::addColumn<int>("withoutNumber");
+    QList<int> retried{1};
+    for (int i = 0; i <= GrabWork::kMaxRetries; ++i)
+        retried << 2;
+    const QString retriesText = QStringLiteral("第2页已重试%1次仍未取得").arg(GrabWork::kMaxRetries);
+    QTest::newRow("lists an object") << OddShape::ListsAnObject << retried << 20 << retriesText << 0;
+    QTest::newRow("lists null") << OddShape::ListsNull << retried << 20 << retriesText << 0;
+    QTest::newRow("page count 1e9") << OddShape::HugePageCount << QList<int>{1, 2, 3} << 45
+                                    << QString() << 0;
+    QTest::newRow("page count 1e9 without a total")
+        << OddShape::HugePageCountAlone << QList<int>{1, 2, 3, 4} << 45 << listEndedEarlyText(4)
+        << 0;
+    QTest::newRow("waybill numbers null")
+        << OddShape::NumbersNull << QList<int>{1, 2, 3} << 0 << QString() << 45;
+}
+
+void TestGrabWork::oddShapesOfTheService()
+{
+    QFETCH(OddShape, shape);
+    QFETCH(QList<int>, asked);
+    QFETCH(int, stored);
+    QFETCH(QString, failure);
+    QFETCH(int, withoutNumber);
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    f.setOrders(45, QDateTime::currentDateTime());
+    QVERIFY(rewriteReplies(
+        f.gateway(), QByteArray(), kPath + QStringLiteral("/{page}/{size}"),
+        [shape](const SandboxRequest &request, QJsonObject &envelope) {
+            const int page = request.pathParams.value(QStringLiteral("page")).toInt();
+            editObjectAt(envelope, {"obj"}, [&](QJsonObject &obj) {
+                switch (shape) {
+                case OddShape::ListsAnObject:
+                    if (page == 2)
+                        obj.insert("lists", QJsonObject{{"0", obj.value("lists")}});
+                    break;
+                case OddShape::ListsNull:
+                    if (page == 2)
+                        obj.insert("lists", QJsonValue());
+                    break;
+                case OddShape::HugePageCount:
+                    obj.insert("pages", 1e9);
+                    break;
+                case OddShape::HugePageCountAlone:
+                    obj.insert("pages", 1e9);
+                    obj.remove("total");
+                    break;
+                case OddShape::NumbersNull: {
+                    QJsonArray lists = obj.value("lists").toArray();
+                    for (int i = 0; i < lists.size(); ++i) {
+                        QJsonObject order = lists.at(i).toObject();
+                        order.insert("waybillNo", QJsonValue());
+                        lists.replace(i, order);
+                    }
+                    obj.insert("lists", lists);
+                    break;
+                }
+                }
+            });
+        }));
+    GrabController controller(f.db());
+    controller.worker()->setRetryPauses(5, 10);
+    QSignalSpy finished(&controller, &GrabController::grabFinished);
+    QSignalSpy failed(&controller, &GrabController::grabFailed);
+    controller.startSync(f.gateway().url(kPath), query());
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() == 1, 20000);
+    QTest::qWait(50);
+    QCOMPARE(askedPages(f.gateway()), asked);
+    QCOMPARE(f.count("grab_order_waybill"), stored);
+    QCOMPARE(f.count("grab_order_waybill", "ifnull(waybill_no, '') = ''"), 0);
+    if (failure.isEmpty()) {
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(finished.at(0).at(0).toInt(), withoutNumber);
+    } else {
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(failed.at(0).at(0).toString(), failure);
+    }
+}
+
+// A print on the grab page, then the background sync before any query (it
+// repeats every five minutes): the service has not had the print yet and
+// still says 0, the row keeps its count and time, and the count waits in
+// the queue for its upload.
+void TestGrabWork::printedOrderKeepsItsCountOverASync()
+{
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    f.setOrders(5, QDateTime::currentDateTime());
+    GrabController controller(f.db());
+    QSignalSpy finished(&controller, &GrabController::grabFinished);
+    controller.startSync(f.gateway().url(kPath), query());
+    QVERIFY(finished.wait(20000));
+    printrun::recordPrintedWaybill(f.db(), QStringLiteral("grab_order_waybill"),
+                                   QStringLiteral("KX7100000002"));
+    const QStringList printed =
+        f.column("select print_status || '|' || print_time from grab_order_waybill "
+                 "where waybill_no = 'KX7100000002'");
+    QCOMPARE(printed.value(0).section('|', 0, 0), QStringLiteral("1"));
+
+    controller.startSync(f.gateway().url(kPath), query());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(askedPages(f.gateway()), (QList<int>{1, 1}));
+    QCOMPARE(f.column("select print_status || '|' || print_time from grab_order_waybill "
+                      "where waybill_no = 'KX7100000002'"),
+             printed);
+    QCOMPARE(f.count("grab_order_waybill", "print_status = 0"), 4);
+    QCOMPARE(f.column("select waybill_no || '|' || print_counts || '|' || waybillType from "
+                      "tb_job_print_counts"),
+             QStringList{"880002|1|2"});
 }
 
 NQP_TEST_MAIN(TestGrabWork)

@@ -327,6 +327,18 @@ bool SandboxGateway::hasRoute(const QByteArray &method, const QString &path) con
     return match(method, path, nullptr) != nullptr;
 }
 
+bool SandboxGateway::wrapRoute(const QByteArray &method, const QString &pattern,
+                               const std::function<Handler(Handler)> &wrap)
+{
+    for (Route &route : m_routes) {
+        if (route.method == method.toUpper() && route.pattern == pattern) {
+            route.handler = wrap(route.handler);
+            return true;
+        }
+    }
+    return false;
+}
+
 void SandboxGateway::registerToken(const QString &token, const QString &userName)
 {
     QJsonObject &login = m_state[QStringLiteral("login")];

@@ -74,6 +74,11 @@ public:
         addRoute(QByteArray(), pattern, std::move(handler), access, body);
     }
     bool hasRoute(const QByteArray &method, const QString &path) const;
+    // Replaces the handler registered for exactly this method and pattern by
+    // wrap(old handler), keeping who may call it and what body it takes: a
+    // test changes what a route answers. False when there is no such route.
+    bool wrapRoute(const QByteArray &method, const QString &pattern,
+                   const std::function<Handler(Handler)> &wrap);
 
     // Sessions: the tokens the login handed out, or a test registered, each
     // with its user name; kept in state("login")["tokens"] (token -> user).

@@ -203,6 +203,7 @@ void CSyncDataAddressBook::startRun()
                    QStringLiteral("用户初次使用，通讯录数据开始同步."));
     busy.store(true);
     retriesLeft = kPageRetries;
+    withoutId = 0;
     send(1);
 }
 
@@ -223,8 +224,10 @@ void CSyncDataAddressBook::endRun(bool complete)
 {
     if (!complete)
         logError(QStringLiteral("通讯录数据同步未完成，同步时间未更新，下次同步时重新获取。"));
+    if (withoutId > 0)
+        logError(QStringLiteral("通讯录数据中有%1条缺少编号（seqId），未保存").arg(withoutId));
     busy.store(false);
-    emit runEnded(complete);
+    emit runEnded(complete, withoutId);
 }
 
 void CSyncDataAddressBook::pageFailed()
@@ -316,7 +319,15 @@ CSyncDataAddressBook::PageResult CSyncDataAddressBook::handleBody(const QByteArr
     }
 
     retriesLeft = kPageRetries;
-    if (page.paged && requestedPage < page.pages) {
+    withoutId += page.withoutId;
+    if (page.paged && page.step == ListPage::EndedEarly) {
+        // Deletions and the stored time wait for a run that gets every page.
+        logError(QStringLiteral("[响应] 数据异常，第%1页没有数据，总页数为“%2”")
+                     .arg(requestedPage)
+                     .arg(page.pages));
+        return PageResult::Fail;
+    }
+    if (page.paged && page.step == ListPage::Next) {
         CLIENT_LOG("运行", LogModule::kAddressBook,
                    QStringLiteral("通讯录数据同步中, 总页数:%1, 当前页: %2")
                        .arg(page.pages)
@@ -383,9 +394,19 @@ bool CSyncDataAddressBook::readSyncData(const QJsonObject &root, AddressSyncPage
     page.pageNum = jsonInt(update.value("pageNum"));
     page.pagingRead = pagesRead && pageNumRead && pages == page.pages && pageNum == page.pageNum
                       && page.pages >= 0;
-    const QJsonArray lists = update.value("lists").toArray();
-    for (const QJsonValue &value : lists) {
+    const ListPage list = ListPage::read(update);
+    if (page.paged && !list.listsRead) {
+        logError(QStringLiteral("[响应] 数据异常，updateDatas中的lists不是数组"));
+        return false;
+    }
+    page.rows = list.lists.size();
+    page.step = page.pagingRead ? list.step(page.pageNum, 0) : ListPage::Last;
+    for (const QJsonValue &value : list.lists) {
         SyncAddressRecord record = recordOf(value.toObject());
+        if (record.user_id.isEmpty()) {
+            ++page.withoutId;
+            continue;
+        }
         if (staleIds)
             staleIds->removeOne(record.user_id);
         page.records.append(record);

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <atomic>
 
+#include "communication/ListPage.h"
 #include "database/SyncAddressRecord.h"
 
 class DatabaseOperator;
@@ -25,6 +26,11 @@ struct AddressSyncPage
     int pages = 0;
     bool paged = false;      // "obj" carried "updateDatas"
     bool pagingRead = false; // ... with "pageNum" and "pages" as whole numbers
+    int rows = 0;            // the addresses of "lists", those without an id included
+    int withoutId = 0;       // addresses without a server id ("seqId"): left out
+    // What follows the page: the next page, the end, or an empty page before
+    // the last one the page count claims (the run ends unfinished).
+    ListPage::Step step = ListPage::Last;
 };
 
 // Keeps user_address in step with the gateway's copy of both address books.
@@ -34,10 +40,15 @@ struct AddressSyncPage
 // changed since the stored last time, page by page, merges each page by server
 // id, removes the addresses the gateway reports as deleted and stores the
 // gateway's time once the last page is in. A page that fails (no answer, a
-// reply too long, a refusal, or a page that is not the one asked for: a
-// missing, stuck or repeated page number) is asked again after a pause, up to
-// kPageRetries times; then the run ends unfinished, says so, and keeps the
-// stored time, so the next run asks again from the same point.
+// reply too long, a refusal, a page without its "lists" array, or a page that
+// is not the one asked for: a missing, stuck or repeated page number) is
+// asked again after a pause, up to kPageRetries times; then the run ends
+// unfinished, says so, and keeps the stored time, so the next run asks again
+// from the same point. An empty page before the last one the page count
+// claims ends the run unfinished too (the rest never comes). An address
+// without a server id is left out (it would be taken for one of the clerk's
+// own, waiting for its upload) and counted: the log and runEnded() say how
+// many the run left out.
 //
 // A sub-account first loses the books it may not see; its first run of a
 // login asks for everything and, at its end, deletes the local rows with a
@@ -77,8 +88,9 @@ public:
                              QStringList *staleIds = nullptr);
 
 signals:
-    // A run ended: complete when its last page was handled.
-    void runEnded(bool complete);
+    // A run ended: complete when its last page was handled; withoutId
+    // addresses of the run had no server id and were left out.
+    void runEnded(bool complete, int withoutId);
 
 public slots:
     void doWork();
@@ -111,6 +123,7 @@ private:
     QTimer *retryTimer = nullptr;
     int requestedPage = 0; // the page asked for last
     int retriesLeft = 0;   // of the page asked for last
+    int withoutId = 0;     // addresses of the run left out for want of a server id
     QStringList staleIds;
     bool running = false;
     std::atomic_bool busy{false};
