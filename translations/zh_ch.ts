@@ -1934,11 +1934,11 @@
     <name>ListPage</name>
     <message>
         <source>%1条数据缺少编号，未保存</source>
-        <translation>%1條數據缺少編號，未保存</translation>
+        <translation>%1條資料缺少編號，未儲存</translation>
     </message>
     <message>
         <source>第%1页没有数据，列表不完整</source>
-        <translation>第%1頁沒有數據，列表不完整</translation>
+        <translation>第%1頁沒有資料，列表不完整</translation>
     </message>
 </context>
 <context>
