@@ -451,19 +451,26 @@ private slots:
         QCOMPARE(grab().at(2).toObject().value("printStatus"), QJsonValue(0));
     }
 
-    // The client uploads the prints made since its last upload: each count
-    // is added to the order's, wherever the gateway serves it, so two
-    // uploads of one print read two prints at the next query.
+    // The client uploads the prints made since its last upload of a
+    // submitted order or a child: each count is added to the order's, so two
+    // uploads of one print read two prints at the next query. A grabbed
+    // order's upload carries the order's whole count (the client queues the
+    // count a grab brought down, raised by its prints): it is the count.
     void printCountsAddUp_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("submitted order, next search") << "submitted";
-        QTest::newRow("child of a demo mother, next child query") << "child";
-        QTest::newRow("grabbed order, next grab") << "grabbed";
+        QTest::addColumn<QList<int>>("uploads");
+        QTest::addColumn<QList<int>>("counts");
+        QTest::newRow("submitted order, next search") << "submitted" << QList<int>{1, 1, 2} << QList<int>{1, 2, 4};
+        QTest::newRow("child of a demo mother, next child query")
+            << "child" << QList<int>{1, 1, 2} << QList<int>{1, 2, 4};
+        QTest::newRow("grabbed order, next grab") << "grabbed" << QList<int>{1, 2, 2} << QList<int>{1, 2, 2};
     }
     void printCountsAddUp()
     {
         QFETCH(QString, kind);
+        QFETCH(QList<int>, uploads);
+        QFETCH(QList<int>, counts);
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         QString key;
         std::function<QJsonValue()> count;
@@ -538,14 +545,11 @@ private slots:
         QVERIFY(!key.isEmpty());
         QCOMPARE(count(), QJsonValue(0));
         record["seqId"] = key;
-        for (int upload = 1; upload <= 2; ++upload) {
+        for (int i = 0; i < uploads.size(); ++i) {
+            record["printStatus"] = uploads.at(i);
             QCOMPARE(post(path, QJsonArray{record}).json().value("success"), QJsonValue(true));
-            QCOMPARE(count(), QJsonValue(upload));
+            QCOMPARE(count(), QJsonValue(counts.at(i)));
         }
-        // Two prints in one upload count two.
-        record["printStatus"] = 2;
-        QCOMPARE(post(path, QJsonArray{record}).json().value("success"), QJsonValue(true));
-        QCOMPARE(count(), QJsonValue(4));
     }
 
     // The route codes of an order the gateway serves come from its cities,

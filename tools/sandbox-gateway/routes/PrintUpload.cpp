@@ -4,11 +4,14 @@
 // state("printUpload"):
 //   trace            every body taken by f30, as text, in arrival order
 //   grabbedCounts    every record taken by updatePrintNum, in arrival order;
-//                    each adds its count (the prints since the client's last
-//                    upload) to the "printStatus" (and sets the "printTime",
-//                    in ms) of the order of the order service
-//                    (state("grabOrders")["orders"]) whose "seqId" it names,
-//                    so that the next grab reads the order printed
+//                    each sets the "printStatus" (and "printTime", in ms) of
+//                    the order of the order service (state("grabOrders")
+//                    ["orders"]) whose "seqId" it names, so that the next
+//                    grab reads the order printed. Unlike the counts of f60,
+//                    which add the prints since the client's last upload, a
+//                    grabbed order's record carries its whole count: the
+//                    client queues the order's own print count, which a
+//                    grab brought down from the order service.
 //   refuse           keys updatePrintNum refuses: the reply is then a partial
 //                    refusal ("success" false, "obj" with "successcCount" and
 //                    "failureCount", the refused keys in top-level "params")
@@ -62,8 +65,7 @@ SandboxResponse grabbedCounts(const SandboxRequest &request, SandboxGateway &gw)
             if (id.isEmpty() || order.value(QStringLiteral("seqId")).toString() != id)
                 continue;
             order[QStringLiteral("printStatus")] =
-                order.value(QStringLiteral("printStatus")).toInt()
-                + (count.isDouble() ? count.toInt() : count.toString().toInt());
+                count.isDouble() ? count.toInt() : count.toString().toInt();
             const double at = printedAt(record.value(QStringLiteral("printTime")));
             if (at >= 0)
                 order[QStringLiteral("printTime")] = at;
