@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "WorkbookLimits.h"
+
 // Reads the first sheet of an order workbook (".xlsx", ".xls", ".et") or the
 // lines of a ".csv" file one row at a time, for imports that check and store
 // as they read: the room taken follows the shared texts of a workbook and one
@@ -30,6 +32,9 @@ public:
     bool read(const QString &path, const RowHandler &onRow);
 
     QString errorString() const { return m_error; }
+    // The limit of a workbook that the read failed on; none when it failed
+    // otherwise.
+    WorkbookLimitHit limitHit() const { return m_limitHit; }
     // The sheet row (0-based) of the first row handed over.
     int firstRow() const { return m_firstRow; }
 
@@ -37,5 +42,6 @@ private:
     bool readCsv(const QString &path, const RowHandler &onRow);
 
     QString m_error;
+    WorkbookLimitHit m_limitHit;
     int m_firstRow = 0;
 };

@@ -4,6 +4,7 @@
 #include "XlsxText.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <limits>
 
@@ -43,10 +44,17 @@ long ZCALLBACK deviceSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
     auto *device = static_cast<QIODevice *>(stream);
     qint64 base = 0;
     switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
-    case ZLIB_FILEFUNC_SEEK_CUR: base = device->pos(); break;
-    case ZLIB_FILEFUNC_SEEK_END: base = device->size(); break;
-    default: return -1;
+    case ZLIB_FILEFUNC_SEEK_SET:
+        base = 0;
+        break;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+        base = device->pos();
+        break;
+    case ZLIB_FILEFUNC_SEEK_END:
+        base = device->size();
+        break;
+    default:
+        return -1;
     }
     if (offset > ZPOS64_T(std::numeric_limits<qint64>::max() - base))
         return -1;
@@ -168,6 +176,15 @@ QString readRichText(QXmlStreamReader &xml)
         }
     }
     return unescapeXlsxText(text);
+}
+
+// "C3" for row 2, column 2 (0-based).
+QString cellName(int row, int column)
+{
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(ushort('A' + (c - 1) % 26)));
+    return letters + QString::number(row + 1);
 }
 
 // "C3" -> row 2, column 2. False for anything else or beyond the limits.
@@ -309,7 +326,9 @@ public:
     }
 
     QString error;
-    bool sorted = true; // every cell after the one before, in row order
+    WorkbookLimitHit limitHit; // the limit the cells went past
+    QString part;              // the sheet part, for limitHit
+    bool sorted = true;        // every cell after the one before, in row order
     int firstRow = 0, lastRow = -1, firstColumn = 0, lastColumn = -1;
 
     bool row(QStringView r)
@@ -339,6 +358,22 @@ public:
         }
         if (m_row >= WorkbookSheet::kMaxRows || m_column >= WorkbookSheet::kMaxColumns)
             return fail(QStringLiteral("cell beyond the sheet's limits"));
+        // The limit is on the text the cell shows; the stored form of a text
+        // ("_x000D_") is up to seven times as long.
+        const bool longValue =
+            value.size() > WorkbookLimits::kCellCharacters
+            && (type != QLatin1String("str")
+                || unescapeXlsxText(value.toString()).size() > WorkbookLimits::kCellCharacters);
+        if (longValue || inlineText.size() > WorkbookLimits::kCellCharacters) {
+            limitHit.kind = WorkbookLimitHit::Cell;
+            limitHit.part = part;
+            limitHit.row = m_row + 1;
+            limitHit.cell = cellName(m_row, m_column);
+            limitHit.limit = WorkbookLimits::kCellCharacters;
+            return fail(QStringLiteral("cell %1 holds more than %2 characters")
+                            .arg(limitHit.cell)
+                            .arg(WorkbookLimits::kCellCharacters));
+        }
 
         WorkbookCell cell;
         const QStringView trimmed = value.trimmed();
@@ -392,8 +427,12 @@ public:
             lastColumn = qMax(lastColumn, m_column);
         }
         // Checked as cells arrive, so that the cells held never outgrow the limit.
-        if (qint64(lastRow - firstRow + 1) * (lastColumn - firstColumn + 1) > m_cellLimit)
+        if (qint64(lastRow - firstRow + 1) * (lastColumn - firstColumn + 1) > m_cellLimit) {
+            limitHit.kind = WorkbookLimitHit::Count;
+            limitHit.part = part;
+            limitHit.limit = m_cellLimit;
             return fail(QStringLiteral("the used range spans more than %1 cells").arg(m_cellLimit));
+        }
         m_cells->append({m_row, m_column, cell});
         return true;
     }
@@ -411,6 +450,7 @@ public:
     {
         m_cells->clear();
         error.clear();
+        limitHit = WorkbookLimitHit();
         sorted = true;
         m_row = -1;
         m_column = -1;
@@ -488,8 +528,7 @@ bool readCellsFully(const QByteArray &sheetXml, const QString &sheetPart, CellCo
             if (xml.hasError())
                 return false;
             if (!collector.cell(attributes.value(QLatin1String("r")),
-                                attributes.value(QLatin1String("t")), hasValue, value,
-                                inlineText))
+                                attributes.value(QLatin1String("t")), hasValue, value, inlineText))
                 return fail(collector.error);
         }
         return !xml.hasError();
@@ -513,6 +552,9 @@ bool readCellsFully(const QByteArray &sheetXml, const QString &sheetPart, CellCo
 XlsxSheetScan::Result scanCells(XlsxSheetScan &scanner, const QByteArray &xml,
                                 CellCollector &collector)
 {
+    // A text past the cell limit is known as such without all of it: the
+    // stored form of a text is at most seven times as long as the text.
+    scanner.setTextLimit(7 * WorkbookLimits::kCellCharacters);
     return scanner.scan(
         xml, [&](QStringView r) { return collector.row(r); },
         [&](const XlsxSheetScan::Cell &cell) {
@@ -549,15 +591,33 @@ bool XlsxReader::fail(const QString &reason)
     return false;
 }
 
-bool XlsxReader::readPart(Zip &zip, const QString &name, bool required,
-                          const std::function<bool(QXmlStreamReader &)> &parse)
+bool XlsxReader::failOnLimit(const WorkbookLimitHit &hit, const QString &reason)
 {
+    if (m_error.isEmpty() && hit.isSet())
+        m_limitHit = hit;
+    return fail(reason);
+}
+
+bool XlsxReader::failOnPartSize(const QString &name, qint64 limit, const QString &reason)
+{
+    WorkbookLimitHit hit;
+    hit.kind = WorkbookLimitHit::Part;
+    hit.part = name;
+    hit.limit = limit;
+    return failOnLimit(hit, reason);
+}
+
+bool XlsxReader::readPart(Zip &zip, const QString &name, bool required,
+                          const std::function<bool(QXmlStreamReader &)> &parse, qint64 limit)
+{
+    if (limit < 0)
+        limit = m_partLimit;
     bool found = false;
-    if (!openPart(zip, name, required, &found, nullptr))
+    if (!openPart(zip, name, required, &found, nullptr, limit))
         return false;
     if (!found)
         return true;
-    ZipEntryDevice entry(zip.handle, m_partLimit);
+    ZipEntryDevice entry(zip.handle, limit);
     entry.open(QIODevice::ReadOnly);
     QXmlStreamReader xml(&entry);
     bool ok = parse(xml);
@@ -570,7 +630,8 @@ bool XlsxReader::readPart(Zip &zip, const QString &name, bool required,
     }
     const int closed = unzCloseCurrentFile(zip.handle);
     if (entry.overLimit())
-        return fail(QStringLiteral("part %1 unzips beyond %2 bytes").arg(name).arg(m_partLimit));
+        return failOnPartSize(
+            name, limit, QStringLiteral("part %1 unzips beyond %2 bytes").arg(name).arg(limit));
     if (entry.failed() || closed != UNZ_OK)
         return fail(QStringLiteral("part %1 is damaged").arg(name));
     if (xml.hasError())
@@ -599,9 +660,10 @@ bool XlsxReader::openPart(Zip &zip, const QString &name, bool required, bool *fo
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
         return fail(QStringLiteral("part %1: unknown compression").arg(name));
     if (info.uncompressed_size > ZPOS64_T(limit))
-        return fail(QStringLiteral("part %1 is too large (%2 bytes)")
-                        .arg(name)
-                        .arg(info.uncompressed_size));
+        return failOnPartSize(name, limit,
+                              QStringLiteral("part %1 is too large (%2 bytes)")
+                                  .arg(name)
+                                  .arg(info.uncompressed_size));
     if (unzOpenCurrentFile(zip.handle) != UNZ_OK)
         return fail(QStringLiteral("part %1 cannot be opened").arg(name));
     if (entryInfo)
@@ -634,7 +696,9 @@ bool XlsxReader::inflatePart(Zip &zip, const QString &name, QByteArray *data)
     data->resize(int(size));
     const int closed = unzCloseCurrentFile(zip.handle);
     if (entry.overLimit())
-        return fail(QStringLiteral("part %1 unzips beyond %2 bytes").arg(name).arg(m_partLimit));
+        return failOnPartSize(
+            name, m_partLimit,
+            QStringLiteral("part %1 unzips beyond %2 bytes").arg(name).arg(m_partLimit));
     if (entry.failed() || closed != UNZ_OK)
         return fail(QStringLiteral("part %1 is damaged").arg(name));
     return true;
@@ -691,6 +755,7 @@ bool XlsxReader::readTable(QIODevice *device, QList<QVariantList> *rows)
 bool XlsxReader::openPackage(QIODevice *device, Zip &zip, Package *package)
 {
     m_error.clear();
+    m_limitHit = WorkbookLimitHit();
     if (!device || !device->isOpen() || device->isSequential())
         return fail(QStringLiteral("no readable file"));
 
@@ -790,20 +855,38 @@ bool XlsxReader::openPackage(QIODevice *device, Zip &zip, Package *package)
 
     QStringList sharedStrings;
     if (!sharedStringsPart.isEmpty()
-        && !readPart(zip, sharedStringsPart, true, [&](QXmlStreamReader &xml) {
-               while (!xml.atEnd()) {
-                   xml.readNext();
-                   if (!noDtd(xml))
-                       return false;
-                   if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
-                       if (sharedStrings.size() >= m_cellLimit)
-                           return fail(QStringLiteral("the workbook holds more than %1 shared texts")
-                                       .arg(m_cellLimit));
-                       sharedStrings.append(readRichText(xml));
-                   }
-               }
-               return !xml.hasError();
-           }))
+        && !readPart(
+            zip, sharedStringsPart, true,
+            [&](QXmlStreamReader &xml) {
+                while (!xml.atEnd()) {
+                    xml.readNext();
+                    if (!noDtd(xml))
+                        return false;
+                    if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
+                        WorkbookLimitHit hit;
+                        hit.part = sharedStringsPart;
+                        if (sharedStrings.size() >= m_cellLimit) {
+                            hit.kind = WorkbookLimitHit::Count;
+                            hit.limit = m_cellLimit;
+                            return failOnLimit(
+                                hit, QStringLiteral("the workbook holds more than %1 shared texts")
+                                         .arg(m_cellLimit));
+                        }
+                        sharedStrings.append(readRichText(xml));
+                        if (sharedStrings.last().size() > WorkbookLimits::kCellCharacters) {
+                            hit.kind = WorkbookLimitHit::Cell;
+                            hit.cell = QStringLiteral("#%1").arg(sharedStrings.size());
+                            hit.limit = WorkbookLimits::kCellCharacters;
+                            return failOnLimit(hit, QStringLiteral("shared text %1 holds more "
+                                                                   "than %2 characters")
+                                                        .arg(sharedStrings.size())
+                                                        .arg(hit.limit));
+                        }
+                    }
+                }
+                return !xml.hasError();
+            },
+            qMin(m_partLimit, WorkbookLimits::kSharedStringsBytes)))
         return false;
 
     package->sheetName = sheetName;
@@ -834,15 +917,16 @@ bool XlsxReader::readSheet(QIODevice *device, Sheet *sheet)
     // cells at once, rather than growing it step by step.
     sheet->cells.reserve(int(qMin<qint64>(sheetXml.size() / 24, m_cellLimit)));
     CellCollector collector(sharedStrings, date1904, m_cellLimit, &sheet->cells);
+    collector.part = sheetPart;
     XlsxSheetScan scanner;
     const XlsxSheetScan::Result scanned = scanCells(scanner, sheetXml, collector);
     if (scanned == XlsxSheetScan::Stopped)
-        return fail(collector.error);
+        return failOnLimit(collector.limitHit, collector.error);
     if (scanned == XlsxSheetScan::Unsupported) {
         collector.reset();
         QString error;
         if (!readCellsFully(sheetXml, sheetPart, collector, &error))
-            return fail(error);
+            return failOnLimit(collector.limitHit, error);
     }
 
     // Each position once (the last cell given for it), by row and column.
@@ -874,7 +958,7 @@ namespace {
 
 // Largest sheet part read as a stream: it is never held, so the cap bounds
 // the time a damaged or hostile package can take, not the room.
-constexpr qint64 kStreamPartLimit = qint64(16) << 30;
+constexpr qint64 kStreamPartLimit = WorkbookLimits::kStreamedSheetBytes;
 // Unzipped bytes scanned at a time; the first slice is smaller, so that the
 // first rows come soon.
 constexpr int kStreamSlice = 2 << 20;
@@ -894,10 +978,32 @@ inline bool endsTagName(const QByteArray &xml, int at)
     return c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// The offset just past the end of the tag that starts at at, over quoted
+// attribute values; -1 when the bytes hold no end.
+int endOfStartTag(const QByteArray &xml, int at)
+{
+    if (at < 0)
+        return -1;
+    char quote = 0;
+    for (int i = at; i < xml.size(); ++i) {
+        const char c = xml.at(i);
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i + 1;
+        }
+    }
+    return -1;
+}
+
 // The start tag of the element with local name local: the offset just past
-// it, its qualified name and whether it is empty (<x/>). -1 when the bytes
-// hold no complete such tag.
-int findStartTag(const QByteArray &xml, const QByteArray &local, QByteArray *name, bool *empty)
+// it, its qualified name, whether it is empty (<x/>) and where it starts.
+// -1 when the bytes hold no complete such tag.
+int findStartTag(const QByteArray &xml, const QByteArray &local, QByteArray *name, bool *empty,
+                 int *start)
 {
     int from = 0;
     for (;;) {
@@ -915,22 +1021,13 @@ int findStartTag(const QByteArray &xml, const QByteArray &local, QByteArray *nam
         }
         if (open < 0 || xml.at(open) != '<')
             continue;
-        // The end of the tag, over quoted attribute values.
-        char quote = 0;
-        for (int i = at + local.size(); i < xml.size(); ++i) {
-            const char c = xml.at(i);
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                *name = xml.mid(open + 1, at + local.size() - open - 1);
-                *empty = xml.at(i - 1) == '/';
-                return i + 1;
-            }
-        }
-        return -1;
+        const int end = endOfStartTag(xml, at + local.size());
+        if (end < 0)
+            return -1;
+        *name = xml.mid(open + 1, at + local.size() - open - 1);
+        *empty = xml.at(end - 2) == '/';
+        *start = open;
+        return end;
     }
 }
 
@@ -953,17 +1050,65 @@ QByteArray rootName(const QByteArray &xml)
     return xml.mid(at + 1, end - at - 1);
 }
 
-// The start of the last row tag in xml after from; -1 when there is none.
-int lastRowStart(const QByteArray &xml, const QByteArray &rowTag, int from)
+// The row tags of a part as its bytes come: each byte is looked at once,
+// however long a row is.
+class RowStarts
 {
-    int at = xml.size();
-    for (;;) {
-        at = xml.lastIndexOf(rowTag, at - 1);
-        if (at <= from)
-            return -1;
-        if (endsTagName(xml, at + rowTag.size()))
-            return at;
+public:
+    explicit RowStarts(const QByteArray &rowTag) : m_tag(rowTag) {}
+
+    // Looks through the bytes of xml not yet seen for row tags after its
+    // first byte.
+    void search(const QByteArray &xml)
+    {
+        int at = qMax(m_from, 1);
+        for (;;) {
+            at = xml.indexOf(m_tag, at);
+            if (at < 0) {
+                m_from = qMax(1, xml.size() - m_tag.size() + 1);
+                return;
+            }
+            if (at + m_tag.size() >= xml.size()) {
+                m_from = at; // its end is still to come
+                return;
+            }
+            if (endsTagName(xml, at + m_tag.size()))
+                m_last = at;
+            ++at;
+        }
     }
+
+    // The start of the last row tag found; -1 when there is none.
+    int last() const { return m_last; }
+
+    // The first count bytes are gone.
+    void dropped(int count)
+    {
+        m_last = m_last > count ? m_last - count : -1;
+        m_from = qMax(1, m_from - count);
+    }
+
+private:
+    const QByteArray m_tag;
+    int m_from = 1;
+    int m_last = -1;
+};
+
+// The row number (1-based) in the row tag xml starts with; 0 when it has none.
+int rowNumberAt(const QByteArray &xml, const QByteArray &rowTag)
+{
+    if (!xml.startsWith(rowTag))
+        return 0;
+    const int close = xml.indexOf('>');
+    const QByteArray tag = xml.left(close < 0 ? qMin(xml.size(), 512) : close);
+    const int r = tag.indexOf(" r=");
+    if (r < 0 || r + 4 >= tag.size())
+        return 0;
+    const char quote = tag.at(r + 3);
+    const int end = tag.indexOf(quote, r + 4);
+    bool ok = false;
+    const int number = end < 0 ? 0 : tag.mid(r + 4, end - r - 4).toInt(&ok);
+    return ok ? number : 0;
 }
 
 // Puts the cells into rows, in the order they come, and hands each row on
@@ -983,7 +1128,8 @@ public:
     {
         if (placed.row != m_row) {
             if (m_row >= 0 && placed.row < m_row) {
-                error = QStringLiteral("row %1 comes after row %2").arg(placed.row + 1).arg(m_row + 1);
+                error =
+                    QStringLiteral("row %1 comes after row %2").arg(placed.row + 1).arg(m_row + 1);
                 return false;
             }
             if (m_row >= 0) {
@@ -1000,9 +1146,15 @@ public:
         }
         QVariant value;
         switch (placed.cell.type) {
-        case WorkbookCell::Number: value = placed.cell.number; break;
-        case WorkbookCell::Text: value = placed.cell.text; break;
-        default: value = m_emptyText; break;
+        case WorkbookCell::Number:
+            value = placed.cell.number;
+            break;
+        case WorkbookCell::Text:
+            value = placed.cell.text;
+            break;
+        default:
+            value = m_emptyText;
+            break;
         }
         while (m_current.size() < placed.column)
             m_current.append(m_emptyText);
@@ -1054,6 +1206,7 @@ bool XlsxReader::streamRows(QIODevice *device, const RowHandler &onRow)
     QVector<PlacedCell> cells;
     CellCollector collector(package.sharedStrings, package.date1904,
                             std::numeric_limits<qint64>::max(), &cells);
+    collector.part = package.sheetPart;
     RowStreamer rows(onRow, &m_firstStreamedRow);
     XlsxSheetScan scanner;
     qint64 consumed = 0;
@@ -1065,13 +1218,13 @@ bool XlsxReader::streamRows(QIODevice *device, const RowHandler &onRow)
         const QPair<int, int> at = collector.position();
         const XlsxSheetScan::Result scanned = scanCells(scanner, xml, collector);
         if (scanned == XlsxSheetScan::Stopped)
-            return fail(collector.error);
+            return failOnLimit(collector.limitHit, collector.error);
         if (scanned == XlsxSheetScan::Unsupported) {
             cells.clear();
             collector.setPosition(at);
             QString error;
             if (!readCellsFully(xml, package.sheetPart, collector, &error))
-                return fail(error);
+                return failOnLimit(collector.limitHit, error);
         }
         for (const PlacedCell &cell : qAsConst(cells)) {
             if (!rows.put(cell, position))
@@ -1088,8 +1241,24 @@ bool XlsxReader::streamRows(QIODevice *device, const RowHandler &onRow)
     QByteArray head;
     QByteArray tail;
     QByteArray rowTag;
+    std::unique_ptr<RowStarts> rowStarts;
     bool ended = false;
     int slice = kFirstStreamSlice;
+    // A row, or what comes before the first row or after the last, that
+    // holds more than the row limit is refused as soon as that is clear.
+    const auto failOnRowSize = [&] {
+        WorkbookLimitHit hit;
+        hit.kind = WorkbookLimitHit::Row;
+        hit.part = package.sheetPart;
+        hit.row = rowTag.isEmpty() ? 1 : rowNumberAt(pending, rowTag);
+        if (hit.row <= 0)
+            hit.row = collector.position().first + 2;
+        hit.limit = WorkbookLimits::kRowBytes;
+        return failOnLimit(hit, QStringLiteral("row %1 of part %2 holds more than %3 bytes")
+                                    .arg(hit.row)
+                                    .arg(package.sheetPart)
+                                    .arg(hit.limit));
+    };
     while (!ended && !rows.stopped) {
         const int had = pending.size();
         pending.resize(had + slice);
@@ -1098,9 +1267,10 @@ bool XlsxReader::streamRows(QIODevice *device, const RowHandler &onRow)
         if (got <= 0) {
             ended = true;
             if (entry.overLimit())
-                return fail(QStringLiteral("part %1 unzips beyond %2 bytes")
-                                .arg(package.sheetPart)
-                                .arg(kStreamPartLimit));
+                return failOnPartSize(package.sheetPart, kStreamPartLimit,
+                                      QStringLiteral("part %1 unzips beyond %2 bytes")
+                                          .arg(package.sheetPart)
+                                          .arg(kStreamPartLimit));
             if (entry.failed())
                 return fail(QStringLiteral("part %1 is damaged").arg(package.sheetPart));
         } else {
@@ -1109,15 +1279,31 @@ bool XlsxReader::streamRows(QIODevice *device, const RowHandler &onRow)
         if (head.isEmpty() && !ended) {
             QByteArray sheetData;
             bool empty = false;
-            const int end = findStartTag(pending, QByteArrayLiteral("sheetData"), &sheetData, &empty);
+            int start = -1;
+            const int end =
+                findStartTag(pending, QByteArrayLiteral("sheetData"), &sheetData, &empty, &start);
             const QByteArray root = end < 0 || empty ? QByteArray() : rootName(pending);
-            if (root.isEmpty())
-                continue; // read on; without rows the part is read whole
-            head = pending.left(end);
+            if (root.isEmpty()) {
+                // Read on; without rows the part is read whole.
+                if (pending.size() > WorkbookLimits::kRowBytes)
+                    return failOnRowSize();
+                slice = kStreamSlice;
+                continue;
+            }
+            // In front of each slice: what comes before the root's start tag
+            // ends, and the start tag of <sheetData>; the elements between
+            // hold no rows.
+            const int rootEnd = endOfStartTag(pending, pending.indexOf("<" + root));
+            head = rootEnd > 0 && rootEnd <= start
+                       ? pending.left(rootEnd) + pending.mid(start, end - start)
+                       : pending.left(end);
+            if (head.size() > kStreamSlice)
+                return failOnRowSize();
             pending.remove(0, end);
             tail = "</" + sheetData + "></" + root + ">";
             const int colon = sheetData.indexOf(':');
             rowTag = "<" + (colon < 0 ? QByteArray() : sheetData.left(colon + 1)) + "row";
+            rowStarts.reset(new RowStarts(rowTag));
         }
         if (ended) {
             if (!readDocument(head + pending, 1.0))
@@ -1125,14 +1311,21 @@ bool XlsxReader::streamRows(QIODevice *device, const RowHandler &onRow)
             pending.clear();
             break;
         }
+        rowStarts->search(pending);
         if (pending.size() < slice)
             continue;
-        const int cut = lastRowStart(pending, rowTag, 0);
-        if (cut <= 0)
-            continue; // a row longer than the slice: read on
+        const int cut = rowStarts->last();
+        if (cut <= 0) {
+            // A row longer than the slice: read on, up to the row limit.
+            if (pending.size() > WorkbookLimits::kRowBytes)
+                return failOnRowSize();
+            slice = kStreamSlice;
+            continue;
+        }
         if (!readDocument(head + pending.left(cut) + tail, qMin(1.0, consumed / declared)))
             return false;
         pending.remove(0, cut);
+        rowStarts->dropped(cut);
         slice = kStreamSlice;
     }
     const int closed = unzCloseCurrentFile(zip.handle);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "BatchImportTypes.h"
+#include "common/WorkbookLimits.h"
 
 // The rows of an order file read on a thread of their own while the import
 // checks and stores the rows before them: at most capacity rows wait at a
@@ -24,6 +25,9 @@ public:
 
     // Starts reading (once).
     void start();
+    // Stops the read at its next row, from any thread: the waits below end
+    // at once, and take() gives no more rows.
+    void stop();
     // Waits until count rows have come or the read has ended; true when
     // count rows are there.
     bool waitForRows(int count);
@@ -35,6 +39,9 @@ public:
     // After the end of the read: whether it failed, and why.
     bool failed() const;
     QString errorString() const;
+    // The limit of a workbook the read failed on; none when it failed
+    // otherwise.
+    WorkbookLimitHit limitHit() const;
     // The sheet row (0-based) of the first row.
     int firstRow() const;
 
@@ -57,5 +64,6 @@ private:
     bool m_failed = false;
     bool m_stop = false;
     QString m_error;
+    WorkbookLimitHit m_limitHit;
     int m_firstRow = 0;
 };
