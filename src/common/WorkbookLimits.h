@@ -13,17 +13,20 @@ namespace WorkbookLimits {
 // Unzipped bytes of a part read whole (a sheet read into memory, the
 // workbook, its relationships).
 constexpr qint64 kPartBytes = qint64(256) << 20;
-// Unzipped bytes of a sheet part read a row at a time: what a sheet of all
-// 1,048,576 rows of an order template takes, five times what 200,000 take.
+// Unzipped bytes of a sheet part read a row at a time: four times what
+// 200,000 order rows with their texts inline take.
 constexpr qint64 kStreamedSheetBytes = qint64(1) << 30;
-// Unzipped bytes of the shared texts, which are held while the sheet is read.
-constexpr qint64 kSharedStringsBytes = qint64(160) << 20;
+// Unzipped bytes of the shared texts, and how many there are: they are held
+// while the sheet is read (a million texts of an order sheet take some
+// 50 MiB stored and 100 MiB held).
+constexpr qint64 kSharedStringsBytes = qint64(64) << 20;
+constexpr qint64 kSharedTexts = 2000000;
 // Bytes of one row of a sheet part as stored; also of what comes before the
 // first row and after the last one.
 constexpr int kRowBytes = 16 << 20;
 // Characters of one cell's text or of one shared text: the format's own limit.
 constexpr int kCellCharacters = 32767;
-// Cells in the used rectangle of a sheet read whole, and shared texts.
+// Cells in the used rectangle of a sheet read whole.
 constexpr qint64 kCells = 5000000;
 
 } // namespace WorkbookLimits

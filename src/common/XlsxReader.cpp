@@ -1,6 +1,7 @@
 #include "XlsxReader.h"
 
 #include "XlsxSheetScan.h"
+#include "XlsxSlices.h"
 #include "XlsxText.h"
 
 #include <algorithm>
@@ -14,6 +15,9 @@
 #include <QXmlStreamReader>
 
 #include <unzip.h>
+
+using XlsxSlices::readRichText;
+using XlsxSlices::ZipEntryDevice;
 
 namespace {
 
@@ -72,45 +76,6 @@ int ZCALLBACK deviceError(voidpf, voidpf)
     return 0;
 }
 
-// The open entry of a zip as a sequential device, cut off at a byte limit
-// whatever size the entry declares.
-class ZipEntryDevice : public QIODevice
-{
-public:
-    ZipEntryDevice(unzFile zip, qint64 limit) : m_zip(zip), m_limit(limit) {}
-
-    bool isSequential() const override { return true; }
-    bool overLimit() const { return m_overLimit; }
-    bool failed() const { return m_failed; }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        if (m_overLimit || m_failed)
-            return -1;
-        const unsigned chunk = unsigned(qMin<qint64>(maxSize, 1 << 20));
-        const int got = unzReadCurrentFile(m_zip, data, chunk);
-        if (got < 0) {
-            m_failed = true;
-            return -1;
-        }
-        m_total += got;
-        if (m_total > m_limit) {
-            m_overLimit = true;
-            return -1;
-        }
-        return got;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    unzFile m_zip;
-    qint64 m_limit;
-    qint64 m_total = 0;
-    bool m_overLimit = false;
-    bool m_failed = false;
-};
-
 // "xl/workbook.xml" + "worksheets/sheet1.xml" -> "xl/worksheets/sheet1.xml";
 // a target starting with "/" is taken from the package root.
 QString resolvePartName(const QString &sourcePart, const QString &target)
@@ -148,35 +113,6 @@ struct Relationship
     QString type;
     QString target;
 };
-
-// The text of a shared string item or an inline string: its <t> elements,
-// those inside phonetic runs (<rPh>) left out. Reads up to the end of the
-// element that is current.
-QString readRichText(QXmlStreamReader &xml)
-{
-    QString text;
-    int depth = 1;
-    int phoneticDepth = 0;
-    while (depth > 0 && !xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            ++depth;
-            if (xml.name() == QLatin1String("rPh")) {
-                ++phoneticDepth;
-            } else if (xml.name() == QLatin1String("t")) {
-                const QString piece = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                --depth;
-                if (phoneticDepth == 0)
-                    text += piece;
-            }
-        } else if (xml.isEndElement()) {
-            --depth;
-            if (xml.name() == QLatin1String("rPh"))
-                --phoneticDepth;
-        }
-    }
-    return unescapeXlsxText(text);
-}
 
 // "C3" for row 2, column 2 (0-based).
 QString cellName(int row, int column)
@@ -574,16 +510,6 @@ struct XlsxReader::Sheet
     int firstRow = 0, rowEnd = 0, firstColumn = 0, columnEnd = 0;
 };
 
-struct XlsxReader::Zip
-{
-    unzFile handle = nullptr;
-    ~Zip()
-    {
-        if (handle)
-            unzClose(handle);
-    }
-};
-
 bool XlsxReader::fail(const QString &reason)
 {
     if (m_error.isEmpty())
@@ -854,39 +780,7 @@ bool XlsxReader::openPackage(QIODevice *device, Zip &zip, Package *package)
         return fail(QStringLiteral("the first sheet has no part"));
 
     QStringList sharedStrings;
-    if (!sharedStringsPart.isEmpty()
-        && !readPart(
-            zip, sharedStringsPart, true,
-            [&](QXmlStreamReader &xml) {
-                while (!xml.atEnd()) {
-                    xml.readNext();
-                    if (!noDtd(xml))
-                        return false;
-                    if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
-                        WorkbookLimitHit hit;
-                        hit.part = sharedStringsPart;
-                        if (sharedStrings.size() >= m_cellLimit) {
-                            hit.kind = WorkbookLimitHit::Count;
-                            hit.limit = m_cellLimit;
-                            return failOnLimit(
-                                hit, QStringLiteral("the workbook holds more than %1 shared texts")
-                                         .arg(m_cellLimit));
-                        }
-                        sharedStrings.append(readRichText(xml));
-                        if (sharedStrings.last().size() > WorkbookLimits::kCellCharacters) {
-                            hit.kind = WorkbookLimitHit::Cell;
-                            hit.cell = QStringLiteral("#%1").arg(sharedStrings.size());
-                            hit.limit = WorkbookLimits::kCellCharacters;
-                            return failOnLimit(hit, QStringLiteral("shared text %1 holds more "
-                                                                   "than %2 characters")
-                                                        .arg(sharedStrings.size())
-                                                        .arg(hit.limit));
-                        }
-                    }
-                }
-                return !xml.hasError();
-            },
-            qMin(m_partLimit, WorkbookLimits::kSharedStringsBytes)))
+    if (!sharedStringsPart.isEmpty() && !readSharedStrings(zip, sharedStringsPart, &sharedStrings))
         return false;
 
     package->sheetName = sheetName;
@@ -959,157 +853,9 @@ namespace {
 // Largest sheet part read as a stream: it is never held, so the cap bounds
 // the time a damaged or hostile package can take, not the room.
 constexpr qint64 kStreamPartLimit = WorkbookLimits::kStreamedSheetBytes;
-// Unzipped bytes scanned at a time; the first slice is smaller, so that the
-// first rows come soon.
-constexpr int kStreamSlice = 2 << 20;
-constexpr int kFirstStreamSlice = 256 << 10;
-
-inline bool isTagNameChar(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'
-           || c == '-' || c == '.' || c == ':' || uchar(c) >= 0x80;
-}
-
-inline bool endsTagName(const QByteArray &xml, int at)
-{
-    if (at >= xml.size())
-        return false;
-    const char c = xml.at(at);
-    return c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// The offset just past the end of the tag that starts at at, over quoted
-// attribute values; -1 when the bytes hold no end.
-int endOfStartTag(const QByteArray &xml, int at)
-{
-    if (at < 0)
-        return -1;
-    char quote = 0;
-    for (int i = at; i < xml.size(); ++i) {
-        const char c = xml.at(i);
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return i + 1;
-        }
-    }
-    return -1;
-}
-
-// The start tag of the element with local name local: the offset just past
-// it, its qualified name, whether it is empty (<x/>) and where it starts.
-// -1 when the bytes hold no complete such tag.
-int findStartTag(const QByteArray &xml, const QByteArray &local, QByteArray *name, bool *empty,
-                 int *start)
-{
-    int from = 0;
-    for (;;) {
-        const int at = xml.indexOf(local, from);
-        if (at < 0)
-            return -1;
-        from = at + 1;
-        if (!endsTagName(xml, at + local.size()))
-            continue;
-        int open = at - 1;
-        if (open >= 0 && xml.at(open) == ':') {
-            while (open > 0 && isTagNameChar(xml.at(open - 1)))
-                --open;
-            --open;
-        }
-        if (open < 0 || xml.at(open) != '<')
-            continue;
-        const int end = endOfStartTag(xml, at + local.size());
-        if (end < 0)
-            return -1;
-        *name = xml.mid(open + 1, at + local.size() - open - 1);
-        *empty = xml.at(end - 2) == '/';
-        *start = open;
-        return end;
-    }
-}
-
-// The name of the root element: the first start tag after the declaration.
-QByteArray rootName(const QByteArray &xml)
-{
-    int at = 0;
-    for (;;) {
-        at = xml.indexOf('<', at);
-        if (at < 0 || at + 1 >= xml.size())
-            return QByteArray();
-        const char c = xml.at(at + 1);
-        if (c != '?' && c != '!')
-            break;
-        ++at;
-    }
-    int end = at + 1;
-    while (end < xml.size() && isTagNameChar(xml.at(end)))
-        ++end;
-    return xml.mid(at + 1, end - at - 1);
-}
-
-// The row tags of a part as its bytes come: each byte is looked at once,
-// however long a row is.
-class RowStarts
-{
-public:
-    explicit RowStarts(const QByteArray &rowTag) : m_tag(rowTag) {}
-
-    // Looks through the bytes of xml not yet seen for row tags after its
-    // first byte.
-    void search(const QByteArray &xml)
-    {
-        int at = qMax(m_from, 1);
-        for (;;) {
-            at = xml.indexOf(m_tag, at);
-            if (at < 0) {
-                m_from = qMax(1, xml.size() - m_tag.size() + 1);
-                return;
-            }
-            if (at + m_tag.size() >= xml.size()) {
-                m_from = at; // its end is still to come
-                return;
-            }
-            if (endsTagName(xml, at + m_tag.size()))
-                m_last = at;
-            ++at;
-        }
-    }
-
-    // The start of the last row tag found; -1 when there is none.
-    int last() const { return m_last; }
-
-    // The first count bytes are gone.
-    void dropped(int count)
-    {
-        m_last = m_last > count ? m_last - count : -1;
-        m_from = qMax(1, m_from - count);
-    }
-
-private:
-    const QByteArray m_tag;
-    int m_from = 1;
-    int m_last = -1;
-};
-
-// The row number (1-based) in the row tag xml starts with; 0 when it has none.
-int rowNumberAt(const QByteArray &xml, const QByteArray &rowTag)
-{
-    if (!xml.startsWith(rowTag))
-        return 0;
-    const int close = xml.indexOf('>');
-    const QByteArray tag = xml.left(close < 0 ? qMin(xml.size(), 512) : close);
-    const int r = tag.indexOf(" r=");
-    if (r < 0 || r + 4 >= tag.size())
-        return 0;
-    const char quote = tag.at(r + 3);
-    const int end = tag.indexOf(quote, r + 4);
-    bool ok = false;
-    const int number = end < 0 ? 0 : tag.mid(r + 4, end - r - 4).toInt(&ok);
-    return ok ? number : 0;
-}
+constexpr int kStreamSlice = XlsxSlices::kSlice;
+constexpr int kFirstStreamSlice = XlsxSlices::kFirstSlice;
+using namespace XlsxSlices;
 
 // Puts the cells into rows, in the order they come, and hands each row on
 // once a later row begins.
@@ -1241,7 +987,7 @@ bool XlsxReader::streamRows(QIODevice *device, const RowHandler &onRow)
     QByteArray head;
     QByteArray tail;
     QByteArray rowTag;
-    std::unique_ptr<RowStarts> rowStarts;
+    std::unique_ptr<TagStarts> rowStarts;
     bool ended = false;
     int slice = kFirstStreamSlice;
     // A row, or what comes before the first row or after the last, that
@@ -1303,7 +1049,7 @@ bool XlsxReader::streamRows(QIODevice *device, const RowHandler &onRow)
             tail = "</" + sheetData + "></" + root + ">";
             const int colon = sheetData.indexOf(':');
             rowTag = "<" + (colon < 0 ? QByteArray() : sheetData.left(colon + 1)) + "row";
-            rowStarts.reset(new RowStarts(rowTag));
+            rowStarts.reset(new TagStarts(rowTag));
         }
         if (ended) {
             if (!readDocument(head + pending, 1.0))

@@ -95,6 +95,7 @@ private:
     bool openPart(Zip &zip, const QString &name, bool required, bool *found,
                   unz_file_info64_s *entryInfo, qint64 limit = -1);
     bool inflatePart(Zip &zip, const QString &name, QByteArray *data);
+    bool readSharedStrings(Zip &zip, const QString &name, QStringList *texts);
     bool readPart(Zip &zip, const QString &name, bool required,
                   const std::function<bool(QXmlStreamReader &)> &parse, qint64 limit = -1);
     bool fail(const QString &reason);

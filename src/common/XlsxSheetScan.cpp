@@ -139,6 +139,31 @@ XlsxSheetScan::Result XlsxSheetScan::scan(const QByteArray &xml,
     }
 }
 
+XlsxSheetScan::Result XlsxSheetScan::scanTexts(const QByteArray &xml, const char *item,
+                                               const std::function<bool(const QString &)> &onText)
+{
+    m_pendingEnd = false;
+    m_rootSeen = false;
+    m_open.clear();
+    m_prefixes.clear();
+    if (!checkDocument(xml))
+        return Unsupported;
+    for (;;) {
+        const Token token = next();
+        if (token == Finished)
+            return Done;
+        if (token == Bad)
+            return Unsupported;
+        if (token != Start || !isLocalName(m_current, item))
+            continue;
+        QString text; // a new one each time: the handler may keep it
+        if (!readRichText(&text))
+            return Unsupported;
+        if (!onText(text))
+            return Stopped;
+    }
+}
+
 // A byte-order mark, then UTF-8 throughout, and an XML declaration that says
 // nothing else.
 bool XlsxSheetScan::checkDocument(const QByteArray &xml)
@@ -473,6 +498,11 @@ bool XlsxSheetScan::readRichText(QString *out)
                 ++depth;
                 ++phonetic;
             } else if (isLocalName(m_current, "t")) {
+                if (phonetic == 0 && out->isEmpty()) {
+                    if (!collectText(out))
+                        return false;
+                    continue;
+                }
                 QString piece;
                 if (!collectText(&piece))
                     return false;

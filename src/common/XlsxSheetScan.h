@@ -45,6 +45,12 @@ public:
     Result scan(const QByteArray &xml, const std::function<bool(QStringView rowRef)> &onRow,
                 const std::function<bool(const Cell &cell)> &onCell);
 
+    // The rich texts of the elements of local name item anywhere in xml (the
+    // <si> of the shared texts), as stored, in document order: their <t>
+    // texts, those of phonetic runs left out, cut as setTextLimit() says.
+    Result scanTexts(const QByteArray &xml, const char *item,
+                     const std::function<bool(const QString &text)> &onText);
+
 private:
     enum Token { Start, End, Text, Finished, Bad };
 
