@@ -105,7 +105,7 @@ private slots:
         QTest::newRow("512 MiB before the first row")
             << "blank_head" << 512 * kMiB << false << WorkbookLimitHit::Row << sheet << 1 << "";
         QTest::newRow("512 MiB after the last row")
-            << "blank_tail" << 512 * kMiB << false << WorkbookLimitHit::Row << sheet << 2 << "";
+            << "blank_tail" << 512 * kMiB << false << WorkbookLimitHit::Row << sheet << 4 << "";
         QTest::newRow("600 MiB shared text")
             << "shared_text" << 600 * kMiB << false << WorkbookLimitHit::Part << shared << 0 << "";
         QTest::newRow("600 MiB shared text, sizes lie")
@@ -225,7 +225,7 @@ private slots:
                                  return true;
                              }),
                  qPrintable(stream.errorString()));
-        QCOMPARE(count, 2);
+        QCOMPARE(count, 4);
     }
 };
 

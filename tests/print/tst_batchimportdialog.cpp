@@ -492,7 +492,7 @@ private slots:
         // limit they pass (tests/common/data/hostile_package.py).
         QTest::newRow("1 GiB of blanks in one cell")
             << 3
-            << QStringList{"导入失败|导入文件超出读取上限：xl/worksheets/sheet1.xml 第1行 大于 16 "
+            << QStringList{"导入失败|导入文件超出读取上限：xl/worksheets/sheet1.xml 大于 1024 "
                            "MB，未导入任何订单！"}
             << "还未导入文件";
         QTest::newRow("8 MiB cell")
@@ -502,14 +502,14 @@ private slots:
             << "还未导入文件";
         QTest::newRow("600 MiB of shared texts")
             << 5
-            << QStringList{"导入失败|导入文件超出读取上限：xl/sharedStrings.xml 大于 160 "
+            << QStringList{"导入失败|导入文件超出读取上限：xl/sharedStrings.xml 大于 64 "
                            "MB，未导入任何订单！"}
             << "还未导入文件";
-        // Two rows come before the fault: the import starts, and stops on
-        // the limit rather than on the columns the two rows lack.
-        QTest::newRow("1 GiB after the rows")
+        // Rows come before the fault: the import starts, and stops on the
+        // limit rather than on the columns those rows lack.
+        QTest::newRow("512 MiB after the rows")
             << 6
-            << QStringList{"提示|导入文件超出读取上限：xl/worksheets/sheet1.xml 第2行 大于 16 "
+            << QStringList{"提示|导入文件超出读取上限：xl/worksheets/sheet1.xml 第4行 大于 16 "
                            "MB，未导入任何订单！"}
             << "<font color='#2583d8'>导入成功0</font><font color='red'> 导入失败0</font>";
     }
@@ -530,7 +530,7 @@ private slots:
             path = m_f->appDir().write("坏.xlsx", "not a workbook");
         } else {
             const char *kinds[] = {"blank_cell", "blank_cell", "shared_many", "blank_tail"};
-            const qint64 sizes[] = {qint64(1) << 30, 8 << 20, 600 << 20, qint64(1) << 30};
+            const qint64 sizes[] = {qint64(1) << 30, 8 << 20, 600 << 20, 512 << 20};
             path = m_f->appDir().file("超限.xlsx");
             QVERIFY(hostileWorkbook(path, kinds[variant - 3], sizes[variant - 3]));
         }

@@ -3,7 +3,7 @@
 #   blank_cell      one inline text cell of size blanks, the only row
 #   blank_number    one number cell whose <v> holds size blanks before the 1
 #   blank_head      size blanks inside <sheetViews>, before <sheetData>
-#   blank_tail      two rows, then size blanks inside a trailing element
+#   blank_tail      four rows, then size blanks inside a trailing element
 #   shared_text     a title row and one data row whose first text is a shared
 #                   text of size blanks
 #   shared_many     size bytes of shared texts of one character each
@@ -99,7 +99,9 @@ elif kind == 'blank_head':
     part = sheet([TITLES], head=[b'<sheetViews>', Run(b' ', size),
                                  b'<sheetView workbookViewId="0"/></sheetViews>'])
 elif kind == 'blank_tail':
-    part = sheet([TITLES, b'<row r="2">' + text(b'A2', b'x') + b'</row>'],
+    part = sheet([TITLES, b'<row r="2">' + text(b'A2', b'x') + b'</row>',
+                  b'<row r="3">' + text(b'A3', b'y') + b'</row>',
+                  b'<row r="4">' + text(b'A4', b'z') + b'</row>'],
                  tail=[b'<rowBreaks count="0">', Run(b' ', size), b'</rowBreaks>'])
 elif kind == 'shared_text':
     part = sheet([TITLES, b'<row r="2"><c r="A2" t="s"><v>0</v></c></row>'])
