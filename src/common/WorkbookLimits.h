@@ -28,6 +28,9 @@ constexpr int kRowBytes = 16 << 20;
 constexpr int kCellCharacters = 32767;
 // Cells in the used rectangle of a sheet read whole.
 constexpr qint64 kCells = 5000000;
+// Cells in the rectangle of the rows of a sheet read a row at a time (from
+// column A): all the rows a sheet can have, 64 columns wide.
+constexpr qint64 kStreamedCells = qint64(1048576) * 64;
 
 } // namespace WorkbookLimits
 

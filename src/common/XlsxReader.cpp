@@ -857,6 +857,31 @@ constexpr int kStreamSlice = XlsxSlices::kSlice;
 constexpr int kFirstStreamSlice = XlsxSlices::kFirstSlice;
 using namespace XlsxSlices;
 
+// The cells of the rectangle from column A and the first row to the far
+// corner of the <dimension> the bytes before a sheet's rows hold; 0 when
+// they hold none that can be read.
+qint64 claimedCells(const QByteArray &head)
+{
+    QByteArray name;
+    bool empty = false;
+    int start = -1;
+    const int end = findStartTag(head, QByteArrayLiteral("dimension"), &name, &empty, &start);
+    if (end < 0)
+        return 0;
+    const QByteArray tag = head.mid(start, end - start);
+    const int ref = tag.indexOf(" ref=");
+    if (ref < 0 || ref + 6 >= tag.size())
+        return 0;
+    const int close = tag.indexOf(tag.at(ref + 5), ref + 6);
+    const QList<QByteArray> corners = tag.mid(ref + 6, close - ref - 6).split(':');
+    int firstRow, firstColumn, lastRow, lastColumn;
+    if (corners.size() != 2
+        || !parseCellReference(QString::fromLatin1(corners.at(0)), &firstRow, &firstColumn)
+        || !parseCellReference(QString::fromLatin1(corners.at(1)), &lastRow, &lastColumn))
+        return 0;
+    return qint64(qMax(lastRow - firstRow, 0) + 1) * (qMax(lastColumn, firstColumn) + 1);
+}
+
 // Puts the cells into rows, in the order they come, and hands each row on
 // once a later row begins.
 class RowStreamer
@@ -957,6 +982,21 @@ bool XlsxReader::streamRows(QIODevice *device, const RowHandler &onRow)
     XlsxSheetScan scanner;
     qint64 consumed = 0;
 
+    // The rows handed over start at column A and go down to the last used
+    // row: their rectangle has a limit, checked against what the sheet
+    // claims (its <dimension>) before the first row and as the cells come.
+    int firstRow = -1;
+    int lastColumn = 0;
+    const auto failOnRange = [&] {
+        WorkbookLimitHit hit;
+        hit.kind = WorkbookLimitHit::Count;
+        hit.part = package.sheetPart;
+        hit.limit = WorkbookLimits::kStreamedCells;
+        return failOnLimit(hit, QStringLiteral("the rows of part %1 span more than %2 cells")
+                                    .arg(package.sheetPart)
+                                    .arg(hit.limit));
+    };
+
     // One complete document: the scanner reads it, or the full reader when
     // it holds more than the scanner reads; its cells then go into rows.
     const auto readDocument = [&](const QByteArray &xml, double position) {
@@ -973,6 +1013,11 @@ bool XlsxReader::streamRows(QIODevice *device, const RowHandler &onRow)
                 return failOnLimit(collector.limitHit, error);
         }
         for (const PlacedCell &cell : qAsConst(cells)) {
+            if (firstRow < 0)
+                firstRow = cell.row;
+            lastColumn = qMax(lastColumn, cell.column);
+            if (qint64(cell.row - firstRow + 1) * (lastColumn + 1) > WorkbookLimits::kStreamedCells)
+                return failOnRange();
             if (!rows.put(cell, position))
                 return rows.stopped || fail(rows.error);
         }
@@ -1036,6 +1081,8 @@ bool XlsxReader::streamRows(QIODevice *device, const RowHandler &onRow)
                 slice = kStreamSlice;
                 continue;
             }
+            if (claimedCells(pending.left(start)) > WorkbookLimits::kStreamedCells)
+                return failOnRange();
             // In front of each slice: what comes before the root's start tag
             // ends, and the start tag of <sheetData>; the elements between
             // hold no rows.

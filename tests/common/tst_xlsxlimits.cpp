@@ -119,6 +119,10 @@ private slots:
             << WorkbookLimitHit::Cell << shared << 0 << "#1";
         QTest::newRow("600 MiB of shared texts")
             << "shared_many" << 600 * kMiB << false << WorkbookLimitHit::Part << shared << 0 << "";
+        QTest::newRow("claims A1:XFD1048576")
+            << "wide_range" << qint64(0) << false << WorkbookLimitHit::Count << sheet << 0 << "";
+        QTest::newRow("a cell at XFD1048576")
+            << "far_corner" << qint64(0) << false << WorkbookLimitHit::Count << sheet << 0 << "";
         QTest::newRow("sheet of 1.5 GiB")
             << "many_rows" << 1536 * kMiB << false << WorkbookLimitHit::Part << sheet << 0 << "";
     }

@@ -505,6 +505,11 @@ private slots:
             << QStringList{"导入失败|导入文件超出读取上限：xl/sharedStrings.xml 大于 64 "
                            "MB，未导入任何订单！"}
             << "还未导入文件";
+        QTest::newRow("claims A1:XFD1048576")
+            << 7
+            << QStringList{"导入失败|导入文件超出读取上限：xl/worksheets/sheet1.xml 多于 67108864 "
+                           "个单元格或文本，未导入任何订单！"}
+            << "还未导入文件";
         // Rows come before the fault: the import starts, and stops on the
         // limit rather than on the columns those rows lack.
         QTest::newRow("512 MiB after the rows")
@@ -529,8 +534,9 @@ private slots:
         } else if (variant == 2) {
             path = m_f->appDir().write("坏.xlsx", "not a workbook");
         } else {
-            const char *kinds[] = {"blank_cell", "blank_cell", "shared_many", "blank_tail"};
-            const qint64 sizes[] = {qint64(1) << 30, 8 << 20, 600 << 20, 512 << 20};
+            const char *kinds[] = {"blank_cell", "blank_cell", "shared_many", "blank_tail",
+                                   "wide_range"};
+            const qint64 sizes[] = {qint64(1) << 30, 8 << 20, 600 << 20, 512 << 20, 0};
             path = m_f->appDir().file("超限.xlsx");
             QVERIFY(hostileWorkbook(path, kinds[variant - 3], sizes[variant - 3]));
         }

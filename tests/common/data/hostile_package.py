@@ -10,6 +10,7 @@
 #   many_rows       size bytes of rows of one number cell each
 #   wide_range      a sheet that claims A1:XFD1048576 with a title row of
 #                   three cells and one cell at XFD1048576
+#   far_corner      the same cells without the claim
 # With lie, the zip entries declare 1,000 bytes whatever they unzip to.
 # The long runs are deflated once per MiB and the output repeated, so a
 # package that unzips to 1 GiB is written in well under a second.
@@ -116,6 +117,8 @@ elif kind == 'many_rows':
 elif kind == 'wide_range':
     part = sheet([TITLES, b'<row r="1048576"><c r="XFD1048576"><v>1</v></c></row>'],
                  dimension=b'<dimension ref="A1:XFD1048576"/>')
+elif kind == 'far_corner':
+    part = sheet([TITLES, b'<row r="1048576"><c r="XFD1048576"><v>1</v></c></row>'])
 else:
     sys.exit('unknown kind ' + kind)
 
