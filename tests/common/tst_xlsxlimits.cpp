@@ -175,6 +175,37 @@ private slots:
         QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed())));
     }
 
+    // A binary workbook holds no more than it takes on disk; one whose two
+    // cells span all its rows and columns is refused at once as well.
+    void hostileXlsRefusedFast()
+    {
+        const QString file = path(QStringLiteral("corners.xls"));
+        QProcess process;
+        process.start(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("import sys, xlwt\n"
+                                      "book = xlwt.Workbook()\n"
+                                      "sheet = book.add_sheet('S')\n"
+                                      "sheet.write(0, 0, 'x')\n"
+                                      "sheet.write(65535, 255, 1)\n"
+                                      "book.save(sys.argv[1])\n"),
+                       file});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        QElapsedTimer timer;
+        timer.start();
+        ImportRowStream stream;
+        int rows = 0;
+        QVERIFY(!stream.read(file, [&](QVariantList &, double) {
+            ++rows;
+            return true;
+        }));
+        QCOMPARE(rows, 0);
+        QVERIFY2(stream.errorString().contains(QLatin1String("too large")),
+                 qPrintable(stream.errorString()));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    }
+
     // Within the limits: a cell of the largest text, and a sheet of many
     // short rows (a row larger than a slice of the reader but within the row
     // limit, among them) are read whole.
