@@ -48,17 +48,10 @@ long ZCALLBACK deviceSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
     auto *device = static_cast<QIODevice *>(stream);
     qint64 base = 0;
     switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET:
-        base = 0;
-        break;
-    case ZLIB_FILEFUNC_SEEK_CUR:
-        base = device->pos();
-        break;
-    case ZLIB_FILEFUNC_SEEK_END:
-        base = device->size();
-        break;
-    default:
-        return -1;
+    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
+    case ZLIB_FILEFUNC_SEEK_CUR: base = device->pos(); break;
+    case ZLIB_FILEFUNC_SEEK_END: base = device->size(); break;
+    default: return -1;
     }
     if (offset > ZPOS64_T(std::numeric_limits<qint64>::max() - base))
         return -1;
