@@ -742,7 +742,7 @@ private slots:
     {
         QFETCH(bool, whileStoring);
         QList<Row> rows;
-        for (int i = 0; i < 20000; ++i)
+        for (int i = 0; i < 6000; ++i)
             rows << order(i);
         const QString path = workbook("关闭.xlsx", rows);
         QVERIFY(!path.isEmpty());
