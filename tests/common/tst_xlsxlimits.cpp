@@ -159,14 +159,21 @@ private slots:
         QVERIFY2(elapsed < 15000, qPrintable(QString::number(elapsed)));
         QVERIFY2(grown < 200 * kMiB, qPrintable(QString::number(grown)));
 
-        // The sheet read whole is refused too, on its own part limit.
+        // The sheet read whole is refused too, on its own limits.
         QFile device(file);
         QVERIFY(device.open(QIODevice::ReadOnly));
         XlsxReader whole;
         QList<QVariantList> table;
         timer.restart();
-        QVERIFY(!whole.readTable(&device, &table));
-        QCOMPARE(whole.limitHit().isSet(), limit != WorkbookLimitHit::None);
+        if (kind == QLatin1String("blank_head") || kind == QLatin1String("blank_tail")) {
+            // Blanks between the elements are no cell: within its part limit
+            // the whole part is read.
+            QVERIFY2(whole.readTable(&device, &table), qPrintable(whole.errorString()));
+            QCOMPARE(table.size(), kind == QLatin1String("blank_tail") ? 4 : 1);
+        } else {
+            QVERIFY(!whole.readTable(&device, &table));
+            QCOMPARE(whole.limitHit().isSet(), limit != WorkbookLimitHit::None);
+        }
         QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
     }
 
