@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include "ComboPopupShots.h"
 #include "common/GlobalData.h"
@@ -500,7 +501,7 @@ private slots:
             << QStringList{"导入失败|导入文件超出读取上限：xl/worksheets/sheet1.xml A1 多于 32767 "
                            "个字符，未导入任何订单！"}
             << "还未导入文件";
-        QTest::newRow("600 MiB of shared texts")
+        QTest::newRow("80 MiB of shared texts")
             << 5
             << QStringList{"导入失败|导入文件超出读取上限：xl/sharedStrings.xml 大于 64 "
                            "MB，未导入任何订单！"}
@@ -512,7 +513,7 @@ private slots:
             << "还未导入文件";
         // Rows come before the fault: the import starts, and stops on the
         // limit rather than on the columns those rows lack.
-        QTest::newRow("512 MiB after the rows")
+        QTest::newRow("64 MiB after the rows")
             << 6
             << QStringList{"提示|导入文件超出读取上限：xl/worksheets/sheet1.xml 第4行 大于 16 "
                            "MB，未导入任何订单！"}
@@ -536,7 +537,7 @@ private slots:
         } else {
             const char *kinds[] = {"blank_cell", "blank_cell", "shared_many", "blank_tail",
                                    "wide_range"};
-            const qint64 sizes[] = {qint64(1) << 30, 8 << 20, 600 << 20, 512 << 20, 0};
+            const qint64 sizes[] = {qint64(1) << 30, 8 << 20, 80 << 20, 64 << 20, 0};
             path = m_f->appDir().file("超限.xlsx");
             QVERIFY(hostileWorkbook(path, kinds[variant - 3], sizes[variant - 3]));
         }
@@ -741,11 +742,15 @@ private slots:
     void closingStopsTheImport()
     {
         QFETCH(bool, whileStoring);
-        QList<Row> rows;
-        for (int i = 0; i < 6000; ++i)
-            rows << order(i);
-        const QString path = workbook("关闭.xlsx", rows);
-        QVERIFY(!path.isEmpty());
+        // One workbook for both cases, written once.
+        static QTemporaryDir kept;
+        const QString path = kept.filePath(QStringLiteral("关闭.xlsx"));
+        if (!QFile::exists(path)) {
+            QList<Row> rows;
+            for (int i = 0; i < 6000; ++i)
+                rows << order(i);
+            QVERIFY(writeWorkbookWithOpenpyxl(path, sheet(domesticTitles(), rows)));
+        }
         ClientLogCapture log;
         QElapsedTimer timer;
         {
