@@ -3411,6 +3411,22 @@ label templates and system settings.
         <source>我司台湾区接当地海关通知，2020年1月16日起，寄往该地区收方为当地户&lt;br&gt;籍个人的快件，未经实名认证委托将无法通关，请如实填写收方信息并告知&lt;br&gt;收方提前手机下载EZ WAY易利委APP实名认证！</source>
         <translation>Taiwan customs notice: from 16 Jan 2020, shipments to individual consignees registered&lt;br&gt;there cannot clear customs without real-name authorization. Enter the consignee&apos;s details truthfully and ask the&lt;br&gt;consignee to verify in the EZ WAY app in advance!</translation>
     </message>
+    <message>
+        <source>导入文件超出读取上限：%1 大于 %2 MB，未导入任何订单！</source>
+        <translation>The import file exceeds a reading limit: %1 is larger than %2 MB. No orders imported!</translation>
+    </message>
+    <message>
+        <source>%1 第%2行</source>
+        <translation>%1 row %2</translation>
+    </message>
+    <message>
+        <source>导入文件超出读取上限：%1 多于 %2 个字符，未导入任何订单！</source>
+        <translation>The import file exceeds a reading limit: %1 holds more than %2 characters. No orders imported!</translation>
+    </message>
+    <message>
+        <source>导入文件超出读取上限：%1 多于 %2 个单元格或文本，未导入任何订单！</source>
+        <translation>The import file exceeds a reading limit: %1 holds more than %2 cells or texts. No orders imported!</translation>
+    </message>
 </context>
 <context>
     <name>OrderHeaderView</name>

@@ -3411,6 +3411,22 @@
         <source>我司台湾区接当地海关通知，2020年1月16日起，寄往该地区收方为当地户&lt;br&gt;籍个人的快件，未经实名认证委托将无法通关，请如实填写收方信息并告知&lt;br&gt;收方提前手机下载EZ WAY易利委APP实名认证！</source>
         <translation>我司台灣區接當地海關通知，2020年1月16日起，寄往該地區收方為當地戶&lt;br&gt;籍個人的快件，未經實名認證委託將無法通關，請如實填寫收方資訊並告知&lt;br&gt;收方提前手機下載EZ WAY易利委APP實名認證！</translation>
     </message>
+    <message>
+        <source>导入文件超出读取上限：%1 大于 %2 MB，未导入任何订单！</source>
+        <translation>導入文件超出讀取上限：%1 大於 %2 MB，未導入任何訂單！</translation>
+    </message>
+    <message>
+        <source>%1 第%2行</source>
+        <translation>%1 第%2行</translation>
+    </message>
+    <message>
+        <source>导入文件超出读取上限：%1 多于 %2 个字符，未导入任何订单！</source>
+        <translation>導入文件超出讀取上限：%1 多於 %2 個字符，未導入任何訂單！</translation>
+    </message>
+    <message>
+        <source>导入文件超出读取上限：%1 多于 %2 个单元格或文本，未导入任何订单！</source>
+        <translation>導入文件超出讀取上限：%1 多於 %2 個單元格或文本，未導入任何訂單！</translation>
+    </message>
 </context>
 <context>
     <name>OrderHeaderView</name>

@@ -10,6 +10,7 @@ bool ImportRowStream::read(const QString &path, const RowHandler &onRow)
 {
     m_error.clear();
     m_reason.clear();
+    m_limitHit = WorkbookLimitHit();
     m_firstRow = 0;
     if (path.endsWith(QLatin1String(".csv")))
         return readCsv(path, onRow);
@@ -26,8 +27,10 @@ bool ImportRowStream::read(const QString &path, const RowHandler &onRow)
             m_firstRow = reader.firstStreamedRow();
             return onRow(row, position);
         });
-        if (!ok)
+        if (!ok) {
             m_error = reader.errorString();
+            m_limitHit = reader.limitHit();
+        }
         return ok;
     }
     if (extension == QLatin1String(".xls") || extension == QLatin1String(".et")) {

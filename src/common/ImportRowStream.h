@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "WorkbookLimits.h"
+
 // Reads the first sheet of an order workbook (".xlsx", ".xls", ".et") or the
 // lines of a ".csv" file one row at a time, for imports that check and store
 // as they read: the room taken follows the shared texts of a workbook and one
@@ -35,6 +37,9 @@ public:
     // the file went wrong; empty when there is none (the file could not be
     // read as its kind at all).
     QString reason() const { return m_reason; }
+    // The limit of a workbook that the read failed on; none when it failed
+    // otherwise.
+    WorkbookLimitHit limitHit() const { return m_limitHit; }
     // The sheet row (0-based) of the first row handed over.
     int firstRow() const { return m_firstRow; }
 
@@ -43,5 +48,6 @@ private:
 
     QString m_error;
     QString m_reason;
+    WorkbookLimitHit m_limitHit;
     int m_firstRow = 0;
 };

@@ -1,9 +1,11 @@
 #include "XlsxReader.h"
 
 #include "XlsxSheetScan.h"
+#include "XlsxSlices.h"
 #include "XlsxText.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <limits>
 
@@ -13,6 +15,9 @@
 #include <QXmlStreamReader>
 
 #include <unzip.h>
+
+using XlsxSlices::readRichText;
+using XlsxSlices::ZipEntryDevice;
 
 namespace {
 
@@ -64,45 +69,6 @@ int ZCALLBACK deviceError(voidpf, voidpf)
     return 0;
 }
 
-// The open entry of a zip as a sequential device, cut off at a byte limit
-// whatever size the entry declares.
-class ZipEntryDevice : public QIODevice
-{
-public:
-    ZipEntryDevice(unzFile zip, qint64 limit) : m_zip(zip), m_limit(limit) {}
-
-    bool isSequential() const override { return true; }
-    bool overLimit() const { return m_overLimit; }
-    bool failed() const { return m_failed; }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        if (m_overLimit || m_failed)
-            return -1;
-        const unsigned chunk = unsigned(qMin<qint64>(maxSize, 1 << 20));
-        const int got = unzReadCurrentFile(m_zip, data, chunk);
-        if (got < 0) {
-            m_failed = true;
-            return -1;
-        }
-        m_total += got;
-        if (m_total > m_limit) {
-            m_overLimit = true;
-            return -1;
-        }
-        return got;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    unzFile m_zip;
-    qint64 m_limit;
-    qint64 m_total = 0;
-    bool m_overLimit = false;
-    bool m_failed = false;
-};
-
 // "xl/workbook.xml" + "worksheets/sheet1.xml" -> "xl/worksheets/sheet1.xml";
 // a target starting with "/" is taken from the package root.
 QString resolvePartName(const QString &sourcePart, const QString &target)
@@ -141,33 +107,13 @@ struct Relationship
     QString target;
 };
 
-// The text of a shared string item or an inline string: its <t> elements,
-// those inside phonetic runs (<rPh>) left out. Reads up to the end of the
-// element that is current.
-QString readRichText(QXmlStreamReader &xml)
+// "C3" for row 2, column 2 (0-based).
+QString cellName(int row, int column)
 {
-    QString text;
-    int depth = 1;
-    int phoneticDepth = 0;
-    while (depth > 0 && !xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            ++depth;
-            if (xml.name() == QLatin1String("rPh")) {
-                ++phoneticDepth;
-            } else if (xml.name() == QLatin1String("t")) {
-                const QString piece = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                --depth;
-                if (phoneticDepth == 0)
-                    text += piece;
-            }
-        } else if (xml.isEndElement()) {
-            --depth;
-            if (xml.name() == QLatin1String("rPh"))
-                --phoneticDepth;
-        }
-    }
-    return unescapeXlsxText(text);
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(ushort('A' + (c - 1) % 26)));
+    return letters + QString::number(row + 1);
 }
 
 // "C3" -> row 2, column 2. False for anything else or beyond the limits.
@@ -309,7 +255,9 @@ public:
     }
 
     QString error;
-    bool sorted = true; // every cell after the one before, in row order
+    WorkbookLimitHit limitHit; // the limit the cells went past
+    QString part;              // the sheet part, for limitHit
+    bool sorted = true;        // every cell after the one before, in row order
     int firstRow = 0, lastRow = -1, firstColumn = 0, lastColumn = -1;
 
     bool row(QStringView r)
@@ -339,6 +287,22 @@ public:
         }
         if (m_row >= WorkbookSheet::kMaxRows || m_column >= WorkbookSheet::kMaxColumns)
             return fail(QStringLiteral("cell beyond the sheet's limits"));
+        // The limit is on the text the cell shows; the stored form of a text
+        // ("_x000D_") is up to seven times as long.
+        const bool longValue =
+            value.size() > WorkbookLimits::kCellCharacters
+            && (type != QLatin1String("str")
+                || unescapeXlsxText(value.toString()).size() > WorkbookLimits::kCellCharacters);
+        if (longValue || inlineText.size() > WorkbookLimits::kCellCharacters) {
+            limitHit.kind = WorkbookLimitHit::Cell;
+            limitHit.part = part;
+            limitHit.row = m_row + 1;
+            limitHit.cell = cellName(m_row, m_column);
+            limitHit.limit = WorkbookLimits::kCellCharacters;
+            return fail(QStringLiteral("cell %1 holds more than %2 characters")
+                            .arg(limitHit.cell)
+                            .arg(WorkbookLimits::kCellCharacters));
+        }
 
         WorkbookCell cell;
         const QStringView trimmed = value.trimmed();
@@ -392,8 +356,12 @@ public:
             lastColumn = qMax(lastColumn, m_column);
         }
         // Checked as cells arrive, so that the cells held never outgrow the limit.
-        if (qint64(lastRow - firstRow + 1) * (lastColumn - firstColumn + 1) > m_cellLimit)
+        if (qint64(lastRow - firstRow + 1) * (lastColumn - firstColumn + 1) > m_cellLimit) {
+            limitHit.kind = WorkbookLimitHit::Count;
+            limitHit.part = part;
+            limitHit.limit = m_cellLimit;
             return fail(QStringLiteral("the used range spans more than %1 cells").arg(m_cellLimit));
+        }
         m_cells->append({m_row, m_column, cell});
         return true;
     }
@@ -411,6 +379,7 @@ public:
     {
         m_cells->clear();
         error.clear();
+        limitHit = WorkbookLimitHit();
         sorted = true;
         m_row = -1;
         m_column = -1;
@@ -488,8 +457,7 @@ bool readCellsFully(const QByteArray &sheetXml, const QString &sheetPart, CellCo
             if (xml.hasError())
                 return false;
             if (!collector.cell(attributes.value(QLatin1String("r")),
-                                attributes.value(QLatin1String("t")), hasValue, value,
-                                inlineText))
+                                attributes.value(QLatin1String("t")), hasValue, value, inlineText))
                 return fail(collector.error);
         }
         return !xml.hasError();
@@ -513,6 +481,9 @@ bool readCellsFully(const QByteArray &sheetXml, const QString &sheetPart, CellCo
 XlsxSheetScan::Result scanCells(XlsxSheetScan &scanner, const QByteArray &xml,
                                 CellCollector &collector)
 {
+    // A text past the cell limit is known as such without all of it: the
+    // stored form of a text is at most seven times as long as the text.
+    scanner.setTextLimit(7 * WorkbookLimits::kCellCharacters);
     return scanner.scan(
         xml, [&](QStringView r) { return collector.row(r); },
         [&](const XlsxSheetScan::Cell &cell) {
@@ -532,16 +503,6 @@ struct XlsxReader::Sheet
     int firstRow = 0, rowEnd = 0, firstColumn = 0, columnEnd = 0;
 };
 
-struct XlsxReader::Zip
-{
-    unzFile handle = nullptr;
-    ~Zip()
-    {
-        if (handle)
-            unzClose(handle);
-    }
-};
-
 bool XlsxReader::fail(const QString &reason)
 {
     if (m_error.isEmpty())
@@ -549,15 +510,33 @@ bool XlsxReader::fail(const QString &reason)
     return false;
 }
 
-bool XlsxReader::readPart(Zip &zip, const QString &name, bool required,
-                          const std::function<bool(QXmlStreamReader &)> &parse)
+bool XlsxReader::failOnLimit(const WorkbookLimitHit &hit, const QString &reason)
 {
+    if (m_error.isEmpty() && hit.isSet())
+        m_limitHit = hit;
+    return fail(reason);
+}
+
+bool XlsxReader::failOnPartSize(const QString &name, qint64 limit, const QString &reason)
+{
+    WorkbookLimitHit hit;
+    hit.kind = WorkbookLimitHit::Part;
+    hit.part = name;
+    hit.limit = limit;
+    return failOnLimit(hit, reason);
+}
+
+bool XlsxReader::readPart(Zip &zip, const QString &name, bool required,
+                          const std::function<bool(QXmlStreamReader &)> &parse, qint64 limit)
+{
+    if (limit < 0)
+        limit = m_partLimit;
     bool found = false;
-    if (!openPart(zip, name, required, &found, nullptr))
+    if (!openPart(zip, name, required, &found, nullptr, limit))
         return false;
     if (!found)
         return true;
-    ZipEntryDevice entry(zip.handle, m_partLimit);
+    ZipEntryDevice entry(zip.handle, limit);
     entry.open(QIODevice::ReadOnly);
     QXmlStreamReader xml(&entry);
     bool ok = parse(xml);
@@ -570,7 +549,8 @@ bool XlsxReader::readPart(Zip &zip, const QString &name, bool required,
     }
     const int closed = unzCloseCurrentFile(zip.handle);
     if (entry.overLimit())
-        return fail(QStringLiteral("part %1 unzips beyond %2 bytes").arg(name).arg(m_partLimit));
+        return failOnPartSize(
+            name, limit, QStringLiteral("part %1 unzips beyond %2 bytes").arg(name).arg(limit));
     if (entry.failed() || closed != UNZ_OK)
         return fail(QStringLiteral("part %1 is damaged").arg(name));
     if (xml.hasError())
@@ -599,9 +579,10 @@ bool XlsxReader::openPart(Zip &zip, const QString &name, bool required, bool *fo
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
         return fail(QStringLiteral("part %1: unknown compression").arg(name));
     if (info.uncompressed_size > ZPOS64_T(limit))
-        return fail(QStringLiteral("part %1 is too large (%2 bytes)")
-                        .arg(name)
-                        .arg(info.uncompressed_size));
+        return failOnPartSize(name, limit,
+                              QStringLiteral("part %1 is too large (%2 bytes)")
+                                  .arg(name)
+                                  .arg(info.uncompressed_size));
     if (unzOpenCurrentFile(zip.handle) != UNZ_OK)
         return fail(QStringLiteral("part %1 cannot be opened").arg(name));
     if (entryInfo)
@@ -634,7 +615,9 @@ bool XlsxReader::inflatePart(Zip &zip, const QString &name, QByteArray *data)
     data->resize(int(size));
     const int closed = unzCloseCurrentFile(zip.handle);
     if (entry.overLimit())
-        return fail(QStringLiteral("part %1 unzips beyond %2 bytes").arg(name).arg(m_partLimit));
+        return failOnPartSize(
+            name, m_partLimit,
+            QStringLiteral("part %1 unzips beyond %2 bytes").arg(name).arg(m_partLimit));
     if (entry.failed() || closed != UNZ_OK)
         return fail(QStringLiteral("part %1 is damaged").arg(name));
     return true;
@@ -691,6 +674,7 @@ bool XlsxReader::readTable(QIODevice *device, QList<QVariantList> *rows)
 bool XlsxReader::openPackage(QIODevice *device, Zip &zip, Package *package)
 {
     m_error.clear();
+    m_limitHit = WorkbookLimitHit();
     if (!device || !device->isOpen() || device->isSequential())
         return fail(QStringLiteral("no readable file"));
 
@@ -789,21 +773,7 @@ bool XlsxReader::openPackage(QIODevice *device, Zip &zip, Package *package)
         return fail(QStringLiteral("the first sheet has no part"));
 
     QStringList sharedStrings;
-    if (!sharedStringsPart.isEmpty()
-        && !readPart(zip, sharedStringsPart, true, [&](QXmlStreamReader &xml) {
-               while (!xml.atEnd()) {
-                   xml.readNext();
-                   if (!noDtd(xml))
-                       return false;
-                   if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
-                       if (sharedStrings.size() >= m_cellLimit)
-                           return fail(QStringLiteral("the workbook holds more than %1 shared texts")
-                                       .arg(m_cellLimit));
-                       sharedStrings.append(readRichText(xml));
-                   }
-               }
-               return !xml.hasError();
-           }))
+    if (!sharedStringsPart.isEmpty() && !readSharedStrings(zip, sharedStringsPart, &sharedStrings))
         return false;
 
     package->sheetName = sheetName;
@@ -834,15 +804,16 @@ bool XlsxReader::readSheet(QIODevice *device, Sheet *sheet)
     // cells at once, rather than growing it step by step.
     sheet->cells.reserve(int(qMin<qint64>(sheetXml.size() / 24, m_cellLimit)));
     CellCollector collector(sharedStrings, date1904, m_cellLimit, &sheet->cells);
+    collector.part = sheetPart;
     XlsxSheetScan scanner;
     const XlsxSheetScan::Result scanned = scanCells(scanner, sheetXml, collector);
     if (scanned == XlsxSheetScan::Stopped)
-        return fail(collector.error);
+        return failOnLimit(collector.limitHit, collector.error);
     if (scanned == XlsxSheetScan::Unsupported) {
         collector.reset();
         QString error;
         if (!readCellsFully(sheetXml, sheetPart, collector, &error))
-            return fail(error);
+            return failOnLimit(collector.limitHit, error);
     }
 
     // Each position once (the last cell given for it), by row and column.
@@ -874,96 +845,34 @@ namespace {
 
 // Largest sheet part read as a stream: it is never held, so the cap bounds
 // the time a damaged or hostile package can take, not the room.
-constexpr qint64 kStreamPartLimit = qint64(16) << 30;
-// Unzipped bytes scanned at a time; the first slice is smaller, so that the
-// first rows come soon.
-constexpr int kStreamSlice = 2 << 20;
-constexpr int kFirstStreamSlice = 256 << 10;
+constexpr qint64 kStreamPartLimit = WorkbookLimits::kStreamedSheetBytes;
+constexpr int kStreamSlice = XlsxSlices::kSlice;
+constexpr int kFirstStreamSlice = XlsxSlices::kFirstSlice;
+using namespace XlsxSlices;
 
-inline bool isTagNameChar(char c)
+// The cells of the rectangle from column A and the first row to the far
+// corner of the <dimension> the bytes before a sheet's rows hold; 0 when
+// they hold none that can be read.
+qint64 claimedCells(const QByteArray &head)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'
-           || c == '-' || c == '.' || c == ':' || uchar(c) >= 0x80;
-}
-
-inline bool endsTagName(const QByteArray &xml, int at)
-{
-    if (at >= xml.size())
-        return false;
-    const char c = xml.at(at);
-    return c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// The start tag of the element with local name local: the offset just past
-// it, its qualified name and whether it is empty (<x/>). -1 when the bytes
-// hold no complete such tag.
-int findStartTag(const QByteArray &xml, const QByteArray &local, QByteArray *name, bool *empty)
-{
-    int from = 0;
-    for (;;) {
-        const int at = xml.indexOf(local, from);
-        if (at < 0)
-            return -1;
-        from = at + 1;
-        if (!endsTagName(xml, at + local.size()))
-            continue;
-        int open = at - 1;
-        if (open >= 0 && xml.at(open) == ':') {
-            while (open > 0 && isTagNameChar(xml.at(open - 1)))
-                --open;
-            --open;
-        }
-        if (open < 0 || xml.at(open) != '<')
-            continue;
-        // The end of the tag, over quoted attribute values.
-        char quote = 0;
-        for (int i = at + local.size(); i < xml.size(); ++i) {
-            const char c = xml.at(i);
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                *name = xml.mid(open + 1, at + local.size() - open - 1);
-                *empty = xml.at(i - 1) == '/';
-                return i + 1;
-            }
-        }
-        return -1;
-    }
-}
-
-// The name of the root element: the first start tag after the declaration.
-QByteArray rootName(const QByteArray &xml)
-{
-    int at = 0;
-    for (;;) {
-        at = xml.indexOf('<', at);
-        if (at < 0 || at + 1 >= xml.size())
-            return QByteArray();
-        const char c = xml.at(at + 1);
-        if (c != '?' && c != '!')
-            break;
-        ++at;
-    }
-    int end = at + 1;
-    while (end < xml.size() && isTagNameChar(xml.at(end)))
-        ++end;
-    return xml.mid(at + 1, end - at - 1);
-}
-
-// The start of the last row tag in xml after from; -1 when there is none.
-int lastRowStart(const QByteArray &xml, const QByteArray &rowTag, int from)
-{
-    int at = xml.size();
-    for (;;) {
-        at = xml.lastIndexOf(rowTag, at - 1);
-        if (at <= from)
-            return -1;
-        if (endsTagName(xml, at + rowTag.size()))
-            return at;
-    }
+    QByteArray name;
+    bool empty = false;
+    int start = -1;
+    const int end = findStartTag(head, QByteArrayLiteral("dimension"), &name, &empty, &start);
+    if (end < 0)
+        return 0;
+    const QByteArray tag = head.mid(start, end - start);
+    const int ref = tag.indexOf(" ref=");
+    if (ref < 0 || ref + 6 >= tag.size())
+        return 0;
+    const int close = tag.indexOf(tag.at(ref + 5), ref + 6);
+    const QList<QByteArray> corners = tag.mid(ref + 6, close - ref - 6).split(':');
+    int firstRow, firstColumn, lastRow, lastColumn;
+    if (corners.size() != 2
+        || !parseCellReference(QString::fromLatin1(corners.at(0)), &firstRow, &firstColumn)
+        || !parseCellReference(QString::fromLatin1(corners.at(1)), &lastRow, &lastColumn))
+        return 0;
+    return qint64(qMax(lastRow - firstRow, 0) + 1) * (qMax(lastColumn, firstColumn) + 1);
 }
 
 // Puts the cells into rows, in the order they come, and hands each row on
@@ -983,7 +892,8 @@ public:
     {
         if (placed.row != m_row) {
             if (m_row >= 0 && placed.row < m_row) {
-                error = QStringLiteral("row %1 comes after row %2").arg(placed.row + 1).arg(m_row + 1);
+                error =
+                    QStringLiteral("row %1 comes after row %2").arg(placed.row + 1).arg(m_row + 1);
                 return false;
             }
             if (m_row >= 0) {
@@ -1000,9 +910,15 @@ public:
         }
         QVariant value;
         switch (placed.cell.type) {
-        case WorkbookCell::Number: value = placed.cell.number; break;
-        case WorkbookCell::Text: value = placed.cell.text; break;
-        default: value = m_emptyText; break;
+        case WorkbookCell::Number:
+            value = placed.cell.number;
+            break;
+        case WorkbookCell::Text:
+            value = placed.cell.text;
+            break;
+        default:
+            value = m_emptyText;
+            break;
         }
         while (m_current.size() < placed.column)
             m_current.append(m_emptyText);
@@ -1054,9 +970,25 @@ bool XlsxReader::streamRows(QIODevice *device, const RowHandler &onRow)
     QVector<PlacedCell> cells;
     CellCollector collector(package.sharedStrings, package.date1904,
                             std::numeric_limits<qint64>::max(), &cells);
+    collector.part = package.sheetPart;
     RowStreamer rows(onRow, &m_firstStreamedRow);
     XlsxSheetScan scanner;
     qint64 consumed = 0;
+
+    // The rows handed over start at column A and go down to the last used
+    // row: their rectangle has a limit, checked against what the sheet
+    // claims (its <dimension>) before the first row and as the cells come.
+    int firstRow = -1;
+    int lastColumn = 0;
+    const auto failOnRange = [&] {
+        WorkbookLimitHit hit;
+        hit.kind = WorkbookLimitHit::Count;
+        hit.part = package.sheetPart;
+        hit.limit = WorkbookLimits::kStreamedCells;
+        return failOnLimit(hit, QStringLiteral("the rows of part %1 span more than %2 cells")
+                                    .arg(package.sheetPart)
+                                    .arg(hit.limit));
+    };
 
     // One complete document: the scanner reads it, or the full reader when
     // it holds more than the scanner reads; its cells then go into rows.
@@ -1065,15 +997,20 @@ bool XlsxReader::streamRows(QIODevice *device, const RowHandler &onRow)
         const QPair<int, int> at = collector.position();
         const XlsxSheetScan::Result scanned = scanCells(scanner, xml, collector);
         if (scanned == XlsxSheetScan::Stopped)
-            return fail(collector.error);
+            return failOnLimit(collector.limitHit, collector.error);
         if (scanned == XlsxSheetScan::Unsupported) {
             cells.clear();
             collector.setPosition(at);
             QString error;
             if (!readCellsFully(xml, package.sheetPart, collector, &error))
-                return fail(error);
+                return failOnLimit(collector.limitHit, error);
         }
         for (const PlacedCell &cell : qAsConst(cells)) {
+            if (firstRow < 0)
+                firstRow = cell.row;
+            lastColumn = qMax(lastColumn, cell.column);
+            if (qint64(cell.row - firstRow + 1) * (lastColumn + 1) > WorkbookLimits::kStreamedCells)
+                return failOnRange();
             if (!rows.put(cell, position))
                 return rows.stopped || fail(rows.error);
         }
@@ -1088,8 +1025,24 @@ bool XlsxReader::streamRows(QIODevice *device, const RowHandler &onRow)
     QByteArray head;
     QByteArray tail;
     QByteArray rowTag;
+    std::unique_ptr<TagStarts> rowStarts;
     bool ended = false;
     int slice = kFirstStreamSlice;
+    // A row, or what comes before the first row or after the last, that
+    // holds more than the row limit is refused as soon as that is clear.
+    const auto failOnRowSize = [&] {
+        WorkbookLimitHit hit;
+        hit.kind = WorkbookLimitHit::Row;
+        hit.part = package.sheetPart;
+        hit.row = rowTag.isEmpty() ? 1 : rowNumberAt(pending, rowTag);
+        if (hit.row <= 0)
+            hit.row = collector.position().first + 2;
+        hit.limit = WorkbookLimits::kRowBytes;
+        return failOnLimit(hit, QStringLiteral("row %1 of part %2 holds more than %3 bytes")
+                                    .arg(hit.row)
+                                    .arg(package.sheetPart)
+                                    .arg(hit.limit));
+    };
     while (!ended && !rows.stopped) {
         const int had = pending.size();
         pending.resize(had + slice);
@@ -1098,9 +1051,10 @@ bool XlsxReader::streamRows(QIODevice *device, const RowHandler &onRow)
         if (got <= 0) {
             ended = true;
             if (entry.overLimit())
-                return fail(QStringLiteral("part %1 unzips beyond %2 bytes")
-                                .arg(package.sheetPart)
-                                .arg(kStreamPartLimit));
+                return failOnPartSize(package.sheetPart, kStreamPartLimit,
+                                      QStringLiteral("part %1 unzips beyond %2 bytes")
+                                          .arg(package.sheetPart)
+                                          .arg(kStreamPartLimit));
             if (entry.failed())
                 return fail(QStringLiteral("part %1 is damaged").arg(package.sheetPart));
         } else {
@@ -1109,15 +1063,33 @@ bool XlsxReader::streamRows(QIODevice *device, const RowHandler &onRow)
         if (head.isEmpty() && !ended) {
             QByteArray sheetData;
             bool empty = false;
-            const int end = findStartTag(pending, QByteArrayLiteral("sheetData"), &sheetData, &empty);
+            int start = -1;
+            const int end =
+                findStartTag(pending, QByteArrayLiteral("sheetData"), &sheetData, &empty, &start);
             const QByteArray root = end < 0 || empty ? QByteArray() : rootName(pending);
-            if (root.isEmpty())
-                continue; // read on; without rows the part is read whole
-            head = pending.left(end);
+            if (root.isEmpty()) {
+                // Read on; without rows the part is read whole.
+                if (pending.size() > WorkbookLimits::kRowBytes)
+                    return failOnRowSize();
+                slice = kStreamSlice;
+                continue;
+            }
+            if (claimedCells(pending.left(start)) > WorkbookLimits::kStreamedCells)
+                return failOnRange();
+            // In front of each slice: what comes before the root's start tag
+            // ends, and the start tag of <sheetData>; the elements between
+            // hold no rows.
+            const int rootEnd = endOfStartTag(pending, pending.indexOf("<" + root));
+            head = rootEnd > 0 && rootEnd <= start
+                       ? pending.left(rootEnd) + pending.mid(start, end - start)
+                       : pending.left(end);
+            if (head.size() > kStreamSlice)
+                return failOnRowSize();
             pending.remove(0, end);
             tail = "</" + sheetData + "></" + root + ">";
             const int colon = sheetData.indexOf(':');
             rowTag = "<" + (colon < 0 ? QByteArray() : sheetData.left(colon + 1)) + "row";
+            rowStarts.reset(new TagStarts(rowTag));
         }
         if (ended) {
             if (!readDocument(head + pending, 1.0))
@@ -1125,14 +1097,21 @@ bool XlsxReader::streamRows(QIODevice *device, const RowHandler &onRow)
             pending.clear();
             break;
         }
+        rowStarts->search(pending);
         if (pending.size() < slice)
             continue;
-        const int cut = lastRowStart(pending, rowTag, 0);
-        if (cut <= 0)
-            continue; // a row longer than the slice: read on
+        const int cut = rowStarts->last();
+        if (cut <= 0) {
+            // A row longer than the slice: read on, up to the row limit.
+            if (pending.size() > WorkbookLimits::kRowBytes)
+                return failOnRowSize();
+            slice = kStreamSlice;
+            continue;
+        }
         if (!readDocument(head + pending.left(cut) + tail, qMin(1.0, consumed / declared)))
             return false;
         pending.remove(0, cut);
+        rowStarts->dropped(cut);
         slice = kStreamSlice;
     }
     const int closed = unzCloseCurrentFile(zip.handle);

@@ -8,6 +8,7 @@
 #include <QVector>
 #include <QXmlStreamReader>
 
+#include "WorkbookLimits.h"
 #include "WorkbookSheet.h"
 
 class QIODevice;
@@ -24,19 +25,20 @@ struct unz_file_info64_s;
 // reference is checked against the format's limits, and a damaged package
 // (bad zip, missing part, malformed XML, a DTD, an unknown shared-string index)
 // makes read() return false with a reason in errorString(). So does a used
-// rectangle of more cells than a table in memory can take.
+// rectangle of more cells than a table in memory can take, a cell text
+// beyond the format's limit, and (when streamed) a row beyond its limit; a
+// read that failed on a limit tells which in limitHit().
 class XlsxReader
 {
 public:
     // Largest unzipped size of one part of the package.
-    static constexpr qint64 kDefaultPartLimit = 256 * 1024 * 1024;
+    static constexpr qint64 kDefaultPartLimit = WorkbookLimits::kPartBytes;
 
     // Most cells in the used rectangle (rows x columns) of the sheet, and most
     // shared texts.
-    static constexpr qint64 kDefaultCellLimit = 5000000;
+    static constexpr qint64 kDefaultCellLimit = WorkbookLimits::kCells;
 
-    explicit XlsxReader(qint64 partLimit = kDefaultPartLimit,
-                        qint64 cellLimit = kDefaultCellLimit)
+    explicit XlsxReader(qint64 partLimit = kDefaultPartLimit, qint64 cellLimit = kDefaultCellLimit)
         : m_partLimit(partLimit), m_cellLimit(cellLimit)
     {
     }
@@ -56,9 +58,10 @@ public:
     // wide as its last cell; rows without cells between used rows come as
     // empty rows, rows before the first used row are left out. position is
     // the share of the sheet part read so far (0 to 1). No cell limit
-    // applies (the shared texts keep theirs); a row given after a later row
-    // makes the read fail. onRow giving false stops the read (the result is
-    // then true).
+    // applies (the shared texts keep theirs); the part, one row of it and
+    // one cell have theirs (WorkbookLimits), and finding the rows takes time
+    // in step with the part's size. A row given after a later row makes the
+    // read fail. onRow giving false stops the read (the result is then true).
     using RowHandler = std::function<bool(QVariantList &row, double position)>;
     bool streamRows(QIODevice *device, const RowHandler &onRow);
 
@@ -66,6 +69,8 @@ public:
     int firstStreamedRow() const { return m_firstStreamedRow; }
 
     QString errorString() const { return m_error; }
+    // The limit the last read failed on; none when it failed otherwise.
+    WorkbookLimitHit limitHit() const { return m_limitHit; }
 
     struct PlacedCell
     {
@@ -90,13 +95,17 @@ private:
     bool openPart(Zip &zip, const QString &name, bool required, bool *found,
                   unz_file_info64_s *entryInfo, qint64 limit = -1);
     bool inflatePart(Zip &zip, const QString &name, QByteArray *data);
+    bool readSharedStrings(Zip &zip, const QString &name, QStringList *texts);
     bool readPart(Zip &zip, const QString &name, bool required,
-                  const std::function<bool(QXmlStreamReader &)> &parse);
+                  const std::function<bool(QXmlStreamReader &)> &parse, qint64 limit = -1);
     bool fail(const QString &reason);
+    bool failOnLimit(const WorkbookLimitHit &hit, const QString &reason);
+    bool failOnPartSize(const QString &name, qint64 limit, const QString &reason);
 
     qint64 m_partLimit;
     qint64 m_cellLimit;
     QString m_error;
+    WorkbookLimitHit m_limitHit;
     int m_firstStreamedRow = -1;
 };
 

@@ -139,6 +139,31 @@ XlsxSheetScan::Result XlsxSheetScan::scan(const QByteArray &xml,
     }
 }
 
+XlsxSheetScan::Result XlsxSheetScan::scanTexts(const QByteArray &xml, const char *item,
+                                               const std::function<bool(const QString &)> &onText)
+{
+    m_pendingEnd = false;
+    m_rootSeen = false;
+    m_open.clear();
+    m_prefixes.clear();
+    if (!checkDocument(xml))
+        return Unsupported;
+    for (;;) {
+        const Token token = next();
+        if (token == Finished)
+            return Done;
+        if (token == Bad)
+            return Unsupported;
+        if (token != Start || !isLocalName(m_current, item))
+            continue;
+        QString text; // a new one each time: the handler may keep it
+        if (!readRichText(&text))
+            return Unsupported;
+        if (!onText(text))
+            return Stopped;
+    }
+}
+
 // A byte-order mark, then UTF-8 throughout, and an XML declaration that says
 // nothing else.
 bool XlsxSheetScan::checkDocument(const QByteArray &xml)
@@ -316,11 +341,8 @@ XlsxSheetScan::Token XlsxSheetScan::next()
                 else if (*t == ']' && m_textTo - t >= 3 && t[1] == ']' && t[2] == '>')
                     return Bad;
             }
-            if (entity) {
-                QString ignored;
-                if (!appendText(m_textFrom, m_textTo, &ignored))
-                    return Bad;
-            }
+            if (entity && !appendText(m_textFrom, m_textTo, nullptr))
+                return Bad;
             return Text;
         }
         if (m_end - m_p < 2)
@@ -356,9 +378,11 @@ XlsxSheetScan::Token XlsxSheetScan::next()
 
 // Text as a reader gives it: entities and character references decoded. A
 // carriage return, which a reader would turn into a line feed, is left to the
-// full reader.
-bool XlsxSheetScan::appendText(const uchar *from, const uchar *to, QString *out) const
+// full reader. Once out holds more than limit characters the rest is checked
+// but not kept; without out the text is only checked.
+bool XlsxSheetScan::appendText(const uchar *from, const uchar *to, QString *out, int limit) const
 {
+    const auto keep = [&] { return out && out->size() <= limit; };
     while (from < to) {
         const uchar *stop = from;
         bool ascii = true;
@@ -366,12 +390,21 @@ bool XlsxSheetScan::appendText(const uchar *from, const uchar *to, QString *out)
             ascii &= *stop < 0x80;
             ++stop;
         }
-        if (stop > from) {
+        // A piece at a time, so that a text far past the limit is not kept.
+        constexpr int kPiece = 64 << 10;
+        while (from < stop && keep()) {
+            const uchar *end = stop;
+            if (end - from > kPiece) {
+                end = from + kPiece;
+                while (end > from && (*end & 0xC0) == 0x80)
+                    --end; // not inside a character
+            }
             const char *chars = reinterpret_cast<const char *>(from);
             if (ascii)
-                out->append(QLatin1String(chars, int(stop - from)));
+                out->append(QLatin1String(chars, int(end - from)));
             else
-                out->append(QString::fromUtf8(chars, int(stop - from)));
+                out->append(QString::fromUtf8(chars, int(end - from)));
+            from = end;
         }
         if (stop == to)
             return true;
@@ -381,17 +414,19 @@ bool XlsxSheetScan::appendText(const uchar *from, const uchar *to, QString *out)
         if (!semicolon)
             return false;
         const uchar *close = static_cast<const uchar *>(semicolon);
-        const QByteArray entity(reinterpret_cast<const char *>(stop + 1), int(close - stop - 1));
+        const QByteArray entity = QByteArray::fromRawData(reinterpret_cast<const char *>(stop + 1),
+                                                          int(close - stop - 1));
+        QChar named;
         if (entity == "lt") {
-            out->append(QLatin1Char('<'));
+            named = QLatin1Char('<');
         } else if (entity == "gt") {
-            out->append(QLatin1Char('>'));
+            named = QLatin1Char('>');
         } else if (entity == "amp") {
-            out->append(QLatin1Char('&'));
+            named = QLatin1Char('&');
         } else if (entity == "quot") {
-            out->append(QLatin1Char('"'));
+            named = QLatin1Char('"');
         } else if (entity == "apos") {
-            out->append(QLatin1Char('\''));
+            named = QLatin1Char('\'');
         } else if (entity.startsWith('#') && entity.size() > 1) {
             const bool hex = entity.at(1) == 'x';
             const QByteArray digits = entity.mid(hex ? 2 : 1);
@@ -407,10 +442,13 @@ bool XlsxSheetScan::appendText(const uchar *from, const uchar *to, QString *out)
             if (!ok || !isXmlChar(code))
                 return false;
             const char32_t wide = char32_t(code);
-            out->append(QString::fromUcs4(&wide, 1));
+            if (keep())
+                out->append(QString::fromUcs4(&wide, 1));
         } else {
             return false;
         }
+        if (!named.isNull() && keep())
+            out->append(named);
         from = close + 1;
     }
     return true;
@@ -426,7 +464,7 @@ bool XlsxSheetScan::collectText(QString *out)
             return true;
         if (token != Text)
             return false;
-        if (!appendText(m_textFrom, m_textTo, out))
+        if (!appendText(m_textFrom, m_textTo, out, m_textLimit))
             return false;
     }
 }
@@ -460,10 +498,15 @@ bool XlsxSheetScan::readRichText(QString *out)
                 ++depth;
                 ++phonetic;
             } else if (isLocalName(m_current, "t")) {
+                if (phonetic == 0 && out->isEmpty()) {
+                    if (!collectText(out))
+                        return false;
+                    continue;
+                }
                 QString piece;
                 if (!collectText(&piece))
                     return false;
-                if (phonetic == 0)
+                if (phonetic == 0 && out->size() <= m_textLimit)
                     out->append(piece);
             } else {
                 ++depth;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 
 #include <QByteArray>
 #include <QString>
@@ -34,10 +35,21 @@ public:
 
     enum Result { Done, Stopped, Unsupported };
 
+    // Characters of a cell's value or inline text kept: a longer text comes
+    // to onCell cut to one character more, so that it is known to be longer
+    // without the room and time of the whole of it.
+    void setTextLimit(int limit) { m_textLimit = limit; }
+
     // Calls the handlers in document order; a handler that gives false stops
     // the scan (Stopped).
     Result scan(const QByteArray &xml, const std::function<bool(QStringView rowRef)> &onRow,
                 const std::function<bool(const Cell &cell)> &onCell);
+
+    // The rich texts of the elements of local name item anywhere in xml (the
+    // <si> of the shared texts), as stored, in document order: their <t>
+    // texts, those of phonetic runs left out, cut as setTextLimit() says.
+    Result scanTexts(const QByteArray &xml, const char *item,
+                     const std::function<bool(const QString &text)> &onText);
 
 private:
     enum Token { Start, End, Text, Finished, Bad };
@@ -46,7 +58,8 @@ private:
     Token next();
     bool readName(const uchar **name, int *length);
     bool readStartTag();
-    bool appendText(const uchar *from, const uchar *to, QString *out) const;
+    bool appendText(const uchar *from, const uchar *to, QString *out,
+                    int limit = std::numeric_limits<int>::max()) const;
     bool collectText(QString *out);
     bool skipElement();
     bool readRichText(QString *out);
@@ -80,4 +93,5 @@ private:
     Name m_current{nullptr, 0};
     const uchar *m_textFrom = nullptr;
     const uchar *m_textTo = nullptr;
+    int m_textLimit = std::numeric_limits<int>::max();
 };

@@ -9,13 +9,18 @@ ImportRowFeed::ImportRowFeed(const QString &path, int capacity)
 
 ImportRowFeed::~ImportRowFeed()
 {
+    stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void ImportRowFeed::stop()
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
     }
     m_changed.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
 }
 
 void ImportRowFeed::start()
@@ -44,6 +49,7 @@ void ImportRowFeed::readAll()
         m_failed = !ok;
         m_error = stream.errorString();
         m_reason = stream.reason();
+        m_limitHit = stream.limitHit();
     }
     m_changed.notify_all();
 }
@@ -51,8 +57,8 @@ void ImportRowFeed::readAll()
 bool ImportRowFeed::waitForRows(int count)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_ended || m_rows.size() >= size_t(count); });
-    return m_rows.size() >= size_t(count);
+    m_changed.wait(lock, [&] { return m_ended || m_stop || m_rows.size() >= size_t(count); });
+    return !m_stop && m_rows.size() >= size_t(count);
 }
 
 bool ImportRowFeed::take(int max, ImportRows *out, double *position)
@@ -60,8 +66,8 @@ bool ImportRowFeed::take(int max, ImportRows *out, double *position)
     int taken = 0;
     while (taken < max) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_ended || !m_rows.empty(); });
-        if (m_rows.empty())
+        m_changed.wait(lock, [&] { return m_ended || m_stop || !m_rows.empty(); });
+        if (m_stop || m_rows.empty())
             break;
         while (taken < max && !m_rows.empty()) {
             out->append(std::move(m_rows.front().cells));
@@ -91,6 +97,12 @@ QString ImportRowFeed::reason() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_reason;
+}
+
+WorkbookLimitHit ImportRowFeed::limitHit() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_limitHit;
 }
 
 int ImportRowFeed::firstRow() const

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "BatchImportTypes.h"
+#include "common/WorkbookLimits.h"
 
 // The rows of an order file read on a thread of their own while the import
 // checks and stores the rows before them: at most capacity rows wait at a
@@ -24,6 +25,9 @@ public:
 
     // Starts reading (once).
     void start();
+    // Stops the read at its next row, from any thread: the waits below end
+    // at once, and take() gives no more rows.
+    void stop();
     // Waits until count rows have come or the read has ended; true when
     // count rows are there.
     bool waitForRows(int count);
@@ -37,6 +41,9 @@ public:
     QString errorString() const;
     // A reason for the clerk that names the row (ImportRowStream::reason()).
     QString reason() const;
+    // The limit of a workbook the read failed on; none when it failed
+    // otherwise.
+    WorkbookLimitHit limitHit() const;
     // The sheet row (0-based) of the first row.
     int firstRow() const;
 
@@ -60,5 +67,6 @@ private:
     bool m_stop = false;
     QString m_error;
     QString m_reason;
+    WorkbookLimitHit m_limitHit;
     int m_firstRow = 0;
 };

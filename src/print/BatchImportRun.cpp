@@ -23,9 +23,61 @@ QString BatchImportRun::saveFailedText()
     return QCoreApplication::translate("OrderBatchImportDialog", "订单保存失败，请重新导入！");
 }
 
+QString BatchImportRun::readFailedText() const
+{
+    if (feed && feed->limitHit().isSet())
+        return limitText(feed->limitHit());
+    QString text = QCoreApplication::translate("OrderBatchImportDialog",
+                                               "导入文件读取失败，未导入任何订单！");
+    // A CSV quote left open is named with its row.
+    if (feed && !feed->reason().isEmpty())
+        text += QLatin1Char('\n') + feed->reason();
+    return text;
+}
+
+QString BatchImportRun::limitText(const WorkbookLimitHit &hit)
+{
+    switch (hit.kind) {
+    case WorkbookLimitHit::Part:
+        return QCoreApplication::translate("OrderBatchImportDialog",
+                                           "导入文件超出读取上限：%1 大于 %2 MB，未导入任何订单！")
+            .arg(hit.part)
+            .arg(hit.limit >> 20);
+    case WorkbookLimitHit::Row:
+        return QCoreApplication::translate("OrderBatchImportDialog",
+                                           "导入文件超出读取上限：%1 大于 %2 MB，未导入任何订单！")
+            .arg(QCoreApplication::translate("OrderBatchImportDialog", "%1 第%2行")
+                     .arg(hit.part)
+                     .arg(hit.row))
+            .arg(hit.limit >> 20);
+    case WorkbookLimitHit::Cell:
+        return QCoreApplication::translate(
+                   "OrderBatchImportDialog",
+                   "导入文件超出读取上限：%1 多于 %2 个字符，未导入任何订单！")
+            .arg(hit.part + QLatin1Char(' ') + hit.cell)
+            .arg(hit.limit);
+    case WorkbookLimitHit::Count:
+        return QCoreApplication::translate(
+                   "OrderBatchImportDialog",
+                   "导入文件超出读取上限：%1 多于 %2 个单元格或文本，未导入任何订单！")
+            .arg(hit.part)
+            .arg(hit.limit);
+    case WorkbookLimitHit::None:
+        break;
+    }
+    return QString();
+}
+
 int BatchImportRun::importedCount() const
 {
     return committed ? orderCount - failedOrders.size() : 0;
+}
+
+void BatchImportRun::cancel()
+{
+    m_cancelled = true;
+    if (feed)
+        feed->stop();
 }
 
 void BatchImportRun::emitProgress(int value)
@@ -95,6 +147,15 @@ void BatchImportRun::run()
     ImportRows chunk;
     double position = 0;
     takeRows(headerRows + kFirstSliceRows, &chunk, &position);
+    if (feed && feed->failed()) {
+        // The file ended in a fault before the first slice was whole: that
+        // is the reason, not what the rows before it lack.
+        parsed = true;
+        failure = readFailedText();
+        CLIENT_LOG("错误", LogModule::kPrint,
+                   QStringLiteral("[批量导入] 文件读取失败: %1").arg(feed->errorString()));
+        return;
+    }
     // The header rows as wide as the widest of them, as a sheet's used
     // range has them; they go in front of every later slice.
     int width = 0;
@@ -131,9 +192,9 @@ void BatchImportRun::run()
             failure = QCoreApplication::translate("OrderBatchImportDialog",
                                                   "无法开始保存订单（数据库正被占用或不可写），"
                                                   "未导入任何订单，请稍后重新导入！");
-            CLIENT_LOG("错误", LogModule::kPrint,
-                       QStringLiteral("[批量导入] 事务无法开始: %1")
-                           .arg(connection.lastError().text()));
+            CLIENT_LOG(
+                "错误", LogModule::kPrint,
+                QStringLiteral("[批量导入] 事务无法开始: %1").arg(connection.lastError().text()));
         }
     }
     const auto restoreCache = [&] {
@@ -180,19 +241,18 @@ void BatchImportRun::run()
         });
         const int n = static_cast<int>(slice.size());
         const bool whole = before <= 0 && position >= 1;
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n && !m_cancelled.load(std::memory_order_relaxed); ++i) {
             std::unique_ptr<OrderRecord> &owned = slice[static_cast<size_t>(i)];
             OrderRecord &order = *owned;
-            emitProgress(whole ? 100 * i / n
-                               : int(100 * (before + (position - before) * i / n)));
+            emitProgress(whole ? 100 * i / n : int(100 * (before + (position - before) * i / n)));
             if (!order.importCleanedFields.isEmpty()) {
                 const int row = firstRow + offset + order.importRow + 1;
                 for (const QString &title : qAsConst(order.importCleanedFields)) {
                     if (++cleanedCount <= kMaxCleanedListed)
-                        cleanedFields << QCoreApplication::translate("OrderBatchImportDialog",
-                                                                     "第%1行 %2")
-                                             .arg(row)
-                                             .arg(title);
+                        cleanedFields
+                            << QCoreApplication::translate("OrderBatchImportDialog", "第%1行 %2")
+                                   .arg(row)
+                                   .arg(title);
                 }
             }
             bool keep = false;
@@ -234,7 +294,7 @@ void BatchImportRun::run()
 
         // The next slice, parsed behind the header rows.
         coming.waitForFinished();
-        if (!next.taken || !next.parsed)
+        if (!next.taken || !next.parsed || m_cancelled)
             break;
         before = position;
         position = next.position;
@@ -244,22 +304,24 @@ void BatchImportRun::run()
         ready = std::move(next.ready);
     }
     if (feed && feed->failed()) {
-        failure = QCoreApplication::translate("OrderBatchImportDialog",
-                                              "导入文件读取失败，未导入任何订单！");
-        if (!feed->reason().isEmpty())
-            failure += QLatin1Char('\n') + feed->reason();
+        failure = readFailedText();
         CLIENT_LOG("错误", LogModule::kPrint,
                    QStringLiteral("[批量导入] 文件读取失败: %1").arg(feed->errorString()));
     }
 
     if (db) {
-        committed = failure.isEmpty() && connection.commit();
+        committed = failure.isEmpty() && !m_cancelled && connection.commit();
         if (!committed) {
             connection.rollback();
-            if (failure.isEmpty())
-                failure = saveFailedText();
-            CLIENT_LOG("错误", LogModule::kPrint,
-                       QStringLiteral("[批量导入] 订单保存失败，事务已回滚"));
+            if (m_cancelled) {
+                CLIENT_LOG("运行", LogModule::kPrint,
+                           QStringLiteral("[批量导入] 导入已停止，事务已回滚"));
+            } else {
+                if (failure.isEmpty())
+                    failure = saveFailedText();
+                CLIENT_LOG("错误", LogModule::kPrint,
+                           QStringLiteral("[批量导入] 订单保存失败，事务已回滚"));
+            }
         }
     }
     restoreCache();

@@ -4,12 +4,14 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "BatchImportTypes.h"
+#include "common/WorkbookLimits.h"
 
 class DatabaseOperator;
 class ImportRowFeed;
@@ -73,8 +75,15 @@ public:
 
     // Message of an order whose row the database refused.
     static QString saveFailedText();
+    // Message of a file refused on a limit of the workbook readers: which
+    // limit, where, and its number.
+    static QString limitText(const WorkbookLimitHit &hit);
 
     void run();
+    // Stops the run at its next order, from any thread (also before it
+    // starts): the read stops, and nothing is stored.
+    void cancel();
+    bool cancelled() const { return m_cancelled.load(); }
 
 private:
     bool takeRows(int max, ImportRows *out, double *position);
@@ -84,6 +93,8 @@ private:
     enum Verdict : char { NotChecked, Checked, Prepared };
     void checkAhead(ImportOrders &slice, std::vector<char> &ready) const;
     void emitProgress(int value);
+    QString readFailedText() const;
+    std::atomic<bool> m_cancelled{false};
     int m_lastProgress = -1;
     int m_rowsTaken = 0;
 };

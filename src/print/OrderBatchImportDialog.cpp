@@ -94,7 +94,9 @@ OrderBatchImportDialog::OrderBatchImportDialog(DatabaseOperator *db, QWidget *pa
 
 OrderBatchImportDialog::~OrderBatchImportDialog()
 {
-    // The worker reads this dialog's lists until it ends.
+    // The worker reads this dialog's lists until it ends; a dialog that goes
+    // stops it rather than waiting for the whole file.
+    stopWork();
     if (m_watcher)
         m_watcher->waitForFinished();
     if (m_run) {
@@ -291,6 +293,7 @@ void OrderBatchImportDialog::onupfile()
         return;
     // The file's digest and its last import are read off the GUI thread.
     reading = true;
+    m_stopped = false;
     uploadButton->setEnabled(false);
     auto md5 = std::make_shared<QByteArray>();
     auto last = std::make_shared<QString>();
@@ -301,7 +304,13 @@ void OrderBatchImportDialog::onupfile()
             if (db)
                 *last = db->importTime(QString::fromLatin1(*md5));
         },
-        [this, path, md5, last] { fileChecked(path, *md5, *last); });
+        [this, path, md5, last] {
+            if (m_stopped) {
+                reading = false;
+                return;
+            }
+            fileChecked(path, *md5, *last);
+        });
 }
 
 void OrderBatchImportDialog::fileChecked(const QString &path, const QByteArray &md5,
@@ -338,21 +347,27 @@ void OrderBatchImportDialog::fileChecked(const QString &path, const QByteArray &
                             + Clock::now().toString(QStringLiteral("yyyyMMddhhmmss"))
                             + QLatin1Char('_') + QString::fromLatin1(md5);
     // The rows are read as the import goes; here only until two have come.
-    auto feed = std::make_shared<std::unique_ptr<ImportRowFeed>>();
+    auto feed = std::make_shared<std::unique_ptr<ImportRowFeed>>(new ImportRowFeed(path));
+    m_readingFeed = feed->get();
     auto ok = std::make_shared<bool>(false);
     auto enough = std::make_shared<bool>(false);
     runInBackground(
         [path, archive, feed, ok, enough] {
             QDir().mkpath(AppPaths::file(QStringLiteral("temp")));
             QFile::copy(path, archive);
-            auto reading = std::make_unique<ImportRowFeed>(path);
-            reading->start();
-            *enough = reading->waitForRows(2);
-            *ok = *enough || !reading->failed();
-            *feed = std::move(reading);
+            ImportRowFeed &reading = **feed;
+            reading.start();
+            *enough = reading.waitForRows(2);
+            *ok = *enough || !reading.failed();
         },
         [this, path, md5, feed, ok, enough] {
+            m_readingFeed = nullptr;
             m_feed = std::move(*feed);
+            if (m_stopped) {
+                reading = false;
+                m_feed.reset();
+                return;
+            }
             fileRead(path, md5, *ok, *enough);
         });
 }
@@ -365,11 +380,17 @@ void OrderBatchImportDialog::fileRead(const QString &path, const QByteArray &md5
     if (!readOk) {
         // A CSV quote left open in the first rows is named with its row.
         const QString reason = m_feed ? m_feed->reason() : QString();
+        const WorkbookLimitHit limit = m_feed ? m_feed->limitHit() : WorkbookLimitHit();
+        if (m_feed)
+            CLIENT_LOG("错误", LogModule::kPrint,
+                       QStringLiteral("[批量导入] 文件读取失败: %1").arg(m_feed->errorString()));
         m_feed.reset();
         CLIENT_LOG("错误", LogModule::kPrint, QStringLiteral("[libxl] 导入数据失败!"));
         message_box::information(
             this, tr("导入失败"),
-            reason.isEmpty() ? tr("导入文件失败！") : tr("导入文件失败！") + QLatin1Char('\n') + reason,
+            limit.isSet()        ? BatchImportRun::limitText(limit)
+            : reason.isEmpty()   ? tr("导入文件失败！")
+                                 : tr("导入文件失败！") + QLatin1Char('\n') + reason,
             tr("确定"));
         return;
     }
@@ -443,17 +464,29 @@ void OrderBatchImportDialog::save_import_result()
     runInBackground(
         [this, worker] {
             worker->run();
+            if (worker->cancelled())
+                return;
             if (!worker->parsed)
                 emit importFail(worker->parseError);
             else if (!worker->failure.isEmpty())
                 emit importFail(worker->failure);
         },
-        [this] { slot_importFinished(); });
+        [this] {
+            if (m_stopped) {
+                importing = false;
+                if (m_run)
+                    m_run->feed.reset();
+                return;
+            }
+            slot_importFinished();
+        });
 }
 
 void OrderBatchImportDialog::slot_importFailed(const QString &message)
 {
     importing = false;
+    if (m_stopped)
+        return;
     message_box::information(this, tr("提示"), message, tr("确定"));
 }
 
@@ -539,11 +572,22 @@ void OrderBatchImportDialog::exportErrorOrders()
     writeErrorWorkbook(path, errorRows, overseasTemplate);
 }
 
+void OrderBatchImportDialog::stopWork()
+{
+    if (!importing && !reading)
+        return;
+    m_stopped = true;
+    if (m_readingFeed)
+        m_readingFeed->stop();
+    if (importing && m_run)
+        m_run->cancel();
+}
+
 void OrderBatchImportDialog::closeEvent(QCloseEvent *event)
 {
     if (importing || reading) {
-        event->ignore();
-        return;
+        CLIENT_LOG("运行", LogModule::kPrint, QStringLiteral("[批量导入] 窗口关闭，停止导入"));
+        stopWork();
     }
     QDialog::closeEvent(event);
 }
@@ -559,7 +603,7 @@ void OrderBatchImportDialog::keyPressEvent(QKeyEvent *event)
 
 void OrderBatchImportDialog::reject()
 {
-    if (importing || reading)
+    if ((importing || reading) && !m_stopped)
         return;
     QDialog::reject();
 }

@@ -30,7 +30,9 @@ class hyper_label;
 // the counts, offers the refused orders as an error workbook and, with the
 // high-speed-rail feature, the qualifying orders for the next-morning rail
 // service. After it closes, storedRailOrders() tells whether orders were
-// chosen for that service and are to be submitted now.
+// chosen for that service and are to be submitted now. Closing it while a
+// file is read or imported stops that work: nothing is stored. Escape and a
+// click on the start button meanwhile change nothing.
 class OrderBatchImportDialog : public QDialog
 {
     Q_OBJECT
@@ -95,11 +97,15 @@ private:
     void fileRead(const QString &path, const QByteArray &md5, bool readOk, bool enoughRows);
     void showRailFilter();
     void showResult();
+    // Stops the read or the import going on, for a dialog that goes.
+    void stopWork();
 
     DatabaseOperator *m_db = nullptr;
     TitleBar *m_titleBar = nullptr;
     QString titleText;
-    std::unique_ptr<ImportRowFeed> m_feed; // the rows of the file picked, read as they go
+    std::unique_ptr<ImportRowFeed> m_feed;  // the rows of the file picked, read as they go
+    ImportRowFeed *m_readingFeed = nullptr; // the feed whose first rows are awaited
+    bool m_stopped = false;                 // closed during a read or an import
     std::unique_ptr<BatchImportRun> m_run;
     QMap<QString, QVector<HsrDeadlineRecord>> railDeadlines;
     bool finished = false;

@@ -7,16 +7,19 @@
 #include <QTest>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
+#include "ComboPopupShots.h"
 #include "common/GlobalData.h"
 #include "common/libxl_controller.h"
 #include "common/widgets/InputWidgets.h"
-#include "ComboPopupShots.h"
 #include "common/widgets/Labels.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
@@ -114,6 +117,16 @@ class TestBatchImportDialog : public QObject
         for (auto it = change.constBegin(); it != change.constEnd(); ++it)
             row[it.key()] = it.value();
         return row;
+    }
+
+    // A small package that unzips to far more (tests/common/data/hostile_package.py).
+    static bool hostileWorkbook(const QString &path, const char *kind, qint64 size)
+    {
+        QProcess process;
+        process.start(QStringLiteral("/usr/bin/python3"),
+                      {testDataPath(QStringLiteral("../../common/data/hostile_package.py")), path,
+                       QString::fromLatin1(kind), QString::number(size)});
+        return process.waitForFinished(60000) && process.exitCode() == 0;
     }
 
     // Picks the file through the upload button and waits for the end of the import.
@@ -446,9 +459,8 @@ private slots:
     {
         storeTemplate("tpl-editor", "编辑器模板", false, "0");
         m_page->loadTemplates();
-        const QString path = workbook("无业务类型.xlsx",
-                                      {order(1, {{"业务类型", ""}}), order(2),
-                                       order(3, {{"业务类型", "   "}})});
+        const QString path = workbook("无业务类型.xlsx", {order(1, {{"业务类型", ""}}), order(2),
+                                                          order(3, {{"业务类型", "   "}})});
         QVERIFY(!path.isEmpty());
         OrderBatchImportDialog dialog(db());
         const int index = dialog.templateCombo->findData("tpl-editor");
@@ -477,6 +489,35 @@ private slots:
         QTest::newRow("header only") << 1 << QStringList{"提示|读取数据为空！"} << "还未导入文件";
         QTest::newRow("not a workbook")
             << 2 << QStringList{"导入失败|导入文件失败！"} << "还未导入文件";
+        // Hostile workbooks of a megabyte or less, refused at once by the
+        // limit they pass (tests/common/data/hostile_package.py).
+        QTest::newRow("1 GiB of blanks in one cell")
+            << 3
+            << QStringList{"导入失败|导入文件超出读取上限：xl/worksheets/sheet1.xml 大于 1024 "
+                           "MB，未导入任何订单！"}
+            << "还未导入文件";
+        QTest::newRow("8 MiB cell")
+            << 4
+            << QStringList{"导入失败|导入文件超出读取上限：xl/worksheets/sheet1.xml A1 多于 32767 "
+                           "个字符，未导入任何订单！"}
+            << "还未导入文件";
+        QTest::newRow("80 MiB of shared texts")
+            << 5
+            << QStringList{"导入失败|导入文件超出读取上限：xl/sharedStrings.xml 大于 64 "
+                           "MB，未导入任何订单！"}
+            << "还未导入文件";
+        QTest::newRow("claims A1:XFD1048576")
+            << 7
+            << QStringList{"导入失败|导入文件超出读取上限：xl/worksheets/sheet1.xml 多于 67108864 "
+                           "个单元格或文本，未导入任何订单！"}
+            << "还未导入文件";
+        // Rows come before the fault: the import starts, and stops on the
+        // limit rather than on the columns those rows lack.
+        QTest::newRow("64 MiB after the rows")
+            << 6
+            << QStringList{"提示|导入文件超出读取上限：xl/worksheets/sheet1.xml 第4行 大于 16 "
+                           "MB，未导入任何订单！"}
+            << "<font color='#2583d8'>导入成功0</font><font color='red'> 导入失败0</font>";
     }
 
     void refusedFiles()
@@ -491,13 +532,22 @@ private slots:
             path = workbook("缺列.xlsx", {order(1)}, titles);
         } else if (variant == 1) {
             path = workbook("空.xlsx", {});
-        } else {
+        } else if (variant == 2) {
             path = m_f->appDir().write("坏.xlsx", "not a workbook");
+        } else {
+            const char *kinds[] = {"blank_cell", "blank_cell", "shared_many", "blank_tail",
+                                   "wide_range"};
+            const qint64 sizes[] = {qint64(1) << 30, 8 << 20, 80 << 20, 64 << 20, 0};
+            path = m_f->appDir().file("超限.xlsx");
+            QVERIFY(hostileWorkbook(path, kinds[variant - 3], sizes[variant - 3]));
         }
         QVERIFY(!path.isEmpty());
         OrderBatchImportDialog dialog(db());
         DialogAnswers::queueMessageBox(0);
+        QElapsedTimer timer;
+        timer.start();
         importFile(dialog, path);
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(boxes(), shown);
         QCOMPARE(dialog.resultLabel->text(), result);
         QVERIFY(!dialog.exportErrorsLink->isVisibleTo(&dialog));
@@ -643,7 +693,7 @@ private slots:
 
     // While a large workbook is imported the window takes input: its timers
     // run, clicks on the start button and Escape change nothing, and the
-    // progress rises to 100.
+    // progress rises to 100. (Closing the window stops the import: below.)
     void windowTakesInputDuringImport()
     {
         QList<Row> rows;
@@ -665,7 +715,6 @@ private slots:
         while (dialog.isImporting()) {
             QTest::mouseClick(dialog.startButton, Qt::LeftButton);
             QTest::keyClick(&dialog, Qt::Key_Escape);
-            dialog.close();
             ++clicks;
             QTest::qWait(20);
             QVERIFY(dialog.isVisible());
@@ -678,6 +727,51 @@ private slots:
         QCOMPARE(m_f->orderCount(), 6000);
         QCOMPARE(dialog.startButton->text(), QStringLiteral("完成"));
         QVERIFY(dialog.result() != QDialog::Accepted);
+    }
+
+    // Closing the window while the file is read or its orders are stored
+    // closes it at once and stops the work: nothing is stored, no box shows,
+    // and the dialog goes without waiting for the rest of the file.
+    void closingStopsTheImport_data()
+    {
+        QTest::addColumn<bool>("whileStoring");
+        QTest::newRow("while the file is read") << false;
+        QTest::newRow("while the orders are stored") << true;
+    }
+
+    void closingStopsTheImport()
+    {
+        QFETCH(bool, whileStoring);
+        // One workbook for both cases, written once.
+        static QTemporaryDir kept;
+        const QString path = kept.filePath(QStringLiteral("关闭.xlsx"));
+        if (!QFile::exists(path)) {
+            QList<Row> rows;
+            for (int i = 0; i < 6000; ++i)
+                rows << order(i);
+            QVERIFY(writeWorkbookWithOpenpyxl(path, sheet(domesticTitles(), rows)));
+        }
+        ClientLogCapture log;
+        QElapsedTimer timer;
+        {
+            OrderBatchImportDialog dialog(db());
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            DialogAnswers::queueFileName(path);
+            QTest::mouseClick(dialog.uploadButton, Qt::LeftButton);
+            QVERIFY(dialog.isImporting());
+            if (whileStoring)
+                QTRY_VERIFY_WITH_TIMEOUT(!dialog.progressValues().isEmpty(), 20000);
+            QVERIFY(dialog.progressValues().value(0) < 100);
+            timer.start();
+            dialog.close();
+            QVERIFY(!dialog.isVisible());
+        }
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(boxes().isEmpty());
+        QCOMPARE(m_f->orderCount(), 0);
+        QVERIFY(log.contains(QStringLiteral("[批量导入] 窗口关闭，停止导入")));
+        QCOMPARE(log.contains(QStringLiteral("[批量导入] 导入已停止，事务已回滚")), whileStoring);
     }
 };
 

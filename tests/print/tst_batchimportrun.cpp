@@ -374,6 +374,33 @@ private slots:
         QCOMPARE(receivers().last(), QStringLiteral("李收件%1").arg(rows.size() - 1));
     }
 
+    // A run stopped while it stores (the dialog closed): the read stops, the
+    // slices stored are rolled back, and no failure is reported.
+    void cancelStoresNothing()
+    {
+        QList<Row> rows;
+        for (int i = 0; i < 3 * BatchImportRun::kSliceRows; ++i)
+            rows << order(i);
+        const QString path = m_f->appDir().file("停止.xlsx");
+        QVERIFY(writeInlineWorkbook(path, sheet(domesticTitles(), rows), false));
+        auto run = newRun({});
+        run->feed = std::make_unique<ImportRowFeed>(path, 1024);
+        run->feed->start();
+        BatchImportRun *stopped = run.get();
+        run->progress = [stopped](int value) {
+            if (value > 0)
+                stopped->cancel();
+        };
+        run->run();
+        QVERIFY(run->cancelled());
+        QVERIFY(run->parsed);
+        QVERIFY(!run->committed);
+        QVERIFY2(run->failure.isEmpty(), qPrintable(run->failure));
+        QVERIFY(run->orderCount < rows.size());
+        QCOMPARE(run->importedCount(), 0);
+        QCOMPARE(m_f->orderCount(), 0);
+    }
+
     // The import's commit leaves copying the log into the file to a
     // checkpoint that follows on a thread of its own: the rows are there for
     // every connection at once, the file holds every page once it is done,
