@@ -3413,7 +3413,7 @@
     </message>
     <message>
         <source>导入文件超出读取上限：%1 大于 %2 MB，未导入任何订单！</source>
-        <translation>導入文件超出讀取上限：%1 大於 %2 MB，未導入任何訂單！</translation>
+        <translation>匯入文件超出讀取上限：%1 大於 %2 MB，未匯入任何訂單！</translation>
     </message>
     <message>
         <source>%1 第%2行</source>
@@ -3421,11 +3421,11 @@
     </message>
     <message>
         <source>导入文件超出读取上限：%1 多于 %2 个字符，未导入任何订单！</source>
-        <translation>導入文件超出讀取上限：%1 多於 %2 個字符，未導入任何訂單！</translation>
+        <translation>匯入文件超出讀取上限：%1 多於 %2 個字元，未匯入任何訂單！</translation>
     </message>
     <message>
         <source>导入文件超出读取上限：%1 多于 %2 个单元格或文本，未导入任何订单！</source>
-        <translation>導入文件超出讀取上限：%1 多於 %2 個單元格或文本，未導入任何訂單！</translation>
+        <translation>匯入文件超出讀取上限：%1 多於 %2 個單元格或文字，未匯入任何訂單！</translation>
     </message>
 </context>
 <context>
