@@ -13,6 +13,7 @@
 //   into the same encrypted file with the same indexes;
 //   a 200,000-row workbook (written once under /tmp and used again): the
 //   peak memory of the import and the time to its first progress.
+#include "../support/BareInsert.h"
 #include "../support/BenchDatabase.h"
 #include "../support/BenchTiming.h"
 #include "common/ImportRowStream.h"
@@ -211,55 +212,6 @@ void resetPeakMemory()
         clear.write("5");
 }
 
-// The same rows stored bare: the row writer's statement prepared once through
-// the sqlite3 API on the user file's own handle, each row's values (made
-// beforehand) bound as texts, integers or nulls, stepped, in one transaction.
-double bareInsert(DatabaseOperator &db, const std::vector<QVariantList> &rows)
-{
-    QSqlDatabase connection = db.userDatabase();
-    auto *handle = static_cast<sqlite3 *>(connection.driver()->handle().value<void *>());
-    if (!handle)
-        return -1;
-    std::vector<std::vector<QByteArray>> texts;
-    texts.reserve(rows.size());
-    for (const QVariantList &row : rows) {
-        std::vector<QByteArray> cells;
-        cells.reserve(size_t(row.size()));
-        for (const QVariant &value : row)
-            cells.push_back(value.isNull() ? QByteArray() : value.toString().toUtf8());
-        texts.push_back(std::move(cells));
-    }
-    const QByteArray sql =
-        OrderWaybillOperator::insertStatement(QStringLiteral("order_waybill")).toUtf8();
-    QElapsedTimer timer;
-    timer.start();
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK
-        || sqlite3_prepare_v2(handle, sql.constData(), sql.size(), &statement, nullptr)
-               != SQLITE_OK)
-        return -1;
-    bool ok = true;
-    for (size_t r = 0; r < rows.size() && ok; ++r) {
-        const QVariantList &row = rows[r];
-        for (int i = 0; i < row.size(); ++i) {
-            const QVariant &value = row.at(i);
-            const int type = value.userType();
-            if (value.isNull())
-                sqlite3_bind_null(statement, i + 1);
-            else if (type == QMetaType::Int || type == QMetaType::Bool)
-                sqlite3_bind_int(statement, i + 1, value.toInt());
-            else
-                sqlite3_bind_text(statement, i + 1, texts[r][size_t(i)].constData(),
-                                  texts[r][size_t(i)].size(), SQLITE_STATIC);
-        }
-        ok = sqlite3_step(statement) == SQLITE_DONE;
-        sqlite3_reset(statement);
-    }
-    sqlite3_finalize(statement);
-    ok = sqlite3_exec(handle, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK
-         && ok;
-    return ok ? seconds(timer) : -1;
-}
 
 struct DialogRun
 {
@@ -457,7 +409,7 @@ int main(int argc, char *argv[])
         for (auto &order : orders)
             values.push_back(OrderWaybillOperator::rowValues(order.get(), false));
         db.exec(QStringLiteral("delete from order_waybill"));
-        const double bareRun = bareInsert(db, values);
+        const double bareRun = bareCInsert(db, values, bareTexts(values));
         if (bareRun < 0) {
             out << "the bare insert failed\n";
             return 1;

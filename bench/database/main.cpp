@@ -5,6 +5,7 @@
 // on the file's own handle, each row's values (made beforehand) bound as
 // texts, integers or nulls, stepped (as bench_batch_import's store baseline).
 // The same INSERT through Qt's binding layer is printed for reference.
+#include "../support/BareInsert.h"
 #include "../support/BenchDatabase.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
@@ -102,46 +103,6 @@ double bareRun(DatabaseOperator &db, const std::vector<QVariantList> &rows)
     return ok ? seconds : -1;
 }
 
-// The bare INSERT through the C API; texts holds each row's values as UTF-8.
-double bareCRun(DatabaseOperator &db, const std::vector<QVariantList> &rows,
-                const std::vector<std::vector<QByteArray>> &texts)
-{
-    QSqlDatabase connection = db.userDatabase();
-    auto *handle = static_cast<sqlite3 *>(connection.driver()->handle().value<void *>());
-    if (!handle)
-        return -1;
-    const QByteArray sql =
-        OrderWaybillOperator::insertStatement(QStringLiteral("order_waybill")).toUtf8();
-    QElapsedTimer timer;
-    timer.start();
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return -1;
-    bool ok = sqlite3_prepare_v2(handle, sql.constData(), sql.size(), &statement, nullptr)
-              == SQLITE_OK;
-    for (size_t r = 0; r < rows.size() && ok; ++r) {
-        const QVariantList &row = rows[r];
-        for (int i = 0; i < row.size(); ++i) {
-            const QVariant &value = row.at(i);
-            const int type = value.userType();
-            if (value.isNull())
-                sqlite3_bind_null(statement, i + 1);
-            else if (type == QMetaType::Int || type == QMetaType::Bool)
-                sqlite3_bind_int(statement, i + 1, value.toInt());
-            else
-                sqlite3_bind_text(statement, i + 1, texts[r][size_t(i)].constData(),
-                                  texts[r][size_t(i)].size(), SQLITE_STATIC);
-        }
-        ok = sqlite3_step(statement) == SQLITE_DONE;
-        sqlite3_reset(statement);
-    }
-    sqlite3_finalize(statement);
-    ok = sqlite3_exec(handle, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK
-         && ok;
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    return ok ? seconds : -1;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -158,15 +119,7 @@ int main(int argc, char *argv[])
     rows.reserve(records.size());
     for (auto &record : records)
         rows.push_back(OrderWaybillOperator::rowValues(record.get(), false));
-    std::vector<std::vector<QByteArray>> texts;
-    texts.reserve(rows.size());
-    for (const QVariantList &row : rows) {
-        std::vector<QByteArray> cells;
-        cells.reserve(size_t(row.size()));
-        for (const QVariant &value : row)
-            cells.push_back(value.isNull() ? QByteArray() : value.toString().toUtf8());
-        texts.push_back(std::move(cells));
-    }
+    const BareTexts texts = bareTexts(rows);
 
     double bestWriter = 1e9;
     double bestBare = 1e9;
@@ -175,7 +128,7 @@ int main(int argc, char *argv[])
         db.exec(QStringLiteral("delete from order_waybill"));
         const double writer = writerRun(db, records);
         db.exec(QStringLiteral("delete from order_waybill"));
-        const double bare = bareCRun(db, rows, texts);
+        const double bare = bareCInsert(db, rows, texts);
         db.exec(QStringLiteral("delete from order_waybill"));
         const double qt = bareRun(db, rows);
         if (writer < 0 || bare < 0 || qt < 0) {
