@@ -586,8 +586,17 @@ private slots:
                     .value("lists")
                     .toArray();
             bool listed = false;
-            for (const QJsonValue &v : grabbed)
-                listed = listed || v.toObject().value("waybillNo") == QJsonValue("KX7100000001");
+            for (const QJsonValue &v : grabbed) {
+                const QJsonObject order = v.toObject();
+                if (order.value("waybillNo") != QJsonValue("KX7100000001"))
+                    continue;
+                listed = true;
+                // The route fields the order service sends with the order agree.
+                QCOMPARE(order.value("sourceCityCode").toString(), source);
+                QCOMPARE(order.value("destCityCode").toString(), dest);
+                QVERIFY2(order.value("destRouteLabel").toString().startsWith(dest + "WE-"),
+                         qPrintable(order.value("destRouteLabel").toString()));
+            }
             QVERIFY(listed);
             item["waybillNo"] = "KX7100000001";
         } else if (kind == "mother") {

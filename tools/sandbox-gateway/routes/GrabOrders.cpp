@@ -15,6 +15,7 @@
 //   queries      every query body the service read, in arrival order
 #include "SandboxGateway.h"
 #include "SandboxGrab.h"
+#include "SandboxOrders.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -238,6 +239,19 @@ QJsonObject sandboxGrabbedOrder(int n, const QString &clientCode, const QString 
         {"limitTypeCode", "T6"},
         {"printFlag", "000000000"},
     };
+    // The route codes follow the order's own cities, as the route data of
+    // any number the gateway serves does (routes/Routes.cpp).
+    QString source = sandboxOrderCityCode(o, QStringLiteral("de"));
+    QString dest = sandboxOrderCityCode(o, QStringLiteral("re"));
+    if (source.isEmpty())
+        source = QStringLiteral("755");
+    if (dest.isEmpty())
+        dest = QStringLiteral("852");
+    o["sourceCityCode"] = source;
+    o["sourceTransferCode"] = source + QStringLiteral("WF");
+    o["destCityCode"] = dest;
+    o["destRouteLabel"] = dest + QStringLiteral("WE-012");
+    o["twoDimensionCode"] = QStringLiteral("MMM={%1，%2，%2WA，012，%3}").arg(source, dest, number);
     return o;
 }
 
