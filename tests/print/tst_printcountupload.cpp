@@ -372,6 +372,9 @@ void TestPrintCountUpload::countAfterTwoUploadsAndASearch()
         page.slot_filterOrderClicked(query, {});
         QTRY_COMPARE_WITH_TIMEOUT(fx.gateway().requestCount(pages), search, 20000);
         QTRY_VERIFY(!page.requestThread()->isRunning() && !page.isUploadingPrintCounts());
+        // The pages' run has ended; its finished() is posted: the page takes
+        // the pages in before the next print and search.
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(fx.gateway().requestCount(kPath), search);
         // The order came back from the gateway with every print counted.
         QTRY_COMPARE(fx.column("select print_status from order_waybill where waybill_no = '"
