@@ -77,10 +77,6 @@ XlsxSheetScan::Result XlsxSheetScan::scan(const QByteArray &xml,
                                           const std::function<bool(QStringView)> &onRow,
                                           const std::function<bool(const Cell &)> &onCell)
 {
-    m_pendingEnd = false;
-    m_rootSeen = false;
-    m_open.clear();
-    m_prefixes.clear();
     if (!checkDocument(xml))
         return Unsupported;
 
@@ -142,10 +138,6 @@ XlsxSheetScan::Result XlsxSheetScan::scan(const QByteArray &xml,
 XlsxSheetScan::Result XlsxSheetScan::scanTexts(const QByteArray &xml, const char *item,
                                                const std::function<bool(const QString &)> &onText)
 {
-    m_pendingEnd = false;
-    m_rootSeen = false;
-    m_open.clear();
-    m_prefixes.clear();
     if (!checkDocument(xml))
         return Unsupported;
     for (;;) {
@@ -168,6 +160,11 @@ XlsxSheetScan::Result XlsxSheetScan::scanTexts(const QByteArray &xml, const char
 // nothing else.
 bool XlsxSheetScan::checkDocument(const QByteArray &xml)
 {
+    // A new document: nothing of the last one's scan is left.
+    m_pendingEnd = false;
+    m_rootSeen = false;
+    m_open.clear();
+    m_prefixes.clear();
     const uchar *p = reinterpret_cast<const uchar *>(xml.constData());
     const uchar *end = p + xml.size();
     if (end - p >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
