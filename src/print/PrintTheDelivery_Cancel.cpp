@@ -26,6 +26,8 @@ const QString kDeletePath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f34
 
 void PrintTheDelivery::slot_orderLanshouClicked()
 {
+    if (runAfterMarks(&PrintTheDelivery::slot_orderLanshouClicked))
+        return;
     QList<int> seqIds;
     selectedSeqIds(seqIds, false);
     if (seqIds.isEmpty() || !m_db) {
@@ -95,6 +97,8 @@ void PrintTheDelivery::slot_orderCancelLanshouClicked()
 {
     if (!m_db)
         return;
+    if (runAfterMarks(&PrintTheDelivery::slot_orderCancelLanshouClicked))
+        return;
     settleMarks();
     QList<int> flows;
     const QList<int> checked = m_db->selectedOrderSeqIds(m_listCondition, &flows);
@@ -158,6 +162,8 @@ void PrintTheDelivery::handleCancelReplies(const QVector<QByteArray> &bodies)
 
 void PrintTheDelivery::slot_orderDeleteClicked()
 {
+    if (runAfterMarks(&PrintTheDelivery::slot_orderDeleteClicked))
+        return;
     QList<int> checked;
     selectedSeqIds(checked, true);
     if (checked.isEmpty() || !m_db) {

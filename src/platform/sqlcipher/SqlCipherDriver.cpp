@@ -20,7 +20,10 @@
 #include <QVector>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -631,7 +634,8 @@ bool SqlCipherDriver::openHandle(QSqlError *error)
         m_db = nullptr;
         return false;
     }
-    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+    if (m_busyTimeoutMs > 0)
+        sqlite3_busy_handler(m_db, &SqlCipherDriver::waitForLock, this);
     m_used = false;
     return true;
 }
@@ -1035,6 +1039,42 @@ QString SqlCipherDriver::escapeIdentifier(const QString &identifier, IdentifierT
 QVariant SqlCipherDriver::handle() const
 {
     return QVariant::fromValue(static_cast<void *>(m_db));
+}
+
+namespace {
+
+std::atomic<qint64> lastWaitAtNs{0};
+std::atomic<const void *> lastWaitHandle{nullptr};
+
+} // namespace
+
+qint64 SqlCipherDriver::steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+SqlCipherDriver::LockWait SqlCipherDriver::lastLockWait()
+{
+    LockWait wait;
+    wait.handle = lastWaitHandle.load();
+    wait.atNs = lastWaitAtNs.load();
+    return wait;
+}
+
+int SqlCipherDriver::waitForLock(void *driver, int tries)
+{
+    auto *self = static_cast<SqlCipherDriver *>(driver);
+    const qint64 now = steadyNs();
+    if (tries == 0)
+        self->m_waitingSinceNs = now;
+    if (now - self->m_waitingSinceNs >= qint64(self->m_busyTimeoutMs) * 1000000)
+        return 0; // SQLITE_BUSY for the statement
+    lastWaitHandle.store(self->m_db);
+    lastWaitAtNs.store(now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
 }
 
 bool sqlCipherSetKey(const QSqlDatabase &db, const QString &key)
