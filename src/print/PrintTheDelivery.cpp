@@ -110,10 +110,11 @@ PrintTheDelivery::PrintTheDelivery(DatabaseOperator *db, QWidget *mainWindow, QW
     initLayout();
     initConnections();
     initTable();
+    refreshCount();
     // The marks a run left go off the GUI thread; the page shown and the
     // counters follow when they have.
-    checkAllNow(false);
-    refreshCount();
+    if (m_counters.selected > 0)
+        checkAllNow(false);
 
     m_requester = new HttpCommObject(this);
     connect(m_requester, &HttpCommObject::replyReceived, this,

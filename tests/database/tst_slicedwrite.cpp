@@ -101,7 +101,7 @@ void TestSlicedWrite::everyRowOnce()
     if (rows == 0)
         QCOMPARE(slices, 0);
     else
-        QCOMPARE(next, qint64(rows) + 1);
+        QCOMPARE(next, qint64(count(db, "select max(rowid) from t")) + 1);
     // Many rows take more than one slice.
     QVERIFY(rows < 10000 || slices > 1);
 }
