@@ -4418,6 +4418,10 @@ label templates and system settings.
         <source>账户选择</source>
         <translation>Account</translation>
     </message>
+    <message>
+        <source>后台正在处理数据，请稍后再试！</source>
+        <translation>Data is being processed. Try again later!</translation>
+    </message>
 </context>
 <context>
     <name>ProblemWdt</name>

@@ -4418,6 +4418,10 @@
         <source>有%1批订单没有收到提交结果，请查询后再试！</source>
         <translation>有%1批訂單沒有收到提交結果，請查詢後再試！</translation>
     </message>
+    <message>
+        <source>后台正在处理数据，请稍后再试！</source>
+        <translation>後臺正在處理數據，請稍後再試！</translation>
+    </message>
 </context>
 <context>
     <name>ProblemWdt</name>

@@ -52,7 +52,13 @@ namespace {
 
 constexpr int kOrders = 200000;
 constexpr int kRounds = 7;
-constexpr int kCheckAllRounds = 3; // each rewrites every row twice
+// Rounds of check-all, page build and close, each rewriting every row twice
+// (NQP_BENCH_ROUNDS=n for another number).
+int checkAllRounds()
+{
+    const int n = qEnvironmentVariableIntValue("NQP_BENCH_ROUNDS");
+    return n > 0 ? n : 3;
+}
 constexpr int kFillVersion = 1; // raise when the rows change
 const QDateTime kNewest(QDate(2026, 12, 10), QTime(18, 0));
 
@@ -205,7 +211,7 @@ void waitForLaterWrites(DatabaseOperator &db)
 // checked again, until the marks are off (closeStallMs likewise). The two
 // times go to buildSeconds and closeSeconds.
 bool buildAndClose(DatabaseOperator &db, double &buildSeconds, double &buildStallMs,
-                   double &closeSeconds, double &closeStallMs)
+                   double &constructorMs, double &closeSeconds, double &closeStallMs)
 {
     QWidget mainWindow;
     QElapsedTimer timer;
@@ -214,6 +220,7 @@ bool buildAndClose(DatabaseOperator &db, double &buildSeconds, double &buildStal
         GuiStallWatch stalls;
         timer.start();
         page = std::make_unique<PrintTheDelivery>(&db, &mainWindow);
+        constructorMs = timer.nsecsElapsed() / 1e6;
         stalls.note(); // the constructor
         if (!page->checkAllRunner()->isSettled()) {
             QEventLoop loop;
@@ -339,7 +346,7 @@ int main(int argc, char *argv[])
     double allBare = 1e9, allPage = 1e9, allStall = 0, uncheckBare = 1e9;
     double writeMs = 0;
     int failedWrites = 0;
-    for (int round = 0; round < kCheckAllRounds; ++round) {
+    for (int round = 0; round < checkAllRounds(); ++round) {
         const double bareOn = checkAllBare(db, true, ok);
         const double bareOff = checkAllBare(db, false, ok);
         double stallOn = 0, stallOff = 0;
@@ -362,17 +369,20 @@ int main(int argc, char *argv[])
 
     // A page built after a run that left every order checked, then closed
     // with every order checked.
-    double build = 1e9, buildStall = 0, close = 1e9, closeStall = 0;
+    double build = 1e9, buildStall = 0, constructor = 0, close = 1e9, closeStall = 0;
     ok = db.exec(QStringLiteral("update order_waybill set select_status = 1")) && ok;
-    for (int round = 0; round < kCheckAllRounds; ++round) {
-        double buildRound = 0, buildStallRound = 0, closeRound = 0, closeStallRound = 0;
-        if (!buildAndClose(db, buildRound, buildStallRound, closeRound, closeStallRound)) {
+    for (int round = 0; round < checkAllRounds(); ++round) {
+        double buildRound = 0, buildStallRound = 0, constructorRound = 0, closeRound = 0,
+               closeStallRound = 0;
+        if (!buildAndClose(db, buildRound, buildStallRound, constructorRound, closeRound,
+                           closeStallRound)) {
             out << "building or closing the page left checked orders\n";
             ok = false;
         }
         build = std::min(build, buildRound);
         close = std::min(close, closeRound);
         buildStall = std::max(buildStall, buildStallRound);
+        constructor = std::max(constructor, constructorRound);
         closeStall = std::max(closeStall, closeStallRound);
     }
     ok = db.exec(QStringLiteral("update order_waybill set select_status = 0")) && ok;
@@ -443,10 +453,12 @@ int main(int argc, char *argv[])
                .arg(writeMs, 0, 'f', 1)
                .arg(failedWrites);
     out << QStringLiteral("page build with %1 orders checked: %2 s until the marks are off; "
-                          "longest GUI-thread stall of the worst round %3 ms (target <= 100)\n")
+                          "longest GUI-thread stall of the worst round %3 ms (target <= 100), "
+                          "the constructor's own at most %4 ms\n")
                .arg(kOrders)
                .arg(build, 0, 'f', 2)
-               .arg(buildStall, 0, 'f', 1);
+               .arg(buildStall, 0, 'f', 1)
+               .arg(constructor, 0, 'f', 1);
     out << QStringLiteral("page close with %1 orders checked: %2 s until the marks are off; "
                           "longest GUI-thread stall of the worst round %3 ms (target <= 100)\n")
                .arg(kOrders)

@@ -24,7 +24,7 @@
 namespace SlicedWrite {
 
 // The time one slice aims to hold the lock.
-constexpr int kSliceMs = 20;
+constexpr int kSliceMs = 10;
 
 // Runs slice(from, to) for the rowid ranges [from, to) that together cover
 // rowids from the lowest to the highest of table when it starts, each in a
@@ -32,7 +32,9 @@ constexpr int kSliceMs = 20;
 // one). slice runs its statement with "rowid >= ? and rowid < ?" added and
 // returns false on failure. Returns false when a slice fails (it is rolled
 // back; the slices before it stay written) or when stop is set, which is
-// looked at between slices; true when every slice ran.
+// looked at between slices; true when every slice ran. The slices' commits
+// do not wait for the disk (synchronous NORMAL on db meanwhile): a power cut
+// may take the last slices back, never leave one half-written.
 bool run(const QSqlDatabase &db, const QString &table,
          const std::function<bool(qint64 from, qint64 to)> &slice,
          const std::atomic<bool> *stop = nullptr);
