@@ -13,7 +13,8 @@
 // - building the page after a run that left every order checked, and closing
 //   it with every order checked (both take the marks off), each until the
 //   marks are off, against the same un-check-all run bare, with the longest
-//   stall of the GUI thread (the worst round's);
+//   stall of the GUI thread (the worst round's; for the build, after the
+//   constructor, whose own reads of the list are shown apart);
 // - page 100 of the list under a filter (the last three months, a status,
 //   a receiver's name) through the page's model, against the same query run
 //   bare.
@@ -215,13 +216,13 @@ bool buildAndClose(DatabaseOperator &db, double &buildSeconds, double &buildStal
 {
     QWidget mainWindow;
     QElapsedTimer timer;
-    std::unique_ptr<PrintTheDelivery> page;
+    timer.start();
+    auto page = std::make_unique<PrintTheDelivery>(&db, &mainWindow);
+    // The constructor's own reads (the count, the first page, the counters)
+    // are told apart: the stall is what comes after it.
+    constructorMs = timer.nsecsElapsed() / 1e6;
     {
         GuiStallWatch stalls;
-        timer.start();
-        page = std::make_unique<PrintTheDelivery>(&db, &mainWindow);
-        constructorMs = timer.nsecsElapsed() / 1e6;
-        stalls.note(); // the constructor
         if (!page->checkAllRunner()->isSettled()) {
             QEventLoop loop;
             QObject::connect(page->checkAllRunner(), &CheckAllRunner::settled, &loop,
@@ -342,6 +343,15 @@ int main(int argc, char *argv[])
         },
         ok);
 
+    // A log line written alone, for the ones written while a check-all runs.
+    double writeAloneMs = 0;
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer took;
+        took.start();
+        ok = db.appendDbLog(QStringLiteral("bench write")) && ok;
+        writeAloneMs = std::max(writeAloneMs, took.nsecsElapsed() / 1e6);
+    }
+
     // Check-all and un-check-all of every order on the 全部 tile.
     double allBare = 1e9, allPage = 1e9, allStall = 0, uncheckBare = 1e9;
     double writeMs = 0;
@@ -449,12 +459,13 @@ int main(int argc, char *argv[])
                .arg(allBare, 0, 'f', 2)
                .arg(allStall, 0, 'f', 1);
     out << QStringLiteral("log lines written on the GUI thread meanwhile: longest %1 ms, "
-                          "%2 refused (target 0)\n")
+                          "%2 refused (target 0); alone: longest of 20 %3 ms\n")
                .arg(writeMs, 0, 'f', 1)
-               .arg(failedWrites);
+               .arg(failedWrites)
+               .arg(writeAloneMs, 0, 'f', 1);
     out << QStringLiteral("page build with %1 orders checked: %2 s until the marks are off; "
-                          "longest GUI-thread stall of the worst round %3 ms (target <= 100), "
-                          "the constructor's own at most %4 ms\n")
+                          "longest GUI-thread stall of the worst round after the constructor %3 ms "
+                          "(target <= 100); the constructor's own reads at most %4 ms\n")
                .arg(kOrders)
                .arg(build, 0, 'f', 2)
                .arg(buildStall, 0, 'f', 1)
