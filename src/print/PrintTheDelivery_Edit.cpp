@@ -206,6 +206,10 @@ void PrintTheDelivery::slot_create_order_close()
                "员上门取件"),
             tr("取消"), tr("提交打印"));
         if (answer == 1) {
+            // The un-check-all above ran while the question was open; what
+            // is left of it is waited for here, so the submission goes on at
+            // once.
+            settleMarks();
             slot_orderCommitClicked();
         } else {
             m_headerView->setChecked(false);
