@@ -111,8 +111,7 @@ PrintTheDelivery::PrintTheDelivery(DatabaseOperator *db, QWidget *mainWindow, QW
     initConnections();
     initTable();
     refreshCount();
-    // The marks a run left go off the GUI thread; the page shown and the
-    // counters follow when they have.
+    // The marks a run left go (off the GUI thread when there are many).
     if (m_counters.selected > 0)
         checkAllNow(false);
 

@@ -155,8 +155,18 @@ void PrintTheDelivery::checkAllNow(bool checked, int exceptSeqId)
     if (exceptSeqId >= 0)
         condition = condition & DatabaseOperator::ListCondition{QStringLiteral("seq_id != ?"),
                                                                 {exceptSeqId}};
-    // On a large table the statement takes seconds: the page and the
-    // counters follow when it ends, as after the header's box.
+    // An un-check-all of a few marks (well under a frame's time) runs at
+    // once; on a large table the statement takes seconds: it runs off the
+    // GUI thread, the page and the counters following when it ends, as after
+    // the header's box.
+    constexpr int kMarksClearedAtOnce = 2000;
+    if (!checked && m_checkAll->isSettled() && m_counters.selected <= kMarksClearedAtOnce) {
+        m_db->checkOrdersUnder(condition, false);
+        m_model->select();
+        m_tableView->viewport()->update();
+        refreshStatusCounters();
+        return;
+    }
     m_checkAll->start(condition, checked);
 }
 

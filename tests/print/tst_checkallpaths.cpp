@@ -95,7 +95,10 @@ void TestCheckAllPaths::pageBuildTakesMarksOffTheGuiThread()
     DeliveryFixture fx(false);
     QVERIFY(fx.isValid());
     seedOrders(fx);
-    // A run left every order checked.
+    // A run left many orders checked (a few go at once).
+    QVERIFY(fx.db()->exec(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2500) "
+        "insert into order_waybill (waybill_no, order_status) select 'M' || i, '1' from n"));
     QVERIFY(fx.db()->exec("update order_waybill set select_status = 1"));
 
     WriteLockHolder lock(fx.db());
@@ -111,7 +114,6 @@ void TestCheckAllPaths::pageBuildTakesMarksOffTheGuiThread()
     QVERIFY(waitSettled(page));
     QCOMPARE(fx.orderCount("select_status = 1"), 0);
     QVERIFY(page.m_countLabel->text().startsWith(QStringLiteral("已选:0  ")));
-    QCOMPARE(page.model()->rowCount(), 4);
     for (int row = 0; row < page.model()->rowCount(); ++row)
         QVERIFY(!page.model()->isRowChecked(row));
     QVERIFY(shownTexts().isEmpty());
