@@ -4480,6 +4480,10 @@ label templates and system settings.
         <source>%1个订单没有运单号，未保存。</source>
         <translation>%1 orders have no waybill no. and were not saved.</translation>
     </message>
+    <message>
+        <source>后台正在处理数据，请稍后再试！</source>
+        <translation>Data is being processed. Try again later!</translation>
+    </message>
 </context>
 <context>
     <name>ProblemWdt</name>

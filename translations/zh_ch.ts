@@ -4480,6 +4480,10 @@
         <source>%1个订单没有运单号，未保存。</source>
         <translation>%1個訂單沒有運單號，未儲存。</translation>
     </message>
+    <message>
+        <source>后台正在处理数据，请稍后再试！</source>
+        <translation>後台正在處理資料，請稍後再試！</translation>
+    </message>
 </context>
 <context>
     <name>ProblemWdt</name>

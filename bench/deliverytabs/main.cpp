@@ -7,7 +7,14 @@
 //   bare count;
 // - check-all and un-check-all on the 全部 tile (every row rewritten, off
 //   the GUI thread) against the same update run bare in a transaction, with
-//   the longest stall of the GUI thread while it runs;
+//   the longest stall of the GUI thread while it runs (the worst round's) and
+//   the longest a log line written on the GUI thread meanwhile waited (one
+//   every 50 ms, as a window's save or a sync's write would come);
+// - building the page after a run that left every order checked, and closing
+//   it with every order checked (both take the marks off), each until the
+//   marks are off, against the same un-check-all run bare, with the longest
+//   stall of the GUI thread (the worst round's; for the build, after the
+//   constructor, whose own reads of the list are shown apart);
 // - page 100 of the list under a filter (the last three months, a status,
 //   a receiver's name) through the page's model, against the same query run
 //   bare.
@@ -30,20 +37,29 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextStream>
 #include <QTimer>
+#include <QtConcurrentRun>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
 constexpr int kOrders = 200000;
 constexpr int kRounds = 7;
-constexpr int kCheckAllRounds = 3; // each rewrites every row twice
+// Rounds of check-all, page build and close, each rewriting every row twice
+// (NQP_BENCH_ROUNDS=n for another number).
+int checkAllRounds()
+{
+    const int n = qEnvironmentVariableIntValue("NQP_BENCH_ROUNDS");
+    return n > 0 ? n : 3;
+}
 constexpr int kFillVersion = 1; // raise when the rows change
 const QDateTime kNewest(QDate(2026, 12, 10), QTime(18, 0));
 
@@ -125,16 +141,47 @@ QString plan(DatabaseOperator &db, const QString &sql, const QVariantList &value
     return steps.join(QStringLiteral("; "));
 }
 
+// A log line of the user's file written on the GUI thread every 50 ms while
+// it lives, as other writers come while a long write runs: the longest one
+// took longestMs; failed counts the refused ones.
+class LogWriter
+{
+public:
+    explicit LogWriter(DatabaseOperator &db) : m_db(db)
+    {
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+            QElapsedTimer took;
+            took.start();
+            if (!m_db.appendDbLog(QStringLiteral("bench write")))
+                ++failed;
+            ++written;
+            longestMs = std::max(longestMs, took.nsecsElapsed() / 1e6);
+        });
+        m_ticker.start(50);
+    }
+
+    double longestMs = 0;
+    int written = 0;
+    int failed = 0;
+
+private:
+    DatabaseOperator &m_db;
+    QTimer m_ticker;
+};
+
 // Check-all (checked) on the page's current tile as the header's box starts
 // it, until the page and the counters follow; the longest gap between two
-// turns of the GUI thread's event loop meanwhile goes to stallMs.
-double checkAllThroughPage(PrintTheDelivery &page, bool checked, double &stallMs)
+// turns of the GUI thread's event loop meanwhile goes to stallMs, the
+// longest log write meanwhile to writeMs, refused ones to failedWrites.
+double checkAllThroughPage(PrintTheDelivery &page, DatabaseOperator &db, bool checked,
+                           double &stallMs, double &writeMs, int &failedWrites)
 {
     QEventLoop loop;
     QObject::connect(page.checkAllRunner(), &CheckAllRunner::settled, &loop, &QEventLoop::quit);
     QElapsedTimer timer;
     timer.start();
     GuiStallWatch stalls;
+    LogWriter writer(db);
     emit page.m_headerView->checkStatus(checked);
     // The click itself is part of the stall.
     stalls.note();
@@ -142,7 +189,68 @@ double checkAllThroughPage(PrintTheDelivery &page, bool checked, double &stallMs
         loop.exec();
     const double seconds = timer.nsecsElapsed() / 1e9;
     stallMs = stalls.longestMs();
+    writeMs = std::max(writeMs, writer.longestMs);
+    failedWrites += writer.failed;
     return seconds;
+}
+
+// Runs the GUI thread's event loop until every write the database object
+// does later (a closed page's marks) has ended.
+void waitForLaterWrites(DatabaseOperator &db)
+{
+    QFutureWatcher<void> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([&db] { db.waitForCheckpoint(); }));
+    if (!watcher.isFinished())
+        loop.exec();
+}
+
+// A page built over a file whose orders are all checked, until its marks are
+// off and its page and counters follow (buildStallMs: the longest stall of
+// the GUI thread, the constructor included); then closed with every order
+// checked again, until the marks are off (closeStallMs likewise). The two
+// times go to buildSeconds and closeSeconds.
+bool buildAndClose(DatabaseOperator &db, double &buildSeconds, double &buildStallMs,
+                   double &constructorMs, double &closeSeconds, double &closeStallMs)
+{
+    QWidget mainWindow;
+    QElapsedTimer timer;
+    timer.start();
+    auto page = std::make_unique<PrintTheDelivery>(&db, &mainWindow);
+    // The constructor's own reads (the count, the first page, the counters)
+    // are told apart: the stall is what comes after it.
+    constructorMs = timer.nsecsElapsed() / 1e6;
+    {
+        GuiStallWatch stalls;
+        if (!page->checkAllRunner()->isSettled()) {
+            QEventLoop loop;
+            QObject::connect(page->checkAllRunner(), &CheckAllRunner::settled, &loop,
+                             &QEventLoop::quit);
+            loop.exec();
+        }
+        buildSeconds = timer.nsecsElapsed() / 1e9;
+        buildStallMs = stalls.longestMs();
+    }
+    bool ok = page->m_countLabel->text().startsWith(QStringLiteral("已选:0  "))
+              && firstInt(db, QStringLiteral("select count(*) from order_waybill "
+                                             "where select_status = 1"))
+                     == 0;
+    ok = db.exec(QStringLiteral("update order_waybill set select_status = 1")) && ok;
+    timer.restart();
+    {
+        GuiStallWatch stalls;
+        page.reset();
+        stalls.note(); // the destructor
+        waitForLaterWrites(db);
+        closeSeconds = timer.nsecsElapsed() / 1e9;
+        closeStallMs = stalls.longestMs();
+    }
+    ok = firstInt(db, QStringLiteral("select count(*) from order_waybill where select_status = 1"))
+             == 0
+         && ok;
+    // The next round's page finds every order checked, as after a run.
+    return db.exec(QStringLiteral("update order_waybill set select_status = 1")) && ok;
 }
 
 // The same update, bare, in one transaction on the GUI thread's connection.
@@ -237,24 +345,59 @@ int main(int argc, char *argv[])
         },
         ok);
 
+    // A log line written alone, for the ones written while a check-all runs.
+    double writeAloneMs = 0;
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer took;
+        took.start();
+        ok = db.appendDbLog(QStringLiteral("bench write")) && ok;
+        writeAloneMs = std::max(writeAloneMs, took.nsecsElapsed() / 1e6);
+    }
+
     // Check-all and un-check-all of every order on the 全部 tile.
-    double allBare = 1e9, allPage = 1e9, allStall = 0;
-    for (int round = 0; round < kCheckAllRounds; ++round) {
-        const double bareRound = checkAllBare(db, true, ok) + checkAllBare(db, false, ok);
+    double allBare = 1e9, allPage = 1e9, allStall = 0, uncheckBare = 1e9;
+    double writeMs = 0;
+    int failedWrites = 0;
+    for (int round = 0; round < checkAllRounds(); ++round) {
+        const double bareOn = checkAllBare(db, true, ok);
+        const double bareOff = checkAllBare(db, false, ok);
         double stallOn = 0, stallOff = 0;
-        const double pageRound = checkAllThroughPage(page, true, stallOn);
+        const double pageRound =
+            checkAllThroughPage(page, db, true, stallOn, writeMs, failedWrites);
         const bool allChecked = page.m_countLabel->text().startsWith(
             QStringLiteral("已选:%1  ").arg(kOrders));
-        const double pageOff = checkAllThroughPage(page, false, stallOff);
+        const double pageOff =
+            checkAllThroughPage(page, db, false, stallOff, writeMs, failedWrites);
         const bool noneChecked = page.m_countLabel->text().startsWith(QStringLiteral("已选:0  "));
         if (!allChecked || !noneChecked) {
             out << "check-all did not mark every order, or un-check-all left some\n";
             ok = false;
         }
-        allBare = std::min(allBare, bareRound);
+        allBare = std::min(allBare, bareOn + bareOff);
+        uncheckBare = std::min(uncheckBare, bareOff);
         allPage = std::min(allPage, pageRound + pageOff);
         allStall = std::max(allStall, std::max(stallOn, stallOff)); // the worst round's
     }
+
+    // A page built after a run that left every order checked, then closed
+    // with every order checked.
+    double build = 1e9, buildStall = 0, constructor = 0, close = 1e9, closeStall = 0;
+    ok = db.exec(QStringLiteral("update order_waybill set select_status = 1")) && ok;
+    for (int round = 0; round < checkAllRounds(); ++round) {
+        double buildRound = 0, buildStallRound = 0, constructorRound = 0, closeRound = 0,
+               closeStallRound = 0;
+        if (!buildAndClose(db, buildRound, buildStallRound, constructorRound, closeRound,
+                           closeStallRound)) {
+            out << "building or closing the page left checked orders\n";
+            ok = false;
+        }
+        build = std::min(build, buildRound);
+        close = std::min(close, closeRound);
+        buildStall = std::max(buildStall, buildStallRound);
+        constructor = std::max(constructor, constructorRound);
+        closeStall = std::max(closeStall, closeStallRound);
+    }
+    ok = db.exec(QStringLiteral("update order_waybill set select_status = 0")) && ok;
 
     // Page 100 under the filter panel's condition.
     OrderFilterInput input;
@@ -312,11 +455,29 @@ int main(int argc, char *argv[])
                .arg(pageRun * 1000, 0, 'f', 2)
                .arg(pageBare * 1000, 0, 'f', 2);
     out << QStringLiteral("check-all and un-check-all of %1 orders: page %2 s, bare update %3 s; "
-                          "longest GUI-thread stall %4 ms (target <= 100)\n")
+                          "longest GUI-thread stall of the worst round %4 ms (target <= 100)\n")
                .arg(kOrders)
                .arg(allPage, 0, 'f', 2)
                .arg(allBare, 0, 'f', 2)
                .arg(allStall, 0, 'f', 1);
+    out << QStringLiteral("log lines written on the GUI thread meanwhile: longest %1 ms, "
+                          "%2 refused (target 0); alone: longest of 20 %3 ms\n")
+               .arg(writeMs, 0, 'f', 1)
+               .arg(failedWrites)
+               .arg(writeAloneMs, 0, 'f', 1);
+    out << QStringLiteral("page build with %1 orders checked: %2 s until the marks are off; "
+                          "longest GUI-thread stall of the worst round after the constructor %3 ms "
+                          "(target <= 100); the constructor's own reads at most %4 ms\n")
+               .arg(kOrders)
+               .arg(build, 0, 'f', 2)
+               .arg(buildStall, 0, 'f', 1)
+               .arg(constructor, 0, 'f', 1);
+    out << QStringLiteral("page close with %1 orders checked: %2 s until the marks are off; "
+                          "longest GUI-thread stall of the worst round %3 ms (target <= 100)\n")
+               .arg(kOrders)
+               .arg(close, 0, 'f', 2)
+               .arg(closeStall, 0, 'f', 1);
+    out << QStringLiteral("bare un-check-all %1 s\n").arg(uncheckBare, 0, 'f', 2);
     out << "plan of the page query: " << plan(db, pageSql, pageValues) << "\n";
     out << "plan of the bare count: "
         << plan(db, QStringLiteral("select count(seq_id) from order_waybill"), {}) << "\n";
@@ -325,6 +486,10 @@ int main(int argc, char *argv[])
                .arg(counters / bare, 0, 'f', 2);
     out << QStringLiteral("ratio check-all/bare update: %1 (target <= 1.2)\n")
                .arg(allPage / allBare, 0, 'f', 2);
+    out << QStringLiteral("ratio page build/bare un-check-all: %1\n")
+               .arg(build / uncheckBare, 0, 'f', 2);
+    out << QStringLiteral("ratio page close/bare un-check-all: %1\n")
+               .arg(close / uncheckBare, 0, 'f', 2);
     out << QStringLiteral("ratio page 100 under the filter/bare query: %1\n")
                .arg(pageRun / pageBare, 0, 'f', 2);
     out.flush();

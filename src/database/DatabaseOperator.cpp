@@ -546,10 +546,24 @@ void DatabaseOperator::checkpointUserFileLater()
     });
 }
 
+void DatabaseOperator::writeUserFileLater(std::function<void(DatabaseOperator &)> work)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_laterWrites;
+    }
+    QThreadPool::globalInstance()->start([this, work = std::move(work)] {
+        work(*this);
+        QMutexLocker lock(&m_mutex);
+        --m_laterWrites;
+        m_checkpointDone.wakeAll();
+    });
+}
+
 void DatabaseOperator::waitForCheckpoint()
 {
     QMutexLocker lock(&m_mutex);
-    while (m_checkpointRunning)
+    while (m_checkpointRunning || m_laterWrites > 0)
         m_checkpointDone.wait(&m_mutex);
 }
 

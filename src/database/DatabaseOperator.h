@@ -30,6 +30,7 @@
 #include <QVector>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -121,7 +122,12 @@ public:
     // while one runs makes it run once more. The operator waits for it before
     // it closes or changes the user's file.
     void checkpointUserFileLater();
-    // Waits until no checkpoint of checkpointUserFileLater() runs.
+    // Runs work on a pool thread, with that thread's own connections, for a
+    // write no window waits for (the marks a closed page leaves). The
+    // operator waits for it before it closes or changes the user's file.
+    void writeUserFileLater(std::function<void(DatabaseOperator &)> work);
+    // Waits until no checkpoint of checkpointUserFileLater() and no work of
+    // writeUserFileLater() runs.
     void waitForCheckpoint();
 
     // The operation record (tb_logs of the user's file).
@@ -595,8 +601,11 @@ public:
     // One aggregate query; false (out untouched) when it fails.
     bool orderCounters(OrderCounters &out);
     // select_status of the rows under the condition that do not have it yet,
-    // in one transaction.
-    bool checkOrdersUnder(const ListCondition &condition, bool checked);
+    // in short transactions of a slice of rows each (SlicedWrite), so other
+    // writers of the file go on meanwhile. False when a slice is refused (the
+    // slices before it stay) or when stop is set before the last slice.
+    bool checkOrdersUnder(const ListCondition &condition, bool checked,
+                          const std::atomic<bool> *stop = nullptr);
     // ---- end of delivery page tabs ----
 
     // ---- Order entry window ----
@@ -747,4 +756,5 @@ private:
     QWaitCondition m_checkpointDone;
     bool m_checkpointRunning = false;
     bool m_checkpointAgain = false;
+    int m_laterWrites = 0; // works of writeUserFileLater() not ended yet
 };

@@ -6,6 +6,7 @@
 #include "DeliveryCounters.h"
 #include "DeliveryQueries.h"
 #include "OrderTiles.h"
+#include "SlicedWrite.h"
 #include "SqlStatement.h"
 
 #include "common/ClientLog.h"
@@ -176,16 +177,40 @@ bool DeliveryCounters::checkOrder(DatabaseOperator &db, int seqId, bool checked,
     return true;
 }
 
-bool DatabaseOperator::checkOrdersUnder(const ListCondition &condition, bool checked)
+bool DatabaseOperator::checkOrdersUnder(const ListCondition &condition, bool checked,
+                                        const std::atomic<bool> *stop)
 {
     const int value = checked ? 1 : 0;
     // The condition stays in its parentheses: an "or" inside it never reaches
     // rows outside it.
     const ListCondition changing =
-        ListCondition{QStringLiteral("ifnull(select_status, -1) != ?"), {value}} & condition;
+        ListCondition{QStringLiteral("rowid >= ? and rowid < ? and ifnull(select_status, -1) != ?"),
+                      {}}
+        & condition;
     const QString sql =
         QStringLiteral("update order_waybill set select_status = ? where ") + changing.clause();
-    return inTransaction(connection(UserFile), [&] {
-        return runStatement(UserFile, sql, QVariantList{value} + changing.values, true);
-    });
+    const QSqlDatabase db = connection(UserFile);
+    QSqlQuery query(db);
+    if (!query.prepare(sql)) {
+        DeliveryQueries::logFailure(sql, query);
+        return false;
+    }
+    const QVariantList values = condition.values;
+    const bool done = SlicedWrite::run(
+        db, QStringLiteral("order_waybill"),
+        [&](qint64 from, qint64 to) {
+            query.bindValue(0, value);
+            query.bindValue(1, from);
+            query.bindValue(2, to);
+            query.bindValue(3, value);
+            for (int i = 0; i < values.size(); ++i)
+                query.bindValue(4 + i, values.at(i));
+            if (query.exec())
+                return true;
+            DeliveryQueries::logFailure(sql, query);
+            return false;
+        },
+        stop);
+    query.finish();
+    return done;
 }

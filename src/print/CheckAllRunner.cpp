@@ -8,15 +8,26 @@ CheckAllRunner::CheckAllRunner(DatabaseOperator *db, QObject *parent) : QObject(
 
 CheckAllRunner::~CheckAllRunner()
 {
+    stop();
+}
+
+void CheckAllRunner::stop()
+{
+    m_stop.store(true);
     m_queue.clear();
     // The statement uses the database object and posts to this one: it ends
-    // before either goes. Its posted call dies with this object.
-    if (m_running)
+    // (after the slice it is in) before either goes. Its posted call finds
+    // nothing running and does nothing.
+    if (m_running) {
         m_future.waitForFinished();
+        m_running = false;
+    }
 }
 
 void CheckAllRunner::start(const DatabaseOperator::ListCondition &condition, bool checked)
 {
+    if (m_stop.load())
+        return;
     Step step;
     step.update = true;
     step.condition = condition;
@@ -70,7 +81,7 @@ void CheckAllRunner::runQueue()
         m_future = QtConcurrent::run([this, db, job, condition = step.condition,
                                       checked = step.checked] {
             Result result;
-            result.ok = db && db->checkOrdersUnder(condition, checked);
+            result.ok = db && db->checkOrdersUnder(condition, checked, &m_stop);
             result.counted = result.ok && db->orderCounters(result.counters);
             QMetaObject::invokeMethod(
                 this, [this, job, result] { statementDone(job, result); }, Qt::QueuedConnection);

@@ -9,6 +9,7 @@
 #include "TableView.h"
 #include "common/GlobalData.h"
 #include "common/Styles.h"
+#include "common/message_box.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/ItemDelegates.h"
 #include "common/widgets/OrderHeaderView.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -109,8 +111,10 @@ PrintTheDelivery::PrintTheDelivery(DatabaseOperator *db, QWidget *mainWindow, QW
     initLayout();
     initConnections();
     initTable();
-    checkAllNow(false);
     refreshCount();
+    // The marks a run left go (off the GUI thread when there are many).
+    if (m_counters.selected > 0)
+        checkAllNow(false);
 
     m_requester = new HttpCommObject(this);
     // The search says a reply of another shape was malformed; the other
@@ -140,8 +144,16 @@ PrintTheDelivery::PrintTheDelivery(DatabaseOperator *db, QWidget *mainWindow, QW
 
 PrintTheDelivery::~PrintTheDelivery()
 {
-    if (m_db)
-        checkAllNow(false);
+    // A check-all that still runs ends after its slice; the marks of the list
+    // go on a pool thread that the database object waits for before it
+    // closes or changes the user's file, not in the window's way.
+    m_checkAll->stop();
+    if (m_db) {
+        const DatabaseOperator::ListCondition condition =
+            m_searchCondition.isEmpty() ? m_statusFilter : m_searchCondition;
+        m_db->writeUserFileLater(
+            [condition](DatabaseOperator &db) { db.checkOrdersUnder(condition, false); });
+    }
     // A running thread must not be destroyed: stop it and wait for it.
     if (m_requestThread && m_requestThread->isRunning()) {
         m_requestThread->stop();
@@ -340,9 +352,21 @@ void PrintTheDelivery::initConnections()
     // follow each statement.
     connect(m_checkAll, &CheckAllRunner::started, this, &PrintTheDelivery::startLoading);
     connect(m_checkAll, &CheckAllRunner::finished, this,
-            [this](bool, bool counted, const DatabaseOperator::OrderCounters &counters) {
+            [this](bool ok, bool counted, const DatabaseOperator::OrderCounters &counters) {
                 m_model->select();
                 m_tableView->viewport()->update();
+                if (!ok) {
+                    // Refused (the file held elsewhere): the box and the rows
+                    // show what is stored, and the clerk is told.
+                    {
+                        const QSignalBlocker blocker(m_headerView);
+                        m_headerView->setChecked(false);
+                    }
+                    refreshStatusCounters();
+                    message_box::information(m_mainWindow, tr("提示"),
+                                             tr("后台正在处理数据，请稍后再试！"), tr("确定"));
+                    return;
+                }
                 if (!counted) {
                     refreshStatusCounters();
                     return;

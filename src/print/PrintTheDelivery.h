@@ -180,14 +180,21 @@ public:
     void refreshView();
     // A red hint just below a tool button.
     void showButtonTip(QWidget *button, const QString &text);
-    // Check-all (or un-check-all) of the list now, after a check-all that
-    // still runs: for the page's own steps that go on with the marks stored.
-    void checkAllNow(bool checked);
+    // Check-all (or un-check-all) of the list, off the GUI thread like the
+    // header's box, after a check-all that still runs; exceptSeqId, when
+    // given, keeps its mark (the order a step stores right after).
+    void checkAllNow(bool checked, int exceptSeqId = -1);
     // Runs the header's check-all and what waits behind it.
     CheckAllRunner *checkAllRunner() const { return m_checkAll; }
-    // Waits for a check-all that still runs: every step that reads the
-    // checked rows calls it first, so it acts on the marks the clerk set.
+    // Waits for a check-all that still runs. The steps a clerk starts do not
+    // get here with one running (runAfterMarks); it is the last guard of the
+    // functions that read the checked rows.
     void settleMarks();
+    // While a check-all runs or waits: step is run again once the marks are
+    // stored (once, however often it was asked meanwhile), and true is
+    // returned; the window goes on under the busy overlay meanwhile. False
+    // when nothing runs: the step goes on at once.
+    bool runAfterMarks(void (PrintTheDelivery::*step)());
     void fillAccountCombo(const QString &departmentCode = QString());
 
     // ---- server search (PrintTheDelivery_Search.cpp) ----
@@ -406,6 +413,7 @@ private:
     WaitLoadingWidget *m_busyOverlay = nullptr;
     CheckAllRunner *m_checkAll = nullptr;
     OrderJobRunner *m_orderJobs = nullptr;
+    QVector<void (PrintTheDelivery::*)()> m_stepsAfterMarks; // see runAfterMarks
     QMap<QPushButton *, QPair<QString, QString>> m_hoverIcons;
     std::unique_ptr<PrintCountUpload> m_upload;
     QNetworkAccessManager *m_downloads = nullptr; // the standard import workbooks

@@ -32,6 +32,8 @@ const QString kDeletePath = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f34
 
 void PrintTheDelivery::slot_orderLanshouClicked()
 {
+    if (runAfterMarks(&PrintTheDelivery::slot_orderLanshouClicked))
+        return;
     QList<int> seqIds;
     selectedSeqIds(seqIds, false);
     if (seqIds.isEmpty() || !m_db) {
@@ -100,6 +102,8 @@ void PrintTheDelivery::handlePickupReply(const QJsonObject &reply, int type)
 void PrintTheDelivery::slot_orderCancelLanshouClicked()
 {
     if (!m_db)
+        return;
+    if (runAfterMarks(&PrintTheDelivery::slot_orderCancelLanshouClicked))
         return;
     settleMarks();
     QList<int> flows;
@@ -188,6 +192,8 @@ void PrintTheDelivery::slot_orderDeleteClicked()
         showButtonTip(m_deleteButton, tr("请选择订单！"));
         return;
     }
+    if (runAfterMarks(&PrintTheDelivery::slot_orderDeleteClicked))
+        return;
     settleMarks();
     // Reading which rows go passes over the whole table: off the GUI thread
     // too. The question waits until the overlay is down again.

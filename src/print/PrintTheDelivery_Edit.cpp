@@ -40,6 +40,8 @@ void PrintTheDelivery::slot_orderEditClicked()
 {
     if (!m_db)
         return;
+    if (runAfterMarks(&PrintTheDelivery::slot_orderEditClicked))
+        return;
     settleMarks();
     if (m_db->countOrders({QStringLiteral("select_status = 1"), {}}) >= 2) {
         showButtonTip(m_editButton, tr("不能同时对多条订单进行编辑。"));
@@ -148,8 +150,13 @@ void PrintTheDelivery::slot_create_order_close()
             message_box::information(window, tr("温馨提示"), error, tr("确定"));
             return;
         }
-        m_headerView->setChecked(false);
-        checkAllNow(false);
+        {
+            const QSignalBlocker blocker(m_headerView);
+            m_headerView->setChecked(false);
+        }
+        // The order stored below keeps the mark it is stored with, whenever
+        // the un-check-all (off the GUI thread) reaches its row.
+        checkAllNow(false, window->mode == 0 ? -1 : m_tableView->openedSeqId());
         records.first()->selectStatus = true;
         railOrder = true;
     }
@@ -199,6 +206,10 @@ void PrintTheDelivery::slot_create_order_close()
                "员上门取件"),
             tr("取消"), tr("提交打印"));
         if (answer == 1) {
+            // The un-check-all above ran while the question was open; what
+            // is left of it is waited for here, so the submission goes on at
+            // once.
+            settleMarks();
             slot_orderCommitClicked();
         } else {
             m_headerView->setChecked(false);

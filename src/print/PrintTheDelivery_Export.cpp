@@ -81,6 +81,8 @@ void PrintTheDelivery::slot_orderExportClicked()
 {
     if (!m_db)
         return;
+    if (runAfterMarks(&PrintTheDelivery::slot_orderExportClicked))
+        return;
     QList<int> mainland;
     QList<int> other;
     selectedSeqIdsByFlow(mainland, other);

@@ -15,6 +15,8 @@ void PrintTheDelivery::slotMergeOrder()
 {
     if (!m_db)
         return;
+    if (runAfterMarks(&PrintTheDelivery::slotMergeOrder))
+        return;
     settleMarks();
     OrderMerge merge(m_db);
     const OrderMerge::MergeResult result =
@@ -41,6 +43,8 @@ void PrintTheDelivery::slotMergeOrder()
 void PrintTheDelivery::slot_copy_order_clicked()
 {
     if (!m_db)
+        return;
+    if (runAfterMarks(&PrintTheDelivery::slot_copy_order_clicked))
         return;
     settleMarks();
     OrderMerge copier(m_db);

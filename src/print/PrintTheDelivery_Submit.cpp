@@ -106,6 +106,8 @@ QList<QByteArray> PrintTheDelivery::buildSubmitBatches(const QList<QVariantMap> 
 
 void PrintTheDelivery::slot_orderCommitClicked()
 {
+    if (runAfterMarks(&PrintTheDelivery::slot_orderCommitClicked))
+        return;
     QList<int> seqIds;
     selectedSeqIds(seqIds, false);
     if (hasCancelledOrder(seqIds)) {

@@ -133,16 +133,41 @@ void PrintTheDelivery::settleMarks()
     m_checkAll->settle();
 }
 
-void PrintTheDelivery::checkAllNow(bool checked)
+bool PrintTheDelivery::runAfterMarks(void (PrintTheDelivery::*step)())
+{
+    if (m_checkAll->isSettled())
+        return false;
+    if (!m_stepsAfterMarks.contains(step)) {
+        m_stepsAfterMarks.append(step);
+        m_checkAll->whenSettled([this, step] {
+            m_stepsAfterMarks.removeAll(step);
+            (this->*step)();
+        });
+    }
+    return true;
+}
+
+void PrintTheDelivery::checkAllNow(bool checked, int exceptSeqId)
 {
     if (!m_db)
         return;
-    m_checkAll->settle();
-    m_db->checkOrdersUnder(currentCondition(m_searchCondition, m_statusFilter), checked);
-    // The page's rows read their marks again from the table.
-    m_model->select();
-    m_tableView->viewport()->update();
-    refreshStatusCounters();
+    DatabaseOperator::ListCondition condition = currentCondition(m_searchCondition, m_statusFilter);
+    if (exceptSeqId >= 0)
+        condition = condition & DatabaseOperator::ListCondition{QStringLiteral("seq_id != ?"),
+                                                                {exceptSeqId}};
+    // An un-check-all of a few marks (well under a frame's time) runs at
+    // once; on a large table the statement takes seconds: it runs off the
+    // GUI thread, the page and the counters following when it ends, as after
+    // the header's box.
+    constexpr int kMarksClearedAtOnce = 2000;
+    if (!checked && m_checkAll->isSettled() && m_counters.selected <= kMarksClearedAtOnce) {
+        m_db->checkOrdersUnder(condition, false);
+        m_model->select();
+        m_tableView->viewport()->update();
+        refreshStatusCounters();
+        return;
+    }
+    m_checkAll->start(condition, checked);
 }
 
 void PrintTheDelivery::slot_checkBoxClicked(const QModelIndex &index)

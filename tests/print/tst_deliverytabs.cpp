@@ -11,6 +11,7 @@
 
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
+#include "support/WriteLockHolder.h"
 
 #include "common/GlobalData.h"
 #include "common/statistical_recorder.h"
@@ -55,33 +56,6 @@ bool checkAllAndWait(PrintTheDelivery &page, bool checked)
     emit page.m_headerView->checkStatus(checked);
     return QTest::qWaitFor([&] { return page.checkAllRunner()->isSettled(); }, 10000);
 }
-
-// Holds the user file's write lock on a thread of its own, from start() until
-// release(): a check-all started meanwhile waits in its statement.
-class WriteLockHolder : public QThread
-{
-public:
-    explicit WriteLockHolder(DatabaseOperator *db) : m_db(db) {}
-    bool holding() const { return m_holding.loadAcquire(); }
-    void release() { m_release.storeRelease(1); }
-
-protected:
-    void run() override
-    {
-        QSqlQuery query(m_db->userDatabase());
-        if (!query.exec("begin immediate"))
-            return;
-        m_holding.storeRelease(1);
-        while (!m_release.loadAcquire())
-            msleep(5);
-        query.exec("commit");
-    }
-
-private:
-    DatabaseOperator *m_db;
-    QAtomicInt m_holding;
-    QAtomicInt m_release;
-};
 
 } // namespace
 

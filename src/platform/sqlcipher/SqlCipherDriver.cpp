@@ -7,8 +7,6 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QFile>
 #include <QHash>
 #include <QPointer>
@@ -22,7 +20,10 @@
 #include <QVector>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -633,29 +634,10 @@ bool SqlCipherDriver::openHandle(QSqlError *error)
         m_db = nullptr;
         return false;
     }
-    sqlite3_busy_handler(m_db, &SqlCipherDriver::waitForLock, this);
+    if (m_busyTimeoutMs > 0)
+        sqlite3_busy_handler(m_db, &SqlCipherDriver::waitForLock, this);
     m_used = false;
     return true;
-}
-
-// A connection that finds the file locked by another (a long delete that
-// runs in short transactions on a worker thread) looks again every half
-// millisecond until the busy time-out has passed: it gets the lock in the
-// short pause between two of the other's transactions instead of sleeping
-// through them with ever longer naps.
-int SqlCipherDriver::waitForLock(void *driver, int attempt)
-{
-    auto *self = static_cast<SqlCipherDriver *>(driver);
-    static QElapsedTimer clock;
-    static const bool started = (clock.start(), true);
-    Q_UNUSED(started)
-    const qint64 now = clock.elapsed();
-    if (attempt == 0)
-        self->m_busySinceMs = now;
-    if (now - self->m_busySinceMs >= self->m_busyTimeoutMs)
-        return 0;
-    QThread::usleep(500);
-    return 1;
 }
 
 void SqlCipherDriver::closeHandle()
@@ -1057,6 +1039,48 @@ QString SqlCipherDriver::escapeIdentifier(const QString &identifier, IdentifierT
 QVariant SqlCipherDriver::handle() const
 {
     return QVariant::fromValue(static_cast<void *>(m_db));
+}
+
+namespace {
+
+std::atomic<qint64> lastWaitAtNs{0};
+std::atomic<const void *> lastWaitHandle{nullptr};
+
+} // namespace
+
+qint64 SqlCipherDriver::steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+SqlCipherDriver::LockWait SqlCipherDriver::lastLockWait()
+{
+    LockWait wait;
+    wait.handle = lastWaitHandle.load();
+    wait.atNs = lastWaitAtNs.load();
+    return wait;
+}
+
+// A connection that finds the file locked by another (a long write that runs
+// in short transactions on a worker thread) looks again every half
+// millisecond until the busy time-out has passed: it gets the lock in the
+// short pause between two of the other's transactions instead of sleeping
+// through them with ever longer naps. Each try is noted, so that the long
+// write lets it in first.
+int SqlCipherDriver::waitForLock(void *driver, int tries)
+{
+    auto *self = static_cast<SqlCipherDriver *>(driver);
+    const qint64 now = steadyNs();
+    if (tries == 0)
+        self->m_waitingSinceNs = now;
+    if (now - self->m_waitingSinceNs >= qint64(self->m_busyTimeoutMs) * 1000000)
+        return 0; // SQLITE_BUSY for the statement
+    lastWaitHandle.store(self->m_db);
+    lastWaitAtNs.store(now);
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    return 1;
 }
 
 bool sqlCipherSetKey(const QSqlDatabase &db, const QString &key)

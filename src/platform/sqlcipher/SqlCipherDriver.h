@@ -45,7 +45,11 @@ class SqlCipherResult;
 //
 // Transactions start with BEGIN IMMEDIATE (BEGIN on read-only connections), so
 // a writer waits for another writer within the busy time-out instead of failing
-// half-way.
+// half-way. A connection that waits for a lock tries again every half
+// millisecond (not at SQLite's growing steps of up to 100 ms), so it takes the
+// lock as soon as a long write pauses between two short transactions; every
+// such try is noted process-wide (lastLockWait()), so that a long write can
+// see that another connection waits and let it in first.
 //
 // A connection, its driver and its queries are used only by the thread that
 // opened the connection.
@@ -85,15 +89,28 @@ public:
     // The sqlite3* of the connection as a void*.
     QVariant handle() const override;
 
+    // The last try of any connection of the process to take a lock it waits
+    // for: when (steadyNs()) and which sqlite3* (as a void*); {0, nullptr}
+    // before the first wait.
+    struct LockWait
+    {
+        qint64 atNs = 0;
+        const void *handle = nullptr;
+    };
+    static LockWait lastLockWait();
+    // A monotonic clock in nanoseconds, the one lastLockWait() uses.
+    static qint64 steadyNs();
+
 private:
     friend class SqlCipherResult;
+
+    static int waitForLock(void *driver, int tries);
 
     bool openHandle(QSqlError *error);
     void closeHandle();
     bool reopenHandle();
     bool applyKey(const QByteArray &key);
     void switchToWalIfFilled();
-    static int waitForLock(void *driver, int attempt);
     bool runInternal(const char *sql, const QList<QByteArray> &textArgs = {},
                      QVariant *firstValue = nullptr, QString *message = nullptr,
                      int *code = nullptr);
@@ -104,7 +121,7 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_path;
     int m_busyTimeoutMs = 5000;
-    qint64 m_busySinceMs = 0; // when the current wait for a lock began
+    qint64 m_waitingSinceNs = 0; // the first try of the current wait for a lock
     bool m_readOnly = false;
     bool m_used = false;        // the handle did something since it was opened
     bool m_keyed = false;

@@ -1,0 +1,215 @@
+#include "support/DbTestSupport.h"
+
+#include "database/SlicedWrite.h"
+#include "platform/sqlcipher/SqlCipherDriver.h"
+
+#include <QSemaphore>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+// A long write in slices of rowids, each in a transaction of its own: every
+// row once, what a failed or stopped write leaves, and a writer of another
+// connection that gets in between two slices instead of waiting for all.
+
+namespace {
+
+// A table t of rows 1..count with v = 0, every gapEvery-th rowid missing
+// (0: none).
+bool fillTable(const QSqlDatabase &db, int count, int gapEvery)
+{
+    QSqlQuery query(db);
+    if (!query.exec("create table t (id integer primary key, v int)"))
+        return false;
+    return DatabaseOperator::inTransaction(db, [&] {
+        if (!query.prepare("insert into t (id, v) values (?, 0)"))
+            return false;
+        for (int id = 1; id <= count; ++id) {
+            if (gapEvery > 0 && id % gapEvery == 0)
+                continue;
+            query.bindValue(0, id);
+            if (!query.exec())
+                return false;
+        }
+        return true;
+    });
+}
+
+int count(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    return query.exec(sql) && query.next() ? query.value(0).toInt() : -1;
+}
+
+// Adds 1 to v of the slice's rows.
+bool addOne(const QSqlDatabase &db, qint64 from, qint64 to)
+{
+    QSqlQuery query(db);
+    return query.prepare("update t set v = v + 1 where rowid >= ? and rowid < ?")
+           && (query.bindValue(0, from), query.bindValue(1, to), query.exec());
+}
+
+} // namespace
+
+class TestSlicedWrite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyRowOnce_data();
+    void everyRowOnce();
+    void failedSliceKeepsTheOnesBefore();
+    void stopBetweenSlices();
+    void waitingWriterGoesBetweenSlices();
+};
+
+void TestSlicedWrite::everyRowOnce_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("gapEvery");
+    QTest::newRow("no rows") << 0 << 0;
+    QTest::newRow("one row") << 1 << 0;
+    QTest::newRow("many rows") << 30000 << 0;
+    QTest::newRow("many rows with gaps") << 30000 << 3;
+}
+
+void TestSlicedWrite::everyRowOnce()
+{
+    QFETCH(int, rows);
+    QFETCH(int, gapEvery);
+    DbFixture f;
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.openUser());
+    const QSqlDatabase db = f.db->userDatabase();
+    QVERIFY(fillTable(db, rows, gapEvery));
+    const int stored = count(db, "select count(*) from t");
+
+    qint64 next = 1;
+    int slices = 0;
+    bool contiguous = true;
+    QVERIFY(SlicedWrite::run(db, "t", [&](qint64 from, qint64 to) {
+        contiguous = contiguous && from == next && to > from;
+        next = to;
+        ++slices;
+        return addOne(db, from, to);
+    }));
+    QVERIFY(contiguous);
+    QCOMPARE(count(db, "select count(*) from t where v = 1"), stored);
+    QCOMPARE(count(db, "select count(*) from t where v != 1"), 0);
+    if (rows == 0)
+        QCOMPARE(slices, 0);
+    else
+        QCOMPARE(next, qint64(count(db, "select max(rowid) from t")) + 1);
+    // Many rows take more than one slice.
+    QVERIFY(rows < 10000 || slices > 1);
+}
+
+void TestSlicedWrite::failedSliceKeepsTheOnesBefore()
+{
+    DbFixture f;
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.openUser());
+    const QSqlDatabase db = f.db->userDatabase();
+    QVERIFY(fillTable(db, 10000, 0));
+    qint64 firstEnd = 0;
+    int calls = 0;
+    QVERIFY(!SlicedWrite::run(db, "t", [&](qint64 from, qint64 to) {
+        if (++calls == 1)
+            firstEnd = to;
+        // The second slice writes, then fails: its rows go back.
+        return addOne(db, from, to) && calls == 1;
+    }));
+    QCOMPARE(calls, 2);
+    QCOMPARE(count(db, "select count(*) from t where v = 1"), int(firstEnd - 1));
+    QCOMPARE(count(db, "select count(*) from t where v = 0"), 10000 - int(firstEnd - 1));
+    // Nothing stays open on the connection.
+    QVERIFY(QSqlQuery(db).exec("begin immediate"));
+    QVERIFY(QSqlQuery(db).exec("commit"));
+}
+
+void TestSlicedWrite::stopBetweenSlices()
+{
+    DbFixture f;
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.openUser());
+    const QSqlDatabase db = f.db->userDatabase();
+    QVERIFY(fillTable(db, 10000, 0));
+    std::atomic<bool> stop{false};
+    qint64 firstEnd = 0;
+    int calls = 0;
+    QVERIFY(!SlicedWrite::run(
+        db, "t",
+        [&](qint64 from, qint64 to) {
+            ++calls;
+            firstEnd = to;
+            stop.store(true);
+            return addOne(db, from, to);
+        },
+        &stop));
+    QCOMPARE(calls, 1);
+    QCOMPARE(count(db, "select count(*) from t where v = 1"), int(firstEnd - 1));
+    QVERIFY(count(db, "select count(*) from t where v = 0") > 0);
+}
+
+void TestSlicedWrite::waitingWriterGoesBetweenSlices()
+{
+    DbFixture f;
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.openUser());
+    QVERIFY(fillTable(f.db->userDatabase(), 10000, 0));
+    DatabaseOperator *db = f.db.get();
+
+    // The long write holds the file in its first slice until the test lets
+    // it go; the second slice notes whether the other writer's row is there.
+    QSemaphore inFirstSlice;
+    QSemaphore letGo;
+    int slices = 0;
+    int writerRowAtSecondSlice = -1;
+    bool written = false;
+    std::unique_ptr<QThread> longWrite(QThread::create([&] {
+        const QSqlDatabase conn = db->userDatabase();
+        written = SlicedWrite::run(conn, "t", [&](qint64 from, qint64 to) {
+            ++slices;
+            if (slices == 2)
+                writerRowAtSecondSlice = count(conn, "select count(*) from t where v = -1");
+            if (!addOne(conn, from, to))
+                return false;
+            if (slices == 1) {
+                inFirstSlice.release();
+                letGo.acquire();
+            }
+            return true;
+        });
+    }));
+    longWrite->start();
+    QVERIFY(inFirstSlice.tryAcquire(1, 10000));
+
+    // A writer of its own connection (as a save on the GUI thread) comes
+    // while the first slice holds the file: it waits for the lock.
+    const qint64 before = SqlCipherDriver::steadyNs();
+    bool inserted = false;
+    std::unique_ptr<QThread> writer(QThread::create([&] {
+        QSqlQuery query(db->userDatabase());
+        inserted = query.exec("insert into t (v) values (-1)");
+    }));
+    writer->start();
+    QVERIFY(QTest::qWaitFor([&] { return SqlCipherDriver::lastLockWait().atNs > before; }, 5000));
+    letGo.release();
+    QVERIFY(writer->wait(10000));
+    QVERIFY(longWrite->wait(10000));
+
+    QVERIFY(inserted);
+    QVERIFY(written);
+    QVERIFY(slices >= 2);
+    // It went in between the first two slices, not after the whole write.
+    QCOMPARE(writerRowAtSecondSlice, 1);
+    // Its row came after the write began: the write leaves it alone.
+    const QSqlDatabase conn = db->userDatabase();
+    QCOMPARE(count(conn, "select count(*) from t where v = -1"), 1);
+    QCOMPARE(count(conn, "select count(*) from t where v = 1"), 10000);
+}
+
+NQP_TEST_MAIN(TestSlicedWrite)
+#include "tst_slicedwrite.moc"

@@ -1,0 +1,192 @@
+// The delivery page's check-all and the page's own steps that take or read
+// the marks, while the user file is held by another writer: the window goes
+// on, the steps wait for the marks without blocking, and a refused check-all
+// says so.
+#include <QElapsedTimer>
+#include <QLabel>
+
+#include "TestSupport.h"
+#include "support/DeliveryFixture.h"
+#include "support/WriteLockHolder.h"
+
+#include "common/widgets/OrderHeaderView.h"
+#include "database/DatabaseOperator.h"
+#include "platform/DialogAnswers.h"
+#include "print/CheckAllRunner.h"
+#include "print/PrintTheDelivery.h"
+#include "print/SqlTableModel.h"
+
+#include <memory>
+
+namespace {
+
+// Orders U0..U2 (unsubmitted) and C0 (cancelled); their seq_ids.
+QList<int> seedOrders(DeliveryFixture &fx)
+{
+    QList<int> ids;
+    for (int i = 0; i < 3; ++i)
+        ids << fx.addOrder(QStringLiteral("U%1").arg(i), QStringLiteral("0"));
+    ids << fx.addOrder(QStringLiteral("C0"), QStringLiteral("7"));
+    return ids;
+}
+
+bool waitSettled(PrintTheDelivery &page)
+{
+    return QTest::qWaitFor([&] { return page.checkAllRunner()->isSettled(); }, 15000);
+}
+
+QStringList shownTexts()
+{
+    QStringList texts;
+    for (const DialogAnswers::ShownBox &box : DialogAnswers::shownBoxes())
+        texts << box.text;
+    return texts;
+}
+
+// The file is held by another writer until the holder lets it go.
+bool holdFile(WriteLockHolder &lock)
+{
+    lock.start();
+    return QTest::qWaitFor([&] { return lock.holding(); }, 5000);
+}
+
+} // namespace
+
+class TestCheckAllPaths : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refusedCheckAllSaysSo();
+    void pageBuildTakesMarksOffTheGuiThread();
+    void closeLeavesMarksToAPoolThread();
+    void stepsWhileCheckAllRunsWaitForIt();
+    void checkAllNowKeepsTheOrderAStepStores();
+};
+
+void TestCheckAllPaths::refusedCheckAllSaysSo()
+{
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    seedOrders(fx);
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    QVERIFY(waitSettled(page));
+
+    WriteLockHolder lock(fx.db());
+    QVERIFY(holdFile(lock));
+    DialogAnswers::queueMessageBox(0);
+    page.m_headerView->setChecked(true); // the clerk's click on the box
+    QVERIFY(!page.checkAllRunner()->isSettled());
+    // Refused once the busy time-out passes: the clerk is told, and the box
+    // and the rows show what is stored.
+    QVERIFY(waitSettled(page));
+    lock.release();
+    QCOMPARE(shownTexts(), QStringList{QStringLiteral("后台正在处理数据，请稍后再试！")});
+    QVERIFY(!page.m_headerView->isChecked());
+    QCOMPARE(fx.orderCount("select_status = 1"), 0);
+    QVERIFY(page.m_countLabel->text().startsWith(QStringLiteral("已选:0  ")));
+    for (int row = 0; row < page.model()->rowCount(); ++row)
+        QVERIFY(!page.model()->isRowChecked(row));
+}
+
+void TestCheckAllPaths::pageBuildTakesMarksOffTheGuiThread()
+{
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    seedOrders(fx);
+    // A run left many orders checked (a few go at once).
+    QVERIFY(fx.db()->exec(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2500) "
+        "insert into order_waybill (waybill_no, order_status) select 'M' || i, '1' from n"));
+    QVERIFY(fx.db()->exec("update order_waybill set select_status = 1"));
+
+    WriteLockHolder lock(fx.db());
+    QVERIFY(holdFile(lock));
+    QWidget mainWindow;
+    QElapsedTimer clock;
+    clock.start();
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    // Built while the marks wait for the file.
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!page.checkAllRunner()->isSettled());
+    lock.release();
+    QVERIFY(waitSettled(page));
+    QCOMPARE(fx.orderCount("select_status = 1"), 0);
+    QVERIFY(page.m_countLabel->text().startsWith(QStringLiteral("已选:0  ")));
+    for (int row = 0; row < page.model()->rowCount(); ++row)
+        QVERIFY(!page.model()->isRowChecked(row));
+    QVERIFY(shownTexts().isEmpty());
+}
+
+void TestCheckAllPaths::closeLeavesMarksToAPoolThread()
+{
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    seedOrders(fx);
+    QWidget mainWindow;
+    auto page = std::make_unique<PrintTheDelivery>(fx.db(), &mainWindow);
+    QVERIFY(waitSettled(*page));
+    QVERIFY(fx.db()->exec("update order_waybill set select_status = 1"));
+
+    WriteLockHolder lock(fx.db());
+    QVERIFY(holdFile(lock));
+    QElapsedTimer clock;
+    clock.start();
+    page.reset();
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // The marks wait for the file, then go before it could be closed.
+    QCOMPARE(fx.orderCount("select_status = 1"), 4);
+    lock.release();
+    fx.db()->waitForCheckpoint();
+    QCOMPARE(fx.orderCount("select_status = 1"), 0);
+}
+
+void TestCheckAllPaths::stepsWhileCheckAllRunsWaitForIt()
+{
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    seedOrders(fx);
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    QVERIFY(waitSettled(page));
+
+    WriteLockHolder lock(fx.db());
+    QVERIFY(holdFile(lock));
+    page.m_headerView->setChecked(true);
+    // 提交 twice while the check-all waits for the file: the window goes on.
+    QElapsedTimer clock;
+    clock.start();
+    page.slot_orderCommitClicked();
+    page.slot_orderCommitClicked();
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(shownTexts().isEmpty());
+    DialogAnswers::queueMessageBox(0);
+    lock.release();
+    QVERIFY(waitSettled(page));
+    // The step ran once, on the marks the check-all stored: the cancelled
+    // order among them.
+    QCOMPARE(fx.orderCount("select_status = 1"), 4);
+    QCOMPARE(shownTexts(),
+             QStringList{QStringLiteral("已撤销的订单不能打印，请去掉已撤销订单后重试！")});
+}
+
+void TestCheckAllPaths::checkAllNowKeepsTheOrderAStepStores()
+{
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    const QList<int> ids = seedOrders(fx);
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    QVERIFY(waitSettled(page));
+    QVERIFY(fx.db()->exec("update order_waybill set select_status = 1"));
+
+    page.checkAllNow(false, ids.at(1));
+    QVERIFY(waitSettled(page));
+    QCOMPARE(fx.column("select seq_id from order_waybill where select_status = 1"),
+             QStringList{QString::number(ids.at(1))});
+    QVERIFY(page.m_countLabel->text().startsWith(QStringLiteral("已选:1  ")));
+}
+
+QTEST_MAIN(TestCheckAllPaths)
+#include "tst_checkallpaths.moc"
