@@ -693,8 +693,10 @@ void TestGrabPage::screenshotWithGrabbedRows()
     QVERIFY(page);
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    // The gateway dates its orders by the machine's time, which may be up to
+    // three hours past the page's clock: the range runs to the end of the day.
     page->startEdit->setDateTime(Clock::now().addDays(-1));
-    page->endEdit->setDateTime(Clock::now().addSecs(120));
+    page->endEdit->setDateTime(QDateTime(Clock::now().date(), QTime(23, 59, 59)));
     DialogAnswers::queueMessageBox(1); // keep the range
     DialogAnswers::queueMessageBox(1); // stop and list
     QTest::mouseClick(page->syncButton, Qt::LeftButton);
