@@ -1,22 +1,20 @@
 #include "SlicedDelete.h"
 
-#include <QElapsedTimer>
+#include "SlicedWrite.h"
+
 #include <QSet>
 #include <QSqlQuery>
-#include <QThread>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
-// Rowids of a slice's range at the start; the size then follows the time a
-// slice takes.
+// Rowids (or ids of a list) of the first slice; later slices follow the time
+// a slice takes.
 constexpr int kFirstRowidSpan = 256;
-constexpr int kLargestRowidSpan = 4096;
 constexpr int kFirstIdCount = 256;
 constexpr int kLargestIdCount = 4096;
-// The pause after each slice.
-constexpr unsigned long kPauseUs = 1000;
 // Bound values of one "in (...)" list.
 constexpr int kIdsPerStatement = 500;
 
@@ -98,16 +96,9 @@ bool SlicedDelete::run(DatabaseOperator *db, const Progress &progress)
             m_total += step.texts.size();
         }
     }
-    // The slices' commits are not each flushed to the disk: a power cut
-    // may undo the last ones, never leave the file broken. The usual
-    // setting comes back at the end, and a checkpoint then flushes them all.
-    QSqlQuery pragma(conn);
-    const QVariant usualSync = pragma.exec(QStringLiteral("PRAGMA synchronous")) && pragma.next()
-                                   ? pragma.value(0)
-                                   : QVariant();
-    pragma.finish();
-    if (usualSync.isValid())
-        pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // The usual setting of synchronous comes back at the end, and a
+    // checkpoint then flushes the slices' commits together.
+    auto relaxed = std::make_unique<SlicedWrite::RelaxedSync>(conn);
     bool ok = true;
     for (Step &step : m_steps) {
         if (m_stopped)
@@ -128,34 +119,17 @@ bool SlicedDelete::run(DatabaseOperator *db, const Progress &progress)
             break;
         }
     }
-    if (usualSync.isValid()) {
-        pragma.exec(QStringLiteral("PRAGMA synchronous = %1").arg(usualSync.toInt()));
-        pragma.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
-        pragma.finish();
-    }
+    relaxed.reset();
+    QSqlQuery(conn).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     return ok && !m_stopped;
 }
 
 bool SlicedDelete::advance(qint64 units)
 {
-    // A pause between two slices: a writer that waits for the file (it looks
-    // again every half millisecond) takes its turn here.
-    QThread::usleep(kPauseUs);
     m_done = std::min(m_total, m_done + units);
     if (m_progress && !m_progress(m_done, m_total))
         m_stopped = true;
     return !m_stopped;
-}
-
-int SlicedDelete::nextSize(int size, qint64 elapsedMs, int largest) const
-{
-    // Slow to grow, quick to shrink: a slice that ran long is cut to what
-    // would have fit.
-    if (elapsedMs > kSliceMs)
-        return std::max(1, int(size * qint64(kSliceMs) / elapsedMs));
-    if (elapsedMs * 2 < kSliceMs)
-        return std::min(largest, size + size / 4 + 1);
-    return size;
 }
 
 bool SlicedDelete::runRows(const QSqlDatabase &conn, const Step &step)
@@ -163,17 +137,14 @@ bool SlicedDelete::runRows(const QSqlDatabase &conn, const Step &step)
     if (step.last < step.first)
         return true;
     QSqlQuery query(conn);
-    if (!query.prepare(QStringLiteral("delete from %1 where rowid >= ? and rowid <= ? and ")
+    if (!query.prepare(QStringLiteral("delete from %1 where rowid >= ? and rowid < ? and ")
                            .arg(step.table)
                        + step.condition.clause()))
         return false;
-    qint64 from = step.first;
-    int span = kFirstRowidSpan;
-    while (from <= step.last) {
-        const qint64 to = std::min(step.last, from + span - 1);
-        QElapsedTimer timer;
-        timer.start();
-        const bool done = DatabaseOperator::inTransaction(conn, [&] {
+    qint64 reachedBefore = step.first;
+    const SlicedWrite::Outcome outcome = SlicedWrite::runRange(
+        conn, step.first, step.last + 1,
+        [&](qint64 from, qint64 to) {
             query.addBindValue(from);
             query.addBindValue(to);
             for (const QVariant &value : step.condition.values)
@@ -183,15 +154,14 @@ bool SlicedDelete::runRows(const QSqlDatabase &conn, const Step &step)
             m_deleted += std::max(0, query.numRowsAffected());
             query.finish();
             return true;
-        });
-        if (!done)
-            return false;
-        if (!advance(to - from + 1))
-            return true;
-        from = to + 1;
-        span = nextSize(span, timer.elapsed(), kLargestRowidSpan);
-    }
-    return true;
+        },
+        [&](qint64 to) {
+            const qint64 units = to - reachedBefore;
+            reachedBefore = to;
+            return advance(units);
+        },
+        kFirstRowidSpan);
+    return outcome != SlicedWrite::Outcome::Failed;
 }
 
 bool SlicedDelete::runOrders(const QSqlDatabase &conn, QVector<qint64> ids, qint64 units)
@@ -207,42 +177,36 @@ bool SlicedDelete::runOrders(const QSqlDatabase &conn, QVector<qint64> ids, qint
     if (!full.prepare(QStringLiteral("delete from order_waybill where seq_id in (%1)")
                           .arg(placeholders(kIdsPerStatement))))
         return false;
-    int count = kFirstIdCount;
-    int at = 0;
     qint64 unitsDone = 0;
-    while (at < ids.size()) {
-        const int end = std::min<int>(ids.size(), at + count);
-        QElapsedTimer timer;
-        timer.start();
-        const bool done = DatabaseOperator::inTransaction(conn, [&] {
-            for (int from = at; from < end; from += kIdsPerStatement) {
-                const int n = std::min(kIdsPerStatement, end - from);
+    const SlicedWrite::Outcome outcome = SlicedWrite::runRange(
+        conn, 0, ids.size(),
+        [&](qint64 at, qint64 end) {
+            for (qint64 from = at; from < end; from += kIdsPerStatement) {
+                const int n = int(std::min<qint64>(kIdsPerStatement, end - from));
                 QSqlQuery rest(conn);
                 QSqlQuery &query = n == kIdsPerStatement ? full : rest;
                 if (n != kIdsPerStatement
                     && !rest.prepare(QStringLiteral("delete from order_waybill where seq_id in (%1)")
                                          .arg(placeholders(n))))
                     return false;
-                for (int i = from; i < from + n; ++i)
-                    query.addBindValue(ids.at(i));
+                for (qint64 i = from; i < from + n; ++i)
+                    query.addBindValue(ids.at(int(i)));
                 if (!query.exec())
                     return false;
                 m_deleted += std::max(0, query.numRowsAffected());
                 query.finish();
             }
             return true;
-        });
-        if (!done)
-            return false;
-        // The units of this list, shared out over its ids.
-        const qint64 reached = units * end / ids.size();
-        if (!advance(reached - unitsDone))
-            return true;
-        unitsDone = reached;
-        at = end;
-        count = nextSize(count, timer.elapsed(), kLargestIdCount);
-    }
-    return true;
+        },
+        [&](qint64 end) {
+            // The units of this list, shared out over its ids.
+            const qint64 reached = units * end / ids.size();
+            const qint64 step = reached - unitsDone;
+            unitsDone = reached;
+            return advance(step);
+        },
+        kFirstIdCount, 1, kLargestIdCount);
+    return outcome != SlicedWrite::Outcome::Failed;
 }
 
 bool SlicedDelete::resolveNqpOrderIds(const QSqlDatabase &conn, Step &step)

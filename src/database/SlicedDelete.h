@@ -9,20 +9,17 @@
 #include <functional>
 
 // A delete that may take a large share of the user's order tables (every
-// checked order, the hourly purge), run as a series of short transactions so
-// the write lock of the file changes hands between them: another writer (the
-// GUI thread storing a click, a reply) waits for one slice at most, never for
-// the whole delete. A slice is sized to take about kSliceMs; a slice that
-// fails is rolled back alone, the slices before it stay done.
+// checked order, the hourly purge), run in the short transactions of
+// SlicedWrite so the write lock of the file changes hands between them:
+// another writer (the GUI thread storing a click, a reply) waits for one
+// slice at most, never for the whole delete. A slice that fails is rolled
+// back alone, the slices before it stay done.
 //
 // The steps run in the order they were added, each on the calling thread's
 // own connection to the user's file.
 class SlicedDelete
 {
 public:
-    // About how long one slice holds the write lock.
-    static constexpr int kSliceMs = 40;
-
     // Told after each slice: the share done so far (done of total, in the
     // plan's own units). Returning false ends the run there.
     using Progress = std::function<bool(qint64 done, qint64 total)>;
@@ -63,8 +60,8 @@ private:
     bool runRows(const QSqlDatabase &conn, const Step &step);
     bool runOrders(const QSqlDatabase &conn, QVector<qint64> ids, qint64 units);
     bool resolveNqpOrderIds(const QSqlDatabase &conn, Step &step);
+    // Counts units more done and tells the progress; false when it says stop.
     bool advance(qint64 units);
-    int nextSize(int size, qint64 elapsedMs, int largest) const;
 
     QList<Step> m_steps;
     Progress m_progress;

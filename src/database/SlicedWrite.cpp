@@ -13,11 +13,8 @@
 
 namespace {
 
-constexpr qint64 kFirstSpan = 2048;
-constexpr qint64 kMinSpan = 64;
-constexpr qint64 kMaxSpan = qint64(1) << 20;
-// A waiting connection tries every millisecond: no try for this long means
-// it gave up, or waits for another file.
+// A waiting connection tries every half millisecond: no try for this long
+// means it gave up, or waits for another file.
 constexpr qint64 kWaiterGoneNs = 50 * 1000000LL;
 // How long a slice lets others go first at most.
 constexpr qint64 kLongestYieldNs = 500 * 1000000LL;
@@ -43,7 +40,7 @@ void letWaitingWritersIn(const QSqlDatabase &db, const void *self, qint64 sliceS
     const qint64 version = dataVersion(query);
     const qint64 start = SqlCipherDriver::steadyNs();
     for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
         if (dataVersion(query) != version)
             return;
         wait = SqlCipherDriver::lastLockWait();
@@ -53,18 +50,18 @@ void letWaitingWritersIn(const QSqlDatabase &db, const void *self, qint64 sliceS
     }
 }
 
-// Slices from first to last, each span sized from the time the last one
-// held the lock.
-bool runSlices(const QSqlDatabase &db, qint64 first, qint64 last, const void *self,
-               const std::function<bool(qint64 from, qint64 to)> &slice,
-               const std::atomic<bool> *stop)
+} // namespace
+
+namespace SlicedWrite {
+
+Outcome runRange(const QSqlDatabase &db, qint64 first, qint64 end, const Slice &slice,
+                 const Reached &reached, qint64 firstSpan, qint64 minSpan, qint64 maxSpan)
 {
-    qint64 span = kFirstSpan;
+    const void *self = db.driver() ? db.driver()->handle().value<void *>() : nullptr;
+    qint64 span = std::clamp(firstSpan, minSpan, maxSpan);
     qint64 from = first;
-    while (from <= last) {
-        if (stop && stop->load())
-            return false;
-        const qint64 to = std::min(last + 1, from + span);
+    while (from < end) {
+        const qint64 to = std::min(end, from + span);
         // The time the lock was held: the statement and the commit, not the
         // wait for the lock before them.
         const qint64 sliceStart = SqlCipherDriver::steadyNs();
@@ -74,25 +71,23 @@ bool runSlices(const QSqlDatabase &db, qint64 first, qint64 last, const void *se
             return slice(from, to);
         });
         if (!written)
-            return false;
+            return Outcome::Failed;
         const qint64 tookNs = std::max<qint64>(SqlCipherDriver::steadyNs() - started, 100000);
+        if (reached && !reached(to) && to < end)
+            return Outcome::Stopped;
         // The next slice's span for about kSliceMs, growing or shrinking at
         // most fourfold at a time.
-        const qint64 aim = span * (qint64(SlicedWrite::kSliceMs) * 1000000) / tookNs;
-        span = std::clamp(aim, std::max(kMinSpan, span / 4), std::min(kMaxSpan, span * 4));
+        const qint64 aim = span * (qint64(kSliceMs) * 1000000) / tookNs;
+        span = std::clamp(aim, std::max(minSpan, span / 4), std::min(maxSpan, span * 4));
         from = to;
-        if (from <= last)
+        if (from < end)
             letWaitingWritersIn(db, self, sliceStart);
     }
-    return true;
+    return Outcome::Done;
 }
 
-} // namespace
-
-namespace SlicedWrite {
-
-bool run(const QSqlDatabase &db, const QString &table,
-         const std::function<bool(qint64 from, qint64 to)> &slice, const std::atomic<bool> *stop)
+bool run(const QSqlDatabase &db, const QString &table, const Slice &slice,
+         const std::atomic<bool> *stop)
 {
     qint64 first = 0;
     qint64 last = -1;
@@ -108,21 +103,30 @@ bool run(const QSqlDatabase &db, const QString &table,
         first = bounds.value(0).toLongLong();
         last = bounds.value(1).toLongLong();
     }
-    const void *self = db.driver() ? db.driver()->handle().value<void *>() : nullptr;
-    // The slices' commits do not wait for the disk: a power cut may take the
-    // last slices back, never leave one half-written.
-    QSqlQuery pragma(db);
-    const QVariant usualSync = pragma.exec(QStringLiteral("PRAGMA synchronous")) && pragma.next()
-                                   ? pragma.value(0)
-                                   : QVariant();
+    if (stop && stop->load())
+        return false;
+    const RelaxedSync relaxed(db);
+    const Reached goOn = [stop](qint64) { return !stop || !stop->load(); };
+    return runRange(db, first, last + 1, slice, goOn) == Outcome::Done;
+}
+
+RelaxedSync::RelaxedSync(const QSqlDatabase &db) : m_db(db)
+{
+    QSqlQuery pragma(m_db);
+    if (!pragma.exec(QStringLiteral("PRAGMA synchronous")) || !pragma.next())
+        return;
+    const QVariant usual = pragma.value(0);
     pragma.finish();
-    const bool relaxed =
-        usualSync.isValid() && usualSync.toInt() > 1
-        && pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
-    const bool done = runSlices(db, first, last, self, slice, stop);
-    if (relaxed)
-        pragma.exec(QStringLiteral("PRAGMA synchronous = %1").arg(usualSync.toInt()));
-    return done;
+    if (usual.toInt() > 1 && pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL")))
+        m_usual = usual;
+}
+
+RelaxedSync::~RelaxedSync()
+{
+    if (!m_usual.isValid())
+        return;
+    QSqlQuery pragma(m_db);
+    pragma.exec(QStringLiteral("PRAGMA synchronous = %1").arg(m_usual.toInt()));
 }
 
 } // namespace SlicedWrite

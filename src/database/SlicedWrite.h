@@ -2,18 +2,19 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 #include <atomic>
 #include <functional>
 
-// A write over many rows of one table that must not hold the file's write
-// lock for seconds: it runs in slices of consecutive rowids, each slice in a
-// short transaction of its own, so a writer of another connection (a window's
-// save on the GUI thread, a log line, a sync) waits for one slice at most
-// instead of failing after the busy time-out. Between two slices it lets a
-// connection that waits for the lock in first. Slices are sized from the time
-// the last one took, so each holds the lock for about kSliceMs whatever a row
-// costs.
+// A write over many rows that must not hold the file's write lock for
+// seconds (a check-all, the delete of every checked order, the hourly
+// purge): it runs in slices, each slice in a short transaction of its own, so
+// a writer of another connection (a window's save on the GUI thread, a log
+// line, a sync) waits for one slice at most instead of failing after the
+// busy time-out. Between two slices it lets a connection that waits for the
+// lock in first. Slices are sized from the time the last one took, so each
+// holds the lock for about kSliceMs whatever a row costs.
 //
 // What the slices write together is what the one statement would have
 // written: every row that exists when the write starts is in exactly one
@@ -26,17 +27,46 @@ namespace SlicedWrite {
 // The time one slice aims to hold the lock.
 constexpr int kSliceMs = 10;
 
-// Runs slice(from, to) for the rowid ranges [from, to) that together cover
-// rowids from the lowest to the highest of table when it starts, each in a
-// transaction of its own on db (a savepoint when the caller already holds
-// one). slice runs its statement with "rowid >= ? and rowid < ?" added and
-// returns false on failure. Returns false when a slice fails (it is rolled
-// back; the slices before it stay written) or when stop is set, which is
-// looked at between slices; true when every slice ran. The slices' commits
-// do not wait for the disk (synchronous NORMAL on db meanwhile): a power cut
-// may take the last slices back, never leave one half-written.
-bool run(const QSqlDatabase &db, const QString &table,
-         const std::function<bool(qint64 from, qint64 to)> &slice,
+// Writes the slice [from, to) of the range; false on failure.
+using Slice = std::function<bool(qint64 from, qint64 to)>;
+// Told after each committed slice how far the write got (the slice's to);
+// returning false ends the write there (the last slice ends it anyway).
+using Reached = std::function<bool(qint64 to)>;
+
+enum class Outcome { Done, Failed, Stopped };
+
+// Runs slice(from, to) for consecutive ranges that together cover [first,
+// end) (rowids, or places in a list of the caller's), each in a transaction
+// of its own on db (a savepoint when the caller already holds one). The
+// first slice spans firstSpan; later ones follow the time the last one took,
+// between minSpan and maxSpan. Failed: a slice failed and was rolled back,
+// the slices before it stay written. Stopped: reached said so.
+Outcome runRange(const QSqlDatabase &db, qint64 first, qint64 end, const Slice &slice,
+                 const Reached &reached = {}, qint64 firstSpan = 2048, qint64 minSpan = 64,
+                 qint64 maxSpan = qint64(1) << 20);
+
+// runRange() over the rowids of table from the lowest to the highest when it
+// starts: slice runs its statement with "rowid >= ? and rowid < ?" added.
+// stop is looked at before each slice. True when every slice ran; false when
+// the bounds could not be read, a slice failed or stop was set. The commits
+// do not wait for the disk meanwhile (RelaxedSync).
+bool run(const QSqlDatabase &db, const QString &table, const Slice &slice,
          const std::atomic<bool> *stop = nullptr);
+
+// While it lives, commits on db do not wait for the disk (synchronous
+// NORMAL): a power cut may take the last slices back, never leave one
+// half-written. The usual setting comes back when it goes.
+class RelaxedSync
+{
+public:
+    explicit RelaxedSync(const QSqlDatabase &db);
+    ~RelaxedSync();
+    RelaxedSync(const RelaxedSync &) = delete;
+    RelaxedSync &operator=(const RelaxedSync &) = delete;
+
+private:
+    QSqlDatabase m_db;
+    QVariant m_usual; // invalid: left as it was
+};
 
 } // namespace SlicedWrite

@@ -6,6 +6,7 @@
 
 #include "database/OrderJobRunner.h"
 #include "database/SlicedDelete.h"
+#include "database/SlicedWrite.h"
 #include "main/HourlyPurge.h"
 #include "platform/Clock.h"
 
@@ -187,7 +188,7 @@ private slots:
         QVERIFY2(writes >= 3, qPrintable(QString::number(writes)));
         // Long enough for slices to matter, and no write waited for more than
         // a small part of it (nor slept through the pauses between slices).
-        QVERIFY2(purgeMs >= 8 * SlicedDelete::kSliceMs, qPrintable(QString::number(purgeMs)));
+        QVERIFY2(purgeMs >= 8 * SlicedWrite::kSliceMs, qPrintable(QString::number(purgeMs)));
         QVERIFY2(longestWriteMs * 4 < purgeMs,
                  qPrintable(QStringLiteral("write %1 ms, purge %2 ms").arg(longestWriteMs).arg(purgeMs)));
         QCOMPARE(m_fixture->column(QStringLiteral("select count(*) from order_waybill")).value(0).toInt(), 0);
