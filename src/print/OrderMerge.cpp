@@ -305,6 +305,11 @@ QStringList OrderMerge::copyColumns()
         .split(QStringLiteral(", "));
 }
 
+DatabaseOperator::ListCondition OrderMerge::unsubmittedRows()
+{
+    return {QStringLiteral("(waybill_no is null or waybill_no = '') and order_status = 0"), {}};
+}
+
 OrderMerge::CopyResult OrderMerge::copy()
 {
     CopyResult result;
@@ -316,8 +321,6 @@ OrderMerge::CopyResult OrderMerge::copy()
     if (unsubmitted > 0) {
         result.status = CopyResult::UnsubmittedRefused;
         result.count = unsubmitted;
-        m_db->execLogged(QStringLiteral("update order_waybill set select_status = 0")
-                         + QLatin1String(kCheckedUnsubmitted));
         return result;
     }
     const int n =

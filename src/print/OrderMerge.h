@@ -1,9 +1,9 @@
 #pragma once
 
+#include "database/DatabaseOperator.h"
+
 #include <QString>
 #include <QStringList>
-
-class DatabaseOperator;
 
 // The two table operations of the delivery page's "合并订单" and "复制订单"
 // buttons, on the checked rows of order_waybill in the user's file. No widget:
@@ -53,14 +53,16 @@ public:
     struct CopyResult
     {
         enum Status {
-            UnsubmittedRefused, // checked unsubmitted rows were unchecked, nothing copied
+            UnsubmittedRefused, // checked unsubmitted rows (the caller unchecks them), nothing copied
             NothingChecked,     // no checked submitted row
             Copied,
             Failed,             // the statement failed; the table is unchanged
         };
         Status status = NothingChecked;
-        int count = 0; // rows copied (unchecked for UnsubmittedRefused)
+        int count = 0; // rows copied (the unsubmitted ones for UnsubmittedRefused)
     };
+    // The unsubmitted rows a copy refuses, for the caller to uncheck.
+    static DatabaseOperator::ListCondition unsubmittedRows();
     // Copies the checked submitted rows as new unsubmitted rows, without
     // their server, waybill and print data, created now (Clock::now()).
     CopyResult copy();

@@ -184,6 +184,8 @@ public:
     // header's box, after a check-all that still runs; exceptSeqId, when
     // given, keeps its mark (the order a step stores right after).
     void checkAllNow(bool checked, int exceptSeqId = -1);
+    // Marks or unmarks the rows under condition as checkAllNow() does.
+    void markUnder(const DatabaseOperator::ListCondition &condition, bool checked);
     // Runs the header's check-all and what waits behind it.
     CheckAllRunner *checkAllRunner() const { return m_checkAll; }
     // Waits for a check-all that still runs. The steps a clerk starts do not

@@ -52,7 +52,7 @@ void PrintTheDelivery::slot_copy_order_clicked()
     switch (result.status) {
     case OrderMerge::CopyResult::UnsubmittedRefused:
         showButtonTip(m_copyButton, tr("未提交订单请提交后再复制！"));
-        refreshCount();
+        markUnder(OrderMerge::unsubmittedRows(), false);
         return;
     case OrderMerge::CopyResult::NothingChecked:
         showButtonTip(m_copyButton, tr("请选择订单！"));

@@ -155,10 +155,15 @@ void PrintTheDelivery::checkAllNow(bool checked, int exceptSeqId)
     if (exceptSeqId >= 0)
         condition = condition & DatabaseOperator::ListCondition{QStringLiteral("seq_id != ?"),
                                                                 {exceptSeqId}};
-    // An un-check-all of a few marks (well under a frame's time) runs at
-    // once; on a large table the statement takes seconds: it runs off the
-    // GUI thread, the page and the counters following when it ends, as after
-    // the header's box.
+    markUnder(condition, checked);
+}
+
+void PrintTheDelivery::markUnder(const DatabaseOperator::ListCondition &condition, bool checked)
+{
+    // An un-check of a few marks (well under a frame's time) runs at once; on
+    // a large table the statement takes seconds: it runs off the GUI thread,
+    // the page and the counters following when it ends, as after the
+    // header's box.
     constexpr int kMarksClearedAtOnce = 2000;
     if (!checked && m_checkAll->isSettled() && m_counters.selected <= kMarksClearedAtOnce) {
         m_db->checkOrdersUnder(condition, false);

@@ -62,6 +62,7 @@ private slots:
     void closeLeavesMarksToAPoolThread();
     void stepsWhileCheckAllRunsWaitForIt();
     void checkAllNowKeepsTheOrderAStepStores();
+    void refusedCopyUnmarksOffTheGuiThread();
 };
 
 void TestCheckAllPaths::refusedCheckAllSaysSo()
@@ -186,6 +187,37 @@ void TestCheckAllPaths::checkAllNowKeepsTheOrderAStepStores()
     QCOMPARE(fx.column("select seq_id from order_waybill where select_status = 1"),
              QStringList{QString::number(ids.at(1))});
     QVERIFY(page.m_countLabel->text().startsWith(QStringLiteral("已选:1  ")));
+}
+
+// 复制订单 with many unsubmitted orders among the checked ones: refused, and
+// their marks go off the GUI thread; the orders with a number keep theirs.
+void TestCheckAllPaths::refusedCopyUnmarksOffTheGuiThread()
+{
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    seedOrders(fx);
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    QVERIFY(waitSettled(page));
+    QVERIFY(fx.db()->exec(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2500) "
+        "insert into order_waybill (order_id, order_status) select 'N' || i, 0 from n"));
+    QVERIFY(fx.db()->exec("update order_waybill set select_status = 1"));
+    page.refreshStatusCounters();
+
+    WriteLockHolder lock(fx.db());
+    QVERIFY(holdFile(lock));
+    QElapsedTimer clock;
+    clock.start();
+    page.slot_copy_order_clicked();
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!page.checkAllRunner()->isSettled());
+    lock.release();
+    QVERIFY(waitSettled(page));
+    QCOMPARE(fx.orderCount("select_status = 1 and waybill_no is null"), 0);
+    QCOMPARE(fx.orderCount("select_status = 1"), 4);
+    QCOMPARE(fx.orderCount(), 2504); // nothing copied
+    QVERIFY(page.m_countLabel->text().startsWith(QStringLiteral("已选:4  ")));
 }
 
 QTEST_MAIN(TestCheckAllPaths)
