@@ -6,7 +6,6 @@
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -96,9 +95,7 @@ bool SlicedDelete::run(DatabaseOperator *db, const Progress &progress)
             m_total += step.texts.size();
         }
     }
-    // The usual setting of synchronous comes back at the end, and a
-    // checkpoint then flushes the slices' commits together.
-    auto relaxed = std::make_unique<SlicedWrite::RelaxedSync>(conn);
+    const SlicedWrite::RelaxedSync relaxed(conn);
     bool ok = true;
     for (Step &step : m_steps) {
         if (m_stopped)
@@ -119,8 +116,6 @@ bool SlicedDelete::run(DatabaseOperator *db, const Progress &progress)
             break;
         }
     }
-    relaxed.reset();
-    QSqlQuery(conn).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     return ok && !m_stopped;
 }
 

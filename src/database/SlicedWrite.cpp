@@ -18,6 +18,8 @@ namespace {
 constexpr qint64 kWaiterGoneNs = 50 * 1000000LL;
 // How long a slice lets others go first at most.
 constexpr qint64 kLongestYieldNs = 500 * 1000000LL;
+// How often the write-ahead log is copied into the file between slices.
+constexpr qint64 kCheckpointEveryNs = 200 * 1000000LL;
 
 // The file's change counter as this connection sees it: it moves when another
 // connection commits.
@@ -58,6 +60,13 @@ Outcome runRange(const QSqlDatabase &db, qint64 first, qint64 end, const Slice &
                  const Reached &reached, qint64 firstSpan, qint64 minSpan, qint64 maxSpan)
 {
     const void *self = db.driver() ? db.driver()->handle().value<void *>() : nullptr;
+    // The log is copied into the file between two slices, when no lock is
+    // held, instead of at the commit that fills it: a copy at a commit holds
+    // the write lock meanwhile, and a writer that waits for it waits for the
+    // copy too. A copy between slices holds up no writer, and keeps the log
+    // short so that other connections' commits find little left to copy.
+    const DatabaseOperator::DeferredCheckpoints deferred(db);
+    qint64 checkpointedNs = SqlCipherDriver::steadyNs();
     qint64 span = std::clamp(firstSpan, minSpan, maxSpan);
     qint64 from = first;
     while (from < end) {
@@ -80,9 +89,15 @@ Outcome runRange(const QSqlDatabase &db, qint64 first, qint64 end, const Slice &
         const qint64 aim = span * (qint64(kSliceMs) * 1000000) / tookNs;
         span = std::clamp(aim, std::max(minSpan, span / 4), std::min(maxSpan, span * 4));
         from = to;
-        if (from < end)
-            letWaitingWritersIn(db, self, sliceStart);
+        if (from >= end)
+            break;
+        letWaitingWritersIn(db, self, sliceStart);
+        if (SqlCipherDriver::steadyNs() - checkpointedNs >= kCheckpointEveryNs) {
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+            checkpointedNs = SqlCipherDriver::steadyNs();
+        }
     }
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     return Outcome::Done;
 }
 

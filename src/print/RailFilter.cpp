@@ -70,7 +70,10 @@ bool storeRailChoice(DatabaseOperator *db, const QVector<OrderRecord *> &candida
                 save(order, false);
             return true;
         }
-        if (!db->exec(QStringLiteral("update order_waybill set select_status = 0;")))
+        // Only the marked rows are written: on a large table a pass that
+        // reads is short, one that rewrites every row is not.
+        if (!db->exec(QStringLiteral("update order_waybill set select_status = 0 "
+                                     "where ifnull(select_status, -1) != 0;")))
             return false;
         const QString card = db->defaultMonthlyCard();
         for (int row : tickedRows) {
