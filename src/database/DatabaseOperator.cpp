@@ -507,18 +507,17 @@ bool DatabaseOperator::inLargeTransaction(const QSqlDatabase &db,
 
 DatabaseOperator::DeferredCheckpoints::DeferredCheckpoints(const QSqlDatabase &db) : m_db(db)
 {
-    QSqlQuery query(m_db);
-    if (query.exec(QStringLiteral("PRAGMA wal_autocheckpoint")) && query.next())
-        m_usual = query.value(0);
-    if (m_usual.isValid() && !query.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")))
-        m_usual = QVariant();
+    if (SqlCipherDriver *driver = sqlCipherDriver(m_db)) {
+        m_usual = driver->checkpointsDeferred();
+        driver->setCheckpointsDeferred(true);
+    }
 }
 
 DatabaseOperator::DeferredCheckpoints::~DeferredCheckpoints()
 {
-    if (m_usual.isValid())
-        QSqlQuery(m_db).exec(
-            QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(m_usual.toLongLong()));
+    SqlCipherDriver *driver = sqlCipherDriver(m_db);
+    if (driver && m_usual.isValid())
+        driver->setCheckpointsDeferred(m_usual.toBool());
 }
 
 void DatabaseOperator::checkpointUserFileLater()

@@ -18,8 +18,6 @@ namespace {
 constexpr qint64 kWaiterGoneNs = 50 * 1000000LL;
 // How long a slice lets others go first at most.
 constexpr qint64 kLongestYieldNs = 500 * 1000000LL;
-// How often the write-ahead log is copied into the file between slices.
-constexpr qint64 kCheckpointEveryNs = 200 * 1000000LL;
 
 // The file's change counter as this connection sees it: it moves when another
 // connection commits.
@@ -62,11 +60,11 @@ Outcome runRange(const QSqlDatabase &db, qint64 first, qint64 end, const Slice &
     const void *self = db.driver() ? db.driver()->handle().value<void *>() : nullptr;
     // The log is copied into the file between two slices, when no lock is
     // held, instead of at the commit that fills it: a copy at a commit holds
-    // the write lock meanwhile, and a writer that waits for it waits for the
-    // copy too. A copy between slices holds up no writer, and keeps the log
-    // short so that other connections' commits find little left to copy.
-    const DatabaseOperator::DeferredCheckpoints deferred(db);
-    qint64 checkpointedNs = SqlCipherDriver::steadyNs();
+    // the write lock meanwhile (a writer that waits for it waits for the copy
+    // too), and another connection's commit would copy it on that
+    // connection's thread (the GUI thread's small write then takes as long).
+    const SqlCipherDriver::CheckpointHold held;
+    SqlCipherDriver *driver = sqlCipherDriver(db);
     qint64 span = std::clamp(firstSpan, minSpan, maxSpan);
     qint64 from = first;
     while (from < end) {
@@ -92,10 +90,8 @@ Outcome runRange(const QSqlDatabase &db, qint64 first, qint64 end, const Slice &
         if (from >= end)
             break;
         letWaitingWritersIn(db, self, sliceStart);
-        if (SqlCipherDriver::steadyNs() - checkpointedNs >= kCheckpointEveryNs) {
+        if (driver && driver->walFrames() >= SqlCipherDriver::checkpointFrames())
             QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
-            checkpointedNs = SqlCipherDriver::steadyNs();
-        }
     }
     QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     return Outcome::Done;

@@ -21,6 +21,7 @@
 #include <QThreadPool>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -877,6 +878,50 @@ private slots:
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("worker"));
         QCOMPARE(q.value(1).toInt(), rows);
+    }
+
+    // A commit that leaves the write-ahead log at 1,000 frames or more copies
+    // it into the file, unless the connection defers it or a long write of
+    // the process holds every connection's copies (it copies between its
+    // slices).
+    void commitsCopyTheLogUnlessDeferredOrHeld_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("as usual") << "" << true;
+        QTest::newRow("deferred") << "deferred" << false;
+        QTest::newRow("held") << "held" << false;
+    }
+
+    void commitsCopyTheLogUnlessDeferredOrHeld()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, copied);
+        const QString file = path("log.db");
+        Connection c(QStringLiteral("log"), file, kKey);
+        QVERIFY(c.keyed);
+        {
+            QSqlQuery q(c.db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE t(v TEXT)")));
+        }
+        QVERIFY(sqlCipherSetKey(c.db, kKey)); // the file holds data now: WAL
+        const qint64 before = QFileInfo(file).size();
+        c.driver()->setCheckpointsDeferred(mode == "deferred");
+        std::optional<SqlCipherDriver::CheckpointHold> held;
+        if (mode == "held")
+            held.emplace();
+        {
+            // 3.6 MB of rows in one commit.
+            QSqlQuery q(c.db);
+            QVERIFY(q.exec(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+                "INSERT INTO t SELECT randomblob(3000) FROM n")));
+        }
+        QVERIFY(c.driver()->walFrames() >= SqlCipherDriver::checkpointFrames());
+        // Copied: the rows are in the file itself.
+        QCOMPARE(QFileInfo(file).size() > before + 3000000, copied);
+        held.reset();
+        c.driver()->setCheckpointsDeferred(false);
     }
 
     void queryModelOverEncryptedFile()

@@ -25,6 +25,7 @@
 #include "database/OrderRecord.h"
 #include "platform/DialogAnswers.h"
 #include "print/BatchImportFeed.h"
+#include "platform/sqlcipher/SqlCipherDriver.h"
 #include "print/BatchImportRun.h"
 #include "print/OrderBatchImportDialog.h"
 #include "settings/importtemplate/ImportTemplateRecords.h"
@@ -437,8 +438,9 @@ private slots:
         const qint64 pageSize = query.value(0).toLongLong();
         QVERIFY(pages > 3000);
         QCOMPARE(QFileInfo(db()->userDatabase().databaseName()).size(), pages * pageSize);
-        QVERIFY(query.exec(QStringLiteral("PRAGMA wal_autocheckpoint")) && query.next());
-        QCOMPARE(query.value(0).toInt(), 1000);
+        // The connection copies the log at its commits again.
+        QVERIFY(sqlCipherDriver(db()->userDatabase()));
+        QVERIFY(!sqlCipherDriver(db()->userDatabase())->checkpointsDeferred());
 
         // Asked for twice in a row (the second while the first may still
         // run): the rows of a second import reach the file too.

@@ -636,6 +636,8 @@ bool SqlCipherDriver::openHandle(QSqlError *error)
     }
     if (m_busyTimeoutMs > 0)
         sqlite3_busy_handler(m_db, &SqlCipherDriver::waitForLock, this);
+    sqlite3_wal_hook(m_db, &SqlCipherDriver::afterCommit, this);
+    m_walFrames = 0;
     m_used = false;
     return true;
 }
@@ -1045,6 +1047,10 @@ namespace {
 
 std::atomic<qint64> lastWaitAtNs{0};
 std::atomic<const void *> lastWaitHandle{nullptr};
+std::atomic<int> checkpointHolds{0};
+// The log's length at which a commit copies it into the file (SQLite's own
+// default for its automatic checkpoint).
+constexpr int kCheckpointFrames = 1000;
 
 } // namespace
 
@@ -1081,6 +1087,39 @@ int SqlCipherDriver::waitForLock(void *driver, int tries)
     lastWaitAtNs.store(now);
     std::this_thread::sleep_for(std::chrono::microseconds(500));
     return 1;
+}
+
+// SQLite's automatic checkpoint, with two ways to leave it to someone else:
+// a connection that defers its own, and a hold that stops every
+// connection's while a long write copies the log between its slices.
+int SqlCipherDriver::afterCommit(void *driver, sqlite3 *db, const char *name, int frames)
+{
+    auto *self = static_cast<SqlCipherDriver *>(driver);
+    self->m_walFrames = frames;
+    if (frames >= kCheckpointFrames && !self->m_checkpointsDeferred
+        && checkpointHolds.load() == 0)
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+SqlCipherDriver::CheckpointHold::CheckpointHold()
+{
+    ++checkpointHolds;
+}
+
+SqlCipherDriver::CheckpointHold::~CheckpointHold()
+{
+    --checkpointHolds;
+}
+
+int SqlCipherDriver::checkpointFrames()
+{
+    return kCheckpointFrames;
+}
+
+SqlCipherDriver *sqlCipherDriver(const QSqlDatabase &db)
+{
+    return qobject_cast<SqlCipherDriver *>(db.driver());
 }
 
 bool sqlCipherSetKey(const QSqlDatabase &db, const QString &key)

@@ -101,10 +101,34 @@ public:
     // A monotonic clock in nanoseconds, the one lastLockWait() uses.
     static qint64 steadyNs();
 
+    // A commit that leaves checkpointFrames() or more frames in the
+    // write-ahead log copies the log into the file (SQLite's automatic
+    // checkpoint), unless the connection defers it: then someone else copies
+    // it (DatabaseOperator::checkpointUserFileLater()).
+    void setCheckpointsDeferred(bool deferred) { m_checkpointsDeferred = deferred; }
+    bool checkpointsDeferred() const { return m_checkpointsDeferred; }
+    // Frames in the write-ahead log after the connection's last commit.
+    int walFrames() const { return m_walFrames; }
+    static int checkpointFrames();
+    // While one lives, no connection of the process copies the log at its
+    // commits: a long write in short transactions holds them and copies the
+    // log between its slices, where the copy holds up no writer (at a commit
+    // it would hold the write lock, or stall the GUI thread's small write
+    // that happened to fill the log).
+    class CheckpointHold
+    {
+    public:
+        CheckpointHold();
+        ~CheckpointHold();
+        CheckpointHold(const CheckpointHold &) = delete;
+        CheckpointHold &operator=(const CheckpointHold &) = delete;
+    };
+
 private:
     friend class SqlCipherResult;
 
     static int waitForLock(void *driver, int tries);
+    static int afterCommit(void *driver, sqlite3 *db, const char *name, int frames);
 
     bool openHandle(QSqlError *error);
     void closeHandle();
@@ -122,6 +146,8 @@ private:
     QString m_path;
     int m_busyTimeoutMs = 5000;
     qint64 m_waitingSinceNs = 0; // the first try of the current wait for a lock
+    int m_walFrames = 0;         // see walFrames()
+    bool m_checkpointsDeferred = false;
     bool m_readOnly = false;
     bool m_used = false;        // the handle did something since it was opened
     bool m_keyed = false;
@@ -129,6 +155,9 @@ private:
     QByteArray m_key;
     mutable QList<SqlCipherResult *> m_results;
 };
+
+// The connection's driver, or nullptr when it is not ours.
+SqlCipherDriver *sqlCipherDriver(const QSqlDatabase &db);
 
 // Convenience for code that only holds the connection: false when the
 // connection's driver is not ours.
