@@ -42,7 +42,7 @@ enum class Outcome { Done, Failed, Stopped };
 // between minSpan and maxSpan. Failed: a slice failed and was rolled back,
 // the slices before it stay written. Stopped: reached said so.
 Outcome runRange(const QSqlDatabase &db, qint64 first, qint64 end, const Slice &slice,
-                 const Reached &reached = {}, qint64 firstSpan = 2048, qint64 minSpan = 64,
+                 const Reached &reached = {}, qint64 firstSpan = 256, qint64 minSpan = 64,
                  qint64 maxSpan = qint64(1) << 20);
 
 // runRange() over the rowids of table from the lowest to the highest when it

@@ -206,10 +206,9 @@ void PrintTheDelivery::slot_create_order_close()
                "员上门取件"),
             tr("取消"), tr("提交打印"));
         if (answer == 1) {
-            // The un-check-all above ran while the question was open; what
-            // is left of it is waited for here, so the submission goes on at
-            // once.
-            settleMarks();
+            // The un-check-all above ran while the question was open; the
+            // submission follows it once it ends, the window going on
+            // meanwhile.
             slot_orderCommitClicked();
         } else {
             m_headerView->setChecked(false);
