@@ -107,7 +107,7 @@ DatabaseOperator::DatabaseOperator(QObject *parent)
 
 DatabaseOperator::~DatabaseOperator()
 {
-    waitForCheckpoint();
+    endLaterWork();
     for (FileId file : {UserFile, SystemFile, UserConfigFile}) {
         {
             QSqlDatabase db = QSqlDatabase::database(baseName(file), false);
@@ -407,7 +407,7 @@ bool DatabaseOperator::openUserDatabase(const QString &userName)
             return false;
     }
 
-    waitForCheckpoint();
+    endLaterWork();
     setOpenPath(UserFile, QString());
     QSqlDatabase db = connection(UserFile);
     db.close();
@@ -545,18 +545,26 @@ void DatabaseOperator::checkpointUserFileLater()
     });
 }
 
-void DatabaseOperator::writeUserFileLater(std::function<void(DatabaseOperator &)> work)
+void DatabaseOperator::writeUserFileLater(
+    std::function<void(DatabaseOperator &, const std::atomic<bool> &stop)> work)
 {
     {
         QMutexLocker lock(&m_mutex);
         ++m_laterWrites;
     }
     QThreadPool::globalInstance()->start([this, work = std::move(work)] {
-        work(*this);
+        work(*this, m_stopLaterWrites);
         QMutexLocker lock(&m_mutex);
         --m_laterWrites;
         m_checkpointDone.wakeAll();
     });
+}
+
+void DatabaseOperator::endLaterWork()
+{
+    m_stopLaterWrites.store(true);
+    waitForCheckpoint();
+    m_stopLaterWrites.store(false);
 }
 
 void DatabaseOperator::waitForCheckpoint()

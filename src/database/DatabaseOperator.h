@@ -123,9 +123,11 @@ public:
     // it closes or changes the user's file.
     void checkpointUserFileLater();
     // Runs work on a pool thread, with that thread's own connections, for a
-    // write no window waits for (the marks a closed page leaves). The
-    // operator waits for it before it closes or changes the user's file.
-    void writeUserFileLater(std::function<void(DatabaseOperator &)> work);
+    // write no window waits for and that may be left undone (the marks a
+    // closed page leaves: the next page takes them off). When the operator
+    // closes or changes the user's file, stop is set and it waits for work
+    // to return.
+    void writeUserFileLater(std::function<void(DatabaseOperator &, const std::atomic<bool> &stop)> work);
     // Waits until no checkpoint of checkpointUserFileLater() and no work of
     // writeUserFileLater() runs.
     void waitForCheckpoint();
@@ -756,5 +758,9 @@ private:
     QWaitCondition m_checkpointDone;
     bool m_checkpointRunning = false;
     bool m_checkpointAgain = false;
+    // Stops the works of writeUserFileLater() and waits for them and for a
+    // checkpoint: before the user's file closes or changes.
+    void endLaterWork();
     int m_laterWrites = 0; // works of writeUserFileLater() not ended yet
+    std::atomic<bool> m_stopLaterWrites{false}; // see writeUserFileLater
 };

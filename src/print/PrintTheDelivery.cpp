@@ -145,14 +145,16 @@ PrintTheDelivery::PrintTheDelivery(DatabaseOperator *db, QWidget *mainWindow, QW
 PrintTheDelivery::~PrintTheDelivery()
 {
     // A check-all that still runs ends after its slice; the marks of the list
-    // go on a pool thread that the database object waits for before it
-    // closes or changes the user's file, not in the window's way.
+    // go on a pool thread, not in the window's way. When the user's file
+    // closes or changes first, what is left of them stays for the next page
+    // to take off.
     m_checkAll->stop();
     if (m_db) {
         const DatabaseOperator::ListCondition condition =
             m_searchCondition.isEmpty() ? m_statusFilter : m_searchCondition;
-        m_db->writeUserFileLater(
-            [condition](DatabaseOperator &db) { db.checkOrdersUnder(condition, false); });
+        m_db->writeUserFileLater([condition](DatabaseOperator &db, const std::atomic<bool> &stop) {
+            db.checkOrdersUnder(condition, false, &stop);
+        });
     }
     // A running thread must not be destroyed: stop it and wait for it.
     if (m_requestThread && m_requestThread->isRunning()) {

@@ -63,6 +63,7 @@ private slots:
     void stepsWhileCheckAllRunsWaitForIt();
     void checkAllNowKeepsTheOrderAStepStores();
     void refusedCopyUnmarksOffTheGuiThread();
+    void fileChangeLeavesTheRestToTheNextPage();
 };
 
 void TestCheckAllPaths::refusedCheckAllSaysSo()
@@ -218,6 +219,42 @@ void TestCheckAllPaths::refusedCopyUnmarksOffTheGuiThread()
     QCOMPARE(fx.orderCount("select_status = 1"), 4);
     QCOMPARE(fx.orderCount(), 2504); // nothing copied
     QVERIFY(page.m_countLabel->text().startsWith(QStringLiteral("已选:4  ")));
+}
+
+// The user's file is opened again (a new login) while a closed page's marks
+// still go: it does not wait for all of them, and the next page takes off
+// what is left.
+void TestCheckAllPaths::fileChangeLeavesTheRestToTheNextPage()
+{
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    QVERIFY(fx.db()->exec(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
+        "insert into order_waybill (waybill_no, order_status) select 'KX' || i, '1' from n"));
+    QWidget mainWindow;
+    auto page = std::make_unique<PrintTheDelivery>(fx.db(), &mainWindow);
+    QVERIFY(waitSettled(*page));
+    QVERIFY(fx.db()->exec("update order_waybill set select_status = 1"));
+
+    WriteLockHolder lock(fx.db());
+    QVERIFY(holdFile(lock));
+    page.reset(); // its marks wait for the file
+    std::unique_ptr<QThread> releaser(QThread::create([&lock] {
+        QThread::msleep(300);
+        lock.release();
+    }));
+    releaser->start();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(fx.db()->openUserDatabase(QStringLiteral("tester")));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    releaser->wait();
+    QVERIFY(fx.orderCount("select_status = 1") > 0);
+
+    PrintTheDelivery next(fx.db(), &mainWindow);
+    QVERIFY(waitSettled(next));
+    QCOMPARE(fx.orderCount("select_status = 1"), 0);
+    QVERIFY(next.m_countLabel->text().startsWith(QStringLiteral("已选:0  ")));
 }
 
 QTEST_MAIN(TestCheckAllPaths)
