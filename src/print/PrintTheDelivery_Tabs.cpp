@@ -160,12 +160,15 @@ void PrintTheDelivery::checkAllNow(bool checked, int exceptSeqId)
 
 void PrintTheDelivery::markUnder(const DatabaseOperator::ListCondition &condition, bool checked)
 {
-    // An un-check of a few marks (well under a frame's time) runs at once; on
-    // a large table the statement takes seconds: it runs off the GUI thread,
+    // An un-check of a few marks on a small table (well under a frame's
+    // time) runs at once; otherwise the statement (which passes over every
+    // row, marked or not) takes up to seconds: it runs off the GUI thread,
     // the page and the counters following when it ends, as after the
     // header's box.
     constexpr int kMarksClearedAtOnce = 2000;
-    if (!checked && m_checkAll->isSettled() && m_counters.selected <= kMarksClearedAtOnce) {
+    constexpr int kOrdersPassedAtOnce = 10000;
+    if (!checked && m_checkAll->isSettled() && m_counters.selected <= kMarksClearedAtOnce
+        && m_counters.total <= kOrdersPassedAtOnce) {
         m_db->checkOrdersUnder(condition, false);
         m_model->select();
         m_tableView->viewport()->update();

@@ -64,6 +64,7 @@ private slots:
     void checkAllNowKeepsTheOrderAStepStores();
     void refusedCopyUnmarksOffTheGuiThread();
     void fileChangeLeavesTheRestToTheNextPage();
+    void fewMarksOfALargeTableGoOffTheGuiThread();
 };
 
 void TestCheckAllPaths::refusedCheckAllSaysSo()
@@ -255,6 +256,34 @@ void TestCheckAllPaths::fileChangeLeavesTheRestToTheNextPage()
     QVERIFY(waitSettled(next));
     QCOMPARE(fx.orderCount("select_status = 1"), 0);
     QVERIFY(next.m_countLabel->text().startsWith(QStringLiteral("已选:0  ")));
+}
+
+// A few marks, but a table large enough that the statement's pass over
+// every row would be felt: the un-check goes off the GUI thread too.
+void TestCheckAllPaths::fewMarksOfALargeTableGoOffTheGuiThread()
+{
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    QVERIFY(fx.db()->exec(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 10500) "
+        "insert into order_waybill (waybill_no, order_status) select 'KX' || i, '1' from n"));
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    QVERIFY(waitSettled(page));
+    QVERIFY(fx.db()->exec("update order_waybill set select_status = 1 where rowid <= 3"));
+    page.refreshStatusCounters();
+
+    WriteLockHolder lock(fx.db());
+    QVERIFY(holdFile(lock));
+    QElapsedTimer clock;
+    clock.start();
+    page.checkAllNow(false);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!page.checkAllRunner()->isSettled());
+    lock.release();
+    QVERIFY(waitSettled(page));
+    QCOMPARE(fx.orderCount("select_status = 1"), 0);
+    QVERIFY(page.m_countLabel->text().startsWith(QStringLiteral("已选:0  ")));
 }
 
 QTEST_MAIN(TestCheckAllPaths)
