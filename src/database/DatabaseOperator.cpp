@@ -763,6 +763,9 @@ bool DatabaseOperator::deleteOrder(int seqId)
 
 bool DatabaseOperator::deleteOrderByNqpOrderId(const QString &nqpOrderId)
 {
+    // An empty id names no order: never the rows whose own id is empty.
+    if (nqpOrderId.trimmed().isEmpty())
+        return false;
     return runStatement(UserFile,
                         QStringLiteral("delete  from order_waybill where nqp_order_id = ?;"),
                         {boundText(nqpOrderId)}, true);

@@ -559,7 +559,9 @@ public:
     // record with a waybill number replaces the unsubmitted row that sent it,
     // and only one noted as sent without an answer (markOrdersSent): the row
     // its "temporaryId" names when the gateway kept that key (and the creation
-    // times agree), else the first such row with its order id. A
+    // times agree), else such a row with its order id created at the same
+    // time (an order id alone is no proof: it may come again). A row the
+    // search cannot tell keeps its note, so that its next submission asks. A
     // failed order row rolls everything back (false); a routing-label write
     // that fails is rolled back alone and its waybill number is appended to
     // routeFailures. SameNumbersOnly: only the submitted rows with a
@@ -664,10 +666,12 @@ public:
     QVector<ServerOrderRef> submittedOrderRefs(const QList<int> &seqIds);
     // The checked rows that may be deleted: unsubmitted (0) and cancelled (7).
     QVector<ServerOrderRef> checkedDeletableOrders();
-    // operation_msg of the rows with that ser_seq_id.
+    // operation_msg of the rows with that ser_seq_id. An empty id names no
+    // row: false, nothing changed.
     bool setOperationMessage(const QString &serSeqId, const QString &message);
-    // order_status 7 for the rows with that ser_seq_id.
-    bool markOrderCancelled(const QString &serSeqId);
+    // order_status 7 for the rows with that ser_seq_id; *changed tells how
+    // many rows that was. An empty id names no row: false, nothing changed.
+    bool markOrderCancelled(const QString &serSeqId, int *changed = nullptr);
     // ---- end of edited, notified, cancelled and deleted orders ----
 
     // ---- Print dialog and print run (DatabaseOperator_PrintRun.cpp) ----

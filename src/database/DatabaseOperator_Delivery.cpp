@@ -126,7 +126,7 @@ public:
     void add(int seqId, const QString &createTime, const QString &orderId)
     {
         m_rows.insert(seqId, {createTime, orderId});
-        if (!orderId.isEmpty())
+        if (!orderId.trimmed().isEmpty())
             m_byOrderId[orderId].append(seqId);
     }
     bool isEmpty() const { return m_rows.isEmpty(); }
@@ -134,8 +134,10 @@ public:
     // The row the order comes from, taken out (each row answers one order);
     // 0 when none. The gateway's "temporaryId" names the row when it kept
     // it, and the creation times must agree (another client's row can carry
-    // the same number); without it, the first row of the same order id, one
-    // created at the same time first.
+    // the same number). Without it, a row of the same order id created at
+    // the same time: order ids are the customer's own and come again, so
+    // another order of that id never takes the row. A row or an order
+    // without its id is never matched by id.
     int take(const OrderRecord &record)
     {
         if (record.waybillNo.isEmpty() || m_rows.isEmpty())
@@ -144,14 +146,12 @@ public:
         if (!record.submitSerial.isEmpty()) {
             bool number = false;
             const int seqId = record.submitSerial.toInt(&number);
-            const auto it = number ? m_rows.constFind(seqId) : m_rows.constEnd();
+            const auto it = number && seqId > 0 ? m_rows.constFind(seqId) : m_rows.constEnd();
             if (it != m_rows.constEnd()
                 && sameCreationOfSentOrder(it->createTime, record.createTime))
                 found = seqId;
-        } else if (!record.orderId.isEmpty()) {
+        } else if (!record.orderId.trimmed().isEmpty()) {
             for (const int seqId : m_byOrderId.value(record.orderId)) {
-                if (!found)
-                    found = seqId;
                 if (sameCreationOfSentOrder(m_rows.value(seqId).createTime, record.createTime)) {
                     found = seqId;
                     break;

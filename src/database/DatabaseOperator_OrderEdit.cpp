@@ -4,6 +4,8 @@
 #include "DatabaseOperator.h"
 #include "SqlStatement.h"
 
+#include <QSqlQuery>
+
 QVector<DatabaseOperator::ServerOrderRef>
 DatabaseOperator::submittedOrderRefs(const QList<int> &seqIds)
 {
@@ -48,16 +50,30 @@ QVector<DatabaseOperator::ServerOrderRef> DatabaseOperator::checkedDeletableOrde
 
 bool DatabaseOperator::setOperationMessage(const QString &serSeqId, const QString &message)
 {
+    // A reply's failure without its order's id names no row: the rows whose
+    // own ser_seq_id is empty (every unsubmitted one) are not its rows.
+    if (serSeqId.trimmed().isEmpty())
+        return false;
     return runStatement(UserFile,
                         QStringLiteral("update order_waybill set operation_msg = ? where "
                                        "ser_seq_id = ?;"),
                         {boundText(message), boundText(serSeqId)}, true);
 }
 
-bool DatabaseOperator::markOrderCancelled(const QString &serSeqId)
+bool DatabaseOperator::markOrderCancelled(const QString &serSeqId, int *changed)
 {
-    return runStatement(UserFile,
-                        QStringLiteral("update order_waybill set order_status = 7 where "
-                                       "ser_seq_id = ?"),
-                        {boundText(serSeqId)}, false);
+    if (changed)
+        *changed = 0;
+    if (serSeqId.trimmed().isEmpty())
+        return false;
+    QSqlQuery query(connection(UserFile));
+    if (!query.prepare(QStringLiteral(
+            "update order_waybill set order_status = 7 where ser_seq_id = ?")))
+        return false;
+    query.addBindValue(serSeqId);
+    if (!query.exec())
+        return false;
+    if (changed)
+        *changed = qMax(0, query.numRowsAffected());
+    return true;
 }

@@ -2,12 +2,14 @@
 
 #include "common/ClientLog.h"
 #include "common/PayMethods.h"
+#include "common/ReplyValues.h"
 #include "database/BusinessTypes.h"
 #include "database/OrderRecord.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QSet>
 
 namespace OrderOperations {
 
@@ -91,6 +93,30 @@ QString idListText(const QStringList &ids)
     for (const QString &id : ids)
         text += id + QLatin1Char(',');
     return text + QLatin1Char(']');
+}
+
+ReplyIds replyIds(const QJsonValue &list)
+{
+    ReplyIds result;
+    result.isList = list.isArray();
+    QSet<QString> seen;
+    for (const QJsonValue &entry : list.toArray()) {
+        const QString id = jsonText(entry);
+        if (id.trimmed().isEmpty())
+            ++result.unnamed;
+        else if (!seen.contains(id)) {
+            seen.insert(id);
+            result.ids << id;
+        }
+    }
+    return result;
+}
+
+int echoedSeqId(const QJsonValue &value)
+{
+    bool whole = false;
+    const int seqId = jsonText(value).toInt(&whole, 10);
+    return whole && seqId > 0 ? seqId : 0;
 }
 
 } // namespace OrderOperations

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,5 +33,21 @@ QList<QStringList> cancelBatches(const QStringList &ids);
 QByteArray idArrayBody(const QStringList &ids);
 // Every id followed by ",", inside "[" and "]" (the log lines' list).
 QString idListText(const QStringList &ids);
+
+// The ids a reply lists (successIds, the ids of deleted orders). Each entry
+// is read as a number or a text (jsonText): a number stands for its digits.
+// An entry that is null, "", an object or an array names no order; it is
+// only counted, so that it matches no local row.
+struct ReplyIds
+{
+    bool isList = false; // the value was a JSON array
+    QStringList ids;     // in the reply's order, each once
+    int unnamed = 0;     // entries that name no order
+};
+ReplyIds replyIds(const QJsonValue &list);
+
+// The local seq_id that a reply's "temporaryId" echoes, sent as a text or
+// as a number; 0 (no row has it) for anything that is no whole number above 0.
+int echoedSeqId(const QJsonValue &value);
 
 } // namespace OrderOperations

@@ -130,7 +130,9 @@ public:
 
     // ---- pick-up, cancel, delete (PrintTheDelivery_Cancel.cpp) ----
     // A reply of f40 (type Request_Pickup) or of one f43 batch (Request_Cancel).
-    void handlePickupReply(const QJsonObject &reply, int type = Request_Pickup);
+    // Returns how many orders a cancel reply says it cancelled that no local
+    // row could be found for.
+    int handlePickupReply(const QJsonObject &reply, int type = Request_Pickup);
     // Bodies of the cancel batches that were answered.
     void handleCancelReplies(const QVector<QByteArray> &bodies);
     void handleDeleteCancelledReply(const QJsonObject &reply);
@@ -340,7 +342,10 @@ private:
     void deleteCheckedOrders(int checkedCount,
                              const QVector<DatabaseOperator::ServerOrderRef> &deletable);
     // The end of handleDeleteCancelledReply once its rows are deleted (or not).
-    void deletedCancelledOrders(bool deleted, const QString &message);
+    // removed: the rows deleted; unmatched: entries of the reply's list that
+    // named no local row.
+    void deletedCancelledOrders(bool deleted, const QString &message, int removed = 0,
+                                int unmatched = 0);
     void initLayout();
     void initConnections();
     void initTable();

@@ -3,6 +3,7 @@
 
 #include "OrderOperations.h"
 #include "common/ClientLog.h"
+#include "common/ReplyValues.h"
 #include "common/GlobalData.h"
 #include "common/message_box.h"
 #include "common/widgets/OrderHeaderView.h"
@@ -64,37 +65,60 @@ void PrintTheDelivery::slot_orderLanshouClicked()
                              OrderOperations::idArrayBody(mainland), true, true, Request_Pickup);
 }
 
-void PrintTheDelivery::handlePickupReply(const QJsonObject &reply, int type)
+int PrintTheDelivery::handlePickupReply(const QJsonObject &reply, int type)
 {
     const QJsonObject obj = reply.value(QStringLiteral("obj")).toObject();
     if (obj.isEmpty() || !m_db)
-        return;
+        return 0;
     // A refused envelope is never read as a success.
     const bool refused = !reply.value(QStringLiteral("success")).toBool(true);
-    if (refused || obj.value(QStringLiteral("success")).toInt() < 1) {
+    if (refused || jsonInt(obj.value(QStringLiteral("success"))) < 1) {
         for (const QJsonValue &v : obj.value(QStringLiteral("f400Bos")).toArray()) {
             const QJsonObject failure = v.toObject();
-            m_db->setOperationMessage(failure.value(QStringLiteral("seqId")).toVariant().toString(),
-                                      failure.value(QStringLiteral("errorMessage")).toString());
+            const QString id = jsonText(failure.value(QStringLiteral("seqId")));
+            const QString message = failure.value(QStringLiteral("errorMessage")).toString();
+            // A failure that names no order is no row's message.
+            if (id.trimmed().isEmpty()) {
+                CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
+                           QStringLiteral("[响应] 失败结果没有订单号，不记录：") + message);
+                continue;
+            }
+            m_db->setOperationMessage(id, message);
         }
         refreshCount();
-        return;
+        return 0;
     }
     if (type == Request_Pickup) {
         CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint, QStringLiteral("通知揽收成功"));
         message_box::information(m_mainWindow, tr("提示"), tr("通知揽收成功"), tr("确定"));
-        return;
+        return 0;
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    for (const QJsonValue &v : obj.value(QStringLiteral("successIds")).toArray()) {
-        const QString id = v.toVariant().toString();
-        if (!m_db->markOrderCancelled(id))
+    // Only the rows the reply names: an entry that is no id, or an id no
+    // local row has, changes nothing and is counted for the clerk.
+    const OrderOperations::ReplyIds cancelled =
+        OrderOperations::replyIds(obj.value(QStringLiteral("successIds")));
+    int unmatched = cancelled.unnamed;
+    QStringList notFound;
+    for (const QString &id : cancelled.ids) {
+        int changed = 0;
+        if (!m_db->markOrderCancelled(id, &changed)) {
             CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                        QStringLiteral("更新失败：update order_waybill set order_status = 7 where "
                                       "ser_seq_id = '%1'")
                            .arg(id));
+        } else if (changed == 0) {
+            ++unmatched;
+            notFound << id;
+        }
     }
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint, QStringLiteral("撤销订单成功"));
+    if (unmatched > 0)
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                   QStringLiteral("[响应] 撤销订单成功，%1单无法对应本地订单，订单号：")
+                           .arg(unmatched)
+                       + OrderOperations::idListText(notFound));
+    return unmatched;
 }
 
 // ---- cancel ----
@@ -157,11 +181,18 @@ void PrintTheDelivery::slot_orderCancelLanshouClicked()
 
 void PrintTheDelivery::handleCancelReplies(const QVector<QByteArray> &bodies)
 {
+    int unmatched = 0;
     for (const QByteArray &body : bodies) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        handlePickupReply(QJsonDocument::fromJson(body).object(), Request_Cancel);
+        unmatched += handlePickupReply(QJsonDocument::fromJson(body).object(), Request_Cancel);
     }
     refreshCount();
+    // Cancelled at the gateway, but no local row says so yet: a search shows them.
+    if (unmatched > 0)
+        message_box::information(
+            m_mainWindow, tr("提示"),
+            tr("服务器已撤销%1单订单，但无法对应到本地订单，请查询订单确认。").arg(unmatched),
+            tr("确定"));
 }
 
 // ---- delete ----
@@ -285,30 +316,51 @@ void PrintTheDelivery::handleDeleteCancelledReply(const QJsonObject &reply)
                    QStringLiteral("[响应] 删除已撤销订单失败, ") + message);
         return;
     }
-    QStringList ids;
-    for (const QJsonValue &id : reply.value(QStringLiteral("obj")).toArray())
-        ids << id.toString();
+    // Only the rows the list names go: an entry that is no id (null, "",
+    // an object) names none, and a reply without its list deletes nothing.
+    const OrderOperations::ReplyIds named =
+        OrderOperations::replyIds(reply.value(QStringLiteral("obj")));
+    if (!named.isList || (named.ids.isEmpty() && named.unnamed == 0)) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                   QStringLiteral("[响应] 删除已撤销订单失败, 应答中没有已删除订单的列表"));
+        message_box::information(m_mainWindow, tr("提示"),
+                                 tr("删除已撤销订单失败：服务器返回的数据无效！"), tr("确定"));
+        return;
+    }
     if (!m_db) {
-        deletedCancelledOrders(false, message);
+        deletedCancelledOrders(false, message, 0, named.unnamed);
+        return;
+    }
+    if (named.ids.isEmpty()) {
+        deletedCancelledOrders(true, message, 0, named.unnamed);
         return;
     }
     // After the local delete of the same click, when it still runs.
     auto plan = std::make_shared<SlicedDelete>();
-    plan->addOrdersByNqpOrderId(ids);
+    plan->addOrdersByNqpOrderId(named.ids);
     auto deleted = std::make_shared<bool>(false);
     DatabaseOperator *db = m_db;
+    const int listed = named.ids.size();
+    const int unnamed = named.unnamed;
     m_orderJobs->start(
         [db, plan, deleted](const OrderJobRunner::Progress &progress) {
             *deleted = plan->run(db, progress);
         },
-        [this, deleted, message] {
+        [this, plan, deleted, message, listed, unnamed] {
+            // Ids of the list that no local row had.
+            const int removed = int(plan->deleted());
+            const int unmatched = unnamed + qMax(0, listed - removed);
             QMetaObject::invokeMethod(
-                this, [this, deleted, message] { deletedCancelledOrders(*deleted, message); },
+                this,
+                [this, deleted, message, removed, unmatched] {
+                    deletedCancelledOrders(*deleted, message, removed, unmatched);
+                },
                 Qt::QueuedConnection);
         });
 }
 
-void PrintTheDelivery::deletedCancelledOrders(bool deleted, const QString &message)
+void PrintTheDelivery::deletedCancelledOrders(bool deleted, const QString &message, int removed,
+                                              int unmatched)
 {
     refreshCount();
     if (!deleted) {
@@ -320,6 +372,20 @@ void PrintTheDelivery::deletedCancelledOrders(bool deleted, const QString &messa
         return;
     }
     m_headerView->setChecked(false);
+    if (unmatched > 0) {
+        // Not every order the gateway deleted could be told locally.
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                   QStringLiteral("[响应] 删除已撤销订单，删除%1单，%2单无法对应本地订单")
+                       .arg(removed)
+                       .arg(unmatched));
+        message_box::information(
+            m_mainWindow, tr("提示"),
+            tr("已删除%1单已撤销订单，服务器返回的%2单订单无法对应到本地订单，请查询订单确认。")
+                .arg(removed)
+                .arg(unmatched),
+            tr("确定"));
+        return;
+    }
     message_box::information(m_mainWindow, tr("提示"),
                              message.isEmpty() ? tr("删除已撤销订单成功！") : message, tr("确定"));
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,

@@ -2,10 +2,12 @@
 // hand-off of the submitted orders to the print dialog.
 #include "PrintTheDelivery.h"
 
+#include "OrderOperations.h"
 #include "SubmitOrderJson.h"
 #include "SubmitResult.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/ReplyValues.h"
 #include "common/message_box.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/WaitLoadingWidget.h"
@@ -306,12 +308,15 @@ QList<int> PrintTheDelivery::settleSubmitBatch(const QJsonObject &reply, int bat
     QSet<int> refused;
     QSet<int> answered;
     for (const QJsonValue &value : obj.value(QStringLiteral("f210Bos")).toArray()) {
-        const int id = value.toObject().value(QStringLiteral("temporaryId")).toString().toInt();
+        // The local seq_id echoed as a text or a number (0: no row).
+        const int id =
+            OrderOperations::echoedSeqId(value.toObject().value(QStringLiteral("temporaryId")));
         refused.insert(id);
         answered.insert(id);
     }
     for (const QJsonValue &value : obj.value(QStringLiteral("f30Bos")).toArray())
-        answered.insert(value.toObject().value(QStringLiteral("temporaryId")).toString().toInt());
+        answered.insert(
+            OrderOperations::echoedSeqId(value.toObject().value(QStringLiteral("temporaryId"))));
     // A refused order has no waybill: it may go again without a question.
     QList<int> settled;
     QList<int> omitted;
@@ -445,7 +450,8 @@ void PrintTheDelivery::handleSubmitReply(const QJsonObject &reply)
         const bool began = db.transaction();
         for (const QJsonValue &value : refusals) {
             const QJsonObject refusal = value.toObject();
-            const int seqId = refusal.value(QStringLiteral("temporaryId")).toString().toInt();
+            const int seqId =
+                OrderOperations::echoedSeqId(refusal.value(QStringLiteral("temporaryId")));
             QString message = refusal.value(QStringLiteral("errorMessage")).toString();
             if (message.startsWith(QLatin1String("1:")))
                 message.remove(0, 2);
@@ -459,8 +465,9 @@ void PrintTheDelivery::handleSubmitReply(const QJsonObject &reply)
         QString lastAll;
         for (const QJsonValue &value : accepted) {
             const QJsonObject order = value.toObject();
-            const int seqId = order.value(QStringLiteral("temporaryId")).toString().toInt();
-            acceptedNumbers << order.value(QStringLiteral("waybillNo")).toString();
+            const int seqId =
+                OrderOperations::echoedSeqId(order.value(QStringLiteral("temporaryId")));
+            acceptedNumbers << jsonText(order.value(QStringLiteral("waybillNo")));
             auto record = OrderRecord::createComplete();
             m_maskOrders = false;
             orderFromServerJson(*record, order);

@@ -5,6 +5,7 @@
 #include "database/OrderRecord.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QJsonValue>
 #include <QLocale>
 #include <QStringList>
@@ -136,6 +137,23 @@ QString Reader::time(const char *key) const
     return millisToLocalText(ok ? ms : 0);
 }
 
+QString Reader::creationTime(const char *key) const
+{
+    const QJsonValue v = m_o.value(QLatin1String(key));
+    if (v.isString()) {
+        // Some gateways give back the time the client sent, as it sent it.
+        const QString sent = v.toString().trimmed();
+        const bool millis = sent.size() > 19;
+        const QDateTime at = QDateTime::fromString(
+            sent, millis ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
+                         : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        if (at.isValid())
+            return at.toString(millis ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
+                                      : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    return time(key) + QLatin1Char('.') + rawText(key).right(3);
+}
+
 } // namespace ServerOrderFields
 
 void ServerOrderFields::readShared(OrderRecord &r, const QJsonObject &order,
@@ -206,10 +224,11 @@ void ServerOrderFields::readShared(OrderRecord &r, const QJsonObject &order,
     if (!grabbed) {
         r.orderSource = j.text("orderSource");
         r.waybillStatus = j.text("waybillStatus");
-        // The local row that sent the order, when the gateway kept it.
-        r.submitSerial = j.rawText("temporaryId").trimmed();
+        // The local row that sent the order, when the gateway kept it: its
+        // seq_id as a text or a number; anything else names no row.
+        r.submitSerial = jsonText(order.value(QStringLiteral("temporaryId"))).trimmed();
     }
-    r.createTime = j.time("createTime") + QLatin1Char('.') + j.rawText("createTime").right(3);
+    r.createTime = j.creationTime("createTime");
     r.templateId = j.text("templateId");
     r.templateName = j.text("templateName");
     r.waybillType = j.number("waybillType");

@@ -105,6 +105,11 @@ public:
     // Milliseconds since the epoch, as a number or a text, as local
     // "yyyy-MM-dd hh:mm:ss".
     QString time(const char *key) const;
+    // A creation time: milliseconds (a number or a text of digits) as
+    // time(), then "." and the last three characters of the value's text;
+    // a text that already holds the local time, "yyyy-MM-dd hh:mm:ss" with
+    // or without ".zzz", as it stands.
+    QString creationTime(const char *key) const;
 
 private:
     const QJsonObject &m_o;

@@ -107,7 +107,15 @@ void TestSentOrders::searchReplacesTheRowThatSent_data()
     QTest::newRow("key in whole seconds") << "" << true << "row" << "2026-12-10 10:00:00" << true;
     QTest::newRow("key of another row") << "K1" << true << "77" << kCreated << false;
     QTest::newRow("no key, order id") << "K1" << true << "" << kCreated << true;
+    QTest::newRow("no key, order id in whole seconds")
+        << "K1" << true << "" << "2026-12-10 10:00:00" << true;
+    // Order ids are the customer's own: another order of the same id.
+    QTest::newRow("no key, order id, created at another time")
+        << "K1" << true << "" << "2026-12-10 11:30:00.125" << false;
+    QTest::newRow("no key, order id, no creation time") << "K1" << true << "" << "" << false;
     QTest::newRow("no key, no order id") << "" << true << "" << kCreated << false;
+    QTest::newRow("no key, blank order id") << " " << true << "" << kCreated << false;
+    QTest::newRow("key 0") << "K1" << true << "0" << kCreated << false;
 }
 
 void TestSentOrders::searchReplacesTheRowThatSent()
@@ -143,7 +151,8 @@ void TestSentOrders::searchReplacesTheRowThatSent()
 }
 
 // Two rows of one order id, both sent without an answer, and one order found:
-// one row goes, the one created when the order was.
+// one row goes, the one created when the order was. Another order of the same
+// id, created at another time, takes no row: the first keeps its note.
 void TestSentOrders::eachRowAnswersOneOrder()
 {
     DbFixture f;
@@ -158,14 +167,23 @@ void TestSentOrders::eachRowAnswersOneOrder()
     QVERIFY(db->replaceSubmittedOrders(records, nullptr));
     QCOMPARE(unsubmitted(db), QStringList{QString::number(first)});
 
-    // Found again with a second waybill: the other row goes too, no third.
+    // Found again with two more waybills of the same order id and time: the
+    // row created at 09:00 is none of theirs.
     auto again = searched("KX0000001000", "K1", kCreated, QString());
     auto twin = searched("KX0000001001", "K1", kCreated, QString());
     auto third = searched("KX0000001002", "K1", kCreated, QString());
     QVector<OrderRecord *> all{again.get(), twin.get(), third.get()};
     QVERIFY(db->replaceSubmittedOrders(all, nullptr));
+    QCOMPARE(unsubmitted(db), QStringList{QString::number(first)});
+    QCOMPARE(db->ordersSentUnanswered({first}), QList<int>{first});
+    QCOMPARE(column(db->userDatabase(), "select count(*) from order_waybill").value(0).toInt(), 4);
+
+    // Its own order, created at 09:00, takes it.
+    auto own = searched("KX0000001003", "K1", "2026-12-10 09:00:00.000", QString());
+    QVector<OrderRecord *> withOwn{again.get(), twin.get(), third.get(), own.get()};
+    QVERIFY(db->replaceSubmittedOrders(withOwn, nullptr));
     QCOMPARE(unsubmitted(db), QStringList{});
-    QCOMPARE(column(db->userDatabase(), "select count(*) from order_waybill").value(0).toInt(), 3);
+    QCOMPARE(column(db->userDatabase(), "select count(*) from order_waybill").value(0).toInt(), 4);
 }
 
 NQP_TEST_MAIN(TestSentOrders)

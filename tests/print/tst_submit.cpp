@@ -648,10 +648,19 @@ void TestSubmit::replyFixtures_data()
                       R"({"temporaryId":"3","errorMessage":"超区"}]}})")
         << QStringList{"截单时间11:30", "地址1:不详", "超区"} << QList<int>{1, 3} << QList<int>{2}
         << QStringList{} << 1;
-    QTest::newRow("a refusal without a usable id changes no row")
+    // The id comes back as a number or a text; anything else names no row.
+    QTest::newRow("a refusal with its id as a number")
         << QByteArray(
                R"({"obj":{"f210Bos":[{"temporaryId":2,"errorMessage":"错误","orderType":1}]}})")
-        << QStringList{"旧", "旧", "旧"} << QList<int>{} << QList<int>{0} << QStringList{} << 1;
+        << QStringList{"旧", "错误", "旧"} << QList<int>{} << QList<int>{2} << QStringList{} << 1;
+    QTest::newRow("a refusal without a usable id changes no row")
+        << QByteArray(R"({"obj":{"f210Bos":[)"
+                      R"({"temporaryId":null,"errorMessage":"错误","orderType":1},)"
+                      R"({"temporaryId":{"id":"2"},"errorMessage":"错误","orderType":1},)"
+                      R"({"temporaryId":"","errorMessage":"错误","orderType":1},)"
+                      R"({"temporaryId":2.5,"errorMessage":"错误","orderType":1}]}})")
+        << QStringList{"旧", "旧", "旧"} << QList<int>{} << QList<int>{0, 0, 0, 0}
+        << QStringList{} << 1;
     QTest::newRow("the same accepted order twice in a row is stored once")
         << QByteArray(
                R"({"obj":{"f30Bos":[)"

@@ -241,9 +241,22 @@ SandboxResponse searchPage(const SandboxRequest &request, SandboxGateway &gw)
                 found.append(order);
     const int size = qMax(1, request.pathParams.value(QStringLiteral("size")).toInt());
     const int page = qMax(1, request.pathParams.value(QStringLiteral("page")).toInt());
+    const QJsonObject &state = gw.state(kArea);
+    const bool withoutKey = state.value(QStringLiteral("searchKeepsNoTemporaryId")).toBool();
+    const bool timeAsText = state.value(QStringLiteral("createTimeAsText")).toBool();
     QJsonArray lists;
-    for (int i = (page - 1) * size; i < found.size() && i < page * size; ++i)
-        lists.append(found.at(i));
+    for (int i = (page - 1) * size; i < found.size() && i < page * size; ++i) {
+        QJsonObject order = found.at(i).toObject();
+        if (withoutKey)
+            order.remove(QStringLiteral("temporaryId"));
+        const QJsonValue created = order.value(QStringLiteral("createTime"));
+        if (timeAsText && created.isDouble())
+            order[QStringLiteral("createTime")] =
+                QDateTime::fromMSecsSinceEpoch(qint64(created.toDouble()), Qt::OffsetFromUTC,
+                                               8 * 3600)
+                    .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        lists.append(order);
+    }
     return SandboxResponse::ok(
         QJsonObject{{QStringLiteral("lists"), lists},
                     {QStringLiteral("total"), found.size()},

@@ -7,6 +7,9 @@
 //             or "nqpOrderId" (f34). f43 sets "orderStatus" to 7, f34 removes
 //             the order.
 //   pickups   the "seqId" of every order f40 notified, in arrival order
+//   numericIds  when true, the ids of the replies ("successIds", the "seqId"
+//             of a failure, the deleted "nqpOrderId"s) come as JSON numbers
+//             wherever they are all digits, as the gateway may send them
 #include "SandboxGateway.h"
 
 #include <QJsonArray>
@@ -48,16 +51,35 @@ int statusOf(const QJsonObject &order)
     return v.isDouble() ? v.toInt() : v.toString().toInt();
 }
 
-QJsonObject failure(const QString &id, const QString &message)
+// An id of a reply: a number when the switch is on and the id is all digits
+// (short enough to stay exact as a double), else the text.
+QJsonValue replyId(const QString &id, bool numeric)
 {
-    return QJsonObject{{QStringLiteral("seqId"), id}, {QStringLiteral("errorMessage"), message}};
+    bool digits = numeric && !id.isEmpty() && id.size() <= 15;
+    for (const QChar c : id)
+        digits = digits && c.isDigit() && c.unicode() < 128;
+    return digits ? QJsonValue(double(id.toLongLong())) : QJsonValue(id);
+}
+
+bool numericIds(SandboxGateway &gw)
+{
+    return gw.state(kArea).value(QStringLiteral("numericIds")).toBool();
+}
+
+QJsonObject failure(const QString &id, const QString &message, bool numeric)
+{
+    return QJsonObject{{QStringLiteral("seqId"), replyId(id, numeric)},
+                       {QStringLiteral("errorMessage"), message}};
 }
 
 // The f40/f43 result: "success" counts the orders done.
-SandboxResponse batchResult(const QJsonArray &done, const QJsonArray &failures)
+SandboxResponse batchResult(const QStringList &done, const QJsonArray &failures, bool numeric)
 {
+    QJsonArray ids;
+    for (const QString &id : done)
+        ids << replyId(id, numeric);
     return SandboxResponse::ok(QJsonObject{{QStringLiteral("success"), done.size()},
-                                           {QStringLiteral("successIds"), done},
+                                           {QStringLiteral("successIds"), ids},
                                            {QStringLiteral("f400Bos"), failures}});
 }
 
@@ -69,22 +91,23 @@ SandboxResponse notifyPickup(const SandboxRequest &request, SandboxGateway &gw)
     QJsonObject &state = gw.state(kArea);
     const QJsonArray orders = state.value(QStringLiteral("orders")).toArray();
     QJsonArray pickups = state.value(QStringLiteral("pickups")).toArray();
-    QJsonArray done;
+    const bool numeric = numericIds(gw);
+    QStringList done;
     QJsonArray failures;
     for (const QString &id : qAsConst(ids)) {
         const int i = orderIndex(orders, QStringLiteral("seqId"), id);
         const int status = i < 0 ? -1 : statusOf(orders.at(i).toObject());
         if (i < 0) {
-            failures << failure(id, QStringLiteral("订单不存在"));
+            failures << failure(id, QStringLiteral("订单不存在"), numeric);
         } else if (status == 7) {
-            failures << failure(id, QStringLiteral("订单已撤销，不能通知揽收"));
+            failures << failure(id, QStringLiteral("订单已撤销，不能通知揽收"), numeric);
         } else {
             done << id;
             pickups << id;
         }
     }
     state[QStringLiteral("pickups")] = pickups;
-    return batchResult(done, failures);
+    return batchResult(done, failures, numeric);
 }
 
 SandboxResponse cancelOrders(const SandboxRequest &request, SandboxGateway &gw)
@@ -94,17 +117,18 @@ SandboxResponse cancelOrders(const SandboxRequest &request, SandboxGateway &gw)
         return SandboxResponse::fail(QStringLiteral("400"), QStringLiteral("请求内容应为订单列表"));
     QJsonObject &state = gw.state(kArea);
     QJsonArray orders = state.value(QStringLiteral("orders")).toArray();
-    QJsonArray done;
+    const bool numeric = numericIds(gw);
+    QStringList done;
     QJsonArray failures;
     for (const QString &id : qAsConst(ids)) {
         const int i = orderIndex(orders, QStringLiteral("seqId"), id);
         if (i < 0) {
-            failures << failure(id, QStringLiteral("订单不存在"));
+            failures << failure(id, QStringLiteral("订单不存在"), numeric);
             continue;
         }
         QJsonObject order = orders.at(i).toObject();
         if (statusOf(order) == 7) {
-            failures << failure(id, QStringLiteral("订单已撤销"));
+            failures << failure(id, QStringLiteral("订单已撤销"), numeric);
             continue;
         }
         // The status keeps the type the store gave it.
@@ -115,7 +139,7 @@ SandboxResponse cancelOrders(const SandboxRequest &request, SandboxGateway &gw)
         done << id;
     }
     state[QStringLiteral("orders")] = orders;
-    return batchResult(done, failures);
+    return batchResult(done, failures, numeric);
 }
 
 SandboxResponse deleteCancelled(const SandboxRequest &request, SandboxGateway &gw)
@@ -131,7 +155,7 @@ SandboxResponse deleteCancelled(const SandboxRequest &request, SandboxGateway &g
         if (i < 0 || statusOf(orders.at(i).toObject()) != 7)
             continue; // only cancelled orders go
         orders.removeAt(i);
-        deleted << id;
+        deleted << replyId(id, numericIds(gw));
     }
     if (deleted.isEmpty())
         return SandboxResponse::fail(QStringLiteral("0001"),

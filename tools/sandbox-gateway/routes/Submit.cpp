@@ -20,6 +20,11 @@
 //   accepted      orders accepted so far (their "seqId" and "nqpOrderId")
 //
 // An order without a receiver phone ("reTel") is refused with "1:收件人电话不能为空".
+//
+// With state("delivery")["numericIds"] true the gateway sends its ids as
+// JSON numbers where they are all digits: "temporaryId" of refused and
+// accepted orders (and of the stored order), and the accepted order's
+// "nqpOrderId" is all digits too (9200000000 + its serial).
 #include "SandboxGateway.h"
 #include "SandboxOrders.h"
 
@@ -71,6 +76,17 @@ QJsonObject routing(const QJsonObject &sent)
         {"destCode", dest}};
 }
 
+// The id as the gateway echoes it: the text sent, or with numeric ids a
+// text of digits as a number.
+QJsonValue echoedId(const QJsonValue &sent, bool numeric)
+{
+    const QString text = sent.toString();
+    bool digits = numeric && !text.isEmpty() && text.size() <= 15;
+    for (const QChar c : text)
+        digits = digits && c.isDigit() && c.unicode() < 128;
+    return digits ? QJsonValue(double(text.toLongLong())) : sent;
+}
+
 // A number as the client sends it (a text) or as a number; 0 otherwise.
 double numberOf(const QJsonValue &value)
 {
@@ -89,9 +105,12 @@ QString nextWaybill(QJsonObject &state)
 // The server's form of an accepted order: what was sent, with the gateway's
 // JSON types (counts and amounts as numbers), plus its numbers, status,
 // times and routing labels.
-QJsonObject acceptedOrder(const QJsonObject &sent, QJsonObject &state)
+QJsonObject acceptedOrder(const QJsonObject &sent, QJsonObject &state, bool numeric)
 {
     QJsonObject order = sent;
+    if (sent.contains(QStringLiteral("temporaryId")))
+        order[QStringLiteral("temporaryId")] =
+            echoedId(sent.value(QStringLiteral("temporaryId")), numeric);
     const QString waybill = nextWaybill(state);
     QStringList all{waybill};
     const int pieces = int(numberOf(sent.value(QStringLiteral("parcelQuantity"))));
@@ -124,7 +143,8 @@ QJsonObject acceptedOrder(const QJsonObject &sent, QJsonObject &state)
     order[QStringLiteral("waybillType")] = 0;
     order[QStringLiteral("seqId")] = QString::number(880000 + serial);
     order[QStringLiteral("nqpOrderId")] =
-        QStringLiteral("NQ%1").arg(serial, 8, 10, QLatin1Char('0'));
+        numeric ? QString::number(9200000000LL + serial)
+                : QStringLiteral("NQ%1").arg(serial, 8, 10, QLatin1Char('0'));
     order[QStringLiteral("createTime")] = createdMs;
     order[QStringLiteral("inputTime")] = createdMs + 60000.0;
     order[QStringLiteral("printFreightFee")] = QStringLiteral("18.00");
@@ -174,18 +194,21 @@ SandboxResponse answerBatch(const SandboxRequest &request, SandboxGateway &gw, Q
             .toObject()
             .value(gw.userOfToken(QString::fromUtf8(request.header("token"))))
             .toObject();
+    const bool numeric =
+        gw.state(QStringLiteral("delivery")).value(QStringLiteral("numericIds")).toBool();
     QJsonArray refused;
     QJsonArray accepted;
     for (const QJsonValue &value : doc.array()) {
         const QJsonObject sent = value.toObject();
         if (sent.value(QStringLiteral("reTel")).toString().trimmed().isEmpty()) {
             refused.append(QJsonObject{
-                {QStringLiteral("temporaryId"), sent.value(QStringLiteral("temporaryId"))},
+                {QStringLiteral("temporaryId"),
+                 echoedId(sent.value(QStringLiteral("temporaryId")), numeric)},
                 {QStringLiteral("errorMessage"), QStringLiteral("1:收件人电话不能为空")},
                 {QStringLiteral("orderType"), sent.value(QStringLiteral("orderType")).toInt()}});
             continue;
         }
-        QJsonObject order = acceptedOrder(sent, state);
+        QJsonObject order = acceptedOrder(sent, state, numeric);
         for (const char *key : {"userId", "deptRelateCode"})
             if (caller.contains(QLatin1String(key)))
                 order[QLatin1String(key)] = caller.value(QLatin1String(key));
