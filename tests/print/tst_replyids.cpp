@@ -71,7 +71,8 @@ QString unmatchedDeleteBox(int removed, int unmatched)
 
 QString unmatchedCancelBox(int n)
 {
-    return QStringLiteral("提示|服务器已撤销%1单订单，但无法对应到本地订单，请查询订单确认。").arg(n);
+    return QStringLiteral("提示|服务器已撤销%1单订单，但无法对应到本地订单，请查询订单确认。")
+        .arg(n);
 }
 
 const QString kDeleteQuestion = QStringLiteral("警告|确定删除选中的2条订单吗？");
@@ -175,6 +176,8 @@ private slots:
     void submit();
     void searchAfterLostReply_data();
     void searchAfterLostReply();
+    void anotherOrderOfTheSameIdTakesNoRow_data();
+    void anotherOrderOfTheSameIdTakesNoRow();
 };
 
 void TestReplyIds::deleteCancelled_data()
@@ -207,24 +210,22 @@ void TestReplyIds::deleteCancelled()
     QVERIFY(u > 0 && x > 0);
     fx->state()[QStringLiteral("numericIds")] = shape == "number";
     QJsonValue sent; // the list as the gateway sent it
-    QVERIFY(rewriteReplies(fx->gateway(), "POST", kDelete,
-                           [&](const SandboxRequest &, QJsonObject &envelope) {
-                               sent = envelope.value(QStringLiteral("obj"));
-                               if (shape.startsWith(QLatin1String("obj:")))
-                                   envelope[QStringLiteral("obj")] =
-                                       QJsonDocument::fromJson("[" + shape.mid(4).toUtf8() + "]")
-                                           .array()
-                                           .first();
-                               else if (shape == QLatin1String("other"))
-                                   envelope[QStringLiteral("obj")] = QJsonArray{700009.0};
-                               else if (!gatewaySends(shape))
-                                   envelope[QStringLiteral("obj")] =
-                                       QJsonArray{shaped(shape, QStringLiteral("700001"))};
-                           }));
+    QVERIFY(rewriteReplies(
+        fx->gateway(), "POST", kDelete, [&](const SandboxRequest &, QJsonObject &envelope) {
+            sent = envelope.value(QStringLiteral("obj"));
+            if (shape.startsWith(QLatin1String("obj:")))
+                envelope[QStringLiteral("obj")] =
+                    QJsonDocument::fromJson("[" + shape.mid(4).toUtf8() + "]").array().first();
+            else if (shape == QLatin1String("other"))
+                envelope[QStringLiteral("obj")] = QJsonArray{700009.0};
+            else if (!gatewaySends(shape))
+                envelope[QStringLiteral("obj")] =
+                    QJsonArray{shaped(shape, QStringLiteral("700001"))};
+        }));
     openPage({u, x});
 
     const bool named = gatewaySends(shape);
-    const QString box = named                              ? kDeleted
+    const QString box = named                                     ? kDeleted
                         : shape.startsWith(QLatin1String("obj:")) ? kNoList
                                                                   : unmatchedDeleteBox(0, 1);
     DialogAnswers::queueMessageBox(1);
@@ -279,8 +280,8 @@ void TestReplyIds::cancel()
                                       : shaped(shape, QStringLiteral("880101"));
             editObjectAt(envelope, {QStringLiteral("obj")}, [&](QJsonObject &obj) {
                 if (fails)
-                    obj[QStringLiteral("f400Bos")] = QJsonArray{QJsonObject{
-                        {"seqId", id}, {"errorMessage", QStringLiteral("订单不存在")}}};
+                    obj[QStringLiteral("f400Bos")] = QJsonArray{
+                        QJsonObject{{"seqId", id}, {"errorMessage", QStringLiteral("订单不存在")}}};
                 else
                     obj[QStringLiteral("successIds")] = QJsonArray{id};
             });
@@ -345,8 +346,7 @@ void TestReplyIds::submit()
                     if (shape == QLatin1String("other"))
                         answer[QStringLiteral("temporaryId")] = 99999.0;
                     else if (!gatewaySends(shape))
-                        answer[QStringLiteral("temporaryId")] =
-                            shaped(shape, jsonText(id));
+                        answer[QStringLiteral("temporaryId")] = shaped(shape, jsonText(id));
                     answers[i] = answer;
                 }
                 obj[QLatin1String(list)] = answers;
@@ -363,8 +363,7 @@ void TestReplyIds::submit()
     QTRY_VERIFY(!run.page.requestThread()->isRunning());
     const QJsonValue own = shaped(shape == "number" ? shape : "text", QString::number(refused));
     QCOMPARE(sent.value(0), own);
-    QCOMPARE(sent.value(1),
-             shaped(shape == "number" ? shape : "text", QString::number(accepted)));
+    QCOMPARE(sent.value(1), shaped(shape == "number" ? shape : "text", QString::number(accepted)));
     QCOMPARE(gatewayOrders(*fx).size(), 1);
     if (named) {
         QCOMPARE(shownBoxes(), QStringList{});
@@ -385,9 +384,9 @@ void TestReplyIds::submit()
 
 void TestReplyIds::searchAfterLostReply_data()
 {
-    QTest::addColumn<QString>("key");    // "temporaryId" of the searched orders; "none": not kept
-    QTest::addColumn<bool>("orderIds");  // the orders carry order ids
-    QTest::addColumn<bool>("timeText");  // "createTime" comes as the text the client sent
+    QTest::addColumn<QString>("key");     // "temporaryId" of the searched orders; "none": not kept
+    QTest::addColumn<bool>("orderIds");   // the orders carry order ids
+    QTest::addColumn<bool>("timeText");   // "createTime" comes as the text the client sent
     QTest::addColumn<bool>("reconciled"); // the search puts each order in place of its row
 
     for (const bool timeText : {false, true}) {
@@ -398,10 +397,10 @@ void TestReplyIds::searchAfterLostReply_data()
         QTest::addRow("no key, no order ids%s", time) << "none" << false << timeText << false;
     }
     for (const char *shape : {"null", "empty", "object"}) {
-        QTest::addRow("key %s, order ids", shape) << QString::fromLatin1(shape) << true << false
-                                                  << true;
-        QTest::addRow("key %s, no order ids", shape) << QString::fromLatin1(shape) << false
-                                                     << false << false;
+        QTest::addRow("key %s, order ids", shape)
+            << QString::fromLatin1(shape) << true << false << true;
+        QTest::addRow("key %s, no order ids", shape)
+            << QString::fromLatin1(shape) << false << false << false;
     }
 }
 
@@ -457,9 +456,8 @@ void TestReplyIds::searchAfterLostReply()
     DialogAnswers::clear();
     QJsonObject query{{"orderStatus", "1"}};
     run.page.slot_filterOrderClicked(query, {});
-    QTRY_VERIFY_WITH_TIMEOUT(fx->orderCount("order_status = 1") == 3
-                                 && !run.page.requestThread()->isRunning(),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        fx->orderCount("order_status = 1") == 3 && !run.page.requestThread()->isRunning(), 20000);
     QCoreApplication::processEvents();
     for (const QJsonValue &k : keys)
         QCOMPARE(k.type(), key == "number" ? QJsonValue::Double : QJsonValue::String);
@@ -482,6 +480,67 @@ void TestReplyIds::searchAfterLostReply()
     QCOMPARE(fx->orderCount("order_status = 0"), 3);
     QCOMPARE(fx->column("select distinct operation_msg from order_waybill where order_status = 0"),
              QStringList{PrintTheDelivery::unansweredOrderMessage()});
+}
+
+void TestReplyIds::anotherOrderOfTheSameIdTakesNoRow_data()
+{
+    QTest::addColumn<bool>("timeText");
+    QTest::newRow("time in milliseconds") << false;
+    QTest::newRow("time as text") << true;
+}
+
+// Two orders whose submission lost its reply; the gateway made only the
+// second. It keeps no "temporaryId", and holds another order of the first
+// one's order id, created the day before (order ids are the customer's own).
+// The search puts the second in place of its row; the first row stays with
+// its note, and its next submission asks.
+void TestReplyIds::anotherOrderOfTheSameIdTakesNoRow()
+{
+    QFETCH(bool, timeText);
+    QVERIFY(addTemplate(*fx));
+    const QList<int> sent{addUnsubmitted(*fx, 0), addUnsubmitted(*fx, 1)};
+    QVERIFY(!sent.contains(-1));
+    fx->gateway().setFault(kSubmitPath, SandboxFault::dropConnection().times(1));
+    DialogAnswers::queueMessageBox(0);
+    Submission run(*fx);
+    run.page.requestThread()->setTimeout(10000);
+    run.submitAll(*fx);
+    QTRY_COMPARE_WITH_TIMEOUT(shownBoxes(), QStringList{kNoReply}, 30000);
+    QTRY_VERIFY(!run.page.requestThread()->isRunning());
+
+    QJsonArray orders = fx->state().value(QStringLiteral("orders")).toArray();
+    QCOMPARE(orders.size(), 2);
+    QJsonObject other = orders.at(0).toObject();
+    QCOMPARE(other.value(QStringLiteral("orderId")).toString(), QStringLiteral("K0000"));
+    other[QStringLiteral("createTime")] =
+        other.value(QStringLiteral("createTime")).toDouble() - 86400000.0;
+    other[QStringLiteral("waybillNo")] = QStringLiteral("KX0000009000");
+    other[QStringLiteral("allWaybillNo")] = QStringLiteral("KX0000009000");
+    other[QStringLiteral("waybillSubNo")] = QStringLiteral("KX0000009000");
+    other[QStringLiteral("reContact")] = QStringLiteral("昨天的收件人");
+    orders[0] = other;
+    fx->state()[QStringLiteral("orders")] = orders;
+    fx->state()[QStringLiteral("searchKeepsNoTemporaryId")] = true;
+    fx->state()[QStringLiteral("createTimeAsText")] = timeText;
+
+    DialogAnswers::clear();
+    QJsonObject query{{"orderStatus", "1"}};
+    run.page.slot_filterOrderClicked(query, {});
+    QTRY_VERIFY_WITH_TIMEOUT(fx->orderCount("order_status = 1") == 2
+                                 && !run.page.requestThread()->isRunning(),
+                             20000);
+    QCoreApplication::processEvents();
+    QCOMPARE(fx->column("select re_contact || ':' || order_status from order_waybill order by "
+                        "order_status, re_contact"),
+             (QStringList{"收件人0:0", "收件人1:1", "昨天的收件人:1"}));
+    QCOMPARE(fx->db()->ordersSentUnanswered(sent), QList<int>{sent.first()});
+
+    DialogAnswers::queueEnter();
+    run.submitAll(*fx);
+    QTRY_COMPARE(shownBoxes(), QStringList{questionBox(1)});
+    QTRY_VERIFY(!run.page.requestThread()->isRunning());
+    QCOMPARE(fx->gateway().servedCount(kSubmitPath), 1);
+    QCOMPARE(fx->orderCount("order_status = 0"), 1);
 }
 
 NQP_TEST_MAIN(TestReplyIds)
