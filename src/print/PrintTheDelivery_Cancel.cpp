@@ -3,8 +3,8 @@
 
 #include "OrderOperations.h"
 #include "common/ClientLog.h"
-#include "common/ReplyValues.h"
 #include "common/GlobalData.h"
+#include "common/ReplyValues.h"
 #include "common/message_box.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "communication/HttpCommObject.h"
