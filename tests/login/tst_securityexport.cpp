@@ -29,6 +29,15 @@ QString md5(const QString &text)
 
 QPushButton *button(QWidget *w, const char *name) { return w->findChild<QPushButton *>(name); }
 
+// The texts of the box's labels: its title among them.
+QStringList labelTexts(QWidget *w)
+{
+    QStringList texts;
+    for (QLabel *label : w->findChildren<QLabel *>())
+        texts << label->text();
+    return texts;
+}
+
 // One scripted step per modal dialog: "password", "phone", "close" answer the
 // choice; "type:<text>", "back", "close" answer the input box.
 ModalScript::Step stepFor(const QString &action)
@@ -137,6 +146,9 @@ void TestSecurityExport::passwordPage()
     export_auth_box box;
     box.setupUi(true);
     box.show();
+    // Titled as the authorisation, not as the list pages' column settings.
+    QVERIFY(labelTexts(&box).contains(QStringLiteral("权限验证")));
+    QVERIFY(!labelTexts(&box).contains(QStringLiteral("显示设置")));
     QVERIFY(!box.findChild<QLabel *>("countdownLabel"));
     QVERIFY(!box.timer()->isActive());
     auto *edit = box.findChild<QLineEdit *>("inputEdit");
@@ -156,6 +168,8 @@ void TestSecurityExport::smsPageCountdown()
     export_auth_box box;
     box.setupUi(false);
     box.show();
+    QVERIFY(labelTexts(&box).contains(QStringLiteral("权限验证")));
+    QVERIFY(!labelTexts(&box).contains(QStringLiteral("显示设置")));
     QCOMPARE(box.findChild<QLabel *>("sentLabel")->text(),
              QStringLiteral("系统已发送验证码到母账号绑定的手机!(137****0000)"));
     auto *label = box.findChild<QLabel *>("countdownLabel");
