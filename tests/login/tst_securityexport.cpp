@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include "CatalogueScope.h"
 #include "TestSupport.h"
 #include "support/SecurityFixture.h"
 #include "GatewayTestSupport.h"
@@ -76,6 +77,8 @@ private slots:
     void tipPlace();
     void passwordPage();
     void smsPageCountdown();
+    void titleUnderCatalogues_data();
+    void titleUnderCatalogues();
 
     void procedure_data();
     void procedure();
@@ -193,6 +196,42 @@ void TestSecurityExport::smsPageCountdown()
     QCOMPARE(box.getInputText(), QStringLiteral("123456"));
     QTest::mouseClick(button(&box, "okButton"), Qt::LeftButton);
     QCOMPARE(box.result(), 1);
+}
+
+void TestSecurityExport::titleUnderCatalogues_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("password");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("English, SMS code") << 2 << false << "Authorization";
+    QTest::newRow("English, password") << 2 << true << "Authorization";
+    QTest::newRow("中文繁体, SMS code") << 1 << false << "權限驗證";
+}
+
+// The steps read as the authorisation in every language, never as the list
+// pages' display settings.
+void TestSecurityExport::titleUnderCatalogues()
+{
+    QFETCH(int, language);
+    QFETCH(bool, password);
+    QFETCH(QString, title);
+    SecurityFixture fx;
+    const ClientFontScope font;
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
+    GlobalData::instance()->setPhoneNumber(QStringLiteral("137****0000"));
+    export_auth_box box;
+    box.setupUi(password);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(box.grab().save(
+            dir + QStringLiteral("/export-auth-%1-%2.png").arg(language).arg(password)));
+    QVERIFY2(labelTexts(&box).contains(title), qPrintable(labelTexts(&box).join(" | ")));
+    const QString settings = language == 2 ? QStringLiteral("Display Settings")
+                                           : QStringLiteral("顯示設定");
+    QVERIFY(!labelTexts(&box).contains(settings));
 }
 
 void TestSecurityExport::procedure_data()
