@@ -242,7 +242,7 @@ public:
     int hkRemoteFeePayer = 0;
     QString callTime; // "yyyy-MM-dd hh:mm:ss"
     QString hsrDeadline; // cut-off "hhmm" of the rail next-morning product; no column
-    QString importErrorText; // why the batch import refused the order; no column
+    QString importErrorText; // why the batch import refused the order (Chinese); no column
     // "temporaryId" of a server order: the local seq_id that sent it, when
     // the gateway kept it; no column.
     QString submitSerial;

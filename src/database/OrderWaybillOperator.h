@@ -92,7 +92,8 @@ public:
     static void splitFeeText(const QString &feeText, bool insured, QString &freight,
                              QString &insuredFee, QString &collection);
 
-    // The word of an order_status value: "未提交", "已提交" … "已撤销", else "未知".
+    // The word of an order_status value: "未提交", "已提交" … "已撤销", else "未知";
+    // these and the source words are Chinese in every interface language.
     static QString orderStatusText(int status);
     // The word of an order_source value: "手工新建", "批量导入", "小程序", "补打子单", else "未知".
     static QString orderSourceText(const QString &source);

@@ -157,41 +157,36 @@ bool OrderWaybillOperator::isExportableTable(const QString &table)
            || table == QLatin1String("scan_order_waybill");
 }
 
+// The workbook's words stay Chinese in every interface language, as its
+// titles do; the marks keep them in the catalogues for a screen that shows them.
 QString OrderWaybillOperator::orderStatusText(int status)
 {
-    switch (status) {
-    case 0:
-        return QCoreApplication::translate("OrderWaybillOperator", "未提交");
-    case 1:
-        return QCoreApplication::translate("OrderWaybillOperator", "已提交");
-    case 2:
-        return QCoreApplication::translate("OrderWaybillOperator", "已揽收");
-    case 3:
-        return QCoreApplication::translate("OrderWaybillOperator", "运输中");
-    case 4:
-        return QCoreApplication::translate("OrderWaybillOperator", "派送中");
-    case 5:
-        return QCoreApplication::translate("OrderWaybillOperator", "已签收");
-    case 6:
-        return QCoreApplication::translate("OrderWaybillOperator", "异常");
-    case 7:
-        return QCoreApplication::translate("OrderWaybillOperator", "已撤销");
-    default:
-        return QCoreApplication::translate("OrderWaybillOperator", "未知");
-    }
+    static const char *const words[] = {
+        QT_TRANSLATE_NOOP("OrderWaybillOperator", "未提交"),
+        QT_TRANSLATE_NOOP("OrderWaybillOperator", "已提交"),
+        QT_TRANSLATE_NOOP("OrderWaybillOperator", "已揽收"),
+        QT_TRANSLATE_NOOP("OrderWaybillOperator", "运输中"),
+        QT_TRANSLATE_NOOP("OrderWaybillOperator", "派送中"),
+        QT_TRANSLATE_NOOP("OrderWaybillOperator", "已签收"),
+        QT_TRANSLATE_NOOP("OrderWaybillOperator", "异常"),
+        QT_TRANSLATE_NOOP("OrderWaybillOperator", "已撤销")};
+    if (status < 0 || status >= int(sizeof words / sizeof *words))
+        return QString::fromUtf8(QT_TRANSLATE_NOOP("OrderWaybillOperator", "未知"));
+    return QString::fromUtf8(words[status]);
 }
 
 QString OrderWaybillOperator::orderSourceText(const QString &source)
 {
-    if (source == QLatin1String("0"))
-        return QCoreApplication::translate("OrderWaybillOperator", "手工新建");
-    if (source == QLatin1String("1"))
-        return QCoreApplication::translate("OrderWaybillOperator", "批量导入");
-    if (source == QLatin1String("2"))
-        return QCoreApplication::translate("OrderWaybillOperator", "小程序");
-    if (source == QLatin1String("3"))
-        return QCoreApplication::translate("OrderWaybillOperator", "补打子单");
-    return QCoreApplication::translate("OrderWaybillOperator", "未知");
+    static const char *const words[] = {
+        QT_TRANSLATE_NOOP("OrderWaybillOperator", "手工新建"),
+        QT_TRANSLATE_NOOP("OrderWaybillOperator", "批量导入"),
+        QT_TRANSLATE_NOOP("OrderWaybillOperator", "小程序"),
+        QT_TRANSLATE_NOOP("OrderWaybillOperator", "补打子单")};
+    bool number = false;
+    const int value = source.toInt(&number);
+    if (!number || source.size() != 1 || value < 0 || value >= int(sizeof words / sizeof *words))
+        return QString::fromUtf8(QT_TRANSLATE_NOOP("OrderWaybillOperator", "未知"));
+    return QString::fromUtf8(words[value]);
 }
 
 void OrderWaybillOperator::splitFeeText(const QString &fee, bool insured, QString &freight,

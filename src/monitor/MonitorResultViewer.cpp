@@ -5,6 +5,7 @@
 #include "common/GlobalData.h"
 #include "common/JsonConfig.h"
 #include "common/Styles.h"
+#include "common/widgets/HeaderFit.h"
 #include "common/widgets/ItemDelegates.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
@@ -671,6 +672,8 @@ void MonitorResultViewer::applyColumnFlags(const QString &flags)
         if (i + 1 < QKXMonitorResultModel::kColumnCount)
             m_view->setColumnHidden(i + 1, text.at(i) == QLatin1Char('0'));
     }
+    // The shown columns keep their whole titles (English ones are long).
+    HeaderFit::widenToTitles(m_header);
 }
 
 void MonitorResultViewer::resetCheckAll()

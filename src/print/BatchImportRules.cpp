@@ -31,7 +31,7 @@ namespace ImportRules {
 
 bool refuse(OrderRecord &order, const char *message)
 {
-    order.importErrorText = importTr(message);
+    order.importErrorText = QString::fromUtf8(message);
     return false;
 }
 
@@ -329,8 +329,8 @@ bool prepareDomesticOrder(OrderRecord &o, const ImportLookups &lookups)
     } else if (!o.codCardNo.isEmpty()) {
         o.isCod = QStringLiteral("1");
     } else if (o.payMethod == QLatin1String("1")) {
-        o.importErrorText = QCoreApplication::translate("OrderBatchImportDialog",
-                                                        "请设置或重新设置默认月结卡号!!!");
+        o.importErrorText = QString::fromUtf8(
+            QT_TRANSLATE_NOOP("OrderBatchImportDialog", "请设置或重新设置默认月结卡号!!!"));
         return false;
     } else {
         o.codFee.clear();

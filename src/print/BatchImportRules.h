@@ -26,7 +26,9 @@ void prepareOverseasOrder(OrderRecord &order, const ImportLookups &lookups);
 // Helpers shared with the international rules.
 namespace ImportRules {
 
-// Writes the message (translated) into the order's importErrorText; false.
+// Writes the message into the order's importErrorText; false. The reason is
+// kept in Chinese whatever the interface language: it goes into the error
+// workbook, whose titles are Chinese.
 bool refuse(OrderRecord &order, const char *message);
 // An amount field: 0 passes, 1 not a number, 2 below 0 or above bound; the
 // text loses surrounding blanks.

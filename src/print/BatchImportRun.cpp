@@ -18,9 +18,19 @@ BatchImportRun::BatchImportRun() = default;
 
 BatchImportRun::~BatchImportRun() = default;
 
+namespace {
+const char *const kSaveFailed =
+    QT_TRANSLATE_NOOP("OrderBatchImportDialog", "订单保存失败，请重新导入！");
+} // namespace
+
 QString BatchImportRun::saveFailedText()
 {
-    return QCoreApplication::translate("OrderBatchImportDialog", "订单保存失败，请重新导入！");
+    return QCoreApplication::translate("OrderBatchImportDialog", kSaveFailed);
+}
+
+QString BatchImportRun::saveFailedReason()
+{
+    return QString::fromUtf8(kSaveFailed);
 }
 
 QString BatchImportRun::readFailedText() const
@@ -280,7 +290,7 @@ void BatchImportRun::run()
                 if (db && db->saveOrder(&order, false, false)) {
                     ++storedCount;
                 } else {
-                    order.importErrorText = saveFailedText();
+                    order.importErrorText = saveFailedReason();
                     failedOrders << &order;
                     keep = true;
                 }

@@ -73,8 +73,10 @@ public:
     // Orders counted as imported: stored ones and held rail candidates.
     int importedCount() const;
 
-    // Message of an order whose row the database refused.
+    // Message of an order whose row the database refused, and the same as
+    // the reason the error workbook gives (in Chinese, as its titles).
     static QString saveFailedText();
+    static QString saveFailedReason();
     // Message of a file refused on a limit of the workbook readers: which
     // limit, where, and its number.
     static QString limitText(const WorkbookLimitHit &hit);

@@ -44,11 +44,6 @@ QString cleanImportField(OrderRecord &order, const QString &title, const QString
     return removeControlChars(text);
 }
 
-QString importTr(const char *text)
-{
-    return QCoreApplication::translate("OrderBatchImportDialog", text);
-}
-
 ImportTemplateCopy ImportTemplateCopy::from(const sImportTemplateInfo &info)
 {
     ImportTemplateCopy copy;

@@ -33,9 +33,6 @@ void convertImportRows(const ImportRows &rows, int first, ImportOrders &orders,
 // field's title is noted on the order so the import can say what it changed.
 QString cleanImportField(OrderRecord &order, const QString &title, const QString &text);
 
-// A text of the batch import, translated in the import dialog's context.
-QString importTr(const char *text);
-
 // What a batch import uses of one import template, copied on the GUI thread
 // from the template page's record so the worker never reads the page.
 struct ImportTemplateCopy

@@ -547,7 +547,7 @@ void OrderBatchImportDialog::showRailFilter()
         return;
     // Orders that could not be stored are refused like the others.
     for (OrderRecord *order : qAsConst(unsaved)) {
-        order->importErrorText = BatchImportRun::saveFailedText();
+        order->importErrorText = BatchImportRun::saveFailedReason();
         m_run->failedOrders << order;
     }
     showResult();

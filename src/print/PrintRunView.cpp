@@ -63,7 +63,8 @@ OrderHeaderView *PrintRunView::showModel(QAbstractItemModel *model)
     setMinimumHeight(150);
     auto *header = new OrderHeaderView(Qt::Horizontal, this);
     header->setDefaultAlignment(Qt::AlignCenter);
-    header->setTextElideMode(Qt::ElideMiddle);
+    // A title shortened for want of room keeps its start ("Return re…").
+    header->setTextElideMode(Qt::ElideRight);
     header->setStretchLastSection(true);
     setModel(model);
     setHorizontalHeader(header);

@@ -1,5 +1,6 @@
 #include "QCheckPrintResult.h"
 
+#include "common/widgets/HeaderFit.h"
 #include "common/Styles.h"
 #include "common/TitleBar.h"
 #include "common/widgets/OrderHeaderView.h"
@@ -138,6 +139,8 @@ void QCheckPrintResult::setCheckHeaderLabels()
     m_view->setColumnHidden(0, true);
     m_view->setColumnHidden(1, true);
     m_view->setColumnWidth(4, 160);
+    // Each column has room for its whole title (English ones are long).
+    HeaderFit::widenToTitles(m_view->horizontalHeader());
 }
 
 void QCheckPrintResult::showPage(uint page)

@@ -16,6 +16,7 @@
 #include <QSqlRecord>
 #include <QToolTip>
 
+#include "common/widgets/HeaderFit.h"
 #include "common/Styles.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
@@ -169,6 +170,17 @@ void setWeightTableHeaders(QTableView *view, const QStringList &captions)
     for (int i = 0; i < captions.size(); ++i)
         model->setHeaderData(3 + i, Qt::Horizontal, captions.at(i));
     model->setHeaderData(1, Qt::Horizontal, QCoreApplication::translate("WeighingTables", "序号"));
+    // Evenly stretched columns cut long titles (English) to alike stumps
+    // ("Submission …" twice): each column is as wide as its title instead,
+    // at least the usual width, and the last one takes what is left.
+    QHeaderView *header = view->horizontalHeader();
+    for (int i = 0; i < header->count(); ++i) {
+        if (header->sectionResizeMode(i) != QHeaderView::Stretch)
+            continue;
+        header->setSectionResizeMode(i, QHeaderView::Interactive);
+        header->resizeSection(i, header->defaultSectionSize());
+    }
+    HeaderFit::widenToTitles(header);
 }
 
 void showErrorTip(QWidget *owner, QWidget *target, const QString &text)

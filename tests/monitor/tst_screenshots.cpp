@@ -3,10 +3,13 @@
 // pictures are written there.
 #include <QApplication>
 #include <QJsonArray>
+#include <QHeaderView>
 #include <QLabel>
+#include <QTableView>
 #include <QTimer>
 #include <QTest>
 
+#include "CatalogueScope.h"
 #include "TestSupport.h"
 #include "support/MonitorFixture.h"
 
@@ -33,7 +36,47 @@ class TestScreenshots : public QObject
 
 private slots:
     void pagePopupAndRoute();
+    void titlesWhole_data();
+    void titlesWhole();
 };
+
+void TestScreenshots::titlesWhole_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << 2;
+    QTest::newRow("中文繁体") << 1;
+}
+
+// Under the catalogues every shown column of the result list has room for
+// its whole title and the section's padding.
+void TestScreenshots::titlesWhole()
+{
+    QFETCH(int, language);
+    ClientFontScope font;
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
+    MonitorWidget page(fx.db());
+    page.resize(1500, 900);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.queryOnFirstShow();
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isQueryRunning(), 20000);
+    save(&page, QStringLiteral("monitor-page-%1.png").arg(language));
+    QTableView *table = page.resultViewer()->findChild<QTableView *>();
+    QVERIFY(table);
+    QHeaderView *header = table->horizontalHeader();
+    QStringList cut;
+    for (int i = 1; i < header->count(); ++i) {
+        if (header->isSectionHidden(i))
+            continue;
+        const QString title = table->model()->headerData(i, Qt::Horizontal).toString();
+        if (header->fontMetrics().horizontalAdvance(title) + 5 > header->sectionSize(i))
+            cut << title;
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
+}
 
 void TestScreenshots::pagePopupAndRoute()
 {

@@ -236,7 +236,7 @@ private slots:
         QCOMPARE(dialog.failedCount(), 2);
         QCOMPARE(dialog.failedOrders().at(0)->importErrorText,
                  QStringLiteral("包裹件数必须不小于1并且不大于1200!"));
-        QCOMPARE(dialog.failedOrders().at(1)->importErrorText, BatchImportRun::saveFailedText());
+        QCOMPARE(dialog.failedOrders().at(1)->importErrorText, BatchImportRun::saveFailedReason());
         QVERIFY(boxes().isEmpty());
 
         QCOMPARE(m_f->orderCount(), 2);
@@ -272,7 +272,7 @@ private slots:
         QCOMPARE(back.at(2).at(20).toDouble(), 0.0);
         QCOMPARE(back.at(2).at(21).toString(), QStringLiteral("标准快递"));
         QCOMPARE(back.at(2).at(22).toString(), QStringLiteral("寄付现结"));
-        QCOMPARE(back.at(3).at(0).toString(), BatchImportRun::saveFailedText());
+        QCOMPARE(back.at(3).at(0).toString(), BatchImportRun::saveFailedReason());
         QCOMPARE(back.at(3).at(11).toString(), QStringLiteral("拒收人"));
         QCOMPARE(back.at(3).at(41).toString(), QStringLiteral("N"));
         QCOMPARE(GlobalData::instance()->lastDirectory(), m_f->appDir().path());
@@ -625,7 +625,7 @@ private slots:
         QCOMPARE(deadline, QStringLiteral("17:30"));
         // A held order the database refuses is refused with the others.
         QCOMPARE(dialog.failedCount(), 1);
-        QCOMPARE(dialog.failedOrders().first()->importErrorText, BatchImportRun::saveFailedText());
+        QCOMPARE(dialog.failedOrders().first()->importErrorText, BatchImportRun::saveFailedReason());
         QVERIFY(dialog.exportErrorsLink->isVisibleTo(&dialog));
         QCOMPARE(dialog.storedRailOrders(), accept);
         QCOMPARE(m_f->orderCount(), 4);

@@ -1,5 +1,7 @@
 #include "support/OrderFormFixture.h"
 
+#include "CatalogueScope.h"
+
 #include "common/GlobalData.h"
 #include "common/statistical_recorder.h"
 #include "common/widgets/CPromptLineEdit.h"
@@ -63,6 +65,12 @@ QComboBox *receiverCountries(ReceiverAbstractWidget *receiver)
     if (auto *hmt = qobject_cast<ReceiverHmtWidget *>(receiver))
         return hmt->countryCombo;
     return static_cast<ReceiverSeasWidget *>(receiver)->countryCombo;
+}
+
+// Whether the widget is wide enough for what it wants to show.
+bool showsWhole(QWidget *widget)
+{
+    return widget->sizeHint().width() <= widget->width();
 }
 
 bool starred(CPromptLineEdit *edit)
@@ -592,6 +600,71 @@ private slots:
         }
     }
 
+    void defaultSenderCountry_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("tab");        // the tab the order is built on
+        QTest::addColumn<QString>("stored"); // the address book's country_name
+        QTest::addColumn<QString>("code");   // the country shown on both tabs ("" missing)
+        QTest::newRow("中文, Macao, Hmt tab") << 0 << 1 << "中国澳门"
+                                              << "MO";
+        QTest::newRow("English, Macao, Hmt tab") << 2 << 1 << "中国澳门"
+                                                 << "MO";
+        QTest::newRow("English, Macao, international tab") << 2 << 2 << "中国澳门"
+                                                           << "MO";
+        QTest::newRow("English, Taiwan, international tab") << 2 << 2 << "中国台湾"
+                                                            << "TW";
+        QTest::newRow("English, unknown name") << 2 << 1 << "火星"
+                                               << "";
+        QTest::newRow("中文, unknown name") << 0 << 2 << "火星"
+                                            << "";
+    }
+
+    // The default sender of the address book keeps its country on the Hmt and
+    // international tabs in every language, and the order built there carries
+    // it; a name no item carries shows no country rather than the first one.
+    void defaultSenderCountry()
+    {
+        QFETCH(int, language);
+        QFETCH(int, tab);
+        QFETCH(QString, stored);
+        QFETCH(QString, code);
+        GlobalData::instance()->language = language;
+        GlobalData::instance()->setFeature(GlobalData::Feature_HighSpeedRail, true);
+        DatabaseOperator *db = fx->database();
+        sAddressInfo a;
+        a.addresser_name = QStringLiteral("澳门寄件人");
+        a.phone = QStringLiteral("66123456");
+        a.address = QStringLiteral("澳门新马路8号");
+        a.street_info = a.address;
+        a.country_name = stored;
+        QVERIFY(db->insertAddress(a, false));
+        const auto rows = db->query(QStringLiteral("select seq_id from user_address"), false);
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(db->setAddressDefault(rows.first().first().toInt(), true));
+
+        createOrderWidget::lastTabIndex = tab;
+        auto w = window();
+        w->loadDefaultSettings();
+        for (int t : {1, 2}) {
+            QComboBox *combo = w->tabPanels(t).sender->countryCombo;
+            QCOMPARE(w->tabPanels(t).sender->nameEdit->text(), QStringLiteral("澳门寄件人"));
+            QCOMPARE(combo->currentData().toString(), code);
+            QCOMPARE(combo->currentIndex() < 0, code.isEmpty());
+            if (code.isEmpty())
+                QCOMPARE(combo->currentText(), QString());
+        }
+        if (code.isEmpty())
+            return;
+        typeReceiver(w->tabPanels(tab).receiver, QStringLiteral("收件人"),
+                     QStringLiteral("13800000000"), QStringLiteral("广东省深圳市南山区科苑路1号"));
+        QVERIFY(selectData(receiverCountries(w->tabPanels(tab).receiver), "CN"));
+        w->buildOrderRecords();
+        QCOMPARE(w->orderRecords.size(), 1);
+        QCOMPARE(w->orderRecords.first()->sender->country, code);
+        QCOMPARE(w->orderRecords.first()->sender->countryText, stored);
+    }
+
     // Editing an unsubmitted international order locks the window to its tab.
     void editLocksTheOrderTab()
     {
@@ -669,6 +742,80 @@ private slots:
         QVERIFY(!w->isVisible());
         QCOMPARE(statistical_recorder::instance()->count(1), cancels + 1);
         QCOMPARE(db->query(tickedSql, false).first().first().toInt(), 0);
+    }
+
+    void captionsShowWhole_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("English, mainland") << 2 << 0;
+        QTest::newRow("English, Hmt") << 2 << 1;
+        QTest::newRow("English, international") << 2 << 2;
+        QTest::newRow("中文繁体, international") << 1 << 2;
+        QTest::newRow("中文繁体, mainland") << 1 << 0;
+    }
+
+    // Under the catalogues the window's captions show their whole text: the
+    // country captions clear of their boxes, the collect cash discount, and
+    // the business type box its longest name.
+    void captionsShowWhole()
+    {
+        QFETCH(int, language);
+        QFETCH(int, tab);
+        const ClientFontScope clientFont;
+        const CatalogueScope catalogue(language);
+        QVERIFY(catalogue.isValid());
+        QVERIFY(fx->addBusinessType(1, QStringLiteral("标准快递"), 1));
+        QVERIFY(fx->addBusinessType(153, QStringLiteral("国际标快"), 5, {}, true, true));
+        QVERIFY(fx->addBusinessType(154, QStringLiteral("国际特惠"), 6, {}, true, true));
+        fx->database()->query(QStringLiteral("update express_business_table set "
+                                             "business_en_name = ? where prd_id = ?"),
+                              {QStringLiteral("International Standard"), 153}, true);
+        QCOMPARE(fx->database()
+                     ->query(QStringLiteral("select business_en_name from express_business_table "
+                                            "where prd_id = 153"),
+                             true)
+                     .value(0)
+                     .value(0)
+                     .toString(),
+                 QStringLiteral("International Standard"));
+        // The mainland as the reference data names it.
+        GlobalData::instance()->countries.remove(QStringLiteral("中国"));
+        GlobalData::instance()->countries.insert(QStringLiteral("中国内地"), QStringLiteral("CN"));
+        createOrderWidget::lastTabIndex = tab;
+        auto w = window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(OrderFormFixture::screenshot(
+            w.get(), QStringLiteral("ordercaptions_%1_%2").arg(language).arg(tab)));
+        const createOrderWidget::TabPanels &t = w->tabPanels(tab);
+
+        if (tab > 0) {
+            auto *caption = t.sender->findChild<QLabel *>(QStringLiteral("countryCaption"));
+            QVERIFY(caption);
+            QVERIFY2(showsWhole(caption), qPrintable(caption->text()));
+            QVERIFY(caption->geometry().right() < t.sender->countryCombo->geometry().left());
+            // A chosen name wider than its box shows its start.
+            QCOMPARE(t.sender->countryCombo->lineEdit()->cursorPosition(), 0);
+            QComboBox *countries = receiverCountries(t.receiver);
+            for (QLabel *label : countries->parentWidget()->findChildren<QLabel *>(
+                     QString(), Qt::FindDirectChildrenOnly)) {
+                if (label->isVisible() && !label->text().startsWith(QLatin1Char('<')))
+                    QVERIFY2(showsWhole(label), qPrintable(label->text()));
+            }
+        }
+        if (auto *discount = t.other->findChild<QCheckBox *>(QStringLiteral("topayDiscountBox")))
+            QVERIFY2(showsWhole(discount), qPrintable(discount->text()));
+        if (tab != 2)
+            return;
+        // The abroad box has its row to itself.
+        auto *types = t.package->findChild<QComboBox *>(QStringLiteral("expressCombo"));
+        QVERIFY(types->count() > 0);
+        for (int i = 0; i < types->count(); ++i) {
+            const int text = types->fontMetrics().horizontalAdvance(types->itemText(i));
+            // Room for the text beside the drop-down arrow (15 px) and the padding.
+            QVERIFY2(text + 24 <= types->width(), qPrintable(types->itemText(i)));
+        }
     }
 
     void screenshots()

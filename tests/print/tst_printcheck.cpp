@@ -9,8 +9,12 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QSqlRecord>
+#include <QStyle>
 
+#include "CatalogueScope.h"
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
 #include "support/PrintRuns.h"
@@ -52,11 +56,53 @@ private slots:
     void exportProposesTheHomeFolderFirst();
     void exportWithoutRows();
     void exportFailure();
+    void titlesWhole_data();
+    void titlesWhole();
 
 private:
     std::unique_ptr<DeliveryFixture> m_fixture;
     std::unique_ptr<QMainWindow> m_main;
 };
+
+void TestPrintCheck::titlesWhole_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << 2;
+    QTest::newRow("中文繁体") << 1;
+}
+
+// Under the catalogues each shown column has room for its whole title; a
+// title that must be shortened loses its end, not its middle.
+void TestPrintCheck::titlesWhole()
+{
+    QFETCH(int, language);
+    const ClientFontScope font;
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
+    DatabaseOperator *db = m_fixture->db();
+    QVERIFY(addPrintRun(db, QStringLiteral("tester"), kRun, 3, QStringLiteral("T")));
+    QCheckPrintResult dialog(db, m_main.get());
+    dialog.initUi(printRunRecord(kRun, 3));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    save(&dialog, QStringLiteral("printcheck-%1.png").arg(language));
+    QHeaderView *header = dialog.view()->horizontalHeader();
+    QCOMPARE(header->textElideMode(), Qt::ElideRight);
+    const int margins =
+        2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    QStringList cut;
+    for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i))
+            continue;
+        const QString title = dialog.model()->headerData(i, Qt::Horizontal).toString();
+        if (header->fontMetrics().horizontalAdvance(title) + margins > header->sectionSize(i))
+            cut << title;
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
+    // The right end of the list.
+    dialog.view()->horizontalScrollBar()->setValue(dialog.view()->horizontalScrollBar()->maximum());
+    save(&dialog, QStringLiteral("printcheck-%1-right.png").arg(language));
+}
 
 void TestPrintCheck::init()
 {

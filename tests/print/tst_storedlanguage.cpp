@@ -3,19 +3,28 @@
 // list shows them in the interface language, and the export of refused orders
 // writes them in Chinese; rows that earlier versions stored translated
 // ("Success") read the same. The print-check export writes both of its flag
-// columns as 是/否 in every language.
+// columns as 是/否 in every language. The order export writes its status and
+// source words, and the batch import's error workbook its reasons, in Chinese
+// as their titles, under English and 中文繁体 alike (read back by xlrd and
+// openpyxl).
 #include "TestSupport.h"
+#include "support/BatchImportFixture.h"
 #include "support/PrintRuns.h"
 #include "support/SubmitRun.h"
 
 #include "common/GlobalData.h"
 #include "common/libxl_controller.h"
+#include "database/OrderRecord.h"
 #include "database/PrintRunPages.h"
 #include "platform/DialogAnswers.h"
+#include "print/BatchImportErrors.h"
+#include "print/BatchImportRules.h"
+#include "print/BatchImportRun.h"
 #include "print/PrintRunView.h"
 #include "print/SqlTableModel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QTest>
 #include <QTranslator>
@@ -60,14 +69,20 @@ private:
 
     void useEnglish(bool english)
     {
-        GlobalData::instance()->language =
-            english ? GlobalData::Language_English : GlobalData::Language_SimplifiedChinese;
-        if (!english) {
-            m_english.reset(); // uninstalls itself
+        useLanguage(english ? GlobalData::Language_English
+                            : GlobalData::Language_SimplifiedChinese);
+    }
+
+    // 0 中文简体 (no catalogue), 1 中文繁体 (zh_ch.qm), 2 English (en_us.qm).
+    void useLanguage(int language)
+    {
+        GlobalData::instance()->language = language;
+        m_english.reset(); // uninstalls itself
+        if (language == GlobalData::Language_SimplifiedChinese)
             return;
-        }
         m_english = std::make_unique<QTranslator>();
-        QVERIFY(m_english->load(QStringLiteral(NQP_APP_DIR "/en_us.qm")));
+        QVERIFY(m_english->load(QStringLiteral(NQP_APP_DIR "/")
+                                + (language == 1 ? "zh_ch.qm" : "en_us.qm")));
         QVERIFY(QCoreApplication::installTranslator(m_english.get()));
     }
 
@@ -152,6 +167,107 @@ private slots:
 
         useEnglish(false);
         QCOMPARE(shown(), (QStringList{kSuccess, kSuccess, railChinese, railChinese}));
+    }
+
+    void orderExportWords_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<bool>("crossBorder");
+        QTest::newRow("English, mainland") << 2 << false;
+        QTest::newRow("English, cross-border") << 2 << true;
+        QTest::newRow("中文繁体, mainland") << 1 << false;
+        QTest::newRow("中文繁体, cross-border") << 1 << true;
+    }
+
+    // 订单状态 and 订单来源 of the order export are the Chinese words under the
+    // Chinese titles of the template.
+    void orderExportWords()
+    {
+        QFETCH(int, language);
+        QFETCH(bool, crossBorder);
+        DeliveryFixture fx(false);
+        QVERIFY(fx.isValid());
+        const QString excel = fx.appDir().file(QStringLiteral("excel"));
+        QVERIFY(QDir().mkpath(excel));
+        for (const char *name : {"commit_error.xls", "commit_seas_error.xls"})
+            QVERIFY(QFile::copy(QStringLiteral(NQP_SOURCE_DIR "/resources/excel/") + name,
+                                excel + QLatin1Char('/') + name));
+        const int flow = crossBorder ? 2 : 0;
+        const QList<int> ids{fx.addOrder(QStringLiteral("KX0000000801"), "1", "甲", flow),
+                             fx.addOrder(QStringLiteral("KX0000000802"), "7", "乙", flow),
+                             fx.addOrder(QStringLiteral("KX0000000803"), "0", "丙", flow)};
+        QVERIFY(!ids.contains(-1));
+        for (int i = 0; i < ids.size(); ++i)
+            QVERIFY(fx.db()->exec(QStringLiteral("update order_waybill set order_source = ? "
+                                                 "where seq_id = ?"),
+                                  {QString::number(i), ids.at(i)}));
+
+        useLanguage(language);
+        const QString file = fx.appDir().file(QStringLiteral("orders.xls"));
+        DialogAnswers::queueFileName(file);
+        DialogAnswers::queueMessageBox(0);
+        QSqlDatabase db = fx.db()->userDatabase();
+        QCOMPARE(fx.db()->orderOperator().exportFailedOrders(
+                     QStringLiteral("订单导出-"), QStringLiteral("order_waybill"), ids, &db,
+                     crossBorder, QString()),
+                 3);
+        const QList<QVariantList> rows = BatchImportFixture::readWorkbookWithPython(file);
+        QCOMPARE(rows.size(), 5);
+        const int status = rows.at(1).indexOf(QStringLiteral("订单状态"));
+        const int source = rows.at(1).indexOf(QStringLiteral("订单来源"));
+        QVERIFY(status > 0 && source > 0);
+        QStringList words;
+        for (const QVariantList &row : rows.mid(2))
+            words << row.value(status).toString() + QLatin1Char('/') + row.value(source).toString();
+        QCOMPARE(words, (QStringList{"已提交/手工新建", "已撤销/批量导入", "未提交/小程序"}));
+    }
+
+    void importErrorReasons_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("English, .xlsx") << 2 << "errors.xlsx";
+        QTest::newRow("English, .xls") << 2 << "errors.xls";
+        QTest::newRow("中文繁体, .xlsx") << 1 << "errors.xlsx";
+    }
+
+    // The reasons of refused imported orders go into the error workbook in
+    // Chinese, as its titles.
+    void importErrorReasons()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, file);
+        TestAppDir dir;
+        QVERIFY(QDir().mkpath(dir.file(QStringLiteral("excel"))));
+        QVERIFY(QFile::copy(QStringLiteral(NQP_SOURCE_DIR "/resources/excel/import_error.xls"),
+                            dir.file(QStringLiteral("excel/import_error.xls"))));
+        useLanguage(language);
+        // The translation the interface shows differs from the source.
+        QVERIFY(QCoreApplication::translate("OrderBatchImportDialog", "收件人姓名为空。")
+                != QStringLiteral("收件人姓名为空。"));
+
+        auto parcels = BatchImportFixture::validDomesticOrder();
+        auto receiver = BatchImportFixture::validDomesticOrder();
+        QVERIFY(BatchImportFixture::setFields(*parcels, QStringLiteral("parcel_quantity=0")));
+        QVERIFY(BatchImportFixture::setFields(*receiver, QStringLiteral("re_contact=")));
+        const ImportLookups lookups = BatchImportFixture::validationLookups();
+        QVERIFY(!checkDomesticOrder(*parcels, lookups));
+        QVERIFY(!checkDomesticOrder(*receiver, lookups));
+        auto unsaved = BatchImportFixture::validDomesticOrder();
+        unsaved->importErrorText = BatchImportRun::saveFailedReason();
+
+        const QString path = dir.file(file);
+        QVERIFY(writeErrorWorkbook(
+            path, errorRowsDomestic({parcels.get(), receiver.get(), unsaved.get()}, lookups),
+            false));
+        const QList<QVariantList> rows = BatchImportFixture::readWorkbookWithPython(path);
+        QCOMPARE(rows.size(), 5);
+        QCOMPARE(rows.at(1).value(0).toString(), QStringLiteral("失败原因"));
+        QStringList reasons;
+        for (const QVariantList &row : rows.mid(2))
+            reasons << row.value(0).toString();
+        QCOMPARE(reasons, (QStringList{"包裹件数必须不小于1并且不大于1200!", "收件人姓名为空。",
+                                       "订单保存失败，请重新导入！"}));
     }
 
     void printCheckExport_data()

@@ -2,12 +2,15 @@
 // pictures are written there as PNG files for a look by eye.
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
 #include <QImage>
 #include <QLabel>
 #include <QScrollBar>
 
 #include "common/widgets/TabAndPopup.h"
 
+#include "CatalogueScope.h"
 #include "ComboPopupShots.h"
 #include "TestSupport.h"
 #include "common/GlobalData.h"
@@ -50,6 +53,22 @@ int inkedPixels(const QImage &image)
     return inked;
 }
 
+// The titles of the shown columns that are cut: narrower than their text
+// and the section's padding.
+QStringList cutTitles(QTableView *table)
+{
+    QStringList cut;
+    QHeaderView *header = table->horizontalHeader();
+    for (int i = 1; i < header->count(); ++i) {
+        if (header->isSectionHidden(i))
+            continue;
+        const QString title = table->model()->headerData(i, Qt::Horizontal).toString();
+        if (header->fontMetrics().horizontalAdvance(title) + 5 > header->sectionSize(i))
+            cut << title;
+    }
+    return cut;
+}
+
 } // namespace
 
 class TestAddressBookScreens : public QObject
@@ -72,6 +91,37 @@ private slots:
             {DepartmentRecord{"D001", "销售部", {{"u0003", "小王"}}}});
     }
     void cleanup() { fx.reset(); }
+
+    void titlesWhole_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("English") << 2;
+        QTest::newRow("中文繁体") << 1;
+    }
+
+    // Under the catalogues every column of both books shows its whole title.
+    void titlesWhole()
+    {
+        QFETCH(int, language);
+        const ClientFontScope font;
+        const CatalogueScope catalogue(language);
+        QVERIFY(catalogue.isValid());
+        QVERIFY(seedAddresses(fx->database(), numberedAddresses("寄件人", 3, true, 0)
+                                                   + numberedAddresses("收件人", 3, true, 1)));
+        AddressBookSender sender(fx->database());
+        sender.setupUi();
+        sender.resize(1280, 760);
+        sender.refreshList(0);
+        grab(&sender, QStringLiteral("sender-book-%1").arg(language));
+        QVERIFY2(cutTitles(sender.view->table()).isEmpty(),
+                 qPrintable(cutTitles(sender.view->table()).join(QLatin1String(", "))));
+        AddressBookReceiver receiver(fx->database());
+        receiver.setupUi();
+        receiver.resize(1280, 760);
+        grab(&receiver, QStringLiteral("receiver-book-%1").arg(language));
+        QVERIFY2(cutTitles(receiver.view->table()).isEmpty(),
+                 qPrintable(cutTitles(receiver.view->table()).join(QLatin1String(", "))));
+    }
 
     void books()
     {

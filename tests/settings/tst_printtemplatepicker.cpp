@@ -165,13 +165,15 @@ private slots:
         QVERIFY(!QPixmap(magnify.at(0).at(0).toString()).isNull());
     }
 
+    // English thumbnails are as large as the Chinese ones: wider ones did not
+    // fit the form side by side and stretched their pictures.
     void englishThumbnails()
     {
         GlobalData::instance()->language = GlobalData::Language_English;
         PrintTempTypeWidget picker;
         for (int type = 0; type < 11; ++type) {
-            QCOMPARE(picker.thumbnail(type)->size(), QSize(350, 210));
-            QCOMPARE(picker.thumbnail(type)->magnifyButton()->pos(), QPoint(327, 162));
+            QCOMPARE(picker.thumbnail(type)->size(), QSize(190, 200));
+            QCOMPARE(picker.thumbnail(type)->magnifyButton()->pos(), QPoint(167, 152));
         }
     }
 

@@ -17,6 +17,7 @@
 #include <QTextDocumentFragment>
 #include <QTest>
 
+#include "CatalogueScope.h"
 #include "support/CardFixture.h"
 #include "common/GlobalData.h"
 #include "common/widgets/ItemDelegates.h"
@@ -182,13 +183,29 @@ private slots:
         }
     }
 
+    void createForm_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("中文简体") << 0;
+        QTest::newRow("中文繁体") << 1;
+        QTest::newRow("English") << 2;
+    }
+
     void createForm()
     {
+        QFETCH(int, language);
+        const CatalogueScope catalogue(language);
+        QVERIFY(catalogue.isValid());
         openPage();
+        // The English hidden-field list is wider: the page of a larger window.
+        if (language == GlobalData::Language_English)
+            m_page->resize(1280, 720);
         create_template_print_bill *dialog = openForm();
         QVERIFY(dialog);
         QCOMPARE(dialog->geometry(), m_page->rect());
-        const QImage image = shoot(m_page.get(), QStringLiteral("printtemplate_create"));
+        const QImage image = shoot(
+            m_page.get(), QStringLiteral("printtemplate_create%1")
+                              .arg(language ? QString::number(language) : QString()));
         QVERIFY(!image.isNull());
         const QStringList cut = cutTexts(dialog);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
@@ -199,6 +216,10 @@ private slots:
             const QString title =
                 QTextDocumentFragment::fromHtml(thumbnail->title()).toPlainText().trimmed();
             QVERIFY2(!title.isEmpty() && bracketsPair(title), qPrintable(title));
+            // Each shown thumbnail keeps its magnify button on its picture.
+            if (thumbnail->isVisibleTo(picker))
+                QVERIFY(thumbnail->rect().contains(thumbnail->magnifyButton()->geometry())
+                        && thumbnail->magnifyButton()->isVisibleTo(picker));
             if (thumbnail->isVisibleTo(picker))
                 QVERIFY2(picker->rect().contains(thumbnail->geometry()),
                          qPrintable(QStringLiteral("type %1 at %2,%3 %4x%5 in a picker %6 high")

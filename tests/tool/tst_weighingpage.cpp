@@ -14,12 +14,16 @@
 #include <QMediaPlayer>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTableView>
 #include <QTreeWidget>
 
 #include "common/GlobalData.h"
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
 #include "platform/DialogAnswers.h"
+#include "CatalogueScope.h"
 #include "support/WeighingFixture.h"
 #include "tool/WeighingPage.h"
 
@@ -486,6 +490,49 @@ private slots:
                                  15000);
         QCOMPARE(player->error(), QMediaPlayer::NoError);
         QVERIFY(player->mediaStatus() != QMediaPlayer::InvalidMedia);
+    }
+
+    void titlesDistinct_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("English") << 2;
+        QTest::newRow("中文繁体") << 1;
+    }
+
+    // Under the catalogues the list's titles show whole, so that no two read
+    // alike ("Submission …" for both the status and the note).
+    void titlesDistinct()
+    {
+        QFETCH(int, language);
+        ClientFontScope font;
+        const CatalogueScope catalogue(language);
+        QVERIFY(catalogue.isValid());
+        m_page.reset();
+        makePage();
+        m_f->addRecords(3);
+        page()->refreshConfigurations();
+        QCoreApplication::processEvents();
+        const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(page()->grab().save(dir + QStringLiteral("/weighing-page-%1.png").arg(language)));
+        QTableView *table = nullptr;
+        for (QTableView *view : page()->findChildren<QTableView *>())
+            if (view->model() == page()->model())
+                table = view;
+        QVERIFY(table);
+        QHeaderView *header = table->horizontalHeader();
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        QStringList shown, cut;
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i))
+                continue;
+            const QString title = table->model()->headerData(i, Qt::Horizontal).toString();
+            if (header->fontMetrics().horizontalAdvance(title) + margins > header->sectionSize(i))
+                cut << title;
+            shown << title;
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
+        QCOMPARE(shown.size(), shown.toSet().size());
     }
 
     // Under English the express types show their English names where the

@@ -443,7 +443,9 @@ void TestReceiverHmt::recordsAndTemplate()
     t.countryText = QStringLiteral("火星");
     t.certType = QStringLiteral("VISA");
     panel.loadTemplate(templ.get());
-    QCOMPARE(panel.countryCombo->currentIndex(), 0);
+    // A country no item carries shows as missing, not as the first item.
+    QCOMPARE(panel.countryCombo->currentIndex(), -1);
+    QCOMPARE(panel.countryCombo->currentText(), QString());
     QCOMPARE(panel.idTypeCombo->currentIndex(), 0);
 }
 

@@ -692,7 +692,9 @@ void TestSenderPanels::loadTemplateAndOrderChooseTheCountry()
     selectCode(&panel, QStringLiteral("JP"));
     record->sender->countryText = QStringLiteral("火星");
     panel.loadTemplate(record.get());
-    QCOMPARE(panel.countryCombo->currentIndex(), 0); // no item with that text: the first
+    // No item with that name: the country shows as missing, not as the first.
+    QCOMPARE(panel.countryCombo->currentIndex(), -1);
+    QCOMPARE(panel.countryCombo->currentText(), QString());
     record->sender->countryText = QStringLiteral("赤道几内亚");
     panel.loadTemplate(record.get());
     QCOMPARE(panel.currentCountry().second, QStringLiteral("GQ"));

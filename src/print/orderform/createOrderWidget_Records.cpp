@@ -16,6 +16,7 @@
 #include "common/widgets/CPromptLineEdit.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
+#include "widgets/contact/CountryCombo.h"
 #include "widgets/receiver/ReceiverHmtWidget.h"
 #include "widgets/receiver/ReceiverSeasWidget.h"
 #include "widgets/sender/SenderAbstractWidget.h"
@@ -276,10 +277,9 @@ void createOrderWidget::applyDefaultSender()
             continue;
         sender->postCodeEdit->setText(address.post_code);
         sender->taxNumberEdit->setText(address.serial_code);
-        const int index = sender->countryCombo->findText(address.country_name,
-                                                         Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (index >= 0)
-            sender->countryCombo->setCurrentIndex(index);
+        // The book keeps the plain name; under English an item shows it with
+        // its code.
+        CountryCombo::showStored(sender->countryCombo, address.country_name);
         if (tab == 2 && sender->emailEdit)
             sender->emailEdit->setText(address.email);
     }

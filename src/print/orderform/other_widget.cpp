@@ -335,8 +335,13 @@ void other_widget::layoutEnglish()
     selfPickupBox->setGeometry(x3, y, 100, h);
 
     y += h + 10;
-    topayDiscountBox->setGeometry(x0, y, 110, h);
-    topayDiscountCardCombo->setGeometry(right(topayDiscountBox) + 2, y, 140, h);
+    // The caption, in the small font of the other boxes, keeps its whole
+    // text; the card box gives up the difference and ends before the next
+    // column.
+    setSmallFont(topayDiscountBox);
+    topayDiscountBox->setGeometry(x0, y, qMax(110, topayDiscountBox->sizeHint().width()), h);
+    topayDiscountCardCombo->setGeometry(right(topayDiscountBox) + 2, y,
+                                        qMin(140, x2 - 8 - right(topayDiscountBox)), h);
     paperSignBackBox->setGeometry(x2, y, 150, h);
     signBackPictureCombo->setGeometry(right(paperSignBackBox) + 1, y,
                                       x3 - right(paperSignBackBox) - 6, h);

@@ -487,6 +487,16 @@ void package_widget::loadAbroadBusinessTypes()
     }
     for (auto it = m_abroadBusinessTypes.cbegin(); it != m_abroadBusinessTypes.cend(); ++it)
         addTypeItem(m_expressCombo, -1, it.key(), it.value());
+    // The abroad tabs show no second list of types: the box is as wide as
+    // its longest name (English names are long), at most to the warm zone.
+    int longest = 0;
+    for (int i = 0; i < m_expressCombo->count(); ++i)
+        longest = qMax(longest,
+                       m_expressCombo->fontMetrics().horizontalAdvance(m_expressCombo->itemText(i)));
+    const int designed = GlobalData::instance()->isEnglish() ? 132 : 90;
+    const int room = m_warmZoneCaption->x() - 4 - m_expressCombo->x();
+    m_expressCombo->resize(qBound(designed, longest + 30, qMax(designed, room)),
+                           m_expressCombo->height());
 }
 
 // ---- slots ----

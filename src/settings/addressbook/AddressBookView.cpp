@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "AddressBookModel.h"
+#include "common/widgets/HeaderFit.h"
 #include "common/GlobalData.h"
 #include "common/widgets/TabAndPopup.h"
 #include "database/DatabaseOperator.h"
@@ -327,6 +328,8 @@ void AddressBookView::setAddressColumns(int addressType)
     setColumnWidth(12,
                    GlobalData::instance()->language == GlobalData::Language_English ? 200 : 150);
     m_table->setColumnHidden(13, true);
+    // Each column keeps its whole title (English ones are long).
+    HeaderFit::widenToTitles(m_header);
 }
 
 void AddressBookView::setColumnDelegate(int column, const QString &title, bool checkable)

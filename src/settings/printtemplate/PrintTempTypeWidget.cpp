@@ -53,8 +53,10 @@ QWidget *captionBar(const QString &text, QWidget *parent)
 
 templateLabel::templateLabel(QWidget *parent) : QWidget(parent)
 {
-    const bool english = GlobalData::instance()->language == GlobalData::Language_English;
-    const QSize size = english ? QSize(350, 210) : QSize(190, 200);
+    // One size in every language: four thumbnails side by side fit the form,
+    // and the picture keeps its shape. A longer (English) title takes a
+    // second line.
+    const QSize size(190, 200);
     setFixedSize(size);
 
     m_picture = new QLabel(this);

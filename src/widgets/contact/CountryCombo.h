@@ -21,5 +21,9 @@ QString currentName(const QComboBox *combo);
 // The item a stored country names: its plain name, or the English item text
 // "name(code)" that earlier versions stored. -1 when no item matches.
 int indexOfStored(const QComboBox *combo, const QString &stored);
+// Shows the item a stored country names. A name that no item matches leaves
+// the box empty, so that the check asks for the country instead of taking
+// the first item; an empty name chooses blankIndex (-2: leaves it as is).
+void showStored(QComboBox *combo, const QString &stored, int blankIndex = -2);
 
 } // namespace CountryCombo

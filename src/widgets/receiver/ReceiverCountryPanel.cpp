@@ -266,8 +266,7 @@ void ReceiverCountryPanel::loadCommonFields(const OrderAddressRecord &r)
     addressEdit->setPlainText(r.address);
     phoneEdit->setText(r.tel);
     companyEdit->setText(r.company);
-    const int country = CountryCombo::indexOfStored(countryCombo, r.countryText);
-    countryCombo->setCurrentIndex(country >= 0 ? country : 0);
+    CountryCombo::showStored(countryCombo, r.countryText, 0);
     postCodeEdit->setText(r.postCode);
     taxNumberEdit->setText(r.taxNo);
     const int type = indexOfData(idTypeCombo, r.certType);

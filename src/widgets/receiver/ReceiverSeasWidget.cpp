@@ -97,6 +97,14 @@ void ReceiverSeasWidget::buildEntryPage(QWidget *page)
         ReceiverLayout::useFont(pickButton, 8);
         ReceiverLayout::useFont(addButton, 8);
     }
+    // The country caption shows its whole text in its font; the box beside
+    // it gives up the difference.
+    const int designed = countryCaption->minimumWidth();
+    const int wanted = countryCaption->sizeHint().width();
+    if (wanted > designed) {
+        countryCaption->setFixedWidth(wanted);
+        countryCombo->setFixedWidth(countryCombo->minimumWidth() - (wanted - designed));
+    }
 }
 
 void ReceiverSeasWidget::buildReceiverTable()

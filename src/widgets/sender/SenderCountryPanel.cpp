@@ -83,15 +83,20 @@ void SenderCountryPanel::build()
         caption->setFont(font);
     }
     // The caption keeps its whole text where the font is wider than the
-    // designed width; the combo gives up the difference.
+    // designed width; the combo gives up the difference. An English caption
+    // is as wide as its text, and the combo takes what it leaves.
     const int designedCaption = m_overseas ? (english ? 95 : 65) : (english ? 49 : 65);
-    const int captionWidth = qMax(designedCaption, caption->sizeHint().width());
+    const int captionWidth = english ? caption->sizeHint().width()
+                                     : qMax(designedCaption, caption->sizeHint().width());
     caption->setGeometry(left + 17, rowTop + 8, captionWidth, 24);
     countryCombo = new QComboBox(this);
     countryCombo->setObjectName(QStringLiteral("countryCombo"));
     countryCombo->setEditable(true);
     countryCombo->setInsertPolicy(QComboBox::NoInsert);
-    const int comboWidth = (m_overseas && english ? 90 : 125) - (captionWidth - designedCaption);
+    // English names carry their code ("中国内地(CN)"): the post code field,
+    // which holds at most ten characters, lends the combo 15 px.
+    const int designedCombo = m_overseas && english ? 105 : 125;
+    const int comboWidth = designedCombo - (captionWidth - designedCaption);
     countryCombo->setGeometry(left + 17 + captionWidth, rowTop + 10, comboWidth, 25);
     countryCombo->setStyleSheet(english ? kComboStyleEnglish : kComboStyleChinese);
     if (english) {
@@ -107,8 +112,8 @@ void SenderCountryPanel::build()
     countryCombo->setCompleter(completer);
     if (m_overseas && english)
         countryCombo->view()->setMinimumWidth(120);
-    const int postLeft = left + 17 + designedCaption + (m_overseas && english ? 90 : 125);
-    const int postWidth = m_overseas && english ? 175 : 200;
+    const int postLeft = left + 17 + designedCaption + designedCombo;
+    const int postWidth = m_overseas && english ? 160 : 200;
     postCodeEdit = makeField(this, QStringLiteral("postCodeEdit"), true, tr("邮政编码:"),
                              QRect(postLeft, rowTop, postWidth, 40));
     postCodeEdit->setMaxLength(10);
@@ -279,8 +284,7 @@ void SenderCountryPanel::loadTemplate(OrderRecord *record)
     addressEdit->setPlainText(sender.address);
     phoneEdit->setText(sender.tel);
     companyEdit->setText(sender.company);
-    const int index = CountryCombo::indexOfStored(countryCombo, sender.countryText);
-    countryCombo->setCurrentIndex(index >= 0 ? index : 0);
+    CountryCombo::showStored(countryCombo, sender.countryText, 0);
     postCodeEdit->setText(sender.postCode);
     taxNumberEdit->setText(sender.taxNo);
     if (emailEdit)
