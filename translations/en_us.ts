@@ -721,7 +721,7 @@
     </message>
     <message>
         <source>默认设置</source>
-        <translation>Defaults</translation>
+        <translation>Default Settings</translation>
     </message>
     <message>
         <source>由于海关清关限制，涉及到海外流向的快件，所有信息必须填写英文否则无法下单，望理解。</source>
@@ -1189,7 +1189,7 @@
     </message>
     <message>
         <source>保价</source>
-        <translation>Ins.</translation>
+        <translation>Insured value</translation>
     </message>
     <message>
         <source>声明价值的填写</source>
@@ -1868,7 +1868,7 @@ Stop syncing and query the data?</translation>
     </message>
     <message>
         <source>未提交</source>
-        <translation>Not submitted</translation>
+        <translation>Unsubmitted</translation>
     </message>
     <message>
         <source>身份证</source>
@@ -2276,11 +2276,11 @@ Stop syncing and query the data?</translation>
     </message>
     <message>
         <source>(标准)包装服务</source>
-        <translation>Packing (standard)</translation>
+        <translation>Packaging (standard)</translation>
     </message>
     <message>
         <source>(个性化)包装服务</source>
-        <translation>Packing (custom)</translation>
+        <translation>Packaging (custom)</translation>
     </message>
     <message>
         <source>易碎宝</source>
@@ -2605,11 +2605,11 @@ Stop syncing and query the data?</translation>
     </message>
     <message>
         <source>(标准)包装服务</source>
-        <translation>Packing (standard)</translation>
+        <translation>Packaging (standard)</translation>
     </message>
     <message>
         <source>(个性)包装服务</source>
-        <translation>Packing (custom)</translation>
+        <translation>Packaging (custom)</translation>
     </message>
     <message>
         <source>易碎宝</source>
@@ -3489,7 +3489,7 @@ label templates and system settings.
     <name>OrderWaybillOperator</name>
     <message>
         <source>未提交</source>
-        <translation>Not submitted</translation>
+        <translation>Unsubmitted</translation>
     </message>
     <message>
         <source>已提交</source>
@@ -4019,7 +4019,7 @@ label templates and system settings.
     </message>
     <message>
         <source>签单返还服务费</source>
-        <translation>Return receipt fee</translation>
+        <translation>Signed document return fee</translation>
     </message>
     <message>
         <source>隐藏存根联</source>
@@ -4039,7 +4039,7 @@ label templates and system settings.
     </message>
     <message>
         <source>包装费用</source>
-        <translation>Packing fee</translation>
+        <translation>Packaging fee</translation>
     </message>
     <message>
         <source>易碎宝服务费</source>
@@ -5080,7 +5080,7 @@ label templates and system settings.
     </message>
     <message>
         <source>包装服务费</source>
-        <translation>Packing fee</translation>
+        <translation>Packaging fee</translation>
     </message>
     <message>
         <source>易碎宝服务费</source>
@@ -5335,7 +5335,7 @@ label templates and system settings.
     </message>
     <message>
         <source>未提交</source>
-        <translation>Not submitted</translation>
+        <translation>Unsubmitted</translation>
     </message>
     <message>
         <source>提交失败</source>
@@ -5347,7 +5347,7 @@ label templates and system settings.
     </message>
     <message>
         <source>提交备注</source>
-        <translation>Submission note</translation>
+        <translation>Submission remarks</translation>
     </message>
     <message>
         <source>提交状态</source>
@@ -5745,7 +5745,7 @@ label templates and system settings.
     </message>
     <message>
         <source>操作备注</source>
-        <translation>Note</translation>
+        <translation>Remarks</translation>
     </message>
     <message>
         <source>寄件人地区</source>
@@ -6188,7 +6188,7 @@ label templates and system settings.
     </message>
     <message>
         <source>签单返还</source>
-        <translation>Return receipt</translation>
+        <translation>Signed document return</translation>
     </message>
     <message>
         <source>报关服务</source>
@@ -6537,7 +6537,7 @@ label templates and system settings.
     </message>
     <message>
         <source>提交备注</source>
-        <translation>Submission note</translation>
+        <translation>Submission remarks</translation>
     </message>
     <message>
         <source>运单号</source>
@@ -7997,7 +7997,7 @@ Consignee already added!</translation>
     </message>
     <message>
         <source>签单返还</source>
-        <translation>Return Receipts</translation>
+        <translation>Signed Document Return</translation>
     </message>
     <message>
         <source>新增</source>
@@ -8239,7 +8239,7 @@ Consignee already added!</translation>
     </message>
     <message>
         <source>提交时间</source>
-        <translation>Submitted</translation>
+        <translation>Submitted at</translation>
     </message>
     <message>
         <source>打印次数</source>
@@ -8714,7 +8714,7 @@ HK, Macao, Taiwan orders</translation>
     </message>
     <message>
         <source>签单返还</source>
-        <translation>Return Receipts</translation>
+        <translation>Signed Document Return</translation>
     </message>
     <message>
         <source>取件时图片验证服务</source>
@@ -8824,7 +8824,7 @@ mainland and HK, Macao, Taiwan</translation>
     </message>
     <message>
         <source>包装服务费必须大于0.00元。</source>
-        <translation>The packing fee must be above 0.00 yuan.</translation>
+        <translation>The packaging fee must be above 0.00 yuan.</translation>
     </message>
     <message>
         <source>优惠月结卡号必须为十位数字!</source>
@@ -8895,7 +8895,7 @@ mainland and HK, Macao, Taiwan</translation>
     <message>
         <source>1.密码为母账号设置的二级密码
 2.手机验证码将发送至母账号的绑定手机号</source>
-        <translation>1. The password is the secondary password set by the main account
+        <translation>1. The password is the second password set by the main account
 2. The code is sent to the main account&apos;s linked mobile</translation>
     </message>
     <message>
@@ -8937,7 +8937,7 @@ mainland and HK, Macao, Taiwan</translation>
     </message>
     <message>
         <source>未提交</source>
-        <translation>Not submitted</translation>
+        <translation>Unsubmitted</translation>
     </message>
     <message>
         <source>电子秤称重</source>
@@ -9274,7 +9274,7 @@ otherwise the consignee pays</translation>
     </message>
     <message>
         <source>请输入母账号设置的二级密码:</source>
-        <translation>Secondary password of the main account:</translation>
+        <translation>Second password of the main account:</translation>
     </message>
     <message>
         <source>系统已发送验证码到母账号绑定的手机!(%1)</source>
@@ -9532,7 +9532,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>保价</source>
-        <translation>Insured</translation>
+        <translation>Insured value</translation>
     </message>
     <message>
         <source>声明价值的填写</source>
@@ -9544,7 +9544,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>定时派送</source>
-        <translation>Time slot</translation>
+        <translation>Scheduled delivery</translation>
     </message>
     <message>
         <source>易碎宝</source>
@@ -9552,7 +9552,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>包装服务</source>
-        <translation>Packing</translation>
+        <translation>Packaging</translation>
     </message>
     <message>
         <source>超长超重</source>
@@ -9576,7 +9576,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>签单返还-纸质回单</source>
-        <translation>Paper return receipt</translation>
+        <translation>Signed document return (paper)</translation>
     </message>
     <message>
         <source>双人派送</source>
@@ -9588,7 +9588,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>KEJ尊享</source>
-        <translation>KEJ Plus</translation>
+        <translation>KEJ Premium</translation>
     </message>
     <message>
         <source>保鲜服务</source>
@@ -9596,7 +9596,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>到付现结优惠</source>
-        <translation>Collect cash discount</translation>
+        <translation>Freight-collect cash discount</translation>
     </message>
     <message>
         <source>扩展字段%1:</source>
@@ -9608,7 +9608,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>签单返还仅限1公斤以内可装载在文件封内的文件资料！</source>
-        <translation>Return receipts are only for documents up to 1 kg that fit in a document envelope!</translation>
+        <translation>Signed document return is only for documents up to 1 kg that fit in a document envelope!</translation>
     </message>
     <message>
         <source>确定</source>
@@ -9886,7 +9886,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>提交时间</source>
-        <translation>Submitted</translation>
+        <translation>Submitted at</translation>
     </message>
     <message>
         <source>寄件人公司</source>
@@ -9986,7 +9986,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>包装服务装费/元</source>
-        <translation>Packing fee (yuan)</translation>
+        <translation>Packaging fee (yuan)</translation>
     </message>
     <message>
         <source>包装服务费/元</source>
@@ -10201,7 +10201,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>提交时间</source>
-        <translation>Submitted</translation>
+        <translation>Submitted at</translation>
     </message>
     <message>
         <source>寄送状态</source>
@@ -10811,7 +10811,7 @@ Upload a new file?</translation>
     </message>
     <message>
         <source>包装服务费用/元</source>
-        <translation>Packing fee/CNY</translation>
+        <translation>Packaging fee/CNY</translation>
     </message>
     <message>
         <source>其它费用/元</source>
@@ -10867,7 +10867,7 @@ Upload a new file?</translation>
     </message>
     <message>
         <source>签单返还范本</source>
-        <translation>Return receipt sample</translation>
+        <translation>Signed document return sample</translation>
     </message>
     <message>
         <source>保鲜服务</source>

@@ -239,6 +239,56 @@ QList<TaiwanWord> taiwanWords()
     return words;
 }
 
+// A row of the "Checked terms" table of translations/glossary.md.
+struct Term
+{
+    QString chinese, english, never;
+};
+
+QList<Term> checkedTerms()
+{
+    QList<Term> terms;
+    const QString text = QString::fromUtf8(readAll(QStringLiteral(NQP_SOURCE_DIR "/translations/glossary.md")));
+    const int start = text.indexOf(QStringLiteral("## Checked terms"));
+    if (start < 0)
+        return terms;
+    for (const QString &line : text.mid(start).split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1String("| ")) || line.startsWith(QLatin1String("| Chinese")))
+            continue;
+        QStringList cells = line.split(QLatin1Char('|'));
+        if (cells.size() != 5)
+            continue;
+        terms << Term{cells.at(1).trimmed(), cells.at(2).trimmed(), cells.at(3).trimmed()};
+    }
+    return terms;
+}
+
+// Where an English text goes against a checked term of the glossary.
+QStringList termFaults(const QList<Message> &messages, const QList<Term> &terms)
+{
+    QStringList found;
+    for (const Term &term : terms) {
+        const QRegularExpression never(QStringLiteral("(?<!\\w)") + QRegularExpression::escape(term.never)
+                                           + QStringLiteral("(?!\\w)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+        for (const Message &m : messages) {
+            const QString form = m.forms.value(0);
+            QString core = m.source;
+            const bool colon = core.endsWith(QChar(0xFF1A)) || core.endsWith(QLatin1Char(':'));
+            if (colon)
+                core.chop(1);
+            const QString want = term.english + (colon ? QStringLiteral(":") : QString());
+            if (core == term.chinese && form.compare(want, Qt::CaseInsensitive) != 0)
+                found << m.context + QStringLiteral(": ") + m.source + QStringLiteral(" is \"") + form
+                             + QStringLiteral("\", not \"") + want + QLatin1Char('"');
+            if (!term.never.isEmpty() && m.source.contains(term.chinese) && form.contains(never))
+                found << m.context + QStringLiteral(": ") + m.source + QStringLiteral(" says \"") + term.never
+                             + QStringLiteral("\" in \"") + form + QLatin1Char('"');
+        }
+    }
+    return found;
+}
+
 // Simplified texts through scripts/fill-traditional.py, as update-translations
 // converts the catalogue: the 中文繁体 texts in the same order.
 QStringList fillTraditional(const QStringList &sources, QString *output)
@@ -420,6 +470,47 @@ private slots:
             QVERIFY2(!form.contains(QChar(0x8CEC)) && !form.contains(QChar(0x81FA)), qPrintable(m.source + " -> " + form));
         }
     }
+    // The check of the glossary's terms, on single texts.
+    void glossaryTermsAreChecked_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("faults");
+        QTest::newRow("the term") << "<source>KEJ尊享</source><translation>KEJ Premium</translation>" << 0;
+        QTest::newRow("title case") << "<source>签单返还</source><translation>Signed Document Return</translation>" << 0;
+        QTest::newRow("with a colon") << "<source>备注：</source><translation>Remarks:</translation>" << 0;
+        QTest::newRow("another term") << "<source>KEJ尊享</source><translation>KEJ Plus</translation>" << 2;
+        QTest::newRow("colon lost") << "<source>备注：</source><translation>Remarks</translation>" << 1;
+        QTest::newRow("never word in a sentence")
+            << "<source>包装服务费不能为空</source><translation>Enter the packing fee</translation>" << 2;
+        QTest::newRow("status against time")
+            << "<source>提交时间</source><translation>Submitted</translation>" << 1;
+    }
+    void glossaryTermsAreChecked()
+    {
+        QFETCH(QString, message);
+        QFETCH(int, faults);
+        const QList<Term> terms = checkedTerms();
+        QVERIFY(terms.size() >= 15);
+        const QByteArray xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><TS version=\"2.1\">"
+                                              "<context><name>Page</name><message>%1</message></context></TS>")
+                                   .arg(message)
+                                   .toUtf8();
+        const QStringList found = termFaults(readCatalogue(xml), terms);
+        QVERIFY2(found.size() == faults, qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // One English term for one thing: the glossary's checked terms in en_us.ts.
+    void englishUsesTheGlossarysTerms()
+    {
+        const QList<Term> terms = checkedTerms();
+        QVERIFY(terms.size() >= 15);
+        QString error;
+        const QList<Message> english = readCatalogue(readAll(catalogue("en_us.ts")), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QStringList inCatalogue = termFaults(english, terms);
+        QVERIFY2(inCatalogue.isEmpty(), qPrintable(joinFirst(inCatalogue)));
+    }
+
     // The check against the Taiwan word list, on single texts.
     void taiwanWordsAreFound_data()
     {
