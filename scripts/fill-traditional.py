@@ -28,7 +28,13 @@ translations/taiwan-words.txt, the mainland words and wrong conversions with
 Taiwan's word for each, is not used here: the catalogue test checks the
 result against it.
 
+With --regions it writes the Traditional names of the provinces and cities
+of the region table (resources/pcd.csv, "province,city,district" lines) the
+same way, one "简体<TAB>繁體" line for each name that changes, sorted; the
+program shows them under 中文繁体 where it lists those names.
+
 Usage: fill-traditional.py <catalogue.ts> [folder of the OpenCC configurations]
+       fill-traditional.py --regions <pcd.csv> <regions.tsv> [folder]
 """
 import json
 import os
@@ -52,18 +58,42 @@ def convert(texts, config):
     return result
 
 
+def traditional(texts, folder):
+    for name in CONFIGURATIONS:
+        texts = convert(texts, os.path.join(folder, name))
+    return texts
+
+
+def fill_regions(table, out, folder):
+    names = set()
+    with open(table, encoding="utf-8") as f:
+        for line in f:
+            fields = line.rstrip("\r\n").split(",")
+            if len(fields) >= 3:
+                names.update(n for n in fields[:2] if n)
+    names = sorted(names)
+    lines = ["# 中文繁体 names of the region table's provinces and cities: made by",
+             "# scripts/update-translations from resources/pcd.csv; never edit it by hand."]
+    lines += ["%s\t%s" % pair for pair in zip(names, traditional(names, folder)) if pair[0] != pair[1]]
+    with open(out, "w", encoding="utf-8", newline="\n") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
+    default_folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "translations", "opencc")
+    if sys.argv[1] == "--regions":
+        if len(sys.argv) < 4:
+            sys.exit(__doc__)
+        fill_regions(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else default_folder)
+        return
     path = sys.argv[1]
-    folder = sys.argv[2] if len(sys.argv) > 2 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "..", "translations", "opencc")
+    folder = sys.argv[2] if len(sys.argv) > 2 else default_folder
     tree = ET.parse(path)
     messages = tree.getroot().findall("./context/message")
     sources = [m.findtext("source") or "" for m in messages]
-    converted = sources
-    for name in CONFIGURATIONS:
-        converted = convert(converted, os.path.join(folder, name))
+    converted = traditional(sources, folder)
     for message, text in zip(messages, converted):
         translation = message.find("translation")
         if translation is None:

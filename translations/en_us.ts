@@ -406,6 +406,22 @@
         <source>隐藏收件人信息</source>
         <translation>Hide consignee details</translation>
     </message>
+    <message>
+        <source>通讯录收件人_</source>
+        <translation>Address book consignees_</translation>
+    </message>
+    <message>
+        <source>通讯录寄件人_</source>
+        <translation>Address book senders_</translation>
+    </message>
+    <message>
+        <source>收件人模板</source>
+        <translation>Consignee template</translation>
+    </message>
+    <message>
+        <source>寄件人模板</source>
+        <translation>Sender template</translation>
+    </message>
 </context>
 <context>
     <name>AddressBookHeaderview</name>
@@ -3427,6 +3443,10 @@ label templates and system settings.
         <source>导入文件超出读取上限：%1 多于 %2 个单元格或文本，未导入任何订单！</source>
         <translation>The import file exceeds a reading limit: %1 holds more than %2 cells or texts. No orders imported!</translation>
     </message>
+    <message>
+        <source>导入订单错误-</source>
+        <translation>Order import errors-</translation>
+    </message>
 </context>
 <context>
     <name>OrderHeaderView</name>
@@ -3701,6 +3721,25 @@ label templates and system settings.
     </message>
 </context>
 <context>
+    <name>PayMethods</name>
+    <message>
+        <source>寄付月结</source>
+        <translation>Sender pays, monthly account</translation>
+    </message>
+    <message>
+        <source>寄付现结</source>
+        <translation>Sender pays, cash</translation>
+    </message>
+    <message>
+        <source>到付现结</source>
+        <translation>Freight collect, cash</translation>
+    </message>
+    <message>
+        <source>第三方月结</source>
+        <translation>Third-party monthly account</translation>
+    </message>
+</context>
+<context>
     <name>PrintBillDialog</name>
     <message>
         <source>打印订单</source>
@@ -3838,6 +3877,10 @@ label templates and system settings.
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>打印详情导出</source>
+        <translation>Print details export</translation>
     </message>
 </context>
 <context>
@@ -4483,6 +4526,22 @@ label templates and system settings.
     <message>
         <source>后台正在处理数据，请稍后再试！</source>
         <translation>Data is being processed. Try again later!</translation>
+    </message>
+    <message>
+        <source>捷寄标准批量导入模板(境外件)</source>
+        <translation>Standard batch import template (international)</translation>
+    </message>
+    <message>
+        <source>捷寄标准批量导入模板(内地件)</source>
+        <translation>Standard batch import template (mainland)</translation>
+    </message>
+    <message>
+        <source>提交失败内地件订单导出-</source>
+        <translation>Failed mainland orders export-</translation>
+    </message>
+    <message>
+        <source>提交失败境外件订单导出-</source>
+        <translation>Failed international orders export-</translation>
     </message>
 </context>
 <context>
@@ -6642,10 +6701,6 @@ label templates and system settings.
     <message>
         <source>运单号不能为空。</source>
         <translation>Waybill no. cannot be empty.</translation>
-    </message>
-    <message>
-        <source>运单号：%1，业务类型：%2</source>
-        <translation>Waybill no.: %1, service type: %2</translation>
     </message>
     <message>
         <source>服务器数据异常。</source>
@@ -9452,6 +9507,14 @@ otherwise the consignee pays</translation>
     <message>
         <source>导入失败</source>
         <translation>Import failed</translation>
+    </message>
+    <message>
+        <source>导入收件人错误</source>
+        <translation>Consignee import errors</translation>
+    </message>
+    <message>
+        <source>导入寄件人错误</source>
+        <translation>Sender import errors</translation>
     </message>
 </context>
 <context>

@@ -406,6 +406,22 @@
         <source>成功导出%1条数据</source>
         <translation>成功匯出%1條資料</translation>
     </message>
+    <message>
+        <source>通讯录收件人_</source>
+        <translation>通訊錄收件人_</translation>
+    </message>
+    <message>
+        <source>通讯录寄件人_</source>
+        <translation>通訊錄寄件人_</translation>
+    </message>
+    <message>
+        <source>收件人模板</source>
+        <translation>收件人範本</translation>
+    </message>
+    <message>
+        <source>寄件人模板</source>
+        <translation>寄件人範本</translation>
+    </message>
 </context>
 <context>
     <name>AddressBookHeaderview</name>
@@ -3427,6 +3443,10 @@
         <source>导入文件超出读取上限：%1 多于 %2 个单元格或文本，未导入任何订单！</source>
         <translation>匯入檔案超出讀取上限：%1 多於 %2 個儲存格或文字，未匯入任何訂單！</translation>
     </message>
+    <message>
+        <source>导入订单错误-</source>
+        <translation>匯入訂單錯誤-</translation>
+    </message>
 </context>
 <context>
     <name>OrderHeaderView</name>
@@ -3701,6 +3721,25 @@
     </message>
 </context>
 <context>
+    <name>PayMethods</name>
+    <message>
+        <source>寄付月结</source>
+        <translation>寄付月結</translation>
+    </message>
+    <message>
+        <source>寄付现结</source>
+        <translation>寄付現結</translation>
+    </message>
+    <message>
+        <source>到付现结</source>
+        <translation>到付現結</translation>
+    </message>
+    <message>
+        <source>第三方月结</source>
+        <translation>第三方月結</translation>
+    </message>
+</context>
+<context>
     <name>PrintBillDialog</name>
     <message>
         <source>打印订单</source>
@@ -3838,6 +3877,10 @@
     <message>
         <source>确定</source>
         <translation>確定</translation>
+    </message>
+    <message>
+        <source>打印详情导出</source>
+        <translation>列印詳情匯出</translation>
     </message>
 </context>
 <context>
@@ -4483,6 +4526,22 @@
     <message>
         <source>后台正在处理数据，请稍后再试！</source>
         <translation>後台正在處理資料，請稍後再試！</translation>
+    </message>
+    <message>
+        <source>捷寄标准批量导入模板(境外件)</source>
+        <translation>捷寄標準批次匯入範本(境外件)</translation>
+    </message>
+    <message>
+        <source>捷寄标准批量导入模板(内地件)</source>
+        <translation>捷寄標準批次匯入範本(內地件)</translation>
+    </message>
+    <message>
+        <source>提交失败内地件订单导出-</source>
+        <translation>提交失敗內地件訂單匯出-</translation>
+    </message>
+    <message>
+        <source>提交失败境外件订单导出-</source>
+        <translation>提交失敗境外件訂單匯出-</translation>
     </message>
 </context>
 <context>
@@ -6638,10 +6697,6 @@
     <message>
         <source>运单号不能为空。</source>
         <translation>運單號不能為空。</translation>
-    </message>
-    <message>
-        <source>运单号：%1，业务类型：%2</source>
-        <translation>運單號：%1，業務類型：%2</translation>
     </message>
     <message>
         <source>服务器数据异常。</source>
@@ -9452,6 +9507,14 @@
     <message>
         <source>导入失败</source>
         <translation>匯入失敗</translation>
+    </message>
+    <message>
+        <source>导入收件人错误</source>
+        <translation>匯入收件人錯誤</translation>
+    </message>
+    <message>
+        <source>导入寄件人错误</source>
+        <translation>匯入寄件人錯誤</translation>
     </message>
 </context>
 <context>

@@ -579,6 +579,38 @@ private slots:
         QCOMPARE(bySource.value(QStringLiteral("登陆成功")), QStringLiteral("登入成功"));
     }
 
+    // The region table's names for 中文繁体 lists: what the script makes of
+    // pcd.csv, in Taiwan's forms.
+    void regionNamesAreTheConversion()
+    {
+        QTemporaryDir work;
+        const QString made = work.filePath(QStringLiteral("regions_zh_ch.tsv"));
+        QString output;
+        QVERIFY2(run(QStringLiteral("python3"),
+                     {QStringLiteral(NQP_SOURCE_DIR "/scripts/fill-traditional.py"), QStringLiteral("--regions"),
+                      QStringLiteral(NQP_SOURCE_DIR "/resources/pcd.csv"), made,
+                      QStringLiteral(NQP_SOURCE_DIR "/translations/opencc")},
+                     &output),
+                 qPrintable(output));
+        const QByteArray committed = readAll(QStringLiteral(NQP_SOURCE_DIR "/translations/regions_zh_ch.tsv"));
+        QVERIFY2(readAll(made) == committed, "translations/regions_zh_ch.tsv is not what scripts/update-translations "
+                                             "makes of resources/pcd.csv");
+        QHash<QString, QString> names;
+        const QList<TaiwanWord> words = taiwanWords();
+        for (const QString &line : QString::fromUtf8(committed).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(QLatin1Char('#')))
+                continue;
+            const QStringList pair = line.split(QLatin1Char('\t'));
+            QCOMPARE(pair.size(), 2);
+            names.insert(pair.at(0), pair.at(1));
+            QVERIFY2(mainlandWords(pair.at(1), words).isEmpty(), qPrintable(line));
+        }
+        QVERIFY(names.size() > 200);
+        QCOMPARE(names.value(QStringLiteral("广州市")), QStringLiteral("廣州市"));
+        QCOMPARE(names.value(QStringLiteral("台湾省")), QStringLiteral("台灣省"));
+        QCOMPARE(names.value(QStringLiteral("沈阳市")), QStringLiteral("瀋陽市"));
+    }
+
     // Texts the program does not have yet come out in Taiwan's words too: the
     // phrase lists work on words, not on the texts of today.
     void newTextsConvertToTaiwansWords_data()

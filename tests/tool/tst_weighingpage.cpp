@@ -43,6 +43,21 @@ void typeInto(QLineEdit *edit, const QString &text)
         edit->insert(text);
 }
 
+// The messages the client log emits while one is alive.
+class LogCapture
+{
+public:
+    LogCapture() : m_previous(qInstallMessageHandler(&LogCapture::handle)) { s_lines.clear(); }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    QStringList lines() const { return s_lines; }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message) { s_lines << message; }
+    static QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+QStringList LogCapture::s_lines;
+
 QJsonObject lastWeighing(SandboxGateway &gw)
 {
     return QJsonDocument::fromJson(gw.lastRequest(kSubmit).body).array().first().toObject();
@@ -517,7 +532,17 @@ private slots:
         QVERIFY(m_f->database()->exec("delete from tb_weight_data_review"));
         typedWeighing("KX0000000001");
         box->setCurrentIndex(2);
-        QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
+        QVERIFY(q.exec(QStringLiteral("select business_name from express_business_table where prd_id = 2")));
+        QVERIFY(q.next());
+        const QString chineseName = q.value(0).toString();
+        QVERIFY(!chineseName.isEmpty() && chineseName != QLatin1String("Next Day"));
+        {
+            // The log keeps the stored (Chinese) name, not the one shown.
+            LogCapture log;
+            QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
+            const QString line = QStringLiteral("运单号：KX0000000001，业务类型：") + chineseName;
+            QVERIFY2(log.lines().filter(line).size() == 1, qPrintable(log.lines().join('\n')));
+        }
         QTRY_COMPARE(m_f->records("submit_status").size(), 1);
         waitForRun();
         QCOMPARE(m_f->records("waybill_no,express_type"), QStringList{"KX0000000001|2"});
