@@ -43,21 +43,6 @@ void typeInto(QLineEdit *edit, const QString &text)
         edit->insert(text);
 }
 
-// The messages the client log emits while one is alive.
-class LogCapture
-{
-public:
-    LogCapture() : m_previous(qInstallMessageHandler(&LogCapture::handle)) { s_lines.clear(); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    QStringList lines() const { return s_lines; }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message) { s_lines << message; }
-    static QStringList s_lines;
-    QtMessageHandler m_previous;
-};
-QStringList LogCapture::s_lines;
-
 QJsonObject lastWeighing(SandboxGateway &gw)
 {
     return QJsonDocument::fromJson(gw.lastRequest(kSubmit).body).array().first().toObject();
@@ -538,10 +523,10 @@ private slots:
         QVERIFY(!chineseName.isEmpty() && chineseName != QLatin1String("Next Day"));
         {
             // The log keeps the stored (Chinese) name, not the one shown.
-            LogCapture log;
+            ClientLogCapture log;
             QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
             const QString line = QStringLiteral("运单号：KX0000000001，业务类型：") + chineseName;
-            QVERIFY2(log.lines().filter(line).size() == 1, qPrintable(log.lines().join('\n')));
+            QVERIFY2(log.count(line) == 1, qPrintable(log.all()));
         }
         QTRY_COMPARE(m_f->records("submit_status").size(), 1);
         waitForRun();
