@@ -1205,7 +1205,7 @@
     </message>
     <message>
         <source>保价</source>
-        <translation>Insured value</translation>
+        <translation>Insured</translation>
     </message>
     <message>
         <source>声明价值的填写</source>
@@ -7125,7 +7125,7 @@ label templates and system settings.
     </message>
     <message>
         <source>保价</source>
-        <translation>Insured value</translation>
+        <translation>Insured</translation>
     </message>
     <message>
         <source>代收货款</source>
@@ -9595,7 +9595,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>保价</source>
-        <translation>Insured value</translation>
+        <translation>Insured</translation>
     </message>
     <message>
         <source>声明价值的填写</source>
@@ -9639,7 +9639,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>签单返还-纸质回单</source>
-        <translation>Signed document return (paper)</translation>
+        <translation>Paper return receipt</translation>
     </message>
     <message>
         <source>双人派送</source>
