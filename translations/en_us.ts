@@ -10049,11 +10049,11 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>包装服务装费/元</source>
-        <translation>Packaging fee (yuan)</translation>
+        <translation>Packaging fee, standard (yuan)</translation>
     </message>
     <message>
         <source>包装服务费/元</source>
-        <translation>Packaging fee (yuan)</translation>
+        <translation>Packaging fee, custom (yuan)</translation>
     </message>
     <message>
         <source>易碎宝/元</source>
