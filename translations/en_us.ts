@@ -3724,7 +3724,7 @@ label templates and system settings.
     <name>PayMethods</name>
     <message>
         <source>寄付月结</source>
-        <translation>Sender pays, monthly account</translation>
+        <translation>Sender pays, monthly</translation>
     </message>
     <message>
         <source>寄付现结</source>
@@ -3736,7 +3736,7 @@ label templates and system settings.
     </message>
     <message>
         <source>第三方月结</source>
-        <translation>Third-party monthly account</translation>
+        <translation>Third party, monthly</translation>
     </message>
 </context>
 <context>

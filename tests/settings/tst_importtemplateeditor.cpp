@@ -769,8 +769,8 @@ private slots:
         QTest::newRow("中文繁体") << "zh_ch.qm" << QStringList{"", "寄付月結", "寄付現結", "到付現結", "第三方月結"};
         QTest::newRow("English")
             << "en_us.qm"
-            << QStringList{"", "Sender pays, monthly account", "Sender pays, cash", "Freight collect, cash",
-                           "Third-party monthly account"};
+            << QStringList{"", "Sender pays, monthly", "Sender pays, cash", "Freight collect, cash",
+                           "Third party, monthly"};
     }
     void paymentItemsInTheLanguage()
     {
