@@ -629,6 +629,9 @@ private slots:
         QTest::newRow("row of a workbook") << "第%1行的单元格为空" << "第%1列的儲存格為空";
         QTest::newRow("column count") << "列数不能少于%1" << "欄數不能少於%1";
         QTest::newRow("carried out") << "正在进行数据同步" << "正在進行資料同步";
+        QTest::newRow("row data") << "该行数据有误" << "該列資料有誤";
+        QTest::newRow("column width") << "列宽不够" << "欄寬不夠";
+        QTest::newRow("Enter key") << "按回车键提交" << "按Enter鍵提交";
         QTest::newRow("customs") << "清关资料" << "通關資料";
         QTest::newRow("timeout") << "连接超时，请重置后重试" << "連線逾時，請重設後重試";
     }
