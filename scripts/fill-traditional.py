@@ -2,22 +2,48 @@
 """Fills translations/zh_ch.ts (中文繁体) from the source texts with OpenCC.
 
 Every message's translation is made anew from its source text each time, so
-the catalogue never holds a hand-kept conversion. The configuration is
-translations/opencc/s2twp-courier.json: OpenCC's s2twp (Simplified to
-Traditional characters in Taiwan's standard forms, then Taiwan's words for
-mainland ones: 登入, 預設, 網路, 伺服器), with our lists in front of each step:
-phrases.txt, where the character step picks the wrong character for this
-program's words (签回单 is 簽回單, not 籤回單), and tw-phrases.txt, the words the
-Taiwan table gets wrong for a shipping desk (業務類型, 權限, 聲明價值). A last
-step, tw-forms.txt, writes one form for one word (帳號, 後台).
+the catalogue never holds a hand-kept conversion. OpenCC runs twice, with the
+configurations of translations/opencc:
 
-Usage: fill-traditional.py <catalogue.ts> [opencc configuration]
+1. s2t-courier.json: Simplified to Traditional characters in Taiwan's forms
+   (為, 裡, 著). phrases.txt goes in front of OpenCC's own phrases where the
+   character step picks the wrong character for this program's words (签回单 is
+   簽回單, not 籤回單).
+2. t2tw-courier.json: Taiwan's words for the mainland's (登入, 預設, 網路,
+   伺服器), on the text of step 1, cut into words by these lists themselves.
+   tw-phrases.txt goes in front of OpenCC's Taiwan table: the words the table
+   gets wrong for a shipping desk (通過 stays 通過 where a card is approved, 代碼
+   is a code, 擴充欄位, 控制項, 業務類型, 聲明價值), the mainland words it lacks
+   (模板 → 範本, 郵政編碼 → 郵遞區號, 獲取 → 取得, 文件 → 檔案) and rows and
+   columns in Taiwan's sense (列 a row, 欄 a column: 第%1行 → 第%1列, 列數 →
+   欄數). Its keys are written as step 1 leaves them (打印機, not 印表機). A
+   dictionary takes the longest key that starts where it stands, but the first
+   list that has one wins: a short key of ours hides OpenCC's longer ones, so
+   the longer ones we want are in our list too (文件 → 檔案, 文件名 → 檔名). Each
+   text reaches OpenCC as a JSON string on a line of its own, so a key in
+   double quotes is a whole text: "文件" (the goods) stays 文件.
+   Last, tw-forms.txt writes one form for one word (帳號, 後台).
+
+translations/taiwan-words.txt, the mainland words and wrong conversions with
+Taiwan's word for each, is not used here: the catalogue test checks the
+result against it.
+
+With --regions it writes the Traditional names of the provinces and cities
+of the region table (resources/pcd.csv, "province,city,district" lines) the
+same way, one "简体<TAB>繁體" line for each name that changes, sorted; the
+program shows them under 中文繁体 where it lists those names.
+
+Usage: fill-traditional.py <catalogue.ts> [folder of the OpenCC configurations]
+       fill-traditional.py --regions <pcd.csv> <regions.tsv> [folder]
 """
 import json
 import os
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
+
+
+CONFIGURATIONS = ("s2t-courier.json", "t2tw-courier.json")
 
 
 def convert(texts, config):
@@ -32,16 +58,42 @@ def convert(texts, config):
     return result
 
 
+def traditional(texts, folder):
+    for name in CONFIGURATIONS:
+        texts = convert(texts, os.path.join(folder, name))
+    return texts
+
+
+def fill_regions(table, out, folder):
+    names = set()
+    with open(table, encoding="utf-8") as f:
+        for line in f:
+            fields = line.rstrip("\r\n").split(",")
+            if len(fields) >= 3:
+                names.update(n for n in fields[:2] if n)
+    names = sorted(names)
+    lines = ["# 中文繁体 names of the region table's provinces and cities: made by",
+             "# scripts/update-translations from resources/pcd.csv; never edit it by hand."]
+    lines += ["%s\t%s" % pair for pair in zip(names, traditional(names, folder)) if pair[0] != pair[1]]
+    with open(out, "w", encoding="utf-8", newline="\n") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
+    default_folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "translations", "opencc")
+    if sys.argv[1] == "--regions":
+        if len(sys.argv) < 4:
+            sys.exit(__doc__)
+        fill_regions(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else default_folder)
+        return
     path = sys.argv[1]
-    config = sys.argv[2] if len(sys.argv) > 2 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "..", "translations", "opencc", "s2twp-courier.json")
+    folder = sys.argv[2] if len(sys.argv) > 2 else default_folder
     tree = ET.parse(path)
     messages = tree.getroot().findall("./context/message")
     sources = [m.findtext("source") or "" for m in messages]
-    converted = convert(sources, config)
+    converted = traditional(sources, folder)
     for message, text in zip(messages, converted):
         translation = message.find("translation")
         if translation is None:

@@ -406,6 +406,22 @@
         <source>隐藏收件人信息</source>
         <translation>Hide consignee details</translation>
     </message>
+    <message>
+        <source>通讯录收件人_</source>
+        <translation>Address book consignees_</translation>
+    </message>
+    <message>
+        <source>通讯录寄件人_</source>
+        <translation>Address book senders_</translation>
+    </message>
+    <message>
+        <source>收件人模板</source>
+        <translation>Consignee template</translation>
+    </message>
+    <message>
+        <source>寄件人模板</source>
+        <translation>Sender template</translation>
+    </message>
 </context>
 <context>
     <name>AddressBookHeaderview</name>
@@ -721,7 +737,7 @@
     </message>
     <message>
         <source>默认设置</source>
-        <translation>Defaults</translation>
+        <translation>Default Settings</translation>
     </message>
     <message>
         <source>由于海关清关限制，涉及到海外流向的快件，所有信息必须填写英文否则无法下单，望理解。</source>
@@ -1189,7 +1205,7 @@
     </message>
     <message>
         <source>保价</source>
-        <translation>Ins.</translation>
+        <translation>Insured</translation>
     </message>
     <message>
         <source>声明价值的填写</source>
@@ -1868,7 +1884,7 @@ Stop syncing and query the data?</translation>
     </message>
     <message>
         <source>未提交</source>
-        <translation>Not submitted</translation>
+        <translation>Unsubmitted</translation>
     </message>
     <message>
         <source>身份证</source>
@@ -2276,11 +2292,11 @@ Stop syncing and query the data?</translation>
     </message>
     <message>
         <source>(标准)包装服务</source>
-        <translation>Packing (standard)</translation>
+        <translation>Packaging (standard)</translation>
     </message>
     <message>
         <source>(个性化)包装服务</source>
-        <translation>Packing (custom)</translation>
+        <translation>Packaging (custom)</translation>
     </message>
     <message>
         <source>易碎宝</source>
@@ -2605,11 +2621,11 @@ Stop syncing and query the data?</translation>
     </message>
     <message>
         <source>(标准)包装服务</source>
-        <translation>Packing (standard)</translation>
+        <translation>Packaging (standard)</translation>
     </message>
     <message>
         <source>(个性)包装服务</source>
-        <translation>Packing (custom)</translation>
+        <translation>Packaging (custom)</translation>
     </message>
     <message>
         <source>易碎宝</source>
@@ -3427,6 +3443,10 @@ label templates and system settings.
         <source>导入文件超出读取上限：%1 多于 %2 个单元格或文本，未导入任何订单！</source>
         <translation>The import file exceeds a reading limit: %1 holds more than %2 cells or texts. No orders imported!</translation>
     </message>
+    <message>
+        <source>导入订单错误-</source>
+        <translation>Order import errors-</translation>
+    </message>
 </context>
 <context>
     <name>OrderHeaderView</name>
@@ -3489,7 +3509,7 @@ label templates and system settings.
     <name>OrderWaybillOperator</name>
     <message>
         <source>未提交</source>
-        <translation>Not submitted</translation>
+        <translation>Unsubmitted</translation>
     </message>
     <message>
         <source>已提交</source>
@@ -3701,6 +3721,25 @@ label templates and system settings.
     </message>
 </context>
 <context>
+    <name>PayMethods</name>
+    <message>
+        <source>寄付月结</source>
+        <translation>Sender pays, monthly</translation>
+    </message>
+    <message>
+        <source>寄付现结</source>
+        <translation>Sender pays, cash</translation>
+    </message>
+    <message>
+        <source>到付现结</source>
+        <translation>Freight collect, cash</translation>
+    </message>
+    <message>
+        <source>第三方月结</source>
+        <translation>Third party, monthly</translation>
+    </message>
+</context>
+<context>
     <name>PrintBillDialog</name>
     <message>
         <source>打印订单</source>
@@ -3838,6 +3877,10 @@ label templates and system settings.
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>打印详情导出</source>
+        <translation>Print details export</translation>
     </message>
 </context>
 <context>
@@ -4019,7 +4062,7 @@ label templates and system settings.
     </message>
     <message>
         <source>签单返还服务费</source>
-        <translation>Return receipt fee</translation>
+        <translation>Signed document return fee</translation>
     </message>
     <message>
         <source>隐藏存根联</source>
@@ -4039,7 +4082,7 @@ label templates and system settings.
     </message>
     <message>
         <source>包装费用</source>
-        <translation>Packing fee</translation>
+        <translation>Packaging fee</translation>
     </message>
     <message>
         <source>易碎宝服务费</source>
@@ -4483,6 +4526,22 @@ label templates and system settings.
     <message>
         <source>后台正在处理数据，请稍后再试！</source>
         <translation>Data is being processed. Try again later!</translation>
+    </message>
+    <message>
+        <source>捷寄标准批量导入模板(境外件)</source>
+        <translation>Standard batch import template (international)</translation>
+    </message>
+    <message>
+        <source>捷寄标准批量导入模板(内地件)</source>
+        <translation>Standard batch import template (mainland)</translation>
+    </message>
+    <message>
+        <source>提交失败内地件订单导出-</source>
+        <translation>Failed mainland orders export-</translation>
+    </message>
+    <message>
+        <source>提交失败境外件订单导出-</source>
+        <translation>Failed international orders export-</translation>
     </message>
 </context>
 <context>
@@ -5080,7 +5139,7 @@ label templates and system settings.
     </message>
     <message>
         <source>包装服务费</source>
-        <translation>Packing fee</translation>
+        <translation>Packaging fee</translation>
     </message>
     <message>
         <source>易碎宝服务费</source>
@@ -5335,7 +5394,7 @@ label templates and system settings.
     </message>
     <message>
         <source>未提交</source>
-        <translation>Not submitted</translation>
+        <translation>Unsubmitted</translation>
     </message>
     <message>
         <source>提交失败</source>
@@ -5347,7 +5406,7 @@ label templates and system settings.
     </message>
     <message>
         <source>提交备注</source>
-        <translation>Submission note</translation>
+        <translation>Submission remarks</translation>
     </message>
     <message>
         <source>提交状态</source>
@@ -5745,7 +5804,7 @@ label templates and system settings.
     </message>
     <message>
         <source>操作备注</source>
-        <translation>Note</translation>
+        <translation>Remarks</translation>
     </message>
     <message>
         <source>寄件人地区</source>
@@ -6188,7 +6247,7 @@ label templates and system settings.
     </message>
     <message>
         <source>签单返还</source>
-        <translation>Return receipt</translation>
+        <translation>Signed document return</translation>
     </message>
     <message>
         <source>报关服务</source>
@@ -6537,7 +6596,7 @@ label templates and system settings.
     </message>
     <message>
         <source>提交备注</source>
-        <translation>Submission note</translation>
+        <translation>Submission remarks</translation>
     </message>
     <message>
         <source>运单号</source>
@@ -6642,10 +6701,6 @@ label templates and system settings.
     <message>
         <source>运单号不能为空。</source>
         <translation>Waybill no. cannot be empty.</translation>
-    </message>
-    <message>
-        <source>运单号：%1，业务类型：%2</source>
-        <translation>Waybill no.: %1, service type: %2</translation>
     </message>
     <message>
         <source>服务器数据异常。</source>
@@ -7070,7 +7125,7 @@ label templates and system settings.
     </message>
     <message>
         <source>保价</source>
-        <translation>Insured value</translation>
+        <translation>Insured</translation>
     </message>
     <message>
         <source>代收货款</source>
@@ -7997,7 +8052,7 @@ Consignee already added!</translation>
     </message>
     <message>
         <source>签单返还</source>
-        <translation>Return Receipts</translation>
+        <translation>Signed Document Return</translation>
     </message>
     <message>
         <source>新增</source>
@@ -8239,7 +8294,7 @@ Consignee already added!</translation>
     </message>
     <message>
         <source>提交时间</source>
-        <translation>Submitted</translation>
+        <translation>Submitted at</translation>
     </message>
     <message>
         <source>打印次数</source>
@@ -8714,7 +8769,7 @@ HK, Macao, Taiwan orders</translation>
     </message>
     <message>
         <source>签单返还</source>
-        <translation>Return Receipts</translation>
+        <translation>Signed Document Return</translation>
     </message>
     <message>
         <source>取件时图片验证服务</source>
@@ -8824,7 +8879,7 @@ mainland and HK, Macao, Taiwan</translation>
     </message>
     <message>
         <source>包装服务费必须大于0.00元。</source>
-        <translation>The packing fee must be above 0.00 yuan.</translation>
+        <translation>The packaging fee must be above 0.00 yuan.</translation>
     </message>
     <message>
         <source>优惠月结卡号必须为十位数字!</source>
@@ -8895,7 +8950,7 @@ mainland and HK, Macao, Taiwan</translation>
     <message>
         <source>1.密码为母账号设置的二级密码
 2.手机验证码将发送至母账号的绑定手机号</source>
-        <translation>1. The password is the secondary password set by the main account
+        <translation>1. The password is the second password set by the main account
 2. The code is sent to the main account&apos;s linked mobile</translation>
     </message>
     <message>
@@ -8937,7 +8992,7 @@ mainland and HK, Macao, Taiwan</translation>
     </message>
     <message>
         <source>未提交</source>
-        <translation>Not submitted</translation>
+        <translation>Unsubmitted</translation>
     </message>
     <message>
         <source>电子秤称重</source>
@@ -9274,7 +9329,7 @@ otherwise the consignee pays</translation>
     </message>
     <message>
         <source>请输入母账号设置的二级密码:</source>
-        <translation>Secondary password of the main account:</translation>
+        <translation>Second password of the main account:</translation>
     </message>
     <message>
         <source>系统已发送验证码到母账号绑定的手机!(%1)</source>
@@ -9453,6 +9508,14 @@ otherwise the consignee pays</translation>
         <source>导入失败</source>
         <translation>Import failed</translation>
     </message>
+    <message>
+        <source>导入收件人错误</source>
+        <translation>Consignee import errors</translation>
+    </message>
+    <message>
+        <source>导入寄件人错误</source>
+        <translation>Sender import errors</translation>
+    </message>
 </context>
 <context>
     <name>mergeResultWidget</name>
@@ -9544,7 +9607,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>定时派送</source>
-        <translation>Time slot</translation>
+        <translation>Scheduled delivery</translation>
     </message>
     <message>
         <source>易碎宝</source>
@@ -9552,7 +9615,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>包装服务</source>
-        <translation>Packing</translation>
+        <translation>Packaging</translation>
     </message>
     <message>
         <source>超长超重</source>
@@ -9588,7 +9651,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>KEJ尊享</source>
-        <translation>KEJ Plus</translation>
+        <translation>KEJ Premium</translation>
     </message>
     <message>
         <source>保鲜服务</source>
@@ -9596,7 +9659,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>到付现结优惠</source>
-        <translation>Collect cash discount</translation>
+        <translation>Freight-collect cash discount</translation>
     </message>
     <message>
         <source>扩展字段%1:</source>
@@ -9608,7 +9671,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>签单返还仅限1公斤以内可装载在文件封内的文件资料！</source>
-        <translation>Return receipts are only for documents up to 1 kg that fit in a document envelope!</translation>
+        <translation>Signed document return is only for documents up to 1 kg that fit in a document envelope!</translation>
     </message>
     <message>
         <source>确定</source>
@@ -9886,7 +9949,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>提交时间</source>
-        <translation>Submitted</translation>
+        <translation>Submitted at</translation>
     </message>
     <message>
         <source>寄件人公司</source>
@@ -9986,11 +10049,11 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>包装服务装费/元</source>
-        <translation>Packing fee (yuan)</translation>
+        <translation>Packaging fee, standard (yuan)</translation>
     </message>
     <message>
         <source>包装服务费/元</source>
-        <translation>Packaging fee (yuan)</translation>
+        <translation>Packaging fee, custom (yuan)</translation>
     </message>
     <message>
         <source>易碎宝/元</source>
@@ -10201,7 +10264,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>提交时间</source>
-        <translation>Submitted</translation>
+        <translation>Submitted at</translation>
     </message>
     <message>
         <source>寄送状态</source>
@@ -10811,7 +10874,7 @@ Upload a new file?</translation>
     </message>
     <message>
         <source>包装服务费用/元</source>
-        <translation>Packing fee/CNY</translation>
+        <translation>Packaging fee/CNY</translation>
     </message>
     <message>
         <source>其它费用/元</source>
@@ -10867,7 +10930,7 @@ Upload a new file?</translation>
     </message>
     <message>
         <source>签单返还范本</source>
-        <translation>Return receipt sample</translation>
+        <translation>Signed document return sample</translation>
     </message>
     <message>
         <source>保鲜服务</source>

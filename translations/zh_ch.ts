@@ -53,7 +53,7 @@
     </message>
     <message>
         <source>客户端语言修改</source>
-        <translation>客戶端語言修改</translation>
+        <translation>用戶端語言修改</translation>
     </message>
     <message>
         <source>保存</source>
@@ -69,7 +69,7 @@
     </message>
     <message>
         <source>语言切换成功, 重新启动客户端后生效！</source>
-        <translation>語言切換成功, 重新啟動客戶端後生效！</translation>
+        <translation>語言切換成功, 重新啟動用戶端後生效！</translation>
     </message>
     <message>
         <source>设置失败！</source>
@@ -77,7 +77,7 @@
     </message>
     <message>
         <source>当前版本：</source>
-        <translation>當前版本：</translation>
+        <translation>目前版本：</translation>
     </message>
     <message>
         <source>立即升级</source>
@@ -101,7 +101,7 @@
     </message>
     <message>
         <source>业务配置</source>
-        <translation>業務配置</translation>
+        <translation>業務設定</translation>
     </message>
     <message>
         <source>程序版本: %1</source>
@@ -121,11 +121,11 @@
     </message>
     <message>
         <source>收取身份证复印件</source>
-        <translation>收取身份證影印件</translation>
+        <translation>收取身分證影印件</translation>
     </message>
     <message>
         <source>登记身份证号</source>
-        <translation>登記身份證號</translation>
+        <translation>登記身分證號</translation>
     </message>
     <message>
         <source>其他</source>
@@ -137,7 +137,7 @@
     </message>
     <message>
         <source>打印溯源二维码</source>
-        <translation>列印溯源二維碼</translation>
+        <translation>列印溯源二維條碼</translation>
     </message>
     <message>
         <source>打印凌途Logo</source>
@@ -192,7 +192,7 @@
     </message>
     <message>
         <source>是否确认删除选中的%1条数据？</source>
-        <translation>是否確認刪除選中的%1條資料？</translation>
+        <translation>是否確認刪除選取的%1條資料？</translation>
     </message>
     <message>
         <source>不能删除不属于自己的数据！</source>
@@ -224,19 +224,19 @@
     </message>
     <message>
         <source>导入文件失败, 请尝试使用更高版本的办公软件！</source>
-        <translation>匯入文件失敗, 請嘗試使用更高版本的辦公軟體！</translation>
+        <translation>匯入檔案失敗, 請嘗試使用更高版本的辦公軟體！</translation>
     </message>
     <message>
         <source>数据行为空或者列数少于4！</source>
-        <translation>資料行為空或者列數少於4！</translation>
+        <translation>資料列為空或者欄數少於4！</translation>
     </message>
     <message>
         <source>上传的Excel文件与系统模板文件不匹配，请使用系统模板文件上传。</source>
-        <translation>上傳的Excel文件與系統模板文件不匹配，請使用系統模板文件上傳。</translation>
+        <translation>上傳的Excel檔案與系統範本檔案不符，請使用系統範本檔案上傳。</translation>
     </message>
     <message>
         <source>保存文件</source>
-        <translation>儲存文件</translation>
+        <translation>儲存檔案</translation>
     </message>
     <message>
         <source>寄件人</source>
@@ -296,11 +296,11 @@
     </message>
     <message>
         <source>下载寄件人模板</source>
-        <translation>下載寄件人模板</translation>
+        <translation>下載寄件人範本</translation>
     </message>
     <message>
         <source>下载收件人模板</source>
-        <translation>下載收件人模板</translation>
+        <translation>下載收件人範本</translation>
     </message>
     <message>
         <source>查看完整数据</source>
@@ -312,11 +312,11 @@
     </message>
     <message>
         <source>邮箱</source>
-        <translation>郵箱</translation>
+        <translation>電子郵件</translation>
     </message>
     <message>
         <source>邮政编码</source>
-        <translation>郵政編碼</translation>
+        <translation>郵遞區號</translation>
     </message>
     <message>
         <source>统编号</source>
@@ -388,7 +388,7 @@
     </message>
     <message>
         <source>邮政编码最大只支持16位长度</source>
-        <translation>郵政編碼最大只支援16位長度</translation>
+        <translation>郵遞區號最大只支援16位長度</translation>
     </message>
     <message>
         <source>地址长度不能小于8位或者大于256位</source>
@@ -405,6 +405,22 @@
     <message>
         <source>成功导出%1条数据</source>
         <translation>成功匯出%1條資料</translation>
+    </message>
+    <message>
+        <source>通讯录收件人_</source>
+        <translation>通訊錄收件人_</translation>
+    </message>
+    <message>
+        <source>通讯录寄件人_</source>
+        <translation>通訊錄寄件人_</translation>
+    </message>
+    <message>
+        <source>收件人模板</source>
+        <translation>收件人範本</translation>
+    </message>
+    <message>
+        <source>寄件人模板</source>
+        <translation>寄件人範本</translation>
     </message>
 </context>
 <context>
@@ -430,7 +446,7 @@
     </message>
     <message>
         <source>是否确认删除选中的%1条数据？</source>
-        <translation>是否確認刪除選中的%1條資料？</translation>
+        <translation>是否確認刪除選取的%1條資料？</translation>
     </message>
     <message>
         <source>取消</source>
@@ -438,11 +454,11 @@
     </message>
     <message>
         <source>境外件模板</source>
-        <translation>境外件模板</translation>
+        <translation>境外件範本</translation>
     </message>
     <message>
         <source>内地模板</source>
-        <translation>內地模板</translation>
+        <translation>內地範本</translation>
     </message>
 </context>
 <context>
@@ -501,7 +517,7 @@
     <name>AddressModel</name>
     <message>
         <source>身份证</source>
-        <translation>身份證</translation>
+        <translation>身分證</translation>
     </message>
     <message>
         <source>护照</source>
@@ -527,7 +543,7 @@
     </message>
     <message>
         <source>身份证</source>
-        <translation>身份證</translation>
+        <translation>身分證</translation>
     </message>
     <message>
         <source>护照</source>
@@ -573,19 +589,19 @@
     </message>
     <message>
         <source>请输入邮箱</source>
-        <translation>請輸入郵箱</translation>
+        <translation>請輸入電子郵件</translation>
     </message>
     <message>
         <source>请输入邮政编码</source>
-        <translation>請輸入郵政編碼</translation>
+        <translation>請輸入郵遞區號</translation>
     </message>
     <message>
         <source>需要填写公司税号或身份证号或护照号</source>
-        <translation>需要填寫公司稅號或身份證號或護照號</translation>
+        <translation>需要填寫公司稅號或身分證號或護照號</translation>
     </message>
     <message>
         <source>邮政编码</source>
-        <translation>郵政編碼</translation>
+        <translation>郵遞區號</translation>
     </message>
     <message>
         <source>确定</source>
@@ -605,7 +621,7 @@
     </message>
     <message>
         <source>邮箱</source>
-        <translation>郵箱</translation>
+        <translation>電子郵件</translation>
     </message>
     <message>
         <source>国家/地区 </source>
@@ -652,7 +668,7 @@
     <name>AssistDialog</name>
     <message>
         <source>帮助反馈</source>
-        <translation>幫助反饋</translation>
+        <translation>幫助回饋</translation>
     </message>
     <message>
         <source>常见问题</source>
@@ -695,7 +711,7 @@
     </message>
     <message>
         <source>检查驱动</source>
-        <translation>檢查驅動</translation>
+        <translation>檢查驅動程式</translation>
     </message>
     <message>
         <source>检查硬件</source>
@@ -721,7 +737,7 @@
     </message>
     <message>
         <source>由于海关清关限制，涉及到海外流向的快件，所有信息必须填写英文否则无法下单，望理解。</source>
-        <translation>由於海關清關限制，涉及到海外流向的快件，所有資訊必須填寫英文否則無法下單，望理解。</translation>
+        <translation>由於海關通關限制，涉及到海外流向的快件，所有資訊必須填寫英文否則無法下單，望理解。</translation>
     </message>
     <message>
         <source>取消</source>
@@ -772,15 +788,15 @@
     <name>CManager</name>
     <message>
         <source>初始化日志失败，请联系系统管理员放开捷寄客户端安装目录读写权限后再启动！</source>
-        <translation>初始化日誌失敗，請聯絡系統管理員放開捷寄客戶端安裝目錄讀寫權限後再啟動！</translation>
+        <translation>初始化日誌失敗，請聯絡系統管理員放開捷寄用戶端安裝目錄讀寫權限後再啟動！</translation>
     </message>
     <message>
         <source>初始化系统配置出错，请尝试卸载捷寄客户端后重新安装使用！</source>
-        <translation>初始化系統配置出錯，請嘗試解除安裝捷寄客戶端後重新安裝使用！</translation>
+        <translation>初始化系統設定出錯，請嘗試解除安裝捷寄用戶端後重新安裝使用！</translation>
     </message>
     <message>
         <source>初始用户配置出错。</source>
-        <translation>初始使用者配置出錯。</translation>
+        <translation>初始使用者設定出錯。</translation>
     </message>
     <message>
         <source>连接断开</source>
@@ -826,7 +842,7 @@
     </message>
     <message>
         <source>获取打印机任务失败！</source>
-        <translation>獲取印表機任務失敗！</translation>
+        <translation>取得印表機任務失敗！</translation>
     </message>
     <message>
         <source>打印机正忙，请稍后再试！</source>
@@ -874,7 +890,7 @@
     </message>
     <message>
         <source>打印机没有墨粉！</source>
-        <translation>印表機沒有墨粉！</translation>
+        <translation>印表機沒有碳粉！</translation>
     </message>
     <message>
         <source>打印内存溢出！</source>
@@ -898,7 +914,7 @@
     </message>
     <message>
         <source>windows打印驱动有误，请删除共享打印机后重新添加！</source>
-        <translation>windows列印驅動有誤，請刪除共享印表機後重新新增！</translation>
+        <translation>windows列印驅動程式有誤，請刪除共用印表機後重新新增！</translation>
     </message>
     <message>
         <source>打印作业脱机！</source>
@@ -1017,7 +1033,7 @@
     </message>
     <message>
         <source>您还没有设置面单模板，请先设置!</source>
-        <translation>您還沒有設定面單模板，請先設定!</translation>
+        <translation>您還沒有設定面單範本，請先設定!</translation>
     </message>
     <message>
         <source>打印完成</source>
@@ -1025,7 +1041,7 @@
     </message>
     <message>
         <source>获取失败单数:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;条&lt;br&gt;提交打印单数:%2条(包含子母件:%3条&lt;br&gt;)打印成功单数:&lt;font color=&apos;green&apos;&gt;%4&lt;/font&gt;条&lt;br&gt;</source>
-        <translation>獲取失敗單數:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;條&lt;br&gt;提交列印單數:%2條(包含子母件:%3條&lt;br&gt;)列印成功單數:&lt;font color=&apos;green&apos;&gt;%4&lt;/font&gt;條&lt;br&gt;</translation>
+        <translation>取得失敗單數:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;條&lt;br&gt;提交列印單數:%2條(包含子母件:%3條&lt;br&gt;)列印成功單數:&lt;font color=&apos;green&apos;&gt;%4&lt;/font&gt;條&lt;br&gt;</translation>
     </message>
     <message>
         <source>查询失败</source>
@@ -1060,7 +1076,7 @@
     </message>
     <message>
         <source>自定义代理</source>
-        <translation>自定義代理</translation>
+        <translation>自訂代理</translation>
     </message>
     <message>
         <source>HTTP代理</source>
@@ -1119,11 +1135,11 @@
     </message>
     <message>
         <source>请输入手机号</source>
-        <translation>請輸入手機號</translation>
+        <translation>請輸入手機號碼</translation>
     </message>
     <message>
         <source>获取验证码</source>
-        <translation>獲取驗證碼</translation>
+        <translation>取得驗證碼</translation>
     </message>
     <message>
         <source>请输入验证码</source>
@@ -1146,7 +1162,7 @@
     <name>CsvText</name>
     <message>
         <source>第%1行的引号没有闭合，其后的行无法读取，文件未导入</source>
-        <translation>第%1行的引號沒有閉合，其後的行無法讀取，文件未匯入</translation>
+        <translation>第%1列的引號沒有閉合，其後的列無法讀取，檔案未匯入</translation>
     </message>
 </context>
 <context>
@@ -1364,15 +1380,15 @@
     <name>FeedbackResult</name>
     <message>
         <source>反馈成功</source>
-        <translation>反饋成功</translation>
+        <translation>回饋成功</translation>
     </message>
     <message>
         <source>反馈失败</source>
-        <translation>反饋失敗</translation>
+        <translation>回饋失敗</translation>
     </message>
     <message>
         <source>非常感谢您的反馈，我们将在2个工作日内联系你解决问题！</source>
-        <translation>非常感謝您的反饋，我們將在2個工作日內聯絡你解決問題！</translation>
+        <translation>非常感謝您的回饋，我們將在2個工作日內聯絡你解決問題！</translation>
     </message>
     <message>
         <source>服务器忙，请稍后再试。</source>
@@ -1415,7 +1431,7 @@
     </message>
     <message>
         <source>邮箱</source>
-        <translation>郵箱</translation>
+        <translation>電子郵件</translation>
     </message>
     <message>
         <source>所在城市</source>
@@ -1443,7 +1459,7 @@
     </message>
     <message>
         <source>请填写你的邮箱</source>
-        <translation>請填寫你的郵箱</translation>
+        <translation>請填寫你的電子郵件</translation>
     </message>
     <message>
         <source>新需求</source>
@@ -1463,7 +1479,7 @@
     </message>
     <message>
         <source>超时!</source>
-        <translation>超時!</translation>
+        <translation>逾時!</translation>
     </message>
     <message>
         <source>网络连接失败!</source>
@@ -1475,7 +1491,7 @@
     </message>
     <message>
         <source>图片文件 (*.png)</source>
-        <translation>圖片文件 (*.png)</translation>
+        <translation>圖片檔案 (*.png)</translation>
     </message>
 </context>
 <context>
@@ -1518,7 +1534,7 @@
     </message>
     <message>
         <source>%1:商品名称不完整，请填写详细的商品名称，否则无法清关！</source>
-        <translation>%1:商品名稱不完整，請填寫詳細的商品名稱，否則無法清關！</translation>
+        <translation>%1:商品名稱不完整，請填寫詳細的商品名稱，否則無法通關！</translation>
     </message>
 </context>
 <context>
@@ -1593,7 +1609,7 @@
     </message>
     <message>
         <source>您还未配置抓单规则</source>
-        <translation>您還未配置抓單規則</translation>
+        <translation>您還未設定抓單規則</translation>
     </message>
     <message>
         <source>确定</source>
@@ -1738,7 +1754,7 @@
     </message>
     <message>
         <source>自定义</source>
-        <translation>自定義</translation>
+        <translation>自訂</translation>
     </message>
     <message>
         <source>至</source>
@@ -1872,7 +1888,7 @@
     </message>
     <message>
         <source>身份证</source>
-        <translation>身份證</translation>
+        <translation>身分證</translation>
     </message>
     <message>
         <source>护照</source>
@@ -1888,7 +1904,7 @@
     </message>
     <message>
         <source>此条未匹配到数据</source>
-        <translation>此條未匹配到資料</translation>
+        <translation>此條未對應到資料</translation>
     </message>
 </context>
 <context>
@@ -1907,7 +1923,7 @@
     </message>
     <message>
         <source>客户端语言修改</source>
-        <translation>客戶端語言修改</translation>
+        <translation>用戶端語言修改</translation>
     </message>
     <message>
         <source>保存</source>
@@ -1919,7 +1935,7 @@
     </message>
     <message>
         <source>设置成功,请重新启动客户端！</source>
-        <translation>設定成功,請重新啟動客戶端！</translation>
+        <translation>設定成功,請重新啟動用戶端！</translation>
     </message>
     <message>
         <source>确定</source>
@@ -1949,7 +1965,7 @@
     </message>
     <message>
         <source>请输入用户名/手机号</source>
-        <translation>請輸入使用者名稱/手機號</translation>
+        <translation>請輸入使用者名稱/手機號碼</translation>
     </message>
     <message>
         <source>请输入密码</source>
@@ -2029,7 +2045,7 @@
     </message>
     <message>
         <source>登陆成功</source>
-        <translation>登陸成功</translation>
+        <translation>登入成功</translation>
     </message>
     <message>
         <source>为方便用户账号管理凌途账号体系进行全面升级，&lt;br&gt;您的账号以后也可以用于以下平台登录</source>
@@ -2212,7 +2228,7 @@
     </message>
     <message>
         <source>当前地点</source>
-        <translation>當前地點</translation>
+        <translation>目前地點</translation>
     </message>
     <message>
         <source>路由更新时间</source>
@@ -2220,7 +2236,7 @@
     </message>
     <message>
         <source>当前路由</source>
-        <translation>當前路由</translation>
+        <translation>目前路由</translation>
     </message>
     <message>
         <source>操作</source>
@@ -2497,7 +2513,7 @@
     </message>
     <message>
         <source>部分运单数据未能获取，列表不完整，请稍后重新查询！</source>
-        <translation>部分運單資料未能獲取，列表不完整，請稍後重新查詢！</translation>
+        <translation>部分運單資料未能取得，列表不完整，請稍後重新查詢！</translation>
     </message>
     <message>
         <source>错误</source>
@@ -2569,7 +2585,7 @@
     </message>
     <message>
         <source>当前地点</source>
-        <translation>當前地點</translation>
+        <translation>目前地點</translation>
     </message>
     <message>
         <source>路由更新时间</source>
@@ -2577,7 +2593,7 @@
     </message>
     <message>
         <source>当前路由</source>
-        <translation>當前路由</translation>
+        <translation>目前路由</translation>
     </message>
     <message>
         <source>商品名称</source>
@@ -2728,15 +2744,15 @@
     <name>MonthlyCardDialog</name>
     <message>
         <source>统一社会信用代码</source>
-        <translation>統一社會信用程式碼</translation>
+        <translation>統一社會信用代碼</translation>
     </message>
     <message>
         <source>组织机构代码</source>
-        <translation>組織機構程式碼</translation>
+        <translation>組織機構代碼</translation>
     </message>
     <message>
         <source>个人身份证</source>
-        <translation>個人身份證</translation>
+        <translation>個人身分證</translation>
     </message>
     <message>
         <source>税务登记号</source>
@@ -2764,7 +2780,7 @@
     </message>
     <message>
         <source>请输入手机号或电话号码</source>
-        <translation>請輸入手機號或電話號碼</translation>
+        <translation>請輸入手機號碼或電話號碼</translation>
     </message>
     <message>
         <source>请输入%1</source>
@@ -2823,15 +2839,15 @@
     <name>MonthlyCardWidget</name>
     <message>
         <source>已通过</source>
-        <translation>已透過</translation>
+        <translation>已通過</translation>
     </message>
     <message>
         <source>审核中</source>
-        <translation>稽核中</translation>
+        <translation>審核中</translation>
     </message>
     <message>
         <source>未通过</source>
-        <translation>未透過</translation>
+        <translation>未通過</translation>
     </message>
     <message>
         <source>设为默认</source>
@@ -2854,7 +2870,7 @@
     </message>
     <message>
         <source>立即设置面单模板</source>
-        <translation>立即設定面單模板</translation>
+        <translation>立即設定面單範本</translation>
     </message>
     <message>
         <source>1.这里可以新建订单，选择“手工新建”或“批量导入”
@@ -2862,7 +2878,7 @@
 2.“批量模板下载”也在这里哦~</source>
         <translation>1.這裡可以新建訂單，選擇“手工新建”或“批次匯入”
 
-2.“批次模板下載”也在這裡哦~</translation>
+2.“批次範本下載”也在這裡哦~</translation>
     </message>
     <message>
         <source>1.这里是查找订单区，您可以设置筛选设置条件，查找订单
@@ -2888,7 +2904,7 @@
         <source>这里是工具箱，打印驱动、扫描打印、发票对账等功能
 都在这里哦~日后有新功能上线都会放在这里哦，敬请
 期待~</source>
-        <translation>這裡是工具箱，列印驅動、掃描列印、發票對帳等功能
+        <translation>這裡是工具箱，列印驅動程式、掃描列印、發票對帳等功能
 都在這裡哦~日後有新功能上線都會放在這裡哦，敬請
 期待~</translation>
     </message>
@@ -2896,9 +2912,9 @@
         <source>这里是设置区，通讯录、批量导入模板、面单打印模板、
 系统设置都在这里哦！
 *第一次打印前记得来“面单打印模板”这里设置哦~</source>
-        <translation>這裡是設定區，通訊錄、批次匯入模板、面單列印模板、
+        <translation>這裡是設定區，通訊錄、批次匯入範本、面單列印範本、
 系統設定都在這裡哦！
-*第一次列印前記得來“面單列印模板”這裡設定哦~</translation>
+*第一次列印前記得來“面單列印範本”這裡設定哦~</translation>
     </message>
     <message>
         <source>这里是帮助中心，软件使用过程中有任何问题都可以在这里查询哦~</source>
@@ -2917,11 +2933,11 @@
     </message>
     <message>
         <source>第%1行 %2</source>
-        <translation>第%1行 %2</translation>
+        <translation>第%1列 %2</translation>
     </message>
     <message>
         <source>导入文件读取失败，未导入任何订单！</source>
-        <translation>匯入文件讀取失敗，未匯入任何訂單！</translation>
+        <translation>匯入檔案讀取失敗，未匯入任何訂單！</translation>
     </message>
     <message>
         <source>批量导入</source>
@@ -2929,15 +2945,15 @@
     </message>
     <message>
         <source>还未导入文件</source>
-        <translation>還未匯入文件</translation>
+        <translation>還未匯入檔案</translation>
     </message>
     <message>
         <source>选择模板：</source>
-        <translation>選擇模板：</translation>
+        <translation>選擇範本：</translation>
     </message>
     <message>
         <source>导入文件：</source>
-        <translation>匯入文件：</translation>
+        <translation>匯入檔案：</translation>
     </message>
     <message>
         <source>点击上传</source>
@@ -2961,7 +2977,7 @@
     </message>
     <message>
         <source>您在一天内已经导入过该订单文件， 确定需要再次导入吗？</source>
-        <translation>您在一天內已經匯入過該訂單文件， 確定需要再次匯入嗎？</translation>
+        <translation>您在一天內已經匯入過該訂單檔案， 確定需要再次匯入嗎？</translation>
     </message>
     <message>
         <source>取消</source>
@@ -2977,7 +2993,7 @@
     </message>
     <message>
         <source>导入文件失败！</source>
-        <translation>匯入文件失敗！</translation>
+        <translation>匯入檔案失敗！</translation>
     </message>
     <message>
         <source>读取数据为空！</source>
@@ -2985,7 +3001,7 @@
     </message>
     <message>
         <source>Excel文件读取成功</source>
-        <translation>Excel文件讀取成功</translation>
+        <translation>Excel檔案讀取成功</translation>
     </message>
     <message>
         <source>导入中...</source>
@@ -3009,19 +3025,19 @@
     </message>
     <message>
         <source>找不到用户所选模板信息，请尝试更换模板！</source>
-        <translation>找不到使用者所選模板資訊，請嘗試更換模板！</translation>
+        <translation>找不到使用者所選範本資訊，請嘗試更換範本！</translation>
     </message>
     <message>
         <source>从导入文件中没有找到 %1 这一列, 请尝试更换模板或导入文件！</source>
-        <translation>從匯入文件中沒有找到 %1 這一列, 請嘗試更換模板或匯入文件！</translation>
+        <translation>從匯入檔案中沒有找到 %1 這一欄, 請嘗試更換範本或匯入檔案！</translation>
     </message>
     <message>
         <source>所选模板不符合系统要求的必须匹配列数，请尝试更新模板！</source>
-        <translation>所選模板不符合系統要求的必須匹配列數，請嘗試更新模板！</translation>
+        <translation>所選範本不符合系統要求的必須對應欄數，請嘗試更新範本！</translation>
     </message>
     <message>
         <source>导入的文件没有数据可读！</source>
-        <translation>匯入的文件沒有資料可讀！</translation>
+        <translation>匯入的檔案沒有資料可讀！</translation>
     </message>
     <message>
         <source>寄付月结卡号为空。</source>
@@ -3149,7 +3165,7 @@
     </message>
     <message>
         <source>包装服务费不能小于0元且不能大于50000元，如无此项，请清空。</source>
-        <translation>包裝服務費不能小於0元且不能大於50000元，如無此項，請清空。</translation>
+        <translation>包裝服務費不能小於0元且不能大於50000元，如無此項，請清除。</translation>
     </message>
     <message>
         <source>其他费用不能小于0元且不能大于1000000元，请输入正确的金额格式!</source>
@@ -3157,7 +3173,7 @@
     </message>
     <message>
         <source>其他费用不能小于0元且不能大于1000000元，如无此项，请清空。</source>
-        <translation>其他費用不能小於0元且不能大於1000000元，如無此項，請清空。</translation>
+        <translation>其他費用不能小於0元且不能大於1000000元，如無此項，請清除。</translation>
     </message>
     <message>
         <source>超长超重服务费不能手动填写费用，若需要使用该项服务请填写Y!</source>
@@ -3209,7 +3225,7 @@
     </message>
     <message>
         <source>无该月结卡号使用权限，请先确认该月结卡号已绑定并审核通过</source>
-        <translation>無該月結卡號使用權限，請先確認該月結卡號已繫結並稽核透過</translation>
+        <translation>無該月結卡號使用權限，請先確認該月結卡號已繫結並審核通過</translation>
     </message>
     <message>
         <source>无该月结卡号使用权限</source>
@@ -3257,27 +3273,27 @@
     </message>
     <message>
         <source>寄件人邮政编码为空!</source>
-        <translation>寄件人郵政編碼為空!</translation>
+        <translation>寄件人郵遞區號為空!</translation>
     </message>
     <message>
         <source>寄件人邮政编码长度不得大于10!</source>
-        <translation>寄件人郵政編碼長度不得大於10!</translation>
+        <translation>寄件人郵遞區號長度不得大於10!</translation>
     </message>
     <message>
         <source>寄件人邮政编码只包含（数字、英文字符、空格、-）!</source>
-        <translation>寄件人郵政編碼只包含（數字、英文字元、空格、-）!</translation>
+        <translation>寄件人郵遞區號只包含（數字、英文字元、空格、-）!</translation>
     </message>
     <message>
         <source>寄件人邮箱长度不得大于50!</source>
-        <translation>寄件人郵箱長度不得大於50!</translation>
+        <translation>寄件人電子郵件長度不得大於50!</translation>
     </message>
     <message>
         <source>寄件人邮箱格式不合法!</source>
-        <translation>寄件人郵箱格式不合法!</translation>
+        <translation>寄件人電子郵件格式不合法!</translation>
     </message>
     <message>
         <source>需要填写公司税号或者身份证号或者护照号码!</source>
-        <translation>需要填寫公司稅號或者身份證號或者護照號碼!</translation>
+        <translation>需要填寫公司稅號或者身分證號或者護照號碼!</translation>
     </message>
     <message>
         <source>收件人姓名为空，请输入寄件人信息</source>
@@ -3321,27 +3337,27 @@
     </message>
     <message>
         <source>收件人邮政编码为空!</source>
-        <translation>收件人郵政編碼為空!</translation>
+        <translation>收件人郵遞區號為空!</translation>
     </message>
     <message>
         <source>收件人邮政编码长度不得大于10!</source>
-        <translation>收件人郵政編碼長度不得大於10!</translation>
+        <translation>收件人郵遞區號長度不得大於10!</translation>
     </message>
     <message>
         <source>收件人邮政编码只包含（数字、英文字符、空格、-）!</source>
-        <translation>收件人郵政編碼只包含（數字、英文字元、空格、-）!</translation>
+        <translation>收件人郵遞區號只包含（數字、英文字元、空格、-）!</translation>
     </message>
     <message>
         <source>收件人邮箱不能为空!</source>
-        <translation>收件人郵箱不能為空!</translation>
+        <translation>收件人電子郵件不能為空!</translation>
     </message>
     <message>
         <source>收件人邮箱长度不得大于50!</source>
-        <translation>收件人郵箱長度不得大於50!</translation>
+        <translation>收件人電子郵件長度不得大於50!</translation>
     </message>
     <message>
         <source>收件人邮箱格式不合法!</source>
-        <translation>收件人郵箱格式不合法!</translation>
+        <translation>收件人電子郵件格式不合法!</translation>
     </message>
     <message>
         <source>商品名称为空。</source>
@@ -3413,19 +3429,23 @@
     </message>
     <message>
         <source>导入文件超出读取上限：%1 大于 %2 MB，未导入任何订单！</source>
-        <translation>匯入文件超出讀取上限：%1 大於 %2 MB，未匯入任何訂單！</translation>
+        <translation>匯入檔案超出讀取上限：%1 大於 %2 MB，未匯入任何訂單！</translation>
     </message>
     <message>
         <source>%1 第%2行</source>
-        <translation>%1 第%2行</translation>
+        <translation>%1 第%2列</translation>
     </message>
     <message>
         <source>导入文件超出读取上限：%1 多于 %2 个字符，未导入任何订单！</source>
-        <translation>匯入文件超出讀取上限：%1 多於 %2 個字元，未匯入任何訂單！</translation>
+        <translation>匯入檔案超出讀取上限：%1 多於 %2 個字元，未匯入任何訂單！</translation>
     </message>
     <message>
         <source>导入文件超出读取上限：%1 多于 %2 个单元格或文本，未导入任何订单！</source>
-        <translation>匯入文件超出讀取上限：%1 多於 %2 個單元格或文字，未匯入任何訂單！</translation>
+        <translation>匯入檔案超出讀取上限：%1 多於 %2 個儲存格或文字，未匯入任何訂單！</translation>
+    </message>
+    <message>
+        <source>导入订单错误-</source>
+        <translation>匯入訂單錯誤-</translation>
     </message>
 </context>
 <context>
@@ -3447,7 +3467,7 @@
     </message>
     <message>
         <source>&lt;h4&gt;成功合单 %1 个收件人，合单信息已排列在最前。合单前如有选择增值服务，合单后请重新配置!&lt;/h4&gt;&lt;/br&gt;</source>
-        <translation>&lt;h4&gt;成功合單 %1 個收件人，合單資訊已排列在最前。合單前如有選擇增值服務，合單後請重新配置!&lt;/h4&gt;&lt;/br&gt;</translation>
+        <translation>&lt;h4&gt;成功合單 %1 個收件人，合單資訊已排列在最前。合單前如有選擇增值服務，合單後請重新設定!&lt;/h4&gt;&lt;/br&gt;</translation>
     </message>
     <message>
         <source>%1、%2</source>
@@ -3701,6 +3721,25 @@
     </message>
 </context>
 <context>
+    <name>PayMethods</name>
+    <message>
+        <source>寄付月结</source>
+        <translation>寄付月結</translation>
+    </message>
+    <message>
+        <source>寄付现结</source>
+        <translation>寄付現結</translation>
+    </message>
+    <message>
+        <source>到付现结</source>
+        <translation>到付現結</translation>
+    </message>
+    <message>
+        <source>第三方月结</source>
+        <translation>第三方月結</translation>
+    </message>
+</context>
+<context>
     <name>PrintBillDialog</name>
     <message>
         <source>打印订单</source>
@@ -3728,7 +3767,7 @@
     </message>
     <message>
         <source>请选择模板</source>
-        <translation>請選擇模板</translation>
+        <translation>請選擇範本</translation>
     </message>
     <message>
         <source>打印机设置</source>
@@ -3736,7 +3775,7 @@
     </message>
     <message>
         <source>已选%1条订单，%2条获取运单号成功</source>
-        <translation>已選%1條訂單，%2條獲取運單號成功</translation>
+        <translation>已選%1條訂單，%2條取得運單號成功</translation>
     </message>
     <message>
         <source>连接打印机失败， 请检查打印机是否正常工作!</source>
@@ -3786,23 +3825,23 @@
     <name>PrintDriver</name>
     <message>
         <source>新北洋V540L驱动</source>
-        <translation>新北洋V540L驅動</translation>
+        <translation>新北洋V540L驅動程式</translation>
     </message>
     <message>
         <source>启锐668E驱动</source>
-        <translation>啟銳668E驅動</translation>
+        <translation>啟銳668E驅動程式</translation>
     </message>
     <message>
         <source>汉印HLP106S驱动</source>
-        <translation>漢印HLP106S驅動</translation>
+        <translation>漢印HLP106S驅動程式</translation>
     </message>
     <message>
         <source>新北洋L540H驱动</source>
-        <translation>新北洋L540H驅動</translation>
+        <translation>新北洋L540H驅動程式</translation>
     </message>
     <message>
         <source>斑马GK888驱动</source>
-        <translation>斑馬GK888驅動</translation>
+        <translation>斑馬GK888驅動程式</translation>
     </message>
     <message>
         <source>打印机类型</source>
@@ -3821,7 +3860,7 @@
     </message>
     <message>
         <source>复制整行</source>
-        <translation>複製整行</translation>
+        <translation>複製整列</translation>
     </message>
     <message>
         <source>提示</source>
@@ -3839,16 +3878,20 @@
         <source>确定</source>
         <translation>確定</translation>
     </message>
+    <message>
+        <source>打印详情导出</source>
+        <translation>列印詳情匯出</translation>
+    </message>
 </context>
 <context>
     <name>PrintTempTypeWidget</name>
     <message>
         <source>定制化模板</source>
-        <translation>定製化模板</translation>
+        <translation>客製化範本</translation>
     </message>
     <message>
         <source>通用模板</source>
-        <translation>通用模板</translation>
+        <translation>通用範本</translation>
     </message>
     <message>
         <source>100*150（二联运单）</source>
@@ -3884,7 +3927,7 @@
     </message>
     <message>
         <source>医药定制化面单(三联运单)</source>
-        <translation>醫藥定製化面單(三聯運單)</translation>
+        <translation>醫藥客製化面單(三聯運單)</translation>
     </message>
     <message>
         <source>境外件100*150(二联运单)</source>
@@ -3911,7 +3954,7 @@
     </message>
     <message>
         <source>定制化医药210</source>
-        <translation>定製化醫藥210</translation>
+        <translation>客製化醫藥210</translation>
     </message>
     <message>
         <source>境外件150</source>
@@ -3999,7 +4042,7 @@
     </message>
     <message>
         <source>订单条形码</source>
-        <translation>訂單條形碼</translation>
+        <translation>訂單條碼</translation>
     </message>
     <message>
         <source>业务类型</source>
@@ -4094,15 +4137,15 @@
     </message>
     <message>
         <source>导入模板设置</source>
-        <translation>匯入模板設定</translation>
+        <translation>匯入範本設定</translation>
     </message>
     <message>
         <source>标准模板下载</source>
-        <translation>標準模板下載</translation>
+        <translation>標準範本下載</translation>
     </message>
     <message>
         <source>港澳台+海外件标准模板下载</source>
-        <translation>港澳台+海外件標準模板下載</translation>
+        <translation>港澳台+海外件標準範本下載</translation>
     </message>
     <message>
         <source>可将收寄件人信息相同的订单合并为子母单</source>
@@ -4362,7 +4405,7 @@
     </message>
     <message>
         <source>确定删除选中的%1条订单吗？</source>
-        <translation>確定刪除選中的%1條訂單嗎？</translation>
+        <translation>確定刪除選取的%1條訂單嗎？</translation>
     </message>
     <message>
         <source>删除已撤销订单失败：本地数据删除失败！</source>
@@ -4414,11 +4457,11 @@
     </message>
     <message>
         <source>保存文件</source>
-        <translation>儲存文件</translation>
+        <translation>儲存檔案</translation>
     </message>
     <message>
         <source>保存文件失败，请选择其他位置！</source>
-        <translation>儲存文件失敗，請選擇其他位置！</translation>
+        <translation>儲存檔案失敗，請選擇其他位置！</translation>
     </message>
     <message>
         <source>%1 条订单信息复制成功！</source>
@@ -4438,7 +4481,7 @@
     </message>
     <message>
         <source>您还没有设置面单模板，是否前往设置？</source>
-        <translation>您還沒有設定面單模板，是否前往設定？</translation>
+        <translation>您還沒有設定面單範本，是否前往設定？</translation>
     </message>
     <message>
         <source>否</source>
@@ -4484,6 +4527,22 @@
         <source>后台正在处理数据，请稍后再试！</source>
         <translation>後台正在處理資料，請稍後再試！</translation>
     </message>
+    <message>
+        <source>捷寄标准批量导入模板(境外件)</source>
+        <translation>捷寄標準批次匯入範本(境外件)</translation>
+    </message>
+    <message>
+        <source>捷寄标准批量导入模板(内地件)</source>
+        <translation>捷寄標準批次匯入範本(內地件)</translation>
+    </message>
+    <message>
+        <source>提交失败内地件订单导出-</source>
+        <translation>提交失敗內地件訂單匯出-</translation>
+    </message>
+    <message>
+        <source>提交失败境外件订单导出-</source>
+        <translation>提交失敗境外件訂單匯出-</translation>
+    </message>
 </context>
 <context>
     <name>ProblemWdt</name>
@@ -4509,7 +4568,7 @@
     </message>
     <message>
         <source>超时!</source>
-        <translation>超時!</translation>
+        <translation>逾時!</translation>
     </message>
 </context>
 <context>
@@ -4730,7 +4789,7 @@
     </message>
     <message>
         <source>自定义</source>
-        <translation>自定義</translation>
+        <translation>自訂</translation>
     </message>
     <message>
         <source>提示</source>
@@ -5076,7 +5135,7 @@
     </message>
     <message>
         <source>&lt;b style=&apos;color:red&apos;&gt;只支持有灰色字体区域定义，点击控件后可以选择字体粗细和大小。&lt;/b&gt;</source>
-        <translation>&lt;b style=&apos;color:red&apos;&gt;只支援有灰色字型區域定義，點選控制元件後可以選擇字型粗細和大小。&lt;/b&gt;</translation>
+        <translation>&lt;b style=&apos;color:red&apos;&gt;只支援有灰色字型區域定義，點選控制項後可以選擇字型粗細和大小。&lt;/b&gt;</translation>
     </message>
     <message>
         <source>字体粗细:</source>
@@ -5208,7 +5267,7 @@
     </message>
     <message>
         <source>自定义</source>
-        <translation>自定義</translation>
+        <translation>自訂</translation>
     </message>
     <message>
         <source>包裹件数</source>
@@ -5275,11 +5334,11 @@
     </message>
     <message>
         <source>收派员工号:</source>
-        <translation>收派員工號:</translation>
+        <translation>收派員編號:</translation>
     </message>
     <message>
         <source>配置名称:</source>
-        <translation>配置名稱:</translation>
+        <translation>設定名稱:</translation>
     </message>
     <message>
         <source>称重方式:</source>
@@ -5323,7 +5382,7 @@
     </message>
     <message>
         <source>手工录入</source>
-        <translation>手工錄入</translation>
+        <translation>手工輸入</translation>
     </message>
     <message>
         <source>是</source>
@@ -5367,11 +5426,11 @@
     </message>
     <message>
         <source>原寄件网点</source>
-        <translation>原寄件網點</translation>
+        <translation>原寄件據點</translation>
     </message>
     <message>
         <source>收派员工号</source>
-        <translation>收派員工號</translation>
+        <translation>收派員編號</translation>
     </message>
     <message>
         <source>提交时间</source>
@@ -5550,7 +5609,7 @@
     </message>
     <message>
         <source>收派员工号:</source>
-        <translation>收派員工號:</translation>
+        <translation>收派員編號:</translation>
     </message>
     <message>
         <source>实际重量(KG):</source>
@@ -5601,7 +5660,7 @@
     </message>
     <message>
         <source>4.请优先使用运单号上传身份证图片，运单号上传请使用母单号;</source>
-        <translation>4.請優先使用運單號上傳身份證圖片，運單號上傳請使用母單號;</translation>
+        <translation>4.請優先使用運單號上傳身分證圖片，運單號上傳請使用母單號;</translation>
     </message>
     <message>
         <source>5.命名规则:</source>
@@ -5609,7 +5668,7 @@
     </message>
     <message>
         <source>(1)正反面独立:请以运单号或者姓名+手机号命名, 正反面以后缀添加-1, -2区别，</source>
-        <translation>(1)正反面獨立:請以運單號或者姓名+手機號命名, 正反面以後綴新增-1, -2區別，</translation>
+        <translation>(1)正反面獨立:請以運單號或者姓名+手機號碼命名, 正反面以字尾新增-1, -2區別，</translation>
     </message>
     <message>
         <source>例如：764591589223-1, 764591589223-2, 或者王某某+16123456789-1, 王某某+16123456789-2;</source>
@@ -5617,7 +5676,7 @@
     </message>
     <message>
         <source>(2)正反面合并:请以运单号或者姓名+手机号命名，例如764591589223或者王某某+16123456789;</source>
-        <translation>(2)正反面合併:請以運單號或者姓名+手機號命名，例如764591589223或者王某某+16123456789;</translation>
+        <translation>(2)正反面合併:請以運單號或者姓名+手機號碼命名，例如764591589223或者王某某+16123456789;</translation>
     </message>
     <message>
         <source>6.最多一次性上传50张图片。</source>
@@ -5729,7 +5788,7 @@
     </message>
     <message>
         <source>重置</source>
-        <translation>重置</translation>
+        <translation>重設</translation>
     </message>
     <message>
         <source>批量上传</source>
@@ -5981,7 +6040,7 @@
     </message>
     <message>
         <source>复制整行</source>
-        <translation>複製整行</translation>
+        <translation>複製整列</translation>
     </message>
 </context>
 <context>
@@ -6000,7 +6059,7 @@
     </message>
     <message>
         <source>身份证</source>
-        <translation>身份證</translation>
+        <translation>身分證</translation>
     </message>
     <message>
         <source>护照</source>
@@ -6088,7 +6147,7 @@
     </message>
     <message>
         <source>清关必填</source>
-        <translation>清關必填</translation>
+        <translation>通關必填</translation>
     </message>
     <message>
         <source>商品单位</source>
@@ -6124,11 +6183,11 @@
     </message>
     <message>
         <source>寄方邮政编码</source>
-        <translation>寄方郵政編碼</translation>
+        <translation>寄方郵遞區號</translation>
     </message>
     <message>
         <source>寄方邮箱</source>
-        <translation>寄方郵箱</translation>
+        <translation>寄方電子郵件</translation>
     </message>
     <message>
         <source>寄方统编号</source>
@@ -6140,11 +6199,11 @@
     </message>
     <message>
         <source>收方邮政编码</source>
-        <translation>收方郵政編碼</translation>
+        <translation>收方郵遞區號</translation>
     </message>
     <message>
         <source>收方邮箱</source>
-        <translation>收方郵箱</translation>
+        <translation>收方電子郵件</translation>
     </message>
     <message>
         <source>收方统编号</source>
@@ -6255,7 +6314,7 @@
     </message>
     <message>
         <source>复制整行</source>
-        <translation>複製整行</translation>
+        <translation>複製整列</translation>
     </message>
 </context>
 <context>
@@ -6312,7 +6371,7 @@
     </message>
     <message>
         <source>请上传Excel文件</source>
-        <translation>請上傳Excel文件</translation>
+        <translation>請上傳Excel檔案</translation>
     </message>
     <message>
         <source>确定</source>
@@ -6417,7 +6476,7 @@
     <name>QKXWeightAction</name>
     <message>
         <source>配置名称:</source>
-        <translation>配置名稱:</translation>
+        <translation>設定名稱:</translation>
     </message>
     <message>
         <source>客户月结卡号:</source>
@@ -6441,7 +6500,7 @@
     </message>
     <message>
         <source>请用逗号或者空格隔开,回车添加到列表</source>
-        <translation>請用逗號或者空格隔開,回車新增到列表</translation>
+        <translation>請用逗號或者空格隔開,Enter鍵新增到列表</translation>
     </message>
     <message>
         <source>序号</source>
@@ -6517,7 +6576,7 @@
     </message>
     <message>
         <source>重置</source>
-        <translation>重置</translation>
+        <translation>重設</translation>
     </message>
     <message>
         <source>电子秤称重</source>
@@ -6529,7 +6588,7 @@
     </message>
     <message>
         <source>手工录入</source>
-        <translation>手工錄入</translation>
+        <translation>手工輸入</translation>
     </message>
     <message>
         <source>提交状态</source>
@@ -6561,11 +6620,11 @@
     </message>
     <message>
         <source>原寄地网点</source>
-        <translation>原寄地網點</translation>
+        <translation>原寄地據點</translation>
     </message>
     <message>
         <source>收派员工号</source>
-        <translation>收派員工號</translation>
+        <translation>收派員編號</translation>
     </message>
     <message>
         <source>称重方式</source>
@@ -6640,10 +6699,6 @@
         <translation>運單號不能為空。</translation>
     </message>
     <message>
-        <source>运单号：%1，业务类型：%2</source>
-        <translation>運單號：%1，業務類型：%2</translation>
-    </message>
-    <message>
         <source>服务器数据异常。</source>
         <translation>伺服器資料異常。</translation>
     </message>
@@ -6680,11 +6735,11 @@
     </message>
     <message>
         <source>原寄件网点</source>
-        <translation>原寄件網點</translation>
+        <translation>原寄件據點</translation>
     </message>
     <message>
         <source>收派员工号</source>
-        <translation>收派員工號</translation>
+        <translation>收派員編號</translation>
     </message>
     <message>
         <source>备注</source>
@@ -6699,11 +6754,11 @@
     <name>QKXWeightBussinessAdd</name>
     <message>
         <source>新增业务配置</source>
-        <translation>新增業務配置</translation>
+        <translation>新增業務設定</translation>
     </message>
     <message>
         <source>配置名称:</source>
-        <translation>配置名稱:</translation>
+        <translation>設定名稱:</translation>
     </message>
     <message>
         <source>客户月结卡号:</source>
@@ -6711,11 +6766,11 @@
     </message>
     <message>
         <source>收派员工号:</source>
-        <translation>收派員工號:</translation>
+        <translation>收派員編號:</translation>
     </message>
     <message>
         <source>原寄件网点:</source>
-        <translation>原寄件網點:</translation>
+        <translation>原寄件據點:</translation>
     </message>
     <message>
         <source>最多可输入100字符</source>
@@ -6747,11 +6802,11 @@
     </message>
     <message>
         <source>网点编码不能为空！</source>
-        <translation>網點編碼不能為空！</translation>
+        <translation>據點編碼不能為空！</translation>
     </message>
     <message>
         <source>收派员工号不能为空！</source>
-        <translation>收派員工號不能為空！</translation>
+        <translation>收派員編號不能為空！</translation>
     </message>
     <message>
         <source>最多输入100字符！</source>
@@ -6774,7 +6829,7 @@
     </message>
     <message>
         <source>数据审核</source>
-        <translation>資料稽核</translation>
+        <translation>資料審核</translation>
     </message>
     <message>
         <source>业务维护</source>
@@ -6804,11 +6859,11 @@
     </message>
     <message>
         <source>检测到该账户下没有绑定手机号，请您绑定手机号！</source>
-        <translation>檢測到該帳戶下沒有繫結手機號，請您繫結手機號！</translation>
+        <translation>檢測到該帳戶下沒有繫結手機號碼，請您繫結手機號碼！</translation>
     </message>
     <message>
         <source>请输入手机号</source>
-        <translation>請輸入手機號</translation>
+        <translation>請輸入手機號碼</translation>
     </message>
     <message>
         <source>请输入验证码</source>
@@ -6816,7 +6871,7 @@
     </message>
     <message>
         <source>获取验证码</source>
-        <translation>獲取驗證碼</translation>
+        <translation>取得驗證碼</translation>
     </message>
     <message>
         <source>确定</source>
@@ -6828,7 +6883,7 @@
     </message>
     <message>
         <source>未绑定手机号，无法登录，程序即将退出！</source>
-        <translation>未繫結手機號，無法登入，程式即將退出！</translation>
+        <translation>未繫結手機號碼，無法登入，程式即將退出！</translation>
     </message>
     <message>
         <source>错误</source>
@@ -6916,7 +6971,7 @@
     <name>QNewProbleWdt</name>
     <message>
         <source>点击此处反馈问题/查看问题处理情况</source>
-        <translation>點選此處反饋問題/檢視問題處理情況</translation>
+        <translation>點選此處回饋問題/檢視問題處理情況</translation>
     </message>
     <message>
         <source>提示</source>
@@ -6932,7 +6987,7 @@
     </message>
     <message>
         <source>网络连接超时!</source>
-        <translation>網路連線超時!</translation>
+        <translation>網路連線逾時!</translation>
     </message>
 </context>
 <context>
@@ -7022,7 +7077,7 @@
     </message>
     <message>
         <source>重置</source>
-        <translation>重置</translation>
+        <translation>重設</translation>
     </message>
     <message>
         <source>收起</source>
@@ -7038,7 +7093,7 @@
     </message>
     <message>
         <source>自定义</source>
-        <translation>自定義</translation>
+        <translation>自訂</translation>
     </message>
     <message>
         <source>请输入4位数字！</source>
@@ -7244,7 +7299,7 @@
     </message>
     <message>
         <source>收件人不得简写，必须全称，填写身份证姓名</source>
-        <translation>收件人不得簡寫，必須全稱，填寫身份證姓名</translation>
+        <translation>收件人不得簡寫，必須全稱，填寫身分證姓名</translation>
     </message>
     <message>
         <source>已添加收件人 (%1 人)</source>
@@ -7287,7 +7342,7 @@
     </message>
     <message>
         <source>用于海关清关。</source>
-        <translation>用於海關清關。</translation>
+        <translation>用於海關通關。</translation>
     </message>
     <message>
         <source>收件地址：</source>
@@ -7322,11 +7377,11 @@
     </message>
     <message>
         <source>邮箱</source>
-        <translation>郵箱</translation>
+        <translation>電子郵件</translation>
     </message>
     <message>
         <source>邮政编码</source>
-        <translation>郵政編碼</translation>
+        <translation>郵遞區號</translation>
     </message>
     <message>
         <source>统编号</source>
@@ -7350,7 +7405,7 @@
     </message>
     <message>
         <source>邮政编码:</source>
-        <translation>郵政編碼:</translation>
+        <translation>郵遞區號:</translation>
     </message>
     <message>
         <source>联系电话：</source>
@@ -7358,14 +7413,14 @@
     </message>
     <message>
         <source>台湾件需要填写公司税号或者身份证号或者护照号码!</source>
-        <translation>台灣件需要填寫公司稅號或者身份證號或者護照號碼!</translation>
+        <translation>台灣件需要填寫公司稅號或者身分證號或者護照號碼!</translation>
     </message>
 </context>
 <context>
     <name>ReceiverLayout</name>
     <message>
         <source>身份证</source>
-        <translation>身份證</translation>
+        <translation>身分證</translation>
     </message>
     <message>
         <source>护照</source>
@@ -7426,7 +7481,7 @@
     </message>
     <message>
         <source>需要填写公司税号或者身份证号或者护照号码!</source>
-        <translation>需要填寫公司稅號或者身份證號或者護照號碼!</translation>
+        <translation>需要填寫公司稅號或者身分證號或者護照號碼!</translation>
     </message>
     <message>
         <source>收件人的地址不能小于4字符或两个单词。</source>
@@ -7434,11 +7489,11 @@
     </message>
     <message>
         <source>收件人的邮政编码不能为空</source>
-        <translation>收件人的郵政編碼不能為空</translation>
+        <translation>收件人的郵遞區號不能為空</translation>
     </message>
     <message>
         <source>收件人统编号需要填写公司税号或者身份证号或者护照号码!</source>
-        <translation>收件人統編號需要填寫公司稅號或者身份證號或者護照號碼!</translation>
+        <translation>收件人統編號需要填寫公司稅號或者身分證號或者護照號碼!</translation>
     </message>
     <message>
         <source>收件人统编号长度不得小于5或者大于20!</source>
@@ -7446,11 +7501,11 @@
     </message>
     <message>
         <source>收件人的邮箱不能为空。</source>
-        <translation>收件人的郵箱不能為空。</translation>
+        <translation>收件人的電子郵件不能為空。</translation>
     </message>
     <message>
         <source>收件人的邮箱格式不正确。</source>
-        <translation>收件人的郵箱格式不正確。</translation>
+        <translation>收件人的電子郵件格式不正確。</translation>
     </message>
     <message>
         <source>请输入正确的公司名称！</source>
@@ -7469,7 +7524,7 @@
     </message>
     <message>
         <source>邮政编码:</source>
-        <translation>郵政編碼:</translation>
+        <translation>郵遞區號:</translation>
     </message>
     <message>
         <source>联系电话：</source>
@@ -7477,11 +7532,11 @@
     </message>
     <message>
         <source>邮箱:</source>
-        <translation>郵箱:</translation>
+        <translation>電子郵件:</translation>
     </message>
     <message>
         <source>需要填写公司税号或者身份证号或者护照号码!</source>
-        <translation>需要填寫公司稅號或者身份證號或者護照號碼!</translation>
+        <translation>需要填寫公司稅號或者身分證號或者護照號碼!</translation>
     </message>
     <message>
         <source>姓名</source>
@@ -7501,11 +7556,11 @@
     </message>
     <message>
         <source>邮箱</source>
-        <translation>郵箱</translation>
+        <translation>電子郵件</translation>
     </message>
     <message>
         <source>邮政编码</source>
-        <translation>郵政編碼</translation>
+        <translation>郵遞區號</translation>
     </message>
     <message>
         <source>统编号</source>
@@ -7687,7 +7742,7 @@
     <name>SecurityStyles</name>
     <message>
         <source>%1s 重新获取</source>
-        <translation>%1s 重新獲取</translation>
+        <translation>%1s 重新取得</translation>
     </message>
 </context>
 <context>
@@ -7718,11 +7773,11 @@
     </message>
     <message>
         <source>邮箱</source>
-        <translation>郵箱</translation>
+        <translation>電子郵件</translation>
     </message>
     <message>
         <source>邮政编码</source>
-        <translation>郵政編碼</translation>
+        <translation>郵遞區號</translation>
     </message>
     <message>
         <source>备注</source>
@@ -7801,11 +7856,11 @@
     </message>
     <message>
         <source>邮箱</source>
-        <translation>郵箱</translation>
+        <translation>電子郵件</translation>
     </message>
     <message>
         <source>邮政编码</source>
-        <translation>郵政編碼</translation>
+        <translation>郵遞區號</translation>
     </message>
     <message>
         <source>备注</source>
@@ -7841,7 +7896,7 @@
     </message>
     <message>
         <source>请选择一行！</source>
-        <translation>請選擇一行！</translation>
+        <translation>請選擇一列！</translation>
     </message>
 </context>
 <context>
@@ -7887,7 +7942,7 @@
     </message>
     <message>
         <source>邮政编码:</source>
-        <translation>郵政編碼:</translation>
+        <translation>郵遞區號:</translation>
     </message>
     <message>
         <source>联系电话：</source>
@@ -7895,7 +7950,7 @@
     </message>
     <message>
         <source>邮箱:</source>
-        <translation>郵箱:</translation>
+        <translation>電子郵件:</translation>
     </message>
     <message>
         <source>公司名称：</source>
@@ -7911,15 +7966,15 @@
     </message>
     <message>
         <source>需要填写公司税号或者身份证号或者护照号码!</source>
-        <translation>需要填寫公司稅號或者身份證號或者護照號碼!</translation>
+        <translation>需要填寫公司稅號或者身分證號或者護照號碼!</translation>
     </message>
     <message>
         <source>始发地为台湾需要填写公司税号或者身份证号或者护照号码!</source>
-        <translation>始發地為台灣需要填寫公司稅號或者身份證號或者護照號碼!</translation>
+        <translation>始發地為台灣需要填寫公司稅號或者身分證號或者護照號碼!</translation>
     </message>
     <message>
         <source>用于海关清关。</source>
-        <translation>用於海關清關。</translation>
+        <translation>用於海關通關。</translation>
     </message>
     <message>
         <source>请输入寄件人的详细地址, 例如 the XX Road, XX District, XX District, XX Province, XX.</source>
@@ -7927,7 +7982,7 @@
     </message>
     <message>
         <source>寄件人不得简写，必须全称，填写身份证姓名</source>
-        <translation>寄件人不得簡寫，必須全稱，填寫身份證姓名</translation>
+        <translation>寄件人不得簡寫，必須全稱，填寫身分證姓名</translation>
     </message>
 </context>
 <context>
@@ -7958,11 +8013,11 @@
     </message>
     <message>
         <source>始发地为台湾需要填写公司税号或者身份证号或者护照号码!</source>
-        <translation>始發地為台灣需要填寫公司稅號或者身份證號或者護照號碼!</translation>
+        <translation>始發地為台灣需要填寫公司稅號或者身分證號或者護照號碼!</translation>
     </message>
     <message>
         <source>寄件人的邮政编码不能为空</source>
-        <translation>寄件人的郵政編碼不能為空</translation>
+        <translation>寄件人的郵遞區號不能為空</translation>
     </message>
     <message>
         <source>寄件人的地址不能小于4字符或两个单词。</source>
@@ -7970,11 +8025,11 @@
     </message>
     <message>
         <source>需要填写公司税号或者身份证号或者护照号码!</source>
-        <translation>需要填寫公司稅號或者身份證號或者護照號碼!</translation>
+        <translation>需要填寫公司稅號或者身分證號或者護照號碼!</translation>
     </message>
     <message>
         <source>寄件人的邮箱格式不正确。</source>
-        <translation>寄件人的郵箱格式不正確。</translation>
+        <translation>寄件人的電子郵件格式不正確。</translation>
     </message>
     <message>
         <source>请输入正确的公司名称</source>
@@ -8013,11 +8068,11 @@
     </message>
     <message>
         <source>文件选择</source>
-        <translation>文件選擇</translation>
+        <translation>檔案選擇</translation>
     </message>
     <message>
         <source>存在相同文件名文件，请修改文件名后重新添加！</source>
-        <translation>存在相同檔名文件，請修改檔名後重新新增！</translation>
+        <translation>存在相同檔名檔案，請修改檔名後重新新增！</translation>
     </message>
     <message>
         <source>图片大小不能超过300KB，请重新选择！</source>
@@ -8045,7 +8100,7 @@
     </message>
     <message>
         <source>当前图片数量: %1, 已选择 %2 项</source>
-        <translation>當前圖片數量: %1, 已選擇 %2 項</translation>
+        <translation>目前圖片數量: %1, 已選擇 %2 項</translation>
     </message>
     <message>
         <source>图片数量已超最大限制 %1 张，请先删除！</source>
@@ -8061,14 +8116,14 @@
     </message>
     <message>
         <source>确定删除所选的%1个模板?</source>
-        <translation>確定刪除所選的%1個模板?</translation>
+        <translation>確定刪除所選的%1個範本?</translation>
     </message>
 </context>
 <context>
     <name>SmsCodeCountdown</name>
     <message>
         <source>获取验证码</source>
-        <translation>獲取驗證碼</translation>
+        <translation>取得驗證碼</translation>
     </message>
 </context>
 <context>
@@ -8146,7 +8201,7 @@
     </message>
     <message>
         <source>客户端正在运行中！</source>
-        <translation>客戶端正在執行中！</translation>
+        <translation>用戶端正在執行中！</translation>
     </message>
     <message>
         <source>确定</source>
@@ -8169,7 +8224,7 @@
     </message>
     <message>
         <source>获取失败单数:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;条</source>
-        <translation>獲取失敗單數:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;條</translation>
+        <translation>取得失敗單數:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;條</translation>
     </message>
     <message>
         <source>提交打印单数:%1条(包含子母件:%2条)</source>
@@ -8207,7 +8262,7 @@
     </message>
     <message>
         <source>复制整行</source>
-        <translation>複製整行</translation>
+        <translation>複製整列</translation>
     </message>
     <message>
         <source>操作备注</source>
@@ -8287,7 +8342,7 @@
     </message>
     <message>
         <source>目的地代码</source>
-        <translation>目的地程式碼</translation>
+        <translation>目的地代碼</translation>
     </message>
     <message>
         <source>商品信息</source>
@@ -8399,19 +8454,19 @@
     </message>
     <message>
         <source>扩展字段1</source>
-        <translation>擴充套件欄位1</translation>
+        <translation>擴充欄位1</translation>
     </message>
     <message>
         <source>扩展字段2</source>
-        <translation>擴充套件欄位2</translation>
+        <translation>擴充欄位2</translation>
     </message>
     <message>
         <source>扩展字段3</source>
-        <translation>擴充套件欄位3</translation>
+        <translation>擴充欄位3</translation>
     </message>
     <message>
         <source>扩展字段4</source>
-        <translation>擴充套件欄位4</translation>
+        <translation>擴充欄位4</translation>
     </message>
     <message>
         <source>是否定时派送</source>
@@ -8431,7 +8486,7 @@
     </message>
     <message>
         <source>扩展字段5</source>
-        <translation>擴充套件欄位5</translation>
+        <translation>擴充欄位5</translation>
     </message>
     <message>
         <source>KEJ基础</source>
@@ -8470,7 +8525,7 @@
     <name>TemplatePrintBill</name>
     <message>
         <source>模板名称</source>
-        <translation>模板名稱</translation>
+        <translation>範本名稱</translation>
     </message>
     <message>
         <source>面单类型</source>
@@ -8494,11 +8549,11 @@
     </message>
     <message>
         <source>面单打印模板</source>
-        <translation>面單列印模板</translation>
+        <translation>面單列印範本</translation>
     </message>
     <message>
         <source>新建打印模板</source>
-        <translation>新建列印模板</translation>
+        <translation>新建列印範本</translation>
     </message>
     <message>
         <source>删除</source>
@@ -8522,7 +8577,7 @@
     </message>
     <message>
         <source>面单打印模板不能超过20个!</source>
-        <translation>面單列印模板不能超過20個!</translation>
+        <translation>面單列印範本不能超過20個!</translation>
     </message>
     <message>
         <source>不能编辑母账号打印面单!</source>
@@ -8530,15 +8585,15 @@
     </message>
     <message>
         <source>新建的面单打印模板名称已存在，请检查后重试</source>
-        <translation>新建的面單列印模板名稱已存在，請檢查後重試</translation>
+        <translation>新建的面單列印範本名稱已存在，請檢查後重試</translation>
     </message>
     <message>
         <source>修改的单打印模板名称已存在，请检查后重试</source>
-        <translation>修改的單列印模板名稱已存在，請檢查後重試</translation>
+        <translation>修改的單列印範本名稱已存在，請檢查後重試</translation>
     </message>
     <message>
         <source>模板上传失败，请重新上传。</source>
-        <translation>模板上傳失敗，請重新上傳。</translation>
+        <translation>範本上傳失敗，請重新上傳。</translation>
     </message>
     <message>
         <source>本地数据库更新失败。</source>
@@ -8554,7 +8609,7 @@
     </message>
     <message>
         <source>新增模板失败。</source>
-        <translation>新增模板失敗。</translation>
+        <translation>新增範本失敗。</translation>
     </message>
     <message>
         <source>服务器数据返回异常。</source>
@@ -8616,7 +8671,7 @@
     </message>
     <message>
         <source>帮助反馈</source>
-        <translation>幫助反饋</translation>
+        <translation>幫助回饋</translation>
     </message>
 </context>
 <context>
@@ -8630,7 +8685,7 @@
     <name>ToolWidget</name>
     <message>
         <source>打印驱动</source>
-        <translation>列印驅動</translation>
+        <translation>列印驅動程式</translation>
     </message>
     <message>
         <source>扫描打印</source>
@@ -8648,13 +8703,13 @@
         <source>快递实时动态、快件及
 时预警、全面的数据分
 析、物流可视化大屏</source>
-        <translation>快遞實時動態、快件及
+        <translation>快遞即時動態、快件及
 時預警、全面的資料分
-析、物流視覺化大屏</translation>
+析、物流視覺化大螢幕</translation>
     </message>
     <message>
         <source>下载打印驱动</source>
-        <translation>下載列印驅動</translation>
+        <translation>下載列印驅動程式</translation>
     </message>
     <message>
         <source>账单查询</source>
@@ -8692,7 +8747,7 @@
 收件人身份证图片</source>
         <translation>支援批次上傳港澳台至
 中國內地個人物品
-收件人身份證圖片</translation>
+收件人身分證圖片</translation>
     </message>
     <message>
         <source>部门管理</source>
@@ -8785,11 +8840,11 @@
     </message>
     <message>
         <source>批量导入模板</source>
-        <translation>批次匯入模板</translation>
+        <translation>批次匯入範本</translation>
     </message>
     <message>
         <source>面单打印模板</source>
-        <translation>面單列印模板</translation>
+        <translation>面單列印範本</translation>
     </message>
     <message>
         <source>系统设置</source>
@@ -8820,7 +8875,7 @@
     </message>
     <message>
         <source>派送日期不能早于当前日期。</source>
-        <translation>派送日期不能早於當前日期。</translation>
+        <translation>派送日期不能早於目前日期。</translation>
     </message>
     <message>
         <source>包装服务费必须大于0.00元。</source>
@@ -8859,7 +8914,7 @@
     </message>
     <message>
         <source>您的密码连续错误超过5次，为了账号安全性需要向您认证手机号%1发送验证短信</source>
-        <translation>您的密碼連續錯誤超過5次，為了帳號安全性需要向您認證手機號%1傳送驗證簡訊</translation>
+        <translation>您的密碼連續錯誤超過5次，為了帳號安全性需要向您認證手機號碼%1傳送驗證簡訊</translation>
     </message>
     <message>
         <source>请输入验证码</source>
@@ -8867,7 +8922,7 @@
     </message>
     <message>
         <source>获取验证码</source>
-        <translation>獲取驗證碼</translation>
+        <translation>取得驗證碼</translation>
     </message>
     <message>
         <source>确定</source>
@@ -8896,7 +8951,7 @@
         <source>1.密码为母账号设置的二级密码
 2.手机验证码将发送至母账号的绑定手机号</source>
         <translation>1.密碼為母帳號設定的二級密碼
-2.手機驗證碼將傳送至母帳號的繫結手機號</translation>
+2.手機驗證碼將傳送至母帳號的繫結手機號碼</translation>
     </message>
     <message>
         <source>输入密码</source>
@@ -8911,7 +8966,7 @@
     <name>VersionUpdateWidget</name>
     <message>
         <source>当前版本：</source>
-        <translation>當前版本：</translation>
+        <translation>目前版本：</translation>
     </message>
     <message>
         <source>程序版本: %1</source>
@@ -8922,7 +8977,7 @@
     <name>WaitLoadingWidget</name>
     <message>
         <source>正在处理中，请勿关闭客户端！</source>
-        <translation>正在處理中，請勿關閉客戶端！</translation>
+        <translation>正在處理中，請勿關閉用戶端！</translation>
     </message>
 </context>
 <context>
@@ -8949,7 +9004,7 @@
     </message>
     <message>
         <source>手工录入</source>
-        <translation>手工錄入</translation>
+        <translation>手工輸入</translation>
     </message>
 </context>
 <context>
@@ -9046,7 +9101,7 @@
     </message>
     <message>
         <source>您填写的月结信息与签署协议时录入信息不符，请与对应快递员/销售沟通进行人工审核</source>
-        <translation>您填寫的月結資訊與簽署協議時錄入資訊不符，請與對應快遞員/銷售溝通進行人工稽核</translation>
+        <translation>您填寫的月結資訊與簽署協議時輸入資訊不符，請與對應快遞員/銷售溝通進行人工審核</translation>
     </message>
     <message>
         <source>该账户无月结卡号</source>
@@ -9085,7 +9140,7 @@
     </message>
     <message>
         <source>由于海关清关限制，涉及到海外流向的快件，所有信息必须填写英文否则无法下单，望理解。</source>
-        <translation>由於海關清關限制，涉及到海外流向的快件，所有資訊必須填寫英文否則無法下單，望理解。</translation>
+        <translation>由於海關通關限制，涉及到海外流向的快件，所有資訊必須填寫英文否則無法下單，望理解。</translation>
     </message>
     <message>
         <source>默认设置</source>
@@ -9160,11 +9215,11 @@
     </message>
     <message>
         <source>自定义</source>
-        <translation>自定義</translation>
+        <translation>自訂</translation>
     </message>
     <message>
         <source>请输入模板名称</source>
-        <translation>請輸入模板名稱</translation>
+        <translation>請輸入範本名稱</translation>
     </message>
     <message>
         <source>请输入备注</source>
@@ -9176,23 +9231,23 @@
     </message>
     <message>
         <source>新建面单打印模板</source>
-        <translation>新建面單列印模板</translation>
+        <translation>新建面單列印範本</translation>
     </message>
     <message>
         <source>模板名称</source>
-        <translation>模板名稱</translation>
+        <translation>範本名稱</translation>
     </message>
     <message>
         <source>模板备注</source>
-        <translation>模板備註</translation>
+        <translation>範本備註</translation>
     </message>
     <message>
         <source>设置默认模板</source>
-        <translation>設定預設模板</translation>
+        <translation>設定預設範本</translation>
     </message>
     <message>
         <source>选择打印模板</source>
-        <translation>選擇列印模板</translation>
+        <translation>選擇列印範本</translation>
     </message>
     <message>
         <source>提示</source>
@@ -9259,7 +9314,7 @@
     </message>
     <message>
         <source>安装文件不合法！</source>
-        <translation>安裝文件不合法！</translation>
+        <translation>安裝檔案不合法！</translation>
     </message>
 </context>
 <context>
@@ -9297,7 +9352,7 @@
     <name>goods_child_widget</name>
     <message>
         <source>输入信息,回车查询</source>
-        <translation>輸入資訊,回車查詢</translation>
+        <translation>輸入資訊,Enter鍵查詢</translation>
     </message>
     <message>
         <source>商品编码：</source>
@@ -9344,7 +9399,7 @@
     </message>
     <message>
         <source>数码产品</source>
-        <translation>數碼產品</translation>
+        <translation>數位產品</translation>
     </message>
     <message>
         <source>服饰</source>
@@ -9379,7 +9434,7 @@
     <name>im_export_excel_widget</name>
     <message>
         <source>导入文件</source>
-        <translation>匯入文件</translation>
+        <translation>匯入檔案</translation>
     </message>
     <message>
         <source>导入结果</source>
@@ -9431,11 +9486,11 @@
     </message>
     <message>
         <source>第%1行 %2</source>
-        <translation>第%1行 %2</translation>
+        <translation>第%1列 %2</translation>
     </message>
     <message>
         <source>导入文件读取失败，未导入任何联系人！</source>
-        <translation>匯入文件讀取失敗，未匯入任何聯絡人！</translation>
+        <translation>匯入檔案讀取失敗，未匯入任何聯絡人！</translation>
     </message>
     <message>
         <source>联系人保存失败，未导入任何联系人！</source>
@@ -9452,6 +9507,14 @@
     <message>
         <source>导入失败</source>
         <translation>匯入失敗</translation>
+    </message>
+    <message>
+        <source>导入收件人错误</source>
+        <translation>匯入收件人錯誤</translation>
+    </message>
+    <message>
+        <source>导入寄件人错误</source>
+        <translation>匯入寄件人錯誤</translation>
     </message>
 </context>
 <context>
@@ -9600,7 +9663,7 @@
     </message>
     <message>
         <source>扩展字段%1:</source>
-        <translation>擴充套件欄位%1:</translation>
+        <translation>擴充欄位%1:</translation>
     </message>
     <message>
         <source>提示</source>
@@ -9687,7 +9750,7 @@
     </message>
     <message>
         <source>网络异常，获取推荐业务失败！</source>
-        <translation>網路異常，獲取推薦業務失敗！</translation>
+        <translation>網路異常，取得推薦業務失敗！</translation>
     </message>
     <message>
         <source>网络异常！</source>
@@ -10094,7 +10157,7 @@
     </message>
     <message>
         <source>目的地代码</source>
-        <translation>目的地程式碼</translation>
+        <translation>目的地代碼</translation>
     </message>
     <message>
         <source>优惠月结卡号</source>
@@ -10102,23 +10165,23 @@
     </message>
     <message>
         <source>扩展字段1</source>
-        <translation>擴充套件欄位1</translation>
+        <translation>擴充欄位1</translation>
     </message>
     <message>
         <source>扩展字段2</source>
-        <translation>擴充套件欄位2</translation>
+        <translation>擴充欄位2</translation>
     </message>
     <message>
         <source>扩展字段3</source>
-        <translation>擴充套件欄位3</translation>
+        <translation>擴充欄位3</translation>
     </message>
     <message>
         <source>扩展字段4</source>
-        <translation>擴充套件欄位4</translation>
+        <translation>擴充欄位4</translation>
     </message>
     <message>
         <source>扩展字段5</source>
-        <translation>擴充套件欄位5</translation>
+        <translation>擴充欄位5</translation>
     </message>
     <message>
         <source>每次打印显示打印历史</source>
@@ -10130,19 +10193,19 @@
     </message>
     <message>
         <source>显示10行</source>
-        <translation>顯示10行</translation>
+        <translation>顯示10列</translation>
     </message>
     <message>
         <source>显示20行</source>
-        <translation>顯示20行</translation>
+        <translation>顯示20列</translation>
     </message>
     <message>
         <source>显示50行</source>
-        <translation>顯示50行</translation>
+        <translation>顯示50列</translation>
     </message>
     <message>
         <source>显示100行</source>
-        <translation>顯示100行</translation>
+        <translation>顯示100列</translation>
     </message>
     <message>
         <source>显示设置</source>
@@ -10213,7 +10276,7 @@
     </message>
     <message>
         <source>当前地点</source>
-        <translation>當前地點</translation>
+        <translation>目前地點</translation>
     </message>
     <message>
         <source>路由更新时间</source>
@@ -10221,7 +10284,7 @@
     </message>
     <message>
         <source>当前路由</source>
-        <translation>當前路由</translation>
+        <translation>目前路由</translation>
     </message>
     <message>
         <source>操作</source>
@@ -10399,11 +10462,11 @@
     <name>template_import</name>
     <message>
         <source>批量导入模板</source>
-        <translation>批次匯入模板</translation>
+        <translation>批次匯入範本</translation>
     </message>
     <message>
         <source>新建导入模板</source>
-        <translation>新建匯入模板</translation>
+        <translation>新建匯入範本</translation>
     </message>
     <message>
         <source>删除</source>
@@ -10411,7 +10474,7 @@
     </message>
     <message>
         <source>模板名称</source>
-        <translation>模板名稱</translation>
+        <translation>範本名稱</translation>
     </message>
     <message>
         <source>Excel名称</source>
@@ -10451,15 +10514,15 @@
     </message>
     <message>
         <source>更新模板失败！</source>
-        <translation>更新模板失敗！</translation>
+        <translation>更新範本失敗！</translation>
     </message>
     <message>
         <source>系统模板不能删除！</source>
-        <translation>系統模板不能刪除！</translation>
+        <translation>系統範本不能刪除！</translation>
     </message>
     <message>
         <source>系统模板不能删除，请先去掉系统模板后再试。</source>
-        <translation>系統模板不能刪除，請先去掉系統模板後再試。</translation>
+        <translation>系統範本不能刪除，請先去掉系統範本後再試。</translation>
     </message>
     <message>
         <source>服务器连接失败，请检查网络连接是否正常。</source>
@@ -10467,7 +10530,7 @@
     </message>
     <message>
         <source>批量导入模板不能超过20个!</source>
-        <translation>批次匯入模板不能超過20個!</translation>
+        <translation>批次匯入範本不能超過20個!</translation>
     </message>
     <message>
         <source>提示</source>
@@ -10475,11 +10538,11 @@
     </message>
     <message>
         <source>不能编辑系统模板！</source>
-        <translation>不能編輯系統模板！</translation>
+        <translation>不能編輯系統範本！</translation>
     </message>
     <message>
         <source>不能编辑母账号模板！</source>
-        <translation>不能編輯母帳號模板！</translation>
+        <translation>不能編輯母帳號範本！</translation>
     </message>
     <message>
         <source>请先勾选项</source>
@@ -10487,19 +10550,19 @@
     </message>
     <message>
         <source>不能删除系统模板和母账号模板！</source>
-        <translation>不能刪除系統模板和母帳號模板！</translation>
+        <translation>不能刪除系統範本和母帳號範本！</translation>
     </message>
     <message>
         <source>不能删除系统模板！</source>
-        <translation>不能刪除系統模板！</translation>
+        <translation>不能刪除系統範本！</translation>
     </message>
     <message>
         <source>不能删除母账号模板！</source>
-        <translation>不能刪除母帳號模板！</translation>
+        <translation>不能刪除母帳號範本！</translation>
     </message>
     <message>
         <source>是否确认删除选中的%1条数据？</source>
-        <translation>是否確認刪除選中的%1條資料？</translation>
+        <translation>是否確認刪除選取的%1條資料？</translation>
     </message>
     <message>
         <source>取消</source>
@@ -10514,7 +10577,7 @@
     </message>
     <message>
         <source>设置批量导入模板</source>
-        <translation>設定批次匯入模板</translation>
+        <translation>設定批次匯入範本</translation>
     </message>
     <message>
         <source>提交</source>
@@ -10526,15 +10589,15 @@
     </message>
     <message>
         <source>请输入模板名称</source>
-        <translation>請輸入模板名稱</translation>
+        <translation>請輸入範本名稱</translation>
     </message>
     <message>
         <source>导入模板名称 </source>
-        <translation>匯入模板名稱 </translation>
+        <translation>匯入範本名稱 </translation>
     </message>
     <message>
         <source>请输入模板备注</source>
-        <translation>請輸入模板備註</translation>
+        <translation>請輸入範本備註</translation>
     </message>
     <message>
         <source>备注</source>
@@ -10550,39 +10613,39 @@
     </message>
     <message>
         <source>设置默认模板</source>
-        <translation>設定預設模板</translation>
+        <translation>設定預設範本</translation>
     </message>
     <message>
         <source>表头行数</source>
-        <translation>表頭行數</translation>
+        <translation>表頭列數</translation>
     </message>
     <message>
         <source>内地模板(中国内地互寄)</source>
-        <translation>內地模板(中國內地互寄)</translation>
+        <translation>內地範本(中國內地互寄)</translation>
     </message>
     <message>
         <source>境外件模板(港澳台+海外)</source>
-        <translation>境外件模板(港澳台+海外)</translation>
+        <translation>境外件範本(港澳台+海外)</translation>
     </message>
     <message>
         <source>模板属性</source>
-        <translation>模板屬性</translation>
+        <translation>範本屬性</translation>
     </message>
     <message>
         <source>上传模板文件</source>
-        <translation>上傳模板文件</translation>
+        <translation>上傳範本檔案</translation>
     </message>
     <message>
         <source>上传导入模板</source>
-        <translation>上傳匯入模板</translation>
+        <translation>上傳匯入範本</translation>
     </message>
     <message>
         <source>上传excel模板</source>
-        <translation>上傳excel模板</translation>
+        <translation>上傳excel範本</translation>
     </message>
     <message>
         <source>匹配快递单字段</source>
-        <translation>匹配快遞單欄位</translation>
+        <translation>對應快遞單欄位</translation>
     </message>
     <message>
         <source>使用默认寄件人</source>
@@ -10610,7 +10673,7 @@
     </message>
     <message>
         <source>模板名称已存在。</source>
-        <translation>模板名稱已存在。</translation>
+        <translation>範本名稱已存在。</translation>
     </message>
     <message>
         <source>取消</source>
@@ -10622,7 +10685,7 @@
     </message>
     <message>
         <source>上传文件失败, 请尝试使用更高版本的办公软件！</source>
-        <translation>上傳文件失敗, 請嘗試使用更高版本的辦公軟體！</translation>
+        <translation>上傳檔案失敗, 請嘗試使用更高版本的辦公軟體！</translation>
     </message>
     <message>
         <source>错误</source>
@@ -10630,29 +10693,29 @@
     </message>
     <message>
         <source>改变表头行数需要重新加载模板文件。</source>
-        <translation>改變表頭行數需要重新載入模板文件。</translation>
+        <translation>改變表頭列數需要重新載入範本檔案。</translation>
     </message>
     <message>
         <source>请输入模板名称!</source>
-        <translation>請輸入模板名稱!</translation>
+        <translation>請輸入範本名稱!</translation>
     </message>
     <message>
         <source>必须匹配项不能为空，请匹配字段或填写默认值。</source>
-        <translation>必須匹配項不能為空，請匹配欄位或填寫預設值。</translation>
+        <translation>必須對應項不能為空，請對應欄位或填寫預設值。</translation>
     </message>
     <message>
         <source>请上传excel文件</source>
-        <translation>請上傳excel文件</translation>
+        <translation>請上傳excel檔案</translation>
     </message>
     <message>
         <source>未能找到标题信息，请确认Excel文件中标题行是否存在（标题行起始必须在第一行且最多不能超过3行）。</source>
-        <translation>未能找到標題資訊，請確認Excel文件中標題行是否存在（標題行起始必須在第一行且最多不能超過3行）。</translation>
+        <translation>未能找到標題資訊，請確認Excel檔案中標題列是否存在（標題列起始必須在第一列且最多不能超過3列）。</translation>
     </message>
     <message>
         <source>如果您重新上传文件需要重新匹配字段，
 是否继续重新上传文件？</source>
-        <translation>如果您重新上傳文件需要重新匹配欄位，
-是否繼續重新上傳文件？</translation>
+        <translation>如果您重新上傳檔案需要重新對應欄位，
+是否繼續重新上傳檔案？</translation>
     </message>
 </context>
 <context>
@@ -10679,7 +10742,7 @@
     </message>
     <message>
         <source>必须匹配</source>
-        <translation>必須匹配</translation>
+        <translation>必須對應</translation>
     </message>
     <message>
         <source>寄方姓名</source>
@@ -10727,7 +10790,7 @@
     </message>
     <message>
         <source>非必须匹配</source>
-        <translation>非必須匹配</translation>
+        <translation>非必須對應</translation>
     </message>
     <message>
         <source>订单号</source>
@@ -10863,23 +10926,23 @@
     </message>
     <message>
         <source>扩展字段1</source>
-        <translation>擴充套件欄位1</translation>
+        <translation>擴充欄位1</translation>
     </message>
     <message>
         <source>扩展字段2</source>
-        <translation>擴充套件欄位2</translation>
+        <translation>擴充欄位2</translation>
     </message>
     <message>
         <source>扩展字段3</source>
-        <translation>擴充套件欄位3</translation>
+        <translation>擴充欄位3</translation>
     </message>
     <message>
         <source>扩展字段4</source>
-        <translation>擴充套件欄位4</translation>
+        <translation>擴充欄位4</translation>
     </message>
     <message>
         <source>扩展字段5</source>
-        <translation>擴充套件欄位5</translation>
+        <translation>擴充欄位5</translation>
     </message>
     <message>
         <source>温区</source>

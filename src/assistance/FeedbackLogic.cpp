@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -11,6 +12,7 @@
 #include <zlib.h>
 #include <zip.h>
 
+#include "common/GlobalData.h"
 #include "common/HelperFunctions.h"
 #include "platform/AppPaths.h"
 #include <QCoreApplication>
@@ -114,6 +116,29 @@ PictureChoice checkPictureChoice(const QStringList &paths)
     if (choice.totalBytes > kFeedbackMaxPictureBytes)
         choice.refusal = QCoreApplication::translate("FeedbackLogic", "图片大小不能大于1M!");
     return choice;
+}
+
+QString feedbackRegionText(const QString &name)
+{
+    if (GlobalData::instance()->language != GlobalData::Language_TraditionalChinese)
+        return name;
+    // Read once per application folder (tests change it), on the GUI thread.
+    static QString readFrom;
+    static QHash<QString, QString> traditional;
+    const QString path = AppPaths::appDir() + QStringLiteral("/regions_zh_ch.tsv");
+    if (path != readFrom) {
+        readFrom = path;
+        traditional.clear();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : file.readAll().split('\n')) {
+                const QList<QByteArray> pair = line.trimmed().split('\t');
+                if (pair.size() == 2 && !line.startsWith('#') && !pair.at(1).isEmpty())
+                    traditional.insert(QString::fromUtf8(pair.at(0)), QString::fromUtf8(pair.at(1)));
+            }
+        }
+    }
+    return traditional.value(name, name);
 }
 
 QByteArray buildFeedbackBody(const FeedbackFields &fields)

@@ -53,6 +53,12 @@ struct FeedbackFields
     QByteArray archive; // empty: "pictures" is sent as ""
 };
 
+// A province or city of the region table as the form shows it: under 中文繁体
+// (language 1) its Traditional form from application folder +
+// "/regions_zh_ch.tsv" ("简体<TAB>繁體" lines, made by scripts/update-translations
+// from pcd.csv), else the name itself. The form sends the name itself.
+QString feedbackRegionText(const QString &name);
+
 // The submission body: one indented JSON object, keys in alphabetical order.
 QByteArray buildFeedbackBody(const FeedbackFields &fields);
 

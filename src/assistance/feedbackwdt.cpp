@@ -161,8 +161,10 @@ FeedbackWdt::FeedbackWdt(DatabaseOperator *database, QWidget *parent) : QWidget(
     m_exceptionList->hide();
     m_provinceList = new QComboBox(this);
     m_provinceList->setObjectName(QStringLiteral("feedbackProvince"));
+    // The names shown follow the interface language; the item data (the
+    // region table's own name) is what the request sends.
     for (auto it = regionTree().cbegin(); it != regionTree().cend(); ++it)
-        m_provinceList->addItem(it.key());
+        m_provinceList->addItem(feedbackRegionText(it.key()), it.key());
     m_cityList = new QComboBox(this);
     m_cityList->setObjectName(QStringLiteral("feedbackCity"));
     for (QComboBox *list : {m_exceptionList, m_provinceList, m_cityList})
@@ -197,14 +199,17 @@ FeedbackWdt::FeedbackWdt(DatabaseOperator *database, QWidget *parent) : QWidget(
     connect(loadButton, &QPushButton::clicked, this, &FeedbackWdt::slotLoadPics);
     connect(submitButton, &QPushButton::clicked, this, &FeedbackWdt::slotSubmit);
     connect(m_description, &text_edit_t::insert_picture, this, &FeedbackWdt::slot_insert_picture);
-    connect(m_provinceList, &QComboBox::currentTextChanged, this, &FeedbackWdt::slot_province_changed);
+    connect(m_provinceList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { slot_province_changed(m_provinceList->itemData(index).toString()); });
     connect(m_request, &HttpCommObject::netWorkError, this, &FeedbackWdt::slotNetWorkError);
     connect(m_request, &HttpCommObject::finishedNetWork, this, &FeedbackWdt::slotFinishedNetWork);
     connect(m_timer, &QTimer::timeout, this, &FeedbackWdt::onTimeout);
 
     // Filling the list made its first province current before the connection;
     // only a change to 北京 fills the cities here.
-    m_provinceList->setCurrentText(QStringLiteral("北京"));
+    const int beijing = m_provinceList->findData(QStringLiteral("北京"));
+    if (beijing >= 0)
+        m_provinceList->setCurrentIndex(beijing);
 }
 
 void FeedbackWdt::initExceptionTypes()
@@ -220,7 +225,7 @@ void FeedbackWdt::slot_province_changed(const QString &province)
         return;
     m_cityList->clear();
     for (auto city = it->cbegin(); city != it->cend(); ++city)
-        m_cityList->addItem(city.key());
+        m_cityList->addItem(feedbackRegionText(city.key()), city.key());
 }
 
 void FeedbackWdt::slotLoadPics()
@@ -268,10 +273,10 @@ void FeedbackWdt::slotSubmit()
         m_status->showMessage(tr("全部不能为空!"), true);
         return;
     }
-    fields.city = m_cityList->currentText();
+    fields.city = m_cityList->currentData().toString();
     fields.email = m_email->text();
     fields.exceptionType = m_exceptionList->currentData().toString();
-    fields.province = m_provinceList->currentText();
+    fields.province = m_provinceList->currentData().toString();
     if (!m_pictureNames.isEmpty())
         fields.archive = m_archive;
     sUserInfo user;

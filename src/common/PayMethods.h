@@ -10,3 +10,7 @@
 // the GUI thread only.
 extern QMap<int, QString> payMethodNames;
 extern QMap<int, QString> offeredPayMethods;
+
+// A payment method's name as the clerk reads it, in the interface's language;
+// the name itself (and its code) is what is stored and sent.
+QString payMethodText(const QString &name);

@@ -556,7 +556,7 @@ void OrderBatchImportDialog::showRailFilter()
 void OrderBatchImportDialog::exportErrorOrders()
 {
     const QString proposed = GlobalData::instance()->lastDirectory()
-                             + QStringLiteral("/导入订单错误-")
+                             + QLatin1Char('/') + tr("导入订单错误-")
                              + Clock::now().toString(QStringLiteral("yyyyMMddhhmmss"));
     const QString path = FileDialogs::getSaveWorkbookName(this, QString(), proposed,
                                                           QStringLiteral("excel(*.xls *.xlsx)"));

@@ -165,7 +165,7 @@ bool exportRun(QWidget *parent, DatabaseOperator *db, const QString &printTime,
             row[8] = row.at(8).toString() == QLatin1String("1") ? QStringLiteral("是")
                                                                 : QStringLiteral("否");
     GlobalData *global = GlobalData::instance();
-    QString suggested = QStringLiteral("打印详情导出")
+    QString suggested = QCoreApplication::translate("PrintRunView", "打印详情导出")
                         + Clock::now().toString(QStringLiteral("yyyyMMddhhmmss"));
     suggested = global->lastDirectory() + QLatin1Char('/') + suggested;
     const QString path = FileDialogs::getSaveWorkbookName(parent, QString(), suggested,

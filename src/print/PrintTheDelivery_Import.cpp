@@ -89,8 +89,10 @@ void PrintTheDelivery::downloadImportWorkbook(const QJsonObject &reply, bool int
         message_box::information(m_mainWindow, tr("错误"), tr("下载失败！"), tr("确定"));
         return;
     }
-    const QString name = international ? QStringLiteral("捷寄标准批量导入模板(境外件).xls")
-                                       : QStringLiteral("捷寄标准批量导入模板(内地件).xls");
+    // The proposed name in the clerk's language; the workbook is the server's.
+    const QString name = (international ? tr("捷寄标准批量导入模板(境外件)")
+                                        : tr("捷寄标准批量导入模板(内地件)"))
+                         + QStringLiteral(".xls");
     GlobalData *data = GlobalData::instance();
     const QString path = FileDialogs::getSaveWorkbookName(
         m_mainWindow, tr("保存文件"), data->lastDirectory() + QLatin1Char('/') + name,

@@ -617,11 +617,11 @@ void PrintTheDelivery::slotExportErrorOrder()
         return;
     QSqlDatabase db = m_db->userDatabase();
     if (!m_failedMainlandSeqIds.isEmpty())
-        m_db->orderOperator().exportFailedOrders(QStringLiteral("提交失败内地件订单导出-"),
+        m_db->orderOperator().exportFailedOrders(tr("提交失败内地件订单导出-"),
                                                  QStringLiteral("order_waybill"),
                                                  m_failedMainlandSeqIds, &db, false, QString());
     if (!m_failedSeasSeqIds.isEmpty())
-        m_db->orderOperator().exportFailedOrders(QStringLiteral("提交失败境外件订单导出-"),
+        m_db->orderOperator().exportFailedOrders(tr("提交失败境外件订单导出-"),
                                                  QStringLiteral("order_waybill"),
                                                  m_failedSeasSeqIds, &db, true, QString());
 }

@@ -211,6 +211,14 @@ const QStringList &QDestinationProvinceWidget::regionNames()
     return names;
 }
 
+QString QDestinationProvinceWidget::groupLine(const QString &name, const QString &regions)
+{
+    QStringList shown;
+    for (const QString &region : regions.split(QLatin1Char('+')))
+        shown << QCoreApplication::translate("QDestinationProvinceWidget", region.toUtf8().constData());
+    return name + QLatin1Char(':') + shown.join(QLatin1Char('+'));
+}
+
 QDestinationProvinceWidget::QDestinationProvinceWidget(QWidget *parent) : QWidget(parent)
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -392,10 +400,12 @@ void QDestinationProvinceWidget::addGroup()
 
 void QDestinationProvinceWidget::deleteGroup(const QString &labelText)
 {
-    const QStringList pieces = labelText.split(QLatin1Char(':'));
-    if (pieces.size() != 2)
+    // The label is groupLine(): the name before the first ":" (a name holds
+    // none), the regions as shown after it.
+    const int colon = labelText.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
         return;
-    if (groupMap.remove(pieces.at(0)) > 0)
+    if (groupMap.remove(labelText.left(colon)) > 0)
         publishGroups();
 }
 
@@ -411,7 +421,7 @@ void QDestinationProvinceWidget::rebuildGroupButtons()
     int row = 0;
     for (auto it = groupMap.cbegin(); it != groupMap.cend(); ++it, ++row) {
         auto *button = new QLabelPushButton(m_groupWidget);
-        button->setText(it.key() + QLatin1Char(':') + it.value());
+        button->setText(groupLine(it.key(), it.value()));
         m_groupGrid->addWidget(button, row, 0);
         connect(button, &QLabelPushButton::deleteSignal, this,
                 &QDestinationProvinceWidget::deleteGroup);

@@ -101,6 +101,9 @@ public:
     QList<QLabelPushButton *> groupButtons() const;
     // The 35 regions in grid order.
     static const QStringList &regionNames();
+    // A group as its list shows it: "name:region+region", the regions in the
+    // interface's language (the group string keeps them as stored).
+    static QString groupLine(const QString &name, const QString &regions);
 
 signals:
     void updateProvinceData(const QString &groups);

@@ -203,7 +203,7 @@ GrabQueryWidget::GrabQueryWidget(QWidget *parent) : QWidget(parent)
     GlobalData::instance()->markHigherExpressItems(businessCombo);
     payCombo->addItem(tr("所有"), QStringLiteral("-1"));
     for (auto it = payMethodNames.constBegin(); it != payMethodNames.constEnd(); ++it)
-        payCombo->addItem(it.value(), QString::number(it.key()));
+        payCombo->addItem(payMethodText(it.value()), QString::number(it.key()));
 }
 
 void GrabQueryWidget::showBusinessNames(const QMap<int, QString> &names)

@@ -360,11 +360,12 @@ void QKXWeightAction::init()
     m_defaultKg->hide();
 
     m_expressBox->clear();
+    m_businessNames.clear();
     m_expressBox->addItem(QStringLiteral("----"));
     QMap<int, QString> names;
     const DatabaseOperator::Rows types =
-        m_db->query(QStringLiteral("select prd_id,%1 from express_business_table where "
-                                   "is_weight_display = '1';")
+        m_db->query(QStringLiteral("select prd_id,%1,business_name from express_business_table "
+                                   "where is_weight_display = '1';")
                         .arg(Weighing::businessNameColumn(GlobalData::instance()->language)),
                     true);
     for (const QList<QVariant> &row : types) {
@@ -372,6 +373,7 @@ void QKXWeightAction::init()
         const QString name = row.value(1).toString();
         m_expressBox->addItem(name, id);
         names.insert(id, name);
+        m_businessNames.insert(id, row.value(2).toString());
     }
     GlobalData::instance()->markHigherExpressItems(m_expressBox);
     m_model->codeNames = names;
@@ -840,9 +842,7 @@ bool QKXWeightAction::manualSubmit()
     if (!m_manualBox->isChecked())
         return submitWeighing();
     m_db->saveWeightReview(Weighing::reviewValues(currentInput()));
-    CLIENT_LOG(
-        QStringLiteral("运行"), LogModule::kToolbox,
-        tr("运单号：%1，业务类型：%2").arg(m_waybillEdit->text(), m_expressBox->currentText()));
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox, weighingLogText(m_waybillEdit->text()));
     clearInputs(way != Weighing::DefaultWay);
     refreshView();
     refreshCount();
@@ -868,8 +868,7 @@ bool QKXWeightAction::submitWeighing()
     }
     MainWindowCalls::startLoading();
     const Weighing::Input in = currentInput();
-    CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
-               tr("运单号：%1，业务类型：%2").arg(in.waybill, m_expressBox->currentText()));
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox, weighingLogText(in.waybill));
     // A weighing made while a run is on its way gets the next run.
     if (m_thread->isRunning() || !m_inRun.isEmpty())
         m_waiting.append(in);
@@ -877,6 +876,15 @@ bool QKXWeightAction::submitWeighing()
         startRun({in});
     clearInputs(way != Weighing::DefaultWay);
     return true;
+}
+
+QString QKXWeightAction::weighingLogText(const QString &waybill) const
+{
+    // The log is kept in Chinese: the stored name, not the one the box shows.
+    const QVariant id = m_expressBox->currentData();
+    const QString type = id.isValid() ? m_businessNames.value(id.toInt(), m_expressBox->currentText())
+                                      : m_expressBox->currentText();
+    return QStringLiteral("运单号：%1，业务类型：%2").arg(waybill, type);
 }
 
 void QKXWeightAction::startRun(const QList<Weighing::Input> &weighings)

@@ -5,6 +5,7 @@
 // gateway (or the record kept for review) and the paged list of weighing
 // records.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -98,6 +99,8 @@ public slots:
     void slotPortError(int error);
 
 private:
+    // The log line of a weighing: "运单号：%1，业务类型：%2".
+    QString weighingLogText(const QString &waybill) const;
     void setupUi();
     void init();
     void fillConfigurations();
@@ -114,6 +117,9 @@ private:
 
     DatabaseOperator *m_db;
     QString m_listSql;
+    // prd_id → business_name as stored: the log names the express type so
+    // whatever the interface language.
+    QHash<int, QString> m_businessNames;
     HttpThread *m_thread = nullptr;
     QString m_employee;
     QString m_outlet;

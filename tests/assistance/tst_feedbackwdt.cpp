@@ -17,6 +17,7 @@
 #include "support/AssistFixture.h"
 #include "TestSupport.h"
 #include "assistance/feedbackwdt.h"
+#include "common/GlobalData.h"
 #include "common/widgets/Labels.h"
 #include "database/DatabaseOperator.h"
 #include "database/UserInfo.h"
@@ -101,6 +102,7 @@ private slots:
     }
     void cleanup()
     {
+        GlobalData::instance()->language = GlobalData::Language_SimplifiedChinese;
         FeedbackWdt::setRegionTree(nullptr);
         fixture.reset();
     }
@@ -129,6 +131,49 @@ private slots:
         phone->clear();
         type(phone, QString(31, QLatin1Char('9')));
         QCOMPARE(phone->text(), QString(30, QLatin1Char('9')));
+    }
+
+    // The province and city lists follow the interface language (中文繁体 from
+    // the region names the build puts beside the program); the request sends
+    // the region table's own names.
+    void regionsShownInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("province");
+        QTest::addColumn<QStringList>("cities");
+        QTest::newRow("中文简体") << 0 << "广东省" << QStringList{"广州市", "汕头市"};
+        QTest::newRow("中文繁体") << 1 << "廣東省" << QStringList{"廣州市", "汕頭市"};
+    }
+    void regionsShownInTheInterfaceLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, province);
+        QFETCH(QStringList, cities);
+        QVERIFY(start());
+        QVERIFY(QFile::copy(QStringLiteral(NQP_APP_DIR "/regions_zh_ch.tsv"),
+                            fixture->appDir().file(QStringLiteral("regions_zh_ch.tsv"))));
+        GlobalData::instance()->language = language;
+        regions.insert(QStringLiteral("广东省"),
+                       {{QStringLiteral("广州市"), {}}, {QStringLiteral("汕头市"), {}}});
+        FeedbackWdt form(fixture->database());
+        auto *provinces = child<QComboBox>(form, "feedbackProvince");
+        provinces->setCurrentIndex(provinces->findData(QStringLiteral("广东省")));
+        QCOMPARE(provinces->currentText(), province);
+        auto *cityList = child<QComboBox>(form, "feedbackCity");
+        QStringList shown;
+        for (int i = 0; i < cityList->count(); ++i)
+            shown << cityList->itemText(i);
+        QCOMPARE(shown, cities);
+        cityList->setCurrentIndex(1);
+
+        fill(form, QStringLiteral("希望支持批量打印"), QStringLiteral("张三"), QStringLiteral("13800000000"));
+        answerResult("feedbackResultFirst");
+        click(form, "feedbackSubmit");
+        QTRY_COMPARE(feedbacks().size(), 1);
+        const QJsonObject sent = feedbacks().first().toObject();
+        QCOMPARE(sent.value("province").toString(), QStringLiteral("广东省"));
+        QCOMPARE(sent.value("city").toString(), QStringLiteral("汕头市"));
+        QTRY_COMPARE(resultTexts.size(), 1);
     }
 
     void requiredFields_data()

@@ -180,14 +180,19 @@ void TestPictures::loginHeadlinesSpeakTheLanguage()
         simplified << chinese;
         traditional << taiwan;
     }
-    QProcess opencc;
-    opencc.start(QStringLiteral("opencc"),
-                 {QStringLiteral("-c"), QStringLiteral(NQP_SOURCE_DIR "/translations/opencc/s2twp-courier.json")});
-    QVERIFY(opencc.waitForStarted());
-    opencc.write((simplified.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    opencc.closeWriteChannel();
-    QVERIFY(opencc.waitForFinished());
-    QCOMPARE(QString::fromUtf8(opencc.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')), traditional);
+    // The two steps of scripts/fill-traditional.py.
+    QByteArray text = (simplified.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    for (const char *step : {"s2t-courier.json", "t2tw-courier.json"}) {
+        QProcess opencc;
+        opencc.start(QStringLiteral("opencc"),
+                     {QStringLiteral("-c"), QStringLiteral(NQP_SOURCE_DIR "/translations/opencc/") + QLatin1String(step)});
+        QVERIFY(opencc.waitForStarted());
+        opencc.write(text);
+        opencc.closeWriteChannel();
+        QVERIFY(opencc.waitForFinished());
+        text = opencc.readAllStandardOutput();
+    }
+    QCOMPARE(QString::fromUtf8(text).trimmed().split(QLatin1Char('\n')), traditional);
 }
 
 NQP_TEST_MAIN(TestPictures)

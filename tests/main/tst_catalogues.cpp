@@ -10,8 +10,9 @@
 
 // The translation catalogues against the program's texts: every text of the
 // sources has a finished, non-empty translation in both catalogues with the
-// same placeholders, and the 中文繁体 catalogue is exactly what OpenCC makes of
-// the sources (scripts/update-translations).
+// same placeholders, the 中文繁体 catalogue is exactly what OpenCC makes of
+// the sources (scripts/update-translations) and holds none of the words of
+// translations/taiwan-words.txt (mainland words, wrong conversions).
 namespace {
 
 struct Message
@@ -172,6 +173,148 @@ QStringList describe(const QSet<QString> &set)
     return lines;
 }
 
+// One line of translations/taiwan-words.txt: a word a reader in Taiwan stops
+// at, Taiwan's word for it, and the phrases or whole texts where it is right.
+struct TaiwanWord
+{
+    QString word;
+    QString taiwan;
+    QStringList keptIn;
+    QStringList wholeTexts;
+};
+
+QList<TaiwanWord> readTaiwanWords(const QByteArray &data, QString *error)
+{
+    QList<TaiwanWord> words;
+    int number = 0;
+    for (const QString &line : QString::fromUtf8(data).split(QLatin1Char('\n'))) {
+        ++number;
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList columns = line.split(QLatin1Char('\t'));
+        if (columns.size() < 2 || columns.size() > 3 || columns.at(0).isEmpty() || columns.at(1).isEmpty()) {
+            *error = QStringLiteral("line %1 is not \"word<TAB>Taiwan's word[<TAB>kept in]\"").arg(number);
+            return {};
+        }
+        TaiwanWord word{columns.at(0), columns.at(1), {}, {}};
+        if (columns.size() == 3) {
+            for (const QString &kept : columns.at(2).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                if (kept.startsWith(QLatin1Char('=')))
+                    word.wholeTexts << kept.mid(1);
+                else
+                    word.keptIn << kept;
+            }
+        }
+        words << word;
+    }
+    return words;
+}
+
+// The words of the list a 中文繁体 text holds where they are not right.
+QStringList mainlandWords(const QString &text, const QList<TaiwanWord> &words)
+{
+    QStringList found;
+    for (const TaiwanWord &w : words) {
+        if (w.wholeTexts.contains(text))
+            continue;
+        // Taiwan's word and the phrases where the word is right are masked
+        // first (手機號 in 手機號碼, 文件 in 文件封).
+        QString rest = text;
+        const QStringList right = QStringList(w.keptIn) << w.taiwan;
+        for (const QString &phrase : right)
+            rest.replace(phrase, QStringLiteral("\x01"));
+        if (rest.contains(w.word))
+            found << w.word + QStringLiteral(" (") + w.taiwan + QLatin1Char(')');
+    }
+    return found;
+}
+
+QList<TaiwanWord> taiwanWords()
+{
+    QString error;
+    const QList<TaiwanWord> words =
+        readTaiwanWords(readAll(QStringLiteral(NQP_SOURCE_DIR "/translations/taiwan-words.txt")), &error);
+    if (!error.isEmpty())
+        qWarning("taiwan-words.txt: %s", qPrintable(error));
+    return words;
+}
+
+// A row of the "Checked terms" table of translations/glossary.md.
+struct Term
+{
+    QString chinese, english, never;
+};
+
+QList<Term> checkedTerms()
+{
+    QList<Term> terms;
+    const QString text = QString::fromUtf8(readAll(QStringLiteral(NQP_SOURCE_DIR "/translations/glossary.md")));
+    const int start = text.indexOf(QStringLiteral("## Checked terms"));
+    if (start < 0)
+        return terms;
+    for (const QString &line : text.mid(start).split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1String("| ")) || line.startsWith(QLatin1String("| Chinese")))
+            continue;
+        QStringList cells = line.split(QLatin1Char('|'));
+        if (cells.size() != 5)
+            continue;
+        terms << Term{cells.at(1).trimmed(), cells.at(2).trimmed(), cells.at(3).trimmed()};
+    }
+    return terms;
+}
+
+// Where an English text goes against a checked term of the glossary.
+QStringList termFaults(const QList<Message> &messages, const QList<Term> &terms)
+{
+    QStringList found;
+    for (const Term &term : terms) {
+        const QRegularExpression never(QStringLiteral("(?<!\\w)") + QRegularExpression::escape(term.never)
+                                           + QStringLiteral("(?!\\w)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+        for (const Message &m : messages) {
+            const QString form = m.forms.value(0);
+            QString core = m.source;
+            const bool colon = core.endsWith(QChar(0xFF1A)) || core.endsWith(QLatin1Char(':'));
+            if (colon)
+                core.chop(1);
+            const QString want = term.english + (colon ? QStringLiteral(":") : QString());
+            if (core == term.chinese && form.compare(want, Qt::CaseInsensitive) != 0)
+                found << m.context + QStringLiteral(": ") + m.source + QStringLiteral(" is \"") + form
+                             + QStringLiteral("\", not \"") + want + QLatin1Char('"');
+            if (!term.never.isEmpty() && m.source.contains(term.chinese) && form.contains(never))
+                found << m.context + QStringLiteral(": ") + m.source + QStringLiteral(" says \"") + term.never
+                             + QStringLiteral("\" in \"") + form + QLatin1Char('"');
+        }
+    }
+    return found;
+}
+
+// Simplified texts through scripts/fill-traditional.py, as update-translations
+// converts the catalogue: the 中文繁体 texts in the same order.
+QStringList fillTraditional(const QStringList &sources, QString *output)
+{
+    QTemporaryDir work;
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><TS version=\"2.1\"><context><name>Page</name>");
+    for (const QString &source : sources)
+        xml += QStringLiteral("<message><source>%1</source><translation type=\"unfinished\"></translation></message>")
+                   .arg(source.toHtmlEscaped());
+    xml += QStringLiteral("</context></TS>");
+    const QString path = work.filePath(QStringLiteral("page.ts"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(xml.toUtf8()) < 0)
+        return {};
+    file.close();
+    if (!run(QStringLiteral("python3"),
+             {QStringLiteral(NQP_SOURCE_DIR "/scripts/fill-traditional.py"), path,
+              QStringLiteral(NQP_SOURCE_DIR "/translations/opencc")},
+             output))
+        return {};
+    QStringList texts;
+    for (const Message &m : readCatalogue(readAll(path)))
+        texts << m.forms.value(0);
+    return texts;
+}
+
 } // namespace
 
 class CataloguesTest : public QObject
@@ -283,7 +426,7 @@ private slots:
         QVERIFY2(!updatedCopy(catalogue("zh_ch.ts"), copy, &output).isEmpty(), qPrintable(output));
         QVERIFY2(run(QStringLiteral("python3"),
                      {QStringLiteral(NQP_SOURCE_DIR "/scripts/fill-traditional.py"), copy,
-                      QStringLiteral(NQP_SOURCE_DIR "/translations/opencc/s2twp-courier.json")},
+                      QStringLiteral(NQP_SOURCE_DIR "/translations/opencc")},
                      &output),
                  qPrintable(output));
         QVERIFY2(run(QStringLiteral(NQP_LCONVERT), {QStringLiteral("-i"), copy, QStringLiteral("-o"), copy}, &output),
@@ -326,6 +469,181 @@ private slots:
             const QString form = m.forms.value(0);
             QVERIFY2(!form.contains(QChar(0x8CEC)) && !form.contains(QChar(0x81FA)), qPrintable(m.source + " -> " + form));
         }
+    }
+    // The check of the glossary's terms, on single texts.
+    void glossaryTermsAreChecked_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("faults");
+        QTest::newRow("the term") << "<source>KEJ尊享</source><translation>KEJ Premium</translation>" << 0;
+        QTest::newRow("title case") << "<source>签单返还</source><translation>Signed Document Return</translation>" << 0;
+        QTest::newRow("with a colon") << "<source>备注：</source><translation>Remarks:</translation>" << 0;
+        QTest::newRow("another term") << "<source>KEJ尊享</source><translation>KEJ Plus</translation>" << 2;
+        QTest::newRow("colon lost") << "<source>备注：</source><translation>Remarks</translation>" << 1;
+        QTest::newRow("never word in a sentence")
+            << "<source>包装服务费不能为空</source><translation>Enter the packing fee</translation>" << 2;
+        QTest::newRow("status against time")
+            << "<source>提交时间</source><translation>Submitted</translation>" << 1;
+    }
+    void glossaryTermsAreChecked()
+    {
+        QFETCH(QString, message);
+        QFETCH(int, faults);
+        const QList<Term> terms = checkedTerms();
+        QVERIFY(terms.size() >= 15);
+        const QByteArray xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><TS version=\"2.1\">"
+                                              "<context><name>Page</name><message>%1</message></context></TS>")
+                                   .arg(message)
+                                   .toUtf8();
+        const QStringList found = termFaults(readCatalogue(xml), terms);
+        QVERIFY2(found.size() == faults, qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // One English term for one thing: the glossary's checked terms in en_us.ts.
+    void englishUsesTheGlossarysTerms()
+    {
+        const QList<Term> terms = checkedTerms();
+        QVERIFY(terms.size() >= 15);
+        QString error;
+        const QList<Message> english = readCatalogue(readAll(catalogue("en_us.ts")), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QStringList inCatalogue = termFaults(english, terms);
+        QVERIFY2(inCatalogue.isEmpty(), qPrintable(joinFirst(inCatalogue)));
+    }
+
+    // The check against the Taiwan word list, on single texts.
+    void taiwanWordsAreFound_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("word"); // the word found, "" for none
+        QTest::newRow("Taiwan's words") << "請輸入手機號碼，取得驗證碼" << "";
+        QTest::newRow("mainland word") << "請輸入手機號，取得驗證碼" << "手機號";
+        QTest::newRow("file") << "匯入文件失敗！" << "文件";
+        QTest::newRow("goods documents") << "文件" << "";
+        QTest::newRow("documents in a phrase") << "僅限裝載在文件封內的文件資料！" << "";
+        QTest::newRow("documents beside a file") << "檔案裡的文件封" << "";
+        QTest::newRow("approved") << "未透過" << "未透過";
+        QTest::newRow("by means of") << "您可透過檢視面單核對" << "";
+        QTest::newRow("program code") << "統一社會信用程式碼" << "程式碼";
+        QTest::newRow("row as 行") << "第%1行 %2" << "第%1行";
+        QTest::newRow("row as 列") << "第%1列 %2" << "";
+        QTest::newRow("column as 列") << "從匯入檔案中沒有找到 %1 這一列" << "這一列";
+        QTest::newRow("行 of another word") << "請先停止同步，再進行資料同步" << "";
+    }
+    void taiwanWordsAreFound()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, word);
+        const QList<TaiwanWord> words = taiwanWords();
+        QVERIFY(words.size() > 50);
+        const QStringList found = mainlandWords(text, words);
+        if (word.isEmpty()) {
+            QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char(' '))));
+        } else {
+            QCOMPARE(found.size(), 1);
+            QVERIFY2(found.first().startsWith(word + QLatin1Char(' ')), qPrintable(found.first()));
+        }
+    }
+
+    // Every 中文繁体 text of the catalogue in Taiwan's words, checked against
+    // the list rather than against the conversion that made it.
+    void traditionalTextsUseTaiwansWords()
+    {
+        const QList<TaiwanWord> words = taiwanWords();
+        QVERIFY(words.size() > 50);
+        QString error;
+        const QList<Message> messages = readCatalogue(readAll(catalogue("zh_ch.ts")), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(messages.size() > 1000);
+        QStringList faults;
+        QHash<QString, QString> bySource;
+        for (const Message &m : messages) {
+            const QString form = m.forms.value(0);
+            bySource.insert(m.source, form);
+            const QStringList found = mainlandWords(form, words);
+            if (!found.isEmpty())
+                faults << m.context + QStringLiteral(": ") + form + QStringLiteral("  <- ")
+                              + found.join(QStringLiteral(", "));
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(joinFirst(faults)));
+        // Texts that speak of rows and columns: 列 a row, 欄 a column.
+        QCOMPARE(bySource.value(QStringLiteral("数据行为空或者列数少于4！")), QStringLiteral("資料列為空或者欄數少於4！"));
+        QCOMPARE(bySource.value(QStringLiteral("显示100行")), QStringLiteral("顯示100列"));
+        QCOMPARE(bySource.value(QStringLiteral("表头行数")), QStringLiteral("表頭列數"));
+        QCOMPARE(bySource.value(QStringLiteral("请先取消勾选，再进行数据同步！")),
+                 QStringLiteral("請先取消勾選，再進行資料同步！"));
+        // The words the Taiwan table turned wrong.
+        QCOMPARE(bySource.value(QStringLiteral("已通过")), QStringLiteral("已通過"));
+        QCOMPARE(bySource.value(QStringLiteral("扩展字段1")), QStringLiteral("擴充欄位1"));
+        QCOMPARE(bySource.value(QStringLiteral("目的地代码")), QStringLiteral("目的地代碼"));
+        QCOMPARE(bySource.value(QStringLiteral("登陆成功")), QStringLiteral("登入成功"));
+    }
+
+    // The region table's names for 中文繁体 lists: what the script makes of
+    // pcd.csv, in Taiwan's forms.
+    void regionNamesAreTheConversion()
+    {
+        QTemporaryDir work;
+        const QString made = work.filePath(QStringLiteral("regions_zh_ch.tsv"));
+        QString output;
+        QVERIFY2(run(QStringLiteral("python3"),
+                     {QStringLiteral(NQP_SOURCE_DIR "/scripts/fill-traditional.py"), QStringLiteral("--regions"),
+                      QStringLiteral(NQP_SOURCE_DIR "/resources/pcd.csv"), made,
+                      QStringLiteral(NQP_SOURCE_DIR "/translations/opencc")},
+                     &output),
+                 qPrintable(output));
+        const QByteArray committed = readAll(QStringLiteral(NQP_SOURCE_DIR "/translations/regions_zh_ch.tsv"));
+        QVERIFY2(readAll(made) == committed, "translations/regions_zh_ch.tsv is not what scripts/update-translations "
+                                             "makes of resources/pcd.csv");
+        QHash<QString, QString> names;
+        const QList<TaiwanWord> words = taiwanWords();
+        for (const QString &line : QString::fromUtf8(committed).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(QLatin1Char('#')))
+                continue;
+            const QStringList pair = line.split(QLatin1Char('\t'));
+            QCOMPARE(pair.size(), 2);
+            names.insert(pair.at(0), pair.at(1));
+            QVERIFY2(mainlandWords(pair.at(1), words).isEmpty(), qPrintable(line));
+        }
+        QVERIFY(names.size() > 200);
+        QCOMPARE(names.value(QStringLiteral("广州市")), QStringLiteral("廣州市"));
+        QCOMPARE(names.value(QStringLiteral("台湾省")), QStringLiteral("台灣省"));
+        QCOMPARE(names.value(QStringLiteral("沈阳市")), QStringLiteral("瀋陽市"));
+    }
+
+    // Texts the program does not have yet come out in Taiwan's words too: the
+    // phrase lists work on words, not on the texts of today.
+    void newTextsConvertToTaiwansWords_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("approved card") << "月结卡审核通过" << "月結卡審核通過";
+        QTest::newRow("code") << "请输入城市代码" << "請輸入城市代碼";
+        QTest::newRow("extension field") << "扩展字段%1不能为空" << "擴充欄位%1不能為空";
+        QTest::newRow("file and template") << "模板文件已保存到文件夹" << "範本檔案已儲存到資料夾";
+        QTest::newRow("file name") << "文件名不能为空" << "檔名不能為空";
+        QTest::newRow("mail and postal code") << "请填写邮箱和邮政编码" << "請填寫電子郵件和郵遞區號";
+        QTest::newRow("mobile no.") << "手机号为空，请输入手机号码" << "手機號碼為空，請輸入手機號碼";
+        QTest::newRow("current config") << "获取当前配置失败，请重启客户端" << "取得目前設定失敗，請重啟用戶端";
+        QTest::newRow("driver") << "请安装打印机驱动程序" << "請安裝印表機驅動程式";
+        QTest::newRow("row of a workbook") << "第%1行的单元格为空" << "第%1列的儲存格為空";
+        QTest::newRow("column count") << "列数不能少于%1" << "欄數不能少於%1";
+        QTest::newRow("carried out") << "正在进行数据同步" << "正在進行資料同步";
+        QTest::newRow("row data") << "该行数据有误" << "該列資料有誤";
+        QTest::newRow("column width") << "列宽不够" << "欄寬不夠";
+        QTest::newRow("Enter key") << "按回车键提交" << "按Enter鍵提交";
+        QTest::newRow("customs") << "清关资料" << "通關資料";
+        QTest::newRow("timeout") << "连接超时，请重置后重试" << "連線逾時，請重設後重試";
+    }
+    void newTextsConvertToTaiwansWords()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, expected);
+        QString output;
+        const QStringList made = fillTraditional({source}, &output);
+        QVERIFY2(made.size() == 1, qPrintable(output));
+        QCOMPARE(made.first(), expected);
+        QVERIFY2(mainlandWords(made.first(), taiwanWords()).isEmpty(), qPrintable(made.first()));
     }
 };
 

@@ -74,6 +74,8 @@ private slots:
     void deleteGroup();
     void closeUnticks();
     void englishNamesStoreSourceNames();
+    void groupLineFollowsTheLanguage_data();
+    void groupLineFollowsTheLanguage();
 };
 
 void TestProvinceGroups::parseAndSerialise_data()
@@ -284,6 +286,45 @@ void TestProvinceGroups::englishNamesStoreSourceNames()
         QCOMPARE(spy.first().at(0).toString(), QStringLiteral("North:北京市+天津市"));
     }
     QCoreApplication::removeTranslator(&english);
+    DialogAnswers::clear();
+}
+
+// The list of groups shows the regions in the interface's language, with the
+// program's own catalogues; deleting a group still sends the stored names.
+void TestProvinceGroups::groupLineFollowsTheLanguage_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("中文简体") << "" << "南方:广东省+台湾省";
+    QTest::newRow("中文繁体") << "zh_ch.qm" << "南方:廣東省+台灣省";
+    QTest::newRow("English") << "en_us.qm" << "南方:Guangdong+Taiwan";
+}
+void TestProvinceGroups::groupLineFollowsTheLanguage()
+{
+    QFETCH(QString, catalogue);
+    QFETCH(QString, line);
+    TestAppDir app;
+    DialogAnswers::clear();
+    QTranslator translator;
+    if (!catalogue.isEmpty()) {
+        QVERIFY(translator.load(QStringLiteral(NQP_APP_DIR "/") + catalogue));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    {
+        QDestinationProvinceWidget window;
+        window.setProvinceGroups(QStringLiteral("南方:广东省+台湾省;北方:北京市+天津市"));
+        window.rebuildGroupButtons();
+        window.show();
+        const QList<QLabelPushButton *> buttons = window.groupButtons();
+        QCOMPARE(buttons.size(), 2);
+        QCOMPARE(buttons.at(1)->text(), line);
+        QSignalSpy spy(&window, &QDestinationProvinceWidget::updateProvinceData);
+        DialogAnswers::queueMessageBox(1); // "确定"
+        QTest::mouseClick(buttons.at(0)->deleteButton(), Qt::LeftButton);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.first().at(0).toString(), QStringLiteral("南方:广东省+台湾省"));
+    }
+    QCoreApplication::removeTranslator(&translator);
     DialogAnswers::clear();
 }
 

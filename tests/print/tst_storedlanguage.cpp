@@ -305,6 +305,41 @@ private slots:
             flags << row.value(7).toString() + QLatin1Char('/') + row.value(8).toString();
         QCOMPARE(flags, (QStringList{"是/否", "否/否", "是/是"}));
     }
+
+    // The name the save dialog proposes is read by the clerk: it follows the
+    // interface language (the workbook's contents do not).
+    void printRunExportProposesANameInTheLanguage_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("中文简体") << "" << "打印详情导出";
+        QTest::newRow("中文繁体") << "zh_ch.qm" << "列印詳情匯出";
+        QTest::newRow("English") << "en_us.qm" << "Print details export";
+    }
+    void printRunExportProposesANameInTheLanguage()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(QString, name);
+        DialogAnswers::clear();
+        DeliveryFixture fx(false);
+        QVERIFY(fx.isValid());
+        QVERIFY(addPrintRun(fx.db(), QStringLiteral("tester"), kRun, 1, QStringLiteral("T")));
+        QTranslator translator;
+        if (!catalogue.isEmpty()) {
+            QVERIFY(translator.load(QStringLiteral(NQP_APP_DIR "/") + catalogue));
+            QVERIFY(QCoreApplication::installTranslator(&translator));
+        }
+        const QString folder = fx.appDir().file(QStringLiteral("out"));
+        GlobalData::instance()->setLastDirectory(folder);
+        DialogAnswers::queueFileName(fx.appDir().file(QStringLiteral("run.xlsx")));
+        DialogAnswers::queueMessageBox(0);
+        const bool exported = PrintRunExport::exportRun(nullptr, fx.db(), kRun, &keepRows, 0);
+        QCoreApplication::removeTranslator(&translator);
+        QVERIFY(exported);
+        const QString proposed = DialogAnswers::proposedPaths().value(0);
+        QVERIFY2(proposed.startsWith(folder + QLatin1Char('/') + name), qPrintable(proposed));
+        QCOMPARE(proposed.size(), folder.size() + 1 + name.size() + 14); // and the time stamp
+    }
 };
 
 QTEST_MAIN(TestStoredLanguage)

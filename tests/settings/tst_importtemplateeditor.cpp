@@ -760,6 +760,41 @@ private slots:
         }
     }
 
+    // The payment items read in the interface language (the program's own
+    // catalogues); the template keeps the payment code.
+    void paymentItemsInTheLanguage_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("中文繁体") << "zh_ch.qm" << QStringList{"", "寄付月結", "寄付現結", "到付現結", "第三方月結"};
+        QTest::newRow("English")
+            << "en_us.qm"
+            << QStringList{"", "Sender pays, monthly", "Sender pays, cash", "Freight collect, cash",
+                           "Third party, monthly"};
+    }
+    void paymentItemsInTheLanguage()
+    {
+        QFETCH(QString, catalogue);
+        QFETCH(QStringList, items);
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(NQP_APP_DIR "/") + catalogue));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+        template_import_gridwidget domestic(db());
+        QKXOverTemplate overseas(db());
+        QCoreApplication::removeTranslator(&translator);
+        for (sMappingRow *row : {domestic.row(9), overseas.row(12)}) {
+            QComboBox *box = row->editor.combo();
+            QStringList texts;
+            for (int i = 0; i < box->count(); ++i)
+                texts << box->itemText(i);
+            QCOMPARE(texts, items);
+            box->setCurrentIndex(3);
+            QCOMPARE(row->editor.value(), QStringLiteral("3"));
+            row->editor.setValue(QStringLiteral("2"));
+            QCOMPARE(box->currentText(), items.at(2));
+        }
+    }
+
     void defaultSender()
     {
         QVERIFY(db()->exec(

@@ -564,7 +564,17 @@ private slots:
         QVERIFY(m_f->database()->exec("delete from tb_weight_data_review"));
         typedWeighing("KX0000000001");
         box->setCurrentIndex(2);
-        QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
+        QVERIFY(q.exec(QStringLiteral("select business_name from express_business_table where prd_id = 2")));
+        QVERIFY(q.next());
+        const QString chineseName = q.value(0).toString();
+        QVERIFY(!chineseName.isEmpty() && chineseName != QLatin1String("Next Day"));
+        {
+            // The log keeps the stored (Chinese) name, not the one shown.
+            ClientLogCapture log;
+            QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
+            const QString line = QStringLiteral("运单号：KX0000000001，业务类型：") + chineseName;
+            QVERIFY2(log.count(line) == 1, qPrintable(log.all()));
+        }
         QTRY_COMPARE(m_f->records("submit_status").size(), 1);
         waitForRun();
         QCOMPARE(m_f->records("waybill_no,express_type"), QStringList{"KX0000000001|2"});

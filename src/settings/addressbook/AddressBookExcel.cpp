@@ -237,7 +237,7 @@ void AddressBookBase::exportExcel(bool receiver)
         return;
     GlobalData *data = GlobalData::instance();
     const QString name =
-        (receiver ? QStringLiteral("通讯录收件人_") : QStringLiteral("通讯录寄件人_"))
+        (receiver ? tr("通讯录收件人_") : tr("通讯录寄件人_"))
         + Clock::now().toString(QStringLiteral("yyyy.MM.dd-hh.mm.ss"));
     const QString path =
         FileDialogs::getSaveWorkbookName(nullptr, tr("导出Excel"), data->lastDirectory() + "/" + name,
@@ -416,7 +416,7 @@ void AddressBookBase::saveTemplateAs(QWidget *parent, const QString &url, bool r
     const QString path = FileDialogs::getSaveWorkbookName(
         parent, tr("保存文件"),
         data->lastDirectory() + "/"
-            + (receiver ? QStringLiteral("收件人模板.xls") : QStringLiteral("寄件人模板.xls")),
+            + (receiver ? tr("收件人模板") : tr("寄件人模板")) + QStringLiteral(".xls"),
         QStringLiteral("excel(*.xls *.xlsx)"));
     if (path.isEmpty())
         return;

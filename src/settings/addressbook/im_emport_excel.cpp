@@ -478,7 +478,7 @@ void im_export_excel_widget::view_fail_data()
     const QList<QVariantList> out = failedExportRows(failedRows);
     GlobalData *data = GlobalData::instance();
     const QString name =
-        (addressType != 0 ? QStringLiteral("导入收件人错误") : QStringLiteral("导入寄件人错误"))
+        (addressType != 0 ? tr("导入收件人错误") : tr("导入寄件人错误"))
         + QStringLiteral("_") + Clock::now().toString(QStringLiteral("yyyy.MM.dd-hh.mm.ss"));
     const QString path =
         FileDialogs::getSaveWorkbookName(this, tr("Excel导入失败"), data->lastDirectory() + "/" + name,

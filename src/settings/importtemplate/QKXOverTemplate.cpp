@@ -133,7 +133,7 @@ void QKXOverTemplate::setupEditors()
 
     QComboBox *payment = row(PaymentType)->editor.combo();
     for (auto it = payMethodNames.cbegin(); it != payMethodNames.cend(); ++it)
-        payment->addItem(it.value(), QString::number(it.key()));
+        payment->addItem(payMethodText(it.value()), QString::number(it.key()));
     payment->insertItem(0, QString(), -1);
     payment->setCurrentIndex(0);
     setupCardRow(MonthlyCard, PaymentType);

@@ -127,7 +127,7 @@ void template_import_gridwidget::setupEditors()
 
     QComboBox *payment = row(PaymentType)->editor.combo();
     for (auto it = payMethodNames.cbegin(); it != payMethodNames.cend(); ++it)
-        payment->addItem(it.value(), it.key());
+        payment->addItem(payMethodText(it.value()), it.key());
     payment->insertItem(0, QString(), -1);
     setupCardRow(MonthlyCard, PaymentType);
 
