@@ -4543,6 +4543,18 @@ label templates and system settings.
         <source>提交失败境外件订单导出-</source>
         <translation>Failed international orders export-</translation>
     </message>
+    <message>
+        <source>服务器已撤销%1单订单，但无法对应到本地订单，请查询订单确认。</source>
+        <translation>The server cancelled %1 orders that match no local order. Search the orders to check them.</translation>
+    </message>
+    <message>
+        <source>删除已撤销订单失败：服务器返回的数据无效！</source>
+        <translation>Deleting the cancelled orders failed: the server returned invalid data!</translation>
+    </message>
+    <message>
+        <source>已删除%1单已撤销订单，服务器返回的%2单订单无法对应到本地订单，请查询订单确认。</source>
+        <translation>%1 cancelled orders deleted; %2 orders returned by the server match no local order. Search the orders to check them.</translation>
+    </message>
 </context>
 <context>
     <name>ProblemWdt</name>
@@ -9322,10 +9334,6 @@ otherwise the consignee pays</translation>
     <message>
         <source>%1秒后请重试！</source>
         <translation>Try again in %1 s!</translation>
-    </message>
-    <message>
-        <source>显示设置</source>
-        <translation>Display Settings</translation>
     </message>
     <message>
         <source>请输入母账号设置的二级密码:</source>

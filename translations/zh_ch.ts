@@ -4543,6 +4543,18 @@
         <source>提交失败境外件订单导出-</source>
         <translation>提交失敗境外件訂單匯出-</translation>
     </message>
+    <message>
+        <source>服务器已撤销%1单订单，但无法对应到本地订单，请查询订单确认。</source>
+        <translation>伺服器已撤銷%1單訂單，但無法對應到本地訂單，請查詢訂單確認。</translation>
+    </message>
+    <message>
+        <source>删除已撤销订单失败：服务器返回的数据无效！</source>
+        <translation>刪除已撤銷訂單失敗：伺服器返回的資料無效！</translation>
+    </message>
+    <message>
+        <source>已删除%1单已撤销订单，服务器返回的%2单订单无法对应到本地订单，请查询订单确认。</source>
+        <translation>已刪除%1單已撤銷訂單，伺服器返回的%2單訂單無法對應到本地訂單，請查詢訂單確認。</translation>
+    </message>
 </context>
 <context>
     <name>ProblemWdt</name>
@@ -9322,10 +9334,6 @@
     <message>
         <source>%1秒后请重试！</source>
         <translation>%1秒後請重試！</translation>
-    </message>
-    <message>
-        <source>显示设置</source>
-        <translation>顯示設定</translation>
     </message>
     <message>
         <source>请输入母账号设置的二级密码:</source>
