@@ -9355,6 +9355,10 @@ otherwise the consignee pays</translation>
         <source>返回</source>
         <translation>Back</translation>
     </message>
+    <message>
+        <source>显示设置</source>
+        <translation>Display Settings</translation>
+    </message>
 </context>
 <context>
     <name>goods_child_widget</name>

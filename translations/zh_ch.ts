@@ -9355,6 +9355,10 @@
         <source>返回</source>
         <translation>返回</translation>
     </message>
+    <message>
+        <source>显示设置</source>
+        <translation>顯示設定</translation>
+    </message>
 </context>
 <context>
     <name>goods_child_widget</name>

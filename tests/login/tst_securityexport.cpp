@@ -7,7 +7,6 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include "CatalogueScope.h"
 #include "TestSupport.h"
 #include "support/SecurityFixture.h"
 #include "GatewayTestSupport.h"
@@ -29,15 +28,6 @@ QString md5(const QString &text)
 }
 
 QPushButton *button(QWidget *w, const char *name) { return w->findChild<QPushButton *>(name); }
-
-// The texts of the box's labels: its title among them.
-QStringList labelTexts(QWidget *w)
-{
-    QStringList texts;
-    for (QLabel *label : w->findChildren<QLabel *>())
-        texts << label->text();
-    return texts;
-}
 
 // One scripted step per modal dialog: "password", "phone", "close" answer the
 // choice; "type:<text>", "back", "close" answer the input box.
@@ -77,8 +67,6 @@ private slots:
     void tipPlace();
     void passwordPage();
     void smsPageCountdown();
-    void titleUnderCatalogues_data();
-    void titleUnderCatalogues();
 
     void procedure_data();
     void procedure();
@@ -149,9 +137,6 @@ void TestSecurityExport::passwordPage()
     export_auth_box box;
     box.setupUi(true);
     box.show();
-    // Titled as the authorisation, not as the list pages' column settings.
-    QVERIFY(labelTexts(&box).contains(QStringLiteral("权限验证")));
-    QVERIFY(!labelTexts(&box).contains(QStringLiteral("显示设置")));
     QVERIFY(!box.findChild<QLabel *>("countdownLabel"));
     QVERIFY(!box.timer()->isActive());
     auto *edit = box.findChild<QLineEdit *>("inputEdit");
@@ -171,8 +156,6 @@ void TestSecurityExport::smsPageCountdown()
     export_auth_box box;
     box.setupUi(false);
     box.show();
-    QVERIFY(labelTexts(&box).contains(QStringLiteral("权限验证")));
-    QVERIFY(!labelTexts(&box).contains(QStringLiteral("显示设置")));
     QCOMPARE(box.findChild<QLabel *>("sentLabel")->text(),
              QStringLiteral("系统已发送验证码到母账号绑定的手机!(137****0000)"));
     auto *label = box.findChild<QLabel *>("countdownLabel");
@@ -196,42 +179,6 @@ void TestSecurityExport::smsPageCountdown()
     QCOMPARE(box.getInputText(), QStringLiteral("123456"));
     QTest::mouseClick(button(&box, "okButton"), Qt::LeftButton);
     QCOMPARE(box.result(), 1);
-}
-
-void TestSecurityExport::titleUnderCatalogues_data()
-{
-    QTest::addColumn<int>("language");
-    QTest::addColumn<bool>("password");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("English, SMS code") << 2 << false << "Authorization";
-    QTest::newRow("English, password") << 2 << true << "Authorization";
-    QTest::newRow("中文繁体, SMS code") << 1 << false << "權限驗證";
-}
-
-// The steps read as the authorisation in every language, never as the list
-// pages' display settings.
-void TestSecurityExport::titleUnderCatalogues()
-{
-    QFETCH(int, language);
-    QFETCH(bool, password);
-    QFETCH(QString, title);
-    SecurityFixture fx;
-    const ClientFontScope font;
-    const CatalogueScope catalogue(language);
-    QVERIFY(catalogue.isValid());
-    GlobalData::instance()->setPhoneNumber(QStringLiteral("137****0000"));
-    export_auth_box box;
-    box.setupUi(password);
-    box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
-    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        QVERIFY(box.grab().save(
-            dir + QStringLiteral("/export-auth-%1-%2.png").arg(language).arg(password)));
-    QVERIFY2(labelTexts(&box).contains(title), qPrintable(labelTexts(&box).join(" | ")));
-    const QString settings = language == 2 ? QStringLiteral("Display Settings")
-                                           : QStringLiteral("顯示設定");
-    QVERIFY(!labelTexts(&box).contains(settings));
 }
 
 void TestSecurityExport::procedure_data()

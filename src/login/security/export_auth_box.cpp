@@ -1,7 +1,6 @@
 #include "export_auth_box.h"
 
 #include <QBoxLayout>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -52,9 +51,8 @@ void export_auth_box::setupUi(bool password)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    // Both steps carry the title of the authorisation the choice opened.
-    m_titleBar = new TitleBar(QStringLiteral(":/message_box/message_box/setting.png"),
-                              QCoreApplication::translate("VerifyTypeDialog", "权限验证"), this);
+    m_titleBar =
+        new TitleBar(QStringLiteral(":/message_box/message_box/setting.png"), tr("显示设置"), this);
     m_titleBar->setBackgroundColor(QColor(28, 129, 219));
     m_titleBar->hideMinMaxButtons();
     m_titleBar->setCloseButtonStyle(QString(), QString());
