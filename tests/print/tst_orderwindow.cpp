@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -71,6 +73,46 @@ QComboBox *receiverCountries(ReceiverAbstractWidget *receiver)
 bool showsWhole(QWidget *widget)
 {
     return widget->sizeHint().width() <= widget->width();
+}
+
+// The shown captions of a panel (check boxes and plain-text labels) whose
+// text is wider than the room the widget draws it in, as "text (text > room)".
+QStringList cutCaptions(QWidget *panel)
+{
+    QStringList cut;
+    const auto note = [&cut](QWidget *widget, QString text, int room) {
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        const int needed = widget->fontMetrics().horizontalAdvance(text);
+        if (widget->isVisible() && !text.isEmpty() && needed > room)
+            cut << QStringLiteral("%1 (%2 > %3)").arg(text).arg(needed).arg(room);
+    };
+    for (QCheckBox *box : panel->findChildren<QCheckBox *>()) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        const QRect text = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+        note(box, box->text(), text.width());
+    }
+    for (QLabel *label : panel->findChildren<QLabel *>()) {
+        if (!label->wordWrap() && label->textFormat() != Qt::RichText
+            && !label->text().startsWith(QLatin1Char('<')))
+            note(label, label->text(), label->contentsRect().width() - 2 * label->margin());
+    }
+    return cut;
+}
+
+// The items of a box wider than it shows them beside its drop-down arrow.
+QStringList cutItems(QComboBox *combo)
+{
+    QStringList cut;
+    for (int i = 0; i < combo->count(); ++i) {
+        const int text = combo->fontMetrics().horizontalAdvance(combo->itemText(i));
+        // Room for the text beside the drop-down arrow (15 px) and the padding.
+        if (text + 24 > combo->width())
+            cut << combo->itemText(i);
+    }
+    return cut;
 }
 
 bool starred(CPromptLineEdit *edit)
@@ -753,11 +795,14 @@ private slots:
         QTest::newRow("English, international") << 2 << 2;
         QTest::newRow("中文繁体, international") << 1 << 2;
         QTest::newRow("中文繁体, mainland") << 1 << 0;
+        QTest::newRow("中文简体, mainland") << 0 << 0;
+        QTest::newRow("中文简体, international") << 0 << 2;
     }
 
     // Under the catalogues the window's captions show their whole text: the
-    // country captions clear of their boxes, the collect cash discount, and
-    // the business type box its longest name.
+    // country captions clear of their boxes, every check box and caption of
+    // the other-information and package panels, and the business type box
+    // its longest name.
     void captionsShowWhole()
     {
         QFETCH(int, language);
@@ -768,9 +813,17 @@ private slots:
         QVERIFY(fx->addBusinessType(1, QStringLiteral("标准快递"), 1));
         QVERIFY(fx->addBusinessType(153, QStringLiteral("国际标快"), 5, {}, true, true));
         QVERIFY(fx->addBusinessType(154, QStringLiteral("国际特惠"), 6, {}, true, true));
-        fx->database()->query(QStringLiteral("update express_business_table set "
-                                             "business_en_name = ? where prd_id = ?"),
-                              {QStringLiteral("International Standard"), 153}, true);
+        // Long English names of mainland services.
+        QVERIFY(fx->addBusinessType(31, QStringLiteral("高铁极速达"), 2));
+        QVERIFY(fx->addBusinessType(32, QStringLiteral("冷运到家"), 3));
+        const QList<QPair<int, QString>> englishNames = {
+            {153, QStringLiteral("International Standard")},
+            {31, QStringLiteral("High-speed Rail Express")},
+            {32, QStringLiteral("Cold Chain Home Delivery")}};
+        for (const auto &name : englishNames)
+            fx->database()->query(QStringLiteral("update express_business_table set "
+                                                 "business_en_name = ? where prd_id = ?"),
+                                  {name.second, name.first}, true);
         QCOMPARE(fx->database()
                      ->query(QStringLiteral("select business_en_name from express_business_table "
                                             "where prd_id = 153"),
@@ -804,18 +857,23 @@ private slots:
                     QVERIFY2(showsWhole(label), qPrintable(label->text()));
             }
         }
-        if (auto *discount = t.other->findChild<QCheckBox *>(QStringLiteral("topayDiscountBox")))
-            QVERIFY2(showsWhole(discount), qPrintable(discount->text()));
-        if (tab != 2)
+        const QStringList cut = cutCaptions(t.other) + cutCaptions(t.package);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+        if (tab == 1)
             return;
-        // The abroad box has its row to itself.
+        // The business type box shows its longest name (the abroad box has
+        // its row to itself, the mainland one stops before the warm zone).
         auto *types = t.package->findChild<QComboBox *>(QStringLiteral("expressCombo"));
         QVERIFY(types->count() > 0);
-        for (int i = 0; i < types->count(); ++i) {
-            const int text = types->fontMetrics().horizontalAdvance(types->itemText(i));
-            // Room for the text beside the drop-down arrow (15 px) and the padding.
-            QVERIFY2(text + 24 <= types->width(), qPrintable(types->itemText(i)));
-        }
+        QVERIFY(types->findText(tab == 2 && language == 2 ? QStringLiteral("International Standard")
+                                : language == 2           ? QStringLiteral("Cold Chain Home Delivery")
+                                                          : types->itemText(0))
+                >= 0);
+        const QStringList cutTypes = cutItems(types);
+        QVERIFY2(cutTypes.isEmpty(), qPrintable(cutTypes.join(QStringLiteral(", "))));
+        auto *warmZone = t.package->findChild<QLabel *>(QStringLiteral("warmZoneCaption"));
+        if (warmZone && warmZone->isVisible())
+            QVERIFY(types->geometry().right() < warmZone->x());
     }
 
     void screenshots()

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QListView>
 
+#include <algorithm>
+
 namespace {
 
 const char kInputStyle[] =
@@ -225,6 +227,14 @@ void CustomsServicePanel::layoutChinese()
 
 void CustomsServicePanel::layoutEnglish()
 {
+    // Captions in a smaller font, set first so that widths are measured in it.
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_originLabel), static_cast<QWidget *>(m_currencyLabel),
+          static_cast<QWidget *>(m_taxPayLabel), static_cast<QWidget *>(taxAccountLabel),
+          static_cast<QWidget *>(m_batchLabel), static_cast<QWidget *>(codBox),
+          static_cast<QWidget *>(insuredBox), static_cast<QWidget *>(signConfirmBox),
+          static_cast<QWidget *>(signBackBox), static_cast<QWidget *>(customsServiceBox)})
+        setSmallFont(w);
     const int c = m_caption->x() + m_caption->width();
     auto right = [](QWidget *w) { return w->x() + w->width(); };
     const int h = 22;
@@ -248,24 +258,24 @@ void CustomsServicePanel::layoutEnglish()
     codBox->setGeometry(right(declarationBatchEdit) + 85, y, 50, h);
     m_codAmount.place(right(codBox) + 2, y, 110);
     codCardCombo->setGeometry(right(codAmountEdit) + 20, y, 125, h);
-    insuredBox->setGeometry(right(codCardCombo) + 100, y, 50, h);
+    // The box takes the width its text needs and grows to the left, into
+    // the gap after the card box: the tip and the amount stay in place.
+    const int insuredW = std::max(50, insuredBox->sizeHint().width());
+    insuredBox->setGeometry(right(codCardCombo) + 150 - insuredW, y, insuredW, h);
     m_insuredAmount.place(right(insuredBox) + 12, y, 100);
     declaredValueTip->setGeometry(right(insuredBox), insuredBox->y() + 6, 16, 22);
 
     y += h + 10;
-    signConfirmBox->setGeometry(c + 18, y, 135, h);
-    signBackBox->setGeometry(right(signConfirmBox) + 5, y, 130, h);
-    customsServiceBox->setGeometry(right(signBackBox) + 5, y, 140, h);
-    customsModeCombo->setGeometry(right(customsServiceBox) + 11, y, 270, h);
+    // The boxes take the width their text needs; the mode box gives up what
+    // they take and ends inside the panel.
+    const auto fit = [](QWidget *w, int designed) { return std::max(designed, w->sizeHint().width()); };
+    signConfirmBox->setGeometry(c + 18, y, fit(signConfirmBox, 135), h);
+    signBackBox->setGeometry(right(signConfirmBox) + 5, y, fit(signBackBox, 130), h);
+    customsServiceBox->setGeometry(right(signBackBox) + 5, y, fit(customsServiceBox, 140), h);
+    const int modeX = right(customsServiceBox) + 11;
+    customsModeCombo->setGeometry(modeX, y, std::min(270, c + 850 - modeX), h);
     fuelSurchargeBox->setGeometry(m_batchLabel->x(), y + h, 125, h);
 
-    for (QWidget *w :
-         {static_cast<QWidget *>(m_originLabel), static_cast<QWidget *>(m_currencyLabel),
-          static_cast<QWidget *>(m_taxPayLabel), static_cast<QWidget *>(taxAccountLabel),
-          static_cast<QWidget *>(m_batchLabel), static_cast<QWidget *>(codBox),
-          static_cast<QWidget *>(insuredBox), static_cast<QWidget *>(signConfirmBox),
-          static_cast<QWidget *>(signBackBox), static_cast<QWidget *>(customsServiceBox)})
-        setSmallFont(w);
 }
 
 // ---------------------------------------------------------------- slots

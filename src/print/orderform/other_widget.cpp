@@ -40,6 +40,12 @@ void setSmallFont(QWidget *widget)
     widget->setFont(font);
 }
 
+// The designed width, or more when the widget's text needs it.
+int captionFitWidth(QWidget *widget, int designed)
+{
+    return std::max(designed, widget->sizeHint().width());
+}
+
 } // namespace
 
 other_widget::other_widget(int number, QWidget *parent) : OtherAbstractWidget(parent)
@@ -278,21 +284,42 @@ void other_widget::layoutChinese()
     kejPremiumBox->setGeometry(right(kejBasicBox) + 20, y, 82, h);
     billDeliveryBox->setGeometry(right(kejPremiumBox) + 20, y, 80, h);
     freshServiceBox->setGeometry(selfPickupBox->x(), y, 85, h);
-    m_extLabels[0]->setGeometry(twoPersonDeliveryBox->x(), y, 68, h);
-    m_extFields[0].place(right(m_extLabels[0]) + 10, y, 80);
+    // The captions take the width of their text (the colon shows); the field
+    // keeps its place unless the caption reaches it.
+    const int captionW = std::max(68, m_extLabels[4]->fontMetrics().horizontalAdvance(m_extLabels[4]->text()));
+    const auto placeExt = [&](int i, int x, int y) {
+        m_extLabels[i]->setGeometry(x, y, captionW, h);
+        m_extFields[i].place(std::max(x + 78, right(m_extLabels[i]) + 4), y, 80);
+    };
+    placeExt(0, twoPersonDeliveryBox->x(), y);
 
     y += h + 10;
     const int columns[] = {kejBasicBox->x(), billDeliveryBox->x(), freshServiceBox->x(),
                            m_extLabels[0]->x()};
-    for (int i = 1; i < 5; ++i) {
-        m_extLabels[i]->setGeometry(columns[i - 1], y, 68, h);
-        m_extFields[i].place(right(m_extLabels[i]) + 10, y, 80);
-    }
+    for (int i = 1; i < 5; ++i)
+        placeExt(i, columns[i - 1], y);
 }
 
 void other_widget::layoutEnglish()
 {
-    // Fixed columns; captions in a smaller font.
+    // Fixed columns; captions in a smaller font. The fonts come first, so
+    // that a caption's width is measured in the font it shows.
+    for (QWidget *w :
+         {static_cast<QWidget *>(codBox), static_cast<QWidget *>(insuredBox),
+          static_cast<QWidget *>(signConfirmBox), static_cast<QWidget *>(timedDeliveryBox),
+          static_cast<QWidget *>(policyDeliveryBox), static_cast<QWidget *>(packingBox),
+          static_cast<QWidget *>(standardPackingBox), static_cast<QWidget *>(overLengthBox),
+          static_cast<QWidget *>(selfPickupBox), static_cast<QWidget *>(installationBox),
+          static_cast<QWidget *>(paperSignBackBox), static_cast<QWidget *>(twoPersonDeliveryBox),
+          static_cast<QWidget *>(billDeliveryBox), static_cast<QWidget *>(fragileBox),
+          static_cast<QWidget *>(topayDiscountBox)})
+        setSmallFont(w);
+    for (QLabel *label : m_extLabels)
+        setSmallFont(label);
+    for (QLabel *label : {m_codUnit, m_insuredUnit, m_packingUnit, m_standardPackingUnit,
+                          m_overLengthUnit, m_fragileUnit})
+        setSmallFont(label);
+
     const int c = m_caption->x() + m_caption->width();
     const int x0 = c + 10;
     const int x1 = 258;
@@ -302,22 +329,26 @@ void other_widget::layoutEnglish()
     auto right = [](QWidget *w) { return w->x() + w->width(); };
 
     int y = 10;
-    codBox->setGeometry(x0, y, 110, h);
+    // Each caption takes at least the width its text needs in that font; the
+    // box or field beside it moves along and gives up the difference.
+    codBox->setGeometry(x0, y, captionFitWidth(codBox, 110), h);
     m_codAmount.place(right(codBox) + 2, y, 70);
     m_codUnit->setGeometry(right(codAmountEdit) + 3, y, 20, h);
     codCardCombo->setGeometry(x1, y, 145, 20);
-    insuredBox->setGeometry(x2, y, 100, h);
+    // The declared-value tip sits at the end of the box, after its text.
+    insuredBox->setGeometry(x2, y, std::max(100, insuredBox->sizeHint().width() + 18), h);
     m_insuredAmount.place(right(insuredBox) + 8, y, 70);
     m_insuredUnit->setGeometry(right(insuredAmountEdit) + 3, y, 20, h);
     declaredValueTip->setGeometry(right(insuredBox) - 16, insuredBox->y() + 6, 16, 22);
-    signConfirmBox->setGeometry(x3, y, 100, h);
+    signConfirmBox->setGeometry(x3, y, captionFitWidth(signConfirmBox, 100), h);
 
     y += h + 10;
-    timedDeliveryBox->setGeometry(x0, y, 110, h);
+    timedDeliveryBox->setGeometry(x0, y, captionFitWidth(timedDeliveryBox, 110), h);
     deliveryDateEdit->setGeometry(right(timedDeliveryBox) + 5, y, 100, h);
-    deliveryTimeCombo->setGeometry(x1, y, 145, 20);
-    policyDeliveryBox->setGeometry(x2, y, 150, h);
-    packingBox->setGeometry(x3, y, 90, h);
+    const int timeX = std::max(x1, right(deliveryDateEdit) + 6);
+    deliveryTimeCombo->setGeometry(timeX, y, std::min(145, x2 - 8 - timeX), 20);
+    policyDeliveryBox->setGeometry(x2, y, captionFitWidth(policyDeliveryBox, 150), h);
+    packingBox->setGeometry(x3, y, captionFitWidth(packingBox, 90), h);
     m_packingFee.place(right(packingBox) + 2, y, 60);
     m_packingUnit->setGeometry(right(packingFeeEdit) + 3, y, 20, h);
 
@@ -328,30 +359,28 @@ void other_widget::layoutEnglish()
     fragileBox->setGeometry(x0, y, 80, h);
     m_fragileFee.place(right(fragileBox), y, 40);
     m_fragileUnit->setGeometry(right(fragileFeeEdit) + 3, y, 20, h);
-    overLengthBox->setGeometry(x1, y, 150, h);
+    overLengthBox->setGeometry(x1, y, captionFitWidth(overLengthBox, 150), h);
     m_overLengthFee.place(right(overLengthBox), y, 40);
     m_overLengthUnit->setGeometry(right(overLengthFeeEdit) + 3, y, 20, h);
-    installationBox->setGeometry(x2, y, 150, h);
-    selfPickupBox->setGeometry(x3, y, 100, h);
+    installationBox->setGeometry(x2, y, captionFitWidth(installationBox, 150), h);
+    selfPickupBox->setGeometry(x3, y, captionFitWidth(selfPickupBox, 100), h);
 
     y += h + 10;
-    // The caption, in the small font of the other boxes, keeps its whole
-    // text; the card box gives up the difference and ends before the next
-    // column.
-    setSmallFont(topayDiscountBox);
+    // The caption keeps its whole text; the card box gives up the
+    // difference and ends before the next column.
     topayDiscountBox->setGeometry(x0, y, qMax(110, topayDiscountBox->sizeHint().width()), h);
     topayDiscountCardCombo->setGeometry(right(topayDiscountBox) + 2, y,
                                         qMin(140, x2 - 8 - right(topayDiscountBox)), h);
-    paperSignBackBox->setGeometry(x2, y, 150, h);
+    paperSignBackBox->setGeometry(x2, y, captionFitWidth(paperSignBackBox, 150), h);
     signBackPictureCombo->setGeometry(right(paperSignBackBox) + 1, y,
                                       x3 - right(paperSignBackBox) - 6, h);
-    twoPersonDeliveryBox->setGeometry(x3, y, 110, h);
+    twoPersonDeliveryBox->setGeometry(x3, y, captionFitWidth(twoPersonDeliveryBox, 110), h);
 
     y += h + 10;
-    kejBasicBox->setGeometry(x0, y, 100, h);
-    kejPremiumBox->setGeometry(right(kejBasicBox) + 10, y, 100, h);
-    billDeliveryBox->setGeometry(x2, y, 150, h);
-    freshServiceBox->setGeometry(x3, y, 130, h);
+    kejBasicBox->setGeometry(x0, y, captionFitWidth(kejBasicBox, 100), h);
+    kejPremiumBox->setGeometry(right(kejBasicBox) + 10, y, captionFitWidth(kejPremiumBox, 100), h);
+    billDeliveryBox->setGeometry(x2, y, captionFitWidth(billDeliveryBox, 150), h);
+    freshServiceBox->setGeometry(x3, y, captionFitWidth(freshServiceBox, 130), h);
     // The first extension field fills the free column of this row, the
     // other four the next row.
     // Each caption is as wide as "Extra field 5:", so that its number shows;
@@ -366,21 +395,6 @@ void other_widget::layoutEnglish()
         m_extLabels[i]->setGeometry(columns[i - 1], y, captionW, h);
         m_extFields[i].place(right(m_extLabels[i]) + 5, y, 100 - (captionW - 68));
     }
-
-    for (QWidget *w :
-         {static_cast<QWidget *>(codBox), static_cast<QWidget *>(insuredBox),
-          static_cast<QWidget *>(signConfirmBox), static_cast<QWidget *>(timedDeliveryBox),
-          static_cast<QWidget *>(policyDeliveryBox), static_cast<QWidget *>(packingBox),
-          static_cast<QWidget *>(standardPackingBox), static_cast<QWidget *>(overLengthBox),
-          static_cast<QWidget *>(selfPickupBox), static_cast<QWidget *>(installationBox),
-          static_cast<QWidget *>(paperSignBackBox), static_cast<QWidget *>(twoPersonDeliveryBox),
-          static_cast<QWidget *>(billDeliveryBox), static_cast<QWidget *>(fragileBox)})
-        setSmallFont(w);
-    for (QLabel *label : m_extLabels)
-        setSmallFont(label);
-    for (QLabel *label : {m_codUnit, m_insuredUnit, m_packingUnit, m_standardPackingUnit,
-                          m_overLengthUnit, m_fragileUnit})
-        setSmallFont(label);
 }
 
 // ---------------------------------------------------------------- slots

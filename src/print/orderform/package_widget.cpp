@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 namespace {
 
 const char kRecommendPath[] = "/kx_nqp_deliver/tcOrderExpressType/f70";
@@ -202,8 +204,12 @@ void package_widget::initUi(int number)
     const int payW = en ? 162 : 90;
     m_payMethodCombo = combo(QStringLiteral("payMethodCombo"), this, c + 75, 86, payW);
     m_payMethodCombo->view()->setMinimumWidth(170);
-    const int cardCaptionX = c + 85 + payW - (en ? 6 : 0), cardCaptionW = en ? 56 : 65;
-    m_cardCaption = caption(tr("月结卡号："), this, cardCaptionX, 86, cardCaptionW);
+    const int cardCaptionX = c + 85 + payW - (en ? 6 : 0);
+    m_cardCaption = caption(tr("月结卡号："), this, cardCaptionX, 86, en ? 56 : 65);
+    // The caption as wide as its text; the card box gives up the difference.
+    const int cardCaptionW = std::max(m_cardCaption->width(),
+                                      m_cardCaption->fontMetrics().horizontalAdvance(m_cardCaption->text()));
+    m_cardCaption->resize(cardCaptionW, m_cardCaption->height());
     m_cardCaption->setObjectName(QStringLiteral("cardCaption"));
     const int cardX = cardCaptionX + cardCaptionW;
     m_cardCombo = combo(QStringLiteral("cardCombo"), this, cardX, 86, en ? c + 404 - cardX : 110);
@@ -375,6 +381,7 @@ void package_widget::fillBusinessTypes(QComboBox *list)
         connectExpress(true);
     else
         connectOtherExpress(true);
+    fitExpressCombos();
 }
 
 void package_widget::fillTypeList(QComboBox *list, const ExpressTypeItems &items)
@@ -397,21 +404,67 @@ void package_widget::fillTypeList(QComboBox *list, const ExpressTypeItems &items
         selectData(list, PackageRules::kMoreTypesId);
         connectOtherExpress(true);
     }
+    fitExpressCombos();
 }
 
 void package_widget::placeExpressCombos(bool otherFirst)
 {
     if (m_flow != 0)
         return;
+    m_otherFirst = otherFirst;
+    fitExpressCombos();
+}
+
+namespace {
+
+// The width a box needs to show its longest item beside the drop-down arrow.
+int expressItemsWidth(QComboBox *box)
+{
+    box->ensurePolished();
+    int longest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        longest = std::max(longest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+    return longest + 30;
+}
+
+} // namespace
+
+void package_widget::fitExpressCombos()
+{
+    if (m_flow != 0)
+        return;
     const int c = captionRight();
-    QComboBox *first = otherFirst ? m_otherExpressCombo : m_expressCombo;
-    QComboBox *second = otherFirst ? m_expressCombo : m_otherExpressCombo;
+    QComboBox *first = m_otherFirst ? m_otherExpressCombo : m_expressCombo;
+    QComboBox *second = m_otherFirst ? m_expressCombo : m_otherExpressCombo;
     // English items are longer: one combo takes the room of two Chinese
-    // ones, two share it with the warm zone.
+    // ones, two share it. Each box is as wide as its longest item (English
+    // names such as "Cold Chain Home Delivery"), at least its designed width,
+    // and the row ends at the warm zone when that shows, else at the panel's
+    // border.
     const bool en = GlobalData::instance()->isEnglish();
-    const int firstW = en ? (otherFirst ? 100 : 132) : 90;
-    first->setGeometry(c + 75, 50, firstW, 20);
-    second->setGeometry(c + 78 + firstW, 50, en ? 100 : 90, 20);
+    const int x = c + 75;
+    const int end = m_warmZoneCaption->isHidden() ? c + 404 : m_warmZoneCaption->x() - 4;
+    const int room = end - x;
+    int firstW = std::max(en ? (m_otherFirst ? 100 : 132) : 90, expressItemsWidth(first));
+    if (!m_otherFirst) {
+        first->setGeometry(x, 50, std::min(firstW, std::max(room, 90)), 20);
+        second->setGeometry(x + 3 + first->width(), 50, en ? 100 : 90, 20);
+        return;
+    }
+    // Two boxes: the second keeps at least half the room, or what it needs.
+    int secondW = std::max(en ? 100 : 90, expressItemsWidth(second));
+    const int shared = room - 3;
+    if (firstW + secondW > shared) {
+        const int half = shared / 2;
+        if (firstW > half && secondW > half)
+            firstW = secondW = half;
+        else if (firstW > half)
+            firstW = shared - secondW;
+        else
+            secondW = shared - firstW;
+    }
+    first->setGeometry(x, 50, firstW, 20);
+    second->setGeometry(x + 3 + firstW, 50, secondW, 20);
 }
 
 void package_widget::fillActiveCards()
@@ -516,6 +569,7 @@ void package_widget::slot_express_changed(const QString &)
     }
     m_warmZoneCombo->setVisible(!zones.isEmpty());
     m_warmZoneCaption->setVisible(!zones.isEmpty());
+    fitExpressCombos();
 
     const QString card = m_cardCombo->currentText();
     const QVariant method = m_payMethodCombo->currentData();

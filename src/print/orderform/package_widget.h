@@ -66,6 +66,9 @@ private:
     void fillBusinessTypes(QComboBox *list);
     void fillTypeList(QComboBox *list, const ExpressTypeItems &items);
     void placeExpressCombos(bool otherFirst);
+    // Widths of the mainland business-type boxes from their items, within
+    // the room of their row.
+    void fitExpressCombos();
     void fillActiveCards();
     // business_en_name by prd_id, read only for the English interface.
     void loadEnglishTypeNames();
@@ -85,6 +88,8 @@ private:
     void onRecommendError(int kind, const QString &text);
 
     int m_flow = 0;
+    // The mainland row shows the other list first, beside the business types.
+    bool m_otherFirst = false;
     DatabaseOperator *m_database = nullptr;
     cvTitleWidget *m_caption = nullptr;
     CPromptLineEdit *m_piecesEdit = nullptr;
