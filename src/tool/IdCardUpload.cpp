@@ -16,12 +16,15 @@
 #include <QVBoxLayout>
 #include <QtConcurrentRun>
 
+#include <algorithm>
+
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/HelperFunctions.h"
 #include "common/QKXWidgetTitleBar.h"
 #include "common/message_box.h"
 #include "common/widgets/InputWidgets.h"
+#include "common/widgets/HeaderFit.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
 #include "communication/GatewayReply.h"
@@ -300,13 +303,22 @@ void QKXIDCardUpload::setupUi()
                                     tr("证件类型"), tr("证件号码"), tr("收件人"), tr("收件电话"),
                                     tr("下单时间"), tr("提交时间"), tr("操作")});
     // Regions, waybill, certificate and phone (a Taiwan mobile has 12 digits).
+    // Never narrower than their titles (English ones are long).
+    QHeaderView *header = m_table->horizontalHeader();
     for (int column : {3, 4, 11, 13})
-        m_table->setColumnWidth(column, 130);
+        m_table->setColumnWidth(column, std::max(130, HeaderFit::titleWidth(header, column)));
     for (int column : {14, 15})
-        m_table->setColumnWidth(column, 150);
+        m_table->setColumnWidth(column, std::max(150, HeaderFit::titleWidth(header, column)));
     // Sorting asks the model at once; the list's own order stays until a
     // header is clicked.
     m_table->setSortingEnabled(true);
+    // The sort arrow takes room beside a title: each column keeps it, but
+    // the first, which shows the tick-all box instead of its title.
+    for (int column = 1; column < header->count(); ++column) {
+        if (!header->isSectionHidden(column))
+            header->resizeSection(column, std::max(header->sectionSize(column),
+                                                   HeaderFit::titleWidth(header, column)));
+    }
     m_sort = QStringLiteral("ser_seq_id DESC");
     updateCountLabel();
     m_thread = new HttpThread(this);

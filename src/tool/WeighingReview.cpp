@@ -19,6 +19,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "WeighingLogic.h"
 #include "WeighingRecordEdit.h"
 #include "WeighingReviewRules.h"
@@ -27,6 +29,7 @@
 #include "common/HelperFunctions.h"
 #include "common/Styles.h"
 #include "common/message_box.h"
+#include "common/widgets/HeaderFit.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
 #include "common/widgets/WaitLoadingWidget.h"
@@ -340,10 +343,13 @@ void QKXDataReview::initModel()
                            tr("包裹件数"), tr("实际重量"), tr("是否轻抛重量"), tr("轻抛重量"),
                            tr("长(cm)"), tr("宽(cm)"), tr("高(cm)"), tr("体积(cm3)"),
                            tr("称重时间"), tr("业务类型"), tr("称重方式")});
+    // Wider columns for the numbers and times, never narrower than their
+    // titles (English ones are long).
+    QHeaderView *header = m_table->horizontalHeader();
     for (int column : {5, 6})
-        m_table->setColumnWidth(column, 130);
+        m_table->setColumnWidth(column, std::max(130, HeaderFit::titleWidth(header, column)));
     for (int column : {10, 19})
-        m_table->setColumnWidth(column, 150);
+        m_table->setColumnWidth(column, std::max(150, HeaderFit::titleWidth(header, column)));
 }
 
 void QKXDataReview::limitDateRange()

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include "CatalogueScope.h"
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
 
@@ -122,6 +123,8 @@ private slots:
     void routeFlags_data();
     void routeFlags();
     void routeOkStores();
+    void captionsWhole_data();
+    void captionsWhole();
 };
 
 void TestDisplaySettings::cleanup()
@@ -336,6 +339,53 @@ void TestDisplaySettings::routeOkStores()
     expected[51] = '1';
     QCOMPARE(fx.db()->routeDisplaySetting(), expected);
     QCOMPARE(GlobalData::instance()->routeDisplayFlags, expected);
+}
+
+void TestDisplaySettings::captionsWhole_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << 2;
+    QTest::newRow("中文繁体") << 1;
+}
+
+// Under the catalogues the dialogs at their own size show each box's whole
+// caption ("Packaging fee, standard (yuan)", "Submitted at").
+void TestDisplaySettings::captionsWhole()
+{
+    QFETCH(int, language);
+    ClientFontScope font;
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
+    const auto cut = [](const QList<QCheckBox *> &boxes) {
+        QStringList out;
+        for (QCheckBox *box : boxes) {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.text = box->text();
+            const QRect text =
+                box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+            if (box->fontMetrics().horizontalAdvance(box->text()) > text.width())
+                out << box->text();
+        }
+        return out;
+    };
+    show_setting dialog(nullptr, 0);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(boxNamed(dialog.columnBoxes(),
+                     QCoreApplication::translate("show_setting", "包装服务装费/元")));
+    QStringList cutBoxes = cut(dialog.columnBoxes() + dialog.pageSizeBoxes());
+    QVERIFY2(cutBoxes.isEmpty(), qPrintable(cutBoxes.join(", ")));
+    saveShot(&dialog, QStringLiteral("show_setting-%1").arg(language));
+
+    show_settingRoute route(nullptr, fx.db());
+    route.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&route));
+    cutBoxes = cut(route.boxes());
+    QVERIFY2(cutBoxes.isEmpty(), qPrintable(cutBoxes.join(", ")));
+    saveShot(&route, QStringLiteral("show_settingRoute-%1").arg(language));
 }
 
 QTEST_MAIN(TestDisplaySettings)

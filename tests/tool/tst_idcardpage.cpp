@@ -8,6 +8,7 @@
 #include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,7 +24,9 @@
 #include "common/widgets/PageJumper.h"
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
+#include "CatalogueScope.h"
 #include "ModalSteps.h"
+#include "common/widgets/HeaderFit.h"
 #include "support/WeighingFixture.h"
 #include "tool/IdCardUpload.h"
 
@@ -615,6 +618,49 @@ private slots:
                                     .arg(column)
                                     .arg(view->columnWidth(column))
                                     .arg(table->sizeHintForColumn(column))));
+    }
+
+    void titlesWhole_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("English") << 2;
+        QTest::newRow("中文繁体") << 1;
+    }
+
+    // Under the catalogues every shown column of the list is as wide as its
+    // title needs (English titles are long).
+    void titlesWhole()
+    {
+        QFETCH(int, language);
+        ClientFontScope font;
+        const CatalogueScope catalogue(language);
+        QVERIFY(catalogue.isValid());
+        setShipments({shipment(1), shipment(2)});
+        makePage();
+        query();
+        QCoreApplication::processEvents();
+        const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(page()->grab().save(dir + QStringLiteral("/id-picture-upload-%1.png").arg(language)));
+        QTableView *table = nullptr;
+        for (QTableView *view : page()->findChildren<QTableView *>())
+            if (view->model() == page()->model())
+                table = view;
+        QVERIFY(table);
+        QHeaderView *header = table->horizontalHeader();
+        QStringList cut;
+        // The first column shows the tick-all box, not its title.
+        for (int i = 1; i < header->count(); ++i) {
+            if (header->isSectionHidden(i))
+                continue;
+            const int needed = HeaderFit::titleWidth(header, i);
+            if (needed > header->sectionSize(i))
+                cut << QStringLiteral("%1 (%2 > %3)")
+                           .arg(table->model()->headerData(i, Qt::Horizontal).toString())
+                           .arg(needed)
+                           .arg(header->sectionSize(i));
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
     }
 
     void screenshot()

@@ -13,6 +13,7 @@
 #include "tool/GrabQueryWidget.h"
 #include "tool/ToolWidget.h"
 #include "tool/WeighingPage.h"
+#include "CatalogueScope.h"
 #include "ComboPopupShots.h"
 
 #include <QCheckBox>
@@ -80,6 +81,8 @@ private slots:
     void grabFilterShowsWholeTimes();
     void scanPrintWithRows();
     void signbackPage();
+    void titlesWholeInLanguages_data();
+    void titlesWholeInLanguages();
 };
 
 void TestToolScreens::toolsPage()
@@ -203,6 +206,46 @@ void TestToolScreens::signbackPage()
     QCOMPARE(page.tiles().first()->captionLabel()->text(), QString("sample1.png"));
     QVERIFY(!page.tiles().first()->pictureLabel()->pixmap(Qt::ReturnByValue).isNull());
     save(&page, "signback_page.png");
+}
+
+void TestToolScreens::titlesWholeInLanguages_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << 2;
+    QTest::newRow("中文繁体") << 1;
+}
+
+// Under the catalogues the tiles' titles and the sign-back page's title show
+// whole ("Signed Document Return" on both).
+void TestToolScreens::titlesWholeInLanguages()
+{
+    QFETCH(int, language);
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
+    const auto whole = [](QLabel *label) {
+        return label->fontMetrics().horizontalAdvance(label->text())
+               <= label->contentsRect().width() - 2 * label->margin();
+    };
+    GlobalData::instance()->accountType = 1;
+    for (int s : {1, 2, 3, 6})
+        GlobalData::instance()->setFeature(s, true);
+    ToolWidget tools(fx->db());
+    tools.resize(1400, 860);
+    tools.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tools));
+    for (RichButton *tile : tools.tiles())
+        QVERIFY2(whole(tile->titleLabel), qPrintable(tile->titleLabel->text()));
+    save(&tools, QStringLiteral("tools_page-%1.png").arg(language));
+
+    SignbackWidget signback;
+    signback.resize(1200, 700);
+    signback.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&signback));
+    auto *title = signback.findChild<QLabel *>(QStringLiteral("titleLabel"));
+    QVERIFY(title);
+    QCOMPARE(title->text(), QCoreApplication::translate("SignbackWidget", "签单返还"));
+    QVERIFY2(whole(title), qPrintable(title->text()));
+    save(&signback, QStringLiteral("signback_page-%1.png").arg(language));
 }
 
 NQP_TEST_MAIN(TestToolScreens)

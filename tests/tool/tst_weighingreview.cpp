@@ -11,8 +11,10 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimeZone>
 #include <QToolTip>
 
@@ -21,7 +23,9 @@
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
 #include "monitor/MonitorSearchWidget.h"
+#include "CatalogueScope.h"
 #include "ModalSteps.h"
+#include "common/widgets/HeaderFit.h"
 #include "support/WeighingFixture.h"
 #include "tool/WeighingRecordEdit.h"
 #include "tool/WeighingReview.h"
@@ -637,6 +641,47 @@ private slots:
         QCOMPARE(o.value("weightType").toString(), QStringLiteral("0"));
         for (const QJsonValue &v : o)
             QVERIFY(v.isString());
+    }
+
+    void titlesWhole_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("English") << 2;
+        QTest::newRow("中文繁体") << 1;
+    }
+
+    // Under the catalogues every shown column of the list is as wide as its
+    // title needs (English titles are long).
+    void titlesWhole()
+    {
+        QFETCH(int, language);
+        ClientFontScope font;
+        const CatalogueScope catalogue(language);
+        QVERIFY(catalogue.isValid());
+        m_f->addRecords(3, QStringLiteral("1"));
+        makePage();
+        QCoreApplication::processEvents();
+        const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(page()->grab().save(dir + QStringLiteral("/weighing-review-%1.png").arg(language)));
+        QTableView *table = nullptr;
+        for (QTableView *view : page()->findChildren<QTableView *>())
+            if (view->model() == page()->model())
+                table = view;
+        QVERIFY(table);
+        QHeaderView *header = table->horizontalHeader();
+        QStringList cut;
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i))
+                continue;
+            const int needed = HeaderFit::titleWidth(header, i);
+            if (needed > header->sectionSize(i))
+                cut << QStringLiteral("%1 (%2 > %3)")
+                           .arg(table->model()->headerData(i, Qt::Horizontal).toString())
+                           .arg(needed)
+                           .arg(header->sectionSize(i));
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
     }
 
     void screenshot()
