@@ -3,9 +3,11 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 
+#include "CatalogueScope.h"
 #include "ComboPopupShots.h"
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
@@ -13,10 +15,12 @@
 #include "common/GlobalData.h"
 #include "common/widgets/InputWidgets.h"
 #include "database/DatabaseOperator.h"
+#include "database/DisplaySettings.h"
 #include "print/PrintTheDelivery.h"
 #include "print/QDestinationProvinceWidget.h"
 #include "print/QOrderFilterWidget.h"
 #include "print/SqlTableModel.h"
+#include "print/TableView.h"
 
 namespace {
 
@@ -45,6 +49,8 @@ class TestScreenshots : public QObject
 
 private slots:
     void page();
+    void pageTitlesWhole_data();
+    void pageTitlesWhole();
     void provinceWindow();
     void comboPopups();
 };
@@ -77,6 +83,61 @@ void TestScreenshots::page()
     QVERIFY(page.filterWidget()->phoneEdit->isVisible());
     QVERIFY(inside(page.filterWidget()->queryButton, &page));
     save(&page, "delivery-page.png");
+}
+
+void TestScreenshots::pageTitlesWhole_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << 2;
+    QTest::newRow("中文繁体") << 1;
+}
+
+// Under the catalogues every column the display settings can show has room
+// for its whole title in the order list ("Submitted at" among them).
+void TestScreenshots::pageTitlesWhole()
+{
+    QFETCH(int, language);
+    ClientFontScope font;
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
+    QVERIFY(fx.addOrder(QStringLiteral("KX200"), "0", QStringLiteral("收件人")) > 0);
+    // Every column the display settings offer is shown.
+    const QMap<int, bool> saved = displayColumnMap;
+    TableView probe(nullptr, 0);
+    probe.reloadColumns();
+    QVERIFY(probe.columnTitles.size() > 60);
+    for (auto it = probe.columnTitles.cbegin(); it != probe.columnTitles.cend(); ++it)
+        displayColumnMap.insert(it.key(), true);
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    page.resize(1300, 720);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCoreApplication::sendPostedEvents();
+    displayColumnMap = saved;
+    QTableView *table = nullptr;
+    for (QTableView *view : page.findChildren<QTableView *>())
+        if (view->model() == page.model())
+            table = view;
+    QVERIFY(table);
+    QHeaderView *header = table->horizontalHeader();
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    QStringList shown, cut;
+    // The first section shows the tick-all box, not a title.
+    for (int i = 1; i < header->count(); ++i) {
+        if (header->isSectionHidden(i))
+            continue;
+        const QString title = page.model()->headerData(i, Qt::Horizontal).toString();
+        shown << title;
+        if (header->fontMetrics().horizontalAdvance(title) + margins > header->sectionSize(i))
+            cut << title;
+    }
+    QVERIFY(shown.contains(QCoreApplication::translate("TableView", "提交时间")));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
+    table->scrollTo(page.model()->index(0, 11));
+    save(&page, QStringLiteral("delivery-page-%1.png").arg(language));
 }
 
 void TestScreenshots::provinceWindow()
