@@ -813,9 +813,10 @@ private slots:
         QVERIFY(fx->addBusinessType(1, QStringLiteral("标准快递"), 1));
         QVERIFY(fx->addBusinessType(153, QStringLiteral("国际标快"), 5, {}, true, true));
         QVERIFY(fx->addBusinessType(154, QStringLiteral("国际特惠"), 6, {}, true, true));
-        // Long English names of mainland services.
+        // Long English names of mainland services; the cold chain has warm zones.
         QVERIFY(fx->addBusinessType(31, QStringLiteral("高铁极速达"), 2));
         QVERIFY(fx->addBusinessType(32, QStringLiteral("冷运到家"), 3));
+        QVERIFY(fx->setWarmZones({QStringLiteral("冷藏-1-32"), QStringLiteral("冷冻-2-32")}));
         const QList<QPair<int, QString>> englishNames = {
             {153, QStringLiteral("International Standard")},
             {31, QStringLiteral("High-speed Rail Express")},
@@ -872,8 +873,21 @@ private slots:
         const QStringList cutTypes = cutItems(types);
         QVERIFY2(cutTypes.isEmpty(), qPrintable(cutTypes.join(QStringLiteral(", "))));
         auto *warmZone = t.package->findChild<QLabel *>(QStringLiteral("warmZoneCaption"));
-        if (warmZone && warmZone->isVisible())
-            QVERIFY(types->geometry().right() < warmZone->x());
+        QVERIFY(warmZone);
+        if (tab != 0)
+            return;
+        // The cold chain chosen: its name shows whole and the box ends before
+        // the warm zone that now shows beside it.
+        const int coldChain = types->findData(32);
+        QVERIFY(coldChain >= 0);
+        types->setCurrentIndex(coldChain);
+        QVERIFY(warmZone->isVisible());
+        const QStringList cutNow = cutCaptions(t.package);
+        QVERIFY2(cutNow.isEmpty(), qPrintable(cutNow.join(QStringLiteral(", "))));
+        QVERIFY2(cutItems(types).isEmpty(), qPrintable(cutItems(types).join(QStringLiteral(", "))));
+        QVERIFY(types->geometry().right() < warmZone->x());
+        QVERIFY(OrderFormFixture::screenshot(
+            w.get(), QStringLiteral("ordercaptions_%1_%2_coldchain").arg(language).arg(tab)));
     }
 
     void screenshots()

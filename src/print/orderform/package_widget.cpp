@@ -192,6 +192,12 @@ void package_widget::initUi(int number)
     m_otherExpressCombo->hide();
     m_warmZoneCaption = caption(tr("温区："), this, en ? c + 281 : c + 262, 50, en ? 66 : 36);
     m_warmZoneCaption->setObjectName(QStringLiteral("warmZoneCaption"));
+    // As wide as its text ("Temp. zone:"), ending where the zone box starts.
+    const int zoneCaptionW =
+        std::max(m_warmZoneCaption->width(),
+                 m_warmZoneCaption->fontMetrics().horizontalAdvance(m_warmZoneCaption->text()));
+    m_warmZoneCaption->setGeometry(m_warmZoneCaption->geometry().right() + 1 - zoneCaptionW, 50,
+                                   zoneCaptionW, 20);
     m_warmZoneCombo = combo(QStringLiteral("warmZoneCombo"), this, en ? c + 347 : c + 298, 50, en ? 58 : 90);
     m_warmZoneCombo->view()->setMinimumWidth(90);
     m_warmZoneCaption->hide();
