@@ -155,8 +155,13 @@ void PrintTheDelivery::slot_create_order_close()
             m_headerView->setChecked(false);
         }
         // The order stored below keeps the mark it is stored with, whenever
-        // the un-check-all (off the GUI thread) reaches its row.
-        checkAllNow(false, window->mode == 0 ? -1 : m_tableView->openedSeqId());
+        // the un-check-all (off the GUI thread) reaches its row: an edited
+        // row is left out by its seq_id, a new one by coming after the rows
+        // stored now.
+        if (window->mode == 0)
+            uncheckStoredOrders();
+        else
+            checkAllNow(false, m_tableView->openedSeqId());
         records.first()->selectStatus = true;
         railOrder = true;
     }

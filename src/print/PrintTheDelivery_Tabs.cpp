@@ -158,6 +158,24 @@ void PrintTheDelivery::checkAllNow(bool checked, int exceptSeqId)
     markUnder(condition, checked);
 }
 
+void PrintTheDelivery::uncheckStoredOrders()
+{
+    if (!m_db)
+        return;
+    // seq_id grows with each new row: the rows stored now are those up to
+    // the highest one (none of an empty table).
+    const DatabaseOperator::Rows last =
+        m_db->query(QStringLiteral("select coalesce(max(seq_id), 0) from order_waybill"), {}, false);
+    if (last.isEmpty()) {
+        checkAllNow(false); // unread: the list as it stands
+        return;
+    }
+    markUnder(currentCondition(m_searchCondition, m_statusFilter)
+                  & DatabaseOperator::ListCondition{QStringLiteral("seq_id <= ?"),
+                                                    {last.first().value(0).toLongLong()}},
+              false);
+}
+
 void PrintTheDelivery::markUnder(const DatabaseOperator::ListCondition &condition, bool checked)
 {
     // An un-check of a few marks on a small table (well under a frame's

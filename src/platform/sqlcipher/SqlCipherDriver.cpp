@@ -908,6 +908,11 @@ bool SqlCipherDriver::runTransactionStatement(const char *sql, const QString &wh
     return true;
 }
 
+bool SqlCipherDriver::isInTransaction() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
+
 bool SqlCipherDriver::beginTransaction()
 {
     return runTransactionStatement(m_readOnly ? "BEGIN" : "BEGIN IMMEDIATE",

@@ -88,6 +88,8 @@ public:
     QString escapeIdentifier(const QString &identifier, IdentifierType type) const override;
     // The sqlite3* of the connection as a void*.
     QVariant handle() const override;
+    // A transaction (or savepoint) of the connection is open.
+    bool isInTransaction() const;
 
     // The last try of any connection of the process to take a lock it waits
     // for: when (steadyNs()) and which sqlite3* (as a void*); {0, nullptr}
