@@ -110,8 +110,11 @@ bool PrintTheDelivery::storeNewOrders(const QList<OrderRecord *> &records, QStri
         db.rollback();
         m_model->revertAll();
     }
+    // The page shown again, not the whole table: a select of every order
+    // would keep its statement (and a read of the file) open while the
+    // writes that follow run.
     m_model->setTable(QStringLiteral("order_waybill"));
-    m_model->select();
+    slot_pageJump(uint(std::max(0, m_currentPage - 1)));
     m_tableView->applyColumnVisibility();
     return stored;
 }

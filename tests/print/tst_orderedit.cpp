@@ -24,6 +24,7 @@
 #include "database/OrderRecord.h"
 #include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
+#include "platform/sqlcipher/SqlCipherDriver.h"
 #include "print/CheckAllRunner.h"
 #include "print/OrderOperations.h"
 #include "print/RailCheck.h"
@@ -515,6 +516,32 @@ private slots:
         QCOMPARE(fx->column(QStringLiteral("select re_contact || ':' || select_status from "
                                            "order_waybill where select_status = 1")),
                  QStringList{QStringLiteral("高铁收件人:1")});
+    }
+
+    // Storing new orders reads the page shown again, not every order: no
+    // read of the file stays open on the window's connection for the writes
+    // that follow (a slice of another thread committing meanwhile would get
+    // them refused).
+    void newOrdersLeaveNoReadOpen()
+    {
+        int earlier = -1;
+        QPointer<createOrderWidget> window;
+        openRailOrder(true, &earlier, &window, 600);
+        if (QTest::currentTestFailed())
+            return;
+        window->buildOrderRecords();
+        QList<OrderRecord *> &records = window->orderRecords;
+        QCOMPARE(records.size(), 1);
+        QString error;
+        const bool stored = page->storeNewOrders(records, &error);
+        for (OrderRecord *record : qAsConst(records)) {
+            record->releaseParts();
+            delete record;
+        }
+        records.clear();
+        QVERIFY2(stored, qPrintable(error));
+        QCOMPARE(sqlCipherDriver(fx->db()->userDatabase())->unfinishedReads(), 0);
+        QCOMPARE(fx->orderCount(), 602);
     }
 
     void editRefusals_data()

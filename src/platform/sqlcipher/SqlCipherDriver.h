@@ -43,6 +43,12 @@ class SqlCipherResult;
 //   Queries of the connection are finished by that. No other connection may
 //   have the file open while it runs.
 //
+// A write (a transaction's begin, a statement outside one) that SQLite
+// refuses at once because a query of the same connection still reads an older
+// state of the file (a model that fetches its rows as they are shown) parks
+// that read (its remaining rows read into memory, its statement reset) and
+// goes again: no read stays open across a write of its connection.
+//
 // Transactions start with BEGIN IMMEDIATE (BEGIN on read-only connections), so
 // a writer waits for another writer within the busy time-out instead of failing
 // half-way. A connection that waits for a lock tries again every half
@@ -90,6 +96,9 @@ public:
     QVariant handle() const override;
     // A transaction (or savepoint) of the connection is open.
     bool isInTransaction() const;
+    // Queries of the connection that have read some of their rows and not
+    // reached their end: each holds a read of the file open.
+    int unfinishedReads() const;
 
     // The last try of any connection of the process to take a lock it waits
     // for: when (steadyNs()) and which sqlite3* (as a void*); {0, nullptr}
@@ -141,6 +150,9 @@ private:
                      QVariant *firstValue = nullptr, QString *message = nullptr,
                      int *code = nullptr);
     bool runTransactionStatement(const char *sql, const QString &what);
+    // Parks the unfinished reads of the connection's queries (all but
+    // except): true when there was one.
+    bool parkOpenReads(const SqlCipherResult *except);
     bool diskFileLooksPlain() const;
     QSqlError makeError(const QString &driverText, QSqlError::ErrorType type) const;
 
@@ -149,6 +161,7 @@ private:
     int m_busyTimeoutMs = 5000;
     qint64 m_waitingSinceNs = 0; // the first try of the current wait for a lock
     int m_walFrames = 0;         // see walFrames()
+    int m_lastExtendedCode = 0;  // of the last runInternal() statement
     bool m_checkpointsDeferred = false;
     bool m_readOnly = false;
     bool m_used = false;        // the handle did something since it was opened
