@@ -40,7 +40,13 @@ void PrintTheDelivery::refreshCount()
 {
     if (!m_db)
         return;
-    const int rows = m_db->countOrders(currentCondition(m_searchCondition, m_statusFilter));
+    const DatabaseOperator::ListCondition condition =
+        currentCondition(m_searchCondition, m_statusFilter);
+    // Each count passes over the orders: the list of every order takes its
+    // number from the counters' pass instead of a pass of its own.
+    DatabaseOperator::OrderCounters counters;
+    const bool counted = condition.isEmpty() && m_db->orderCounters(counters);
+    const int rows = counted ? counters.total : m_db->countOrders(condition);
     if (rows < 0)
         return; // the count failed: the page stays as it is
     const int pages = DeliveryTabs::pageCount(rows, DeliveryTabs::pageSize(displayColumnFlags));
@@ -49,7 +55,12 @@ void PrintTheDelivery::refreshCount()
     m_currentPage = qBound(1, m_currentPage, pages);
     m_totalPages = pages;
     slot_pageJump(uint(m_currentPage - 1));
-    refreshStatusCounters();
+    if (counted) {
+        m_counters = counters;
+        showCounters();
+    } else {
+        refreshStatusCounters();
+    }
     slot_sort_changed(m_statusFilter.sql, 1);
 }
 

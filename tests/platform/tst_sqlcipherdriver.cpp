@@ -216,6 +216,39 @@ private slots:
         QCOMPARE(countRows(gui.db, QStringLiteral("t")), 304);
     }
 
+    // While a long write relaxes the sync (SyncRelax), another connection's
+    // writes do not wait for the disk either (its commit would make the disk
+    // take every page the long write left in the log); its own setting comes
+    // back at its first write after.
+    void syncRelaxReachesEveryConnectionsWrites()
+    {
+        const QString file = path("relaxed.db");
+        QVERIFY(writeKeyedFile(file, kKey));
+        Connection gui(QStringLiteral("gui"), file, kKey);
+        QVERIFY(gui.keyed);
+        const auto synchronous = [&gui] {
+            QSqlQuery q(gui.db);
+            return q.exec(QStringLiteral("PRAGMA synchronous")) && q.next() ? q.value(0).toInt()
+                                                                          : -1;
+        };
+        QVERIFY(QSqlQuery(gui.db).exec(QStringLiteral("PRAGMA synchronous = FULL")));
+        QCOMPARE(synchronous(), 2);
+        {
+            const SqlCipherDriver::SyncRelax relax;
+            QVERIFY(QSqlQuery(gui.db).exec(QStringLiteral("INSERT INTO t(name) VALUES('丁')")));
+            QCOMPARE(synchronous(), 1);
+            QVERIFY(gui.db.transaction());
+            QVERIFY(QSqlQuery(gui.db).exec(QStringLiteral("INSERT INTO t(name) VALUES('戊')")));
+            QVERIFY(gui.db.commit());
+            QCOMPARE(synchronous(), 1);
+        }
+        QVERIFY(gui.db.transaction());
+        QCOMPARE(synchronous(), 2);
+        QVERIFY(QSqlQuery(gui.db).exec(QStringLiteral("INSERT INTO t(name) VALUES('己')")));
+        QVERIFY(gui.db.commit());
+        QCOMPARE(countRows(gui.db, QStringLiteral("t")), 6);
+    }
+
     void qsqliteIsOurDriver()
     {
         Connection c(QStringLiteral("c"), path("a.db"));

@@ -198,6 +198,8 @@ protected:
         if (!bindAll(db))
             return false;
 
+        if (!sqlite3_stmt_readonly(m_stmt))
+            m_driver->followSyncRelax();
         const sqlite3_int64 rowidBefore = sqlite3_last_insert_rowid(db);
         int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_BUSY && sqlite3_extended_errcode(db) == SQLITE_BUSY_SNAPSHOT
@@ -972,6 +974,7 @@ int SqlCipherDriver::unfinishedReads() const
 
 bool SqlCipherDriver::beginTransaction()
 {
+    followSyncRelax();
     const char *sql = m_readOnly ? "BEGIN" : "BEGIN IMMEDIATE";
     const QString what = QStringLiteral("Unable to begin transaction");
     if (runTransactionStatement(sql, what))
@@ -1128,6 +1131,7 @@ namespace {
 std::atomic<qint64> lastWaitAtNs{0};
 std::atomic<const void *> lastWaitHandle{nullptr};
 std::atomic<int> checkpointHolds{0};
+std::atomic<int> syncRelaxes{0};
 // The log's length at which a commit copies it into the file (SQLite's own
 // default for its automatic checkpoint).
 constexpr int kCheckpointFrames = 1000;
@@ -1180,6 +1184,40 @@ int SqlCipherDriver::afterCommit(void *driver, sqlite3 *db, const char *name, in
         && checkpointHolds.load() == 0)
         sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return SQLITE_OK;
+}
+
+SqlCipherDriver::SyncRelax::SyncRelax()
+{
+    ++syncRelaxes;
+}
+
+SqlCipherDriver::SyncRelax::~SyncRelax()
+{
+    --syncRelaxes;
+}
+
+void SqlCipherDriver::followSyncRelax()
+{
+    const bool relax = syncRelaxes.load() > 0;
+    if (relax == m_syncRelaxed || !m_db || m_readOnly || !m_used
+        || !sqlite3_get_autocommit(m_db))
+        return;
+    if (relax) {
+        QVariant usual;
+        if (!runInternal("PRAGMA synchronous", {}, &usual))
+            return;
+        m_usualSync = usual.toInt();
+        if (m_usualSync > 1 && !runInternal("PRAGMA synchronous = NORMAL"))
+            return;
+        m_syncRelaxed = true;
+    } else {
+        if (m_usualSync > 1) {
+            const QByteArray sql = "PRAGMA synchronous = " + QByteArray::number(m_usualSync);
+            if (!runInternal(sql.constData()))
+                return;
+        }
+        m_syncRelaxed = false;
+    }
 }
 
 SqlCipherDriver::CheckpointHold::CheckpointHold()

@@ -135,8 +135,29 @@ public:
         CheckpointHold &operator=(const CheckpointHold &) = delete;
     };
 
+    // While one lives, no connection of the process waits for the disk at
+    // its commits (synchronous NORMAL, taken before each connection's next
+    // write; its own setting comes back at its first write after the last
+    // one goes). A long write in short transactions holds one: with it, a
+    // small write of another connection (the GUI thread's) would make the
+    // disk take every page the slices wrote to the log before it returns.
+    // The log is still synced at each copy into the file; a power cut may
+    // take the last commits back, never leave one half-written.
+    class SyncRelax
+    {
+    public:
+        SyncRelax();
+        ~SyncRelax();
+        SyncRelax(const SyncRelax &) = delete;
+        SyncRelax &operator=(const SyncRelax &) = delete;
+    };
+
 private:
     friend class SqlCipherResult;
+
+    // Takes the connection to or from the relaxed sync of SyncRelax, outside
+    // a transaction (where SQLite lets the setting change).
+    void followSyncRelax();
 
     static int waitForLock(void *driver, int tries);
     static int afterCommit(void *driver, sqlite3 *db, const char *name, int frames);
@@ -162,6 +183,8 @@ private:
     qint64 m_waitingSinceNs = 0; // the first try of the current wait for a lock
     int m_walFrames = 0;         // see walFrames()
     int m_lastExtendedCode = 0;  // of the last runInternal() statement
+    bool m_syncRelaxed = false;  // see followSyncRelax()
+    int m_usualSync = 0;         // the setting before it
     bool m_checkpointsDeferred = false;
     bool m_readOnly = false;
     bool m_used = false;        // the handle did something since it was opened
