@@ -146,12 +146,6 @@ PrintTheDelivery::PrintTheDelivery(DatabaseOperator *db, QWidget *mainWindow, QW
 PrintTheDelivery::~PrintTheDelivery()
 {
     endWork();
-    // A running thread must not be destroyed: stop it and wait for it.
-    if (m_requestThread && m_requestThread->isRunning()) {
-        m_requestThread->stop();
-        m_requestThread->requestInterruption();
-        m_requestThread->wait();
-    }
     for (OrderRecord *record : qAsConst(m_importedOrders))
         delete record;
 }
@@ -167,6 +161,18 @@ void PrintTheDelivery::endWork()
     // for the next page to take off.
     m_checkAll->stop();
     m_orderJobs->stop();
+    // The requests of the page end too, and their replies reach no handler
+    // (they would write into the file). A running thread must not be
+    // destroyed either: it is stopped and waited for.
+    if (m_requester)
+        m_requester->blockSignals(true);
+    if (m_requestThread && m_requestThread->isRunning()) {
+        m_requestThread->stop();
+        m_requestThread->requestInterruption();
+        m_requestThread->wait();
+    }
+    if (m_requestThread)
+        m_requestThread->blockSignals(true);
     if (m_db) {
         const DatabaseOperator::ListCondition condition =
             m_searchCondition.isEmpty() ? m_statusFilter : m_searchCondition;
@@ -174,7 +180,6 @@ void PrintTheDelivery::endWork()
             db.checkOrdersUnder(condition, false, &stop);
         });
     }
-    m_db = nullptr;
 }
 
 void PrintTheDelivery::initUi()

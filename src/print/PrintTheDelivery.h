@@ -83,9 +83,10 @@ public:
     void setBusyOverlay(WaitLoadingWidget *overlay) { m_busyOverlay = overlay; }
     // Ends the page's work on the user's file before that file closes or
     // changes (a new session): a running check-all and delete stop after
-    // their slice, the marks of the list go on a pool thread the database
-    // object stops and waits for at the change, and the page touches the
-    // file no more. The destructor does the same when nothing called it.
+    // their slice, the page's requests end and their replies are dropped,
+    // and the marks of the list go on a pool thread the database object
+    // stops and waits for at the change. Nothing of it starts again. The
+    // destructor does the same when nothing called it.
     void endWork();
 
     // ---- print counts before a search (PrintTheDelivery_Search.cpp) ----
