@@ -478,7 +478,12 @@ bool DatabaseOperator::inTransaction(const QSqlDatabase &db, const std::function
         handle.rollback();
         return false;
     }
-    // Already inside a transaction of the caller: a savepoint of our own.
+    // Already inside a transaction of the caller: a savepoint of our own. A
+    // begin refused for another reason (the file's lock held elsewhere past
+    // the busy time-out) is not tried again as a savepoint: its statements
+    // would wait that long once more before they fail too.
+    if (const SqlCipherDriver *driver = sqlCipherDriver(db); driver && !driver->isInTransaction())
+        return false;
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SAVEPOINT nqp_write")))
         return false;

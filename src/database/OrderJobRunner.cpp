@@ -15,10 +15,16 @@ OrderJobRunner::OrderJobRunner(QObject *parent) : QObject(parent)
 
 OrderJobRunner::~OrderJobRunner()
 {
+    stop();
+}
+
+void OrderJobRunner::stop()
+{
     m_queue.clear();
     m_stop = true;
     // The job uses what its creator handed it and posts to this object: it
-    // ends before either goes. Its posted calls die with this object.
+    // ends before either goes. Its posted calls find the runner stopped (or
+    // die with this object).
     QMutexLocker lock(&m_mutex);
     while (m_workerBusy)
         m_workerIdle.wait(&m_mutex);
@@ -26,6 +32,8 @@ OrderJobRunner::~OrderJobRunner()
 
 void OrderJobRunner::start(Work work, std::function<void()> done)
 {
+    if (m_stop.load())
+        return;
     m_queue.append(Job{std::move(work), std::move(done)});
     if (!m_running)
         runNext();
@@ -73,7 +81,7 @@ void OrderJobRunner::runNext()
 
 void OrderJobRunner::jobDone(quint64 job)
 {
-    if (!m_running || job != m_job)
+    if (!m_running || job != m_job || m_stop.load())
         return;
     // The worker has posted this call; it is about to leave (or has left).
     {

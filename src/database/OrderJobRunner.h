@@ -28,6 +28,12 @@ public:
     // waits for it; what was still queued is dropped.
     ~OrderJobRunner() override;
 
+    // Tells the running job to stop (it ends after its current slice) and
+    // waits for it; what was still queued is dropped, no done call and no
+    // signal comes for either, and nothing starts afterwards. For work on a
+    // file that is about to close or change.
+    void stop();
+
     // work runs on a pool thread, done afterwards on this object's thread.
     void start(Work work, std::function<void()> done = {});
     // Nothing runs and nothing waits.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sqlcipher/SqlCipherDriver.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -53,9 +55,10 @@ Outcome runRange(const QSqlDatabase &db, qint64 first, qint64 end, const Slice &
 bool run(const QSqlDatabase &db, const QString &table, const Slice &slice,
          const std::atomic<bool> *stop = nullptr);
 
-// While it lives, commits on db do not wait for the disk (synchronous
-// NORMAL): a power cut may take the last slices back, never leave one
-// half-written. The usual setting comes back when it goes.
+// While it lives, commits on db, and on every other connection of the
+// process, do not wait for the disk (synchronous NORMAL): a power cut may
+// take the last slices back, never leave one half-written. The usual setting
+// comes back when it goes.
 class RelaxedSync
 {
 public:
@@ -67,6 +70,9 @@ public:
 private:
     QSqlDatabase m_db;
     QVariant m_usual; // invalid: left as it was
+    // The other connections of the process (the GUI thread's small writes
+    // meanwhile) likewise.
+    SqlCipherDriver::SyncRelax m_others;
 };
 
 } // namespace SlicedWrite

@@ -373,6 +373,9 @@ void CManager::onSessionInvalid(bool loggedOut)
 
     if (m_mainWindow) {
         hideWidgetTree(m_mainWindow);
+        // The window goes once the event loop is back (after the next login
+        // and its file): its work on this session's file ends now.
+        m_mainWindow->endSession();
         m_mainWindow->deleteLater();
         m_mainWindow = nullptr;
     }

@@ -185,6 +185,14 @@ MainWindow::~MainWindow()
         setAddressBookDatabase(nullptr);
 }
 
+void MainWindow::endSession()
+{
+    m_purgeTimer->stop();
+    m_purgeRunner->stop();
+    if (auto *delivery = qobject_cast<PrintTheDelivery *>(m_deliveryPage))
+        delivery->endWork();
+}
+
 namespace {
 
 // The pages the settings page hosts from libraries above its own. Pages of

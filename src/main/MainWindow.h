@@ -82,6 +82,10 @@ public:
     QStringList startupUrls() const { return m_startupUrls; }
     QList<QByteArray> startupBodies() const { return m_startupBodies; }
     QWidget *deliveryPage() const { return m_deliveryPage; }
+    // Ends the window's work on the user's file (the delivery page's marks,
+    // its deletes, the purge) before the session's file closes or changes;
+    // the window itself may go later (deleteLater).
+    void endSession();
     // The settings page is built when first asked for, at the latest once
     // the window's first frame is on the screen.
     QWidget *settingsPage();

@@ -389,8 +389,11 @@ bool storeRecordInRow(SqlTableModel *model, int row, const OrderRecord &record, 
             db.rollback();
         if (error)
             *error = reason;
+        model->revertAll();
     }
-    model->setTable(QStringLiteral("order_waybill"));
+    // The rows the model showed, read again (the page a paged model shows):
+    // not the whole table for a page, whose select would keep a read of the
+    // file open while the writes that follow run.
     model->select();
     return stored;
 }

@@ -29,8 +29,8 @@ int firstCheckedRow(const SqlTableModel *model);
 
 // Writes the record into the row and stores the edit buffer in one
 // transaction. A refused store logs "本地数据更新失败: " with the database error
-// and rolls back. Either way the model is set to order_waybill again and
-// re-selected. Returns whether the row was stored; when not, error (if
+// and rolls back. Either way the model selects again what it showed (a
+// paged model its page). Returns whether the row was stored; when not, error (if
 // given) receives the database's reason.
 bool storeRecordInRow(SqlTableModel *model, int row, const OrderRecord &record,
                       QString *error = nullptr);

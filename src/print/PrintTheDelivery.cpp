@@ -18,6 +18,7 @@
 #include "communication/HttpCommObject.h"
 #include "communication/HttpThread.h"
 #include "database/DisplaySettings.h"
+#include "database/OrderJobRunner.h"
 #include "database/OrderRecord.h"
 
 #include <QAction>
@@ -144,11 +145,34 @@ PrintTheDelivery::PrintTheDelivery(DatabaseOperator *db, QWidget *mainWindow, QW
 
 PrintTheDelivery::~PrintTheDelivery()
 {
-    // A check-all that still runs ends after its slice; the marks of the list
-    // go on a pool thread, not in the window's way. When the user's file
-    // closes or changes first, what is left of them stays for the next page
-    // to take off.
+    endWork();
+    for (OrderRecord *record : qAsConst(m_importedOrders))
+        delete record;
+}
+
+void PrintTheDelivery::endWork()
+{
+    if (m_workEnded)
+        return;
+    m_workEnded = true;
+    // A check-all or a delete that still runs ends after its slice; the
+    // marks of the list go on a pool thread, not in the window's way. When
+    // the user's file closes or changes first, what is left of them stays
+    // for the next page to take off.
     m_checkAll->stop();
+    m_orderJobs->stop();
+    // The requests of the page end too, and their replies reach no handler
+    // (they would write into the file). A running thread must not be
+    // destroyed either: it is stopped and waited for.
+    if (m_requester)
+        m_requester->blockSignals(true);
+    if (m_requestThread && m_requestThread->isRunning()) {
+        m_requestThread->stop();
+        m_requestThread->requestInterruption();
+        m_requestThread->wait();
+    }
+    if (m_requestThread)
+        m_requestThread->blockSignals(true);
     if (m_db) {
         const DatabaseOperator::ListCondition condition =
             m_searchCondition.isEmpty() ? m_statusFilter : m_searchCondition;
@@ -156,14 +180,6 @@ PrintTheDelivery::~PrintTheDelivery()
             db.checkOrdersUnder(condition, false, &stop);
         });
     }
-    // A running thread must not be destroyed: stop it and wait for it.
-    if (m_requestThread && m_requestThread->isRunning()) {
-        m_requestThread->stop();
-        m_requestThread->requestInterruption();
-        m_requestThread->wait();
-    }
-    for (OrderRecord *record : qAsConst(m_importedOrders))
-        delete record;
 }
 
 void PrintTheDelivery::initUi()
@@ -352,7 +368,8 @@ void PrintTheDelivery::initConnections()
             &PrintTheDelivery::on_m_headerView_checkBox_clicked);
     // A check-all runs under the busy overlay; the page shown and the counters
     // follow each statement.
-    connect(m_checkAll, &CheckAllRunner::started, this, &PrintTheDelivery::startLoading);
+    connect(m_checkAll, &CheckAllRunner::started, this,
+            [this] { holdOverlay(OverlayMarks, true); });
     connect(m_checkAll, &CheckAllRunner::finished, this,
             [this](bool ok, bool counted, const DatabaseOperator::OrderCounters &counters) {
                 m_model->select();
@@ -376,7 +393,10 @@ void PrintTheDelivery::initConnections()
                 m_counters = counters;
                 showCounters();
             });
-    connect(m_checkAll, &CheckAllRunner::settled, this, &PrintTheDelivery::stopLoading);
+    // A step queued behind the marks has started by then and holds the
+    // overlay on.
+    connect(m_checkAll, &CheckAllRunner::settled, this,
+            [this] { holdOverlay(OverlayMarks, false); });
     connect(m_checkDelegate, &CheckBoxDelegate::clicked, this,
             &PrintTheDelivery::slot_checkBoxClicked);
     connect(m_headerView, &QHeaderView::sectionPressed, this,

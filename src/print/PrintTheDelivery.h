@@ -29,6 +29,7 @@ class OrderHeaderView;
 class OrderJobRunner;
 class OrderRecord;
 class PageJumper;
+class SlicedDelete;
 struct GatewayReply;
 class PrintBillDialog;
 class PrintCountUpload;
@@ -80,6 +81,13 @@ public:
     ~PrintTheDelivery() override;
 
     void setBusyOverlay(WaitLoadingWidget *overlay) { m_busyOverlay = overlay; }
+    // Ends the page's work on the user's file before that file closes or
+    // changes (a new session): a running check-all and delete stop after
+    // their slice, the page's requests end and their replies are dropped,
+    // and the marks of the list go on a pool thread the database object
+    // stops and waits for at the change. Nothing of it starts again. The
+    // destructor does the same when nothing called it.
+    void endWork();
 
     // ---- print counts before a search (PrintTheDelivery_Search.cpp) ----
     // Uploads the unsent print counts batch by batch on the request thread,
@@ -186,6 +194,10 @@ public:
     // header's box, after a check-all that still runs; exceptSeqId, when
     // given, keeps its mark (the order a step stores right after).
     void checkAllNow(bool checked, int exceptSeqId = -1);
+    // Un-check-all of the list as checkAllNow(false) does, of the orders
+    // stored now only: one stored after it returns keeps its mark, whenever
+    // the statement (off the GUI thread) starts.
+    void uncheckStoredOrders();
     // Marks or unmarks the rows under condition as checkAllNow() does.
     void markUnder(const DatabaseOperator::ListCondition &condition, bool checked);
     // Runs the header's check-all and what waits behind it.
@@ -341,6 +353,11 @@ private:
     // The delete question and the delete, once the checked rows are read.
     void deleteCheckedOrders(int checkedCount,
                              const QVector<DatabaseOperator::ServerOrderRef> &deletable);
+    // After the sliced delete of count checked local orders: the list, the
+    // log, and when a slice was refused (the rows before it gone, the rest
+    // kept and still checked) the clerk is told how many went and that the
+    // rest did not (PrintTheDelivery_Operations.cpp).
+    void localOrdersDeleted(const SlicedDelete &plan, bool deleted, int count);
     // The end of handleDeleteCancelledReply once its rows are deleted (or not).
     // removed: the rows deleted; unmatched: entries of the reply's list that
     // named no local row.
@@ -360,6 +377,12 @@ private:
     void applyAccountKeys(QJsonObject &body);
     static QString networkErrorText();
     void queuePageRequests(int pages);
+    // The busy overlay of the main window has one owner on this page: it is
+    // up while any of the page's running steps holds it (the requests of
+    // startLoading()/stopLoading(), the marks of a check-all, the order
+    // jobs) and goes down when the last of them lets it go.
+    enum OverlayOwner { OverlayRequests = 1, OverlayMarks = 2, OverlayJobs = 4 };
+    void holdOverlay(int owner, bool held);
     void startLoading();
     void stopLoading();
     void sendPrintCountBatch();
@@ -420,6 +443,8 @@ private:
     WaitLoadingWidget *m_busyOverlay = nullptr;
     CheckAllRunner *m_checkAll = nullptr;
     OrderJobRunner *m_orderJobs = nullptr;
+    bool m_workEnded = false; // see endWork()
+    int m_overlayHolds = 0;   // OverlayOwner bits, see holdOverlay()
     QVector<void (PrintTheDelivery::*)()> m_stepsAfterMarks; // see runAfterMarks
     QMap<QPushButton *, QPair<QString, QString>> m_hoverIcons;
     std::unique_ptr<PrintCountUpload> m_upload;

@@ -201,7 +201,7 @@ void PrintTheDelivery::initOrderJobs()
 {
     m_orderJobs = new OrderJobRunner(this);
     connect(m_orderJobs, &OrderJobRunner::started, this, [this] {
-        startLoading();
+        holdOverlay(OverlayJobs, true);
         if (m_busyOverlay && m_busyOverlay->progressBar) {
             m_busyOverlay->progressBar->setRange(0, 1);
             m_busyOverlay->progressBar->setValue(0);
@@ -214,7 +214,8 @@ void PrintTheDelivery::initOrderJobs()
         m_busyOverlay->progressBar->setRange(0, maximum);
         m_busyOverlay->progressBar->setValue(value);
     });
-    connect(m_orderJobs, &OrderJobRunner::settled, this, &PrintTheDelivery::stopLoading);
+    connect(m_orderJobs, &OrderJobRunner::settled, this,
+            [this] { holdOverlay(OverlayJobs, false); });
 }
 
 void PrintTheDelivery::slot_orderDeleteClicked()
@@ -286,14 +287,7 @@ void PrintTheDelivery::deleteCheckedOrders(int checkedCount,
             [db, plan, deleted](const OrderJobRunner::Progress &progress) {
                 *deleted = plan->run(db, progress);
             },
-            [this, deleted, count] {
-                refreshCount();
-                m_headerView->setChecked(false);
-                if (*deleted)
-                    CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
-                               QStringLiteral("删除本地未提交或已撤销订单， 总共删除%1条订单！")
-                                   .arg(count));
-            });
+            [this, plan, deleted, count] { localOrdersDeleted(*plan, *deleted, count); });
     }
     if (!server.isEmpty()) {
         const QByteArray body = OrderOperations::idArrayBody(server);

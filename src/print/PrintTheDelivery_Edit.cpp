@@ -110,8 +110,11 @@ bool PrintTheDelivery::storeNewOrders(const QList<OrderRecord *> &records, QStri
         db.rollback();
         m_model->revertAll();
     }
+    // The page shown again, not the whole table: a select of every order
+    // would keep its statement (and a read of the file) open while the
+    // writes that follow run.
     m_model->setTable(QStringLiteral("order_waybill"));
-    m_model->select();
+    slot_pageJump(uint(std::max(0, m_currentPage - 1)));
     m_tableView->applyColumnVisibility();
     return stored;
 }
@@ -155,8 +158,13 @@ void PrintTheDelivery::slot_create_order_close()
             m_headerView->setChecked(false);
         }
         // The order stored below keeps the mark it is stored with, whenever
-        // the un-check-all (off the GUI thread) reaches its row.
-        checkAllNow(false, window->mode == 0 ? -1 : m_tableView->openedSeqId());
+        // the un-check-all (off the GUI thread) reaches its row: an edited
+        // row is left out by its seq_id, a new one by coming after the rows
+        // stored now.
+        if (window->mode == 0)
+            uncheckStoredOrders();
+        else
+            checkAllNow(false, m_tableView->openedSeqId());
         records.first()->selectStatus = true;
         railOrder = true;
     }

@@ -167,12 +167,24 @@ void PrintTheDelivery::slot_threadFinished()
 
 void PrintTheDelivery::startLoading()
 {
-    if (m_mainWindow && m_mainWindow->metaObject()->indexOfSlot("slot_startLoading()") >= 0)
-        QMetaObject::invokeMethod(m_mainWindow, "slot_startLoading", Qt::DirectConnection);
+    holdOverlay(OverlayRequests, true);
 }
 
 void PrintTheDelivery::stopLoading()
 {
-    if (m_mainWindow && m_mainWindow->metaObject()->indexOfSlot("slot_stopLoading()") >= 0)
-        QMetaObject::invokeMethod(m_mainWindow, "slot_stopLoading", Qt::DirectConnection);
+    holdOverlay(OverlayRequests, false);
+}
+
+void PrintTheDelivery::holdOverlay(int owner, bool held)
+{
+    if (held)
+        m_overlayHolds |= owner;
+    else
+        m_overlayHolds &= ~owner;
+    // Up while any of the page's steps runs (shown again when something
+    // else took it down meanwhile); down when the last one ends.
+    const char *slot = m_overlayHolds != 0 ? "slot_startLoading" : "slot_stopLoading";
+    if (m_mainWindow
+        && m_mainWindow->metaObject()->indexOfSlot(QByteArray(slot) + QByteArrayLiteral("()")) >= 0)
+        QMetaObject::invokeMethod(m_mainWindow, slot, Qt::DirectConnection);
 }

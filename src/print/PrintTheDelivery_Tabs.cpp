@@ -40,7 +40,13 @@ void PrintTheDelivery::refreshCount()
 {
     if (!m_db)
         return;
-    const int rows = m_db->countOrders(currentCondition(m_searchCondition, m_statusFilter));
+    const DatabaseOperator::ListCondition condition =
+        currentCondition(m_searchCondition, m_statusFilter);
+    // Each count passes over the orders: the list of every order takes its
+    // number from the counters' pass instead of a pass of its own.
+    DatabaseOperator::OrderCounters counters;
+    const bool counted = condition.isEmpty() && m_db->orderCounters(counters);
+    const int rows = counted ? counters.total : m_db->countOrders(condition);
     if (rows < 0)
         return; // the count failed: the page stays as it is
     const int pages = DeliveryTabs::pageCount(rows, DeliveryTabs::pageSize(displayColumnFlags));
@@ -49,7 +55,12 @@ void PrintTheDelivery::refreshCount()
     m_currentPage = qBound(1, m_currentPage, pages);
     m_totalPages = pages;
     slot_pageJump(uint(m_currentPage - 1));
-    refreshStatusCounters();
+    if (counted) {
+        m_counters = counters;
+        showCounters();
+    } else {
+        refreshStatusCounters();
+    }
     slot_sort_changed(m_statusFilter.sql, 1);
 }
 
@@ -156,6 +167,24 @@ void PrintTheDelivery::checkAllNow(bool checked, int exceptSeqId)
         condition = condition & DatabaseOperator::ListCondition{QStringLiteral("seq_id != ?"),
                                                                 {exceptSeqId}};
     markUnder(condition, checked);
+}
+
+void PrintTheDelivery::uncheckStoredOrders()
+{
+    if (!m_db)
+        return;
+    // seq_id grows with each new row: the rows stored now are those up to
+    // the highest one (none of an empty table).
+    const DatabaseOperator::Rows last =
+        m_db->query(QStringLiteral("select coalesce(max(seq_id), 0) from order_waybill"), {}, false);
+    if (last.isEmpty()) {
+        checkAllNow(false); // unread: the list as it stands
+        return;
+    }
+    markUnder(currentCondition(m_searchCondition, m_statusFilter)
+                  & DatabaseOperator::ListCondition{QStringLiteral("seq_id <= ?"),
+                                                    {last.first().value(0).toLongLong()}},
+              false);
 }
 
 void PrintTheDelivery::markUnder(const DatabaseOperator::ListCondition &condition, bool checked)

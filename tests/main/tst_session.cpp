@@ -16,9 +16,13 @@
 #include "login/sys_notification_t.h"
 #include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
+#include "print/CheckAllRunner.h"
+#include "print/PrintTheDelivery.h"
+#include "print/SqlTableModel.h"
 #include "printer/CPrintCountsProcesser.h"
 #include "settings/addressbook/Controller.h"
 
+#include <QEventLoop>
 #include <QTimer>
 #include <QSignalSpy>
 #include <QDialog>
@@ -304,6 +308,62 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!first, 20000);
         QVERIFY(manager.mainWindow());
         QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
+    }
+
+    // A new login while the delivery page is up: the closed window goes
+    // only once the event loop is back, after the login, the user file and
+    // the next window; the marks the clerk sets on the next page meanwhile
+    // stay, since the closed page's work ended with its session.
+    void closedPageLeavesTheNextPagesMarks()
+    {
+        TestAppDir app;
+        SandboxGateway gateway;
+        QVERIFY(startGateway(gateway, app));
+        CManager manager;
+        manager.setLoginRunner([this](LoginWidget *dialog) { return runLogin(dialog); });
+        m_logins = {{"demo", "demo123"}};
+        QVERIFY2(manager.init(), qPrintable(manager.errorText()));
+        QSignalSpy downloaded(manager.mainWindow()->initThread(), &QThread::finished);
+        QVERIFY(manager.mainWindow()->initThread()->isFinished() || downloaded.wait(30000));
+        QCoreApplication::sendPostedEvents();
+        DatabaseOperator *db = manager.database();
+        QVERIFY(db->exec(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 50) "
+            "insert into order_waybill (waybill_no, order_status) select 'KX' || i, '1' from n"));
+        const auto ticked = [db] {
+            QSqlQuery q(db->userDatabase());
+            return q.exec("select count(*) from order_waybill where select_status = 1") && q.next()
+                       ? q.value(0).toInt()
+                       : -1;
+        };
+
+        QPointer<MainWindow> first = manager.mainWindow();
+        m_logins = {{"demo", "demo123"}};
+        // As in the program: the logout comes from the window inside the
+        // event loop, the next login's dialog runs a loop of its own.
+        PrintTheDelivery *page = nullptr;
+        bool firstKept = false;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            emit first->userLogout();
+            firstKept = !first.isNull(); // deleteLater: still there
+            page = qobject_cast<PrintTheDelivery *>(manager.mainWindow()->deliveryPage());
+            if (page && page->checkAllRunner()->isSettled() && page->model()->rowCount() >= 5) {
+                for (int row = 0; row < 5; ++row)
+                    page->slot_checkBoxClicked(page->model()->index(row, 0));
+            }
+            loop.quit();
+        });
+        loop.exec();
+        QVERIFY(firstKept);
+        QVERIFY(page);
+        QCOMPARE(ticked(), 5);
+
+        QTRY_VERIFY(!first);
+        db->waitForCheckpoint();
+        QVERIFY(QTest::qWaitFor([&] { return page->checkAllRunner()->isSettled(); }, 10000));
+        QCOMPARE(ticked(), 5);
+        QVERIFY(page->m_countLabel->text().startsWith(QStringLiteral("已选:5  ")));
     }
 
     void logoutRecordsAndOpensLogin()

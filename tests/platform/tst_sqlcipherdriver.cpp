@@ -155,6 +155,100 @@ private slots:
 
     void cleanup() { m_dir.reset(); }
 
+    void unfinishedReadLetsTheConnectionWrite_data()
+    {
+        QTest::addColumn<bool>("forwardOnly");
+        QTest::addColumn<bool>("transaction");
+        QTest::newRow("scrollable, statement") << false << false;
+        QTest::newRow("scrollable, transaction") << false << true;
+        QTest::newRow("forward only, statement") << true << false;
+        QTest::newRow("forward only, transaction") << true << true;
+    }
+
+    // A query of a connection has read only its first rows (a model fetches
+    // them as they are shown) when another connection commits: a write of
+    // the first connection is not refused ("database is locked"), and the
+    // query still gives every row of the state it began with.
+    void unfinishedReadLetsTheConnectionWrite()
+    {
+        QFETCH(bool, forwardOnly);
+        QFETCH(bool, transaction);
+        const QString file = path("shared.db");
+        QVERIFY(writeKeyedFile(file, kKey));
+        Connection gui(QStringLiteral("gui"), file, kKey);
+        Connection other(QStringLiteral("other"), file, kKey);
+        QVERIFY(gui.keyed && other.keyed);
+        QVERIFY(QSqlQuery(gui.db).exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+            "INSERT INTO t(name) SELECT 'r' || i FROM n")));
+        QSqlQuery read(gui.db);
+        read.setForwardOnly(forwardOnly);
+        QVERIFY(read.exec(QStringLiteral("SELECT id FROM t ORDER BY id")));
+        QVERIFY(read.next());
+        QCOMPARE(read.value(0).toInt(), 1);
+
+        QVERIFY(QSqlQuery(other.db).exec(QStringLiteral("INSERT INTO t(name) VALUES('丁')")));
+        QSqlQuery write(gui.db);
+        if (transaction) {
+            QVERIFY2(gui.db.transaction(), qPrintable(gui.db.lastError().text()));
+            QVERIFY2(write.exec(QStringLiteral("UPDATE t SET name = '戊' WHERE id = 2")),
+                     qPrintable(write.lastError().text()));
+            QVERIFY(gui.db.commit());
+        } else {
+            QVERIFY2(write.exec(QStringLiteral("UPDATE t SET name = '戊' WHERE id = 2")),
+                     qPrintable(write.lastError().text()));
+        }
+        QCOMPARE(write.numRowsAffected(), 1);
+
+        int rows = 1;
+        int last = 1;
+        while (read.next()) {
+            QCOMPARE(read.value(0).toInt(), last + 1);
+            last = read.value(0).toInt();
+            ++rows;
+        }
+        QCOMPARE(rows, 303); // not the row committed after the read began
+        QVERIFY(!read.lastError().isValid());
+        if (!forwardOnly) {
+            QVERIFY(read.first());
+            QCOMPARE(read.value(0).toInt(), 1);
+        }
+        QCOMPARE(countRows(gui.db, QStringLiteral("t")), 304);
+    }
+
+    // While a long write relaxes the sync (SyncRelax), another connection's
+    // writes do not wait for the disk either (its commit would make the disk
+    // take every page the long write left in the log); its own setting comes
+    // back at its first write after.
+    void syncRelaxReachesEveryConnectionsWrites()
+    {
+        const QString file = path("relaxed.db");
+        QVERIFY(writeKeyedFile(file, kKey));
+        Connection gui(QStringLiteral("gui"), file, kKey);
+        QVERIFY(gui.keyed);
+        const auto synchronous = [&gui] {
+            QSqlQuery q(gui.db);
+            return q.exec(QStringLiteral("PRAGMA synchronous")) && q.next() ? q.value(0).toInt()
+                                                                          : -1;
+        };
+        QVERIFY(QSqlQuery(gui.db).exec(QStringLiteral("PRAGMA synchronous = FULL")));
+        QCOMPARE(synchronous(), 2);
+        {
+            const SqlCipherDriver::SyncRelax relax;
+            QVERIFY(QSqlQuery(gui.db).exec(QStringLiteral("INSERT INTO t(name) VALUES('丁')")));
+            QCOMPARE(synchronous(), 1);
+            QVERIFY(gui.db.transaction());
+            QVERIFY(QSqlQuery(gui.db).exec(QStringLiteral("INSERT INTO t(name) VALUES('戊')")));
+            QVERIFY(gui.db.commit());
+            QCOMPARE(synchronous(), 1);
+        }
+        QVERIFY(gui.db.transaction());
+        QCOMPARE(synchronous(), 2);
+        QVERIFY(QSqlQuery(gui.db).exec(QStringLiteral("INSERT INTO t(name) VALUES('己')")));
+        QVERIFY(gui.db.commit());
+        QCOMPARE(countRows(gui.db, QStringLiteral("t")), 6);
+    }
+
     void qsqliteIsOurDriver()
     {
         Connection c(QStringLiteral("c"), path("a.db"));

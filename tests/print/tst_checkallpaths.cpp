@@ -12,6 +12,7 @@
 #include "common/widgets/OrderHeaderView.h"
 #include "database/DatabaseOperator.h"
 #include "platform/DialogAnswers.h"
+#include "database/OrderJobRunner.h"
 #include "print/CheckAllRunner.h"
 #include "print/PrintTheDelivery.h"
 #include "print/SqlTableModel.h"
@@ -50,6 +51,26 @@ bool holdFile(WriteLockHolder &lock)
     return QTest::qWaitFor([&] { return lock.holding(); }, 5000);
 }
 
+// A main window's busy overlay, as the page reaches it: on or off, and a
+// call made when it goes off.
+class OverlayWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    bool shown = false;
+    std::function<void()> onStop;
+
+public slots:
+    void slot_startLoading() { shown = true; }
+    void slot_stopLoading()
+    {
+        shown = false;
+        if (onStop)
+            onStop();
+    }
+};
+
 } // namespace
 
 class TestCheckAllPaths : public QObject
@@ -65,6 +86,8 @@ private slots:
     void refusedCopyUnmarksOffTheGuiThread();
     void fileChangeLeavesTheRestToTheNextPage();
     void fewMarksOfALargeTableGoOffTheGuiThread();
+    void refusedDeleteSaysHowManyWent();
+    void overlayStaysUntilTheLastStepEnds();
 };
 
 void TestCheckAllPaths::refusedCheckAllSaysSo()
@@ -284,6 +307,103 @@ void TestCheckAllPaths::fewMarksOfALargeTableGoOffTheGuiThread()
     QVERIFY(waitSettled(page));
     QCOMPARE(fx.orderCount("select_status = 1"), 0);
     QVERIFY(page.m_countLabel->text().startsWith(QStringLiteral("已选:0  ")));
+}
+
+// 删除 of many checked orders, refused part-way (another program takes the
+// file's lock between two slices and holds it past the busy time-out): the
+// clerk is told how many went and that the rest did not, the log says so,
+// and the refused slice gives up after one busy time-out, not two.
+void TestCheckAllPaths::refusedDeleteSaysHowManyWent()
+{
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    const int count = 4000;
+    QVERIFY(fx.db()->exec(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+        "insert into order_waybill (order_id, order_status) "
+        "select 'D' || i, '0' from n").arg(count)));
+    // Each row takes a while to go, so the delete runs in many slices.
+    QVERIFY(fx.db()->exec(
+        "create trigger slow_delete after delete on order_waybill begin "
+        "select count(*) from (with recursive n(i) as (select 1 union all select i + 1 from n "
+        "where i < 3000) select i from n); end"));
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    QVERIFY(waitSettled(page));
+    QVERIFY(fx.db()->exec("update order_waybill set select_status = 1"));
+    page.refreshStatusCounters();
+
+    WriteLockHolder lock(fx.db());
+    QElapsedTimer held;
+    connect(page.orderJobs(), &OrderJobRunner::progress, &page, [&](int value, int) {
+        if (value > 0 && !lock.isRunning() && !lock.isFinished()) {
+            QVERIFY(holdFile(lock));
+            held.start();
+        }
+    });
+    DialogAnswers::queueMessageBox(1); // 确定删除
+    DialogAnswers::queueMessageBox(0);
+    ClientLogCapture log;
+    page.slot_orderDeleteClicked();
+    QVERIFY(QTest::qWaitFor([&] { return shownTexts().size() == 2; }, 30000));
+    const qint64 refusedAfter = held.elapsed();
+    lock.release();
+    QVERIFY(QTest::qWaitFor([&] { return page.orderJobs()->isSettled(); }, 5000));
+
+    const int kept = fx.orderCount();
+    const int gone = count - kept;
+    QVERIFY2(gone > 0 && kept > 0, qPrintable(QString::number(kept)));
+    QCOMPARE(shownTexts().at(0), QStringLiteral("确定删除选中的%1条订单吗？").arg(count));
+    QCOMPARE(shownTexts().at(1),
+             QStringLiteral("删除未全部完成：已删除%1条订单，其余%2条订单未删除，仍为选中状态。"
+                            "后台正在处理数据，请稍后再试！")
+                 .arg(gone)
+                 .arg(kept));
+    QVERIFY(log.contains(QStringLiteral("删除本地未提交或已撤销订单未完成，已删除%1条订单，"
+                                        "其余%2条订单未删除")
+                             .arg(gone)
+                             .arg(kept)));
+    QVERIFY(!log.contains(QStringLiteral("总共删除")));
+    // The rest keep their marks, and the selection line says so.
+    QCOMPARE(fx.orderCount("select_status = 1"), kept);
+    QVERIFY(page.m_countLabel->text().startsWith(QStringLiteral("已选:%1  ").arg(kept)));
+    // One busy time-out (5 s), not a second one for a savepoint after it.
+    QVERIFY2(refusedAfter < 8000, qPrintable(QString::number(refusedAfter)));
+}
+
+// 删除 while a check-all runs waits for the marks, then reads the checked
+// rows under the overlay: the overlay stays up from the check-all to the end
+// of that reading, and goes down once nothing of the page runs.
+void TestCheckAllPaths::overlayStaysUntilTheLastStepEnds()
+{
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    seedOrders(fx);
+    OverlayWindow mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    QVERIFY(waitSettled(page));
+    QStringList stillRunning; // steps that ran on when the overlay went down
+    mainWindow.onStop = [&] {
+        if (!page.checkAllRunner()->isSettled())
+            stillRunning << QStringLiteral("marks");
+        if (!page.orderJobs()->isSettled())
+            stillRunning << QStringLiteral("delete");
+    };
+
+    WriteLockHolder lock(fx.db());
+    QVERIFY(holdFile(lock));
+    page.m_headerView->setChecked(true);
+    QVERIFY(mainWindow.shown);
+    page.slot_orderDeleteClicked(); // waits for the marks
+    DialogAnswers::queueMessageBox(0); // the question: 取消
+    lock.release();
+    QVERIFY(waitSettled(page));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return page.orderJobs()->isSettled() && shownTexts().size() == 1; }, 10000));
+    QCOMPARE(shownTexts().first(), QStringLiteral("确定删除选中的4条订单吗？"));
+    QCOMPARE(stillRunning, QStringList());
+    QVERIFY(!mainWindow.shown);
+    QCOMPARE(fx.orderCount(), 4);
 }
 
 QTEST_MAIN(TestCheckAllPaths)

@@ -117,6 +117,7 @@ private slots:
     void countersFollowEveryChange();
     void clickReadsOnlyItsRow();
     void countsAndPagesUseIndexes();
+    void pageBuildPassesOverTheOrdersOnce();
 };
 
 void TestDeliveryCounters::countersFollowEveryChange_data()
@@ -214,6 +215,36 @@ void TestDeliveryCounters::clickReadsOnlyItsRow()
         QCOMPARE(page.model()->isRowChecked(3), click == 0);
         QCOMPARE(page.m_countLabel->text(), DeliveryTabs::selectionText(freshCount(fx)));
     }
+}
+
+// Building the page (the list of every order) reads its number of pages and
+// the tiles' counters in one pass over the orders, not one pass each.
+void TestDeliveryCounters::pageBuildPassesOverTheOrdersOnce()
+{
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    const int rows = 4000;
+    QVERIFY(fx.db()->exec(
+        QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+            "insert into order_waybill (waybill_no, order_status, create_time) "
+            "select 'KX' || i, case i % 10 when 0 then '0' else '1' end, "
+            "datetime(1765432109 - i, 'unixepoch') from n")
+            .arg(rows)));
+    StatementTrace trace(fx.db()->userDatabase());
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    QString statements;
+    int passes = 0;
+    for (const StatementTrace::Run &run : trace.runs()) {
+        statements += QString::number(run.steps) + ": " + run.sql + "\n";
+        if (run.steps >= rows && run.sql.contains(QStringLiteral("order_waybill")))
+            ++passes;
+    }
+    QVERIFY2(passes == 1, qPrintable(statements));
+    QCOMPARE(page.totalPages(), rows / 20);
+    QCOMPARE(page.m_countLabel->text(), DeliveryTabs::selectionText(freshCount(fx)));
+    QCOMPARE(page.statusTiles().at(0)->countLabel->text(), QString::number(rows));
 }
 
 // Every select of the page (counts, pages, counters, a click) over the

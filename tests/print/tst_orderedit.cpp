@@ -5,8 +5,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QThreadPool>
 #include <QToolTip>
 
 #include "TestSupport.h"
@@ -22,6 +24,8 @@
 #include "database/OrderRecord.h"
 #include "platform/Clock.h"
 #include "platform/DialogAnswers.h"
+#include "platform/sqlcipher/SqlCipherDriver.h"
+#include "print/CheckAllRunner.h"
 #include "print/OrderOperations.h"
 #include "print/RailCheck.h"
 #include "print/PrintTheDelivery.h"
@@ -95,6 +99,7 @@ private:
     std::unique_ptr<DeliveryFixture> fx;
     std::unique_ptr<QWidget> mainWindow;
     std::unique_ptr<PrintTheDelivery> page;
+    std::unique_ptr<ManualClock> railClock;
 
     void openPage()
     {
@@ -121,6 +126,63 @@ private:
             .toInt();
     }
 
+    // The order window of a new rail next-morning order, filled and ready
+    // to be saved, over one order stored before it (earlier), every
+    // stored order checked.
+    // bulk: more orders stored before it, so many that the un-check of the
+    // others goes off the GUI thread.
+    void openRailOrder(bool rights, int *earlier, QPointer<createOrderWidget> *window, int bulk = 0)
+    {
+        QVERIFY(fx->installCityData());
+        railClock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 10), QTime(10, 0)));
+        Clock::install(railClock.get());
+        GlobalData::instance()->setFeature(GlobalData::Feature_HighSpeedRail, true);
+        QVERIFY(fx->db()->insertBusinessType(
+            {1, QStringLiteral("标准快递"), QStringLiteral("标准快递 en"), QString(), QString(),
+             QString(), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0"),
+             QStringLiteral("标准快递"), QStringLiteral("1"), QString(), QStringLiteral("0"),
+             QStringLiteral("0")}));
+        QVERIFY(fx->db()->insertBusinessType(
+            {151, QStringLiteral("高铁次晨"), QStringLiteral("高铁次晨 en"), QString(), QString(),
+             QString(), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0"),
+             QStringLiteral("高铁次晨"), QStringLiteral("2"), QString(), QStringLiteral("0"),
+             QStringLiteral("0")}));
+        QVERIFY(fx->db()->exec(QStringLiteral(
+            "insert into cards_settings (monthly_seq_id, monthly_card_no, monthly_card_status, "
+            "card_company_name, is_default) values ('7551234567', '7551234567', 1, '测试公司', 1)")));
+        if (rights)
+            hsrAuthorizations = {HsrAuthorizationRecord{"7551234567", "tester", "", "", "", ""}};
+        HsrDeadlineRecord flow;
+        flow.sourceCity = QStringLiteral("深圳市");
+        flow.deadline = QStringLiteral("1700");
+        flow.receiveProvince = QStringLiteral("广东省");
+        flow.receiveCity = QStringLiteral("广州市");
+        flow.receiveDistrict = QStringLiteral("天河区");
+        hsrDeadlinesByCity.insert(QStringLiteral("深圳市"), {flow});
+        if (bulk > 0)
+            QVERIFY(fx->db()->exec(QStringLiteral(
+                "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                "insert into order_waybill (waybill_no, order_status) select 'KX' || i, '1' from n")
+                                       .arg(bulk)));
+        *earlier = fx->addOrder(QString(), QStringLiteral("0"), QStringLiteral("早先"));
+        openPage();
+        QVERIFY(fx->db()->exec(QStringLiteral("update order_waybill set select_status = 1")));
+        page->refreshCount();
+
+        QTest::mouseClick(page->m_newOrderButton, Qt::LeftButton);
+        *window = openWindow(*page);
+        QVERIFY(*window);
+        const createOrderWidget::TabPanels &t = (*window)->tabPanels(0);
+        t.sender->nameEdit->setText(QStringLiteral("王五"));
+        t.sender->addressEdit->setPlainText(QStringLiteral("广东省深圳市南山区科技园一路1号"));
+        typeReceiver(t.receiver, QStringLiteral("高铁收件人"), QStringLiteral("13800001111"),
+                     QStringLiteral("广东省广州市天河区体育西路1号"));
+        auto *express = t.package->findChild<QComboBox *>(QStringLiteral("expressCombo"));
+        QVERIFY(express);
+        QVERIFY(express->findData(151) >= 0);
+        express->setCurrentIndex(express->findData(151));
+    }
+
 private slots:
     void init()
     {
@@ -139,6 +201,7 @@ private slots:
         page.reset();
         mainWindow.reset();
         Clock::install(nullptr);
+        railClock.reset();
         hsrAuthorizations.clear();
         hsrDeadlinesByCity.clear();
         payMethodNames.clear();
@@ -380,50 +443,12 @@ private slots:
     {
         QFETCH(bool, rights);
         QFETCH(int, answer);
-        QVERIFY(fx->installCityData());
-        ManualClock clock(QDateTime(QDate(2026, 12, 10), QTime(10, 0)));
-        Clock::install(&clock);
-        GlobalData::instance()->setFeature(GlobalData::Feature_HighSpeedRail, true);
-        QVERIFY(fx->db()->insertBusinessType(
-            {1, QStringLiteral("标准快递"), QStringLiteral("标准快递 en"), QString(), QString(),
-             QString(), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0"),
-             QStringLiteral("标准快递"), QStringLiteral("1"), QString(), QStringLiteral("0"),
-             QStringLiteral("0")}));
-        QVERIFY(fx->db()->insertBusinessType(
-            {151, QStringLiteral("高铁次晨"), QStringLiteral("高铁次晨 en"), QString(), QString(),
-             QString(), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0"),
-             QStringLiteral("高铁次晨"), QStringLiteral("2"), QString(), QStringLiteral("0"),
-             QStringLiteral("0")}));
-        QVERIFY(fx->db()->exec(QStringLiteral(
-            "insert into cards_settings (monthly_seq_id, monthly_card_no, monthly_card_status, "
-            "card_company_name, is_default) values ('7551234567', '7551234567', 1, '测试公司', 1)")));
-        if (rights)
-            hsrAuthorizations = {HsrAuthorizationRecord{"7551234567", "tester", "", "", "", ""}};
-        HsrDeadlineRecord flow;
-        flow.sourceCity = QStringLiteral("深圳市");
-        flow.deadline = QStringLiteral("1700");
-        flow.receiveProvince = QStringLiteral("广东省");
-        flow.receiveCity = QStringLiteral("广州市");
-        flow.receiveDistrict = QStringLiteral("天河区");
-        hsrDeadlinesByCity.insert(QStringLiteral("深圳市"), {flow});
-        const int earlier = fx->addOrder(QString(), QStringLiteral("0"), QStringLiteral("早先"));
-        openPage();
-        QVERIFY(fx->db()->exec(QStringLiteral("update order_waybill set select_status = 1")));
-        page->refreshCount();
-
-        QTest::mouseClick(page->m_newOrderButton, Qt::LeftButton);
-        QPointer<createOrderWidget> window = openWindow(*page);
-        QVERIFY(window);
+        int earlier = -1;
+        QPointer<createOrderWidget> window;
+        openRailOrder(rights, &earlier, &window);
+        if (QTest::currentTestFailed())
+            return;
         const createOrderWidget::TabPanels &t = window->tabPanels(0);
-        t.sender->nameEdit->setText(QStringLiteral("王五"));
-        t.sender->addressEdit->setPlainText(QStringLiteral("广东省深圳市南山区科技园一路1号"));
-        typeReceiver(t.receiver, QStringLiteral("高铁收件人"), QStringLiteral("13800001111"),
-                     QStringLiteral("广东省广州市天河区体育西路1号"));
-        auto *express = t.package->findChild<QComboBox *>(QStringLiteral("expressCombo"));
-        QVERIFY(express);
-        QVERIFY(express->findData(151) >= 0);
-        express->setCurrentIndex(express->findData(151));
-
         const QString refusal = QStringLiteral("温馨提示|") + QString::fromUtf8(RailCheckTexts::notEligible);
         if (answer < 0) {
             for (int save = 1; save <= 2; ++save) {
@@ -455,6 +480,68 @@ private slots:
                  QStringList{QStringLiteral("高铁收件人:151:%1").arg(answer == 1 ? 1 : 0)});
         // The order stored before is no longer checked either way.
         QCOMPARE(fx->orderCount(QStringLiteral("select_status = 1")), answer == 1 ? 1 : 0);
+    }
+
+    // A new rail order over a table large enough that the un-check of the
+    // orders stored before goes off the GUI thread, where it starts only
+    // once the new order is stored (the pool's threads busy or gone): the
+    // new order keeps its tick, and 提交打印 acts on it.
+    void railOrderKeepsItsTickWhenTheUncheckStartsLate()
+    {
+        int earlier = -1;
+        QPointer<createOrderWidget> window;
+        openRailOrder(true, &earlier, &window, 12000);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(QTest::qWaitFor([&] { return page->checkAllRunner()->isSettled(); }, 15000));
+
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore gate;
+        pool->start([&gate] { gate.acquire(); });
+        DialogAnswers::queueMessageBox(1); // 提交打印
+        DialogAnswers::queueMessageBox(0); // no print template: not now
+        emit window->saveClicked();
+        QVERIFY(!page->checkAllRunner()->isSettled()); // waits for the pool
+        gate.release();
+        pool->setMaxThreadCount(threads);
+        QTRY_VERIFY(window.isNull());
+        QVERIFY(QTest::qWaitFor([&] { return page->checkAllRunner()->isSettled(); }, 15000));
+
+        QCOMPARE(shownBoxes(),
+                 (QStringList{"温馨提示|感谢您选择dozev次晨业务，高铁不等人，请您尽快打印快递单，"
+                              "是否马上提交打印并通知收派员上门取件",
+                              "提示|您还没有设置面单模板，是否前往设置？"}));
+        QCOMPARE(fx->column(QStringLiteral("select re_contact || ':' || select_status from "
+                                           "order_waybill where select_status = 1")),
+                 QStringList{QStringLiteral("高铁收件人:1")});
+    }
+
+    // Storing new orders reads the page shown again, not every order: no
+    // read of the file stays open on the window's connection for the writes
+    // that follow (a slice of another thread committing meanwhile would get
+    // them refused).
+    void newOrdersLeaveNoReadOpen()
+    {
+        int earlier = -1;
+        QPointer<createOrderWidget> window;
+        openRailOrder(true, &earlier, &window, 600);
+        if (QTest::currentTestFailed())
+            return;
+        window->buildOrderRecords();
+        QList<OrderRecord *> &records = window->orderRecords;
+        QCOMPARE(records.size(), 1);
+        QString error;
+        const bool stored = page->storeNewOrders(records, &error);
+        for (OrderRecord *record : qAsConst(records)) {
+            record->releaseParts();
+            delete record;
+        }
+        records.clear();
+        QVERIFY2(stored, qPrintable(error));
+        QCOMPARE(sqlCipherDriver(fx->db()->userDatabase())->unfinishedReads(), 0);
+        QCOMPARE(fx->orderCount(), 602);
     }
 
     void editRefusals_data()

@@ -99,6 +99,37 @@ public:
 
     QVariant handle() const override { return QVariant::fromValue(static_cast<void *>(m_stmt)); }
 
+    // An unfinished read (a model that fetches its rows as they are shown, a
+    // query left after its first row) keeps the file's state of when it
+    // began; a write of the same connection after another connection's
+    // commit is then refused at once. This reads the rest of its rows into
+    // memory and ends the read; the rows still come in the same order.
+    bool park()
+    {
+        if (!m_stmt || !sqlite3_stmt_busy(m_stmt) || !sqlite3_stmt_readonly(m_stmt))
+            return false;
+        QVector<QVariant> row;
+        if (m_pendingRow) {
+            readRow(&row);
+            m_parked.append(row);
+            m_pendingRow = false;
+        }
+        while (!m_done) {
+            const int rc = sqlite3_step(m_stmt);
+            if (rc != SQLITE_ROW) {
+                if (rc != SQLITE_DONE)
+                    setError(QStringLiteral("Unable to fetch row"), QSqlError::StatementError,
+                             connection(), rc);
+                break;
+            }
+            readRow(&row);
+            m_parked.append(row);
+        }
+        sqlite3_reset(m_stmt);
+        m_done = true;
+        return true;
+    }
+
 protected:
     bool reset(const QString &query) override
     {
@@ -167,8 +198,17 @@ protected:
         if (!bindAll(db))
             return false;
 
+        if (!sqlite3_stmt_readonly(m_stmt))
+            m_driver->followSyncRelax();
         const sqlite3_int64 rowidBefore = sqlite3_last_insert_rowid(db);
-        const int rc = sqlite3_step(m_stmt);
+        int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_BUSY && sqlite3_extended_errcode(db) == SQLITE_BUSY_SNAPSHOT
+            && !sqlite3_stmt_readonly(m_stmt) && m_driver->parkOpenReads(this)) {
+            // Refused at once for an unfinished read of this connection: it
+            // is parked, and the write goes as it would have without it.
+            sqlite3_reset(m_stmt);
+            rc = sqlite3_step(m_stmt);
+        }
         if (rc == SQLITE_ROW) {
             m_pendingRow = true;
             m_done = false;
@@ -293,6 +333,7 @@ protected:
 
     void detachFromResultSet() override
     {
+        m_parked.clear();
         if (m_stmt)
             sqlite3_reset(m_stmt);
         m_pendingRow = false;
@@ -310,6 +351,7 @@ private:
     void clearRows()
     {
         m_rows.clear();
+        m_parked.clear();
         m_current.clear();
         m_pendingRow = false;
         m_done = true;
@@ -456,6 +498,10 @@ private:
             readRow(row);
             return true;
         }
+        if (!m_parked.isEmpty()) {
+            *row = m_parked.takeFirst();
+            return true;
+        }
         if (m_done)
             return false;
         const int rc = sqlite3_step(m_stmt);
@@ -530,6 +576,7 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
     QSqlRecord m_record;
     QVector<QVector<QVariant>> m_rows;
+    QList<QVector<QVariant>> m_parked; // see park()
     QVector<QVariant> m_current;
     QVector<int> m_parameterValue;
     int m_parameterValuesFor = -1;
@@ -716,6 +763,7 @@ bool SqlCipherDriver::runInternal(const char *sql, const QList<QByteArray> &text
         *message = errorText(m_db);
     if (code)
         *code = rc;
+    m_lastExtendedCode = rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(m_db);
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE;
 }
@@ -908,10 +956,45 @@ bool SqlCipherDriver::runTransactionStatement(const char *sql, const QString &wh
     return true;
 }
 
+bool SqlCipherDriver::isInTransaction() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
+
+int SqlCipherDriver::unfinishedReads() const
+{
+    int reads = 0;
+    for (sqlite3_stmt *stmt = m_db ? sqlite3_next_stmt(m_db, nullptr) : nullptr; stmt;
+         stmt = sqlite3_next_stmt(m_db, stmt)) {
+        if (sqlite3_stmt_busy(stmt) && sqlite3_stmt_readonly(stmt))
+            ++reads;
+    }
+    return reads;
+}
+
 bool SqlCipherDriver::beginTransaction()
 {
-    return runTransactionStatement(m_readOnly ? "BEGIN" : "BEGIN IMMEDIATE",
-                                   QStringLiteral("Unable to begin transaction"));
+    followSyncRelax();
+    const char *sql = m_readOnly ? "BEGIN" : "BEGIN IMMEDIATE";
+    const QString what = QStringLiteral("Unable to begin transaction");
+    if (runTransactionStatement(sql, what))
+        return true;
+    // Refused at once for an unfinished read of this connection (its state
+    // of the file is older than another connection's commit): the read is
+    // parked and the transaction begins as it would have without it.
+    if (m_lastExtendedCode != SQLITE_BUSY_SNAPSHOT || !parkOpenReads(nullptr))
+        return false;
+    return runTransactionStatement(sql, what);
+}
+
+bool SqlCipherDriver::parkOpenReads(const SqlCipherResult *except)
+{
+    bool parked = false;
+    for (SqlCipherResult *result : qAsConst(m_results)) {
+        if (result != except && result->park())
+            parked = true;
+    }
+    return parked;
 }
 
 bool SqlCipherDriver::commitTransaction()
@@ -1048,6 +1131,7 @@ namespace {
 std::atomic<qint64> lastWaitAtNs{0};
 std::atomic<const void *> lastWaitHandle{nullptr};
 std::atomic<int> checkpointHolds{0};
+std::atomic<int> syncRelaxes{0};
 // The log's length at which a commit copies it into the file (SQLite's own
 // default for its automatic checkpoint).
 constexpr int kCheckpointFrames = 1000;
@@ -1100,6 +1184,40 @@ int SqlCipherDriver::afterCommit(void *driver, sqlite3 *db, const char *name, in
         && checkpointHolds.load() == 0)
         sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return SQLITE_OK;
+}
+
+SqlCipherDriver::SyncRelax::SyncRelax()
+{
+    ++syncRelaxes;
+}
+
+SqlCipherDriver::SyncRelax::~SyncRelax()
+{
+    --syncRelaxes;
+}
+
+void SqlCipherDriver::followSyncRelax()
+{
+    const bool relax = syncRelaxes.load() > 0;
+    if (relax == m_syncRelaxed || !m_db || m_readOnly || !m_used
+        || !sqlite3_get_autocommit(m_db))
+        return;
+    if (relax) {
+        QVariant usual;
+        if (!runInternal("PRAGMA synchronous", {}, &usual))
+            return;
+        m_usualSync = usual.toInt();
+        if (m_usualSync > 1 && !runInternal("PRAGMA synchronous = NORMAL"))
+            return;
+        m_syncRelaxed = true;
+    } else {
+        if (m_usualSync > 1) {
+            const QByteArray sql = "PRAGMA synchronous = " + QByteArray::number(m_usualSync);
+            if (!runInternal(sql.constData()))
+                return;
+        }
+        m_syncRelaxed = false;
+    }
 }
 
 SqlCipherDriver::CheckpointHold::CheckpointHold()

@@ -43,6 +43,12 @@ class SqlCipherResult;
 //   Queries of the connection are finished by that. No other connection may
 //   have the file open while it runs.
 //
+// A write (a transaction's begin, a statement outside one) that SQLite
+// refuses at once because a query of the same connection still reads an older
+// state of the file (a model that fetches its rows as they are shown) parks
+// that read (its remaining rows read into memory, its statement reset) and
+// goes again: no read stays open across a write of its connection.
+//
 // Transactions start with BEGIN IMMEDIATE (BEGIN on read-only connections), so
 // a writer waits for another writer within the busy time-out instead of failing
 // half-way. A connection that waits for a lock tries again every half
@@ -88,6 +94,11 @@ public:
     QString escapeIdentifier(const QString &identifier, IdentifierType type) const override;
     // The sqlite3* of the connection as a void*.
     QVariant handle() const override;
+    // A transaction (or savepoint) of the connection is open.
+    bool isInTransaction() const;
+    // Queries of the connection that have read some of their rows and not
+    // reached their end: each holds a read of the file open.
+    int unfinishedReads() const;
 
     // The last try of any connection of the process to take a lock it waits
     // for: when (steadyNs()) and which sqlite3* (as a void*); {0, nullptr}
@@ -124,8 +135,29 @@ public:
         CheckpointHold &operator=(const CheckpointHold &) = delete;
     };
 
+    // While one lives, no connection of the process waits for the disk at
+    // its commits (synchronous NORMAL, taken before each connection's next
+    // write; its own setting comes back at its first write after the last
+    // one goes). A long write in short transactions holds one: with it, a
+    // small write of another connection (the GUI thread's) would make the
+    // disk take every page the slices wrote to the log before it returns.
+    // The log is still synced at each copy into the file; a power cut may
+    // take the last commits back, never leave one half-written.
+    class SyncRelax
+    {
+    public:
+        SyncRelax();
+        ~SyncRelax();
+        SyncRelax(const SyncRelax &) = delete;
+        SyncRelax &operator=(const SyncRelax &) = delete;
+    };
+
 private:
     friend class SqlCipherResult;
+
+    // Takes the connection to or from the relaxed sync of SyncRelax, outside
+    // a transaction (where SQLite lets the setting change).
+    void followSyncRelax();
 
     static int waitForLock(void *driver, int tries);
     static int afterCommit(void *driver, sqlite3 *db, const char *name, int frames);
@@ -139,6 +171,9 @@ private:
                      QVariant *firstValue = nullptr, QString *message = nullptr,
                      int *code = nullptr);
     bool runTransactionStatement(const char *sql, const QString &what);
+    // Parks the unfinished reads of the connection's queries (all but
+    // except): true when there was one.
+    bool parkOpenReads(const SqlCipherResult *except);
     bool diskFileLooksPlain() const;
     QSqlError makeError(const QString &driverText, QSqlError::ErrorType type) const;
 
@@ -147,6 +182,9 @@ private:
     int m_busyTimeoutMs = 5000;
     qint64 m_waitingSinceNs = 0; // the first try of the current wait for a lock
     int m_walFrames = 0;         // see walFrames()
+    int m_lastExtendedCode = 0;  // of the last runInternal() statement
+    bool m_syncRelaxed = false;  // see followSyncRelax()
+    int m_usualSync = 0;         // the setting before it
     bool m_checkpointsDeferred = false;
     bool m_readOnly = false;
     bool m_used = false;        // the handle did something since it was opened
