@@ -4555,6 +4555,10 @@ label templates and system settings.
         <source>已删除%1单已撤销订单，服务器返回的%2单订单无法对应到本地订单，请查询订单确认。</source>
         <translation>%1 cancelled orders deleted; %2 orders returned by the server match no local order. Search the orders to check them.</translation>
     </message>
+    <message>
+        <source>删除未全部完成：已删除%1条订单，其余%2条订单未删除，仍为选中状态。后台正在处理数据，请稍后再试！</source>
+        <translation>The delete did not finish: %1 orders were deleted; the other %2 orders were not deleted and are still selected. Data is being processed. Try again later!</translation>
+    </message>
 </context>
 <context>
     <name>ProblemWdt</name>

@@ -4555,6 +4555,10 @@
         <source>已删除%1单已撤销订单，服务器返回的%2单订单无法对应到本地订单，请查询订单确认。</source>
         <translation>已刪除%1單已撤銷訂單，伺服器返回的%2單訂單無法對應到本地訂單，請查詢訂單確認。</translation>
     </message>
+    <message>
+        <source>删除未全部完成：已删除%1条订单，其余%2条订单未删除，仍为选中状态。后台正在处理数据，请稍后再试！</source>
+        <translation>刪除未全部完成：已刪除%1條訂單，其餘%2條訂單未刪除，仍為選取狀態。後台正在處理資料，請稍後再試！</translation>
+    </message>
 </context>
 <context>
     <name>ProblemWdt</name>
