@@ -235,6 +235,10 @@ public:
     // Removes what the server acknowledged: each sent record's count is taken
     // off its row (waybill number and kind), and the row goes when nothing is
     // left; a print counted after the rows were read stays for the next upload.
+    // A grabbed order's row ("2") holds the order's whole count, which the
+    // order service takes as its new count: the row goes when it holds no more
+    // than was sent, else it stays whole (a print counted meanwhile), so the
+    // next upload never sends the service a count below the order's.
     bool deletePrintCounts(const QList<PrintCountRecord> &sent);
     bool clearChildPrint();
     // Replaces the tb_child_print rows of the records' ser_seq_id, ticked

@@ -117,11 +117,20 @@ bool DatabaseOperator::deletePrintCounts(const QList<PrintCountRecord> &sent)
                                                   "waybillType = ?"));
         TableRowWriter remove(db, QStringLiteral("delete from tb_job_print_counts where waybill_no "
                                                  "= ? and waybillType = ? and print_counts <= 0"));
+        TableRowWriter removeWhole(db, QStringLiteral("delete from tb_job_print_counts where "
+                                                      "waybill_no = ? and waybillType = ? and "
+                                                      "print_counts <= ?"));
         for (const PrintCountRecord &record : sent) {
             if (record.waybillNo.isEmpty())
                 continue;
             const QVariant number = record.waybillNo;
             const QVariant type = boundText(record.waybillType);
+            if (record.waybillType == QLatin1String("2")) {
+                if (removeWhole.write({number, type, record.printCounts})
+                    != TableRowWriter::Written)
+                    return false;
+                continue;
+            }
             if (takeOff.write({record.printCounts, number, type}) != TableRowWriter::Written
                 || remove.write({number, type}) != TableRowWriter::Written)
                 return false;

@@ -52,17 +52,18 @@ void CPrintCountsProcesser::run()
     if (m_db) {
         m_successCount = 0;
         m_errorCount = 0;
-        const QList<PrintCountRecord> listed =
-            m_db->loadPrintCounts(PrintCountFilter::ofTypes({0, 1}));
+        // Rows a page's upload has out are left to it (PrintCountBatch::claim).
+        const QList<PrintCountRecord> listed = PrintCountBatch::claim(m_db, {0, 1});
         if (!listed.isEmpty() && !m_stopping)
             uploadCounts(listed, false);
+        PrintCountBatch::release(listed);
         if (!m_stopping) {
             m_successCount = 0;
             m_errorCount = 0;
-            const QList<PrintCountRecord> grabbed =
-                m_db->loadPrintCounts(PrintCountFilter::ofTypes({2}));
+            const QList<PrintCountRecord> grabbed = PrintCountBatch::claim(m_db, {2});
             if (!grabbed.isEmpty())
                 uploadCounts(grabbed, true);
+            PrintCountBatch::release(grabbed);
         }
     }
     delete m_manager;
@@ -136,10 +137,7 @@ void CPrintCountsProcesser::postBatch(const QByteArray &body, const QList<PrintC
 
 void CPrintCountsProcesser::deleteRows(const QList<PrintCountRecord> &rows)
 {
-    if (rows.isEmpty())
-        return;
-    QMutexLocker lock(&printCountsMutex);
-    m_db->deletePrintCounts(rows);
+    PrintCountBatch::takeOff(m_db, rows);
 }
 
 void CPrintCountsProcesser::handleBatchReply(QNetworkReply *reply,
