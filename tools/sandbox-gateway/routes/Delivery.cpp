@@ -9,6 +9,8 @@
 //                 refusal ("success" false, "obj" with "successcCount" and
 //                 "failureCount", the refused numbers in top-level "params")
 //   refuseWithoutParams  when true, a partial refusal leaves out "params"
+//   refusedAsNumbers     when true, refused keys of digits are named in
+//                        "params" as JSON numbers
 //   orders        the submitted order objects (an array) that f31 searches
 //                 and pages through ({"lists", "total", "pages"}); three demo
 //                 orders of the demo account to start with (the first with

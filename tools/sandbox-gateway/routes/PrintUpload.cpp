@@ -16,6 +16,8 @@
 //                    refusal ("success" false, "obj" with "successcCount" and
 //                    "failureCount", the refused keys in top-level "params")
 //   refuseWithoutParams  when true, a partial refusal leaves out "params"
+//   refusedAsNumbers     when true, refused keys of digits are named in
+//                        "params" as JSON numbers
 #include "SandboxGateway.h"
 
 #include <QDateTime>
