@@ -385,7 +385,8 @@ public:
     bool clearWeightVolumes();
     void selectedWeightVolumes(Rows &rows);
     // One record per waybill number: replaces the waybill's earlier record;
-    // the earlier record stays when the new one cannot be written.
+    // the earlier record stays when the new one cannot be written. A record
+    // without a number replaces none.
     bool saveWeightReview(const QStringList &values);
     // row: a whole row of tb_weight_data_review (24 values, seq_id at 1).
     bool updateWeightReview(const QList<QVariant> &row);
@@ -403,7 +404,8 @@ public:
     void selectedWeightReviews(Rows &rows, WeightReviewFilter filter);
     // One transaction; a list that fails is logged and left out, the others stay.
     bool insertIdPictureUpload(const QList<QStringList> &lists);
-    // ser_seq_id, operation_msg, submit_status, submit_time.
+    // ser_seq_id, operation_msg, submit_status, submit_time; an empty
+    // ser_seq_id changes no row (false).
     bool updateIdPictureUpload(const QStringList &result);
     // ---- end of templates, reference data, rail, weighing ----
 

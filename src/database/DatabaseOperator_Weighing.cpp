@@ -150,9 +150,12 @@ bool DatabaseOperator::saveWeightReview(const QStringList &values)
     // The earlier record of the waybill goes only when the new one is stored.
     bool inserted = true;
     const bool ok = inTransaction(connection(UserFile), [&] {
-        if (!runStatement(UserFile,
-                          QStringLiteral("delete from tb_weight_data_review where waybill_no = ?;"),
-                          {quotedText(values, 3)}, false))
+        // A record without a number replaces no other record.
+        if (!values.value(3).isEmpty()
+            && !runStatement(UserFile,
+                             QStringLiteral("delete from tb_weight_data_review where waybill_no = "
+                                            "?;"),
+                             {quotedText(values, 3)}, false))
             return false;
         inserted = runStatement(
             UserFile,
@@ -262,6 +265,9 @@ bool DatabaseOperator::insertIdPictureUpload(const QList<QStringList> &lists)
 
 bool DatabaseOperator::updateIdPictureUpload(const QStringList &result)
 {
+    // No id names no row: a row without a server id is never matched.
+    if (result.value(0).isEmpty())
+        return false;
     const bool ok = runStatement(UserFile,
                                  QStringLiteral("update tb_id_picture_upload set operation_msg = "
                                                 "?,submit_status = ?,submit_time = ?  where "
