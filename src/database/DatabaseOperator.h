@@ -242,7 +242,7 @@ public:
     bool deletePrintCounts(const QList<PrintCountRecord> &sent);
     bool clearChildPrint();
     // Replaces the tb_child_print rows of the records' ser_seq_id, ticked
-    // unless unselected.
+    // unless unselected; a record without one is added and replaces none.
     bool saveChildPrintOrders(const QList<OrderRecord *> &records, bool unselected);
     bool insertPrintHistory(const PrintHistoryRecord &record);
     // The current user's run at printTime, or the latest run when latest is

@@ -163,7 +163,9 @@ bool DatabaseOperator::saveChildPrintOrders(const QList<OrderRecord *> &records,
         for (OrderRecord *record : records) {
             if (!record)
                 continue;
-            if (remove.write({boundText(record->serSeqId)}) != TableRowWriter::Written
+            // A record without a server id replaces no row (not one without an id).
+            if ((!record->serSeqId.isEmpty()
+                 && remove.write({boundText(record->serSeqId)}) != TableRowWriter::Written)
                 || !m_orders.saveOrderRecord(db, record, table, !unselected))
                 return false;
         }

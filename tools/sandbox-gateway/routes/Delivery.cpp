@@ -69,7 +69,9 @@ void addPrintCount(QJsonArray &orders, const QJsonObject &record)
     printed.setOffsetFromUtc(8 * 3600);
     for (int j = 0; j < orders.size(); ++j) {
         QJsonObject order = orders.at(j).toObject();
-        if (order.value(QStringLiteral("seqId")).toString() != number)
+        // An order's own id may be a number (a child of "idsAsNumbers").
+        const QJsonValue id = order.value(QStringLiteral("seqId"));
+        if ((id.isDouble() ? QString::number(qint64(id.toDouble())) : id.toString()) != number)
             continue;
         order[QStringLiteral("printStatus")] =
             order.value(QStringLiteral("printStatus")).toInt() + prints;
