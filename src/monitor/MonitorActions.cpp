@@ -250,10 +250,11 @@ void parseChangeRecords(const QJsonArray &lists, QList<ChangeLogRecord> &out)
     for (const QJsonValue &element : lists) {
         const QJsonObject o = element.toObject();
         ChangeLogRecord r;
-        // A number as text or as a number; a record that names none is left out.
+        // A number as text or as a number; a record that names none ("" too)
+        // has a null number, which the table refuses.
         r.waybillNo = jsonText(o.value(QLatin1String("waybillNo")));
         if (r.waybillNo.isEmpty())
-            continue;
+            r.waybillNo = QString();
         r.expressType = textOf(o, "expressType");
         r.serviceCode = textOf(o, "serviceCode");
         // The former receiver is the receiver the monitoring page lists: what

@@ -96,8 +96,9 @@ QByteArray cancelBody(const QString &waybillNo, const QString &cusId);
 // The numbers of a search text: "，", line feeds and blanks separate them.
 QStringList splitSearchNumbers(const QString &text);
 
-// Appends one record per element that names a waybill number (as text or as
-// a number); masks as the session's masking digits say.
+// Appends one record per element; masks as the session's masking digits say.
+// The waybill number is read as text or as a number; without one it is null
+// (the table refuses such a record).
 void parseChangeRecords(const QJsonArray &lists, QList<ChangeLogRecord> &out);
 // Deal status as the table shows it (30 "已完成").
 QString dealStatusText(int code);
