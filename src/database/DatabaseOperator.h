@@ -373,7 +373,8 @@ public:
     void loadWarmZones(const QString &businessType, QMap<int, QString> &zones);
 
     // Weighing and identity pictures (the user's file). Value lists in the
-    // column order of the tables, starting at ser_seq_id.
+    // column order of the tables, starting at ser_seq_id. An update or delete
+    // by an empty ser_seq_id changes no row (false).
     bool insertWeightBusiness(const QStringList &values);
     bool updateWeightBusiness(const QStringList &values);
     bool deleteWeightBusiness(const QString &serSeqId);

@@ -51,6 +51,8 @@ bool DatabaseOperator::insertWeightBusiness(const QStringList &values)
 
 bool DatabaseOperator::updateWeightBusiness(const QStringList &values)
 {
+    if (values.value(0).isEmpty())
+        return false; // no id names no row
     return inTransaction(connection(UserFile), [&] {
         return runStatement(UserFile,
                             QStringLiteral("update tb_weight_bussiness set bussiness_name = "
@@ -64,6 +66,8 @@ bool DatabaseOperator::updateWeightBusiness(const QStringList &values)
 
 bool DatabaseOperator::deleteWeightBusiness(const QString &serSeqId)
 {
+    if (serSeqId.isEmpty())
+        return false; // no id names no row
     return runStatement(UserFile,
                         QStringLiteral("delete from tb_weight_bussiness where ser_seq_id = ?;"),
                         {boundText(serSeqId)}, false);
@@ -101,6 +105,8 @@ bool DatabaseOperator::insertWeightVolume(const QStringList &values)
 
 bool DatabaseOperator::updateWeightVolume(const QStringList &values)
 {
+    if (values.value(0).isEmpty())
+        return false; // no id names no row
     return inTransaction(connection(UserFile), [&] {
         return runStatement(UserFile,
                             QStringLiteral("update tb_weight_volume set cargo_name = "
@@ -114,6 +120,8 @@ bool DatabaseOperator::updateWeightVolume(const QStringList &values)
 
 bool DatabaseOperator::deleteWeightVolume(const QString &serSeqId)
 {
+    if (serSeqId.isEmpty())
+        return false; // no id names no row
     return runStatement(UserFile,
                         QStringLiteral("delete from tb_weight_volume where ser_seq_id = ?;"),
                         {boundText(serSeqId)}, false);
