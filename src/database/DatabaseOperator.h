@@ -227,10 +227,12 @@ public:
     // incrementPrintCount and deletePrintCounts.
     // Counts one print of a waybill of one kind (waybillType "0", "1", "2");
     // rows of the other kinds are not touched. The first print of a grabbed
-    // order ("2") starts at the order's print_status.
+    // order ("2") starts at the order's print_status, and its count never
+    // falls below that status (it is the order's whole count).
     bool incrementPrintCount(const QString &waybillNo, const QString &printTime,
                              const QString &waybillType, const QString &clientCode,
                              const QString &customerNo);
+    // A grabbed order's count reads as at least its order's print_status.
     QList<PrintCountRecord> loadPrintCounts(const PrintCountFilter &filter);
     // Removes what the server acknowledged: each sent record's count is taken
     // off its row (waybill number and kind), and the row goes when nothing is

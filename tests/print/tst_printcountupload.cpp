@@ -75,6 +75,7 @@ private slots:
     void backgroundAndPageSendEachCountOnce();
     void grabbedCountNeverGoesDown_data();
     void grabbedCountNeverGoesDown();
+    void grabbedCountNeverBelowTheOrders();
 };
 
 void TestPrintCountUpload::batches()
@@ -561,6 +562,44 @@ void TestPrintCountUpload::grabbedCountNeverGoesDown()
     QVERIFY(upload());
     QCOMPARE(serviceCount(), 3);
     QVERIFY(db->loadPrintCounts(PrintCountFilter::ofTypes({2})).isEmpty());
+}
+
+// Two prints here wait for an upload when a grab sync brings the order's
+// count of 5 (prints elsewhere) down from the service: the order reads 5. The
+// waiting count goes as 5 or more, never as 2; a print after the sync makes 6.
+void TestPrintCountUpload::grabbedCountNeverBelowTheOrders()
+{
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    DatabaseOperator *db = fx.db();
+    const QString waybill = QStringLiteral("KX0000007002");
+    QVERIFY(db->exec("insert into grab_order_waybill (waybill_no, ser_seq_id, reserved_field1, "
+                     "customer_code, print_status, order_status) values (?, '770002', 'C01', "
+                     "'7551234567', 0, '1')",
+                     {waybill}));
+    QJsonObject &service = fx.gateway().state(QStringLiteral("grabOrders"));
+    service["orders"] = QJsonArray{QJsonObject{{"seqId", "770002"}, {"printStatus", 5}}};
+    const QString table = QStringLiteral("grab_order_waybill");
+    printrun::recordPrintedWaybill(db, table, waybill);
+    printrun::recordPrintedWaybill(db, table, waybill);
+    // The sync keeps the higher count: the service's.
+    QVERIFY(db->exec("update grab_order_waybill set print_status = 5 where ser_seq_id = '770002'"));
+    const auto serviceCount = [&] {
+        return service.value("orders").toArray().first().toObject().value("printStatus").toInt();
+    };
+    const auto upload = [&] {
+        QWidget mainWindow;
+        PrintCountUpload page(db, &mainWindow, PrintCountUpload::Grabbed);
+        HttpThread thread;
+        thread.setTimeout(10000);
+        return runUpload(page, thread);
+    };
+    QVERIFY(upload());
+    QCOMPARE(serviceCount(), 5);
+    printrun::recordPrintedWaybill(db, table, waybill);
+    QCOMPARE(db->loadPrintCounts(PrintCountFilter::ofTypes({2})).value(0).printCounts, 6);
+    QVERIFY(upload());
+    QCOMPARE(serviceCount(), 6);
 }
 
 NQP_TEST_MAIN(TestPrintCountUpload)
