@@ -39,7 +39,7 @@ PrintCountUpload::~PrintCountUpload()
 
 void PrintCountUpload::releaseClaim()
 {
-    PrintCountBatch::release(m_claimed);
+    PrintCountBatch::release(m_claimed, this);
     m_claimed.clear();
 }
 
@@ -62,7 +62,7 @@ bool PrintCountUpload::begin()
     m_current = 0;
     // Rows another upload has out are its own: they are not sent twice.
     releaseClaim();
-    m_claimed = PrintCountBatch::claim(m_db, {m_kind});
+    m_claimed = PrintCountBatch::claim(m_db, {m_kind}, this);
     m_batches = batches(m_claimed, batchSize());
     if (m_batches.isEmpty()) {
         m_finished = true;
@@ -152,6 +152,8 @@ bool PrintCountUpload::handleReply(const QByteArray *replyBody)
         }
         break;
     }
+    // The batch's rows are settled: another upload may send what is left.
+    PrintCountBatch::release(batch, this);
     ++m_current;
     return m_current < m_batches.size() ? true : finish(true);
 }

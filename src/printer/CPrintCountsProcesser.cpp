@@ -53,17 +53,17 @@ void CPrintCountsProcesser::run()
         m_successCount = 0;
         m_errorCount = 0;
         // Rows a page's upload has out are left to it (PrintCountBatch::claim).
-        const QList<PrintCountRecord> listed = PrintCountBatch::claim(m_db, {0, 1});
+        const QList<PrintCountRecord> listed = PrintCountBatch::claim(m_db, {0, 1}, this);
         if (!listed.isEmpty() && !m_stopping)
             uploadCounts(listed, false);
-        PrintCountBatch::release(listed);
+        PrintCountBatch::release(listed, this);
         if (!m_stopping) {
             m_successCount = 0;
             m_errorCount = 0;
-            const QList<PrintCountRecord> grabbed = PrintCountBatch::claim(m_db, {2});
+            const QList<PrintCountRecord> grabbed = PrintCountBatch::claim(m_db, {2}, this);
             if (!grabbed.isEmpty())
                 uploadCounts(grabbed, true);
-            PrintCountBatch::release(grabbed);
+            PrintCountBatch::release(grabbed, this);
         }
     }
     delete m_manager;
@@ -75,6 +75,8 @@ void CPrintCountsProcesser::uploadCounts(const QList<PrintCountRecord> &rows, bo
     for (int i = 0; i < rows.size() && !m_stopping; i += kBatchSize) {
         const QList<PrintCountRecord> batch = rows.mid(i, kBatchSize);
         postBatch(PrintCountBatch::body(batch, grabbed), batch, grabbed);
+        // Settled (or abandoned): another upload may send what is left.
+        PrintCountBatch::release(batch, this);
     }
     if (m_stopping)
         return;

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
 #include <QMutexLocker>
 #include <QSet>
 
@@ -22,10 +23,11 @@ QString listText(const QStringList &numbers)
     return text;
 }
 
-// The claimed rows by kind and number; guarded by printCountsMutex.
-QSet<QString> &claimed()
+// The claimed rows by kind and number, with their owners; guarded by
+// printCountsMutex.
+QHash<QString, const void *> &claimed()
 {
-    static QSet<QString> keys;
+    static QHash<QString, const void *> keys;
     return keys;
 }
 
@@ -36,7 +38,7 @@ QString claimKey(const QString &waybillNo, const QString &waybillType)
 
 } // namespace
 
-QList<PrintCountRecord> claim(DatabaseOperator *db, const QList<int> &kinds)
+QList<PrintCountRecord> claim(DatabaseOperator *db, const QList<int> &kinds, const void *owner)
 {
     QList<PrintCountRecord> out;
     if (!db)
@@ -46,25 +48,22 @@ QList<PrintCountRecord> claim(DatabaseOperator *db, const QList<int> &kinds)
         const QString key = claimKey(r.waybillNo, r.waybillType);
         if (claimed().contains(key))
             continue;
-        claimed().insert(key);
+        claimed().insert(key, owner);
         out << r;
     }
     return out;
 }
 
-void release(const QList<PrintCountRecord> &rows)
+void release(const QList<PrintCountRecord> &rows, const void *owner)
 {
     if (rows.isEmpty())
         return;
     QMutexLocker lock(&printCountsMutex);
-    for (const PrintCountRecord &r : rows)
-        claimed().remove(claimKey(r.waybillNo, r.waybillType));
-}
-
-bool isClaimed(const QString &waybillNo, const QString &waybillType)
-{
-    QMutexLocker lock(&printCountsMutex);
-    return claimed().contains(claimKey(waybillNo, waybillType));
+    for (const PrintCountRecord &r : rows) {
+        const auto it = claimed().find(claimKey(r.waybillNo, r.waybillType));
+        if (it != claimed().end() && it.value() == owner)
+            claimed().erase(it);
+    }
 }
 
 bool takeOff(DatabaseOperator *db, const QList<PrintCountRecord> &taken)

@@ -60,12 +60,12 @@ Answer read(const GatewayReply &reply, const QList<PrintCountRecord> &batch);
 // that a reply has just taken off is read as it now stands. Released rows
 // that no reply took stay in the table for the next upload.
 //
-// The unclaimed rows of the kinds (waybillType values), now claimed.
-QList<PrintCountRecord> claim(DatabaseOperator *db, const QList<int> &kinds);
-// Lets the rows go; rows not claimed are ignored.
-void release(const QList<PrintCountRecord> &rows);
-// Whether the row of that number and kind is out.
-bool isClaimed(const QString &waybillNo, const QString &waybillType);
+// The unclaimed rows of the kinds (waybillType values), now claimed by owner
+// (the upload).
+QList<PrintCountRecord> claim(DatabaseOperator *db, const QList<int> &kinds, const void *owner);
+// Lets the rows go that owner holds; the others (released before, or since
+// claimed by another upload) are left as they are.
+void release(const QList<PrintCountRecord> &rows, const void *owner);
 // Takes what a reply accepted off the table (DatabaseOperator::
 // deletePrintCounts) under printCountsMutex.
 bool takeOff(DatabaseOperator *db, const QList<PrintCountRecord> &taken);
