@@ -64,7 +64,10 @@ SandboxResponse grabbedCounts(const SandboxRequest &request, SandboxGateway &gw)
         const QJsonValue count = record.value(QStringLiteral("printStatus"));
         for (int j = 0; j < orders.size(); ++j) {
             QJsonObject order = orders.at(j).toObject();
-            if (id.isEmpty() || order.value(QStringLiteral("seqId")).toString() != id)
+            const QJsonValue own = order.value(QStringLiteral("seqId"));
+            if (id.isEmpty()
+                || (own.isDouble() ? QString::number(qint64(own.toDouble())) : own.toString())
+                       != id)
                 continue;
             order[QStringLiteral("printStatus")] =
                 count.isDouble() ? count.toInt() : count.toString().toInt();
