@@ -4,10 +4,10 @@
 #include "communication/GatewayReply.h"
 #include "database/DatabaseOperator.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QHash>
 #include <QMutexLocker>
 #include <QSet>
 

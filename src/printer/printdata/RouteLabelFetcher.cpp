@@ -1,8 +1,7 @@
 #include "RouteLabelFetcher.h"
 
-#include "common/ReplyValues.h"
-
 #include "common/GlobalData.h"
+#include "common/ReplyValues.h"
 #include "communication/HttpCommObject.h"
 #include "database/DatabaseOperator.h"
 
