@@ -470,12 +470,19 @@ void TestPrintCountUpload::backgroundAndPageSendEachCountOnce()
         thread.setTimeout(10000);
         QVERIFY(runUpload(page, thread));
     }
-    QCOMPARE(fx.gateway().requestCount(path), 2);
-    const QJsonArray pageBody =
-        QJsonDocument::fromJson(fx.gateway().requests(path).at(1).body).array();
-    QCOMPARE(pageBody.size(), 1);
-    QCOMPARE(pageBody.first().toObject().value("seqId").toString(), number(99));
     QVERIFY(QTest::qWaitFor([&] { return background.isFinished(); }, 20000));
+    // The background's two batches and the page's one, which holds only the
+    // count that was not out.
+    QCOMPARE(fx.gateway().requestCount(path), 3);
+    QStringList pageSent;
+    for (const SandboxRequest &request : fx.gateway().requests(path)) {
+        const QJsonArray body = QJsonDocument::fromJson(request.body).array();
+        for (const QJsonValue &v : body)
+            if (v.toObject().value("seqId").toString() == number(99))
+                for (const QJsonValue &w : body)
+                    pageSent << w.toObject().value("seqId").toString();
+    }
+    QCOMPARE(pageSent, QStringList{number(99)});
 
     // What is left goes with the next upload, once.
     {
