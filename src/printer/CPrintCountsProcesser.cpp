@@ -52,18 +52,17 @@ void CPrintCountsProcesser::run()
     if (m_db) {
         m_successCount = 0;
         m_errorCount = 0;
-        // Rows a page's upload has out are left to it (PrintCountBatch::claim).
-        const QList<PrintCountRecord> listed = PrintCountBatch::claim(m_db, {0, 1}, this);
+        const QList<PrintCountRecord> listed =
+            m_db->loadPrintCounts(PrintCountFilter::ofTypes({0, 1}));
         if (!listed.isEmpty() && !m_stopping)
             uploadCounts(listed, false);
-        PrintCountBatch::release(listed, this);
         if (!m_stopping) {
             m_successCount = 0;
             m_errorCount = 0;
-            const QList<PrintCountRecord> grabbed = PrintCountBatch::claim(m_db, {2}, this);
+            const QList<PrintCountRecord> grabbed =
+                m_db->loadPrintCounts(PrintCountFilter::ofTypes({2}));
             if (!grabbed.isEmpty())
                 uploadCounts(grabbed, true);
-            PrintCountBatch::release(grabbed, this);
         }
     }
     delete m_manager;
@@ -73,7 +72,13 @@ void CPrintCountsProcesser::run()
 void CPrintCountsProcesser::uploadCounts(const QList<PrintCountRecord> &rows, bool grabbed)
 {
     for (int i = 0; i < rows.size() && !m_stopping; i += kBatchSize) {
-        const QList<PrintCountRecord> batch = rows.mid(i, kBatchSize);
+        // Each batch is claimed as it goes out, with the counts the rows hold
+        // now; rows a page's upload has out, or has sent meanwhile, are left
+        // out (PrintCountBatch::claimOf).
+        const QList<PrintCountRecord> batch =
+            PrintCountBatch::claimOf(m_db, rows.mid(i, kBatchSize), this);
+        if (batch.isEmpty())
+            continue;
         postBatch(PrintCountBatch::body(batch, grabbed), batch, grabbed);
         // Settled (or abandoned): another upload may send what is left.
         PrintCountBatch::release(batch, this);

@@ -54,6 +54,30 @@ QList<PrintCountRecord> claim(DatabaseOperator *db, const QList<int> &kinds, con
     return out;
 }
 
+QList<PrintCountRecord> claimOf(DatabaseOperator *db, const QList<PrintCountRecord> &rows,
+                                const void *owner)
+{
+    QList<PrintCountRecord> out;
+    if (!db || rows.isEmpty())
+        return out;
+    QList<int> kinds;
+    for (const PrintCountRecord &r : rows)
+        if (!kinds.contains(r.waybillType.toInt()))
+            kinds << r.waybillType.toInt();
+    QMutexLocker lock(&printCountsMutex);
+    QHash<QString, PrintCountRecord> current;
+    for (const PrintCountRecord &r : db->loadPrintCounts(PrintCountFilter::ofTypes(kinds)))
+        current.insert(claimKey(r.waybillNo, r.waybillType), r);
+    for (const PrintCountRecord &r : rows) {
+        const QString key = claimKey(r.waybillNo, r.waybillType);
+        if (!current.contains(key) || claimed().contains(key))
+            continue;
+        claimed().insert(key, owner);
+        out << current.take(key);
+    }
+    return out;
+}
+
 void release(const QList<PrintCountRecord> &rows, const void *owner)
 {
     if (rows.isEmpty())

@@ -63,6 +63,11 @@ Answer read(const GatewayReply &reply, const QList<PrintCountRecord> &batch);
 // The unclaimed rows of the kinds (waybillType values), now claimed by owner
 // (the upload).
 QList<PrintCountRecord> claim(DatabaseOperator *db, const QList<int> &kinds, const void *owner);
+// The rows of the keys (number and kind) of rows, as the table now holds
+// them, that are still there and unclaimed, in that order, now claimed by
+// owner: one batch of an upload that goes batch by batch.
+QList<PrintCountRecord> claimOf(DatabaseOperator *db, const QList<PrintCountRecord> &rows,
+                                const void *owner);
 // Lets the rows go that owner holds; the others (released before, or since
 // claimed by another upload) are left as they are.
 void release(const QList<PrintCountRecord> &rows, const void *owner);

@@ -425,7 +425,9 @@ void TestPrintCountUpload::backgroundAndPageSendEachCountOnce_data()
 
 // The five-minute upload has its first batch out (the gateway has taken it,
 // its reply is on its way) when a page's query starts its own upload: the
-// page sends only what is not out, so every count reaches the gateway once.
+// page sends only what is not out (the rest, and a print made meanwhile), the
+// background leaves out what the page sent, so every count reaches the
+// gateway once.
 // A refused batch is not lost: its rows go with the next upload.
 void TestPrintCountUpload::backgroundAndPageSendEachCountOnce()
 {
@@ -471,9 +473,10 @@ void TestPrintCountUpload::backgroundAndPageSendEachCountOnce()
         QVERIFY(runUpload(page, thread));
     }
     QVERIFY(QTest::qWaitFor([&] { return background.isFinished(); }, 20000));
-    // The background's two batches and the page's one, which holds only the
-    // count that was not out.
-    QCOMPARE(fx.gateway().requestCount(path), 3);
+    // The background's first batch and the page's one, which holds what was
+    // not out: the background's second batch had not gone yet, and is left
+    // out once the page has sent it.
+    QCOMPARE(fx.gateway().requestCount(path), 2);
     QStringList pageSent;
     for (const SandboxRequest &request : fx.gateway().requests(path)) {
         const QJsonArray body = QJsonDocument::fromJson(request.body).array();
@@ -482,7 +485,8 @@ void TestPrintCountUpload::backgroundAndPageSendEachCountOnce()
                 for (const QJsonValue &w : body)
                     pageSent << w.toObject().value("seqId").toString();
     }
-    QCOMPARE(pageSent, QStringList{number(99)});
+    QCOMPARE(pageSent, (QStringList{number(20), number(21), number(22), number(23), number(24),
+                                    number(99)}));
 
     // What is left goes with the next upload, once.
     {
