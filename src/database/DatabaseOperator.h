@@ -227,18 +227,24 @@ public:
     // incrementPrintCount and deletePrintCounts.
     // Counts one print of a waybill of one kind (waybillType "0", "1", "2");
     // rows of the other kinds are not touched. The first print of a grabbed
-    // order ("2") starts at the order's print_status.
+    // order ("2") starts at the order's print_status, and its count never
+    // falls below that status (it is the order's whole count).
     bool incrementPrintCount(const QString &waybillNo, const QString &printTime,
                              const QString &waybillType, const QString &clientCode,
                              const QString &customerNo);
+    // A grabbed order's count reads as at least its order's print_status.
     QList<PrintCountRecord> loadPrintCounts(const PrintCountFilter &filter);
     // Removes what the server acknowledged: each sent record's count is taken
     // off its row (waybill number and kind), and the row goes when nothing is
     // left; a print counted after the rows were read stays for the next upload.
+    // A grabbed order's row ("2") holds the order's whole count, which the
+    // order service takes as its new count: the row goes when it holds no more
+    // than was sent, else it stays whole (a print counted meanwhile), so the
+    // next upload never sends the service a count below the order's.
     bool deletePrintCounts(const QList<PrintCountRecord> &sent);
     bool clearChildPrint();
     // Replaces the tb_child_print rows of the records' ser_seq_id, ticked
-    // unless unselected.
+    // unless unselected; a record without one is added and replaces none.
     bool saveChildPrintOrders(const QList<OrderRecord *> &records, bool unselected);
     bool insertPrintHistory(const PrintHistoryRecord &record);
     // The current user's run at printTime, or the latest run when latest is
@@ -369,7 +375,8 @@ public:
     void loadWarmZones(const QString &businessType, QMap<int, QString> &zones);
 
     // Weighing and identity pictures (the user's file). Value lists in the
-    // column order of the tables, starting at ser_seq_id.
+    // column order of the tables, starting at ser_seq_id. An update or delete
+    // by an empty ser_seq_id changes no row (false).
     bool insertWeightBusiness(const QStringList &values);
     bool updateWeightBusiness(const QStringList &values);
     bool deleteWeightBusiness(const QString &serSeqId);
@@ -381,7 +388,8 @@ public:
     bool clearWeightVolumes();
     void selectedWeightVolumes(Rows &rows);
     // One record per waybill number: replaces the waybill's earlier record;
-    // the earlier record stays when the new one cannot be written.
+    // the earlier record stays when the new one cannot be written. A record
+    // without a number replaces none.
     bool saveWeightReview(const QStringList &values);
     // row: a whole row of tb_weight_data_review (24 values, seq_id at 1).
     bool updateWeightReview(const QList<QVariant> &row);
@@ -399,7 +407,8 @@ public:
     void selectedWeightReviews(Rows &rows, WeightReviewFilter filter);
     // One transaction; a list that fails is logged and left out, the others stay.
     bool insertIdPictureUpload(const QList<QStringList> &lists);
-    // ser_seq_id, operation_msg, submit_status, submit_time.
+    // ser_seq_id, operation_msg, submit_status, submit_time; an empty
+    // ser_seq_id changes no row (false).
     bool updateIdPictureUpload(const QStringList &result);
     // ---- end of templates, reference data, rail, weighing ----
 

@@ -49,6 +49,17 @@ bool DatabaseOperator::incrementPrintCount(const QString &waybillNo, const QStri
             return false;
         const bool counted = query.value(0).toInt() != 0;
         query.finish();
+        if (counted && waybillType == QLatin1String("2")) {
+            // The whole count: never below the order's own (a sync may have
+            // raised it to the service's count of prints made elsewhere).
+            return runBound(query,
+                            QStringLiteral("update tb_job_print_counts set print_counts = "
+                                           "max(print_counts + 1, ifnull((select max(print_status) "
+                                           "from grab_order_waybill where ser_seq_id = ?), 0)), "
+                                           "print_time = ? where waybill_no = ? and waybillType = ?"),
+                            {boundText(waybillNo), boundText(printTime), boundText(waybillNo),
+                             boundText(waybillType)});
+        }
         if (counted) {
             return runBound(query,
                             QStringLiteral("update tb_job_print_counts set print_counts = "
@@ -79,7 +90,13 @@ bool DatabaseOperator::incrementPrintCount(const QString &waybillNo, const QStri
 QList<PrintCountRecord> DatabaseOperator::loadPrintCounts(const PrintCountFilter &filter)
 {
     QList<PrintCountRecord> records;
-    QString sql = QStringLiteral("select * from tb_job_print_counts");
+    // A grabbed order's count goes as its whole count: at least the order's
+    // own print status.
+    QString sql = QStringLiteral(
+        "select *, case when waybillType = '2' then max(print_counts, ifnull((select "
+        "max(g.print_status) from grab_order_waybill g where g.ser_seq_id = "
+        "tb_job_print_counts.waybill_no), 0)) else print_counts end as whole_count from "
+        "tb_job_print_counts");
     QVariantList values;
     if (!filter.waybillTypes.isEmpty()) {
         QStringList marks;
@@ -96,7 +113,7 @@ QList<PrintCountRecord> DatabaseOperator::loadPrintCounts(const PrintCountFilter
     while (query.next()) {
         PrintCountRecord record;
         record.waybillNo = query.value(QStringLiteral("waybill_no")).toString();
-        record.printCounts = query.value(QStringLiteral("print_counts")).toInt();
+        record.printCounts = query.value(QStringLiteral("whole_count")).toInt();
         record.printTime = query.value(QStringLiteral("print_time")).toString();
         record.waybillType = query.value(QStringLiteral("waybillType")).toString();
         record.clientCode = query.value(QStringLiteral("clientCode")).toString();
@@ -117,11 +134,20 @@ bool DatabaseOperator::deletePrintCounts(const QList<PrintCountRecord> &sent)
                                                   "waybillType = ?"));
         TableRowWriter remove(db, QStringLiteral("delete from tb_job_print_counts where waybill_no "
                                                  "= ? and waybillType = ? and print_counts <= 0"));
+        TableRowWriter removeWhole(db, QStringLiteral("delete from tb_job_print_counts where "
+                                                      "waybill_no = ? and waybillType = ? and "
+                                                      "print_counts <= ?"));
         for (const PrintCountRecord &record : sent) {
             if (record.waybillNo.isEmpty())
                 continue;
             const QVariant number = record.waybillNo;
             const QVariant type = boundText(record.waybillType);
+            if (record.waybillType == QLatin1String("2")) {
+                if (removeWhole.write({number, type, record.printCounts})
+                    != TableRowWriter::Written)
+                    return false;
+                continue;
+            }
             if (takeOff.write({record.printCounts, number, type}) != TableRowWriter::Written
                 || remove.write({number, type}) != TableRowWriter::Written)
                 return false;
@@ -154,7 +180,9 @@ bool DatabaseOperator::saveChildPrintOrders(const QList<OrderRecord *> &records,
         for (OrderRecord *record : records) {
             if (!record)
                 continue;
-            if (remove.write({boundText(record->serSeqId)}) != TableRowWriter::Written
+            // A record without a server id replaces no row (not one without an id).
+            if ((!record->serSeqId.isEmpty()
+                 && remove.write({boundText(record->serSeqId)}) != TableRowWriter::Written)
                 || !m_orders.saveOrderRecord(db, record, table, !unselected))
                 return false;
         }

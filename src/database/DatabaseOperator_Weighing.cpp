@@ -51,6 +51,8 @@ bool DatabaseOperator::insertWeightBusiness(const QStringList &values)
 
 bool DatabaseOperator::updateWeightBusiness(const QStringList &values)
 {
+    if (values.value(0).isEmpty())
+        return false; // no id names no row
     return inTransaction(connection(UserFile), [&] {
         return runStatement(UserFile,
                             QStringLiteral("update tb_weight_bussiness set bussiness_name = "
@@ -64,6 +66,8 @@ bool DatabaseOperator::updateWeightBusiness(const QStringList &values)
 
 bool DatabaseOperator::deleteWeightBusiness(const QString &serSeqId)
 {
+    if (serSeqId.isEmpty())
+        return false; // no id names no row
     return runStatement(UserFile,
                         QStringLiteral("delete from tb_weight_bussiness where ser_seq_id = ?;"),
                         {boundText(serSeqId)}, false);
@@ -101,6 +105,8 @@ bool DatabaseOperator::insertWeightVolume(const QStringList &values)
 
 bool DatabaseOperator::updateWeightVolume(const QStringList &values)
 {
+    if (values.value(0).isEmpty())
+        return false; // no id names no row
     return inTransaction(connection(UserFile), [&] {
         return runStatement(UserFile,
                             QStringLiteral("update tb_weight_volume set cargo_name = "
@@ -114,6 +120,8 @@ bool DatabaseOperator::updateWeightVolume(const QStringList &values)
 
 bool DatabaseOperator::deleteWeightVolume(const QString &serSeqId)
 {
+    if (serSeqId.isEmpty())
+        return false; // no id names no row
     return runStatement(UserFile,
                         QStringLiteral("delete from tb_weight_volume where ser_seq_id = ?;"),
                         {boundText(serSeqId)}, false);
@@ -150,9 +158,12 @@ bool DatabaseOperator::saveWeightReview(const QStringList &values)
     // The earlier record of the waybill goes only when the new one is stored.
     bool inserted = true;
     const bool ok = inTransaction(connection(UserFile), [&] {
-        if (!runStatement(UserFile,
-                          QStringLiteral("delete from tb_weight_data_review where waybill_no = ?;"),
-                          {quotedText(values, 3)}, false))
+        // A record without a number replaces no other record.
+        if (!values.value(3).isEmpty()
+            && !runStatement(UserFile,
+                             QStringLiteral("delete from tb_weight_data_review where waybill_no = "
+                                            "?;"),
+                             {quotedText(values, 3)}, false))
             return false;
         inserted = runStatement(
             UserFile,
@@ -262,6 +273,9 @@ bool DatabaseOperator::insertIdPictureUpload(const QList<QStringList> &lists)
 
 bool DatabaseOperator::updateIdPictureUpload(const QStringList &result)
 {
+    // No id names no row: a row without a server id is never matched.
+    if (result.value(0).isEmpty())
+        return false;
     const bool ok = runStatement(UserFile,
                                  QStringLiteral("update tb_id_picture_upload set operation_msg = "
                                                 "?,submit_status = ?,submit_time = ?  where "

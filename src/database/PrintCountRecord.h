@@ -27,6 +27,7 @@ struct PrintCountFilter
 };
 
 // Orders the writers of tb_job_print_counts: the print loop around each
-// counted print, the uploaders around deleting what the server acknowledged.
+// counted print, the uploaders around reading and claiming the rows they send
+// (PrintCountBatch::claim) and around deleting what the server acknowledged.
 // Never held across a request. The table operations do not take it.
 extern QMutex printCountsMutex;

@@ -1,6 +1,7 @@
 #include "MonitorActions.h"
 
 #include "common/GlobalData.h"
+#include "common/ReplyValues.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -249,7 +250,11 @@ void parseChangeRecords(const QJsonArray &lists, QList<ChangeLogRecord> &out)
     for (const QJsonValue &element : lists) {
         const QJsonObject o = element.toObject();
         ChangeLogRecord r;
-        r.waybillNo = textOf(o, "waybillNo");
+        // A number as text or as a number; a record that names none ("" too)
+        // has a null number, which the table refuses.
+        r.waybillNo = jsonText(o.value(QLatin1String("waybillNo")));
+        if (r.waybillNo.isEmpty())
+            r.waybillNo = QString();
         r.expressType = textOf(o, "expressType");
         r.serviceCode = textOf(o, "serviceCode");
         // The former receiver is the receiver the monitoring page lists: what
@@ -314,7 +319,7 @@ QMap<QString, QString> pictureMap(const QJsonValue &obj, QStringList *skipped)
     QMap<QString, QString> map;
     for (const QJsonValue &element : obj.toArray()) {
         const QJsonObject o = element.toObject();
-        const QString number = textOf(o, "waybillNo");
+        const QString number = jsonText(o.value(QLatin1String("waybillNo")));
         const QJsonArray files = o.value(QLatin1String("fileBases")).toArray();
         if (files.isEmpty())
             continue;

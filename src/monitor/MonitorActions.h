@@ -97,6 +97,8 @@ QByteArray cancelBody(const QString &waybillNo, const QString &cusId);
 QStringList splitSearchNumbers(const QString &text);
 
 // Appends one record per element; masks as the session's masking digits say.
+// The waybill number is read as text or as a number; without one it is null
+// (the table refuses such a record).
 void parseChangeRecords(const QJsonArray &lists, QList<ChangeLogRecord> &out);
 // Deal status as the table shows it (30 "已完成").
 QString dealStatusText(int code);
@@ -107,7 +109,8 @@ QString serviceText(int code);
 
 // A plain waybill number: letters, digits and "-" only.
 bool isPlainWaybillNo(const QString &number);
-// The pictures of an f23 reply's "obj", keyed "<waybillNo>_<n>" (n from 1).
+// The pictures of an f23 reply's "obj", keyed "<waybillNo>_<n>" (n from 1;
+// the number as text or as a number).
 // Entries whose number is not plain are left out and their numbers listed in
 // skipped.
 QMap<QString, QString> pictureMap(const QJsonValue &obj, QStringList *skipped = nullptr);

@@ -32,6 +32,17 @@ PrintCountUpload::PrintCountUpload(DatabaseOperator *db, QWidget *messageParent,
 {
 }
 
+PrintCountUpload::~PrintCountUpload()
+{
+    releaseClaim();
+}
+
+void PrintCountUpload::releaseClaim()
+{
+    PrintCountBatch::release(m_claimed, this);
+    m_claimed.clear();
+}
+
 void PrintCountUpload::message(const QString &text)
 {
     message_box::information(m_parent, tr("网络异常"), text, tr("确定"));
@@ -41,8 +52,7 @@ bool PrintCountUpload::deleteTaken(const QList<PrintCountRecord> &taken)
 {
     if (taken.isEmpty())
         return true;
-    QMutexLocker lock(&printCountsMutex);
-    return m_db->deletePrintCounts(taken);
+    return PrintCountBatch::takeOff(m_db, taken);
 }
 
 bool PrintCountUpload::begin()
@@ -50,9 +60,10 @@ bool PrintCountUpload::begin()
     m_successes = 0;
     m_failures = 0;
     m_current = 0;
-    m_batches =
-        m_db ? batches(m_db->loadPrintCounts(PrintCountFilter::ofTypes({m_kind})), batchSize())
-             : QList<QList<PrintCountRecord>>();
+    // Rows another upload has out are its own: they are not sent twice.
+    releaseClaim();
+    m_claimed = PrintCountBatch::claim(m_db, {m_kind}, this);
+    m_batches = batches(m_claimed, batchSize());
     if (m_batches.isEmpty()) {
         m_finished = true;
         m_result = m_db != nullptr;
@@ -73,12 +84,14 @@ void PrintCountUpload::sessionLost()
     // The session's end speaks for itself: no message, no summary.
     m_finished = true;
     m_result = false;
+    releaseClaim();
 }
 
 bool PrintCountUpload::finish(bool result)
 {
     m_finished = true;
     m_result = result;
+    releaseClaim();
     const QString summary =
         QStringLiteral("[响应] 同步本地打印次数完成, 总共: %1, 错误数: %2, 成功数: %3")
             .arg(m_successes + m_failures)
@@ -139,6 +152,8 @@ bool PrintCountUpload::handleReply(const QByteArray *replyBody)
         }
         break;
     }
+    // The batch's rows are settled: another upload may send what is left.
+    PrintCountBatch::release(batch, this);
     ++m_current;
     return m_current < m_batches.size() ? true : finish(true);
 }

@@ -21,6 +21,9 @@ class QWidget;
 // kind are read, and they leave the table only when the gateway acknowledged
 // them, with the counts that were sent: a count of another kind of the same
 // number, or a print counted during the upload, stays for the next time.
+// The rows read are claimed (PrintCountBatch::claim) until the upload ends or
+// is destroyed: rows the background upload or another page has out are not
+// read, so the gateway never gets a count twice.
 class PrintCountUpload
 {
     Q_DECLARE_TR_FUNCTIONS(PrintCountUpload)
@@ -36,6 +39,9 @@ public:
     static int kindBatchSize(int kind);
 
     PrintCountUpload(DatabaseOperator *db, QWidget *messageParent, int kind = Listed);
+    ~PrintCountUpload();
+    PrintCountUpload(const PrintCountUpload &) = delete;
+    PrintCountUpload &operator=(const PrintCountUpload &) = delete;
 
     int kind() const { return m_kind; }
     QString path() const { return kindPath(m_kind); }
@@ -73,6 +79,7 @@ public:
 
 private:
     bool deleteTaken(const QList<PrintCountRecord> &taken);
+    void releaseClaim();
     void message(const QString &text);
     // Ends the upload with the result; logs the summary.
     bool finish(bool result);
@@ -80,6 +87,7 @@ private:
     DatabaseOperator *m_db;
     QWidget *m_parent;
     int m_kind;
+    QList<PrintCountRecord> m_claimed; // out at the gateway until the upload ends
     QList<QList<PrintCountRecord>> m_batches;
     int m_current = 0;
     int m_successes = 0;

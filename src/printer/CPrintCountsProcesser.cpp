@@ -72,8 +72,16 @@ void CPrintCountsProcesser::run()
 void CPrintCountsProcesser::uploadCounts(const QList<PrintCountRecord> &rows, bool grabbed)
 {
     for (int i = 0; i < rows.size() && !m_stopping; i += kBatchSize) {
-        const QList<PrintCountRecord> batch = rows.mid(i, kBatchSize);
+        // Each batch is claimed as it goes out, with the counts the rows hold
+        // now; rows a page's upload has out, or has sent meanwhile, are left
+        // out (PrintCountBatch::claimOf).
+        const QList<PrintCountRecord> batch =
+            PrintCountBatch::claimOf(m_db, rows.mid(i, kBatchSize), this);
+        if (batch.isEmpty())
+            continue;
         postBatch(PrintCountBatch::body(batch, grabbed), batch, grabbed);
+        // Settled (or abandoned): another upload may send what is left.
+        PrintCountBatch::release(batch, this);
     }
     if (m_stopping)
         return;
@@ -136,10 +144,7 @@ void CPrintCountsProcesser::postBatch(const QByteArray &body, const QList<PrintC
 
 void CPrintCountsProcesser::deleteRows(const QList<PrintCountRecord> &rows)
 {
-    if (rows.isEmpty())
-        return;
-    QMutexLocker lock(&printCountsMutex);
-    m_db->deletePrintCounts(rows);
+    PrintCountBatch::takeOff(m_db, rows);
 }
 
 void CPrintCountsProcesser::handleBatchReply(QNetworkReply *reply,

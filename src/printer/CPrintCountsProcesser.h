@@ -25,7 +25,10 @@ class QNetworkReply;
 // Kinds "0" and "1", then kind "2" (grabbed orders), go in batches of 20
 // (PrintCountBatch), one request at a time. A row leaves the table only when
 // a reply accepted its key, and then only by the count that was sent: a print
-// counted meanwhile stays for the next run.
+// counted meanwhile stays for the next run. The run claims each batch as it
+// sends it (PrintCountBatch::claimOf) until its reply is handled: rows a
+// page's upload has out are left out, and a page's upload meanwhile does not
+// read the batch that is out.
 // The run uses the database object from its own thread (the operator hands
 // every thread a connection of its own).
 class CPrintCountsProcesser : public QThread

@@ -1,10 +1,14 @@
 #include "PrintCountBatch.h"
 
+#include "common/ReplyValues.h"
 #include "communication/GatewayReply.h"
+#include "database/DatabaseOperator.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutexLocker>
 #include <QSet>
 
 namespace PrintCountBatch {
@@ -19,7 +23,80 @@ QString listText(const QStringList &numbers)
     return text;
 }
 
+// The claimed rows by kind and number, with their owners; guarded by
+// printCountsMutex.
+QHash<QString, const void *> &claimed()
+{
+    static QHash<QString, const void *> keys;
+    return keys;
+}
+
+QString claimKey(const QString &waybillNo, const QString &waybillType)
+{
+    return waybillType + QLatin1Char('\x1f') + waybillNo;
+}
+
 } // namespace
+
+QList<PrintCountRecord> claim(DatabaseOperator *db, const QList<int> &kinds, const void *owner)
+{
+    QList<PrintCountRecord> out;
+    if (!db)
+        return out;
+    QMutexLocker lock(&printCountsMutex);
+    for (const PrintCountRecord &r : db->loadPrintCounts(PrintCountFilter::ofTypes(kinds))) {
+        const QString key = claimKey(r.waybillNo, r.waybillType);
+        if (claimed().contains(key))
+            continue;
+        claimed().insert(key, owner);
+        out << r;
+    }
+    return out;
+}
+
+QList<PrintCountRecord> claimOf(DatabaseOperator *db, const QList<PrintCountRecord> &rows,
+                                const void *owner)
+{
+    QList<PrintCountRecord> out;
+    if (!db || rows.isEmpty())
+        return out;
+    QList<int> kinds;
+    for (const PrintCountRecord &r : rows)
+        if (!kinds.contains(r.waybillType.toInt()))
+            kinds << r.waybillType.toInt();
+    QMutexLocker lock(&printCountsMutex);
+    QHash<QString, PrintCountRecord> current;
+    for (const PrintCountRecord &r : db->loadPrintCounts(PrintCountFilter::ofTypes(kinds)))
+        current.insert(claimKey(r.waybillNo, r.waybillType), r);
+    for (const PrintCountRecord &r : rows) {
+        const QString key = claimKey(r.waybillNo, r.waybillType);
+        if (!current.contains(key) || claimed().contains(key))
+            continue;
+        claimed().insert(key, owner);
+        out << current.take(key);
+    }
+    return out;
+}
+
+void release(const QList<PrintCountRecord> &rows, const void *owner)
+{
+    if (rows.isEmpty())
+        return;
+    QMutexLocker lock(&printCountsMutex);
+    for (const PrintCountRecord &r : rows) {
+        const auto it = claimed().find(claimKey(r.waybillNo, r.waybillType));
+        if (it != claimed().end() && it.value() == owner)
+            claimed().erase(it);
+    }
+}
+
+bool takeOff(DatabaseOperator *db, const QList<PrintCountRecord> &taken)
+{
+    if (taken.isEmpty())
+        return true;
+    QMutexLocker lock(&printCountsMutex);
+    return db && db->deletePrintCounts(taken);
+}
 
 QString path(bool grabbed)
 {
@@ -83,9 +160,17 @@ Answer read(const GatewayReply &reply, const QList<PrintCountRecord> &batch)
     }
     answer.accepted = replyNumber(obj, QStringLiteral("successcCount"));
     answer.failed = replyNumber(obj, QStringLiteral("failureCount"));
-    for (const QJsonValue &v : reply.envelope.value(QStringLiteral("params")).toArray())
-        answer.refused << v.toString();
-    if (answer.failed > 0 && answer.refused.isEmpty()) {
+    // A refused key may come as a number. A null, "", an object or an array
+    // names no row: the refusals are then not all named.
+    bool unnamed = false;
+    for (const QJsonValue &v : reply.envelope.value(QStringLiteral("params")).toArray()) {
+        const QString key = jsonText(v);
+        if (key.isEmpty())
+            unnamed = true;
+        else
+            answer.refused << key;
+    }
+    if (unnamed || (answer.failed > 0 && answer.refused.isEmpty())) {
         // Refused numbers that the reply does not name: nothing may go.
         answer.kind = Answer::Unnamed;
         return answer;

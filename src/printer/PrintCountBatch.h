@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class DatabaseOperator;
 struct GatewayReply;
 
 // The print counts as the gateway takes them: batches of 20, their bodies,
@@ -51,6 +52,28 @@ struct Answer
     QList<PrintCountRecord> taken; // the rows that may leave the table
 };
 Answer read(const GatewayReply &reply, const QList<PrintCountRecord> &batch);
+
+// The counts out at the gateway, across the process. An upload (the
+// background one or a page's) claims the rows it reads, and no other upload
+// reads a claimed row until it is released: a count is never out twice. The
+// rows are read and claimed in one step under printCountsMutex, so a row
+// that a reply has just taken off is read as it now stands. Released rows
+// that no reply took stay in the table for the next upload.
+//
+// The unclaimed rows of the kinds (waybillType values), now claimed by owner
+// (the upload).
+QList<PrintCountRecord> claim(DatabaseOperator *db, const QList<int> &kinds, const void *owner);
+// The rows of the keys (number and kind) of rows, as the table now holds
+// them, that are still there and unclaimed, in that order, now claimed by
+// owner: one batch of an upload that goes batch by batch.
+QList<PrintCountRecord> claimOf(DatabaseOperator *db, const QList<PrintCountRecord> &rows,
+                                const void *owner);
+// Lets the rows go that owner holds; the others (released before, or since
+// claimed by another upload) are left as they are.
+void release(const QList<PrintCountRecord> &rows, const void *owner);
+// Takes what a reply accepted off the table (DatabaseOperator::
+// deletePrintCounts) under printCountsMutex.
+bool takeOff(DatabaseOperator *db, const QList<PrintCountRecord> &taken);
 
 // The error lines of the log: an unreadable reply with the batch's numbers,
 // and the refused numbers of a counted reply.

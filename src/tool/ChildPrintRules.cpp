@@ -1,6 +1,7 @@
 #include "ChildPrintRules.h"
 
 #include "common/GlobalData.h"
+#include "common/ReplyValues.h"
 #include "communication/GatewayReply.h"
 #include "database/DisplaySettings.h"
 #include "database/OrderRecord.h"
@@ -133,7 +134,7 @@ AddReply readAddReply(const QJsonObject &obj)
         r.created << created.at(i).toObject();
     for (int i = 0; i < r.failCount && i < failed.size(); ++i) {
         const QJsonObject f = failed.at(i).toObject();
-        r.errorText += QLatin1Char('[') + f.value(QStringLiteral("waybillNo")).toString()
+        r.errorText += QLatin1Char('[') + jsonText(f.value(QStringLiteral("waybillNo")))
                        + QStringLiteral(": ") + f.value(QStringLiteral("opRemark")).toString()
                        + QStringLiteral("]\n");
     }
@@ -199,8 +200,10 @@ bool isChild(const QJsonObject &order)
 
 QString motherOf(const QJsonObject &order)
 {
-    return isChild(order) ? order.value(QStringLiteral("parentWaybill")).toString().trimmed()
-                          : order.value(QStringLiteral("waybillNo")).toString().trimmed();
+    // Numbers and ids as text or as numbers (jsonText); null, "", an object
+    // name none.
+    return isChild(order) ? jsonText(order.value(QStringLiteral("parentWaybill"))).trimmed()
+                          : jsonText(order.value(QStringLiteral("waybillNo"))).trimmed();
 }
 
 namespace {
@@ -245,7 +248,7 @@ QList<ChildPiece> piecesOf(const QList<QJsonObject> &orders,
         QStringList created; // the children of this reply, in its order
         for (const QJsonObject &o : group)
             if (isChild(o))
-                appendNew(created, o.value(QStringLiteral("waybillNo")).toString().trimmed());
+                appendNew(created, jsonText(o.value(QStringLiteral("waybillNo"))).trimmed());
         // The pieces known before: the mother, what is kept, what the
         // reply's "allWaybillNo" texts name besides this reply's children.
         QStringList before{mother};
@@ -262,7 +265,7 @@ QList<ChildPiece> piecesOf(const QList<QJsonObject> &orders,
             if (isChild(o))
                 ordered << o;
         for (const QJsonObject &o : qAsConst(ordered)) {
-            for (const QString &n : numbersIn(o.value(QStringLiteral("allWaybillNo")).toString()))
+            for (const QString &n : numbersIn(jsonText(o.value(QStringLiteral("allWaybillNo")))))
                 if (!added || !created.contains(n))
                     appendNew(before, n);
             const int quantity = countOf(o.value(QStringLiteral("parcelQuantity")));
@@ -291,8 +294,8 @@ QList<ChildPiece> piecesOf(const QList<QJsonObject> &orders,
         if (mother.isEmpty())
             continue;
         ChildPiece piece;
-        piece.serSeqId = o.value(QStringLiteral("seqId")).toString();
-        piece.number = o.value(QStringLiteral("waybillNo")).toString().trimmed();
+        piece.serSeqId = jsonText(o.value(QStringLiteral("seqId")));
+        piece.number = jsonText(o.value(QStringLiteral("waybillNo"))).trimmed();
         piece.shipment = shipments.value(mother);
         if (!piece.serSeqId.isEmpty() && piece.index() > 0)
             pieces << piece;
@@ -477,6 +480,8 @@ QList<int> seqIdsOf(DatabaseOperator *db, const QStringList &serSeqIds)
     if (!q.prepare(QStringLiteral("select seq_id from tb_child_print where ser_seq_id = ?")))
         return ids;
     for (const QString &key : serSeqIds) {
+        if (key.isEmpty())
+            continue; // no id names no row, not even a row without one
         q.bindValue(0, key);
         if (q.exec())
             while (q.next())

@@ -106,7 +106,8 @@ QString motherOf(const QJsonObject &order);
 bool savePieces(DatabaseOperator *db, const QList<ChildPiece> &pieces);
 // The pieces of the rows, by seq_id (rows without one are left out).
 QHash<int, ChildPiece> piecesOfRows(DatabaseOperator *db, const QList<int> &seqIds);
-// seq_id of the rows of the server keys, in table order.
+// seq_id of the rows of the server keys, in table order; an empty key
+// names no row.
 QList<int> seqIdsOf(DatabaseOperator *db, const QStringList &serSeqIds);
 
 // ---- tb_child_print ----

@@ -671,7 +671,13 @@ void QKXIDCardUpload::parseUploadReply(const QVector<QByteArray> &bodies)
         }
         for (const QJsonValue &v : reply.obj.toArray()) {
             bool uploaded = false;
-            m_db->updateIdPictureUpload(IdPictures::uploadResult(v.toObject(), &uploaded));
+            const QStringList result = IdPictures::uploadResult(v.toObject(), &uploaded);
+            // A result that names no shipment is no upload of any row.
+            if (result.value(0).isEmpty()) {
+                ++failed;
+                continue;
+            }
+            m_db->updateIdPictureUpload(result);
             ++(uploaded ? succeeded : failed);
         }
     }

@@ -16,6 +16,7 @@
 #include "WeighingVolume.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/ReplyValues.h"
 #include "common/QKXWidgetTitleBar.h"
 #include "common/Styles.h"
 #include "common/widgets/CPromptLineEdit.h"
@@ -457,7 +458,8 @@ void QKXWeightBussiness::handleDeleteReply(const QByteArray &body)
     GatewayReply reply;
     if (!m_list->readReply(body, &reply))
         return;
+    // The ids come as text or as numbers; null, "", an object name no row.
     for (const QJsonValue &id : reply.obj.toArray())
-        if (id.isString())
-            m_db->deleteWeightBusiness(id.toString());
+        if (!jsonText(id).isEmpty())
+            m_db->deleteWeightBusiness(jsonText(id));
 }

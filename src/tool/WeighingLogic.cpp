@@ -243,6 +243,9 @@ QList<StoredElement> storeReplyElements(DatabaseOperator *db, const QList<ReplyE
     DatabaseOperator::inTransaction(db->userDatabase(), [&] {
         for (const ReplyElement &e : elements) {
             const QStringList values = replyValues(e.element, e.fromSucceeded);
+            // An element that names no waybill answers no weighing.
+            if (values.at(3).isEmpty())
+                continue;
             db->saveWeightReview(values);
             stored.append({values.at(3), e.fromSucceeded && values.at(2) != QLatin1String("0")});
         }

@@ -94,8 +94,9 @@ QList<ReplyElement> replyElements(const QJsonObject &obj);
 
 // Stores every element as its waybill's record (saveWeightReview), all in one
 // transaction of the user file; an element whose write fails is left out and
-// the others stay. For each element, in order: its waybill and whether its
-// sound is the success sound.
+// the others stay. An element without a waybill number (null, "", an object)
+// answers no weighing and is left out. For each element stored, in order:
+// its waybill and whether its sound is the success sound.
 struct StoredElement
 {
     QString waybill;

@@ -18,6 +18,7 @@
 
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/ReplyValues.h"
 #include "common/QKXWidgetTitleBar.h"
 #include "common/Styles.h"
 #include "common/widgets/OrderHeaderView.h"
@@ -480,9 +481,10 @@ void QKXVolume::handleDeleteReply(const QByteArray &body)
     GatewayReply reply;
     if (!m_list->readReply(body, &reply))
         return;
+    // The ids come as text or as numbers; null, "", an object name no row.
     for (const QJsonValue &id : reply.obj.toArray())
-        if (id.isString())
-            m_db->deleteWeightVolume(id.toString());
+        if (!jsonText(id).isEmpty())
+            m_db->deleteWeightVolume(jsonText(id));
     reloadList();
 }
 

@@ -97,6 +97,8 @@ private slots:
     void times_data();
     void times();
     void pageChainOpensWindowOnce();
+    void numberShapes_data();
+    void numberShapes();
     void fewPagesOpenAtOnce_data();
     void fewPagesOpenAtOnce();
     void failedPageOpensNothing();
@@ -270,6 +272,49 @@ void TestChangeRecords::times()
 }
 
 // ---- the page's download chain ----
+
+void TestChangeRecords::numberShapes_data()
+{
+    QTest::addColumn<QJsonValue>("number"); // "waybillNo" of the page's first record
+    QTest::addColumn<QString>("stored");    // its number in the table; empty: left out
+    QTest::newRow("text") << QJsonValue("7100000001") << "7100000001";
+    QTest::newRow("number") << QJsonValue(7100000001.0) << "7100000001";
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null) << "";
+    QTest::newRow("empty text") << QJsonValue("") << "";
+    QTest::newRow("object") << QJsonValue(QJsonObject{{"no", "7100000001"}}) << "";
+}
+
+// A record names its waybill as text or as a number; one that names none is
+// left out, the others stay.
+void TestChangeRecords::numberShapes()
+{
+    QFETCH(QJsonValue, number);
+    QFETCH(QString, stored);
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    sandboxSeedChangeRecords(fx.gateway(), 3);
+    fx.gateway().setFault(pagePath(1), SandboxFault::rewritten([number](QJsonObject &reply) {
+                              QJsonObject obj = reply.value("obj").toObject();
+                              QJsonArray lists = obj.value("lists").toArray();
+                              QJsonObject first = lists.at(0).toObject();
+                              first["waybillNo"] = number;
+                              lists[0] = first;
+                              obj["lists"] = lists;
+                              reply["obj"] = obj;
+                          }));
+    MonitorWidget page(fx.db());
+    bool opened = false;
+    connect(&page, &MonitorWidget::changeLogOpened, [&](QWidget *w) {
+        opened = true;
+        w->close();
+    });
+    QTest::mouseClick(page.changeLogButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(opened, kWait);
+    QCOMPARE(storedCount(fx), stored.isEmpty() ? 2 : 3);
+    QCOMPARE(storedCount(fx, "ifnull(waybill_no, '') = ''"), 0);
+    if (!stored.isEmpty())
+        QCOMPARE(storedCount(fx, "waybill_no = '" + stored + "'"), 1);
+}
 
 void TestChangeRecords::pageChainOpensWindowOnce()
 {

@@ -79,6 +79,8 @@ private slots:
     void cancelledFolderAskedAgain();
     void failedWriteIsCounted();
     void unsafeNumberWritesNothing();
+    void numberShapes_data();
+    void numberShapes();
     void downloadStopsAtFailure_data();
     void downloadStopsAtFailure();
     void viewerShowsTenAndCaches();
@@ -212,6 +214,40 @@ void TestRoutePhotos::unsafeNumberWritesNothing()
                               kWait);
     QVERIFY(!QFile::exists(fx.appDir().file(QStringLiteral("x_1.JPG"))));
     QCOMPARE(GlobalData::instance()->routePhotoFiles().keys(), QStringList{"KX-7_1"});
+}
+
+void TestRoutePhotos::numberShapes_data()
+{
+    QTest::addColumn<QJsonValue>("number"); // "waybillNo" of the reply's entry
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("text") << QJsonValue("7100000001") << QStringList{"7100000001_1.JPG"};
+    QTest::newRow("number") << QJsonValue(7100000001.0) << QStringList{"7100000001_1.JPG"};
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null) << QStringList{};
+    QTest::newRow("empty text") << QJsonValue("") << QStringList{};
+    QTest::newRow("object") << QJsonValue(QJsonObject{{"no", "7100000001"}}) << QStringList{};
+}
+
+// The photos' entry names its waybill as text or as a number; one that names
+// none writes nothing.
+void TestRoutePhotos::numberShapes()
+{
+    QFETCH(QJsonValue, number);
+    QFETCH(QStringList, files);
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    const QString chosen = fx.appDir().file(QStringLiteral("chosen"));
+    QVERIFY(QDir().mkpath(chosen));
+    const QString picture = smallJpeg();
+    fx.gateway().setFault(basePath("/f23"), SandboxFault::rewritten([=](QJsonObject &reply) {
+                              reply["obj"] = QJsonArray{QJsonObject{
+                                  {"waybillNo", number}, {"fileBases", QJsonArray{picture}}}};
+                          }));
+    DialogAnswers::queueDirectory(chosen);
+    QKXroutePicDownload download(rowsOf({0}));
+    QSignalSpy ended(&download, &QKXroutePicDownload::batchEnded);
+    QVERIFY(ended.wait(kWait));
+    QCOMPARE(filesIn(chosen + QStringLiteral("/kximages")), files);
+    QCOMPARE(filesIn(chosen), QStringList{});
 }
 
 void TestRoutePhotos::downloadStopsAtFailure_data()

@@ -3,10 +3,14 @@
 // (kind 0, driven by the delivery page's search), the child waybills' (kind 1)
 // and the grabbed orders' (kind 2), the last two driven on a request thread
 // as their pages do.
+#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+
+#include <numeric>
 
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
@@ -17,6 +21,7 @@
 #include "database/DatabaseOperator.h"
 #include "print/PrintCountUpload.h"
 #include "print/PrintTheDelivery.h"
+#include "printer/CPrintCountsProcesser.h"
 #include "printer/PrintRunPlan.h"
 
 namespace {
@@ -66,6 +71,11 @@ private slots:
     void oneSearchAtATime();
     void printedOrderReadsPrintedAtTheGateway();
     void countAfterTwoUploadsAndASearch();
+    void backgroundAndPageSendEachCountOnce_data();
+    void backgroundAndPageSendEachCountOnce();
+    void grabbedCountNeverGoesDown_data();
+    void grabbedCountNeverGoesDown();
+    void grabbedCountNeverBelowTheOrders();
 };
 
 void TestPrintCountUpload::batches()
@@ -384,6 +394,223 @@ void TestPrintCountUpload::countAfterTwoUploadsAndASearch()
     QCOMPARE(fx.state().value("orders").toArray().first().toObject().value("printStatus"),
              QJsonValue(2));
     QCOMPARE(shownBoxes(), QStringList{});
+}
+
+namespace {
+
+// The records the gateway took on the path, by key, in arrival order.
+QMap<QString, QList<int>> takenCounts(SandboxGateway &gateway, int kind)
+{
+    const QJsonArray taken =
+        kind == PrintCountUpload::Grabbed
+            ? gateway.state(QStringLiteral("printUpload")).value("grabbedCounts").toArray()
+            : gateway.state(QStringLiteral("delivery")).value("printCounts").toArray();
+    QMap<QString, QList<int>> out;
+    for (const QJsonValue &v : taken)
+        out[v.toObject().value("seqId").toString()] << v.toObject().value("printStatus").toInt();
+    return out;
+}
+
+} // namespace
+
+void TestPrintCountUpload::backgroundAndPageSendEachCountOnce_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("refused"); // the background's first batch is refused
+    QTest::newRow("order list") << 0 << false;
+    QTest::newRow("order list, background refused") << 0 << true;
+    QTest::newRow("grabbed orders") << 2 << false;
+    QTest::newRow("grabbed orders, background refused") << 2 << true;
+}
+
+// The five-minute upload has its first batch out (the gateway has taken it,
+// its reply is on its way) when a page's query starts its own upload: the
+// page sends only what is not out (the rest, and a print made meanwhile), the
+// background leaves out what the page sent, so every count reaches the
+// gateway once.
+// A refused batch is not lost: its rows go with the next upload.
+void TestPrintCountUpload::backgroundAndPageSendEachCountOnce()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, refused);
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    DatabaseOperator *db = fx.db();
+    const QString type = QString::number(kind);
+    const QString path = PrintCountUpload::kindPath(kind);
+    QMap<QString, int> printed; // prints per key, made locally
+    const auto print = [&](int i) {
+        QMutexLocker lock(&printCountsMutex);
+        QVERIFY(db->incrementPrintCount(number(i), "2026-12-10 10:00:00", type, "C01",
+                                        "7551234567"));
+        ++printed[number(i)];
+    };
+    for (int i = 0; i < 25; ++i)
+        print(i);
+    QJsonObject &state =
+        kind == 2 ? fx.gateway().state(QStringLiteral("printUpload")) : fx.state();
+    QStringList firstBatch;
+    for (int i = 0; i < 20; ++i)
+        firstBatch << number(i);
+    if (refused)
+        state["refuse"] = QJsonArray::fromStringList(firstBatch);
+    fx.gateway().setFault(path, SandboxFault::delay(1500).times(1));
+
+    CPrintCountsProcesser background(db);
+    background.startUpload(QStringLiteral("delivery-session"));
+    QTRY_COMPARE_WITH_TIMEOUT(fx.gateway().requestCount(path), 1, 20000);
+    if (refused)
+        state["refuse"] = QJsonArray();
+    // Meanwhile: a print of a row that is out, and one of a new number.
+    print(0);
+    print(99);
+
+    QWidget mainWindow;
+    {
+        PrintCountUpload page(db, &mainWindow, kind);
+        HttpThread thread;
+        thread.setTimeout(10000);
+        QVERIFY(runUpload(page, thread));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return background.isFinished(); }, 20000));
+    // The background's first batch and the page's one, which holds what was
+    // not out: the background's second batch had not gone yet, and is left
+    // out once the page has sent it.
+    QCOMPARE(fx.gateway().requestCount(path), 2);
+    QStringList pageSent;
+    for (const SandboxRequest &request : fx.gateway().requests(path)) {
+        const QJsonArray body = QJsonDocument::fromJson(request.body).array();
+        for (const QJsonValue &v : body)
+            if (v.toObject().value("seqId").toString() == number(99))
+                for (const QJsonValue &w : body)
+                    pageSent << w.toObject().value("seqId").toString();
+    }
+    QCOMPARE(pageSent, (QStringList{number(20), number(21), number(22), number(23), number(24),
+                                    number(99)}));
+
+    // What is left goes with the next upload, once.
+    {
+        PrintCountUpload page(db, &mainWindow, kind);
+        HttpThread thread;
+        thread.setTimeout(10000);
+        QVERIFY(runUpload(page, thread));
+    }
+    QVERIFY(db->loadPrintCounts(PrintCountFilter::ofTypes({kind})).isEmpty());
+    const QMap<QString, QList<int>> taken = takenCounts(fx.gateway(), kind);
+    QCOMPARE(taken.keys(), printed.keys());
+    for (auto it = printed.cbegin(); it != printed.cend(); ++it) {
+        const QList<int> counts = taken.value(it.key());
+        // number(0) was printed again while its first count was out: that
+        // print goes on its own (the order list) or with the whole count
+        // (grabbed orders); every other count goes once.
+        QCOMPARE(counts.size(), it.key() == number(0) && !refused ? 2 : 1);
+        if (kind == 2)
+            QCOMPARE(counts.last(), it.value());
+        else
+            QCOMPARE(std::accumulate(counts.cbegin(), counts.cend(), 0), it.value());
+    }
+}
+
+void TestPrintCountUpload::grabbedCountNeverGoesDown_data()
+{
+    QTest::addColumn<bool>("background"); // the five-minute upload, else the grab page's
+    QTest::newRow("grab page") << false;
+    QTest::newRow("background") << true;
+}
+
+// A grabbed order printed twice is uploaded; a third print comes while the
+// count is out. The order service takes each count as the order's whole
+// count: after the next upload it reads 3, never 1.
+void TestPrintCountUpload::grabbedCountNeverGoesDown()
+{
+    QFETCH(bool, background);
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    DatabaseOperator *db = fx.db();
+    const QString waybill = QStringLiteral("KX0000007001");
+    QVERIFY(db->exec("insert into grab_order_waybill (waybill_no, ser_seq_id, reserved_field1, "
+                     "customer_code, print_status, order_status) values (?, '770001', 'C01', "
+                     "'7551234567', 0, '1')",
+                     {waybill}));
+    QJsonObject &service = fx.gateway().state(QStringLiteral("grabOrders"));
+    service["orders"] = QJsonArray{QJsonObject{{"seqId", "770001"}, {"printStatus", 0}}};
+    const QString table = QStringLiteral("grab_order_waybill");
+    printrun::recordPrintedWaybill(db, table, waybill);
+    printrun::recordPrintedWaybill(db, table, waybill);
+    const QString path = PrintCountUpload::kindPath(PrintCountUpload::Grabbed);
+    fx.gateway().setFault(path, SandboxFault::delay(500).times(1));
+    bool printedMeanwhile = false;
+    connect(&fx.gateway(), &SandboxGateway::requestReceived, this,
+            [&](const QString &, const QString &p) {
+                if (p == path && !printedMeanwhile) {
+                    printedMeanwhile = true;
+                    printrun::recordPrintedWaybill(db, table, waybill);
+                }
+            });
+    const auto upload = [&] {
+        if (background) {
+            CPrintCountsProcesser uploader(db);
+            uploader.startUpload(QStringLiteral("delivery-session"));
+            return QTest::qWaitFor([&] { return uploader.isFinished(); }, 20000);
+        }
+        QWidget mainWindow;
+        PrintCountUpload page(db, &mainWindow, PrintCountUpload::Grabbed);
+        HttpThread thread;
+        thread.setTimeout(10000);
+        return runUpload(page, thread);
+    };
+    const auto serviceCount = [&] {
+        return service.value("orders").toArray().first().toObject().value("printStatus").toInt();
+    };
+    QVERIFY(upload());
+    QVERIFY(printedMeanwhile);
+    QCOMPARE(serviceCount(), 2);
+    QCOMPARE(fx.column("select print_status from grab_order_waybill"), QStringList{"3"});
+    // The row keeps the whole count for the next upload.
+    const QList<PrintCountRecord> left = db->loadPrintCounts(PrintCountFilter::ofTypes({2}));
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.first().printCounts, 3);
+    QVERIFY(upload());
+    QCOMPARE(serviceCount(), 3);
+    QVERIFY(db->loadPrintCounts(PrintCountFilter::ofTypes({2})).isEmpty());
+}
+
+// Two prints here wait for an upload when a grab sync brings the order's
+// count of 5 (prints elsewhere) down from the service: the order reads 5. The
+// waiting count goes as 5 or more, never as 2; a print after the sync makes 6.
+void TestPrintCountUpload::grabbedCountNeverBelowTheOrders()
+{
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    DatabaseOperator *db = fx.db();
+    const QString waybill = QStringLiteral("KX0000007002");
+    QVERIFY(db->exec("insert into grab_order_waybill (waybill_no, ser_seq_id, reserved_field1, "
+                     "customer_code, print_status, order_status) values (?, '770002', 'C01', "
+                     "'7551234567', 0, '1')",
+                     {waybill}));
+    QJsonObject &service = fx.gateway().state(QStringLiteral("grabOrders"));
+    service["orders"] = QJsonArray{QJsonObject{{"seqId", "770002"}, {"printStatus", 5}}};
+    const QString table = QStringLiteral("grab_order_waybill");
+    printrun::recordPrintedWaybill(db, table, waybill);
+    printrun::recordPrintedWaybill(db, table, waybill);
+    // The sync keeps the higher count: the service's.
+    QVERIFY(db->exec("update grab_order_waybill set print_status = 5 where ser_seq_id = '770002'"));
+    const auto serviceCount = [&] {
+        return service.value("orders").toArray().first().toObject().value("printStatus").toInt();
+    };
+    const auto upload = [&] {
+        QWidget mainWindow;
+        PrintCountUpload page(db, &mainWindow, PrintCountUpload::Grabbed);
+        HttpThread thread;
+        thread.setTimeout(10000);
+        return runUpload(page, thread);
+    };
+    QVERIFY(upload());
+    QCOMPARE(serviceCount(), 5);
+    printrun::recordPrintedWaybill(db, table, waybill);
+    QCOMPARE(db->loadPrintCounts(PrintCountFilter::ofTypes({2})).value(0).printCounts, 6);
+    QVERIFY(upload());
+    QCOMPARE(serviceCount(), 6);
 }
 
 NQP_TEST_MAIN(TestPrintCountUpload)

@@ -61,6 +61,8 @@ private slots:
     void stopsWithoutWaitingForTheReply();
     void droppedConnectionSendsOnce_data();
     void droppedConnectionSendsOnce();
+    void refusedKeyShapes_data();
+    void refusedKeyShapes();
 };
 
 void TestPrintCountUploader::bodies()
@@ -338,6 +340,62 @@ void TestPrintCountUploader::droppedConnectionSendsOnce()
     QCOMPARE(keysLeft(fx.db(), kind), first20);
     QVERIFY2(log.contains(QStringLiteral("网络异常， ")), qPrintable(log.all()));
     QVERIFY2(log.contains(summary(40, 20, 20, grabbed)), qPrintable(log.all()));
+}
+
+void TestPrintCountUploader::refusedKeyShapes_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("shape"); // of the refused key in "params"
+    QTest::addColumn<QStringList>("left");
+    const QStringList all{"880001", "880002", "880003", "880004", "880005"};
+    for (const int kind : {0, 2}) {
+        QTest::addRow("kind %d: text", kind) << kind << "text" << QStringList{"880003"};
+        QTest::addRow("kind %d: number", kind) << kind << "number" << QStringList{"880003"};
+        // A refusal that names no row: nothing may go.
+        QTest::addRow("kind %d: null", kind) << kind << "null" << all;
+        QTest::addRow("kind %d: empty text", kind) << kind << "empty" << all;
+        QTest::addRow("kind %d: object", kind) << kind << "object" << all;
+        QTest::addRow("kind %d: array", kind) << kind << "array" << all;
+    }
+}
+
+// A partial refusal names the refused key in "params" as the gateway may:
+// as text, as a number, or as something that names no row. The refused row
+// stays with its count; when a refusal names no row, every row stays.
+void TestPrintCountUploader::refusedKeyShapes()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, shape);
+    QFETCH(QStringList, left);
+    UploadFixture fx;
+    QVERIFY(fx.isValid());
+    const bool grabbed = kind == 2;
+    const QString path = grabbed ? kGrabbed : kListed;
+    for (int i = 1; i <= 5; ++i)
+        QVERIFY(fx.db()->incrementPrintCount(QString::number(880000 + i), kTime,
+                                             QString::number(kind), "CC", "7551234567"));
+    QJsonObject &state = grabbed ? fx.state() : fx.gateway().state(QStringLiteral("delivery"));
+    state["refuse"] = QJsonArray{"880003"};
+    state["refusedAsNumbers"] = shape == "number";
+    const QHash<QString, QJsonValue> other{{"null", QJsonValue::Null},
+                                           {"empty", QString()},
+                                           {"object", QJsonObject{{"seqId", "880003"}}},
+                                           {"array", QJsonArray{"880003"}}};
+    if (other.contains(shape)) {
+        const QJsonValue named = other.value(shape);
+        fx.gateway().setFault(path, SandboxFault::rewritten([named](QJsonObject &reply) {
+                                  reply["params"] = QJsonArray{named};
+                              }));
+    }
+    ClientLogCapture log;
+    CPrintCountsProcesser uploader(fx.db());
+    QVERIFY(runOnce(uploader));
+    QCOMPARE(fx.gateway().requestCount(path), 1);
+    if (left.size() == 1)
+        QVERIFY2(log.contains(QStringLiteral("失败列表 : [880003,]")), qPrintable(log.all()));
+    QCOMPARE(keysLeft(fx.db(), kind), left);
+    for (const PrintCountRecord &r : fx.db()->loadPrintCounts(PrintCountFilter::ofTypes({kind})))
+        QCOMPARE(r.printCounts, 1);
 }
 
 NQP_TEST_MAIN(TestPrintCountUploader)

@@ -301,6 +301,39 @@ private slots:
                  QStringLiteral("proCode-") + number(0));
     }
 
+    void numberShapes_data()
+    {
+        QTest::addColumn<QJsonValue>("number"); // the reply item's "waybillNo"
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("text") << QJsonValue("7100000001") << true;
+        QTest::newRow("number") << QJsonValue(7100000001.0) << true;
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << false;
+        QTest::newRow("empty text") << QJsonValue("") << false;
+        QTest::newRow("object") << QJsonValue(QJsonObject{{"no", "7100000001"}}) << false;
+    }
+
+    // A numeric waybill (the order service sends some) comes back as text or
+    // as a number; an item that names none stores nothing.
+    void numberShapes()
+    {
+        QFETCH(QJsonValue, number);
+        QFETCH(bool, stored);
+        const int id = m_fixture->insertOrder(
+            withValues(baseOrder(), {{"waybill_no", "7100000001"}}), "order_waybill");
+        m_gateway->setFault(kPath, SandboxFault::rewritten([number](QJsonObject &reply) {
+                                QJsonArray items = reply.value("obj").toArray();
+                                QJsonObject first = items.at(0).toObject();
+                                first["waybillNo"] = number;
+                                items[0] = first;
+                                reply["obj"] = items;
+                            }));
+        QCOMPARE(fetch({id}), RouteLabelFetcher::Outcome::Finished);
+        QCOMPARE(sentNumbers(), QStringList{"7100000001"});
+        QCOMPARE(m_fixture->routeCount(), stored ? 1 : 0);
+        if (stored)
+            QCOMPARE(m_fixture->route("7100000001").value("proCode"), QStringLiteral("T6"));
+    }
+
     void sessionExpiredStops()
     {
         const QList<int> ids = addOrders(45);

@@ -113,6 +113,8 @@ private slots:
     void secondAddPrintsItsOwnChildren();
     void shipmentPieces_data();
     void shipmentPieces();
+    void addReplyIdShapes_data();
+    void addReplyIdShapes();
 
 private:
     void seed(const QJsonArray &orders) { m_fx->gateway.state(kArea)["orders"] = orders; }
@@ -920,6 +922,81 @@ void TestChildPrint::shipmentPieces()
     for (const ChildPrintRules::ChildPiece &p : ChildPrintRules::piecesOf(objects, kept, added))
         out << QStringLiteral("%1 %2 %3/%4").arg(p.serSeqId, p.number).arg(p.index()).arg(p.count());
     QCOMPARE(out, pieces);
+}
+
+void TestChildPrint::addReplyIdShapes_data()
+{
+    QTest::addColumn<QString>("shape"); // of the new child's "seqId" in the add's reply
+    QTest::addColumn<QString>("key");   // its row's ser_seq_id
+    QTest::newRow("text") << "text" << "C0000001000";
+    QTest::newRow("number") << "number" << "900000001000";
+    QTest::newRow("null") << "null" << "";
+    QTest::newRow("empty text") << "empty" << "";
+    QTest::newRow("object") << "object" << "";
+}
+
+// The add's reply names the new child by "seqId" as the gateway may. A child
+// named by a number prints as its shipment's piece; one named by nothing is
+// kept in the list, but neither prints nor replaces a row that has no id of
+// its own (an earlier one).
+void TestChildPrint::addReplyIdShapes()
+{
+    QFETCH(QString, shape);
+    QFETCH(QString, key);
+    QJsonObject first = order("M1", mother(1));
+    first["parcelQuantity"] = 1;
+    seed({first});
+    m_fx->gateway.state(kArea)["idsAsNumbers"] = shape == "number";
+    const QHash<QString, QJsonValue> other{
+        {"null", QJsonValue::Null}, {"empty", QString()}, {"object", QJsonObject{{"id", 1}}}};
+    if (other.contains(shape)) {
+        const QJsonValue id = other.value(shape);
+        m_fx->gateway.setFault(kAdd, SandboxFault::rewritten([id](QJsonObject &reply) {
+                                   QJsonObject obj = reply.value("obj").toObject();
+                                   QJsonArray created = obj.value("succGenerate").toArray();
+                                   QJsonObject child = created.at(0).toObject();
+                                   child["seqId"] = id;
+                                   created[0] = child;
+                                   obj["succGenerate"] = created;
+                                   reply["obj"] = obj;
+                               }));
+    }
+    QVERIFY(m_fx->addTemplate("一联单", 4, {}, true) > 0);
+    QVERIFY(m_fx->db()->exec("insert into tb_child_print (ser_seq_id, waybill_no, print_status, "
+                             "select_status) values ('', 'KX0000000777', 0, 0)"));
+    GlobalData::instance()->setLastClientCodes(QStringLiteral("7551234567"));
+    ChildPrintWidget page(m_fx->db());
+    QList<int> handed;
+    page.runPrintDialog = [&](PrintBillDialog *dialog) {
+        handed = dialog->seqIds();
+        dialog->onPrintClicked();
+        if (!QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, 15000))
+            return int(QDialog::Rejected);
+        return dialog->result();
+    };
+    DialogAnswers::queueMessageBox(0);
+    typeNumbers(page, mother(1));
+    page.countEdit()->setText("1");
+    QTest::mouseClick(page.addButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(m_fx->gateway.requestCount(kAdd), 1);
+    const QString c1 = QStringLiteral("KX0000001000");
+    if (key.isEmpty()) {
+        QVERIFY(handed.isEmpty());
+        QVERIFY(m_fx->batches.isEmpty());
+        QCOMPARE(column(m_fx->db(), "select ser_seq_id || ':' || print_status from tb_child_print "
+                                    "order by seq_id"),
+                 (QStringList{":0", ":0"}));
+        QVERIFY(queuedCounts(m_fx->db()).isEmpty());
+        return;
+    }
+    QCOMPARE(handed.size(), 1);
+    QCOMPARE(labelsOf(m_fx->batches),
+             (QStringList{c1 + " 2/2 " + mother(1) + " 包裹件数:2; "}));
+    QCOMPARE(column(m_fx->db(),
+                    "select ser_seq_id || ':' || print_status from tb_child_print order by seq_id"),
+             (QStringList{":0", key + ":1"}));
+    QCOMPARE(queuedCounts(m_fx->db()), (QMap<QString, int>{{key, 1}}));
 }
 
 NQP_TEST_MAIN(TestChildPrint)

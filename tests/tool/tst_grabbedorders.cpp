@@ -64,6 +64,8 @@ private slots:
     void pageKeepsEachOrderOnce();
     void repeatOnTheNextPageReplacesTheRow();
     void syncKeepsTheHigherPrintCount();
+    void waybillNumberShapes_data();
+    void waybillNumberShapes();
     void childAndSignBackWaybills();
     void failingRouteRowRollsThePageBack();
     void pageHeader_data();
@@ -294,6 +296,43 @@ void TestGrabbedOrders::syncKeepsTheHigherPrintCount()
     QCOMPARE(f.column("select waybill_no || '|' || print_status || '|' || ifnull(print_time, '') from "
                       "grab_order_waybill order by waybill_no"),
              (QStringList{"KX7100000001|2|2026-12-13 09:41:00", "KX7100000002|3|"}));
+}
+
+void TestGrabbedOrders::waybillNumberShapes_data()
+{
+    QTest::addColumn<QJsonValue>("number"); // the order's "waybillNo"
+    QTest::addColumn<QString>("stored");    // the row it writes; empty: none
+    QTest::newRow("text") << QJsonValue("7100000001") << "7100000001";
+    QTest::newRow("number") << QJsonValue(7100000001.0) << "7100000001";
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null) << "";
+    QTest::newRow("empty text") << QJsonValue("") << "";
+    QTest::newRow("object") << QJsonValue(QJsonObject{{"no", "7100000001"}}) << "";
+}
+
+// An order names its row by its waybill number, as text or as a number. One
+// that names none writes nothing: not over a row without a number either.
+void TestGrabbedOrders::waybillNumberShapes()
+{
+    QFETCH(QJsonValue, number);
+    QFETCH(QString, stored);
+    GrabFixture f(false);
+    QVERIFY(f.isValid());
+    OrderWaybillOperator writer;
+    const QSqlDatabase db = f.db()->userDatabase();
+    QVERIFY(writeGrabbedOrders(db, writer, {baseOrder("7100000001")}, OrderMaskFlags(), kSyncTime)
+                .ok);
+    QVERIFY(f.db()->raisePrintStatus("grab_order_waybill", "7100000001", "2026-12-13 09:40:00"));
+    QVERIFY(f.db()->exec("insert into grab_order_waybill (waybill_no, order_id, re_contact, "
+                         "print_status) values ('', 'GO0', '无单号', 0)"));
+    const GrabbedPageWrite w = writeGrabbedOrders(
+        db, writer, {with(baseOrder(), {{"waybillNo", number}, {"reContact", "新收件人"}})},
+        OrderMaskFlags(), kSyncTime);
+    QVERIFY(w.ok);
+    QCOMPARE(w.withoutNumber, stored.isEmpty() ? 1 : 0);
+    QCOMPARE(f.column("select waybill_no || '|' || re_contact || '|' || print_status from "
+                      "grab_order_waybill order by waybill_no"),
+             (QStringList{"|无单号|0", stored.isEmpty() ? "7100000001|顾客甲|1"
+                                                        : "7100000001|新收件人|1"}));
 }
 
 void TestGrabbedOrders::childAndSignBackWaybills()

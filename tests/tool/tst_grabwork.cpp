@@ -13,6 +13,7 @@
 #include "communication/SessionEvents.h"
 #include "SandboxGrab.h"
 #include "database/DatabaseOperator.h"
+#include "printer/CPrintCountsProcesser.h"
 #include "printer/PrintRunPlan.h"
 #include "tool/GrabWork.h"
 
@@ -123,6 +124,8 @@ private slots:
     void oddShapesOfTheService_data();
     void oddShapesOfTheService();
     void printedOrderKeepsItsCountOverASync();
+    void serviceIdShapes_data();
+    void serviceIdShapes();
 };
 
 void TestGrabWork::pagesThroughTheQueryAndEndsOnce()
@@ -531,6 +534,69 @@ void TestGrabWork::printedOrderKeepsItsCountOverASync()
     QCOMPARE(f.column("select waybill_no || '|' || print_counts || '|' || waybillType from "
                       "tb_job_print_counts"),
              QStringList{"880002|1|2"});
+}
+
+void TestGrabWork::serviceIdShapes_data()
+{
+    QTest::addColumn<QString>("shape"); // of the second order's "seqId"
+    QTest::addColumn<QString>("key");   // its ser_seq_id; empty: none
+    QTest::newRow("text") << "text" << "880002";
+    QTest::newRow("number") << "number" << "880002";
+    QTest::newRow("null") << "null" << "";
+    QTest::newRow("empty text") << "empty" << "";
+    QTest::newRow("object") << "object" << "";
+}
+
+// The service names an order by "seqId" as text or as a number; its prints are
+// counted under that id and reach the service. An order it names by nothing is
+// stored and printed, but its prints are counted under no id.
+void TestGrabWork::serviceIdShapes()
+{
+    QFETCH(QString, shape);
+    QFETCH(QString, key);
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    f.setOrders(5, QDateTime::currentDateTime());
+    f.state()["idsAsNumbers"] = shape == "number";
+    const QHash<QString, QJsonValue> other{
+        {"null", QJsonValue::Null}, {"empty", QString()}, {"object", QJsonObject{{"id", 1}}}};
+    if (other.contains(shape)) {
+        const QJsonValue id = other.value(shape);
+        f.gateway().setFault(pagePath(1), SandboxFault::rewritten([id](QJsonObject &reply) {
+                                 QJsonObject obj = reply.value("obj").toObject();
+                                 QJsonArray lists = obj.value("lists").toArray();
+                                 for (int i = 0; i < lists.size(); ++i) {
+                                     QJsonObject o = lists.at(i).toObject();
+                                     if (o.value("waybillNo") == QJsonValue("KX7100000002"))
+                                         o["seqId"] = id;
+                                     lists[i] = o;
+                                 }
+                                 obj["lists"] = lists;
+                                 reply["obj"] = obj;
+                             }));
+    }
+    GrabController controller(f.db());
+    QSignalSpy finished(&controller, &GrabController::grabFinished);
+    controller.startSync(f.gateway().url(kPath), query());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(f.column("select ifnull(ser_seq_id, '') from grab_order_waybill where waybill_no = "
+                      "'KX7100000002'"),
+             QStringList{key});
+    printrun::recordPrintedWaybill(f.db(), QStringLiteral("grab_order_waybill"),
+                                   QStringLiteral("KX7100000002"));
+    QCOMPARE(f.count("grab_order_waybill", "print_status = 1"), 1);
+    QCOMPARE(f.column("select waybill_no || '|' || print_counts from tb_job_print_counts"),
+             key.isEmpty() ? QStringList() : QStringList{key + "|1"});
+
+    CPrintCountsProcesser uploader(f.db());
+    uploader.startUpload(QStringLiteral("grab-session"));
+    QVERIFY(QTest::qWaitFor([&] { return uploader.isFinished(); }, 20000));
+    int serviceCount = -1;
+    for (const QJsonValue &v : f.state().value("orders").toArray())
+        if (v.toObject().value("waybillNo") == QJsonValue("KX7100000002"))
+            serviceCount = v.toObject().value("printStatus").toInt();
+    QCOMPARE(serviceCount, key.isEmpty() ? 0 : 1);
+    QCOMPARE(f.gateway().requestCount(CPrintCountsProcesser::path(true)), key.isEmpty() ? 0 : 1);
 }
 
 NQP_TEST_MAIN(TestGrabWork)

@@ -404,6 +404,57 @@ private slots:
         QCOMPARE(rows("submit_status"), (QStringList{"未提交", "未提交", "未提交"}));
     }
 
+    void resultIdShapes_data()
+    {
+        QTest::addColumn<QString>("shape"); // of "seqId" in the upload's result
+        QTest::addColumn<bool>("named");    // the result names shipment 7001
+        QTest::newRow("text") << "text" << true;
+        QTest::newRow("number") << "number" << true;
+        QTest::newRow("null") << "null" << false;
+        QTest::newRow("empty text") << "empty" << false;
+        QTest::newRow("object") << "object" << false;
+    }
+
+    // The upload's result names its shipment by "seqId" as the gateway may.
+    // A result that names none marks no row, not even a listed row that has
+    // no server id itself, and is no success.
+    void resultIdShapes()
+    {
+        QFETCH(QString, shape);
+        QFETCH(bool, named);
+        QJsonObject withoutId = shipment(5);
+        withoutId["seqId"] = QJsonValue::Null;
+        setShipments({shipment(1), withoutId});
+        QJsonObject state = customs();
+        state["idsAsNumbers"] = shape == "number";
+        m_f->gateway().state("customs").insert(WeighingFixture::kUser, state);
+        makePage();
+        query();
+        QCOMPARE(rows("ser_seq_id,submit_status"), (QStringList{"|未提交", "7001|未提交"}));
+        const QHash<QString, QJsonValue> other{
+            {"null", QJsonValue::Null}, {"empty", QString()}, {"object", QJsonObject{{"id", 7001}}}};
+        if (other.contains(shape)) {
+            const QJsonValue id = other.value(shape);
+            m_f->gateway().setFault(kUpload, SandboxFault::rewritten([id](QJsonObject &reply) {
+                                        QJsonArray results = reply.value("obj").toArray();
+                                        QJsonObject first = results.at(0).toObject();
+                                        first["seqId"] = id;
+                                        results[0] = first;
+                                        reply["obj"] = results;
+                                    }));
+        }
+        ModalSteps steps;
+        steps.add(ModalSteps::click("doneButton"));
+        page()->matchAndUpload({IdPictures::Candidate{"7001", waybill(1), "", ""}},
+                               {picture(waybill(1) + ".png", Qt::gray)});
+        QTRY_VERIFY_WITH_TIMEOUT(!page()->isBusy(), 20000);
+        QTRY_COMPARE(steps.remaining(), 0);
+        QCOMPARE(m_f->gateway().requestCount(kUpload), 1);
+        QCOMPARE(page()->lastResult(), named ? qMakePair(1, 0) : qMakePair(0, 1));
+        QCOMPARE(rows("ser_seq_id,submit_status"),
+                 (QStringList{"|未提交", named ? "7001|已提交" : "7001|未提交"}));
+    }
+
     void batchRefusals_data()
     {
         QTest::addColumn<int>("files");

@@ -424,6 +424,119 @@ private slots:
                  (QStringList{"4003", "x\"1"}));
     }
 
+    void configurationReplyIdShapes_data()
+    {
+        QTest::addColumn<QString>("shape"); // of the ids in the edit's and the delete's replies
+        QTest::addColumn<bool>("named");
+        QTest::newRow("text") << "text" << true;
+        QTest::newRow("number") << "number" << true;
+        QTest::newRow("null") << "null" << false;
+        QTest::newRow("empty text") << "empty" << false;
+        QTest::newRow("object") << "object" << false;
+    }
+
+    // The replies of an edit and a delete name their rows by server id, as
+    // text or as a number. A reply that names none changes no row, not even a
+    // row without a server id of its own.
+    void configurationReplyIdShapes()
+    {
+        QFETCH(QString, shape);
+        QFETCH(bool, named);
+        m_f->setAccount({{"configurations", configurations(2)},
+                         {"presets", QJsonArray()},
+                         {"nextId", 9000},
+                         {"idsAsNumbers", shape == "number"}});
+        QKXWeightBussiness page(db());
+        QTest::mouseClick(page.findChild<QPushButton *>("queryButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_f->count("tb_weight_bussiness"), 2);
+        QTRY_VERIFY(!page.isBusy());
+        m_f->addConfiguration("", QStringLiteral("无编号配置"), "7550000009", "755Z", "09");
+        const QHash<QString, QJsonValue> other{
+            {"null", QJsonValue::Null}, {"empty", QString()}, {"object", QJsonObject{{"id", 1}}}};
+        if (other.contains(shape)) {
+            const QJsonValue id = other.value(shape);
+            m_f->gateway().setFault("/kx_nqp_toolbox/weightService/f17",
+                                    SandboxFault::rewritten([id](QJsonObject &reply) {
+                                        QJsonObject obj = reply.value("obj").toObject();
+                                        obj["seqId"] = id;
+                                        reply["obj"] = obj;
+                                    }));
+            m_f->gateway().setFault("/kx_nqp_toolbox/weightService/f18",
+                                    SandboxFault::rewritten([id](QJsonObject &reply) {
+                                        reply["obj"] = QJsonArray{id};
+                                    }));
+        }
+        const QString names = "select ifnull(ser_seq_id, '') || '|' || bussiness_name from "
+                              "tb_weight_bussiness order by ser_seq_id";
+        page.sendEdit("4001", {QStringLiteral("配置一改"), "7550000001", "755A", "01", ""});
+        QTRY_COMPARE(m_f->gateway().requestCount("/kx_nqp_toolbox/weightService/f17"), 1);
+        QTRY_VERIFY(!page.isBusy());
+        QCOMPARE(column(db(), names),
+                 (QStringList{QStringLiteral("|无编号配置"),
+                              named ? QStringLiteral("4001|配置一改") : QStringLiteral("4001|配置1"),
+                              QStringLiteral("4002|配置2")}));
+
+        db()->exec("update tb_weight_bussiness set select_status = (ser_seq_id = '4002')");
+        WeighingTest::answerBoxes(1);
+        QTest::mouseClick(page.findChild<QPushButton *>("deleteButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_f->gateway().requestCount("/kx_nqp_toolbox/weightService/f18"), 1);
+        QTRY_VERIFY(!page.isBusy());
+        QStringList left{QStringLiteral("|无编号配置"),
+                         named ? QStringLiteral("4001|配置一改") : QStringLiteral("4001|配置1")};
+        if (!named)
+            left << QStringLiteral("4002|配置2");
+        QCOMPARE(column(db(), names), left);
+    }
+
+    void presetReplyIdShapes_data() { configurationReplyIdShapes_data(); }
+
+    // The same for the volume presets.
+    void presetReplyIdShapes()
+    {
+        QFETCH(QString, shape);
+        QFETCH(bool, named);
+        m_f->setAccount({{"configurations", QJsonArray()},
+                         {"presets", presets(2)},
+                         {"nextId", 9000},
+                         {"idsAsNumbers", shape == "number"}});
+        QKXVolume dialog(db());
+        QTRY_COMPARE(m_f->count("tb_weight_volume"), 2);
+        QTRY_VERIFY(!dialog.isBusy());
+        QVERIFY(db()->insertWeightVolume({"", QStringLiteral("无编号箱"), "1.00", "1.00", "1.00"}));
+        const QHash<QString, QJsonValue> other{
+            {"null", QJsonValue::Null}, {"empty", QString()}, {"object", QJsonObject{{"id", 1}}}};
+        if (other.contains(shape)) {
+            const QJsonValue id = other.value(shape);
+            m_f->gateway().setFault("/kx_nqp_toolbox/weightService/f12",
+                                    SandboxFault::rewritten([id](QJsonObject &reply) {
+                                        QJsonObject obj = reply.value("obj").toObject();
+                                        obj["seqId"] = id;
+                                        reply["obj"] = obj;
+                                    }));
+            m_f->gateway().setFault("/kx_nqp_toolbox/weightService/f14",
+                                    SandboxFault::rewritten([id](QJsonObject &reply) {
+                                        reply["obj"] = QJsonArray{id};
+                                    }));
+        }
+        const QString names = "select ifnull(ser_seq_id, '') || '|' || cargo_name from "
+                              "tb_weight_volume order by ser_seq_id";
+        dialog.sendEdit("3001", {QStringLiteral("大纸箱"), "61", "50", "40"});
+        QTRY_COMPARE(m_f->gateway().requestCount("/kx_nqp_toolbox/weightService/f12"), 1);
+        QTRY_VERIFY(!dialog.isBusy());
+        const QString first = named ? QStringLiteral("3001|大纸箱") : QStringLiteral("3001|纸箱1号");
+        QCOMPARE(column(db(), names),
+                 (QStringList{QStringLiteral("|无编号箱"), first, QStringLiteral("3002|纸箱2号")}));
+        db()->exec("update tb_weight_volume set select_status = (ser_seq_id = '3002')");
+        WeighingTest::answerBoxes(1);
+        dialog.slotDelete();
+        QTRY_COMPARE(m_f->gateway().requestCount("/kx_nqp_toolbox/weightService/f14"), 1);
+        QTRY_VERIFY(!dialog.isBusy());
+        QStringList left{QStringLiteral("|无编号箱"), first};
+        if (!named)
+            left << QStringLiteral("3002|纸箱2号");
+        QCOMPARE(column(db(), names), left);
+    }
+
     void tickAllThenPageJump()
     {
         for (int i = 1; i <= 60; ++i)

@@ -633,6 +633,52 @@ private slots:
             QCOMPARE(shownBoxes(), QStringList{QStringLiteral("提示|") + box});
     }
 
+    void replyWaybillShapes_data()
+    {
+        QTest::addColumn<QString>("shape"); // of the answer's "waybillNo"
+        QTest::newRow("text") << "text";
+        QTest::newRow("null") << "null";
+        QTest::newRow("empty text") << "empty";
+        QTest::newRow("object") << "object";
+    }
+
+    // The answer names its weighing by "waybillNo". One that names none
+    // replaces no record (not the fetched one without a number) and leaves
+    // the weighing kept as unsubmitted.
+    void replyWaybillShapes()
+    {
+        QFETCH(QString, shape);
+        QVERIFY(m_f->database()->exec(
+            "insert into tb_weight_data_review (ser_seq_id, waybill_no, submit_status, "
+            "actual_weight, operation_msg, weight_time) values ('', '', '2', '9.9', '无单号记录', ?)",
+            {QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss")}));
+        const QHash<QString, QJsonValue> other{{"null", QJsonValue::Null},
+                                               {"empty", QString()},
+                                               {"object", QJsonObject{{"no", "KX0000000021"}}}};
+        if (other.contains(shape)) {
+            const QJsonValue named = other.value(shape);
+            m_f->gateway().setFault(kSubmit, SandboxFault::rewritten([named](QJsonObject &reply) {
+                                        QJsonObject obj = reply.value("obj").toObject();
+                                        QJsonArray list = obj.value("succWeight").toArray();
+                                        QJsonObject first = list.at(0).toObject();
+                                        first["waybillNo"] = named;
+                                        list[0] = first;
+                                        obj["succWeight"] = list;
+                                        reply["obj"] = obj;
+                                    }));
+        }
+        typedWeighing("KX0000000021", "2.5");
+        QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_f->gateway().requestCount(kSubmit), 1);
+        waitForRun();
+        // In the order of their numbers: the record without one first.
+        const QStringList records =
+            m_f->records("waybill_no,submit_status,actual_weight,operation_msg");
+        const QString weighed = shape == "text" ? QStringLiteral("KX0000000021|1|2.5|")
+                                                : QStringLiteral("KX0000000021|2|2.5|");
+        QCOMPARE(records, (QStringList{QStringLiteral("|2|9.9|无单号记录"), weighed}));
+    }
+
     void twoWeighingsOfOneRunStored()
     {
         m_f->gateway().setFault(kSubmit, SandboxFault::delay(400));

@@ -506,7 +506,14 @@ SandboxResponse takePrintCounts(const SandboxRequest &request, QJsonObject &stat
         const QJsonObject record = v.toObject();
         const QString key = record.value(QStringLiteral("seqId")).toString();
         if (refuse.contains(key)) {
-            refused.append(key);
+            // The gateway may name a refused key of digits as a number.
+            bool digits = false;
+            const qint64 n = key.toLongLong(&digits);
+            if (digits && state.value(QStringLiteral("refusedAsNumbers")).toBool()
+                && n >= 0 && n < (qint64(1) << 53) && QString::number(n) == key)
+                refused.append(double(n));
+            else
+                refused.append(key);
             continue;
         }
         taken.append(record);

@@ -167,7 +167,9 @@ private:
 // whose key is not in the area state's "refuse" list are appended to
 // state[storeKey]. With refusals the reply is a partial refusal: "success"
 // false, "obj" with "successcCount" and "failureCount", and the refused keys in
-// top-level "params" unless state["refuseWithoutParams"] is true.
+// top-level "params" unless state["refuseWithoutParams"] is true; with
+// state["refusedAsNumbers"] true, a refused key of digits is named there as a
+// JSON number, as the gateway may send it.
 SandboxResponse takePrintCounts(const SandboxRequest &request, QJsonObject &state, const QString &storeKey,
                                 const QString &refusalMessage);
 

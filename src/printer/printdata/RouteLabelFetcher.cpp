@@ -1,6 +1,7 @@
 #include "RouteLabelFetcher.h"
 
 #include "common/GlobalData.h"
+#include "common/ReplyValues.h"
 #include "communication/HttpCommObject.h"
 #include "database/DatabaseOperator.h"
 
@@ -153,7 +154,8 @@ bool RouteLabelFetcher::storeReply(const QByteArray &body)
     QList<QStringList> rows;
     for (const QJsonValue &value : obj.toArray()) {
         const QJsonObject item = value.toObject();
-        const QString number = item.value(QStringLiteral("waybillNo")).toString();
+        // A number as text or as a number (a numeric waybill of the order service).
+        const QString number = jsonText(item.value(QStringLiteral("waybillNo")));
         if (number.isEmpty())
             continue; // an item that names no number belongs to none
         QStringList routeValues;

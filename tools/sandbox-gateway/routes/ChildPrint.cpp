@@ -8,6 +8,8 @@
 //                "clientCode"; a few demo mothers of today (Beijing time) to
 //                start with
 //   recentCodes  the last code list f81 took, as sent
+//   idsAsNumbers when true, f35 gives a new child a "seqId" of digits as a
+//                JSON number, as the gateway may
 //
 // f36/{page}/{size} pages through the orders whose mother number is one of
 // "waybillNos" (every order for an empty list), created between "startTime"
@@ -236,7 +238,11 @@ SandboxResponse addChildren(const SandboxRequest &request, SandboxGateway &gw)
         for (int c = 0; c < count; ++c) {
             QJsonObject child = motherOrder;
             const QString number = nextWaybill(gw);
-            child[QStringLiteral("seqId")] = QStringLiteral("C") + number.mid(2);
+            // With "idsAsNumbers" the gateway names the child by a number.
+            child[QStringLiteral("seqId")] =
+                gw.state(kArea).value(QStringLiteral("idsAsNumbers")).toBool()
+                    ? QJsonValue(double(900000000000LL + number.mid(2).toLongLong()))
+                    : QJsonValue(QStringLiteral("C") + number.mid(2));
             child[QStringLiteral("waybillNo")] = number;
             child[QStringLiteral("waybillType")] = 1;
             child[QStringLiteral("parentWaybill")] = mother;

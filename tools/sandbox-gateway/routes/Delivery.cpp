@@ -9,6 +9,8 @@
 //                 refusal ("success" false, "obj" with "successcCount" and
 //                 "failureCount", the refused numbers in top-level "params")
 //   refuseWithoutParams  when true, a partial refusal leaves out "params"
+//   refusedAsNumbers     when true, refused keys of digits are named in
+//                        "params" as JSON numbers
 //   orders        the submitted order objects (an array) that f31 searches
 //                 and pages through ({"lists", "total", "pages"}); three demo
 //                 orders of the demo account to start with (the first with
@@ -67,7 +69,9 @@ void addPrintCount(QJsonArray &orders, const QJsonObject &record)
     printed.setOffsetFromUtc(8 * 3600);
     for (int j = 0; j < orders.size(); ++j) {
         QJsonObject order = orders.at(j).toObject();
-        if (order.value(QStringLiteral("seqId")).toString() != number)
+        // An order's own id may be a number (a child of "idsAsNumbers").
+        const QJsonValue id = order.value(QStringLiteral("seqId"));
+        if ((id.isDouble() ? QString::number(qint64(id.toDouble())) : id.toString()) != number)
             continue;
         order[QStringLiteral("printStatus")] =
             order.value(QStringLiteral("printStatus")).toInt() + prints;

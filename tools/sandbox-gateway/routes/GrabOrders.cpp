@@ -13,6 +13,8 @@
 //   failPages    page number (text) -> how many more requests of that page
 //                answer HTTP 500 before it is served again
 //   queries      every query body the service read, in arrival order
+//   idsAsNumbers when true, the pages give each order's "seqId" of digits as
+//                a JSON number, as the service may
 #include "SandboxGateway.h"
 #include "SandboxGrab.h"
 #include "SandboxOrders.h"
@@ -153,6 +155,16 @@ SandboxResponse orders(const SandboxRequest &request, SandboxGateway &gw)
         lists.append(matching.at(first - 1));
     for (int i = first; i < qMin(total, first + size); ++i)
         lists.append(matching.at(i));
+    if (state.value(QStringLiteral("idsAsNumbers")).toBool()) {
+        for (int i = 0; i < lists.size(); ++i) {
+            QJsonObject o = lists.at(i).toObject();
+            bool digits = false;
+            const qint64 n = o.value(QStringLiteral("seqId")).toString().toLongLong(&digits);
+            if (digits && n >= 0 && n < (qint64(1) << 53))
+                o[QStringLiteral("seqId")] = double(n);
+            lists[i] = o;
+        }
+    }
     return SandboxResponse::ok(QJsonObject{{"pages", pages},
                                            {"total", total},
                                            {"pageNum", page},

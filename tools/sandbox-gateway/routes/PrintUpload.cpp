@@ -16,6 +16,8 @@
 //                    refusal ("success" false, "obj" with "successcCount" and
 //                    "failureCount", the refused keys in top-level "params")
 //   refuseWithoutParams  when true, a partial refusal leaves out "params"
+//   refusedAsNumbers     when true, refused keys of digits are named in
+//                        "params" as JSON numbers
 #include "SandboxGateway.h"
 
 #include <QDateTime>
@@ -62,7 +64,10 @@ SandboxResponse grabbedCounts(const SandboxRequest &request, SandboxGateway &gw)
         const QJsonValue count = record.value(QStringLiteral("printStatus"));
         for (int j = 0; j < orders.size(); ++j) {
             QJsonObject order = orders.at(j).toObject();
-            if (id.isEmpty() || order.value(QStringLiteral("seqId")).toString() != id)
+            const QJsonValue own = order.value(QStringLiteral("seqId"));
+            if (id.isEmpty()
+                || (own.isDouble() ? QString::number(qint64(own.toDouble())) : own.toString())
+                       != id)
                 continue;
             order[QStringLiteral("printStatus")] =
                 count.isDouble() ? count.toInt() : count.toString().toInt();

@@ -1,7 +1,9 @@
 // The weighing service: weighings (f19), volume presets (f10, f11, f12, f14)
 // and weighing business configurations (f15, f16, f17, f18). Everything is
 // kept per account in state("weighing")[<user>]: "configurations",
-// "presets", "weighings" and the counter "nextId" of the server ids.
+// "presets", "weighings" and the counter "nextId" of the server ids. With
+// "idsAsNumbers" true in the account's state, replies name the server ids of
+// presets and configurations as JSON numbers, as the gateway may.
 #include "SandboxGateway.h"
 
 #include <QDateTime>
@@ -10,6 +12,23 @@
 #include <QTimeZone>
 
 namespace {
+
+// An id of digits as a JSON number when the account asks for numeric ids.
+QJsonValue idValue(const QJsonObject &account, const QJsonValue &id)
+{
+    bool digits = false;
+    const qint64 n = id.toString().toLongLong(&digits);
+    if (!account.value(QStringLiteral("idsAsNumbers")).toBool() || !digits || n < 0
+        || n >= (qint64(1) << 53) || QString::number(n) != id.toString())
+        return id;
+    return double(n);
+}
+
+QJsonObject withIdValue(const QJsonObject &account, QJsonObject item)
+{
+    item[QStringLiteral("seqId")] = idValue(account, item.value(QStringLiteral("seqId")));
+    return item;
+}
 
 const QString kArea = QStringLiteral("weighing");
 const QString kBase = QStringLiteral("/kx_nqp_toolbox/weightService/");
@@ -124,7 +143,7 @@ SandboxResponse savePreset(const SandboxRequest &request, SandboxGateway &gw, bo
     }
     s["presets"] = presets;
     storeAccount(gw, user, s);
-    return SandboxResponse::ok(presets.at(indexOfId(presets, id)).toObject());
+    return SandboxResponse::ok(withIdValue(s, presets.at(indexOfId(presets, id)).toObject()));
 }
 
 // ---- configurations ----
@@ -163,7 +182,7 @@ SandboxResponse saveConfiguration(const SandboxRequest &request, SandboxGateway 
     }
     s["configurations"] = items;
     storeAccount(gw, user, s);
-    return SandboxResponse::ok(items.at(indexOfId(items, id)).toObject());
+    return SandboxResponse::ok(withIdValue(s, items.at(indexOfId(items, id)).toObject()));
 }
 
 // Deletes the ids of a JSON array of strings from one list; replies the ids
@@ -183,7 +202,7 @@ SandboxResponse deleteItems(const SandboxRequest &request, SandboxGateway &gw, c
         const int at = indexOfId(items, id.toString());
         if (at >= 0) {
             items.removeAt(at);
-            deleted.append(id);
+            deleted.append(idValue(s, id));
         }
     }
     s[QLatin1String(list)] = items;

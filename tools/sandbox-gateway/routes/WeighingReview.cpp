@@ -12,6 +12,8 @@
 //                "uploadStatus" 1, "uploadTime" and the remark "已上传"
 //   "pictures":  seqId -> the last JPEG received for it (Base64)
 //   "refuse":    seqIds whose pictures the gateway turns down
+//   "idsAsNumbers": when true, the upload's results name a seqId of digits
+//                as a JSON number, as the gateway may
 #include "SandboxGateway.h"
 
 #include <QBuffer>
@@ -243,7 +245,11 @@ SandboxResponse uploadPictures(const SandboxRequest &request, SandboxGateway &gw
         else if (refuse.contains(id))
             message = QStringLiteral("证件信息与收件人不一致");
         const bool ok = message.isEmpty();
-        QJsonObject result{{"seqId", id},
+        bool digits = false;
+        const qint64 n = id.toLongLong(&digits);
+        const bool asNumber = digits && s.value("idsAsNumbers").toBool() && n >= 0
+                              && n < (qint64(1) << 53) && QString::number(n) == id;
+        QJsonObject result{{"seqId", asNumber ? QJsonValue(double(n)) : QJsonValue(id)},
                            {"message", ok ? QStringLiteral("上传成功") : message},
                            {"uploadStatus", ok},
                            {"uploadTime", ok ? QJsonValue(double(now)) : QJsonValue()}};
