@@ -272,16 +272,33 @@ QVector<int> DatabaseOperator::findAddressDuplicates(const QString &name, const 
     return ids;
 }
 
-QList<sAddressInfo> DatabaseOperator::pendingUploadAddresses(int addressType)
+int DatabaseOperator::pendingUploadCount(int addressType, int afterSeqId)
+{
+    QSqlQuery query(userDatabase());
+    query.setForwardOnly(true);
+    const QString sql = QStringLiteral(
+        "select count(*) from user_address where seq_id > ? and address_type = ? and "
+        "operate_type = 1 and (user_id is null or user_id = '');");
+    if (!runBound(query, sql, {afterSeqId, addressType}) || !query.next()) {
+        logAddressBookFailure(query, sql);
+        return -1;
+    }
+    return query.value(0).toInt();
+}
+
+QList<sAddressInfo> DatabaseOperator::pendingUploadAddresses(int addressType, int afterSeqId,
+                                                             int limit)
 {
     QList<sAddressInfo> out;
     QSqlQuery query(userDatabase());
     query.setForwardOnly(true);
+    // By seq_id from afterSeqId on: the walk along the key stops at the limit.
     const QString sql = QStringLiteral(
         "select seq_id,user_id,addresser_name,compant,phone,mobile,street_info,remark,is_default,operate_type,"
         "address_type, country_name, email, post_code,serial_code,id_type,id_number from user_address where "
-        "address_type = ? and operate_type = 1 and (user_id is null or user_id = '') order by seq_id;");
-    if (!runBound(query, sql, {addressType})) {
+        "seq_id > ? and address_type = ? and operate_type = 1 and (user_id is null or user_id = '') "
+        "order by seq_id limit ?;");
+    if (!runBound(query, sql, {afterSeqId, addressType, limit > 0 ? limit : -1})) {
         logAddressBookFailure(query, sql);
         return out;
     }
@@ -332,7 +349,15 @@ bool DatabaseOperator::writeBackServerIds(const QMap<QString, QString> &stored,
                           {it.key().toInt()}))
                 return false;
             if (read.next() && !read.value(0).toString().isEmpty()) {
-                found << it.value();
+                // The synchronisation may have brought this entry's copy
+                // first: the same id is no second copy.
+                if (read.value(0).toString() != it.value())
+                    found << it.value();
+                else if (!runBound(write,
+                                   QStringLiteral("update user_address set operate_type = 0 "
+                                                  "where seq_id = ? and operate_type = 1;"),
+                                   {it.key().toInt()}))
+                    return false;
                 continue;
             }
             const QString sql = QStringLiteral(

@@ -172,6 +172,18 @@ bool AddressBookJsonParse::parseEditReply(const QByteArray &body, QString &failu
 
 namespace AddressBookMessages {
 
+QString addPath(int addressType)
+{
+    return addressType == 0 ? QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f22")
+                            : QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f43");
+}
+
+QString deletePath(int addressType)
+{
+    return addressType == 0 ? QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f21")
+                            : QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f42");
+}
+
 QJsonObject addressObject(const sAddressInfo &info, int addressType, Form form)
 {
     QJsonObject o;

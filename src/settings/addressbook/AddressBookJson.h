@@ -44,6 +44,11 @@ namespace AddressBookMessages {
 
 enum class Form { Add, Edit };
 
+// The gateway paths of a book (0 senders, 1 receivers): adding entries, and
+// deleting them by server id.
+QString addPath(int addressType);
+QString deletePath(int addressType);
+
 // One address object; "isDefault" only for senders (addressType 0).
 QJsonObject addressObject(const sAddressInfo &info, int addressType, Form form);
 
