@@ -118,7 +118,7 @@ private slots:
             }
             uploader->kick();
             QTRY_VERIFY(uploader->isSending());
-            QTRY_COMPARE(gateway.requestCount(kAddReceiver), 1);
+            QTRY_COMPARE(gateway.requestCount(kAddReceiver), AddressBookUploader::kPagesInFlight);
             QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
 
             // 确定 on the exit question closes the window at once: the upload
@@ -136,7 +136,7 @@ private slots:
             QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
             // Every receiver not answered stays marked in the file.
             QCOMPARE(unsent(manager.database()), names);
-            QCOMPARE(gateway.requestCount(kAddReceiver), 1);
+            QCOMPARE(gateway.requestCount(kAddReceiver), AddressBookUploader::kPagesInFlight);
         }
 
         // The next start: after the login the upload goes by itself, before

@@ -571,7 +571,7 @@ private slots:
         QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"0"});
     }
 
-    // While the book uploads, the import waits for the page in flight,
+    // While the book uploads, the import waits for the pages out,
     // runs between two pages, and the upload then sends what is unsent,
     // the imported rows included.
     void importBetweenPages()
@@ -580,7 +580,7 @@ private slots:
         QVERIFY(seedAddresses(db(), numberedAddresses("p", 3, false)));
         AddressBookUploader::setPageSize(1);
         fx->gateway().setFault("/kx_nqp_sysbar/tiUserAddress/f22",
-                               SandboxFault::delay(400).times(1));
+                               SandboxFault::delay(300).times(2));
         UploadWorker upload(db());
         upload.start();
         QTRY_VERIFY(upload.uploader->isSending());
@@ -611,7 +611,8 @@ private slots:
         QVERIFY(DialogAnswers::shownBoxes().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(addressColumn(db(), "count(*)", "user_id = ''"),
                                   QStringList{"0"}, 10000);
-        QTRY_COMPARE(events, (QStringList{"page", "import", "page", "page", "page"}));
+        // The two pages out are answered first.
+        QTRY_COMPARE(events, (QStringList{"page", "page", "import", "page", "page"}));
         QVERIFY(heldDuringImport);
         QList<QString> sent;
         for (const SandboxRequest &request :
@@ -622,6 +623,7 @@ private slots:
                         .toObject()
                         .value("addresserName")
                         .toString();
+        std::sort(sent.begin(), sent.begin() + 2); // the two pages out, in either order
         QCOMPARE(sent, (QList<QString>{"p0", "p1", "p2", "丙"}));
         AddressBookUploader::setPageSize(0);
     }

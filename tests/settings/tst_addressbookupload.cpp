@@ -3,6 +3,7 @@
 // the duplicate delete, failed pages and time-outs, 删除 between two pages,
 // and the end of a session (the exit) and the next one (after a login).
 #include <QElapsedTimer>
+#include <algorithm>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -82,11 +83,12 @@ private slots:
         fx.reset();
     }
 
-    // A book of a few thousand receivers in short pages: each page is read
-    // from the file only when the gateway has answered the one before (when
-    // the gateway gets page k, the client has built k pages), the next one
-    // follows at once, senders first; every entry gets its server id; the
-    // progress counts each page; a later cycle finds nothing to send.
+    // A book of a few thousand receivers in short pages: a page is read from
+    // the file only when one of the two out has been answered (when the
+    // gateway gets page k, the client has built k or k + 1 pages, never more,
+    // and two pages are out at a time), the next one follows at once,
+    // senders first; every entry gets its server id; the progress counts
+    // each page; a later cycle finds nothing to send.
     void pagesFollowAnswers_data()
     {
         QTest::addColumn<int>("senders");
@@ -138,10 +140,17 @@ private slots:
         }
         QCOMPARE(sizes[0], senderPages);
         QCOMPARE(sizes[1], receiverPages);
-        QList<int> oneByOne;
-        for (int k = 1; k <= senderPages.size() + receiverPages.size(); ++k)
-            oneByOne << k;
-        QCOMPARE(builtAtRequest, oneByOne);
+        const int pages = senderPages.size() + receiverPages.size();
+        QCOMPARE(builtAtRequest.size(), pages);
+        int ahead = 0;
+        for (int k = 1; k <= pages; ++k) {
+            const int built = builtAtRequest.at(k - 1);
+            QVERIFY2(built == k || built == k + 1,
+                     qPrintable(QStringLiteral("page %1: %2 built").arg(k).arg(built)));
+            ahead += built == k + 1;
+        }
+        if (pages > 2) // the second page goes before the first is answered
+            QVERIFY(ahead > 0);
         QCOMPARE(addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''"),
                  QStringList{"0"});
         QCOMPARE(addressColumn(db(), "count(*)", "operate_type = 0"),
@@ -217,8 +226,8 @@ private slots:
     }
 
     // A page without a usable answer writes nothing and ends the cycle: no
-    // further page goes at the gateway's pace of failing, the rows keep
-    // waiting, and the next cycle sends them.
+    // further page goes at the gateway's pace of failing, its rows keep
+    // waiting, and the next cycle sends them (and only what is unsent).
     void failedPageEndsTheCycle_data()
     {
         QTest::addColumn<SandboxFault>("fault");
@@ -240,12 +249,31 @@ private slots:
         UploadEvents events(upload.uploader);
         upload.start();
         QTRY_COMPARE(events.cycles.size(), 1);
-        QCOMPARE(gw().requestCount(kAdd), 1);
-        QCOMPARE(addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''"), QStringList{"5"});
+        // The failed page (the first to reach the gateway, one of the two
+        // out) keeps its entries waiting; the other page's answer is written
+        // back whenever it comes.
+        const QStringList first = sentNames(gw(), kAdd).mid(0, 1);
+        const auto waiting = [&] {
+            QStringList names = first.value(0).split(',');
+            const QString sent = sentNames(gw(), kAdd).join(',');
+            for (const QString &name : QStringList{"f0", "f1", "f2", "f3", "f4"})
+                if (!sent.split(',').contains(name))
+                    names << name; // never sent
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        QTRY_COMPARE(addressColumn(db(), "addresser_name", "ifnull(user_id, '') = ''"), waiting());
+        QVERIFY(gw().requestCount(kAdd) <= 3);
         upload.uploader->kick();
         QTRY_COMPARE(events.cycles.size(), 2);
         QCOMPARE(events.cycles, (QList<bool>{false, true}));
-        QCOMPARE(sentNames(gw(), kAdd), (QStringList{"f0,f1", "f0,f1", "f2,f3", "f4"}));
+        // Sent again: the failed page's entries only.
+        QMap<QString, int> times;
+        for (const QString &page : sentNames(gw(), kAdd))
+            for (const QString &name : page.split(','))
+                ++times[name];
+        for (const QString &name : QStringList{"f0", "f1", "f2", "f3", "f4"})
+            QCOMPARE(times.value(name), first.value(0).split(',').contains(name) ? 2 : 1);
         QCOMPARE(addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''"), QStringList{"0"});
     }
 
@@ -268,25 +296,25 @@ private slots:
         QCOMPARE(gw().requestCount(kAdd), 1);
     }
 
-    // 删除 on the receivers page while a page is in flight: no refusal; it
-    // runs once that page is answered and before the next is read, so the
-    // entries it deletes are never sent and the upload goes on with the rest.
+    // 删除 on the receivers page while pages are out: no refusal; it runs
+    // once they are answered and before the next is read, so the entries it
+    // deletes are never sent and the upload goes on with the rest.
     void deleteBetweenPages()
     {
-        QVERIFY(seedAddresses(db(), numberedAddresses("p", 6, false, 1)));
+        QVERIFY(seedAddresses(db(), numberedAddresses("p", 8, false, 1)));
         AddressBookUploader::setPageSize(2);
-        gw().setFault(kAddReceiver, SandboxFault::delay(400).times(1));
+        gw().setFault(kAddReceiver, SandboxFault::delay(300).times(2));
         AddressBookReceiver page(db());
         page.setupUi();
         const QStringList seqs = addressColumn(db(), "seq_id");
-        QVERIFY(db()->setAddressSelected(seqs.at(3).toInt(), true));
-        QVERIFY(db()->setAddressSelected(seqs.at(4).toInt(), true));
+        QVERIFY(db()->setAddressSelected(seqs.at(5).toInt(), true));
+        QVERIFY(db()->setAddressSelected(seqs.at(6).toInt(), true));
         UploadWorker upload(db());
         UploadEvents events(upload.uploader);
         upload.start();
         QTRY_VERIFY(upload.uploader->isSending());
         page.followBackgroundWork();
-        QTRY_COMPARE(page.uploadLabel->text(), QStringLiteral("后台上传中：已上传0条，共6条"));
+        QTRY_COMPARE(page.uploadLabel->text(), QStringLiteral("后台上传中：已上传0条，共8条"));
         DialogAnswers::queueMessageBox(1);
         page.slotDeleteItem();
         QVERIFY(DialogAnswers::shownBoxes().isEmpty()); // waits for the page in flight
@@ -294,8 +322,13 @@ private slots:
         QCOMPARE(DialogAnswers::shownBoxes().first().text,
                  QStringLiteral("是否确认删除选中的2条数据？"));
         QTRY_COMPARE(events.cycles.size(), 1);
-        QCOMPARE(sentNames(gw(), kAddReceiver), (QStringList{"p0,p1", "p2,p5"}));
-        QCOMPARE(addressColumn(db(), "addresser_name"), (QStringList{"p0", "p1", "p2", "p5"}));
+        // The two pages out reach the gateway in either order.
+        QStringList sent = sentNames(gw(), kAddReceiver);
+        QCOMPARE(sent.size(), 3);
+        std::sort(sent.begin(), sent.begin() + 2);
+        QCOMPARE(sent, (QStringList{"p0,p1", "p2,p3", "p4,p7"}));
+        QCOMPARE(addressColumn(db(), "addresser_name"),
+                 (QStringList{"p0", "p1", "p2", "p3", "p4", "p7"}));
         QCOMPARE(addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''"), QStringList{"0"});
         // The page shows the end: nothing left, the line goes.
         QTRY_VERIFY(page.uploadLabel->isHidden());

@@ -136,10 +136,17 @@ void AddressBookJsonParse::parseCommitReply(const QByteArray &body, QMap<QString
     const QJsonObject root = QJsonDocument::fromJson(body).object();
     if (root.contains(QStringLiteral("error")))
         return;
-    const QJsonArray entries = root.value(QStringLiteral("obj"))
-                                   .toObject()
-                                   .value(QStringLiteral("failuresList"))
-                                   .toArray();
+    parseCommitEntries(root.value(QStringLiteral("obj"))
+                           .toObject()
+                           .value(QStringLiteral("failuresList"))
+                           .toArray(),
+                       stored, refused);
+}
+
+void AddressBookJsonParse::parseCommitEntries(const QJsonArray &entries,
+                                              QMap<QString, QString> &stored,
+                                              QMap<QString, QString> &refused)
+{
     for (const QJsonValue &value : entries) {
         const QJsonObject entry = value.toObject();
         const QString local = textOf(entry.value(QStringLiteral("localSeqId")));

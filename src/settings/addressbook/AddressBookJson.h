@@ -29,6 +29,9 @@ public:
     // local id -> server id, and local id -> failure text of refused entries.
     void parseCommitReply(const QByteArray &body, QMap<QString, QString> &stored,
                           QMap<QString, QString> &refused) const;
+    // The same from the reply's "failuresList", read already.
+    static void parseCommitEntries(const QJsonArray &entries, QMap<QString, QString> &stored,
+                                   QMap<QString, QString> &refused);
     bool parseEditReply(const QByteArray &body, QString &failureText) const;
 
     // The field names of a field-mask description ("F70Bo" pieces).

@@ -115,9 +115,6 @@ void AddressBookUploader::doWork()
         return;
     m_running = true;
     m_manager = new QNetworkAccessManager(this);
-    m_timeoutTimer = new QTimer(this);
-    m_timeoutTimer->setSingleShot(true);
-    connect(m_timeoutTimer, &QTimer::timeout, this, &AddressBookUploader::onTimeout);
     m_cycleTimer = new QTimer(this);
     connect(m_cycleTimer, &QTimer::timeout, this, &AddressBookUploader::startCycle);
     m_cycleTimer->start(kCycleIntervalMs);
@@ -131,8 +128,6 @@ void AddressBookUploader::stopWork()
     m_running = false;
     if (m_cycleTimer)
         m_cycleTimer->stop();
-    if (m_timeoutTimer)
-        m_timeoutTimer->stop();
     if (m_manager) {
         const QList<QNetworkReply *> replies = m_manager->findChildren<QNetworkReply *>();
         for (QNetworkReply *reply : replies) {
@@ -141,7 +136,7 @@ void AddressBookUploader::stopWork()
             reply->deleteLater();
         }
     }
-    m_inFlight = nullptr;
+    m_pagesOut.clear();
     m_outstanding = 0;
     m_sending.store(false);
     m_cycleRunning.store(false);
@@ -185,24 +180,32 @@ void AddressBookUploader::finishBook()
 
 void AddressBookUploader::sendNextPage()
 {
-    if (!m_running || m_stopRequested.load())
-        return;
-    // Marked busy before the hold is read: a hold() on another thread either
-    // sees the page coming or this sees the hold.
-    m_sending.store(true);
-    if (isHeld()) {
-        m_sending.store(false);
-        m_resumePending = true;
-        checkHeld();
-        return;
+    while (m_running && !m_stopRequested.load() && m_pagesOut.size() < kPagesInFlight) {
+        // Marked busy before the hold is read: a hold() on another thread
+        // either sees the page coming or this sees the hold.
+        m_sending.store(true);
+        if (isHeld()) {
+            m_sending.store(!m_pagesOut.isEmpty());
+            m_resumePending = true;
+            checkHeld();
+            return;
+        }
+        if (!sendPage()) {
+            m_sending.store(!m_pagesOut.isEmpty());
+            // The book is done once its last pages are answered.
+            if (m_pagesOut.isEmpty())
+                finishBook();
+            return;
+        }
     }
+}
+
+bool AddressBookUploader::sendPage()
+{
     const QList<sAddressInfo> rows =
         m_database->pendingUploadAddresses(m_book, m_afterSeqId, pageSize());
-    if (rows.isEmpty()) {
-        m_sending.store(false);
-        finishBook();
-        return;
-    }
+    if (rows.isEmpty())
+        return false;
     QJsonArray page;
     for (const sAddressInfo &info : rows)
         page.append(
@@ -214,18 +217,22 @@ void AddressBookUploader::sendNextPage()
         SendOnce::post(m_manager, gatewayRequest(AddressBookMessages::addPath(m_book)), body);
     ReplyLimit::watch(reply);
     reply->setProperty(kBookProperty, m_book);
-    m_inFlight = reply;
-    m_inFlightRows = rows.size();
+    m_pagesOut.insert(reply, rows.size());
     ++m_outstanding;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onReply(reply); });
-    m_timeoutTimer->start(m_timeoutMs.load());
+    auto *timeout = new QTimer(reply);
+    timeout->setSingleShot(true);
+    connect(timeout, &QTimer::timeout, this, [this, reply] { onTimeout(reply); });
+    timeout->start(m_timeoutMs.load());
+    return true;
 }
 
 void AddressBookUploader::onReply(QNetworkReply *reply)
 {
     reply->deleteLater();
     --m_outstanding;
-    const bool current = reply == m_inFlight;
+    const bool current = m_pagesOut.contains(reply);
+    const int rows = m_pagesOut.take(reply);
     if (!m_running || m_stopRequested.load())
         return;
     const int book = reply->property(kBookProperty).toInt();
@@ -235,10 +242,10 @@ void AddressBookUploader::onReply(QNetworkReply *reply)
         const GatewayReply envelope = GatewayReply::read(body);
         // An answer names its entries in "failuresList"; without that list
         // it says nothing about them.
-        usable = envelope.accepted()
-                 && envelope.objObject().value(QStringLiteral("failuresList")).isArray();
+        const QJsonValue entries = envelope.objObject().value(QStringLiteral("failuresList"));
+        usable = envelope.accepted() && entries.isArray();
         if (usable)
-            writeBack(body, book);
+            writeBack(entries.toArray(), book);
         else
             logUploadError(QStringLiteral("[响应] 通讯录数据上传失败：")
                            + (envelope.errorMessage.isEmpty() ? QStringLiteral("数据格式错误")
@@ -252,33 +259,31 @@ void AddressBookUploader::onReply(QNetworkReply *reply)
             checkHeld();
         return;
     }
-    m_inFlight = nullptr;
-    m_timeoutTimer->stop();
-    m_sending.store(false);
     if (!usable) {
         endCycle(false);
         return;
     }
-    m_sent += m_inFlightRows;
+    m_sent += rows;
     m_total = std::max(m_total, m_sent);
     setProgress(book, m_sent, m_total, true);
-    emit pageAnswered(book, m_inFlightRows);
+    emit pageAnswered(book, rows);
     sendNextPage();
 }
 
-void AddressBookUploader::onTimeout()
+void AddressBookUploader::onTimeout(QNetworkReply *reply)
 {
-    if (!m_inFlight)
+    if (!m_pagesOut.contains(reply))
         return;
     logUploadRun(QStringLiteral("数据提交超时！"));
-    // The reply is still written back when it comes.
-    m_inFlight = nullptr;
-    m_sending.store(false);
+    // Its reply (and those of the other pages out) is still written back
+    // when it comes.
     endCycle(false);
 }
 
 void AddressBookUploader::endCycle(bool complete)
 {
+    m_pagesOut.clear();
+    m_sending.store(false);
     m_cycleRunning.store(false);
     m_resumePending = false;
     setProgress(m_book, m_sent, m_total, false);
@@ -301,17 +306,20 @@ void AddressBookUploader::resumeAfterHold()
     }
     m_resumePending = false;
     // Entries may have come or gone meanwhile.
+    int out = 0;
+    for (int rows : qAsConst(m_pagesOut))
+        out += rows;
     const int left = m_database->pendingUploadCount(m_book, m_afterSeqId);
-    m_total = m_sent + std::max(0, left);
+    m_total = m_sent + out + std::max(0, left);
     setProgress(m_book, m_sent, m_total, true);
     sendNextPage();
 }
 
-void AddressBookUploader::writeBack(const QByteArray &body, int addressType)
+void AddressBookUploader::writeBack(const QJsonArray &entries, int addressType)
 {
     QMap<QString, QString> stored;
     QMap<QString, QString> refused;
-    AddressBookJsonParse::instance()->parseCommitReply(body, stored, refused);
+    AddressBookJsonParse::parseCommitEntries(entries, stored, refused);
     for (auto it = refused.cbegin(); it != refused.cend(); ++it)
         logUploadRun(
             QStringLiteral("上传地址被拒绝，本地序号: %1，原因: %2").arg(it.key(), it.value()));

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
 #include <QMutex>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <atomic>
 
@@ -16,28 +17,32 @@ class QTimer;
 // 1, no server id) and writes the server ids that come back into
 // user_address. Lives on a thread of its own (Controller's) for a session.
 //
-// A cycle walks each book (senders, then receivers) by seq_id: it reads the
-// next page of at most pageSize() entries from the file only when the page
-// before has been answered and written back, and sends it at once; so one
-// page is built and in flight at a time, whatever the book's size. A cycle
+// A cycle walks each book (senders, then receivers) by seq_id, with at most
+// kPagesInFlight pages out: it reads the next page of at most pageSize()
+// entries from the file only when a page out has been answered and written
+// back, and sends it at once; so memory holds a page or two whatever the
+// book's size, and the pace is the gateway's (while one page is answered
+// the next one's ids are written back). A cycle
 // starts when the worker starts (after the login), every kCycleIntervalMs
 // after that and on kick(); an entry the gateway answers without an id stays
 // waiting for the next cycle. A page that gets no usable answer (a network
 // error, a refusal, no JSON) ends the cycle: what is left is sent by the
 // next one. A page that outlives its time-out ends the cycle too, and its
-// reply is still written back when it comes; no cycle starts while it is out.
+// reply is still written back when it comes; no cycle starts while a reply
+// is out.
 //
 // hold() lets the pages run between two pages: no new page is read or sent
-// until release(), and held() says when the page in flight (if any) has been
-// answered. stopWork() ends everything at once: the page in flight is
-// dropped, and every entry not written back keeps waiting in the file for
-// the next session.
+// until release(), and held() says when the pages out (if any) have been
+// answered. stopWork() ends everything at once: the pages out are dropped,
+// and every entry not written back keeps waiting in the file for the next
+// session.
 class AddressBookUploader : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int kPageSize = 100;
+    static constexpr int kPagesInFlight = 2;
     static constexpr int kCycleIntervalMs = 120000;
     static constexpr int kDefaultTimeoutMs = 30000;
 
@@ -64,11 +69,11 @@ public:
     // Pages read from the file since the worker started (tests).
     int pagesBuilt() const { return m_pagesBuilt.load(); }
     // Holds the next page back; held() follows (on this object's thread)
-    // once no page is in flight. Holds nest.
+    // once no page is out. Holds nest.
     void hold();
     void release();
     bool isHeld() const { return m_holds.load() > 0; }
-    // Held, and no page in flight: the file may be changed now.
+    // Held, and no page out: the file may be changed now.
     bool isHeldIdle() const { return isHeld() && !m_sending.load(); }
     // A cycle at once (when none runs).
     void kick();
@@ -88,23 +93,24 @@ public slots:
     void startCycle();
 
 private:
+    // Fills the pages out up to kPagesInFlight.
     void sendNextPage();
+    // Reads and sends the book's next page; false when none is left.
+    bool sendPage();
     void onReply(QNetworkReply *reply);
-    void onTimeout();
+    void onTimeout(QNetworkReply *reply);
     void endCycle(bool complete);
     void finishBook();
     void resumeAfterHold();
     void checkHeld();
-    void writeBack(const QByteArray &body, int addressType);
+    void writeBack(const QJsonArray &entries, int addressType);
     void deleteDuplicate(const QString &serverId, int addressType);
     void setProgress(int addressType, int sent, int total, bool running);
 
     DatabaseOperator *m_database = nullptr;
     QNetworkAccessManager *m_manager = nullptr;
     QTimer *m_cycleTimer = nullptr;
-    QTimer *m_timeoutTimer = nullptr;
-    QPointer<QNetworkReply> m_inFlight; // the page the cycle waits for
-    int m_inFlightRows = 0;
+    QHash<QNetworkReply *, int> m_pagesOut; // the cycle's pages out, with their entries
     int m_outstanding = 0; // replies not ended yet, late ones included
     int m_book = 0;        // the book the cycle walks (0 senders, 1 receivers)
     int m_afterSeqId = 0;  // the last entry sent of that book
