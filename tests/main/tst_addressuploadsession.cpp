@@ -157,6 +157,7 @@ private slots:
                 sent << entry.toObject().value("addresserName").toString();
         }
         QCOMPARE(sizes, (QList<int>{10, 10, 10}));
+        sent.sort(); // two pages are out at a time, in either order
         QCOMPARE(sent, names);
     }
 };

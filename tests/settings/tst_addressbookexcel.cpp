@@ -583,7 +583,7 @@ private slots:
                                SandboxFault::delay(300).times(2));
         UploadWorker upload(db());
         upload.start();
-        QTRY_VERIFY(upload.uploader->isSending());
+        QTRY_COMPARE(fx->gateway().requestCount("/kx_nqp_sysbar/tiUserAddress/f22"), 2);
         const QString path = fx->appDir().write(
             "in.csv", QStringLiteral("联系人,地址,国家/地区,手机号码\n丙,%1丙,中国内地,13800000009\n")
                           .arg(kStreet)

@@ -312,7 +312,7 @@ private slots:
         UploadWorker upload(db());
         UploadEvents events(upload.uploader);
         upload.start();
-        QTRY_VERIFY(upload.uploader->isSending());
+        QTRY_COMPARE(gw().requestCount(kAddReceiver), 2); // both pages out
         page.followBackgroundWork();
         QTRY_COMPARE(page.uploadLabel->text(), QStringLiteral("后台上传中：已上传0条，共8条"));
         DialogAnswers::queueMessageBox(1);
