@@ -153,9 +153,12 @@ void AddressBookJsonParse::parseCommitEntries(const QJsonArray &entries,
         if (local.isEmpty())
             continue;
         const QJsonValue server = entry.value(QStringLiteral("seqId"));
-        if (server.isNull()) {
+        const QString reason = textOf(entry.value(QStringLiteral("errorMessage")));
+        // A refusal says why; an entry without an id and without a reason
+        // is no answer and leaves its row waiting (an empty id).
+        if (server.isNull() && !reason.isEmpty()) {
             stored.remove(local);
-            refused.insert(local, textOf(entry.value(QStringLiteral("errorMessage"))));
+            refused.insert(local, reason);
         } else {
             refused.remove(local);
             stored.insert(local, textOf(server));

@@ -26,7 +26,9 @@ public:
     QString objText(const QByteArray &body) const;
     bool parseSuccess(const QByteArray &body) const;
     bool parseResult(const QByteArray &body, QString &failureText) const;
-    // local id -> server id, and local id -> failure text of refused entries.
+    // local id -> server id (empty when the entry names none: null, "", an
+    // object or an array), and local id -> failure text of refused entries
+    // ("seqId" null with an "errorMessage").
     void parseCommitReply(const QByteArray &body, QMap<QString, QString> &stored,
                           QMap<QString, QString> &refused) const;
     // The same from the reply's "failuresList", read already.
