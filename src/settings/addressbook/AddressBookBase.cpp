@@ -577,7 +577,7 @@ void AddressBookBase::slotSyncRunEnded(bool complete, int withoutId)
     }
     QString text = tr("通讯录同步未完成，下次同步时重新获取");
     if (withoutId > 0)
-        text += tr("；") + listRowsWithoutKeyText(withoutId);
+        text += QLatin1Char(' ') + listRowsWithoutKeyText(withoutId);
     syncLabel->setText(text);
     syncLabel->show();
 }
