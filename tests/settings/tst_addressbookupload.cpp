@@ -296,6 +296,24 @@ private slots:
         QCOMPARE(gw().requestCount(kAdd), 1);
     }
 
+    // A reply that never comes is given up after a few time-outs without
+    // data; until then no cycle sends its entries again, afterwards one does.
+    void lostReplyIsGivenUp()
+    {
+        QVERIFY(seedAddresses(db(), numberedAddresses("lost", 3, false)));
+        gw().setFault(kAdd, SandboxFault::delay(20000).times(1));
+        UploadWorker upload(db(), 200);
+        UploadEvents events(upload.uploader);
+        upload.start();
+        QTRY_COMPARE(events.cycles.size(), 1);
+        upload.uploader->kick(); // the reply is still awaited
+        QTest::qWait(100);
+        QCOMPARE(gw().requestCount(kAdd), 1);
+        QTRY_VERIFY_WITH_TIMEOUT((upload.uploader->kick(), gw().requestCount(kAdd) == 2), 5000);
+        QTRY_COMPARE(addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''"),
+                     QStringList{"0"});
+    }
+
     // 删除 on the receivers page while pages are out: no refusal; it runs
     // once they are answered and before the next is read, so the entries it
     // deletes are never sent and the upload goes on with the rest.

@@ -213,8 +213,11 @@ bool AddressBookUploader::sendPage()
     m_pagesBuilt.fetch_add(1);
     m_afterSeqId = rows.last().seq_id;
     const QByteArray body = QJsonDocument(page).toJson(QJsonDocument::Compact);
-    QNetworkReply *reply =
-        SendOnce::post(m_manager, gatewayRequest(AddressBookMessages::addPath(m_book)), body);
+    QNetworkRequest request = gatewayRequest(AddressBookMessages::addPath(m_book));
+    // A reply past its time-out is still awaited (its ids are written back),
+    // but not for ever: no cycle starts while one is out.
+    request.setTransferTimeout(m_timeoutMs.load() * kLateReplyFactor);
+    QNetworkReply *reply = SendOnce::post(m_manager, request, body);
     ReplyLimit::watch(reply);
     reply->setProperty(kBookProperty, m_book);
     m_pagesOut.insert(reply, rows.size());

@@ -28,8 +28,8 @@ class QTimer;
 // waiting for the next cycle. A page that gets no usable answer (a network
 // error, a refusal, no JSON) ends the cycle: what is left is sent by the
 // next one. A page that outlives its time-out ends the cycle too, and its
-// reply is still written back when it comes; no cycle starts while a reply
-// is out.
+// reply is still written back when it comes (until kLateReplyFactor
+// time-outs pass without data); no cycle starts while a reply is out.
 //
 // hold() lets the pages run between two pages: no new page is read or sent
 // until release(), and held() says when the pages out (if any) have been
@@ -45,6 +45,8 @@ public:
     static constexpr int kPagesInFlight = 2;
     static constexpr int kCycleIntervalMs = 120000;
     static constexpr int kDefaultTimeoutMs = 30000;
+    // A late reply is given up after this many time-outs without data.
+    static constexpr int kLateReplyFactor = 4;
 
     explicit AddressBookUploader(DatabaseOperator *database, QObject *parent = nullptr);
     ~AddressBookUploader() override;
