@@ -266,10 +266,6 @@ bool GlobalData::isBackgroundSyncRunning() const
 {
     if (addressSyncWorker && hooks.syncWorkerBusy && hooks.syncWorkerBusy(addressSyncWorker))
         return true;
-    if (receiverCommitThread && hooks.commitThreadBusy && hooks.commitThreadBusy(receiverCommitThread))
-        return true;
-    if (senderCommitThread && hooks.commitThreadBusy && hooks.commitThreadBusy(senderCommitThread))
-        return true;
     return false;
 }
 
@@ -328,8 +324,8 @@ void GlobalData::resetForTest()
     resetSession();
     printTemplatePage = nullptr;
     addressSyncWorker = nullptr;
-    senderCommitThread = nullptr;
-    receiverCommitThread = nullptr;
+    addressUploader = nullptr;
+    addressBookController = nullptr;
     hooks = GlobalDataHooks();
     senderBookLoaded = receiverBookLoaded = senderBookCommitted = receiverBookCommitted = true;
     accountType = 0;

@@ -23,7 +23,8 @@ class AddressBookReceiver;
 class template_import;
 class TemplatePrintBill;
 class CSyncDataAddressBook;
-class AddressBookAsyncThread;
+class AddressBookUploader;
+class Controller;
 
 // The session token of the logged-in user, sent as the "token" header to the
 // gateway. Set by the login and by the main window on the GUI thread and read
@@ -73,8 +74,6 @@ struct GlobalDataHooks
     std::function<void(template_import *, const QByteArray &)> importTemplatesReply;
     // Whether the address-book synchronisation worker is busy.
     std::function<bool(CSyncDataAddressBook *)> syncWorkerBusy;
-    // Whether a commit thread is running or has a request in flight.
-    std::function<bool(AddressBookAsyncThread *)> commitThreadBusy;
     // Whether the page's request thread (an HttpThread) is running, and stopping it.
     std::function<bool(AddressBookSender *)> senderRequestThreadRunning;
     std::function<bool(AddressBookReceiver *)> receiverRequestThreadRunning;
@@ -132,8 +131,12 @@ public:
     template_import *importTemplatePage = nullptr;
     TemplatePrintBill *printTemplatePage = nullptr;
     CSyncDataAddressBook *addressSyncWorker = nullptr;
-    AddressBookAsyncThread *senderCommitThread = nullptr;
-    AddressBookAsyncThread *receiverCommitThread = nullptr;
+    // The background upload of the address books' new entries (the
+    // session's Controller sets it); it never holds the exit.
+    AddressBookUploader *addressUploader = nullptr;
+    // The owner of both (the session's; on the GUI thread): how the last
+    // synchronisation ended.
+    Controller *addressBookController = nullptr;
 
     GlobalDataHooks hooks;
 

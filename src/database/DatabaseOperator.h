@@ -502,11 +502,17 @@ public:
     // seq_ids of the entries of the type with that name, phone and street.
     QVector<int> findAddressDuplicates(const QString &name, const QString &phone, const QString &street,
                                        int addressType);
-    // Entries of the type waiting for the upload (operate_type 1, no server id).
-    QList<sAddressInfo> pendingUploadAddresses(int addressType);
+    // Entries of the type waiting for the upload (operate_type 1, no server
+    // id), by seq_id: those after afterSeqId, at most limit of them (no limit
+    // when limit is 0 or less).
+    QList<sAddressInfo> pendingUploadAddresses(int addressType, int afterSeqId = 0, int limit = 0);
+    // How many entries of the type wait for the upload after afterSeqId; -1
+    // when the count fails.
+    int pendingUploadCount(int addressType, int afterSeqId = 0);
     // The server's answer to an upload, in one transaction: each stored entry
     // gets its server id unless its row has one already (then the new id is
-    // appended to duplicates, as is the id of a row that cannot be written);
+    // appended to duplicates unless it is that same id, as is the id of a row
+    // that cannot be written);
     // each refused entry's row goes while it has no server id.
     bool writeBackServerIds(const QMap<QString, QString> &stored, const QMap<QString, QString> &refused,
                             QStringList &duplicates);

@@ -272,16 +272,34 @@ QVector<int> DatabaseOperator::findAddressDuplicates(const QString &name, const 
     return ids;
 }
 
-QList<sAddressInfo> DatabaseOperator::pendingUploadAddresses(int addressType)
+int DatabaseOperator::pendingUploadCount(int addressType, int afterSeqId)
+{
+    QSqlQuery query(userDatabase());
+    query.setForwardOnly(true);
+    const QString sql = QStringLiteral(
+        "select count(*) from user_address where address_type = ? and seq_id > ? and "
+        "operate_type = 1 and (user_id is null or user_id = '');");
+    if (!runBound(query, sql, {addressType, afterSeqId}) || !query.next()) {
+        logAddressBookFailure(query, sql);
+        return -1;
+    }
+    return query.value(0).toInt();
+}
+
+QList<sAddressInfo> DatabaseOperator::pendingUploadAddresses(int addressType, int afterSeqId,
+                                                             int limit)
 {
     QList<sAddressInfo> out;
     QSqlQuery query(userDatabase());
     query.setForwardOnly(true);
+    // Along address_book_upload_index (its condition repeated word for word)
+    // from afterSeqId on: the walk stops at the limit.
     const QString sql = QStringLiteral(
         "select seq_id,user_id,addresser_name,compant,phone,mobile,street_info,remark,is_default,operate_type,"
-        "address_type, country_name, email, post_code,serial_code,id_type,id_number from user_address where "
-        "address_type = ? and operate_type = 1 and (user_id is null or user_id = '') order by seq_id;");
-    if (!runBound(query, sql, {addressType})) {
+        "address_type, country_name, email, post_code,serial_code,id_type,id_number from user_address "
+        "indexed by address_book_upload_index where address_type = ? and seq_id > ? and "
+        "operate_type = 1 AND (user_id IS NULL OR user_id = '') order by seq_id limit ?;");
+    if (!runBound(query, sql, {addressType, afterSeqId, limit > 0 ? limit : -1})) {
         logAddressBookFailure(query, sql);
         return out;
     }
@@ -324,29 +342,48 @@ bool DatabaseOperator::writeBackServerIds(const QMap<QString, QString> &stored,
     const bool ok = inTransaction(db, [&] {
         QSqlQuery read(db);
         QSqlQuery write(db);
+        // Written in one statement while the row waits; only a row that did
+        // not take the id is read again.
+        const QString sql = QStringLiteral(
+            "update user_address set operate_type = 0,user_id = ? where seq_id = ? and "
+            "(user_id is null or user_id = '');");
+        if (!write.prepare(sql))
+            return false;
         for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
             if (it.value().isEmpty())
                 continue; // no server id: the row stays pending
+            write.bindValue(0, it.value());
+            write.bindValue(1, it.key().toInt());
+            if (!write.exec())
+                return false;
+            if (write.numRowsAffected() == 1)
+                continue;
             if (!runBound(read,
                           QStringLiteral("select user_id from user_address where seq_id = ?;"),
                           {it.key().toInt()}))
                 return false;
-            if (read.next() && !read.value(0).toString().isEmpty()) {
-                found << it.value();
-                continue;
-            }
-            const QString sql = QStringLiteral(
-                "update user_address set operate_type = 0,user_id = ? where seq_id = ? and "
-                "(user_id is null or user_id = '');");
-            if (!runBound(write, sql, {it.value(), it.key().toInt()})
-                || write.numRowsAffected() != 1) {
+            const QString present = read.next() ? read.value(0).toString() : QString();
+            read.finish();
+            if (present.isEmpty()) {
                 CLIENT_LOG(LogLevel::kError, LogModule::kAddressBook,
                            QStringLiteral("更新本地数据失败! [") + sql + QLatin1Char(']'));
                 found << it.value();
+            } else if (present != it.value()) {
+                found << it.value();
+            } else {
+                // The synchronisation brought this entry's copy first: the
+                // same id is no second copy.
+                QSqlQuery settle(db);
+                if (!runBound(settle,
+                              QStringLiteral("update user_address set operate_type = 0 "
+                                             "where seq_id = ? and operate_type = 1;"),
+                              {it.key().toInt()}))
+                    return false;
             }
         }
+        QSqlQuery remove(db);
         for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
-            if (!runBound(write,
+            if (!runBound(remove,
                           QStringLiteral("delete from user_address where seq_id = ? and "
                                          "(user_id is null or user_id = '');"),
                           {it.key().toInt()}))

@@ -80,6 +80,12 @@ QVector<SchemaObject> userCreationObjects()
                              "(street_info,addresser_name,phone, address_type);")),
         index(QStringLiteral("address_book_delete_index"),
               QStringLiteral("CREATE  INDEX address_book_delete_index ON user_address (user_id);")),
+        // The entries waiting for their upload, by book and seq_id: the
+        // upload reads them a page at a time, whatever the book's size.
+        index(QStringLiteral("address_book_upload_index"),
+              QStringLiteral("CREATE INDEX address_book_upload_index ON user_address "
+                             "(address_type, seq_id) WHERE operate_type = 1 AND "
+                             "(user_id IS NULL OR user_id = '');")),
         table(QStringLiteral("order_import_template"), order_import_template()),
         trigger(QStringLiteral("insert_import_template_default_trg"),
                 QStringLiteral("CREATE TRIGGER insert_import_template_default_trg BEFORE INSERT ON "

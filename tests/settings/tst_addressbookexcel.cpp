@@ -26,11 +26,11 @@
 #include "database/UserInfo.h"
 #include "platform/AppPaths.h"
 #include "platform/DialogAnswers.h"
-#include "settings/addressbook/AddressBookAsyncThread.h"
 #include "settings/addressbook/AddressBookPages.h"
 #include "settings/addressbook/im_emport_excel.h"
 #include "support/AddressBookSeed.h"
 #include "support/SettingsFixture.h"
+#include "support/UploadWorker.h"
 
 using Table = QList<QVariantList>;
 
@@ -518,6 +518,9 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         }
         QVERIFY(db()->exec("delete from user_address"));
+        UploadWorker upload(db());
+        upload.start();
+        QTRY_VERIFY(!upload.uploader->isCycleRunning());
 
         QString status;
         finishImportDialog(&status);
@@ -527,7 +530,6 @@ private slots:
                  qPrintable(status));
         QCOMPARE(addressColumn(db(), columns.split(',').join("||'|'||")), before);
         QCOMPARE(addressColumn(db(), "operate_type || address_type"), (QStringList{"11", "11"}));
-        QVERIFY(page->commitTimer->isActive());
         // The upload starts at once and gives the rows their server ids.
         QTRY_COMPARE_WITH_TIMEOUT(addressColumn(db(), "count(*)", "user_id <> ''"),
                                   QStringList{"2"}, 20000);
@@ -567,23 +569,63 @@ private slots:
         if (!message.isEmpty())
             QCOMPARE(boxes.first().text, message);
         QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"0"});
-        QVERIFY(page->commitTimer->isActive());
     }
 
-    // While the book uploads, no import starts.
-    void importWhileUploading()
+    // While the book uploads, the import waits for the pages out,
+    // runs between two pages, and the upload then sends what is unsent,
+    // the imported rows included.
+    void importBetweenPages()
     {
         auto page = makePage<AddressBookSender>();
+        QVERIFY(seedAddresses(db(), numberedAddresses("p", 3, false)));
+        AddressBookUploader::setPageSize(1);
         fx->gateway().setFault("/kx_nqp_sysbar/tiUserAddress/f22",
-                               SandboxFault::delay(1500).times(1));
-        QVERIFY(seedAddresses(db(), numberedAddresses("p", 1, false)));
-        page->slot_startImportCommit();
-        QTRY_VERIFY(page->uploadThread->isRunning());
-        DialogAnswers::queueMessageBox(0);
-        page->slotImportFromExcel(); // no file dialog: none is queued
-        QCOMPARE(DialogAnswers::shownBoxes().value(0).text,
-                 QStringLiteral("后台正在处理数据，请稍后再试"));
-        QTRY_VERIFY_WITH_TIMEOUT(!page->uploadThread->isRunning(), 10000);
+                               SandboxFault::delay(300).times(2));
+        UploadWorker upload(db());
+        upload.start();
+        QTRY_COMPARE(fx->gateway().requestCount("/kx_nqp_sysbar/tiUserAddress/f22"), 2);
+        const QString path = fx->appDir().write(
+            "in.csv", QStringLiteral("联系人,地址,国家/地区,手机号码\n丙,%1丙,中国内地,13800000009\n")
+                          .arg(kStreet)
+                          .toUtf8());
+        // What happens, in order: pages answered and the import's dialog.
+        QStringList events;
+        connect(upload.uploader, &AddressBookUploader::pageAnswered, this,
+                [&events] { events << "page"; }, Qt::QueuedConnection);
+        QTimer watch;
+        bool heldDuringImport = false;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (qobject_cast<im_export_excel_widget *>(QApplication::activeModalWidget())
+                && !events.contains("import")) {
+                events << "import";
+                heldDuringImport = upload.uploader->isHeldIdle();
+            }
+        });
+        watch.start(5);
+        QString status;
+        finishImportDialog(&status);
+        DialogAnswers::queueFileName(path);
+        page->slotImportFromExcel();
+        // The import waits for the page in flight, never refused.
+        QTRY_VERIFY_WITH_TIMEOUT(status.contains("导入成功 1"), 10000);
+        QVERIFY(DialogAnswers::shownBoxes().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(addressColumn(db(), "count(*)", "user_id = ''"),
+                                  QStringList{"0"}, 10000);
+        // The two pages out are answered first.
+        QTRY_COMPARE(events, (QStringList{"page", "page", "import", "page", "page"}));
+        QVERIFY(heldDuringImport);
+        QList<QString> sent;
+        for (const SandboxRequest &request :
+             fx->gateway().requests("/kx_nqp_sysbar/tiUserAddress/f22"))
+            sent << QJsonDocument::fromJson(request.body)
+                        .array()
+                        .first()
+                        .toObject()
+                        .value("addresserName")
+                        .toString();
+        std::sort(sent.begin(), sent.begin() + 2); // the two pages out, in either order
+        QCOMPARE(sent, (QList<QString>{"p0", "p1", "p2", "丙"}));
+        AddressBookUploader::setPageSize(0);
     }
 
     // Refused rows (check or table) land in the error workbook, reason first,

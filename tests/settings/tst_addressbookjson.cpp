@@ -55,9 +55,18 @@ private slots:
                           "{\"localSeqId\":\"\",\"seqId\":\"S9\"},"
                           "{\"localSeqId\":7,\"seqId\":\"S7\"},"
                           "{\"localSeqId\":\"6\",\"seqId\":\"S6a\"},"
-                          "{\"localSeqId\":\"6\",\"seqId\":\"S6b\"}]}}")
-            // A local id sent as a number (7) reads as its digits.
-            << true << "" << true << "" << Map{{"3", "S3"}, {"5", ""}, {"7", "S7"}, {"6", "S6b"}}
+                          "{\"localSeqId\":\"6\",\"seqId\":\"S6b\"},"
+                          "{\"localSeqId\":\"8\",\"seqId\":null},"
+                          "{\"localSeqId\":\"10\",\"seqId\":{\"id\":\"S10\"}},"
+                          "{\"localSeqId\":\"11\",\"seqId\":[\"S11\"]},"
+                          "{\"localSeqId\":{\"id\":\"12\"},\"seqId\":\"S12\"},"
+                          "{\"localSeqId\":null,\"seqId\":null,\"errorMessage\":\"x\"}]}}")
+            // A local id sent as a number (7) reads as its digits; a null id
+            // without a reason (8), an object (10) or an array (11) is no id
+            // and no refusal; a local id that is no text or number names no row.
+            << true << "" << true << ""
+            << Map{{"3", "S3"}, {"5", ""}, {"7", "S7"}, {"6", "S6b"}, {"8", ""}, {"10", ""},
+                   {"11", ""}}
             << Map{{"4", "地址已存在"}} << ""
             << "";
     }

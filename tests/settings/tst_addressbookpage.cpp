@@ -19,7 +19,6 @@
 #include "database/DatabaseOperator.h"
 #include "settings/AccountInfoWidget.h"
 #include "settings/SettingsWidget.h"
-#include "settings/addressbook/AddressBookAsyncThread.h"
 #include "settings/addressbook/AddressBookModel.h"
 #include "settings/addressbook/AddressBookPages.h"
 #include "settings/addressbook/AddressBookView.h"
@@ -97,7 +96,6 @@ private slots:
         QCOMPARE(page->pager->totalPages(), 1u);
         QCOMPARE(page->statusLine->countLabel()->text(), QStringLiteral("共有:0  已选: "));
         QCOMPARE(GlobalData::instance()->senderBookPage, page.get());
-        QCOMPARE(GlobalData::instance()->senderCommitThread, page->uploadThread);
     }
 
     // The typed dialog's checks, then the gateway's answer writes the row.
@@ -519,7 +517,6 @@ private slots:
         page->slotDeleteItem();
         QCOMPARE(DialogAnswers::shownBoxes().first().text,
                  QStringLiteral("是否确认删除选中的1237条数据？"));
-        QVERIFY(!page->commitTimer->isActive()); // no upload cycle during the delete
         QCOMPARE(addressColumn(db(), "count(*)", "user_id = '' or user_id is null"),
                  QStringList{"0"});
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
@@ -530,7 +527,6 @@ private slots:
             sizes << QJsonDocument::fromJson(request.body).array().size();
         QCOMPARE(sizes, (QList<int>{500, 500, 234}));
         QCOMPARE(gatewayBookSize(fx->gateway(), "demo", 0), 0);
-        QVERIFY(page->commitTimer->isActive());
         QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), 8);
         QCOMPARE(addressColumn(db(), "is_select"), QStringList{"1"}); // the survivor keeps its mark
     }

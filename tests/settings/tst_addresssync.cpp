@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 
 #include "GatewayTestSupport.h"
 #include "ReplyRewriter.h"
@@ -13,6 +14,7 @@
 #include "database/DatabaseOperator.h"
 #include "database/UserInfo.h"
 #include "platform/Clock.h"
+#include "settings/addressbook/AddressBookPages.h"
 #include "settings/addressbook/Controller.h"
 #include "settings/addressbook/SyncDataAddressBook.h"
 #include "support/AddressBookSeed.h"
@@ -110,7 +112,11 @@ enum class OddShape {
     ListsNull,     // page 2: "lists" null
     ListsText,     // page 2: "lists" a text
     HugePageCount, // every page: "pages" 1e9
-    IdsNull        // every address: "seqId" null
+    IdsNull,       // every address: "seqId" null
+    IdsEmpty,      // page 2: "seqId" ""
+    IdsObject,     // page 2: "seqId" an object
+    IdsArray,      // page 3: "seqId" an array
+    IdsNumbers     // every address: "seqId" a number
 };
 Q_DECLARE_METATYPE(OddShape)
 
@@ -179,6 +185,16 @@ private slots:
         Clock::install(clock.get());
         CSyncDataAddressBook::setTickInterval(10);
         CSyncDataAddressBook::setRetryPause(20);
+        // The gateway refuses the Controller's upload beside the
+        // synchronisation here (and keeps nothing of it): the rows the clerk
+        // made keep waiting, as these tests expect.
+        for (const char *path :
+             {"/kx_nqp_sysbar/tiUserAddress/f22", "/kx_nqp_sysbar/tiUserAddress/f43"})
+            QVERIFY(gw().wrapRoute("POST", QLatin1String(path), [](SandboxGateway::Handler) {
+                return [](const SandboxRequest &, SandboxGateway &) {
+                    return SandboxResponse::fail(QStringLiteral("E9"), QStringLiteral("上传暂停"));
+                };
+            }));
     }
     void cleanup()
     {
@@ -422,8 +438,10 @@ private slots:
     // changed by the rewriting proxy. A page without its "lists" array is
     // asked again and then ends the run; a page count of 1e9 ends the run at
     // the first empty page; neither stores the time, so the next run asks
-    // from the same point. Addresses without a server id are left out and
-    // counted, never stored as rows waiting for their upload.
+    // from the same point. Addresses without a server id (null, "", an
+    // object, an array) are left out and counted, never stored as rows
+    // waiting for their upload, and the run ends unfinished: the stored
+    // time stays, so they come again. A number is an id.
     void oddShapesOfTheGateway_data()
     {
         QTest::addColumn<OddShape>("shape");
@@ -436,7 +454,14 @@ private slots:
         QTest::newRow("lists null") << OddShape::ListsNull << false << 1 + tries << 100 << 0;
         QTest::newRow("lists a text") << OddShape::ListsText << false << 1 + tries << 100 << 0;
         QTest::newRow("page count 1e9") << OddShape::HugePageCount << false << 4 << 250 << 0;
-        QTest::newRow("server ids null") << OddShape::IdsNull << true << 3 << 0 << 250;
+        QTest::newRow("server ids null") << OddShape::IdsNull << false << 3 << 0 << 250;
+        QTest::newRow("server ids \"\" on page 2")
+            << OddShape::IdsEmpty << false << 3 << 150 << 100;
+        QTest::newRow("server ids objects on page 2")
+            << OddShape::IdsObject << false << 3 << 150 << 100;
+        QTest::newRow("server ids arrays on page 3")
+            << OddShape::IdsArray << false << 3 << 200 << 50;
+        QTest::newRow("server ids numbers") << OddShape::IdsNumbers << true << 3 << 250 << 0;
     }
     void oddShapesOfTheGateway()
     {
@@ -469,11 +494,27 @@ private slots:
                     case OddShape::HugePageCount:
                         update.insert("pages", 1e9);
                         break;
-                    case OddShape::IdsNull: {
+                    case OddShape::IdsNull:
+                    case OddShape::IdsEmpty:
+                    case OddShape::IdsObject:
+                    case OddShape::IdsArray:
+                    case OddShape::IdsNumbers: {
+                        const QJsonValue id =
+                            shape == OddShape::IdsEmpty    ? QJsonValue("")
+                            : shape == OddShape::IdsObject ? QJsonValue(QJsonObject{{"id", "G1"}})
+                            : shape == OddShape::IdsArray  ? QJsonValue(QJsonArray{"G1"})
+                                                           : QJsonValue();
+                        if ((shape == OddShape::IdsEmpty || shape == OddShape::IdsObject)
+                            && pageNum != 2)
+                            break;
+                        if (shape == OddShape::IdsArray && pageNum != 3)
+                            break;
                         QJsonArray lists = update.value("lists").toArray();
                         for (int i = 0; i < lists.size(); ++i) {
                             QJsonObject a = lists.at(i).toObject();
-                            a.insert("seqId", QJsonValue());
+                            a.insert("seqId", shape == OddShape::IdsNumbers
+                                                  ? QJsonValue(770000 + (pageNum - 1) * 100 + i)
+                                                  : id);
                             lists.replace(i, a);
                         }
                         update.insert("lists", lists);
@@ -501,6 +542,19 @@ private slots:
             QVERIFY2(log.contains(QStringLiteral("通讯录数据中有%1条缺少编号").arg(withoutId)),
                      qPrintable(log.all()));
         QVERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+        // The address-book page opened afterwards says how the run ended.
+        DialogAnswers::setScripted(true);
+        AddressBookReceiver page(db());
+        page.setupUi();
+        if (complete) {
+            QVERIFY(page.syncLabel->isHidden());
+        } else {
+            QVERIFY(!page.syncLabel->isHidden());
+            QString text = QStringLiteral("通讯录同步未完成，下次同步时重新获取");
+            if (withoutId > 0)
+                text += QStringLiteral(" %1条数据缺少编号，未保存").arg(withoutId);
+            QCOMPARE(page.syncLabel->text(), text);
+        }
     }
 
     // A reply longer than the request thread's cap is dropped as it comes,

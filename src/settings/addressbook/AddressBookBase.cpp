@@ -1,6 +1,8 @@
 #include "AddressBookBase.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
@@ -15,7 +17,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrentRun>
 
-#include "AddressBookAsyncThread.h"
+#include "AddressBookUploader.h"
 #include "AddressBookJson.h"
 #include "AddressBookModel.h"
 #include "AddressBookView.h"
@@ -28,10 +30,12 @@
 #include "common/widgets/SearchLine.h"
 #include "communication/HttpCommObject.h"
 #include "communication/HttpThread.h"
+#include "communication/ListPage.h"
 #include "communication/NetworkSecurity.h"
 #include "communication/SendOnce.h"
 #include "database/UserInfo.h"
 #include "login/security/ExportAuthorization.h"
+#include "settings/addressbook/Controller.h"
 #include "platform/AppPaths.h"
 
 namespace {
@@ -63,17 +67,14 @@ AddressBookBase::AddressBookBase(int type, DatabaseOperator *database, QWidget *
     connect(view, &AddressBookView::allClicked, this, &AddressBookBase::slot_allCheckClicked);
     connect(view, &AddressBookView::sortTable, this, &AddressBookBase::slot_sortClicked);
 
+    uploadLabel = new QLabel(this);
+    uploadLabel->setObjectName(QStringLiteral("uploadProgressLabel"));
+    uploadLabel->hide();
+    syncLabel = new QLabel(this);
+    syncLabel->setObjectName(QStringLiteral("syncNoticeLabel"));
+    syncLabel->setStyleSheet(QStringLiteral("color:#e0620d;"));
+    syncLabel->hide();
     deleteThread = new HttpThread(this);
-    uploadThread = new AddressBookAsyncThread(db, this);
-    commitObject = new BooksCommitObject(db);
-    commitThread = new QThread;
-    commitObject->moveToThread(commitThread);
-    connect(this, &AddressBookBase::commitStart, commitObject, &BooksCommitObject::startTask);
-    connect(commitObject, &BooksCommitObject::postData, this, &AddressBookBase::slot_postCommitData,
-            Qt::QueuedConnection);
-    connect(uploadThread, &AddressBookAsyncThread::duplicationAddress, this,
-            &AddressBookBase::slot_CommitDeleteDuplication, Qt::QueuedConnection);
-    connect(uploadThread, &QThread::finished, commitThread, &QThread::quit);
     connect(deleteThread, &QThread::finished, this, &AddressBookBase::slot_batchDeleteFinished);
     connect(requestObject, &HttpCommObject::replyReceived, this,
             &AddressBookBase::slotPraseJsonData);
@@ -81,20 +82,13 @@ AddressBookBase::AddressBookBase(int type, DatabaseOperator *database, QWidget *
             &AddressBookBase::slotSetJsonFailed);
 
     slot_allCheckClicked(false);
-    commitTimer = new QTimer(this);
-    connect(commitTimer, &QTimer::timeout, this, &AddressBookBase::slot_startImportCommit);
+    followBackgroundWork();
 }
 
 AddressBookBase::~AddressBookBase()
 {
-    commitTimer->stop();
     stopThreads();
-    commitThread->quit();
-    uploadThread->wait();
     deleteThread->wait();
-    commitThread->wait();
-    delete commitObject;
-    delete commitThread;
     if (db) {
         DatabaseOperator::AddressBookFilter all;
         all.addressType = addressType;
@@ -104,12 +98,11 @@ AddressBookBase::~AddressBookBase()
 
 bool AddressBookBase::threadsRunning() const
 {
-    return uploadThread->isRunning() || uploadThread->isBusy() || deleteThread->isRunning();
+    return deleteThread->isRunning();
 }
 
 void AddressBookBase::stopThreads()
 {
-    uploadThread->stop();
     deleteThread->stop();
 }
 
@@ -126,6 +119,7 @@ void AddressBookBase::resizeEvent(QResizeEvent *event)
 void AddressBookBase::showEvent(QShowEvent *event)
 {
     shownOnce = true;
+    followBackgroundWork();
     refreshList(addressType);
     QWidget::showEvent(event);
 }
@@ -315,7 +309,7 @@ void AddressBookBase::editAddress(sAddressInfo *record)
 
 QString AddressBookBase::addPath() const
 {
-    return kPathRoot + (addressType == 0 ? QStringLiteral("f22") : QStringLiteral("f43"));
+    return AddressBookMessages::addPath(addressType);
 }
 
 QString AddressBookBase::editPath() const
@@ -325,7 +319,7 @@ QString AddressBookBase::editPath() const
 
 QString AddressBookBase::deletePath() const
 {
-    return kPathRoot + (addressType == 0 ? QStringLiteral("f21") : QStringLiteral("f42"));
+    return AddressBookMessages::deletePath(addressType);
 }
 
 QString AddressBookBase::templatePath() const
@@ -537,45 +531,114 @@ void AddressBookBase::slotSetJsonFailed(int kind, const QString &text)
 
 // ---------------------------------------------------------------- upload
 
-void AddressBookBase::slot_startImportCommit()
+void AddressBookBase::followBackgroundWork()
 {
-    if (commitThread->isRunning())
-        return;
-    commitThread->start(QThread::InheritPriority);
-    emit commitStart(addressType);
-}
-
-void AddressBookBase::slot_postCommitData(const QList<QJsonArray> &pages)
-{
-    if (pages.isEmpty())
-        return;
-    CLIENT_LOG("运行", LogModule::kAddressBook,
-               QStringLiteral("通讯录数据后台任务提交， 总页数: ") + QString::number(pages.size()));
-    commitPages(pages);
-}
-
-void AddressBookBase::commitPages(const QList<QJsonArray> &pages)
-{
-    QStringList urls;
-    QList<QByteArray> bodies;
-    for (const QJsonArray &page : pages) {
-        urls << GlobalData::hostUrl() + addPath();
-        bodies << QJsonDocument(page).toJson();
+    GlobalData *data = GlobalData::instance();
+    if (AddressBookUploader *upload = data->addressUploader) {
+        connect(upload, &AddressBookUploader::progressChanged, this,
+                &AddressBookBase::slotUploadProgress,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        const AddressBookUploader::Progress now = upload->progress(addressType);
+        slotUploadProgress(addressType, now.sent, now.total, now.running);
     }
-    uploadThread->addRequest(urls, bodies);
-    if (!uploadThread->isRunning())
-        uploadThread->start(QThread::InheritPriority);
+    if (Controller *controller = data->addressBookController) {
+        connect(controller, &Controller::syncRunEnded, this, &AddressBookBase::slotSyncRunEnded,
+                Qt::UniqueConnection);
+        bool complete = true;
+        int withoutId = 0;
+        if (controller->lastSyncRun(complete, withoutId))
+            slotSyncRunEnded(complete, withoutId);
+    }
+}
+
+void AddressBookBase::slotUploadProgress(int type, int sent, int total, bool running)
+{
+    if (type != addressType)
+        return;
+    const int left = total - sent;
+    if (running && total > 0) {
+        uploadLabel->setText(tr("后台上传中：已上传%1条，共%2条").arg(sent).arg(total));
+        uploadLabel->show();
+    } else if (!running && left > 0) {
+        uploadLabel->setText(tr("后台上传未完成：%1条待上传，稍后自动继续").arg(left));
+        uploadLabel->show();
+    } else {
+        uploadLabel->clear();
+        uploadLabel->hide();
+    }
+}
+
+void AddressBookBase::slotSyncRunEnded(bool complete, int withoutId)
+{
+    if (complete && withoutId <= 0) {
+        syncLabel->clear();
+        syncLabel->hide();
+        return;
+    }
+    QString text = tr("通讯录同步未完成，下次同步时重新获取");
+    if (withoutId > 0)
+        text += QLatin1Char(' ') + listRowsWithoutKeyText(withoutId);
+    syncLabel->setText(text);
+    syncLabel->show();
+}
+
+bool AddressBookBase::runBetweenPages(std::function<void()> work)
+{
+    const QPointer<AddressBookUploader> upload = GlobalData::instance()->addressUploader;
+    if (!upload) {
+        work();
+        return true;
+    }
+    // Held for the work's length; its end starts a cycle for what is unsent.
+    upload->hold();
+    const QPointer<AddressBookBase> self(this);
+    const auto done = std::make_shared<bool>(false);
+    const auto go = [self, upload, done, work](bool waited) {
+        if (*done)
+            return;
+        *done = true;
+        if (self) {
+            if (waited)
+                self->stopLoading();
+            work();
+        }
+        if (upload && upload == GlobalData::instance()->addressUploader)
+            upload->release();
+    };
+    if (upload->isHeldIdle()) {
+        go(false);
+        return true;
+    }
+    callMainWindow("slot_startLoading");
+    // The answer comes on this thread, also when the page has gone meanwhile
+    // (the hold then ends without the work).
+    auto *receiver = new QObject(QCoreApplication::instance());
+    connect(
+        upload, &AddressBookUploader::held, receiver,
+        [go, receiver] {
+            receiver->deleteLater();
+            go(true);
+        },
+        Qt::QueuedConnection);
+    connect(upload, &QObject::destroyed, receiver, &QObject::deleteLater);
+    // The hold may have been reached before the connection was made.
+    if (upload->isHeldIdle()) {
+        delete receiver;
+        go(true);
+        return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- deletion
 
 void AddressBookBase::slotDeleteItem()
 {
-    if (uploadThread->isRunning()) {
-        message_box::information(this, tr("警告"), tr("后台正在处理数据，请稍后再试！"),
-                                 tr("确定"));
-        return;
-    }
+    runBetweenPages([this] { deleteCheckedItems(); });
+}
+
+void AddressBookBase::deleteCheckedItems()
+{
     const QVector<int> ids = checkedIds();
     if (ids.isEmpty()) {
         message_box::information(this, tr("警告"), tr("请先勾选项"), tr("确定"));
@@ -619,8 +682,6 @@ void AddressBookBase::deleteSelected(const QVector<int> &ids)
     deleteMap = pending;
     if (!serverIds.isEmpty()) {
         callMainWindow("slot_startLoading");
-        commitTimer->stop();
-        disconnect(commitTimer, &QTimer::timeout, this, &AddressBookBase::slot_startImportCommit);
         deleteChecked(AddressBookMessages::splitPages(serverIds, kDeletePageSize));
     }
     db->deleteCheckedUnsyncedAddresses(filter);
@@ -677,31 +738,8 @@ void AddressBookBase::slot_batchDeleteFinished()
         deleted += QtConcurrent::run([this, reply] { return parseDeleteReply(reply); }).result();
     if (db)
         db->deleteAddressesBySeqIds(deleted);
-    connect(commitTimer, &QTimer::timeout, this, &AddressBookBase::slot_startImportCommit,
-            Qt::UniqueConnection);
-    commitTimer->start(kCommitIntervalMs);
     callMainWindow("slot_stopLoading");
     refreshList(addressType);
-}
-
-void AddressBookBase::slot_CommitDeleteDuplication(const QString &serverId)
-{
-    const QByteArray body = QJsonDocument(QJsonArray{serverId}).toJson();
-    requestType = 6;
-    QNetworkRequest request{QUrl(GlobalData::hostUrl() + deletePath())};
-    request.setSslConfiguration(NetworkSecurity::sslConfiguration());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    NetworkSecurity::applySessionHeaders(request, g_sessionToken.toUtf8());
-    CLIENT_LOG("运行", LogModule::kAddressBook,
-               QStringLiteral("删除导入提交重复数据: ") + serverId);
-    QNetworkReply *reply = SendOnce::post(&networkManager, request, body);
-    connect(reply, &QNetworkReply::finished, reply, [reply] {
-        if (reply->error() != QNetworkReply::NoError)
-            CLIENT_LOG("错误", LogModule::kAddressBook,
-                       QStringLiteral("服务器删除重复数据错误:")
-                           + NetworkSecurity::replyErrorText(reply));
-        reply->deleteLater();
-    });
 }
 
 // ---------------------------------------------------------------- identity

@@ -14,12 +14,10 @@
 #include "database/AddressInfo.h"
 #include "database/DatabaseOperator.h"
 
-class AddressBookAsyncThread;
 class QAction;
 class AddressBookStatus;
 class AddressUserInfoDlgBase;
 class BaseComboBox;
-class BooksCommitObject;
 class HttpThread;
 class QLabel;
 class QMenu;
@@ -31,15 +29,16 @@ class SearchLine;
 // One address book of the settings page (0 sender, 1 receiver): the rows of
 // user_address of its type, twenty to a page, searchable and sortable, with
 // check marks kept in the table; the entry dialogs' saving through the
-// gateway, the background upload of entries waiting for it, the deletion of
-// checked entries and the identity check that unmasks phones and addresses.
+// gateway, how far the session's background upload of entries waiting for
+// it got (and how the last synchronisation ended), the deletion of checked
+// entries and the identity check that unmasks phones and addresses. Import
+// and deletion run between two pages of the upload.
 class AddressBookBase : public SetCommonBase
 {
     Q_OBJECT
 
 public:
     static constexpr int kPageSize = 20;
-    static constexpr int kCommitIntervalMs = 120000;
     static constexpr int kDeletePageSize = 500;
 
     // Kinds of the requests of requestObject; each reply is read by the
@@ -82,8 +81,16 @@ public:
     bool mayChange(const sAddressInfo &record, const QString &title, const QString &text);
 
     // ---- upload, deletion ----
+    // Runs work now when no upload runs; else holds the upload, waits
+    // (under the busy overlay, the window free) for the page in flight to be
+    // answered, runs work, and lets the upload go on with what is still
+    // unsent. False when work waits.
+    bool runBetweenPages(std::function<void()> work);
+    // Follows the session's upload and synchronisation (once they exist).
+    void followBackgroundWork();
     virtual void deleteChecked(const QList<QJsonArray> &pages);
-    virtual void commitPages(const QList<QJsonArray> &pages);
+    // 删除 of the checked entries (between two pages of the upload).
+    void deleteCheckedItems();
     void deleteSelected(const QVector<int> &ids);
     QVector<int> parseDeleteReply(const QByteArray &body);
     bool threadsRunning() const;
@@ -121,6 +128,8 @@ public:
     void exportExcel(bool receiver);
     void recordExport(int rowCount);
     void importExcel(QWidget *page, bool receiver);
+    // The import itself, from the file dialog on.
+    void importExcelNow(QWidget *page, bool receiver);
     void ensureErrorWorkbook();
     void requestTemplate(const QString &url);
     void saveTemplateAs(QWidget *parent, const QString &url, bool receiver);
@@ -171,13 +180,14 @@ public:
     DatabaseOperator::AddressBookOrder order;
     QMap<int, QString> deleteMap;
     QNetworkAccessManager networkManager;
-    AddressBookAsyncThread *uploadThread = nullptr;
     HttpThread *deleteThread = nullptr;
-    QTimer *commitTimer = nullptr;
     AddressUserInfoDlgBase *openDialog = nullptr;
-    BooksCommitObject *commitObject = nullptr;
-    QThread *commitThread = nullptr;
     AddressBookStatus *statusLine = nullptr;
+    // How far the background upload of this book got ("uploadProgressLabel").
+    QLabel *uploadLabel = nullptr;
+    // A synchronisation that ended unfinished, and the addresses it left out
+    // for want of a server id ("syncNoticeLabel").
+    QLabel *syncLabel = nullptr;
 
     SearchLine *searchLine = nullptr;
     BaseComboBox *searchFieldCombo = nullptr;
@@ -187,7 +197,6 @@ public:
     QAction *wholeDataAction = nullptr;
 
 signals:
-    void commitStart(int addressType);
     void fileDownloaded(const QString &path, bool saved);
 
 public slots:
@@ -195,10 +204,9 @@ public slots:
     void slot_checkClicked(const QModelIndex &index);
     void slot_allCheckClicked(bool on);
     void slot_sortClicked(const QString &column, Qt::SortOrder order);
-    void slot_startImportCommit();
-    void slot_postCommitData(const QList<QJsonArray> &pages);
     void slot_batchDeleteFinished();
-    void slot_CommitDeleteDuplication(const QString &serverId);
+    void slotUploadProgress(int addressType, int sent, int total, bool running);
+    void slotSyncRunEnded(bool complete, int withoutId);
     void slotSort2checked();
     void slotDeleteItem();
     void slotPraseJsonData(int kind, const QByteArray &body);

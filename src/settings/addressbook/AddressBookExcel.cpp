@@ -3,9 +3,9 @@
 // row, and the downloads of the blank templates and of the error workbook.
 #include <QFile>
 #include <QHash>
+#include <QPointer>
 #include <QTimer>
 
-#include "AddressBookAsyncThread.h"
 #include "AddressBookBase.h"
 #include "AddressBookJson.h"
 #include "AddressBookView.h"
@@ -302,11 +302,22 @@ void AddressBookBase::recordExport(int rowCount)
 
 void AddressBookBase::importExcel(QWidget *page, bool receiver)
 {
-    GlobalData *data = GlobalData::instance();
-    if (uploadThread->isRunning() || data->isBackgroundSyncRunning()) {
+    // The upload of new entries lets the import in between two pages and
+    // sends what it stored afterwards; the synchronisation is waited for.
+    if (GlobalData::instance()->isBackgroundSyncRunning()) {
         message_box::information(page, tr("警告"), tr("后台正在处理数据，请稍后再试"), tr("确定"));
         return;
     }
+    const QPointer<QWidget> target(page);
+    runBetweenPages([this, target, receiver] {
+        if (target)
+            importExcelNow(target, receiver);
+    });
+}
+
+void AddressBookBase::importExcelNow(QWidget *page, bool receiver)
+{
+    GlobalData *data = GlobalData::instance();
     const QString path = FileDialogs::getOpenFileName(
         page, QString(), data->lastDirectory(), QStringLiteral("excel(*.xls *.xlsx *.csv *.et)"));
     if (path.isEmpty())
@@ -367,8 +378,6 @@ void AddressBookBase::importExcel(QWidget *page, bool receiver)
                        .arg(dataRows.size())
                        .arg(path));
 
-    commitTimer->stop();
-    disconnect(commitTimer, &QTimer::timeout, this, &AddressBookBase::slot_startImportCommit);
     {
         im_export_excel_widget dialog(addressType, page);
         if (csv)
@@ -385,10 +394,6 @@ void AddressBookBase::importExcel(QWidget *page, bool receiver)
     }
     refreshList(addressType);
     ensureErrorWorkbook();
-    connect(commitTimer, &QTimer::timeout, this, &AddressBookBase::slot_startImportCommit,
-            Qt::UniqueConnection);
-    commitTimer->start(kCommitIntervalMs);
-    slot_startImportCommit();
 }
 
 // ---------------------------------------------------------------- downloads

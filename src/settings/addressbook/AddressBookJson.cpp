@@ -136,19 +136,29 @@ void AddressBookJsonParse::parseCommitReply(const QByteArray &body, QMap<QString
     const QJsonObject root = QJsonDocument::fromJson(body).object();
     if (root.contains(QStringLiteral("error")))
         return;
-    const QJsonArray entries = root.value(QStringLiteral("obj"))
-                                   .toObject()
-                                   .value(QStringLiteral("failuresList"))
-                                   .toArray();
+    parseCommitEntries(root.value(QStringLiteral("obj"))
+                           .toObject()
+                           .value(QStringLiteral("failuresList"))
+                           .toArray(),
+                       stored, refused);
+}
+
+void AddressBookJsonParse::parseCommitEntries(const QJsonArray &entries,
+                                              QMap<QString, QString> &stored,
+                                              QMap<QString, QString> &refused)
+{
     for (const QJsonValue &value : entries) {
         const QJsonObject entry = value.toObject();
         const QString local = textOf(entry.value(QStringLiteral("localSeqId")));
         if (local.isEmpty())
             continue;
         const QJsonValue server = entry.value(QStringLiteral("seqId"));
-        if (server.isNull()) {
+        const QString reason = textOf(entry.value(QStringLiteral("errorMessage")));
+        // A refusal says why; an entry without an id and without a reason
+        // is no answer and leaves its row waiting (an empty id).
+        if (server.isNull() && !reason.isEmpty()) {
             stored.remove(local);
-            refused.insert(local, textOf(entry.value(QStringLiteral("errorMessage"))));
+            refused.insert(local, reason);
         } else {
             refused.remove(local);
             stored.insert(local, textOf(server));
@@ -171,6 +181,18 @@ bool AddressBookJsonParse::parseEditReply(const QByteArray &body, QString &failu
 // ---------------------------------------------------------------- messages
 
 namespace AddressBookMessages {
+
+QString addPath(int addressType)
+{
+    return addressType == 0 ? QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f22")
+                            : QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f43");
+}
+
+QString deletePath(int addressType)
+{
+    return addressType == 0 ? QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f21")
+                            : QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f42");
+}
 
 QJsonObject addressObject(const sAddressInfo &info, int addressType, Form form)
 {

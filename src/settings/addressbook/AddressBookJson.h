@@ -26,9 +26,14 @@ public:
     QString objText(const QByteArray &body) const;
     bool parseSuccess(const QByteArray &body) const;
     bool parseResult(const QByteArray &body, QString &failureText) const;
-    // local id -> server id, and local id -> failure text of refused entries.
+    // local id -> server id (empty when the entry names none: null, "", an
+    // object or an array), and local id -> failure text of refused entries
+    // ("seqId" null with an "errorMessage").
     void parseCommitReply(const QByteArray &body, QMap<QString, QString> &stored,
                           QMap<QString, QString> &refused) const;
+    // The same from the reply's "failuresList", read already.
+    static void parseCommitEntries(const QJsonArray &entries, QMap<QString, QString> &stored,
+                                   QMap<QString, QString> &refused);
     bool parseEditReply(const QByteArray &body, QString &failureText) const;
 
     // The field names of a field-mask description ("F70Bo" pieces).
@@ -43,6 +48,11 @@ private:
 namespace AddressBookMessages {
 
 enum class Form { Add, Edit };
+
+// The gateway paths of a book (0 senders, 1 receivers): adding entries, and
+// deleting them by server id.
+QString addPath(int addressType);
+QString deletePath(int addressType);
 
 // One address object; "isDefault" only for senders (addressType 0).
 QJsonObject addressObject(const sAddressInfo &info, int addressType, Form form);

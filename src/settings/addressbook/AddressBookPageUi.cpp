@@ -135,6 +135,8 @@ void AddressBookBase::setupPage()
 
     auto *bottomRow = new QHBoxLayout;
     bottomRow->addWidget(statusLine);
+    bottomRow->addWidget(uploadLabel);
+    bottomRow->addWidget(syncLabel);
     bottomRow->addWidget(pager);
 
     // The settings page may be narrower than the tool row and the pager

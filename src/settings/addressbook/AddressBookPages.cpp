@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QTimer>
 
-#include "AddressBookAsyncThread.h"
 #include "AddressBookModel.h"
 #include "AddressBookView.h"
 #include "common/GlobalData.h"
@@ -16,10 +15,6 @@ void installHooks()
 {
     // Hooks already in place (another provider's) are kept.
     GlobalDataHooks &hooks = GlobalData::instance()->hooks;
-    if (!hooks.commitThreadBusy)
-        hooks.commitThreadBusy = [](AddressBookAsyncThread *thread) {
-            return thread->isRunning() || thread->isBusy();
-        };
     if (!hooks.senderRequestThreadRunning)
         hooks.senderRequestThreadRunning = [](AddressBookSender *page) {
             return page->threadsRunning();
@@ -42,9 +37,7 @@ AddressBookSender::AddressBookSender(DatabaseOperator *database, QWidget *parent
 {
     GlobalData *data = GlobalData::instance();
     data->senderBookPage = this;
-    data->senderCommitThread = uploadThread;
     installHooks();
-    commitTimer->start(kCommitIntervalMs);
 }
 
 AddressBookSender::~AddressBookSender()
@@ -52,7 +45,6 @@ AddressBookSender::~AddressBookSender()
     GlobalData *data = GlobalData::instance();
     if (data->senderBookPage == this) {
         data->senderBookPage = nullptr;
-        data->senderCommitThread = nullptr;
     }
 }
 
@@ -102,9 +94,7 @@ AddressBookReceiver::AddressBookReceiver(DatabaseOperator *database, QWidget *pa
 {
     GlobalData *data = GlobalData::instance();
     data->receiverBookPage = this;
-    data->receiverCommitThread = uploadThread;
     installHooks();
-    commitTimer->start(kCommitIntervalMs);
 }
 
 AddressBookReceiver::~AddressBookReceiver()
@@ -112,7 +102,6 @@ AddressBookReceiver::~AddressBookReceiver()
     GlobalData *data = GlobalData::instance();
     if (data->receiverBookPage == this) {
         data->receiverBookPage = nullptr;
-        data->receiverCommitThread = nullptr;
     }
 }
 

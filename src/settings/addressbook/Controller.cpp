@@ -2,13 +2,24 @@
 
 #include <QThread>
 
+#include "AddressBookUploader.h"
 #include "SyncDataAddressBook.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 
 namespace {
 constexpr unsigned long kStopWaitMs = 3000;
+
+void joinThread(QThread *thread, const QString &text)
+{
+    thread->quit();
+    if (!thread->wait(kStopWaitMs)) {
+        // The thread is never cut off while it writes the user's file.
+        CLIENT_LOG("运行", "通讯录", text);
+        thread->wait();
+    }
 }
+} // namespace
 
 Controller::Controller(QObject *parent) : QObject(parent) {}
 
@@ -19,14 +30,16 @@ Controller::~Controller()
     GlobalData *data = GlobalData::instance();
     if (data->addressSyncWorker == worker)
         data->addressSyncWorker = nullptr;
+    if (data->addressUploader == upload)
+        data->addressUploader = nullptr;
+    if (data->addressBookController == this)
+        data->addressBookController = nullptr;
     worker->requestStop();
+    upload->requestStop();
     emit stop();
-    thread->quit();
-    if (!thread->wait(kStopWaitMs)) {
-        // The thread is never cut off while it writes the user's file.
-        CLIENT_LOG("运行", "通讯录", QStringLiteral("等待通讯录同步线程结束..."));
-        thread->wait();
-    }
+    joinThread(uploadThread, QStringLiteral("等待通讯录上传线程结束..."));
+    joinThread(thread, QStringLiteral("等待通讯录同步线程结束..."));
+    delete uploadThread;
     delete thread;
 }
 
@@ -36,14 +49,37 @@ void Controller::startWork(DatabaseOperator *database)
         return;
     thread = new QThread;
     worker = new CSyncDataAddressBook(database);
+    uploadThread = new QThread;
+    upload = new AddressBookUploader(database);
     GlobalData *data = GlobalData::instance();
     data->addressSyncWorker = worker;
+    data->addressUploader = upload;
+    data->addressBookController = this;
     if (!data->hooks.syncWorkerBusy)
         data->hooks.syncWorkerBusy = [](CSyncDataAddressBook *w) { return w->isBusy(); };
     worker->moveToThread(thread);
+    upload->moveToThread(uploadThread);
     connect(thread, &QThread::finished, worker, &QObject::deleteLater);
+    connect(uploadThread, &QThread::finished, upload, &QObject::deleteLater);
     connect(this, &Controller::start, worker, &CSyncDataAddressBook::doWork);
     connect(this, &Controller::stop, worker, &CSyncDataAddressBook::stopWork);
+    connect(this, &Controller::start, upload, &AddressBookUploader::doWork);
+    connect(this, &Controller::stop, upload, &AddressBookUploader::stopWork);
+    connect(worker, &CSyncDataAddressBook::runEnded, this, [this](bool complete, int withoutId) {
+        syncOutcome = complete ? 0 : 1;
+        syncWithoutId = withoutId;
+        emit syncRunEnded(complete, withoutId);
+    }, Qt::QueuedConnection);
     thread->start(QThread::InheritPriority);
+    uploadThread->start(QThread::InheritPriority);
     emit start();
+}
+
+bool Controller::lastSyncRun(bool &complete, int &withoutId) const
+{
+    if (syncOutcome < 0)
+        return false;
+    complete = syncOutcome == 0;
+    withoutId = syncWithoutId;
+    return true;
 }

@@ -2,34 +2,47 @@
 
 #include <QObject>
 
+class AddressBookUploader;
 class CSyncDataAddressBook;
 class DatabaseOperator;
 class QThread;
 
-// Owner of the address-book synchronisation of a session: the application
-// manager creates it after each login, starts it, and deletes it when the
-// session ends. The worker lives on a thread of its own.
+// Owner of the address-book work of a session: the synchronisation with the
+// gateway's copy and the upload of the entries waiting for it. The
+// application manager creates it after each login, starts it, and deletes
+// it when the session ends or the program exits. Each worker lives on a
+// thread of its own.
 class Controller : public QObject
 {
     Q_OBJECT
 
 public:
     explicit Controller(QObject *parent = nullptr);
-    // Stops the worker and waits for its thread: a run under way is dropped,
-    // but a page being written is finished first.
+    // Stops both workers and waits for their threads: a run under way is
+    // dropped, but a page being written is finished first; entries not yet
+    // answered keep waiting in the file.
     ~Controller() override;
 
-    // Makes the worker's thread and starts the synchronisation with the
-    // session's database.
+    // Makes the workers' threads and starts the synchronisation and the
+    // upload with the session's database.
     void startWork(DatabaseOperator *database);
     bool isStarted() const { return thread != nullptr; }
     CSyncDataAddressBook *syncWorker() const { return worker; }
+    AddressBookUploader *uploader() const { return upload; }
+    // How the last synchronisation ended; false before the first end.
+    bool lastSyncRun(bool &complete, int &withoutId) const;
 
 signals:
     void start();
     void stop();
+    // The synchronisation's runEnded(), on this object's thread.
+    void syncRunEnded(bool complete, int withoutId);
 
 private:
     QThread *thread = nullptr;
     CSyncDataAddressBook *worker = nullptr;
+    QThread *uploadThread = nullptr;
+    AddressBookUploader *upload = nullptr;
+    int syncOutcome = -1; // -1 none yet, 0 complete, 1 unfinished
+    int syncWithoutId = 0;
 };

@@ -339,6 +339,11 @@ CSyncDataAddressBook::PageResult CSyncDataAddressBook::handleBody(const QByteArr
         return PageResult::Next;
     }
 
+    if (withoutId > 0) {
+        // Those addresses come again only while the stored time stays.
+        logError(QStringLiteral("[响应] 数据异常，%1条通讯录数据缺少编号（seqId）").arg(withoutId));
+        return PageResult::Fail;
+    }
     if (fullRun && !staleIds.isEmpty()) {
         QString list;
         for (const QString &id : qAsConst(staleIds))

@@ -46,9 +46,11 @@ struct AddressSyncPage
 // unfinished, says so, and keeps the stored time, so the next run asks again
 // from the same point. An empty page before the last one the page count
 // claims ends the run unfinished too (the rest never comes). An address
-// without a server id is left out (it would be taken for one of the clerk's
-// own, waiting for its upload) and counted: the log and runEnded() say how
-// many the run left out.
+// without a server id ("seqId" null, "", an object or an array) is left out
+// (it would be taken for one of the clerk's own, waiting for its upload) and
+// counted, and the run then ends unfinished as well: the stored time stays,
+// so the next run asks for those addresses again; the log and runEnded()
+// say how many the run left out.
 //
 // A sub-account first loses the books it may not see; its first run of a
 // login asks for everything and, at its end, deletes the local rows with a

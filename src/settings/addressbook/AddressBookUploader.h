@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <atomic>
+
+class DatabaseOperator;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+// Uploads the entries of both books that wait for the gateway (operate_type
+// 1, no server id) and writes the server ids that come back into
+// user_address. Lives on a thread of its own (Controller's) for a session.
+//
+// A cycle walks each book (senders, then receivers) by seq_id, with at most
+// kPagesInFlight pages out: it reads the next page of at most pageSize()
+// entries from the file only when a page out has been answered and written
+// back, and sends it at once; so memory holds a page or two whatever the
+// book's size, and the pace is the gateway's (while one page is answered
+// the next one's ids are written back). A cycle
+// starts when the worker starts (after the login), every kCycleIntervalMs
+// after that and on kick(); an entry the gateway answers without an id stays
+// waiting for the next cycle. A page that gets no usable answer (a network
+// error, a refusal, no JSON) ends the cycle: what is left is sent by the
+// next one. A page that outlives its time-out ends the cycle too, and its
+// reply is still written back when it comes (until kLateReplyFactor
+// time-outs pass without data); no cycle starts while a reply is out.
+//
+// hold() lets the pages run between two pages: no new page is read or sent
+// until release(), and held() says when the pages out (if any) have been
+// answered. stopWork() ends everything at once: the pages out are dropped,
+// and every entry not written back keeps waiting in the file for the next
+// session.
+class AddressBookUploader : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kPageSize = 100;
+    static constexpr int kPagesInFlight = 2;
+    static constexpr int kCycleIntervalMs = 120000;
+    static constexpr int kDefaultTimeoutMs = 30000;
+    // A late reply is given up after this many time-outs without data.
+    static constexpr int kLateReplyFactor = 4;
+
+    explicit AddressBookUploader(DatabaseOperator *database, QObject *parent = nullptr);
+    ~AddressBookUploader() override;
+
+    // Entries a page (tests shorten it); 0 or less restores kPageSize.
+    static void setPageSize(int rows);
+    static int pageSize();
+    void setTimeout(int ms) { m_timeoutMs.store(ms > 0 ? ms : kDefaultTimeoutMs); }
+
+    // How far the upload of a book got: the entries answered in the cycle
+    // under way (or the last one) of the entries it has to send.
+    struct Progress
+    {
+        int sent = 0;
+        int total = 0;
+        bool running = false;
+    };
+    // ---- any thread ----
+    Progress progress(int addressType) const;
+    bool isSending() const { return m_sending.load(); }
+    bool isCycleRunning() const { return m_cycleRunning.load(); }
+    // Pages read from the file since the worker started (tests).
+    int pagesBuilt() const { return m_pagesBuilt.load(); }
+    // Holds the next page back; held() follows (on this object's thread)
+    // once no page is out. Holds nest.
+    void hold();
+    void release();
+    bool isHeld() const { return m_holds.load() > 0; }
+    // Held, and no page out: the file may be changed now.
+    bool isHeldIdle() const { return isHeld() && !m_sending.load(); }
+    // A cycle at once (when none runs).
+    void kick();
+    // The run under way writes nothing more; stopWork() then ends the worker.
+    void requestStop() { m_stopRequested.store(true); }
+
+signals:
+    void held();
+    void progressChanged(int addressType, int sent, int total, bool running);
+    // A page was answered and written back (rows: its entries).
+    void pageAnswered(int addressType, int rows);
+    void cycleEnded(bool complete);
+
+public slots:
+    void doWork();
+    void stopWork();
+    void startCycle();
+
+private:
+    // Fills the pages out up to kPagesInFlight.
+    void sendNextPage();
+    // Reads and sends the book's next page; false when none is left.
+    bool sendPage();
+    void onReply(QNetworkReply *reply);
+    void onTimeout(QNetworkReply *reply);
+    void endCycle(bool complete);
+    void finishBook();
+    void resumeAfterHold();
+    void checkHeld();
+    void writeBack(const QJsonArray &entries, int addressType);
+    void deleteDuplicate(const QString &serverId, int addressType);
+    void setProgress(int addressType, int sent, int total, bool running);
+
+    DatabaseOperator *m_database = nullptr;
+    QNetworkAccessManager *m_manager = nullptr;
+    QTimer *m_cycleTimer = nullptr;
+    QHash<QNetworkReply *, int> m_pagesOut; // the cycle's pages out, with their entries
+    int m_outstanding = 0; // replies not ended yet, late ones included
+    int m_book = 0;        // the book the cycle walks (0 senders, 1 receivers)
+    int m_afterSeqId = 0;  // the last entry sent of that book
+    int m_sent = 0;
+    int m_total = 0;
+    bool m_running = false;
+    bool m_resumePending = false; // a page was held back: sent on release()
+    mutable QMutex m_progressMutex;
+    Progress m_progress[2];
+    std::atomic_int m_holds{0};
+    std::atomic_int m_timeoutMs{kDefaultTimeoutMs};
+    std::atomic_int m_pagesBuilt{0};
+    std::atomic_bool m_sending{false};
+    std::atomic_bool m_cycleRunning{false};
+    std::atomic_bool m_stopRequested{false};
+};
