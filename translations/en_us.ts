@@ -183,10 +183,6 @@
         <translation>You cannot edit entries that are not yours!</translation>
     </message>
     <message>
-        <source>后台正在处理数据，请稍后再试！</source>
-        <translation>Data is being processed. Try again later!</translation>
-    </message>
-    <message>
         <source>请先勾选项</source>
         <translation>Select entries first</translation>
     </message>
@@ -421,6 +417,18 @@
     <message>
         <source>寄件人模板</source>
         <translation>Sender template</translation>
+    </message>
+    <message>
+        <source>后台上传中：已上传%1条，共%2条</source>
+        <translation>Uploading in the background: %1 of %2 uploaded</translation>
+    </message>
+    <message>
+        <source>后台上传未完成：%1条待上传，稍后自动继续</source>
+        <translation>Background upload not finished: %1 waiting; it resumes by itself</translation>
+    </message>
+    <message>
+        <source>通讯录同步未完成，下次同步时重新获取</source>
+        <translation>Address book sync not finished; the next sync fetches the rest</translation>
     </message>
 </context>
 <context>

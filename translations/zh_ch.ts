@@ -183,10 +183,6 @@
         <translation>不能編輯不屬於自己的資料！</translation>
     </message>
     <message>
-        <source>后台正在处理数据，请稍后再试！</source>
-        <translation>後台正在處理資料，請稍後再試！</translation>
-    </message>
-    <message>
         <source>请先勾选项</source>
         <translation>請先勾選項</translation>
     </message>
@@ -421,6 +417,18 @@
     <message>
         <source>寄件人模板</source>
         <translation>寄件人範本</translation>
+    </message>
+    <message>
+        <source>后台上传中：已上传%1条，共%2条</source>
+        <translation>後台上傳中：已上傳%1條，共%2條</translation>
+    </message>
+    <message>
+        <source>后台上传未完成：%1条待上传，稍后自动继续</source>
+        <translation>後台上傳未完成：%1條待上傳，稍後自動繼續</translation>
+    </message>
+    <message>
+        <source>通讯录同步未完成，下次同步时重新获取</source>
+        <translation>通訊錄同步未完成，下次同步時重新取得</translation>
     </message>
 </context>
 <context>
