@@ -4,6 +4,7 @@
 // and the end of a session (the exit) and the next one (after a login).
 #include <QElapsedTimer>
 #include <algorithm>
+#include <atomic>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -384,7 +385,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         controller.reset();
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        // A page that hangs is given up after a short wait.
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!GlobalData::instance()->addressUploader);
         QCOMPARE(addressColumn(db(), "addresser_name", "ifnull(user_id, '') = '' and operate_type = 1"),
                  (QStringList{"r8", "r9", "r10", "r11"}));
@@ -396,6 +398,48 @@ private slots:
         QTRY_COMPARE(addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''"), QStringList{"0"});
         QCOMPARE(sentNames(gw(), kAddReceiver), (QStringList{"r8,r9,r10,r11"}));
         QCOMPARE(gw().requestCount(kAdd), 0);
+    }
+
+    // The end of the session while the gateway is answering the pages out:
+    // the drain before the stop still writes their ids into the file, so the
+    // next session sends none of their entries again (the gateway would keep
+    // a second copy of each). The Controller's end drains as here.
+    void drainKeepsTheIdsOfPagesOut()
+    {
+        QVERIFY(seedAddresses(db(), numberedAddresses("r", 12, false, 1)));
+        AddressBookUploader::setPageSize(4);
+        gw().setFault(kAddReceiver, SandboxFault::delay(300));
+        QStringList first;
+        {
+            UploadWorker worker(db());
+            worker.start();
+            QTRY_VERIFY(gw().requestCount(kAddReceiver) >= 1);
+            std::atomic_bool drained{false};
+            AddressBookUploader *uploader = worker.uploader;
+            QMetaObject::invokeMethod(uploader, [uploader, &drained] {
+                uploader->drain(5000);
+                drained.store(true);
+            });
+            QTRY_VERIFY(drained.load());
+            worker.stop();
+            first = sentNames(gw(), kAddReceiver);
+        }
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(addressColumn(db(), "count(*)", "ifnull(user_id, '') <> ''"),
+                 QStringList{QString::number(first.join(',').split(',').size())});
+
+        gw().clearFault(kAddReceiver);
+        gw().clearRequests();
+        UploadWorker next(db());
+        next.start();
+        QTRY_COMPARE(addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''"), QStringList{"0"});
+        QStringList all = (first + sentNames(gw(), kAddReceiver)).join(',').split(',');
+        std::sort(all.begin(), all.end());
+        QStringList expected;
+        for (int i = 0; i < 12; ++i)
+            expected << QStringLiteral("r%1").arg(i);
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(all, expected);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "AddressBookUploader.h"
 
+#include <QEventLoop>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
@@ -230,32 +232,63 @@ bool AddressBookUploader::sendPage()
     return true;
 }
 
+bool AddressBookUploader::readAnswer(QNetworkReply *reply)
+{
+    if (reply->error() != QNetworkReply::NoError) {
+        logUploadError(NetworkSecurity::replyErrorText(reply));
+        return false;
+    }
+    const GatewayReply envelope = GatewayReply::read(reply->readAll());
+    // An answer names its entries in "failuresList"; without that list it
+    // says nothing about them.
+    const QJsonValue entries = envelope.objObject().value(QStringLiteral("failuresList"));
+    const bool usable = envelope.accepted() && entries.isArray();
+    if (usable)
+        writeBack(entries.toArray(), reply->property(kBookProperty).toInt());
+    else
+        logUploadError(QStringLiteral("[响应] 通讯录数据上传失败：")
+                       + (envelope.errorMessage.isEmpty() ? QStringLiteral("数据格式错误")
+                                                          : envelope.errorMessage));
+    return usable;
+}
+
+void AddressBookUploader::drain(int waitMs)
+{
+    m_stopRequested.store(true);
+    m_running = false;
+    if (m_cycleTimer)
+        m_cycleTimer->stop();
+    if (!m_manager || m_outstanding <= 0)
+        return;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &AddressBookUploader::drained, &loop, &QEventLoop::quit);
+    m_draining = true;
+    timer.start(waitMs);
+    loop.exec();
+    m_draining = false;
+}
+
 void AddressBookUploader::onReply(QNetworkReply *reply)
 {
     reply->deleteLater();
     --m_outstanding;
     const bool current = m_pagesOut.contains(reply);
     const int rows = m_pagesOut.take(reply);
+    if (m_draining) {
+        // The session ends: the ids of a page out still go into the file,
+        // so the next session does not send its entries a second time.
+        readAnswer(reply);
+        if (m_outstanding <= 0)
+            emit drained();
+        return;
+    }
     if (!m_running || m_stopRequested.load())
         return;
     const int book = reply->property(kBookProperty).toInt();
-    bool usable = false;
-    if (reply->error() == QNetworkReply::NoError) {
-        const QByteArray body = reply->readAll();
-        const GatewayReply envelope = GatewayReply::read(body);
-        // An answer names its entries in "failuresList"; without that list
-        // it says nothing about them.
-        const QJsonValue entries = envelope.objObject().value(QStringLiteral("failuresList"));
-        usable = envelope.accepted() && entries.isArray();
-        if (usable)
-            writeBack(entries.toArray(), book);
-        else
-            logUploadError(QStringLiteral("[响应] 通讯录数据上传失败：")
-                           + (envelope.errorMessage.isEmpty() ? QStringLiteral("数据格式错误")
-                                                              : envelope.errorMessage));
-    } else {
-        logUploadError(NetworkSecurity::replyErrorText(reply));
-    }
+    const bool usable = readAnswer(reply);
     if (!current) {
         // A late reply: its ids are in; the cycle it belonged to has ended.
         if (m_outstanding == 0)

@@ -81,6 +81,11 @@ public:
     void kick();
     // The run under way writes nothing more; stopWork() then ends the worker.
     void requestStop() { m_stopRequested.store(true); }
+    // On this object's thread, before stopWork(): sends nothing more and
+    // waits at most waitMs for the pages out, whose ids still go into the
+    // file; a page the gateway took just before the end is then not sent
+    // again by the next session.
+    Q_INVOKABLE void drain(int waitMs);
 
 signals:
     void held();
@@ -88,6 +93,8 @@ signals:
     // A page was answered and written back (rows: its entries).
     void pageAnswered(int addressType, int rows);
     void cycleEnded(bool complete);
+    // The last page out was answered while draining.
+    void drained();
 
 public slots:
     void doWork();
@@ -100,6 +107,8 @@ private:
     // Reads and sends the book's next page; false when none is left.
     bool sendPage();
     void onReply(QNetworkReply *reply);
+    // Writes back the ids of a usable answer; false for any other.
+    bool readAnswer(QNetworkReply *reply);
     void onTimeout(QNetworkReply *reply);
     void endCycle(bool complete);
     void finishBook();
@@ -120,6 +129,7 @@ private:
     int m_total = 0;
     bool m_running = false;
     bool m_resumePending = false; // a page was held back: sent on release()
+    bool m_draining = false;      // see drain()
     mutable QMutex m_progressMutex;
     Progress m_progress[2];
     std::atomic_int m_holds{0};

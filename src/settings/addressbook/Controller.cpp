@@ -9,6 +9,8 @@
 
 namespace {
 constexpr unsigned long kStopWaitMs = 3000;
+// How long the end of a session waits for the upload's pages out.
+constexpr int kUploadDrainMs = 2000;
 
 void joinThread(QThread *thread, const QString &text)
 {
@@ -36,6 +38,11 @@ Controller::~Controller()
         data->addressBookController = nullptr;
     worker->requestStop();
     upload->requestStop();
+    // A page the gateway is answering keeps its ids, else the next session
+    // would send its entries again; a page that hangs is given up.
+    AddressBookUploader *uploader = upload;
+    QMetaObject::invokeMethod(
+        uploader, [uploader] { uploader->drain(kUploadDrainMs); }, Qt::BlockingQueuedConnection);
     emit stop();
     joinThread(uploadThread, QStringLiteral("等待通讯录上传线程结束..."));
     joinThread(thread, QStringLiteral("等待通讯录同步线程结束..."));
