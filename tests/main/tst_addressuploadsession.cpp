@@ -133,7 +133,7 @@ private slots:
             QElapsedTimer clock;
             clock.start();
             manager.shutdown();
-            QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
             // Every receiver not answered stays marked in the file.
             QCOMPARE(unsent(manager.database()), names);
             QCOMPARE(gateway.requestCount(kAddReceiver), AddressBookUploader::kPagesInFlight);

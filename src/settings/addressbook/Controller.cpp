@@ -10,7 +10,7 @@
 namespace {
 constexpr unsigned long kStopWaitMs = 3000;
 // How long the end of a session waits for the upload's pages out.
-constexpr int kUploadDrainMs = 2000;
+constexpr int kUploadDrainMs = 1000;
 
 void joinThread(QThread *thread, const QString &text)
 {
