@@ -193,8 +193,12 @@ bool DatabaseOperator::setAddressSelected(int seqId, bool selected)
 bool DatabaseOperator::setAddressBookSelected(const AddressBookFilter &filter, bool selected)
 {
     QVariantList values{selected ? 1 : 0};
-    const QString sql =
-        QStringLiteral("update user_address set is_select = ?") + addressBookWhere(filter, values);
+    // Only the rows whose mark changes are written: un-ticking a large book
+    // with a few ticks rewrites those rows, not every page of the table.
+    const QString sql = QStringLiteral("update user_address set is_select = ?")
+                        + addressBookWhere(filter, values)
+                        + QStringLiteral(" and ifnull(is_select, 0) <> ?");
+    values << (selected ? 1 : 0);
     return execLogged(sql, values);
 }
 

@@ -38,6 +38,7 @@ private slots:
     void mergeFromWorkerThread();
     void deletions();
     void pickerMarks();
+    void pageMarksWriteOnlyChangedRows();
     void syncTime();
 
 private:
@@ -505,6 +506,33 @@ void TestAddresses::pickerMarks()
     const QVariantList ids = col(QStringLiteral("select seq_id from user_address where is_select = 1"));
     QVERIFY(f->db->clearAddressSelection({ids.value(0).toInt()}));
     QCOMPARE(col(QStringLiteral("select count(*) from user_address where is_select = 1")).value(0).toInt(), 0);
+}
+
+// The address-book page un-ticks its book when it opens and closes: only the
+// ticked rows are written, so a large book costs no rewrite of every row.
+void TestAddresses::pageMarksWriteOnlyChangedRows()
+{
+    QList<sAddressInfo> rows;
+    for (int i = 0; i < 50; ++i)
+        rows << entry(QStringLiteral("收件人%1").arg(i), 1, QStringLiteral("街%1").arg(i));
+    QVERIFY(f->db->saveReceiverAddresses(rows));
+    QSqlDatabase db = f->db->userDatabase();
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("update user_address set is_enable = 1")));
+    QVERIFY(q.exec(QStringLiteral("update user_address set is_select = 1 where seq_id in "
+                                  "(select seq_id from user_address limit 3)")));
+    QVERIFY(q.exec(QStringLiteral("create table mark_writes (n integer)")));
+    QVERIFY(q.exec(QStringLiteral("insert into mark_writes values (0)")));
+    QVERIFY(q.exec(QStringLiteral("create trigger count_mark_writes after update of is_select on "
+                                  "user_address begin update mark_writes set n = n + 1; end")));
+    DatabaseOperator::AddressBookFilter book;
+    book.addressType = 1;
+    QVERIFY(f->db->setAddressBookSelected(book, false));
+    QCOMPARE(col(QStringLiteral("select n from mark_writes")).value(0).toInt(), 3);
+    QCOMPARE(col(QStringLiteral("select count(*) from user_address where is_select = 1")).value(0).toInt(), 0);
+    QVERIFY(f->db->setAddressBookSelected(book, true));
+    QCOMPARE(col(QStringLiteral("select n from mark_writes")).value(0).toInt(), 53);
+    QCOMPARE(col(QStringLiteral("select count(*) from user_address where is_select = 1")).value(0).toInt(), 50);
 }
 
 void TestAddresses::syncTime()

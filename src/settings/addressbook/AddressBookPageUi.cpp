@@ -74,6 +74,12 @@ void AddressBookBase::setupPage()
     title->setPalette(titlePalette);
     titleRow->addWidget(picture);
     titleRow->addWidget(title);
+    // The upload's and the sync's notes beside the title, where they leave
+    // the pager its room.
+    titleRow->addSpacing(20);
+    titleRow->addWidget(uploadLabel);
+    titleRow->addSpacing(10);
+    titleRow->addWidget(syncLabel);
     titleRow->addStretch();
 
     searchFieldCombo = new BaseComboBox(this);
@@ -135,8 +141,6 @@ void AddressBookBase::setupPage()
 
     auto *bottomRow = new QHBoxLayout;
     bottomRow->addWidget(statusLine);
-    bottomRow->addWidget(uploadLabel);
-    bottomRow->addWidget(syncLabel);
     bottomRow->addWidget(pager);
 
     // The settings page may be narrower than the tool row and the pager
