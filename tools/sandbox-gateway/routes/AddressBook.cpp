@@ -22,6 +22,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -89,11 +90,16 @@ void noteDeleted(SandboxGateway &gw, const QString &user, const QString &id)
     s.insert("deleted", deleted);
 }
 
-bool sameEntry(const QJsonObject &a, const QJsonObject &b)
+// Two entries are the same when name, phone and address agree; this is the
+// three as one text (JSON keeps them apart).
+QString entryKey(const QJsonObject &entry)
 {
-    return a.value("addresserName") == b.value("addresserName")
-           && a.value("phone") == b.value("phone") && a.value("address") == b.value("address");
+    return QString::fromUtf8(QJsonDocument(QJsonArray{entry.value("addresserName"),
+                                                      entry.value("phone"),
+                                                      entry.value("address")})
+                                 .toJson(QJsonDocument::Compact));
 }
+
 
 // Add and upload: a refused address gets a null "seqId" and the reason.
 SandboxResponse addAddresses(const SandboxRequest &request, SandboxGateway &gw, int type)
@@ -103,6 +109,11 @@ SandboxResponse addAddresses(const SandboxRequest &request, SandboxGateway &gw, 
         return SandboxResponse::fail(QStringLiteral("A0001"), QStringLiteral("参数错误"));
     const QString user = userOf(request, gw);
     QJsonObject entries = book(gw, user, type);
+    // The book's entries by what makes two the same, read once a request:
+    // a large book answers in one pass, not one pass an entry.
+    QSet<QString> present;
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
+        present.insert(entryKey(it.value().toObject()));
     QJsonArray results;
     for (const QJsonValue &value : submitted) {
         QJsonObject address = value.toObject();
@@ -111,9 +122,8 @@ SandboxResponse addAddresses(const SandboxRequest &request, SandboxGateway &gw, 
         if (address.value("addresserName").toString().trimmed().isEmpty()
             || address.value("address").toString().trimmed().isEmpty())
             refusal = QStringLiteral("姓名和地址不能为空");
-        for (auto it = entries.constBegin(); refusal.isEmpty() && it != entries.constEnd(); ++it)
-            if (sameEntry(it.value().toObject(), address))
-                refusal = QStringLiteral("地址已存在");
+        else if (present.contains(entryKey(address)))
+            refusal = QStringLiteral("地址已存在");
         if (!refusal.isEmpty()) {
             results.append(QJsonObject{
                 {"localSeqId", local}, {"seqId", QJsonValue::Null}, {"errorMessage", refusal}});
@@ -124,6 +134,7 @@ SandboxResponse addAddresses(const SandboxRequest &request, SandboxGateway &gw, 
         address.insert("seqId", id);
         address.insert("addressType", type + 1);
         address.insert("updatedAt", double(nextStamp(gw)));
+        present.insert(entryKey(address));
         entries.insert(id, address);
         results.append(QJsonObject{{"localSeqId", local}, {"seqId", id}, {"errorMessage", ""}});
     }
