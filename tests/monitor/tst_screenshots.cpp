@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "CatalogueScope.h"
+#include "HeaderTitles.h"
 #include "TestSupport.h"
 #include "support/MonitorFixture.h"
 
@@ -66,15 +67,7 @@ void TestScreenshots::titlesWhole()
     save(&page, QStringLiteral("monitor-page-%1.png").arg(language));
     QTableView *table = page.resultViewer()->findChild<QTableView *>();
     QVERIFY(table);
-    QHeaderView *header = table->horizontalHeader();
-    QStringList cut;
-    for (int i = 1; i < header->count(); ++i) {
-        if (header->isSectionHidden(i))
-            continue;
-        const QString title = table->model()->headerData(i, Qt::Horizontal).toString();
-        if (header->fontMetrics().horizontalAdvance(title) + 5 > header->sectionSize(i))
-            cut << title;
-    }
+    const QStringList cut = cutHeaderTitles(table->horizontalHeader(), 1);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
 }
 

@@ -15,6 +15,7 @@
 #include <QStyle>
 
 #include "CatalogueScope.h"
+#include "HeaderTitles.h"
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
 #include "support/PrintRuns.h"
@@ -88,16 +89,7 @@ void TestPrintCheck::titlesWhole()
     save(&dialog, QStringLiteral("printcheck-%1.png").arg(language));
     QHeaderView *header = dialog.view()->horizontalHeader();
     QCOMPARE(header->textElideMode(), Qt::ElideRight);
-    const int margins =
-        2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    QStringList cut;
-    for (int i = 0; i < header->count(); ++i) {
-        if (header->isSectionHidden(i))
-            continue;
-        const QString title = dialog.model()->headerData(i, Qt::Horizontal).toString();
-        if (header->fontMetrics().horizontalAdvance(title) + margins > header->sectionSize(i))
-            cut << title;
-    }
+    const QStringList cut = cutHeaderTitles(header);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
     // The right end of the list.
     dialog.view()->horizontalScrollBar()->setValue(dialog.view()->horizontalScrollBar()->maximum());

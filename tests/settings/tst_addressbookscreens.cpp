@@ -11,6 +11,7 @@
 #include "common/widgets/TabAndPopup.h"
 
 #include "CatalogueScope.h"
+#include "HeaderTitles.h"
 #include "ComboPopupShots.h"
 #include "TestSupport.h"
 #include "common/GlobalData.h"
@@ -53,20 +54,11 @@ int inkedPixels(const QImage &image)
     return inked;
 }
 
-// The titles of the shown columns that are cut: narrower than their text
-// and the section's padding.
+// The titles of the shown columns that are cut (the first shows the
+// tick-all box).
 QStringList cutTitles(QTableView *table)
 {
-    QStringList cut;
-    QHeaderView *header = table->horizontalHeader();
-    for (int i = 1; i < header->count(); ++i) {
-        if (header->isSectionHidden(i))
-            continue;
-        const QString title = table->model()->headerData(i, Qt::Horizontal).toString();
-        if (header->fontMetrics().horizontalAdvance(title) + 5 > header->sectionSize(i))
-            cut << title;
-    }
-    return cut;
+    return cutHeaderTitles(table->horizontalHeader(), 1);
 }
 
 } // namespace

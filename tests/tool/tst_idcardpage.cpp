@@ -25,8 +25,8 @@
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
 #include "CatalogueScope.h"
+#include "HeaderTitles.h"
 #include "ModalSteps.h"
-#include "common/widgets/HeaderFit.h"
 #include "support/WeighingFixture.h"
 #include "tool/IdCardUpload.h"
 
@@ -698,19 +698,8 @@ private slots:
             if (view->model() == page()->model())
                 table = view;
         QVERIFY(table);
-        QHeaderView *header = table->horizontalHeader();
-        QStringList cut;
         // The first column shows the tick-all box, not its title.
-        for (int i = 1; i < header->count(); ++i) {
-            if (header->isSectionHidden(i))
-                continue;
-            const int needed = HeaderFit::titleWidth(header, i);
-            if (needed > header->sectionSize(i))
-                cut << QStringLiteral("%1 (%2 > %3)")
-                           .arg(table->model()->headerData(i, Qt::Horizontal).toString())
-                           .arg(needed)
-                           .arg(header->sectionSize(i));
-        }
+        const QStringList cut = cutHeaderTitles(table->horizontalHeader(), 1);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
     }
 

@@ -24,6 +24,7 @@
 #include "database/DatabaseOperator.h"
 #include "platform/DialogAnswers.h"
 #include "CatalogueScope.h"
+#include "HeaderTitles.h"
 #include "support/WeighingFixture.h"
 #include "tool/WeighingPage.h"
 
@@ -521,18 +522,13 @@ private slots:
                 table = view;
         QVERIFY(table);
         QHeaderView *header = table->horizontalHeader();
-        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-        QStringList shown, cut;
-        for (int i = 0; i < header->count(); ++i) {
-            if (header->isSectionHidden(i))
-                continue;
-            const QString title = table->model()->headerData(i, Qt::Horizontal).toString();
-            if (header->fontMetrics().horizontalAdvance(title) + margins > header->sectionSize(i))
-                cut << title;
-            shown << title;
-        }
+        const QStringList cut = cutHeaderTitles(header);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
-        QCOMPARE(shown.size(), shown.toSet().size());
+        QStringList shown;
+        for (int i = 0; i < header->count(); ++i)
+            if (!header->isSectionHidden(i))
+                shown << table->model()->headerData(i, Qt::Horizontal).toString();
+        QCOMPARE(shown.size(), QSet<QString>(shown.begin(), shown.end()).size());
     }
 
     // Under English the express types show their English names where the

@@ -24,8 +24,8 @@
 #include "database/DatabaseOperator.h"
 #include "monitor/MonitorSearchWidget.h"
 #include "CatalogueScope.h"
+#include "HeaderTitles.h"
 #include "ModalSteps.h"
-#include "common/widgets/HeaderFit.h"
 #include "support/WeighingFixture.h"
 #include "tool/WeighingRecordEdit.h"
 #include "tool/WeighingReview.h"
@@ -669,18 +669,7 @@ private slots:
             if (view->model() == page()->model())
                 table = view;
         QVERIFY(table);
-        QHeaderView *header = table->horizontalHeader();
-        QStringList cut;
-        for (int i = 0; i < header->count(); ++i) {
-            if (header->isSectionHidden(i))
-                continue;
-            const int needed = HeaderFit::titleWidth(header, i);
-            if (needed > header->sectionSize(i))
-                cut << QStringLiteral("%1 (%2 > %3)")
-                           .arg(table->model()->headerData(i, Qt::Horizontal).toString())
-                           .arg(needed)
-                           .arg(header->sectionSize(i));
-        }
+        const QStringList cut = cutHeaderTitles(table->horizontalHeader());
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
     }
 
