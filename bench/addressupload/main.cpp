@@ -16,6 +16,8 @@
 // in "failuresList") without keeping the entries or its request log, so that
 // its own memory stays out of the process's peak.
 #include "../support/BenchDatabase.h"
+#include "../support/BenchGateway.h"
+#include "../support/BenchMemory.h"
 #include "SandboxGateway.h"
 #include "common/GlobalData.h"
 #include "communication/NetworkSecurity.h"
@@ -46,19 +48,6 @@ namespace {
 constexpr int kReceivers = 100000;
 const QString kAddReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f43");
 
-bool writeConfig(const QString &path, const SandboxGateway &gateway)
-{
-    QFile shipped(QStringLiteral(NQP_SOURCE_DIR "/resources/config.json"));
-    if (!shipped.open(QIODevice::ReadOnly))
-        return false;
-    QJsonObject config = QJsonDocument::fromJson(shipped.readAll()).object();
-    QJsonObject pub = config.value(QStringLiteral("public")).toObject();
-    pub.insert(QStringLiteral("host"), gateway.baseUrl());
-    pub.insert(QStringLiteral("caCertificates"), QJsonArray{SandboxGateway::testCertificateFile()});
-    config.insert(QStringLiteral("public"), pub);
-    QFile out(path);
-    return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(config).toJson()) > 0;
-}
 
 QString receiverLine(int i)
 {
@@ -82,25 +71,7 @@ bool writeCsv(const QString &path)
     return file.flush();
 }
 
-qint64 peakMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
-}
 
-void resetPeakMemory()
-{
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 int countRows(DatabaseOperator &db, const QString &where)
 {
@@ -133,7 +104,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QString configPath = bench.path() + QStringLiteral("/config.json");
-    if (!writeConfig(configPath, gateway) || !JsonConfig::instance()->load(configPath)) {
+    if (!writeGatewayConfig(configPath, gateway) || !JsonConfig::instance()->load(configPath)) {
         out << "cannot write or load config.json\n";
         return 1;
     }

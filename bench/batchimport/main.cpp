@@ -14,6 +14,7 @@
 //   a 200,000-row workbook (written once under /tmp and used again): the
 //   peak memory of the import and the time to its first progress.
 #include "../support/BareInsert.h"
+#include "../support/BenchMemory.h"
 #include "../support/BenchDatabase.h"
 #include "../support/BenchTiming.h"
 #include "common/ImportRowStream.h"
@@ -192,25 +193,6 @@ print(time.perf_counter() - start)
         .toDouble();
 }
 
-// The peak resident memory of this process since the last reset, in bytes.
-qint64 peakMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
-}
-
-void resetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 
 struct DialogRun

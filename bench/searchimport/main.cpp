@@ -6,6 +6,7 @@
 // transaction, in the same run, on a real encrypted user file. Best of several
 // rounds.
 #include "../support/BenchDatabase.h"
+#include "../support/BenchGateway.h"
 #include "../support/BenchOrders.h"
 #include "SandboxGateway.h"
 #include "common/GlobalData.h"
@@ -37,21 +38,6 @@ namespace {
 constexpr int kOrders = 20000;
 constexpr int kRounds = 3;
 
-// The shipped configuration with the gateway as host and its certificate trusted.
-bool writeConfig(const QString &path, const SandboxGateway &gateway)
-{
-    QFile shipped(QStringLiteral(NQP_SOURCE_DIR "/resources/config.json"));
-    if (!shipped.open(QIODevice::ReadOnly))
-        return false;
-    QJsonObject config = QJsonDocument::fromJson(shipped.readAll()).object();
-    QJsonObject pub = config.value(QStringLiteral("public")).toObject();
-    pub.insert(QStringLiteral("host"), gateway.baseUrl());
-    pub.insert(QStringLiteral("caCertificates"), QJsonArray{SandboxGateway::testCertificateFile()});
-    config.insert(QStringLiteral("public"), pub);
-    QFile out(path);
-    return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(config).toJson()) > 0;
-}
-
 int storedOrders(DatabaseOperator &db)
 {
     const auto rows = db.query(QStringLiteral("select count(*) from order_waybill"), false);
@@ -75,7 +61,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QString configPath = dir.filePath(QStringLiteral("config.json"));
-    if (!writeConfig(configPath, gateway) || !JsonConfig::instance()->load(configPath)) {
+    if (!writeGatewayConfig(configPath, gateway) || !JsonConfig::instance()->load(configPath)) {
         out << "cannot write or load config.json\n";
         return 1;
     }
