@@ -8,6 +8,7 @@
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/JsonConfig.h"
+#include "common/ReplyValues.h"
 #include "common/Styles.h"
 #include "common/message_box.h"
 #include "common/widgets/DateTimeCouple.h"
@@ -537,7 +538,7 @@ void MonitorWidget::onRouteReply(int tagged, const QByteArray &body)
     if (list.isArray()) {
         const QString notification = env.value(QLatin1String("notificationMsg")).toString();
         const QJsonObject first = list.toArray().at(0).toObject();
-        const QString number = first.value(QLatin1String("waybillNo")).toString();
+        const QString number = jsonText(first.value(QLatin1String("waybillNo")));
         const QJsonArray records = first.value(QLatin1String("barRecords")).toArray();
         if (!number.isEmpty()) {
             // Opened after the reply's handling is over: the dialog runs its

@@ -91,6 +91,7 @@ private slots:
     void timeoutSetting_data();
     void timeoutSetting();
     void routeClickDuringChain();
+    void routeOfAWaybillNumberSentAsNumber();
     void newQueryDropsOldPages();
     void timeoutEndsBusyStateLateRowsAppear();
     void failedReplyKeepsRows();
@@ -394,6 +395,51 @@ void TestMonitorPage::routeClickDuringChain()
     QTRY_VERIFY_WITH_TIMEOUT(!page.isQueryRunning(), kWait);
     QCOMPARE(fx.gateway().requestCount(MonitorFixture::queryPath(3)), 1);
     QCOMPARE(fx.rowCount(), 3000);
+}
+
+// A route reply that names its waybill as a JSON number still opens the
+// route; one that names none opens nothing.
+void TestMonitorPage::routeOfAWaybillNumberSentAsNumber()
+{
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    MonitorWidget page(fx.db());
+    page.resize(1400, 800);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.slotDeliverDaySelected(30);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isQueryRunning(), kWait);
+    RouteDialogCloser closer;
+    MonitorResultViewer *viewer = page.resultViewer();
+    const QModelIndex link = viewer->model()->index(0, 16);
+    const auto click = [&] {
+        viewer->view()->scrollTo(link);
+        QTest::mouseClick(viewer->view()->viewport(), Qt::LeftButton, {},
+                          viewer->view()->visualRect(link).center());
+    };
+    const auto waybillAs = [](const QJsonValue &value) {
+        return SandboxFault::rewritten([value](QJsonObject &reply) {
+            QJsonObject obj = reply.value("obj").toObject();
+            QJsonArray list = obj.value("barRecordList").toArray();
+            QJsonObject first = list.at(0).toObject();
+            first.insert("waybillNo", value);
+            list.replace(0, first);
+            obj.insert("barRecordList", list);
+            reply.insert("obj", obj);
+        });
+    };
+    fx.gateway().setFault(MonitorFixture::routePath(), waybillAs(double(123456789012)));
+    click();
+    QTRY_COMPARE_WITH_TIMEOUT(closer.rows.size(), 1, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isQueryRunning(), kWait);
+    fx.gateway().setFault(MonitorFixture::routePath(), waybillAs(QJsonValue::Null));
+    const int routes = fx.gateway().requestCount(MonitorFixture::routePath());
+    click();
+    QTRY_COMPARE_WITH_TIMEOUT(fx.gateway().requestCount(MonitorFixture::routePath()), routes + 1, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isQueryRunning(), kWait);
+    // A route dialog would open from a posted call, after the reply.
+    QCoreApplication::processEvents();
+    QCOMPARE(closer.rows.size(), 1);
 }
 
 void TestMonitorPage::newQueryDropsOldPages()
