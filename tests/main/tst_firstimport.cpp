@@ -9,15 +9,13 @@
 #include "print/OrderBatchImportDialog.h"
 #include "print/PrintTheDelivery.h"
 #include "print/SqlTableModel.h"
-#include "widgets/address/CityBaseData.h"
 #include "settings/importtemplate/template_import.h"
 #include "settings/importtemplate/template_import_model.h"
+#include "widgets/address/CityBaseData.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -43,7 +41,8 @@ class FirstImportTest : public QObject
         return dialog->exec();
     }
 
-    // The standard domestic workbook's three title rows and rows orders.
+    // A workbook for the account's default template 日常发货 (one title
+    // row): rows orders to the receivers prefix0, prefix1, ...
     static bool writeWorkbook(const QString &path, int rows, const QString &prefix)
     {
         static const char *script = R"PY(
@@ -59,15 +58,15 @@ book.save(target)
 )PY";
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-c"), QString::fromUtf8(script),
-                      path, QString::number(rows), prefix});
+                     {QStringLiteral("-c"), QString::fromUtf8(script), path,
+                      QString::number(rows), prefix});
         return python.waitForFinished(60000) && python.exitCode() == 0;
     }
 
-    // 批量导入 from the page's menu until the dialog is closed; the time to
-    // the rows shown.
-    static qint64 importThroughThePage(PrintTheDelivery *page, const QString &path,
-                                       QStringList *steps)
+    // 批量导入 from the page's menu: the file picked, the import run, the
+    // dialog closed with 完成. False when the dialog did not come or the
+    // import did not end.
+    static bool importThroughThePage(PrintTheDelivery *page, const QString &path)
     {
         QAction *action = nullptr;
         for (QAction *candidate : page->findChildren<QAction *>()) {
@@ -75,26 +74,30 @@ book.save(target)
                 action = candidate;
         }
         if (!action)
-            return -1;
-        QElapsedTimer clock;
-        QTimer::singleShot(0, page, [path, &clock, steps] {
-            auto *dialog = qobject_cast<OrderBatchImportDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
+            return false;
+        bool ended = false;
+        QTimer::singleShot(0, page, [path, &ended] {
+            QWidget *modal = QApplication::activeModalWidget();
+            auto *dialog = qobject_cast<OrderBatchImportDialog *>(modal);
+            if (!dialog) {
+                if (modal)
+                    modal->close();
                 return;
-            *steps << QStringLiteral("dialog %1").arg(clock.elapsed());
+            }
             DialogAnswers::queueFileName(path);
             QTest::mouseClick(dialog->uploadButton, Qt::LeftButton);
-            *steps << QStringLiteral("clicked %1").arg(clock.elapsed());
             QElapsedTimer wait;
             wait.start();
             while (dialog->isImporting() && wait.elapsed() < 30000)
                 QTest::qWait(1);
-            *steps << QStringLiteral("imported %1").arg(clock.elapsed());
-            QTest::mouseClick(dialog->startButton, Qt::LeftButton);
+            ended = !dialog->isImporting();
+            if (ended)
+                QTest::mouseClick(dialog->startButton, Qt::LeftButton); // 完成
+            else
+                dialog->close();
         });
-        clock.start();
         action->trigger();
-        return clock.elapsed();
+        return ended;
     }
 
 private slots:
@@ -135,10 +138,10 @@ private slots:
         auto *page = qobject_cast<PrintTheDelivery *>(manager.mainWindow()->deliveryPage());
         QVERIFY(page);
         for (int round = 0; round < 2; ++round) {
-            QStringList steps;
-            const qint64 took = importThroughThePage(page, paths[round], &steps);
-            QVERIFY(took >= 0);
-            qInfo() << "import" << round + 1 << "took" << took << "ms:" << steps;
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY(importThroughThePage(page, paths[round]));
+            qInfo() << "import" << round + 1 << "to the rows shown:" << clock.elapsed() << "ms";
             QCOMPARE(page->model()->rowCount(), round + 1);
         }
         QSqlQuery stored(manager.database()->userDatabase());
