@@ -24,6 +24,7 @@
 #include "printer/CPrintCountsProcesser.h"
 #include "settings/addressbook/Controller.h"
 #include "tool/PullSignback_controller.h"
+#include "widgets/address/AddressParser.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -111,6 +112,19 @@ QFuture<void> &fontDatabaseRead()
     return read;
 }
 
+// The city base data read on a worker thread after the first main window.
+struct AddressDataRead
+{
+    bool started = false;
+    QFuture<void> read;
+};
+
+AddressDataRead &addressDataRead()
+{
+    static AddressDataRead pending;
+    return pending;
+}
+
 } // namespace
 
 CManager *CManager::instance()
@@ -193,6 +207,7 @@ bool CManager::init()
     }
     createMainWindow();
     readRegionTableAfterFirstFrame();
+    readAddressDataAfterFirstFrame();
     showAnnouncement();
 
     // Usage events go to the user's file; the statistics upload runs once
@@ -468,6 +483,8 @@ void CManager::shutdown()
     m_loginWidget = nullptr;
     delete m_uploadTimer;
     m_uploadTimer = nullptr;
+    // Not beyond the application object: the read logs what it refuses.
+    addressDataRead().read.waitForFinished();
 }
 
 bool CManager::userDatabaseExists(const QString &md5Hex)
@@ -521,6 +538,29 @@ void CManager::readRegionTableAfterFirstFrame()
             watcher->deleteLater();
         });
         watcher->setFuture(pendingRegionTable().read);
+    };
+    if (m_mainWindow)
+        m_mainWindow->callAfterFirstFrame(read);
+    else
+        read();
+}
+
+// The city base data and the index of its names are read once per process,
+// on the first address that is parsed: about a tenth of a second, which the
+// clerk's first import (its rail check), first order window or first
+// submission used to wait for. A worker reads them once the first main
+// window's first frame is drawn; a parse that comes meanwhile waits only for
+// the rest of that read.
+void CManager::readAddressDataAfterFirstFrame()
+{
+    if (addressDataRead().started)
+        return;
+    const auto read = [] {
+        AddressDataRead &pending = addressDataRead();
+        if (pending.started)
+            return;
+        pending.started = true;
+        pending.read = QtConcurrent::run([] { cityNameTrie(); });
     };
     if (m_mainWindow)
         m_mainWindow->callAfterFirstFrame(read);

@@ -126,6 +126,7 @@ private:
     void afterLogin();
     void showAnnouncement();
     void readRegionTableAfterFirstFrame();
+    void readAddressDataAfterFirstFrame();
     void startSessionWorkersAfterFirstFrame();
     void startSessionWorkers();
     void stopSessionWorkers();

@@ -350,9 +350,9 @@ private:
     void initUi();
     // The order jobs' signals to the busy overlay (PrintTheDelivery_Cancel.cpp).
     void initOrderJobs();
-    // The delete question and the delete, once the checked rows are read.
-    void deleteCheckedOrders(int checkedCount,
-                             const QVector<DatabaseOperator::ServerOrderRef> &deletable);
+    // The delete question and the delete, once the checked rows are read:
+    // the seq_ids of the unsubmitted ones, the order ids of the cancelled ones.
+    void deleteCheckedOrders(int checkedCount, const QList<int> &local, const QStringList &server);
     // After the sliced delete of count checked local orders: the list, the
     // log, and when a slice was refused (the rows before it gone, the rest
     // kept and still checked) the clerk is told how many went and that the

@@ -228,40 +228,44 @@ void PrintTheDelivery::slot_orderDeleteClicked()
         return;
     settleMarks();
     // Reading which rows go passes over the whole table: off the GUI thread
-    // too. The question waits until the overlay is down again.
+    // too, and so does parting them into local and cancelled orders (200,000
+    // rows took the GUI thread about 60 ms).
+    // The question waits until the overlay is down again.
     struct Found
     {
         int checked = 0;
-        QVector<DatabaseOperator::ServerOrderRef> deletable;
+        QList<int> local;
+        QStringList server;
     };
     auto found = std::make_shared<Found>();
     DatabaseOperator *db = m_db;
     m_orderJobs->start(
         [db, found](const OrderJobRunner::Progress &) {
             found->checked = db->countOrders({QStringLiteral("select_status = 1"), {}});
-            found->deletable = db->checkedDeletableOrders();
+            const QVector<DatabaseOperator::ServerOrderRef> deletable =
+                db->checkedDeletableOrders();
+            found->local.reserve(deletable.size());
+            for (const DatabaseOperator::ServerOrderRef &ref : deletable) {
+                if (ref.status == QLatin1String("0"))
+                    found->local << ref.seqId;
+                else
+                    found->server << ref.nqpOrderId;
+            }
         },
         [this, found] {
             QMetaObject::invokeMethod(
-                this, [this, found] { deleteCheckedOrders(found->checked, found->deletable); },
+                this,
+                [this, found] { deleteCheckedOrders(found->checked, found->local, found->server); },
                 Qt::QueuedConnection);
         });
 }
 
-void PrintTheDelivery::deleteCheckedOrders(int checkedCount,
-                                           const QVector<DatabaseOperator::ServerOrderRef> &deletable)
+void PrintTheDelivery::deleteCheckedOrders(int checkedCount, const QList<int> &local,
+                                           const QStringList &server)
 {
     if (checkedCount <= 0) {
         showButtonTip(m_deleteButton, tr("请选择订单！"));
         return;
-    }
-    QList<int> local;
-    QStringList server;
-    for (const DatabaseOperator::ServerOrderRef &ref : deletable) {
-        if (ref.status == QLatin1String("0"))
-            local << ref.seqId;
-        else
-            server << ref.nqpOrderId;
     }
     if (local.isEmpty() && server.isEmpty()) {
         showButtonTip(m_deleteButton, tr("该订单已经提交了不能删除！"));

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,15 @@ void sortLongestNameFirst(QList<const CityRecord *> &records)
 
 // --- CityBaseData -----------------------------------------------------------
 
+namespace {
+std::atomic<bool> g_cityBaseDataRead{false};
+}
+
+bool CityBaseData::isRead()
+{
+    return g_cityBaseDataRead.load(std::memory_order_acquire);
+}
+
 const CityBaseData &CityBaseData::instance()
 {
     // A function-local static is built exactly once even when two threads (the
@@ -87,6 +97,7 @@ const CityBaseData &CityBaseData::instance()
     static const std::unique_ptr<const CityBaseData> data = [] {
         auto d = std::make_unique<CityBaseData>();
         d->load();
+        g_cityBaseDataRead.store(true, std::memory_order_release);
         return std::unique_ptr<const CityBaseData>(std::move(d));
     }();
     return *data;

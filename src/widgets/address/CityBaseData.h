@@ -42,6 +42,9 @@ public:
     // The first call may come from any thread; concurrent first calls wait for
     // one another and all get the same instance.
     static const CityBaseData &instance();
+    // Whether instance() has finished reading (on whichever thread called it
+    // first).
+    static bool isRead();
 
     // Empty data (no file read yet).
     CityBaseData();
