@@ -36,19 +36,6 @@ class AddressUploadSessionTest : public QObject
 
     int m_quits = 0;
 
-    static int runLogin(LoginWidget *dialog)
-    {
-        QTimer::singleShot(0, dialog, [dialog] {
-            dialog->userCombo->setEditText(QStringLiteral("demo"));
-            dialog->passwordEdit->setText(QStringLiteral("demo123"));
-            QTest::mouseClick(dialog->loginButton, Qt::LeftButton);
-        });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, dialog, &QDialog::reject);
-        watchdog.start(20000);
-        return dialog->exec();
-    }
 
     static QStringList unsent(DatabaseOperator *db)
     {
@@ -98,7 +85,7 @@ private slots:
         QStringList names;
         {
             CManager manager;
-            manager.setLoginRunner(&runLogin);
+            manager.setLoginRunner(&loginAsDemo);
             QVERIFY2(manager.init(), qPrintable(manager.errorText()));
             QTRY_VERIFY(manager.addressSyncController()
                         && manager.addressSyncController()->isStarted());
@@ -145,7 +132,7 @@ private slots:
         gateway.clearFault(kAddReceiver);
         gateway.clearRequests();
         CManager manager;
-        manager.setLoginRunner(&runLogin);
+        manager.setLoginRunner(&loginAsDemo);
         QVERIFY2(manager.init(), qPrintable(manager.errorText()));
         QTRY_COMPARE_WITH_TIMEOUT(unsent(manager.database()), QStringList(), 20000);
         QStringList sent;

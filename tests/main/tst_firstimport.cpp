@@ -27,19 +27,6 @@ class FirstImportTest : public QObject
 {
     Q_OBJECT
 
-    static int runLogin(LoginWidget *dialog)
-    {
-        QTimer::singleShot(0, dialog, [dialog] {
-            dialog->userCombo->setEditText(QStringLiteral("demo"));
-            dialog->passwordEdit->setText(QStringLiteral("demo123"));
-            QTest::mouseClick(dialog->loginButton, Qt::LeftButton);
-        });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, dialog, &QDialog::reject);
-        watchdog.start(20000);
-        return dialog->exec();
-    }
 
     // A workbook for the account's default template 日常发货 (one title
     // row): rows orders to the receivers prefix0, prefix1, ...
@@ -121,7 +108,7 @@ private slots:
         QVERIFY(!CityBaseData::isRead());
 
         CManager manager;
-        manager.setLoginRunner([](LoginWidget *dialog) { return runLogin(dialog); });
+        manager.setLoginRunner(&loginAsDemo);
         QVERIFY2(manager.init(), qPrintable(manager.errorText()));
         // The rail check of the import parses the sender's address.
         QVERIFY(GlobalData::instance()->hasFeature(GlobalData::Feature_HighSpeedRail));
