@@ -192,13 +192,17 @@ bool DatabaseOperator::setAddressSelected(int seqId, bool selected)
 
 bool DatabaseOperator::setAddressBookSelected(const AddressBookFilter &filter, bool selected)
 {
+    // Only the rows whose mark changes are written. Taking the ticks off (each
+    // page does when it opens and closes) goes along the index of the ticked
+    // entries, so a large book with a few ticks costs those rows only.
     QVariantList values{selected ? 1 : 0};
-    // Only the rows whose mark changes are written: un-ticking a large book
-    // with a few ticks rewrites those rows, not every page of the table.
-    const QString sql = QStringLiteral("update user_address set is_select = ?")
-                        + addressBookWhere(filter, values)
-                        + QStringLiteral(" and ifnull(is_select, 0) <> ?");
-    values << (selected ? 1 : 0);
+    const QString sql =
+        selected ? QStringLiteral("update user_address set is_select = ?")
+                       + addressBookWhere(filter, values)
+                       + QStringLiteral(" and ifnull(is_select, 0) <> 1")
+                 : QStringLiteral("update user_address indexed by address_book_select_index "
+                                  "set is_select = ?")
+                       + addressBookWhere(filter, values) + QStringLiteral(" and is_select = 1");
     return execLogged(sql, values);
 }
 

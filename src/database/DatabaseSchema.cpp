@@ -86,6 +86,11 @@ QVector<SchemaObject> userCreationObjects()
               QStringLiteral("CREATE INDEX address_book_upload_index ON user_address "
                              "(address_type, seq_id) WHERE operate_type = 1 AND "
                              "(user_id IS NULL OR user_id = '');")),
+        // The ticked entries of each book: a page takes its ticks off when it
+        // opens and closes without passing over every entry.
+        index(QStringLiteral("address_book_select_index"),
+              QStringLiteral("CREATE INDEX address_book_select_index ON user_address "
+                             "(address_type) WHERE is_select = 1;")),
         table(QStringLiteral("order_import_template"), order_import_template()),
         trigger(QStringLiteral("insert_import_template_default_trg"),
                 QStringLiteral("CREATE TRIGGER insert_import_template_default_trg BEFORE INSERT ON "
