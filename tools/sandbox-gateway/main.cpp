@@ -4,6 +4,32 @@
 #include <QTextStream>
 
 #include "SandboxGateway.h"
+#include "SandboxOptions.h"
+
+namespace {
+
+// The faults asked for on the command line; false (told on err) for one that
+// cannot be read.
+bool applyFaultOptions(SandboxGateway &gateway, const QStringList &modes,
+                       const QStringList &faults, QTextStream &err)
+{
+    QString error;
+    for (const QString &mode : modes) {
+        if (!sandboxApplyFaultMode(gateway, mode, &error)) {
+            err << error << '\n';
+            return false;
+        }
+    }
+    for (const QString &fault : faults) {
+        if (!sandboxApplyPathFault(gateway, fault, &error)) {
+            err << error << '\n';
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -22,11 +48,27 @@ int main(int argc, char *argv[])
                                  QStringLiteral("file"), SandboxGateway::testKeyFile());
     QCommandLineOption bindOption(QStringLiteral("bind"), QStringLiteral("Address to listen on."),
                                   QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-    parser.addOptions({portOption, tlsOption, certOption, keyOption, bindOption});
+    QCommandLineOption modeOption(
+        QStringLiteral("fault-mode"),
+        QStringLiteral("Switches a fault mode of an area on: sets the boolean <switch> of the "
+                       "area's state to true (the modes are listed at the top of "
+                       "routes/<Area>.cpp, e.g. delivery:answerMadeUpId, "
+                       "submit:answerUnsentIds). May be given more than once."),
+        QStringLiteral("area>:<switch"));
+    QCommandLineOption faultOption(
+        QStringLiteral("fault"),
+        QStringLiteral("A fault of every request of one path: \"lost\" acts on the request, "
+                       "then closes the connection without a reply; \"hold:<ms>\" sends the "
+                       "reply that many milliseconds late. May be given more than once."),
+        QStringLiteral("path>=lost|hold:<ms"));
+    parser.addOptions(
+        {portOption, tlsOption, certOption, keyOption, bindOption, modeOption, faultOption});
     parser.process(app);
 
     QTextStream err(stderr);
     SandboxGateway gateway;
+    if (!applyFaultOptions(gateway, parser.values(modeOption), parser.values(faultOption), err))
+        return 1;
     if (parser.isSet(tlsOption)
         && !gateway.enableTls(parser.value(certOption), parser.value(keyOption))) {
         err << "cannot read the certificate or key\n";

@@ -10,6 +10,16 @@
 //   numericIds  when true, the ids of the replies ("successIds", the "seqId"
 //             of a failure, the deleted "nqpOrderId"s) come as JSON numbers
 //             wherever they are all digits, as the gateway may send them
+//
+// Faults of the lists the replies give back ("successIds" of f40 and f43,
+// the deleted ids of f34), each a boolean of state("delivery"); the route
+// acts on what it was sent all the same, and on nothing else:
+//   answerOtherSubmitted  the list also names the first submitted order
+//                         (status 1 to 6) of the caller that was not sent
+//   answerOtherCancelled  ... the first cancelled order (7) not sent
+//   answerMadeUpId        ... an id no order has ("99999999")
+//   answerLeavesOutFirst  the list leaves out the first id sent, done or not
+// (the caller's orders: those without "userId" and those of its account)
 #include "SandboxGateway.h"
 
 #include <QJsonArray>
@@ -72,6 +82,52 @@ QJsonObject failure(const QString &id, const QString &message, bool numeric)
                        {QStringLiteral("errorMessage"), message}};
 }
 
+bool faultOn(SandboxGateway &gw, const char *name)
+{
+    return gw.state(kArea).value(QLatin1String(name)).toBool();
+}
+
+// The list a reply gives back for the ids the request sent and the ones the
+// route did: the faults switched on put in ids it was not sent, or leave
+// one out. key names an order's id ("seqId" or "nqpOrderId").
+QStringList answeredIds(const SandboxRequest &request, SandboxGateway &gw, const QString &key,
+                        const QStringList &sent, QStringList done)
+{
+    if (faultOn(gw, "answerLeavesOutFirst") && !sent.isEmpty())
+        done.removeAll(sent.first());
+    const QString userId =
+        gw.state(QStringLiteral("login"))
+            .value(QStringLiteral("accounts"))
+            .toObject()
+            .value(gw.userOfToken(QString::fromUtf8(request.header("token"))))
+            .toObject()
+            .value(QStringLiteral("userId"))
+            .toVariant()
+            .toString();
+    const auto other = [&](bool cancelled) {
+        for (const QJsonValue &v : gw.state(kArea).value(QStringLiteral("orders")).toArray()) {
+            const QJsonObject order = v.toObject();
+            const QString id = idText(order.value(key));
+            const QJsonValue owner = order.value(QStringLiteral("userId"));
+            const int status = statusOf(order);
+            if (!id.isEmpty() && !sent.contains(id)
+                && (owner.isUndefined() || owner.toVariant().toString() == userId)
+                && (cancelled ? status == 7 : status >= 1 && status <= 6))
+                return id;
+        }
+        return QString();
+    };
+    for (const bool cancelled : {false, true}) {
+        const QString id = other(cancelled);
+        if (!id.isEmpty()
+            && faultOn(gw, cancelled ? "answerOtherCancelled" : "answerOtherSubmitted"))
+            done << id;
+    }
+    if (faultOn(gw, "answerMadeUpId"))
+        done << QStringLiteral("99999999");
+    return done;
+}
+
 // The f40/f43 result: "success" counts the orders done.
 SandboxResponse batchResult(const QStringList &done, const QJsonArray &failures, bool numeric)
 {
@@ -107,7 +163,8 @@ SandboxResponse notifyPickup(const SandboxRequest &request, SandboxGateway &gw)
         }
     }
     state[QStringLiteral("pickups")] = pickups;
-    return batchResult(done, failures, numeric);
+    return batchResult(answeredIds(request, gw, QStringLiteral("seqId"), ids, done), failures,
+                       numeric);
 }
 
 SandboxResponse cancelOrders(const SandboxRequest &request, SandboxGateway &gw)
@@ -139,7 +196,8 @@ SandboxResponse cancelOrders(const SandboxRequest &request, SandboxGateway &gw)
         done << id;
     }
     state[QStringLiteral("orders")] = orders;
-    return batchResult(done, failures, numeric);
+    return batchResult(answeredIds(request, gw, QStringLiteral("seqId"), ids, done), failures,
+                       numeric);
 }
 
 SandboxResponse deleteCancelled(const SandboxRequest &request, SandboxGateway &gw)
@@ -147,20 +205,25 @@ SandboxResponse deleteCancelled(const SandboxRequest &request, SandboxGateway &g
     QStringList ids;
     if (!bodyIds(request, &ids))
         return SandboxResponse::fail(QStringLiteral("400"), QStringLiteral("请求内容应为订单列表"));
-    QJsonObject &state = gw.state(kArea);
-    QJsonArray orders = state.value(QStringLiteral("orders")).toArray();
-    QJsonArray deleted;
+    QJsonArray orders = gw.state(kArea).value(QStringLiteral("orders")).toArray();
+    QStringList done;
     for (const QString &id : qAsConst(ids)) {
         const int i = orderIndex(orders, QStringLiteral("nqpOrderId"), id);
         if (i < 0 || statusOf(orders.at(i).toObject()) != 7)
             continue; // only cancelled orders go
         orders.removeAt(i);
-        deleted << replyId(id, numericIds(gw));
+        done << id;
     }
-    if (deleted.isEmpty())
+    if (done.isEmpty())
         return SandboxResponse::fail(QStringLiteral("0001"),
                                      QStringLiteral("没有可删除的已撤销订单"));
-    state[QStringLiteral("orders")] = orders;
+    // The list is made before the orders go: another order it names is one
+    // of those still there.
+    const QStringList listed = answeredIds(request, gw, QStringLiteral("nqpOrderId"), ids, done);
+    gw.state(kArea)[QStringLiteral("orders")] = orders;
+    QJsonArray deleted;
+    for (const QString &id : listed)
+        deleted << replyId(id, numericIds(gw));
     return SandboxResponse::ok(deleted);
 }
 

@@ -18,6 +18,11 @@
 //   delayMs       the delay of a "delay" batch; 60000 when not set
 //   nextWaybill   the number part of the next waybill number
 //   accepted      orders accepted so far (their "seqId" and "nqpOrderId")
+//   answerUnsentIds  when true, each reply also answers two orders its batch
+//                 did not send, after answering the ones it did: it accepts
+//                 the "temporaryId" one above the batch's highest (a copy of
+//                 the batch's first order with a waybill number of its own,
+//                 not kept in the store) and refuses the one above that
 //
 // An order without a receiver phone ("reTel") is refused with "1:收件人电话不能为空".
 //
@@ -214,6 +219,20 @@ SandboxResponse answerBatch(const SandboxRequest &request, SandboxGateway &gw, Q
                 order[QLatin1String(key)] = caller.value(QLatin1String(key));
         accepted.append(order);
         store.append(order);
+    }
+    // A gateway that mixes up its answers: two more about orders not sent.
+    if (state.value(QStringLiteral("answerUnsentIds")).toBool() && !doc.array().isEmpty()) {
+        qint64 highest = 0;
+        for (const QJsonValue &value : doc.array())
+            highest = qMax(highest, qint64(numberOf(value.toObject().value(QStringLiteral("temporaryId")))));
+        const QJsonValue above = echoedId(QString::number(highest + 1), numeric);
+        QJsonObject copy = acceptedOrder(doc.array().first().toObject(), state, numeric);
+        copy[QStringLiteral("temporaryId")] = above;
+        accepted.append(copy);
+        refused.append(QJsonObject{
+            {QStringLiteral("temporaryId"), echoedId(QString::number(highest + 2), numeric)},
+            {QStringLiteral("errorMessage"), QStringLiteral("1:收件人电话不能为空")},
+            {QStringLiteral("orderType"), 0}});
     }
     const SandboxResponse response = SandboxResponse::ok(
         QJsonObject{{QStringLiteral("f210Bos"), refused}, {QStringLiteral("f30Bos"), accepted}});
