@@ -128,9 +128,11 @@ int main(int argc, char *argv[])
             return 1;
         }
         QVector<QByteArray> bodies;
+        QList<QList<int>> batches; // the seq_ids each reply's batch sent
         QList<QVariantList> rows;
         for (int r = 0; r < kReplies; ++r) {
             QJsonArray orders;
+            batches << ids.mid(r * kPerReply, kPerReply);
             for (int i = 0; i < kPerReply; ++i) {
                 const int n = r * kPerReply + i;
                 const QJsonObject order = accepted(round, n, ids.at(n));
@@ -148,7 +150,7 @@ int main(int argc, char *argv[])
 
         QElapsedTimer timer;
         timer.start();
-        page.handleSubmitReplies(bodies, kReplies);
+        page.handleSubmitReplies(bodies, batches);
         apply = std::min(apply, timer.nsecsElapsed() / 1e9);
 
         timer.restart();

@@ -681,6 +681,9 @@ public:
     QVector<ServerOrderRef> submittedOrderRefs(const QList<int> &seqIds);
     // The checked rows that may be deleted: unsubmitted (0) and cancelled (7).
     QVector<ServerOrderRef> checkedDeletableOrders();
+    // The rows among seqIds that are still cancelled (order_status 7) with
+    // this nqp_order_id: the rows a confirmed delete of that id removes.
+    QList<int> cancelledOrderRows(const QString &nqpOrderId, const QList<int> &seqIds);
     // operation_msg of the rows with that ser_seq_id. An empty id names no
     // row: false, nothing changed.
     bool setOperationMessage(const QString &serSeqId, const QString &message);

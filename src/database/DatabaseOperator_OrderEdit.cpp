@@ -48,6 +48,20 @@ QVector<DatabaseOperator::ServerOrderRef> DatabaseOperator::checkedDeletableOrde
     return refs;
 }
 
+QList<int> DatabaseOperator::cancelledOrderRows(const QString &nqpOrderId, const QList<int> &seqIds)
+{
+    QList<int> rows;
+    if (nqpOrderId.trimmed().isEmpty())
+        return rows;
+    const QString sql = QStringLiteral("select seq_id from order_waybill where seq_id = ? and "
+                                       "nqp_order_id = ? and order_status = 7");
+    for (const int seqId : seqIds) {
+        if (!query(sql, {seqId, nqpOrderId}, false).isEmpty())
+            rows << seqId;
+    }
+    return rows;
+}
+
 bool DatabaseOperator::setOperationMessage(const QString &serSeqId, const QString &message)
 {
     // A reply's failure without its order's id names no row: the rows whose

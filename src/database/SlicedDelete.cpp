@@ -2,7 +2,6 @@
 
 #include "SlicedWrite.h"
 
-#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -59,14 +58,6 @@ void SlicedDelete::addOrders(const QList<int> &seqIds)
     m_steps << step;
 }
 
-void SlicedDelete::addOrdersByNqpOrderId(const QStringList &ids)
-{
-    Step step;
-    step.kind = Step::NqpOrderIds;
-    step.texts = ids;
-    m_steps << step;
-}
-
 bool SlicedDelete::run(DatabaseOperator *db, const Progress &progress)
 {
     m_progress = progress;
@@ -89,10 +80,8 @@ bool SlicedDelete::run(DatabaseOperator *db, const Progress &progress)
             if (!step.readable || !hasFirst || !hasLast)
                 step.last = step.first - 1; // an empty table, or none
             m_total += std::max<qint64>(0, step.last - step.first + 1);
-        } else if (step.kind == Step::Orders) {
-            m_total += step.ids.size();
         } else {
-            m_total += step.texts.size();
+            m_total += step.ids.size();
         }
     }
     const SlicedWrite::RelaxedSync relaxed(conn);
@@ -106,13 +95,6 @@ bool SlicedDelete::run(DatabaseOperator *db, const Progress &progress)
             break;
         case Step::Orders:
             ok = runOrders(conn, step.ids, step.ids.size()) && ok;
-            break;
-        case Step::NqpOrderIds:
-            if (!resolveNqpOrderIds(conn, step)) {
-                ok = false;
-                break;
-            }
-            ok = runOrders(conn, step.ids, step.texts.size()) && ok;
             break;
         }
     }
@@ -202,21 +184,4 @@ bool SlicedDelete::runOrders(const QSqlDatabase &conn, QVector<qint64> ids, qint
         },
         kFirstIdCount, 1, kLargestIdCount);
     return outcome != SlicedWrite::Outcome::Failed;
-}
-
-bool SlicedDelete::resolveNqpOrderIds(const QSqlDatabase &conn, Step &step)
-{
-    // nqp_order_id has no index: one pass over the table instead of one per id.
-    const QSet<QString> wanted(step.texts.cbegin(), step.texts.cend());
-    QSqlQuery query(conn);
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral(
-            "select seq_id, nqp_order_id from order_waybill where nqp_order_id is not null")))
-        return false;
-    step.ids.clear();
-    while (query.next()) {
-        if (wanted.contains(query.value(1).toString()))
-            step.ids << query.value(0).toLongLong();
-    }
-    return true;
 }

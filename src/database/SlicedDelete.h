@@ -29,9 +29,6 @@ public:
     void addRows(const QString &table, const DatabaseOperator::ListCondition &condition = {});
     // The order_waybill rows of these seq_ids.
     void addOrders(const QList<int> &seqIds);
-    // The order_waybill rows whose nqp_order_id is one of ids: one reading
-    // pass finds their seq_ids, then they go as addOrders() would.
-    void addOrdersByNqpOrderId(const QStringList &ids);
 
     bool isEmpty() const { return m_steps.isEmpty(); }
 
@@ -47,11 +44,10 @@ public:
 private:
     struct Step
     {
-        enum Kind { Rows, Orders, NqpOrderIds } kind = Rows;
+        enum Kind { Rows, Orders } kind = Rows;
         QString table;
         DatabaseOperator::ListCondition condition;
         QVector<qint64> ids;
-        QStringList texts;
         // Filled at the start of run(): the rowid span of a Rows step.
         qint64 first = 0, last = -1;
         bool readable = true; // false: the table could not be read
@@ -59,7 +55,6 @@ private:
 
     bool runRows(const QSqlDatabase &conn, const Step &step);
     bool runOrders(const QSqlDatabase &conn, QVector<qint64> ids, qint64 units);
-    bool resolveNqpOrderIds(const QSqlDatabase &conn, Step &step);
     // Counts units more done and tells the progress; false when it says stop.
     bool advance(qint64 units);
 

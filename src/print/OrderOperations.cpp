@@ -112,6 +112,23 @@ ReplyIds replyIds(const QJsonValue &list)
     return result;
 }
 
+ReplyMatch matchSent(const ReplyIds &reply, const QStringList &sent)
+{
+    ReplyMatch match;
+    match.unnamed = reply.unnamed;
+    const QSet<QString> sentSet(sent.cbegin(), sent.cend());
+    for (const QString &id : reply.ids)
+        (sentSet.contains(id) ? match.named : match.foreign) << id;
+    QSet<QString> seen(match.named.cbegin(), match.named.cend());
+    for (const QString &id : sent) {
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            match.notNamed << id;
+        }
+    }
+    return match;
+}
+
 int echoedSeqId(const QJsonValue &value)
 {
     bool whole = false;

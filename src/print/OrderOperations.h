@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -45,6 +46,25 @@ struct ReplyIds
     int unnamed = 0;     // entries that name no order
 };
 ReplyIds replyIds(const QJsonValue &list);
+
+// What one request of pick-up, cancel or delete sent: the ids in the body
+// (each once) and, for a delete, the local rows (seq_ids) each id was taken
+// from. Its reply acts on these and on nothing else.
+struct SentIds
+{
+    QStringList ids;
+    QHash<QString, QList<int>> rows;
+};
+
+// A reply's ids held against what its request sent.
+struct ReplyMatch
+{
+    QStringList named;    // sent ids the reply names, in the reply's order
+    QStringList foreign;  // ids it names that were not sent
+    int unnamed = 0;      // entries that name no order
+    QStringList notNamed; // sent ids it does not name, in the order sent
+};
+ReplyMatch matchSent(const ReplyIds &reply, const QStringList &sent);
 
 // The local seq_id that a reply's "temporaryId" echoes, sent as a text or
 // as a number; 0 (no row has it) for anything that is no whole number above 0.

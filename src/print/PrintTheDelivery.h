@@ -1,12 +1,14 @@
 #pragma once
 
 #include "OrderFilterCondition.h"
+#include "OrderOperations.h"
 #include "OrderSearchTerms.h"
 #include "ServerOrderImport.h"
 #include "ServerOrderJson.h"
 #include "common/widgets/Tiles.h"
 #include "database/DatabaseOperator.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -104,13 +106,16 @@ public:
     // Sends the unsubmitted orders among seqIds; opens the print dialog at
     // once when none is sent and printWhenNothingSent is true.
     void submitOrders(const QList<int> &seqIds, bool printWhenNothingSent);
-    // Bodies of the submit batches that were answered; batchesSent of them went out.
-    void handleSubmitReplies(const QVector<QByteArray> &bodies, int batchesSent);
+    // Bodies answering the first of the submit batches given (the seq_ids
+    // each batch sent), in the order of the batches; the rest got no reply.
+    void handleSubmitReplies(const QVector<QByteArray> &bodies, const QList<QList<int>> &batches);
     // The same with the replies parsed (off the GUI thread) and, for each,
     // the batch it answers (-1 unknown).
     void handleSubmitReplies(const QVector<QJsonDocument> &documents,
                              const QVector<int> &batchIndexes, int batchesSent);
-    void handleSubmitReply(const QJsonObject &reply);
+    // One reply to the batch that sent sentSeqIds: it acts on those orders
+    // only; an answer naming another order is one that names none.
+    void handleSubmitReply(const QJsonObject &reply, const QList<int> &sentSeqIds);
     // Runs the print dialog modally and returns its result; tests replace it.
     std::function<int(PrintBillDialog *)> runPrintDialog;
     const QList<int> &submitSeqIds() const { return m_submitSeqIds; }
@@ -137,13 +142,19 @@ public:
     bool storeEditedOrder(const OrderRecord &record, QString *error);
 
     // ---- pick-up, cancel, delete (PrintTheDelivery_Cancel.cpp) ----
-    // A reply of f40 (type Request_Pickup) or of one f43 batch (Request_Cancel).
-    // Returns how many orders a cancel reply says it cancelled that no local
-    // row could be found for.
-    int handlePickupReply(const QJsonObject &reply, int type = Request_Pickup);
-    // Bodies of the cancel batches that were answered.
-    void handleCancelReplies(const QVector<QByteArray> &bodies);
-    void handleDeleteCancelledReply(const QJsonObject &reply);
+    // Each reply acts on what its own request sent and on nothing else: an
+    // id it names that was not sent counts as one that matches no order, and
+    // what was sent and not answered is told to the clerk and left as it was.
+    // The reply of f40 to the ser_seq_ids sent.
+    void handlePickupReply(const QJsonObject &reply, const QStringList &sent);
+    // Bodies of the cancel batches that were answered, each with the place
+    // of its batch in the list sent (HttpThread::getReplyIndexes); a batch
+    // without a reply changed nothing and is told.
+    void handleCancelReplies(const QVector<QByteArray> &bodies, const QVector<int> &batchIndexes);
+    // The ids of each cancel batch of the list last sent.
+    const QList<QStringList> &cancelBatches() const { return m_cancelBatches; }
+    // The reply of f34 to the nqp_order_ids (and their rows) sent.
+    void handleDeleteCancelledReply(const QJsonObject &reply, const OrderOperations::SentIds &sent);
     // Deletes of many orders (the checked ones, the cancelled ones the
     // gateway deleted) and the reading before them, off the GUI thread under
     // the busy overlay with their progress.
@@ -352,7 +363,8 @@ private:
     void initOrderJobs();
     // The delete question and the delete, once the checked rows are read:
     // the seq_ids of the unsubmitted ones, the order ids of the cancelled ones.
-    void deleteCheckedOrders(int checkedCount, const QList<int> &local, const QStringList &server);
+    void deleteCheckedOrders(int checkedCount, const QList<int> &local,
+                             const OrderOperations::SentIds &server);
     // After the sliced delete of count checked local orders: the list, the
     // log, and when a slice was refused (the rows before it gone, the rest
     // kept and still checked) the clerk is told how many went and that the
@@ -361,8 +373,25 @@ private:
     // The end of handleDeleteCancelledReply once its rows are deleted (or not).
     // removed: the rows deleted; unmatched: entries of the reply's list that
     // named no local row.
+    // notDone: orders sent that the reply did not name, kept.
     void deletedCancelledOrders(bool deleted, const QString &message, int removed = 0,
-                                int unmatched = 0);
+                                int unmatched = 0, int notDone = 0);
+    // What one pick-up or cancel reply did with the orders its request sent.
+    struct OrderReplyOutcome
+    {
+        bool succeeded = false; // obj "success" 1 or more
+        int done = 0;           // sent orders it names as done
+        int unmatched = 0;      // names of no order sent, or of no local row
+        int unanswered = 0;     // sent orders it names neither done nor failed
+    };
+    OrderReplyOutcome applyOrderReply(const QJsonObject &reply, int type, const QStringList &sent);
+    // The page's single channel carries a request's type plus a serial as its
+    // kind, so that a reply meets what its own request sent.
+    static constexpr int kRequestSerialStep = 256;
+    static int requestTypeOfKind(int kind) { return kind % kRequestSerialStep; }
+    // Sends body to the path as a request of type whose reply acts on sent.
+    void sendTracked(int type, const QString &path, const QByteArray &body,
+                     const OrderOperations::SentIds &sent);
     void initLayout();
     void initConnections();
     void initTable();
@@ -418,6 +447,12 @@ private:
         QList<int> flows;
     };
     QList<SubmitBatch> m_submitBatches;
+    // The ids of each cancel batch of the list running (or last run).
+    QList<QStringList> m_cancelBatches;
+    // Requests of the single channel waiting for their reply, by kind, with
+    // what they sent (see sendTracked).
+    QHash<int, OrderOperations::SentIds> m_sentRequests;
+    int m_requestSerial = 0;
     // Waybill numbers stored by the replies of the current submission.
     QSet<QString> m_submittedWaybills;
     // A reply refusing its whole batch ("success" false, no answer per

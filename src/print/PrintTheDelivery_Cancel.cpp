@@ -58,67 +58,136 @@ void PrintTheDelivery::slot_orderLanshouClicked()
         showButtonTip(m_pickupButton, tr("没有提交的订单不能通知揽收！"));
         return;
     }
+    mainland.removeDuplicates();
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                QStringLiteral("通知揽收，列表") + OrderOperations::idListText(mainland));
-    m_requestType = Request_Pickup;
-    m_requester->sendRequest(GlobalData::hostUrl() + kPickupPath,
-                             OrderOperations::idArrayBody(mainland), true, true, Request_Pickup);
+    OrderOperations::SentIds sent;
+    sent.ids = mainland;
+    sendTracked(Request_Pickup, kPickupPath, OrderOperations::idArrayBody(mainland), sent);
 }
 
-int PrintTheDelivery::handlePickupReply(const QJsonObject &reply, int type)
+void PrintTheDelivery::sendTracked(int type, const QString &path, const QByteArray &body,
+                                   const OrderOperations::SentIds &sent)
 {
+    m_requestSerial = m_requestSerial % 0x7fff + 1;
+    const int kind = type + m_requestSerial * kRequestSerialStep;
+    m_sentRequests.insert(kind, sent);
+    m_requestType = type;
+    m_requester->sendRequest(GlobalData::hostUrl() + path, body, true, true, kind);
+}
+
+PrintTheDelivery::OrderReplyOutcome
+PrintTheDelivery::applyOrderReply(const QJsonObject &reply, int type, const QStringList &sent)
+{
+    OrderReplyOutcome outcome;
     const QJsonObject obj = reply.value(QStringLiteral("obj")).toObject();
-    if (obj.isEmpty() || !m_db)
-        return 0;
+    if (obj.isEmpty() || !m_db) {
+        // Nothing said about any order: every one stays as it was.
+        outcome.unanswered = sent.size();
+        return outcome;
+    }
+    const QSet<QString> sentSet(sent.cbegin(), sent.cend());
+    // A failure names the order sent it is about; its reason becomes that
+    // row's message. A failure of no order, or of one not sent, is no row's.
+    QSet<QString> failed;
+    for (const QJsonValue &v : obj.value(QStringLiteral("f400Bos")).toArray()) {
+        const QJsonObject failure = v.toObject();
+        const QString id = jsonText(failure.value(QStringLiteral("seqId")));
+        const QString message = failure.value(QStringLiteral("errorMessage")).toString();
+        if (id.trimmed().isEmpty()) {
+            CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
+                       QStringLiteral("[响应] 失败结果没有订单号，不记录：") + message);
+            continue;
+        }
+        if (!sentSet.contains(id)) {
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                       QStringLiteral("[响应] 失败结果的订单不在本次请求中，不记录：%1，%2")
+                           .arg(id, message));
+            continue;
+        }
+        if (failed.contains(id))
+            continue;
+        failed.insert(id);
+        m_db->setOperationMessage(id, message);
+    }
     // A refused envelope is never read as a success.
     const bool refused = !reply.value(QStringLiteral("success")).toBool(true);
-    if (refused || jsonInt(obj.value(QStringLiteral("success"))) < 1) {
-        for (const QJsonValue &v : obj.value(QStringLiteral("f400Bos")).toArray()) {
-            const QJsonObject failure = v.toObject();
-            const QString id = jsonText(failure.value(QStringLiteral("seqId")));
-            const QString message = failure.value(QStringLiteral("errorMessage")).toString();
-            // A failure that names no order is no row's message.
-            if (id.trimmed().isEmpty()) {
-                CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
-                           QStringLiteral("[响应] 失败结果没有订单号，不记录：") + message);
-                continue;
-            }
-            m_db->setOperationMessage(id, message);
-        }
-        refreshCount();
-        return 0;
+    outcome.succeeded = !refused && jsonInt(obj.value(QStringLiteral("success"))) >= 1;
+    if (!outcome.succeeded) {
+        outcome.unanswered = sent.size() - failed.size();
+        return outcome;
+    }
+    const QJsonValue listed = obj.value(QStringLiteral("successIds"));
+    const OrderOperations::ReplyIds ids = OrderOperations::replyIds(listed);
+    const OrderOperations::ReplyMatch match = OrderOperations::matchSent(ids, sent);
+    if (!match.foreign.isEmpty())
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                   QStringLiteral("[响应] 成功结果中有%1单不在本次请求中，不处理：")
+                           .arg(match.foreign.size())
+                       + OrderOperations::idListText(match.foreign));
+    for (const QString &id : match.notNamed) {
+        if (!failed.contains(id))
+            ++outcome.unanswered;
     }
     if (type == Request_Pickup) {
-        CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint, QStringLiteral("通知揽收成功"));
-        message_box::information(m_mainWindow, tr("提示"), tr("通知揽收成功"), tr("确定"));
-        return 0;
+        // A count alone (no list of ids) vouches for every order not refused.
+        outcome.done = ids.isList ? match.named.size() : sent.size() - failed.size();
+        if (!ids.isList)
+            outcome.unanswered = 0;
+        return outcome;
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    // Only the rows the reply names: an entry that is no id, or an id no
-    // local row has, changes nothing and is counted for the clerk.
-    const OrderOperations::ReplyIds cancelled =
-        OrderOperations::replyIds(obj.value(QStringLiteral("successIds")));
-    int unmatched = cancelled.unnamed;
-    QStringList notFound;
-    for (const QString &id : cancelled.ids) {
+    // Only the rows the request sent and the reply names; each once. An
+    // entry that is no id, an id not sent, or one no local row has changes
+    // nothing and is counted for the clerk.
+    outcome.unmatched = match.unnamed + match.foreign.size();
+    QStringList notFound = match.foreign;
+    for (const QString &id : match.named) {
         int changed = 0;
         if (!m_db->markOrderCancelled(id, &changed)) {
             CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                        QStringLiteral("更新失败：update order_waybill set order_status = 7 where "
                                       "ser_seq_id = '%1'")
                            .arg(id));
+            ++outcome.unanswered;
         } else if (changed == 0) {
-            ++unmatched;
+            ++outcome.unmatched;
             notFound << id;
+        } else {
+            ++outcome.done;
         }
     }
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint, QStringLiteral("撤销订单成功"));
-    if (unmatched > 0)
+    if (outcome.unmatched > 0)
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 撤销订单成功，%1单无法对应本地订单，订单号：")
-                           .arg(unmatched)
+                           .arg(outcome.unmatched)
                        + OrderOperations::idListText(notFound));
-    return unmatched;
+    return outcome;
+}
+
+void PrintTheDelivery::handlePickupReply(const QJsonObject &reply, const QStringList &sent)
+{
+    if (!m_db)
+        return;
+    const OrderReplyOutcome outcome = applyOrderReply(reply, Request_Pickup, sent);
+    refreshCount();
+    if (outcome.succeeded && outcome.done == sent.size()) {
+        CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint, QStringLiteral("通知揽收成功"));
+        message_box::information(m_mainWindow, tr("提示"), tr("通知揽收成功"), tr("确定"));
+        return;
+    }
+    // Refused orders show their reason in the list; the clerk is told of
+    // the rest too when not every order sent was notified.
+    if (!outcome.succeeded && outcome.unanswered == 0)
+        return;
+    const int notDone = sent.size() - outcome.done;
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+               QStringLiteral("[响应] 通知揽收%1单，%2单未通知揽收").arg(outcome.done).arg(notDone));
+    message_box::information(
+        m_mainWindow, tr("提示"),
+        tr("已通知揽收%1单，%2单未通知揽收，请查询订单确认。").arg(outcome.done).arg(notDone),
+        tr("确定"));
 }
 
 // ---- cancel ----
@@ -157,6 +226,7 @@ void PrintTheDelivery::slot_orderCancelLanshouClicked()
     QStringList ids;
     for (const DatabaseOperator::ServerOrderRef &ref : m_db->submittedOrderRefs(cancellable))
         ids << ref.serSeqId;
+    ids.removeDuplicates();
     if (ids.isEmpty()) {
         showButtonTip(m_cancelButton, tr("没有提交的订单不能撤销揽收！"));
         return;
@@ -167,7 +237,8 @@ void PrintTheDelivery::slot_orderCancelLanshouClicked()
     }
     QStringList urls;
     QList<QByteArray> bodies;
-    for (const QStringList &batch : OrderOperations::cancelBatches(ids)) {
+    m_cancelBatches = OrderOperations::cancelBatches(ids);
+    for (const QStringList &batch : qAsConst(m_cancelBatches)) {
         urls << GlobalData::hostUrl() + kCancelPath;
         bodies << OrderOperations::idArrayBody(batch);
     }
@@ -179,20 +250,43 @@ void PrintTheDelivery::slot_orderCancelLanshouClicked()
     m_requestThread->start();
 }
 
-void PrintTheDelivery::handleCancelReplies(const QVector<QByteArray> &bodies)
+void PrintTheDelivery::handleCancelReplies(const QVector<QByteArray> &bodies,
+                                           const QVector<int> &batchIndexes)
 {
     int unmatched = 0;
-    for (const QByteArray &body : bodies) {
+    int unanswered = 0;
+    QSet<int> answered;
+    for (int i = 0; i < bodies.size(); ++i) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        unmatched += handlePickupReply(QJsonDocument::fromJson(body).object(), Request_Cancel);
+        const int batch = batchIndexes.value(i, -1);
+        // Each batch is answered once; a reply of no batch sent acts on nothing.
+        const QStringList sent = answered.contains(batch) ? QStringList()
+                                                          : m_cancelBatches.value(batch);
+        answered.insert(batch);
+        const OrderReplyOutcome outcome =
+            applyOrderReply(QJsonDocument::fromJson(bodies.at(i)).object(), Request_Cancel, sent);
+        unmatched += outcome.unmatched;
+        unanswered += outcome.unanswered;
+    }
+    // A batch without a reply: the gateway may have cancelled its orders or
+    // not; they stay as they are until a search shows them.
+    for (int batch = 0; batch < m_cancelBatches.size(); ++batch) {
+        if (!answered.contains(batch))
+            unanswered += m_cancelBatches.at(batch).size();
     }
     refreshCount();
+    QStringList told;
     // Cancelled at the gateway, but no local row says so yet: a search shows them.
     if (unmatched > 0)
-        message_box::information(
-            m_mainWindow, tr("提示"),
-            tr("服务器已撤销%1单订单，但无法对应到本地订单，请查询订单确认。").arg(unmatched),
-            tr("确定"));
+        told << tr("服务器已撤销%1单订单，但无法对应到本地订单，请查询订单确认。").arg(unmatched);
+    if (unanswered > 0) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                   QStringLiteral("[响应] 撤销订单，%1单没有收到撤销结果，未改变").arg(unanswered));
+        told << tr("%1单订单没有收到撤销结果，状态未改变，请查询订单确认。").arg(unanswered);
+    }
+    if (!told.isEmpty())
+        message_box::information(m_mainWindow, tr("提示"), told.join(QLatin1Char('\n')),
+                                 tr("确定"));
 }
 
 // ---- delete ----
@@ -235,7 +329,7 @@ void PrintTheDelivery::slot_orderDeleteClicked()
     {
         int checked = 0;
         QList<int> local;
-        QStringList server;
+        OrderOperations::SentIds server; // the cancelled ones, by nqp_order_id
     };
     auto found = std::make_shared<Found>();
     DatabaseOperator *db = m_db;
@@ -248,8 +342,12 @@ void PrintTheDelivery::slot_orderDeleteClicked()
             for (const DatabaseOperator::ServerOrderRef &ref : deletable) {
                 if (ref.status == QLatin1String("0"))
                     found->local << ref.seqId;
-                else
-                    found->server << ref.nqpOrderId;
+                else {
+                    QList<int> &rows = found->server.rows[ref.nqpOrderId];
+                    if (rows.isEmpty())
+                        found->server.ids << ref.nqpOrderId; // each id once
+                    rows << ref.seqId;
+                }
             }
         },
         [this, found] {
@@ -261,20 +359,23 @@ void PrintTheDelivery::slot_orderDeleteClicked()
 }
 
 void PrintTheDelivery::deleteCheckedOrders(int checkedCount, const QList<int> &local,
-                                           const QStringList &server)
+                                           const OrderOperations::SentIds &server)
 {
     if (checkedCount <= 0) {
         showButtonTip(m_deleteButton, tr("请选择订单！"));
         return;
     }
-    if (local.isEmpty() && server.isEmpty()) {
+    int serverRows = 0;
+    for (const QList<int> &rows : server.rows)
+        serverRows += rows.size();
+    if (local.isEmpty() && serverRows == 0) {
         showButtonTip(m_deleteButton, tr("该订单已经提交了不能删除！"));
         return;
     }
     // The question counts the rows that go, not the submitted ones left
     // alone. Enter keeps them.
     if (message_box::question(m_mainWindow, tr("警告"),
-                              tr("确定删除选中的%1条订单吗？").arg(local.size() + server.size()),
+                              tr("确定删除选中的%1条订单吗？").arg(local.size() + serverRows),
                               tr("取消"), tr("确定"), message_box::Default::Cancel)
         != 1)
         return;
@@ -293,19 +394,18 @@ void PrintTheDelivery::deleteCheckedOrders(int checkedCount, const QList<int> &l
             },
             [this, plan, deleted, count] { localOrdersDeleted(*plan, *deleted, count); });
     }
-    if (!server.isEmpty()) {
-        const QByteArray body = OrderOperations::idArrayBody(server);
-        m_requestType = Request_DeleteCancelled;
-        m_requester->sendRequest(GlobalData::hostUrl() + kDeletePath, body, true, true,
-                                 Request_DeleteCancelled);
+    if (serverRows > 0) {
+        const QByteArray body = OrderOperations::idArrayBody(server.ids);
+        sendTracked(Request_DeleteCancelled, kDeletePath, body, server);
         CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                    QStringLiteral("删除已撤销订单， 总共删除%1条订单, 订单列表：[%2]")
-                       .arg(server.size())
+                       .arg(server.ids.size())
                        .arg(QString::fromUtf8(body)));
     }
 }
 
-void PrintTheDelivery::handleDeleteCancelledReply(const QJsonObject &reply)
+void PrintTheDelivery::handleDeleteCancelledReply(const QJsonObject &reply,
+                                                  const OrderOperations::SentIds &sent)
 {
     const QString message = reply.value(QStringLiteral("errorMessage")).toString();
     if (reply.value(QStringLiteral("success")).toBool() != true) {
@@ -325,40 +425,65 @@ void PrintTheDelivery::handleDeleteCancelledReply(const QJsonObject &reply)
                                  tr("删除已撤销订单失败：服务器返回的数据无效！"), tr("确定"));
         return;
     }
+    // And of those only the ones this request sent, each from the rows it
+    // was taken from: an id not sent (another cancelled order, a submitted
+    // one, one no row has) names no row here and is counted; an id sent and
+    // not named stays.
+    const OrderOperations::ReplyMatch match = OrderOperations::matchSent(named, sent.ids);
+    if (!match.foreign.isEmpty())
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                   QStringLiteral("[响应] 删除已撤销订单，%1单不在本次请求中，不删除：")
+                           .arg(match.foreign.size())
+                       + OrderOperations::idListText(match.foreign));
+    if (!match.notNamed.isEmpty())
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                   QStringLiteral("[响应] 删除已撤销订单，%1单没有确认删除，保留：")
+                           .arg(match.notNamed.size())
+                       + OrderOperations::idListText(match.notNamed));
+    const int unnamed = match.unnamed + match.foreign.size();
+    const int notDone = match.notNamed.size();
     if (!m_db) {
-        deletedCancelledOrders(false, message, 0, named.unnamed);
+        deletedCancelledOrders(false, message, 0, unnamed, notDone);
         return;
     }
-    if (named.ids.isEmpty()) {
-        deletedCancelledOrders(true, message, 0, named.unnamed);
+    if (match.named.isEmpty()) {
+        deletedCancelledOrders(true, message, 0, unnamed, notDone);
         return;
     }
     // After the local delete of the same click, when it still runs.
     auto plan = std::make_shared<SlicedDelete>();
-    plan->addOrdersByNqpOrderId(named.ids);
     auto deleted = std::make_shared<bool>(false);
+    auto gone = std::make_shared<int>(0); // named ids whose rows are no longer cancelled
     DatabaseOperator *db = m_db;
-    const int listed = named.ids.size();
-    const int unnamed = named.unnamed;
+    const QStringList ids = match.named;
+    const QHash<QString, QList<int>> rows = sent.rows;
     m_orderJobs->start(
-        [db, plan, deleted](const OrderJobRunner::Progress &progress) {
+        [db, plan, deleted, gone, ids, rows](const OrderJobRunner::Progress &progress) {
+            // The rows each id was taken from, still cancelled with that id.
+            QList<int> seqIds;
+            for (const QString &id : ids) {
+                const QList<int> found = db->cancelledOrderRows(id, rows.value(id));
+                if (found.isEmpty())
+                    ++*gone;
+                seqIds += found;
+            }
+            plan->addOrders(seqIds);
             *deleted = plan->run(db, progress);
         },
-        [this, plan, deleted, message, listed, unnamed] {
-            // Ids of the list that no local row had.
+        [this, plan, deleted, gone, message, unnamed, notDone] {
             const int removed = int(plan->deleted());
-            const int unmatched = unnamed + qMax(0, listed - removed);
+            const int unmatched = unnamed + *gone;
             QMetaObject::invokeMethod(
                 this,
-                [this, deleted, message, removed, unmatched] {
-                    deletedCancelledOrders(*deleted, message, removed, unmatched);
+                [this, deleted, message, removed, unmatched, notDone] {
+                    deletedCancelledOrders(*deleted, message, removed, unmatched, notDone);
                 },
                 Qt::QueuedConnection);
         });
 }
 
 void PrintTheDelivery::deletedCancelledOrders(bool deleted, const QString &message, int removed,
-                                              int unmatched)
+                                              int unmatched, int notDone)
 {
     refreshCount();
     if (!deleted) {
@@ -370,18 +495,30 @@ void PrintTheDelivery::deletedCancelledOrders(bool deleted, const QString &messa
         return;
     }
     m_headerView->setChecked(false);
-    if (unmatched > 0) {
-        // Not every order the gateway deleted could be told locally.
+    if (unmatched > 0 || notDone > 0) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
-                   QStringLiteral("[响应] 删除已撤销订单，删除%1单，%2单无法对应本地订单")
+                   QStringLiteral("[响应] 删除已撤销订单，删除%1单，%2单无法对应本地订单，"
+                                  "%3单没有确认删除")
                        .arg(removed)
-                       .arg(unmatched));
-        message_box::information(
-            m_mainWindow, tr("提示"),
-            tr("已删除%1单已撤销订单，服务器返回的%2单订单无法对应到本地订单，请查询订单确认。")
-                .arg(removed)
-                .arg(unmatched),
-            tr("确定"));
+                       .arg(unmatched)
+                       .arg(notDone));
+        QString text;
+        if (notDone == 0)
+            // Not every order the gateway deleted could be told locally.
+            text = tr("已删除%1单已撤销订单，服务器返回的%2单订单无法对应到本地订单，请查询订单确认。")
+                       .arg(removed)
+                       .arg(unmatched);
+        else if (unmatched == 0)
+            text = tr("已删除%1单已撤销订单，%2单订单服务器没有确认删除，仍保留在本地，请查询订单确认。")
+                       .arg(removed)
+                       .arg(notDone);
+        else
+            text = tr("已删除%1单已撤销订单，%2单订单服务器没有确认删除，仍保留在本地；服务器返回的%3单"
+                      "订单无法对应到本地订单，请查询订单确认。")
+                       .arg(removed)
+                       .arg(notDone)
+                       .arg(unmatched);
+        message_box::information(m_mainWindow, tr("提示"), text, tr("确定"));
         return;
     }
     message_box::information(m_mainWindow, tr("提示"),

@@ -80,7 +80,8 @@ void PrintTheDelivery::handleBusinessConfigReply(const GatewayReply &reply)
 
 void PrintTheDelivery::slot_networkFinished(int kind, const QByteArray &body)
 {
-    if (kind != Request_Search && kind != Request_Filter && kind != Request_Pages
+    const int type = requestTypeOfKind(kind);
+    if (type != Request_Search && type != Request_Filter && type != Request_Pages
         && !NetworkSecurity::isJsonBody(body)) {
         // Only the search reads a body that is no JSON (its first reply as a
         // malformed reply, a page as no page); for every other request it is
@@ -89,7 +90,9 @@ void PrintTheDelivery::slot_networkFinished(int kind, const QByteArray &body)
         return;
     }
     const GatewayReply reply = GatewayReply::read(body);
-    switch (kind) {
+    // What this reply's own request sent (nothing for a reply that came again).
+    const OrderOperations::SentIds sent = m_sentRequests.take(kind);
+    switch (type) {
     case Request_Search:
     case Request_Filter:
         handleListReply(reply);
@@ -99,13 +102,13 @@ void PrintTheDelivery::slot_networkFinished(int kind, const QByteArray &body)
         break;
     case Request_MainlandWorkbook:
     case Request_OverseasWorkbook:
-        downloadImportWorkbook(reply.envelope, kind == Request_OverseasWorkbook);
+        downloadImportWorkbook(reply.envelope, type == Request_OverseasWorkbook);
         break;
     case Request_Pickup:
-        handlePickupReply(reply.envelope);
+        handlePickupReply(reply.envelope, sent.ids);
         break;
     case Request_DeleteCancelled:
-        handleDeleteCancelledReply(reply.envelope);
+        handleDeleteCancelledReply(reply.envelope, sent);
         break;
     case Request_ProvinceGroups:
         handleProvinceGroupReply(reply.envelope);
@@ -129,15 +132,35 @@ QString PrintTheDelivery::networkErrorText()
 void PrintTheDelivery::slot_networkError(int kind, const QString &text)
 {
     CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint, QStringLiteral("网络异常,") + text);
+    const int type = requestTypeOfKind(kind);
     // The configuration read after a saved group runs behind the clerk's back:
     // the save was reported, the cached configuration stays, and whatever the
     // clerk started meanwhile goes on.
-    if (kind == Request_BusinessConfig)
+    if (type == Request_BusinessConfig)
         return;
     if (m_requestType != Request_Submit)
         stopLoading();
     m_searchLine->searchRunning = false;
-    message_box::information(m_mainWindow, tr("错误"), networkErrorText(), tr("确定"));
+    // No answer: the gateway may have done it or not; the rows stay as they
+    // were, and the clerk learns which.
+    const bool tracked = m_sentRequests.contains(kind);
+    const OrderOperations::SentIds sent = m_sentRequests.take(kind);
+    QString shown = networkErrorText();
+    if (tracked && type == Request_DeleteCancelled) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                   QStringLiteral("[响应] 删除已撤销订单没有收到结果，%1单保留：")
+                           .arg(sent.ids.size())
+                       + OrderOperations::idListText(sent.ids));
+        shown = tr("没有收到删除结果，%1单已撤销订单仍保留在本地，请查询订单确认。")
+                    .arg(sent.ids.size());
+    } else if (tracked && type == Request_Pickup) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                   QStringLiteral("[响应] 通知揽收没有收到结果，%1单：").arg(sent.ids.size())
+                       + OrderOperations::idListText(sent.ids));
+        shown = tr("没有收到通知揽收结果，%1单订单是否已通知揽收未知，请查询订单确认。")
+                    .arg(sent.ids.size());
+    }
+    message_box::information(m_mainWindow, tr("错误"), shown, tr("确定"));
 }
 
 void PrintTheDelivery::slot_threadFinished()
@@ -157,7 +180,7 @@ void PrintTheDelivery::slot_threadFinished()
                             m_requestThread->getReplyIndexes(), m_batchesSent);
         break;
     case Request_Cancel:
-        handleCancelReplies(bodies);
+        handleCancelReplies(bodies, m_requestThread->getReplyIndexes());
         break;
     default:
         break;

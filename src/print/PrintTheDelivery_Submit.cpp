@@ -349,15 +349,24 @@ QString PrintTheDelivery::omittedOrderMessage()
 
 // ---- replies ----
 
-void PrintTheDelivery::handleSubmitReplies(const QVector<QByteArray> &bodies, int batchesSent)
+void PrintTheDelivery::handleSubmitReplies(const QVector<QByteArray> &bodies,
+                                           const QList<QList<int>> &batches)
 {
+    m_submitBatches.clear();
+    for (const QList<int> &seqIds : batches) {
+        SubmitBatch batch;
+        batch.seqIds = seqIds;
+        for (int i = 0; i < seqIds.size(); ++i)
+            batch.flows << 0;
+        m_submitBatches << batch;
+    }
     QVector<QJsonDocument> documents;
     QVector<int> indexes;
     for (const QByteArray &body : bodies) {
+        indexes << documents.size();
         documents << QJsonDocument::fromJson(body);
-        indexes << -1; // which batch is not known
     }
-    handleSubmitReplies(documents, indexes, batchesSent);
+    handleSubmitReplies(documents, indexes, batches.size());
 }
 
 bool PrintTheDelivery::applyBatchRefusal(const QJsonObject &reply, int batchIndex,
@@ -411,7 +420,8 @@ void PrintTheDelivery::handleSubmitReplies(const QVector<QJsonDocument> &documen
         const QJsonObject reply = documents.at(i).object();
         const int batchIndex = batchIndexes.value(i, -1);
         const bool refusedWhole = applyBatchRefusal(reply, batchIndex, refusals);
-        handleSubmitReply(reply);
+        // A reply of no batch sent acts on no order.
+        handleSubmitReply(reply, m_submitBatches.value(batchIndex).seqIds);
         if (m_db)
             omitted += settleSubmitBatch(reply, batchIndex, refusedWhole).size();
         if (bar)
@@ -439,8 +449,21 @@ void PrintTheDelivery::handleSubmitReplies(const QVector<QJsonDocument> &documen
     slot_printBtnClicked();
 }
 
-void PrintTheDelivery::handleSubmitReply(const QJsonObject &reply)
+void PrintTheDelivery::handleSubmitReply(const QJsonObject &reply, const QList<int> &sentSeqIds)
 {
+    // The order an answer is about: one its batch sent. Any other id (an
+    // unsubmitted row the batch did not send, a row of an earlier batch)
+    // reads as no id at all, 0, which no row has.
+    const QSet<int> sent(sentSeqIds.cbegin(), sentSeqIds.cend());
+    const auto sentOrder = [&sent](const QJsonValue &temporaryId) {
+        const int seqId = OrderOperations::echoedSeqId(temporaryId);
+        if (seqId == 0 || sent.contains(seqId))
+            return seqId;
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                   QStringLiteral("[响应] 提交订单结果中的订单不在本批提交中，不处理，seq_id：%1")
+                       .arg(seqId));
+        return 0;
+    };
     const QJsonObject obj = reply.value(QStringLiteral("obj")).toObject();
     const QJsonArray refusals = obj.value(QStringLiteral("f210Bos")).toArray();
     const QJsonArray accepted = obj.value(QStringLiteral("f30Bos")).toArray();
@@ -448,10 +471,13 @@ void PrintTheDelivery::handleSubmitReply(const QJsonObject &reply)
     if (m_db && (!refusals.isEmpty() || !accepted.isEmpty())) {
         QSqlDatabase db = m_db->userDatabase();
         const bool began = db.transaction();
+        QSet<int> refused; // each order once
         for (const QJsonValue &value : refusals) {
             const QJsonObject refusal = value.toObject();
-            const int seqId =
-                OrderOperations::echoedSeqId(refusal.value(QStringLiteral("temporaryId")));
+            const int seqId = sentOrder(refusal.value(QStringLiteral("temporaryId")));
+            if (seqId > 0 && refused.contains(seqId))
+                continue;
+            refused.insert(seqId);
             QString message = refusal.value(QStringLiteral("errorMessage")).toString();
             if (message.startsWith(QLatin1String("1:")))
                 message.remove(0, 2);
@@ -459,14 +485,14 @@ void PrintTheDelivery::handleSubmitReply(const QJsonObject &reply)
                 m_failedMainlandSeqIds.append(seqId);
             else
                 m_failedSeasSeqIds.append(seqId);
-            m_db->setOrderOperationMessage(seqId, message);
+            if (seqId > 0)
+                m_db->setOrderOperationMessage(seqId, message);
         }
         QString lastWaybill;
         QString lastAll;
         for (const QJsonValue &value : accepted) {
             const QJsonObject order = value.toObject();
-            const int seqId =
-                OrderOperations::echoedSeqId(order.value(QStringLiteral("temporaryId")));
+            const int seqId = sentOrder(order.value(QStringLiteral("temporaryId")));
             acceptedNumbers << jsonText(order.value(QStringLiteral("waybillNo")));
             auto record = OrderRecord::createComplete();
             m_maskOrders = false;

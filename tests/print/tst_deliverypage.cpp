@@ -479,7 +479,7 @@ void TestDeliveryPage::submitReplies()
             .toJson();
     GlobalData::instance()->setChildEncrypt("4");
     DialogAnswers::queueMessageBox(0);
-    page.handleSubmitReplies({first, second}, 3);
+    page.handleSubmitReplies({first, second}, {{1}, {2}, {3}});
     QCOMPARE(shownBoxes(), QStringList{"提示|有1批订单没有收到提交结果，请查询后再试！"});
     QCOMPARE(overlay.progressBar->value(), 3); // the bar completes
     QCOMPARE(
@@ -529,7 +529,11 @@ void TestDeliveryPage::deleteCancelledReply()
     QWidget mainWindow;
     PrintTheDelivery page(fx.db(), &mainWindow);
     DialogAnswers::queueMessageBox(0);
-    page.handleDeleteCancelledReply(replyObject);
+    // N1 and N2 were sent (rows 1 and 2).
+    OrderOperations::SentIds sent;
+    sent.ids = QStringList{"N1", "N2"};
+    sent.rows = {{"N1", {1}}, {"N2", {2}}};
+    page.handleDeleteCancelledReply(replyObject, sent);
     // The rows go off the GUI thread; the box follows once they are gone.
     QTRY_COMPARE(shownBoxes(), QStringList{box});
     QVERIFY(page.orderJobs()->isSettled());

@@ -61,18 +61,24 @@ void addShapeRows()
         QTest::newRow(shape) << QString::fromLatin1(shape);
 }
 
-QString unmatchedDeleteBox(int removed, int unmatched)
+// The order sent stays and is told, and so is the name of no order sent.
+QString notDeletedBox(int removed, int notDone, int unmatched)
 {
-    return QStringLiteral("提示|已删除%1单已撤销订单，服务器返回的%2单订单无法对应到本地订单，"
-                          "请查询订单确认。")
+    return QStringLiteral("提示|已删除%1单已撤销订单，%2单订单服务器没有确认删除，仍保留在本地；"
+                          "服务器返回的%3单订单无法对应到本地订单，请查询订单确认。")
         .arg(removed)
+        .arg(notDone)
         .arg(unmatched);
 }
 
-QString unmatchedCancelBox(int n)
+QString unmatchedCancelText(int n)
 {
-    return QStringLiteral("提示|服务器已撤销%1单订单，但无法对应到本地订单，请查询订单确认。")
-        .arg(n);
+    return QStringLiteral("服务器已撤销%1单订单，但无法对应到本地订单，请查询订单确认。").arg(n);
+}
+
+QString unansweredCancelText(int n)
+{
+    return QStringLiteral("%1单订单没有收到撤销结果，状态未改变，请查询订单确认。").arg(n);
 }
 
 const QString kDeleteQuestion = QStringLiteral("警告|确定删除选中的2条订单吗？");
@@ -196,8 +202,9 @@ void TestReplyIds::deleteCancelled_data()
 
 // 删除 on a checked unsubmitted and a checked cancelled order: the
 // unsubmitted one goes at once, the cancelled one only when the reply names
-// it. Nothing else goes: not the unchecked unsubmitted rows (no id of their
-// own), not the unchecked cancelled one.
+// it; when it does not, the clerk is told it stays. Nothing else goes: not
+// the unchecked unsubmitted rows (no id of their own), not the unchecked
+// cancelled one.
 void TestReplyIds::deleteCancelled()
 {
     QFETCH(QString, shape);
@@ -227,7 +234,7 @@ void TestReplyIds::deleteCancelled()
     const bool named = gatewaySends(shape);
     const QString box = named                                     ? kDeleted
                         : shape.startsWith(QLatin1String("obj:")) ? kNoList
-                                                                  : unmatchedDeleteBox(0, 1);
+                                                                  : notDeletedBox(0, 1, 1);
     DialogAnswers::queueMessageBox(1);
     DialogAnswers::queueMessageBox(0);
     QTest::mouseClick(page->m_deleteButton, Qt::LeftButton);
@@ -257,7 +264,8 @@ void TestReplyIds::cancel_data()
 // 撤销订单 on a checked submitted order and a checked unsubmitted one (which is
 // not sent). The reply's success names the order, or its failure does: only
 // the row it names changes. A success that names no row is told to the
-// clerk; a failure that names none is no row's message.
+// clerk; a failure that names none is no row's message. Either way the order
+// sent and not named is told as not done.
 void TestReplyIds::cancel()
 {
     QFETCH(QString, shape);
@@ -287,7 +295,7 @@ void TestReplyIds::cancel()
             });
         }));
     openPage({a, u2});
-    if (!fails && !gatewaySends(shape))
+    if (!gatewaySends(shape))
         DialogAnswers::queueMessageBox(0);
     ClientLogCapture log;
     QTest::mouseClick(page->m_cancelButton, Qt::LeftButton);
@@ -308,7 +316,13 @@ void TestReplyIds::cancel()
     if (named)
         after[0] = fails ? QStringLiteral("a:1:订单不存在") : QStringLiteral("a:7:");
     QTRY_COMPARE(rows(), after);
-    QCOMPARE(shownBoxes(), !fails && !named ? QStringList{unmatchedCancelBox(1)} : QStringList{});
+    QStringList told;
+    if (!named && !fails)
+        told << unmatchedCancelText(1);
+    if (!named)
+        told << unansweredCancelText(1);
+    QCOMPARE(shownBoxes(), told.isEmpty() ? QStringList{}
+                                          : QStringList{QStringLiteral("提示|") + told.join('\n')});
 }
 
 void TestReplyIds::submit_data()

@@ -708,7 +708,7 @@ void TestSubmit::replyFixtures()
     QVERIFY(fx.db()->exec("update order_waybill set operation_msg = '旧'"));
     QWidget mainWindow;
     PrintTheDelivery page(fx.db(), &mainWindow);
-    page.handleSubmitReply(QJsonDocument::fromJson(reply).object());
+    page.handleSubmitReply(QJsonDocument::fromJson(reply).object(), {1, 2, 3});
 
     QCOMPARE(fx.column("select operation_msg from order_waybill where order_status = '0' "
                        "order by seq_id"),
