@@ -1,8 +1,8 @@
 // The sandbox gateway program against requests it must not take: each is
 // answered with 400 and the connection is closed, nothing behind it on the
-// same connection is served, and the program goes on serving others. The
-// program runs as a child process, so that a fault that hangs it fails the
-// test instead of hanging it.
+// same connection is served, and the program goes on serving others. Its
+// fault options, and the ones it refuses. The program runs as a child
+// process, so that a fault that hangs it fails the test instead of hanging it.
 #include "TestSupport.h"
 
 #include <QProcess>
@@ -79,11 +79,13 @@ class GatewayHttpTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
+    void init() { start(); }
+
+    void start(const QStringList &options = {})
     {
         m_program.reset(new QProcess);
         m_program->setProgram(QStringLiteral(NQP_BINARY_DIR "/tools/sandbox-gateway/sandbox-gateway"));
-        m_program->setArguments({QStringLiteral("--port"), QStringLiteral("0")});
+        m_program->setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + options);
         m_program->start();
         QVERIFY(m_program->waitForStarted(5000));
         const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));
@@ -193,6 +195,80 @@ private slots:
         QTRY_VERIFY(m_program->canReadLine());
         const QString method = QString::fromLatin1(wire.left(wire.indexOf(' ')));
         QCOMPARE(QString::fromUtf8(m_program->readLine()).trimmed(), method + QLatin1Char(' ') + path);
+    }
+
+    // A path's requests lost (answered by the route, then the connection
+    // closed) or held, as the command line asks.
+    void faultsFromTheCommandLine_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("lost");
+        QTest::addColumn<int>("heldMs");
+        QTest::newRow("lost") << "lost" << true << 0;
+        QTest::newRow("held") << "hold:300" << false << 300;
+    }
+
+    void faultsFromTheCommandLine()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, lost);
+        QFETCH(int, heldMs);
+        cleanup();
+        start({QStringLiteral("--fault-mode"), QStringLiteral("delivery:answerMadeUpId"),
+               QStringLiteral("--fault"), QStringLiteral("/kx_nqp_sysbar/tiUserCore/f12=") + fault});
+        QElapsedTimer clock;
+        clock.start();
+        const Exchange e = exchange(m_port, kPublicGet, lost);
+        QVERIFY(clock.elapsed() >= heldMs);
+        QCOMPARE(e.closed, lost);
+        QCOMPARE(e.responses(), lost ? 0 : 1);
+        if (!lost)
+            QCOMPARE(e.status(), 200);
+        // It was taken either way.
+        QTRY_VERIFY(m_program->canReadLine());
+        QCOMPARE(QString::fromUtf8(m_program->readLine()).trimmed(),
+                 QStringLiteral("GET /kx_nqp_sysbar/tiUserCore/f12"));
+        // Other paths are answered as ever.
+        QCOMPARE(exchange(m_port, "GET /kx_nqp_sysbar/tiUserCore/f13 HTTP/1.1\r\n\r\n", false)
+                     .responses(),
+                 1);
+    }
+
+    void refusesFaultOptionsItCannotRead_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("mode without a switch") << QStringList{"--fault-mode", "delivery"};
+        QTest::newRow("mode without an area") << QStringList{"--fault-mode", ":answerMadeUpId"};
+        QTest::newRow("fault of no kind") << QStringList{"--fault", "/kx_nqp_sysbar/tiUserCore/f12=gone"};
+        QTest::newRow("fault without a path") << QStringList{"--fault", "lost"};
+        QTest::newRow("path without a slash") << QStringList{"--fault", "f12=lost"};
+        QTest::newRow("hold without a time") << QStringList{"--fault", "/f12=hold:"};
+        QTest::newRow("hold of no time") << QStringList{"--fault", "/f12=hold:0"};
+    }
+
+    void refusesFaultOptionsItCannotRead()
+    {
+        QFETCH(QStringList, options);
+        cleanup();
+        QProcess program;
+        program.start(QStringLiteral(NQP_BINARY_DIR "/tools/sandbox-gateway/sandbox-gateway"),
+                      QStringList{QStringLiteral("--port"), QStringLiteral("0")} + options);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY(program.readAllStandardOutput().isEmpty()); // it never listened
+        QVERIFY(program.readAllStandardError().contains(options.first().toUtf8() + " wants"));
+        start(); // for cleanup()
+    }
+
+    void helpNamesTheFaultOptions()
+    {
+        QProcess program;
+        program.start(QStringLiteral(NQP_BINARY_DIR "/tools/sandbox-gateway/sandbox-gateway"),
+                      {QStringLiteral("--help")});
+        QVERIFY(program.waitForFinished(10000));
+        const QString help = QString::fromUtf8(program.readAllStandardOutput());
+        QVERIFY2(help.contains(QStringLiteral("--fault-mode <area>:<switch>")), qPrintable(help));
+        QVERIFY2(help.contains(QStringLiteral("--fault <path>=lost|hold:<ms>")), qPrintable(help));
     }
 
 private:
