@@ -4567,6 +4567,30 @@
         <source>删除未全部完成：已删除%1条订单，其余%2条订单未删除，仍为选中状态。后台正在处理数据，请稍后再试！</source>
         <translation>刪除未全部完成：已刪除%1條訂單，其餘%2條訂單未刪除，仍為選取狀態。後台正在處理資料，請稍後再試！</translation>
     </message>
+    <message>
+        <source>已通知揽收%1单，%2单未通知揽收，请查询订单确认。</source>
+        <translation>已通知攬收%1單，%2單未通知攬收，請查詢訂單確認。</translation>
+    </message>
+    <message>
+        <source>%1单订单没有收到撤销结果，状态未改变，请查询订单确认。</source>
+        <translation>%1單訂單沒有收到撤銷結果，狀態未改變，請查詢訂單確認。</translation>
+    </message>
+    <message>
+        <source>已删除%1单已撤销订单，%2单订单服务器没有确认删除，仍保留在本地，请查询订单确认。</source>
+        <translation>已刪除%1單已撤銷訂單，%2單訂單伺服器沒有確認刪除，仍保留在本地，請查詢訂單確認。</translation>
+    </message>
+    <message>
+        <source>已删除%1单已撤销订单，%2单订单服务器没有确认删除，仍保留在本地；服务器返回的%3单订单无法对应到本地订单，请查询订单确认。</source>
+        <translation>已刪除%1單已撤銷訂單，%2單訂單伺服器沒有確認刪除，仍保留在本地；伺服器返回的%3單訂單無法對應到本地訂單，請查詢訂單確認。</translation>
+    </message>
+    <message>
+        <source>没有收到删除结果，%1单已撤销订单仍保留在本地，请查询订单确认。</source>
+        <translation>沒有收到刪除結果，%1單已撤銷訂單仍保留在本地，請查詢訂單確認。</translation>
+    </message>
+    <message>
+        <source>没有收到通知揽收结果，%1单订单是否已通知揽收未知，请查询订单确认。</source>
+        <translation>沒有收到通知攬收結果，%1單訂單是否已通知攬收未知，請查詢訂單確認。</translation>
+    </message>
 </context>
 <context>
     <name>ProblemWdt</name>
