@@ -4580,16 +4580,18 @@ label templates and system settings.
         <translation>%1 cancelled orders deleted; the server did not confirm deleting %2 orders, which are kept locally. Search the orders to check them.</translation>
     </message>
     <message>
-        <source>已删除%1单已撤销订单，%2单订单服务器没有确认删除，仍保留在本地；服务器返回的%3单订单无法对应到本地订单，请查询订单确认。</source>
-        <translation>%1 cancelled orders deleted; the server did not confirm deleting %2 orders, which are kept locally; %3 orders returned by the server match no local order. Search the orders to check them.</translation>
-    </message>
-    <message>
         <source>没有收到删除结果，%1单已撤销订单仍保留在本地，请查询订单确认。</source>
         <translation>No delete result came; %1 cancelled orders are kept locally. Search the orders to check them.</translation>
     </message>
     <message>
         <source>没有收到通知揽收结果，%1单订单是否已通知揽收未知，请查询订单确认。</source>
         <translation>No pickup request result came; it is not known whether pickup was requested for %1 orders. Search the orders to check them.</translation>
+    </message>
+    <message>
+        <source>已删除%1单已撤销订单，%2单订单服务器没有确认删除，仍保留在本地；
+服务器返回的%3单订单无法对应到本地订单，请查询订单确认。</source>
+        <translation>%1 cancelled orders deleted; the server did not confirm deleting %2 orders, which are kept locally;
+%3 orders returned by the server match no local order. Search the orders to check them.</translation>
     </message>
 </context>
 <context>

@@ -4580,16 +4580,18 @@
         <translation>已刪除%1單已撤銷訂單，%2單訂單伺服器沒有確認刪除，仍保留在本地，請查詢訂單確認。</translation>
     </message>
     <message>
-        <source>已删除%1单已撤销订单，%2单订单服务器没有确认删除，仍保留在本地；服务器返回的%3单订单无法对应到本地订单，请查询订单确认。</source>
-        <translation>已刪除%1單已撤銷訂單，%2單訂單伺服器沒有確認刪除，仍保留在本地；伺服器返回的%3單訂單無法對應到本地訂單，請查詢訂單確認。</translation>
-    </message>
-    <message>
         <source>没有收到删除结果，%1单已撤销订单仍保留在本地，请查询订单确认。</source>
         <translation>沒有收到刪除結果，%1單已撤銷訂單仍保留在本地，請查詢訂單確認。</translation>
     </message>
     <message>
         <source>没有收到通知揽收结果，%1单订单是否已通知揽收未知，请查询订单确认。</source>
         <translation>沒有收到通知攬收結果，%1單訂單是否已通知攬收未知，請查詢訂單確認。</translation>
+    </message>
+    <message>
+        <source>已删除%1单已撤销订单，%2单订单服务器没有确认删除，仍保留在本地；
+服务器返回的%3单订单无法对应到本地订单，请查询订单确认。</source>
+        <translation>已刪除%1單已撤銷訂單，%2單訂單伺服器沒有確認刪除，仍保留在本地；
+伺服器返回的%3單訂單無法對應到本地訂單，請查詢訂單確認。</translation>
     </message>
 </context>
 <context>

@@ -513,8 +513,8 @@ void PrintTheDelivery::deletedCancelledOrders(bool deleted, const QString &messa
                        .arg(removed)
                        .arg(notDone);
         else
-            text = tr("已删除%1单已撤销订单，%2单订单服务器没有确认删除，仍保留在本地；服务器返回的%3单"
-                      "订单无法对应到本地订单，请查询订单确认。")
+            text = tr("已删除%1单已撤销订单，%2单订单服务器没有确认删除，仍保留在本地；\n"
+                      "服务器返回的%3单订单无法对应到本地订单，请查询订单确认。")
                        .arg(removed)
                        .arg(notDone)
                        .arg(unmatched);

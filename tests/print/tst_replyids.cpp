@@ -64,7 +64,7 @@ void addShapeRows()
 // The order sent stays and is told, and so is the name of no order sent.
 QString notDeletedBox(int removed, int notDone, int unmatched)
 {
-    return QStringLiteral("提示|已删除%1单已撤销订单，%2单订单服务器没有确认删除，仍保留在本地；"
+    return QStringLiteral("提示|已删除%1单已撤销订单，%2单订单服务器没有确认删除，仍保留在本地；\n"
                           "服务器返回的%3单订单无法对应到本地订单，请查询订单确认。")
         .arg(removed)
         .arg(notDone)

@@ -255,7 +255,7 @@ void TestSentIds::deleteCancelled_data()
     QTest::newRow("left out, another named instead")
         << QStringList{"answerLeavesOutFirst", "answerOtherCancelled"} << ""
         << QStringList{"x:7:", "u2:0:", "y:7:", "s:1:"}
-        << QStringLiteral("提示|已删除1单已撤销订单，1单订单服务器没有确认删除，仍保留在本地；"
+        << QStringLiteral("提示|已删除1单已撤销订单，1单订单服务器没有确认删除，仍保留在本地；\n"
                           "服务器返回的1单订单无法对应到本地订单，请查询订单确认。");
 }
 

@@ -282,6 +282,7 @@ QJsonArray demoOrders()
                                   {"userId", QStringLiteral("u0001")},
                                   {"deptRelateCode", QStringLiteral("D001")},
                                   {"orderId", QStringLiteral("DEMO%1").arg(i + 1)},
+                                  {"seqId", QString::number(860001 + i)},
                                   {"nqpOrderId", QStringLiteral("N70010000%1").arg(i + 1)},
                                   {"orderType", i == 2 ? 1 : 0},
                                   {"orderStatus", 1},
