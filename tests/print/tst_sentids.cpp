@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include "ReplyRewriter.h"
 #include "SandboxOptions.h"
@@ -18,7 +19,9 @@
 #include "support/DeliveryFixture.h"
 #include "support/SubmitRun.h"
 
+#include "communication/HttpCommObject.h"
 #include "communication/HttpThread.h"
+#include "communication/SessionEvents.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderJobRunner.h"
 #include "platform/DialogAnswers.h"
@@ -212,6 +215,7 @@ private slots:
 
     void deleteCancelled_data();
     void deleteCancelled();
+    void deleteLostReply_data();
     void deleteLostReply();
     void deleteLateReply();
     void cancel_data();
@@ -290,23 +294,42 @@ void TestSentIds::deleteCancelled()
     QCOMPARE(storeIds(), (QStringList{"y:7", "s:1"}));
 }
 
-// The gateway deletes the order and the reply is lost: the row stays, and
-// the clerk is told it does.
+void TestSentIds::deleteLostReply_data()
+{
+    QTest::addColumn<QString>("fault"); // of the gateway's reply, after it deleted the order
+    QTest::addColumn<QStringList>("boxes");
+    const QString kept =
+        QStringLiteral("错误|没有收到删除结果，1单已撤销订单仍保留在本地，请查询订单确认。");
+    QTest::newRow("lost") << "lost" << QStringList{deleteQuestion(1), kept};
+    QTest::newRow("held past the time-out") << "hold:3000" << QStringList{deleteQuestion(1), kept};
+    // The session ends instead: the login comes again, the page says nothing.
+    QTest::newRow("session ended") << "expired" << QStringList{deleteQuestion(1)};
+}
+
+// The gateway deletes the order and its reply never comes: the row stays,
+// and the clerk is told it does.
 void TestSentIds::deleteLostReply()
 {
+    QFETCH(QString, fault);
+    QFETCH(QStringList, boxes);
     addRows({"x:7", "y:7"});
     QString error;
-    QVERIFY2(sandboxApplyPathFault(fx->gateway(), kDelete + QStringLiteral("=lost"), &error),
-             qPrintable(error));
+    if (fault == QLatin1String("expired"))
+        fx->gateway().setFault(kDelete, SandboxFault::sessionExpired());
+    else
+        QVERIFY2(sandboxApplyPathFault(fx->gateway(), kDelete + QLatin1Char('=') + fault, &error),
+                 qPrintable(error));
     openPage();
+    page->requester()->setTimeout(500);
     tick({"x"});
-    DialogAnswers::queueMessageBox(1);
-    DialogAnswers::queueMessageBox(0);
+    for (int i = 0; i < boxes.size(); ++i)
+        DialogAnswers::queueMessageBox(i == 0 ? 1 : 0);
+    QSignalSpy ended(SessionEvents::instance(), &SessionEvents::sessionInvalid);
     QTest::mouseClick(page->m_deleteButton, Qt::LeftButton);
-    QTRY_COMPARE(shownBoxes(),
-                 (QStringList{deleteQuestion(1),
-                              QStringLiteral("错误|没有收到删除结果，1单已撤销订单仍保留在本地，"
-                                             "请查询订单确认。")}));
+    QTRY_COMPARE(fx->gateway().requestCount(kDelete), 1);
+    if (fault == QLatin1String("expired"))
+        QTRY_COMPARE(ended.count(), 1);
+    QTRY_COMPARE(shownBoxes(), boxes);
     QTRY_VERIFY(page->orderJobs()->isSettled());
     QCOMPARE(storeIds(), QStringList{"y:7"}); // the gateway took it
     QCOMPARE(rows(), (QStringList{"x:7:", "y:7:"}));
