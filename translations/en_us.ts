@@ -1071,6 +1071,10 @@
         <source>确定</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>%1条子单未返回编号，未保存也未打印，请稍后查询后补打。</source>
+        <translation>%1 child waybills came back without an ID and were neither saved nor printed. Query them later and print them then.</translation>
+    </message>
 </context>
 <context>
     <name>CommunicationWidget</name>

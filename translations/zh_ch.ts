@@ -1071,6 +1071,10 @@
         <source>提交成功%1条，失败%2条。错误列表：</source>
         <translation>提交成功%1條，失敗%2條。錯誤列表：</translation>
     </message>
+    <message>
+        <source>%1条子单未返回编号，未保存也未打印，请稍后查询后补打。</source>
+        <translation>%1條子單未返回編號，未儲存也未列印，請稍後查詢後補打。</translation>
+    </message>
 </context>
 <context>
     <name>CommunicationWidget</name>

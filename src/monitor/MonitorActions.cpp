@@ -314,7 +314,8 @@ bool isPlainWaybillNo(const QString &number)
     return plain.match(number).hasMatch();
 }
 
-QMap<QString, QString> pictureMap(const QJsonValue &obj, QStringList *skipped)
+QMap<QString, QString> pictureMap(const QJsonValue &obj, const QString &asked,
+                                  QStringList *skipped, QStringList *unasked)
 {
     QMap<QString, QString> map;
     for (const QJsonValue &element : obj.toArray()) {
@@ -326,6 +327,11 @@ QMap<QString, QString> pictureMap(const QJsonValue &obj, QStringList *skipped)
         if (!isPlainWaybillNo(number)) {
             if (skipped)
                 *skipped << number;
+            continue;
+        }
+        if (number != asked) {
+            if (unasked)
+                *unasked << number;
             continue;
         }
         for (int n = 0; n < files.size(); ++n)

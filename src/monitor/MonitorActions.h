@@ -112,8 +112,10 @@ bool isPlainWaybillNo(const QString &number);
 // The pictures of an f23 reply's "obj", keyed "<waybillNo>_<n>" (n from 1;
 // the number as text or as a number).
 // Entries whose number is not plain are left out and their numbers listed in
-// skipped.
-QMap<QString, QString> pictureMap(const QJsonValue &obj, QStringList *skipped = nullptr);
+// skipped. Only the waybill asked for has pictures: an entry of another one
+// is left out and its number listed in unasked.
+QMap<QString, QString> pictureMap(const QJsonValue &obj, const QString &asked,
+                                  QStringList *skipped = nullptr, QStringList *unasked = nullptr);
 QByteArray photosBody(const QString &waybillNo);
 
 } // namespace MonitorActions

@@ -38,8 +38,10 @@ RoutePictureFiles::Opener &opener()
     return fn;
 }
 
-// Reads an f23 reply; false (after telling the user) when it is no acceptance.
-bool acceptedPictures(QWidget *parent, const QByteArray &body, QMap<QString, QString> *pictures)
+// Reads an f23 reply for the waybill asked; false (after telling the user)
+// when it is no acceptance.
+bool acceptedPictures(QWidget *parent, const QByteArray &body, const QString &asked,
+                      QMap<QString, QString> *pictures)
 {
     const GatewayReply reply = GatewayReply::read(body);
     if (!reply.accepted()) {
@@ -57,10 +59,14 @@ bool acceptedPictures(QWidget *parent, const QByteArray &body, QMap<QString, QSt
         return false;
     }
     QStringList skipped;
-    *pictures = MonitorActions::pictureMap(reply.obj, &skipped);
+    QStringList unasked;
+    *pictures = MonitorActions::pictureMap(reply.obj, asked, &skipped, &unasked);
     for (const QString &number : qAsConst(skipped))
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
                    QStringLiteral("路由图片的运单号不合规，已跳过: ") + number.left(40));
+    for (const QString &number : qAsConst(unasked))
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kMonitor,
+                   QStringLiteral("路由图片不属于所查询的运单，已跳过: ") + number.left(40));
     return true;
 }
 
@@ -215,7 +221,7 @@ void QKXroutePicDownload::stop()
 
 void QKXroutePicDownload::onReply(const QByteArray &body)
 {
-    if (!acceptedPictures(this, body, &m_pictures)) {
+    if (!acceptedPictures(this, body, m_rows.value(m_next).value(0).toString(), &m_pictures)) {
         stop();
         return;
     }
@@ -336,7 +342,7 @@ void QKXviewPhotosWidget::requestPictures(const QString &waybillNo)
 
 void QKXviewPhotosWidget::onReply(int kind, const QByteArray &body)
 {
-    if (!acceptedPictures(this, body, &m_pictures))
+    if (!acceptedPictures(this, body, numberAt(kind), &m_pictures))
         return;
     cachePictures();
     if (kind == m_shown)

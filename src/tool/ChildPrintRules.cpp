@@ -149,6 +149,20 @@ QString addFailureText(const AddReply &reply)
            + QStringLiteral("\n\n") + reply.errorText;
 }
 
+QString serverIdOf(const QJsonObject &order)
+{
+    return jsonText(order.value(QStringLiteral("seqId")));
+}
+
+QList<QJsonObject> withServerId(const QList<QJsonObject> &orders)
+{
+    QList<QJsonObject> out;
+    for (const QJsonObject &o : orders)
+        if (!serverIdOf(o).isEmpty())
+            out << o;
+    return out;
+}
+
 void parseOrder(OrderRecord *record, const QJsonObject &order)
 {
     if (!record || !record->sender || !record->receiver || !record->service)
@@ -294,7 +308,7 @@ QList<ChildPiece> piecesOf(const QList<QJsonObject> &orders,
         if (mother.isEmpty())
             continue;
         ChildPiece piece;
-        piece.serSeqId = jsonText(o.value(QStringLiteral("seqId")));
+        piece.serSeqId = serverIdOf(o);
         piece.number = jsonText(o.value(QStringLiteral("waybillNo"))).trimmed();
         piece.shipment = shipments.value(mother);
         if (!piece.serSeqId.isEmpty() && piece.index() > 0)
@@ -488,6 +502,8 @@ QList<int> seqIdsOf(DatabaseOperator *db, const QStringList &serSeqIds)
                 ids << q.value(0).toInt();
     }
     std::sort(ids.begin(), ids.end());
+    // A key the reply names twice prints its row once.
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
 }
 

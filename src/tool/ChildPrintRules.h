@@ -70,6 +70,14 @@ AddReply readAddReply(const QJsonObject &obj);
 // "提交成功%1条，失败%2条。错误列表：\n\n" + the error text.
 QString addFailureText(const AddReply &reply);
 
+// The server key of an order object ("seqId", a text or a number); empty
+// for null, "", an object or an array.
+QString serverIdOf(const QJsonObject &order);
+// The order objects that carry a server key, in order. One without a key
+// names no row: it is neither stored nor printed, so that it can never print
+// or be counted as another row.
+QList<QJsonObject> withServerId(const QList<QJsonObject> &orders);
+
 // Fills a record that has its three parts from one order object of the
 // child-waybill service: as a stored server order, masked by the account's
 // digits, the order flow from the two countries, a child stored under its
@@ -106,8 +114,8 @@ QString motherOf(const QJsonObject &order);
 bool savePieces(DatabaseOperator *db, const QList<ChildPiece> &pieces);
 // The pieces of the rows, by seq_id (rows without one are left out).
 QHash<int, ChildPiece> piecesOfRows(DatabaseOperator *db, const QList<int> &seqIds);
-// seq_id of the rows of the server keys, in table order; an empty key
-// names no row.
+// seq_id of the rows of the server keys, in table order, each once; an
+// empty key names no row.
 QList<int> seqIdsOf(DatabaseOperator *db, const QStringList &serSeqIds);
 
 // ---- tb_child_print ----

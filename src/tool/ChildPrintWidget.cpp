@@ -13,6 +13,7 @@
 #include "communication/GatewayReply.h"
 #include "communication/HttpCommObject.h"
 #include "communication/HttpThread.h"
+#include "communication/ListPage.h"
 #include "communication/SessionEvents.h"
 #include "database/OrderRecord.h"
 #include "platform/Clock.h"
@@ -442,6 +443,7 @@ void ChildPrintWidget::startQuery()
     m_condition = ChildPrintRules::condition(m_queryNumbers);
     m_queryStart = m_startEdit->dateTime().toString(kDateTimeFormat);
     m_queryEnd = m_endEdit->dateTime().toString(kDateTimeFormat);
+    m_queryWithoutId = 0;
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
                QStringLiteral("查询子单，运单号:[") + text + QStringLiteral("]下单编码：")
                    + m_queryClientCode + QStringLiteral("时间：")
@@ -464,7 +466,11 @@ void ChildPrintWidget::onResultPage(const QJsonObject &obj)
     QList<QJsonObject> orders;
     for (const QJsonValue &v : obj.value(QStringLiteral("lists")).toArray())
         orders << v.toObject();
-    QList<OrderRecord *> records = ChildPrintRules::recordsOf(orders);
+    // An order without its server key is left out and counted; it still
+    // counts as a piece of its shipment.
+    const QList<QJsonObject> keyed = ChildPrintRules::withServerId(orders);
+    m_queryWithoutId += orders.size() - keyed.size();
+    QList<OrderRecord *> records = ChildPrintRules::recordsOf(keyed);
     const bool stored = m_db && m_db->saveChildPrintOrders(records, true)
                         && storePieces(orders, false);
     ChildPrintRules::releaseRecords(records);
@@ -475,6 +481,12 @@ void ChildPrintWidget::onResultPage(const QJsonObject &obj)
         return;
     }
     refreshPaging();
+    if (m_queryWithoutId > 0) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("查询子单：%1条订单缺少编号，未保存").arg(m_queryWithoutId));
+        message(tr("提示"), listRowsWithoutKeyText(m_queryWithoutId));
+        m_queryWithoutId = 0;
+    }
 }
 
 // ---- add children ----
@@ -518,7 +530,13 @@ void ChildPrintWidget::startAdd()
 void ChildPrintWidget::onAddReply(const QJsonObject &obj)
 {
     const ChildPrintRules::AddReply reply = ChildPrintRules::readAddReply(obj);
-    QList<OrderRecord *> records = ChildPrintRules::recordsOf(reply.created);
+    // A child that came back without its server key is neither stored nor
+    // printed: it could only print as its mother and be counted on another
+    // row. A later query brings it with its key. It still counts as a piece
+    // of the shipment of the others.
+    const QList<QJsonObject> keyed = ChildPrintRules::withServerId(reply.created);
+    const int withoutId = reply.created.size() - keyed.size();
+    QList<OrderRecord *> records = ChildPrintRules::recordsOf(keyed);
     QStringList created;
     for (const OrderRecord *record : qAsConst(records))
         created << record->serSeqId;
@@ -527,10 +545,16 @@ void ChildPrintWidget::onAddReply(const QJsonObject &obj)
     ChildPrintRules::releaseRecords(records);
     if (!reply.errorText.isEmpty())
         message(tr("提交失败"), ChildPrintRules::addFailureText(reply));
+    if (withoutId > 0) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("增加子单：%1条子单未返回编号，未保存").arg(withoutId));
+        message(tr("提示"),
+                tr("%1条子单未返回编号，未保存也未打印，请稍后查询后补打。").arg(withoutId));
+    }
     refreshPaging();
     // The children of this add alone: rows of an earlier add stay ticked but
     // were printed with their own add.
-    if (!reply.created.isEmpty())
+    if (!keyed.isEmpty())
         startPrint(ChildPrintRules::seqIdsOf(m_db, created));
 }
 

@@ -152,6 +152,7 @@ private:
     QString m_queryClientCode;
     QString m_queryStart;
     QString m_queryEnd;
+    int m_queryWithoutId = 0; // orders of the query's pages left out for want of a key
     QString m_addClientCode;
     QString m_lastPrinter;
     QPointer<PrintBillDialog> m_printDialog;

@@ -115,7 +115,8 @@ GrabbedPageWrite writeGrabbedOrders(const QSqlDatabase &db, const OrderWaybillOp
     const bool ok = DatabaseOperator::inTransaction(db, [&] {
         QSqlQuery printed(db);
         if (!printed.prepare(QStringLiteral(
-                "select print_status, print_time from grab_order_waybill where waybill_no = ?"))) {
+                "select print_status, print_time, ser_seq_id from grab_order_waybill where "
+                "waybill_no = ?"))) {
             failure = printed.lastError().text();
             return false;
         }
@@ -136,9 +137,15 @@ GrabbedPageWrite writeGrabbedOrders(const QSqlDatabase &db, const OrderWaybillOp
                 failure = printed.lastError().text();
                 return false;
             }
-            if (printed.next() && printed.value(0).toInt() > record->printStatus) {
-                record->printStatus = printed.value(0).toInt();
-                record->printTime = printed.value(1).toString();
+            if (printed.next()) {
+                if (printed.value(0).toInt() > record->printStatus) {
+                    record->printStatus = printed.value(0).toInt();
+                    record->printTime = printed.value(1).toString();
+                }
+                // An order the service names by no id keeps the id its row
+                // has: its prints are counted under it.
+                if (record->serSeqId.isEmpty())
+                    record->serSeqId = printed.value(2).toString();
             }
             printed.finish();
             const std::pair<QString, QString> key{record->waybillNo, record->allWaybillNo};

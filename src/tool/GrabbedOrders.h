@@ -61,7 +61,8 @@ struct GrabbedPageWrite
 // order replaces the grab_order_waybill row of its waybill number (sign-back
 // waybills get no order row) and writes one order_waybill_route row per
 // number. A row printed here keeps its print count and time when the
-// service's count is lower: the service has not had the prints yet. A
+// service's count is lower: the service has not had the prints yet. An order
+// without a "seqId" (null, "", an object) keeps the id its row has. A
 // failing statement rolls the whole page back.
 GrabbedPageWrite writeGrabbedOrders(const QSqlDatabase &db, const OrderWaybillOperator &writer,
                                     const QJsonArray &lists, const OrderMaskFlags &mask,

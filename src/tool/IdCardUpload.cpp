@@ -633,6 +633,7 @@ void QKXIDCardUpload::matchingDone()
     if (m_localFailures > 0)
         refreshList();
     const QList<QByteArray> bodies = IdPictures::uploadBodies(matches);
+    m_uploadKeys = IdPictures::uploadKeys(matches);
     if (bodies.isEmpty()) {
         m_localFailures = 0;
         m_busy = false;
@@ -655,8 +656,13 @@ void QKXIDCardUpload::parseUploadReply(const QVector<QByteArray> &bodies)
     int failed = m_localFailures;
     m_localFailures = 0;
     QString refusal;
-    for (const QByteArray &body : bodies) {
-        const GatewayReply reply = GatewayReply::read(body);
+    const QVector<int> requests = m_thread->getReplyIndexes();
+    const QList<QStringList> sent = m_uploadKeys;
+    m_uploadKeys.clear();
+    for (int k = 0; k < bodies.size(); ++k) {
+        const GatewayReply reply = GatewayReply::read(bodies.at(k));
+        // A reply answers the rows its request sent, each once.
+        QStringList open = sent.value(requests.value(k, -1));
         if (reply.saysNothing()) {
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                        QStringLiteral("[响应] 数据异常: ") + reply.parseError);
@@ -672,8 +678,9 @@ void QKXIDCardUpload::parseUploadReply(const QVector<QByteArray> &bodies)
         for (const QJsonValue &v : reply.obj.toArray()) {
             bool uploaded = false;
             const QStringList result = IdPictures::uploadResult(v.toObject(), &uploaded);
-            // A result that names no shipment is no upload of any row.
-            if (result.value(0).isEmpty()) {
+            // A result that names no shipment, or one its request did not
+            // send (or answered before), is no upload of any row.
+            if (result.value(0).isEmpty() || !open.removeOne(result.value(0))) {
                 ++failed;
                 continue;
             }

@@ -133,6 +133,7 @@ private:
     bool m_continue = false;
     // Rows of the run on its way that got no usable picture.
     int m_localFailures = 0;
+    QList<QStringList> m_uploadKeys; // the row keys of each upload request on its way
     QPair<int, int> m_lastResult{-1, -1};
     QString m_sort = QStringLiteral("ser_seq_id DESC");
     QString m_listSql;

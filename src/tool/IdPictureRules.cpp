@@ -518,6 +518,18 @@ QList<QByteArray> uploadBodies(const QList<Match> &matches)
     return bodies;
 }
 
+QList<QStringList> uploadKeys(const QList<Match> &matches)
+{
+    QStringList keys;
+    for (const Match &m : matches)
+        if (!m.image.isEmpty())
+            keys << m.serSeqId;
+    QList<QStringList> perBody;
+    for (int i = 0; i < keys.size(); i += 2)
+        perBody << keys.mid(i, 2);
+    return perBody;
+}
+
 QStringList uploadResult(const QJsonObject &r, bool *uploaded)
 {
     *uploaded = r.value(QStringLiteral("uploadStatus")).toBool();

@@ -108,6 +108,8 @@ QImage mergedImage(const QString &front, const QString &back, QString *why = nul
 
 // The upload bodies: compact JSON arrays of two {"seqId","image"} at most.
 QList<QByteArray> uploadBodies(const QList<Match> &matches);
+// The row keys each of those bodies sends, body by body.
+QList<QStringList> uploadKeys(const QList<Match> &matches);
 
 // One result of an upload reply as ser_seq_id, operation_msg, submit_status
 // ("已提交" or "未提交") and submit_time; *uploaded tells which.

@@ -7,8 +7,10 @@
 
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/message_box.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/SearchLine.h"
+#include "communication/ListPage.h"
 #include "database/OrderRecord.h"
 #include "print/ServerOrderJson.h"
 
@@ -23,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-QList<int> ScanPrintWidget::storeReplyOrders(const QJsonArray &orders)
+QList<int> ScanPrintWidget::storeReplyOrders(const QJsonArray &orders, int *withoutNumber)
 {
     // Masking always applies to the scanned orders; dimensions are numbers
     // with one decimal and the call time is not taken.
@@ -41,6 +43,12 @@ QList<int> ScanPrintWidget::storeReplyOrders(const QJsonArray &orders)
     for (const QJsonValue &value : orders) {
         auto record = OrderRecord::createComplete();
         orderFromServerJson(*record, value.toObject(), mask, options);
+        // An order without its number (null, "", an object) names no row: it
+        // would be found as, and printed for, a row without a number.
+        if (record->waybillNo.isEmpty()) {
+            ++*withoutNumber;
+            continue;
+        }
         const QPair<QString, QString> key(record->waybillNo, record->allWaybillNo);
         if (seen.contains(key))
             continue; // the same order twice in one reply
@@ -119,7 +127,14 @@ void ScanPrintWidget::slot_networkFinished(const QByteArray &body)
         return;
     }
 
-    QList<int> toPrint = storeReplyOrders(orders);
+    int withoutNumber = 0;
+    QList<int> toPrint = storeReplyOrders(orders, &withoutNumber);
+    if (withoutNumber > 0) {
+        CLIENT_LOG("错误", "工具箱",
+                   QStringLiteral("扫描结果有%1条订单缺少运单号，未保存").arg(withoutNumber));
+        message_box::information(this, tr("提示"), listRowsWithoutKeyText(withoutNumber),
+                                 tr("确定"));
+    }
 
     if (m_printMode == ScanPrintRules::PrintEach && !toPrint.isEmpty()) {
         // Rows the status filter hides are not selected.

@@ -106,7 +106,8 @@ private:
     // The re-print question; true when the clerk declined.
     bool declinedReprint(int printedCount);
     // Stores the orders of one reply; the seq_ids to print (mode 1).
-    QList<int> storeReplyOrders(const QJsonArray &orders);
+    // withoutNumber: orders left out for want of a waybill number.
+    QList<int> storeReplyOrders(const QJsonArray &orders, int *withoutNumber);
 
     DatabaseOperator *m_db = nullptr;
     int m_printMode = 1;

@@ -449,8 +449,8 @@ void QKXWeightBussiness::handleSaveReply(const QByteArray &body)
         return;
     if (m_list->requestType == 1)
         m_db->insertWeightBusiness(configurationValues(obj));
-    else
-        m_db->updateWeightBusiness(configurationValues(obj));
+    else if (!m_list->sentOf({configurationValues(obj).value(0)}).isEmpty())
+        m_db->updateWeightBusiness(configurationValues(obj)); // the row edited, no other
 }
 
 void QKXWeightBussiness::handleDeleteReply(const QByteArray &body)
@@ -458,8 +458,11 @@ void QKXWeightBussiness::handleDeleteReply(const QByteArray &body)
     GatewayReply reply;
     if (!m_list->readReply(body, &reply))
         return;
-    // The ids come as text or as numbers; null, "", an object name no row.
+    // The ids come as text or as numbers; null, "", an object name no row,
+    // and an id the request did not send deletes nothing.
+    QStringList named;
     for (const QJsonValue &id : reply.obj.toArray())
-        if (!jsonText(id).isEmpty())
-            m_db->deleteWeightBusiness(jsonText(id));
+        named << jsonText(id);
+    for (const QString &id : m_list->sentOf(named))
+        m_db->deleteWeightBusiness(id);
 }

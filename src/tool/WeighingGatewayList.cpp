@@ -44,6 +44,8 @@ void WeighingGatewayList::send(const QString &path, const QByteArray &body, int 
     if (m_mainOverlay)
         MainWindowCalls::startLoading();
     requestType = type;
+    if (type != 2 && type != 3)
+        m_sentIds.clear();
     setBusy(true);
     // Called from the reply of the run before (the next list page): that run
     // is ending, and a thread still running would not start again.
@@ -61,12 +63,31 @@ void WeighingGatewayList::sendAdd(const QString &path, const QJsonObject &body)
 void WeighingGatewayList::sendEdit(const QString &path, QJsonObject body, const QString &serSeqId)
 {
     body.insert(QStringLiteral("seqId"), serSeqId);
+    m_sentIds = QStringList{serSeqId};
     send(path, QJsonDocument(body).toJson(QJsonDocument::Indented), 2);
 }
 
 void WeighingGatewayList::sendDelete(const QString &path, const QStringList &serSeqIds)
 {
+    m_sentIds = serSeqIds;
     send(path, weighingDeleteBody(serSeqIds), 3);
+}
+
+QStringList WeighingGatewayList::sentOf(const QStringList &named) const
+{
+    QStringList open = m_sentIds;
+    QStringList out;
+    int ignored = 0;
+    for (const QString &id : named) {
+        if (!id.isEmpty() && open.removeOne(id))
+            out << id;
+        else
+            ++ignored;
+    }
+    if (ignored > 0)
+        CLIENT_LOG(QStringLiteral("错误"), QStringLiteral("工具箱"),
+                   QStringLiteral("[响应] %1个编号不属于所发送的数据，已忽略").arg(ignored));
+    return out;
 }
 
 QVector<QByteArray> WeighingGatewayList::finishRun()

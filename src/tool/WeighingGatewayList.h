@@ -50,6 +50,11 @@ public:
     void sendDelete(const QString &path, const QStringList &serSeqIds);
     // The replies of the finished run; the buttons work again.
     QVector<QByteArray> finishRun();
+    // The ids among named that the edit or the delete on its way sent, each
+    // once, in the order named: a reply acts on those rows alone. An id not
+    // sent, or named again, acts on nothing (logged), like an id that names
+    // no row.
+    QStringList sentOf(const QStringList &named) const;
 
     void tickAll(QKXWeightSqlQueryModel *model, QTableView *view, bool checked);
     void tickRow(QKXWeightSqlQueryModel *model, const QModelIndex &index);
@@ -70,4 +75,5 @@ private:
     HttpThread *m_thread;
     bool m_busy = false;
     QList<QPushButton *> m_actions;
+    QStringList m_sentIds; // the server ids the edit or the delete on its way sent
 };

@@ -236,6 +236,26 @@ QList<ReplyElement> replyElements(const QJsonObject &obj)
     return out;
 }
 
+QList<ReplyElement> sentElements(const QList<ReplyElement> &elements, const QStringList &sent,
+                                 int *ignored)
+{
+    QList<ReplyElement> out;
+    QSet<QString> answered;
+    int left = 0;
+    for (const ReplyElement &e : elements) {
+        const QString waybill = replyText(e.element, QStringLiteral("waybillNo"));
+        if (waybill.isEmpty() || !sent.contains(waybill) || answered.contains(waybill)) {
+            ++left;
+            continue;
+        }
+        answered.insert(waybill);
+        out.append(e);
+    }
+    if (ignored)
+        *ignored = left;
+    return out;
+}
+
 QList<StoredElement> storeReplyElements(DatabaseOperator *db, const QList<ReplyElement> &elements)
 {
     QList<StoredElement> stored;

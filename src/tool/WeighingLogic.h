@@ -91,6 +91,12 @@ struct ReplyElement
     bool fromSucceeded = false;
 };
 QList<ReplyElement> replyElements(const QJsonObject &obj);
+// The elements that answer a waybill of sent, each waybill once, in order.
+// An element that names a waybill not sent, or one answered before, answers
+// nothing: it is left out and counted in *ignored, like one that names no
+// waybill.
+QList<ReplyElement> sentElements(const QList<ReplyElement> &elements, const QStringList &sent,
+                                 int *ignored = nullptr);
 
 // Stores every element as its waybill's record (saveWeightReview), all in one
 // transaction of the user file; an element whose write fails is left out and

@@ -903,10 +903,12 @@ void QKXWeightAction::startRun(const QList<Weighing::Input> &weighings)
 void QKXWeightAction::slot_threadFinished()
 {
     const QVector<QByteArray> replies = m_thread->getReplies();
+    const QVector<int> requests = m_thread->getReplyIndexes();
     QSet<QString> answered;
     bool stored = false;
     bool failed = replies.isEmpty();
-    for (const QByteArray &body : replies) {
+    for (int k = 0; k < replies.size(); ++k) {
+        const QByteArray &body = replies.at(k);
         const GatewayReply reply = GatewayReply::read(body);
         if (reply.saysNothing()) {
             failed = true;
@@ -922,8 +924,18 @@ void QKXWeightAction::slot_threadFinished()
             ask(reply.errorMessage);
             continue;
         }
-        for (const Weighing::StoredElement &e :
-             Weighing::storeReplyElements(m_db, Weighing::replyElements(reply.objObject()))) {
+        // A reply answers the weighing its request sent, and no other.
+        const int request = requests.value(k, -1);
+        const QStringList sent{request >= 0 && request < m_inRun.size()
+                                   ? m_inRun.at(request).waybill
+                                   : QString()};
+        int ignored = 0;
+        const QList<Weighing::ReplyElement> elements =
+            Weighing::sentElements(Weighing::replyElements(reply.objObject()), sent, &ignored);
+        if (ignored > 0)
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                       QStringLiteral("称重结果有%1条不属于所提交的运单，已忽略").arg(ignored));
+        for (const Weighing::StoredElement &e : Weighing::storeReplyElements(m_db, elements)) {
             answered.insert(e.waybill);
             stored = true;
             playSound(e.success);

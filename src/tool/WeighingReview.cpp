@@ -666,6 +666,7 @@ void QKXDataReview::parseSearchReplies(const QVector<QByteArray> &bodies)
 void QKXDataReview::sendSubmission(const QList<QList<QVariant>> &rows)
 {
     const QList<QByteArray> bodies = WeighingReview::submitBodies(rows);
+    m_submitted = WeighingReview::submitWaybills(rows);
     QStringList urls;
     for (int i = 0; i < bodies.size(); ++i)
         urls << GlobalData::hostUrl() + kReviewSubmitPath;
@@ -697,13 +698,21 @@ void QKXDataReview::slotSubmit()
 
 void QKXDataReview::parseSubmitReplies(const QVector<QByteArray> &bodies)
 {
-    for (const QByteArray &body : bodies) {
+    const QVector<int> requests = m_thread->getReplyIndexes();
+    for (int k = 0; k < bodies.size(); ++k) {
         QJsonObject obj;
-        if (!readReply(body, &obj))
+        if (!readReply(bodies.at(k), &obj))
             break;
-        for (const Weighing::ReplyElement &e : Weighing::replyElements(obj))
+        // A reply answers the records its request sent, and no other.
+        int ignored = 0;
+        for (const Weighing::ReplyElement &e : Weighing::sentElements(
+                 Weighing::replyElements(obj), m_submitted.value(requests.value(k, -1)), &ignored))
             m_db->updateWeightReviewByWaybill(Weighing::replyValues(e.element, e.fromSucceeded));
+        if (ignored > 0)
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                       QStringLiteral("称重结果有%1条不属于所提交的运单，已忽略").arg(ignored));
     }
+    m_submitted.clear();
     refreshList();
     updateCountLabel();
 }

@@ -111,6 +111,7 @@ private:
     bool m_purgePending = false;
     QString m_listSql;
     QMap<int, QString> m_names;
+    QList<QStringList> m_submitted; // the waybills of each submission request on its way
     HttpThread *m_thread = nullptr;
     WaitLoadingWidget *m_overlay = nullptr;
 

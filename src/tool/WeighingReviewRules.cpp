@@ -80,6 +80,18 @@ QList<QByteArray> submitBodies(const QList<QList<QVariant>> &rows)
     return bodies;
 }
 
+QList<QStringList> submitWaybills(const QList<QList<QVariant>> &rows)
+{
+    QList<QStringList> waybills;
+    for (int i = 0; i < rows.size(); i += kSubmitChunk) {
+        QStringList chunk;
+        for (const QList<QVariant> &row : rows.mid(i, kSubmitChunk))
+            chunk << row.value(5).toString();
+        waybills << chunk;
+    }
+    return waybills;
+}
+
 QVariantList exportRow(const QList<QVariant> &v, const QMap<int, QString> &names)
 {
     auto text = [&v](int column) { return v.value(column).toString(); };

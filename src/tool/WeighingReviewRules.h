@@ -47,6 +47,8 @@ QList<QByteArray> searchBodies(const QStringList &numbers);
 QJsonObject recordToJson(const QList<QVariant> &row);
 // The rows as JSON arrays of 20 objects at most, compact, in row order.
 QList<QByteArray> submitBodies(const QList<QList<QVariant>> &rows);
+// The waybill numbers each of those bodies sends, body by body.
+QList<QStringList> submitWaybills(const QList<QList<QVariant>> &rows);
 
 // The export row (18 texts) of the 18 values the export reads; names: the
 // business-type names by prd_id.

@@ -471,8 +471,8 @@ void QKXVolume::handleSaveReply(const QByteArray &body)
         return;
     if (m_list->requestType == 1)
         m_db->insertWeightVolume(presetValues(obj));
-    else
-        m_db->updateWeightVolume(presetValues(obj));
+    else if (!m_list->sentOf({presetValues(obj).value(0)}).isEmpty())
+        m_db->updateWeightVolume(presetValues(obj)); // the row edited, no other
     reloadList();
 }
 
@@ -481,10 +481,13 @@ void QKXVolume::handleDeleteReply(const QByteArray &body)
     GatewayReply reply;
     if (!m_list->readReply(body, &reply))
         return;
-    // The ids come as text or as numbers; null, "", an object name no row.
+    // The ids come as text or as numbers; null, "", an object name no row,
+    // and an id the request did not send deletes nothing.
+    QStringList named;
     for (const QJsonValue &id : reply.obj.toArray())
-        if (!jsonText(id).isEmpty())
-            m_db->deleteWeightVolume(jsonText(id));
+        named << jsonText(id);
+    for (const QString &id : m_list->sentOf(named))
+        m_db->deleteWeightVolume(id);
     reloadList();
 }
 

@@ -84,6 +84,7 @@ private slots:
     void downloadStopsAtFailure_data();
     void downloadStopsAtFailure();
     void viewerShowsTenAndCaches();
+    void viewerTakesOnlyTheAskedWaybill();
     void secondViewSendsNoRequest();
     void previewOverDialog();
     void cacheEmptiedAtLogout();
@@ -200,7 +201,8 @@ void TestRoutePhotos::unsafeNumberWritesNothing()
                                                 QJsonDocument::Compact)));
     ClientLogCapture log;
     DialogAnswers::queueDirectory(chosen);
-    QKXroutePicDownload download(rowsOf({0}));
+    const QList<QList<QVariant>> asked{{QStringLiteral("KX-7")}};
+    QKXroutePicDownload download(asked);
     QSignalSpy ended(&download, &QKXroutePicDownload::batchEnded);
     QVERIFY(ended.wait(kWait));
     QCOMPARE(filesIn(chosen + QStringLiteral("/kximages")), QStringList{"KX-7_1.JPG"});
@@ -208,7 +210,7 @@ void TestRoutePhotos::unsafeNumberWritesNothing()
     QVERIFY(!QFile::exists(chosen + QStringLiteral("/x_1.JPG")));
     QVERIFY(log.contains(QStringLiteral("已跳过")));
     // The viewer keeps to its folder the same way.
-    QKXviewPhotosWidget viewer(rowsOf({0}));
+    QKXviewPhotosWidget viewer(asked);
     QTRY_COMPARE_WITH_TIMEOUT(fx.gateway().requestCount(basePath("/f23")), 2, kWait);
     QTRY_COMPARE_WITH_TIMEOUT(filesIn(fx.appDir().file(QStringLiteral("routePics"))).size(), 1,
                               kWait);
@@ -225,10 +227,12 @@ void TestRoutePhotos::numberShapes_data()
     QTest::newRow("null") << QJsonValue(QJsonValue::Null) << QStringList{};
     QTest::newRow("empty text") << QJsonValue("") << QStringList{};
     QTest::newRow("object") << QJsonValue(QJsonObject{{"no", "7100000001"}}) << QStringList{};
+    QTest::newRow("array") << QJsonValue(QJsonArray{"7100000001"}) << QStringList{};
+    QTest::newRow("another waybill") << QJsonValue("7100000002") << QStringList{};
 }
 
 // The photos' entry names its waybill as text or as a number; one that names
-// none writes nothing.
+// none, or another waybill than the one asked for, writes nothing.
 void TestRoutePhotos::numberShapes()
 {
     QFETCH(QJsonValue, number);
@@ -243,7 +247,7 @@ void TestRoutePhotos::numberShapes()
                                   {"waybillNo", number}, {"fileBases", QJsonArray{picture}}}};
                           }));
     DialogAnswers::queueDirectory(chosen);
-    QKXroutePicDownload download(rowsOf({0}));
+    QKXroutePicDownload download(QList<QList<QVariant>>{{QStringLiteral("7100000001")}});
     QSignalSpy ended(&download, &QKXroutePicDownload::batchEnded);
     QVERIFY(ended.wait(kWait));
     QCOMPARE(filesIn(chosen + QStringLiteral("/kximages")), files);
@@ -311,6 +315,36 @@ void TestRoutePhotos::viewerShowsTenAndCaches()
     emit viewer.pager()->signalJump2Page(1);
     QVERIFY(shown.wait(kWait));
     QCOMPARE(viewer.pictureList()->count(), 3);
+}
+
+// The gateway answers the first waybill with a picture of the second: that
+// picture is no picture of either. The second waybill is asked for when it
+// is shown, and takes its picture then.
+void TestRoutePhotos::viewerTakesOnlyTheAskedWaybill()
+{
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    const QString n0 = MonitorFixture::sandboxNumber(0);
+    const QString picture = smallJpeg();
+    fx.gateway().setFault(basePath("/f23"), SandboxFault::rewritten([=](QJsonObject &reply) {
+                              reply["obj"] = QJsonArray{QJsonObject{
+                                  {"waybillNo", n0}, {"fileBases", QJsonArray{picture}}}};
+                          }));
+    ClientLogCapture log;
+    QKXviewPhotosWidget viewer(rowsOf({2, 0}));
+    QSignalSpy shown(&viewer, &QKXviewPhotosWidget::picturesShown);
+    QVERIFY(shown.wait(kWait));
+    QCOMPARE(viewer.pictureList()->count(), 0);
+    QVERIFY(GlobalData::instance()->routePhotoFiles().isEmpty());
+    QVERIFY(filesIn(fx.appDir().file(QStringLiteral("routePics"))).isEmpty());
+    QVERIFY(log.contains(QStringLiteral("路由图片不属于所查询的运单")));
+
+    viewer.pager()->setCurrentPage(1);
+    emit viewer.pager()->signalJump2Page(1);
+    QVERIFY(shown.wait(kWait));
+    QCOMPARE(fx.gateway().requestCount(basePath("/f23")), 2);
+    QCOMPARE(viewer.pictureList()->count(), 1);
+    QCOMPARE(GlobalData::instance()->routePhotoFiles().keys(), QStringList{n0 + "_1"});
 }
 
 void TestRoutePhotos::secondViewSendsNoRequest()

@@ -254,6 +254,20 @@ private slots:
         QTest::newRow("accepted without card number")
             << QJsonObject{{"success", true}, {"params", QJsonArray{}}} << "7550000001"
             << QStringList{};
+        QTest::newRow("card as a number")
+            << QJsonObject{{"success", true}, {"params", QJsonArray{7550000003.0}}} << "7550000003"
+            << QStringList{};
+        // A reply that names no card, or another card than the one asked
+        // for, changes no card.
+        QTest::newRow("card null")
+            << QJsonObject{{"success", true}, {"params", QJsonArray{QJsonValue()}}} << "7550000001"
+            << QStringList{};
+        QTest::newRow("card an object")
+            << QJsonObject{{"success", true}, {"params", QJsonArray{QJsonObject{{"no", "7550000003"}}}}}
+            << "7550000001" << QStringList{};
+        QTest::newRow("another card")
+            << QJsonObject{{"success", true}, {"params", QJsonArray{"7550000002"}}} << "7550000001"
+            << QStringList{};
     }
 
     void defaultChange()
@@ -268,7 +282,7 @@ private slots:
         for (int i = 0; i < boxes.size(); ++i)
             DialogAnswers::queueMessageBox(0);
 
-        m_page->onDefaultSet(asReply(reply));
+        m_page->onDefaultSet(asReply(reply), QStringLiteral("7550000003"));
 
         QCOMPARE(shownBoxes(), boxes);
         QCOMPARE(m_f->database()->defaultMonthlyCard(), expectedDefault);

@@ -153,7 +153,10 @@ private slots:
             << 40 << "0,2" << "1970-01-01 08:00:01.500" << true << "6";
         QTest::newRow("numeric time 12, default as text, type as number")
             << QJsonObject{{"template", "0,x,3"}, {"createTime", 12}, {"isDefault", "1"}, {"templateType", 6}}
-            << 40 << "2" << "1970-01-01 08:00:00.12" << false << "0";
+            << 40 << "2" << "1970-01-01 08:00:00.12" << false << "6";
+        QTest::newRow("type null")
+            << QJsonObject{{"template", "1"}, {"createTime", "1500"}, {"templateType", QJsonValue::Null}}
+            << 40 << "0" << "1970-01-01 08:00:01.500" << false << "0";
         QJsonObject long45{{"template", QStringLiteral("1,").repeated(44) + QStringLiteral("1")},
                            {"createTime", "1500"}, {"templateType", "4"}};
         QTest::newRow("45 parts") << long45 << 45 << "all" << "1970-01-01 08:00:01.500" << false << "4";
@@ -179,6 +182,62 @@ private slots:
         QCOMPARE(r.isDefault, isDefault);
         QCOMPARE(r.templateType, type);
         QVERIFY(r.localSeqId.isEmpty());
+    }
+
+    void listElementIds_data()
+    {
+        QTest::addColumn<QJsonValue>("seqId");
+        QTest::addColumn<QString>("templateId");
+        QTest::newRow("text") << QJsonValue("1_1") << "1_1";
+        QTest::newRow("number") << QJsonValue(100) << "100";
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << "";
+        QTest::newRow("empty text") << QJsonValue("") << "";
+        QTest::newRow("object") << QJsonValue(QJsonObject{{"id", 100}}) << "";
+        QTest::newRow("array") << QJsonValue(QJsonArray{100}) << "";
+    }
+
+    void listElementIds()
+    {
+        QFETCH(QJsonValue, seqId);
+        QFETCH(QString, templateId);
+        QCOMPARE(recordFromListElement(QJsonObject{{"seqId", seqId}}).templateId, templateId);
+    }
+
+    // The gateway sends ids and types as numbers: each template keeps its
+    // id, a type of another login is dropped, and an update of a template
+    // so listed reaches it.
+    void listWithNumbersAsNumbers()
+    {
+        QJsonObject &state = m_f->gateway().state(QStringLiteral("printTemplates"));
+        QJsonArray lists = state.value("lists").toArray();
+        lists.append(QJsonObject{{"seqId", "101"}, {"templateKey", "医药"}, {"templateType", "8"},
+                                 {"createTime", "1700000000000"}, {"template", kDefaultBitsText}});
+        lists.append(QJsonObject{{"seqId", "102"}, {"templateKey", "普通"}, {"templateType", "5"},
+                                 {"createTime", "1700000000000"}, {"template", kDefaultBitsText}});
+        state["lists"] = lists;
+        state["numbersAsNumbers"] = true;
+        const QJsonArray sent = fetchServerList().value("obj").toObject().value("lists").toArray();
+        QVERIFY(sent.at(2).toObject().value("seqId").isDouble());
+        QVERIFY(sent.at(2).toObject().value("templateType").isDouble());
+
+        loadStartupList();
+        QCOMPARE(stored(), (QStringList{QStringLiteral("1_1|母账号模板|4|1"),
+                                        QStringLiteral("102|普通|5|0")}));
+        QCOMPARE(m_page->rowModel()->rowValues(1).value(1).toString(), templateTypeName(5));
+
+        PrintTemplateRecord changed = newRecord(QStringLiteral("普通改"));
+        changed.templateId = QStringLiteral("102");
+        m_page->currentRow = 1;
+        m_page->pendingRecord.reset(new PrintTemplateRecord(changed));
+        QVERIFY(waitForReply([&] { QVERIFY(m_page->uploadTemplate(m_page->pendingRecord.get(), 3)); }));
+        QCOMPARE(stored().last(), QStringLiteral("102|普通改|5|0"));
+        QCOMPARE(fetchServerList().value("obj").toObject().value("lists").toArray().at(2)
+                     .toObject().value("templateKey").toString(),
+                 QStringLiteral("普通改"));
+
+        // An add named by a number keeps that id.
+        QVERIFY(add(newRecord(QStringLiteral("新模板"))));
+        QCOMPARE(stored().last(), QStringLiteral("100|新模板|5|0"));
     }
 
     void startupListIsStoredAndListed()
@@ -259,6 +318,14 @@ private slots:
         QTest::newRow("not json") << SandboxFault::rawBody("<html>") << "新增模板失败。";
         QTest::newRow("success without params")
             << SandboxFault::rawBody(R"({"success":true,"params":[]})") << "服务器数据返回异常。";
+        QTest::newRow("params without an id: null")
+            << SandboxFault::rawBody(R"({"success":true,"params":[null]})") << "服务器数据返回异常。";
+        QTest::newRow("params without an id: empty text")
+            << SandboxFault::rawBody(R"({"success":true,"params":[""]})") << "服务器数据返回异常。";
+        QTest::newRow("params without an id: object")
+            << SandboxFault::rawBody(R"({"success":true,"params":[{"id":100}]})") << "服务器数据返回异常。";
+        QTest::newRow("params without an id: array")
+            << SandboxFault::rawBody(R"({"success":true,"params":[[100]]})") << "服务器数据返回异常。";
     }
 
     void failedRepliesChangeNothing()
@@ -268,9 +335,13 @@ private slots:
         loadStartupList();
         m_f->gateway().setFault(addPath(), fault);
         DialogAnswers::queueMessageBox(0);
+        // A template kept before without an id of its own stays as it was.
+        PrintTemplateRecord idless = newRecord(QStringLiteral("本地模板"));
+        QVERIFY(m_f->database()->insertPrintTemplate(idless));
         QVERIFY(add(newRecord(QStringLiteral("新模板"))));
         QCOMPARE(boxTexts(), QStringList{message});
-        QCOMPARE(stored(), QStringList{QStringLiteral("1_1|母账号模板|4|1")});
+        QCOMPARE(stored(), (QStringList{QStringLiteral("1_1|母账号模板|4|1"),
+                                        QStringLiteral("|本地模板|5|0")}));
         QCOMPARE(listedNames(), QStringList{QStringLiteral("母账号模板")});
     }
 

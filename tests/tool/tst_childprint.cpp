@@ -115,6 +115,9 @@ private slots:
     void shipmentPieces();
     void addReplyIdShapes_data();
     void addReplyIdShapes();
+    void childrenWithoutIdsAreToldNotPrinted();
+    void childNamedTwicePrintsOnce();
+    void queryLeavesOutOrdersWithoutIds();
 
 private:
     void seed(const QJsonArray &orders) { m_fx->gateway.state(kArea)["orders"] = orders; }
@@ -933,12 +936,13 @@ void TestChildPrint::addReplyIdShapes_data()
     QTest::newRow("null") << "null" << "";
     QTest::newRow("empty text") << "empty" << "";
     QTest::newRow("object") << "object" << "";
+    QTest::newRow("array") << "array" << "";
 }
 
 // The add's reply names the new child by "seqId" as the gateway may. A child
 // named by a number prints as its shipment's piece; one named by nothing is
-// kept in the list, but neither prints nor replaces a row that has no id of
-// its own (an earlier one).
+// not kept (the clerk is told), prints nothing and leaves a row that has no
+// id of its own (an earlier one) as it was.
 void TestChildPrint::addReplyIdShapes()
 {
     QFETCH(QString, shape);
@@ -947,8 +951,10 @@ void TestChildPrint::addReplyIdShapes()
     first["parcelQuantity"] = 1;
     seed({first});
     m_fx->gateway.state(kArea)["idsAsNumbers"] = shape == "number";
-    const QHash<QString, QJsonValue> other{
-        {"null", QJsonValue::Null}, {"empty", QString()}, {"object", QJsonObject{{"id", 1}}}};
+    const QHash<QString, QJsonValue> other{{"null", QJsonValue::Null},
+                                           {"empty", QString()},
+                                           {"object", QJsonObject{{"id", 1}}},
+                                           {"array", QJsonArray{"C0000001000"}}};
     if (other.contains(shape)) {
         const QJsonValue id = other.value(shape);
         m_fx->gateway.setFault(kAdd, SandboxFault::rewritten([id](QJsonObject &reply) {
@@ -984,9 +990,11 @@ void TestChildPrint::addReplyIdShapes()
     if (key.isEmpty()) {
         QVERIFY(handed.isEmpty());
         QVERIFY(m_fx->batches.isEmpty());
-        QCOMPARE(column(m_fx->db(), "select ser_seq_id || ':' || print_status from tb_child_print "
-                                    "order by seq_id"),
-                 (QStringList{":0", ":0"}));
+        QCOMPARE(boxes(),
+                 QStringList{"提示|1条子单未返回编号，未保存也未打印，请稍后查询后补打。"});
+        QCOMPARE(column(m_fx->db(), "select waybill_no || ':' || ser_seq_id || ':' || print_status "
+                                    "|| ':' || select_status from tb_child_print order by seq_id"),
+                 QStringList{"KX0000000777::0:0"});
         QVERIFY(queuedCounts(m_fx->db()).isEmpty());
         return;
     }
@@ -997,6 +1005,160 @@ void TestChildPrint::addReplyIdShapes()
                     "select ser_seq_id || ':' || print_status from tb_child_print order by seq_id"),
              (QStringList{":0", key + ":1"}));
     QCOMPARE(queuedCounts(m_fx->db()), (QMap<QString, int>{{key, 1}}));
+}
+
+// The gateway makes five children but sends four of them back without their
+// ids (null, "", an object, an array). The clerk is told how many; the one
+// with its id prints as its piece of the six, alone, then and on a later
+// print, and each print reaches the gateway under its own id. A query later
+// brings all of them with their ids.
+void TestChildPrint::childrenWithoutIdsAreToldNotPrinted()
+{
+    QJsonObject first = order("M1", mother(1));
+    first["parcelQuantity"] = 1;
+    seed({first});
+    m_fx->gateway.state(kArea)["childrenWithoutIds"] = true;
+    QVERIFY(m_fx->addTemplate("一联单", 4, {}, true) > 0);
+    GlobalData::instance()->setLastClientCodes(QStringLiteral("7551234567"));
+    ChildPrintWidget page(m_fx->db());
+    QList<int> handed;
+    page.runPrintDialog = [&](PrintBillDialog *dialog) {
+        handed = dialog->seqIds();
+        dialog->onPrintClicked();
+        if (!QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, 15000))
+            return int(QDialog::Rejected);
+        return dialog->result();
+    };
+    for (int i = 0; i < 3; ++i)
+        DialogAnswers::queueMessageBox(0);
+    typeNumbers(page, mother(1));
+    page.countEdit()->setText("5");
+    QTest::mouseClick(page.addButton(), Qt::LeftButton);
+    waitIdle(page);
+    const QString c1 = QStringLiteral("KX0000001000");
+    const QString k1 = QStringLiteral("C0000001000");
+    QCOMPARE(boxes().size(), 2);
+    QCOMPARE(boxes().first(),
+             QStringLiteral("提示|4条子单未返回编号，未保存也未打印，请稍后查询后补打。"));
+    QVERIFY2(boxes().last().contains(QStringLiteral("提交打印单数:1条(包含子母件:1条<br>)"
+                                                    "打印成功单数:<font color='green'>1</font>条")),
+             qPrintable(boxes().last()));
+    QCOMPARE(handed.size(), 1);
+    QCOMPARE(labelsOf(m_fx->batches), (QStringList{c1 + " 2/6 " + mother(1) + " 包裹件数:6; "}));
+    QCOMPARE(column(m_fx->db(), "select ser_seq_id || ':' || print_status || ':' || "
+                                "select_status from tb_child_print order by seq_id"),
+             QStringList{k1 + ":1:1"});
+    QCOMPARE(queuedCounts(m_fx->db()), (QMap<QString, int>{{k1, 1}}));
+
+    // Later the clerk prints what is ticked: the one child again, as itself.
+    m_fx->batches.clear();
+    QTest::mouseClick(page.printButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(labelsOf(m_fx->batches), (QStringList{c1 + " 2/6 " + mother(1) + " 包裹件数:6; "}));
+    QCOMPARE(boxes().size(), 3);
+    QCOMPARE(queuedCounts(m_fx->db()), (QMap<QString, int>{{k1, 1}}));
+
+    // The query sends that print first and lists every child with its id
+    // and the gateway's count (the children made on the query's day).
+    QJsonArray made = m_fx->gateway.state(kArea).value("orders").toArray();
+    for (int i = 0; i < made.size(); ++i) {
+        QJsonObject o = made.at(i).toObject();
+        o["createTime"] = first.value("createTime");
+        made[i] = o;
+    }
+    seed(made);
+    QTest::mouseClick(page.queryButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(boxes().size(), 3);
+    QVERIFY(queuedCounts(m_fx->db()).isEmpty());
+    QCOMPARE(column(m_fx->db(), "select ser_seq_id || ':' || print_status from tb_child_print "
+                                "order by ser_seq_id"),
+             (QStringList{k1 + ":2", "C0000001001:0", "C0000001002:0", "C0000001003:0",
+                          "C0000001004:0", "M1:1"}));
+}
+
+// A reply that names one new child twice: one row, one label, one count.
+void TestChildPrint::childNamedTwicePrintsOnce()
+{
+    QJsonObject first = order("M1", mother(1));
+    first["parcelQuantity"] = 1;
+    seed({first});
+    m_fx->gateway.setFault(kAdd, SandboxFault::rewritten([](QJsonObject &reply) {
+                               QJsonObject obj = reply.value("obj").toObject();
+                               QJsonArray created = obj.value("succGenerate").toArray();
+                               created.append(created.at(0));
+                               obj["succGenerate"] = created;
+                               obj["succCount"] = created.size();
+                               reply["obj"] = obj;
+                           }));
+    QVERIFY(m_fx->addTemplate("一联单", 4, {}, true) > 0);
+    GlobalData::instance()->setLastClientCodes(QStringLiteral("7551234567"));
+    ChildPrintWidget page(m_fx->db());
+    page.runPrintDialog = [&](PrintBillDialog *dialog) {
+        dialog->onPrintClicked();
+        if (!QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, 15000))
+            return int(QDialog::Rejected);
+        return dialog->result();
+    };
+    DialogAnswers::queueMessageBox(0);
+    typeNumbers(page, mother(1));
+    page.countEdit()->setText("1");
+    QTest::mouseClick(page.addButton(), Qt::LeftButton);
+    waitIdle(page);
+    const QString k1 = QStringLiteral("C0000001000");
+    QCOMPARE(labelsOf(m_fx->batches),
+             (QStringList{"KX0000001000 2/2 " + mother(1) + " 包裹件数:2; "}));
+    QCOMPARE(column(m_fx->db(), "select ser_seq_id || ':' || print_status from tb_child_print"),
+             QStringList{k1 + ":1"});
+    QCOMPARE(queuedCounts(m_fx->db()), (QMap<QString, int>{{k1, 1}}));
+}
+
+// Orders the query's pages name by no id are left out and counted, the
+// others stored; a child with its id keeps its place in the whole shipment.
+void TestChildPrint::queryLeavesOutOrdersWithoutIds()
+{
+    QJsonObject m1 = order("M1", mother(1));
+    m1["allWaybillNo"] = mother(1) + ",KX900000001,KX900000002,KX900000003,KX900000004,KX900000005";
+    m1["parcelQuantity"] = 6;
+    QJsonArray orders{m1};
+    const QJsonValue noIds[] = {QJsonValue::Null, QString(), QJsonObject{{"id", "C2"}},
+                                QJsonArray{"C3"}};
+    for (int i = 1; i <= 5; ++i) {
+        QJsonObject child = order(QStringLiteral("C%1").arg(i),
+                                  QStringLiteral("KX90000000%1").arg(i), mother(1));
+        if (i > 1)
+            child["seqId"] = noIds[i - 2];
+        orders.append(child);
+    }
+    seed(orders);
+    QVERIFY(m_fx->addTemplate("一联单", 4, {}, true) > 0);
+    ChildPrintWidget page(m_fx->db());
+    DialogAnswers::queueMessageBox(0);
+    typeNumbers(page, mother(1));
+    QTest::mouseClick(page.queryButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(boxes(), QStringList{"提示|4条数据缺少编号，未保存"});
+    QCOMPARE(column(m_fx->db(), "select ser_seq_id from tb_child_print order by seq_id"),
+             (QStringList{"M1", "C1"}));
+
+    // The clerk ticks both and prints: the mother's and the child's own labels.
+    QList<int> handed;
+    page.runPrintDialog = [&](PrintBillDialog *dialog) {
+        handed = dialog->seqIds();
+        dialog->onPrintClicked();
+        if (!QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, 15000))
+            return int(QDialog::Rejected);
+        return dialog->result();
+    };
+    DialogAnswers::queueMessageBox(0);
+    QVERIFY(m_fx->db()->exec("update tb_child_print set select_status = 1"));
+    QTest::mouseClick(page.printButton(), Qt::LeftButton);
+    waitIdle(page);
+    QCOMPARE(handed.size(), 2);
+    QCOMPARE(labelsOf(m_fx->batches),
+             (QStringList{mother(1) + " 1/6  包裹件数:6; ",
+                          "KX900000001 2/6 " + mother(1) + " 包裹件数:6; "}));
+    QCOMPARE(queuedCounts(m_fx->db()), (QMap<QString, int>{{"M1", 1}, {"C1", 1}}));
 }
 
 NQP_TEST_MAIN(TestChildPrint)

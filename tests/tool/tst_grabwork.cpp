@@ -126,6 +126,8 @@ private slots:
     void printedOrderKeepsItsCountOverASync();
     void serviceIdShapes_data();
     void serviceIdShapes();
+    void resyncWithoutIdsKeepsTheStoredIds_data();
+    void resyncWithoutIdsKeepsTheStoredIds();
 };
 
 void TestGrabWork::pagesThroughTheQueryAndEndsOnce()
@@ -597,6 +599,64 @@ void TestGrabWork::serviceIdShapes()
             serviceCount = v.toObject().value("printStatus").toInt();
     QCOMPARE(serviceCount, key.isEmpty() ? 0 : 1);
     QCOMPARE(f.gateway().requestCount(CPrintCountsProcesser::path(true)), key.isEmpty() ? 0 : 1);
+}
+
+void TestGrabWork::resyncWithoutIdsKeepsTheStoredIds_data()
+{
+    QTest::addColumn<QString>("fault"); // the service's switch: every "seqId" so
+    QTest::newRow("null") << "seqIdsNull";
+    QTest::newRow("empty text") << "seqIdsEmpty";
+    QTest::newRow("object") << "seqIdsAsObjects";
+}
+
+// The service sends orders it named before by no id on a later sync: each row
+// keeps its id, so a print after that sync is counted under it and reaches
+// the service.
+void TestGrabWork::resyncWithoutIdsKeepsTheStoredIds()
+{
+    QFETCH(QString, fault);
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    f.setOrders(5, QDateTime::currentDateTime());
+    GrabController controller(f.db());
+    QSignalSpy finished(&controller, &GrabController::grabFinished);
+    controller.startSync(f.gateway().url(kPath), query());
+    QVERIFY(finished.wait(20000));
+    const QString ids = QStringLiteral("select waybill_no || '|' || ser_seq_id from "
+                                       "grab_order_waybill order by waybill_no");
+    const QStringList before = f.column(ids);
+    QCOMPARE(before.size(), 5);
+    QCOMPARE(before.value(1), QStringLiteral("KX7100000002|880002"));
+
+    f.state()[fault] = true;
+    f.state()["orders"] = [&] {
+        // The service's own change to the order, which the sync takes.
+        QJsonArray orders = f.state().value("orders").toArray();
+        QJsonObject o = orders.at(1).toObject();
+        o["reContact"] = QStringLiteral("李四");
+        orders[1] = o;
+        return orders;
+    }();
+    controller.startSync(f.gateway().url(kPath), query());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.last().at(0).toInt(), 0);
+    QCOMPARE(f.column(ids), before);
+    QCOMPARE(f.column("select re_contact from grab_order_waybill where waybill_no = "
+                      "'KX7100000002'"),
+             QStringList{QStringLiteral("李四")});
+
+    printrun::recordPrintedWaybill(f.db(), QStringLiteral("grab_order_waybill"),
+                                   QStringLiteral("KX7100000002"));
+    QCOMPARE(f.column("select waybill_no || '|' || print_counts from tb_job_print_counts"),
+             QStringList{"880002|1"});
+    CPrintCountsProcesser uploader(f.db());
+    uploader.startUpload(QStringLiteral("grab-session"));
+    QVERIFY(QTest::qWaitFor([&] { return uploader.isFinished(); }, 20000));
+    int serviceCount = -1;
+    for (const QJsonValue &v : f.state().value("orders").toArray())
+        if (v.toObject().value("waybillNo") == QJsonValue("KX7100000002"))
+            serviceCount = v.toObject().value("printStatus").toInt();
+    QCOMPARE(serviceCount, 1);
 }
 
 NQP_TEST_MAIN(TestGrabWork)

@@ -413,26 +413,34 @@ private slots:
         QTest::newRow("null") << "null" << false;
         QTest::newRow("empty text") << "empty" << false;
         QTest::newRow("object") << "object" << false;
+        QTest::newRow("array") << "array" << false;
+        QTest::newRow("another shipment") << "another" << false;
+        QTest::newRow("named twice") << "twice" << true;
     }
 
     // The upload's result names its shipment by "seqId" as the gateway may.
     // A result that names none marks no row, not even a listed row that has
-    // no server id itself, and is no success.
+    // no server id itself, and is no success; so is a result for a listed
+    // shipment the upload did not send, and a second result for one it did.
     void resultIdShapes()
     {
         QFETCH(QString, shape);
         QFETCH(bool, named);
         QJsonObject withoutId = shipment(5);
         withoutId["seqId"] = QJsonValue::Null;
-        setShipments({shipment(1), withoutId});
+        setShipments({shipment(1), shipment(2), withoutId});
         QJsonObject state = customs();
         state["idsAsNumbers"] = shape == "number";
         m_f->gateway().state("customs").insert(WeighingFixture::kUser, state);
         makePage();
         query();
-        QCOMPARE(rows("ser_seq_id,submit_status"), (QStringList{"|未提交", "7001|未提交"}));
-        const QHash<QString, QJsonValue> other{
-            {"null", QJsonValue::Null}, {"empty", QString()}, {"object", QJsonObject{{"id", 7001}}}};
+        QCOMPARE(rows("ser_seq_id,submit_status"),
+                 (QStringList{"|未提交", "7001|未提交", "7002|未提交"}));
+        const QHash<QString, QJsonValue> other{{"null", QJsonValue::Null},
+                                               {"empty", QString()},
+                                               {"object", QJsonObject{{"id", 7001}}},
+                                               {"array", QJsonArray{7001}},
+                                               {"another", "7002"}};
         if (other.contains(shape)) {
             const QJsonValue id = other.value(shape);
             m_f->gateway().setFault(kUpload, SandboxFault::rewritten([id](QJsonObject &reply) {
@@ -440,6 +448,12 @@ private slots:
                                         QJsonObject first = results.at(0).toObject();
                                         first["seqId"] = id;
                                         results[0] = first;
+                                        reply["obj"] = results;
+                                    }));
+        } else if (shape == "twice") {
+            m_f->gateway().setFault(kUpload, SandboxFault::rewritten([](QJsonObject &reply) {
+                                        QJsonArray results = reply.value("obj").toArray();
+                                        results.append(results.at(0));
                                         reply["obj"] = results;
                                     }));
         }
@@ -450,9 +464,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!page()->isBusy(), 20000);
         QTRY_COMPARE(steps.remaining(), 0);
         QCOMPARE(m_f->gateway().requestCount(kUpload), 1);
-        QCOMPARE(page()->lastResult(), named ? qMakePair(1, 0) : qMakePair(0, 1));
+        const int extra = shape == "twice" ? 1 : 0; // the second result counts as failed
+        QCOMPARE(page()->lastResult(), named ? qMakePair(1, extra) : qMakePair(0, 1));
         QCOMPARE(rows("ser_seq_id,submit_status"),
-                 (QStringList{"|未提交", named ? "7001|已提交" : "7001|未提交"}));
+                 (QStringList{"|未提交", named ? "7001|已提交" : "7001|未提交", "7002|未提交"}));
     }
 
     void batchRefusals_data()

@@ -152,6 +152,8 @@ private slots:
     void dimensionsAndCallTime_data();
     void dimensionsAndCallTime();
     void duplicateInOneReply();
+    void orderWithoutNumberTakesNoRow_data();
+    void orderWithoutNumberTakesNoRow();
     void missingOrderExplained_data();
     void missingOrderExplained();
     void paging_data();
@@ -468,6 +470,40 @@ void TestScanPrint::duplicateInOneReply()
     scanAndWait(*page, "ORD-DUP");
     QCOMPARE(scalar("select count(*) from scan_order_waybill"), 2);
     QCOMPARE(page->model()->rowCount(), 2);
+}
+
+void TestScanPrint::orderWithoutNumberTakesNoRow_data()
+{
+    QTest::addColumn<QJsonValue>("shape"); // "waybillNo" of the answered order
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null);
+    QTest::newRow("empty text") << QJsonValue("");
+    QTest::newRow("object") << QJsonValue(QJsonObject{{"no", "KX9"}});
+    QTest::newRow("array") << QJsonValue(QJsonArray{"KX9"});
+}
+
+// The lookup answers an order that names no waybill: the clerk is told, no
+// row is kept and nothing prints, the second time neither (it is not taken
+// for the row of the first).
+void TestScanPrint::orderWithoutNumberTakesNoRow()
+{
+    QFETCH(QJsonValue, shape);
+    const QJsonObject reply{
+        {"success", true},
+        {"errorCode", QJsonValue::Null},
+        {"errorMessage", QJsonValue::Null},
+        {"obj", QJsonArray{serverOrder(5, {{"waybillNo", shape}, {"allWaybillNo", shape}})}}};
+    fx->gateway.setFault(kF12, SandboxFault::rawBody(QJsonDocument(reply).toJson()));
+    auto page = makePage();
+    page->show();
+    DialogAnswers::queueMessageBox(0);
+    DialogAnswers::queueMessageBox(0);
+    scanAndWait(*page, number(5));
+    scanAndWait(*page, number(5));
+    QCOMPARE(scalar("select count(*) from scan_order_waybill"), 0);
+    QCOMPARE(m_dialogRuns, 0);
+    QVERIFY(printedNumbers().isEmpty());
+    QCOMPARE(toolShownBoxes(),
+             (QStringList{"提示|1条数据缺少编号，未保存", "提示|1条数据缺少编号，未保存"}));
 }
 
 void TestScanPrint::missingOrderExplained_data()

@@ -433,11 +433,14 @@ private slots:
         QTest::newRow("null") << "null" << false;
         QTest::newRow("empty text") << "empty" << false;
         QTest::newRow("object") << "object" << false;
+        QTest::newRow("array") << "array" << false;
+        QTest::newRow("another id") << "another" << false;
     }
 
     // The replies of an edit and a delete name their rows by server id, as
     // text or as a number. A reply that names none changes no row, not even a
-    // row without a server id of its own.
+    // row without a server id of its own; one that names a row the request did
+    // not send (the other row) changes that row neither.
     void configurationReplyIdShapes()
     {
         QFETCH(QString, shape);
@@ -451,10 +454,15 @@ private slots:
         QTRY_COMPARE(m_f->count("tb_weight_bussiness"), 2);
         QTRY_VERIFY(!page.isBusy());
         m_f->addConfiguration("", QStringLiteral("无编号配置"), "7550000009", "755Z", "09");
-        const QHash<QString, QJsonValue> other{
-            {"null", QJsonValue::Null}, {"empty", QString()}, {"object", QJsonObject{{"id", 1}}}};
+        const QHash<QString, QJsonValue> other{{"null", QJsonValue::Null},
+                                               {"empty", QString()},
+                                               {"object", QJsonObject{{"id", 1}}},
+                                               {"array", QJsonArray{"4001"}},
+                                               {"another", "4002"}};
         if (other.contains(shape)) {
             const QJsonValue id = other.value(shape);
+            // The delete of the other row is answered with the one edited.
+            const QJsonValue deleted = shape == "another" ? QJsonValue("4001") : id;
             m_f->gateway().setFault("/kx_nqp_toolbox/weightService/f17",
                                     SandboxFault::rewritten([id](QJsonObject &reply) {
                                         QJsonObject obj = reply.value("obj").toObject();
@@ -462,8 +470,8 @@ private slots:
                                         reply["obj"] = obj;
                                     }));
             m_f->gateway().setFault("/kx_nqp_toolbox/weightService/f18",
-                                    SandboxFault::rewritten([id](QJsonObject &reply) {
-                                        reply["obj"] = QJsonArray{id};
+                                    SandboxFault::rewritten([deleted](QJsonObject &reply) {
+                                        reply["obj"] = QJsonArray{deleted};
                                     }));
         }
         const QString names = "select ifnull(ser_seq_id, '') || '|' || bussiness_name from "
@@ -503,10 +511,15 @@ private slots:
         QTRY_COMPARE(m_f->count("tb_weight_volume"), 2);
         QTRY_VERIFY(!dialog.isBusy());
         QVERIFY(db()->insertWeightVolume({"", QStringLiteral("无编号箱"), "1.00", "1.00", "1.00"}));
-        const QHash<QString, QJsonValue> other{
-            {"null", QJsonValue::Null}, {"empty", QString()}, {"object", QJsonObject{{"id", 1}}}};
+        const QHash<QString, QJsonValue> other{{"null", QJsonValue::Null},
+                                               {"empty", QString()},
+                                               {"object", QJsonObject{{"id", 1}}},
+                                               {"array", QJsonArray{"3001"}},
+                                               {"another", "3002"}};
         if (other.contains(shape)) {
             const QJsonValue id = other.value(shape);
+            // The delete of the other row is answered with the one edited.
+            const QJsonValue deleted = shape == "another" ? QJsonValue("3001") : id;
             m_f->gateway().setFault("/kx_nqp_toolbox/weightService/f12",
                                     SandboxFault::rewritten([id](QJsonObject &reply) {
                                         QJsonObject obj = reply.value("obj").toObject();
@@ -514,8 +527,8 @@ private slots:
                                         reply["obj"] = obj;
                                     }));
             m_f->gateway().setFault("/kx_nqp_toolbox/weightService/f14",
-                                    SandboxFault::rewritten([id](QJsonObject &reply) {
-                                        reply["obj"] = QJsonArray{id};
+                                    SandboxFault::rewritten([deleted](QJsonObject &reply) {
+                                        reply["obj"] = QJsonArray{deleted};
                                     }));
         }
         const QString names = "select ifnull(ser_seq_id, '') || '|' || cargo_name from "

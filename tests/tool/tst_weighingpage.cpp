@@ -636,11 +636,13 @@ private slots:
         QTest::newRow("null") << "null";
         QTest::newRow("empty text") << "empty";
         QTest::newRow("object") << "object";
+        QTest::newRow("array") << "array";
+        QTest::newRow("another waybill") << "another";
     }
 
-    // The answer names its weighing by "waybillNo". One that names none
-    // replaces no record (not the fetched one without a number) and leaves
-    // the weighing kept as unsubmitted.
+    // The answer names its weighing by "waybillNo". One that names none, or a
+    // waybill the weighing did not send, replaces no record (not the fetched
+    // one without a number) and leaves the weighing kept as unsubmitted.
     void replyWaybillShapes()
     {
         QFETCH(QString, shape);
@@ -650,7 +652,9 @@ private slots:
             {QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss")}));
         const QHash<QString, QJsonValue> other{{"null", QJsonValue::Null},
                                                {"empty", QString()},
-                                               {"object", QJsonObject{{"no", "KX0000000021"}}}};
+                                               {"object", QJsonObject{{"no", "KX0000000021"}}},
+                                               {"array", QJsonArray{"KX0000000021"}},
+                                               {"another", "KX0000000022"}};
         if (other.contains(shape)) {
             const QJsonValue named = other.value(shape);
             m_f->gateway().setFault(kSubmit, SandboxFault::rewritten([named](QJsonObject &reply) {

@@ -189,6 +189,45 @@ private slots:
         QCOMPARE(page()->requestKind(), int(QKXDataReview::SubmitKind));
     }
 
+    void submitReplyActsOnWhatItSent_data()
+    {
+        QTest::addColumn<QString>("named"); // "waybillNo" of the reply's element
+        QTest::addColumn<QStringList>("states");
+        QTest::newRow("the waybill sent") << "KX0000000001" << QStringList{"1", "2", "2"};
+        QTest::newRow("another waybill") << "KX0000000002" << QStringList{"2", "2", "2"};
+        QTest::newRow("none") << "" << QStringList{"2", "2", "2"};
+    }
+
+    // The clerk submits one record; the reply answers it, or names a record
+    // the submission did not send, which stays as it was.
+    void submitReplyActsOnWhatItSent()
+    {
+        QFETCH(QString, named);
+        QFETCH(QStringList, states);
+        m_f->addRecords(3, QStringLiteral("2"));
+        QCOMPARE(m_f->records("waybill_no").value(1), QStringLiteral("KX0000000002"));
+        m_f->gateway().setFault(kSubmit, SandboxFault::rewritten([named](QJsonObject &reply) {
+                                    QJsonObject obj = reply.value("obj").toObject();
+                                    QJsonArray list = obj.value("succWeight").toArray();
+                                    QJsonObject first = list.at(0).toObject();
+                                    first["waybillNo"] = named.isEmpty() ? QJsonValue()
+                                                                         : QJsonValue(named);
+                                    // The same answer twice: it counts once.
+                                    list = QJsonArray{first, first};
+                                    obj["succWeight"] = list;
+                                    reply["obj"] = obj;
+                                }));
+        makePage();
+        m_f->database()->exec("update tb_weight_data_review set select_status = "
+                              "(waybill_no = 'KX0000000001')");
+        page()->refreshList();
+        QTest::mouseClick(child<QPushButton>(page(), "submitButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_f->gateway().requestCount(kSubmit), 1);
+        waitForRun();
+        QCOMPARE(QJsonDocument::fromJson(m_f->gateway().lastRequest(kSubmit).body).array().size(), 1);
+        QCOMPARE(m_f->records("submit_status"), states);
+    }
+
     void searchChunks()
     {
         QJsonArray records;

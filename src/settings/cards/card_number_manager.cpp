@@ -6,6 +6,7 @@
 
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/ReplyValues.h"
 #include "common/Styles.h"
 #include "common/message_box.h"
 #include "communication/HttpCommObject.h"
@@ -319,7 +320,7 @@ void card_number_manager::slot_networkFinished(int kind, const QByteArray &body)
         onCardAdded(reply);
         break;
     case DefaultRequest:
-        onDefaultSet(reply);
+        onDefaultSet(reply, m_defaultSent);
         break;
     case ListRequest:
     default:
@@ -475,6 +476,7 @@ void card_number_manager::slotSetDefaultCard()
     if (!tile)
         return;
     const QString card = tile->cardNumber();
+    m_defaultSent = card;
     if (m_defaultRequest->sendRequest(gatewayUrl(kDefaultPath),
                                       MonthlyCardStore::defaultCardBody(card), true, true,
                                       DefaultRequest))
@@ -486,17 +488,22 @@ void card_number_manager::slotSetDefaultCard()
         tr("确定"));
 }
 
-void card_number_manager::onDefaultSet(const GatewayReply &reply)
+void card_number_manager::onDefaultSet(const GatewayReply &reply, const QString &sent)
 {
     if (!reply.accepted()) {
         message_box::information(this, tr("错误"), reply.errorMessage, tr("确定"));
         return;
     }
-    const QString card =
-        reply.envelope.value(QStringLiteral("params")).toArray().at(0).toString(QString());
+    // The card number as text or as a number.
+    const QString card = jsonText(reply.envelope.value(QStringLiteral("params")).toArray().at(0));
     if (card.isEmpty()) {
         // Without the card number the reply cannot say which card is the default.
         CLIENT_LOG("错误", "系统设置", QStringLiteral("设置默认月结卡号的响应缺少卡号"));
+        return;
+    }
+    if (card != sent) {
+        // A card the request did not name stays as it is.
+        CLIENT_LOG("错误", "系统设置", QStringLiteral("设置默认月结卡号的响应不是所发送的卡号"));
         return;
     }
     for (MonthlyCardWidget *tile : qAsConst(m_tiles)) {

@@ -45,7 +45,8 @@ public:
     // Reply handling of the card requests (reply objects).
     void onCardList(const GatewayReply &reply);
     void onCardAdded(const GatewayReply &reply);
-    void onDefaultSet(const GatewayReply &reply);
+    // sent: the card the default request named; the reply acts on it alone.
+    void onDefaultSet(const GatewayReply &reply, const QString &sent);
 
     // POST of the seven dialog values; false when it could not be sent.
     bool sendAddCard(const QList<QVariant> &values);
@@ -105,6 +106,7 @@ private:
     HttpCommObject *m_listRequest = nullptr;
     HttpCommObject *m_addRequest = nullptr;
     HttpCommObject *m_defaultRequest = nullptr;
+    QString m_defaultSent; // the card the default request on its way names
     HttpCommObject *m_deleteRequest = nullptr;
     HttpCommObject *m_hsrRequest = nullptr;
     int m_tileHandlers = 0;

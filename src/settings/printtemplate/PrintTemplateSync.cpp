@@ -8,6 +8,7 @@
 #include "PrintTemplateTypes.h"
 #include "common/GlobalData.h"
 #include "common/HelperFunctions.h"
+#include "common/ReplyValues.h"
 
 namespace PrintTemplateSync {
 
@@ -84,13 +85,14 @@ QJsonObject templateJson(const PrintTemplateRecord &record)
 PrintTemplateRecord recordFromListElement(const QJsonObject &e)
 {
     PrintTemplateRecord r;
-    r.templateId = e.value("seqId").toString();
+    // The gateway sends the id and the type as texts or as numbers.
+    r.templateId = jsonText(e.value("seqId"));
     r.templateName = e.value("templateKey").toString();
     r.hideBits = bitsFromText(e.value("template").toString());
     r.hideInfo = encodeHideBits(r.hideBits);
     r.billRemark = e.value("remark").toString();
     r.createTime = createTimeText(valueText(e.value("createTime")));
-    r.templateType = QString::number(e.value("templateType").toString().toInt());
+    r.templateType = QString::number(jsonText(e.value("templateType")).toInt());
     r.isDefault = e.value("isDefault").toDouble() != 0;
     r.templateRemark = e.value("templateRemark").toString();
     r.showPhoneActor = e.value("showPhoneUserNames").toString();

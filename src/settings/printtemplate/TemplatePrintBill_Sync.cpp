@@ -10,6 +10,7 @@
 #include "create_template_print_bill.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "common/ReplyValues.h"
 #include "common/message_box.h"
 #include "common/widgets/PageJumper.h"
 #include "communication/HttpCommObject.h"
@@ -129,13 +130,15 @@ bool TemplatePrintBill::onAddReply(const QJsonObject &replyObject)
     AddressBookModel *model = rowModel();
     if (record.isDefault)
         clearOtherDefaults(-1);
-    const QJsonArray params = replyObject.value("params").toArray();
-    if (params.isEmpty()) {
+    // The new template's id, as a text or a number. A reply that names none
+    // (no "params", null, "", an object) stores nothing: a template without
+    // its id would be found as another one without an id.
+    const QString templateId = jsonText(replyObject.value("params").toArray().at(0));
+    if (templateId.isEmpty()) {
         message_box::information(this, tr("提示"), tr("服务器数据返回异常。"), tr("确定"));
         return false;
     }
-    const QJsonValue first = params.at(0);
-    record.templateId = first.isString() ? first.toString() : first.toVariant().toString();
+    record.templateId = templateId;
     db->insertPrintTemplate(record);
     const int seqId = db->printTemplateSeqId(record.templateId);
     if (seqId < 0)

@@ -10,6 +10,10 @@
 //   recentCodes  the last code list f81 took, as sent
 //   idsAsNumbers when true, f35 gives a new child a "seqId" of digits as a
 //                JSON number, as the gateway may
+//   childrenWithoutIds  fault: when true, f35 answers every child after the
+//                first of a mother without its id: "seqId" null, "", an
+//                object, an array, in turn. The children are made all the
+//                same and f36 lists them with their ids.
 //
 // f36/{page}/{size} pages through the orders whose mother number is one of
 // "waybillNos" (every order for an empty list), created between "startTime"
@@ -255,6 +259,12 @@ SandboxResponse addChildren(const SandboxRequest &request, SandboxGateway &gw)
             child[QStringLiteral("inputTime")] = double(now);
             all += QLatin1Char(',') + number;
             orders.append(child);
+            if (c > 0 && gw.state(kArea).value(QStringLiteral("childrenWithoutIds")).toBool()) {
+                static const QJsonValue kNoIds[] = {
+                    QJsonValue::Null, QString(), QJsonObject{{QStringLiteral("id"), 1}},
+                    QJsonArray{QStringLiteral("C") + number.mid(2)}};
+                child[QStringLiteral("seqId")] = kNoIds[(c - 1) % 4];
+            }
             created.append(child);
         }
         const int pieces = motherOrder.value(QStringLiteral("parcelQuantity")).toInt(1) + count;

@@ -15,6 +15,9 @@
 //   queries      every query body the service read, in arrival order
 //   idsAsNumbers when true, the pages give each order's "seqId" of digits as
 //                a JSON number, as the service may
+//   seqIdsNull, seqIdsEmpty, seqIdsAsObjects
+//                faults: when true, the pages give every order's "seqId" as
+//                null, as "" or as an object (the first that is on)
 #include "SandboxGateway.h"
 #include "SandboxGrab.h"
 #include "SandboxOrders.h"
@@ -162,6 +165,21 @@ SandboxResponse orders(const SandboxRequest &request, SandboxGateway &gw)
             const qint64 n = o.value(QStringLiteral("seqId")).toString().toLongLong(&digits);
             if (digits && n >= 0 && n < (qint64(1) << 53))
                 o[QStringLiteral("seqId")] = double(n);
+            lists[i] = o;
+        }
+    }
+    // An order named by no id, as a faulty service sends it.
+    QJsonValue noId = QJsonValue::Undefined;
+    if (state.value(QStringLiteral("seqIdsNull")).toBool())
+        noId = QJsonValue::Null;
+    else if (state.value(QStringLiteral("seqIdsEmpty")).toBool())
+        noId = QString();
+    else if (state.value(QStringLiteral("seqIdsAsObjects")).toBool())
+        noId = QJsonObject{{QStringLiteral("id"), 1}};
+    if (!noId.isUndefined()) {
+        for (int i = 0; i < lists.size(); ++i) {
+            QJsonObject o = lists.at(i).toObject();
+            o[QStringLiteral("seqId")] = noId;
             lists[i] = o;
         }
     }

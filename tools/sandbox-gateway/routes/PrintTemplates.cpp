@@ -6,6 +6,9 @@
 //            "isDefault", "templateRemark", "showPhoneUserNames",
 //            "customprint2", "customprint3"
 //   "nextId": the number of the next id handed out
+//   "numbersAsNumbers": when true, the list gives "seqId" and "templateType"
+//            of digits as JSON numbers, and an add names the new id as a
+//            number, as the gateway may
 // The demo account starts with one template of its parent account (id "1_1").
 #include "SandboxGateway.h"
 
@@ -86,9 +89,26 @@ void clearOtherDefaults(QJsonArray &lists, const QString &keepId)
 const char *const kFields[] = {"templateKey", "template", "remark", "templateType", "isDefault",
                                "templateRemark", "showPhoneUserNames", "customprint2", "customprint3"};
 
+// A text of digits as a JSON number when the gateway sends numbers so.
+QJsonValue asSent(SandboxGateway &gw, const QJsonValue &value)
+{
+    bool digits = false;
+    const qint64 n = value.toString().toLongLong(&digits);
+    if (!digits || !gw.state(kArea).value("numbersAsNumbers").toBool())
+        return value;
+    return double(n);
+}
+
 SandboxResponse listTemplates(const SandboxRequest &, SandboxGateway &gw)
 {
-    return SandboxResponse::ok(QJsonObject{{"lists", gw.state(kArea).value("lists").toArray()}});
+    QJsonArray lists = gw.state(kArea).value("lists").toArray();
+    for (int i = 0; i < lists.size(); ++i) {
+        QJsonObject o = lists.at(i).toObject();
+        for (const char *key : {"seqId", "templateType"})
+            o.insert(QLatin1String(key), asSent(gw, o.value(QLatin1String(key))));
+        lists.replace(i, o);
+    }
+    return SandboxResponse::ok(QJsonObject{{"lists", lists}});
 }
 
 SandboxResponse addTemplate(const SandboxRequest &request, SandboxGateway &gw)
@@ -112,7 +132,7 @@ SandboxResponse addTemplate(const SandboxRequest &request, SandboxGateway &gw)
     if (stored.value("isDefault").toInt() != 0)
         clearOtherDefaults(lists, id);
     state.insert("lists", lists);
-    return withParams(true, QJsonArray{id});
+    return withParams(true, QJsonArray{asSent(gw, id)});
 }
 
 SandboxResponse updateTemplate(const SandboxRequest &request, SandboxGateway &gw)
