@@ -134,7 +134,8 @@ bool PrintCountUpload::handleReply(const QByteArray *replyBody)
         m_successes += answer.accepted;
         m_failures += answer.failed;
         message(tr("数据同步失败, 请重试！"));
-        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint, PrintCountBatch::refusedLogText({}));
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                   PrintCountBatch::refusedLogText(answer.refused));
         return finish(false);
     case PrintCountBatch::Answer::Counted:
         m_successes += answer.accepted;

@@ -172,6 +172,9 @@ void CPrintCountsProcesser::handleBatchReply(QNetworkReply *reply,
                    PrintCountBatch::unreadableLogText(envelope, PrintCountBatch::numbers(batch)));
         break;
     case PrintCountBatch::Answer::Unnamed:
+        if (!answer.refused.isEmpty())
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                       PrintCountBatch::refusedLogText(answer.refused));
         break;
     case PrintCountBatch::Answer::Counted:
         deleteRows(answer.taken);
