@@ -115,7 +115,10 @@ private slots:
         QVERIFY(gw.call([&app](SandboxGateway &g) { return startGateway(g, app); }));
         // The gateway takes the counts at once and answers after a while.
         gw.call([held](SandboxGateway &g) {
-            g.setFault(kCounts, SandboxFault::delay(held ? 60000 : 800));
+            if (held)
+                g.state(QStringLiteral("delivery"))["holdReplies"] = true;
+            else
+                g.setFault(kCounts, SandboxFault::delay(800));
         });
 
         QElapsedTimer clock;

@@ -476,13 +476,15 @@ void SandboxGateway::handle(SandboxConnection *connection, SandboxRequest reques
     }
 
     const bool keepAlive = connection->keepAlive();
-    if (hasFault && fault.delayMs > 0) {
+    // What the route did stands; only its reply waits.
+    const int delayMs = qMax(hasFault ? fault.delayMs : 0, response.holdMs);
+    if (delayMs > 0) {
         connection->setBusy();
         QPointer<SandboxConnection> guard(connection);
-        QTimer::singleShot(fault.delayMs, connection, [guard, response, fault, keepAlive] {
+        QTimer::singleShot(delayMs, connection, [guard, response, fault, hasFault, keepAlive] {
             if (!guard)
                 return;
-            guard->send(response, &fault, keepAlive);
+            guard->send(response, hasFault ? &fault : nullptr, keepAlive);
             guard->finishReply();
         });
         return;
@@ -554,8 +556,13 @@ SandboxResponse takePrintCounts(const SandboxRequest &request, QJsonObject &stat
         ++accepted;
     }
     state[storeKey] = taken;
-    if (refused.isEmpty())
-        return SandboxResponse::ok();
+    // Past the client's time-out and its exit.
+    const int hold = state.value(QStringLiteral("holdReplies")).toBool() ? 60000 : 0;
+    if (refused.isEmpty()) {
+        SandboxResponse r = SandboxResponse::ok();
+        r.holdMs = hold;
+        return r;
+    }
     QJsonObject envelope{
         {QStringLiteral("success"), false},
         {QStringLiteral("errorCode"), QStringLiteral("0002")},
@@ -566,6 +573,7 @@ SandboxResponse takePrintCounts(const SandboxRequest &request, QJsonObject &stat
         envelope.insert(QStringLiteral("params"), refused);
     SandboxResponse r;
     r.body = QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+    r.holdMs = hold;
     return r;
 }
 

@@ -172,8 +172,10 @@ private:
 // may: "refusedAsNumbers" a key of digits as a JSON number (leading zeros
 // lost), "refusedWithBlanks" with a blank before and after it,
 // "refusedInOtherCase" with the case of its letters swapped, "refusedAsUnsent"
-// as another key, one the request did not carry. A delay fault on the path
-// (SandboxFault::delay) holds the reply after the counts were taken.
+// as another key, one the request did not carry. With "holdReplies" true the
+// counts are taken and the reply is held for a minute, past the client's
+// time-out and exit (a delay fault on the path, too, holds the reply after
+// the counts were taken).
 SandboxResponse takePrintCounts(const SandboxRequest &request, QJsonObject &state, const QString &storeKey,
                                 const QString &refusalMessage);
 

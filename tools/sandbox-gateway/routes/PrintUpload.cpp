@@ -22,7 +22,9 @@
 //   refusedInOtherCase   when true, with the case of their letters swapped
 //   refusedAsUnsent      when true, as another key, one the request did not
 //                        carry
-//   (a delay fault on the path holds the reply after the counts were taken)
+//   holdReplies          when true, the counts are taken and the reply is
+//                        held for a minute (past the client's time-out and
+//                        exit); a delay fault on the path holds it likewise
 #include "SandboxGateway.h"
 
 #include <QDateTime>
