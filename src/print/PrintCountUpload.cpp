@@ -98,8 +98,8 @@ void PrintCountUpload::sessionEnding()
 void PrintCountUpload::endSession(HttpThread *thread)
 {
     sessionEnding();
-    if (!m_finished && thread
-        && thread->waitForRun(PrintCountBatch::kSessionEndWaitMs) && !m_finished) {
+    if (!m_finished && thread && thread->waitForRun(PrintCountBatch::kSessionEndWaitMs)
+        && !m_finished) {
         // The batch was answered in time; the reply went nowhere else yet.
         const QVector<QByteArray> replies = thread->getReplies();
         handleReply(replies.isEmpty() ? nullptr : &replies.first());

@@ -27,8 +27,8 @@ CPrintCountsProcesser::~CPrintCountsProcesser()
         QMutexLocker lock(&m_lock);
         m_stopping = true;
         if (m_timer)
-            QMetaObject::invokeMethod(m_timer, [timer = m_timer] { shortenWait(timer); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                m_timer, [timer = m_timer] { shortenWait(timer); }, Qt::QueuedConnection);
     }
     // No quit(): it would end the wait for the reply out at once.
     wait();

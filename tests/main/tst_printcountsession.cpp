@@ -65,11 +65,14 @@ class PrintCountSessionTest : public QObject
     static QMap<QString, QList<int>> taken(GatewayThread &gw)
     {
         const QJsonArray records = gw.call([](SandboxGateway &g) {
-            return g.state(QStringLiteral("delivery")).value(QStringLiteral("printCounts")).toArray();
+            return g.state(QStringLiteral("delivery"))
+                .value(QStringLiteral("printCounts"))
+                .toArray();
         });
         QMap<QString, QList<int>> out;
         for (const QJsonValue &v : records)
-            out[v.toObject().value("seqId").toString()] << v.toObject().value("printStatus").toInt();
+            out[v.toObject().value("seqId").toString()]
+                << v.toObject().value("printStatus").toInt();
         return out;
     }
 
