@@ -1,6 +1,7 @@
 #include "RequestQueueThread.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
@@ -84,6 +85,15 @@ void RequestQueueThread::deliverPending()
             return;
         deliverReply(reply);
     }
+}
+
+bool RequestQueueThread::waitForRun(int ms)
+{
+    if (!wait(QDeadlineTimer(qMax(0, ms))))
+        return false;
+    // The hand-off posted to this thread has not run yet: handled here.
+    deliverPending();
+    return true;
 }
 
 void RequestQueueThread::stop()

@@ -58,6 +58,10 @@ public:
     // later start runs afresh.
     void stop();
     bool isStopped() const { return m_stop.load(); }
+    // On the owner's thread: waits at most ms for the run to end by itself.
+    // When it has ended, every reply it read has gone through handleReply()
+    // on return; false while it still runs (it goes on).
+    bool waitForRun(int ms);
     bool isInFlight() const { return m_inFlight.load(); }
 
     void setTimeout(int ms) { m_timeoutMs.store(ms); }

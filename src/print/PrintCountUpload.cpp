@@ -3,6 +3,7 @@
 #include "common/ClientLog.h"
 #include "common/message_box.h"
 #include "communication/GatewayReply.h"
+#include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
 
 #include <QMutexLocker>
@@ -45,6 +46,8 @@ void PrintCountUpload::releaseClaim()
 
 void PrintCountUpload::message(const QString &text)
 {
+    if (m_sessionEnding)
+        return; // the session's end speaks for itself
     message_box::information(m_parent, tr("网络异常"), text, tr("确定"));
 }
 
@@ -87,11 +90,37 @@ void PrintCountUpload::sessionLost()
     releaseClaim();
 }
 
+void PrintCountUpload::sessionEnding()
+{
+    m_sessionEnding = true;
+}
+
+void PrintCountUpload::endSession(HttpThread *thread)
+{
+    sessionEnding();
+    if (!m_finished && thread && thread->waitForRun(PrintCountBatch::kSessionEndWaitMs)
+        && !m_finished) {
+        // The batch was answered in time; the reply went nowhere else yet.
+        const QVector<QByteArray> replies = thread->getReplies();
+        handleReply(replies.isEmpty() ? nullptr : &replies.first());
+    }
+    if (m_finished)
+        return;
+    if (thread && thread->isRunning()) {
+        // Given up: its rows stay, and go again with the next upload.
+        thread->stop();
+        thread->wait();
+    }
+    finish(false);
+}
+
 bool PrintCountUpload::finish(bool result)
 {
     m_finished = true;
-    m_result = result;
+    m_result = result && !m_sessionEnding;
     releaseClaim();
+    if (m_sessionEnding)
+        return false; // no summary either
     const QString summary =
         QStringLiteral("[响应] 同步本地打印次数完成, 总共: %1, 错误数: %2, 成功数: %3")
             .arg(m_successes + m_failures)
@@ -134,7 +163,8 @@ bool PrintCountUpload::handleReply(const QByteArray *replyBody)
         m_successes += answer.accepted;
         m_failures += answer.failed;
         message(tr("数据同步失败, 请重试！"));
-        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint, PrintCountBatch::refusedLogText({}));
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                   PrintCountBatch::refusedLogText(answer.refused));
         return finish(false);
     case PrintCountBatch::Answer::Counted:
         m_successes += answer.accepted;
@@ -155,5 +185,7 @@ bool PrintCountUpload::handleReply(const QByteArray *replyBody)
     // The batch's rows are settled: another upload may send what is left.
     PrintCountBatch::release(batch, this);
     ++m_current;
+    if (m_sessionEnding)
+        return finish(false); // nothing more goes out
     return m_current < m_batches.size() ? true : finish(true);
 }

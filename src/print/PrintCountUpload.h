@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class DatabaseOperator;
+class HttpThread;
 class QWidget;
 
 // The upload of the unsent print counts of one kind of tb_job_print_counts
@@ -57,8 +58,20 @@ public:
     // false when the upload is finished (see result()).
     bool handleReply(const QByteArray *body);
     // The session ended while the current batch was out: finished, false,
-    // without a message or a summary.
+    // without a message or a summary; the batch's reply is not looked at.
     void sessionLost();
+    // The session is ending while the current batch is out, and the owner
+    // ends the upload with endSession() before the user's file closes:
+    // nothing more is sent and nothing is shown, but the batch's reply, when
+    // it comes first (handleReply), still takes off what the gateway took.
+    // The upload then finishes, false, without a summary.
+    void sessionEnding();
+    // The end of the session, with the current batch out on thread: waits at
+    // most PrintCountBatch::kSessionEndWaitMs for its reply, which takes off
+    // what the gateway took; a batch not answered by then is given up (the
+    // run is stopped) and its rows stay. Finished, false, nothing shown and
+    // no summary. Blocks the calling (owner's) thread for that long at most.
+    void endSession(HttpThread *thread);
 
     bool isFinished() const { return m_finished; }
     // True only when there was nothing to send or every batch was taken.
@@ -94,4 +107,5 @@ private:
     int m_failures = 0;
     bool m_result = false;
     bool m_finished = false;
+    bool m_sessionEnding = false; // see sessionEnding()
 };

@@ -161,6 +161,14 @@ void PrintTheDelivery::endWork()
     // for the next page to take off.
     m_checkAll->stop();
     m_orderJobs->stop();
+    // A print-count batch out is waited for briefly: the counts the gateway
+    // took leave the file, else the next session would send them again.
+    if (m_upload) {
+        disconnect(m_sessionWatch);
+        m_upload->endSession(m_requestType == Request_PrintCounts ? m_requestThread : nullptr);
+        m_upload.reset();
+        m_afterUpload = nullptr;
+    }
     // The requests of the page end too, and their replies reach no handler
     // (they would write into the file). A running thread must not be
     // destroyed either: it is stopped and waited for.

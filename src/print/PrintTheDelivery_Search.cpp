@@ -56,10 +56,12 @@ void PrintTheDelivery::uploadPrintCounts(std::function<void(bool)> done)
         return;
     }
     m_afterUpload = std::move(done);
+    // A lost session sends nothing more; the batch out is settled by its
+    // reply, or by the page's end (endWork) before the user's file closes.
     m_sessionWatch =
         connect(SessionEvents::instance(), &SessionEvents::sessionInvalid, this, [this] {
             if (m_upload)
-                m_upload->sessionLost();
+                m_upload->sessionEnding();
         });
     sendPrintCountBatch();
 }

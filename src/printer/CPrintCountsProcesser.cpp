@@ -21,15 +21,26 @@ CPrintCountsProcesser::CPrintCountsProcesser(DatabaseOperator *db, QObject *pare
 
 CPrintCountsProcesser::~CPrintCountsProcesser()
 {
-    m_stopping = true;
     {
+        // Nothing more goes out. A batch out is given at most
+        // kSessionEndWaitMs more for its reply (see postBatch).
         QMutexLocker lock(&m_lock);
-        if (m_loop)
-            QMetaObject::invokeMethod(m_loop, "quit", Qt::QueuedConnection);
+        m_stopping = true;
+        if (m_timer)
+            QMetaObject::invokeMethod(
+                m_timer, [timer = m_timer] { shortenWait(timer); }, Qt::QueuedConnection);
     }
-    quit();
+    // No quit(): it would end the wait for the reply out at once.
     wait();
     delete m_manager;
+}
+
+// On the run's thread: the wait for the reply out ends at the latest
+// kSessionEndWaitMs from now.
+void CPrintCountsProcesser::shortenWait(QTimer *timer)
+{
+    if (timer->isActive() && timer->remainingTime() > PrintCountBatch::kSessionEndWaitMs)
+        timer->start(PrintCountBatch::kSessionEndWaitMs);
 }
 
 void CPrintCountsProcesser::startUpload(const QString &token)
@@ -118,18 +129,24 @@ void CPrintCountsProcesser::postBatch(const QByteArray &body, const QList<PrintC
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     {
+        // The end of the session sends nothing more, but the gateway may
+        // take this batch: its reply is still waited for, briefly, and
+        // what it took leaves the table (else the next session would send
+        // it again).
         QMutexLocker lock(&m_lock);
-        m_loop = &loop;
+        m_timer = &timer;
+        timer.start(m_timeoutMs);
+        if (m_stopping)
+            shortenWait(&timer);
     }
-    timer.start(m_timeoutMs);
-    if (!m_stopping)
+    if (!reply->isFinished())
         loop.exec();
     {
         QMutexLocker lock(&m_lock);
-        m_loop = nullptr;
+        m_timer = nullptr;
     }
     if (!reply->isFinished()) {
-        // Timed out or stopped: the request is abandoned, nothing changes.
+        // Timed out or given up: the request is abandoned, nothing changes.
         disconnect(reply, nullptr, &loop, nullptr);
         reply->abort();
         reply->deleteLater();
@@ -172,6 +189,9 @@ void CPrintCountsProcesser::handleBatchReply(QNetworkReply *reply,
                    PrintCountBatch::unreadableLogText(envelope, PrintCountBatch::numbers(batch)));
         break;
     case PrintCountBatch::Answer::Unnamed:
+        if (!answer.refused.isEmpty())
+            CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                       PrintCountBatch::refusedLogText(answer.refused));
         break;
     case PrintCountBatch::Answer::Counted:
         deleteRows(answer.taken);

@@ -13,8 +13,8 @@
 #include <atomic>
 
 class DatabaseOperator;
-class QEventLoop;
 class QNetworkAccessManager;
+class QTimer;
 class QNetworkReply;
 
 // Reports the counted prints of tb_job_print_counts to the gateway in the
@@ -40,7 +40,10 @@ public:
     static constexpr int kDefaultTimeoutMs = 30000;
 
     explicit CPrintCountsProcesser(DatabaseOperator *db, QObject *parent = nullptr);
-    // Asks a running upload to stop (its request is aborted) and waits for it.
+    // Ends a running upload and waits for it: nothing more is sent, and a
+    // batch out is given at most PrintCountBatch::kSessionEndWaitMs for its
+    // reply, which still takes off what the gateway took; then its request is
+    // aborted and its rows stay.
     ~CPrintCountsProcesser() override;
 
     // Takes the session token as a value and starts a run; nothing happens
@@ -63,6 +66,7 @@ private:
     void postBatch(const QByteArray &body, const QList<PrintCountRecord> &batch, bool grabbed);
     void handleBatchReply(QNetworkReply *reply, const QList<PrintCountRecord> &batch);
     void deleteRows(const QList<PrintCountRecord> &rows);
+    static void shortenWait(QTimer *timer);
 
     QNetworkAccessManager *m_manager = nullptr; // lives on the run's thread
     QSslConfiguration m_tls;
@@ -72,7 +76,7 @@ private:
     DatabaseOperator *m_db;
     std::atomic_int m_timeoutMs{kDefaultTimeoutMs};
     std::atomic_bool m_stopping{false};
-    QMutex m_lock; // guards m_token and m_loop
+    QMutex m_lock; // guards m_token, m_timer and the setting of m_stopping
     QString m_token;
-    QEventLoop *m_loop = nullptr;
+    QTimer *m_timer = nullptr; // the wait for the reply out, on the run's thread
 };

@@ -11,6 +11,8 @@
 #include <QMutexLocker>
 #include <QSet>
 
+#include <cmath>
+
 namespace PrintCountBatch {
 
 namespace {
@@ -29,6 +31,23 @@ QHash<QString, const void *> &claimed()
 {
     static QHash<QString, const void *> keys;
     return keys;
+}
+
+// The sent key that a refused key of "params" names: a text equal to it, or
+// a whole number whose digits are that key (the gateway may name a key of
+// digits as a number; "0123" sent and 123 named is not the same key). Empty
+// when the value names none of them.
+QString sentKey(const QJsonValue &value, const QStringList &sent)
+{
+    QString key;
+    if (value.isString()) {
+        key = value.toString();
+    } else if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (d >= 0 && d < 9007199254740992.0 && std::floor(d) == d)
+            key = QString::number(qint64(d));
+    }
+    return !key.isEmpty() && sent.contains(key) ? key : QString();
 }
 
 QString claimKey(const QString &waybillNo, const QString &waybillType)
@@ -160,15 +179,21 @@ Answer read(const GatewayReply &reply, const QList<PrintCountRecord> &batch)
     }
     answer.accepted = replyNumber(obj, QStringLiteral("successcCount"));
     answer.failed = replyNumber(obj, QStringLiteral("failureCount"));
-    // A refused key may come as a number. A null, "", an object or an array
-    // names no row: the refusals are then not all named.
+    // A refusal names a row only by a key the batch sent. A key in another
+    // form, one the batch did not send, a null, "", an object or an array
+    // leave the refused rows unknown: then nothing may go.
+    const QStringList sent = numbers(batch);
     bool unnamed = false;
     for (const QJsonValue &v : reply.envelope.value(QStringLiteral("params")).toArray()) {
-        const QString key = jsonText(v);
-        if (key.isEmpty())
+        const QString key = sentKey(v, sent);
+        if (key.isEmpty()) {
             unnamed = true;
-        else
+            const QString named = jsonText(v);
+            if (!named.isEmpty())
+                answer.refused << named;
+        } else {
             answer.refused << key;
+        }
     }
     if (unnamed || (answer.failed > 0 && answer.refused.isEmpty())) {
         // Refused numbers that the reply does not name: nothing may go.

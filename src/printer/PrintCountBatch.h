@@ -17,6 +17,11 @@ struct GatewayReply;
 namespace PrintCountBatch {
 
 constexpr int kBatchSize = 20;
+// How long the end of a session (a logout, a lost session, the exit) waits
+// for the reply of a batch out: the gateway may have taken its counts, and
+// what it took leaves the table, else the next session would send it again.
+// A batch not answered by then is given up; its rows stay.
+constexpr int kSessionEndWaitMs = 1000;
 
 // Kinds "0" and "1" go to sendOrderWaybill/f60, kind "2" (grabbed orders) to
 // hrxOrderService/updatePrintNum.
@@ -40,15 +45,18 @@ struct Answer
         // A refusal without counts, a "success" that is no boolean, or a body
         // that says nothing readable: no row goes.
         Unreadable,
-        // Counts with refusals that the reply does not name: no row goes.
+        // Counts with refusals that the reply does not name, or names by a
+        // key the batch did not send (another key, or a sent one with
+        // blanks, in another case or with other digits): no row goes.
         Unnamed,
-        // Counts, with the refused numbers (if any) named: the others go.
+        // Counts, with the refused numbers (if any) named by the keys sent:
+        // the others go.
         Counted,
     };
     Kind kind = Unreadable;
     int accepted = 0;              // the gateway's count; the batch's numbers when Accepted
     int failed = 0;                // the gateway's count; the batch's numbers when Unreadable
-    QStringList refused;           // the numbers named as refused
+    QStringList refused;           // the numbers named as refused, as named
     QList<PrintCountRecord> taken; // the rows that may leave the table
 };
 Answer read(const GatewayReply &reply, const QList<PrintCountRecord> &batch);

@@ -68,6 +68,8 @@ private slots:
     void batches();
     void upload_data();
     void upload();
+    void refusedKeyForms_data();
+    void refusedKeyForms();
     void oneSearchAtATime();
     void printedOrderReadsPrintedAtTheGateway();
     void countAfterTwoUploadsAndASearch();
@@ -292,6 +294,83 @@ void TestPrintCountUpload::upload()
         stayed = stayed.mid(0, refuse.size());
         QCOMPARE(stayed, refuse);
     }
+    DialogAnswers::clear();
+}
+
+void TestPrintCountUpload::refusedKeyForms_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("form"); // the switch of the gateway's state; empty: as sent
+    QTest::addColumn<QString>("named"); // the refusal line's list
+    QTest::addColumn<bool>("kept");     // every row stays (else only the refused one)
+    for (const int kind : {0, 1, 2}) {
+        const auto row = [kind](const char *name) {
+            return &QTest::addRow("kind %d: %s", kind, name);
+        };
+        *row("as sent") << kind << "" << number(3) + "," << false;
+        *row("blanks around the key")
+            << kind << "refusedWithBlanks" << " " + number(3) + " ," << true;
+        *row("key in another case") << kind << "refusedInOtherCase" << "kx00003," << true;
+        *row("key not sent") << kind << "refusedAsUnsent" << number(3) + "9," << true;
+    }
+}
+
+// A partial refusal that names the refused number in another form than the
+// batch sent it, or names a number the batch did not send, says nothing of
+// which rows were refused: the whole batch stays, with its counts, for the
+// next upload, and "数据同步失败, 请重试！" has something to retry. A refused
+// number named as sent keeps only its own row.
+void TestPrintCountUpload::refusedKeyForms()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, form);
+    QFETCH(QString, named);
+    QFETCH(bool, kept);
+
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    DatabaseOperator *db = fx.db();
+    QStringList all;
+    for (int i = 0; i < 5; ++i) {
+        all << number(i);
+        QVERIFY(db->incrementPrintCount(number(i), "2026-12-10 10:00:00", QString::number(kind),
+                                        "C01", "7551234567"));
+    }
+    QJsonObject &state = kind == 2 ? fx.gateway().state(QStringLiteral("printUpload")) : fx.state();
+    state["refuse"] = QJsonArray{number(3)};
+    if (!form.isEmpty())
+        state[form] = true;
+    DialogAnswers::queueMessageBox(0);
+    ClientLogCapture log;
+
+    QWidget mainWindow;
+    bool ok = true;
+    if (kind == 0) {
+        PrintTheDelivery page(db, &mainWindow);
+        bool done = false;
+        page.uploadPrintCounts([&](bool r) {
+            done = true;
+            ok = r;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    } else {
+        PrintCountUpload upload(db, &mainWindow, kind);
+        HttpThread thread;
+        thread.setTimeout(10000);
+        ok = runUpload(upload, thread);
+    }
+    QVERIFY(!ok);
+    QCOMPARE(fx.gateway().requestCount(PrintCountUpload::kindPath(kind)), 1);
+    QCOMPARE(shownBoxes(), QStringList{"网络异常|数据同步失败, 请重试！"});
+    QVERIFY2(log.contains(QStringLiteral("失败列表 : [") + named + "]"), qPrintable(log.all()));
+    QVERIFY2(log.contains(QStringLiteral("总共: 5, 错误数: 1, 成功数: 4")), qPrintable(log.all()));
+    QStringList left;
+    for (const PrintCountRecord &r : db->loadPrintCounts(PrintCountFilter::ofTypes({kind}))) {
+        left << r.waybillNo;
+        QCOMPARE(r.printCounts, 1);
+    }
+    left.sort();
+    QCOMPARE(left, kept ? all : QStringList{number(3)});
     DialogAnswers::clear();
 }
 

@@ -345,55 +345,78 @@ void TestPrintCountUploader::droppedConnectionSendsOnce()
 void TestPrintCountUploader::refusedKeyShapes_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("shape"); // of the refused key in "params"
-    QTest::addColumn<QStringList>("left");
-    const QStringList all{"880001", "880002", "880003", "880004", "880005"};
-    for (const int kind : {0, 2}) {
-        QTest::addRow("kind %d: text", kind) << kind << "text" << QStringList{"880003"};
-        QTest::addRow("kind %d: number", kind) << kind << "number" << QStringList{"880003"};
+    QTest::addColumn<QString>("prefix"); // of the five keys sent: prefix + 880001 ...
+    QTest::addColumn<QString>("shape");  // of the refused key (the third) in "params"
+    QTest::addColumn<QString>("named");  // the refusal line's list; empty: no line
+    QTest::addColumn<bool>("kept");      // every row stays (else only the refused one)
+    for (const int kind : {0, 1, 2}) {
+        const auto row = [kind](const char *name) {
+            return &QTest::addRow("kind %d: %s", kind, name);
+        };
+        *row("text") << kind << "" << "text" << "880003," << false;
+        *row("number") << kind << "" << "number" << "880003," << false;
+        *row("letters as sent") << kind << "KX" << "text" << "KX880003," << false;
+        // A key in another form, or one not sent, leaves the refused rows
+        // unknown: nothing may go.
+        *row("blanks around the key") << kind << "KX" << "blanks" << " KX880003 ," << true;
+        *row("key in another case") << kind << "KX" << "case" << "kx880003," << true;
+        *row("key not sent") << kind << "KX" << "unsent" << "KX8800039," << true;
+        *row("number not sent") << kind << "" << "unsent number" << "8800039," << true;
         // A refusal that names no row: nothing may go.
-        QTest::addRow("kind %d: null", kind) << kind << "null" << all;
-        QTest::addRow("kind %d: empty text", kind) << kind << "empty" << all;
-        QTest::addRow("kind %d: object", kind) << kind << "object" << all;
-        QTest::addRow("kind %d: array", kind) << kind << "array" << all;
+        *row("null") << kind << "" << "null" << "" << true;
+        *row("empty text") << kind << "" << "empty" << "" << true;
+        *row("object") << kind << "" << "object" << "" << true;
+        *row("array") << kind << "" << "array" << "" << true;
     }
 }
 
-// A partial refusal names the refused key in "params" as the gateway may:
-// as text, as a number, or as something that names no row. The refused row
-// stays with its count; when a refusal names no row, every row stays.
+// A partial refusal names the refused key in "params" as the gateway may: as
+// sent, as a number, in another form, as a key the batch did not send, or as
+// something that names no row. The refused row stays with its count, the
+// others go; when the refusal does not name a sent key, every row stays.
 void TestPrintCountUploader::refusedKeyShapes()
 {
     QFETCH(int, kind);
+    QFETCH(QString, prefix);
     QFETCH(QString, shape);
-    QFETCH(QStringList, left);
+    QFETCH(QString, named);
+    QFETCH(bool, kept);
     UploadFixture fx;
     QVERIFY(fx.isValid());
     const bool grabbed = kind == 2;
     const QString path = grabbed ? kGrabbed : kListed;
-    for (int i = 1; i <= 5; ++i)
-        QVERIFY(fx.db()->incrementPrintCount(QString::number(880000 + i), kTime,
-                                             QString::number(kind), "CC", "7551234567"));
+    QStringList all;
+    for (int i = 1; i <= 5; ++i) {
+        all << prefix + QString::number(880000 + i);
+        QVERIFY(fx.db()->incrementPrintCount(all.last(), kTime, QString::number(kind), "CC",
+                                             "7551234567"));
+    }
+    const QString refused = all.at(2);
     QJsonObject &state = grabbed ? fx.state() : fx.gateway().state(QStringLiteral("delivery"));
-    state["refuse"] = QJsonArray{"880003"};
-    state["refusedAsNumbers"] = shape == "number";
+    state["refuse"] = QJsonArray{refused};
+    state["refusedAsNumbers"] = shape.contains("number");
+    state["refusedWithBlanks"] = shape == "blanks";
+    state["refusedInOtherCase"] = shape == "case";
+    state["refusedAsUnsent"] = shape.startsWith("unsent");
     const QHash<QString, QJsonValue> other{{"null", QJsonValue::Null},
                                            {"empty", QString()},
-                                           {"object", QJsonObject{{"seqId", "880003"}}},
-                                           {"array", QJsonArray{"880003"}}};
+                                           {"object", QJsonObject{{"seqId", refused}}},
+                                           {"array", QJsonArray{refused}}};
     if (other.contains(shape)) {
-        const QJsonValue named = other.value(shape);
-        fx.gateway().setFault(path, SandboxFault::rewritten([named](QJsonObject &reply) {
-                                  reply["params"] = QJsonArray{named};
+        const QJsonValue value = other.value(shape);
+        fx.gateway().setFault(path, SandboxFault::rewritten([value](QJsonObject &reply) {
+                                  reply["params"] = QJsonArray{value};
                               }));
     }
     ClientLogCapture log;
     CPrintCountsProcesser uploader(fx.db());
     QVERIFY(runOnce(uploader));
     QCOMPARE(fx.gateway().requestCount(path), 1);
-    if (left.size() == 1)
-        QVERIFY2(log.contains(QStringLiteral("失败列表 : [880003,]")), qPrintable(log.all()));
-    QCOMPARE(keysLeft(fx.db(), kind), left);
+    if (named.isEmpty())
+        QVERIFY2(!log.contains(QStringLiteral("失败列表")), qPrintable(log.all()));
+    else
+        QVERIFY2(log.contains(QStringLiteral("失败列表 : [") + named + "]"), qPrintable(log.all()));
+    QCOMPARE(keysLeft(fx.db(), kind), kept ? all : QStringList{refused});
     for (const PrintCountRecord &r : fx.db()->loadPrintCounts(PrintCountFilter::ofTypes({kind})))
         QCOMPARE(r.printCounts, 1);
 }

@@ -253,6 +253,83 @@ private slots:
                  QJsonValue(3));
     }
 
+    void printCountRefusalForms_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<QString>("key");      // the refused key, as sent
+        QTest::addColumn<QString>("mode");     // the state's switch; empty: none
+        QTest::addColumn<QJsonValue>("named"); // in "params"
+        for (const char *path : {"/kx_nqp_deliver/sendOrderWaybill/f60",
+                                 "/kx_nqp_toolbox/hrxOrderService/updatePrintNum"}) {
+            const QString area = QString::fromLatin1(path).endsWith("f60") ? "delivery"
+                                                                            : "printUpload";
+            const auto row = [&](const char *name) {
+                return &QTest::addRow("%s: %s", qPrintable(area), name);
+            };
+            *row("as sent") << path << area << "KX88003" << "" << QJsonValue("KX88003");
+            *row("blanks") << path << area << "KX88003" << "refusedWithBlanks"
+                           << QJsonValue(" KX88003 ");
+            *row("other case") << path << area << "KX88003" << "refusedInOtherCase"
+                               << QJsonValue("kx88003");
+            // KX880039 is sent too: the key named is one the request lacks.
+            *row("not sent") << path << area << "KX88003" << "refusedAsUnsent"
+                             << QJsonValue("KX8800399");
+            *row("number") << path << area << "88003" << "refusedAsNumbers" << QJsonValue(88003);
+            *row("number without its zeros") << path << area << "0088003" << "refusedAsNumbers"
+                                             << QJsonValue(88003);
+            *row("letters as a number") << path << area << "KX88003" << "refusedAsNumbers"
+                                        << QJsonValue("KX88003");
+        }
+    }
+
+    // The print-count routes name a refused key in the form the state's
+    // switch asks for; the other counts of the request are taken.
+    void printCountRefusalForms()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, area);
+        QFETCH(QString, key);
+        QFETCH(QString, mode);
+        QFETCH(QJsonValue, named);
+        QJsonObject &state = m_gateway->state(area);
+        state["refuse"] = QJsonArray{key};
+        if (!mode.isEmpty())
+            state[mode] = true;
+        const QByteArray body =
+            QJsonDocument(QJsonArray{QJsonObject{{"seqId", "KX88001"}, {"printStatus", 1}},
+                                     QJsonObject{{"seqId", key}, {"printStatus", 1}},
+                                     QJsonObject{{"seqId", "KX880039"}, {"printStatus", 1}}})
+                .toJson(QJsonDocument::Compact);
+        const QJsonObject reply = send(*m_manager, m_gateway->url(path), "POST", body).json();
+        QCOMPARE(reply.value("success"), QJsonValue(false));
+        QCOMPARE(reply.value("params").toArray(), QJsonArray{named});
+        QCOMPARE(reply.value("obj").toObject().value("successcCount"), QJsonValue(2));
+    }
+
+    // With "holdReplies" the counts are taken at once and the reply is held
+    // past the client's wait: a client that gives up leaves them taken.
+    void printCountsTakenWhileTheReplyIsHeld()
+    {
+        const QString path = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f60");
+        m_gateway->state("delivery")["holdReplies"] = true;
+        QNetworkRequest request{QUrl(m_gateway->url(path))};
+        request.setSslConfiguration(trustingTestCertificate());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        request.setRawHeader("token", kToken);
+        QNetworkReply *reply = m_manager->post(
+            request, QByteArray(R"([{"seqId":"KX88001","printStatus":2,"printTime":"2026-12-10 10:00:00"}])"));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QTRY_COMPARE(m_gateway->state("delivery").value("printCounts").toArray().size(), 1);
+        QVERIFY(!finished.wait(500));
+        reply->abort();
+        delete reply;
+        const QJsonObject taken =
+            m_gateway->state("delivery").value("printCounts").toArray().first().toObject();
+        QCOMPARE(taken.value("seqId"), QJsonValue("KX88001"));
+        QCOMPARE(taken.value("printStatus"), QJsonValue(2));
+    }
+
     void delaysTheReply()
     {
         const QString path = QStringLiteral("/kx_nqp_sysbar/tcCountry/f00/1/1000");

@@ -476,19 +476,56 @@ void SandboxGateway::handle(SandboxConnection *connection, SandboxRequest reques
     }
 
     const bool keepAlive = connection->keepAlive();
-    if (hasFault && fault.delayMs > 0) {
+    // What the route did stands; only its reply waits.
+    const int delayMs = qMax(hasFault ? fault.delayMs : 0, response.holdMs);
+    if (delayMs > 0) {
         connection->setBusy();
         QPointer<SandboxConnection> guard(connection);
-        QTimer::singleShot(fault.delayMs, connection, [guard, response, fault, keepAlive] {
+        QTimer::singleShot(delayMs, connection, [guard, response, fault, hasFault, keepAlive] {
             if (!guard)
                 return;
-            guard->send(response, &fault, keepAlive);
+            guard->send(response, hasFault ? &fault : nullptr, keepAlive);
             guard->finishReply();
         });
         return;
     }
     connection->send(response, hasFault ? &fault : nullptr, keepAlive);
 }
+
+namespace {
+
+// How a print-count refusal names a refused key, by the switches of the area
+// state: as sent, or in one of the forms a gateway may answer in.
+QJsonValue namedRefusal(const QString &key, const QSet<QString> &sent,
+                        const std::function<bool(const char *)> &on)
+{
+    QString named = key;
+    if (on("refusedAsUnsent")) {
+        // Another key, one the request did not carry.
+        do
+            named += QLatin1Char('9');
+        while (sent.contains(named));
+    }
+    if (on("refusedInOtherCase")) {
+        QString swapped;
+        for (const QChar c : qAsConst(named))
+            swapped += c.isUpper() ? c.toLower() : c.toUpper();
+        named = swapped;
+    }
+    if (on("refusedWithBlanks"))
+        named = QLatin1Char(' ') + named + QLatin1Char(' ');
+    // A key of digits as a number: a gateway that reads keys as numbers loses
+    // the leading zeros.
+    bool digits = !named.isEmpty();
+    for (const QChar c : qAsConst(named))
+        digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    const qint64 n = digits ? named.toLongLong(&digits) : 0;
+    if (digits && on("refusedAsNumbers") && n < (qint64(1) << 53))
+        return double(n);
+    return named;
+}
+
+} // namespace
 
 SandboxResponse takePrintCounts(const SandboxRequest &request, QJsonObject &state, const QString &storeKey,
                                 const QString &refusalMessage)
@@ -502,26 +539,30 @@ SandboxResponse takePrintCounts(const SandboxRequest &request, QJsonObject &stat
     QJsonArray taken = state.value(storeKey).toArray();
     QJsonArray refused;
     int accepted = 0;
+    QSet<QString> sent;
+    for (const QJsonValue &v : doc.array())
+        sent.insert(v.toObject().value(QStringLiteral("seqId")).toString());
+    const auto on = [&state](const char *name) {
+        return state.value(QLatin1String(name)).toBool();
+    };
     for (const QJsonValue &v : doc.array()) {
         const QJsonObject record = v.toObject();
         const QString key = record.value(QStringLiteral("seqId")).toString();
         if (refuse.contains(key)) {
-            // The gateway may name a refused key of digits as a number.
-            bool digits = false;
-            const qint64 n = key.toLongLong(&digits);
-            if (digits && state.value(QStringLiteral("refusedAsNumbers")).toBool()
-                && n >= 0 && n < (qint64(1) << 53) && QString::number(n) == key)
-                refused.append(double(n));
-            else
-                refused.append(key);
+            refused.append(namedRefusal(key, sent, on));
             continue;
         }
         taken.append(record);
         ++accepted;
     }
     state[storeKey] = taken;
-    if (refused.isEmpty())
-        return SandboxResponse::ok();
+    // Past the client's time-out and its exit.
+    const int hold = state.value(QStringLiteral("holdReplies")).toBool() ? 60000 : 0;
+    if (refused.isEmpty()) {
+        SandboxResponse r = SandboxResponse::ok();
+        r.holdMs = hold;
+        return r;
+    }
     QJsonObject envelope{
         {QStringLiteral("success"), false},
         {QStringLiteral("errorCode"), QStringLiteral("0002")},
@@ -532,6 +573,7 @@ SandboxResponse takePrintCounts(const SandboxRequest &request, QJsonObject &stat
         envelope.insert(QStringLiteral("params"), refused);
     SandboxResponse r;
     r.body = QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+    r.holdMs = hold;
     return r;
 }
 

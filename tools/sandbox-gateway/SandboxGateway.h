@@ -167,9 +167,15 @@ private:
 // whose key is not in the area state's "refuse" list are appended to
 // state[storeKey]. With refusals the reply is a partial refusal: "success"
 // false, "obj" with "successcCount" and "failureCount", and the refused keys in
-// top-level "params" unless state["refuseWithoutParams"] is true; with
-// state["refusedAsNumbers"] true, a refused key of digits is named there as a
-// JSON number, as the gateway may send it.
+// top-level "params" unless state["refuseWithoutParams"] is true. Switches of
+// the state (booleans) name a refused key there in another form, as a gateway
+// may: "refusedAsNumbers" a key of digits as a JSON number (leading zeros
+// lost), "refusedWithBlanks" with a blank before and after it,
+// "refusedInOtherCase" with the case of its letters swapped, "refusedAsUnsent"
+// as another key, one the request did not carry. With "holdReplies" true the
+// counts are taken and the reply is held for a minute, past the client's
+// time-out and exit (a delay fault on the path, too, holds the reply after
+// the counts were taken).
 SandboxResponse takePrintCounts(const SandboxRequest &request, QJsonObject &state, const QString &storeKey,
                                 const QString &refusalMessage);
 

@@ -38,6 +38,9 @@ struct SandboxResponse
     QByteArray contentType = "application/json;charset=UTF-8";
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
+    // Sent this long after the route acted, as a reply the network holds
+    // (a delay fault of the path, when longer, wins).
+    int holdMs = 0;
 
     // The courier's reply envelope {"success","errorCode","errorMessage","obj"}.
     static SandboxResponse envelope(bool success, const QJsonValue &obj = QJsonValue(),

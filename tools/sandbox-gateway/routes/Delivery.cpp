@@ -10,7 +10,14 @@
 //                 "failureCount", the refused numbers in top-level "params")
 //   refuseWithoutParams  when true, a partial refusal leaves out "params"
 //   refusedAsNumbers     when true, refused keys of digits are named in
-//                        "params" as JSON numbers
+//                        "params" as JSON numbers (leading zeros lost)
+//   refusedWithBlanks    when true, with a blank before and after them
+//   refusedInOtherCase   when true, with the case of their letters swapped
+//   refusedAsUnsent      when true, as another key, one the request did not
+//                        carry
+//   holdReplies          when true, the counts are taken and the reply is
+//                        held for a minute (past the client's time-out and
+//                        exit); a delay fault on the path holds it likewise
 //   orders        the submitted order objects (an array) that f31 searches
 //                 and pages through ({"lists", "total", "pages"}); three demo
 //                 orders of the demo account to start with (the first with
