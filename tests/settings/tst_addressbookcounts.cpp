@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTimer>
 
 #include "TestSupport.h"
@@ -138,13 +139,21 @@ private slots:
         QCOMPARE(counts(page.get()), expected(rows, 0));
 
         // A search, and check-all within it.
+        // While the search is counted the book's numbers do not show; once
+        // the search's show, a change within it keeps them until it is counted.
         page->searchLine->searchEdit()->setText("match");
         page->slotSearchUserInfo();
+        QLabel *countLabel = page->statusLine->countLabel();
+        QCOMPARE(countLabel->text(), offGui ? QString() : QStringLiteral("共有:2  已选: "));
         QVERIFY(settled(page.get()));
         QCOMPARE(shownNames(page.get()), (QStringList{"match3", "match17"}));
         QCOMPARE(counts(page.get()), expected(2, 0));
+        QCOMPARE(countLabel->text(), QStringLiteral("共有:2  已选: "));
         page->slot_allCheckClicked(true);
+        QCOMPARE(countLabel->text(), QStringLiteral("共有:2  已选: "));
         QVERIFY(settled(page.get()));
+        QCOMPARE(page->statusLine->selectedLabel()->text(),
+                 QStringLiteral("<font color='#1c81db'>2</font>"));
         QCOMPARE(counts(page.get()), expected(2, 2));
         page->searchLine->searchEdit()->clear();
         page->slotQuitSearch();

@@ -59,6 +59,7 @@ AddressBookBase::AddressBookBase(int type, DatabaseOperator *database, QWidget *
     : SetCommonBase(database, parent), addressType(type)
 {
     filter.addressType = type;
+    m_countedFilter.addressType = -1;
     reader = new AddressBookReader(database, this);
     statusLine = new AddressBookStatus(type, this);
     connect(statusLine, &AddressBookStatus::sort2checked, this, &AddressBookBase::slotSort2checked);
@@ -147,6 +148,15 @@ void AddressBookBase::ensureMaskRules()
         model->setMaskFields(fields);
 }
 
+namespace {
+bool sameRows(const DatabaseOperator::AddressBookFilter &a,
+              const DatabaseOperator::AddressBookFilter &b)
+{
+    return a.addressType == b.addressType && a.field == b.field && a.keyword == b.keyword
+           && a.account == b.account && a.accountValue == b.accountValue;
+}
+} // namespace
+
 void AddressBookBase::refreshList(int type)
 {
     if (!view->addressModel() || !reader)
@@ -217,6 +227,9 @@ void AddressBookBase::readCounts()
         }
     }
     m_waiting[Reader::CountRead] = true;
+    // Numbers of other rows (before a search, say) are not shown meanwhile.
+    if (!sameRows(m_countedFilter, filter))
+        statusLine->clearCounts();
     reader->readCounts(ticket, filter, withDefault, [this](const Reader::Answer &answer) {
         m_waiting[Reader::CountRead] = false;
         m_lastSteps[Reader::CountRead] = answer.steps;
@@ -228,6 +241,7 @@ void AddressBookBase::showCounts(bool counted, const DatabaseOperator::AddressBo
 {
     // The page count and the status line come from one count of the rows; a
     // failed count shows one page and zeros.
+    m_countedFilter = filter;
     const int total = counted ? counts.total : 0;
     pager->setTotalPages(uint(counted ? total / kPageSize + (total % kPageSize ? 1 : 0) : 1));
     pager->setCurrentPage(uint(std::max(0, m_shownPage)));

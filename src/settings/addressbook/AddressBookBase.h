@@ -251,4 +251,6 @@ private:
     qint64 m_lastSteps[2] = {0, 0};
     // The page the pager shows (the first while the checked rows are first).
     int m_shownPage = 0;
+    // The rows the shown counts are of (addressType -1: none yet).
+    DatabaseOperator::AddressBookFilter m_countedFilter;
 };
