@@ -1,8 +1,12 @@
 // One refresh of the sender book (the page of 20 rows, the page count and the
-// status counts) on a 50,000-row book in a real encrypted user file, after a
-// page jump, a check click and a search, against the bare page SELECT plus
-// COUNT of the same rows measured in the same run. Best of several rounds.
+// status counts, until the page has them all: a count too long for the GUI
+// thread comes from the page's reader) on a 50,000-row book in a real
+// encrypted user file, after a page jump, a check click and a search, against
+// the bare page SELECT plus COUNT of the same rows measured in the same run.
+// Best of several rounds. Then the receivers page over a book of 633,154
+// (LargeBook.cpp). "pages" or "large" as the argument runs one of the two.
 #include "../support/BenchDatabase.h"
+#include "LargeBook.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/PageJumper.h"
 #include "common/widgets/SearchLine.h"
@@ -89,11 +93,9 @@ double best(const std::function<void()> &work)
 
 } // namespace
 
-int main(int argc, char *argv[])
+// Page jump, check and search on the 50,000-row sender book.
+int runPageSteps(QTextStream &out)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTextStream out(stdout);
     BenchUserFile bench;
     if (!bench.open(out))
         return 1;
@@ -104,13 +106,20 @@ int main(int argc, char *argv[])
     }
     AddressBookSender page(&db);
     page.setupUi();
+    settlePage(page);
     AddressModel *model = page.view->addressModel();
     const int pageCount = page.pager->totalPages();
 
     int jump = 0;
-    const double jumpMs = best([&] { page.slotJump2Page((jump += 397) % pageCount); });
+    const double jumpMs = best([&] {
+        page.slotJump2Page((jump += 397) % pageCount);
+        settlePage(page);
+    });
     const double bareJumpMs = best([&] { barePage(db, (jump += 397) % pageCount, QString()); });
-    const double checkMs = best([&] { page.slot_checkClicked(model->index(3, 0)); });
+    const double checkMs = best([&] {
+        page.slot_checkClicked(model->index(3, 0));
+        settlePage(page);
+    });
     const double bareCheckMs = best([&] {
         db.exec(
             QStringLiteral("update user_address set is_select = 1 - is_select where seq_id = 4"));
@@ -122,6 +131,7 @@ int main(int argc, char *argv[])
     const double searchMs = best([&] {
         page.searchLine->searchEdit()->setText(QString::number(100 + (search++ % 50) * 13));
         page.slotSearchUserInfo();
+        settlePage(page);
     });
     const double bareSearchMs =
         best([&] { barePage(db, 0, QString::number(100 + (search++ % 50) * 13)); });
@@ -144,5 +154,24 @@ int main(int argc, char *argv[])
                .arg(searchMs, 0, 'f', 2)
                .arg(bareSearchMs, 0, 'f', 2)
                .arg(searchMs / bareSearchMs, 0, 'f', 2);
+    return 0;
+}
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (only != QLatin1String("large")) {
+        if (const int failed = runPageSteps(out))
+            return failed;
+    }
+    if (only != QLatin1String("pages")) {
+        BenchUserFile bench;
+        if (!bench.open(out))
+            return 1;
+        return runLargeBook(bench.db(), bench.path(), out);
+    }
     return 0;
 }

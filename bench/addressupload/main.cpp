@@ -2,7 +2,7 @@
 // encrypted user file against the sandbox gateway (in-process, TLS on a
 // loopback port):
 //   100,000 receivers imported from a CSV file through the import dialog
-//   (written once under /tmp), then uploaded by the session's uploader in
+//   (written into the run's temporary folder), then uploaded by the session's uploader in
 //   pages of 100, each page read from the file when the one before is
 //   answered. Reported: the peak memory of the upload against the import's
 //   (target: about where the import left it, <= 1.1), and the time per page against the gateway's
@@ -134,12 +134,11 @@ int main(int argc, char *argv[])
     GlobalData::instance()->countries = {{QStringLiteral("中国内地"), QStringLiteral("CN")}};
     DialogAnswers::setScripted(true);
 
-    const QString csv = QStringLiteral("/tmp/nqp_bench_address_upload_%1.csv").arg(kReceivers);
-    if (!QFile::exists(csv)) {
-        out << "writing the " << kReceivers << "-row CSV once (" << csv << ") ...\n";
-        out.flush();
-        if (!writeCsv(csv + QStringLiteral(".part")) || !QFile::rename(csv + ".part", csv))
-            return 1;
+    // In the run's own folder under TMPDIR: runs side by side read their own.
+    const QString csv = bench.filePath(QStringLiteral("receivers_%1.csv").arg(kReceivers));
+    if (!writeCsv(csv)) {
+        out << "cannot write " << csv << "\n";
+        return 1;
     }
 
     // The import, as the receivers page runs it.

@@ -11,7 +11,7 @@
 //   its steps timed on their own: read, parse, check, store; the store
 //   against a bare C insert of the same rows (sqlite3 API, values prepared)
 //   into the same encrypted file with the same indexes;
-//   a 200,000-row workbook (written once under /tmp and used again): the
+//   a 200,000-row workbook (written into the run's temporary folder): the
 //   peak memory of the import and the time to its first progress.
 #include "../support/BareInsert.h"
 #include "../support/BenchMemory.h"
@@ -300,15 +300,13 @@ int main(int argc, char *argv[])
         schema << row.value(0).toString();
     const QString peerStore = bench.path() + QStringLiteral("/peer.db");
 
-    // The large file: written once, kept under /tmp for later runs.
-    const QString big = QStringLiteral("/tmp/nqp_bench_batch_import_%1.xlsx").arg(kBigRows);
-    if (!QFile::exists(big)) {
-        out << "writing the " << kBigRows << "-row workbook once (" << big << ") ...\n";
-        out.flush();
-        if (!makeWorkbook(big + QStringLiteral(".part.xlsx"), kBigRows, out)
-            || !QFile::rename(big + QStringLiteral(".part.xlsx"), big))
-            return 1;
-    }
+    // The large file, in the run's own folder under TMPDIR: runs side by
+    // side read their own.
+    const QString big = bench.filePath(QStringLiteral("发货单_%1.xlsx").arg(kBigRows));
+    out << "writing the " << kBigRows << "-row workbook (" << big << ") ...\n";
+    out.flush();
+    if (!makeWorkbook(big, kBigRows, out))
+        return 1;
     // Measured first, before the rounds below leave freed room behind.
     malloc_trim(0);
     const qint64 before = peakMemory();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QIODevice>
 #include <QTextCodec>
 #include <QTextDecoder>
 
@@ -9,16 +10,59 @@
 
 namespace CsvText {
 
-QString decode(const QByteArray &data)
+Decoder::Decoder() = default;
+Decoder::~Decoder() = default;
+
+QString Decoder::feed(const QByteArray &bytes, bool last)
 {
-    QTextCodec::ConverterState state;
-    QString text =
-        QTextCodec::codecForName("UTF-8")->toUnicode(data.constData(), data.size(), &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0) {
-        if (QTextCodec *gbk = QTextCodec::codecForName("GBK"))
-            text = gbk->toUnicode(data);
+    if (m_decoder)
+        return m_decoder->toUnicode(bytes);
+    QString text;
+    if (m_held.isEmpty()) {
+        const char *p = bytes.constData();
+        const char *end = p + bytes.size();
+        while (p < end && static_cast<unsigned char>(*p) < 0x80)
+            ++p;
+        const int ascii = int(p - bytes.constData());
+        text = QString::fromLatin1(bytes.constData(), ascii);
+        if (ascii > 0)
+            m_atStart = false;
+        // A copy: bytes may be a view of the caller's buffer.
+        m_held = QByteArray(bytes.constData() + ascii, bytes.size() - ascii);
+    } else {
+        m_held += bytes;
+    }
+    if (!m_held.isEmpty() && (last || m_held.size() >= kJudgedBytes)) {
+        judge(last);
+        text += m_decoder->toUnicode(m_held);
+        m_held.clear();
     }
     return text;
+}
+
+void Decoder::judge(bool last)
+{
+    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
+    const int judged = qMin(m_held.size(), kJudgedBytes);
+    QTextCodec::ConverterState state;
+    utf8->toUnicode(m_held.constData(), judged, &state);
+    // A character cut where the judged bytes end is whole in the file,
+    // unless the bytes end there.
+    const bool cutAtEnd = last && judged == m_held.size();
+    m_codec = utf8;
+    if (state.invalidChars > 0 || (state.remainingChars > 0 && cutAtEnd)) {
+        if (QTextCodec *ansi = QTextCodec::codecForName("GB18030"))
+            m_codec = ansi;
+    }
+    // A byte-order mark counts only at the start of the file.
+    m_decoder.reset(m_codec->makeDecoder(m_atStart ? QTextCodec::DefaultConversion
+                                                   : QTextCodec::IgnoreHeader));
+}
+
+QString decode(const QByteArray &data)
+{
+    Decoder decoder;
+    return decoder.feed(data, true);
 }
 
 bool Splitter::feed(const QString &text, double position)
@@ -160,46 +204,33 @@ bool split(const QString &text, QList<QVariantList> &rows, int *openQuoteRow)
 
 bool streamFile(const QString &path, const RowHandler &onRow, QString *refusal)
 {
-    constexpr qint64 kChunk = 1 << 20;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const qint64 size = qMax<qint64>(file.size(), 1);
-    // decode()'s rule over the whole file, a slice at a time.
-    QTextCodec *codec = QTextCodec::codecForName("UTF-8");
-    {
-        std::unique_ptr<QTextDecoder> check(codec->makeDecoder());
-        for (;;) {
-            const QByteArray chunk = file.read(kChunk);
-            if (chunk.isEmpty())
-                break;
-            check->toUnicode(chunk);
-            if (check->hasFailure())
-                break;
-        }
-        if (check->hasFailure() || check->needsMoreData()) {
-            if (QTextCodec *gbk = QTextCodec::codecForName("GBK"))
-                codec = gbk;
-        }
-        if (file.error() != QFileDevice::NoError || !file.seek(0))
-            return false;
-    }
-    std::unique_ptr<QTextDecoder> decoder(codec->makeDecoder());
+    return streamDevice(file, onRow, refusal);
+}
+
+bool streamDevice(QIODevice &device, const RowHandler &onRow, QString *refusal)
+{
+    constexpr qint64 kChunk = 1 << 20;
+    const qint64 start = device.pos();
+    const qint64 size = qMax<qint64>(device.size() - start, 1);
+    Decoder decoder;
     Splitter splitter(onRow);
+    QByteArray chunk(int(kChunk), Qt::Uninitialized);
     qint64 read = 0;
     for (;;) {
-        const QByteArray chunk = file.read(kChunk);
-        if (chunk.isEmpty())
-            break;
-        read += chunk.size();
-        if (!splitter.feed(decoder->toUnicode(chunk), qMin(1.0, double(read) / size)))
-            break;
-    }
-    if (!splitter.openQuoteRow()) {
-        if (file.error() != QFileDevice::NoError)
+        const qint64 got = device.read(chunk.data(), kChunk);
+        if (got < 0)
             return false;
-        splitter.finish(1.0);
+        const bool last = got == 0;
+        read += got;
+        const QString text = decoder.feed(QByteArray::fromRawData(chunk.constData(), int(got)), last);
+        if (!splitter.feed(text, qMin(1.0, double(read) / size)) || last)
+            break;
     }
+    if (!splitter.openQuoteRow())
+        splitter.finish(1.0);
     if (splitter.openQuoteRow()) {
         if (refusal)
             *refusal = openQuoteText(splitter.openQuoteRow());

@@ -6,6 +6,11 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
+
+class QIODevice;
+class QTextCodec;
+class QTextDecoder;
 
 // The one reader of comma-separated files, shared by the order import (a row
 // at a time through ImportRowStream), the address-book import (a row at a
@@ -17,9 +22,42 @@ namespace CsvText {
 // has no limit.
 constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
 
-// The text of a file's bytes: UTF-8 (a byte-order mark dropped); bytes that
-// are not valid UTF-8 come from a program that saved them in the Chinese ANSI
-// code page (GBK).
+// The bytes a file's encoding is judged from (see Decoder).
+constexpr int kJudgedBytes = 64 * 1024;
+
+// A file's bytes as text, given a slice at a time. The text is UTF-8 (a
+// byte-order mark at the start dropped), unless its bytes are not valid
+// UTF-8: then they come from a program that saved them in the Chinese ANSI
+// code page (GB18030, which reads GBK alike). ASCII reads the same either way,
+// so the choice waits for the first byte that is not ASCII and is made from
+// the kJudgedBytes that start there (fewer when the bytes end first): a file
+// of any length is judged from a bounded stretch, also one whose first
+// Chinese character comes late; a character cut by the end of that stretch
+// is no fault, one cut by the end of the bytes is.
+class Decoder
+{
+public:
+    Decoder();
+    ~Decoder();
+    Decoder(const Decoder &) = delete;
+    Decoder &operator=(const Decoder &) = delete;
+
+    // The text of the next bytes as far as it is known; last: no bytes
+    // follow (what was held back comes now).
+    QString feed(const QByteArray &bytes, bool last);
+    // The encoding chosen; null while only ASCII came.
+    QTextCodec *codec() const { return m_codec; }
+
+private:
+    void judge(bool last);
+
+    QTextCodec *m_codec = nullptr;
+    std::unique_ptr<QTextDecoder> m_decoder;
+    QByteArray m_held; // from the first byte that is not ASCII, until judged
+    bool m_atStart = true; // nothing before the held bytes
+};
+
+// The text of a file's bytes, as Decoder reads them.
 QString decode(const QByteArray &data);
 
 // Gets each record as it is complete; row may be moved from; position is the
@@ -78,12 +116,14 @@ QString openQuoteText(int row);
 // open (*openQuoteRow names its record); the records before it are appended.
 bool split(const QString &text, QList<QVariantList> &rows, int *openQuoteRow = nullptr);
 
-// The records of the file at path, a slice at a time, in the encoding decode()
-// chooses (judged over the whole file first). False when the file cannot be
-// opened or read, or when a quote was left open: then *refusal (when given)
-// is openQuoteText() of its row. The records handed over before the failure
-// stay handed.
+// The records of the file at path, a slice at a time, in the encoding
+// Decoder chooses: a read that the handler stops early reads no further than
+// its slice. False when the file cannot be opened or read, or when a quote
+// was left open: then *refusal (when given) is openQuoteText() of its row.
+// The records handed over before the failure stay handed.
 bool streamFile(const QString &path, const RowHandler &onRow, QString *refusal = nullptr);
+// The same from an open device, from where it stands.
+bool streamDevice(QIODevice &device, const RowHandler &onRow, QString *refusal = nullptr);
 
 // The records of the file at path; false (nothing appended) when it cannot be
 // read, is larger than limit bytes or holds a quote left open (*refusal as

@@ -476,15 +476,36 @@ public:
     };
     // The 14 columns of a list page, in order (is_select ... is_default).
     static const QStringList &addressBookColumns();
-    // One page of 20 rows (the checked rows first when checkedFirst).
-    QSqlQuery addressBookPage(const AddressBookFilter &filter, const AddressBookOrder &order, int page,
-                              bool checkedFirst = false);
-    // Rows the filter shows; -1 when the count fails.
-    int addressBookCount(const AddressBookFilter &filter);
-    // Rows, checked rows and, when anyDefault is given, whether one of them
-    // is the default, in one pass.
-    bool addressBookStatus(const AddressBookFilter &filter, int &total, int &selected, bool *anyDefault = nullptr);
-    bool hasDefaultAddress(int addressType);
+    // The reads of a list that may pass over the whole book (a page far
+    // down, a sort, a search, the counts) take at most maxSteps steps of
+    // SQLite (< 0: no limit) and end at once when stop says so (ReadLimit);
+    // *steps (when given) gets the steps they took. Stopped: ended so, no
+    // result and nothing logged.
+    struct BookReadLimit
+    {
+        qint64 maxSteps = -1;
+        std::function<bool()> stop;
+        qint64 *steps = nullptr;
+    };
+    enum class BookRead { Done, Stopped, Failed };
+    struct AddressBookCounts
+    {
+        int total = 0;
+        int selected = 0;
+        bool anyDefault = false; // of the book's shown rows, whatever the filter
+    };
+    // The seq_ids of one page of 20 in the list's order (the checked rows
+    // first when checkedFirst).
+    BookRead addressBookPageIds(const AddressBookFilter &filter, const AddressBookOrder &order,
+                                int page, bool checkedFirst, QVector<int> &ids,
+                                const BookReadLimit &limit);
+    // The page's rows of those ids, in the same order: a lookup per id.
+    QSqlQuery addressBookRows(const QVector<int> &ids, const AddressBookOrder &order,
+                              bool checkedFirst);
+    // Rows the filter shows, the checked ones among them and, withDefault,
+    // whether a shown row of the type is the default.
+    BookRead addressBookCounts(const AddressBookFilter &filter, bool withDefault,
+                               AddressBookCounts &counts, const BookReadLimit &limit);
     // 1-based position of the default entry in the unfiltered list in that
     // order, or the number of rows when none is the default.
     int defaultAddressPosition(int addressType, const AddressBookOrder &order);

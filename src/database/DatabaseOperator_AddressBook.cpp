@@ -3,6 +3,7 @@
 
 #include "DatabaseOperator.h"
 
+#include "ReadLimit.h"
 #include "SqlStatement.h"
 
 #include "common/ClientLog.h"
@@ -86,6 +87,31 @@ void logAddressBookFailure(const QSqlQuery &query, const QString &sql)
                    + query.lastError().text());
 }
 
+// The order of a list's rows: the checked first, or the column of a header
+// click; the entries' own order (seq_id) within.
+QString listOrder(const DatabaseOperator::AddressBookOrder &order, bool checkedFirst)
+{
+    if (checkedFirst)
+        return QStringLiteral(" order by is_select DESC, seq_id");
+    const QString clause = orderClause(order);
+    return clause.isEmpty() ? QStringLiteral(" order by seq_id") : clause;
+}
+
+// How a read under a ReadLimit ended; a failure that the limit did not cause
+// is logged, and what the read gave is dropped unless it is done.
+template <typename Result>
+DatabaseOperator::BookRead readOutcome(bool ok, const ReadLimit &guard, const QSqlQuery &query,
+                                       const QString &sql, Result &result)
+{
+    if (ok)
+        return DatabaseOperator::BookRead::Done;
+    result = Result();
+    if (guard.reached())
+        return DatabaseOperator::BookRead::Stopped;
+    logAddressBookFailure(query, sql);
+    return DatabaseOperator::BookRead::Failed;
+}
+
 } // namespace
 
 const QStringList &DatabaseOperator::addressBookColumns()
@@ -99,16 +125,43 @@ const QStringList &DatabaseOperator::addressBookColumns()
     return columns;
 }
 
-QSqlQuery DatabaseOperator::addressBookPage(const AddressBookFilter &filter,
-                                            const AddressBookOrder &order, int page,
+DatabaseOperator::BookRead DatabaseOperator::addressBookPageIds(const AddressBookFilter &filter,
+                                                                const AddressBookOrder &order,
+                                                                int page, bool checkedFirst,
+                                                                QVector<int> &ids,
+                                                                const BookReadLimit &limit)
+{
+    ids.clear();
+    QVariantList values;
+    QString sql = QStringLiteral("select seq_id from user_address") + addressBookWhere(filter, values);
+    sql += listOrder(order, checkedFirst) + QStringLiteral(" limit ? offset ?;");
+    values << 20 << std::max(0, page) * 20;
+    const QSqlDatabase db = userDatabase();
+    ReadLimit guard(db, limit.maxSteps, limit.stop);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    bool ok = runBound(query, sql, values);
+    while (ok && query.next())
+        ids.append(query.value(0).toInt());
+    ok = ok && !query.lastError().isValid();
+    if (limit.steps)
+        *limit.steps = guard.steps();
+    return readOutcome(ok, guard, query, sql, ids);
+}
+
+QSqlQuery DatabaseOperator::addressBookRows(const QVector<int> &ids, const AddressBookOrder &order,
                                             bool checkedFirst)
 {
     QVariantList values;
-    QString sql = QStringLiteral("select ") + kPageColumns + QStringLiteral(" from user_address")
-                  + addressBookWhere(filter, values);
-    sql += checkedFirst ? QStringLiteral(" order by is_select DESC, seq_id") : orderClause(order);
-    sql += QStringLiteral(" limit ? offset ?;");
-    values << 20 << std::max(0, page) * 20;
+    QStringList marks;
+    for (int id : ids) {
+        marks << QStringLiteral("?");
+        values << id;
+    }
+    const QString sql = QStringLiteral("select ") + kPageColumns
+                        + QStringLiteral(" from user_address where seq_id in (")
+                        + marks.join(QLatin1Char(',')) + QLatin1Char(')')
+                        + listOrder(order, checkedFirst) + QLatin1Char(';');
     QSqlQuery query(userDatabase());
     query.setForwardOnly(false);
     if (!runBound(query, sql, values))
@@ -116,50 +169,43 @@ QSqlQuery DatabaseOperator::addressBookPage(const AddressBookFilter &filter,
     return query;
 }
 
-int DatabaseOperator::addressBookCount(const AddressBookFilter &filter)
+DatabaseOperator::BookRead DatabaseOperator::addressBookCounts(const AddressBookFilter &filter,
+                                                               bool withDefault,
+                                                               AddressBookCounts &counts,
+                                                               const BookReadLimit &limit)
 {
+    counts = AddressBookCounts();
+    // Without a search the counted rows are the whole book, default included.
+    const bool defaultInPass = withDefault && !filter.isActive();
     QVariantList values;
     const QString sql =
-        QStringLiteral("select count(*) from user_address") + addressBookWhere(filter, values);
-    QSqlQuery query(userDatabase());
-    if (!runBound(query, sql, values) || !query.next()) {
-        logAddressBookFailure(query, sql);
-        return -1;
-    }
-    return query.value(0).toInt();
-}
-
-bool DatabaseOperator::addressBookStatus(const AddressBookFilter &filter, int &total, int &selected,
-                                         bool *anyDefault)
-{
-    QVariantList values;
-    const QString sql =
-        QStringLiteral(
-            "select count(*), total(is_select = 1), max(is_default = 1) from user_address")
+        QStringLiteral("select count(*), total(is_select = 1), max(is_default = 1) from user_address")
         + addressBookWhere(filter, values);
-    QSqlQuery query(userDatabase());
-    total = 0;
-    selected = 0;
-    if (anyDefault)
-        *anyDefault = false;
-    if (!runBound(query, sql, values) || !query.next()) {
-        logAddressBookFailure(query, sql);
-        return false;
+    const QSqlDatabase db = userDatabase();
+    ReadLimit guard(db, limit.maxSteps, limit.stop);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    bool ok = runBound(query, sql, values) && query.next();
+    if (ok) {
+        counts.total = query.value(0).toInt();
+        counts.selected = query.value(1).toInt();
+        counts.anyDefault = defaultInPass && query.value(2).toInt() == 1;
     }
-    total = query.value(0).toInt();
-    selected = query.value(1).toInt();
-    if (anyDefault)
-        *anyDefault = query.value(2).toInt() == 1;
-    return true;
-}
-
-bool DatabaseOperator::hasDefaultAddress(int addressType)
-{
-    const Rows rows =
-        query(QStringLiteral("select 1 from user_address where address_type = ? and is_default = 1 "
-                             "and is_enable = 1 and operate_type<3 limit 1;"),
-              {addressType}, false);
-    return !rows.isEmpty();
+    BookRead outcome = readOutcome(ok, guard, query, sql, counts);
+    if (outcome == BookRead::Done && withDefault && !defaultInPass) {
+        const QString first = QStringLiteral(
+            "select 1 from user_address where address_type = ? and is_default = 1 and "
+            "is_enable = 1 and operate_type<3 limit 1;");
+        QSqlQuery lookup(db);
+        lookup.setForwardOnly(true);
+        ok = runBound(lookup, first, {filter.addressType});
+        counts.anyDefault = ok && lookup.next();
+        ok = ok && !lookup.lastError().isValid();
+        outcome = readOutcome(ok, guard, lookup, first, counts);
+    }
+    if (limit.steps)
+        *limit.steps = guard.steps();
+    return outcome;
 }
 
 int DatabaseOperator::defaultAddressPosition(int addressType, const AddressBookOrder &order)

@@ -1,3 +1,9 @@
+// The encoding of a CSV file is judged from a bounded stretch of it, and
+// still right for the files clerks save: UTF-8 with and without a byte-order
+// mark, GBK and GB18030 from the Chinese code page, Chinese that starts late
+// in the file, a character cut where the judged stretch or a read slice ends;
+// a read stopped after the head reads no further.
+//
 // A quote left open in a CSV file: the records after it would fold into one
 // field and vanish without a word, so every reader of CSV files (the
 // splitter, the row stream of the order import, the whole-table readers)
@@ -5,10 +11,12 @@
 // the record crosses the stream's slices; well-formed quoting, line breaks
 // inside quoted fields included, still reads as before.
 
+#include "FailingDevice.h"
 #include "TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextCodec>
 
 #include "common/CsvText.h"
 #include "common/ImportRowStream.h"
@@ -18,6 +26,23 @@
 using Table = QList<QVariantList>;
 
 namespace {
+
+QByteArray encoded(const char *codec, const QString &text)
+{
+    return QTextCodec::codecForName(codec)->fromUnicode(text);
+}
+
+QList<QStringList> cells(const Table &table)
+{
+    QList<QStringList> out;
+    for (const QVariantList &row : table) {
+        QStringList texts;
+        for (const QVariant &cell : row)
+            texts << cell.toString();
+        out << texts;
+    }
+    return out;
+}
 
 QStringList firstCells(const Table &table)
 {
@@ -129,6 +154,115 @@ private slots:
         whole.clear();
         QCOMPARE(CsvText::readFile(path, CsvText::kMaxFileSize, whole, &refusal), openRow == 0);
         QCOMPARE(refusal, reason);
+    }
+
+    void encoding_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("text");
+
+        const QString book = QStringLiteral("联系人,地址,备注\n张三,广东省深圳市南山区,㐀号楼\n");
+        const QString plain = QStringLiteral("联系人,地址\n张三,广东省深圳市南山区\n");
+        QTest::newRow("UTF-8 with byte-order mark")
+            << QByteArray("\xEF\xBB\xBF") + book.toUtf8() << book;
+        QTest::newRow("UTF-8 without byte-order mark") << book.toUtf8() << book;
+        QTest::newRow("GBK") << encoded("GBK", plain) << plain;
+        // 㐀 takes four bytes in GB18030; GBK has no such character.
+        QTest::newRow("GB18030 with a four-byte character") << encoded("GB18030", book) << book;
+
+        // Two slices of ASCII before the first Chinese character.
+        QString late = QStringLiteral("name,phone\n");
+        while (late.size() < (2 << 20))
+            late += QStringLiteral("KX0001234567,13800000000\n");
+        QTest::newRow("UTF-8, first Chinese character after 2 MiB")
+            << (late + book).toUtf8() << late + book;
+        QTest::newRow("GBK, first Chinese character after 2 MiB")
+            << encoded("GBK", late + plain) << late + plain;
+
+        // Three-byte characters from the first one on: the judged stretch
+        // (65,536 bytes) ends one byte into a character.
+        QString cut = QStringLiteral("a,b\n");
+        for (int i = 0; i < CsvText::kJudgedBytes / 3 + 10; ++i)
+            cut += QChar(0x4E2D + i % 50);
+        cut += QStringLiteral(",深圳\n");
+        QVERIFY((CsvText::kJudgedBytes % 3) != 0);
+        QTest::newRow("UTF-8 character cut by the judged stretch") << cut.toUtf8() << cut;
+        // The first Chinese character crosses the end of the first 1 MiB slice.
+        QString slice = QString((1 << 20) - 1, QLatin1Char('k')) + QStringLiteral(",深圳\n");
+        QTest::newRow("UTF-8 character cut by a read slice") << slice.toUtf8() << slice;
+        QTest::newRow("GBK character cut by a read slice")
+            << encoded("GBK", slice) << slice;
+        // A file whose only Chinese character is its last.
+        QTest::newRow("GBK, one character at the very end")
+            << encoded("GBK", QStringLiteral("a,b\n1,中")) << QStringLiteral("a,b\n1,中");
+    }
+
+    // The whole text, the stream and the whole-table reader read alike.
+    void encoding()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, text);
+        QCOMPARE(CsvText::decode(content), text);
+        Table expected;
+        QVERIFY(CsvText::split(text, expected));
+
+        const QString path = write(content);
+        QVERIFY(!path.isEmpty());
+        Table streamed;
+        QVERIFY(CsvText::streamFile(path, [&](QVariantList &row, double) {
+            streamed << row;
+            return true;
+        }));
+        QCOMPARE(cells(streamed), cells(expected));
+        Table whole;
+        QVERIFY(CsvText::readFile(path, CsvText::kMaxFileSize, whole));
+        QCOMPARE(cells(whole), cells(expected));
+
+        // Given a byte at a time, each a view of the same buffer, the text
+        // comes out the same.
+        if (content.size() < 200) {
+            CsvText::Decoder decoder;
+            QString pieces;
+            char buffer = 0;
+            for (char byte : content) {
+                buffer = byte;
+                pieces += decoder.feed(QByteArray::fromRawData(&buffer, 1), false);
+            }
+            pieces += decoder.feed(QByteArray(), true);
+            QCOMPARE(pieces, text);
+        }
+    }
+
+    // The head of a large file (the address-book import reads its title row
+    // and first data row before its dialog shows) is read from the first
+    // slice alone: a file that cannot be read beyond it still gives its head.
+    void headReadsOneSlice_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QString rows = QStringLiteral("联系人,手机号码,地址\n张三,13800000000,广东省深圳市南山区\n");
+        while (rows.size() < (4 << 20))
+            rows += QStringLiteral("李四,13900000000,北京市海淀区\n");
+        QTest::newRow("UTF-8") << rows.toUtf8();
+        QTest::newRow("GBK") << encoded("GBK", rows);
+    }
+    void headReadsOneSlice()
+    {
+        QFETCH(QByteArray, content);
+        FailingDevice device(FailingDevice::kUnlimited, (3 << 20) / 2);
+        device.setData(content);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        Table head;
+        QVERIFY(CsvText::streamDevice(device, [&](QVariantList &row, double) {
+            head << row;
+            return head.size() < 2;
+        }));
+        QCOMPARE(cells(head), (QList<QStringList>{{"联系人", "手机号码", "地址"},
+                                                 {"张三", "13800000000", "广东省深圳市南山区"}}));
+        QCOMPARE(device.failedReads(), 0);
+        QVERIFY(device.bytesRead() <= (1 << 20));
+        // The whole file fails where the device does.
+        QVERIFY(device.seek(0));
+        QVERIFY(!CsvText::streamDevice(device, [](QVariantList &, double) { return true; }));
     }
 
     // A handler that stops the read early is no failure, whatever follows.

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrentRun>
 
+#include "AddressBookReader.h"
 #include "AddressBookUploader.h"
 #include "AddressBookJson.h"
 #include "AddressBookModel.h"
@@ -58,6 +59,8 @@ AddressBookBase::AddressBookBase(int type, DatabaseOperator *database, QWidget *
     : SetCommonBase(database, parent), addressType(type)
 {
     filter.addressType = type;
+    m_countedFilter.addressType = -1;
+    reader = new AddressBookReader(database, this);
     statusLine = new AddressBookStatus(type, this);
     connect(statusLine, &AddressBookStatus::sort2checked, this, &AddressBookBase::slotSort2checked);
     setAutoFillBackground(true);
@@ -87,6 +90,9 @@ AddressBookBase::AddressBookBase(int type, DatabaseOperator *database, QWidget *
 
 AddressBookBase::~AddressBookBase()
 {
+    // No answer of a read comes to the page from here on.
+    delete reader;
+    reader = nullptr;
     stopThreads();
     deleteThread->wait();
     if (db) {
@@ -142,61 +148,104 @@ void AddressBookBase::ensureMaskRules()
         model->setMaskFields(fields);
 }
 
-void AddressBookBase::applyModelQuery(bool checkedFirst)
+namespace {
+bool sameRows(const DatabaseOperator::AddressBookFilter &a,
+              const DatabaseOperator::AddressBookFilter &b)
+{
+    return a.addressType == b.addressType && a.field == b.field && a.keyword == b.keyword
+           && a.account == b.account && a.accountValue == b.accountValue;
+}
+} // namespace
+
+void AddressBookBase::refreshList(int type)
+{
+    if (!view->addressModel() || !reader)
+        return;
+    filter.addressType = type;
+    m_shownPage = currentPage;
+    readPage(false);
+    readCounts();
+}
+
+void AddressBookBase::readPage(bool checkedFirst)
+{
+    using Reader = AddressBookReader;
+    const quint64 ticket = reader->newTicket(Reader::PageRead);
+    m_waiting[Reader::PageRead] = false;
+    const int page = checkedFirst ? 0 : currentPage;
+    if (!db) {
+        showPage({}, checkedFirst);
+        return;
+    }
+    qint64 &lastSteps = m_lastSteps[Reader::PageRead];
+    if (guiReadSteps > 0 && lastSteps <= guiReadSteps) {
+        QVector<int> ids;
+        const DatabaseOperator::BookRead outcome = db->addressBookPageIds(
+            filter, order, page, checkedFirst, ids, {guiReadSteps, {}, &lastSteps});
+        if (outcome != DatabaseOperator::BookRead::Stopped) {
+            showPage(ids, checkedFirst);
+            return;
+        }
+    }
+    m_waiting[Reader::PageRead] = true;
+    reader->readPage(ticket, filter, order, page, checkedFirst,
+                     [this, checkedFirst](const Reader::Answer &answer) {
+                         m_waiting[Reader::PageRead] = false;
+                         m_lastSteps[Reader::PageRead] = answer.steps;
+                         showPage(answer.ids, checkedFirst);
+                     });
+}
+
+void AddressBookBase::showPage(const QVector<int> &ids, bool checkedFirst)
 {
     auto *model = view->addressModel();
     if (!model || !db)
         return;
     ensureMaskRules();
-    model->setQuery(
-        db->addressBookPage(filter, order, checkedFirst ? 0 : currentPage, checkedFirst));
+    model->setQuery(db->addressBookRows(ids, order, checkedFirst));
 }
 
-void AddressBookBase::refreshList(int type)
+void AddressBookBase::readCounts()
 {
-    if (!view->addressModel())
+    using Reader = AddressBookReader;
+    const quint64 ticket = reader->newTicket(Reader::CountRead);
+    m_waiting[Reader::CountRead] = false;
+    if (!db) {
+        showCounts(false, {});
         return;
-    filter.addressType = type;
-    applyModelQuery(false);
-    // The page count and the status line come from one count of the rows.
-    int total = 0;
-    int selected = 0;
-    bool hasDefault = false;
-    const bool counted = db && readStatus(total, selected, hasDefault);
+    }
+    // The sender book's status line tells whether the book has a default.
+    const bool withDefault = addressType == 0;
+    qint64 &lastSteps = m_lastSteps[Reader::CountRead];
+    if (guiReadSteps > 0 && lastSteps <= guiReadSteps) {
+        DatabaseOperator::AddressBookCounts counts;
+        const DatabaseOperator::BookRead outcome =
+            db->addressBookCounts(filter, withDefault, counts, {guiReadSteps, {}, &lastSteps});
+        if (outcome != DatabaseOperator::BookRead::Stopped) {
+            showCounts(outcome == DatabaseOperator::BookRead::Done, counts);
+            return;
+        }
+    }
+    m_waiting[Reader::CountRead] = true;
+    // Numbers of other rows (before a search, say) are not shown meanwhile.
+    if (!sameRows(m_countedFilter, filter))
+        statusLine->clearCounts();
+    reader->readCounts(ticket, filter, withDefault, [this](const Reader::Answer &answer) {
+        m_waiting[Reader::CountRead] = false;
+        m_lastSteps[Reader::CountRead] = answer.steps;
+        showCounts(answer.outcome == DatabaseOperator::BookRead::Done, answer.counts);
+    });
+}
+
+void AddressBookBase::showCounts(bool counted, const DatabaseOperator::AddressBookCounts &counts)
+{
+    // The page count and the status line come from one count of the rows; a
+    // failed count shows one page and zeros.
+    m_countedFilter = filter;
+    const int total = counted ? counts.total : 0;
     pager->setTotalPages(uint(counted ? total / kPageSize + (total % kPageSize ? 1 : 0) : 1));
-    pager->setCurrentPage(uint(std::max(0, currentPage)));
-    statusLine->slotUpdated(total, selected, hasDefault);
-}
-
-bool AddressBookBase::readStatus(int &total, int &selected, bool &hasDefault)
-{
-    // Without a search the counted rows are the whole book, default included.
-    const bool wholeBook = addressType == 0 && !filter.isActive();
-    const bool ok =
-        db->addressBookStatus(filter, total, selected, wholeBook ? &hasDefault : nullptr);
-    if (addressType == 0 && !wholeBook)
-        hasDefault = db->hasDefaultAddress(0);
-    return ok;
-}
-
-int AddressBookBase::pageCount(int type)
-{
-    DatabaseOperator::AddressBookFilter counted = filter;
-    counted.addressType = type;
-    const int count = db ? db->addressBookCount(counted) : -1;
-    if (count < 0)
-        return 1;
-    return count / kPageSize + (count % kPageSize ? 1 : 0);
-}
-
-void AddressBookBase::updateStatus()
-{
-    int total = 0;
-    int selected = 0;
-    bool hasDefault = false;
-    if (db)
-        readStatus(total, selected, hasDefault);
-    statusLine->slotUpdated(total, selected, hasDefault);
+    pager->setCurrentPage(uint(std::max(0, m_shownPage)));
+    statusLine->slotUpdated(total, counted ? counts.selected : 0, counted && counts.anyDefault);
 }
 
 DatabaseOperator::AddressBookFilter AddressBookBase::buildSearchCondition(int field, int type,
@@ -262,10 +311,12 @@ void AddressBookBase::slot_sortClicked(const QString &column, Qt::SortOrder sort
 
 void AddressBookBase::slotSort2checked()
 {
-    if (!view->addressModel())
+    // The rows of the same filter: the pager keeps its length (a count still
+    // under way sets it when it comes) and shows the first page.
+    if (!view->addressModel() || !reader)
         return;
-    applyModelQuery(true);
-    pager->setTotalPages(uint(std::max(0, pageCount(addressType))));
+    m_shownPage = 0;
+    readPage(true);
     pager->setCurrentPage(0);
 }
 

@@ -15,6 +15,7 @@
 #include "database/DatabaseOperator.h"
 
 class QAction;
+class AddressBookReader;
 class AddressBookStatus;
 class AddressUserInfoDlgBase;
 class BaseComboBox;
@@ -55,9 +56,10 @@ public:
 
     // ---- list ----
     virtual void loadAddressList(int type);
+    // Shows the page and its counts (the status line, the pager's length):
+    // read on the GUI thread when that takes at most guiReadSteps, else by
+    // reader, the page filling in when they come.
     void refreshList(int type);
-    int pageCount(int type);
-    void updateStatus();
     // The search of a field (0 all, 1 name, 2 company, 3 phone, 4 street)
     // for a keyword; becomes the page's filter (the account part stays).
     DatabaseOperator::AddressBookFilter buildSearchCondition(int field, int type,
@@ -65,6 +67,8 @@ public:
     void search(int type);
     void reload(int type);
     QVector<int> checkedIds();
+    // A page or its counts are still being read off the GUI thread.
+    bool refreshPending() const { return m_waiting[0] || m_waiting[1]; }
 
     // ---- entries ----
     void saveAddress(sAddressInfo *record);
@@ -172,6 +176,13 @@ public:
     QString deletePath() const;
     QString templatePath() const;
 
+    // The SQLite steps a read of the list may take on the GUI thread (about
+    // 20 ms of work); a longer one is left to reader. 0: every read goes to
+    // reader.
+    static constexpr qint64 kGuiReadSteps = 150000;
+    qint64 guiReadSteps = kGuiReadSteps;
+    AddressBookReader *reader = nullptr;
+
     int addressType = 0;
     int currentPage = 0;
     int requestType = 2;
@@ -227,6 +238,19 @@ protected:
     void runEntryDialog(const sAddressInfo *record);
     AddressBookRules::Session session() const;
     void ensureMaskRules();
-    bool readStatus(int &total, int &selected, bool &hasDefault);
-    void applyModelQuery(bool checkedFirst);
+    void readPage(bool checkedFirst);
+    void showPage(const QVector<int> &ids, bool checkedFirst);
+    void readCounts();
+    void showCounts(bool counted, const DatabaseOperator::AddressBookCounts &counts);
+
+private:
+    // Per kind of read (AddressBookReader::Kind): its answer is awaited, and
+    // the steps its last read took (a book that took more than guiReadSteps
+    // is read off the GUI thread at once the next time).
+    bool m_waiting[2] = {false, false};
+    qint64 m_lastSteps[2] = {0, 0};
+    // The page the pager shows (the first while the checked rows are first).
+    int m_shownPage = 0;
+    // The rows the shown counts are of (addressType -1: none yet).
+    DatabaseOperator::AddressBookFilter m_countedFilter;
 };

@@ -205,6 +205,13 @@ void AddressBookStatus::slotUpdated(int total, int selected)
     slotUpdated(total, selected, false);
 }
 
+void AddressBookStatus::clearCounts()
+{
+    m_countLabel->clear();
+    m_selectedLabel->clear();
+    m_selectedLabel->setEnabled(false);
+}
+
 void AddressBookStatus::refresh()
 {
     m_countLabel->setText(countText(m_total, m_selected));

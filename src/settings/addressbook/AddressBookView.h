@@ -90,6 +90,9 @@ public slots:
     void slotDefault(bool isDefault);
     void slotUpdated(int total, int selected, bool isDefault);
     void slotUpdated(int total, int selected);
+    // Shows no numbers (the rows they counted are not the ones listed any
+    // more) until the next update.
+    void clearCounts();
 
 private:
     void refresh();
