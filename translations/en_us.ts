@@ -10076,10 +10076,6 @@ The surcharge is confirmed only at delivery.</translation>
         <translation>Packaging fee, standard (yuan)</translation>
     </message>
     <message>
-        <source>包装服务费/元</source>
-        <translation>Packaging fee, custom (yuan)</translation>
-    </message>
-    <message>
         <source>易碎宝/元</source>
         <translation>Fragile Care (yuan)</translation>
     </message>
@@ -10242,6 +10238,11 @@ The surcharge is confirmed only at delivery.</translation>
     <message>
         <source>显示数量</source>
         <translation>Rows per page</translation>
+    </message>
+    <message>
+        <source>包装服务费/元</source>
+        <comment>custom packaging fee</comment>
+        <translation>Packaging fee, custom (yuan)</translation>
     </message>
 </context>
 <context>

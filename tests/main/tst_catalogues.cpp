@@ -529,6 +529,15 @@ private slots:
         QTest::newRow("row as 列") << "第%1列 %2" << "";
         QTest::newRow("column as 列") << "從匯入檔案中沒有找到 %1 這一列" << "這一列";
         QTest::newRow("行 of another word") << "請先停止同步，再進行資料同步" << "";
+        QTest::newRow("counter of orders") << "已選1條訂單" << "條";
+        QTest::newRow("counter in Taiwan's word") << "已選1筆訂單，共2筆" << "";
+        QTest::newRow("bar code") << "列印訂單條碼" << "";
+        QTest::newRow("conditions") << "不符合次晨條件" << "";
+        QTest::newRow("orders counted with 單") << "伺服器已取消%1單訂單" << "單訂單";
+        QTest::newRow("pickup") << "通知攬收成功" << "攬收";
+        QTest::newRow("in the background") << "後台上傳中" << "後台";
+        QTest::newRow("serial port as OpenCC writes it") << "請選擇串列埠號" << "串列埠";
+        QTest::newRow("opening quotation mark") << "請按“確認" << "“";
     }
     void taiwanWordsAreFound()
     {
@@ -634,6 +643,25 @@ private slots:
         QTest::newRow("Enter key") << "按回车键提交" << "按Enter鍵提交";
         QTest::newRow("customs") << "清关资料" << "通關資料";
         QTest::newRow("timeout") << "连接超时，请重置后重试" << "連線逾時，請重設後重試";
+        QTest::newRow("counters of records and orders")
+            << "已选%1条订单，成功导出%2条数据，共 %3 条" << "已選%1筆訂單，成功匯出%2筆資料，共 %3 筆";
+        QTest::newRow("counter before a tag") << "失败单数:<b>%1</b>条" << "失敗單數:<b>%1</b>筆";
+        QTest::newRow("one order, many orders") << "请选择一条订单，不能选择多条订单" << "請選擇一筆訂單，不能選擇多筆訂單";
+        QTest::newRow("orders counted with 单") << "服务器返回%2单订单" << "伺服器返回%2筆訂單";
+        QTest::newRow("bar code and conditions stay") << "订单条码不符合多条件筛选" << "訂單條碼不符合多條件篩選";
+        QTest::newRow("pickup and delivery") << "通知揽收后定时派送" << "通知取件後定時配送";
+        QTest::newRow("shipping tab") << "打印发货的发货时间" << "列印出貨的出貨時間";
+        QTest::newRow("reprint and weigh") << "补打子单前请称重快件" << "補印子單前請秤重包裹";
+        QTest::newRow("order source") << "手工新建与手工创建，手工录入" << "手動建立與手動建立，手動輸入";
+        QTest::newRow("new order") << "新建订单" << "新增訂單";
+        QTest::newRow("in the background") << "后台上传中，后台正在处理数据" << "背景上傳中，正在背景處理資料";
+        QTest::newRow("cancel an order") << "撤销订单后撤销揽收" << "取消訂單後取消取件";
+        QTest::newRow("details") << "双击查看详情" << "按兩下檢視詳細資料";
+        QTest::newRow("serial port check") << "串口校验失败" << "序列埠檢查失敗";
+        QTest::newRow("update and installer") << "立即升级，启动安装包" << "立即更新，啟動安裝檔";
+        QTest::newRow("paper and time slot") << "纸质回单的时间段" << "紙本回單的時段";
+        QTest::newRow("fault report") << "异常报障" << "問題回報";
+        QTest::newRow("quotation marks") << "请点击“确认”" << "請點選「確認」";
     }
     void newTextsConvertToTaiwansWords()
     {
