@@ -765,7 +765,7 @@
     </message>
     <message>
         <source>港澳台件</source>
-        <translation>HK/Macao/Taiwan</translation>
+        <translation>Hong Kong, Macao and Taiwan</translation>
     </message>
     <message>
         <source>海外件</source>
@@ -1197,11 +1197,11 @@
     </message>
     <message>
         <source> 税金付款方式</source>
-        <translation> Duty payer</translation>
+        <translation> Duty payment method</translation>
     </message>
     <message>
         <source>税金账号</source>
-        <translation>Duty acct.</translation>
+        <translation>Duty account</translation>
     </message>
     <message>
         <source>报关批次</source>
@@ -3061,7 +3061,7 @@ label templates and system settings.
     </message>
     <message>
         <source>是否签收确认错误，值必须为Y或N或不填</source>
-        <translation>Signing confirmation: value must be Y, N or empty</translation>
+        <translation>Signature confirmation: value must be Y, N or empty</translation>
     </message>
     <message>
         <source>标准化包装已经下线!</source>
@@ -3389,15 +3389,15 @@ label templates and system settings.
     </message>
     <message>
         <source>税金付款方式为空。</source>
-        <translation>Tax payment method is empty.</translation>
+        <translation>Duty payment method is empty.</translation>
     </message>
     <message>
         <source>税金账户不能为空。</source>
-        <translation>Tax account cannot be empty.</translation>
+        <translation>Duty account cannot be empty.</translation>
     </message>
     <message>
         <source>签收确认错误，值必须为Y或N或不填</source>
-        <translation>Signing confirmation: value must be Y, N or empty</translation>
+        <translation>Signature confirmation: value must be Y, N or empty</translation>
     </message>
     <message>
         <source>商品币别为空。</source>
@@ -3553,7 +3553,7 @@ label templates and system settings.
     </message>
     <message>
         <source>手工新建</source>
-        <translation>New Order</translation>
+        <translation>Manual</translation>
     </message>
     <message>
         <source>批量导入</source>
@@ -4285,7 +4285,7 @@ label templates and system settings.
     </message>
     <message>
         <source>港澳台+海外件标准模板下载</source>
-        <translation>Download HK/MO/TW and intl. template</translation>
+        <translation>Download the Hong Kong, Macao and Taiwan and international template</translation>
     </message>
     <message>
         <source>可将收寄件人信息相同的订单合并为子母单</source>
@@ -4337,7 +4337,7 @@ label templates and system settings.
     </message>
     <message>
         <source>内地件和港澳台件可以取消，境外件不能撤销！</source>
-        <translation>Mainland and Hong Kong/Macao/Taiwan orders can be cancelled; international shipments cannot!</translation>
+        <translation>Mainland orders and orders for Hong Kong, Macao and Taiwan can be cancelled; international ones cannot!</translation>
     </message>
     <message>
         <source>取消</source>
@@ -5167,7 +5167,7 @@ label templates and system settings.
     </message>
     <message>
         <source>易碎宝服务费</source>
-        <translation>Fragile care fee</translation>
+        <translation>Fragile Care fee</translation>
     </message>
     <message>
         <source>超长超重服务费</source>
@@ -6231,7 +6231,7 @@ label templates and system settings.
     </message>
     <message>
         <source>包裹重量/KG</source>
-        <translation>Weight/KG</translation>
+        <translation>Weight (kg)</translation>
     </message>
     <message>
         <source>代收金额</source>
@@ -8190,7 +8190,7 @@ Consignee already added!</translation>
     </message>
     <message>
         <source>手工新建</source>
-        <translation>New Order</translation>
+        <translation>Manual</translation>
     </message>
     <message>
         <source>批量导入</source>
@@ -8522,7 +8522,7 @@ Consignee already added!</translation>
     </message>
     <message>
         <source>保鲜服务</source>
-        <translation>Fresh service</translation>
+        <translation>Fresh-keeping</translation>
     </message>
     <message>
         <source>揽收时间</source>
@@ -8769,9 +8769,9 @@ with your Lingtu billing account</translation>
         <source>支持批量上传港澳台至
 中国内地个人物品
 收件人身份证图片</source>
-        <translation>Batch upload consignee ID
-pictures for personal items
-from HK, Macao, Taiwan</translation>
+        <translation>Batch upload consignee ID pictures
+for personal items from Hong Kong,
+Macao and Taiwan to the mainland</translation>
     </message>
     <message>
         <source>部门管理</source>
@@ -8788,8 +8788,8 @@ from HK, Macao, Taiwan</translation>
     <message>
         <source>抓单，支持抓取凌途内地件
 和港澳台件</source>
-        <translation>Grab Lingtu mainland and
-HK, Macao, Taiwan orders</translation>
+        <translation>Grab Lingtu orders for mainland,
+Hong Kong, Macao and Taiwan</translation>
     </message>
     <message>
         <source>签单返还</source>
@@ -8814,8 +8814,8 @@ HK, Macao, Taiwan orders</translation>
     <message>
         <source>可增加并打印子单，
 支持内地件和港澳台件</source>
-        <translation>Add and print child waybills,
-mainland and HK, Macao, Taiwan</translation>
+        <translation>Add and print child waybills for
+mainland, Hong Kong, Macao and Taiwan</translation>
     </message>
 </context>
 <context>
@@ -9184,7 +9184,7 @@ mainland and HK, Macao, Taiwan</translation>
     </message>
     <message>
         <source>港澳台件</source>
-        <translation>HK/Macao/Taiwan</translation>
+        <translation>Hong Kong, Macao and Taiwan</translation>
     </message>
     <message>
         <source>海外件</source>
@@ -9607,7 +9607,7 @@ The surcharge is confirmed only at delivery.</translation>
     <name>other_widget</name>
     <message>
         <source>元</source>
-        <translation>¥</translation>
+        <translation>yuan</translation>
     </message>
     <message>
         <source>其他信息</source>
@@ -9627,7 +9627,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>签收确认</source>
-        <translation>Signature</translation>
+        <translation>Signature confirmation</translation>
     </message>
     <message>
         <source>定时派送</source>
@@ -10149,7 +10149,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>是否保鲜服务</source>
-        <translation>Fresh service</translation>
+        <translation>Fresh-keeping</translation>
     </message>
     <message>
         <source>揽收时间</source>
@@ -10654,7 +10654,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>境外件模板(港澳台+海外)</source>
-        <translation>International (HK/Macao/Taiwan + overseas)</translation>
+        <translation>International (Hong Kong, Macao and Taiwan + overseas)</translation>
     </message>
     <message>
         <source>模板属性</source>
@@ -10823,11 +10823,11 @@ Upload a new file?</translation>
     </message>
     <message>
         <source>包裹重量/kg</source>
-        <translation>Weight/kg</translation>
+        <translation>Weight (kg)</translation>
     </message>
     <message>
         <source>代收金额/元</source>
-        <translation>COD amount/CNY</translation>
+        <translation>COD amount (yuan)</translation>
     </message>
     <message>
         <source>代收卡号</source>
@@ -10835,7 +10835,7 @@ Upload a new file?</translation>
     </message>
     <message>
         <source>保价金额/元</source>
-        <translation>Insured value/CNY</translation>
+        <translation>Insured value (yuan)</translation>
     </message>
     <message>
         <source>寄方公司</source>
@@ -10855,7 +10855,7 @@ Upload a new file?</translation>
     </message>
     <message>
         <source>商品单价/元</source>
-        <translation>Unit price/CNY</translation>
+        <translation>Unit price (yuan)</translation>
     </message>
     <message>
         <source>商品货号</source>
@@ -10891,7 +10891,7 @@ Upload a new file?</translation>
     </message>
     <message>
         <source>易碎宝服务费用/元</source>
-        <translation>Fragile care fee/CNY</translation>
+        <translation>Fragile Care fee (yuan)</translation>
     </message>
     <message>
         <source>是否签收确认</source>
@@ -10899,15 +10899,15 @@ Upload a new file?</translation>
     </message>
     <message>
         <source>包装服务费用/元</source>
-        <translation>Packaging fee/CNY</translation>
+        <translation>Packaging fee (yuan)</translation>
     </message>
     <message>
         <source>其它费用/元</source>
-        <translation>Other fees/CNY</translation>
+        <translation>Other fees (yuan)</translation>
     </message>
     <message>
         <source>超长超重服务费/元</source>
-        <translation>Oversize/overweight fee/CNY</translation>
+        <translation>Oversize/overweight fee (yuan)</translation>
     </message>
     <message>
         <source>是否双人派送</source>

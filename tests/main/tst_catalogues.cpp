@@ -268,9 +268,15 @@ QStringList termFaults(const QList<Message> &messages, const QList<Term> &terms)
 {
     QStringList found;
     for (const Term &term : terms) {
-        const QRegularExpression never(QStringLiteral("(?<!\\w)") + QRegularExpression::escape(term.never)
-                                           + QStringLiteral("(?!\\w)"),
-                                       QRegularExpression::CaseInsensitiveOption);
+        // Words parted by "; "; one in capitals only (KG) counts as written.
+        QList<QPair<QString, QRegularExpression>> nevers;
+        for (const QString &word : term.never.split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
+            const bool asWritten = word == word.toUpper();
+            nevers << qMakePair(word, QRegularExpression(QStringLiteral("(?<!\\w)") + QRegularExpression::escape(word)
+                                                             + QStringLiteral("(?!\\w)"),
+                                                         asWritten ? QRegularExpression::NoPatternOption
+                                                                   : QRegularExpression::CaseInsensitiveOption));
+        }
         for (const Message &m : messages) {
             const QString form = m.forms.value(0);
             QString core = m.source;
@@ -281,9 +287,12 @@ QStringList termFaults(const QList<Message> &messages, const QList<Term> &terms)
             if (core == term.chinese && form.compare(want, Qt::CaseInsensitive) != 0)
                 found << m.context + QStringLiteral(": ") + m.source + QStringLiteral(" is \"") + form
                              + QStringLiteral("\", not \"") + want + QLatin1Char('"');
-            if (!term.never.isEmpty() && m.source.contains(term.chinese) && form.contains(never))
-                found << m.context + QStringLiteral(": ") + m.source + QStringLiteral(" says \"") + term.never
-                             + QStringLiteral("\" in \"") + form + QLatin1Char('"');
+            if (!m.source.contains(term.chinese))
+                continue;
+            for (const auto &never : nevers)
+                if (form.contains(never.second))
+                    found << m.context + QStringLiteral(": ") + m.source + QStringLiteral(" says \"") + never.first
+                                 + QStringLiteral("\" in \"") + form + QLatin1Char('"');
         }
     }
     return found;
@@ -484,6 +493,15 @@ private slots:
             << "<source>包装服务费不能为空</source><translation>Enter the packing fee</translation>" << 2;
         QTest::newRow("status against time")
             << "<source>提交时间</source><translation>Submitted</translation>" << 1;
+        QTest::newRow("one of several never words")
+            << "<source>港澳台件</source><translation>Hong Kong/Macao/Taiwan</translation>" << 2;
+        QTest::newRow("the tab's term") << "<source>港澳台件</source><translation>Hong Kong, Macao and Taiwan</translation>"
+                                        << 0;
+        QTest::newRow("yuan sign") << "<source>元</source><translation>¥</translation>" << 2;
+        QTest::newRow("unit in capitals") << "<source>包裹重量/KG</source><translation>Weight/KG</translation>" << 1;
+        QTest::newRow("unit as written") << "<source>包裹重量/KG</source><translation>Weight (kg)</translation>" << 0;
+        QTest::newRow("duty called tax")
+            << "<source>税金付款方式为空。</source><translation>Tax payment method is empty.</translation>" << 1;
     }
     void glossaryTermsAreChecked()
     {
