@@ -3720,6 +3720,11 @@ label templates and system settings.
         <source>跳转</source>
         <translation>Go</translation>
     </message>
+    <message>
+        <source>总共</source>
+        <comment>before the page count, English: total pages</comment>
+        <translation>Total pages:</translation>
+    </message>
 </context>
 <context>
     <name>PanelFaultView</name>

@@ -3720,6 +3720,11 @@
         <comment>before the page box, English: go to page</comment>
         <translation>到</translation>
     </message>
+    <message>
+        <source>总共</source>
+        <comment>before the page count, English: total pages</comment>
+        <translation>總共</translation>
+    </message>
 </context>
 <context>
     <name>PanelFaultView</name>
