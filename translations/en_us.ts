@@ -1197,11 +1197,11 @@
     </message>
     <message>
         <source> 税金付款方式</source>
-        <translation> Duty payment method</translation>
+        <translation> Duty payer</translation>
     </message>
     <message>
         <source>税金账号</source>
-        <translation>Duty account</translation>
+        <translation>Duty acct.</translation>
     </message>
     <message>
         <source>报关批次</source>
