@@ -638,6 +638,63 @@ private slots:
         QCOMPARE(names.value(QStringLiteral("沈阳市")), QStringLiteral("瀋陽市"));
     }
 
+    // The region table's names for English lists: every province and city of
+    // pcd.csv has one, in Latin letters, the provinces as the order filter's
+    // region grid shows them, no two cities of a province alike.
+    void regionNamesInEnglish()
+    {
+        QHash<QString, QString> english;
+        const QString committed =
+            QString::fromUtf8(readAll(QStringLiteral(NQP_SOURCE_DIR "/translations/regions_en_us.tsv")));
+        static const QRegularExpression latin(QStringLiteral("^[A-Za-z\\x{00FC}][A-Za-z\\x{00FC}' -]*$"));
+        for (const QString &line : committed.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(QLatin1Char('#')))
+                continue;
+            const QStringList pair = line.split(QLatin1Char('\t'));
+            QCOMPARE(pair.size(), 2);
+            QVERIFY2(latin.match(pair.at(1)).hasMatch(), qPrintable(line));
+            QVERIFY2(!english.contains(pair.at(0)), qPrintable(line));
+            english.insert(pair.at(0), pair.at(1));
+        }
+        QString error;
+        QHash<QString, QString> grid;
+        for (const Message &m : readCatalogue(readAll(catalogue("en_us.ts")), &error))
+            if (m.context == QLatin1String("QDestinationProvinceWidget"))
+                grid.insert(m.source, m.forms.value(0));
+        QMap<QString, QSet<QString>> citiesOf; // province -> English city names
+        QStringList missing, unlike;
+        QSet<QString> provinces;
+        for (const QString &line :
+             QString::fromUtf8(readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/pcd.csv"))).split(QLatin1Char('\n'))) {
+            const QStringList fields = line.trimmed().split(QLatin1Char(','));
+            if (fields.size() < 3)
+                continue;
+            const QString province = fields.at(0), city = fields.at(1);
+            for (const QString &name : {province, city})
+                if (!english.contains(name) && !missing.contains(name))
+                    missing << name;
+            if (!provinces.contains(province)) {
+                provinces.insert(province);
+                if (english.value(province) != grid.value(province))
+                    unlike << province + QStringLiteral(": ") + english.value(province) + QStringLiteral(" / ")
+                                  + grid.value(province);
+            }
+            citiesOf[province].insert(city);
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("no English name: ") + missing.join(QLatin1Char(' '))));
+        QVERIFY2(unlike.isEmpty(), qPrintable(unlike.join(QLatin1Char('\n'))));
+        QCOMPARE(provinces.size(), 34);
+        for (auto it = citiesOf.cbegin(); it != citiesOf.cend(); ++it) {
+            QSet<QString> names;
+            for (const QString &city : it.value())
+                names.insert(english.value(city));
+            QVERIFY2(names.size() == it.value().size(), qPrintable(it.key()));
+        }
+        QCOMPARE(english.value(QStringLiteral("广州市")), QStringLiteral("Guangzhou"));
+        QCOMPARE(english.value(QStringLiteral("西安市")), QStringLiteral("Xi'an"));
+        QCOMPARE(english.value(QStringLiteral("台北市")), QStringLiteral("Taipei"));
+    }
+
     // Texts the program does not have yet come out in Taiwan's words too: the
     // phrase lists work on words, not on the texts of today.
     void newTextsConvertToTaiwansWords_data()
