@@ -6735,6 +6735,10 @@ label templates and system settings.
         <source>服务器数据异常。</source>
         <translation>Invalid data from the server.</translation>
     </message>
+    <message>
+        <source>KG</source>
+        <translation>kg</translation>
+    </message>
 </context>
 <context>
     <name>QKXWeightBussiness</name>

@@ -6735,6 +6735,10 @@
         <source>%1已经添加到列表，不能重复添加!</source>
         <translation>%1已經新增到列表，不能重複新增!</translation>
     </message>
+    <message>
+        <source>KG</source>
+        <translation>KG</translation>
+    </message>
 </context>
 <context>
     <name>QKXWeightBussiness</name>

@@ -157,7 +157,7 @@ void QKXWeightAction::setupUi()
     m_wayBox->setFixedWidth(english ? 200 : 150);
     m_defaultWeightEdit = field(QStringLiteral("defaultWeightEdit"), this);
     m_defaultWeightEdit->setFixedWidth(100);
-    m_defaultKg = caption(QStringLiteral("KG"), this);
+    m_defaultKg = caption(tr("KG"), this);
     m_defaultWeightEdit->hide();
     m_defaultKg->hide();
 
@@ -262,13 +262,13 @@ void QKXWeightAction::setupUi()
     grid->addWidget(m_childList, 1, 5, 3, 3);
     grid->addWidget(caption(tr("实际重量<font color=red>*</font>:"), form), 1, 0);
     grid->addWidget(m_weightEdit, 1, 1, 1, 2);
-    grid->addWidget(caption(QStringLiteral("KG"), form), 1, 3);
+    grid->addWidget(caption(tr("KG"), form), 1, 3);
     grid->addWidget(caption(tr("业务类型:"), form), 2, 0);
     grid->addWidget(m_expressBox, 2, 1, 1, 2);
     grid->addWidget(caption(tr("轻抛重量:"), form), 3, 0);
     grid->addWidget(m_divisorBox, 3, 1);
     grid->addWidget(m_lightWeightEdit, 3, 2, 1, 2);
-    grid->addWidget(caption(QStringLiteral("KG"), form), 3, 4);
+    grid->addWidget(caption(tr("KG"), form), 3, 4);
     grid->addWidget(m_dimensionRow, 4, 0, 1, 6);
     grid->addWidget(options, 5, 0, 1, 4);
     grid->addItem(new QSpacerItem(10, 10, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 10);
