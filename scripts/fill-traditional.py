@@ -21,8 +21,11 @@ configurations of translations/opencc:
    list that has one wins: a short key of ours hides OpenCC's longer ones, so
    the longer ones we want are in our list too (文件 → 檔案, 文件名 → 檔名). Each
    text reaches OpenCC as a JSON string on a line of its own, so a key in
-   double quotes is a whole text: "文件" (the goods) stays 文件.
-   Last, tw-forms.txt writes one form for one word (帳號, 後台).
+   double quotes is a whole text: "文件" (the goods) stays 文件. A text the
+   sources tell apart by a comment (lupdate's disambiguation) comes with the
+   comment in brackets after it, so a key can name the one meant:
+   "包裝服務費/元"(custom packaging fee) is the custom fee, not the standard one.
+   Last, tw-forms.txt writes one form for one word (帳號, 背景, 「」).
 
 translations/taiwan-words.txt, the mainland words and wrong conversions with
 Taiwan's word for each, is not used here: the catalogue test checks the
@@ -46,21 +49,31 @@ import xml.etree.ElementTree as ET
 CONFIGURATIONS = ("s2t-courier.json", "t2tw-courier.json")
 
 
-def convert(texts, config):
+def line_of(text, comment):
+    line = json.dumps(text, ensure_ascii=False)
+    if comment:
+        line += "(" + comment.replace("\n", " ") + ")"
+    return line
+
+
+def convert(texts, comments, config):
     # One OpenCC run for all texts: each text as a JSON string on its own line,
-    # so line breaks inside a text survive and lines map back one to one.
-    lines = "\n".join(json.dumps(t, ensure_ascii=False) for t in texts) + "\n"
+    # so line breaks inside a text survive and lines map back one to one. A
+    # comment after the string is read back and dropped.
+    lines = "\n".join(line_of(t, c) for t, c in zip(texts, comments)) + "\n"
     out = subprocess.run(["opencc", "-c", config], input=lines.encode("utf-8"),
                          stdout=subprocess.PIPE, check=True).stdout.decode("utf-8")
-    result = [json.loads(line) for line in out.split("\n")[: len(texts)]]
+    decoder = json.JSONDecoder()
+    result = [decoder.raw_decode(line)[0] for line in out.split("\n")[: len(texts)]]
     if len(result) != len(texts):
         sys.exit("opencc returned %d texts for %d" % (len(result), len(texts)))
     return result
 
 
-def traditional(texts, folder):
+def traditional(texts, folder, comments=None):
+    comments = comments or [""] * len(texts)
     for name in CONFIGURATIONS:
-        texts = convert(texts, os.path.join(folder, name))
+        texts = convert(texts, comments, os.path.join(folder, name))
     return texts
 
 
@@ -93,7 +106,8 @@ def main():
     tree = ET.parse(path)
     messages = tree.getroot().findall("./context/message")
     sources = [m.findtext("source") or "" for m in messages]
-    converted = traditional(sources, folder)
+    comments = [m.findtext("comment") or "" for m in messages]
+    converted = traditional(sources, folder, comments)
     for message, text in zip(messages, converted):
         translation = message.find("translation")
         if translation is None:

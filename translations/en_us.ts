@@ -765,7 +765,7 @@
     </message>
     <message>
         <source>港澳台件</source>
-        <translation>HK/Macao/Taiwan</translation>
+        <translation>Hong Kong, Macao and Taiwan</translation>
     </message>
     <message>
         <source>海外件</source>
@@ -3065,7 +3065,7 @@ label templates and system settings.
     </message>
     <message>
         <source>是否签收确认错误，值必须为Y或N或不填</source>
-        <translation>Signing confirmation: value must be Y, N or empty</translation>
+        <translation>Signature confirmation: value must be Y, N or empty</translation>
     </message>
     <message>
         <source>标准化包装已经下线!</source>
@@ -3393,15 +3393,15 @@ label templates and system settings.
     </message>
     <message>
         <source>税金付款方式为空。</source>
-        <translation>Tax payment method is empty.</translation>
+        <translation>Duty payment method is empty.</translation>
     </message>
     <message>
         <source>税金账户不能为空。</source>
-        <translation>Tax account cannot be empty.</translation>
+        <translation>Duty account cannot be empty.</translation>
     </message>
     <message>
         <source>签收确认错误，值必须为Y或N或不填</source>
-        <translation>Signing confirmation: value must be Y, N or empty</translation>
+        <translation>Signature confirmation: value must be Y, N or empty</translation>
     </message>
     <message>
         <source>商品币别为空。</source>
@@ -3557,7 +3557,7 @@ label templates and system settings.
     </message>
     <message>
         <source>手工新建</source>
-        <translation>New Order</translation>
+        <translation>Manual</translation>
     </message>
     <message>
         <source>批量导入</source>
@@ -3723,6 +3723,11 @@ label templates and system settings.
     <message>
         <source>跳转</source>
         <translation>Go</translation>
+    </message>
+    <message>
+        <source>总共</source>
+        <comment>before the page count, English: total pages</comment>
+        <translation>Total pages:</translation>
     </message>
 </context>
 <context>
@@ -4289,7 +4294,7 @@ label templates and system settings.
     </message>
     <message>
         <source>港澳台+海外件标准模板下载</source>
-        <translation>Download HK/MO/TW and intl. template</translation>
+        <translation>Download the Hong Kong, Macao and Taiwan and international template</translation>
     </message>
     <message>
         <source>可将收寄件人信息相同的订单合并为子母单</source>
@@ -4341,7 +4346,7 @@ label templates and system settings.
     </message>
     <message>
         <source>内地件和港澳台件可以取消，境外件不能撤销！</source>
-        <translation>Mainland and Hong Kong/Macao/Taiwan orders can be cancelled; international shipments cannot!</translation>
+        <translation>Mainland orders and orders for Hong Kong, Macao and Taiwan can be cancelled; international ones cannot!</translation>
     </message>
     <message>
         <source>取消</source>
@@ -5197,7 +5202,7 @@ label templates and system settings.
     </message>
     <message>
         <source>易碎宝服务费</source>
-        <translation>Fragile care fee</translation>
+        <translation>Fragile Care fee</translation>
     </message>
     <message>
         <source>超长超重服务费</source>
@@ -6261,7 +6266,7 @@ label templates and system settings.
     </message>
     <message>
         <source>包裹重量/KG</source>
-        <translation>Weight/KG</translation>
+        <translation>Weight (kg)</translation>
     </message>
     <message>
         <source>代收金额</source>
@@ -6759,6 +6764,10 @@ label templates and system settings.
     <message>
         <source>服务器数据异常。</source>
         <translation>Invalid data from the server.</translation>
+    </message>
+    <message>
+        <source>KG</source>
+        <translation>kg</translation>
     </message>
 </context>
 <context>
@@ -8220,7 +8229,7 @@ Consignee already added!</translation>
     </message>
     <message>
         <source>手工新建</source>
-        <translation>New Order</translation>
+        <translation>Manual</translation>
     </message>
     <message>
         <source>批量导入</source>
@@ -8552,7 +8561,7 @@ Consignee already added!</translation>
     </message>
     <message>
         <source>保鲜服务</source>
-        <translation>Fresh service</translation>
+        <translation>Fresh-keeping</translation>
     </message>
     <message>
         <source>揽收时间</source>
@@ -8799,9 +8808,9 @@ with your Lingtu billing account</translation>
         <source>支持批量上传港澳台至
 中国内地个人物品
 收件人身份证图片</source>
-        <translation>Batch upload consignee ID
-pictures for personal items
-from HK, Macao, Taiwan</translation>
+        <translation>Batch upload consignee ID pictures
+for personal items from Hong Kong,
+Macao and Taiwan to the mainland</translation>
     </message>
     <message>
         <source>部门管理</source>
@@ -8818,8 +8827,8 @@ from HK, Macao, Taiwan</translation>
     <message>
         <source>抓单，支持抓取凌途内地件
 和港澳台件</source>
-        <translation>Grab Lingtu mainland and
-HK, Macao, Taiwan orders</translation>
+        <translation>Grab Lingtu orders for mainland,
+Hong Kong, Macao and Taiwan</translation>
     </message>
     <message>
         <source>签单返还</source>
@@ -8844,8 +8853,8 @@ HK, Macao, Taiwan orders</translation>
     <message>
         <source>可增加并打印子单，
 支持内地件和港澳台件</source>
-        <translation>Add and print child waybills,
-mainland and HK, Macao, Taiwan</translation>
+        <translation>Add and print child waybills for
+mainland, Hong Kong, Macao and Taiwan</translation>
     </message>
 </context>
 <context>
@@ -9214,7 +9223,7 @@ mainland and HK, Macao, Taiwan</translation>
     </message>
     <message>
         <source>港澳台件</source>
-        <translation>HK/Macao/Taiwan</translation>
+        <translation>Hong Kong, Macao and Taiwan</translation>
     </message>
     <message>
         <source>海外件</source>
@@ -9637,7 +9646,7 @@ The surcharge is confirmed only at delivery.</translation>
     <name>other_widget</name>
     <message>
         <source>元</source>
-        <translation>¥</translation>
+        <translation>yuan</translation>
     </message>
     <message>
         <source>其他信息</source>
@@ -9657,7 +9666,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>签收确认</source>
-        <translation>Signature</translation>
+        <translation>Signature confirmation</translation>
     </message>
     <message>
         <source>定时派送</source>
@@ -10106,10 +10115,6 @@ The surcharge is confirmed only at delivery.</translation>
         <translation>Packaging fee, standard (yuan)</translation>
     </message>
     <message>
-        <source>包装服务费/元</source>
-        <translation>Packaging fee, custom (yuan)</translation>
-    </message>
-    <message>
         <source>易碎宝/元</source>
         <translation>Fragile Care (yuan)</translation>
     </message>
@@ -10183,7 +10188,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>是否保鲜服务</source>
-        <translation>Fresh service</translation>
+        <translation>Fresh-keeping</translation>
     </message>
     <message>
         <source>揽收时间</source>
@@ -10272,6 +10277,11 @@ The surcharge is confirmed only at delivery.</translation>
     <message>
         <source>显示数量</source>
         <translation>Rows per page</translation>
+    </message>
+    <message>
+        <source>包装服务费/元</source>
+        <comment>custom packaging fee</comment>
+        <translation>Packaging fee, custom (yuan)</translation>
     </message>
 </context>
 <context>
@@ -10683,7 +10693,7 @@ The surcharge is confirmed only at delivery.</translation>
     </message>
     <message>
         <source>境外件模板(港澳台+海外)</source>
-        <translation>International (HK/Macao/Taiwan + overseas)</translation>
+        <translation>International (Hong Kong, Macao and Taiwan + overseas)</translation>
     </message>
     <message>
         <source>模板属性</source>
@@ -10852,11 +10862,11 @@ Upload a new file?</translation>
     </message>
     <message>
         <source>包裹重量/kg</source>
-        <translation>Weight/kg</translation>
+        <translation>Weight (kg)</translation>
     </message>
     <message>
         <source>代收金额/元</source>
-        <translation>COD amount/CNY</translation>
+        <translation>COD amount (yuan)</translation>
     </message>
     <message>
         <source>代收卡号</source>
@@ -10864,7 +10874,7 @@ Upload a new file?</translation>
     </message>
     <message>
         <source>保价金额/元</source>
-        <translation>Insured value/CNY</translation>
+        <translation>Insured value (yuan)</translation>
     </message>
     <message>
         <source>寄方公司</source>
@@ -10884,7 +10894,7 @@ Upload a new file?</translation>
     </message>
     <message>
         <source>商品单价/元</source>
-        <translation>Unit price/CNY</translation>
+        <translation>Unit price (yuan)</translation>
     </message>
     <message>
         <source>商品货号</source>
@@ -10920,7 +10930,7 @@ Upload a new file?</translation>
     </message>
     <message>
         <source>易碎宝服务费用/元</source>
-        <translation>Fragile care fee/CNY</translation>
+        <translation>Fragile Care fee (yuan)</translation>
     </message>
     <message>
         <source>是否签收确认</source>
@@ -10928,15 +10938,15 @@ Upload a new file?</translation>
     </message>
     <message>
         <source>包装服务费用/元</source>
-        <translation>Packaging fee/CNY</translation>
+        <translation>Packaging fee (yuan)</translation>
     </message>
     <message>
         <source>其它费用/元</source>
-        <translation>Other fees/CNY</translation>
+        <translation>Other fees (yuan)</translation>
     </message>
     <message>
         <source>超长超重服务费/元</source>
-        <translation>Oversize/overweight fee/CNY</translation>
+        <translation>Oversize/overweight fee (yuan)</translation>
     </message>
     <message>
         <source>是否双人派送</source>

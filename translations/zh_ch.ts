@@ -81,7 +81,7 @@
     </message>
     <message>
         <source>立即升级</source>
-        <translation>立即升級</translation>
+        <translation>立即更新</translation>
     </message>
     <message>
         <source>已经是最新版本</source>
@@ -149,7 +149,7 @@
     </message>
     <message>
         <source>收取派件存根</source>
-        <translation>收取派件存根</translation>
+        <translation>收取配送存根</translation>
     </message>
 </context>
 <context>
@@ -188,7 +188,7 @@
     </message>
     <message>
         <source>是否确认删除选中的%1条数据？</source>
-        <translation>是否確認刪除選取的%1條資料？</translation>
+        <translation>是否確認刪除選取的%1筆資料？</translation>
     </message>
     <message>
         <source>不能删除不属于自己的数据！</source>
@@ -212,7 +212,7 @@
     </message>
     <message>
         <source>后台正在处理数据，请稍后再试</source>
-        <translation>後台正在處理資料，請稍後再試</translation>
+        <translation>正在背景處理資料，請稍後再試</translation>
     </message>
     <message>
         <source>导入失败</source>
@@ -272,7 +272,7 @@
     </message>
     <message>
         <source>新建</source>
-        <translation>新建</translation>
+        <translation>新增</translation>
     </message>
     <message>
         <source>删除</source>
@@ -400,7 +400,7 @@
     </message>
     <message>
         <source>成功导出%1条数据</source>
-        <translation>成功匯出%1條資料</translation>
+        <translation>成功匯出%1筆資料</translation>
     </message>
     <message>
         <source>通讯录收件人_</source>
@@ -420,11 +420,11 @@
     </message>
     <message>
         <source>后台上传中：已上传%1条，共%2条</source>
-        <translation>後台上傳中：已上傳%1條，共%2條</translation>
+        <translation>背景上傳中：已上傳%1筆，共%2筆</translation>
     </message>
     <message>
         <source>后台上传未完成：%1条待上传，稍后自动继续</source>
-        <translation>後台上傳未完成：%1條待上傳，稍後自動繼續</translation>
+        <translation>背景上傳未完成：%1筆待上傳，稍後自動繼續</translation>
     </message>
     <message>
         <source>通讯录同步未完成，下次同步时重新获取</source>
@@ -454,7 +454,7 @@
     </message>
     <message>
         <source>是否确认删除选中的%1条数据？</source>
-        <translation>是否確認刪除選取的%1條資料？</translation>
+        <translation>是否確認刪除選取的%1筆資料？</translation>
     </message>
     <message>
         <source>取消</source>
@@ -688,7 +688,7 @@
     </message>
     <message>
         <source>异常报障</source>
-        <translation>異常報障</translation>
+        <translation>問題回報</translation>
     </message>
     <message>
         <source>新需求</source>
@@ -745,7 +745,7 @@
     </message>
     <message>
         <source>由于海关清关限制，涉及到海外流向的快件，所有信息必须填写英文否则无法下单，望理解。</source>
-        <translation>由於海關通關限制，涉及到海外流向的快件，所有資訊必須填寫英文否則無法下單，望理解。</translation>
+        <translation>由於海關通關限制，涉及到海外流向的包裹，所有資訊必須填寫英文否則無法下單，望理解。</translation>
     </message>
     <message>
         <source>取消</source>
@@ -957,7 +957,7 @@
     </message>
     <message>
         <source>补打子单</source>
-        <translation>補打子單</translation>
+        <translation>補印子單</translation>
     </message>
     <message>
         <source>请输入正确的母单号, 多个用逗号隔开</source>
@@ -1001,11 +1001,11 @@
     </message>
     <message>
         <source>补打时间：</source>
-        <translation>補打時間：</translation>
+        <translation>補印時間：</translation>
     </message>
     <message>
         <source>该页面显示的打印次数仅为补打子单页面产生的打印次数</source>
-        <translation>該頁面顯示的列印次數僅為補打子單頁面產生的列印次數</translation>
+        <translation>該頁面顯示的列印次數僅為補印子單頁面產生的列印次數</translation>
     </message>
     <message>
         <source>提示</source>
@@ -1049,7 +1049,7 @@
     </message>
     <message>
         <source>获取失败单数:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;条&lt;br&gt;提交打印单数:%2条(包含子母件:%3条&lt;br&gt;)打印成功单数:&lt;font color=&apos;green&apos;&gt;%4&lt;/font&gt;条&lt;br&gt;</source>
-        <translation>取得失敗單數:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;條&lt;br&gt;提交列印單數:%2條(包含子母件:%3條&lt;br&gt;)列印成功單數:&lt;font color=&apos;green&apos;&gt;%4&lt;/font&gt;條&lt;br&gt;</translation>
+        <translation>取得失敗單數:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;筆&lt;br&gt;提交列印單數:%2筆(包含子母件:%3筆&lt;br&gt;)列印成功單數:&lt;font color=&apos;green&apos;&gt;%4&lt;/font&gt;筆&lt;br&gt;</translation>
     </message>
     <message>
         <source>查询失败</source>
@@ -1069,7 +1069,7 @@
     </message>
     <message>
         <source>提交成功%1条，失败%2条。错误列表：</source>
-        <translation>提交成功%1條，失敗%2條。錯誤列表：</translation>
+        <translation>提交成功%1筆，失敗%2筆。錯誤列表：</translation>
     </message>
     <message>
         <source>%1条子单未返回编号，未保存也未打印，请稍后查询后补打。</source>
@@ -1316,7 +1316,7 @@
     </message>
     <message>
         <source>撤销</source>
-        <translation>撤銷</translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>未知状态</source>
@@ -1719,14 +1719,14 @@
         <source>数据同步已停止:
 %1 共 %2 条数据是否查询数据？</source>
         <translation>資料同步已停止:
-%1 共 %2 條資料是否查詢資料？</translation>
+%1 共 %2 筆資料是否查詢資料？</translation>
     </message>
     <message>
         <source>数据同步已完成:
 %1 共 %2 条数据
 是否停止数据同步并查询数据？</source>
         <translation>資料同步已完成:
-%1 共 %2 條資料
+%1 共 %2 筆資料
 是否停止資料同步並查詢資料？</translation>
     </message>
 </context>
@@ -1838,7 +1838,7 @@
     </message>
     <message>
         <source>已揽收</source>
-        <translation>已攬收</translation>
+        <translation>已取件</translation>
     </message>
     <message>
         <source>运输中</source>
@@ -1846,7 +1846,7 @@
     </message>
     <message>
         <source>派送中</source>
-        <translation>派送中</translation>
+        <translation>配送中</translation>
     </message>
     <message>
         <source>已签收</source>
@@ -1858,7 +1858,7 @@
     </message>
     <message>
         <source>已撤销</source>
-        <translation>已撤銷</translation>
+        <translation>已取消</translation>
     </message>
 </context>
 <context>
@@ -1916,7 +1916,7 @@
     </message>
     <message>
         <source>此条未匹配到数据</source>
-        <translation>此條未對應到資料</translation>
+        <translation>此筆未對應到資料</translation>
     </message>
 </context>
 <context>
@@ -1962,7 +1962,7 @@
     <name>ListPage</name>
     <message>
         <source>%1条数据缺少编号，未保存</source>
-        <translation>%1條資料缺少編號，未儲存</translation>
+        <translation>%1筆資料缺少編號，未儲存</translation>
     </message>
     <message>
         <source>第%1页没有数据，列表不完整</source>
@@ -2072,7 +2072,7 @@
     </message>
     <message>
         <source>后台正在处理任务中，请您确定是否退出程序？</source>
-        <translation>後台正在處理任務中，請您確定是否退出程式？</translation>
+        <translation>正在背景處理任務中，請您確定是否退出程式？</translation>
     </message>
     <message>
         <source>取消</source>
@@ -2092,18 +2092,18 @@
     </message>
     <message>
         <source>后台数据正在同步中，确定要继续退出吗？！</source>
-        <translation>後台資料正在同步中，確定要繼續退出嗎？！</translation>
+        <translation>資料正在背景同步中，確定要繼續退出嗎？！</translation>
     </message>
 </context>
 <context>
     <name>MonitorActions</name>
     <message>
         <source>无法对多条订单同时操作！</source>
-        <translation>無法對多條訂單同時操作！</translation>
+        <translation>無法對多筆訂單同時操作！</translation>
     </message>
     <message>
         <source>未选择任何一条订单！</source>
-        <translation>未選擇任何一條訂單！</translation>
+        <translation>未選擇任何一筆訂單！</translation>
     </message>
     <message>
         <source>退回现只支持寄付月结或第三方月结！</source>
@@ -2147,7 +2147,7 @@
     </message>
     <message>
         <source>撤销</source>
-        <translation>撤銷</translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>未知状态</source>
@@ -2364,15 +2364,15 @@
     </message>
     <message>
         <source>是否定时派送</source>
-        <translation>是否定時派送</translation>
+        <translation>是否定時配送</translation>
     </message>
     <message>
         <source>派送日期</source>
-        <translation>派送日期</translation>
+        <translation>配送日期</translation>
     </message>
     <message>
         <source>派送时间</source>
-        <translation>派送時間</translation>
+        <translation>配送時間</translation>
     </message>
     <message>
         <source>是否签收短信通知</source>
@@ -2380,7 +2380,7 @@
     </message>
     <message>
         <source>是否派件出仓短信</source>
-        <translation>是否派件出倉簡訊</translation>
+        <translation>是否配送出倉簡訊</translation>
     </message>
     <message>
         <source>是否签收确认</source>
@@ -2404,7 +2404,7 @@
     </message>
     <message>
         <source>已揽收</source>
-        <translation>已攬收</translation>
+        <translation>已取件</translation>
     </message>
     <message>
         <source>运输中</source>
@@ -2412,7 +2412,7 @@
     </message>
     <message>
         <source>派送中</source>
-        <translation>派送中</translation>
+        <translation>配送中</translation>
     </message>
     <message>
         <source>已签收</source>
@@ -2438,7 +2438,7 @@
     <name>MonitorStatusWidget</name>
     <message>
         <source>详情</source>
-        <translation>詳情</translation>
+        <translation>詳細資料</translation>
     </message>
 </context>
 <context>
@@ -2473,7 +2473,7 @@
     </message>
     <message>
         <source>发货时间：</source>
-        <translation>發貨時間：</translation>
+        <translation>出貨時間：</translation>
     </message>
     <message>
         <source>%1 天</source>
@@ -2485,7 +2485,7 @@
     </message>
     <message>
         <source>已揽收</source>
-        <translation>已攬收</translation>
+        <translation>已取件</translation>
     </message>
     <message>
         <source>运输中</source>
@@ -2493,7 +2493,7 @@
     </message>
     <message>
         <source>派送中</source>
-        <translation>派送中</translation>
+        <translation>配送中</translation>
     </message>
     <message>
         <source>已签收</source>
@@ -2537,7 +2537,7 @@
     </message>
     <message>
         <source>未选择任何一条订单！</source>
-        <translation>未選擇任何一條訂單！</translation>
+        <translation>未選擇任何一筆訂單！</translation>
     </message>
     <message>
         <source>路由导出</source>
@@ -2717,15 +2717,15 @@
     </message>
     <message>
         <source>是否定时派送</source>
-        <translation>是否定時派送</translation>
+        <translation>是否定時配送</translation>
     </message>
     <message>
         <source>派送日期</source>
-        <translation>派送日期</translation>
+        <translation>配送日期</translation>
     </message>
     <message>
         <source>派送时间</source>
-        <translation>派送時間</translation>
+        <translation>配送時間</translation>
     </message>
     <message>
         <source>是否签收短信通知</source>
@@ -2733,7 +2733,7 @@
     </message>
     <message>
         <source>是否派件出仓短信</source>
-        <translation>是否派件出倉簡訊</translation>
+        <translation>是否配送出倉簡訊</translation>
     </message>
     <message>
         <source>是否签收确认</source>
@@ -2888,9 +2888,9 @@
         <source>1.这里可以新建订单，选择“手工新建”或“批量导入”
 
 2.“批量模板下载”也在这里哦~</source>
-        <translation>1.這裡可以新建訂單，選擇“手工新建”或“批次匯入”
+        <translation>1.這裡可以新增訂單，選擇「手動建立」或「批次匯入」
 
-2.“批次範本下載”也在這裡哦~</translation>
+2.「批次範本下載」也在這裡哦~</translation>
     </message>
     <message>
         <source>1.这里是查找订单区，您可以设置筛选设置条件，查找订单
@@ -2898,7 +2898,7 @@
 2.不用筛选区的时候还可以点击下方“收起”选项哦~</source>
         <translation>1.這裡是查詢訂單區，您可以設定篩選設定條件，查詢訂單
 
-2.不用篩選區的時候還可以點選下方“收起”選項哦~</translation>
+2.不用篩選區的時候還可以點選下方「收起」選項哦~</translation>
     </message>
     <message>
         <source>1.这里是订单列表区，可以选定订单进行提交和打印
@@ -2906,11 +2906,11 @@
 2.点击“显示设置”，可以修改订单列表显示的信息</source>
         <translation>1.這裡是訂單列表區，可以選定訂單進行提交和列印
 
-2.點選“顯示設定”，可以修改訂單列表顯示的資訊</translation>
+2.點選「顯示設定」，可以修改訂單列表顯示的資訊</translation>
     </message>
     <message>
         <source>这里是物流监控区，快件异常信息一目了然哦~</source>
-        <translation>這裡是物流監控區，快件異常資訊一目瞭然哦~</translation>
+        <translation>這裡是物流監控區，包裹異常資訊一目瞭然哦~</translation>
     </message>
     <message>
         <source>这里是工具箱，打印驱动、扫描打印、发票对账等功能
@@ -2926,7 +2926,7 @@
 *第一次打印前记得来“面单打印模板”这里设置哦~</source>
         <translation>這裡是設定區，通訊錄、批次匯入範本、面單列印範本、
 系統設定都在這裡哦！
-*第一次列印前記得來“面單列印範本”這裡設定哦~</translation>
+*第一次列印前記得來「面單列印範本」這裡設定哦~</translation>
     </message>
     <message>
         <source>这里是帮助中心，软件使用过程中有任何问题都可以在这里查询哦~</source>
@@ -3137,7 +3137,7 @@
     </message>
     <message>
         <source>定时派送日期格式错误!</source>
-        <translation>定時派送日期格式錯誤!</translation>
+        <translation>定時配送日期格式錯誤!</translation>
     </message>
     <message>
         <source>是否签回单错误，值必须为Y或N或不填</source>
@@ -3209,7 +3209,7 @@
     </message>
     <message>
         <source>您的账号没有开启双人派送权限！</source>
-        <translation>您的帳號沒有開啟雙人派送權限！</translation>
+        <translation>您的帳號沒有開啟雙人配送權限！</translation>
     </message>
     <message>
         <source>您的账号没有开启预分配运单号权限！</source>
@@ -3245,7 +3245,7 @@
     </message>
     <message>
         <source>KEJ基础、双人派送、KEJ尊享三者只能选择其一</source>
-        <translation>KEJ基礎、雙人派送、KEJ尊享三者只能選擇其一</translation>
+        <translation>KEJ基礎、雙人配送、KEJ尊享三者只能選擇其一</translation>
     </message>
     <message>
         <source>请设置或重新设置默认月结卡号!!!</source>
@@ -3437,7 +3437,7 @@
     </message>
     <message>
         <source>我司台湾区接当地海关通知，2020年1月16日起，寄往该地区收方为当地户&lt;br&gt;籍个人的快件，未经实名认证委托将无法通关，请如实填写收方信息并告知&lt;br&gt;收方提前手机下载EZ WAY易利委APP实名认证！</source>
-        <translation>我司台灣區接當地海關通知，2020年1月16日起，寄往該地區收方為當地戶&lt;br&gt;籍個人的快件，未經實名認證委託將無法通關，請如實填寫收方資訊並告知&lt;br&gt;收方提前手機下載EZ WAY易利委APP實名認證！</translation>
+        <translation>我司台灣區接當地海關通知，2020年1月16日起，寄往該地區收方為當地戶&lt;br&gt;籍個人的包裹，未經實名認證委託將無法通關，請如實填寫收方資訊並告知&lt;br&gt;收方提前手機下載EZ WAY易利委APP實名認證！</translation>
     </message>
     <message>
         <source>导入文件超出读取上限：%1 大于 %2 MB，未导入任何订单！</source>
@@ -3529,7 +3529,7 @@
     </message>
     <message>
         <source>已揽收</source>
-        <translation>已攬收</translation>
+        <translation>已取件</translation>
     </message>
     <message>
         <source>运输中</source>
@@ -3537,7 +3537,7 @@
     </message>
     <message>
         <source>派送中</source>
-        <translation>派送中</translation>
+        <translation>配送中</translation>
     </message>
     <message>
         <source>已签收</source>
@@ -3549,7 +3549,7 @@
     </message>
     <message>
         <source>已撤销</source>
-        <translation>已撤銷</translation>
+        <translation>已取消</translation>
     </message>
     <message>
         <source>未知</source>
@@ -3557,7 +3557,7 @@
     </message>
     <message>
         <source>手工新建</source>
-        <translation>手工新建</translation>
+        <translation>手動建立</translation>
     </message>
     <message>
         <source>批量导入</source>
@@ -3569,7 +3569,7 @@
     </message>
     <message>
         <source>补打子单</source>
-        <translation>補打子單</translation>
+        <translation>補印子單</translation>
     </message>
     <message>
         <source>提示</source>
@@ -3717,12 +3717,17 @@
     </message>
     <message>
         <source>跳转</source>
-        <translation>跳轉</translation>
+        <translation>前往</translation>
     </message>
     <message>
         <source>到</source>
         <comment>before the page box, English: go to page</comment>
         <translation>到</translation>
+    </message>
+    <message>
+        <source>总共</source>
+        <comment>before the page count, English: total pages</comment>
+        <translation>總共</translation>
     </message>
 </context>
 <context>
@@ -3763,7 +3768,7 @@
     </message>
     <message>
         <source>是否校验打印机状态</source>
-        <translation>是否校驗印表機狀態</translation>
+        <translation>是否檢查印表機狀態</translation>
     </message>
     <message>
         <source>打印运单</source>
@@ -3787,7 +3792,7 @@
     </message>
     <message>
         <source>已选%1条订单，%2条获取运单号成功</source>
-        <translation>已選%1條訂單，%2條取得運單號成功</translation>
+        <translation>已選%1筆訂單，%2筆取得運單號成功</translation>
     </message>
     <message>
         <source>连接打印机失败， 请检查打印机是否正常工作!</source>
@@ -3892,7 +3897,7 @@
     </message>
     <message>
         <source>打印详情导出</source>
-        <translation>列印詳情匯出</translation>
+        <translation>列印明細匯出</translation>
     </message>
 </context>
 <context>
@@ -4213,7 +4218,7 @@
     </message>
     <message>
         <source>请选择多条未提交订单进行合并！</source>
-        <translation>請選擇多條未提交訂單進行合併！</translation>
+        <translation>請選擇多筆未提交訂單進行合併！</translation>
     </message>
     <message>
         <source>合单结果</source>
@@ -4245,7 +4250,7 @@
     </message>
     <message>
         <source>已选:%1  未提交:%2  未打印:%3  已打印:%4(子母件共%6)  已撤销:%5(子母件共%7)</source>
-        <translation>已選:%1  未提交:%2  未列印:%3  已列印:%4(子母件共%6)  已撤銷:%5(子母件共%7)</translation>
+        <translation>已選:%1  未提交:%2  未列印:%3  已列印:%4(子母件共%6)  已取消:%5(子母件共%7)</translation>
     </message>
     <message>
         <source>全部</source>
@@ -4325,11 +4330,11 @@
     </message>
     <message>
         <source>已撤销:</source>
-        <translation>已撤銷:</translation>
+        <translation>已取消:</translation>
     </message>
     <message>
         <source>手工新建</source>
-        <translation>手工新建</translation>
+        <translation>手動建立</translation>
     </message>
     <message>
         <source>提交打印</source>
@@ -4337,7 +4342,7 @@
     </message>
     <message>
         <source>通知揽收</source>
-        <translation>通知攬收</translation>
+        <translation>通知取件</translation>
     </message>
     <message>
         <source>导出</source>
@@ -4349,7 +4354,7 @@
     </message>
     <message>
         <source>撤销订单</source>
-        <translation>撤銷訂單</translation>
+        <translation>取消訂單</translation>
     </message>
     <message>
         <source>删除订单</source>
@@ -4373,27 +4378,27 @@
     </message>
     <message>
         <source>境外件不能通知揽收，仅会通知选择的国内件!</source>
-        <translation>境外件不能通知攬收，僅會通知選擇的國內件!</translation>
+        <translation>境外件不能通知取件，僅會通知選擇的國內件!</translation>
     </message>
     <message>
         <source>境外件不能通知揽收!</source>
-        <translation>境外件不能通知攬收!</translation>
+        <translation>境外件不能通知取件!</translation>
     </message>
     <message>
         <source>没有提交的订单不能通知揽收！</source>
-        <translation>沒有提交的訂單不能通知攬收！</translation>
+        <translation>沒有提交的訂單不能通知取件！</translation>
     </message>
     <message>
         <source>通知揽收成功</source>
-        <translation>通知攬收成功</translation>
+        <translation>通知取件成功</translation>
     </message>
     <message>
         <source>境外件不能撤销！</source>
-        <translation>境外件不能撤銷！</translation>
+        <translation>境外件不能取消！</translation>
     </message>
     <message>
         <source>内地件和港澳台件可以取消，境外件不能撤销！</source>
-        <translation>內地件和港澳台件可以取消，境外件不能撤銷！</translation>
+        <translation>內地件和港澳台件可以取消，境外件不能取消！</translation>
     </message>
     <message>
         <source>取消</source>
@@ -4401,11 +4406,11 @@
     </message>
     <message>
         <source>没有提交的订单不能撤销揽收！</source>
-        <translation>沒有提交的訂單不能撤銷攬收！</translation>
+        <translation>沒有提交的訂單不能取消取件！</translation>
     </message>
     <message>
         <source>上一批请求尚未完成，请稍后再撤销订单！</source>
-        <translation>上一批請求尚未完成，請稍後再撤銷訂單！</translation>
+        <translation>上一批請求尚未完成，請稍後再取消訂單！</translation>
     </message>
     <message>
         <source>该订单已经提交了不能删除！</source>
@@ -4417,27 +4422,27 @@
     </message>
     <message>
         <source>确定删除选中的%1条订单吗？</source>
-        <translation>確定刪除選取的%1條訂單嗎？</translation>
+        <translation>確定刪除選取的%1筆訂單嗎？</translation>
     </message>
     <message>
         <source>删除已撤销订单失败：本地数据删除失败！</source>
-        <translation>刪除已撤銷訂單失敗：本地資料刪除失敗！</translation>
+        <translation>刪除已取消訂單失敗：本地資料刪除失敗！</translation>
     </message>
     <message>
         <source>删除已撤销订单成功！</source>
-        <translation>刪除已撤銷訂單成功！</translation>
+        <translation>刪除已取消訂單成功！</translation>
     </message>
     <message>
         <source>不能同时对多条订单进行编辑。</source>
-        <translation>不能同時對多條訂單進行編輯。</translation>
+        <translation>不能同時對多筆訂單進行編輯。</translation>
     </message>
     <message>
         <source>请选择一条未提交订单进行编辑(或双击未提交订单编辑)。</source>
-        <translation>請選擇一條未提交訂單進行編輯(或雙擊未提交訂單編輯)。</translation>
+        <translation>請選擇一筆未提交訂單進行編輯(或按兩下未提交訂單編輯)。</translation>
     </message>
     <message>
         <source>请在未提交或者订单数页面选择一条未提交订单进行编辑(或双击未提交订单编辑)。</source>
-        <translation>請在未提交或者訂單數頁面選擇一條未提交訂單進行編輯(或雙擊未提交訂單編輯)。</translation>
+        <translation>請在未提交或者訂單數頁面選擇一筆未提交訂單進行編輯(或按兩下未提交訂單編輯)。</translation>
     </message>
     <message>
         <source>订单已经提交了不能编辑或者修改！</source>
@@ -4449,7 +4454,7 @@
     </message>
     <message>
         <source>手工新建订单失败：%1</source>
-        <translation>手工新建訂單失敗：%1</translation>
+        <translation>手動建立訂單失敗：%1</translation>
     </message>
     <message>
         <source>修改订单失败：%1</source>
@@ -4477,7 +4482,7 @@
     </message>
     <message>
         <source>%1 条订单信息复制成功！</source>
-        <translation>%1 條訂單資訊複製成功！</translation>
+        <translation>%1 筆訂單資訊複製成功！</translation>
     </message>
     <message>
         <source>订单查询结果不完整，请重新查询！</source>
@@ -4489,7 +4494,7 @@
     </message>
     <message>
         <source>已撤销的订单不能打印，请去掉已撤销订单后重试！</source>
-        <translation>已撤銷的訂單不能列印，請去掉已撤銷訂單後重試！</translation>
+        <translation>已取消的訂單不能列印，請去掉已取消訂單後重試！</translation>
     </message>
     <message>
         <source>您还没有设置面单模板，是否前往设置？</source>
@@ -4513,7 +4518,7 @@
     </message>
     <message>
         <source>有%1单订单上次提交后没有收到结果，可能已经生成运单，重新提交可能重复下单。建议先查询订单确认。是否仍要重新提交？</source>
-        <translation>有%1單訂單上次提交後沒有收到結果，可能已經生成運單，重新提交可能重複下單。建議先查詢訂單確認。是否仍要重新提交？</translation>
+        <translation>有%1筆訂單上次提交後沒有收到結果，可能已經生成運單，重新提交可能重複下單。建議先查詢訂單確認。是否仍要重新提交？</translation>
     </message>
     <message>
         <source>订单提交失败：%1</source>
@@ -4521,7 +4526,7 @@
     </message>
     <message>
         <source>提交结果中缺少%1单订单，可能已生成运单，请查询后再试！</source>
-        <translation>提交結果中缺少%1單訂單，可能已生成運單，請查詢後再試！</translation>
+        <translation>提交結果中缺少%1筆訂單，可能已生成運單，請查詢後再試！</translation>
     </message>
     <message>
         <source>有%1批订单没有收到提交结果，请查询后再试！</source>
@@ -4537,7 +4542,7 @@
     </message>
     <message>
         <source>后台正在处理数据，请稍后再试！</source>
-        <translation>後台正在處理資料，請稍後再試！</translation>
+        <translation>正在背景處理資料，請稍後再試！</translation>
     </message>
     <message>
         <source>捷寄标准批量导入模板(境外件)</source>
@@ -4557,19 +4562,19 @@
     </message>
     <message>
         <source>服务器已撤销%1单订单，但无法对应到本地订单，请查询订单确认。</source>
-        <translation>伺服器已撤銷%1單訂單，但無法對應到本地訂單，請查詢訂單確認。</translation>
+        <translation>伺服器已取消%1筆訂單，但無法對應到本地訂單，請查詢訂單確認。</translation>
     </message>
     <message>
         <source>删除已撤销订单失败：服务器返回的数据无效！</source>
-        <translation>刪除已撤銷訂單失敗：伺服器返回的資料無效！</translation>
+        <translation>刪除已取消訂單失敗：伺服器返回的資料無效！</translation>
     </message>
     <message>
         <source>已删除%1单已撤销订单，服务器返回的%2单订单无法对应到本地订单，请查询订单确认。</source>
-        <translation>已刪除%1單已撤銷訂單，伺服器返回的%2單訂單無法對應到本地訂單，請查詢訂單確認。</translation>
+        <translation>已刪除%1筆已取消訂單，伺服器返回的%2筆訂單無法對應到本地訂單，請查詢訂單確認。</translation>
     </message>
     <message>
         <source>删除未全部完成：已删除%1条订单，其余%2条订单未删除，仍为选中状态。后台正在处理数据，请稍后再试！</source>
-        <translation>刪除未全部完成：已刪除%1條訂單，其餘%2條訂單未刪除，仍為選取狀態。後台正在處理資料，請稍後再試！</translation>
+        <translation>刪除未全部完成：已刪除%1筆訂單，其餘%2筆訂單未刪除，仍為選取狀態。正在背景處理資料，請稍後再試！</translation>
     </message>
     <message>
         <source>已通知揽收%1单，%2单未通知揽收，请查询订单确认。</source>
@@ -4867,7 +4872,7 @@
     </message>
     <message>
         <source>编组名称不能包含“:”或“;”！</source>
-        <translation>編組名稱不能包含“:”或“;”！</translation>
+        <translation>編組名稱不能包含「:」或「;」！</translation>
     </message>
 </context>
 <context>
@@ -4886,7 +4891,7 @@
     </message>
     <message>
         <source>派送不成功</source>
-        <translation>派送不成功</translation>
+        <translation>配送不成功</translation>
     </message>
     <message>
         <source>滞留件入仓</source>
@@ -4932,11 +4937,11 @@
     </message>
     <message>
         <source>温馨提示:默认展示三天内变更记录,可自行选择时间段查询更多!</source>
-        <translation>溫馨提示:預設展示三天內變更記錄,可自行選擇時間段查詢更多!</translation>
+        <translation>溫馨提示:預設展示三天內變更記錄,可自行選擇時段查詢更多!</translation>
     </message>
     <message>
         <source>撤销</source>
-        <translation>撤銷</translation>
+        <translation>取消</translation>
     </message>
     <message>
         <source>导出</source>
@@ -5122,11 +5127,11 @@
     </message>
     <message>
         <source>       转寄申请提交后可在变更记录表里撤销!</source>
-        <translation>       轉寄申請提交後可在變更記錄表裡撤銷!</translation>
+        <translation>       轉寄申請提交後可在變更記錄表裡取消!</translation>
     </message>
     <message>
         <source>        退回申请提交后可在变更记录表里撤销!</source>
-        <translation>        退回申請提交後可在變更記錄表裡撤銷!</translation>
+        <translation>        退回申請提交後可在變更記錄表裡取消!</translation>
     </message>
     <message>
         <source>确认转寄</source>
@@ -5249,11 +5254,11 @@
     </message>
     <message>
         <source>定时派送日期</source>
-        <translation>定時派送日期</translation>
+        <translation>定時配送日期</translation>
     </message>
     <message>
         <source>双人派送</source>
-        <translation>雙人派送</translation>
+        <translation>雙人配送</translation>
     </message>
     <message>
         <source>资源调节费</source>
@@ -5376,11 +5381,11 @@
     </message>
     <message>
         <source>称重起始时间:</source>
-        <translation>稱重起始時間:</translation>
+        <translation>秤重起始時間:</translation>
     </message>
     <message>
         <source>称重结束时间:</source>
-        <translation>稱重結束時間:</translation>
+        <translation>秤重結束時間:</translation>
     </message>
     <message>
         <source>客户月结卡号:</source>
@@ -5396,11 +5401,11 @@
     </message>
     <message>
         <source>称重方式:</source>
-        <translation>稱重方式:</translation>
+        <translation>秤重方式:</translation>
     </message>
     <message>
         <source>是否轻抛称重:</source>
-        <translation>是否輕拋稱重:</translation>
+        <translation>是否輕拋秤重:</translation>
     </message>
     <message>
         <source>提交状态:</source>
@@ -5428,7 +5433,7 @@
     </message>
     <message>
         <source>电子秤称重</source>
-        <translation>電子秤稱重</translation>
+        <translation>電子秤秤重</translation>
     </message>
     <message>
         <source>默认重量</source>
@@ -5436,7 +5441,7 @@
     </message>
     <message>
         <source>手工录入</source>
-        <translation>手工輸入</translation>
+        <translation>手動輸入</translation>
     </message>
     <message>
         <source>是</source>
@@ -5524,7 +5529,7 @@
     </message>
     <message>
         <source>称重时间</source>
-        <translation>稱重時間</translation>
+        <translation>秤重時間</translation>
     </message>
     <message>
         <source>业务类型</source>
@@ -5532,7 +5537,7 @@
     </message>
     <message>
         <source>称重方式</source>
-        <translation>稱重方式</translation>
+        <translation>秤重方式</translation>
     </message>
     <message>
         <source>订单数：%1  （子母件共：%2）已选：%3  （子母件共：%4）</source>
@@ -5564,7 +5569,7 @@
     </message>
     <message>
         <source>请选择未提交或者称重失败的数据进行提交！</source>
-        <translation>請選擇未提交或者稱重失敗的資料進行提交！</translation>
+        <translation>請選擇未提交或者秤重失敗的資料進行提交！</translation>
     </message>
     <message>
         <source>已提交成功的数据不能编辑！</source>
@@ -5576,7 +5581,7 @@
     </message>
     <message>
         <source>请选择一条未提交或者提交失败的数据！</source>
-        <translation>請選擇一條未提交或者提交失敗的資料！</translation>
+        <translation>請選擇一筆未提交或者提交失敗的資料！</translation>
     </message>
     <message>
         <source>已提交的数据不能删除！</source>
@@ -5588,7 +5593,7 @@
     </message>
     <message>
         <source>确定删除%1条数据？</source>
-        <translation>確定刪除%1條資料？</translation>
+        <translation>確定刪除%1筆資料？</translation>
     </message>
     <message>
         <source>没有数据可以导出！</source>
@@ -5596,19 +5601,19 @@
     </message>
     <message>
         <source>称重数据-</source>
-        <translation>稱重資料-</translation>
+        <translation>秤重資料-</translation>
     </message>
     <message>
         <source>称重信息导出成功!</source>
-        <translation>稱重資訊匯出成功!</translation>
+        <translation>秤重資訊匯出成功!</translation>
     </message>
     <message>
         <source>称重信息导出失败！</source>
-        <translation>稱重資訊匯出失敗！</translation>
+        <translation>秤重資訊匯出失敗！</translation>
     </message>
     <message>
         <source>称重导出</source>
-        <translation>稱重匯出</translation>
+        <translation>秤重匯出</translation>
     </message>
 </context>
 <context>
@@ -5619,7 +5624,7 @@
     </message>
     <message>
         <source>轻抛称重</source>
-        <translation>輕拋稱重</translation>
+        <translation>輕拋秤重</translation>
     </message>
     <message>
         <source>选择</source>
@@ -5930,7 +5935,7 @@
     </message>
     <message>
         <source>每条运单最多选择2张图片</source>
-        <translation>每條運單最多選擇2張圖片</translation>
+        <translation>每筆運單最多選擇2張圖片</translation>
     </message>
 </context>
 <context>
@@ -6075,7 +6080,7 @@
     </message>
     <message>
         <source>路由详情</source>
-        <translation>路由詳情</translation>
+        <translation>路由明細</translation>
     </message>
     <message>
         <source>是</source>
@@ -6383,11 +6388,11 @@
     </message>
     <message>
         <source>1、上传图片成功运单数量：%1条</source>
-        <translation>1、上傳圖片成功運單數量：%1條</translation>
+        <translation>1、上傳圖片成功運單數量：%1筆</translation>
     </message>
     <message>
         <source>2、上传失败数量：%2条</source>
-        <translation>2、上傳失敗數量：%2條</translation>
+        <translation>2、上傳失敗數量：%2筆</translation>
     </message>
     <message>
         <source>完成</source>
@@ -6538,11 +6543,11 @@
     </message>
     <message>
         <source>串口号:</source>
-        <translation>串列埠號:</translation>
+        <translation>序列埠號:</translation>
     </message>
     <message>
         <source>称重方式:</source>
-        <translation>稱重方式:</translation>
+        <translation>秤重方式:</translation>
     </message>
     <message>
         <source>运单号&lt;font color=red&gt;*&lt;/font&gt;:</source>
@@ -6610,7 +6615,7 @@
     </message>
     <message>
         <source>轻抛称重</source>
-        <translation>輕拋稱重</translation>
+        <translation>輕拋秤重</translation>
     </message>
     <message>
         <source>实际重量&lt;font color=red&gt;*&lt;/font&gt;:</source>
@@ -6634,7 +6639,7 @@
     </message>
     <message>
         <source>电子秤称重</source>
-        <translation>電子秤稱重</translation>
+        <translation>電子秤秤重</translation>
     </message>
     <message>
         <source>默认重量</source>
@@ -6642,7 +6647,7 @@
     </message>
     <message>
         <source>手工录入</source>
-        <translation>手工輸入</translation>
+        <translation>手動輸入</translation>
     </message>
     <message>
         <source>提交状态</source>
@@ -6682,7 +6687,7 @@
     </message>
     <message>
         <source>称重方式</source>
-        <translation>稱重方式</translation>
+        <translation>秤重方式</translation>
     </message>
     <message>
         <source>共有：%1  </source>
@@ -6690,11 +6695,11 @@
     </message>
     <message>
         <source>串口打开失败！</source>
-        <translation>串列埠開啟失敗！</translation>
+        <translation>序列埠開啟失敗！</translation>
     </message>
     <message>
         <source>电子秤串口已断开，请检查连接后重新选择串口号！</source>
-        <translation>電子秤串列埠已斷開，請檢查連線後重新選擇串列埠號！</translation>
+        <translation>電子秤序列埠已斷開，請檢查連線後重新選擇序列埠號！</translation>
     </message>
     <message>
         <source>长宽高之一不能为空或者体积不为空！</source>
@@ -6718,7 +6723,7 @@
     </message>
     <message>
         <source>请选择串口号！</source>
-        <translation>請選擇串列埠號！</translation>
+        <translation>請選擇序列埠號！</translation>
     </message>
     <message>
         <source>提示</source>
@@ -6759,6 +6764,10 @@
     <message>
         <source>%1已经添加到列表，不能重复添加!</source>
         <translation>%1已經新增到列表，不能重複新增!</translation>
+    </message>
+    <message>
+        <source>KG</source>
+        <translation>KG</translation>
     </message>
 </context>
 <context>
@@ -6875,11 +6884,11 @@
     </message>
     <message>
         <source>称重</source>
-        <translation>稱重</translation>
+        <translation>秤重</translation>
     </message>
     <message>
         <source>称重操作</source>
-        <translation>稱重操作</translation>
+        <translation>秤重操作</translation>
     </message>
     <message>
         <source>数据审核</source>
@@ -7048,7 +7057,7 @@
     <name>QOperationLogWidget</name>
     <message>
         <source>最近100条用户操作日志</source>
-        <translation>最近100條使用者操作日誌</translation>
+        <translation>最近100筆使用者操作日誌</translation>
     </message>
 </context>
 <context>
@@ -7163,7 +7172,7 @@
     </message>
     <message>
         <source>已揽收</source>
-        <translation>已攬收</translation>
+        <translation>已取件</translation>
     </message>
     <message>
         <source>运输中</source>
@@ -7171,7 +7180,7 @@
     </message>
     <message>
         <source>派送中</source>
-        <translation>派送中</translation>
+        <translation>配送中</translation>
     </message>
     <message>
         <source>已签收</source>
@@ -7183,7 +7192,7 @@
     </message>
     <message>
         <source>已撤销</source>
-        <translation>已撤銷</translation>
+        <translation>已取消</translation>
     </message>
     <message>
         <source>未打印</source>
@@ -7195,7 +7204,7 @@
     </message>
     <message>
         <source>手工创建</source>
-        <translation>手工建立</translation>
+        <translation>手動建立</translation>
     </message>
     <message>
         <source>批量导入</source>
@@ -7318,7 +7327,7 @@
     <name>RailCheck</name>
     <message>
         <source>您好，您的该条订单不符合dozev次晨条件，请您重新选择业务类型！</source>
-        <translation>您好，您的該條訂單不符合dozev次晨條件，請您重新選擇業務類型！</translation>
+        <translation>您好，您的該筆訂單不符合dozev次晨條件，請您重新選擇業務類型！</translation>
     </message>
     <message>
         <source>您好，你的订单超过今日dozev次晨的截单时间，请您重新选择业务类型！</source>
@@ -7490,7 +7499,7 @@
     </message>
     <message>
         <source>我司台湾区接当地海关通知，2020年1月16日起，寄往该地区收方为当地户&lt;br&gt;籍个人的快件，未经实名认证委托将无法通关，请如实填写收方信息并告知&lt;br&gt;收方提前手机下载EZ WAY易利委APP实名认证！</source>
-        <translation>我司台灣區接當地海關通知，2020年1月16日起，寄往該地區收方為當地戶&lt;br&gt;籍個人的快件，未經實名認證委託將無法通關，請如實填寫收方資訊並告知&lt;br&gt;收方提前手機下載EZ WAY易利委APP實名認證！</translation>
+        <translation>我司台灣區接當地海關通知，2020年1月16日起，寄往該地區收方為當地戶&lt;br&gt;籍個人的包裹，未經實名認證委託將無法通關，請如實填寫收方資訊並告知&lt;br&gt;收方提前手機下載EZ WAY易利委APP實名認證！</translation>
     </message>
 </context>
 <context>
@@ -7754,7 +7763,7 @@
     </message>
     <message>
         <source>已撤销订单不能打印，请重新扫描！</source>
-        <translation>已撤銷訂單不能列印，請重新掃描！</translation>
+        <translation>已取消訂單不能列印，請重新掃描！</translation>
     </message>
     <message>
         <source>否</source>
@@ -7782,7 +7791,7 @@
     </message>
     <message>
         <source>您选择的订单中有: %1 条订单已经被打印过,是否需要再次打印？</source>
-        <translation>您選擇的訂單中有: %1 條訂單已經被列印過,是否需要再次列印？</translation>
+        <translation>您選擇的訂單中有: %1 筆訂單已經被列印過,是否需要再次列印？</translation>
     </message>
 </context>
 <context>
@@ -8196,7 +8205,7 @@
     </message>
     <message>
         <source>已揽收</source>
-        <translation>已攬收</translation>
+        <translation>已取件</translation>
     </message>
     <message>
         <source>运输中</source>
@@ -8204,7 +8213,7 @@
     </message>
     <message>
         <source>派送中</source>
-        <translation>派送中</translation>
+        <translation>配送中</translation>
     </message>
     <message>
         <source>已签收</source>
@@ -8216,11 +8225,11 @@
     </message>
     <message>
         <source>已撤销</source>
-        <translation>已撤銷</translation>
+        <translation>已取消</translation>
     </message>
     <message>
         <source>手工新建</source>
-        <translation>手工新建</translation>
+        <translation>手動建立</translation>
     </message>
     <message>
         <source>批量导入</source>
@@ -8278,15 +8287,15 @@
     </message>
     <message>
         <source>获取失败单数:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;条</source>
-        <translation>取得失敗單數:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;條</translation>
+        <translation>取得失敗單數:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;筆</translation>
     </message>
     <message>
         <source>提交打印单数:%1条(包含子母件:%2条)</source>
-        <translation>提交列印單數:%1條(包含子母件:%2條)</translation>
+        <translation>提交列印單數:%1筆(包含子母件:%2筆)</translation>
     </message>
     <message>
         <source>打印成功单数:&lt;font color=&apos;green&apos;&gt;%1&lt;/font&gt;条</source>
-        <translation>列印成功單數:&lt;font color=&apos;green&apos;&gt;%1&lt;/font&gt;條</translation>
+        <translation>列印成功單數:&lt;font color=&apos;green&apos;&gt;%1&lt;/font&gt;筆</translation>
     </message>
 </context>
 <context>
@@ -8496,7 +8505,7 @@
     </message>
     <message>
         <source>是否双人派送</source>
-        <translation>是否雙人派送</translation>
+        <translation>是否雙人配送</translation>
     </message>
     <message>
         <source>体积</source>
@@ -8524,15 +8533,15 @@
     </message>
     <message>
         <source>是否定时派送</source>
-        <translation>是否定時派送</translation>
+        <translation>是否定時配送</translation>
     </message>
     <message>
         <source>派送日期</source>
-        <translation>派送日期</translation>
+        <translation>配送日期</translation>
     </message>
     <message>
         <source>派送时间</source>
-        <translation>派送時間</translation>
+        <translation>配送時間</translation>
     </message>
     <message>
         <source>运费</source>
@@ -8556,7 +8565,7 @@
     </message>
     <message>
         <source>揽收时间</source>
-        <translation>攬收時間</translation>
+        <translation>取件時間</translation>
     </message>
     <message>
         <source>优惠月结卡号</source>
@@ -8607,7 +8616,7 @@
     </message>
     <message>
         <source>新建打印模板</source>
-        <translation>新建列印範本</translation>
+        <translation>新增列印範本</translation>
     </message>
     <message>
         <source>删除</source>
@@ -8639,7 +8648,7 @@
     </message>
     <message>
         <source>新建的面单打印模板名称已存在，请检查后重试</source>
-        <translation>新建的面單列印範本名稱已存在，請檢查後重試</translation>
+        <translation>新增的面單列印範本名稱已存在，請檢查後重試</translation>
     </message>
     <message>
         <source>修改的单打印模板名称已存在，请检查后重试</source>
@@ -8709,7 +8718,7 @@
     </message>
     <message>
         <source>打印发货</source>
-        <translation>列印發貨</translation>
+        <translation>列印出貨</translation>
     </message>
     <message>
         <source>物流监控</source>
@@ -8757,7 +8766,7 @@
         <source>快递实时动态、快件及
 时预警、全面的数据分
 析、物流可视化大屏</source>
-        <translation>快遞即時動態、快件及
+        <translation>快遞即時動態、包裹及
 時預警、全面的資料分
 析、物流視覺化大螢幕</translation>
     </message>
@@ -8831,15 +8840,15 @@
     </message>
     <message>
         <source>称重</source>
-        <translation>稱重</translation>
+        <translation>秤重</translation>
     </message>
     <message>
         <source>提供称重订单接口确认</source>
-        <translation>提供稱重訂單介面確認</translation>
+        <translation>提供秤重訂單介面確認</translation>
     </message>
     <message>
         <source>补打子单</source>
-        <translation>補打子單</translation>
+        <translation>補印子單</translation>
     </message>
     <message>
         <source>可增加并打印子单，
@@ -8929,7 +8938,7 @@
     </message>
     <message>
         <source>派送日期不能早于当前日期。</source>
-        <translation>派送日期不能早於目前日期。</translation>
+        <translation>配送日期不能早於目前日期。</translation>
     </message>
     <message>
         <source>包装服务费必须大于0.00元。</source>
@@ -9038,11 +9047,11 @@
     <name>Weighing</name>
     <message>
         <source>称重失败</source>
-        <translation>稱重失敗</translation>
+        <translation>秤重失敗</translation>
     </message>
     <message>
         <source>称重成功</source>
-        <translation>稱重成功</translation>
+        <translation>秤重成功</translation>
     </message>
     <message>
         <source>未提交</source>
@@ -9050,7 +9059,7 @@
     </message>
     <message>
         <source>电子秤称重</source>
-        <translation>電子秤稱重</translation>
+        <translation>電子秤秤重</translation>
     </message>
     <message>
         <source>默认重量</source>
@@ -9058,18 +9067,18 @@
     </message>
     <message>
         <source>手工录入</source>
-        <translation>手工輸入</translation>
+        <translation>手動輸入</translation>
     </message>
 </context>
 <context>
     <name>WeighingGatewayList</name>
     <message>
         <source>请选择一条数据！</source>
-        <translation>請選擇一條資料！</translation>
+        <translation>請選擇一筆資料！</translation>
     </message>
     <message>
         <source>请选择至少一条数据！</source>
-        <translation>請選擇至少一條資料！</translation>
+        <translation>請選擇至少一筆資料！</translation>
     </message>
     <message>
         <source>提示</source>
@@ -9077,7 +9086,7 @@
     </message>
     <message>
         <source>确定删除%1条数据？</source>
-        <translation>確定刪除%1條資料？</translation>
+        <translation>確定刪除%1筆資料？</translation>
     </message>
     <message>
         <source>取消</source>
@@ -9163,7 +9172,7 @@
     </message>
     <message>
         <source>手工新建的默认月结卡号如果未改变,需要通过手工新建的默认设置进行设置</source>
-        <translation>手工新建的預設月結卡號如果未改變,需要透過手工新建的預設設定進行設定</translation>
+        <translation>手動建立的預設月結卡號如果未改變,需要透過手動建立的預設設定進行設定</translation>
     </message>
     <message>
         <source>请将其他月结卡号设置为默认后,方可删除!</source>
@@ -9190,11 +9199,11 @@
     </message>
     <message>
         <source>新建订单</source>
-        <translation>新建訂單</translation>
+        <translation>新增訂單</translation>
     </message>
     <message>
         <source>由于海关清关限制，涉及到海外流向的快件，所有信息必须填写英文否则无法下单，望理解。</source>
-        <translation>由於海關通關限制，涉及到海外流向的快件，所有資訊必須填寫英文否則無法下單，望理解。</translation>
+        <translation>由於海關通關限制，涉及到海外流向的包裹，所有資訊必須填寫英文否則無法下單，望理解。</translation>
     </message>
     <message>
         <source>默认设置</source>
@@ -9245,7 +9254,7 @@
 您可点击“确认”选择由您支付该费用，
 否则将由收方支付</source>
         <translation>該單可能產生住宅/偏遠附加費用：
-您可點選“確認”選擇由您支付該費用，
+您可點選「確認」選擇由您支付該費用，
 否則將由收方支付</translation>
     </message>
 </context>
@@ -9285,7 +9294,7 @@
     </message>
     <message>
         <source>新建面单打印模板</source>
-        <translation>新建面單列印範本</translation>
+        <translation>新增面單列印範本</translation>
     </message>
     <message>
         <source>模板名称</source>
@@ -9364,7 +9373,7 @@
     </message>
     <message>
         <source>启动安装包失败。</source>
-        <translation>啟動安裝包失敗。</translation>
+        <translation>啟動安裝檔失敗。</translation>
     </message>
     <message>
         <source>安装文件不合法！</source>
@@ -9617,9 +9626,9 @@
 对偏远地址的快件需支付港币$20的偏远附加费。
 该费用仅在派件时确认是否产生。</source>
         <translation>為滿足香港住宅/偏遠地址客戶的寄/收件需求,
-對香港地區住宅的快件需支付港幣$20的住宅附加費；
-對偏遠地址的快件需支付港幣$20的偏遠附加費。
-該費用僅在派件時確認是否產生。</translation>
+對香港地區住宅的包裹需支付港幣$20的住宅附加費；
+對偏遠地址的包裹需支付港幣$20的偏遠附加費。
+該費用僅在配送時確認是否產生。</translation>
     </message>
 </context>
 <context>
@@ -9661,7 +9670,7 @@
     </message>
     <message>
         <source>定时派送</source>
-        <translation>定時派送</translation>
+        <translation>定時配送</translation>
     </message>
     <message>
         <source>易碎宝</source>
@@ -9693,11 +9702,11 @@
     </message>
     <message>
         <source>签单返还-纸质回单</source>
-        <translation>簽單返還-紙質回單</translation>
+        <translation>簽單返還-紙本回單</translation>
     </message>
     <message>
         <source>双人派送</source>
-        <translation>雙人派送</translation>
+        <translation>雙人配送</translation>
     </message>
     <message>
         <source>KEJ基础</source>
@@ -9843,7 +9852,7 @@
     </message>
     <message>
         <source>打印机未就绪，以下%1条订单未打印：%2</source>
-        <translation>印表機未就緒，以下%1條訂單未列印：%2</translation>
+        <translation>印表機未就緒，以下%1筆訂單未列印：%2</translation>
     </message>
 </context>
 <context>
@@ -9886,7 +9895,7 @@
     </message>
     <message>
         <source>您有 %1 条订单符合dozev次晨条件，收件人明天早上就能收到快件哦！是否使用dozev次晨并马上提交打印？（勾选代表使用dozev次晨）</source>
-        <translation>您有 %1 條訂單符合dozev次晨條件，收件人明天早上就能收到快件哦！是否使用dozev次晨並馬上提交列印？（勾選代表使用dozev次晨）</translation>
+        <translation>您有 %1 筆訂單符合dozev次晨條件，收件人明天早上就能收到包裹哦！是否使用dozev次晨並馬上提交列印？（勾選代表使用dozev次晨）</translation>
     </message>
 </context>
 <context>
@@ -9987,7 +9996,7 @@
     </message>
     <message>
         <source>其他设置(打印发货界面)</source>
-        <translation>其他設定(列印發貨介面)</translation>
+        <translation>其他設定(列印出貨介面)</translation>
     </message>
     <message>
         <source>显示数量</source>
@@ -10123,11 +10132,7 @@
     </message>
     <message>
         <source>包装服务装费/元</source>
-        <translation>包裝服務裝費/元</translation>
-    </message>
-    <message>
-        <source>包装服务费/元</source>
-        <translation>包裝服務費/元</translation>
+        <translation>(標準)包裝服務費/元</translation>
     </message>
     <message>
         <source>易碎宝/元</source>
@@ -10163,7 +10168,7 @@
     </message>
     <message>
         <source>是否双人派送</source>
-        <translation>是否雙人派送</translation>
+        <translation>是否雙人配送</translation>
     </message>
     <message>
         <source>KEJ基础</source>
@@ -10175,15 +10180,15 @@
     </message>
     <message>
         <source>是否定时派送</source>
-        <translation>是否定時派送</translation>
+        <translation>是否定時配送</translation>
     </message>
     <message>
         <source>派送日期</source>
-        <translation>派送日期</translation>
+        <translation>配送日期</translation>
     </message>
     <message>
         <source>派送时间</source>
-        <translation>派送時間</translation>
+        <translation>配送時間</translation>
     </message>
     <message>
         <source>是否电子验收</source>
@@ -10207,7 +10212,7 @@
     </message>
     <message>
         <source>揽收时间</source>
-        <translation>攬收時間</translation>
+        <translation>取件時間</translation>
     </message>
     <message>
         <source>目的地代码</source>
@@ -10272,6 +10277,11 @@
     <message>
         <source>确定</source>
         <translation>確定</translation>
+    </message>
+    <message>
+        <source>包装服务费/元</source>
+        <comment>custom packaging fee</comment>
+        <translation>(個性化)包裝服務費/元</translation>
     </message>
 </context>
 <context>
@@ -10450,15 +10460,15 @@
     </message>
     <message>
         <source>是否定时派送</source>
-        <translation>是否定時派送</translation>
+        <translation>是否定時配送</translation>
     </message>
     <message>
         <source>派送日期</source>
-        <translation>派送日期</translation>
+        <translation>配送日期</translation>
     </message>
     <message>
         <source>派送时间</source>
-        <translation>派送時間</translation>
+        <translation>配送時間</translation>
     </message>
     <message>
         <source>是否签收短信通知</source>
@@ -10466,7 +10476,7 @@
     </message>
     <message>
         <source>是否派件出仓短信</source>
-        <translation>是否派件出倉簡訊</translation>
+        <translation>是否配送出倉簡訊</translation>
     </message>
     <message>
         <source>是否签收确认</source>
@@ -10493,7 +10503,7 @@
     </message>
     <message>
         <source>不再提示这条</source>
-        <translation>不再提示這條</translation>
+        <translation>不再提示這則</translation>
     </message>
     <message>
         <source>立即前往</source>
@@ -10509,7 +10519,7 @@
     </message>
     <message>
         <source>跳转失败，URL不合法！</source>
-        <translation>跳轉失敗，URL不合法！</translation>
+        <translation>開啟失敗，URL不合法！</translation>
     </message>
 </context>
 <context>
@@ -10520,7 +10530,7 @@
     </message>
     <message>
         <source>新建导入模板</source>
-        <translation>新建匯入範本</translation>
+        <translation>新增匯入範本</translation>
     </message>
     <message>
         <source>删除</source>
@@ -10616,7 +10626,7 @@
     </message>
     <message>
         <source>是否确认删除选中的%1条数据？</source>
-        <translation>是否確認刪除選取的%1條資料？</translation>
+        <translation>是否確認刪除選取的%1筆資料？</translation>
     </message>
     <message>
         <source>取消</source>
@@ -10916,11 +10926,11 @@
     </message>
     <message>
         <source>派送日期</source>
-        <translation>派送日期</translation>
+        <translation>配送日期</translation>
     </message>
     <message>
         <source>派送时段</source>
-        <translation>派送時段</translation>
+        <translation>配送時段</translation>
     </message>
     <message>
         <source>是否自取件</source>
@@ -10960,7 +10970,7 @@
     </message>
     <message>
         <source>是否双人派送</source>
-        <translation>是否雙人派送</translation>
+        <translation>是否雙人配送</translation>
     </message>
     <message>
         <source>长(cm)</source>

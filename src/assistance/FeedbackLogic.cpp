@@ -120,25 +120,28 @@ PictureChoice checkPictureChoice(const QStringList &paths)
 
 QString feedbackRegionText(const QString &name)
 {
-    if (GlobalData::instance()->language != GlobalData::Language_TraditionalChinese)
+    const int language = GlobalData::instance()->language;
+    if (language != GlobalData::Language_TraditionalChinese && language != GlobalData::Language_English)
         return name;
-    // Read once per application folder (tests change it), on the GUI thread.
+    // Read once per application folder (tests change it) and language, on the GUI thread.
     static QString readFrom;
-    static QHash<QString, QString> traditional;
-    const QString path = AppPaths::appDir() + QStringLiteral("/regions_zh_ch.tsv");
+    static QHash<QString, QString> shown;
+    const QString path = AppPaths::appDir()
+                         + (language == GlobalData::Language_English ? QStringLiteral("/regions_en_us.tsv")
+                                                                     : QStringLiteral("/regions_zh_ch.tsv"));
     if (path != readFrom) {
         readFrom = path;
-        traditional.clear();
+        shown.clear();
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
             for (const QByteArray &line : file.readAll().split('\n')) {
                 const QList<QByteArray> pair = line.trimmed().split('\t');
                 if (pair.size() == 2 && !line.startsWith('#') && !pair.at(1).isEmpty())
-                    traditional.insert(QString::fromUtf8(pair.at(0)), QString::fromUtf8(pair.at(1)));
+                    shown.insert(QString::fromUtf8(pair.at(0)), QString::fromUtf8(pair.at(1)));
             }
         }
     }
-    return traditional.value(name, name);
+    return shown.value(name, name);
 }
 
 QByteArray buildFeedbackBody(const FeedbackFields &fields)

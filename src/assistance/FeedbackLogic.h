@@ -56,7 +56,9 @@ struct FeedbackFields
 // A province or city of the region table as the form shows it: under 中文繁体
 // (language 1) its Traditional form from application folder +
 // "/regions_zh_ch.tsv" ("简体<TAB>繁體" lines, made by scripts/update-translations
-// from pcd.csv), else the name itself. The form sends the name itself.
+// from pcd.csv), under English (2) its English name from "/regions_en_us.tsv"
+// (the same lines, kept by hand), else the name itself. The form sends the
+// name itself.
 QString feedbackRegionText(const QString &name);
 
 // The submission body: one indented JSON object, keys in alphabetical order.

@@ -480,6 +480,11 @@ void PrintTheDelivery::initTable()
     m_currentPage = 1;
     m_serverPageSize = 100;
 
+    applyColumnWidths();
+}
+
+void PrintTheDelivery::applyColumnWidths()
+{
     if (GlobalData::instance()->language == GlobalData::Language_English) {
         m_tableView->resizeColumnToContents(0);
         const QPair<int, int> widths[] = {

@@ -358,6 +358,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The columns' widths as the page starts with them, each at least as wide as its title.
+    void applyColumnWidths();
     void initUi();
     // The order jobs' signals to the busy overlay (PrintTheDelivery_Cancel.cpp).
     void initOrderJobs();

@@ -116,6 +116,8 @@ bool PrintTheDelivery::storeNewOrders(const QList<OrderRecord *> &records, QStri
     m_model->setTable(QStringLiteral("order_waybill"));
     slot_pageJump(uint(std::max(0, m_currentPage - 1)));
     m_tableView->applyColumnVisibility();
+    // The table set anew gave every column the default width.
+    applyColumnWidths();
     return stored;
 }
 

@@ -49,6 +49,14 @@ const char *const kOrderCaptions[] = {QT_TRANSLATE_NOOP("show_setting", "操作�
                                       QT_TRANSLATE_NOOP("show_setting", "运费")};
 const char *const kPrintCaptions[] = {QT_TRANSLATE_NOOP("show_setting", "打印次数"),
                                       QT_TRANSLATE_NOOP("show_setting", "打印时间")};
+// The two packaging fees: the standard one's title has 装 twice, the custom
+// one's is the plain fee's. Other languages tell them apart in words, so the
+// custom one is a text of its own.
+constexpr struct
+{
+    const char *source;
+    const char *comment;
+} kCustomPackCaption = QT_TRANSLATE_NOOP3("show_setting", "包装服务费/元", "custom packaging fee");
 const char *const kLogisticsCaptions[] = {QT_TRANSLATE_NOOP("show_setting", "包裹件数"),
                                           QT_TRANSLATE_NOOP("show_setting", "支付方式"),
                                           QT_TRANSLATE_NOOP("show_setting", "第三方月结"),
@@ -61,7 +69,7 @@ const char *const kLogisticsCaptions[] = {QT_TRANSLATE_NOOP("show_setting", "包
                                           QT_TRANSLATE_NOOP("show_setting", "代收货款金额"),
                                           QT_TRANSLATE_NOOP("show_setting", "代收货款卡号"),
                                           QT_TRANSLATE_NOOP("show_setting", "包装服务装费/元"),
-                                          QT_TRANSLATE_NOOP("show_setting", "包装服务费/元"),
+                                          kCustomPackCaption.source,
                                           QT_TRANSLATE_NOOP("show_setting", "易碎宝/元"),
                                           QT_TRANSLATE_NOOP("show_setting", "其他费用/元"),
                                           QT_TRANSLATE_NOOP("show_setting", "是否签回单"),
@@ -160,7 +168,9 @@ QStringList translated(const char *context, const char *const (&texts)[N])
 {
     QStringList out;
     for (const char *text : texts)
-        out << QCoreApplication::translate(context, text);
+        out << QCoreApplication::translate(context, text,
+                                           text == kCustomPackCaption.source ? kCustomPackCaption.comment
+                                                                             : nullptr);
     return out;
 }
 

@@ -21,11 +21,14 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "WeighingVolume.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/Styles.h"
 #include "common/message_box.h"
+#include "common/widgets/HeaderFit.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
 #include "communication/GatewayReply.h"
@@ -154,7 +157,7 @@ void QKXWeightAction::setupUi()
     m_wayBox->setFixedWidth(english ? 200 : 150);
     m_defaultWeightEdit = field(QStringLiteral("defaultWeightEdit"), this);
     m_defaultWeightEdit->setFixedWidth(100);
-    m_defaultKg = caption(QStringLiteral("KG"), this);
+    m_defaultKg = caption(tr("KG"), this);
     m_defaultWeightEdit->hide();
     m_defaultKg->hide();
 
@@ -259,13 +262,13 @@ void QKXWeightAction::setupUi()
     grid->addWidget(m_childList, 1, 5, 3, 3);
     grid->addWidget(caption(tr("实际重量<font color=red>*</font>:"), form), 1, 0);
     grid->addWidget(m_weightEdit, 1, 1, 1, 2);
-    grid->addWidget(caption(QStringLiteral("KG"), form), 1, 3);
+    grid->addWidget(caption(tr("KG"), form), 1, 3);
     grid->addWidget(caption(tr("业务类型:"), form), 2, 0);
     grid->addWidget(m_expressBox, 2, 1, 1, 2);
     grid->addWidget(caption(tr("轻抛重量:"), form), 3, 0);
     grid->addWidget(m_divisorBox, 3, 1);
     grid->addWidget(m_lightWeightEdit, 3, 2, 1, 2);
-    grid->addWidget(caption(QStringLiteral("KG"), form), 3, 4);
+    grid->addWidget(caption(tr("KG"), form), 3, 4);
     grid->addWidget(m_dimensionRow, 4, 0, 1, 6);
     grid->addWidget(options, 5, 0, 1, 4);
     grid->addItem(new QSpacerItem(10, 10, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 10);
@@ -390,9 +393,18 @@ void QKXWeightAction::init()
                            tr("实际重量(kg)"), tr("体积(cm3)"), tr("轻抛重量"), tr("业务类型"),
                            tr("月结卡号"), tr("原寄地网点"), tr("收派员工号"), tr("称重方式")});
     m_table->hideColumn(0);
-    // The waybill number is read whole.
-    if (m_model->columnCount() > 5)
-        m_table->horizontalHeader()->setSectionResizeMode(5, QHeaderView::ResizeToContents);
+    fitWaybillColumn();
+}
+
+void QKXWeightAction::fitWaybillColumn()
+{
+    // The waybill numbers are read whole, and so is their title, also while
+    // the list is empty (sized to no contents the column kept one letter).
+    if (m_model->columnCount() <= 5)
+        return;
+    QHeaderView *header = m_table->horizontalHeader();
+    m_table->resizeColumnToContents(5);
+    header->resizeSection(5, std::max(header->sectionSize(5), HeaderFit::titleWidth(header, 5)));
 }
 
 void QKXWeightAction::fillConfigurations()
@@ -447,6 +459,7 @@ void QKXWeightAction::showPage(uint page)
     m_model->setQuery(sql, m_db->userDatabase());
     m_model->currentPage = int(page) + 1;
     m_model->syncTicksFromRows();
+    fitWaybillColumn();
     m_table->viewport()->update();
 }
 

@@ -99,6 +99,8 @@ public slots:
     void slotPortError(int error);
 
 private:
+    // The waybill column as wide as its numbers and its title.
+    void fitWaybillColumn();
     // The log line of a weighing: "运单号：%1，业务类型：%2".
     QString weighingLogText(const QString &waybill) const;
     void setupUi();

@@ -133,9 +133,9 @@ private slots:
         QCOMPARE(phone->text(), QString(30, QLatin1Char('9')));
     }
 
-    // The province and city lists follow the interface language (中文繁体 from
-    // the region names the build puts beside the program); the request sends
-    // the region table's own names.
+    // The province and city lists follow the interface language (中文繁体 and
+    // English from the region names the build puts beside the program); the
+    // request sends the region table's own names.
     void regionsShownInTheInterfaceLanguage_data()
     {
         QTest::addColumn<int>("language");
@@ -143,6 +143,7 @@ private slots:
         QTest::addColumn<QStringList>("cities");
         QTest::newRow("中文简体") << 0 << "广东省" << QStringList{"广州市", "汕头市"};
         QTest::newRow("中文繁体") << 1 << "廣東省" << QStringList{"廣州市", "汕頭市"};
+        QTest::newRow("English") << 2 << "Guangdong" << QStringList{"Guangzhou", "Shantou"};
     }
     void regionsShownInTheInterfaceLanguage()
     {
@@ -150,8 +151,8 @@ private slots:
         QFETCH(QString, province);
         QFETCH(QStringList, cities);
         QVERIFY(start());
-        QVERIFY(QFile::copy(QStringLiteral(NQP_APP_DIR "/regions_zh_ch.tsv"),
-                            fixture->appDir().file(QStringLiteral("regions_zh_ch.tsv"))));
+        for (const QString name : {QStringLiteral("regions_zh_ch.tsv"), QStringLiteral("regions_en_us.tsv")})
+            QVERIFY(QFile::copy(QStringLiteral(NQP_APP_DIR "/") + name, fixture->appDir().file(name)));
         GlobalData::instance()->language = language;
         regions.insert(QStringLiteral("广东省"),
                        {{QStringLiteral("广州市"), {}}, {QStringLiteral("汕头市"), {}}});

@@ -267,8 +267,8 @@ void TestPageJumper::captionsReadWhole_data()
     QTest::addColumn<uint>("count");
     QTest::addColumn<QString>("reads");
     QTest::newRow("中文简体, 1 page") << 0 << 1u << QStringLiteral("总共 1 页 到 页");
-    QTest::newRow("English, 1 page") << 2 << 1u << QStringLiteral("Total 1 pages Go to page");
-    QTest::newRow("English, 123456 pages") << 2 << 123456u << QStringLiteral("Total 123456 pages Go to page");
+    QTest::newRow("English, 1 page") << 2 << 1u << QStringLiteral("Total pages: 1 Go to page");
+    QTest::newRow("English, 123456 pages") << 2 << 123456u << QStringLiteral("Total pages: 123456 Go to page");
 }
 
 // The captions around the page count and the jump box read as a phrase in

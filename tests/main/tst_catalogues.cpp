@@ -268,9 +268,15 @@ QStringList termFaults(const QList<Message> &messages, const QList<Term> &terms)
 {
     QStringList found;
     for (const Term &term : terms) {
-        const QRegularExpression never(QStringLiteral("(?<!\\w)") + QRegularExpression::escape(term.never)
-                                           + QStringLiteral("(?!\\w)"),
-                                       QRegularExpression::CaseInsensitiveOption);
+        // Words parted by "; "; one in capitals only (KG) counts as written.
+        QList<QPair<QString, QRegularExpression>> nevers;
+        for (const QString &word : term.never.split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
+            const bool asWritten = word == word.toUpper();
+            nevers << qMakePair(word, QRegularExpression(QStringLiteral("(?<!\\w)") + QRegularExpression::escape(word)
+                                                             + QStringLiteral("(?!\\w)"),
+                                                         asWritten ? QRegularExpression::NoPatternOption
+                                                                   : QRegularExpression::CaseInsensitiveOption));
+        }
         for (const Message &m : messages) {
             const QString form = m.forms.value(0);
             QString core = m.source;
@@ -281,9 +287,12 @@ QStringList termFaults(const QList<Message> &messages, const QList<Term> &terms)
             if (core == term.chinese && form.compare(want, Qt::CaseInsensitive) != 0)
                 found << m.context + QStringLiteral(": ") + m.source + QStringLiteral(" is \"") + form
                              + QStringLiteral("\", not \"") + want + QLatin1Char('"');
-            if (!term.never.isEmpty() && m.source.contains(term.chinese) && form.contains(never))
-                found << m.context + QStringLiteral(": ") + m.source + QStringLiteral(" says \"") + term.never
-                             + QStringLiteral("\" in \"") + form + QLatin1Char('"');
+            if (!m.source.contains(term.chinese))
+                continue;
+            for (const auto &never : nevers)
+                if (form.contains(never.second))
+                    found << m.context + QStringLiteral(": ") + m.source + QStringLiteral(" says \"") + never.first
+                                 + QStringLiteral("\" in \"") + form + QLatin1Char('"');
         }
     }
     return found;
@@ -484,6 +493,15 @@ private slots:
             << "<source>包装服务费不能为空</source><translation>Enter the packing fee</translation>" << 2;
         QTest::newRow("status against time")
             << "<source>提交时间</source><translation>Submitted</translation>" << 1;
+        QTest::newRow("one of several never words")
+            << "<source>港澳台件</source><translation>Hong Kong/Macao/Taiwan</translation>" << 2;
+        QTest::newRow("the tab's term") << "<source>港澳台件</source><translation>Hong Kong, Macao and Taiwan</translation>"
+                                        << 0;
+        QTest::newRow("yuan sign") << "<source>元</source><translation>¥</translation>" << 2;
+        QTest::newRow("unit in capitals") << "<source>包裹重量/KG</source><translation>Weight/KG</translation>" << 1;
+        QTest::newRow("unit as written") << "<source>包裹重量/KG</source><translation>Weight (kg)</translation>" << 0;
+        QTest::newRow("duty called tax")
+            << "<source>税金付款方式为空。</source><translation>Tax payment method is empty.</translation>" << 1;
     }
     void glossaryTermsAreChecked()
     {
@@ -529,6 +547,15 @@ private slots:
         QTest::newRow("row as 列") << "第%1列 %2" << "";
         QTest::newRow("column as 列") << "從匯入檔案中沒有找到 %1 這一列" << "這一列";
         QTest::newRow("行 of another word") << "請先停止同步，再進行資料同步" << "";
+        QTest::newRow("counter of orders") << "已選1條訂單" << "條";
+        QTest::newRow("counter in Taiwan's word") << "已選1筆訂單，共2筆" << "";
+        QTest::newRow("bar code") << "列印訂單條碼" << "";
+        QTest::newRow("conditions") << "不符合次晨條件" << "";
+        QTest::newRow("orders counted with 單") << "伺服器已取消%1單訂單" << "單訂單";
+        QTest::newRow("pickup") << "通知攬收成功" << "攬收";
+        QTest::newRow("in the background") << "後台上傳中" << "後台";
+        QTest::newRow("serial port as OpenCC writes it") << "請選擇串列埠號" << "串列埠";
+        QTest::newRow("opening quotation mark") << "請按“確認" << "“";
     }
     void taiwanWordsAreFound()
     {
@@ -611,6 +638,63 @@ private slots:
         QCOMPARE(names.value(QStringLiteral("沈阳市")), QStringLiteral("瀋陽市"));
     }
 
+    // The region table's names for English lists: every province and city of
+    // pcd.csv has one, in Latin letters, the provinces as the order filter's
+    // region grid shows them, no two cities of a province alike.
+    void regionNamesInEnglish()
+    {
+        QHash<QString, QString> english;
+        const QString committed =
+            QString::fromUtf8(readAll(QStringLiteral(NQP_SOURCE_DIR "/translations/regions_en_us.tsv")));
+        static const QRegularExpression latin(QStringLiteral("^[A-Za-z\\x{00FC}][A-Za-z\\x{00FC}' -]*$"));
+        for (const QString &line : committed.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(QLatin1Char('#')))
+                continue;
+            const QStringList pair = line.split(QLatin1Char('\t'));
+            QCOMPARE(pair.size(), 2);
+            QVERIFY2(latin.match(pair.at(1)).hasMatch(), qPrintable(line));
+            QVERIFY2(!english.contains(pair.at(0)), qPrintable(line));
+            english.insert(pair.at(0), pair.at(1));
+        }
+        QString error;
+        QHash<QString, QString> grid;
+        for (const Message &m : readCatalogue(readAll(catalogue("en_us.ts")), &error))
+            if (m.context == QLatin1String("QDestinationProvinceWidget"))
+                grid.insert(m.source, m.forms.value(0));
+        QMap<QString, QSet<QString>> citiesOf; // province -> English city names
+        QStringList missing, unlike;
+        QSet<QString> provinces;
+        for (const QString &line :
+             QString::fromUtf8(readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/pcd.csv"))).split(QLatin1Char('\n'))) {
+            const QStringList fields = line.trimmed().split(QLatin1Char(','));
+            if (fields.size() < 3)
+                continue;
+            const QString province = fields.at(0), city = fields.at(1);
+            for (const QString &name : {province, city})
+                if (!english.contains(name) && !missing.contains(name))
+                    missing << name;
+            if (!provinces.contains(province)) {
+                provinces.insert(province);
+                if (english.value(province) != grid.value(province))
+                    unlike << province + QStringLiteral(": ") + english.value(province) + QStringLiteral(" / ")
+                                  + grid.value(province);
+            }
+            citiesOf[province].insert(city);
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("no English name: ") + missing.join(QLatin1Char(' '))));
+        QVERIFY2(unlike.isEmpty(), qPrintable(unlike.join(QLatin1Char('\n'))));
+        QCOMPARE(provinces.size(), 34);
+        for (auto it = citiesOf.cbegin(); it != citiesOf.cend(); ++it) {
+            QSet<QString> names;
+            for (const QString &city : it.value())
+                names.insert(english.value(city));
+            QVERIFY2(names.size() == it.value().size(), qPrintable(it.key()));
+        }
+        QCOMPARE(english.value(QStringLiteral("广州市")), QStringLiteral("Guangzhou"));
+        QCOMPARE(english.value(QStringLiteral("西安市")), QStringLiteral("Xi'an"));
+        QCOMPARE(english.value(QStringLiteral("台北市")), QStringLiteral("Taipei"));
+    }
+
     // Texts the program does not have yet come out in Taiwan's words too: the
     // phrase lists work on words, not on the texts of today.
     void newTextsConvertToTaiwansWords_data()
@@ -634,6 +718,25 @@ private slots:
         QTest::newRow("Enter key") << "按回车键提交" << "按Enter鍵提交";
         QTest::newRow("customs") << "清关资料" << "通關資料";
         QTest::newRow("timeout") << "连接超时，请重置后重试" << "連線逾時，請重設後重試";
+        QTest::newRow("counters of records and orders")
+            << "已选%1条订单，成功导出%2条数据，共 %3 条" << "已選%1筆訂單，成功匯出%2筆資料，共 %3 筆";
+        QTest::newRow("counter before a tag") << "失败单数:<b>%1</b>条" << "失敗單數:<b>%1</b>筆";
+        QTest::newRow("one order, many orders") << "请选择一条订单，不能选择多条订单" << "請選擇一筆訂單，不能選擇多筆訂單";
+        QTest::newRow("orders counted with 单") << "服务器返回%2单订单" << "伺服器返回%2筆訂單";
+        QTest::newRow("bar code and conditions stay") << "订单条码不符合多条件筛选" << "訂單條碼不符合多條件篩選";
+        QTest::newRow("pickup and delivery") << "通知揽收后定时派送" << "通知取件後定時配送";
+        QTest::newRow("shipping tab") << "打印发货的发货时间" << "列印出貨的出貨時間";
+        QTest::newRow("reprint and weigh") << "补打子单前请称重快件" << "補印子單前請秤重包裹";
+        QTest::newRow("order source") << "手工新建与手工创建，手工录入" << "手動建立與手動建立，手動輸入";
+        QTest::newRow("new order") << "新建订单" << "新增訂單";
+        QTest::newRow("in the background") << "后台上传中，后台正在处理数据" << "背景上傳中，正在背景處理資料";
+        QTest::newRow("cancel an order") << "撤销订单后撤销揽收" << "取消訂單後取消取件";
+        QTest::newRow("details") << "双击查看详情" << "按兩下檢視詳細資料";
+        QTest::newRow("serial port check") << "串口校验失败" << "序列埠檢查失敗";
+        QTest::newRow("update and installer") << "立即升级，启动安装包" << "立即更新，啟動安裝檔";
+        QTest::newRow("paper and time slot") << "纸质回单的时间段" << "紙本回單的時段";
+        QTest::newRow("fault report") << "异常报障" << "問題回報";
+        QTest::newRow("quotation marks") << "请点击“确认”" << "請點選「確認」";
     }
     void newTextsConvertToTaiwansWords()
     {

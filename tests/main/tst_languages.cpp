@@ -48,8 +48,8 @@ Expected expected(int language)
 {
     switch (language) {
     case 1:
-        return {"登入", "登入", {"列印發貨", "物流監控", "工具箱", "設定"}, "確定退出程式？", "提示", "新建訂單",
-                {"內地互寄", "港澳台件", "海外件"}, "列印訂單", "已選3條訂單，2條取得運單號成功"};
+        return {"登入", "登入", {"列印出貨", "物流監控", "工具箱", "設定"}, "確定退出程式？", "提示", "新增訂單",
+                {"內地互寄", "港澳台件", "海外件"}, "列印訂單", "已選3筆訂單，2筆取得運單號成功"};
     case 2:
         return {"Sign In",
                 "Sign In",
@@ -57,7 +57,7 @@ Expected expected(int language)
                 "Exit the program?",
                 "Notice",
                 "New Order",
-                {"Mainland", "HK/Macao/Taiwan", "International"},
+                {"Mainland", "Hong Kong, Macao and Taiwan", "International"},
                 "Print",
                 "Selected: 3, with waybill no.: 2"};
     default:

@@ -2,6 +2,7 @@
 // template it loads (as an object or as JSON text), what a save sends and
 // writes into the user's encrypted file, and every way a reply can fail.
 #include "support/OrderFormFixture.h"
+#include "CatalogueScope.h"
 #include "GatewayTestSupport.h"
 
 #include "common/GlobalData.h"
@@ -23,6 +24,7 @@
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpacerItem>
@@ -582,6 +584,50 @@ private slots:
         if (!signBack)
             QVERIFY(!other->signBackBox->isChecked());
         QCOMPARE(other->goodsOriginCombo->currentText(), origin);
+    }
+
+    void titleAndSizeCaptionWhole_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("中文简体") << 0;
+        QTest::newRow("中文繁体") << 1;
+        QTest::newRow("English") << 2;
+    }
+
+    // In each language the title reads whole ("Default Settings"), and on
+    // each tab the caption of the parcel size ends before the length box
+    // (its last word is the length's: 长, "L").
+    void titleAndSizeCaptionWhole()
+    {
+        QFETCH(int, language);
+        const ClientFontScope clientFont;
+        const CatalogueScope catalogue(language);
+        QVERIFY(catalogue.isValid());
+        CDefaultSettingsWidget dlg(nullptr, fx->database());
+        track(dlg);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto *title = dlg.findChild<QLabel *>(QStringLiteral("titleLabel"));
+        QVERIFY(title);
+        QCOMPARE(title->text(), QCoreApplication::translate("CDefaultSettingsWidget", "默认设置"));
+        QVERIFY2(title->width() >= title->fontMetrics().horizontalAdvance(title->text()),
+                 qPrintable(QStringLiteral("%1: %2").arg(title->text()).arg(title->width())));
+        const QList<QLabel *> captions = dlg.findChildren<QLabel *>(QStringLiteral("sizeCaption"));
+        const QList<QLineEdit *> lengths = dlg.findChildren<QLineEdit *>(QStringLiteral("lengthEdit"));
+        QCOMPARE(captions.size(), 3);
+        QCOMPARE(lengths.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QLabel *caption = captions.at(i);
+            QCOMPARE(caption->parentWidget(), lengths.at(i)->parentWidget());
+            const int needed = caption->fontMetrics().horizontalAdvance(caption->text());
+            QVERIFY2(caption->width() >= needed && caption->geometry().right() < lengths.at(i)->x(),
+                     qPrintable(QStringLiteral("%1: %2 wide, needs %3, box at %4")
+                                    .arg(caption->text()).arg(caption->width()).arg(needed)
+                                    .arg(lengths.at(i)->x() - caption->x())));
+            // The row still ends inside the panel.
+            auto *volume = caption->parentWidget()->findChild<QLineEdit *>(QStringLiteral("volumeEdit"));
+            QVERIFY(volume && volume->geometry().right() < caption->parentWidget()->width() && volume->width() >= 60);
+        }
     }
 
     // Pictures of the three tabs for a look by eye (NQP_SCREENSHOT_DIR).

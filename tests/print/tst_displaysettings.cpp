@@ -125,6 +125,8 @@ private slots:
     void routeOkStores();
     void captionsWhole_data();
     void captionsWhole();
+    void packagingFeesToldApart_data();
+    void packagingFeesToldApart();
 };
 
 void TestDisplaySettings::cleanup()
@@ -386,6 +388,35 @@ void TestDisplaySettings::captionsWhole()
     cutBoxes = cut(route.boxes());
     QVERIFY2(cutBoxes.isEmpty(), qPrintable(cutBoxes.join(", ")));
     saveShot(&route, QStringLiteral("show_settingRoute-%1").arg(language));
+}
+
+void TestDisplaySettings::packagingFeesToldApart_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<QString>("custom");
+    QTest::newRow("中文简体") << 0 << "包装服务装费/元" << "包装服务费/元";
+    QTest::newRow("中文繁体") << 1 << "(標準)包裝服務費/元" << "(個性化)包裝服務費/元";
+    QTest::newRow("English") << 2 << "Packaging fee, standard (yuan)" << "Packaging fee, custom (yuan)";
+}
+
+// The standard and the custom packaging fee side by side: the program's own
+// titles differ in one character (装); the other languages say which is which.
+// What is ticked is stored by place, whatever the caption.
+void TestDisplaySettings::packagingFeesToldApart()
+{
+    QFETCH(int, language);
+    QFETCH(QString, standard);
+    QFETCH(QString, custom);
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
+    show_setting dialog(nullptr, 0);
+    const QList<QCheckBox *> boxes = dialog.columnBoxes();
+    QVERIFY(boxes.size() > 33);
+    QCOMPARE(boxes.at(32)->text(), standard);
+    QCOMPARE(boxes.at(33)->text(), custom);
 }
 
 QTEST_MAIN(TestDisplaySettings)

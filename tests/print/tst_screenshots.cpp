@@ -9,13 +9,16 @@
 
 #include "CatalogueScope.h"
 #include "ComboPopupShots.h"
+#include "HeaderTitles.h"
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
 
 #include "common/GlobalData.h"
 #include "common/widgets/InputWidgets.h"
+#include "common/widgets/OrderHeaderView.h"
 #include "database/DatabaseOperator.h"
 #include "database/DisplaySettings.h"
+#include "database/OrderRecord.h"
 #include "print/PrintTheDelivery.h"
 #include "print/QDestinationProvinceWidget.h"
 #include "print/QOrderFilterWidget.h"
@@ -93,7 +96,10 @@ void TestScreenshots::pageTitlesWhole_data()
 }
 
 // Under the catalogues every column the display settings can show has room
-// for its whole title in the order list ("Submitted at" among them).
+// for its whole title in the order list ("Submitted at" among them), as the
+// header paints it: on the page built empty, after an import or the display
+// settings read the list again, and after the first order saved on the page;
+// the columns keep the widths the page started with.
 void TestScreenshots::pageTitlesWhole()
 {
     QFETCH(int, language);
@@ -102,7 +108,6 @@ void TestScreenshots::pageTitlesWhole()
     QVERIFY(fx.isValid());
     const CatalogueScope catalogue(language);
     QVERIFY(catalogue.isValid());
-    QVERIFY(fx.addOrder(QStringLiteral("KX200"), "0", QStringLiteral("收件人")) > 0);
     // Every column the display settings offer is shown.
     const QMap<int, bool> saved = displayColumnMap;
     TableView probe(nullptr, 0);
@@ -116,26 +121,46 @@ void TestScreenshots::pageTitlesWhole()
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QCoreApplication::sendPostedEvents();
-    displayColumnMap = saved;
     QTableView *table = nullptr;
     for (QTableView *view : page.findChildren<QTableView *>())
         if (view->model() == page.model())
             table = view;
     QVERIFY(table);
     QHeaderView *header = table->horizontalHeader();
-    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    QStringList shown, cut;
+    QVERIFY(page.model()->headerData(11, Qt::Horizontal).toString()
+            == QCoreApplication::translate("TableView", "提交时间"));
     // The first section shows the tick-all box, not a title.
-    for (int i = 1; i < header->count(); ++i) {
-        if (header->isSectionHidden(i))
-            continue;
-        const QString title = page.model()->headerData(i, Qt::Horizontal).toString();
-        shown << title;
-        if (header->fontMetrics().horizontalAdvance(title) + margins > header->sectionSize(i))
-            cut << title;
-    }
-    QVERIFY(shown.contains(QCoreApplication::translate("TableView", "提交时间")));
-    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
+    QStringList cut = cutPaintedTitles(header, 1, {OrderHeaderView::kOperationSection});
+    QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("built: ") + cut.join(QLatin1String(", "))));
+    const auto widths = [header] {
+        QList<int> sizes;
+        for (int i = 0; i < header->count(); ++i)
+            sizes << (header->isSectionHidden(i) ? -1 : header->sectionSize(i));
+        return sizes;
+    };
+    const QList<int> built = widths();
+
+    // An import (or OK in the display settings) reads the list again.
+    QVERIFY(fx.addOrder(QStringLiteral("KX200"), "0", QStringLiteral("收件人")) > 0);
+    page.refreshView();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(page.model()->rowCount(), 1);
+    cut = cutPaintedTitles(header, 1, {OrderHeaderView::kOperationSection});
+    QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("read again: ") + cut.join(QLatin1String(", "))));
+    QCOMPARE(widths(), built);
+
+    // An order saved from the order window.
+    std::unique_ptr<OrderRecord> record = OrderRecord::createComplete();
+    record->sender->contact = QStringLiteral("寄件人");
+    record->receiver->contact = QStringLiteral("收件人二");
+    QString error;
+    QVERIFY2(page.storeNewOrders({record.get()}, &error), qPrintable(error));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(page.model()->rowCount(), 2);
+    cut = cutPaintedTitles(header, 1, {OrderHeaderView::kOperationSection});
+    QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("saved: ") + cut.join(QLatin1String(", "))));
+    QCOMPARE(widths(), built);
+    displayColumnMap = saved;
     table->scrollTo(page.model()->index(0, 11));
     save(&page, QStringLiteral("delivery-page-%1.png").arg(language));
 }

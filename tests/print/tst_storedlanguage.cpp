@@ -313,7 +313,7 @@ private slots:
         QTest::addColumn<QString>("catalogue");
         QTest::addColumn<QString>("name");
         QTest::newRow("中文简体") << "" << "打印详情导出";
-        QTest::newRow("中文繁体") << "zh_ch.qm" << "列印詳情匯出";
+        QTest::newRow("中文繁体") << "zh_ch.qm" << "列印明細匯出";
         QTest::newRow("English") << "en_us.qm" << "Print details export";
     }
     void printRunExportProposesANameInTheLanguage()

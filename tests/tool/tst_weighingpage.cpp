@@ -496,33 +496,41 @@ private slots:
     void titlesDistinct_data()
     {
         QTest::addColumn<int>("language");
-        QTest::newRow("English") << 2;
-        QTest::newRow("中文繁体") << 1;
+        QTest::addColumn<int>("records");
+        QTest::newRow("English") << 2 << 3;
+        QTest::newRow("中文繁体") << 1 << 3;
+        QTest::newRow("English, no records") << 2 << 0;
+        QTest::newRow("中文繁体, no records") << 1 << 0;
     }
 
-    // Under the catalogues the list's titles show whole, so that no two read
-    // alike ("Submission …" for both the status and the note).
+    // Under the catalogues the list's titles show whole as the header paints
+    // them, with records and without ("W…" once the waybill column took the
+    // width of no contents), so that no two read alike ("Submission …" for
+    // both the status and the note).
     void titlesDistinct()
     {
         QFETCH(int, language);
+        QFETCH(int, records);
         ClientFontScope font;
         const CatalogueScope catalogue(language);
         QVERIFY(catalogue.isValid());
         m_page.reset();
         makePage();
-        m_f->addRecords(3);
+        if (records > 0)
+            m_f->addRecords(records);
         page()->refreshConfigurations();
         QCoreApplication::processEvents();
         const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
         if (!dir.isEmpty())
-            QVERIFY(page()->grab().save(dir + QStringLiteral("/weighing-page-%1.png").arg(language)));
+            QVERIFY(page()->grab().save(dir + QStringLiteral("/weighing-page-%1-%2.png").arg(language).arg(records)));
         QTableView *table = nullptr;
         for (QTableView *view : page()->findChildren<QTableView *>())
             if (view->model() == page()->model())
                 table = view;
         QVERIFY(table);
+        QCOMPARE(table->model()->rowCount(), records);
         QHeaderView *header = table->horizontalHeader();
-        const QStringList cut = cutHeaderTitles(header);
+        const QStringList cut = cutPaintedTitles(header);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String(", "))));
         QStringList shown;
         for (int i = 0; i < header->count(); ++i)

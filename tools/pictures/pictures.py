@@ -849,7 +849,7 @@ pic("login/login/login/unselected.png", 8, 8, "carousel dot, other: translucent 
 # which draws the Latin letters too.
 SLOGANS = {
     "": ["轻松寄快递", "面单批量打印", "快件全程可查", "订单一处管理"],
-    "_tw": ["輕鬆寄快遞", "面單批次列印", "快件全程可查", "訂單一處管理"],
+    "_tw": ["輕鬆寄快遞", "面單批次列印", "包裹全程可查", "訂單一處管理"],
     "_en": ["Shipping made easy", "Print labels in batches", "Track every shipment", "All orders in one place"],
 }
 SCENES = [("box", "truck"), ("printer", "doc"), ("pin", "map"), ("clipboard", "chart")]

@@ -1,9 +1,13 @@
 #include "OrderHeaderView.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QStyleOptionHeader>
+
+#include <cmath>
 
 void drawCheckPicture(QPainter *painter, const QRect &rect, const QIcon &icon, bool enabled,
                       bool checked, const QWidget *widget)
@@ -70,18 +74,39 @@ void OrderHeaderView::paintSeparator(QPainter *painter, const QRect &rect) const
     painter->restore();
 }
 
+int OrderHeaderView::titleWidth(int section) const
+{
+    // As the header paints a title: the style's label rectangle of the
+    // section (the style sheet's padding taken off), less the header's
+    // margins and the sort arrow, must hold the title's exact width; a title
+    // a fraction of a pixel wider than that is shortened with an ellipsis.
+    // The style sheet's font counts once the header is polished.
+    const_cast<OrderHeaderView *>(this)->ensurePolished();
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    option.section = section;
+    option.rect = QRect(0, 0, 1000, qMax(height(), 40));
+    option.text = model()->headerData(section, orientation()).toString();
+    const bool sorted = isSortIndicatorShown() && sortIndicatorSection() == section;
+    if (sorted)
+        option.sortIndicator = sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                          : QStyleOptionHeader::SortUp;
+    const QRect label = style()->subElementRect(QStyle::SE_HeaderLabel, &option, this);
+    int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    if (sorted && (style()->styleHint(QStyle::SH_Header_ArrowAlignment, nullptr, this) & Qt::AlignVCenter))
+        margin += style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this);
+    const qreal text = QFontMetricsF(font()).horizontalAdvance(option.text);
+    return int(std::ceil(text)) + (option.rect.width() - label.width()) + margin;
+}
+
 void OrderHeaderView::fitSectionsToTitles()
 {
-    // Measured from the text: the style sheet's minimum width makes the
-    // style report that minimum as the section's size, whatever its title.
     if (!model())
         return;
-    const int margins = 5 + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
     for (int section = 1; section < count(); ++section) {
         if (section == kOperationSection || isSectionHidden(section))
             continue;
-        const QString title = model()->headerData(section, orientation()).toString();
-        const int needed = fontMetrics().horizontalAdvance(title) + margins;
+        const int needed = titleWidth(section);
         if (sectionSize(section) < needed)
             resizeSection(section, needed);
     }

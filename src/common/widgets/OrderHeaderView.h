@@ -22,6 +22,8 @@ public:
     // at the width the table starts with (English titles are longer than the
     // Chinese ones the default widths were made for).
     void fitSectionsToTitles();
+    // The width the section needs to paint its whole title.
+    int titleWidth(int section) const;
 
 signals:
     void checkStatus(bool checked);

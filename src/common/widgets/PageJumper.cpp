@@ -47,12 +47,16 @@ PageJumper::PageJumper(QWidget *parent)
     // The labels take the width of their text, so that neither a longer
     // language nor a long page count is clipped or leaves a gap.
     auto makeLabel = [this](const QString &text) { return new QLabel(text, this); };
-    QLabel *totalLabel = makeLabel(tr("总共"));
+    // English puts its one word before the count ("Total pages: 3"), so that
+    // one page reads as well as many.
+    QLabel *totalLabel =
+        makeLabel(english ? tr("总共", "before the page count, English: total pages") : tr("总共"));
     m_countLabel = makeLabel(QString());
     m_countLabel->setObjectName(QStringLiteral("countLabel"));
     m_countLabel->setAlignment(Qt::AlignCenter);
     m_countLabel->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00")));
     QLabel *pageLabel = makeLabel(tr("页"));
+    pageLabel->setVisible(!english);
     // English reads "Go to page [ ]": the word after the box is Chinese word order only.
     QLabel *toLabel = makeLabel(english ? tr("到", "before the page box, English: go to page") : tr("到"));
     m_jumpEdit = new QLineEdit(this);

@@ -127,7 +127,11 @@ void CDefaultSettingsWidget::buildTitleBar()
     icon->setPixmap(QPixmap(QStringLiteral(":/images/new_hand_order/new_add.png"))
                         .scaled(30, 30));
     m_titleLabel = new QLabel(tr("默认设置"), m_titleBar);
-    m_titleLabel->setFixedSize(130, 30);
+    m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    // At least the width the Chinese title had, and as wide as a longer one
+    // ("Default Settings") needs.
+    m_titleLabel->setFixedHeight(30);
+    m_titleLabel->setMinimumWidth(130);
     QFont font = m_titleLabel->font();
     font.setPixelSize(18);
     m_titleLabel->setFont(font);

@@ -332,13 +332,16 @@ void other_widget::layoutEnglish()
     // Each caption takes at least the width its text needs in that font; the
     // box or field beside it moves along and gives up the difference.
     codBox->setGeometry(x0, y, captionFitWidth(codBox, 110), h);
-    m_codAmount.place(right(codBox) + 2, y, 70);
-    m_codUnit->setGeometry(right(codAmountEdit) + 3, y, 20, h);
+    // The unit ("yuan") as wide as its text; the amount gives up the difference.
+    const int unitW = std::max(20, m_codUnit->fontMetrics().horizontalAdvance(m_codUnit->text()) + 1);
+    const int unitExtra = unitW - 20;
+    m_codAmount.place(right(codBox) + 2, y, 70 - unitExtra);
+    m_codUnit->setGeometry(right(codAmountEdit) + 3, y, unitW, h);
     codCardCombo->setGeometry(x1, y, 145, 20);
     // The declared-value tip sits at the end of the box, after its text.
     insuredBox->setGeometry(x2, y, std::max(100, insuredBox->sizeHint().width() + 18), h);
-    m_insuredAmount.place(right(insuredBox) + 8, y, 70);
-    m_insuredUnit->setGeometry(right(insuredAmountEdit) + 3, y, 20, h);
+    m_insuredAmount.place(right(insuredBox) + 8, y, 70 - unitExtra);
+    m_insuredUnit->setGeometry(right(insuredAmountEdit) + 3, y, unitW, h);
     declaredValueTip->setGeometry(right(insuredBox) - 16, insuredBox->y() + 6, 16, 22);
     signConfirmBox->setGeometry(x3, y, captionFitWidth(signConfirmBox, 100), h);
 
@@ -349,19 +352,19 @@ void other_widget::layoutEnglish()
     deliveryTimeCombo->setGeometry(timeX, y, std::min(145, x2 - 8 - timeX), 20);
     policyDeliveryBox->setGeometry(x2, y, captionFitWidth(policyDeliveryBox, 150), h);
     packingBox->setGeometry(x3, y, captionFitWidth(packingBox, 90), h);
-    m_packingFee.place(right(packingBox) + 2, y, 60);
-    m_packingUnit->setGeometry(right(packingFeeEdit) + 3, y, 20, h);
+    m_packingFee.place(right(packingBox) + 2, y, 60 - unitExtra);
+    m_packingUnit->setGeometry(right(packingFeeEdit) + 3, y, unitW, h);
 
     y += h + 10;
     standardPackingBox->setGeometry(x0, y, 92, h);
-    m_standardPackingFee.place(right(standardPackingBox), y, 60);
-    m_standardPackingUnit->setGeometry(right(standardPackingFeeEdit) + 3, y, 20, h);
+    m_standardPackingFee.place(right(standardPackingBox), y, 60 - unitExtra);
+    m_standardPackingUnit->setGeometry(right(standardPackingFeeEdit) + 3, y, unitW, h);
     fragileBox->setGeometry(x0, y, 80, h);
     m_fragileFee.place(right(fragileBox), y, 40);
-    m_fragileUnit->setGeometry(right(fragileFeeEdit) + 3, y, 20, h);
+    m_fragileUnit->setGeometry(right(fragileFeeEdit) + 3, y, unitW, h);
     overLengthBox->setGeometry(x1, y, captionFitWidth(overLengthBox, 150), h);
     m_overLengthFee.place(right(overLengthBox), y, 40);
-    m_overLengthUnit->setGeometry(right(overLengthFeeEdit) + 3, y, 20, h);
+    m_overLengthUnit->setGeometry(right(overLengthFeeEdit) + 3, y, unitW, h);
     installationBox->setGeometry(x2, y, captionFitWidth(installationBox, 150), h);
     selfPickupBox->setGeometry(x3, y, captionFitWidth(selfPickupBox, 100), h);
 

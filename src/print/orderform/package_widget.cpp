@@ -222,18 +222,26 @@ void package_widget::initUi(int number)
     line(this, QStringLiteral("background-color:#969696;"), c, 114, width() - c);
 
     // Row 4: dimensions and volume.
-    caption(tr("包裹体积： 长"), this, c + 2, 122, 82);
-    m_lengthEdit = edit(QStringLiteral("lengthEdit"), this, c + 84, 122, 40);
-    line(this, QStringLiteral("QLabel{background-color:black;}"), c + 84, 142, 40);
-    caption(tr("*宽"), this, c + 127, 122, 24);
-    m_widthEdit = edit(QStringLiteral("widthEdit"), this, c + 151, 122, 40);
-    line(this, QStringLiteral("background-color:black;"), c + 151, 142, 40);
-    caption(tr("*高"), this, c + 194, 122, 24);
-    m_heightEdit = edit(QStringLiteral("heightEdit"), this, c + 218, 122, 40);
-    line(this, QStringLiteral("background-color:black;"), c + 218, 142, 40);
-    caption(QStringLiteral(" = "), this, c + 260, 122, 16);
-    m_volumeEdit = edit(QStringLiteral("volumeEdit"), this, c + 276, 122, 90);
-    line(this, QStringLiteral("background-color:black;"), c + 276, 142, 90);
+    QLabel *sizeCaption = caption(tr("包裹体积： 长"), this, c + 2, 122, 82);
+    sizeCaption->setObjectName(QStringLiteral("sizeCaption"));
+    // The caption as wide as its text (its last word, 长, stands right before
+    // the length box); the boxes after it move along and the volume box gives
+    // up the room.
+    const int grow = std::clamp(
+        sizeCaption->fontMetrics().horizontalAdvance(sizeCaption->text()) - sizeCaption->width(), 0, 30);
+    sizeCaption->resize(sizeCaption->width() + grow, sizeCaption->height());
+    const int d = c + grow;
+    m_lengthEdit = edit(QStringLiteral("lengthEdit"), this, d + 84, 122, 40);
+    line(this, QStringLiteral("QLabel{background-color:black;}"), d + 84, 142, 40);
+    caption(tr("*宽"), this, d + 127, 122, 24);
+    m_widthEdit = edit(QStringLiteral("widthEdit"), this, d + 151, 122, 40);
+    line(this, QStringLiteral("background-color:black;"), d + 151, 142, 40);
+    caption(tr("*高"), this, d + 194, 122, 24);
+    m_heightEdit = edit(QStringLiteral("heightEdit"), this, d + 218, 122, 40);
+    line(this, QStringLiteral("background-color:black;"), d + 218, 142, 40);
+    caption(QStringLiteral(" = "), this, d + 260, 122, 16);
+    m_volumeEdit = edit(QStringLiteral("volumeEdit"), this, d + 276, 122, 90 - grow);
+    line(this, QStringLiteral("background-color:black;"), d + 276, 142, 90 - grow);
     caption(QStringLiteral("cm3"), this, c + 370, 122, 30);
     QDoubleValidator *dims = newCappedValidator(0, m_flow == 0 ? 300 : 999999, 3, this);
     m_lengthEdit->setValidator(dims);
