@@ -1073,7 +1073,7 @@
     </message>
     <message>
         <source>%1条子单未返回编号，未保存也未打印，请稍后查询后补打。</source>
-        <translation>%1條子單未返回編號，未儲存也未列印，請稍後查詢後補打。</translation>
+        <translation>%1筆子單未返回編號，未儲存也未列印，請稍後查詢後補印。</translation>
     </message>
 </context>
 <context>
@@ -4578,29 +4578,29 @@
     </message>
     <message>
         <source>已通知揽收%1单，%2单未通知揽收，请查询订单确认。</source>
-        <translation>已通知攬收%1單，%2單未通知攬收，請查詢訂單確認。</translation>
+        <translation>已通知取件%1單，%2單未通知取件，請查詢訂單確認。</translation>
     </message>
     <message>
         <source>%1单订单没有收到撤销结果，状态未改变，请查询订单确认。</source>
-        <translation>%1單訂單沒有收到撤銷結果，狀態未改變，請查詢訂單確認。</translation>
+        <translation>%1筆訂單沒有收到取消結果，狀態未改變，請查詢訂單確認。</translation>
     </message>
     <message>
         <source>已删除%1单已撤销订单，%2单订单服务器没有确认删除，仍保留在本地，请查询订单确认。</source>
-        <translation>已刪除%1單已撤銷訂單，%2單訂單伺服器沒有確認刪除，仍保留在本地，請查詢訂單確認。</translation>
+        <translation>已刪除%1筆已取消訂單，%2筆訂單伺服器沒有確認刪除，仍保留在本地，請查詢訂單確認。</translation>
     </message>
     <message>
         <source>没有收到删除结果，%1单已撤销订单仍保留在本地，请查询订单确认。</source>
-        <translation>沒有收到刪除結果，%1單已撤銷訂單仍保留在本地，請查詢訂單確認。</translation>
+        <translation>沒有收到刪除結果，%1筆已取消訂單仍保留在本地，請查詢訂單確認。</translation>
     </message>
     <message>
         <source>没有收到通知揽收结果，%1单订单是否已通知揽收未知，请查询订单确认。</source>
-        <translation>沒有收到通知攬收結果，%1單訂單是否已通知攬收未知，請查詢訂單確認。</translation>
+        <translation>沒有收到通知取件結果，%1筆訂單是否已通知取件未知，請查詢訂單確認。</translation>
     </message>
     <message>
         <source>已删除%1单已撤销订单，%2单订单服务器没有确认删除，仍保留在本地；
 服务器返回的%3单订单无法对应到本地订单，请查询订单确认。</source>
-        <translation>已刪除%1單已撤銷訂單，%2單訂單伺服器沒有確認刪除，仍保留在本地；
-伺服器返回的%3單訂單無法對應到本地訂單，請查詢訂單確認。</translation>
+        <translation>已刪除%1筆已取消訂單，%2筆訂單伺服器沒有確認刪除，仍保留在本地；
+伺服器返回的%3筆訂單無法對應到本地訂單，請查詢訂單確認。</translation>
     </message>
 </context>
 <context>
