@@ -35,9 +35,65 @@ int changeRows(const QSqlDatabase &db, const QString &sql)
     return std::max(0, query.numRowsAffected());
 }
 
-const QString kNoteSent = QStringLiteral(
-    "insert or ignore into user_address_sent (seq_id, state) select seq_id, 1 from user_address "
-    "where seq_id = ? and operate_type = 1 and (user_id is null or user_id = '');");
+// "(?,?,...)" for n values.
+QString marks(int n)
+{
+    QString text = QStringLiteral("(");
+    for (int i = 0; i < n; ++i)
+        text += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return text + QLatin1Char(')');
+}
+
+QVariantList seqValues(const QVector<int> &seqIds)
+{
+    QVariantList values;
+    values.reserve(seqIds.size());
+    for (int seqId : seqIds)
+        values << seqId;
+    return values;
+}
+
+// Notes the entries that still wait (no server id, not noted) as out.
+QString noteSentSql(int n)
+{
+    return QStringLiteral("insert or ignore into user_address_sent (seq_id, state) select seq_id, 1 "
+                          "from user_address where seq_id in ")
+           + marks(n)
+           + QStringLiteral(" and operate_type = 1 and (user_id is null or user_id = '');");
+}
+
+// While it lives, commits on this connection do not wait for the disk
+// (synchronous NORMAL): the frames are written to the file's log before the
+// commit returns, so a killed program keeps them; a power cut may take them
+// back. The connection's own setting comes back when it goes.
+class UnsyncedCommits
+{
+public:
+    explicit UnsyncedCommits(const QSqlDatabase &db) : m_db(db)
+    {
+        QSqlQuery pragma(m_db);
+        if (!pragma.exec(QStringLiteral("PRAGMA synchronous")) || !pragma.next())
+            return;
+        const QVariant usual = pragma.value(0);
+        pragma.finish();
+        if (usual.toInt() > 1 && pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL")))
+            m_usual = usual;
+    }
+    ~UnsyncedCommits()
+    {
+        if (!m_usual.isValid())
+            return;
+        QSqlQuery pragma(m_db);
+        pragma.exec(QStringLiteral("PRAGMA synchronous = %1").arg(m_usual.toInt()));
+    }
+    UnsyncedCommits(const UnsyncedCommits &) = delete;
+    UnsyncedCommits &operator=(const UnsyncedCommits &) = delete;
+
+private:
+    QSqlDatabase m_db;
+    QVariant m_usual;
+};
+
 const QString kForget = QStringLiteral("delete from user_address_sent where seq_id = ?;");
 // An entry of the page still without a server id stays noted, as unanswered.
 const QString kUnanswered = QStringLiteral(
@@ -55,20 +111,43 @@ bool DatabaseOperator::takeUploadPage(int addressType, int afterSeqId, int limit
     if (rows.isEmpty())
         return true;
     const QSqlDatabase db = userDatabase();
-    QList<sAddressInfo> noted;
+    QVector<int> seqIds;
+    for (const sAddressInfo &info : rows)
+        seqIds << info.seq_id;
+    QList<sAddressInfo> noted = rows;
+    // The note must be in the file before the page goes, also when the
+    // program is killed then; it need not wait for the disk: after a power
+    // cut that took it back the page goes again, and the gateway's "地址已存在"
+    // deletes nothing. The page's write-back, which waits, makes it last.
+    const UnsyncedCommits unsynced(db);
     // The first statement writes, so the transaction waits for the file's
     // lock rather than failing on a view older than another writer's.
     const bool ok = inTransaction(db, [&] {
-        TableRowWriter note(db, kNoteSent);
-        for (const sAddressInfo &info : rows) {
-            if (note.write({info.seq_id}) != TableRowWriter::Written) {
-                logUploadFailure(note.query(), kNoteSent);
-                return false;
-            }
-            // Changed since it was read (it got an id, or another page has it).
-            if (note.rowsAffected() == 1)
-                noted << info;
+        QSqlQuery note(db);
+        const QString sql = noteSentSql(seqIds.size());
+        if (!runBound(note, sql, seqValues(seqIds))) {
+            logUploadFailure(note, sql);
+            return false;
         }
+        if (note.numRowsAffected() == seqIds.size())
+            return true;
+        // Some changed since they were read (got an id, or another page
+        // has them): the page is what this statement noted.
+        QSqlQuery read(db);
+        const QString readSql = QStringLiteral("select seq_id from user_address_sent where "
+                                               "state = 1 and seq_id in ")
+                                + marks(seqIds.size());
+        if (!runBound(read, readSql, seqValues(seqIds))) {
+            logUploadFailure(read, readSql);
+            return false;
+        }
+        QSet<int> out;
+        while (read.next())
+            out.insert(read.value(0).toInt());
+        noted.clear();
+        for (const sAddressInfo &info : rows)
+            if (out.contains(info.seq_id))
+                noted << info;
         return true;
     });
     if (!ok)
@@ -95,7 +174,6 @@ bool DatabaseOperator::writeUploadAnswer(const QVector<int> &sent, const QMap<in
                                      "exists (select 1 from user_address other where "
                                      "other.user_id = ? and other.seq_id <> ?);"));
         QSqlQuery read(db);
-        TableRowWriter forget(db, kForget);
         for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
             const int seqId = it.key();
             const QString &serverId = it.value();
@@ -142,17 +220,23 @@ bool DatabaseOperator::writeUploadAnswer(const QVector<int> &sent, const QMap<in
                         return false;
                 }
             }
-            if (forget.write({seqId}) != TableRowWriter::Written)
-                return false;
             settled.insert(seqId);
         }
         TableRowWriter remove(db, QStringLiteral("delete from user_address where seq_id = ? and "
                                                  "(user_id is null or user_id = '');"));
         for (int seqId : removed) {
-            if (remove.write({seqId}) != TableRowWriter::Written
-                || forget.write({seqId}) != TableRowWriter::Written)
+            if (remove.write({seqId}) != TableRowWriter::Written)
                 return false;
             settled.insert(seqId);
+        }
+        // The notes of the page go; an entry the answer did not settle is
+        // noted again as unanswered while it has no server id.
+        QSqlQuery forgetPage(db);
+        const QString forgetSql =
+            QStringLiteral("delete from user_address_sent where seq_id in ") + marks(sent.size());
+        if (!runBound(forgetPage, forgetSql, seqValues(sent))) {
+            logUploadFailure(forgetPage, forgetSql);
+            return false;
         }
         TableRowWriter unanswer(db, kUnanswered);
         for (int seqId : sent) {
@@ -160,11 +244,8 @@ bool DatabaseOperator::writeUploadAnswer(const QVector<int> &sent, const QMap<in
                 continue;
             if (unanswer.write({seqId}) != TableRowWriter::Written)
                 return false;
-            if (unanswer.rowsAffected() == 1) {
+            if (unanswer.rowsAffected() == 1)
                 ++unanswered;
-            } else if (forget.write({seqId}) != TableRowWriter::Written) {
-                return false; // (it has its id by now, or it is gone)
-            }
         }
         return true;
     });
