@@ -430,6 +430,10 @@
         <source>通讯录同步未完成，下次同步时重新获取</source>
         <translation>Address book sync not finished; the next sync fetches the rest</translation>
     </message>
+    <message>
+        <source>该地址已提交，正在等待服务器确认，请稍后再修改。</source>
+        <translation>This address has been submitted and is waiting for the server to confirm it. Please edit it later.</translation>
+    </message>
 </context>
 <context>
     <name>AddressBookHeaderview</name>

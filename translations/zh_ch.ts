@@ -430,6 +430,10 @@
         <source>通讯录同步未完成，下次同步时重新获取</source>
         <translation>通訊錄同步未完成，下次同步時重新取得</translation>
     </message>
+    <message>
+        <source>该地址已提交，正在等待服务器确认，请稍后再修改。</source>
+        <translation>該地址已提交，正在等待伺服器確認，請稍後再修改。</translation>
+    </message>
 </context>
 <context>
     <name>AddressBookHeaderview</name>

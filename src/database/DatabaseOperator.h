@@ -524,8 +524,8 @@ public:
     QVector<int> findAddressDuplicates(const QString &name, const QString &phone, const QString &street,
                                        int addressType);
     // Entries of the type waiting for the upload (operate_type 1, no server
-    // id), by seq_id: those after afterSeqId, at most limit of them (no limit
-    // when limit is 0 or less).
+    // id, not noted as sent in user_address_sent), by seq_id: those after
+    // afterSeqId, at most limit of them (no limit when limit is 0 or less).
     QList<sAddressInfo> pendingUploadAddresses(int addressType, int afterSeqId = 0, int limit = 0);
     // How many entries of the type wait for the upload after afterSeqId; -1
     // when the count fails.
@@ -537,6 +537,52 @@ public:
     // each refused entry's row goes while it has no server id.
     bool writeBackServerIds(const QMap<QString, QString> &stored, const QMap<QString, QString> &refused,
                             QStringList &duplicates);
+
+    // ---- Entries sent in an upload page (DatabaseOperator_AddressUpload.cpp) ----
+    // user_address_sent notes each entry of a page the upload sent until the
+    // page's answer has been written back. An entry noted there is not sent
+    // again: the gateway may hold it. States:
+    enum UploadSentState {
+        UploadNotSent = 0,
+        UploadOut = 1,        // in a page out (a session that ended left it so)
+        UploadUnanswered = 2, // its page got no answer about it
+        UploadChecking = 3    // ... and a synchronisation run has started since
+    };
+    // Reads the next page of waiting entries of the type (after afterSeqId,
+    // at most limit) and notes each as out before it is sent; an entry that
+    // changed meanwhile is left out. lastRead: the last seq_id read. False
+    // (nothing noted) when the file cannot be written.
+    bool takeUploadPage(int addressType, int afterSeqId, int limit, QList<sAddressInfo> &page,
+                        int &lastRead);
+    // What the answer to one page did, for its log and the deletion of the
+    // gateway's second copies.
+    struct UploadWriteBack
+    {
+        QStringList duplicates; // server ids to delete at the gateway
+        int unanswered = 0;     // entries of the page left as sent without an answer
+    };
+    // The answer to a page whose entries are sent, in one transaction:
+    // stored (seq_id -> server id) gives a row its id, unless another row
+    // carries that id already; removed rows go while they have no server id;
+    // every other entry of the page is left as sent without an answer.
+    bool writeUploadAnswer(const QVector<int> &sent, const QMap<int, QString> &stored,
+                           const QVector<int> &removed, UploadWriteBack &result);
+    // No answer to the page came: its entries wait for a synchronisation run
+    // (the number of them; -1 on failure).
+    int markUploadUnanswered(const QVector<int> &sent);
+    // The gateway refused the whole page: its entries may be sent again.
+    bool clearUploadSent(const QVector<int> &sent);
+    // A new session: the pages an earlier one left out are unanswered (the
+    // number of entries; -1 on failure).
+    int settleUploadsOut();
+    // A synchronisation run starts: the unanswered entries are checked by it.
+    bool beginUploadCheck();
+    // A synchronisation run ended complete: an entry it checked that the
+    // gateway did not deliver (and the merge gave no id) may be sent again.
+    // The number of entries released; -1 on failure.
+    int endUploadCheck();
+    // The state of an entry (UploadNotSent when none is noted).
+    int uploadSentState(int seqId);
     // ---- end of address-book pages ----
 
     // ---- Label print data and route labels (DatabaseOperator_PrintData.cpp) ----

@@ -332,7 +332,8 @@ int DatabaseOperator::pendingUploadCount(int addressType, int afterSeqId)
     query.setForwardOnly(true);
     const QString sql = QStringLiteral(
         "select count(*) from user_address where address_type = ? and seq_id > ? and "
-        "operate_type = 1 and (user_id is null or user_id = '');");
+        "operate_type = 1 and (user_id is null or user_id = '') and "
+        "seq_id not in (select seq_id from user_address_sent);");
     if (!runBound(query, sql, {addressType, afterSeqId}) || !query.next()) {
         logAddressBookFailure(query, sql);
         return -1;
@@ -347,12 +348,14 @@ QList<sAddressInfo> DatabaseOperator::pendingUploadAddresses(int addressType, in
     QSqlQuery query(userDatabase());
     query.setForwardOnly(true);
     // Along address_book_upload_index (its condition repeated word for word)
-    // from afterSeqId on: the walk stops at the limit.
+    // from afterSeqId on: the walk stops at the limit. An entry a page took
+    // without an answer (user_address_sent) waits for the synchronisation.
     const QString sql = QStringLiteral(
         "select seq_id,user_id,addresser_name,compant,phone,mobile,street_info,remark,is_default,operate_type,"
         "address_type, country_name, email, post_code,serial_code,id_type,id_number from user_address "
         "indexed by address_book_upload_index where address_type = ? and seq_id > ? and "
-        "operate_type = 1 AND (user_id IS NULL OR user_id = '') order by seq_id limit ?;");
+        "operate_type = 1 AND (user_id IS NULL OR user_id = '') and "
+        "seq_id not in (select seq_id from user_address_sent) order by seq_id limit ?;");
     if (!runBound(query, sql, {addressType, afterSeqId, limit > 0 ? limit : -1})) {
         logAddressBookFailure(query, sql);
         return out;

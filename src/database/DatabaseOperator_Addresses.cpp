@@ -374,8 +374,9 @@ bool DatabaseOperator::mergeSyncedAddresses(const QList<SyncAddressRecord> &reco
             }
             // The entry equals a local row (same street address, name, phone
             // and type). A row the clerk made that has not reached the gateway
-            // yet is that entry: it takes the server's id and values and is
-            // not uploaded again. A row of another server id stays as it is.
+            // yet, or whose upload got no answer, is that entry: it takes the
+            // server's id and values and is not uploaded again. A row of
+            // another server id stays as it is.
             QSqlQuery find(db);
             if (!find.prepare(QStringLiteral(
                     "select seq_id, user_id from user_address where street_info = ? and "
@@ -415,6 +416,11 @@ bool DatabaseOperator::mergeSyncedAddresses(const QList<SyncAddressRecord> &reco
                 != TableRowWriter::Written) {
                 return false;
             }
+            // An upload page may have sent it without an answer: settled now.
+            QSqlQuery settled(db);
+            if (!runBound(settled, QStringLiteral("delete from user_address_sent where seq_id = ?;"),
+                          {seqId}))
+                return false;
             if (!record.user_id.isNull())
                 stored.insert(record.user_id, 1);
             CLIENT_LOG(LogLevel::kRun, LogModule::kAddressBook,

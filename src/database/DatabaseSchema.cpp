@@ -166,6 +166,11 @@ QVector<SchemaObject> userUpgradeObjects()
         table(QStringLiteral("order_waybill_sent"),
               QStringLiteral("CREATE TABLE order_waybill_sent (seq_id INTEGER PRIMARY KEY NOT NULL, "
                              "sent_time DATETIME);")),
+        // Address-book entries sent in an upload page whose answer was not
+        // read: the gateway may hold them (DatabaseOperator_AddressUpload).
+        table(QStringLiteral("user_address_sent"),
+              QStringLiteral("CREATE TABLE user_address_sent (seq_id INTEGER PRIMARY KEY NOT NULL, "
+                             "state INTEGER NOT NULL DEFAULT 1);")),
         // The child waybills page: the row's own number and the numbers of
         // its shipment (mother first, "" for a piece not known), by the
         // row's server key.

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 
 #include "GatewayTestSupport.h"
@@ -18,6 +19,7 @@
 #include "settings/addressbook/AddressBookPages.h"
 #include "settings/addressbook/AddressBookUploader.h"
 #include "settings/addressbook/Controller.h"
+#include "settings/addressbook/SyncDataAddressBook.h"
 #include "support/AddressBookSeed.h"
 #include "support/SettingsFixture.h"
 #include "support/UploadWorker.h"
@@ -26,7 +28,6 @@ namespace {
 const QString kAdd = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f22");
 const QString kAddReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f43");
 const QString kDelete = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f21");
-const QString kSync = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f51");
 
 QStringList sentNames(SandboxGateway &gateway, const QString &path)
 {
@@ -39,6 +40,21 @@ QStringList sentNames(SandboxGateway &gateway, const QString &path)
     }
     return names;
 }
+// How the gateway answers the senders' page in answerActsOnItsPage.
+enum class AnswerShape {
+    Plain,
+    RefuseUnsent,
+    StoreUnsent,
+    SameIdForAll,
+    RefusedPresent,
+    RefusedOther,
+    NamedTwice,
+    NotNamed,
+    WithoutId,
+    IdOfAnotherRow,
+    SyncedSame,
+    SyncedOther
+};
 } // namespace
 
 // What the worker reports, on the test's thread.
@@ -77,10 +93,13 @@ private slots:
         QVERIFY(fx->isValid());
         QVERIFY(fx->login("demo", "demo123"));
         DialogAnswers::setScripted(true);
+        CSyncDataAddressBook::setTickInterval(10);
     }
     void cleanup()
     {
         AddressBookUploader::setPageSize(0);
+        AddressBookUploader::setDefaultTimeout(0);
+        CSyncDataAddressBook::setTickInterval(0);
         fx.reset();
     }
 
@@ -174,108 +193,240 @@ private slots:
         QCOMPARE(gw().requestCount(kAdd) + gw().requestCount(kAddReceiver), requests);
     }
 
-    // A reply entry for a row that has a server id already leads to the
-    // deletion of the new copy; a refused entry's row goes with its reason
-    // logged; an entry whose id is "" stays waiting.
-    void writeBack()
+    // What the answer to a page does to the rows of the book, for the shapes
+    // a gateway may answer in. The page sends the three waiting senders; the
+    // waiting receiver goes in a page of its own after them, and a synced
+    // sender waits for nothing. An answer acts only on the rows its page
+    // sent, each once: an entry naming another row, a row named twice, a
+    // server id given to several rows or to another row act on nothing, and
+    // a row the answer gives no id, or refuses as present at the gateway
+    // already, stays as sent without an answer (neither deleted nor sent
+    // again). Whatever the shape, no server id is on two rows and each is
+    // one the gateway holds.
+    void answerActsOnItsPage_data()
     {
-        QVERIFY(
-            seedAddresses(db(), {SeedAddress{"known", "1", "广东省深圳市南山区科技园", "OLD"},
-                                 SeedAddress{"synced meanwhile", "5", "广东省深圳市南山区科技园",
-                                             "SAME", 0, 1},
-                                 SeedAddress{"refused", "2", "广东省深圳市南山区科技园", "", 0, 1},
-                                 SeedAddress{"fresh", "3", "广东省深圳市南山区科技园", "", 0, 1},
-                                 SeedAddress{"no id", "4", "广东省深圳市南山区科技园", "", 0, 1}}));
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<QStringList>("withId");     // rows that carry a server id
+        QTest::addColumn<QStringList>("unanswered"); // rows sent without an answer
+        QTest::addColumn<int>("copiesDeleted");      // second copies deleted at the gateway
+        const QStringList all{"w0", "w1", "w2", "r0", "s"};
+        QTest::newRow("one entry each") << int(AnswerShape::Plain) << all << QStringList{} << 0;
+        QTest::newRow("a refusal of a row not sent (gateway fault)")
+            << int(AnswerShape::RefuseUnsent) << all << QStringList{} << 0;
+        QTest::newRow("an id for a row not sent")
+            << int(AnswerShape::StoreUnsent) << all << QStringList{} << 0;
+        QTest::newRow("one id for every entry (gateway fault)")
+            << int(AnswerShape::SameIdForAll) << QStringList{"r0", "s"}
+            << QStringList{"w0", "w1", "w2"} << 0;
+        QTest::newRow("refused as present at the gateway")
+            << int(AnswerShape::RefusedPresent) << QStringList{"w0", "w2", "r0", "s"}
+            << QStringList{"w1"} << 0;
+        QTest::newRow("refused for another reason: the row goes")
+            << int(AnswerShape::RefusedOther) << QStringList{"w0", "w2", "r0", "s"}
+            << QStringList{} << 0;
+        QTest::newRow("a row named twice") << int(AnswerShape::NamedTwice)
+                                           << QStringList{"w0", "w2", "r0", "s"}
+                                           << QStringList{"w1"} << 0;
+        QTest::newRow("a row not named") << int(AnswerShape::NotNamed)
+                                         << QStringList{"w0", "w1", "r0", "s"}
+                                         << QStringList{"w2"} << 0;
+        QTest::newRow("an entry without an id") << int(AnswerShape::WithoutId)
+                                                << QStringList{"w0", "w1", "r0", "s"}
+                                                << QStringList{"w2"} << 0;
+        QTest::newRow("the id of another row") << int(AnswerShape::IdOfAnotherRow)
+                                               << QStringList{"w0", "w2", "r0", "s"}
+                                               << QStringList{"w1"} << 0;
+        QTest::newRow("the synchronisation gave the same id meanwhile")
+            << int(AnswerShape::SyncedSame) << all << QStringList{} << 0;
+        QTest::newRow("the synchronisation gave another id meanwhile")
+            << int(AnswerShape::SyncedOther) << all << QStringList{} << 1;
+    }
+    void answerActsOnItsPage()
+    {
+        QFETCH(int, shape);
+        QFETCH(QStringList, withId);
+        QFETCH(QStringList, unanswered);
+        QFETCH(int, copiesDeleted);
+        const SeedAddress synced{"s", "13800000009", "广东省深圳市南山区科技园一路", "S1"};
+        QList<SeedAddress> rows = numberedAddresses("w", 3, false, 0);
+        rows << numberedAddresses("r", 1, false, 1) << synced;
+        QVERIFY(seedAddresses(db(), rows));
+        seedGatewayBook(gw(), "demo", 0, {synced});
+        const QStringList names = addressColumn(db(), "addresser_name");
         const QStringList seqs = addressColumn(db(), "seq_id");
-        seedGatewayBook(gw(), "demo", 0, {SeedAddress{"x", "9", "y", "NEW"}});
-        QVERIFY(rewriteReplies(gw(), "POST", kAdd, [seqs](const SandboxRequest &, QJsonObject &e) {
-            e.insert("obj", QJsonObject{{"failuresList",
-                                         QJsonArray{QJsonObject{{"localSeqId", seqs.at(0)},
-                                                                {"seqId", "NEW"}},
-                                                    QJsonObject{{"localSeqId", seqs.at(2)},
-                                                                {"seqId", QJsonValue()},
-                                                                {"errorMessage", "地址不合法"}},
-                                                    QJsonObject{{"localSeqId", seqs.at(3).toInt()},
-                                                                {"seqId", "F3"}},
-                                                    QJsonObject{{"localSeqId", seqs.at(4)},
-                                                                {"seqId", ""}},
-                                                    QJsonObject{{"localSeqId", seqs.at(1)},
-                                                                {"seqId", "SAME"}}}}});
+        const auto seqOf = [&](const QString &name) { return seqs.at(names.indexOf(name)); };
+        QJsonObject &faults = gw().state("addressBook");
+        if (AnswerShape(shape) == AnswerShape::RefuseUnsent)
+            faults.insert("refuseUnsent", true);
+        QVERIFY(rewriteReplies(gw(), "POST", kAdd, [&](const SandboxRequest &, QJsonObject &e) {
+            // The gateway's fault is for the senders' page only.
+            gw().state("addressBook").remove("refuseUnsent");
+            gw().state("addressBook").remove("sameIdForAll");
+            QJsonObject obj = e.value("obj").toObject();
+            QJsonArray list = obj.value("failuresList").toArray();
+            const auto entryOf = [&](const QString &name) {
+                for (int i = 0; i < list.size(); ++i)
+                    if (list.at(i).toObject().value("localSeqId").toString() == seqOf(name))
+                        return i;
+                return -1;
+            };
+            const auto set = [&](const QString &name, const QJsonValue &id,
+                                 const QString &message = QString()) {
+                const int at = entryOf(name);
+                QJsonObject entry = list.at(at).toObject();
+                entry.insert("seqId", id);
+                entry.insert("errorMessage", message);
+                list[at] = entry;
+            };
+            switch (AnswerShape(shape)) {
+            case AnswerShape::StoreUnsent:
+                list.append(QJsonObject{{"localSeqId", seqOf("r0")}, {"seqId", "X9"}});
+                break;
+            case AnswerShape::RefusedPresent:
+                set("w1", QJsonValue(), QStringLiteral("地址已存在"));
+                break;
+            case AnswerShape::RefusedOther:
+                set("w1", QJsonValue(), QStringLiteral("地址不合法"));
+                break;
+            case AnswerShape::NamedTwice:
+                list.append(QJsonObject{{"localSeqId", seqOf("w1")}, {"seqId", "S1"}});
+                break;
+            case AnswerShape::NotNamed:
+                list.removeAt(entryOf("w2"));
+                break;
+            case AnswerShape::WithoutId:
+                set("w2", "");
+                break;
+            case AnswerShape::IdOfAnotherRow:
+                set("w1", "S1");
+                break;
+            case AnswerShape::SyncedSame:
+            case AnswerShape::SyncedOther: {
+                // The merge of a synchronisation run gives the row an id
+                // while its page is out.
+                const QString id = AnswerShape(shape) == AnswerShape::SyncedSame
+                                       ? list.at(entryOf("w1")).toObject().value("seqId").toString()
+                                       : sandboxAddressBookPut(gw(), "demo", 0,
+                                                               QJsonObject{{"addresserName", "w1"}});
+                if (!db()->exec("update user_address set user_id = ?, operate_type = 0 where "
+                                "seq_id = ?",
+                                {id, seqOf("w1").toInt()}))
+                    qWarning("cannot give w1 its id");
+                break;
+            }
+            default:
+                break;
+            }
+            obj.insert("failuresList", list);
+            e.insert("obj", obj);
         }));
+        if (AnswerShape(shape) == AnswerShape::SameIdForAll)
+            faults.insert("sameIdForAll", true);
         ClientLogCapture log;
         UploadWorker upload(db());
         UploadEvents events(upload.uploader);
         upload.start();
         QTRY_COMPARE(events.cycles.size(), 1);
+        QCOMPARE(sentNames(gw(), kAdd), QStringList{"w0,w1,w2"});
+        QCOMPARE(sentNames(gw(), kAddReceiver), QStringList{"r0"});
+
+        QStringList carrying;
+        QStringList waiting;
+        QStringList ids;
+        for (const QString &name : names) {
+            const QStringList id = addressColumn(db(), "user_id", "addresser_name = '" + name + "'");
+            if (id.isEmpty())
+                continue; // gone
+            if (!id.first().isEmpty()) {
+                carrying << name;
+                ids << id.first();
+                QCOMPARE(addressColumn(db(), "operate_type", "addresser_name = '" + name + "'"),
+                         QStringList{"0"});
+            }
+            const int state = db()->uploadSentState(seqOf(name).toInt());
+            if (state == DatabaseOperator::UploadUnanswered)
+                waiting << name;
+            else
+                QCOMPARE(state, int(DatabaseOperator::UploadNotSent));
+        }
+        QCOMPARE(carrying, withId);
+        QCOMPARE(waiting, unanswered);
+        // The refused row went; every other row stays.
+        QCOMPARE(names.size() - addressColumn(db(), "seq_id").size(),
+                 AnswerShape(shape) == AnswerShape::RefusedOther ? 1 : 0);
+        // One server id on one row, and one the gateway holds.
+        QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
+        for (const QString &id : qAsConst(ids)) {
+            bool held = false;
+            for (int type = 0; type < 2; ++type)
+                held = held || gw().state("addressBook").value("books").toObject().value("demo")
+                                   .toObject().value(QString::number(type)).toObject().contains(id);
+            QVERIFY2(held, qPrintable(id));
+        }
+        if (copiesDeleted > 0)
+            QTRY_COMPARE(gw().requestCount(kDelete), copiesDeleted);
+        QCOMPARE(gw().requestCount(kDelete), copiesDeleted);
+        // Nothing waiting is sent again blind.
+        upload.uploader->kick();
+        QTRY_COMPARE(events.cycles.size(), 2);
         QCOMPARE(gw().requestCount(kAdd), 1);
-        // The entry the synchronisation brought meanwhile under the same id
-        // keeps it, and no copy is deleted for it.
-        QCOMPARE(addressColumn(db(), "addresser_name"),
-                 (QStringList{"known", "synced meanwhile", "fresh", "no id"}));
-        QCOMPARE(addressColumn(db(), "user_id"), (QStringList{"OLD", "SAME", "F3", ""}));
-        QCOMPARE(addressColumn(db(), "operate_type"), (QStringList{"0", "0", "0", "1"}));
-        QVERIFY(log.contains(QStringLiteral("地址不合法")));
-        QTRY_COMPARE(gw().requestCount(kDelete), 1);
-        QTest::qWait(100);
-        QCOMPARE(gw().requestCount(kDelete), 1);
-        const SandboxRequest request = gw().lastRequest(kDelete);
-        QCOMPARE(QJsonDocument::fromJson(request.body).array(), QJsonArray{"NEW"});
-        QVERIFY(request.tls);
-        QCOMPARE(request.header("token"), g_sessionToken.toUtf8());
-        // The gateway's second copy is gone: the three entries it took stay.
-        QTRY_COMPARE(gatewayBookSize(gw(), "demo", 0), 3);
+        if (AnswerShape(shape) == AnswerShape::RefusedOther)
+            QVERIFY(log.contains(QStringLiteral("地址不合法")));
     }
 
     // A page without a usable answer writes nothing and ends the cycle: no
-    // further page goes at the gateway's pace of failing, its rows keep
-    // waiting, and the next cycle sends them (and only what is unsent).
+    // further page goes at the gateway's pace of failing. Its rows stay and
+    // are not sent again blind: the gateway took the page in every case
+    // here (the faults come after it acted), and the synchronisation run the
+    // upload asks for gives them their ids. Only a page the gateway refused
+    // as a whole may go again (its answer "地址已存在" then deletes nothing).
+    // The rest goes with the next cycle; the gateway ends with one copy each.
     void failedPageEndsTheCycle_data()
     {
         QTest::addColumn<SandboxFault>("fault");
-        QTest::newRow("no JSON") << SandboxFault::rawBody("<html>");
-        QTest::newRow("HTTP 500") << SandboxFault::httpStatus(500);
-        QTest::newRow("refused") << SandboxFault::failure("E1", "系统繁忙");
-        QTest::newRow("connection closed") << SandboxFault::dropConnection();
+        QTest::addColumn<bool>("refusedWhole");
+        QTest::newRow("no JSON") << SandboxFault::rawBody("<html>") << false;
+        QTest::newRow("HTTP 500") << SandboxFault::httpStatus(500) << false;
+        QTest::newRow("refused") << SandboxFault::failure("E1", "系统繁忙") << true;
+        QTest::newRow("connection closed") << SandboxFault::dropConnection() << false;
         QTest::newRow("obj null") << SandboxFault::rewritten([](QJsonObject &e) {
             e.insert("obj", QJsonValue());
-        });
+        }) << false;
     }
     void failedPageEndsTheCycle()
     {
         QFETCH(SandboxFault, fault);
+        QFETCH(bool, refusedWhole);
+        std::unique_ptr<Controller> session = startQuietController(db());
+        QVERIFY(session);
+        Controller &controller = *session;
+        UploadEvents events(controller.uploader());
         QVERIFY(seedAddresses(db(), numberedAddresses("f", 5, false)));
         AddressBookUploader::setPageSize(2);
         gw().setFault(kAdd, fault.times(1));
-        UploadWorker upload(db());
-        UploadEvents events(upload.uploader);
-        upload.start();
+        controller.uploader()->kick();
         QTRY_COMPARE(events.cycles.size(), 1);
-        // The failed page (the first to reach the gateway, one of the two
-        // out) keeps its entries waiting; the other page's answer is written
-        // back whenever it comes.
-        const QStringList first = sentNames(gw(), kAdd).mid(0, 1);
-        const auto waiting = [&] {
-            QStringList names = first.value(0).split(',');
-            const QString sent = sentNames(gw(), kAdd).join(',');
-            for (const QString &name : QStringList{"f0", "f1", "f2", "f3", "f4"})
-                if (!sent.split(',').contains(name))
-                    names << name; // never sent
-            std::sort(names.begin(), names.end());
-            return names;
-        };
-        QTRY_COMPARE(addressColumn(db(), "addresser_name", "ifnull(user_id, '') = ''"), waiting());
+        QCOMPARE(events.cycles.first(), false);
         QVERIFY(gw().requestCount(kAdd) <= 3);
-        upload.uploader->kick();
-        QTRY_COMPARE(events.cycles.size(), 2);
-        QCOMPARE(events.cycles, (QList<bool>{false, true}));
-        // Sent again: the failed page's entries only.
+        const QString failed = sentNames(gw(), kAdd).value(0);
+        // Nothing is deleted for want of an answer.
+        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"5"});
+        QTRY_VERIFY((controller.uploader()->kick(),
+                     addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''")
+                         == QStringList{"0"}));
+        QCOMPARE(addressColumn(db(), "addresser_name"),
+                 (QStringList{"f0", "f1", "f2", "f3", "f4"}));
+        QCOMPARE(gatewayBookSize(gw(), "demo", 0), 5);
         QMap<QString, int> times;
         for (const QString &page : sentNames(gw(), kAdd))
             for (const QString &name : page.split(','))
                 ++times[name];
-        for (const QString &name : QStringList{"f0", "f1", "f2", "f3", "f4"})
-            QCOMPARE(times.value(name), first.value(0).split(',').contains(name) ? 2 : 1);
-        QCOMPARE(addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''"), QStringList{"0"});
+        for (const QString &name : QStringList{"f0", "f1", "f2", "f3", "f4"}) {
+            if (refusedWhole && failed.split(',').contains(name))
+                QVERIFY(times.value(name) >= 1 && times.value(name) <= 2);
+            else
+                QCOMPARE(times.value(name), 1);
+        }
     }
 
     // A reply later than the time-out ends the cycle, is logged as a
@@ -295,24 +446,6 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''"),
                                   QStringList{"0"}, 10000);
         QCOMPARE(gw().requestCount(kAdd), 1);
-    }
-
-    // A reply that never comes is given up after a few time-outs without
-    // data; until then no cycle sends its entries again, afterwards one does.
-    void lostReplyIsGivenUp()
-    {
-        QVERIFY(seedAddresses(db(), numberedAddresses("lost", 3, false)));
-        gw().setFault(kAdd, SandboxFault::delay(20000).times(1));
-        UploadWorker upload(db(), 200);
-        UploadEvents events(upload.uploader);
-        upload.start();
-        QTRY_COMPARE(events.cycles.size(), 1);
-        upload.uploader->kick(); // the reply is still awaited
-        QTest::qWait(100);
-        QCOMPARE(gw().requestCount(kAdd), 1);
-        QTRY_VERIFY_WITH_TIMEOUT((upload.uploader->kick(), gw().requestCount(kAdd) == 2), 5000);
-        QTRY_COMPARE(addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''"),
-                     QStringList{"0"});
     }
 
     // 删除 on the receivers page while pages are out: no refusal; it runs
@@ -353,13 +486,19 @@ private slots:
         QTRY_VERIFY(page.uploadLabel->isHidden());
     }
 
-    // The end of the session (the exit, a logout) while a page is in flight:
-    // the Controller goes at once, the unsent entries stay marked in the
-    // file; the upload never makes the exit ask. The next session's
-    // Controller (after the login) sends by itself what is still unsent,
-    // and only that.
+    // The end of the session (the exit, a logout) while a page is in flight,
+    // its answer slower than the wait at the end: the Controller goes at
+    // once, the entries of that page stay in the file as sent without an
+    // answer; the upload never makes the exit ask. The next session's
+    // Controller (after the login) sends none of them again: the gateway
+    // took that page, and the session's first synchronisation gives them
+    // their ids. The gateway ends with one copy of each.
     void exitAndResume()
     {
+        // The session's first synchronisation has run before the rows come.
+        auto controller = startQuietController(db());
+        QVERIFY(controller);
+        QCOMPARE(GlobalData::instance()->addressUploader, controller->uploader());
         QList<SeedAddress> rows = numberedAddresses("s", 5, true, 1);
         rows << numberedAddresses("r", 12, false, 1);
         QVERIFY(seedAddresses(db(), rows));
@@ -372,12 +511,7 @@ private slots:
                                    if (++answered == 3)
                                        gw().setFault(kAddReceiver, SandboxFault::delay(30000));
                                }));
-        // The synchronisation beside it finds nothing new.
-        gw().setFault(kSync, SandboxFault::rewritten(
-                                 [](QJsonObject &e) { e.insert("obj", QJsonObject()); }));
-        auto controller = std::make_unique<Controller>();
-        controller->startWork(db());
-        QCOMPARE(GlobalData::instance()->addressUploader, controller->uploader());
+        controller->uploader()->kick();
         QTRY_COMPARE(gw().requestCount(kAddReceiver), 3);
         QTRY_VERIFY(controller->uploader()->isSending());
         QCOMPARE(addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''"), QStringList{"4"});
@@ -390,14 +524,21 @@ private slots:
         QVERIFY(!GlobalData::instance()->addressUploader);
         QCOMPARE(addressColumn(db(), "addresser_name", "ifnull(user_id, '') = '' and operate_type = 1"),
                  (QStringList{"r8", "r9", "r10", "r11"}));
+        for (const QString &seq : addressColumn(db(), "seq_id", "ifnull(user_id, '') = ''"))
+            QCOMPARE(db()->uploadSentState(seq.toInt()), int(DatabaseOperator::UploadOut));
 
         gw().clearFault(kAddReceiver);
         gw().clearRequests();
         controller = std::make_unique<Controller>();
         controller->startWork(db());
         QTRY_COMPARE(addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''"), QStringList{"0"});
-        QCOMPARE(sentNames(gw(), kAddReceiver), (QStringList{"r8,r9,r10,r11"}));
+        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"17"});
+        QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+        QCOMPARE(sentNames(gw(), kAddReceiver), QStringList{});
         QCOMPARE(gw().requestCount(kAdd), 0);
+        QCOMPARE(gatewayBookSize(gw(), "demo", 1), 12);
+        for (const QString &seq : addressColumn(db(), "seq_id"))
+            QCOMPARE(db()->uploadSentState(seq.toInt()), int(DatabaseOperator::UploadNotSent));
     }
 
     // The end of the session while the gateway is answering the pages out:

@@ -593,6 +593,48 @@ private slots:
         QVERIFY(!db()->addressSyncTime().isEmpty());
     }
 
+    // Entries an upload page sent without an answer (here a page an earlier
+    // session left out, the program killed): nothing sends them before a
+    // run has completed; a run that fails keeps them waiting; the run that
+    // completes gives the entry the gateway holds its id and lets the other
+    // go to the upload again, which sends that one only.
+    void unansweredUploadsWaitForACompleteRun()
+    {
+        const QString add = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f22");
+        putServer(0, "周五", "13800000005", false, "G5");
+        QVERIFY(seedAddresses(
+            db(), {SeedAddress{"周五", "13800000005", "广东省深圳市南山区科技园一路周五", "", 0, 1},
+                   SeedAddress{"吴六", "13800000006", "广东省深圳市南山区科技园一路吴六", "", 0, 1}}));
+        const QStringList seqs = addressColumn(db(), "seq_id");
+        QVERIFY(db()->exec("insert into user_address_sent (seq_id, state) values (?, 1), (?, 1)",
+                           {seqs.at(0).toInt(), seqs.at(1).toInt()}));
+        const auto states = [&] {
+            return QList<int>{db()->uploadSentState(seqs.at(0).toInt()),
+                              db()->uploadSentState(seqs.at(1).toInt())};
+        };
+        gw().setFault(kSync,
+                      SandboxFault::httpStatus(500).times(1 + CSyncDataAddressBook::kPageRetries));
+        startController();
+        QTRY_COMPARE(watcher->failed, 1);
+        QCOMPARE(addressColumn(db(), "user_id"), (QStringList{"", ""}));
+        QCOMPARE(states(), (QList<int>{DatabaseOperator::UploadChecking,
+                                       DatabaseOperator::UploadChecking}));
+        QCOMPARE(gw().requestCount(add), 0);
+
+        clock->advanceSecs(30 * 60);
+        QTRY_COMPARE(watcher->complete, 1);
+        QCOMPARE(addressColumn(db(), "user_id"), (QStringList{"G5", ""}));
+        QCOMPARE(addressColumn(db(), "operate_type"), (QStringList{"0", "1"}));
+        QTRY_COMPARE(gw().requestCount(add), 1);
+        const QJsonArray sent = QJsonDocument::fromJson(gw().lastRequest(add).body).array();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().toObject().value("addresserName").toString(), QStringLiteral("吴六"));
+        // The gateway refused that page as a whole here: it may go again.
+        QTRY_COMPARE(states(), (QList<int>{DatabaseOperator::UploadNotSent,
+                                           DatabaseOperator::UploadNotSent}));
+        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"2"});
+    }
+
     // Stopping (logout) while a page is on its way: the controller returns
     // without waiting for the gateway, later pages are never asked for, and
     // the stored time stays.

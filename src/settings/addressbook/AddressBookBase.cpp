@@ -324,10 +324,39 @@ void AddressBookBase::slotSort2checked()
 
 void AddressBookBase::saveAddress(sAddressInfo *record)
 {
-    if (!record->user_id.isEmpty())
-        editAddress(record);
-    else
-        addAddress(record);
+    // The entry may be in an upload page out: it is saved once the page's
+    // answer is in, as an edit when that gave it its server id.
+    sAddressInfo entry = *record;
+    const bool fromDialog = openDialog != nullptr;
+    const QPointer<AddressUserInfoDlgBase> dialog = openDialog;
+    runBetweenPages([this, entry, fromDialog, dialog]() mutable {
+        if (fromDialog && (!dialog || openDialog != dialog))
+            return; // the dialog was closed meanwhile
+        if (entry.user_id.isEmpty() && entry.seq_id > 0 && db) {
+            const std::unique_ptr<sAddressInfo> stored = db->loadAddress(entry.seq_id);
+            if (stored && !stored->user_id.isEmpty()) {
+                entry.user_id = stored->user_id;
+                if (dialog)
+                    dialog->record.user_id = stored->user_id;
+            } else if (stored
+                       && db->uploadSentState(entry.seq_id) != DatabaseOperator::UploadNotSent) {
+                // Sent without an answer: the gateway may hold the entry, and
+                // an add would make a second one. The next synchronisation
+                // tells.
+                if (dialog)
+                    dialog->hideBusy();
+                message_box::information(dialog ? static_cast<QWidget *>(dialog) : this,
+                                         tr("提示"),
+                                         tr("该地址已提交，正在等待服务器确认，请稍后再修改。"),
+                                         tr("确定"));
+                return;
+            }
+        }
+        if (!entry.user_id.isEmpty())
+            editAddress(&entry);
+        else
+            addAddress(&entry);
+    });
 }
 
 void AddressBookBase::addAddress(sAddressInfo *record)

@@ -71,6 +71,10 @@ public:
     bool refreshPending() const { return m_waiting[0] || m_waiting[1]; }
 
     // ---- entries ----
+    // The entry dialog's save: once no upload page is out (between two
+    // pages), an entry with a server id (also one its page gave it
+    // meanwhile) goes as an edit, any other as an add; one sent in a page
+    // without an answer is not sent (a message says so).
     void saveAddress(sAddressInfo *record);
     virtual void addAddress(sAddressInfo *record);
     virtual void editAddress(sAddressInfo *record);

@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QHash>
+#include <QSet>
 
 #include "common/ClientLog.h"
 #include "common/HelperFunctions.h"
@@ -220,6 +222,59 @@ QJsonObject addressObject(const sAddressInfo &info, int addressType, Form form)
     o.insert(QStringLiteral("certType"), info.id_type);
     o.insert(QStringLiteral("certNo"), info.id_number);
     return o;
+}
+
+bool isPresentAtGateway(const QString &reason)
+{
+    return reason.contains(QStringLiteral("地址已存在"));
+}
+
+UploadAnswer readUploadAnswer(const QJsonArray &failuresList, const QVector<int> &sent)
+{
+    UploadAnswer answer;
+    const QSet<int> page(sent.cbegin(), sent.cend());
+    QMap<int, QList<QJsonObject>> byRow;
+    for (const QJsonValue &value : failuresList) {
+        const QJsonObject entry = value.toObject();
+        bool number = false;
+        const int local = textOf(entry.value(QStringLiteral("localSeqId"))).trimmed().toInt(&number);
+        if (!number || !page.contains(local)) {
+            ++answer.foreign;
+            continue;
+        }
+        byRow[local] << entry;
+    }
+    QMap<int, QString> ids;
+    QHash<QString, int> idUses;
+    for (auto it = byRow.cbegin(); it != byRow.cend(); ++it) {
+        if (it.value().size() > 1) {
+            answer.repeated += it.value().size();
+            continue;
+        }
+        const QJsonObject &entry = it.value().first();
+        const QJsonValue server = entry.value(QStringLiteral("seqId"));
+        const QString reason = textOf(entry.value(QStringLiteral("errorMessage")));
+        if (server.isNull() && !reason.isEmpty()) {
+            if (isPresentAtGateway(reason))
+                answer.kept.insert(it.key(), reason);
+            else
+                answer.removed.insert(it.key(), reason);
+            continue;
+        }
+        // An entry without an id is no answer about its row.
+        const QString id = textOf(server);
+        if (id.isEmpty())
+            continue;
+        ids.insert(it.key(), id);
+        ++idUses[id];
+    }
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
+        if (idUses.value(it.value()) > 1)
+            ++answer.shared;
+        else
+            answer.stored.insert(it.key(), it.value());
+    }
+    return answer;
 }
 
 QList<QJsonArray> splitPages(const QJsonArray &all, int pageSize)

@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include "database/AddressInfo.h"
 
@@ -56,6 +57,25 @@ QString deletePath(int addressType);
 
 // One address object; "isDefault" only for senders (addressType 0).
 QJsonObject addressObject(const sAddressInfo &info, int addressType, Form form);
+
+// What the answer to one upload page ("failuresList") says about the entries
+// the page sent (their seq_ids). An entry acts only on a row of the page, and
+// a row at most once: an entry naming no row of the page, a row named twice,
+// and a server id given to several rows act on nothing; those rows, the ones
+// refused as present at the gateway already and the ones the answer gives no
+// id leave the write-back as sent without an answer.
+struct UploadAnswer
+{
+    QMap<int, QString> stored;  // seq_id -> server id
+    QMap<int, QString> removed; // seq_id -> reason: refused, the row goes
+    QMap<int, QString> kept;    // seq_id -> reason: refused as present at the gateway
+    int foreign = 0;            // entries naming no row of the page
+    int repeated = 0;           // entries of a row named more than once
+    int shared = 0;             // entries whose server id another entry has too
+};
+UploadAnswer readUploadAnswer(const QJsonArray &failuresList, const QVector<int> &sent);
+// A refusal that says the gateway holds the entry already.
+bool isPresentAtGateway(const QString &reason);
 
 // Consecutive slices of at most pageSize elements.
 QList<QJsonArray> splitPages(const QJsonArray &all, int pageSize);

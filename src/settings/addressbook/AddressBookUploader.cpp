@@ -20,8 +20,7 @@
 
 namespace {
 std::atomic_int g_uploadPageSize{AddressBookUploader::kPageSize};
-
-const char *const kBookProperty = "nqpAddressBook";
+std::atomic_int g_uploadTimeoutMs{AddressBookUploader::kDefaultTimeoutMs};
 
 void logUploadRun(const QString &text)
 {
@@ -46,6 +45,12 @@ QNetworkRequest gatewayRequest(const QString &path)
 AddressBookUploader::AddressBookUploader(DatabaseOperator *database, QObject *parent)
     : QObject(parent), m_database(database)
 {
+    m_timeoutMs.store(g_uploadTimeoutMs.load());
+}
+
+void AddressBookUploader::setDefaultTimeout(int ms)
+{
+    g_uploadTimeoutMs.store(ms > 0 ? ms : kDefaultTimeoutMs);
 }
 
 AddressBookUploader::~AddressBookUploader()
@@ -138,15 +143,17 @@ void AddressBookUploader::stopWork()
             reply->deleteLater();
         }
     }
+    // The entries of the replies dropped here stay noted as out; the next
+    // session takes them for unanswered.
     m_pagesOut.clear();
-    m_outstanding = 0;
+    m_replies.clear();
     m_sending.store(false);
     m_cycleRunning.store(false);
 }
 
 void AddressBookUploader::startCycle()
 {
-    if (!m_running || m_stopRequested.load() || m_cycleRunning.load() || m_outstanding > 0
+    if (!m_running || m_stopRequested.load() || m_cycleRunning.load() || !m_replies.isEmpty()
         || !m_database)
         return;
     if (isHeld()) {
@@ -187,13 +194,19 @@ void AddressBookUploader::sendNextPage()
         // either sees the page coming or this sees the hold.
         m_sending.store(true);
         if (isHeld()) {
-            m_sending.store(!m_pagesOut.isEmpty());
+            updateSending();
             m_resumePending = true;
             checkHeld();
             return;
         }
-        if (!sendPage()) {
-            m_sending.store(!m_pagesOut.isEmpty());
+        const SendResult sent = sendPage();
+        if (sent == SendResult::Failed) {
+            updateSending();
+            endCycle(false);
+            return;
+        }
+        if (sent == SendResult::NoneLeft) {
+            updateSending();
             // The book is done once its last pages are answered.
             if (m_pagesOut.isEmpty())
                 finishBook();
@@ -202,18 +215,30 @@ void AddressBookUploader::sendNextPage()
     }
 }
 
-bool AddressBookUploader::sendPage()
+AddressBookUploader::SendResult AddressBookUploader::sendPage()
 {
-    const QList<sAddressInfo> rows =
-        m_database->pendingUploadAddresses(m_book, m_afterSeqId, pageSize());
-    if (rows.isEmpty())
-        return false;
+    QList<sAddressInfo> rows;
+    // Entries noted as sent before the page goes: a page whose answer never
+    // comes (a killed program included) leaves them so in the file.
+    while (rows.isEmpty()) {
+        int lastRead = m_afterSeqId;
+        if (!m_database->takeUploadPage(m_book, m_afterSeqId, pageSize(), rows, lastRead)) {
+            logUploadError(QStringLiteral("通讯录数据上传失败：无法记录待上传的数据"));
+            return SendResult::Failed;
+        }
+        if (lastRead == m_afterSeqId)
+            return SendResult::NoneLeft;
+        m_afterSeqId = lastRead;
+    }
     QJsonArray page;
-    for (const sAddressInfo &info : rows)
+    PageOut out;
+    out.book = m_book;
+    for (const sAddressInfo &info : qAsConst(rows)) {
         page.append(
             AddressBookMessages::addressObject(info, m_book, AddressBookMessages::Form::Add));
+        out.seqIds << info.seq_id;
+    }
     m_pagesBuilt.fetch_add(1);
-    m_afterSeqId = rows.last().seq_id;
     const QByteArray body = QJsonDocument(page).toJson(QJsonDocument::Compact);
     QNetworkRequest request = gatewayRequest(AddressBookMessages::addPath(m_book));
     // A reply past its time-out is still awaited (its ids are written back),
@@ -221,21 +246,22 @@ bool AddressBookUploader::sendPage()
     request.setTransferTimeout(m_timeoutMs.load() * kLateReplyFactor);
     QNetworkReply *reply = SendOnce::post(m_manager, request, body);
     ReplyLimit::watch(reply);
-    reply->setProperty(kBookProperty, m_book);
     m_pagesOut.insert(reply, rows.size());
-    ++m_outstanding;
+    m_replies.insert(reply, out);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onReply(reply); });
     auto *timeout = new QTimer(reply);
     timeout->setSingleShot(true);
     connect(timeout, &QTimer::timeout, this, [this, reply] { onTimeout(reply); });
     timeout->start(m_timeoutMs.load());
-    return true;
+    return SendResult::Sent;
 }
 
-bool AddressBookUploader::readAnswer(QNetworkReply *reply)
+bool AddressBookUploader::readAnswer(QNetworkReply *reply, const PageOut &page)
 {
     if (reply->error() != QNetworkReply::NoError) {
+        // The gateway may have taken the page before the reply was lost.
         logUploadError(NetworkSecurity::replyErrorText(reply));
+        leaveUnanswered(page);
         return false;
     }
     const GatewayReply envelope = GatewayReply::read(reply->readAll());
@@ -243,13 +269,35 @@ bool AddressBookUploader::readAnswer(QNetworkReply *reply)
     // says nothing about them.
     const QJsonValue entries = envelope.objObject().value(QStringLiteral("failuresList"));
     const bool usable = envelope.accepted() && entries.isArray();
-    if (usable)
-        writeBack(entries.toArray(), reply->property(kBookProperty).toInt());
-    else
-        logUploadError(QStringLiteral("[响应] 通讯录数据上传失败：")
-                       + (envelope.errorMessage.isEmpty() ? QStringLiteral("数据格式错误")
-                                                          : envelope.errorMessage));
-    return usable;
+    if (usable) {
+        writeBack(entries.toArray(), page);
+        return true;
+    }
+    logUploadError(QStringLiteral("[响应] 通讯录数据上传失败：")
+                   + (envelope.errorMessage.isEmpty() ? QStringLiteral("数据格式错误")
+                                                      : envelope.errorMessage));
+    if (envelope.kind == GatewayReply::Refused) {
+        // The gateway turned the whole page down: it took none of it.
+        if (!m_database->clearUploadSent(page.seqIds))
+            logUploadError(QStringLiteral("更新本地数据失败!"));
+    } else {
+        leaveUnanswered(page);
+    }
+    return false;
+}
+
+void AddressBookUploader::leaveUnanswered(const PageOut &page)
+{
+    const int rows = m_database->markUploadUnanswered(page.seqIds);
+    if (rows < 0) {
+        // Noted as out in the file still: unanswered for the next session.
+        logUploadError(QStringLiteral("更新本地数据失败!"));
+        return;
+    }
+    if (rows == 0)
+        return;
+    logUploadRun(QStringLiteral("通讯录数据上传未得到答复，%1条等待同步确认后再上传").arg(rows));
+    emit unansweredLeft(rows);
 }
 
 void AddressBookUploader::drain(int waitMs)
@@ -258,7 +306,7 @@ void AddressBookUploader::drain(int waitMs)
     m_running = false;
     if (m_cycleTimer)
         m_cycleTimer->stop();
-    if (!m_manager || m_outstanding <= 0)
+    if (!m_manager || m_replies.isEmpty())
         return;
     QEventLoop loop;
     QTimer timer;
@@ -274,24 +322,26 @@ void AddressBookUploader::drain(int waitMs)
 void AddressBookUploader::onReply(QNetworkReply *reply)
 {
     reply->deleteLater();
-    --m_outstanding;
+    if (!m_replies.contains(reply))
+        return;
+    const PageOut page = m_replies.take(reply);
     const bool current = m_pagesOut.contains(reply);
     const int rows = m_pagesOut.take(reply);
+    // Whatever the state of the session, an answer goes into the file: the
+    // next session does not send its entries a second time.
+    const bool usable = readAnswer(reply, page);
+    updateSending();
     if (m_draining) {
-        // The session ends: the ids of a page out still go into the file,
-        // so the next session does not send its entries a second time.
-        readAnswer(reply);
-        if (m_outstanding <= 0)
+        if (m_replies.isEmpty())
             emit drained();
         return;
     }
     if (!m_running || m_stopRequested.load())
         return;
-    const int book = reply->property(kBookProperty).toInt();
-    const bool usable = readAnswer(reply);
+    const int book = page.book;
     if (!current) {
         // A late reply: its ids are in; the cycle it belonged to has ended.
-        if (m_outstanding == 0)
+        if (m_replies.isEmpty())
             checkHeld();
         return;
     }
@@ -318,8 +368,10 @@ void AddressBookUploader::onTimeout(QNetworkReply *reply)
 
 void AddressBookUploader::endCycle(bool complete)
 {
+    // A page still out stays out (no hold is reached) until its reply has
+    // come or been given up.
     m_pagesOut.clear();
-    m_sending.store(false);
+    updateSending();
     m_cycleRunning.store(false);
     m_resumePending = false;
     setProgress(m_book, m_sent, m_total, false);
@@ -351,21 +403,42 @@ void AddressBookUploader::resumeAfterHold()
     sendNextPage();
 }
 
-void AddressBookUploader::writeBack(const QJsonArray &entries, int addressType)
+void AddressBookUploader::writeBack(const QJsonArray &entries, const PageOut &page)
 {
-    QMap<QString, QString> stored;
-    QMap<QString, QString> refused;
-    AddressBookJsonParse::parseCommitEntries(entries, stored, refused);
-    for (auto it = refused.cbegin(); it != refused.cend(); ++it)
-        logUploadRun(
-            QStringLiteral("上传地址被拒绝，本地序号: %1，原因: %2").arg(it.key(), it.value()));
-    QStringList duplicates;
-    if (!m_database || !m_database->writeBackServerIds(stored, refused, duplicates)) {
+    const AddressBookMessages::UploadAnswer answer =
+        AddressBookMessages::readUploadAnswer(entries, page.seqIds);
+    for (auto it = answer.removed.cbegin(); it != answer.removed.cend(); ++it)
+        logUploadRun(QStringLiteral("上传地址被拒绝，本地序号: %1，原因: %2")
+                         .arg(QString::number(it.key()), it.value()));
+    for (auto it = answer.kept.cbegin(); it != answer.kept.cend(); ++it)
+        logUploadRun(QStringLiteral("上传地址被拒绝，本地序号: %1，原因: %2，保留待同步确认")
+                         .arg(QString::number(it.key()), it.value()));
+    if (answer.foreign > 0)
+        logUploadError(
+            QStringLiteral("上传答复中%1条记录不属于本次提交的数据，已忽略").arg(answer.foreign));
+    if (answer.repeated > 0)
+        logUploadError(
+            QStringLiteral("上传答复中%1条记录重复指向同一本地数据，已忽略").arg(answer.repeated));
+    if (answer.shared > 0)
+        logUploadError(
+            QStringLiteral("上传答复中%1条记录使用了相同的服务器ID，已忽略").arg(answer.shared));
+    QVector<int> removed;
+    for (auto it = answer.removed.cbegin(); it != answer.removed.cend(); ++it)
+        removed << it.key();
+    DatabaseOperator::UploadWriteBack result;
+    if (!m_database->writeUploadAnswer(page.seqIds, answer.stored, removed, result)) {
+        // Nothing written: the entries stay noted as out, and are taken
+        // for unanswered by the next session.
         logUploadError(QStringLiteral("更新本地数据失败!"));
         return;
     }
-    for (const QString &serverId : qAsConst(duplicates))
-        deleteDuplicate(serverId, addressType);
+    for (const QString &serverId : qAsConst(result.duplicates))
+        deleteDuplicate(serverId, page.book);
+    if (result.unanswered > 0) {
+        logUploadRun(QStringLiteral("通讯录数据上传答复未确认%1条，等待同步确认后再上传")
+                         .arg(result.unanswered));
+        emit unansweredLeft(result.unanswered);
+    }
 }
 
 void AddressBookUploader::deleteDuplicate(const QString &serverId, int addressType)

@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QVector>
 #include <atomic>
 
 class DatabaseOperator;
@@ -31,11 +32,21 @@ class QTimer;
 // reply is still written back when it comes (until kLateReplyFactor
 // time-outs pass without data); no cycle starts while a reply is out.
 //
+// Every entry of a page is noted in the file as sent before the page goes
+// (user_address_sent). An answer acts only on the entries its page sent,
+// each at most once; an entry it refuses as present at the gateway stays.
+// An entry the answer says nothing about, and every entry of a page whose
+// answer never came (no usable reply, a reply given up, the end of the
+// session, a killed program), stays noted as sent without an answer: it is
+// neither deleted nor sent again until a synchronisation run has shown
+// whether the gateway holds it (unansweredLeft() asks for one). A page the
+// gateway refuses as a whole may go again.
+//
 // hold() lets the pages run between two pages: no new page is read or sent
-// until release(), and held() says when the pages out (if any) have been
-// answered. stopWork() ends everything at once: the pages out are dropped,
-// and every entry not written back keeps waiting in the file for the next
-// session.
+// until release(), and held() says when no reply is out any more (late ones
+// included). requestStop() sends nothing more, but an answer that comes
+// before stopWork() is still written back; stopWork() then drops the
+// replies out, whose entries stay noted as sent for the next session.
 class AddressBookUploader : public QObject
 {
     Q_OBJECT
@@ -55,6 +66,9 @@ public:
     static void setPageSize(int rows);
     static int pageSize();
     void setTimeout(int ms) { m_timeoutMs.store(ms > 0 ? ms : kDefaultTimeoutMs); }
+    // The time-out of the uploaders made from now on (tests shorten it); 0
+    // or less restores kDefaultTimeoutMs.
+    static void setDefaultTimeout(int ms);
 
     // How far the upload of a book got: the entries answered in the cycle
     // under way (or the last one) of the entries it has to send.
@@ -71,15 +85,17 @@ public:
     // Pages read from the file since the worker started (tests).
     int pagesBuilt() const { return m_pagesBuilt.load(); }
     // Holds the next page back; held() follows (on this object's thread)
-    // once no page is out. Holds nest.
+    // once no reply is out (a page past its time-out is out until its reply
+    // comes or is given up). Holds nest.
     void hold();
     void release();
     bool isHeld() const { return m_holds.load() > 0; }
-    // Held, and no page out: the file may be changed now.
+    // Held, and no reply out: the file may be changed now.
     bool isHeldIdle() const { return isHeld() && !m_sending.load(); }
     // A cycle at once (when none runs).
     void kick();
-    // The run under way writes nothing more; stopWork() then ends the worker.
+    // Nothing more is sent (an answer that comes is still written back);
+    // stopWork() then ends the worker.
     void requestStop() { m_stopRequested.store(true); }
     // On this object's thread, before stopWork(): sends nothing more and
     // waits at most waitMs for the pages out, whose ids still go into the
@@ -95,6 +111,8 @@ signals:
     void cycleEnded(bool complete);
     // The last page out was answered while draining.
     void drained();
+    // rows entries of a page were left sent without an answer.
+    void unansweredLeft(int rows);
 
 public slots:
     void doWork();
@@ -102,19 +120,29 @@ public slots:
     void startCycle();
 
 private:
+    // One page sent: its book and the seq_ids of its entries.
+    struct PageOut
+    {
+        int book = 0;
+        QVector<int> seqIds;
+    };
+    enum class SendResult { Sent, NoneLeft, Failed };
+
     // Fills the pages out up to kPagesInFlight.
     void sendNextPage();
-    // Reads and sends the book's next page; false when none is left.
-    bool sendPage();
+    // Reads, notes and sends the book's next page.
+    SendResult sendPage();
     void onReply(QNetworkReply *reply);
     // Writes back the ids of a usable answer; false for any other.
-    bool readAnswer(QNetworkReply *reply);
+    bool readAnswer(QNetworkReply *reply, const PageOut &page);
     void onTimeout(QNetworkReply *reply);
     void endCycle(bool complete);
     void finishBook();
     void resumeAfterHold();
     void checkHeld();
-    void writeBack(const QJsonArray &entries, int addressType);
+    void writeBack(const QJsonArray &entries, const PageOut &page);
+    void leaveUnanswered(const PageOut &page);
+    void updateSending() { m_sending.store(!m_replies.isEmpty()); }
     void deleteDuplicate(const QString &serverId, int addressType);
     void setProgress(int addressType, int sent, int total, bool running);
 
@@ -122,7 +150,7 @@ private:
     QNetworkAccessManager *m_manager = nullptr;
     QTimer *m_cycleTimer = nullptr;
     QHash<QNetworkReply *, int> m_pagesOut; // the cycle's pages out, with their entries
-    int m_outstanding = 0; // replies not ended yet, late ones included
+    QHash<QNetworkReply *, PageOut> m_replies; // replies not ended yet, late ones included
     int m_book = 0;        // the book the cycle walks (0 senders, 1 receivers)
     int m_afterSeqId = 0;  // the last entry sent of that book
     int m_sent = 0;

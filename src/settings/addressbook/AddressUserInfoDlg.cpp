@@ -331,10 +331,7 @@ void AddressUserInfoDlgBase::slotOK()
     m_busyOverlay->show();
     m_busyOverlay->startAnimation();
     sAddressInfo handed = record;
-    if (!handed.user_id.isEmpty())
-        page->editAddress(&handed);
-    else
-        page->addAddress(&handed);
+    page->saveAddress(&handed);
 }
 
 void AddressUserInfoDlgBase::hideBusy()

@@ -6,6 +6,7 @@
 #include "SyncDataAddressBook.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
+#include "database/DatabaseOperator.h"
 
 namespace {
 constexpr unsigned long kStopWaitMs = 3000;
@@ -54,6 +55,10 @@ void Controller::startWork(DatabaseOperator *database)
 {
     if (thread)
         return;
+    // Pages an earlier session left out (its end, a killed program) got no
+    // answer: their entries wait for this session's first synchronisation.
+    if (database && database->settleUploadsOut() < 0)
+        CLIENT_LOG("错误", "通讯录", QStringLiteral("更新本地数据失败!"));
     thread = new QThread;
     worker = new CSyncDataAddressBook(database);
     uploadThread = new QThread;
@@ -72,6 +77,12 @@ void Controller::startWork(DatabaseOperator *database)
     connect(this, &Controller::stop, worker, &CSyncDataAddressBook::stopWork);
     connect(this, &Controller::start, upload, &AddressBookUploader::doWork);
     connect(this, &Controller::stop, upload, &AddressBookUploader::stopWork);
+    // Entries sent without an answer wait for a synchronisation run, which
+    // starts soon; what it finds the gateway does not hold goes again.
+    connect(upload, &AddressBookUploader::unansweredLeft, worker,
+            &CSyncDataAddressBook::requestRun);
+    connect(worker, &CSyncDataAddressBook::uploadsReleased, upload,
+            &AddressBookUploader::startCycle);
     connect(worker, &CSyncDataAddressBook::runEnded, this, [this](bool complete, int withoutId) {
         syncOutcome = complete ? 0 : 1;
         syncWithoutId = withoutId;

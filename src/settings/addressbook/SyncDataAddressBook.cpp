@@ -171,10 +171,16 @@ void CSyncDataAddressBook::onTick()
         return;
     const qint64 now = Clock::currentMSecsSinceEpoch();
     // The first run at once; a clock set back does not hold the next one off.
-    if (runsStarted > 0 && now < nextRunAt && nextRunAt - now <= kPeriodMs)
+    if (!runRequested && runsStarted > 0 && now < nextRunAt && nextRunAt - now <= kPeriodMs)
         return;
+    runRequested = false;
     nextRunAt = now + kPeriodMs;
     startRun();
+}
+
+void CSyncDataAddressBook::requestRun()
+{
+    runRequested = true;
 }
 
 void CSyncDataAddressBook::startRun()
@@ -204,6 +210,10 @@ void CSyncDataAddressBook::startRun()
     busy.store(true);
     retriesLeft = kPageRetries;
     withoutId = 0;
+    // The entries an upload sent without an answer: a complete run brings
+    // those the gateway holds, and the merge gives them their ids.
+    if (!database->beginUploadCheck())
+        logError(QStringLiteral("通讯录数据同步：无法记录待确认的上传数据"));
     send(1);
 }
 
@@ -359,6 +369,10 @@ CSyncDataAddressBook::PageResult CSyncDataAddressBook::handleBody(const QByteArr
     fullRun = false;
     if (!page.date.isEmpty())
         database->setAddressSyncTime(page.date);
+    // What the run checked and did not get an id the gateway does not hold:
+    // the upload may send it again.
+    if (database->endUploadCheck() > 0)
+        emit uploadsReleased();
     CLIENT_LOG("运行", LogModule::kAddressBook, QStringLiteral("通讯录数据同步完成！"));
     endRun(true);
     return PageResult::Complete;

@@ -52,6 +52,10 @@ struct AddressSyncPage
 // so the next run asks for those addresses again; the log and runEnded()
 // say how many the run left out.
 //
+// A run also settles the entries an upload page sent without an answer
+// (user_address_sent): those noted before it started and not given an id by
+// its merge may be uploaded again once it is complete.
+//
 // A sub-account first loses the books it may not see; its first run of a
 // login asks for everything and, at its end, deletes the local rows with a
 // server id that the run did not deliver.
@@ -93,11 +97,17 @@ signals:
     // A run ended: complete when its last page was handled; withoutId
     // addresses of the run had no server id and were left out.
     void runEnded(bool complete, int withoutId);
+    // A complete run found entries an upload had sent without an answer
+    // that the gateway does not hold: they may be uploaded again.
+    void uploadsReleased();
 
 public slots:
     void doWork();
     void stopWork();
     void slot_replyFinished(QNetworkReply *reply);
+    // A run at the next look at the clock (after the run under way): the
+    // upload left entries it cannot tell the gateway holds.
+    void requestRun();
 
 private:
     void onTick();
@@ -120,6 +130,7 @@ private:
     bool fullRunPending = false; // a sub-account until its first complete run
     bool fullRun = false;        // the run asks for everything and deletes the stale rows
     int runsStarted = 0;
+    bool runRequested = false;
     qint64 nextRunAt = 0;
     QPointer<QNetworkReply> current;
     QTimer *retryTimer = nullptr;

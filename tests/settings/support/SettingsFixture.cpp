@@ -46,6 +46,15 @@ SettingsFixture::~SettingsFixture()
     forgetTestGateway(m_appDir);
 }
 
+bool SettingsFixture::reopenDatabase(const QString &name)
+{
+    m_database.reset();
+    dropDatabaseConnections();
+    m_database.reset(new DatabaseOperator);
+    return m_database->openSystemDatabase() && m_database->openUserConfigDatabase()
+           && m_database->openUserDatabase(name);
+}
+
 bool SettingsFixture::login(const QString &name, const QString &password)
 {
     if (!m_valid)

@@ -33,6 +33,10 @@ public:
     bool login(const QString &name, const QString &password);
     // What the login reply said.
     QJsonObject loginReply;
+    // A new database object over the same files, as after the program was
+    // started again (the user's file of name opened); the old one's
+    // connections are gone. False on any failure.
+    bool reopenDatabase(const QString &name);
 
     QList<QUrl> openedUrls;
 

@@ -2,8 +2,12 @@
 
 #include <QThread>
 
+#include <QTest>
+#include <memory>
+
 #include "common/GlobalData.h"
 #include "settings/addressbook/AddressBookUploader.h"
+#include "settings/addressbook/Controller.h"
 
 // The session's upload of new address-book entries on a thread of its own,
 // as the Controller runs it, without the synchronisation beside it.
@@ -39,3 +43,19 @@ public:
     QThread thread;
     AddressBookUploader *uploader = nullptr;
 };
+
+// A session's Controller (synchronisation and upload) started on the file,
+// once its first synchronisation run has ended: later runs come only when
+// the upload asks for one (or after 30 minutes). A test adds its rows then
+// and kicks the upload. Null when the run did not end in time.
+inline std::unique_ptr<Controller> startQuietController(DatabaseOperator *database)
+{
+    auto controller = std::make_unique<Controller>();
+    controller->startWork(database);
+    bool complete = false;
+    int withoutId = 0;
+    if (!QTest::qWaitFor([&] { return controller->lastSyncRun(complete, withoutId); }, 10000)
+        || !complete)
+        return nullptr;
+    return controller;
+}

@@ -17,6 +17,15 @@
 //   now           when set, the gateway's clock in seconds (tests pin it)
 //   nextId        the next server id number
 //   syncPageSize  addresses per page of the synchronisation (100)
+//
+// Faults of the add and upload answer, switched on in the state (true):
+//   refuseUnsent  "failuresList" also refuses the local id one above the
+//                 highest the request sent, which the request did not name
+//   sameIdForAll  every address the request adds is given the same new
+//                 server id; the book keeps the last of them under it
+// A reply held past the client's end, or lost after the gateway took the
+// addresses, is a SandboxFault on the path (delay, dropConnection): the
+// route has acted before either applies.
 #include "SandboxGateway.h"
 
 #include <QDateTime>
@@ -114,10 +123,14 @@ SandboxResponse addAddresses(const SandboxRequest &request, SandboxGateway &gw, 
     QSet<QString> present;
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
         present.insert(entryKey(it.value().toObject()));
+    const bool sameIdForAll = gw.state(kArea).value("sameIdForAll").toBool();
+    QString sharedId;
+    qint64 highestLocal = 0;
     QJsonArray results;
     for (const QJsonValue &value : submitted) {
         QJsonObject address = value.toObject();
         const QString local = address.value("localSeqId").toString();
+        highestLocal = std::max(highestLocal, local.toLongLong());
         QString refusal;
         if (address.value("addresserName").toString().trimmed().isEmpty()
             || address.value("address").toString().trimmed().isEmpty())
@@ -129,7 +142,9 @@ SandboxResponse addAddresses(const SandboxRequest &request, SandboxGateway &gw, 
                 {"localSeqId", local}, {"seqId", QJsonValue::Null}, {"errorMessage", refusal}});
             continue;
         }
-        const QString id = newId(gw);
+        if (sameIdForAll && sharedId.isEmpty())
+            sharedId = newId(gw);
+        const QString id = sameIdForAll ? sharedId : newId(gw);
         address.remove("localSeqId");
         address.insert("seqId", id);
         address.insert("addressType", type + 1);
@@ -138,6 +153,10 @@ SandboxResponse addAddresses(const SandboxRequest &request, SandboxGateway &gw, 
         entries.insert(id, address);
         results.append(QJsonObject{{"localSeqId", local}, {"seqId", id}, {"errorMessage", ""}});
     }
+    if (gw.state(kArea).value("refuseUnsent").toBool())
+        results.append(QJsonObject{{"localSeqId", QString::number(highestLocal + 1)},
+                                   {"seqId", QJsonValue::Null},
+                                   {"errorMessage", QStringLiteral("地址不合法")}});
     storeBook(gw, user, type, entries);
     return SandboxResponse::ok(QJsonObject{{"failuresList", results}});
 }

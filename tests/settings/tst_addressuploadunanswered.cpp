@@ -1,0 +1,328 @@
+// Upload pages whose answer never came: the program killed or the reply given
+// up or lost while the gateway had taken the page, the end of the session
+// while an answer comes, 删除 after a time-out, an entry edited while its
+// page is out, and one server id given to several entries. Such entries are
+// neither deleted nor sent again blind: the synchronisation gives them their
+// ids, and sends back to the upload only what the gateway does not hold.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+#include <QVector>
+
+#include "GatewayTestSupport.h"
+#include "ReplyRewriter.h"
+#include "TestSupport.h"
+#include "common/GlobalData.h"
+#include "common/widgets/InputWidgets.h"
+#include "database/DatabaseOperator.h"
+#include "settings/addressbook/AddressBookPages.h"
+#include "settings/addressbook/AddressBookUploader.h"
+#include "settings/addressbook/AddressUserInfoDlg.h"
+#include "settings/addressbook/Controller.h"
+#include "settings/addressbook/SyncDataAddressBook.h"
+#include "support/AddressBookSeed.h"
+#include "support/SettingsFixture.h"
+#include "support/UploadWorker.h"
+
+namespace {
+const QString kAdd = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f22");
+const QString kAddReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f43");
+const QString kEditReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f50");
+
+QStringList sentNames(SandboxGateway &gateway, const QString &path)
+{
+    QStringList names;
+    for (const SandboxRequest &request : gateway.requests(path)) {
+        QStringList page;
+        for (const QJsonValue &entry : QJsonDocument::fromJson(request.body).array())
+            page << entry.toObject().value("addresserName").toString();
+        names << page.join(',');
+    }
+    return names;
+}
+
+QJsonObject gatewayEntries(SandboxGateway &gateway, int addressType)
+{
+    return gateway.state("addressBook")
+        .value("books")
+        .toObject()
+        .value("demo")
+        .toObject()
+        .value(QString::number(addressType))
+        .toObject();
+}
+
+// How the session with the page out ends, or the page's reply.
+enum class Ending { Killed, GivenUp, Lost };
+} // namespace
+
+Q_DECLARE_METATYPE(Ending)
+
+class TestAddressUploadUnanswered : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SettingsFixture> fx;
+    DatabaseOperator *db() { return fx->database(); }
+    SandboxGateway &gw() { return fx->gateway(); }
+
+    QStringList withoutId() { return addressColumn(db(), "addresser_name", "ifnull(user_id, '') = ''"); }
+    // The rows noted as sent (their states), in seq_id order.
+    QVector<int> sentStates()
+    {
+        QVector<int> states;
+        for (const QString &seq : addressColumn(db(), "seq_id"))
+            states << db()->uploadSentState(seq.toInt());
+        return states;
+    }
+    // Each row carries a server id of its own that the gateway holds.
+    void checkOneCopyEach(int addressType, int rows)
+    {
+        const QStringList ids = addressColumn(db(), "user_id");
+        QCOMPARE(ids.size(), rows);
+        QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), rows);
+        const QJsonObject held = gatewayEntries(gw(), addressType);
+        QCOMPARE(held.size(), rows);
+        for (const QString &id : ids)
+            QVERIFY2(held.contains(id), qPrintable(id));
+        QCOMPARE(sentStates(), QVector<int>(rows, DatabaseOperator::UploadNotSent));
+    }
+
+    // The entry dialog of the receivers page for a stored entry, as the page
+    // runs it.
+    std::unique_ptr<AddressUserInfoDlgBase> editDialog(AddressBookBase *page,
+                                                       const sAddressInfo &entry)
+    {
+        std::unique_ptr<AddressUserInfoDlgBase> dialog(new AddressReceiverInfoDlg(1, page));
+        dialog->database = db();
+        dialog->setupUi(QString(), QStringLiteral("编辑收件人"));
+        dialog->loadRecord(entry);
+        dialog->mode = 1;
+        dialog->editSeqId = entry.seq_id;
+        dialog->page = page;
+        page->openDialog = dialog.get();
+        return dialog;
+    }
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<SettingsFixture>();
+        QVERIFY(fx->isValid());
+        QVERIFY(fx->login("demo", "demo123"));
+        DialogAnswers::setScripted(true);
+        CSyncDataAddressBook::setTickInterval(10);
+    }
+    void cleanup()
+    {
+        AddressBookUploader::setPageSize(0);
+        AddressBookUploader::setDefaultTimeout(0);
+        CSyncDataAddressBook::setTickInterval(0);
+        fx.reset();
+    }
+
+    // A page of four receivers goes and no answer comes back: the program is
+    // killed while the gateway holds the answer (or before it took the
+    // page), or the reply is given up after four time-outs, or the
+    // connection is lost after the gateway took the page. The entries stay
+    // in the file as sent (across a restart too) and are not sent again
+    // before a synchronisation run has given them the gateway's ids; what the
+    // gateway did not take goes once more, once. The gateway ends with one
+    // copy of each.
+    void pageWithoutAnswer_data()
+    {
+        QTest::addColumn<Ending>("ending");
+        QTest::addColumn<bool>("taken"); // the gateway took the page
+        QTest::newRow("killed, the answer held at the gateway") << Ending::Killed << true;
+        QTest::newRow("killed before the gateway took the page") << Ending::Killed << false;
+        QTest::newRow("given up after four time-outs") << Ending::GivenUp << true;
+        QTest::newRow("connection lost after the gateway took it") << Ending::Lost << true;
+    }
+    void pageWithoutAnswer()
+    {
+        QFETCH(Ending, ending);
+        QFETCH(bool, taken);
+        int calls = 0;
+        QVERIFY(gw().wrapRoute("POST", kAddReceiver, [&](SandboxGateway::Handler inner) {
+            return [&, inner](const SandboxRequest &request, SandboxGateway &gateway) {
+                // The first page is lost on its way in when the gateway
+                // does not take it.
+                if (++calls == 1 && !taken)
+                    return SandboxResponse::ok(QJsonObject{{"failuresList", QJsonArray()}});
+                return inner(request, gateway);
+            };
+        }));
+        const SandboxFault fault = ending == Ending::Lost ? SandboxFault::dropConnection()
+                                                          : SandboxFault::delay(30000);
+        gw().setFault(kAddReceiver, SandboxFault(fault).times(1));
+
+        if (ending == Ending::Killed) {
+            QVERIFY(seedAddresses(db(), numberedAddresses("r", 4, false, 1)));
+            {
+                UploadWorker upload(db());
+                upload.start();
+                QTRY_COMPARE(gw().requestCount(kAddReceiver), 1);
+                // kill -9: the worker goes without a word and nothing more is
+                // written; the next start opens the file afresh.
+            }
+            QVERIFY(fx->reopenDatabase("demo"));
+            QCOMPARE(withoutId(), (QStringList{"r0", "r1", "r2", "r3"}));
+            QCOMPARE(sentStates(), QVector<int>(4, DatabaseOperator::UploadOut));
+            gw().clearRequests();
+            Controller next;
+            next.startWork(db());
+            QTRY_COMPARE(withoutId(), QStringList{});
+            QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+            QCOMPARE(sentNames(gw(), kAddReceiver),
+                     taken ? QStringList{} : QStringList{"r0,r1,r2,r3"});
+            checkOneCopyEach(1, 4);
+            return;
+        }
+
+        AddressBookUploader::setDefaultTimeout(100);
+        auto controller = startQuietController(db());
+        QVERIFY(controller);
+        QVERIFY(seedAddresses(db(), numberedAddresses("r", 4, false, 1)));
+        controller->uploader()->kick();
+        QTRY_COMPARE(gw().requestCount(kAddReceiver), 1);
+        // A cycle meanwhile sends nothing again, whatever time it comes.
+        QTRY_VERIFY_WITH_TIMEOUT((controller->uploader()->kick(), withoutId().isEmpty()), 10000);
+        QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+        QCOMPARE(sentNames(gw(), kAddReceiver), QStringList{"r0,r1,r2,r3"});
+        checkOneCopyEach(1, 4);
+    }
+
+    // The exit asks the upload to stop while an answer is on its way, and it
+    // comes before the exit's wait: its ids still go into the file.
+    void answerBetweenStopAndWait()
+    {
+        QVERIFY(seedAddresses(db(), numberedAddresses("r", 4, false, 1)));
+        gw().setFault(kAddReceiver, SandboxFault::delay(300).times(1));
+        UploadWorker upload(db());
+        upload.start();
+        QTRY_COMPARE(gw().requestCount(kAddReceiver), 1);
+        upload.uploader->requestStop();
+        QTRY_COMPARE(withoutId(), QStringList{});
+        upload.stop();
+        checkOneCopyEach(1, 4);
+    }
+
+    // A page past its time-out is still out until its reply comes: 删除
+    // waits for that reply (its ids are written first) instead of running
+    // at once.
+    void deleteWaitsForALateReply()
+    {
+        QVERIFY(seedAddresses(db(), numberedAddresses("p", 3, false, 1)));
+        gw().setFault(kAddReceiver, SandboxFault::delay(500).times(1));
+        AddressBookReceiver page(db());
+        page.setupUi();
+        QVERIFY(db()->setAddressSelected(addressColumn(db(), "seq_id").at(2).toInt(), true));
+        UploadWorker upload(db(), 200);
+        upload.start();
+        QTRY_COMPARE(gw().requestCount(kAddReceiver), 1);
+        QTRY_VERIFY(!upload.uploader->isCycleRunning()); // ended by the time-out
+        QCOMPARE(withoutId(), (QStringList{"p0", "p1", "p2"}));
+        QVERIFY(upload.uploader->isSending()); // the reply is still out
+        DialogAnswers::queueMessageBox(0);
+        page.slotDeleteItem();
+        QVERIFY(DialogAnswers::shownBoxes().isEmpty());
+        QTRY_COMPARE(DialogAnswers::shownBoxes().size(), 1);
+        QCOMPARE(DialogAnswers::shownBoxes().first().text,
+                 QStringLiteral("是否确认删除选中的1条数据？"));
+        QCOMPARE(withoutId(), QStringList{});
+        QCOMPARE(gw().requestCount(kAddReceiver), 1);
+    }
+
+    // The clerk edits a waiting receiver (its street) while its page is out.
+    // The save waits for the page: answered, the entry has its server id and
+    // goes as an edit, so the gateway keeps one entry, the edited one; the
+    // page's reply lost, the gateway may hold the entry: nothing is sent, a
+    // message says so, and the dialog stays open.
+    void editWhilePageOut_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("the page is answered meanwhile") << true;
+        QTest::newRow("the page's reply is lost") << false;
+    }
+    void editWhilePageOut()
+    {
+        QFETCH(bool, answered);
+        QVERIFY(seedAddresses(db(), numberedAddresses("r", 1, false, 1)));
+        SandboxFault fault = answered ? SandboxFault() : SandboxFault::dropConnection();
+        fault.delayMs = 300;
+        gw().setFault(kAddReceiver, fault.times(1));
+        AddressBookReceiver page(db());
+        page.setupUi();
+        UploadWorker upload(db());
+        upload.start();
+        QTRY_COMPARE(gw().requestCount(kAddReceiver), 1); // the page is out
+        const int seq = addressColumn(db(), "seq_id").first().toInt();
+        std::unique_ptr<sAddressInfo> entry = db()->loadAddress(seq);
+        QVERIFY(entry && entry->user_id.isEmpty());
+        auto dialog = editDialog(&page, *entry);
+        const QString street = QStringLiteral("广东省深圳市南山区科技园二路8号");
+        dialog->addressEdit->setText(street);
+        dialog->remarkEdit->setText(QStringLiteral("改过"));
+        if (!answered)
+            DialogAnswers::queueMessageBox(1);
+        dialog->slotOK();
+        QVERIFY(dialog->isBusy());
+        QCOMPARE(gw().requestCount(kAddReceiver), 1);
+        if (answered) {
+            QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
+            QCOMPARE(gw().requestCount(kAddReceiver), 1); // no add of its own
+            QCOMPARE(gw().requestCount(kEditReceiver), 1);
+            const QString id = addressColumn(db(), "user_id").first();
+            QCOMPARE(QJsonDocument::fromJson(gw().lastRequest(kEditReceiver).body)
+                         .object()
+                         .value("seqId")
+                         .toString(),
+                     id);
+            QCOMPARE(addressColumn(db(), "street_info"), QStringList{street});
+            QCOMPARE(addressColumn(db(), "remark"), QStringList{"改过"});
+            const QJsonObject held = gatewayEntries(gw(), 1);
+            QCOMPARE(held.keys(), QStringList{id});
+            QCOMPARE(held.value(id).toObject().value("address").toString(), street);
+        } else {
+            QTRY_COMPARE(DialogAnswers::shownBoxes().size(), 1);
+            QCOMPARE(DialogAnswers::shownBoxes().first().text,
+                     QStringLiteral("该地址已提交，正在等待服务器确认，请稍后再修改。"));
+            QVERIFY(!dialog->isBusy());
+            QCOMPARE(dialog->result(), int(QDialog::Rejected));
+            QCOMPARE(gw().requestCount(kAddReceiver), 1);
+            QCOMPARE(gw().requestCount(kEditReceiver), 0);
+            QCOMPARE(addressColumn(db(), "remark"), QStringList{""});
+            QCOMPARE(gatewayEntries(gw(), 1).size(), 1);
+        }
+    }
+
+    // The gateway gives one server id to every entry of a page (and keeps
+    // the last of them under it): the id goes on no row at once; the
+    // synchronisation it asks for gives it to the one row the gateway's
+    // entry equals, and the other entries, which the gateway does not hold,
+    // go again and get ids of their own.
+    void oneIdForSeveralEntries()
+    {
+        auto controller = startQuietController(db());
+        QVERIFY(controller);
+        QVERIFY(seedAddresses(db(), numberedAddresses("w", 3, false, 0)));
+        gw().state("addressBook").insert("sameIdForAll", true);
+        QVERIFY(rewriteReplies(gw(), "POST", kAdd, [&](const SandboxRequest &, QJsonObject &) {
+            gw().state("addressBook").remove("sameIdForAll");
+        }));
+        controller->uploader()->kick();
+        QTRY_COMPARE(withoutId(), QStringList{});
+        QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+        QCOMPARE(sentNames(gw(), kAdd), (QStringList{"w0,w1,w2", "w0,w1"}));
+        checkOneCopyEach(0, 3);
+        const QJsonObject held = gatewayEntries(gw(), 0);
+        for (const QString &name : QStringList{"w0", "w1", "w2"}) {
+            const QString id = addressColumn(db(), "user_id", "addresser_name = '" + name + "'").first();
+            QCOMPARE(held.value(id).toObject().value("addresserName").toString(), name);
+        }
+    }
+};
+
+NQP_TEST_MAIN(TestAddressUploadUnanswered)
+#include "tst_addressuploadunanswered.moc"
