@@ -131,8 +131,8 @@ bool SlicedDelete::runRows(const QSqlDatabase &conn, const Step &step)
 {
     if (step.last < step.first)
         return true;
-    SlicedWrite::RowSlices rows(
-        conn, {step.table, {}, {}, step.condition.sql, step.condition.values});
+    SlicedWrite::RowSlices rows(conn,
+                                {step.table, {}, {}, step.condition.sql, step.condition.values});
     if (!rows.isPrepared())
         return false;
     qint64 reachedBefore = step.first;

@@ -132,9 +132,8 @@ bool run(const QSqlDatabase &db, RowSlices &rows, const std::atomic<bool> *stop)
 
 QString RowStatement::text() const
 {
-    QString sql = set.isEmpty()
-                      ? QStringLiteral("delete from %1 not indexed").arg(table)
-                      : QStringLiteral("update %1 not indexed set %2").arg(table, set);
+    QString sql = set.isEmpty() ? QStringLiteral("delete from %1 not indexed").arg(table)
+                                : QStringLiteral("update %1 not indexed set %2").arg(table, set);
     sql += QStringLiteral(" where rowid >= ? and rowid < ?");
     if (!condition.trimmed().isEmpty())
         sql += QStringLiteral(" and +(") + condition + QLatin1Char(')');

@@ -249,11 +249,10 @@ void TestSlicedWrite::statementKeepsToItsRange_data()
         << "v = ?" << one << "s = ? or k = ?" << QVariantList{1, 7} << "s = 1 or k = 7";
     QTest::newRow("an or at the top stays inside")
         << "v = ?" << one << "s = 2 or s = 4" << QVariantList{} << "s = 2 or s = 4";
-    QTest::newRow("one row by its key") << "v = ?" << one << "id = ?" << QVariantList{78}
-                                        << "id = 78";
-    QTest::newRow("rows by their keys")
-        << "" << QVariantList{} << "id in (?, ?, ?)" << QVariantList{5, 500, 5000}
-        << "id in (5, 500, 5000)";
+    QTest::newRow("one row by its key")
+        << "v = ?" << one << "id = ?" << QVariantList{78} << "id = 78";
+    QTest::newRow("rows by their keys") << "" << QVariantList{} << "id in (?, ?, ?)"
+                                        << QVariantList{5, 500, 5000} << "id in (5, 500, 5000)";
     QTest::newRow("keys below a bound and a null test")
         << "v = ?" << one << "id <= ? and ifnull(v, -1) != ?" << QVariantList{4000, 1}
         << "id <= 4000";

@@ -89,11 +89,13 @@ QStringList plan(const QSqlDatabase &db, const QString &sql)
     auto *handle = static_cast<sqlite3 *>(db.driver()->handle().value<void *>());
     sqlite3_stmt *statement = nullptr;
     const QByteArray text = QByteArrayLiteral("explain query plan ") + sql.toUtf8();
-    if (!handle || sqlite3_prepare_v2(handle, text.constData(), -1, &statement, nullptr) != SQLITE_OK)
+    if (!handle
+        || sqlite3_prepare_v2(handle, text.constData(), -1, &statement, nullptr) != SQLITE_OK)
         return {QStringLiteral("no plan: ") + QString::fromUtf8(sqlite3_errmsg(handle))};
     QStringList steps;
     while (sqlite3_step(statement) == SQLITE_ROW)
-        steps << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 3)));
+        steps << QString::fromUtf8(
+            reinterpret_cast<const char *>(sqlite3_column_text(statement, 3)));
     sqlite3_finalize(statement);
     return steps;
 }
@@ -102,9 +104,8 @@ QStringList plan(const QSqlDatabase &db, const QString &sql)
 // write: its table, else "".
 QString writtenTable(const QString &sql)
 {
-    static const QRegularExpression write(
-        QStringLiteral(R"(^\s*(update|delete\s+from)\s+(\w+))"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression write(QStringLiteral(R"(^\s*(update|delete\s+from)\s+(\w+))"),
+                                          QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = write.match(sql);
     if (!match.hasMatch())
         return QString();
@@ -158,10 +159,10 @@ void TestSlicedPlans::everySliceKeepsToItsRowids()
             "datetime(1765432109 - i * 300, 'unixepoch', 'localtime'), 0 from n")
             .arg(rows)));
     QVERIFY(db->exec(QStringLiteral("insert into order_waybill_route (waybillNo) select "
-                                     "waybill_no from order_waybill where waybill_no is not null")));
+                                    "waybill_no from order_waybill where waybill_no is not null")));
     QVERIFY(db->exec(QStringLiteral("insert into tb_child_print (waybill_no, order_status) select "
-                                     "waybill_no, order_status from order_waybill where seq_id "
-                                     "<= 500")));
+                                    "waybill_no, order_status from order_waybill where seq_id "
+                                    "<= 500")));
 
     ConnectionTrace trace;
     trace.attach(db->userDatabase());
@@ -235,8 +236,8 @@ void TestSlicedPlans::everySliceKeepsToItsRowids()
 
     // Each sliced statement searches its rowids and reads no index; the
     // other writes of these tables look their rows up by rowid.
-    const QRegularExpression range(
-        QStringLiteral(R"(^SEARCH (TABLE )?(\w+) USING INTEGER PRIMARY KEY \(rowid>\? AND rowid<\?\)$)"));
+    const QRegularExpression range(QStringLiteral(
+        R"(^SEARCH (TABLE )?(\w+) USING INTEGER PRIMARY KEY \(rowid>\? AND rowid<\?\)$)"));
     const QRegularExpression lookup(
         QStringLiteral(R"(^SEARCH (TABLE )?(\w+) USING INTEGER PRIMARY KEY \(rowid=\?\)$)"));
     const QRegularExpression slice(QStringLiteral(R"(rowid >= (\?|:\w+) and rowid < )"));
