@@ -7,7 +7,7 @@
 // plans each on the file with its own indexes: it must search the slice's
 // rowid range (or look rows up by rowid) and read no index, whatever the
 // tile's condition. A slice that walks an index instead passes over every row
-// of its tile each time: check-all of 200,000 unsubmitted orders took a minute.
+// of its tile each time: check-all of 200,000 unsubmitted orders took minutes.
 #include "TestSupport.h"
 #include "UserFileFixture.h"
 
