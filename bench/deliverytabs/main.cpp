@@ -10,6 +10,9 @@
 //   the longest stall of the GUI thread while it runs (the worst round's) and
 //   the longest a log line written on the GUI thread meanwhile waited (one
 //   every 50 ms, as a window's save or a sync's write would come);
+// - the same on each status tile (未提交, 未打印, 已打印, 已撤销), on a copy
+//   of the file whose 200,000 orders are all of that tile, against the same
+//   update with the tile's condition run bare, and against the 全部 tile;
 // - building the page after a run that left every order checked, and closing
 //   it with every order checked (both take the marks off), each until the
 //   marks are off, against the same un-check-all run bare, with the longest
@@ -27,6 +30,7 @@
 #include "database/DatabaseOperator.h"
 #include "database/OrderWaybillOperator.h"
 #include "common/widgets/OrderHeaderView.h"
+#include "common/widgets/Tiles.h"
 #include "print/CheckAllRunner.h"
 #include "print/DeliveryTabs.h"
 #include "print/OrderFilterCondition.h"
@@ -253,8 +257,10 @@ bool buildAndClose(DatabaseOperator &db, double &buildSeconds, double &buildStal
     return db.exec(QStringLiteral("update order_waybill set select_status = 1")) && ok;
 }
 
-// The same update, bare, in one transaction on the GUI thread's connection.
-double checkAllBare(DatabaseOperator &db, bool checked, bool &ok)
+// The same update, bare, in one transaction on the GUI thread's connection;
+// with a tile's condition (tileSql) added for a status tile.
+double checkAllBare(DatabaseOperator &db, bool checked, bool &ok,
+                    const QString &tileSql = QString())
 {
     const QSqlDatabase conn = db.userDatabase();
     QElapsedTimer timer;
@@ -262,7 +268,10 @@ double checkAllBare(DatabaseOperator &db, bool checked, bool &ok)
     const bool done = DatabaseOperator::inTransaction(conn, [&] {
         QSqlQuery query(conn);
         if (!query.prepare(QStringLiteral("update order_waybill set select_status = ? "
-                                          "where ifnull(select_status, -1) != ?")))
+                                          "where ifnull(select_status, -1) != ?")
+                           + (tileSql.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral(" and (") + tileSql + QLatin1Char(')'))))
             return false;
         query.addBindValue(checked ? 1 : 0);
         query.addBindValue(checked ? 1 : 0);
@@ -272,6 +281,7 @@ double checkAllBare(DatabaseOperator &db, bool checked, bool &ok)
     return timer.nsecsElapsed() / 1e9;
 }
 
+bool measureTiles(DatabaseOperator &db, const QString &folder, double allTile, QTextStream &out);
 bool measureDeletes(DatabaseOperator &db, const QString &folder, QTextStream &out);
 
 } // namespace
@@ -493,6 +503,8 @@ int main(int argc, char *argv[])
     out << QStringLiteral("ratio page 100 under the filter/bare query: %1\n")
                .arg(pageRun / pageBare, 0, 'f', 2);
     out.flush();
+    if (!measureTiles(db, folder, allPage, out))
+        return 1;
     if (!measureDeletes(db, folder, out))
         return 1;
     return 0;
@@ -800,6 +812,121 @@ bool measureDeletes(DatabaseOperator &db, const QString &folder, QTextStream &ou
     out << QStringLiteral("ratio hourly purge/bare statements: %1\n")
                .arg(purgePage.best / purgeBareBest, 0, 'f', 2);
     return deletePage.failedWrites == 0 && purgePage.failedWrites == 0;
+}
+
+} // namespace
+
+// ---- check-all on the status tiles ----
+// Each tile on a copy of the file in which every order is one of that tile's
+// (200,000 unsubmitted, unprinted, printed or cancelled orders): check-all
+// and un-check-all through the page on that tile, against the same update
+// with the tile's condition run bare in one transaction, and against the
+// 全部 tile's time above. A slice that leaves its rowid range for an index of
+// the tile's condition passes over all of the tile's orders each time and
+// shows as a ratio far above 1.
+namespace {
+
+struct TileCase
+{
+    int tile;
+    const char *name;
+    const char *everyOrder; // the update that puts every order in the tile
+};
+
+const TileCase kTileCases[] = {
+    {1, "未提交", "update order_waybill set order_status = 0, select_status = 0"},
+    {2, "未打印", "update order_waybill set order_status = 1, print_status = 0, select_status = 0"},
+    {3, "已打印", "update order_waybill set print_status = 1, select_status = 0"},
+    {4, "已撤销", "update order_waybill set order_status = 7, select_status = 0"},
+};
+
+bool measureTiles(DatabaseOperator &db, const QString &folder, double allTile, QTextStream &out)
+{
+    struct Figures
+    {
+        double page = 1e9, bare = 1e9, stall = 0;
+    };
+    QList<Figures> figures;
+    bool ok = true;
+    double writeMs = 0;
+    int failedWrites = 0;
+    for (const TileCase &tile : kTileCases) {
+        const QString name = QString::fromUtf8(tile.name);
+        const QString path =
+            folder + QStringLiteral("/tile%1-v%2.db").arg(tile.tile).arg(kFillVersion);
+        ok = makeTemplate(db, path,
+                          [&] { return execBare(db, QString::fromLatin1(tile.everyOrder)); })
+             && openCopy(db, path);
+        const QString tileSql = DeliveryTabs::tileCondition(tile.tile).sql;
+        ok = ok
+             && firstInt(db, QStringLiteral("select count(*) from order_waybill where ") + tileSql)
+                    == kOrders;
+        if (!ok) {
+            out << "cannot make the copy of the file for the " << name << " tile\n";
+            break;
+        }
+        Figures f;
+        {
+            QWidget mainWindow;
+            PrintTheDelivery page(&db, &mainWindow);
+            QEventLoop opened;
+            QObject::connect(page.checkAllRunner(), &CheckAllRunner::settled, &opened,
+                             &QEventLoop::quit);
+            if (!page.checkAllRunner()->isSettled())
+                opened.exec();
+            emit page.statusTiles().at(tile.tile)->clicked(Task_Status(tile.tile));
+            for (int round = 0; round < checkAllRounds(); ++round) {
+                const double bareOn = checkAllBare(db, true, ok, tileSql);
+                const double bareOff = checkAllBare(db, false, ok, tileSql);
+                double stallOn = 0, stallOff = 0;
+                const double on =
+                    checkAllThroughPage(page, db, true, stallOn, writeMs, failedWrites);
+                const bool allChecked =
+                    page.m_countLabel->text().startsWith(QStringLiteral("已选:%1  ").arg(kOrders));
+                const double off =
+                    checkAllThroughPage(page, db, false, stallOff, writeMs, failedWrites);
+                if (!allChecked
+                    || !page.m_countLabel->text().startsWith(QStringLiteral("已选:0  "))) {
+                    out << "check-all on the " << name
+                        << " tile did not mark every order, or un-check-all left some\n";
+                    ok = false;
+                }
+                f.bare = std::min(f.bare, bareOn + bareOff);
+                f.page = std::min(f.page, on + off);
+                f.stall = std::max(f.stall, std::max(stallOn, stallOff));
+            }
+        }
+        figures << f;
+        out << QStringLiteral("check-all and un-check-all on the %1 tile (%2 orders of it): page "
+                              "%3 s, bare update %4 s; longest GUI-thread stall of the worst "
+                              "round %5 ms\n")
+                   .arg(name)
+                   .arg(kOrders)
+                   .arg(f.page, 0, 'f', 2)
+                   .arg(f.bare, 0, 'f', 2)
+                   .arg(f.stall, 0, 'f', 1);
+        out.flush();
+        if (!ok)
+            break;
+    }
+    db.openUserDatabase(kBaseUser);
+    const QString lastCopy = DatabaseOperator::userDatabasePath(g_copyUser);
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(lastCopy + suffix);
+    if (!ok)
+        return false;
+    out << QStringLiteral("log lines written on the GUI thread during the tiles' check-alls: "
+                          "longest %1 ms, %2 refused (target 0)\n")
+               .arg(writeMs, 0, 'f', 1)
+               .arg(failedWrites);
+    for (int i = 0; i < figures.size(); ++i)
+        out << QStringLiteral("ratio check-all on the %1 tile/bare update: %2; /全部 tile: %3 "
+                              "(target <= 1.5)\n")
+                   .arg(QString::fromUtf8(kTileCases[i].name))
+                   .arg(figures.at(i).page / figures.at(i).bare, 0, 'f', 2)
+                   .arg(figures.at(i).page / allTile, 0, 'f', 2);
+    out.flush();
+    return failedWrites == 0;
 }
 
 } // namespace

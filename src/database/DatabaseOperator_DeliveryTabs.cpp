@@ -184,33 +184,16 @@ bool DatabaseOperator::checkOrdersUnder(const ListCondition &condition, bool che
     // The condition stays in its parentheses: an "or" inside it never reaches
     // rows outside it.
     const ListCondition changing =
-        ListCondition{QStringLiteral("rowid >= ? and rowid < ? and ifnull(select_status, -1) != ?"),
-                      {}}
-        & condition;
-    const QString sql =
-        QStringLiteral("update order_waybill set select_status = ? where ") + changing.clause();
+        ListCondition{QStringLiteral("ifnull(select_status, -1) != ?"), {value}} & condition;
     const QSqlDatabase db = connection(UserFile);
-    QSqlQuery query(db);
-    if (!query.prepare(sql)) {
-        DeliveryQueries::logFailure(sql, query);
-        return false;
-    }
-    const QVariantList values = condition.values;
-    const bool done = SlicedWrite::run(
-        db, QStringLiteral("order_waybill"),
-        [&](qint64 from, qint64 to) {
-            query.bindValue(0, value);
-            query.bindValue(1, from);
-            query.bindValue(2, to);
-            query.bindValue(3, value);
-            for (int i = 0; i < values.size(); ++i)
-                query.bindValue(4 + i, values.at(i));
-            if (query.exec())
-                return true;
-            DeliveryQueries::logFailure(sql, query);
-            return false;
-        },
-        stop);
-    query.finish();
-    return done;
+    SlicedWrite::RowSlices rows(db, {QStringLiteral("order_waybill"),
+                                     QStringLiteral("select_status = ?"),
+                                     {value},
+                                     changing.sql,
+                                     changing.values});
+    if (SlicedWrite::run(db, rows, stop))
+        return true;
+    if (!rows.isPrepared() || rows.query().lastError().isValid())
+        DeliveryQueries::logFailure(rows.statement().text(), rows.query());
+    return false;
 }

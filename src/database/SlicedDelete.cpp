@@ -113,23 +113,18 @@ bool SlicedDelete::runRows(const QSqlDatabase &conn, const Step &step)
 {
     if (step.last < step.first)
         return true;
-    QSqlQuery query(conn);
-    if (!query.prepare(QStringLiteral("delete from %1 where rowid >= ? and rowid < ? and ")
-                           .arg(step.table)
-                       + step.condition.clause()))
+    SlicedWrite::RowSlices rows(conn,
+                                {step.table, {}, {}, step.condition.sql, step.condition.values});
+    if (!rows.isPrepared())
         return false;
     qint64 reachedBefore = step.first;
     const SlicedWrite::Outcome outcome = SlicedWrite::runRange(
         conn, step.first, step.last + 1,
         [&](qint64 from, qint64 to) {
-            query.addBindValue(from);
-            query.addBindValue(to);
-            for (const QVariant &value : step.condition.values)
-                query.addBindValue(value);
-            if (!query.exec())
+            const qint64 before = rows.changed();
+            if (!rows(from, to))
                 return false;
-            m_deleted += std::max(0, query.numRowsAffected());
-            query.finish();
+            m_deleted += rows.changed() - before;
             return true;
         },
         [&](qint64 to) {

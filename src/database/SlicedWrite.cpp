@@ -121,6 +121,49 @@ bool run(const QSqlDatabase &db, const QString &table, const Slice &slice,
     return runRange(db, first, last + 1, slice, goOn) == Outcome::Done;
 }
 
+bool run(const QSqlDatabase &db, RowSlices &rows, const std::atomic<bool> *stop)
+{
+    if (!rows.isPrepared())
+        return false;
+    return run(
+        db, rows.statement().table, [&rows](qint64 from, qint64 to) { return rows(from, to); },
+        stop);
+}
+
+QString RowStatement::text() const
+{
+    QString sql = set.isEmpty() ? QStringLiteral("delete from %1 not indexed").arg(table)
+                                : QStringLiteral("update %1 not indexed set %2").arg(table, set);
+    sql += QStringLiteral(" where rowid >= ? and rowid < ?");
+    if (!condition.trimmed().isEmpty())
+        sql += QStringLiteral(" and +(") + condition + QLatin1Char(')');
+    return sql;
+}
+
+RowSlices::RowSlices(const QSqlDatabase &db, RowStatement statement)
+    : m_statement(std::move(statement)), m_query(db)
+{
+    m_prepared = m_query.prepare(m_statement.text());
+}
+
+bool RowSlices::operator()(qint64 from, qint64 to)
+{
+    if (!m_prepared)
+        return false;
+    int at = 0;
+    for (const QVariant &value : qAsConst(m_statement.setValues))
+        m_query.bindValue(at++, value);
+    m_query.bindValue(at++, from);
+    m_query.bindValue(at++, to);
+    for (const QVariant &value : qAsConst(m_statement.conditionValues))
+        m_query.bindValue(at++, value);
+    if (!m_query.exec())
+        return false;
+    m_changed += std::max(0, m_query.numRowsAffected());
+    m_query.finish();
+    return true;
+}
+
 RelaxedSync::RelaxedSync(const QSqlDatabase &db) : m_db(db)
 {
     QSqlQuery pragma(m_db);

@@ -3,8 +3,10 @@
 #include "platform/sqlcipher/SqlCipherDriver.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 
 #include <atomic>
 #include <functional>
@@ -47,13 +49,70 @@ Outcome runRange(const QSqlDatabase &db, qint64 first, qint64 end, const Slice &
                  const Reached &reached = {}, qint64 firstSpan = 256, qint64 minSpan = 64,
                  qint64 maxSpan = qint64(1) << 20);
 
+// The statement of a write over the rowids of a table, an update or a
+// delete of the rows that meet a condition. The slicer writes its text, so
+// that each slice reads the rows of its own range and no others, whatever the
+// condition and the table's indexes: the table is NOT INDEXED (SQLite still
+// seeks by rowid), and the condition is one term the planner cannot look rows
+// up by (a unary plus over it, so a "seq_id = ?" or an "or" in it does not
+// turn the range into another search either). Each slice then searches
+// "rowid >= ? and rowid < ?" and tests the condition on those rows: the slices
+// together pass over the table once. Left to the planner, an equality on an
+// indexed column (a tile's "order_status = '0'") had every slice walk that
+// index over every row of the tile.
+struct RowStatement
+{
+    QString table; // the program's own name
+    // An update's assignments ("select_status = ?"), with their values;
+    // empty for a delete.
+    QString set;
+    QVariantList setValues;
+    // Over the table's columns, one "?" per value; empty for every row.
+    QString condition;
+    QVariantList conditionValues;
+
+    // "update T not indexed set S where rowid >= ? and rowid < ? and +(C)",
+    // or "delete from T not indexed where ...", bound in the order setValues,
+    // the slice's first rowid and its end, conditionValues.
+    QString text() const;
+};
+
+// A RowStatement prepared on a connection; called with a slice's bounds it
+// writes that slice (a Slice for run() and runRange()).
+class RowSlices
+{
+public:
+    RowSlices(const QSqlDatabase &db, RowStatement statement);
+
+    bool isPrepared() const { return m_prepared; }
+    const RowStatement &statement() const { return m_statement; }
+    // The last slice's query, for the text of its error.
+    const QSqlQuery &query() const { return m_query; }
+    // Rows the slices have written so far (those of a slice rolled back
+    // afterwards included).
+    qint64 changed() const { return m_changed; }
+
+    // Writes the rows of [from, to) that meet the condition; false on failure.
+    bool operator()(qint64 from, qint64 to);
+
+private:
+    RowStatement m_statement;
+    QSqlQuery m_query;
+    bool m_prepared = false;
+    qint64 m_changed = 0;
+};
+
 // runRange() over the rowids of table from the lowest to the highest when it
-// starts: slice runs its statement with "rowid >= ? and rowid < ?" added.
-// stop is looked at before each slice. True when every slice ran; false when
-// the bounds could not be read, a slice failed or stop was set. The commits
-// do not wait for the disk meanwhile (RelaxedSync).
+// starts; slice writes the rows of a slice through a RowSlices of the table
+// (a caller may do more around it). stop is looked at before each slice.
+// True when every slice ran; false when the bounds could not be read, a slice
+// failed or stop was set. The commits do not wait for the disk meanwhile
+// (RelaxedSync).
 bool run(const QSqlDatabase &db, const QString &table, const Slice &slice,
          const std::atomic<bool> *stop = nullptr);
+// The same with the slices of rows alone; false too when the statement could
+// not be prepared.
+bool run(const QSqlDatabase &db, RowSlices &rows, const std::atomic<bool> *stop = nullptr);
 
 // While it lives, commits on db, and on every other connection of the
 // process, do not wait for the disk (synchronous NORMAL): a power cut may

@@ -3,7 +3,9 @@
 #include "database/SlicedWrite.h"
 #include "platform/sqlcipher/SqlCipherDriver.h"
 
+#include <QRegularExpression>
 #include <QSemaphore>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -46,9 +48,25 @@ int count(const QSqlDatabase &db, const QString &sql)
 // Adds 1 to v of the slice's rows.
 bool addOne(const QSqlDatabase &db, qint64 from, qint64 to)
 {
+    SlicedWrite::RowSlices rows(db, {"t", "v = v + 1", {}, {}, {}});
+    return rows(from, to);
+}
+
+// How SQLite runs a statement, one line per step.
+QStringList plan(const QSqlDatabase &db, const QString &sql)
+{
+    QStringList steps;
     QSqlQuery query(db);
-    return query.prepare("update t set v = v + 1 where rowid >= ? and rowid < ?")
-           && (query.bindValue(0, from), query.bindValue(1, to), query.exec());
+    if (!query.prepare("explain query plan " + sql))
+        return {"no plan: " + query.lastError().text()};
+    // The plan does not depend on the values: each "?" is bound NULL.
+    for (int i = 0; i < sql.count('?'); ++i)
+        query.bindValue(i, QVariant());
+    if (!query.exec())
+        return {"no plan: " + query.lastError().text()};
+    while (query.next())
+        steps << query.value(3).toString();
+    return steps;
 }
 
 } // namespace
@@ -63,6 +81,8 @@ private slots:
     void failedSliceKeepsTheOnesBefore();
     void stopBetweenSlices();
     void waitingWriterGoesBetweenSlices();
+    void statementKeepsToItsRange_data();
+    void statementKeepsToItsRange();
 };
 
 void TestSlicedWrite::everyRowOnce_data()
@@ -209,6 +229,82 @@ void TestSlicedWrite::waitingWriterGoesBetweenSlices()
     const QSqlDatabase conn = db->userDatabase();
     QCOMPARE(count(conn, "select count(*) from t where v = -1"), 1);
     QCOMPARE(count(conn, "select count(*) from t where v = 1"), 10000);
+}
+
+void TestSlicedWrite::statementKeepsToItsRange_data()
+{
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<QVariantList>("setValues");
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("inside"); // the rows it writes, with the values in place
+    const QVariantList one{1};
+    QTest::newRow("update, every row") << "v = ?" << one << "" << QVariantList{} << "1 = 1";
+    QTest::newRow("delete, every row") << "" << QVariantList{} << "" << QVariantList{} << "1 = 1";
+    QTest::newRow("equality on an indexed column")
+        << "v = ?" << one << "s = ?" << QVariantList{3} << "s = 3";
+    QTest::newRow("delete by an indexed column")
+        << "" << QVariantList{} << "s = ? and k > ?" << QVariantList{3, 10} << "s = 3 and k > 10";
+    QTest::newRow("both indexes, and an or")
+        << "v = ?" << one << "s = ? or k = ?" << QVariantList{1, 7} << "s = 1 or k = 7";
+    QTest::newRow("an or at the top stays inside")
+        << "v = ?" << one << "s = 2 or s = 4" << QVariantList{} << "s = 2 or s = 4";
+    QTest::newRow("one row by its key")
+        << "v = ?" << one << "id = ?" << QVariantList{78} << "id = 78";
+    QTest::newRow("rows by their keys") << "" << QVariantList{} << "id in (?, ?, ?)"
+                                        << QVariantList{5, 500, 5000} << "id in (5, 500, 5000)";
+    QTest::newRow("keys below a bound and a null test")
+        << "v = ?" << one << "id <= ? and ifnull(v, -1) != ?" << QVariantList{4000, 1}
+        << "id <= 4000";
+}
+
+// Whatever the condition and the table's indexes, each slice searches its
+// rowid range and reads no index, and the slices together write the rows
+// the one statement would have written.
+void TestSlicedWrite::statementKeepsToItsRange()
+{
+    QFETCH(QString, set);
+    QFETCH(QVariantList, setValues);
+    QFETCH(QString, condition);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, inside);
+    DbFixture f;
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.openUser());
+    const QSqlDatabase db = f.db->userDatabase();
+    QVERIFY(fillTable(db, 10000, 7));
+    QSqlQuery query(db);
+    QVERIFY(query.exec("alter table t add column s int"));
+    QVERIFY(query.exec("alter table t add column k int"));
+    QVERIFY(query.exec("update t set s = id % 5, k = id % 13"));
+    QVERIFY(query.exec("create index t_s on t (s, k)"));
+    QVERIFY(query.exec("create index t_k on t (k)"));
+    const int expected = count(db, "select count(*) from t where " + inside);
+    const int outside = count(db, "select count(*) from t where not (" + inside + ")");
+    QVERIFY(expected > 0);
+
+    SlicedWrite::RowSlices rows(db, {"t", set, setValues, condition, values});
+    QVERIFY(rows.isPrepared());
+    const QStringList steps = plan(db, rows.statement().text());
+    // One step reads t, by the range (older SQLite says "SEARCH TABLE t");
+    // an "in" list is built apart; no step reads an index.
+    const QRegularExpression readsT(R"(^(SEARCH|SCAN) (TABLE )?t\b)");
+    const QRegularExpression range(
+        R"(^SEARCH (TABLE )?t USING INTEGER PRIMARY KEY \(rowid>\? AND rowid<\?\)$)");
+    const QStringList readingT = steps.filter(readsT);
+    QVERIFY2(readingT.size() == 1 && range.match(readingT.first()).hasMatch()
+                 && steps.filter("INDEX").isEmpty(),
+             qPrintable(rows.statement().text() + "\n  " + steps.join("\n  ")));
+
+    QVERIFY(SlicedWrite::run(db, rows));
+    QCOMPARE(rows.changed(), qint64(expected));
+    if (set.isEmpty()) {
+        QCOMPARE(count(db, "select count(*) from t where " + inside), 0);
+        QCOMPARE(count(db, "select count(*) from t"), outside);
+    } else {
+        QCOMPARE(count(db, "select count(*) from t where v = 1"), expected);
+        QCOMPARE(count(db, "select count(*) from t where v = 1 and not (" + inside + ")"), 0);
+    }
 }
 
 NQP_TEST_MAIN(TestSlicedWrite)
