@@ -396,10 +396,10 @@ private slots:
         // the GUI thread writes a few rows at most (the clerk's entries never
         // uploaded, which 删除 removes at once).
         const bool offGui = steps != AddressBookBase::kGuiReadSteps;
-        const qint64 wroteBefore = guiWrites(db());
-        const auto fewGuiWrites = [&] {
+        qint64 wroteBefore = guiWrites(db());
+        const auto fewGuiWrites = [&](int most) {
             const qint64 wrote = guiWrites(db()) - wroteBefore;
-            return !offGui || (wrote >= 0 && wrote <= 2);
+            return !offGui || (wrote >= 0 && wrote <= most);
         };
 
         if (action == "check-all") {
@@ -470,6 +470,7 @@ private slots:
             QVERIFY(db()->exec(QStringLiteral("update user_address set is_select = 1 where "
                                               "addresser_name in ('match17', 'r%1')")
                                    .arg(rows - 1)));
+            wroteBefore = guiWrites(db());
             page->slotJump2Page(1);
             page->slotSort2checked();
             QVERIFY(settled(page.get()));
@@ -557,7 +558,8 @@ private slots:
         } else {
             QFAIL("no such action");
         }
-        QVERIFY2(fewGuiWrites(), qPrintable(QString::number(guiWrites(db()) - wroteBefore)));
+        QVERIFY2(fewGuiWrites(action == "删除 of every checked" ? 2 : 0),
+                 qPrintable(QString::number(guiWrites(db()) - wroteBefore)));
     }
 
     // 默认页 of the sender book: the page of the default entry, whichever
