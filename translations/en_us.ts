@@ -430,6 +430,10 @@
         <source>通讯录同步未完成，下次同步时重新获取</source>
         <translation>Address book sync not finished; the next sync fetches the rest</translation>
     </message>
+    <message>
+        <source>后台正在处理数据，请稍后再试！</source>
+        <translation>Data is being processed. Try again later!</translation>
+    </message>
 </context>
 <context>
     <name>AddressBookHeaderview</name>

@@ -430,6 +430,10 @@
         <source>通讯录同步未完成，下次同步时重新获取</source>
         <translation>通訊錄同步未完成，下次同步時重新取得</translation>
     </message>
+    <message>
+        <source>后台正在处理数据，请稍后再试！</source>
+        <translation>後台正在處理資料，請稍後再試！</translation>
+    </message>
 </context>
 <context>
     <name>AddressBookHeaderview</name>
