@@ -11,9 +11,15 @@
 // sender page: opening it, 默认页, making an entry of the first page the
 // default, and 删除 of every entry (the synced half through a stand-in of
 // the gateway's batch delete on a thread of its own).
+//
+// With NQP_SCREENSHOT_DIR set, the pages are shown in a stand-in of the main
+// window with its busy overlay (BenchMainWindow.h) and pictures of check-all
+// under way, the checked book, 默认页 and 删除 under way are written there;
+// the stalls then include taking them.
 #include "LargeBook.h"
 
 #include "../support/BenchTiming.h"
+#include "BenchMainWindow.h"
 #include "DeleteResponder.h"
 #include "common/GlobalData.h"
 #include "common/JsonConfig.h"
@@ -32,7 +38,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -124,6 +132,34 @@ double runLargeBookActions(DatabaseOperator &db, std::unique_ptr<AddressBookRece
     AddressModel *model = book.view->addressModel();
     const int rows = book.statusLine->total();
 
+    // Pictures: the page in the stand-in window, once when a long write is
+    // under way (its progress past a third) and once after a step.
+    const QString shots = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    std::unique_ptr<MainWindow> window;
+    const auto noWindow = qScopeGuard([] { GlobalData::instance()->mainWindow = nullptr; });
+    if (!shots.isEmpty()) {
+        window = std::make_unique<MainWindow>();
+        window->take(&book);
+        window->show();
+        GlobalData::instance()->mainWindow = window.get();
+        out << "screenshots into " << shots << " (the stalls include taking them)\n";
+    }
+    const auto shoot = [&](const QString &name) {
+        if (window)
+            window->picture().save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
+    };
+    QString runningShot;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!window || runningShot.isEmpty() || !window->overlayShown()
+            || window->progressShown() * 3 < window->progressMaximum())
+            return;
+        shoot(runningShot);
+        runningShot.clear();
+    });
+    poll.start();
+
     note(QStringLiteral("last page"), measure(book, [&] {
              book.slotJump2Page(int(book.pager->totalPages()) - 1);
          }));
@@ -135,9 +171,11 @@ double runLargeBookActions(DatabaseOperator &db, std::unique_ptr<AddressBookRece
     expect(model->index(0, 1).data().toString() == QStringLiteral("收件人99999"),
            QStringLiteral("the first name in descending order"));
 
+    runningShot = QStringLiteral("receivers-check-all-running");
     note(QStringLiteral("check-all"),
          measure(book, [&] { book.slot_allCheckClicked(true); }), true);
     expect(book.statusLine->selected() == rows, QStringLiteral("every entry checked"));
+    shoot(QStringLiteral("receivers-all-checked"));
     note(QStringLiteral("checked first"), measure(book, [&] { book.slotSort2checked(); }));
     note(QStringLiteral("un-check-all"),
          measure(book, [&] { book.slot_allCheckClicked(false); }), true);
@@ -218,6 +256,8 @@ double runLargeBookActions(DatabaseOperator &db, std::unique_ptr<AddressBookRece
         sender = std::make_unique<AddressBookSender>(&db);
         sender->setupUi();
         sender->resize(1400, 800);
+        if (window)
+            window->take(sender.get());
         sender->show();
         settlePage(*sender);
         note(QStringLiteral("sender page opened"), {watch.longestMs(), wall.nsecsElapsed() / 1e6});
@@ -228,6 +268,7 @@ double runLargeBookActions(DatabaseOperator &db, std::unique_ptr<AddressBookRece
              sender->jumpToDefaultPage();
          }));
     expect(sender->currentPage == (senders - 1) / 20, QStringLiteral("the default's page"));
+    shoot(QStringLiteral("sender-default-page"));
     sender->slotJump2Page(0);
     settlePage(*sender);
     // The second row of the first page (seq_id 5): never uploaded, marked at once.
@@ -254,6 +295,7 @@ double runLargeBookActions(DatabaseOperator &db, std::unique_ptr<AddressBookRece
     {
         // Until the box has been answered and the half never uploaded is gone.
         GuiStallWatch watch;
+        runningShot = QStringLiteral("sender-delete-running");
         sender->slotDeleteItem();
         while ((sender->statusLine->total() > synced || sender->refreshPending())
                && wall.elapsed() < 900000)

@@ -76,10 +76,13 @@ AddressBookBase::AddressBookBase(int type, DatabaseOperator *database, QWidget *
     m_countedFilter.addressType = -1;
     reader = new AddressBookReader(database, this);
     jobs = new OrderJobRunner(this);
-    // The progress of the long work the clerk waits for, on the overlay.
+    // The progress of the long work the clerk waits for, on the overlay (a
+    // read tells none: the overlay shows no bar for it; while the gateway's
+    // deletions are under way the bar is theirs).
     connect(jobs, &OrderJobRunner::progress, this, [this](int value, int maximum) {
         QObject *window = GlobalData::instance()->mainWindow;
-        if (m_overlayJobs > 0 && window && window->inherits("MainWindow"))
+        if (m_overlayJobs > 0 && value > 0 && !deleteThread->isRunning() && window
+            && window->inherits("MainWindow"))
             QMetaObject::invokeMethod(window, "slot_setProgressBarValue", Qt::QueuedConnection,
                                       Q_ARG(int, maximum), Q_ARG(int, value));
     });

@@ -99,6 +99,8 @@ public:
     // Follows the session's upload and synchronisation (once they exist).
     void followBackgroundWork();
     virtual void deleteChecked(const QList<QJsonArray> &pages);
+    // The same for the pages' JSON texts (count ids in all).
+    void deleteCheckedBodies(const QList<QByteArray> &bodies, int count);
     // What 删除 learnt of the checked rows, read after the marks that came
     // before it.
     struct CheckedRows
@@ -106,7 +108,7 @@ public:
         QVector<int> ids;            // every checked row the list shows
         QVector<int> localIds;       // those the server never received
         QMap<int, QString> pending;  // seq_id -> server id of the others
-        QList<QJsonArray> pages;     // their server ids, 500 to a page
+        QList<QByteArray> bodies;    // their server ids, 500 to a page (JSON texts)
         bool foreign = false;        // a sub-account's row of another user is among them
     };
     static CheckedRows collectChecked(const QVector<DatabaseOperator::CheckedAddress> &rows,

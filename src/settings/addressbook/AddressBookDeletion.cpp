@@ -45,7 +45,8 @@ AddressBookBase::collectChecked(const QVector<DatabaseOperator::CheckedAddress> 
             out.pending.insert(row.seqId, row.userId);
         }
     }
-    out.pages = AddressBookMessages::splitPages(serverIds, kDeletePageSize);
+    for (const QJsonArray &page : AddressBookMessages::splitPages(serverIds, kDeletePageSize))
+        out.bodies << QJsonDocument(page).toJson();
     return out;
 }
 
@@ -107,10 +108,10 @@ void AddressBookBase::deleteSelected(const CheckedRows &rows, std::function<void
         return;
     }
     deleteMap = rows.pending;
-    if (!rows.pages.isEmpty()) {
+    if (!rows.bodies.isEmpty()) {
         // Under the overlay until the gateway's answers are applied.
         holdOverlay(OverlayServerDelete, true);
-        deleteChecked(rows.pages);
+        deleteCheckedBodies(rows.bodies, rows.pending.size());
     }
     deleteRows(rows.localIds, true, [this, finished] {
         view->setHeaderChecked(false);
@@ -145,15 +146,22 @@ void AddressBookBase::deleteChecked(const QList<QJsonArray> &pages)
 {
     if (pages.isEmpty())
         return;
-    QStringList urls;
     QList<QByteArray> bodies;
-    for (const QJsonArray &page : pages) {
-        urls << GlobalData::hostUrl() + deletePath();
+    for (const QJsonArray &page : pages)
         bodies << QJsonDocument(page).toJson();
-    }
+    deleteCheckedBodies(bodies, kDeletePageSize * (pages.size() - 1) + pages.last().size());
+}
+
+void AddressBookBase::deleteCheckedBodies(const QList<QByteArray> &bodies, int count)
+{
+    if (bodies.isEmpty())
+        return;
+    QStringList urls;
+    const QString url = GlobalData::hostUrl() + deletePath();
+    for (int i = 0; i < bodies.size(); ++i)
+        urls << url;
     deleteThread->addRequests(urls, bodies);
     deleteThread->start(QThread::InheritPriority);
-    const int count = kDeletePageSize * (pages.size() - 1) + pages.last().size();
     CLIENT_LOG(
         "运行", LogModule::kSettings,
         (addressType == 0 ? QStringLiteral("删除寄件人信息，共删除%1条")
