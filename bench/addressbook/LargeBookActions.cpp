@@ -82,6 +82,29 @@ bool bare(DatabaseOperator &db, const QString &sql)
     return query.exec(sql);
 }
 
+// The time of one bare statement on the GUI thread's connection (best of
+// rounds; rolled back when rollBack, so the book stays as it is).
+double timed(DatabaseOperator &db, const QString &sql, int rounds = 1, bool rollBack = false)
+{
+    double best = 1e12;
+    for (int round = 0; round < rounds; ++round) {
+        QSqlQuery query(db.userDatabase());
+        if (rollBack)
+            query.exec(QStringLiteral("begin"));
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = query.exec(sql);
+        while (ok && query.next()) {
+        }
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+        if (rollBack)
+            query.exec(QStringLiteral("rollback"));
+        if (!ok)
+            return -1;
+    }
+    return best;
+}
+
 int scalar(DatabaseOperator &db, const QString &sql)
 {
     QSqlQuery query(db.userDatabase());
@@ -210,6 +233,18 @@ double runLargeBookActions(DatabaseOperator &db, std::unique_ptr<AddressBookRece
     expect(book.statusLine->selected() == 0 && book.statusLine->total() == rows,
            QStringLiteral("the book's counts after the search"));
 
+    // The bare statements of check-all and un-check-all of the whole list,
+    // each as one statement in one transaction.
+    const QString shown = QStringLiteral(
+        " where is_enable = 1 and address_type = 1 and operate_type<3");
+    const double bareCheckAll = timed(db, QStringLiteral("update user_address set is_select = 1")
+                                              + shown + QStringLiteral(" and ifnull(is_select, 0) <> 1"));
+    const double bareUncheckAll = timed(db, QStringLiteral("update user_address set is_select = 0")
+                                                + shown + QStringLiteral(" and is_select = 1"));
+    out << QStringLiteral("bare statements: check-all %1, un-check-all %2\n")
+               .arg(seconds(bareCheckAll), seconds(bareUncheckAll));
+    out.flush();
+
     // The page closed with every entry checked, then opened with them still
     // checked (as a session that ended before the marks were off leaves them).
     book.slot_allCheckClicked(true);
@@ -267,6 +302,11 @@ double runLargeBookActions(DatabaseOperator &db, std::unique_ptr<AddressBookRece
     note(QStringLiteral("默认页 (the last entry)"), measure(*sender, [&] {
              sender->jumpToDefaultPage();
          }));
+    out << QStringLiteral("bare walk to the default: %1\n")
+               .arg(ms(timed(db, QStringLiteral("select is_default from user_address where "
+                                                "is_enable = 1 and address_type = 0 and "
+                                                "operate_type<3"),
+                             3)));
     expect(sender->currentPage == (senders - 1) / 20, QStringLiteral("the default's page"));
     shoot(QStringLiteral("sender-default-page"));
     sender->slotJump2Page(0);
@@ -286,6 +326,12 @@ double runLargeBookActions(DatabaseOperator &db, std::unique_ptr<AddressBookRece
         return -1;
     sender->slot_allCheckClicked(true);
     settlePage(*sender);
+    out << QStringLiteral("bare delete of every checked entry (rolled back): %1\n")
+               .arg(seconds(timed(db,
+                                  QStringLiteral("delete from user_address where address_type = 0 "
+                                                 "and is_select = 1"),
+                                  1, true)));
+    out.flush();
     DialogAnswers::queueMessageBox(1);
     const int local = scalar(
         db, QStringLiteral("select count(*) from user_address where user_id is null or user_id = ''"));

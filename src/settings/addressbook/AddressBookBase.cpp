@@ -12,10 +12,8 @@
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrentRun>
 
 #include "AddressBookReader.h"
 #include "AddressBookUploader.h"
@@ -255,9 +253,6 @@ bool AddressBookBase::writeHere(
     bool small,
     const std::function<DatabaseOperator::BookRead(const DatabaseOperator::BookReadLimit &)> &write)
 {
-    // The rows a count of the list passed over are at least those a write
-    // over the list takes: a list counted off the GUI thread is written off
-    // it at once.
     if (!small || !db || guiReadSteps <= 0 || !jobs->isSettled())
         return false;
     return write({guiReadSteps, {}, nullptr}) != DatabaseOperator::BookRead::Stopped;
@@ -423,6 +418,8 @@ void AddressBookBase::markAll(bool on, bool overlay)
     // The rows the list holds now; on a large book in slices off the GUI
     // thread, the rows stored when it starts (never those added meanwhile).
     const DatabaseOperator::AddressBookFilter rows = filter;
+    // A write over the list passes over at least the rows its count did: a
+    // list counted off the GUI thread is written off it at once.
     const bool counted = m_lastSteps[AddressBookReader::CountRead] <= guiReadSteps;
     if (writeHere(counted, [&](const DatabaseOperator::BookReadLimit &limit) {
             return db->setAddressBookSelected(rows, on, limit);

@@ -16,11 +16,11 @@
 
 class QAction;
 class AddressBookReader;
-class OrderJobRunner;
 class AddressBookStatus;
 class AddressUserInfoDlgBase;
 class BaseComboBox;
 class HttpThread;
+class OrderJobRunner;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -275,9 +275,11 @@ protected:
     // overlay: the clerk waits for it under the busy overlay.
     void runLong(std::function<void(const std::function<bool(qint64, qint64)> &progress)> work,
                  std::function<void()> done, bool overlay);
-    // Runs write on the GUI thread within guiReadSteps when small says the
-    // rows it takes are few and no long work runs or waits: true when it ran
-    // there (done, or failed and logged); false when it is to run off it.
+    // Runs write on the GUI thread within guiReadSteps when small (the
+    // caller's judgement: a list the GUI thread counted, a few rows) and no
+    // long work runs or waits: true when it ran there (done, or failed and
+    // logged); false when it is to run off it (a write the steps ended was
+    // rolled back whole).
     bool writeHere(bool small,
                    const std::function<DatabaseOperator::BookRead(
                        const DatabaseOperator::BookReadLimit &)> &write);
@@ -289,6 +291,8 @@ protected:
     // Deletes the rows of ids (checkedUnsynced: only those still checked that
     // the server never received), then runs done.
     void deleteRows(const QVector<int> &ids, bool checkedUnsynced, std::function<void()> done);
+    // Once the long work has ended: the list (or the checked rows first) as
+    // asked for meanwhile.
     void showRefreshAfterWork();
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
