@@ -597,16 +597,17 @@ private slots:
         QCOMPARE(shownNames(page.get()).first(), QStringLiteral("s0"));
     }
 
-    // A check-all written off the GUI thread while a synchronisation and a
-    // submission store receivers beside it (between two of its slices): it
+    // A check-all written off the GUI thread while a synchronisation, a
+    // submission and an import store receivers beside it (between two of its
+    // slices): it
     // checks the rows the list held when it started, never those added
     // meanwhile, and the clerk's own ticks outside the search stay.
-    void checkAllRacesSyncAndSubmit_data()
+    void checkAllRacesWriters_data()
     {
         bookSetups();
         addSetupRows("check-all racing", false);
     }
-    void checkAllRacesSyncAndSubmit()
+    void checkAllRacesWriters()
     {
         QFETCH(qint64, steps);
         QFETCH(int, rows);
@@ -634,8 +635,8 @@ private slots:
         const auto release = qScopeGuard([&] { goOn.release(); });
         page->slot_allCheckClicked(true);
         QVERIFY(QTest::qWaitFor([&] { return reached.tryAcquire(); }, 20000));
-        // The synchronisation changes r1 and match3 and brings a receiver
-        // the search matches; a submitted order stores another.
+        // The synchronisation changes r1 and brings a receiver the search
+        // matches; a submitted order and an import store two more.
         SyncAddressRecord changed;
         changed.user_id = "r-id1";
         changed.addresser_name = "r1";
@@ -654,15 +655,22 @@ private slots:
         submitted.country_name = "中国内地";
         submitted.address_type = 1;
         QVERIFY(db()->saveReceiverAddresses({submitted}));
+        sAddressInfo imported = submitted;
+        imported.addresser_name = "match-imported";
+        imported.street_info = imported.address = "上海市浦东新区世纪大道二号";
+        imported.operate_type = 1;
+        QVector<bool> written;
+        QVERIFY(db()->insertAddresses({imported}, written));
+        QCOMPARE(written, QVector<bool>{true});
         goOn.release();
         QVERIFY(settled(page.get()));
         page->betweenMarkSlices = nullptr;
 
         QCOMPARE(checkedNames(db()), (QStringList{"r1", "r2", "match3", "match17"}));
-        QCOMPARE(counts(page.get()), expected(4, 2));
+        QCOMPARE(counts(page.get()), expected(5, 2));
         search(page.get(), QString());
         QVERIFY(settled(page.get()));
-        QCOMPARE(counts(page.get()), expected(rows + 2, 4));
+        QCOMPARE(counts(page.get()), expected(rows + 3, 4));
     }
 
     // Marks that come while a check-all is written off the GUI thread wait
