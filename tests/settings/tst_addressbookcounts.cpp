@@ -564,6 +564,7 @@ private slots:
 
     // 默认页 of the sender book: the page of the default entry, whichever
     // way the book is read; an answer the clerk has moved past is dropped.
+    // Then 设为默认 moves the default without rewriting the book.
     void defaultPage_data()
     {
         bookSetups();
@@ -595,6 +596,16 @@ private slots:
         QVERIFY(settled(page.get()));
         QCOMPARE(page->currentPage, 0);
         QCOMPARE(shownNames(page.get()).first(), QStringLiteral("s0"));
+
+        // 设为默认 of s1 once the gateway took it: the old default and the new
+        // one are the only rows written, whatever the book's size.
+        seedGatewayBook(fx->gateway(), "demo", 0, book);
+        const qint64 before = guiWrites(db());
+        page->slotRecvBtnIndex(1, 1, 12);
+        QTRY_COMPARE(addressColumn(db(), "addresser_name", "is_default = 1"), QStringList{"s1"});
+        QVERIFY(settled(page.get()));
+        QCOMPARE(guiWrites(db()) - before, qint64(2));
+        QVERIFY(page->statusLine->isDefault());
     }
 
     // A check-all written off the GUI thread while a synchronisation, a
