@@ -434,6 +434,10 @@
         <source>该地址已提交，正在等待服务器确认，请稍后再修改。</source>
         <translation>This address has been submitted and is waiting for the server to confirm it. Please edit it later.</translation>
     </message>
+    <message>
+        <source>后台正在处理数据，请稍后再试！</source>
+        <translation>Data is being processed. Try again later!</translation>
+    </message>
 </context>
 <context>
     <name>AddressBookHeaderview</name>

@@ -431,6 +431,10 @@
         <translation>通訊錄同步未完成，下次同步時重新取得</translation>
     </message>
     <message>
+        <source>后台正在处理数据，请稍后再试！</source>
+        <translation>正在背景處理資料，請稍後再試！</translation>
+    </message>
+    <message>
         <source>该地址已提交，正在等待服务器确认，请稍后再修改。</source>
         <translation>該地址已提交，正在等待伺服器確認，請稍後再修改。</translation>
     </message>

@@ -1,6 +1,7 @@
 // The receivers page over a large book: 633,154 receivers imported from a
 // CSV file of about 65 MiB through the page's import, then the page opened
-// again, a search, the check clicks and 删除 of three entries. Reported: the
+// again, a search, the check clicks and 删除 of three entries (then the
+// clerk's further steps, LargeBookActions.cpp). Reported: the
 // time of the CSV head read the import makes before its dialog shows, and
 // the longest pause of the GUI thread in each step (the page shown and its
 // counts in), against the bare count of the book's rows measured in the same
@@ -204,7 +205,7 @@ int runLargeBook(DatabaseOperator &db, const QString &folder, QTextStream &out)
     const double removal = stallOf(book, [&] { book.slotDeleteItem(); });
     const int left = book.statusLine->total();
 
-    const double longest = std::max({doneStall, open, search, quit, check, removal});
+    const double first = std::max({doneStall, open, search, quit, check, removal});
     out << QStringLiteral("%1 receivers, CSV of %2 MiB imported through the page in %3 s\n")
                .arg(kReceivers)
                .arg(QFileInfo(csv).size() / 1048576.0, 0, 'f', 1)
@@ -221,6 +222,12 @@ int runLargeBook(DatabaseOperator &db, const QString &folder, QTextStream &out)
                .arg(selected)
                .arg(ms(removal))
                .arg(left);
+    out.flush();
+
+    const double further = runLargeBookActions(db, opened, folder, out);
+    if (further < 0)
+        return 1;
+    const double longest = std::max(first, further);
     out << QStringLiteral("bare count of the book %1: longest stall %2, ratio %3 (target: stall "
                           "<= 100 ms)\n")
                .arg(ms(bare), ms(longest))

@@ -506,20 +506,56 @@ public:
     // whether a shown row of the type is the default.
     BookRead addressBookCounts(const AddressBookFilter &filter, bool withDefault,
                                AddressBookCounts &counts, const BookReadLimit &limit);
-    // 1-based position of the default entry in the unfiltered list in that
-    // order, or the number of rows when none is the default.
-    int defaultAddressPosition(int addressType, const AddressBookOrder &order);
+    // *position: the 1-based position of the default entry in the unfiltered
+    // list in that order, or the number of rows when none is the default.
+    BookRead defaultAddressPosition(int addressType, const AddressBookOrder &order, int *position,
+                                    const BookReadLimit &limit);
     bool setAddressSelected(int seqId, bool selected);
+    // The check marks of the rows the filter shows, in one statement (under
+    // the limit as the reads: a write that passes it is rolled back whole).
     bool setAddressBookSelected(const AddressBookFilter &filter, bool selected);
+    BookRead setAddressBookSelected(const AddressBookFilter &filter, bool selected,
+                                    const BookReadLimit &limit);
+    // Long work on a book, told after each slice how far it got (done of
+    // total, in its own units); returning false ends it there.
+    using BookProgress = std::function<bool(qint64 done, qint64 total)>;
+    // The same marks in the short transactions of SlicedWrite (slices of
+    // rowids), on the calling thread's own connection, so that other writers
+    // of the file wait for a slice at most: the rows stored when it starts,
+    // never those added meanwhile. progress is told after each commit. False
+    // when a slice failed (those before it stay written) or progress ended it.
+    bool setAddressBookSelectedInSlices(const AddressBookFilter &filter, bool selected,
+                                        const BookProgress &progress = {});
     QVector<int> checkedAddressIds(const AddressBookFilter &filter);
+    // A checked row of a list, with what its deletion asks about it.
+    struct CheckedAddress
+    {
+        int seqId = 0;
+        QString userId;      // the server id; empty when never uploaded
+        QString orderUserId; // the owner's user id
+    };
+    // The checked rows the filter shows, by seq_id.
+    BookRead checkedAddresses(const AddressBookFilter &filter, QVector<CheckedAddress> &rows,
+                              const BookReadLimit &limit);
     // user_id and order_user_id of an entry; false when there is none.
     bool addressOwner(int seqId, QString &userId, QString &orderUserId);
-    // Checked rows of the filter that the server never received.
-    bool deleteCheckedUnsyncedAddresses(const AddressBookFilter &filter);
-    // One transaction.
-    bool deleteAddressesBySeqIds(const QVector<int> &seqIds);
+    // The rows of seqIds; with checkedUnsynced only those still checked that
+    // the server never received. In one transaction, under the limit (rolled
+    // back when it is passed).
+    BookRead deleteAddresses(const QVector<int> &seqIds, bool checkedUnsynced,
+                             const BookReadLimit &limit);
+    // The same in the short transactions of SlicedWrite (slices of the list).
+    bool deleteAddressesInSlices(const QVector<int> &seqIds, bool checkedUnsynced,
+                                 const BookProgress &progress = {});
+    // What an export of the book writes, twelve values a row (name, company,
+    // mobile, country, street, remark, phone, e-mail, post code, tax number,
+    // identity type, identity number), by seq_id: the checked rows the filter
+    // shows, else every row of the type.
+    BookRead addressExportRows(const AddressBookFilter &filter, QList<QVariantList> &rows,
+                               const BookReadLimit &limit);
     // Edited entries without a server id wait for the upload again.
     bool requeueUnsentAddressEdits();
+    BookRead requeueUnsentAddressEdits(const BookReadLimit &limit);
     // seq_ids of the entries of the type with that name, phone and street.
     QVector<int> findAddressDuplicates(const QString &name, const QString &phone, const QString &street,
                                        int addressType);

@@ -4,12 +4,15 @@
 #include "DatabaseOperator.h"
 
 #include "ReadLimit.h"
+#include "SlicedWrite.h"
 #include "SqlStatement.h"
 
 #include "common/ClientLog.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -112,6 +115,70 @@ DatabaseOperator::BookRead readOutcome(bool ok, const ReadLimit &guard, const QS
     return DatabaseOperator::BookRead::Failed;
 }
 
+// The statement that sets the marks of the rows a filter shows; with
+// sliced, for the rowids [?, ?) only (bound after values). Ticking writes the
+// rows not yet ticked; unticking goes along the index of the ticked entries,
+// so a large book with a few ticks costs those rows only.
+QString markStatement(const DatabaseOperator::AddressBookFilter &filter, bool selected,
+                      bool sliced, QVariantList &values)
+{
+    values << (selected ? 1 : 0);
+    QString sql = selected ? QStringLiteral("update user_address set is_select = ?")
+                           : QStringLiteral("update user_address indexed by "
+                                            "address_book_select_index set is_select = ?");
+    sql += addressBookWhere(filter, values);
+    sql += selected ? QStringLiteral(" and ifnull(is_select, 0) <> 1")
+                    : QStringLiteral(" and is_select = 1");
+    if (sliced)
+        sql += QStringLiteral(" and rowid >= ? and rowid < ?");
+    return sql;
+}
+
+// Bound values of one "in (...)" list of seq_ids.
+constexpr int kIdsPerStatement = 500;
+
+QString deleteStatement(int ids, bool checkedUnsynced)
+{
+    QString marks;
+    marks.reserve(ids * 2);
+    for (int i = 0; i < ids; ++i)
+        marks += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return QStringLiteral("delete from user_address where seq_id in (") + marks + QLatin1Char(')')
+           + (checkedUnsynced
+                  ? QStringLiteral(" and is_select = 1 and (user_id is null or user_id = '')")
+                  : QString());
+}
+
+// Deletes the rows of ids [from, to); false (with *failed the statement) when
+// a statement fails.
+bool deleteIdRange(const QSqlDatabase &db, const QVector<int> &ids, qint64 from, qint64 to,
+                   bool checkedUnsynced, QString *failed)
+{
+    QSqlQuery full(db);
+    const QString fullSql = deleteStatement(kIdsPerStatement, checkedUnsynced);
+    bool prepared = false;
+    for (qint64 at = from; at < to; at += kIdsPerStatement) {
+        const int n = int(std::min<qint64>(kIdsPerStatement, to - at));
+        QSqlQuery rest(db);
+        QSqlQuery &query = n == kIdsPerStatement ? full : rest;
+        const QString sql = n == kIdsPerStatement ? fullSql : deleteStatement(n, checkedUnsynced);
+        const bool needsPrepare = n != kIdsPerStatement || !prepared;
+        if (needsPrepare && !query.prepare(sql)) {
+            *failed = sql;
+            return false;
+        }
+        prepared = prepared || n == kIdsPerStatement;
+        for (qint64 i = at; i < at + n; ++i)
+            query.addBindValue(ids.at(int(i)));
+        if (!query.exec()) {
+            *failed = sql;
+            return false;
+        }
+        query.finish();
+    }
+    return true;
+}
+
 } // namespace
 
 const QStringList &DatabaseOperator::addressBookColumns()
@@ -208,26 +275,34 @@ DatabaseOperator::BookRead DatabaseOperator::addressBookCounts(const AddressBook
     return outcome;
 }
 
-int DatabaseOperator::defaultAddressPosition(int addressType, const AddressBookOrder &order)
+DatabaseOperator::BookRead DatabaseOperator::defaultAddressPosition(int addressType,
+                                                                    const AddressBookOrder &order,
+                                                                    int *position,
+                                                                    const BookReadLimit &limit)
 {
+    *position = 0;
     QVariantList values;
     AddressBookFilter all;
     all.addressType = addressType;
     const QString sql = QStringLiteral("select is_default from user_address")
                         + addressBookWhere(all, values) + orderClause(order) + QLatin1Char(';');
-    QSqlQuery query(userDatabase());
+    const QSqlDatabase db = userDatabase();
+    ReadLimit guard(db, limit.maxSteps, limit.stop);
+    QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!runBound(query, sql, values)) {
-        logAddressBookFailure(query, sql);
-        return 0;
-    }
+    bool ok = runBound(query, sql, values);
     int count = 0;
-    while (query.next()) {
+    while (ok && query.next()) {
         ++count;
         if (query.value(0).toBool())
             break;
     }
-    return count;
+    ok = ok && !query.lastError().isValid();
+    if (limit.steps)
+        *limit.steps = guard.steps();
+    const BookRead outcome = readOutcome(ok, guard, query, sql, count);
+    *position = count;
+    return outcome;
 }
 
 bool DatabaseOperator::setAddressSelected(int seqId, bool selected)
@@ -238,18 +313,72 @@ bool DatabaseOperator::setAddressSelected(int seqId, bool selected)
 
 bool DatabaseOperator::setAddressBookSelected(const AddressBookFilter &filter, bool selected)
 {
-    // Only the rows whose mark changes are written. Taking the ticks off (each
-    // page does when it opens and closes) goes along the index of the ticked
-    // entries, so a large book with a few ticks costs those rows only.
-    QVariantList values{selected ? 1 : 0};
-    const QString sql =
-        selected ? QStringLiteral("update user_address set is_select = ?")
-                       + addressBookWhere(filter, values)
-                       + QStringLiteral(" and ifnull(is_select, 0) <> 1")
-                 : QStringLiteral("update user_address indexed by address_book_select_index "
-                                  "set is_select = ?")
-                       + addressBookWhere(filter, values) + QStringLiteral(" and is_select = 1");
-    return execLogged(sql, values);
+    return setAddressBookSelected(filter, selected, BookReadLimit()) == BookRead::Done;
+}
+
+DatabaseOperator::BookRead DatabaseOperator::setAddressBookSelected(const AddressBookFilter &filter,
+                                                                    bool selected,
+                                                                    const BookReadLimit &limit)
+{
+    QVariantList values;
+    const QString sql = markStatement(filter, selected, false, values);
+    const QSqlDatabase db = userDatabase();
+    ReadLimit guard(db, limit.maxSteps, limit.stop);
+    QSqlQuery query(db);
+    // A statement the limit ends is rolled back whole.
+    const bool ok = runBound(query, sql, values);
+    if (limit.steps)
+        *limit.steps = guard.steps();
+    bool none = false;
+    return readOutcome(ok, guard, query, sql, none);
+}
+
+bool DatabaseOperator::setAddressBookSelectedInSlices(const AddressBookFilter &filter,
+                                                      bool selected,
+                                                      const BookProgress &progress)
+{
+    QVariantList values;
+    const QString sql = markStatement(filter, selected, true, values);
+    const QSqlDatabase db = userDatabase();
+    // The rows stored now; those added meanwhile lie beyond the last rowid.
+    qint64 first = 0;
+    qint64 end = 0;
+    {
+        QSqlQuery bounds(db);
+        bounds.setForwardOnly(true);
+        const QString span = QStringLiteral("select min(rowid), max(rowid) from user_address");
+        if (!bounds.exec(span) || !bounds.next()) {
+            logAddressBookFailure(bounds, span);
+            return false;
+        }
+        if (bounds.value(0).isNull())
+            return true; // no rows
+        first = bounds.value(0).toLongLong();
+        end = bounds.value(1).toLongLong() + 1;
+    }
+    QSqlQuery query(db);
+    if (!query.prepare(sql)) {
+        logAddressBookFailure(query, sql);
+        return false;
+    }
+    const SlicedWrite::RelaxedSync relaxed(db);
+    const SlicedWrite::Outcome outcome = SlicedWrite::runRange(
+        db, first, end,
+        [&](qint64 from, qint64 to) {
+            for (int i = 0; i < values.size(); ++i)
+                query.bindValue(i, values.at(i));
+            query.bindValue(values.size(), from);
+            query.bindValue(values.size() + 1, to);
+            if (!query.exec()) {
+                logAddressBookFailure(query, sql);
+                return false;
+            }
+            query.finish();
+            return true;
+        },
+        // Told once the slice is committed.
+        [&](qint64 to) { return !progress || progress(to - first, end - first); });
+    return outcome == SlicedWrite::Outcome::Done;
 }
 
 QVector<int> DatabaseOperator::checkedAddressIds(const AddressBookFilter &filter)
@@ -264,6 +393,28 @@ QVector<int> DatabaseOperator::checkedAddressIds(const AddressBookFilter &filter
     return ids;
 }
 
+DatabaseOperator::BookRead DatabaseOperator::checkedAddresses(const AddressBookFilter &filter,
+                                                              QVector<CheckedAddress> &rows,
+                                                              const BookReadLimit &limit)
+{
+    rows.clear();
+    QVariantList values;
+    const QString sql = QStringLiteral("select seq_id, user_id, order_user_id from user_address")
+                        + addressBookWhere(filter, values)
+                        + QStringLiteral(" and is_select = 1 order by seq_id;");
+    const QSqlDatabase db = userDatabase();
+    ReadLimit guard(db, limit.maxSteps, limit.stop);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    bool ok = runBound(query, sql, values);
+    while (ok && query.next())
+        rows.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toString()});
+    ok = ok && !query.lastError().isValid();
+    if (limit.steps)
+        *limit.steps = guard.steps();
+    return readOutcome(ok, guard, query, sql, rows);
+}
+
 bool DatabaseOperator::addressOwner(int seqId, QString &userId, QString &orderUserId)
 {
     const Rows rows =
@@ -276,41 +427,108 @@ bool DatabaseOperator::addressOwner(int seqId, QString &userId, QString &orderUs
     return true;
 }
 
-bool DatabaseOperator::deleteCheckedUnsyncedAddresses(const AddressBookFilter &filter)
+DatabaseOperator::BookRead DatabaseOperator::deleteAddresses(const QVector<int> &seqIds,
+                                                             bool checkedUnsynced,
+                                                             const BookReadLimit &limit)
 {
-    QVariantList values;
-    const QString sql =
-        QStringLiteral("delete from user_address") + addressBookWhere(filter, values)
-        + QStringLiteral(" and is_select = 1 and (user_id is null or user_id = '');");
-    return execLogged(sql, values);
+    if (seqIds.isEmpty())
+        return BookRead::Done;
+    const QSqlDatabase db = userDatabase();
+    ReadLimit guard(db, limit.maxSteps, limit.stop);
+    QString failed;
+    // A statement the limit ends rolls the whole transaction back.
+    const bool ok = inTransaction(
+        db, [&] { return deleteIdRange(db, seqIds, 0, seqIds.size(), checkedUnsynced, &failed); });
+    if (limit.steps)
+        *limit.steps = guard.steps();
+    if (ok)
+        return BookRead::Done;
+    if (guard.reached())
+        return BookRead::Stopped;
+    CLIENT_LOG(LogLevel::kError, LogModule::kAddressBook,
+               QStringLiteral("数据库操作失败，SQL[") + failed + QStringLiteral("]"));
+    return BookRead::Failed;
 }
 
-bool DatabaseOperator::deleteAddressesBySeqIds(const QVector<int> &seqIds)
+bool DatabaseOperator::deleteAddressesInSlices(const QVector<int> &seqIds, bool checkedUnsynced,
+                                               const BookProgress &progress)
 {
     if (seqIds.isEmpty())
         return true;
+    QVector<int> ids = seqIds;
+    // In rowid order: neighbours share their pages.
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     const QSqlDatabase db = userDatabase();
-    return inTransaction(db, [&] {
-        QSqlQuery query(db);
-        const QString sql = QStringLiteral("delete from user_address where seq_id = ?;");
-        if (!query.prepare(sql))
-            return false;
-        for (int seqId : seqIds) {
-            query.addBindValue(seqId);
-            if (!query.exec()) {
-                logAddressBookFailure(query, sql);
-                return false;
-            }
+    const SlicedWrite::RelaxedSync relaxed(db);
+    QString failed;
+    const SlicedWrite::Outcome outcome = SlicedWrite::runRange(
+        db, 0, ids.size(),
+        [&](qint64 from, qint64 to) {
+            return deleteIdRange(db, ids, from, to, checkedUnsynced, &failed);
+        },
+        [&](qint64 to) { return !progress || progress(to, ids.size()); }, 256, 1, 4096);
+    if (outcome == SlicedWrite::Outcome::Failed)
+        CLIENT_LOG(LogLevel::kError, LogModule::kAddressBook,
+                   QStringLiteral("数据库操作失败，SQL[") + failed + QStringLiteral("]"));
+    return outcome == SlicedWrite::Outcome::Done;
+}
+
+DatabaseOperator::BookRead DatabaseOperator::addressExportRows(const AddressBookFilter &filter,
+                                                               QList<QVariantList> &rows,
+                                                               const BookReadLimit &limit)
+{
+    rows.clear();
+    const QString columns = QStringLiteral(
+        "select addresser_name,compant,mobile,country_name,street_info,remark,phone,email,"
+        "post_code,serial_code,id_type,id_number from user_address");
+    const QSqlDatabase db = userDatabase();
+    ReadLimit guard(db, limit.maxSteps, limit.stop);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    // The checked rows of the list; none checked: the whole book.
+    QVariantList values;
+    QString sql = columns + addressBookWhere(filter, values)
+                  + QStringLiteral(" and is_select = 1 order by seq_id;");
+    bool ok = runBound(query, sql, values);
+    for (int pass = 0; pass < 2 && ok; ++pass) {
+        while (query.next()) {
+            QVariantList row;
+            row.reserve(12);
+            for (int i = 0; i < 12; ++i)
+                row << query.value(i);
+            rows << row;
         }
-        return true;
-    });
+        ok = !query.lastError().isValid();
+        if (!ok || pass == 1 || !rows.isEmpty())
+            break;
+        query.finish();
+        sql = columns + QStringLiteral(" where address_type = ? order by seq_id;");
+        ok = runBound(query, sql, {filter.addressType});
+    }
+    if (limit.steps)
+        *limit.steps = guard.steps();
+    return readOutcome(ok, guard, query, sql, rows);
 }
 
 bool DatabaseOperator::requeueUnsentAddressEdits()
 {
-    return execLogged(
-        QStringLiteral("update user_address set operate_type = 1 where operate_type = 2 and "
-                       "(user_id is null or user_id = '');"));
+    return requeueUnsentAddressEdits(BookReadLimit()) == BookRead::Done;
+}
+
+DatabaseOperator::BookRead DatabaseOperator::requeueUnsentAddressEdits(const BookReadLimit &limit)
+{
+    const QString sql = QStringLiteral(
+        "update user_address set operate_type = 1 where operate_type = 2 and "
+        "(user_id is null or user_id = '');");
+    const QSqlDatabase db = userDatabase();
+    ReadLimit guard(db, limit.maxSteps, limit.stop);
+    QSqlQuery query(db);
+    const bool ok = query.exec(sql);
+    if (limit.steps)
+        *limit.steps = guard.steps();
+    bool none = false;
+    return readOutcome(ok, guard, query, sql, none);
 }
 
 QVector<int> DatabaseOperator::findAddressDuplicates(const QString &name, const QString &phone,

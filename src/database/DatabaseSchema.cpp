@@ -65,7 +65,7 @@ QVector<SchemaObject> userCreationObjects()
                 QStringLiteral("CREATE TRIGGER address_book_insert_default_trg BEFORE INSERT ON "
                                "user_address FOR EACH ROW WHEN new.is_default = 1 BEGIN UPDATE "
                                "user_address SET is_default = 0 WHERE address_type = "
-                               "new.address_type;END;")),
+                               "new.address_type AND is_default = 1;END;")),
         trigger(QStringLiteral("address_book_update_trg"),
                 QStringLiteral("CREATE TRIGGER address_book_update_trg AFTER UPDATE ON user_address "
                                "WHEN new.operate_type = 2 BEGIN UPDATE user_address SET operate_type "
@@ -74,7 +74,7 @@ QVector<SchemaObject> userCreationObjects()
                 QStringLiteral("CREATE TRIGGER address_book_default_trg BEFORE UPDATE OF is_default "
                                "ON user_address FOR EACH ROW WHEN new.is_default = 1 BEGIN UPDATE "
                                "user_address SET is_default = 0 WHERE address_type = "
-                               "new.address_type AND seq_id <> old.seq_id;END;")),
+                               "new.address_type AND is_default = 1 AND seq_id <> old.seq_id;END;")),
         index(QStringLiteral("address_book_index"),
               QStringLiteral("CREATE UNIQUE INDEX address_book_index ON user_address "
                              "(street_info,addresser_name,phone, address_type);")),
@@ -91,6 +91,11 @@ QVector<SchemaObject> userCreationObjects()
         index(QStringLiteral("address_book_select_index"),
               QStringLiteral("CREATE INDEX address_book_select_index ON user_address "
                              "(address_type) WHERE is_select = 1;")),
+        // The default entry of each book: the default triggers (and the
+        // status line's question) find it without passing over the book.
+        index(QStringLiteral("address_book_default_index"),
+              QStringLiteral("CREATE INDEX address_book_default_index ON user_address "
+                             "(address_type) WHERE is_default = 1;")),
         table(QStringLiteral("order_import_template"), order_import_template()),
         trigger(QStringLiteral("insert_import_template_default_trg"),
                 QStringLiteral("CREATE TRIGGER insert_import_template_default_trg BEFORE INSERT ON "

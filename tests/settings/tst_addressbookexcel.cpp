@@ -214,6 +214,8 @@ private slots:
         DialogAnswers::queueFileName(path);
         DialogAnswers::queueMessageBox(0);
         page->slotExportExcel();
+        // The rows are read and written off the GUI thread; the box follows.
+        QVERIFY(QTest::qWaitFor([&] { return !page->refreshPending(); }, 20000));
         QCOMPARE(asked, 3);
         const QList<DialogAnswers::ShownBox> boxes = DialogAnswers::shownBoxes();
         QCOMPARE(boxes.size(), 1);
@@ -262,6 +264,8 @@ private slots:
         DialogAnswers::queueAcceptProposed();
         DialogAnswers::queueMessageBox(0);
         page->slotExportExcel();
+        // The rows are read and written off the GUI thread; the box follows.
+        QVERIFY(QTest::qWaitFor([&] { return !page->refreshPending(); }, 20000));
         QCOMPARE(DialogAnswers::shownBoxes().value(0).title, QStringLiteral("导出成功"));
         const QString proposed = DialogAnswers::proposedPaths().value(0);
         QVERIFY2(QFileInfo(proposed).fileName().startsWith("通讯录收件人_")
@@ -491,6 +495,8 @@ private slots:
             DialogAnswers::queueFileName(path);
             DialogAnswers::queueMessageBox(0);
             page->slotExportExcel();
+            // The rows are read and written off the GUI thread; the box follows.
+            QVERIFY(QTest::qWaitFor([&] { return !page->refreshPending(); }, 20000));
         } else {
             QString text = kTitles.join(',') + "\r\n";
             for (const QString &n : QStringList{"甲", "乙"}) {

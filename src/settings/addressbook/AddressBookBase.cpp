@@ -12,10 +12,8 @@
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrentRun>
 
 #include "AddressBookReader.h"
 #include "AddressBookUploader.h"
@@ -34,6 +32,7 @@
 #include "communication/ListPage.h"
 #include "communication/NetworkSecurity.h"
 #include "communication/SendOnce.h"
+#include "database/OrderJobRunner.h"
 #include "database/UserInfo.h"
 #include "login/security/ExportAuthorization.h"
 #include "settings/addressbook/Controller.h"
@@ -50,6 +49,19 @@ void callMainWindow(const char *slot)
         QMetaObject::invokeMethod(window, slot, Qt::QueuedConnection);
 }
 
+// Lets the upload go on when called, or when the last copy of it goes.
+struct ReleaseOnce
+{
+    explicit ReleaseOnce(std::function<void()> f) : release(std::move(f)) {}
+    ~ReleaseOnce() { now(); }
+    void now()
+    {
+        if (release)
+            std::exchange(release, {})();
+    }
+    std::function<void()> release;
+};
+
 const char *const kButtonStyle =
     "QPushButton{border:1px solid #e5e5e5;border-radius:3px;padding:5px;color:#367fee;}"
     "QPushButton:hover{background-color:rgb(14,127,210);color:white;}";
@@ -61,6 +73,18 @@ AddressBookBase::AddressBookBase(int type, DatabaseOperator *database, QWidget *
     filter.addressType = type;
     m_countedFilter.addressType = -1;
     reader = new AddressBookReader(database, this);
+    jobs = new OrderJobRunner(this);
+    // The progress of the long work the clerk waits for, on the overlay (a
+    // read tells none: the overlay shows no bar for it; while the gateway's
+    // deletions are under way the bar is theirs).
+    connect(jobs, &OrderJobRunner::progress, this, [this](int value, int maximum) {
+        QObject *window = GlobalData::instance()->mainWindow;
+        if (m_overlayJobs > 0 && value > 0 && !deleteThread->isRunning() && window
+            && window->inherits("MainWindow"))
+            QMetaObject::invokeMethod(window, "slot_setProgressBarValue", Qt::QueuedConnection,
+                                      Q_ARG(int, maximum), Q_ARG(int, value));
+    });
+    connect(jobs, &OrderJobRunner::settled, this, &AddressBookBase::showRefreshAfterWork);
     statusLine = new AddressBookStatus(type, this);
     connect(statusLine, &AddressBookStatus::sort2checked, this, &AddressBookBase::slotSort2checked);
     setAutoFillBackground(true);
@@ -84,13 +108,14 @@ AddressBookBase::AddressBookBase(int type, DatabaseOperator *database, QWidget *
     connect(requestObject, &HttpCommObject::requestFailed, this,
             &AddressBookBase::slotSetJsonFailed);
 
-    slot_allCheckClicked(false);
     followBackgroundWork();
 }
 
 AddressBookBase::~AddressBookBase()
 {
-    // No answer of a read comes to the page from here on.
+    // The long work ends after its slice (what it did stays); no answer of
+    // it or of a read comes to the page from here on.
+    jobs->stop();
     delete reader;
     reader = nullptr;
     stopThreads();
@@ -98,7 +123,15 @@ AddressBookBase::~AddressBookBase()
     if (db) {
         DatabaseOperator::AddressBookFilter all;
         all.addressType = addressType;
-        db->setAddressBookSelected(all, false);
+        // Many marks go on a pool thread, not in the window's way; when the
+        // user's file closes first, the next page takes the rest off.
+        if (!writeHere(true, [&](const DatabaseOperator::BookReadLimit &limit) {
+                return db->setAddressBookSelected(all, false, limit);
+            }))
+            db->writeUserFileLater([all](DatabaseOperator &database, const std::atomic<bool> &stop) {
+                database.setAddressBookSelectedInSlices(
+                    all, false, [&stop](qint64, qint64) { return !stop.load(); });
+            });
     }
 }
 
@@ -157,14 +190,83 @@ bool sameRows(const DatabaseOperator::AddressBookFilter &a,
 }
 } // namespace
 
+bool AddressBookBase::refreshPending() const
+{
+    return m_waiting[0] || m_waiting[1] || !jobs->isSettled();
+}
+
 void AddressBookBase::refreshList(int type)
 {
     if (!view->addressModel() || !reader)
         return;
     filter.addressType = type;
+    if (!jobs->isSettled()) {
+        m_afterWork = AfterWork::List;
+        return;
+    }
+    m_afterWork = AfterWork::Nothing;
     m_shownPage = currentPage;
     readPage(false);
     readCounts();
+}
+
+void AddressBookBase::showRefreshAfterWork()
+{
+    const AfterWork next = m_afterWork;
+    if (next == AfterWork::List)
+        refreshList(addressType);
+    else if (next == AfterWork::CheckedFirst)
+        slotSort2checked();
+}
+
+void AddressBookBase::afterWork(std::function<void()> step)
+{
+    if (jobs->isSettled())
+        step();
+    else
+        jobs->start({}, std::move(step));
+}
+
+void AddressBookBase::runLong(
+    std::function<void(const std::function<bool(qint64, qint64)> &progress)> work,
+    std::function<void()> done, bool overlay)
+{
+    // Reads under way would show the rows as they were: their answers are
+    // dropped, and the list is read again once the work has ended.
+    if (reader) {
+        reader->newTicket(AddressBookReader::PageRead);
+        reader->newTicket(AddressBookReader::CountRead);
+    }
+    m_waiting[0] = m_waiting[1] = false;
+    m_afterWork = AfterWork::List;
+    if (overlay && m_overlayJobs++ == 0)
+        holdOverlay(OverlayJobs, true);
+    jobs->start(std::move(work), [this, overlay, done = std::move(done)] {
+        if (overlay && --m_overlayJobs == 0)
+            holdOverlay(OverlayJobs, false);
+        if (done)
+            done();
+    });
+}
+
+bool AddressBookBase::writeHere(
+    bool small,
+    const std::function<DatabaseOperator::BookRead(const DatabaseOperator::BookReadLimit &)> &write)
+{
+    if (!small || !db || guiReadSteps <= 0 || !jobs->isSettled())
+        return false;
+    return write({guiReadSteps, {}, nullptr}) != DatabaseOperator::BookRead::Stopped;
+}
+
+void AddressBookBase::holdOverlay(int hold, bool held)
+{
+    const bool before = m_overlayHolds != 0;
+    if (held)
+        m_overlayHolds |= hold;
+    else
+        m_overlayHolds &= ~hold;
+    if (before != (m_overlayHolds != 0))
+        callMainWindow(m_overlayHolds != 0 ? "slot_startLoading" : "slot_stopLoading");
 }
 
 void AddressBookBase::readPage(bool checkedFirst)
@@ -289,15 +391,63 @@ void AddressBookBase::slot_checkClicked(const QModelIndex &index)
         return;
     const QSqlRecord row = model->record(index.row());
     const bool checked = row.value(0).toBool();
-    db->setAddressSelected(row.value(QStringLiteral("seq_id")).toInt(), !checked);
+    const int seqId = row.value(QStringLiteral("seq_id")).toInt();
+    if (!jobs->isSettled()) {
+        // After the marks under way: the row ends as the clerk saw it turned.
+        DatabaseOperator *database = db;
+        runLong([database, seqId, checked](const std::function<bool(qint64, qint64)> &) {
+            database->setAddressSelected(seqId, !checked);
+        }, {}, false);
+        return;
+    }
+    db->setAddressSelected(seqId, !checked);
     refreshList(addressType);
 }
 
 void AddressBookBase::slot_allCheckClicked(bool on)
 {
-    if (db)
-        db->setAddressBookSelected(filter, on);
-    refreshList(addressType);
+    markAll(on, true);
+}
+
+void AddressBookBase::markAll(bool on, bool overlay)
+{
+    if (!db) {
+        refreshList(addressType);
+        return;
+    }
+    // The rows the list holds now; on a large book in slices off the GUI
+    // thread, the rows stored when it starts (never those added meanwhile).
+    const DatabaseOperator::AddressBookFilter rows = filter;
+    // A write over the list passes over at least the rows its count did: a
+    // list counted off the GUI thread is written off it at once.
+    const bool counted = m_lastSteps[AddressBookReader::CountRead] <= guiReadSteps;
+    if (writeHere(counted, [&](const DatabaseOperator::BookReadLimit &limit) {
+            return db->setAddressBookSelected(rows, on, limit);
+        })) {
+        refreshList(addressType);
+        return;
+    }
+    DatabaseOperator *database = db;
+    auto written = std::make_shared<bool>(true);
+    runLong(
+        [database, rows, on, written,
+         hook = betweenMarkSlices](const std::function<bool(qint64, qint64)> &progress) {
+            *written = database->setAddressBookSelectedInSlices(
+                rows, on, [&](qint64 done, qint64 total) {
+                    if (hook)
+                        hook();
+                    return progress(done, total);
+                });
+        },
+        [this, written, overlay] {
+            if (*written || !overlay)
+                return;
+            // Refused (the file held elsewhere): the marks show what is stored.
+            view->setHeaderChecked(false);
+            message_box::information(this, tr("提示"), tr("后台正在处理数据，请稍后再试！"),
+                                     tr("确定"));
+        },
+        overlay);
 }
 
 void AddressBookBase::slot_sortClicked(const QString &column, Qt::SortOrder sortOrder)
@@ -315,8 +465,16 @@ void AddressBookBase::slotSort2checked()
     // under way sets it when it comes) and shows the first page.
     if (!view->addressModel() || !reader)
         return;
+    if (!jobs->isSettled()) {
+        m_afterWork = AfterWork::CheckedFirst;
+        return;
+    }
+    // After long work the counts are read again as well.
+    const bool recount = std::exchange(m_afterWork, AfterWork::Nothing) != AfterWork::Nothing;
     m_shownPage = 0;
     readPage(true);
+    if (recount)
+        readCounts();
     pager->setCurrentPage(0);
 }
 
@@ -559,8 +717,18 @@ void AddressBookBase::setDefaultAddress(int row)
 
 void AddressBookBase::requeueUnsentEdits()
 {
-    if (db)
-        db->requeueUnsentAddressEdits();
+    if (!db)
+        return;
+    // A pass over the entries never uploaded: many of them off the GUI thread.
+    const bool counted = m_lastSteps[AddressBookReader::CountRead] <= guiReadSteps;
+    if (writeHere(counted, [this](const DatabaseOperator::BookReadLimit &limit) {
+            return db->requeueUnsentAddressEdits(limit);
+        }))
+        return;
+    DatabaseOperator *database = db;
+    runLong([database](const std::function<bool(qint64, qint64)> &) {
+        database->requeueUnsentAddressEdits();
+    }, {}, false);
 }
 
 void AddressBookBase::stopLoading()
@@ -664,26 +832,40 @@ void AddressBookBase::slotSyncRunEnded(bool complete, int withoutId)
 
 bool AddressBookBase::runBetweenPages(std::function<void()> work)
 {
+    return runBetweenPagesThen([work = std::move(work)](std::function<void()> finished) {
+        work();
+        finished();
+    });
+}
+
+bool AddressBookBase::runBetweenPagesThen(std::function<void(std::function<void()> finished)> work)
+{
     const QPointer<AddressBookUploader> upload = GlobalData::instance()->addressUploader;
     if (!upload) {
-        work();
+        work([] {});
         return true;
     }
     // Held for the work's length; its end starts a cycle for what is unsent.
     upload->hold();
+    const auto release = [upload] {
+        if (upload && upload == GlobalData::instance()->addressUploader)
+            upload->release();
+    };
     const QPointer<AddressBookBase> self(this);
     const auto done = std::make_shared<bool>(false);
-    const auto go = [self, upload, done, work](bool waited) {
+    const auto go = [self, release, done, work](bool waited) {
         if (*done)
             return;
         *done = true;
-        if (self) {
-            if (waited)
-                self->stopLoading();
-            work();
+        if (!self) {
+            release();
+            return;
         }
-        if (upload && upload == GlobalData::instance()->addressUploader)
-            upload->release();
+        if (waited)
+            self->stopLoading();
+        // Also when the work never ends (the page went meanwhile).
+        const auto once = std::make_shared<ReleaseOnce>(release);
+        work([once] { once->now(); });
     };
     if (upload->isHeldIdle()) {
         go(false);
@@ -708,118 +890,6 @@ bool AddressBookBase::runBetweenPages(std::function<void()> work)
         return true;
     }
     return false;
-}
-
-// ---------------------------------------------------------------- deletion
-
-void AddressBookBase::slotDeleteItem()
-{
-    runBetweenPages([this] { deleteCheckedItems(); });
-}
-
-void AddressBookBase::deleteCheckedItems()
-{
-    const QVector<int> ids = checkedIds();
-    if (ids.isEmpty()) {
-        message_box::information(this, tr("警告"), tr("请先勾选项"), tr("确定"));
-        return;
-    }
-    if (message_box::question(this, tr("警告"), tr("是否确认删除选中的%1条数据？").arg(ids.size()),
-                              tr("取消"), tr("确定"))
-        != 1)
-        return;
-    deleteSelected(ids);
-    view->setHeaderChecked(false);
-    currentPage = 0;
-    refreshList(addressType);
-}
-
-void AddressBookBase::deleteSelected(const QVector<int> &ids)
-{
-    if (!db)
-        return;
-    deleteMap.clear();
-    sUserInfo user;
-    db->loadCurrentUser(user);
-    const bool subAccount = GlobalData::instance()->accountType == 2;
-    QJsonArray serverIds;
-    QMap<int, QString> pending;
-    for (int id : ids) {
-        QString userId;
-        QString orderUserId;
-        if (!db->addressOwner(id, userId, orderUserId))
-            continue;
-        if (subAccount && user.userId != orderUserId) {
-            message_box::question(this, tr("警告"), tr("不能删除不属于自己的数据！"), tr("取消"),
-                                  tr("确定"));
-            return;
-        }
-        if (!userId.isEmpty()) {
-            serverIds.append(userId);
-            pending.insert(id, userId);
-        }
-    }
-    deleteMap = pending;
-    if (!serverIds.isEmpty()) {
-        callMainWindow("slot_startLoading");
-        deleteChecked(AddressBookMessages::splitPages(serverIds, kDeletePageSize));
-    }
-    db->deleteCheckedUnsyncedAddresses(filter);
-}
-
-void AddressBookBase::deleteChecked(const QList<QJsonArray> &pages)
-{
-    if (pages.isEmpty())
-        return;
-    QStringList urls;
-    QList<QByteArray> bodies;
-    for (const QJsonArray &page : pages) {
-        urls << GlobalData::hostUrl() + deletePath();
-        bodies << QJsonDocument(page).toJson();
-    }
-    deleteThread->addRequests(urls, bodies);
-    deleteThread->start(QThread::InheritPriority);
-    const int count = kDeletePageSize * (pages.size() - 1) + pages.last().size();
-    CLIENT_LOG(
-        "运行", LogModule::kSettings,
-        (addressType == 0 ? QStringLiteral("删除寄件人信息，共删除%1条")
-                          : QStringLiteral("删除收件人信息，共删除%1条"))
-            .arg(count));
-}
-
-QVector<int> AddressBookBase::parseDeleteReply(const QByteArray &body)
-{
-    QVector<int> result;
-    QString message;
-    const QList<AddressBookMessages::DeleteResult> entries =
-        AddressBookMessages::parseDeleteReply(body, &message);
-    for (const AddressBookMessages::DeleteResult &entry : entries) {
-        if (!entry.succeeded)
-            continue;
-        for (auto it = deleteMap.begin(); it != deleteMap.end(); ++it) {
-            if (it.value() == entry.serverId) {
-                result.append(it.key());
-                deleteMap.erase(it);
-                break;
-            }
-        }
-    }
-    if (entries.isEmpty())
-        CLIENT_LOG("错误", LogModule::kAddressBook, QStringLiteral("错误:") + message);
-    return result;
-}
-
-void AddressBookBase::slot_batchDeleteFinished()
-{
-    const QVector<QByteArray> replies = deleteThread->getReplies();
-    QThreadPool::globalInstance()->setMaxThreadCount(8);
-    QVector<int> deleted;
-    for (const QByteArray &reply : replies)
-        deleted += QtConcurrent::run([this, reply] { return parseDeleteReply(reply); }).result();
-    if (db)
-        db->deleteAddressesBySeqIds(deleted);
-    callMainWindow("slot_stopLoading");
-    refreshList(addressType);
 }
 
 // ---------------------------------------------------------------- identity

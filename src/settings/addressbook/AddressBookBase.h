@@ -20,6 +20,7 @@ class AddressBookStatus;
 class AddressUserInfoDlgBase;
 class BaseComboBox;
 class HttpThread;
+class OrderJobRunner;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -58,7 +59,8 @@ public:
     virtual void loadAddressList(int type);
     // Shows the page and its counts (the status line, the pager's length):
     // read on the GUI thread when that takes at most guiReadSteps, else by
-    // reader, the page filling in when they come.
+    // reader, the page filling in when they come. While long work of the
+    // page runs or waits (jobs), they are read once it has ended.
     void refreshList(int type);
     // The search of a field (0 all, 1 name, 2 company, 3 phone, 4 street)
     // for a keyword; becomes the page's filter (the account part stays).
@@ -67,8 +69,9 @@ public:
     void search(int type);
     void reload(int type);
     QVector<int> checkedIds();
-    // A page or its counts are still being read off the GUI thread.
-    bool refreshPending() const { return m_waiting[0] || m_waiting[1]; }
+    // A page or its counts are still being read off the GUI thread, or long
+    // work of the page runs or waits.
+    bool refreshPending() const;
 
     // ---- entries ----
     // The entry dialog's save: once no upload page is out (between two
@@ -94,13 +97,36 @@ public:
     // answered, runs work, and lets the upload go on with what is still
     // unsent. False when work waits.
     bool runBetweenPages(std::function<void()> work);
+    // The same for work that ends later: the upload goes on once work has
+    // called the function it is given (exactly once).
+    bool runBetweenPagesThen(std::function<void(std::function<void()> finished)> work);
     // Follows the session's upload and synchronisation (once they exist).
     void followBackgroundWork();
     virtual void deleteChecked(const QList<QJsonArray> &pages);
-    // 删除 of the checked entries (between two pages of the upload).
-    void deleteCheckedItems();
-    void deleteSelected(const QVector<int> &ids);
+    // The same for the pages' JSON texts (count ids in all).
+    void deleteCheckedBodies(const QList<QByteArray> &bodies, int count);
+    // What 删除 learnt of the checked rows, read after the marks that came
+    // before it.
+    struct CheckedRows
+    {
+        QVector<int> ids;            // every checked row the list shows
+        QVector<int> localIds;       // those the server never received
+        QMap<int, QString> pending;  // seq_id -> server id of the others
+        QList<QByteArray> bodies;    // their server ids, 500 to a page (JSON texts)
+        bool foreign = false;        // a sub-account's row of another user is among them
+    };
+    static CheckedRows collectChecked(const QVector<DatabaseOperator::CheckedAddress> &rows,
+                                      bool subAccount, const QString &userId);
+    // 删除 of the checked entries (between two pages of the upload):
+    // finished runs once the question is answered and the rows the server
+    // never received are gone (the others go when the server confirms).
+    void deleteCheckedItems(std::function<void()> finished = {});
+    void deleteSelected(const CheckedRows &rows, std::function<void()> finished = {});
     QVector<int> parseDeleteReply(const QByteArray &body);
+    // The seq_ids of pending whose deletion the replies confirm; those are
+    // taken out of pending (any thread).
+    static QVector<int> confirmedDeletions(const QVector<QByteArray> &replies,
+                                           QMap<int, QString> &pending);
     bool threadsRunning() const;
     void stopThreads();
 
@@ -186,6 +212,16 @@ public:
     static constexpr qint64 kGuiReadSteps = 150000;
     qint64 guiReadSteps = kGuiReadSteps;
     AddressBookReader *reader = nullptr;
+    // The page's long work, one job after the other on a pool thread with
+    // that thread's own connection to the user's file (check-all over a large
+    // book, the rows 删除 reads and removes, an export); the writes in the
+    // short transactions of SlicedWrite. Under the busy overlay with its
+    // progress while the clerk waits for it. Marks and reads that come
+    // meanwhile run after it, in the order they came.
+    OrderJobRunner *jobs = nullptr;
+    // Runs on the worker after each slice of a check-all or un-check-all
+    // written off the GUI thread (tests write beside it there).
+    std::function<void()> betweenMarkSlices;
 
     int addressType = 0;
     int currentPage = 0;
@@ -236,6 +272,32 @@ public slots:
     void slotDownTemplate();
 
 protected:
+    // Runs step now when no long work runs or waits, else after all of it.
+    void afterWork(std::function<void()> step);
+    // Queues work on jobs (done runs on the GUI thread after it). The reads
+    // under way are dropped: the page is read again once the work has ended.
+    // overlay: the clerk waits for it under the busy overlay.
+    void runLong(std::function<void(const std::function<bool(qint64, qint64)> &progress)> work,
+                 std::function<void()> done, bool overlay);
+    // Runs write on the GUI thread within guiReadSteps when small (the
+    // caller's judgement: a list the GUI thread counted, a few rows) and no
+    // long work runs or waits: true when it ran there (done, or failed and
+    // logged); false when it is to run off it (a write the steps ended was
+    // rolled back whole).
+    bool writeHere(bool small,
+                   const std::function<DatabaseOperator::BookRead(
+                       const DatabaseOperator::BookReadLimit &)> &write);
+    // Check-all or un-check-all of the rows the list shows now.
+    void markAll(bool on, bool overlay);
+    // The page's own reasons for the busy overlay.
+    enum OverlayHold { OverlayJobs = 1, OverlayServerDelete = 2 };
+    void holdOverlay(int hold, bool held);
+    // Deletes the rows of ids (checkedUnsynced: only those still checked that
+    // the server never received), then runs done.
+    void deleteRows(const QVector<int> &ids, bool checkedUnsynced, std::function<void()> done);
+    // Once the long work has ended: the list (or the checked rows first) as
+    // asked for meanwhile.
+    void showRefreshAfterWork();
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     // Runs the entry dialog for a new (record null) or an edited entry.
@@ -257,4 +319,10 @@ private:
     int m_shownPage = 0;
     // The rows the shown counts are of (addressType -1: none yet).
     DatabaseOperator::AddressBookFilter m_countedFilter;
+    // What to show once the long work has ended: nothing, the list, or the
+    // checked rows first (the last asked for wins).
+    enum class AfterWork { Nothing, List, CheckedFirst };
+    AfterWork m_afterWork = AfterWork::Nothing;
+    int m_overlayJobs = 0; // queued or running jobs the clerk waits for
+    int m_overlayHolds = 0;
 };

@@ -2,9 +2,10 @@
 // through the import dialog, the record check the dialog runs for every
 // row, and the downloads of the blank templates and of the error workbook.
 #include <QFile>
-#include <QHash>
 #include <QPointer>
 #include <QTimer>
+
+#include <memory>
 
 #include "AddressBookBase.h"
 #include "AddressBookJson.h"
@@ -246,46 +247,56 @@ void AddressBookBase::exportExcel(bool receiver)
         return;
     data->setLastDirectory(folderOf(path));
 
-    // One query for the whole book; the checked rows (or all) in id order.
-    const DatabaseOperator::Rows all = db->query(
-        QStringLiteral("select seq_id,addresser_name,compant,mobile,country_name,street_info,"
-                       "remark,phone,email,post_code,serial_code,id_type,id_number from "
-                       "user_address where address_type = ? order by seq_id"),
-        {addressType}, false);
-    QVector<int> ids = checkedIds();
-    QList<QVariantList> rows;
-    if (ids.isEmpty()) {
-        for (const QVariantList &row : all)
-            rows << exportRow(row.mid(1));
-    } else {
-        QHash<int, int> index;
-        for (int i = 0; i < all.size(); ++i)
-            index.insert(all.at(i).value(0).toInt(), i);
-        for (int id : qAsConst(ids))
-            if (index.contains(id))
-                rows << exportRow(all.at(index.value(id)).mid(1));
-    }
-
+    // The rows are read, after the marks that came before, and written off the
+    // GUI thread, the clerk waiting under the busy overlay: the checked rows
+    // the list shows, or the whole book.
+    struct Outcome
+    {
+        int rows = 0;
+        bool written = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    DatabaseOperator *database = db;
+    const DatabaseOperator::AddressBookFilter rowsOf = filter;
     const QString templatePath = AppPaths::appDir() + kExportTemplate;
-    bool written = false;
-    if (QFile::exists(templatePath))
-        written = writeBelowTemplate(templatePath, path, rows);
-    if (!written) {
-        QFile::remove(path);
-        written = libxl_controller::exportRows(path, 0, 0, rows, true);
-    }
-    if (!written) {
-        CLIENT_LOG("错误", LogModule::kSettings, QStringLiteral("导出通讯录数据失败。"));
-        message_box::information(this, tr("失败"), tr("导出失败"), tr("确定"));
-        return;
-    }
-    CLIENT_LOG(
-        "运行", LogModule::kSettings,
-        QStringLiteral("导出通讯录数据，总共导出%1条，文件名：%2").arg(rows.size()).arg(path));
-    recordExport(rows.size());
-    message_box::information(this, tr("导出成功"),
-                             tr("成功导出%1条数据").arg(rows.size()),
-                             tr("确定"));
+    runLong(
+        [database, rowsOf, path, templatePath,
+         outcome](const std::function<bool(qint64, qint64)> &progress) {
+            QList<QVariantList> read;
+            if (database->addressExportRows(rowsOf, read,
+                                            {-1, [&progress] { return !progress(0, 1); }, nullptr})
+                != DatabaseOperator::BookRead::Done)
+                return;
+            QList<QVariantList> rows;
+            rows.reserve(read.size());
+            for (const QVariantList &row : qAsConst(read))
+                rows << exportRow(row);
+            read.clear();
+            bool written = false;
+            if (QFile::exists(templatePath))
+                written = writeBelowTemplate(templatePath, path, rows);
+            if (!written) {
+                QFile::remove(path);
+                written = libxl_controller::exportRows(path, 0, 0, rows, true);
+            }
+            outcome->rows = rows.size();
+            outcome->written = written;
+        },
+        [this, outcome, path] {
+            if (!outcome->written) {
+                CLIENT_LOG("错误", LogModule::kSettings, QStringLiteral("导出通讯录数据失败。"));
+                message_box::information(this, tr("失败"), tr("导出失败"), tr("确定"));
+                return;
+            }
+            CLIENT_LOG("运行", LogModule::kSettings,
+                       QStringLiteral("导出通讯录数据，总共导出%1条，文件名：%2")
+                           .arg(outcome->rows)
+                           .arg(path));
+            recordExport(outcome->rows);
+            message_box::information(this, tr("导出成功"), tr("成功导出%1条数据").arg(outcome->rows),
+                                     tr("确定"));
+        },
+        true);
 }
 
 void AddressBookBase::recordExport(int rowCount)

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "AddressBookModel.h"
+#include "AddressBookReader.h"
 #include "AddressBookView.h"
 #include "AddressUserInfoDlg.h"
 #include "common/GlobalData.h"
@@ -61,6 +62,9 @@ AddressBookRules::Session AddressBookBase::session() const
 
 void AddressBookBase::setupPage()
 {
+    // Marks a session left behind go first (the list is read afterwards); on
+    // a large book off the GUI thread, the page filling in once they are off.
+    markAll(false, false);
     const bool sender = addressType == 0;
     auto *titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(0, 0, 0, 2);
@@ -325,9 +329,32 @@ void AddressBookBase::slotDownTemplate()
 void AddressBookBase::jumpToDefaultPage()
 {
     auto *model = view->addressModel();
-    if (!model || model->rowCount() == 0 || !db)
+    if (!model || model->rowCount() == 0 || !db || !reader)
         return;
-    const int position = db->defaultAddressPosition(addressType, order);
-    if (position >= 1)
-        emit pager->signalJump2Page(uint((position - 1) / kPageSize));
+    // Where the default stands once the marks and defaults before it are
+    // stored; on a large book read by reader, the page following its answer
+    // (unless the clerk moved on meanwhile).
+    afterWork([this] {
+        using Reader = AddressBookReader;
+        const quint64 ticket = reader->newTicket(Reader::PageRead);
+        m_waiting[Reader::PageRead] = false;
+        const auto jump = [this](int position) {
+            if (position >= 1)
+                emit pager->signalJump2Page(uint((position - 1) / kPageSize));
+        };
+        int position = 0;
+        if (guiReadSteps > 0
+            && db->defaultAddressPosition(addressType, order, &position,
+                                          {guiReadSteps, {}, nullptr})
+                   != DatabaseOperator::BookRead::Stopped) {
+            jump(position);
+            return;
+        }
+        m_waiting[Reader::PageRead] = true;
+        reader->readDefaultPosition(ticket, addressType, order,
+                                    [this, jump](const Reader::Answer &answer) {
+                                        m_waiting[Reader::PageRead] = false;
+                                        jump(answer.position);
+                                    });
+    });
 }

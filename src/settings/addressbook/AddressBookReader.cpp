@@ -47,6 +47,20 @@ void AddressBookReader::readCounts(quint64 ticket,
         std::move(done));
 }
 
+void AddressBookReader::readDefaultPosition(quint64 ticket, int addressType,
+                                            const DatabaseOperator::AddressBookOrder &order,
+                                            Done done)
+{
+    DatabaseOperator *db = m_db;
+    run(PageRead, ticket,
+        [db, addressType, order](const DatabaseOperator::BookReadLimit &limit) {
+            Answer answer;
+            answer.outcome = db->defaultAddressPosition(addressType, order, &answer.position, limit);
+            return answer;
+        },
+        std::move(done));
+}
+
 void AddressBookReader::run(Kind kind, quint64 ticket,
                             std::function<Answer(const DatabaseOperator::BookReadLimit &)> read,
                             Done done)

@@ -10,7 +10,8 @@
 #include <functional>
 
 // The reads of an address-book page that are too long for the GUI thread (a
-// page far down, a sort or a search over a large book, the book's counts).
+// page far down, a sort or a search over a large book, the book's counts,
+// the place of the default entry).
 // They run one after the other on a thread of the reader's own, through that
 // thread's connection to the user's file, and each answer comes back on the
 // reader's thread. Every read of a kind, on whichever thread it runs, takes a
@@ -31,6 +32,7 @@ public:
         qint64 steps = 0; // SQLite steps the read took
         QVector<int> ids; // a page's seq_ids
         DatabaseOperator::AddressBookCounts counts;
+        int position = 0; // the default entry's place in the list (from 1)
     };
     using Done = std::function<void(const Answer &)>;
 
@@ -49,6 +51,9 @@ public:
                   Done done);
     void readCounts(quint64 ticket, const DatabaseOperator::AddressBookFilter &filter,
                     bool withDefault, Done done);
+    // A page read: where the default entry stands (the page to show next).
+    void readDefaultPosition(quint64 ticket, int addressType,
+                             const DatabaseOperator::AddressBookOrder &order, Done done);
 
     // Waits until the reads asked so far have ended; their answers are then
     // on their way (they come with the reader's thread's next events).
