@@ -22,6 +22,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -583,6 +584,44 @@ public:
     int endUploadCheck();
     // The state of an entry (UploadNotSent when none is noted).
     int uploadSentState(int seqId);
+
+    // The entry dialog's own add goes like an upload page of one entry: the
+    // entry is written (a row of its own, or over its row, which has no
+    // server id and is not noted) and noted as out in one transaction before
+    // the add goes; its answer is written back as a page's is. undo gets
+    // what a refusal puts back.
+    struct AddressAddUndo
+    {
+        int seqId = 0;         // the entry's row; 0: no add out
+        bool inserted = false; // the add made the row
+        sAddressInfo before;   // else the row as it was
+        int formerDefault = 0; // the book's default entry the entry's flag took over
+    };
+    // False, nothing written, when the row has a server id, is noted, or the
+    // file cannot be written; a new row's seq_id goes into entry.
+    bool takeAddressAdd(sAddressInfo &entry, AddressAddUndo &undo);
+    // The gateway refused the add: the row is put back (a row the add made
+    // goes), and its note goes.
+    bool undoAddressAdd(const AddressAddUndo &undo);
+
+    // An entry the clerk deletes while it is noted as sent leaves its key
+    // (name, phone, street, type) in user_address_dropped as long as the note
+    // lasts. A synchronisation that brings the gateway's copy stores its
+    // server id there instead of a row; that copy is deleted at the gateway.
+    // Deletes the checked entries of the filter without a server id (one
+    // transaction); those of checked noted as sent leave their keys.
+    bool dropCheckedUnsyncedAddresses(const AddressBookFilter &filter, const QVector<int> &checked);
+    // The server ids to delete at the gateway, each with its address type.
+    QList<QPair<int, QString>> droppedAddressIds();
+    // Deleted at the gateway: forgotten.
+    bool forgetDroppedAddresses(const QStringList &userIds);
+    // Inside the merge's transaction: whether a synced entry new to the
+    // book is the copy of a dropped one (then taken, and not to be stored).
+    bool takeDroppedCopy(const QSqlDatabase &db, const QString &userId, const QVariant &phone,
+                         const QString &name, const QString &street, int addressType,
+                         bool &taken);
+    // Whether any key waits for a copy or a deletion (false on failure).
+    bool hasDroppedAddresses(const QSqlDatabase &db);
     // ---- end of address-book pages ----
 
     // ---- Label print data and route labels (DatabaseOperator_PrintData.cpp) ----
