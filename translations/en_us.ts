@@ -434,6 +434,10 @@
         <source>该地址已提交，正在等待服务器确认，请稍后再修改。</source>
         <translation>This address has been submitted and is waiting for the server to confirm it. Please edit it later.</translation>
     </message>
+    <message>
+        <source>本地数据库更新失败!</source>
+        <translation>Could not update the local database!</translation>
+    </message>
 </context>
 <context>
     <name>AddressBookHeaderview</name>

@@ -101,8 +101,12 @@ AddressBookBase::AddSettled AddressBookBase::settleAddAnswer(const QByteArray &b
         return reason(answer.removed);
     if (answer.kept.contains(out.seqId))
         return reason(answer.kept);
-    if (!answer.stored.contains(out.seqId))
+    // An answer that settles nothing about the entry: it waits as sent.
+    const QString sentText = tr("该地址已提交，正在等待服务器确认，请稍后再修改。");
+    if (!answer.stored.contains(out.seqId)) {
+        message = sentText;
         return waiting();
+    }
     DatabaseOperator::UploadWriteBack result;
     if (!db->writeUploadAnswer({out.seqId}, answer.stored, {}, result)) {
         // Noted as out still: taken for unanswered by the next session.
@@ -116,6 +120,7 @@ AddressBookBase::AddSettled AddressBookBase::settleAddAnswer(const QByteArray &b
         // Another entry carries that id: the synchronisation tells.
         if (Controller *controller = GlobalData::instance()->addressBookController)
             controller->requestSyncRun();
+        message = sentText;
         return AddSettled::Waiting;
     }
     return AddSettled::Stored;
