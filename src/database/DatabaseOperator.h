@@ -566,8 +566,11 @@ public:
     // stored (seq_id -> server id) gives a row its id, unless another row
     // carries that id already; removed rows go while they have no server id;
     // every other entry of the page is left as sent without an answer.
-    bool writeUploadAnswer(const QVector<int> &sent, const QMap<int, QString> &stored,
-                           const QVector<int> &removed, UploadWriteBack &result);
+    // The second copies (duplicates) are noted in user_address_dropped with
+    // the book's type, to be deleted at the gateway until it confirms.
+    bool writeUploadAnswer(int addressType, const QVector<int> &sent,
+                           const QMap<int, QString> &stored, const QVector<int> &removed,
+                           UploadWriteBack &result);
     // No answer to the page came: its entries wait for a synchronisation run
     // (the number of them; -1 on failure).
     int markUploadUnanswered(const QVector<int> &sent);
@@ -604,10 +607,12 @@ public:
     // goes), and its note goes.
     bool undoAddressAdd(const AddressAddUndo &undo);
 
+    // user_address_dropped: copies the gateway holds that the book does not
+    // want, each kept (by server id) until the gateway confirms its deletion.
     // An entry the clerk deletes while it is noted as sent leaves its key
-    // (name, phone, street, type) in user_address_dropped as long as the note
-    // lasts. A synchronisation that brings the gateway's copy stores its
-    // server id there instead of a row; that copy is deleted at the gateway.
+    // (name, phone, street, type) there as long as the note lasts. A
+    // synchronisation that brings the gateway's copy stores its server id
+    // there instead of a row; that copy is deleted at the gateway.
     // Deletes the checked entries of the filter without a server id (one
     // transaction); those of checked noted as sent leave their keys.
     bool dropCheckedUnsyncedAddresses(const AddressBookFilter &filter, const QVector<int> &checked);
@@ -622,6 +627,8 @@ public:
                          bool &taken);
     // Whether any key waits for a copy or a deletion (false on failure).
     bool hasDroppedAddresses(const QSqlDatabase &db);
+    // Inside a transaction: these copies are to be deleted at the gateway.
+    bool noteGatewayDeletes(const QSqlDatabase &db, int addressType, const QStringList &userIds);
     // ---- end of address-book pages ----
 
     // ---- Label print data and route labels (DatabaseOperator_PrintData.cpp) ----

@@ -164,7 +164,8 @@ bool DatabaseOperator::takeUploadPage(int addressType, int afterSeqId, int limit
     return true;
 }
 
-bool DatabaseOperator::writeUploadAnswer(const QVector<int> &sent, const QMap<int, QString> &stored,
+bool DatabaseOperator::writeUploadAnswer(int addressType, const QVector<int> &sent,
+                                         const QMap<int, QString> &stored,
                                          const QVector<int> &removed, UploadWriteBack &result)
 {
     result = UploadWriteBack();
@@ -254,7 +255,8 @@ bool DatabaseOperator::writeUploadAnswer(const QVector<int> &sent, const QMap<in
             if (unanswer.rowsAffected() == 1)
                 ++unanswered;
         }
-        return true;
+        // The second copies stay wanted deleted until the gateway confirms it.
+        return noteGatewayDeletes(db, addressType, duplicates);
     });
     if (!ok)
         return false;
@@ -565,6 +567,24 @@ bool DatabaseOperator::forgetDroppedAddresses(const QStringList &userIds)
         }
         return true;
     });
+}
+
+bool DatabaseOperator::noteGatewayDeletes(const QSqlDatabase &db, int addressType,
+                                          const QStringList &userIds)
+{
+    if (userIds.isEmpty())
+        return true;
+    TableRowWriter note(db, QStringLiteral(
+                                "insert into user_address_dropped (address_type, user_id) select "
+                                "?, ? where not exists (select 1 from user_address_dropped where "
+                                "user_id = ?);"));
+    for (const QString &id : userIds) {
+        if (!id.isEmpty() && note.write({addressType, id, id}) != TableRowWriter::Written) {
+            logUploadFailure(note.query(), QStringLiteral("user_address_dropped"));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool DatabaseOperator::hasDroppedAddresses(const QSqlDatabase &db)

@@ -1,7 +1,8 @@
 // The address-book page's own requests whose answer never came: the entry
 // dialog's add (reply lost, timed out, or the program killed while it was
 // out), the clerk's deletion of an entry sent without an answer, the default
-// mark of an entry the upload is sending, and an edit whose reply is lost.
+// mark of an entry the upload is sending, an edit whose reply is lost, and
+// the deletion of a second copy an upload made.
 // The gateway keeps one copy of each entry (this one keeps duplicates, so a
 // second add would show), and the local book agrees with it after the next
 // synchronisation.
@@ -9,6 +10,7 @@
 #include <QJsonDocument>
 
 #include "GatewayTestSupport.h"
+#include "ReplyRewriter.h"
 #include "TestSupport.h"
 #include "common/GlobalData.h"
 #include "common/widgets/InputWidgets.h"
@@ -26,6 +28,7 @@
 namespace {
 const QString kAdd = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f22");
 const QString kEdit = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f30");
+const QString kDelete = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f21");
 const QString kAddReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f43");
 const QString kEditReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f50");
 const QString kDeleteReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f42");
@@ -338,6 +341,55 @@ private slots:
         QCOMPARE(gw().requestCount(kEditReceiver), 1);
         QTRY_COMPARE(addressColumn(db(), "remark"), QStringList{"改过"});
         QCOMPARE(addressColumn(db(), "user_id"), QStringList{"R1"});
+    }
+
+    // An upload's answer gives an entry an id while it has another one
+    // already (a synchronisation gave it meanwhile): the gateway's second
+    // copy is deleted there. That deletion is lost before the gateway acted:
+    // it stays noted, and the next complete synchronisation sends it again,
+    // so the gateway ends with the one copy the book knows.
+    void lostDeletionOfASecondCopy()
+    {
+        QVERIFY(seedAddresses(db(), numberedAddresses("w", 1, false, 0)));
+        const int seq = addressColumn(db(), "seq_id").first().toInt();
+        QString otherId;
+        QVERIFY(rewriteReplies(gw(), "POST", kAdd, [&](const SandboxRequest &, QJsonObject &) {
+            otherId = sandboxAddressBookPut(gw(), "demo", 0,
+                                            QJsonObject{{"addresserName", "w0"},
+                                                        {"phone", "13900000000"},
+                                                        {"mobile", "13900000000"},
+                                                        {"address", "广东省深圳市南山区科技园一路"}});
+            if (!db()->exec("update user_address set user_id = ?, operate_type = 0 where seq_id = ?",
+                            {otherId, seq}))
+                qWarning("cannot give w0 its id");
+        }));
+        int deletes = 0;
+        QVERIFY(gw().wrapRoute("POST", kDelete, [&](SandboxGateway::Handler inner) {
+            return [&, inner](const SandboxRequest &request, SandboxGateway &gateway) {
+                if (++deletes == 1)
+                    return SandboxResponse::ok(QJsonArray()); // lost on its way in
+                return inner(request, gateway);
+            };
+        }));
+        gw().setFault(kDelete, SandboxFault::dropConnection().times(1));
+        {
+            UploadWorker upload(db());
+            upload.start();
+            QTRY_COMPARE(gw().requestCount(kDelete), 1);
+        }
+        QCOMPARE(gatewayEntries(gw(), 0).size(), 2);
+        QCOMPARE(addressColumn(db(), "user_id"), QStringList{otherId});
+
+        auto controller = startQuietController(db());
+        QVERIFY(controller);
+        QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+        QCOMPARE(gw().requestCount(kDelete), 2);
+        QCOMPARE(gatewayEntries(gw(), 0).keys(), QStringList{otherId});
+        QCOMPARE(addressColumn(db(), "user_id"), QStringList{otherId});
+        QCOMPARE(count("user_address_dropped"), 0);
+        syncAgain(controller.get());
+        QCOMPARE(gatewayEntries(gw(), 0).keys(), QStringList{otherId});
+        QCOMPARE(addressColumn(db(), "user_id"), QStringList{otherId});
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 
 #include "AddressBookJson.h"
 #include "AddressUserInfoDlg.h"
@@ -108,7 +109,7 @@ AddressBookBase::AddSettled AddressBookBase::settleAddAnswer(const QByteArray &b
         return waiting();
     }
     DatabaseOperator::UploadWriteBack result;
-    if (!db->writeUploadAnswer({out.seqId}, answer.stored, {}, result)) {
+    if (!db->writeUploadAnswer(addressType, {out.seqId}, answer.stored, {}, result)) {
         // Noted as out still: taken for unanswered by the next session.
         CLIENT_LOG("错误", LogModule::kAddressBook, QStringLiteral("更新本地数据失败!"));
         message = tr("本地数据库更新失败!");
@@ -182,11 +183,17 @@ void AddressBookBase::deleteGatewayCopy(const QString &serverId)
     NetworkSecurity::applySessionHeaders(request, g_sessionToken.toUtf8());
     QNetworkReply *reply =
         SendOnce::post(&networkManager, request, QJsonDocument(QJsonArray{serverId}).toJson());
-    connect(reply, &QNetworkReply::finished, reply, [reply] {
-        if (reply->error() != QNetworkReply::NoError)
+    const QPointer<AddressBookBase> self(this);
+    connect(reply, &QNetworkReply::finished, reply, [self, reply, serverId] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError) {
+            // Noted in the file: a later synchronisation run sends it again.
             CLIENT_LOG("错误", LogModule::kAddressBook,
                        QStringLiteral("服务器删除重复数据错误:")
                            + NetworkSecurity::replyErrorText(reply));
-        reply->deleteLater();
+            return;
+        }
+        if (self && self->db && AddressBookMessages::deletedIds(reply->readAll()).contains(serverId))
+            self->db->forgetDroppedAddresses({serverId});
     });
 }

@@ -421,16 +421,12 @@ void CSyncDataAddressBook::onDeleteReply(QNetworkReply *reply)
         logError(QStringLiteral("[响应] 删除服务器通讯录数据失败：")
                  + NetworkSecurity::replyErrorText(reply));
     } else {
+        const QByteArray body = reply->readAll();
         QString message;
-        QStringList deleted;
-        const QList<AddressBookMessages::DeleteResult> results =
-            AddressBookMessages::parseDeleteReply(reply->readAll(), &message);
-        for (const AddressBookMessages::DeleteResult &result : results)
-            if (result.succeeded)
-                deleted << result.serverId;
-        if (results.isEmpty())
+        if (AddressBookMessages::parseDeleteReply(body, &message).isEmpty())
             logError(QStringLiteral("[响应] 删除服务器通讯录数据失败：") + message);
-        if (!stopRequested.load() && !database->forgetDroppedAddresses(deleted))
+        if (!stopRequested.load()
+            && !database->forgetDroppedAddresses(AddressBookMessages::deletedIds(body)))
             logError(QStringLiteral("通讯录数据保存失败"));
     }
     if (deletes.isEmpty() && running && !stopRequested.load())
