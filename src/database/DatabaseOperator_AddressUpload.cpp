@@ -1,6 +1,9 @@
-// The upload of waiting address-book entries: the pages sent, the answers
-// written back, and the entries whose page got no answer (user_address_sent)
-// until a synchronisation run has shown whether the gateway holds them.
+// The upload of waiting address-book entries: the pages sent (and the entry
+// dialog's own add, a page of one), the answers written back, and the
+// entries whose page got no answer (user_address_sent) until a
+// synchronisation run has shown whether the gateway holds them; the copies
+// the gateway holds that the book does not want (user_address_dropped)
+// until their deletion there is confirmed.
 
 #include "DatabaseOperator.h"
 
@@ -347,8 +350,8 @@ int DatabaseOperator::uploadSentState(int seqId)
 
 namespace {
 
-// The values of a row the entry dialog writes (a new row, or one without a
-// server id), as the gateway gets them: kEntryValues after the row's key.
+// The columns the entry dialog writes into a row without a server id (its
+// own new row, or one waiting for the upload), bound by entryValues().
 const QString kEntryColumns = QStringLiteral(
     "country_code = '', country_name = ?, province_code = ?, province_name = ?, city_code = '', "
     "city_name = ?, district_code = '', district_name = ?, dist_code = '', street_info = ?, "
