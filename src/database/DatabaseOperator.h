@@ -623,8 +623,7 @@ public:
     // Inside the merge's transaction: whether a synced entry new to the
     // book is the copy of a dropped one (then taken, and not to be stored).
     bool takeDroppedCopy(const QSqlDatabase &db, const QString &userId, const QVariant &phone,
-                         const QString &name, const QString &street, int addressType,
-                         bool &taken);
+                         const QString &name, const QString &street, int addressType, bool &taken);
     // Whether any key waits for a copy or a deletion (false on failure).
     bool hasDroppedAddresses(const QSqlDatabase &db);
     // Inside a transaction: these copies are to be deleted at the gateway.

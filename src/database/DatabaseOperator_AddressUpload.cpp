@@ -366,17 +366,28 @@ QString entryStreet(const sAddressInfo &info)
 
 QVariantList entryValues(const sAddressInfo &info)
 {
-    return {boundText(info.country_name), boundText(info.province_name),
-            boundText(info.province_name), boundText(info.city_name),
-            boundText(info.district_name), boundText(entryStreet(info)),
-            info.is_default ? 1 : 0,       boundText(info.addresser_name),
-            boundText(info.phone),         boundText(info.mobile),
-            boundText(info.compant),       boundText(info.remark),
-            info.operate_type,             boundText(info.email),
-            boundText(info.post_code),     boundText(info.serial_code),
-            boundText(info.id_type),       boundText(info.id_number),
-            getPinyinInitials(info.addresser_name), boundText(info.dept_relate_code),
-            boundText(info.order_user_id), boundText(info.user_name)};
+    return {boundText(info.country_name),
+            boundText(info.province_name),
+            boundText(info.province_name),
+            boundText(info.city_name),
+            boundText(info.district_name),
+            boundText(entryStreet(info)),
+            info.is_default ? 1 : 0,
+            boundText(info.addresser_name),
+            boundText(info.phone),
+            boundText(info.mobile),
+            boundText(info.compant),
+            boundText(info.remark),
+            info.operate_type,
+            boundText(info.email),
+            boundText(info.post_code),
+            boundText(info.serial_code),
+            boundText(info.id_type),
+            boundText(info.id_number),
+            getPinyinInitials(info.addresser_name),
+            boundText(info.dept_relate_code),
+            boundText(info.order_user_id),
+            boundText(info.user_name)};
 }
 
 // The row's values, while it has no server id.
@@ -408,7 +419,8 @@ bool DatabaseOperator::takeAddressAdd(sAddressInfo &entry, AddressAddUndo &undo)
         std::unique_ptr<sAddressInfo> before;
         if (entry.seq_id > 0)
             before = loadAddress(entry.seq_id);
-        if (before && (!before->user_id.isEmpty() || uploadSentState(entry.seq_id) != UploadNotSent))
+        if (before
+            && (!before->user_id.isEmpty() || uploadSentState(entry.seq_id) != UploadNotSent))
             return false;
         QSqlQuery query(db);
         if (entry.is_default) {
@@ -525,12 +537,12 @@ bool DatabaseOperator::dropCheckedUnsyncedAddresses(const AddressBookFilter &fil
             noted.insert(query.value(0).toInt());
         query.finish();
         if (!noted.isEmpty()) {
-            TableRowWriter keep(db, QStringLiteral(
-                                        "insert or replace into user_address_dropped (seq_id, "
-                                        "address_type, addresser_name, phone, street_info, user_id) "
-                                        "select seq_id, address_type, addresser_name, phone, "
-                                        "street_info, '' from user_address where seq_id = ? and "
-                                        "is_select = 1 and ifnull(user_id, '') = '';"));
+            TableRowWriter keep(
+                db, QStringLiteral("insert or replace into user_address_dropped (seq_id, "
+                                   "address_type, addresser_name, phone, street_info, user_id) "
+                                   "select seq_id, address_type, addresser_name, phone, "
+                                   "street_info, '' from user_address where seq_id = ? and "
+                                   "is_select = 1 and ifnull(user_id, '') = '';"));
             for (int seqId : checked) {
                 if (noted.contains(seqId) && keep.write({seqId}) != TableRowWriter::Written)
                     return false;
@@ -562,8 +574,8 @@ bool DatabaseOperator::forgetDroppedAddresses(const QStringList &userIds)
         return true;
     const QSqlDatabase db = userDatabase();
     return inTransaction(db, [&] {
-        TableRowWriter forget(db, QStringLiteral(
-                                      "delete from user_address_dropped where user_id = ?;"));
+        TableRowWriter forget(
+            db, QStringLiteral("delete from user_address_dropped where user_id = ?;"));
         for (const QString &id : userIds) {
             if (!id.isEmpty() && forget.write({id}) != TableRowWriter::Written)
                 return false;
@@ -577,10 +589,10 @@ bool DatabaseOperator::noteGatewayDeletes(const QSqlDatabase &db, int addressTyp
 {
     if (userIds.isEmpty())
         return true;
-    TableRowWriter note(db, QStringLiteral(
-                                "insert into user_address_dropped (address_type, user_id) select "
-                                "?, ? where not exists (select 1 from user_address_dropped where "
-                                "user_id = ?);"));
+    TableRowWriter note(
+        db, QStringLiteral("insert into user_address_dropped (address_type, user_id) select "
+                           "?, ? where not exists (select 1 from user_address_dropped where "
+                           "user_id = ?);"));
     for (const QString &id : userIds) {
         if (!id.isEmpty() && note.write({addressType, id, id}) != TableRowWriter::Written) {
             logUploadFailure(note.query(), QStringLiteral("user_address_dropped"));
@@ -593,7 +605,8 @@ bool DatabaseOperator::noteGatewayDeletes(const QSqlDatabase &db, int addressTyp
 bool DatabaseOperator::hasDroppedAddresses(const QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    return query.exec(QStringLiteral("select 1 from user_address_dropped limit 1;")) && query.next();
+    return query.exec(QStringLiteral("select 1 from user_address_dropped limit 1;"))
+           && query.next();
 }
 
 bool DatabaseOperator::takeDroppedCopy(const QSqlDatabase &db, const QString &userId,
@@ -634,10 +647,11 @@ bool DatabaseOperator::takeDroppedCopy(const QSqlDatabase &db, const QString &us
         logUploadFailure(query, QStringLiteral("user_address_dropped"));
         return false;
     }
-    CLIENT_LOG(LogLevel::kRun, LogModule::kAddressBook,
-               QStringLiteral("同步的通讯录数据已在本地删除，将在服务器删除：本地ID %1，服务器ID %2")
-                   .arg(seqId)
-                   .arg(userId));
+    CLIENT_LOG(
+        LogLevel::kRun, LogModule::kAddressBook,
+        QStringLiteral("同步的通讯录数据已在本地删除，将在服务器删除：本地ID %1，服务器ID %2")
+            .arg(seqId)
+            .arg(userId));
     taken = true;
     return true;
 }

@@ -178,7 +178,8 @@ private slots:
     void duplicatesAndRefusal()
     {
         auto page = makePage<AddressBookSender>();
-        QVERIFY(seedAddresses(db(), {SeedAddress{"张三", "13812345678", kStreet, "S1", 0, 0, true}}));
+        QVERIFY(
+            seedAddresses(db(), {SeedAddress{"张三", "13812345678", kStreet, "S1", 0, 0, true}}));
         // The same entry again is a duplicate: nothing is sent.
         auto dialog = openDialog(page.get());
         dialog->nameEdit->setText("张三");
@@ -210,8 +211,9 @@ private slots:
         // its default mark (new senders are the default).
         QCOMPARE(addressColumn(db(), "addresser_name"), QStringList{"张三"});
         QCOMPARE(addressColumn(db(), "is_default"), QStringList{"1"});
-        QCOMPARE(db()->query("select count(*) from user_address_sent", false).first().first().toInt(),
-                 0);
+        QCOMPARE(
+            db()->query("select count(*) from user_address_sent", false).first().first().toInt(),
+            0);
         QCOMPARE(refused->mode, 0);
     }
 

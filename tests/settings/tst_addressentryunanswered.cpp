@@ -354,13 +354,15 @@ private slots:
         const int seq = addressColumn(db(), "seq_id").first().toInt();
         QString otherId;
         QVERIFY(rewriteReplies(gw(), "POST", kAdd, [&](const SandboxRequest &, QJsonObject &) {
-            otherId = sandboxAddressBookPut(gw(), "demo", 0,
-                                            QJsonObject{{"addresserName", "w0"},
-                                                        {"phone", "13900000000"},
-                                                        {"mobile", "13900000000"},
-                                                        {"address", "广东省深圳市南山区科技园一路"}});
-            if (!db()->exec("update user_address set user_id = ?, operate_type = 0 where seq_id = ?",
-                            {otherId, seq}))
+            otherId =
+                sandboxAddressBookPut(gw(), "demo", 0,
+                                      QJsonObject{{"addresserName", "w0"},
+                                                  {"phone", "13900000000"},
+                                                  {"mobile", "13900000000"},
+                                                  {"address", "广东省深圳市南山区科技园一路"}});
+            if (!db()->exec(
+                    "update user_address set user_id = ?, operate_type = 0 where seq_id = ?",
+                    {otherId, seq}))
                 qWarning("cannot give w0 its id");
         }));
         int deletes = 0;

@@ -46,8 +46,8 @@ bool AddressBookBase::takeAdd(sAddressInfo *record)
                    QStringLiteral("新增地址未提交：本地数据无法保存"));
         if (openDialog)
             openDialog->hideBusy();
-        message_box::information(openDialog ? static_cast<QWidget *>(openDialog) : this,
-                                 tr("错误"), tr("本地数据库更新失败!"), tr("确定"));
+        message_box::information(openDialog ? static_cast<QWidget *>(openDialog) : this, tr("错误"),
+                                 tr("本地数据库更新失败!"), tr("确定"));
         return false;
     }
     addOut = undo;
@@ -66,8 +66,8 @@ AddressBookBase::AddSettled AddressBookBase::settleAddAnswer(const QByteArray &b
     const DatabaseOperator::AddressAddUndo out = addOut;
     addOut = DatabaseOperator::AddressAddUndo();
     const GatewayReply envelope = GatewayReply::read(body);
-    message = envelope.errorMessage.isEmpty() ? tr("网络错误，请检查网络设置！")
-                                              : envelope.errorMessage;
+    message =
+        envelope.errorMessage.isEmpty() ? tr("网络错误，请检查网络设置！") : envelope.errorMessage;
     const auto refused = [&] {
         if (db && !db->undoAddressAdd(out))
             CLIENT_LOG("错误", LogModule::kAddressBook, QStringLiteral("更新本地数据失败!"));
@@ -162,9 +162,8 @@ void AddressBookBase::markDefault(int seqId)
         postEditAddress(list);
     } else if (db->uploadSentState(seqId) != DatabaseOperator::UploadNotSent) {
         // The gateway may hold it as it was sent; a mark now would not reach it.
-        message_box::information(this, tr("提示"),
-                                 tr("该地址已提交，正在等待服务器确认，请稍后再修改。"),
-                                 tr("确定"));
+        message_box::information(
+            this, tr("提示"), tr("该地址已提交，正在等待服务器确认，请稍后再修改。"), tr("确定"));
     } else {
         // Goes with the entry's upload.
         db->setAddressDefault(seqId, true);
@@ -176,7 +175,8 @@ void AddressBookBase::deleteGatewayCopy(const QString &serverId)
 {
     if (serverId.isEmpty())
         return;
-    CLIENT_LOG("运行", LogModule::kAddressBook, QStringLiteral("删除导入提交重复数据: ") + serverId);
+    CLIENT_LOG("运行", LogModule::kAddressBook,
+               QStringLiteral("删除导入提交重复数据: ") + serverId);
     QNetworkRequest request{QUrl(GlobalData::hostUrl() + deletePath())};
     request.setSslConfiguration(NetworkSecurity::sslConfiguration());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -193,7 +193,8 @@ void AddressBookBase::deleteGatewayCopy(const QString &serverId)
                            + NetworkSecurity::replyErrorText(reply));
             return;
         }
-        if (self && self->db && AddressBookMessages::deletedIds(reply->readAll()).contains(serverId))
+        if (self && self->db
+            && AddressBookMessages::deletedIds(reply->readAll()).contains(serverId))
             self->db->forgetDroppedAddresses({serverId});
     });
 }

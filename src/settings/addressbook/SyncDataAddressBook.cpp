@@ -1,12 +1,12 @@
 #include "SyncDataAddressBook.h"
 
 #include <QDateTime>
-#include <QPair>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPair>
 #include <QTimer>
 
 #include "AddressBookJson.h"
@@ -396,8 +396,10 @@ bool CSyncDataAddressBook::sendDroppedDeletes()
     for (int type = 0; type < 2; ++type) {
         for (const QJsonArray &page : AddressBookMessages::splitPages(ids[type], kDeletePageSize)) {
             CLIENT_LOG("运行", LogModule::kAddressBook,
-                       QStringLiteral("删除本地已删除、服务器仍保存的通讯录数据，共%1条").arg(page.size()));
-            QNetworkRequest request{QUrl(GlobalData::hostUrl() + AddressBookMessages::deletePath(type))};
+                       QStringLiteral("删除本地已删除、服务器仍保存的通讯录数据，共%1条")
+                           .arg(page.size()));
+            QNetworkRequest request{
+                QUrl(GlobalData::hostUrl() + AddressBookMessages::deletePath(type))};
             request.setSslConfiguration(NetworkSecurity::sslConfiguration());
             request.setHeader(QNetworkRequest::ContentTypeHeader,
                               QByteArrayLiteral("application/json"));
