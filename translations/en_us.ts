@@ -438,6 +438,10 @@
         <source>后台正在处理数据，请稍后再试！</source>
         <translation>Data is being processed. Try again later!</translation>
     </message>
+    <message>
+        <source>本地数据库更新失败!</source>
+        <translation>Could not update the local database!</translation>
+    </message>
 </context>
 <context>
     <name>AddressBookHeaderview</name>

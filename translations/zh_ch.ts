@@ -438,6 +438,10 @@
         <source>该地址已提交，正在等待服务器确认，请稍后再修改。</source>
         <translation>該地址已提交，正在等待伺服器確認，請稍後再修改。</translation>
     </message>
+    <message>
+        <source>本地数据库更新失败!</source>
+        <translation>本地資料庫更新失敗!</translation>
+    </message>
 </context>
 <context>
     <name>AddressBookHeaderview</name>

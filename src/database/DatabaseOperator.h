@@ -22,6 +22,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -566,13 +567,6 @@ public:
     // How many entries of the type wait for the upload after afterSeqId; -1
     // when the count fails.
     int pendingUploadCount(int addressType, int afterSeqId = 0);
-    // The server's answer to an upload, in one transaction: each stored entry
-    // gets its server id unless its row has one already (then the new id is
-    // appended to duplicates unless it is that same id, as is the id of a row
-    // that cannot be written);
-    // each refused entry's row goes while it has no server id.
-    bool writeBackServerIds(const QMap<QString, QString> &stored, const QMap<QString, QString> &refused,
-                            QStringList &duplicates);
 
     // ---- Entries sent in an upload page (DatabaseOperator_AddressUpload.cpp) ----
     // user_address_sent notes each entry of a page the upload sent until the
@@ -601,8 +595,11 @@ public:
     // stored (seq_id -> server id) gives a row its id, unless another row
     // carries that id already; removed rows go while they have no server id;
     // every other entry of the page is left as sent without an answer.
-    bool writeUploadAnswer(const QVector<int> &sent, const QMap<int, QString> &stored,
-                           const QVector<int> &removed, UploadWriteBack &result);
+    // The second copies (duplicates) are noted in user_address_dropped with
+    // the book's type, to be deleted at the gateway until it confirms.
+    bool writeUploadAnswer(int addressType, const QVector<int> &sent,
+                           const QMap<int, QString> &stored, const QVector<int> &removed,
+                           UploadWriteBack &result);
     // No answer to the page came: its entries wait for a synchronisation run
     // (the number of them; -1 on failure).
     int markUploadUnanswered(const QVector<int> &sent);
@@ -619,6 +616,47 @@ public:
     int endUploadCheck();
     // The state of an entry (UploadNotSent when none is noted).
     int uploadSentState(int seqId);
+
+    // The entry dialog's own add goes like an upload page of one entry: the
+    // entry is written (a row of its own, or over its row, which has no
+    // server id and is not noted) and noted as out in one transaction before
+    // the add goes; its answer is written back as a page's is. undo gets
+    // what a refusal puts back.
+    struct AddressAddUndo
+    {
+        int seqId = 0;         // the entry's row; 0: no add out
+        bool inserted = false; // the add made the row
+        sAddressInfo before;   // else the row as it was
+        int formerDefault = 0; // the book's default entry the entry's flag took over
+    };
+    // False, nothing written, when the row has a server id, is noted, or the
+    // file cannot be written; a new row's seq_id goes into entry.
+    bool takeAddressAdd(sAddressInfo &entry, AddressAddUndo &undo);
+    // The gateway refused the add: the row is put back (a row the add made
+    // goes), and its note goes.
+    bool undoAddressAdd(const AddressAddUndo &undo);
+
+    // user_address_dropped: copies the gateway holds that the book does not
+    // want, each kept (by server id) until the gateway confirms its deletion.
+    // An entry the clerk deletes while it is noted as sent leaves its key
+    // (name, phone, street, type) there as long as the note lasts. A
+    // synchronisation that brings the gateway's copy stores its server id
+    // there instead of a row; that copy is deleted at the gateway.
+    // Keeps the keys of those of seqIds (checked entries without a server id,
+    // about to be deleted) that are noted as sent (one transaction).
+    bool keepDroppedAddressKeys(const QVector<int> &seqIds);
+    // The server ids to delete at the gateway, each with its address type.
+    QList<QPair<int, QString>> droppedAddressIds();
+    // Deleted at the gateway: forgotten.
+    bool forgetDroppedAddresses(const QStringList &userIds);
+    // Inside the merge's transaction: whether a synced entry new to the
+    // book is the copy of a dropped one (then taken, and not to be stored).
+    bool takeDroppedCopy(const QSqlDatabase &db, const QString &userId, const QVariant &phone,
+                         const QString &name, const QString &street, int addressType, bool &taken);
+    // Whether any key waits for a copy or a deletion (false on failure).
+    bool hasDroppedAddresses(const QSqlDatabase &db);
+    // Inside a transaction: these copies are to be deleted at the gateway.
+    bool noteGatewayDeletes(const QSqlDatabase &db, int addressType, const QStringList &userIds);
     // ---- end of address-book pages ----
 
     // ---- Label print data and route labels (DatabaseOperator_PrintData.cpp) ----

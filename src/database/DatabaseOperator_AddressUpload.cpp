@@ -1,6 +1,9 @@
-// The upload of waiting address-book entries: the pages sent, the answers
-// written back, and the entries whose page got no answer (user_address_sent)
-// until a synchronisation run has shown whether the gateway holds them.
+// The upload of waiting address-book entries: the pages sent (and the entry
+// dialog's own add, a page of one), the answers written back, and the
+// entries whose page got no answer (user_address_sent) until a
+// synchronisation run has shown whether the gateway holds them; the copies
+// the gateway holds that the book does not want (user_address_dropped)
+// until their deletion there is confirmed.
 
 #include "DatabaseOperator.h"
 
@@ -8,12 +11,14 @@
 #include "TableRowWriter.h"
 
 #include "common/ClientLog.h"
+#include "common/Pinyin.h"
 
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -95,6 +100,11 @@ private:
 };
 
 const QString kForget = QStringLiteral("delete from user_address_sent where seq_id = ?;");
+// Keys of deleted entries whose note went without the gateway's copy being
+// found: nothing to delete there.
+const QString kForgetOrphanKeys = QStringLiteral(
+    "delete from user_address_dropped where user_id = '' and seq_id not in (select seq_id "
+    "from user_address_sent);");
 // An entry of the page still without a server id stays noted, as unanswered.
 const QString kUnanswered = QStringLiteral(
     "insert or replace into user_address_sent (seq_id, state) select seq_id, 2 from user_address "
@@ -157,7 +167,8 @@ bool DatabaseOperator::takeUploadPage(int addressType, int afterSeqId, int limit
     return true;
 }
 
-bool DatabaseOperator::writeUploadAnswer(const QVector<int> &sent, const QMap<int, QString> &stored,
+bool DatabaseOperator::writeUploadAnswer(int addressType, const QVector<int> &sent,
+                                         const QMap<int, QString> &stored,
                                          const QVector<int> &removed, UploadWriteBack &result)
 {
     result = UploadWriteBack();
@@ -247,7 +258,8 @@ bool DatabaseOperator::writeUploadAnswer(const QVector<int> &sent, const QMap<in
             if (unanswer.rowsAffected() == 1)
                 ++unanswered;
         }
-        return true;
+        // The second copies stay wanted deleted until the gateway confirms it.
+        return noteGatewayDeletes(db, addressType, duplicates);
     });
     if (!ok)
         return false;
@@ -295,8 +307,12 @@ bool DatabaseOperator::clearUploadSent(const QVector<int> &sent)
 
 int DatabaseOperator::settleUploadsOut()
 {
-    return changeRows(userDatabase(),
-                      QStringLiteral("update user_address_sent set state = 2 where state = 1;"));
+    const QSqlDatabase db = userDatabase();
+    const int rows =
+        changeRows(db, QStringLiteral("update user_address_sent set state = 2 where state = 1;"));
+    if (rows >= 0 && changeRows(db, kForgetOrphanKeys) < 0)
+        return -1;
+    return rows;
 }
 
 bool DatabaseOperator::beginUploadCheck()
@@ -308,8 +324,15 @@ bool DatabaseOperator::beginUploadCheck()
 
 int DatabaseOperator::endUploadCheck()
 {
-    return changeRows(userDatabase(),
-                      QStringLiteral("delete from user_address_sent where state = 3;"));
+    const QSqlDatabase db = userDatabase();
+    int rows = -1;
+    // The keys of deleted entries whose notes go with these go too: the
+    // gateway does not hold those entries.
+    const bool ok = inTransaction(db, [&] {
+        rows = changeRows(db, QStringLiteral("delete from user_address_sent where state = 3;"));
+        return rows >= 0 && changeRows(db, kForgetOrphanKeys) >= 0;
+    });
+    return ok ? rows : -1;
 }
 
 int DatabaseOperator::uploadSentState(int seqId)
@@ -321,4 +344,315 @@ int DatabaseOperator::uploadSentState(int seqId)
         return UploadNotSent;
     }
     return query.next() ? query.value(0).toInt() : UploadNotSent;
+}
+
+// ---- the entry dialog's own add ----
+
+namespace {
+
+// The columns the entry dialog writes into a row without a server id (its
+// own new row, or one waiting for the upload), bound by entryValues().
+const QString kEntryColumns = QStringLiteral(
+    "country_code = '', country_name = ?, province_code = ?, province_name = ?, city_code = '', "
+    "city_name = ?, district_code = '', district_name = ?, dist_code = '', street_info = ?, "
+    "is_default = ?, addresser_name = ?, phone = ?, mobile = ?, is_enable = 1, compant = ?, "
+    "remark = ?, operate_type = ?, email = ?, post_code = ?, serial_code = ?, id_type = ?, "
+    "id_number = ?, pinyin = ?, dept_relate_code = ?, order_user_id = ?, user_name = ?");
+
+QString entryStreet(const sAddressInfo &info)
+{
+    return info.address.isEmpty() ? info.street_info : info.address;
+}
+
+QVariantList entryValues(const sAddressInfo &info)
+{
+    return {boundText(info.country_name),
+            boundText(info.province_name),
+            boundText(info.province_name),
+            boundText(info.city_name),
+            boundText(info.district_name),
+            boundText(entryStreet(info)),
+            info.is_default ? 1 : 0,
+            boundText(info.addresser_name),
+            boundText(info.phone),
+            boundText(info.mobile),
+            boundText(info.compant),
+            boundText(info.remark),
+            info.operate_type,
+            boundText(info.email),
+            boundText(info.post_code),
+            boundText(info.serial_code),
+            boundText(info.id_type),
+            boundText(info.id_number),
+            getPinyinInitials(info.addresser_name),
+            boundText(info.dept_relate_code),
+            boundText(info.order_user_id),
+            boundText(info.user_name)};
+}
+
+// The row's values, while it has no server id.
+bool writeEntry(const QSqlDatabase &db, int seqId, const sAddressInfo &info, bool &written)
+{
+    QSqlQuery query(db);
+    const QString sql = QStringLiteral("update user_address set ") + kEntryColumns
+                        + QStringLiteral(" where seq_id = ? and ifnull(user_id, '') = '';");
+    QVariantList values = entryValues(info);
+    values << seqId;
+    if (!runBound(query, sql, values)) {
+        logUploadFailure(query, sql);
+        return false;
+    }
+    written = query.numRowsAffected() == 1;
+    return true;
+}
+
+} // namespace
+
+bool DatabaseOperator::takeAddressAdd(sAddressInfo &entry, AddressAddUndo &undo)
+{
+    undo = AddressAddUndo();
+    const QSqlDatabase db = userDatabase();
+    AddressAddUndo taken;
+    // As an upload page's note: in the file before the add goes.
+    const UnsyncedCommits unsynced(db);
+    const bool ok = inTransaction(db, [&] {
+        std::unique_ptr<sAddressInfo> before;
+        if (entry.seq_id > 0)
+            before = loadAddress(entry.seq_id);
+        if (before
+            && (!before->user_id.isEmpty() || uploadSentState(entry.seq_id) != UploadNotSent))
+            return false;
+        QSqlQuery query(db);
+        if (entry.is_default) {
+            const QString sql = QStringLiteral(
+                "select seq_id from user_address where address_type = ? and is_default = 1 and "
+                "seq_id <> ? limit 1;");
+            if (!runBound(query, sql, {entry.address_type, entry.seq_id})) {
+                logUploadFailure(query, sql);
+                return false;
+            }
+            if (query.next())
+                taken.formerDefault = query.value(0).toInt();
+            query.finish();
+        }
+        // The clerk makes this entry again: a key a deletion kept of it goes.
+        const QString forgetSql = QStringLiteral(
+            "delete from user_address_dropped where user_id = '' and address_type = ? and "
+            "addresser_name = ? and phone = ? and street_info = ?;");
+        if (!runBound(query, forgetSql,
+                      {entry.address_type, boundText(entry.addresser_name), boundText(entry.phone),
+                       boundText(entryStreet(entry))})) {
+            logUploadFailure(query, forgetSql);
+            return false;
+        }
+        entry.operate_type = 1;
+        entry.user_id.clear();
+        if (before) {
+            bool written = false;
+            if (!writeEntry(db, entry.seq_id, entry, written) || !written)
+                return false;
+            taken.before = *before;
+        } else {
+            const QString sql =
+                QStringLiteral("insert into user_address (user_id, address_type) values ('', ?);");
+            if (!runBound(query, sql, {entry.address_type})) {
+                logUploadFailure(query, sql);
+                return false;
+            }
+            entry.seq_id = query.lastInsertId().toInt();
+            bool written = false;
+            if (entry.seq_id <= 0 || !writeEntry(db, entry.seq_id, entry, written) || !written)
+                return false;
+            taken.inserted = true;
+        }
+        const QString noteSql =
+            QStringLiteral("insert into user_address_sent (seq_id, state) values (?, 1);");
+        if (!runBound(query, noteSql, {entry.seq_id})) {
+            logUploadFailure(query, noteSql);
+            return false;
+        }
+        taken.seqId = entry.seq_id;
+        return true;
+    });
+    if (!ok)
+        return false;
+    undo = taken;
+    return true;
+}
+
+bool DatabaseOperator::undoAddressAdd(const AddressAddUndo &undo)
+{
+    if (undo.seqId <= 0)
+        return true;
+    const QSqlDatabase db = userDatabase();
+    return inTransaction(db, [&] {
+        QSqlQuery query(db);
+        if (!runBound(query, kForget, {undo.seqId})) {
+            logUploadFailure(query, kForget);
+            return false;
+        }
+        if (undo.inserted) {
+            const QString sql = QStringLiteral(
+                "delete from user_address where seq_id = ? and ifnull(user_id, '') = '';");
+            if (!runBound(query, sql, {undo.seqId})) {
+                logUploadFailure(query, sql);
+                return false;
+            }
+        } else {
+            bool written = false;
+            if (!writeEntry(db, undo.seqId, undo.before, written))
+                return false;
+        }
+        if (undo.formerDefault <= 0)
+            return true;
+        // The entry's flag took the mark off the former default: it comes back
+        // unless the book has one again.
+        const QString sql = QStringLiteral(
+            "update user_address set is_default = 1 where seq_id = ? and not exists (select 1 "
+            "from user_address other where other.address_type = user_address.address_type and "
+            "other.is_default = 1);");
+        if (!runBound(query, sql, {undo.formerDefault})) {
+            logUploadFailure(query, sql);
+            return false;
+        }
+        return true;
+    });
+}
+
+// ---- entries deleted while noted as sent ----
+
+bool DatabaseOperator::keepDroppedAddressKeys(const QVector<int> &seqIds)
+{
+    if (seqIds.isEmpty())
+        return true;
+    const QSqlDatabase db = userDatabase();
+    return inTransaction(db, [&] {
+        QSqlQuery query(db);
+        const QString notedSql = QStringLiteral("select seq_id from user_address_sent;");
+        if (!runBound(query, notedSql, {})) {
+            logUploadFailure(query, notedSql);
+            return false;
+        }
+        QSet<int> noted;
+        while (query.next())
+            noted.insert(query.value(0).toInt());
+        query.finish();
+        if (noted.isEmpty())
+            return true;
+        TableRowWriter keep(
+            db, QStringLiteral("insert or replace into user_address_dropped (seq_id, "
+                               "address_type, addresser_name, phone, street_info, user_id) "
+                               "select seq_id, address_type, addresser_name, phone, "
+                               "street_info, '' from user_address where seq_id = ? and "
+                               "is_select = 1 and ifnull(user_id, '') = '';"));
+        for (int seqId : seqIds) {
+            if (noted.contains(seqId) && keep.write({seqId}) != TableRowWriter::Written)
+                return false;
+        }
+        return true;
+    });
+}
+
+QList<QPair<int, QString>> DatabaseOperator::droppedAddressIds()
+{
+    QList<QPair<int, QString>> ids;
+    QSqlQuery query(userDatabase());
+    const QString sql = QStringLiteral(
+        "select address_type, user_id from user_address_dropped where user_id <> '' order by "
+        "seq_id;");
+    if (!runBound(query, sql, {})) {
+        logUploadFailure(query, sql);
+        return ids;
+    }
+    while (query.next())
+        ids.append({query.value(0).toInt(), query.value(1).toString()});
+    return ids;
+}
+
+bool DatabaseOperator::forgetDroppedAddresses(const QStringList &userIds)
+{
+    if (userIds.isEmpty())
+        return true;
+    const QSqlDatabase db = userDatabase();
+    return inTransaction(db, [&] {
+        TableRowWriter forget(
+            db, QStringLiteral("delete from user_address_dropped where user_id = ?;"));
+        for (const QString &id : userIds) {
+            if (!id.isEmpty() && forget.write({id}) != TableRowWriter::Written)
+                return false;
+        }
+        return true;
+    });
+}
+
+bool DatabaseOperator::noteGatewayDeletes(const QSqlDatabase &db, int addressType,
+                                          const QStringList &userIds)
+{
+    if (userIds.isEmpty())
+        return true;
+    TableRowWriter note(
+        db, QStringLiteral("insert into user_address_dropped (address_type, user_id) select "
+                           "?, ? where not exists (select 1 from user_address_dropped where "
+                           "user_id = ?);"));
+    for (const QString &id : userIds) {
+        if (!id.isEmpty() && note.write({addressType, id, id}) != TableRowWriter::Written) {
+            logUploadFailure(note.query(), QStringLiteral("user_address_dropped"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DatabaseOperator::hasDroppedAddresses(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral("select 1 from user_address_dropped limit 1;"))
+           && query.next();
+}
+
+bool DatabaseOperator::takeDroppedCopy(const QSqlDatabase &db, const QString &userId,
+                                       const QVariant &phone, const QString &name,
+                                       const QString &street, int addressType, bool &taken)
+{
+    taken = false;
+    QSqlQuery query(db);
+    // Its deletion at the gateway is on its way already.
+    const QString pendingSql =
+        QStringLiteral("select 1 from user_address_dropped where user_id = ? limit 1;");
+    if (!runBound(query, pendingSql, {boundText(userId)})) {
+        logUploadFailure(query, pendingSql);
+        return false;
+    }
+    if (query.next()) {
+        taken = true;
+        return true;
+    }
+    query.finish();
+    // The key of an entry deleted while its note lasts.
+    const QString keySql = QStringLiteral(
+        "select d.seq_id from user_address_dropped d join user_address_sent s on s.seq_id = "
+        "d.seq_id where d.user_id = '' and d.street_info = ? and d.addresser_name = ? and "
+        "d.phone = ? and d.address_type = ? order by d.seq_id limit 1;");
+    if (!runBound(query, keySql, {boundText(street), boundText(name), phone, addressType})) {
+        logUploadFailure(query, keySql);
+        return false;
+    }
+    if (!query.next())
+        return true;
+    const int seqId = query.value(0).toInt();
+    query.finish();
+    if (!runBound(query,
+                  QStringLiteral("update user_address_dropped set user_id = ? where seq_id = ?;"),
+                  {boundText(userId), seqId})
+        || !runBound(query, kForget, {seqId})) {
+        logUploadFailure(query, QStringLiteral("user_address_dropped"));
+        return false;
+    }
+    CLIENT_LOG(
+        LogLevel::kRun, LogModule::kAddressBook,
+        QStringLiteral("同步的通讯录数据已在本地删除，将在服务器删除：本地ID %1，服务器ID %2")
+            .arg(seqId)
+            .arg(userId));
+    taken = true;
+    return true;
 }

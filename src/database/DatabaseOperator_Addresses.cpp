@@ -330,12 +330,23 @@ bool DatabaseOperator::mergeSyncedAddresses(const QList<SyncAddressRecord> &reco
         if (!countAddressesByUserId(db, records, stored))
             return false;
         MergeStatements statements(db);
+        // Entries the clerk deleted while the gateway might hold them.
+        const bool anyDropped = hasDroppedAddresses(db);
         for (const SyncAddressRecord &record : records) {
             const QVariant phone = firstFilled(record.phone, record.mobile);
             const QVariant mobile = firstFilled(record.mobile, record.phone);
             const QString pinyin = getPinyinInitials(record.addresser_name);
             // A null id matches no row, and an entry added with it neither.
             const int rows = record.user_id.isNull() ? 0 : stored.value(record.user_id);
+            if (rows == 0 && anyDropped && !record.user_id.isEmpty()) {
+                // The gateway's copy of such an entry is deleted there, not stored.
+                bool dropped = false;
+                if (!takeDroppedCopy(db, record.user_id, phone, record.addresser_name,
+                                     record.street_info, record.address_type, dropped))
+                    return false;
+                if (dropped)
+                    continue;
+            }
             // See MergeStatements: one row and no default flag allow "or fail".
             const bool plain = record.is_default || rows > 1;
 
@@ -443,6 +454,9 @@ bool DatabaseOperator::deleteAddressesByUserIds(const QStringList &userIds)
             if (remove.write({boundText(id)}) != TableRowWriter::Written)
                 return false;
         }
+        // Deleted at the gateway: a deletion of its own no longer waits.
+        if (hasDroppedAddresses(db) && !forgetDroppedAddresses(userIds))
+            return false;
         return true;
     });
 }

@@ -176,6 +176,16 @@ QVector<SchemaObject> userUpgradeObjects()
         table(QStringLiteral("user_address_sent"),
               QStringLiteral("CREATE TABLE user_address_sent (seq_id INTEGER PRIMARY KEY NOT NULL, "
                              "state INTEGER NOT NULL DEFAULT 1);")),
+        // Entries the gateway holds and the book does not want, until the
+        // gateway has confirmed their deletion (user_id): second copies an
+        // upload made, and the copy of an entry the clerk deleted while it
+        // was noted as sent there. Such an entry's key (seq_id and the
+        // fields) waits with its note for a synchronisation to bring the
+        // copy, which then is deleted instead of stored again.
+        table(QStringLiteral("user_address_dropped"),
+              QStringLiteral("CREATE TABLE user_address_dropped (seq_id INTEGER UNIQUE, "
+                             "address_type INTEGER, addresser_name VARCHAR, phone VARCHAR, "
+                             "street_info VARCHAR, user_id VARCHAR NOT NULL DEFAULT '');")),
         // The child waybills page: the row's own number and the numbers of
         // its shipment (mother first, "" for a piece not known), by the
         // row's server key.

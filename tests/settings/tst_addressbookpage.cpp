@@ -178,7 +178,8 @@ private slots:
     void duplicatesAndRefusal()
     {
         auto page = makePage<AddressBookSender>();
-        QVERIFY(seedAddresses(db(), {SeedAddress{"张三", "13812345678", kStreet, "S1"}}));
+        QVERIFY(
+            seedAddresses(db(), {SeedAddress{"张三", "13812345678", kStreet, "S1", 0, 0, true}}));
         // The same entry again is a duplicate: nothing is sent.
         auto dialog = openDialog(page.get());
         dialog->nameEdit->setText("张三");
@@ -206,7 +207,14 @@ private slots:
         QCOMPARE(DialogAnswers::shownBoxes().first().text, QStringLiteral("地址已存在"));
         QCOMPARE(refused->result(), int(QDialog::Rejected));
         QVERIFY(!refused->isBusy());
+        // Nothing of the refused entry stays: neither a row, nor a note, nor
+        // its default mark (new senders are the default).
         QCOMPARE(addressColumn(db(), "addresser_name"), QStringList{"张三"});
+        QCOMPARE(addressColumn(db(), "is_default"), QStringList{"1"});
+        QCOMPARE(
+            db()->query("select count(*) from user_address_sent", false).first().first().toInt(),
+            0);
+        QCOMPARE(refused->mode, 0);
     }
 
     // A synced entry goes to the edit path; a never-uploaded one is added and
@@ -239,11 +247,30 @@ private slots:
         QCOMPARE(addressColumn(db(), "id_number", "seq_id = " + seqs.at(0)), QStringList{"E123"});
 
         std::unique_ptr<sAddressInfo> local = db()->loadAddress(seqs.at(1).toInt());
+        // Made into an entry the gateway holds already: refused, and the row
+        // is as it was.
+        seedGatewayBook(fx->gateway(), "demo", 1,
+                        {SeedAddress{"丁", "13844444444", kStreet, "R4", 1}});
+        auto refused = openDialog(page.get(), local.get());
+        refused->nameEdit->setText("丁");
+        refused->phoneEdit->setText("13844444444");
+        refused->remarkEdit->setText("不行");
+        DialogAnswers::queueMessageBox(0);
+        refused->slotOK();
+        QTRY_COMPARE(DialogAnswers::shownBoxes().size(), 1);
+        QCOMPARE(DialogAnswers::shownBoxes().first().text, QStringLiteral("地址已存在"));
+        QCOMPARE(addressColumn(db(), "addresser_name"), (QStringList{"甲", "乙", "丙"}));
+        QCOMPARE(addressColumn(db(), "remark", "seq_id = " + seqs.at(1)), QStringList{""});
+        QCOMPARE(addressColumn(db(), "operate_type", "seq_id = " + seqs.at(1)), QStringList{"1"});
+        QCOMPARE(db()->uploadSentState(seqs.at(1).toInt()), int(DatabaseOperator::UploadNotSent));
+        refused.reset();
+
         auto second = openDialog(page.get(), local.get());
         second->remarkEdit->setText("新备注");
         second->slotOK();
         QTRY_COMPARE(second->result(), int(QDialog::Accepted));
-        QCOMPARE(fx->gateway().requestCount("/kx_nqp_sysbar/tiUserAddress/f43"), 1);
+        QCOMPARE(fx->gateway().requestCount("/kx_nqp_sysbar/tiUserAddress/f43"), 2);
+        QCOMPARE(db()->uploadSentState(seqs.at(1).toInt()), int(DatabaseOperator::UploadNotSent));
         QCOMPARE(addressColumn(db(), "seq_id"), seqs); // no row added, none lost
         QCOMPARE(addressColumn(db(), "remark", "seq_id = " + seqs.at(1)), QStringList{"新备注"});
         QVERIFY(addressColumn(db(), "user_id", "seq_id = " + seqs.at(1)).first().startsWith("AB"));
@@ -656,7 +683,12 @@ private slots:
                  QStringLiteral("网络错误，请检查网络设置！"));
         QVERIFY(!dialog->isBusy());
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
-        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"0"});
+        // The gateway may have taken it: the entry stays, waiting for a
+        // synchronisation to tell (tst_addressentryunanswered).
+        QCOMPARE(addressColumn(db(), "addresser_name"), QStringList{"张三"});
+        QCOMPARE(addressColumn(db(), "user_id"), QStringList{""});
+        QCOMPARE(db()->uploadSentState(addressColumn(db(), "seq_id").first().toInt()),
+                 int(DatabaseOperator::UploadUnanswered));
     }
 };
 

@@ -521,13 +521,7 @@ void AddressBookBase::addAddress(sAddressInfo *record)
 {
     record->address_type = addressType;
     record->operate_type = 1;
-    if (record->seq_id == 0 && db) {
-        // Only the request's local id: the reply writes a row of its own.
-        const DatabaseOperator::Rows rows =
-            db->query(QStringLiteral("select max(seq_id) from user_address;"), false);
-        record->seq_id = rows.isEmpty() ? 1 : rows.first().value(0).toInt() + 1;
-    }
-    if (record->user_id.isEmpty()) {
+    if (record->user_id.isEmpty() && takeAdd(record)) {
         QList<sAddressInfo> list{*record};
         postNewAddress(list);
     }
@@ -605,47 +599,14 @@ void AddressBookBase::postEditAddress(QList<sAddressInfo> &records)
 
 void AddressBookBase::handleAddReply(const QByteArray &body)
 {
-    QMap<QString, QString> stored;
-    QMap<QString, QString> refused;
-    AddressBookJsonParse::instance()->parseCommitReply(body, stored, refused);
+    QString message;
+    const AddSettled settled = settleAddAnswer(body, message);
     if (openDialog) {
         openDialog->hideBusy();
-        const bool oneStored = stored.size() == 1 && refused.isEmpty() && !stored.first().isEmpty();
-        if (oneStored) {
-            sAddressInfo record = openDialog->addressInfo();
-            record.operate_type = 0;
-            record.user_id = stored.first();
-            record.address_type = addressType;
-            if (GlobalData::instance()->accountType == 2 && db) {
-                sUserInfo user;
-                if (db->loadCurrentUser(user)) {
-                    record.dept_relate_code = user.dept_relate_code;
-                    record.order_user_id = user.userId;
-                    record.user_name = user.name;
-                }
-            }
-            bool written = false;
-            if (openDialog->mode == 1 && openDialog->editSeqId > 0 && db) {
-                // A never-uploaded entry that was edited keeps its own row.
-                QStringList duplicates;
-                written =
-                    db->updateAddress(openDialog->editSeqId, record)
-                    && db->writeBackServerIds(
-                        {{QString::number(openDialog->editSeqId), record.user_id}}, {}, duplicates);
-            } else if (db) {
-                written = db->insertAddress(record, addressType != 0);
-            }
-            if (written)
-                openDialog->accept();
-        } else if (refused.size() == 1 && stored.isEmpty()) {
-            message_box::information(openDialog, tr("错误"), refused.first(), tr("确定"));
-        } else {
-            QString message;
-            AddressBookJsonParse::instance()->parseResult(body, message);
-            if (message.isEmpty())
-                message = tr("网络错误，请检查网络设置！");
+        if (settled == AddSettled::Stored)
+            openDialog->accept();
+        else
             message_box::information(openDialog, tr("错误"), message, tr("确定"));
-        }
     }
     refreshList(addressType);
 }
@@ -704,15 +665,7 @@ void AddressBookBase::setDefaultAddress(int row)
     if (!mayChange(*record, addressType == 0 ? tr("提示") : tr("警告"),
                    tr("不能编辑不属于自己的数据！")))
         return;
-    record->is_default = true;
-    if (!record->user_id.isEmpty() && record->seq_id != 0) {
-        defaultRowId = record->seq_id;
-        record->operate_type = 2;
-        QList<sAddressInfo> list{*record};
-        postEditAddress(list);
-    } else {
-        db->setAddressDefault(seq, true);
-    }
+    runBetweenPages([this, seq] { markDefault(seq); });
 }
 
 void AddressBookBase::requeueUnsentEdits()
@@ -771,6 +724,11 @@ void AddressBookBase::slotSetJsonFailed(int kind, const QString &text)
         openDialog->hideBusy();
     if (kind == EditRequest && !openDialog)
         defaultRowId = -1;
+    // The gateway may have taken the request: a synchronisation settles it.
+    if (kind == AddRequest)
+        leaveAddUnanswered();
+    else if (kind == EditRequest && GlobalData::instance()->addressBookController)
+        GlobalData::instance()->addressBookController->requestSyncRun();
     CLIENT_LOG("错误", LogModule::kSettings, text);
     message_box::information(this, tr("错误"), tr("网络错误，请检查网络设置！"), tr("确定"));
     if (addressType == 0)

@@ -76,8 +76,11 @@ public:
     // ---- entries ----
     // The entry dialog's save: once no upload page is out (between two
     // pages), an entry with a server id (also one its page gave it
-    // meanwhile) goes as an edit, any other as an add; one sent in a page
-    // without an answer is not sent (a message says so).
+    // meanwhile) goes as an edit, any other as an add; one sent in a page or
+    // an add without an answer is not sent (a message says so). The add's
+    // entry is written and noted as sent before it goes, as an upload
+    // page's are: the answer settles it, and an add without one waits for a
+    // synchronisation run instead of going again.
     void saveAddress(sAddressInfo *record);
     virtual void addAddress(sAddressInfo *record);
     virtual void editAddress(sAddressInfo *record);
@@ -85,6 +88,9 @@ public:
     virtual void postEditAddress(QList<sAddressInfo> &records);
     void handleAddReply(const QByteArray &body);
     void handleEditReply(const QByteArray &body);
+    // The default mark: an entry with a server id by an edit (marked once
+    // the gateway took it), between two upload pages; one sent without an
+    // answer is not marked (a message says so).
     void setDefaultAddress(int row);
     void requeueUnsentEdits();
     void stopLoading();
@@ -308,6 +314,21 @@ protected:
     void showPage(const QVector<int> &ids, bool checkedFirst);
     void readCounts();
     void showCounts(bool counted, const DatabaseOperator::AddressBookCounts &counts);
+
+    // ---- the entry dialog's add (AddressBookEntryAdd.cpp) ----
+    enum class AddSettled { Stored, Refused, Waiting };
+    // Writes and notes the add's entry; false (said to the clerk) when it
+    // cannot be sent.
+    bool takeAdd(sAddressInfo *record);
+    // What the answer did with the entry; message: what the clerk is told
+    // when it is not stored.
+    AddSettled settleAddAnswer(const QByteArray &body, QString &message);
+    // No answer: the entry waits for a synchronisation run.
+    void leaveAddUnanswered();
+    void markDefault(int seqId);
+    void deleteGatewayCopy(const QString &serverId);
+    // The entry of the add out (seqId 0: none) and what a refusal puts back.
+    DatabaseOperator::AddressAddUndo addOut;
 
 private:
     // Per kind of read (AddressBookReader::Kind): its answer is awaited, and

@@ -107,6 +107,14 @@ void AddressBookBase::deleteSelected(const CheckedRows &rows, std::function<void
         finished();
         return;
     }
+    // An entry sent without an answer yet may be at the gateway already: its
+    // key stays, so the synchronisation deletes the gateway's copy instead of
+    // bringing it back.
+    if (!db->keepDroppedAddressKeys(rows.localIds)) {
+        message_box::information(this, tr("警告"), tr("本地数据库更新失败!"), tr("确定"));
+        finished();
+        return;
+    }
     deleteMap = rows.pending;
     if (!rows.bodies.isEmpty()) {
         // Under the overlay until the gateway's answers are applied.

@@ -318,4 +318,13 @@ QList<DeleteResult> parseDeleteReply(const QByteArray &body, QString *errorMessa
     return results;
 }
 
+QStringList deletedIds(const QByteArray &body)
+{
+    QStringList ids;
+    for (const DeleteResult &result : parseDeleteReply(body, nullptr))
+        if (result.succeeded && !result.serverId.isEmpty())
+            ids << result.serverId;
+    return ids;
+}
+
 } // namespace AddressBookMessages

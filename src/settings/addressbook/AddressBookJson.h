@@ -94,5 +94,7 @@ struct DeleteResult
 // The "obj" entries of a batch-delete reply; errorMessage is set when there
 // are none.
 QList<DeleteResult> parseDeleteReply(const QByteArray &body, QString *errorMessage);
+// The server ids a batch-delete reply says were deleted.
+QStringList deletedIds(const QByteArray &body);
 
 } // namespace AddressBookMessages

@@ -426,7 +426,7 @@ void AddressBookUploader::writeBack(const QJsonArray &entries, const PageOut &pa
     for (auto it = answer.removed.cbegin(); it != answer.removed.cend(); ++it)
         removed << it.key();
     DatabaseOperator::UploadWriteBack result;
-    if (!m_database->writeUploadAnswer(page.seqIds, answer.stored, removed, result)) {
+    if (!m_database->writeUploadAnswer(page.book, page.seqIds, answer.stored, removed, result)) {
         // Nothing written: the entries stay noted as out, and are taken
         // for unanswered by the next session.
         logUploadError(QStringLiteral("更新本地数据失败!"));
@@ -449,10 +449,17 @@ void AddressBookUploader::deleteDuplicate(const QString &serverId, int addressTy
     QNetworkReply *reply =
         SendOnce::post(m_manager, gatewayRequest(AddressBookMessages::deletePath(addressType)),
                        QJsonDocument(QJsonArray{serverId}).toJson());
-    connect(reply, &QNetworkReply::finished, reply, [reply] {
-        if (reply->error() != QNetworkReply::NoError)
+    DatabaseOperator *database = m_database;
+    connect(reply, &QNetworkReply::finished, this, [database, reply, serverId] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError) {
+            // Noted in the file: a later synchronisation run sends it again.
             logUploadError(QStringLiteral("服务器删除重复数据错误:")
                            + NetworkSecurity::replyErrorText(reply));
-        reply->deleteLater();
+            return;
+        }
+        if (AddressBookMessages::deletedIds(reply->readAll()).contains(serverId)
+            && !database->forgetDroppedAddresses({serverId}))
+            logUploadError(QStringLiteral("更新本地数据失败!"));
     });
 }

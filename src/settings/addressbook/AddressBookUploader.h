@@ -40,7 +40,10 @@ class QTimer;
 // session, a killed program), stays noted as sent without an answer: it is
 // neither deleted nor sent again until a synchronisation run has shown
 // whether the gateway holds it (unansweredLeft() asks for one). A page the
-// gateway refuses as a whole may go again.
+// gateway refuses as a whole may go again. A second copy an answer made (an
+// id for an entry that has another) is deleted at the gateway; it stays
+// noted in the file until the gateway confirms, and a complete
+// synchronisation run sends what is not confirmed again.
 //
 // hold() lets the pages run between two pages: no new page is read or sent
 // until release(), and held() says when no reply is out any more (late ones

@@ -101,3 +101,9 @@ bool Controller::lastSyncRun(bool &complete, int &withoutId) const
     withoutId = syncWithoutId;
     return true;
 }
+
+void Controller::requestSyncRun()
+{
+    if (worker)
+        QMetaObject::invokeMethod(worker, &CSyncDataAddressBook::requestRun, Qt::QueuedConnection);
+}

@@ -31,6 +31,9 @@ public:
     AddressBookUploader *uploader() const { return upload; }
     // How the last synchronisation ended; false before the first end.
     bool lastSyncRun(bool &complete, int &withoutId) const;
+    // A synchronisation run soon (after the one under way): a request of a
+    // page changed entries at the gateway and got no answer.
+    void requestSyncRun();
 
 signals:
     void start();

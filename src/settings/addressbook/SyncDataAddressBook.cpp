@@ -6,8 +6,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPair>
 #include <QTimer>
 
+#include "AddressBookJson.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/HelperFunctions.h"
@@ -158,6 +160,12 @@ void CSyncDataAddressBook::stopWork()
         current = nullptr;
         reply->abort();
     }
+    // Deletions not answered are sent again by a later run.
+    const QList<QPointer<QNetworkReply>> out = deletes;
+    deletes.clear();
+    for (const QPointer<QNetworkReply> &reply : out)
+        if (reply)
+            reply->abort();
     busy.store(false);
 }
 
@@ -374,8 +382,57 @@ CSyncDataAddressBook::PageResult CSyncDataAddressBook::handleBody(const QByteArr
     if (database->endUploadCheck() > 0)
         emit uploadsReleased();
     CLIENT_LOG("运行", LogModule::kAddressBook, QStringLiteral("通讯录数据同步完成！"));
-    endRun(true);
+    // The run ends once the gateway has answered the deletions it found.
+    if (!sendDroppedDeletes())
+        endRun(true);
     return PageResult::Complete;
+}
+
+bool CSyncDataAddressBook::sendDroppedDeletes()
+{
+    QJsonArray ids[2];
+    for (const QPair<int, QString> &dropped : database->droppedAddressIds())
+        ids[dropped.first == 0 ? 0 : 1].append(dropped.second);
+    for (int type = 0; type < 2; ++type) {
+        for (const QJsonArray &page : AddressBookMessages::splitPages(ids[type], kDeletePageSize)) {
+            CLIENT_LOG("运行", LogModule::kAddressBook,
+                       QStringLiteral("删除本地已删除、服务器仍保存的通讯录数据，共%1条")
+                           .arg(page.size()));
+            QNetworkRequest request{
+                QUrl(GlobalData::hostUrl() + AddressBookMessages::deletePath(type))};
+            request.setSslConfiguration(NetworkSecurity::sslConfiguration());
+            request.setHeader(QNetworkRequest::ContentTypeHeader,
+                              QByteArrayLiteral("application/json"));
+            request.setTransferTimeout(kRequestTimeoutMs);
+            NetworkSecurity::applySessionHeaders(request, token.toLatin1());
+            QNetworkReply *reply = SendOnce::post(manager, request, QJsonDocument(page).toJson());
+            ReplyLimit::watch(reply);
+            deletes.append(reply);
+            connect(reply, &QNetworkReply::finished, this, [this, reply] { onDeleteReply(reply); });
+        }
+    }
+    return !deletes.isEmpty();
+}
+
+void CSyncDataAddressBook::onDeleteReply(QNetworkReply *reply)
+{
+    if (!deletes.removeOne(reply))
+        return; // dropped by a stop
+    if (reply->error() != QNetworkReply::NoError) {
+        // Sent again after the next complete run.
+        logError(QStringLiteral("[响应] 删除服务器通讯录数据失败：")
+                 + NetworkSecurity::replyErrorText(reply));
+    } else {
+        const QByteArray body = reply->readAll();
+        QString message;
+        if (AddressBookMessages::parseDeleteReply(body, &message).isEmpty())
+            logError(QStringLiteral("[响应] 删除服务器通讯录数据失败：") + message);
+        if (!stopRequested.load()
+            && !database->forgetDroppedAddresses(AddressBookMessages::deletedIds(body)))
+            logError(QStringLiteral("通讯录数据保存失败"));
+    }
+    if (deletes.isEmpty() && running && !stopRequested.load())
+        endRun(true);
 }
 
 bool CSyncDataAddressBook::readSyncData(const QJsonObject &root, AddressSyncPage &page,

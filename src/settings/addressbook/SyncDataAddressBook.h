@@ -54,7 +54,10 @@ struct AddressSyncPage
 //
 // A run also settles the entries an upload page sent without an answer
 // (user_address_sent): those noted before it started and not given an id by
-// its merge may be uploaded again once it is complete.
+// its merge may be uploaded again once it is complete. The gateway's copy of
+// such an entry that the clerk deleted meanwhile is not stored: a complete
+// run has it deleted at the gateway by its id (and ends once that is
+// answered; what is not confirmed goes again after the next complete run).
 //
 // A sub-account first loses the books it may not see; its first run of a
 // login asks for everything and, at its end, deletes the local rows with a
@@ -69,6 +72,7 @@ public:
     static constexpr int kRequestTimeoutMs = 30000;
     static constexpr int kPageRetries = 2;
     static constexpr int kDefaultRetryPauseMs = 5000;
+    static constexpr int kDeletePageSize = 500;
 
     explicit CSyncDataAddressBook(DatabaseOperator *database, QObject *parent = nullptr);
     ~CSyncDataAddressBook() override;
@@ -119,6 +123,11 @@ private:
     PageResult handleBody(const QByteArray &body);
     // A page failed: asks for it again after a pause, or ends the run.
     void pageFailed();
+    // A complete run has the gateway delete its copies of entries the clerk
+    // deleted while they were sent without an answer; false when there are
+    // none.
+    bool sendDroppedDeletes();
+    void onDeleteReply(QNetworkReply *reply);
 
     DatabaseOperator *database = nullptr;
     QNetworkAccessManager *manager = nullptr;
@@ -133,6 +142,7 @@ private:
     bool runRequested = false;
     qint64 nextRunAt = 0;
     QPointer<QNetworkReply> current;
+    QList<QPointer<QNetworkReply>> deletes; // the run's deletions out
     QTimer *retryTimer = nullptr;
     int requestedPage = 0; // the page asked for last
     int retriesLeft = 0;   // of the page asked for last

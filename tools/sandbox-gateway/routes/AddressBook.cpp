@@ -23,6 +23,8 @@
 //                 highest the request sent, which the request did not name
 //   sameIdForAll  every address the request adds is given the same new
 //                 server id; the book keeps the last of them under it
+//   keepDuplicates  an address equal to one the book holds is stored again
+//                 under a new id instead of being refused "地址已存在"
 // A reply held past the client's end, or lost after the gateway took the
 // addresses, is a SandboxFault on the path (delay, dropConnection): the
 // route has acted before either applies.
@@ -124,6 +126,7 @@ SandboxResponse addAddresses(const SandboxRequest &request, SandboxGateway &gw, 
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
         present.insert(entryKey(it.value().toObject()));
     const bool sameIdForAll = gw.state(kArea).value("sameIdForAll").toBool();
+    const bool keepDuplicates = gw.state(kArea).value("keepDuplicates").toBool();
     QString sharedId;
     qint64 highestLocal = 0;
     QJsonArray results;
@@ -135,7 +138,7 @@ SandboxResponse addAddresses(const SandboxRequest &request, SandboxGateway &gw, 
         if (address.value("addresserName").toString().trimmed().isEmpty()
             || address.value("address").toString().trimmed().isEmpty())
             refusal = QStringLiteral("姓名和地址不能为空");
-        else if (present.contains(entryKey(address)))
+        else if (present.contains(entryKey(address)) && !keepDuplicates)
             refusal = QStringLiteral("地址已存在");
         if (!refusal.isEmpty()) {
             results.append(QJsonObject{
