@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -158,6 +159,9 @@ private slots:
                 QCOMPARE(body.first().toObject().contains("isDefault"), type == 0);
             }
         }
+        // Two pages are out at once: they may reach the gateway in either order.
+        for (QList<int> &pageSizes : sizes)
+            std::sort(pageSizes.begin(), pageSizes.end(), std::greater<int>());
         QCOMPARE(sizes[0], senderPages);
         QCOMPARE(sizes[1], receiverPages);
         const int pages = senderPages.size() + receiverPages.size();
@@ -503,18 +507,23 @@ private slots:
         rows << numberedAddresses("r", 12, false, 1);
         QVERIFY(seedAddresses(db(), rows));
         AddressBookUploader::setPageSize(4);
-        int answered = 0;
         QVERIFY(rewriteReplies(gw(), "POST", kAddReceiver,
-                               [&](const SandboxRequest &, QJsonObject &) {
-                                   // The third page hangs at the gateway (a fault
-                                   // set here holds the reply being made).
-                                   if (++answered == 3)
-                                       gw().setFault(kAddReceiver, SandboxFault::delay(30000));
+                               [&](const SandboxRequest &request, QJsonObject &) {
+                                   // The third page (r8 to r11) hangs at the gateway
+                                   // (a fault set here holds the reply being made).
+                                   // Named by its entries: two pages are out at once
+                                   // and may arrive in either order.
+                                   const QJsonArray page =
+                                       QJsonDocument::fromJson(request.body).array();
+                                   if (page.first().toObject().value("addresserName").toString()
+                                       == QLatin1String("r8"))
+                                       gw().setFault(kAddReceiver,
+                                                     SandboxFault::delay(30000).times(1));
                                }));
         controller->uploader()->kick();
         QTRY_COMPARE(gw().requestCount(kAddReceiver), 3);
         QTRY_VERIFY(controller->uploader()->isSending());
-        QCOMPARE(addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''"), QStringList{"4"});
+        QTRY_COMPARE(addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''"), QStringList{"4"});
         QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
         QElapsedTimer clock;
         clock.start();
