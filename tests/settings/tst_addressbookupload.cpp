@@ -30,17 +30,6 @@ const QString kAdd = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f22");
 const QString kAddReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f43");
 const QString kDelete = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f21");
 
-QStringList sentNames(SandboxGateway &gateway, const QString &path)
-{
-    QStringList names;
-    for (const SandboxRequest &request : gateway.requests(path)) {
-        QStringList page;
-        for (const QJsonValue &entry : QJsonDocument::fromJson(request.body).array())
-            page << entry.toObject().value("addresserName").toString();
-        names << page.join(',');
-    }
-    return names;
-}
 // How the gateway answers the senders' page in answerActsOnItsPage.
 enum class AnswerShape {
     Plain,

@@ -35,16 +35,6 @@ const QString kDeleteReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f42
 const QString kStreet = QStringLiteral("广东省深圳市南山区科技园二路8号");
 const QString kWaiting = QStringLiteral("该地址已提交，正在等待服务器确认，请稍后再修改。");
 
-QJsonObject gatewayEntries(SandboxGateway &gateway, int addressType)
-{
-    return gateway.state("addressBook")
-        .value("books")
-        .toObject()
-        .value("demo")
-        .toObject()
-        .value(QString::number(addressType))
-        .toObject();
-}
 
 // How the dialog's add ends.
 enum class Ending { Lost, TimedOut, Killed };

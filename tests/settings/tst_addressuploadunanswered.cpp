@@ -29,28 +29,7 @@ const QString kAdd = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f22");
 const QString kAddReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f43");
 const QString kEditReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f50");
 
-QStringList sentNames(SandboxGateway &gateway, const QString &path)
-{
-    QStringList names;
-    for (const SandboxRequest &request : gateway.requests(path)) {
-        QStringList page;
-        for (const QJsonValue &entry : QJsonDocument::fromJson(request.body).array())
-            page << entry.toObject().value("addresserName").toString();
-        names << page.join(',');
-    }
-    return names;
-}
 
-QJsonObject gatewayEntries(SandboxGateway &gateway, int addressType)
-{
-    return gateway.state("addressBook")
-        .value("books")
-        .toObject()
-        .value("demo")
-        .toObject()
-        .value(QString::number(addressType))
-        .toObject();
-}
 
 // How the session with the page out ends, or the page's reply.
 enum class Ending { Killed, GivenUp, Lost };

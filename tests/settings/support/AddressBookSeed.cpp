@@ -1,5 +1,7 @@
 #include "AddressBookSeed.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
 
@@ -69,7 +71,7 @@ void seedGatewayBook(SandboxGateway &gateway, const QString &user, int addressTy
     state.insert("books", books);
 }
 
-int gatewayBookSize(SandboxGateway &gateway, const QString &user, int addressType)
+QJsonObject gatewayEntries(SandboxGateway &gateway, int addressType, const QString &user)
 {
     return gateway.state(QStringLiteral("addressBook"))
         .value("books")
@@ -77,8 +79,24 @@ int gatewayBookSize(SandboxGateway &gateway, const QString &user, int addressTyp
         .value(user)
         .toObject()
         .value(QString::number(addressType))
-        .toObject()
-        .size();
+        .toObject();
+}
+
+int gatewayBookSize(SandboxGateway &gateway, const QString &user, int addressType)
+{
+    return gatewayEntries(gateway, addressType, user).size();
+}
+
+QStringList sentNames(SandboxGateway &gateway, const QString &path)
+{
+    QStringList names;
+    for (const SandboxRequest &request : gateway.requests(path)) {
+        QStringList page;
+        for (const QJsonValue &entry : QJsonDocument::fromJson(request.body).array())
+            page << entry.toObject().value(QStringLiteral("addresserName")).toString();
+        names << page.join(QLatin1Char(','));
+    }
+    return names;
 }
 
 QStringList addressColumn(DatabaseOperator *db, const QString &column, const QString &where)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +31,12 @@ QList<SeedAddress> numberedAddresses(const QString &prefix, int n, bool synced,
 // Makes the gateway's book of user hold these server ids.
 void seedGatewayBook(SandboxGateway &gateway, const QString &user, int addressType,
                      const QList<SeedAddress> &rows);
+// The gateway's book of user (server id -> entry), and its size.
+QJsonObject gatewayEntries(SandboxGateway &gateway, int addressType,
+                           const QString &user = QStringLiteral("demo"));
 int gatewayBookSize(SandboxGateway &gateway, const QString &user, int addressType);
+// The names of each page the gateway took on path, comma-joined, in arrival order.
+QStringList sentNames(SandboxGateway &gateway, const QString &path);
 // Values of one column of user_address, ordered by seq_id.
 QStringList addressColumn(DatabaseOperator *db, const QString &column,
                           const QString &where = QString());
