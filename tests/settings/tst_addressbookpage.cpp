@@ -24,6 +24,7 @@
 #include "settings/addressbook/AddressBookView.h"
 #include "settings/addressbook/AddressUserInfoDlg.h"
 #include "support/AddressBookSeed.h"
+#include "support/EntryDialog.h"
 #include "support/SettingsFixture.h"
 
 namespace {
@@ -56,27 +57,6 @@ private:
         page->setupUi();
         page->resize(1200, 700);
         return page;
-    }
-
-    // The dialog a page would open, handed to the page the way it runs it.
-    std::unique_ptr<AddressUserInfoDlgBase> openDialog(AddressBookBase *page,
-                                                       const sAddressInfo *existing = nullptr)
-    {
-        std::unique_ptr<AddressUserInfoDlgBase> dialog;
-        if (page->addressType == 0)
-            dialog.reset(new AddressSenderInfoDlg(0, page));
-        else
-            dialog.reset(new AddressReceiverInfoDlg(1, page));
-        dialog->database = db();
-        dialog->setupUi(QString(), QStringLiteral("新增寄件人"));
-        if (existing) {
-            dialog->loadRecord(*existing);
-            dialog->mode = 1;
-            dialog->editSeqId = existing->seq_id;
-        }
-        dialog->page = page;
-        page->openDialog = dialog.get();
-        return dialog;
     }
 
 private slots:
@@ -138,7 +118,7 @@ private slots:
         QFETCH(QString, placeholder);
         GlobalData::instance()->accountType = 1;
         auto page = makePage<AddressBookSender>();
-        auto dialog = openDialog(page.get());
+        auto dialog = openEntryDialog(db(), page.get());
         QVERIFY(static_cast<AddressSenderInfoDlg *>(dialog.get())->defaultYes->isChecked());
         dialog->nameEdit->setText(name);
         dialog->phoneEdit->setText("13812345678");
@@ -181,7 +161,7 @@ private slots:
         QVERIFY(
             seedAddresses(db(), {SeedAddress{"张三", "13812345678", kStreet, "S1", 0, 0, true}}));
         // The same entry again is a duplicate: nothing is sent.
-        auto dialog = openDialog(page.get());
+        auto dialog = openEntryDialog(db(), page.get());
         dialog->nameEdit->setText("张三");
         dialog->phoneEdit->setText("13812345678");
         dialog->addressEdit->setText(kStreet);
@@ -192,12 +172,12 @@ private slots:
         std::unique_ptr<sAddressInfo> own =
             db()->loadAddress(addressColumn(db(), "seq_id").first().toInt());
         QVERIFY(own);
-        auto edit = openDialog(page.get(), own.get());
+        auto edit = openEntryDialog(db(), page.get(), own.get());
         QCOMPARE(edit->checkDuplicate(edit->nameEdit, edit->phoneEdit, edit->addressEdit), 4);
         // The gateway refuses an entry it knows: its reason shows, the dialog stays.
         seedGatewayBook(fx->gateway(), "demo", 0,
                         {SeedAddress{"李四", "13900000000", kStreet, "S2"}});
-        auto refused = openDialog(page.get());
+        auto refused = openEntryDialog(db(), page.get());
         refused->nameEdit->setText("李四");
         refused->phoneEdit->setText("13900000000");
         refused->addressEdit->setText(kStreet);
@@ -230,7 +210,7 @@ private slots:
         const QStringList seqs = addressColumn(db(), "seq_id");
 
         std::unique_ptr<sAddressInfo> synced = db()->loadAddress(seqs.at(0).toInt());
-        auto dialog = openDialog(page.get(), synced.get());
+        auto dialog = openEntryDialog(db(), page.get(), synced.get());
         dialog->remarkEdit->setText("改过");
         static_cast<AddressReceiverInfoDlg *>(dialog.get())->idNumberEdit->setText("E123");
         static_cast<AddressReceiverInfoDlg *>(dialog.get())->idTypeCombo->setCurrentIndex(1);
@@ -251,7 +231,7 @@ private slots:
         // is as it was.
         seedGatewayBook(fx->gateway(), "demo", 1,
                         {SeedAddress{"丁", "13844444444", kStreet, "R4", 1}});
-        auto refused = openDialog(page.get(), local.get());
+        auto refused = openEntryDialog(db(), page.get(), local.get());
         refused->nameEdit->setText("丁");
         refused->phoneEdit->setText("13844444444");
         refused->remarkEdit->setText("不行");
@@ -265,7 +245,7 @@ private slots:
         QCOMPARE(db()->uploadSentState(seqs.at(1).toInt()), int(DatabaseOperator::UploadNotSent));
         refused.reset();
 
-        auto second = openDialog(page.get(), local.get());
+        auto second = openEntryDialog(db(), page.get(), local.get());
         second->remarkEdit->setText("新备注");
         second->slotOK();
         QTRY_COMPARE(second->result(), int(QDialog::Accepted));
@@ -299,7 +279,7 @@ private slots:
             "citybasedata_v3.config",
             readAll(QStringLiteral(NQP_SOURCE_DIR "/resources/citybasedata_v3.config")));
         auto page = makePage<AddressBookSender>();
-        auto dialog = openDialog(page.get());
+        auto dialog = openEntryDialog(db(), page.get());
         dialog->recognitionLine->searchEdit()->setText(text);
         dialog->recognitionLine->searchRunning = true;
         dialog->slotRecognition();
@@ -313,7 +293,7 @@ private slots:
     {
         GlobalData::instance()->countries = {{"台湾", "TW"}, {"中国", "CN"}};
         auto page = makePage<AddressBookSender>();
-        auto dialog = openDialog(page.get());
+        auto dialog = openEntryDialog(db(), page.get());
         dialog->countryCombo->setCurrentText("台湾");
         QCOMPARE(dialog->postCodeLabel->text(), QStringLiteral("统编号"));
         dialog->countryCombo->setCurrentText("中国");
@@ -327,7 +307,7 @@ private slots:
         GlobalData::instance()->countries = {{"中国内地", "CN"}, {"台湾", "TW"}, {"日本", "JP"}};
         GlobalData::instance()->language = GlobalData::Language_English;
         auto page = makePage<AddressBookReceiver>();
-        auto dialog = openDialog(page.get());
+        auto dialog = openEntryDialog(db(), page.get());
         const int tw = dialog->countryCombo->findData("TW");
         QCOMPARE(dialog->countryCombo->itemText(tw), QStringLiteral("台湾(TW)"));
         dialog->countryCombo->setCurrentIndex(tw);
@@ -346,7 +326,7 @@ private slots:
 
         const QStringList seqs = addressColumn(db(), "seq_id");
         std::unique_ptr<sAddressInfo> stored = db()->loadAddress(seqs.first().toInt());
-        auto edit = openDialog(page.get(), stored.get());
+        auto edit = openEntryDialog(db(), page.get(), stored.get());
         QCOMPARE(edit->countryCombo->currentData().toString(), QStringLiteral("TW"));
         GlobalData::instance()->language = GlobalData::Language_SimplifiedChinese;
     }
@@ -672,7 +652,7 @@ private slots:
     {
         auto page = makePage<AddressBookSender>();
         fx->gateway().setFault("/kx_nqp_sysbar/tiUserAddress/f22", SandboxFault::dropConnection());
-        auto dialog = openDialog(page.get());
+        auto dialog = openEntryDialog(db(), page.get());
         dialog->nameEdit->setText("张三");
         dialog->phoneEdit->setText("13812345678");
         dialog->addressEdit->setText(kStreet);

@@ -22,6 +22,7 @@
 #include "settings/addressbook/Controller.h"
 #include "settings/addressbook/SyncDataAddressBook.h"
 #include "support/AddressBookSeed.h"
+#include "support/EntryDialog.h"
 #include "support/SettingsFixture.h"
 #include "support/UploadWorker.h"
 
@@ -78,22 +79,6 @@ private:
         QCOMPARE(count("user_address_sent"), 0);
     }
 
-    std::unique_ptr<AddressUserInfoDlgBase> entryDialog(AddressBookBase *page,
-                                                        const sAddressInfo *existing)
-    {
-        std::unique_ptr<AddressUserInfoDlgBase> dialog(new AddressReceiverInfoDlg(1, page));
-        dialog->database = db();
-        dialog->setupUi(QString(), QStringLiteral("新增收件人"));
-        if (existing) {
-            dialog->loadRecord(*existing);
-            dialog->mode = 1;
-            dialog->editSeqId = existing->seq_id;
-        }
-        dialog->page = page;
-        page->openDialog = dialog.get();
-        return dialog;
-    }
-
 private slots:
     void init()
     {
@@ -143,7 +128,7 @@ private slots:
         page->setupUi();
         if (ending == Ending::TimedOut)
             page->requestObject->setTimeout(200);
-        auto dialog = entryDialog(page.get(), entry.get());
+        auto dialog = openEntryDialog(db(), page.get(), entry.get());
         dialog->nameEdit->setText("r0");
         dialog->phoneEdit->setText("13900000000");
         dialog->addressEdit->setText(kStreet);
@@ -323,7 +308,7 @@ private slots:
             db()->loadAddress(addressColumn(db(), "seq_id").first().toInt());
         QVERIFY(entry);
         gw().setFault(kEditReceiver, SandboxFault::dropConnection().times(1));
-        auto dialog = entryDialog(&page, entry.get());
+        auto dialog = openEntryDialog(db(), &page, entry.get());
         dialog->remarkEdit->setText("改过");
         DialogAnswers::queueMessageBox(0);
         dialog->slotOK();

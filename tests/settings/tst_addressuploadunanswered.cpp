@@ -21,6 +21,7 @@
 #include "settings/addressbook/Controller.h"
 #include "settings/addressbook/SyncDataAddressBook.h"
 #include "support/AddressBookSeed.h"
+#include "support/EntryDialog.h"
 #include "support/SettingsFixture.h"
 #include "support/UploadWorker.h"
 
@@ -66,22 +67,6 @@ private:
         for (const QString &id : ids)
             QVERIFY2(held.contains(id), qPrintable(id));
         QCOMPARE(sentStates(), QVector<int>(rows, DatabaseOperator::UploadNotSent));
-    }
-
-    // The entry dialog of the receivers page for a stored entry, as the page
-    // runs it.
-    std::unique_ptr<AddressUserInfoDlgBase> editDialog(AddressBookBase *page,
-                                                       const sAddressInfo &entry)
-    {
-        std::unique_ptr<AddressUserInfoDlgBase> dialog(new AddressReceiverInfoDlg(1, page));
-        dialog->database = db();
-        dialog->setupUi(QString(), QStringLiteral("编辑收件人"));
-        dialog->loadRecord(entry);
-        dialog->mode = 1;
-        dialog->editSeqId = entry.seq_id;
-        dialog->page = page;
-        page->openDialog = dialog.get();
-        return dialog;
     }
 
 private slots:
@@ -239,7 +224,7 @@ private slots:
         const int seq = addressColumn(db(), "seq_id").first().toInt();
         std::unique_ptr<sAddressInfo> entry = db()->loadAddress(seq);
         QVERIFY(entry && entry->user_id.isEmpty());
-        auto dialog = editDialog(&page, *entry);
+        auto dialog = openEntryDialog(db(), &page, entry.get());
         const QString street = QStringLiteral("广东省深圳市南山区科技园二路8号");
         dialog->addressEdit->setText(street);
         dialog->remarkEdit->setText(QStringLiteral("改过"));
