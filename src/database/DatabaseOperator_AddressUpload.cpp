@@ -7,6 +7,7 @@
 
 #include "DatabaseOperator.h"
 
+#include "SlicedWrite.h"
 #include "SqlStatement.h"
 #include "TableRowWriter.h"
 
@@ -67,38 +68,6 @@ QString noteSentSql(int n)
            + QStringLiteral(" and operate_type = 1 and (user_id is null or user_id = '');");
 }
 
-// While it lives, commits on this connection do not wait for the disk
-// (synchronous NORMAL): the frames are written to the file's log before the
-// commit returns, so a killed program keeps them; a power cut may take them
-// back. The connection's own setting comes back when it goes.
-class UnsyncedCommits
-{
-public:
-    explicit UnsyncedCommits(const QSqlDatabase &db) : m_db(db)
-    {
-        QSqlQuery pragma(m_db);
-        if (!pragma.exec(QStringLiteral("PRAGMA synchronous")) || !pragma.next())
-            return;
-        const QVariant usual = pragma.value(0);
-        pragma.finish();
-        if (usual.toInt() > 1 && pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL")))
-            m_usual = usual;
-    }
-    ~UnsyncedCommits()
-    {
-        if (!m_usual.isValid())
-            return;
-        QSqlQuery pragma(m_db);
-        pragma.exec(QStringLiteral("PRAGMA synchronous = %1").arg(m_usual.toInt()));
-    }
-    UnsyncedCommits(const UnsyncedCommits &) = delete;
-    UnsyncedCommits &operator=(const UnsyncedCommits &) = delete;
-
-private:
-    QSqlDatabase m_db;
-    QVariant m_usual;
-};
-
 const QString kForget = QStringLiteral("delete from user_address_sent where seq_id = ?;");
 // Keys of deleted entries whose note went without the gateway's copy being
 // found: nothing to delete there.
@@ -129,7 +98,7 @@ bool DatabaseOperator::takeUploadPage(int addressType, int afterSeqId, int limit
     // program is killed then; it need not wait for the disk: after a power
     // cut that took it back the page goes again, and the gateway's "地址已存在"
     // deletes nothing. The page's write-back, which waits, makes it last.
-    const UnsyncedCommits unsynced(db);
+    const SlicedWrite::RelaxedOwnSync unsynced(db);
     // The first statement writes, so the transaction waits for the file's
     // lock rather than failing on a view older than another writer's.
     const bool ok = inTransaction(db, [&] {
@@ -414,7 +383,7 @@ bool DatabaseOperator::takeAddressAdd(sAddressInfo &entry, AddressAddUndo &undo)
     const QSqlDatabase db = userDatabase();
     AddressAddUndo taken;
     // As an upload page's note: in the file before the add goes.
-    const UnsyncedCommits unsynced(db);
+    const SlicedWrite::RelaxedOwnSync unsynced(db);
     const bool ok = inTransaction(db, [&] {
         std::unique_ptr<sAddressInfo> before;
         if (entry.seq_id > 0)

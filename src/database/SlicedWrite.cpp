@@ -164,7 +164,7 @@ bool RowSlices::operator()(qint64 from, qint64 to)
     return true;
 }
 
-RelaxedSync::RelaxedSync(const QSqlDatabase &db) : m_db(db)
+RelaxedOwnSync::RelaxedOwnSync(const QSqlDatabase &db) : m_db(db)
 {
     QSqlQuery pragma(m_db);
     if (!pragma.exec(QStringLiteral("PRAGMA synchronous")) || !pragma.next())
@@ -175,7 +175,7 @@ RelaxedSync::RelaxedSync(const QSqlDatabase &db) : m_db(db)
         m_usual = usual;
 }
 
-RelaxedSync::~RelaxedSync()
+RelaxedOwnSync::~RelaxedOwnSync()
 {
     if (!m_usual.isValid())
         return;

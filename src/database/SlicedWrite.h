@@ -114,24 +114,34 @@ bool run(const QSqlDatabase &db, const QString &table, const Slice &slice,
 // not be prepared.
 bool run(const QSqlDatabase &db, RowSlices &rows, const std::atomic<bool> *stop = nullptr);
 
-// While it lives, commits on db, and on every other connection of the
-// process, do not wait for the disk (synchronous NORMAL): a power cut may
-// take the last slices back, never leave one half-written. The usual setting
-// comes back when it goes.
-class RelaxedSync
+// While it lives, commits on db alone do not wait for the disk (synchronous
+// NORMAL): what a commit wrote is in the file's log before it returns, so a
+// killed program keeps it; a power cut may take the last commits back, never
+// leave one half-written. The connection's usual setting comes back when it
+// goes.
+class RelaxedOwnSync
 {
 public:
-    explicit RelaxedSync(const QSqlDatabase &db);
-    ~RelaxedSync();
-    RelaxedSync(const RelaxedSync &) = delete;
-    RelaxedSync &operator=(const RelaxedSync &) = delete;
+    explicit RelaxedOwnSync(const QSqlDatabase &db);
+    ~RelaxedOwnSync();
+    RelaxedOwnSync(const RelaxedOwnSync &) = delete;
+    RelaxedOwnSync &operator=(const RelaxedOwnSync &) = delete;
 
 private:
     QSqlDatabase m_db;
     QVariant m_usual; // invalid: left as it was
-    // The other connections of the process (the GUI thread's small writes
-    // meanwhile) likewise.
+};
+
+// The same for db and for every other connection of the process (the GUI
+// thread's small writes while slices run).
+class RelaxedSync
+{
+public:
+    explicit RelaxedSync(const QSqlDatabase &db) : m_own(db) {}
+
+private:
     SqlCipherDriver::SyncRelax m_others;
+    RelaxedOwnSync m_own;
 };
 
 } // namespace SlicedWrite
