@@ -62,8 +62,9 @@ QVariantList seqValues(const QVector<int> &seqIds)
 // Notes the entries that still wait (no server id, not noted) as out.
 QString noteSentSql(int n)
 {
-    return QStringLiteral("insert or ignore into user_address_sent (seq_id, state) select seq_id, 1 "
-                          "from user_address where seq_id in ")
+    return QStringLiteral(
+               "insert or ignore into user_address_sent (seq_id, state) select seq_id, 1 "
+               "from user_address where seq_id in ")
            + marks(n)
            + QStringLiteral(" and operate_type = 1 and (user_id is null or user_id = '');");
 }
@@ -148,11 +149,11 @@ bool DatabaseOperator::writeUploadAnswer(int addressType, const QVector<int> &se
     int unanswered = 0;
     const bool ok = inTransaction(db, [&] {
         QSet<int> settled;
-        TableRowWriter write(db, QStringLiteral(
-                                     "update user_address set operate_type = 0,user_id = ? where "
-                                     "seq_id = ? and (user_id is null or user_id = '') and not "
-                                     "exists (select 1 from user_address other where "
-                                     "other.user_id = ? and other.seq_id <> ?);"));
+        TableRowWriter write(
+            db, QStringLiteral("update user_address set operate_type = 0,user_id = ? where "
+                               "seq_id = ? and (user_id is null or user_id = '') and not "
+                               "exists (select 1 from user_address other where "
+                               "other.user_id = ? and other.seq_id <> ?);"));
         QSqlQuery read(db);
         for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
             const int seqId = it.key();
@@ -177,10 +178,11 @@ bool DatabaseOperator::writeUploadAnswer(int addressType, const QVector<int> &se
                     duplicates << serverId;
                 } else if (carried.isEmpty() && others > 0) {
                     // Another entry carries that id: this one is not answered.
-                    CLIENT_LOG(LogLevel::kError, LogModule::kAddressBook,
-                               QStringLiteral("服务器ID %1 已属于本地另一条数据，本地序号%2 等待同步确认")
-                                   .arg(serverId)
-                                   .arg(seqId));
+                    CLIENT_LOG(
+                        LogLevel::kError, LogModule::kAddressBook,
+                        QStringLiteral("服务器ID %1 已属于本地另一条数据，本地序号%2 等待同步确认")
+                            .arg(serverId)
+                            .arg(seqId));
                     continue;
                 } else if (carried.isEmpty()) {
                     CLIENT_LOG(LogLevel::kError, LogModule::kAddressBook,

@@ -36,7 +36,6 @@ const QString kDeleteReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f42
 const QString kStreet = QStringLiteral("广东省深圳市南山区科技园二路8号");
 const QString kWaiting = QStringLiteral("该地址已提交，正在等待服务器确认，请稍后再修改。");
 
-
 // How the dialog's add ends.
 enum class Ending { Lost, TimedOut, Killed };
 } // namespace
@@ -367,6 +366,55 @@ private slots:
         syncAgain(controller.get());
         QCOMPARE(gatewayEntries(gw(), 0).keys(), QStringList{otherId});
         QCOMPARE(addressColumn(db(), "user_id"), QStringList{otherId});
+    }
+
+    // The synchronisation's deletions of unwanted copies go one request per
+    // book. A reply that names the other book's copy as deleted settles only
+    // what its own request named: the other copy, whose request was lost,
+    // stays wanted deleted and goes with the next run.
+    void deletionReplyNamingAnotherRequestsCopy()
+    {
+        const QString senderId = sandboxAddressBookPut(gw(), "demo", 0,
+                                                       QJsonObject{{"addresserName", "甲"},
+                                                                   {"phone", "13900000001"},
+                                                                   {"mobile", "13900000001"},
+                                                                   {"address", kStreet}});
+        const QString receiverId = sandboxAddressBookPut(gw(), "demo", 1,
+                                                         QJsonObject{{"addresserName", "乙"},
+                                                                     {"phone", "13900000002"},
+                                                                     {"mobile", "13900000002"},
+                                                                     {"address", kStreet}});
+        QVERIFY(db()->exec("insert into user_address_dropped (address_type, user_id) values "
+                           "(0, ?), (1, ?)",
+                           {senderId, receiverId}));
+        QVERIFY(
+            rewriteReplies(gw(), "POST", kDelete, [&](const SandboxRequest &, QJsonObject &reply) {
+                QJsonArray entries = reply.value("obj").toArray();
+                entries.append(QJsonObject{{"seqId", receiverId}, {"isSucceed", 1}});
+                reply.insert("obj", entries);
+            }));
+        int receiverDeletes = 0;
+        QVERIFY(gw().wrapRoute("POST", kDeleteReceiver, [&](SandboxGateway::Handler inner) {
+            return [&, inner](const SandboxRequest &request, SandboxGateway &gateway) {
+                if (++receiverDeletes == 1)
+                    return SandboxResponse::ok(QJsonArray()); // lost on its way in
+                return inner(request, gateway);
+            };
+        }));
+        gw().setFault(kDeleteReceiver, SandboxFault::dropConnection().times(1));
+
+        auto controller = startQuietController(db());
+        QVERIFY(controller);
+        QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+        QCOMPARE(gatewayEntries(gw(), 0).size(), 0);
+        QCOMPARE(gatewayEntries(gw(), 1).keys(), QStringList{receiverId});
+        QCOMPARE(db()->query("select user_id from user_address_dropped", false).size(), 1);
+        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"0"});
+
+        syncAgain(controller.get());
+        QCOMPARE(gatewayEntries(gw(), 1).size(), 0);
+        QCOMPARE(count("user_address_dropped"), 0);
+        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"0"});
     }
 };
 

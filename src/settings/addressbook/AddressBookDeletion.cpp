@@ -75,7 +75,8 @@ void AddressBookBase::deleteCheckedItems(std::function<void()> finished)
     auto read = std::make_shared<CheckedRows>();
     const QString userId = user.userId;
     runLong(
-        [database, rows, subAccount, userId, read](const std::function<bool(qint64, qint64)> &progress) {
+        [database, rows, subAccount, userId,
+         read](const std::function<bool(qint64, qint64)> &progress) {
             QVector<DatabaseOperator::CheckedAddress> checked;
             database->checkedAddresses(rows, checked,
                                        {-1, [&progress] { return !progress(0, 1); }, nullptr});
@@ -170,11 +171,10 @@ void AddressBookBase::deleteCheckedBodies(const QList<QByteArray> &bodies, int c
         urls << url;
     deleteThread->addRequests(urls, bodies);
     deleteThread->start(QThread::InheritPriority);
-    CLIENT_LOG(
-        "运行", LogModule::kSettings,
-        (addressType == 0 ? QStringLiteral("删除寄件人信息，共删除%1条")
-                          : QStringLiteral("删除收件人信息，共删除%1条"))
-            .arg(count));
+    CLIENT_LOG("运行", LogModule::kSettings,
+               (addressType == 0 ? QStringLiteral("删除寄件人信息，共删除%1条")
+                                 : QStringLiteral("删除收件人信息，共删除%1条"))
+                   .arg(count));
 }
 
 QVector<int> AddressBookBase::confirmedDeletions(const QVector<QByteArray> &replies,

@@ -258,7 +258,9 @@ void CSyncDataAddressBook::pageFailed()
         retryTimer->start(retryPause());
         return;
     }
-    logError(QStringLiteral("通讯录数据第%1页获取失败，已重试%2次").arg(requestedPage).arg(kPageRetries));
+    logError(QStringLiteral("通讯录数据第%1页获取失败，已重试%2次")
+                 .arg(requestedPage)
+                 .arg(kPageRetries));
     endRun(false);
 }
 
@@ -408,13 +410,17 @@ bool CSyncDataAddressBook::sendDroppedDeletes()
             QNetworkReply *reply = SendOnce::post(manager, request, QJsonDocument(page).toJson());
             ReplyLimit::watch(reply);
             deletes.append(reply);
-            connect(reply, &QNetworkReply::finished, this, [this, reply] { onDeleteReply(reply); });
+            QStringList sent;
+            for (const QJsonValue &id : page)
+                sent << id.toString();
+            connect(reply, &QNetworkReply::finished, this,
+                    [this, reply, sent] { onDeleteReply(reply, sent); });
         }
     }
     return !deletes.isEmpty();
 }
 
-void CSyncDataAddressBook::onDeleteReply(QNetworkReply *reply)
+void CSyncDataAddressBook::onDeleteReply(QNetworkReply *reply, const QStringList &sent)
 {
     if (!deletes.removeOne(reply))
         return; // dropped by a stop
@@ -427,8 +433,13 @@ void CSyncDataAddressBook::onDeleteReply(QNetworkReply *reply)
         QString message;
         if (AddressBookMessages::parseDeleteReply(body, &message).isEmpty())
             logError(QStringLiteral("[响应] 删除服务器通讯录数据失败：") + message);
-        if (!stopRequested.load()
-            && !database->forgetDroppedAddresses(AddressBookMessages::deletedIds(body)))
+        // Only the ids this request named: another id in the reply settles
+        // no deletion still wanted.
+        QStringList confirmed;
+        for (const QString &id : AddressBookMessages::deletedIds(body))
+            if (sent.contains(id) && !confirmed.contains(id))
+                confirmed << id;
+        if (!stopRequested.load() && !database->forgetDroppedAddresses(confirmed))
             logError(QStringLiteral("通讯录数据保存失败"));
     }
     if (deletes.isEmpty() && running && !stopRequested.load())

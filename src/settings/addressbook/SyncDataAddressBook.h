@@ -127,7 +127,8 @@ private:
     // deleted while they were sent without an answer; false when there are
     // none.
     bool sendDroppedDeletes();
-    void onDeleteReply(QNetworkReply *reply);
+    // sent: the server ids the request named; the reply settles only those.
+    void onDeleteReply(QNetworkReply *reply, const QStringList &sent);
 
     DatabaseOperator *database = nullptr;
     QNetworkAccessManager *manager = nullptr;

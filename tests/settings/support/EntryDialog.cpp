@@ -10,8 +10,9 @@ std::unique_ptr<AddressUserInfoDlgBase> openEntryDialog(DatabaseOperator *db, Ad
     else
         dialog.reset(new AddressReceiverInfoDlg(1, page));
     dialog->database = db;
-    const QString title = existing ? (sender ? QStringLiteral("编辑寄件人") : QStringLiteral("编辑收件人"))
-                                   : (sender ? QStringLiteral("新增寄件人") : QStringLiteral("新增收件人"));
+    const QString title =
+        existing ? (sender ? QStringLiteral("编辑寄件人") : QStringLiteral("编辑收件人"))
+                 : (sender ? QStringLiteral("新增寄件人") : QStringLiteral("新增收件人"));
     dialog->setupUi(QString(), title);
     if (existing) {
         dialog->loadRecord(*existing);
