@@ -1,8 +1,10 @@
 #include "ChildPrintRules.h"
 
 #include "common/GlobalData.h"
+#include "common/HelperFunctions.h"
 #include "common/ReplyValues.h"
 #include "communication/GatewayReply.h"
+#include "communication/ListPage.h"
 #include "database/DisplaySettings.h"
 #include "database/OrderRecord.h"
 #include "print/DeliveryTabs.h"
@@ -11,12 +13,12 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 
-#include <algorithm>
-#include <QRegularExpression>
 #include <QPair>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 #include <QUrl>
+#include <algorithm>
 
 namespace ChildPrintRules {
 
@@ -315,6 +317,104 @@ QList<ChildPiece> piecesOf(const QList<QJsonObject> &orders,
             pieces << piece;
     }
     return pieces;
+}
+
+// ---- an add whose answer never came ----
+
+bool UnansweredAdd::coveredBy(const QStringList &numbers, const QString &code,
+                              const QDateTime &start, const QDateTime &end) const
+{
+    if (isEmpty() || code != clientCode)
+        return false;
+    for (const QString &mother : mothers)
+        if (!numbers.contains(mother))
+            return false;
+    // The range is shown to the second.
+    const QDateTime sent = sentAt.addMSecs(-sentAt.time().msec());
+    return start <= sent && end >= givenUpAt.addMSecs(-givenUpAt.time().msec());
+}
+
+QPair<QString, QString> settleRange(const QDateTime &now)
+{
+    return qMakePair(now.addDays(-6).toString(kDateTimeFormat),
+                     QDateTime(now.date(), QTime(23, 59, 59)).toString(kDateTimeFormat));
+}
+
+Settlement settle(const QList<QJsonObject> &orders, const UnansweredAdd &add)
+{
+    Settlement s;
+    QSet<QString> seen;
+    for (const QJsonObject &o : orders) {
+        if (!add.mothers.contains(motherOf(o)))
+            continue; // not asked for
+        s.named << o;
+        const QString key = serverIdOf(o);
+        if (key.isEmpty()) {
+            ++s.withoutId;
+            continue;
+        }
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        if (!isChild(o)) {
+            s.others << o;
+            continue;
+        }
+        ++s.children;
+        if (add.keptBefore.contains(key))
+            s.others << o;
+        else
+            s.fresh << o;
+    }
+    return s;
+}
+
+QSet<QString> keptServerIds(DatabaseOperator *db, const QStringList &mothers)
+{
+    QSet<QString> out;
+    if (!db)
+        return out;
+    QSqlQuery q(db->userDatabase());
+    if (!q.prepare(QStringLiteral("select ser_seq_id from tb_child_print where waybill_no = ?")))
+        return out;
+    for (const QString &mother : mothers) {
+        q.bindValue(0, mother);
+        if (q.exec())
+            while (q.next())
+                out.insert(q.value(0).toString());
+    }
+    out.remove(QString());
+    return out;
+}
+
+QString settledText(const Settlement &s)
+{
+    QString text;
+    if (s.fresh.isEmpty())
+        text = QCoreApplication::translate(
+                   "ChildPrintWidget",
+                   "增加子单没有收到服务器的结果，已向服务器查询母单的子单：没有新生成的子单"
+                   "（服务器上共有子单%1条，已显示在列表中）。\n如仍需增加子单，请重新提交。")
+                   .arg(s.children);
+    else
+        text = QCoreApplication::translate(
+                   "ChildPrintWidget",
+                   "增加子单没有收到服务器的结果，已向服务器查询母单的子单：服务器上共有子单%1条，"
+                   "已显示在列表中，其中%2条原来不在列表中，已勾选。\n请核对后点击“打印”，"
+                   "不要再次增加，以免重复生成子单。")
+                   .arg(s.children)
+                   .arg(s.fresh.size());
+    if (s.withoutId > 0)
+        text += QLatin1Char('\n') + listRowsWithoutKeyText(s.withoutId);
+    return text;
+}
+
+QString unsettledText()
+{
+    return QCoreApplication::translate(
+        "ChildPrintWidget",
+        "增加子单没有收到服务器的结果，查询母单的子单也没有成功，子单是否已生成未知。\n"
+        "请稍后点击“查询”核对母单的子单后再增加，以免重复生成子单。");
 }
 
 namespace {

@@ -3,10 +3,13 @@
 #include "database/DatabaseOperator.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -98,7 +101,7 @@ struct ChildPiece
     QString number;       // the row's own waybill number
     QStringList shipment; // every piece, the mother first; "" for a piece whose number is unknown
     int index() const { return shipment.indexOf(number) + 1; } // k of k/n, 1 for the mother
-    int count() const { return shipment.size(); }             // n of k/n
+    int count() const { return shipment.size(); }              // n of k/n
 };
 // The pieces of the orders of one reply. known: the shipments already kept,
 // by mother number. An add reply (added true) holds only new children: they
@@ -117,6 +120,46 @@ QHash<int, ChildPiece> piecesOfRows(DatabaseOperator *db, const QList<int> &seqI
 // seq_id of the rows of the server keys, in table order, each once; an
 // empty key names no row.
 QList<int> seqIdsOf(DatabaseOperator *db, const QStringList &serSeqIds);
+
+// ---- an add whose answer never came ----
+// The gateway may have made the children or not: the page asks it what the
+// mothers hold (the query of their children) and never sends the add again
+// blind.
+struct UnansweredAdd
+{
+    QStringList mothers;      // the numbers the add sent
+    QString clientCode;       // the client code it sent
+    QDateTime sentAt;         // when it went out
+    QDateTime givenUpAt;      // when its answer was given up
+    QSet<QString> keptBefore; // server keys the file held under the mothers then
+    bool isEmpty() const { return mothers.isEmpty(); }
+    // A complete query of these inputs lists every child the add can have
+    // made: all of its mothers, its client code, a range from before it went
+    // out to after its answer was given up.
+    bool coveredBy(const QStringList &numbers, const QString &code, const QDateTime &start,
+                   const QDateTime &end) const;
+};
+// The range of the query that settles an add at `now`: the widest the page
+// offers, now less six days to the end of today, "yyyy-MM-dd hh:mm:ss".
+QPair<QString, QString> settleRange(const QDateTime &now);
+
+// What the query of an unanswered add's mothers found.
+struct Settlement
+{
+    QList<QJsonObject> fresh;  // children the file did not hold before the add: stored ticked
+    QList<QJsonObject> others; // the mothers and the children held before: stored unticked
+    QList<QJsonObject> named;  // every order of the mothers, for the pieces of the shipments
+    int children = 0;          // children stored
+    int withoutId = 0;         // orders of the mothers without a server key: left out
+};
+// The orders of the query's pages that belong to the add's mothers (an order
+// of a mother the add did not send is left out), each server key once.
+Settlement settle(const QList<QJsonObject> &orders, const UnansweredAdd &add);
+// The server keys of the rows kept under the mothers.
+QSet<QString> keptServerIds(DatabaseOperator *db, const QStringList &mothers);
+// What the clerk is told once the query answered, and when it did not.
+QString settledText(const Settlement &s);
+QString unsettledText();
 
 // ---- tb_child_print ----
 // Rows under the condition; -1 when the count fails.

@@ -87,6 +87,7 @@ ChildPrintWidget::ChildPrintWidget(DatabaseOperator *db, QWidget *parent)
         m_requestOut = false;
         if (querying)
             refreshPaging();
+        showSettleNote(); // an add not settled stays so
     });
     m_countThread = new HttpThread(this);
     connect(m_countThread, &QThread::finished, this, &ChildPrintWidget::onCountBatchDone);
@@ -195,6 +196,11 @@ void ChildPrintWidget::setupUi()
     rangeRow->addWidget(m_startEdit);
     rangeRow->addWidget(new QLabel(QStringLiteral(" --- "), this));
     rangeRow->addWidget(m_endEdit);
+    rangeRow->addSpacing(21);
+    m_settleNote = new QLabel(this);
+    m_settleNote->setObjectName(QStringLiteral("settleNote"));
+    m_settleNote->hide();
+    rangeRow->addWidget(m_settleNote);
     rangeRow->addStretch();
     layout->addLayout(rangeRow);
 
@@ -471,8 +477,8 @@ void ChildPrintWidget::onResultPage(const QJsonObject &obj)
     const QList<QJsonObject> keyed = ChildPrintRules::withServerId(orders);
     m_queryWithoutId += orders.size() - keyed.size();
     QList<OrderRecord *> records = ChildPrintRules::recordsOf(keyed);
-    const bool stored = m_db && m_db->saveChildPrintOrders(records, true)
-                        && storePieces(orders, false);
+    const bool stored =
+        m_db && m_db->saveChildPrintOrders(records, true) && storePieces(orders, false);
     ChildPrintRules::releaseRecords(records);
     if (!stored)
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("保存子单数据失败"));
@@ -481,6 +487,15 @@ void ChildPrintWidget::onResultPage(const QJsonObject &obj)
         return;
     }
     refreshPaging();
+    if (stored && !m_unanswered.isEmpty()
+        && m_unanswered.coveredBy(m_queryNumbers, m_queryClientCode,
+                                  QDateTime::fromString(m_queryStart, kDateTimeFormat),
+                                  QDateTime::fromString(m_queryEnd, kDateTimeFormat))) {
+        CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
+                   QStringLiteral("查询子单已列出未收到结果的增加子单的母单"));
+        m_unanswered = {};
+        showSettleNote();
+    }
     if (m_queryWithoutId > 0) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                    QStringLiteral("查询子单：%1条订单缺少编号，未保存").arg(m_queryWithoutId));
@@ -498,6 +513,12 @@ void ChildPrintWidget::slotSubmitAndPrint()
 
 void ChildPrintWidget::startAdd()
 {
+    // What an add whose answer never came made is asked for first; nothing
+    // is added again before that.
+    if (!m_unanswered.isEmpty()) {
+        startSettle();
+        return;
+    }
     if (m_numbersEdit->text().isEmpty() || m_countEdit->text().isEmpty()) {
         message(tr("提示"), tr("请输入需要打印的运单号和需要增加的子单数量!"));
         m_numbersEdit->setFocus();
@@ -523,6 +544,11 @@ void ChildPrintWidget::startAdd()
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
                QStringLiteral("补打子单，运单号:[") + text + QStringLiteral("], 子单数量：")
                    + QString::number(n) + QStringLiteral(",下单编码：") + m_addClientCode);
+    m_addOut = {};
+    m_addOut.mothers = numbers;
+    m_addOut.clientCode = m_addClientCode;
+    m_addOut.sentAt = Clock::now();
+    m_addOut.keptBefore = ChildPrintRules::keptServerIds(m_db, numbers);
     sendRequest(Request_Add, QLatin1String(ChildPrintRules::kAddPath),
                 ChildPrintRules::addBody(numbers, n, m_addClientCode));
 }
@@ -584,6 +610,123 @@ void ChildPrintWidget::updateRecentClientCodes(const QString &code)
     sendRequest(Request_Codes, ChildPrintRules::recentCodesPath(joined), QByteArray());
 }
 
+// ---- an add whose answer never came ----
+
+void ChildPrintWidget::addUnanswered()
+{
+    m_addOut.givenUpAt = Clock::now();
+    if (m_addOut.isEmpty()) {
+        // No mother was sent: the gateway can have made nothing.
+        message(tr("网络错误"), tr("网络异常，请稍后再试！"));
+        return;
+    }
+    m_unanswered = m_addOut;
+    m_addOut = {};
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
+               QStringLiteral("增加子单没有收到结果，查询母单的子单，运单号:[")
+                   + m_unanswered.mothers.join(QLatin1Char(',')) + QLatin1Char(']'));
+    startSettle();
+}
+
+void ChildPrintWidget::startSettle()
+{
+    m_settleOrders.clear();
+    m_settleRange = ChildPrintRules::settleRange(Clock::now());
+    m_condition = ChildPrintRules::condition(m_unanswered.mothers);
+    requestSettlePage(1);
+}
+
+void ChildPrintWidget::requestSettlePage(int page)
+{
+    m_settlePage = page;
+    // The page shows what it waits for; the window stays usable meanwhile.
+    sendRequest(Request_Settle, ChildPrintRules::queryPath(page),
+                ChildPrintRules::queryBody(m_unanswered.mothers, m_settleRange.first,
+                                           m_settleRange.second, m_unanswered.clientCode),
+                false);
+    showSettleNote();
+    if (!m_requestOut)
+        settleFailed();
+}
+
+void ChildPrintWidget::onSettleReply(const QByteArray &body)
+{
+    const GatewayReply reply = GatewayReply::read(body);
+    const QJsonObject obj = reply.objObject();
+    if (reply.saysNothing() || !reply.accepted() || obj.isEmpty()) {
+        CLIENT_LOG(
+            QStringLiteral("错误"), LogModule::kToolbox,
+            QStringLiteral("[响应] 查询增加子单的结果失败：")
+                + (reply.saysNothing() ? QStringLiteral("服务器数据异常") : reply.errorMessage));
+        settleFailed();
+        return;
+    }
+    for (const QJsonValue &v : obj.value(QStringLiteral("lists")).toArray())
+        m_settleOrders << v.toObject();
+    // The pages are counted here: a reply naming another page number does
+    // not ask for the same page again.
+    const int pages = replyNumber(obj, QStringLiteral("pages"));
+    if (m_settlePage < pages) {
+        requestSettlePage(m_settlePage + 1);
+        return;
+    }
+    finishSettle();
+}
+
+void ChildPrintWidget::finishSettle()
+{
+    const ChildPrintRules::Settlement found = ChildPrintRules::settle(m_settleOrders, m_unanswered);
+    m_settleOrders.clear();
+    QList<OrderRecord *> fresh = ChildPrintRules::recordsOf(found.fresh);
+    QList<OrderRecord *> others = ChildPrintRules::recordsOf(found.others);
+    // The children the file did not hold are stored ticked, as the add's
+    // answer would have stored them; they are printed when the clerk says.
+    const bool stored = m_db && m_db->saveChildPrintOrders(others, true)
+                        && m_db->saveChildPrintOrders(fresh, false)
+                        && storePieces(found.named, false);
+    ChildPrintRules::releaseRecords(fresh);
+    ChildPrintRules::releaseRecords(others);
+    if (!stored) {
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("保存子单数据失败"));
+        settleFailed();
+        return;
+    }
+    CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
+               QStringLiteral("增加子单的结果已查询：母单[%1]共有子单%2条，原来不在列表中%3条，"
+                              "缺少编号%4条")
+                   .arg(m_unanswered.mothers.join(QLatin1Char(',')))
+                   .arg(found.children)
+                   .arg(found.fresh.size())
+                   .arg(found.withoutId));
+    m_unanswered = {};
+    showSettleNote();
+    refreshPaging();
+    message(tr("提示"), ChildPrintRules::settledText(found));
+}
+
+void ChildPrintWidget::settleFailed()
+{
+    m_settleOrders.clear();
+    showSettleNote();
+    refreshPaging();
+    message(tr("提示"), ChildPrintRules::unsettledText());
+}
+
+void ChildPrintWidget::showSettleNote()
+{
+    if (m_requestOut && m_requestKind == Request_Settle) {
+        m_settleNote->setStyleSheet(QStringLiteral("color:#1c81db;"));
+        m_settleNote->setText(tr("增加子单没有收到结果，正在向服务器查询母单的子单，请稍候…"));
+        m_settleNote->show();
+    } else if (!m_unanswered.isEmpty()) {
+        m_settleNote->setStyleSheet(QStringLiteral("color:red;"));
+        m_settleNote->setText(tr("上次增加子单的结果未知，请先查询母单的子单"));
+        m_settleNote->show();
+    } else {
+        m_settleNote->hide();
+    }
+}
+
 // ---- print ----
 
 void ChildPrintWidget::slotPrint()
@@ -615,7 +758,8 @@ void ChildPrintWidget::startPrint(const QList<int> &ids)
     dialog->setSeqIds(ids);
     // Each row prints its own label, numbered within its shipment.
     QHash<int, printrun::LabelPiece> pieces;
-    const QHash<int, ChildPrintRules::ChildPiece> rowPieces = ChildPrintRules::piecesOfRows(m_db, ids);
+    const QHash<int, ChildPrintRules::ChildPiece> rowPieces =
+        ChildPrintRules::piecesOfRows(m_db, ids);
     for (auto it = rowPieces.cbegin(); it != rowPieces.cend(); ++it)
         pieces.insert(it.key(), printrun::LabelPiece{it->number, it->shipment});
     dialog->setLabelPieces(pieces);
@@ -648,11 +792,12 @@ void ChildPrintWidget::startPrint(const QList<int> &ids)
 
 // ---- requests and replies ----
 
-void ChildPrintWidget::sendRequest(RequestKind kind, const QString &path, const QByteArray &body)
+void ChildPrintWidget::sendRequest(RequestKind kind, const QString &path, const QByteArray &body,
+                                   bool overlay)
 {
     m_requestKind = kind;
     m_requestOut = true;
-    if (!m_http->sendRequest(GlobalData::hostUrl() + path, body, true, true, kind))
+    if (!m_http->sendRequest(GlobalData::hostUrl() + path, body, true, overlay, kind))
         m_requestOut = false;
 }
 
@@ -661,10 +806,16 @@ void ChildPrintWidget::onReply(int kind, const QByteArray &body)
     if (kind != m_requestKind || !m_requestOut)
         return; // a late reply of an earlier request
     m_requestOut = false;
+    if (kind == Request_Settle) {
+        onSettleReply(body);
+        return;
+    }
     const GatewayReply reply = GatewayReply::read(body);
     if (reply.saysNothing()) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                    QStringLiteral("[响应] 查询失败，服务器数据异常!"));
+        if (kind == Request_Add)
+            addUnanswered(); // whether the gateway made the children is unknown
         if (kind == Request_Query)
             refreshPaging();
         return;
@@ -681,6 +832,8 @@ void ChildPrintWidget::onReply(int kind, const QByteArray &body)
     if (obj.isEmpty() && kind != Request_Codes) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                    QStringLiteral("[响应] 服务器数据异常，obj为空！"));
+        if (kind == Request_Add)
+            addUnanswered(); // accepted, but which children were made is unknown
         if (kind == Request_Query)
             refreshPaging();
         return;
@@ -710,6 +863,17 @@ void ChildPrintWidget::onRequestFailed(int kind, const QString &text)
         return;
     m_requestOut = false;
     CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("网络异常,") + text);
+    // An add may have been made though its answer was lost or late; the
+    // query that settles it failing leaves its outcome unknown. Neither
+    // invites the clerk to send it again.
+    if (kind == Request_Add) {
+        addUnanswered();
+        return;
+    }
+    if (kind == Request_Settle) {
+        settleFailed();
+        return;
+    }
     message(tr("网络错误"), tr("网络异常，请稍后再试！"));
     if (kind == Request_Query)
         refreshPaging();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChildPrintRules.h"
 #include "database/DatabaseOperator.h"
 
 #include <QJsonObject>
@@ -31,13 +32,22 @@ class TableView;
 // orders in tb_child_print and prints the ticked ones. Before each query, add
 // and print the page's own print counts (kind 1) go to the gateway; the action
 // starts only once they were taken, and a click meanwhile starts nothing.
+// An add whose answer never came is settled by the query of its mothers: the
+// page stores and shows the children the gateway holds, and adds nothing
+// again before that query answered.
 class ChildPrintWidget : public QWidget
 {
     Q_OBJECT
 
 public:
     // The kinds of the page's requests.
-    enum RequestKind { Request_None = -1, Request_Add = 0, Request_Query = 1, Request_Codes = 2 };
+    enum RequestKind {
+        Request_None = -1,
+        Request_Add = 0,
+        Request_Query = 1,
+        Request_Codes = 2,
+        Request_Settle = 3 // the query of an unanswered add's mothers
+    };
 
     ChildPrintWidget(DatabaseOperator *db, QWidget *parent = nullptr);
     ~ChildPrintWidget() override;
@@ -61,6 +71,8 @@ public:
     SqlTableModel *model() const { return m_model; }
     OrderHeaderView *headerView() const { return m_headerView; }
     PageJumper *pageJumper() const { return m_pageJumper; }
+    // What the page waits for, or that an add's outcome is unknown.
+    QLabel *settleNote() const { return m_settleNote; }
 
     int currentPage() const { return m_currentPage; }
     int pageCount() const { return m_pageCount; }
@@ -70,6 +82,8 @@ public:
     bool isBusy() const;
     HttpCommObject *requester() const { return m_http; }
     HttpThread *countThread() const { return m_countThread; }
+    // An add whose answer never came and that no query settled yet.
+    bool addUnsettled() const { return !m_unanswered.isEmpty(); }
 
     // Runs the print dialog; exec() unless a test puts its own run here.
     std::function<int(PrintBillDialog *)> runPrintDialog;
@@ -111,13 +125,22 @@ private:
     void startPrint();
     // Prints the rows ids (seq_id).
     void startPrint(const QList<int> &ids);
-    void sendRequest(RequestKind kind, const QString &path, const QByteArray &body);
+    void sendRequest(RequestKind kind, const QString &path, const QByteArray &body,
+                     bool overlay = true);
     void requestResultPage(int page);
     void onReply(int kind, const QByteArray &body);
     void onRequestFailed(int kind, const QString &text);
     void onResultPage(const QJsonObject &obj);
     void onAddReply(const QJsonObject &obj);
     void updateRecentClientCodes(const QString &code);
+    // The add's answer never came: its mothers are asked for.
+    void addUnanswered();
+    void startSettle();
+    void requestSettlePage(int page);
+    void onSettleReply(const QByteArray &body);
+    void finishSettle();
+    void settleFailed();
+    void showSettleNote();
     // Keeps the own number and the shipment of each order of a reply.
     bool storePieces(const QList<QJsonObject> &orders, bool added);
     void message(const QString &title, const QString &text);
@@ -140,6 +163,7 @@ private:
     OrderHeaderView *m_headerView = nullptr;
     CheckBoxDelegate *m_checkDelegate = nullptr;
     PageJumper *m_pageJumper = nullptr;
+    QLabel *m_settleNote = nullptr;
 
     DatabaseOperator::ListCondition m_condition;
     int m_currentPage = 1;
@@ -154,6 +178,11 @@ private:
     QString m_queryEnd;
     int m_queryWithoutId = 0; // orders of the query's pages left out for want of a key
     QString m_addClientCode;
+    ChildPrintRules::UnansweredAdd m_addOut;     // the add in flight
+    ChildPrintRules::UnansweredAdd m_unanswered; // an add not settled yet
+    QList<QJsonObject> m_settleOrders;           // the settling query's pages so far
+    QPair<QString, QString> m_settleRange;
+    int m_settlePage = 0;
     QString m_lastPrinter;
     QPointer<PrintBillDialog> m_printDialog;
     bool m_printing = false;
