@@ -1087,6 +1087,32 @@
         <source>%1条子单未返回编号，未保存也未打印，请稍后查询后补打。</source>
         <translation>%1 child waybills came back without an ID and were neither saved nor printed. Query them later and print them then.</translation>
     </message>
+    <message>
+        <source>增加子单没有收到服务器的结果，已向服务器查询母单的子单：没有新生成的子单（服务器上共有子单%1条，已显示在列表中）。
+如仍需增加子单，请重新提交。</source>
+        <translation>No result came back from the server for adding child waybills, so the server was asked for the child waybills of the parent waybills: no new child waybill was made (the server holds %1 child waybills, all shown in the list).
+To add child waybills, submit again.</translation>
+    </message>
+    <message>
+        <source>增加子单没有收到服务器的结果，已向服务器查询母单的子单：服务器上共有子单%1条，已显示在列表中，其中%2条原来不在列表中，已勾选。
+请核对后点击“打印”，不要再次增加，以免重复生成子单。</source>
+        <translation>No result came back from the server for adding child waybills, so the server was asked for the child waybills of the parent waybills: it holds %1, all shown in the list; %2 of them were not in the list before and are now ticked.
+Check them and click &quot;Print&quot;. Do not add them again, or the child waybills are made twice.</translation>
+    </message>
+    <message>
+        <source>增加子单没有收到服务器的结果，查询母单的子单也没有成功，子单是否已生成未知。
+请稍后点击“查询”核对母单的子单后再增加，以免重复生成子单。</source>
+        <translation>No result came back from the server for adding child waybills, and the query of the child waybills of the parent waybills failed too: whether the child waybills were made is unknown.
+Later, click &quot;Query&quot; and check the child waybills of the parent waybills before adding again, or they may be made twice.</translation>
+    </message>
+    <message>
+        <source>增加子单没有收到结果，正在向服务器查询母单的子单，请稍候…</source>
+        <translation>No result came back for adding child waybills: asking the server for the child waybills of the parent waybills, please wait…</translation>
+    </message>
+    <message>
+        <source>上次增加子单的结果未知，请先查询母单的子单</source>
+        <translation>The result of the last add of child waybills is unknown: query the child waybills of the parent waybills first</translation>
+    </message>
 </context>
 <context>
     <name>CommunicationWidget</name>
