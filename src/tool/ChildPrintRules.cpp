@@ -361,7 +361,8 @@ Settlement settle(const QList<QJsonObject> &orders, const UnansweredAdd &add)
             continue;
         }
         ++s.children;
-        if (add.keptBefore.contains(key))
+        if (add.keptBefore.contains(key)
+            || add.knownBefore.contains(jsonText(o.value(QStringLiteral("waybillNo"))).trimmed()))
             s.others << o;
         else
             s.fresh << o;
@@ -384,6 +385,16 @@ QSet<QString> keptServerIds(DatabaseOperator *db, const QStringList &mothers)
                 out.insert(q.value(0).toString());
     }
     out.remove(QString());
+    return out;
+}
+
+QSet<QString> knownShipmentNumbers(DatabaseOperator *db, const QStringList &mothers)
+{
+    QSet<QString> out;
+    const QHash<QString, QStringList> known = knownShipments(db, mothers);
+    for (const QStringList &numbers : known)
+        for (const QString &n : numbers)
+            out.insert(n);
     return out;
 }
 

@@ -127,11 +127,12 @@ QList<int> seqIdsOf(DatabaseOperator *db, const QStringList &serSeqIds);
 // blind.
 struct UnansweredAdd
 {
-    QStringList mothers;      // the numbers the add sent
-    QString clientCode;       // the client code it sent
-    QDateTime sentAt;         // when it went out
-    QDateTime givenUpAt;      // when its answer was given up
-    QSet<QString> keptBefore; // server keys the file held under the mothers then
+    QStringList mothers;       // the numbers the add sent
+    QString clientCode;        // the client code it sent
+    QDateTime sentAt;          // when it went out
+    QDateTime givenUpAt;       // when its answer was given up
+    QSet<QString> keptBefore;  // server keys the file held under the mothers then
+    QSet<QString> knownBefore; // waybill numbers of the mothers' shipments kept then
     bool isEmpty() const { return mothers.isEmpty(); }
     // A complete query of these inputs lists every child the add can have
     // made: all of its mothers, its client code, a range from before it went
@@ -146,8 +147,8 @@ QPair<QString, QString> settleRange(const QDateTime &now);
 // What the query of an unanswered add's mothers found.
 struct Settlement
 {
-    QList<QJsonObject> fresh;  // children the file did not hold before the add: stored ticked
-    QList<QJsonObject> others; // the mothers and the children held before: stored unticked
+    QList<QJsonObject> fresh;  // children the file knew nothing of before the add: stored ticked
+    QList<QJsonObject> others; // the mothers and the children known before: stored unticked
     QList<QJsonObject> named;  // every order of the mothers, for the pieces of the shipments
     int children = 0;          // children stored
     int withoutId = 0;         // orders of the mothers without a server key: left out
@@ -157,6 +158,9 @@ struct Settlement
 Settlement settle(const QList<QJsonObject> &orders, const UnansweredAdd &add);
 // The server keys of the rows kept under the mothers.
 QSet<QString> keptServerIds(DatabaseOperator *db, const QStringList &mothers);
+// The waybill numbers of the mothers' shipments as kept (a child whose row
+// is gone is still named there).
+QSet<QString> knownShipmentNumbers(DatabaseOperator *db, const QStringList &mothers);
 // What the clerk is told once the query answered, and when it did not.
 QString settledText(const Settlement &s);
 QString unsettledText();

@@ -549,6 +549,7 @@ void ChildPrintWidget::startAdd()
     m_addOut.clientCode = m_addClientCode;
     m_addOut.sentAt = Clock::now();
     m_addOut.keptBefore = ChildPrintRules::keptServerIds(m_db, numbers);
+    m_addOut.knownBefore = ChildPrintRules::knownShipmentNumbers(m_db, numbers);
     sendRequest(Request_Add, QLatin1String(ChildPrintRules::kAddPath),
                 ChildPrintRules::addBody(numbers, n, m_addClientCode));
 }
@@ -679,7 +680,7 @@ void ChildPrintWidget::finishSettle()
     m_settleOrders.clear();
     QList<OrderRecord *> fresh = ChildPrintRules::recordsOf(found.fresh);
     QList<OrderRecord *> others = ChildPrintRules::recordsOf(found.others);
-    // The children the file did not hold are stored ticked, as the add's
+    // The children the file knew nothing of are stored ticked, as the add's
     // answer would have stored them; they are printed when the clerk says.
     const bool stored = m_db && m_db->saveChildPrintOrders(others, true)
                         && m_db->saveChildPrintOrders(fresh, false)

@@ -174,13 +174,16 @@ void TestChildAddUnanswered::startAdd(ChildPrintWidget &page, const QString &cou
 void TestChildAddUnanswered::unansweredAddIsSettled_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("reply lost") << "lost";
-    QTest::newRow("reply after the time-out") << "late";
-    QTest::newRow("reply no JSON") << "garbled";
-    QTest::newRow("accepted without its list") << "emptyObj";
+    QTest::addColumn<bool>("childRowKept"); // else only the mother's shipment names it
+    QTest::newRow("reply lost") << "lost" << true;
+    QTest::newRow("reply lost, the child named by the shipment") << "lost" << false;
+    QTest::newRow("reply after the time-out") << "late" << true;
+    QTest::newRow("reply no JSON") << "garbled" << false;
+    QTest::newRow("accepted without its list") << "emptyObj" << true;
 }
 
-// The mother had one child, kept in the file. The add of two is made at the
+// The mother had one child, kept in the file as a row or named by the
+// mother's shipment (a query stored it so). The add of two is made at the
 // gateway but its answer never comes: the page asks for the mother's orders
 // (while it waits it says so and a click starts nothing), stores exactly the
 // gateway's three children, ticks the two the file did not hold, tells the
@@ -189,13 +192,21 @@ void TestChildAddUnanswered::unansweredAddIsSettled_data()
 void TestChildAddUnanswered::unansweredAddIsSettled()
 {
     QFETCH(QString, fault);
+    QFETCH(bool, childRowKept);
     QJsonObject m1 = order("M1", mother(1));
     m1["allWaybillNo"] = mother(1) + ",KX900000001";
     m1["parcelQuantity"] = 2;
     seed({m1, order("C0", "KX900000001", mother(1)), order("M2", mother(2))});
     QVERIFY(m_fx->db()->exec("insert into tb_child_print (waybill_no, ser_seq_id, select_status) "
-                             "values (?, 'M1', 1), (?, 'C0', 0)",
-                             {mother(1), mother(1)}));
+                             "values (?, 'M1', 1)",
+                             {mother(1)}));
+    QVERIFY(m_fx->db()->exec(
+        "insert into tb_child_print_piece (ser_seq_id, piece_no, shipment) values ('M1', ?, ?)",
+        {mother(1), mother(1) + ",KX900000001"}));
+    if (childRowKept)
+        QVERIFY(m_fx->db()->exec(
+            "insert into tb_child_print (waybill_no, ser_seq_id, select_status) values (?, 'C0', 0)",
+            {mother(1)}));
     m_fx->gateway.setFault(kAdd, addFault(fault));
     // The query's answer waits a little and names a child of another mother.
     SandboxFault query = SandboxFault::rewritten([](QJsonObject &reply) {
