@@ -326,8 +326,9 @@ bool UnansweredAdd::coveredBy(const QStringList &numbers, const QString &code,
 {
     if (isEmpty() || code != clientCode)
         return false;
+    // A query without numbers lists every mother of the range.
     for (const QString &mother : mothers)
-        if (!numbers.contains(mother))
+        if (!numbers.isEmpty() && !numbers.contains(mother))
             return false;
     // The range is shown to the second.
     const QDateTime sent = sentAt.addMSecs(-sentAt.time().msec());

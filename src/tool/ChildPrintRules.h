@@ -135,8 +135,9 @@ struct UnansweredAdd
     QSet<QString> knownBefore; // waybill numbers of the mothers' shipments kept then
     bool isEmpty() const { return mothers.isEmpty(); }
     // A complete query of these inputs lists every child the add can have
-    // made: all of its mothers, its client code, a range from before it went
-    // out to after its answer was given up.
+    // made: all of its mothers (a query without numbers lists every mother),
+    // its client code, a range from before it went out to after its answer
+    // was given up.
     bool coveredBy(const QStringList &numbers, const QString &code, const QDateTime &start,
                    const QDateTime &end) const;
 };

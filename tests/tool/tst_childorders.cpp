@@ -55,6 +55,8 @@ private slots:
     void addReply();
     void recentCodes_data();
     void recentCodes();
+    void unansweredAddCoverage_data();
+    void unansweredAddCoverage();
 };
 
 void TestChildOrders::parseAndStore_data()
@@ -126,8 +128,7 @@ void TestChildOrders::parseAndStore_data()
         << ""
         << json(R"({"seqId":"A1","waybillNo":"KX1","insureFee":12.5,"isCod":"1","payMethod":"1",
                     "customerCode":"7551234567","thirdPayCustCode":"7559999999"})")
-        << QVariantMap{
-               {"insure_fee", "12.5"}, {"cod_fee", "0"}, {"customer_code", "7551234567"}};
+        << QVariantMap{{"insure_fee", "12.5"}, {"cod_fee", "0"}, {"customer_code", "7551234567"}};
     QTest::newRow("pay method 2 reads no card, isCod 0 no fee")
         << "" << json(R"({"seqId":"A1","waybillNo":"KX1","isCod":"0","codFee":3,"payMethod":"2",
                     "customerCode":"7551234567"})")
@@ -326,6 +327,59 @@ void TestChildOrders::recentCodes()
     if (!joined.isNull())
         QCOMPARE(ChildPrintRules::recentCodesPath(j),
                  QStringLiteral("/kx_nqp_authority/login/f81/") + path);
+}
+
+void TestChildOrders::unansweredAddCoverage_data()
+{
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("covered");
+    const QStringList both{"KX1", "KX2"};
+    QTest::newRow("its mothers, its code, the whole day")
+        << QStringList{"KX3", "KX2", "KX1"} << "C1"
+        << "2026-12-12 00:00:00"
+        << "2026-12-12 23:59:59" << true;
+    QTest::newRow("to the second it was out") << both << "C1"
+                                              << "2026-12-12 09:30:05"
+                                              << "2026-12-12 09:30:35" << true;
+    QTest::newRow("one mother missing") << QStringList{"KX1"} << "C1"
+                                        << "2026-12-12 00:00:00"
+                                        << "2026-12-12 23:59:59" << false;
+    QTest::newRow("every mother (none named)") << QStringList{} << "C1"
+                                               << "2026-12-12 00:00:00"
+                                               << "2026-12-12 23:59:59" << true;
+    QTest::newRow("another client code") << both << ""
+                                         << "2026-12-12 00:00:00"
+                                         << "2026-12-12 23:59:59" << false;
+    QTest::newRow("starts after it went out") << both << "C1"
+                                              << "2026-12-12 09:30:06"
+                                              << "2026-12-12 23:59:59" << false;
+    QTest::newRow("ends before its answer was given up") << both << "C1"
+                                                         << "2026-12-12 00:00:00"
+                                                         << "2026-12-12 09:30:34" << false;
+}
+
+// A query settles an unanswered add only when it lists every child the add
+// can have made: all of its mothers and its client code over the time it was
+// out (times to the second, as the page's range shows them).
+void TestChildOrders::unansweredAddCoverage()
+{
+    QFETCH(QStringList, numbers);
+    QFETCH(QString, code);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(bool, covered);
+    ChildPrintRules::UnansweredAdd add;
+    add.mothers = QStringList{"KX1", "KX2"};
+    add.clientCode = QStringLiteral("C1");
+    add.sentAt = QDateTime(QDate(2026, 12, 12), QTime(9, 30, 5, 700));
+    add.givenUpAt = QDateTime(QDate(2026, 12, 12), QTime(9, 30, 35, 200));
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    QCOMPARE(add.coveredBy(numbers, code, QDateTime::fromString(start, format),
+                           QDateTime::fromString(end, format)),
+             covered);
 }
 
 NQP_TEST_MAIN(TestChildOrders)
