@@ -662,11 +662,21 @@ void ChildPrintWidget::onSettleReply(const QByteArray &body)
         settleFailed();
         return;
     }
-    for (const QJsonValue &v : obj.value(QStringLiteral("lists")).toArray())
+    const QJsonArray lists = obj.value(QStringLiteral("lists")).toArray();
+    for (const QJsonValue &v : lists)
         m_settleOrders << v.toObject();
     // The pages are counted here: a reply naming another page number does
     // not ask for the same page again.
     const int pages = replyNumber(obj, QStringLiteral("pages"));
+    if (lists.isEmpty() && m_settlePage <= pages && (m_settlePage > 1 || pages > 1)) {
+        // An empty page of several: what the mothers hold is not known whole.
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("[响应] 查询增加子单的结果失败：第%1页为空，共%2页")
+                       .arg(m_settlePage)
+                       .arg(pages));
+        settleFailed();
+        return;
+    }
     if (m_settlePage < pages) {
         requestSettlePage(m_settlePage + 1);
         return;

@@ -125,6 +125,8 @@ private slots:
     void settleQueryFails_data();
     void settleQueryFails();
     void queryOfTheMothersSettlesIt();
+    void settleReadsEveryPage_data();
+    void settleReadsEveryPage();
 
 private:
     void seed(const QJsonArray &orders) { m_fx->gateway.state(kArea)["orders"] = orders; }
@@ -368,6 +370,48 @@ void TestChildAddUnanswered::queryOfTheMothersSettlesIt()
     QCOMPARE(m_fx->gateway.requestCount(kAdd), 2);
     QCOMPARE(m_fx->gateway.requestCount(kQuery1), 3);
     QCOMPARE(boxes(), QStringList{kUnknown});
+}
+
+void TestChildAddUnanswered::settleReadsEveryPage_data()
+{
+    QTest::addColumn<bool>("secondPageEmpty");
+    QTest::newRow("two pages") << false;
+    QTest::newRow("the second page empty") << true;
+}
+
+// 25 children of a lost add fill two pages of the query: the page reads both
+// before it stores anything; a second page that comes back empty leaves what
+// the mother holds unknown, and nothing is stored.
+void TestChildAddUnanswered::settleReadsEveryPage()
+{
+    QFETCH(bool, secondPageEmpty);
+    const QString page2 = QStringLiteral("/kx_nqp_toolbox/toolBoxService/f36/2/20");
+    seed({order("M1", mother(1))});
+    m_fx->gateway.setFault(kAdd, addFault("lost"));
+    if (secondPageEmpty)
+        m_fx->gateway.setFault(page2, SandboxFault::rewritten([](QJsonObject &reply) {
+                                   QJsonObject obj = reply.value("obj").toObject();
+                                   obj["lists"] = QJsonArray();
+                                   reply["obj"] = obj;
+                               }));
+    ChildPrintWidget page(m_fx->db());
+    DialogAnswers::queueMessageBox(0);
+    startAdd(page, "25");
+    waitIdle(page);
+    QCOMPARE(m_fx->gateway.requestCount(kAdd), 1);
+    QCOMPARE(m_fx->gateway.requestCount(kQuery1), 1);
+    QCOMPARE(m_fx->gateway.requestCount(page2), 1);
+    const QStringList children = gatewayChildren(mother(1));
+    QCOMPARE(children.size(), 25);
+    if (secondPageEmpty) {
+        QCOMPARE(boxes(), QStringList{kUnknown});
+        QCOMPARE(m_fx->scalar("select count(*) from tb_child_print"), 0);
+        return;
+    }
+    QCOMPARE(boxes(), QStringList{kSettled.arg(25).arg(25)});
+    QCOMPARE(column(m_fx->db(), "select ser_seq_id from tb_child_print where select_status = 1"),
+             children);
+    QCOMPARE(page.pageCount(), 2);
 }
 
 NQP_TEST_MAIN(TestChildAddUnanswered)
