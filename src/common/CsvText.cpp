@@ -6,6 +6,7 @@
 #include <QTextCodec>
 #include <QTextDecoder>
 
+#include <cstring>
 #include <memory>
 
 namespace CsvText {
@@ -20,6 +21,70 @@ QTextCodec *utf8Codec()
 }
 
 } // namespace
+
+// UTF-8 checked as the codec reads it (no overlong forms, no surrogates,
+// nothing above U+10FFFF), without making its text: a scan of a whole file
+// costs little more than reading it. A character cut by the bytes carries
+// over to the next ones.
+class Decoder::Utf8Check
+{
+public:
+    bool fault() const { return m_fault; }
+    bool cut() const { return m_need > 0; }
+
+    void feed(const QByteArray &bytes)
+    {
+        const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+        const unsigned char *end = p + bytes.size();
+        while (p < end && !m_fault) {
+            if (m_need > 0) {
+                const unsigned char c = *p++;
+                m_fault = c < m_low || c > m_high;
+                m_low = 0x80;
+                m_high = 0xBF;
+                --m_need;
+                continue;
+            }
+            quint64 word;
+            while (end - p >= 8) {
+                memcpy(&word, p, 8);
+                if (word & 0x8080808080808080ULL)
+                    break;
+                p += 8;
+            }
+            if (p == end)
+                break;
+            const unsigned char c = *p++;
+            if (c < 0x80)
+                continue;
+            m_low = 0x80;
+            m_high = 0xBF;
+            if (c >= 0xC2 && c <= 0xDF) {
+                m_need = 1;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                m_need = 2;
+                if (c == 0xE0)
+                    m_low = 0xA0; // else overlong
+                else if (c == 0xED)
+                    m_high = 0x9F; // else a surrogate
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                m_need = 3;
+                if (c == 0xF0)
+                    m_low = 0x90;
+                else if (c == 0xF4)
+                    m_high = 0x8F; // else above U+10FFFF
+            } else {
+                m_fault = true;
+            }
+        }
+    }
+
+private:
+    int m_need = 0; // continuation bytes the character still needs
+    unsigned char m_low = 0x80;
+    unsigned char m_high = 0xBF; // the range of the next one
+    bool m_fault = false;
+};
 
 // GB18030 a whole character at a time, so that a byte 0x80 on its own is
 // known: the code page gives it the euro sign, the GB18030 codec a
@@ -147,7 +212,7 @@ bool Decoder::fault() const
 {
     if (m_ansi)
         return m_ansi->fault();
-    return m_utf8 && (m_cutAtEnd || m_utf8->hasFailure());
+    return m_utf8 && (m_cutAtEnd || m_utf8->hasFailure() || m_check->fault());
 }
 
 bool Decoder::misjudged() const
@@ -176,6 +241,7 @@ void Decoder::start(Encoding encoding)
     }
     // A byte-order mark counts only at the start of the file.
     m_byteOrderMark = m_atStart && m_held.startsWith("\xEF\xBB\xBF");
+    m_check = std::make_unique<Utf8Check>();
     m_utf8.reset(utf8Codec()->makeDecoder(m_atStart ? QTextCodec::DefaultConversion
                                                     : QTextCodec::IgnoreHeader));
 }
@@ -191,6 +257,12 @@ QString Decoder::text(const QByteArray &bytes, bool last)
 {
     if (m_ansi)
         return m_ansi->feed(bytes, last, !m_checking);
+    if (m_checking) {
+        m_check->feed(bytes);
+        if (last && m_check->cut())
+            m_cutAtEnd = true;
+        return QString();
+    }
     QString text = m_utf8->toUnicode(bytes);
     if (last && m_utf8->needsMoreData())
         m_cutAtEnd = true;

@@ -59,7 +59,8 @@ public:
     // The text of the next bytes as far as it is known; last: no bytes
     // follow (what was held back comes now).
     QString feed(const QByteArray &bytes, bool last);
-    // As feed(), for fault() alone: the text is not made where it need not be.
+    // As feed(), for fault() alone: the text is not made where it need not
+    // be. A Decoder given check() is given feed() no more.
     void check(const QByteArray &bytes, bool last);
     // The encoding read in; Judged while only ASCII came.
     Encoding encoding() const { return m_encoding; }
@@ -74,6 +75,7 @@ public:
 
 private:
     class AnsiText;
+    class Utf8Check;
 
     void judge(bool last);
     void start(Encoding encoding);
@@ -82,6 +84,7 @@ private:
     const Encoding m_asked;
     Encoding m_encoding = Encoding::Judged;
     std::unique_ptr<QTextDecoder> m_utf8;
+    std::unique_ptr<Utf8Check> m_check;
     std::unique_ptr<AnsiText> m_ansi;
     QByteArray m_held;            // from the first byte that is not ASCII, until judged
     bool m_atStart = true;        // nothing before the held bytes
