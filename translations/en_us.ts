@@ -1214,6 +1214,10 @@ Later, click &quot;Query&quot; and check the child waybills of the parent waybil
         <source>第%1行的引号没有闭合，其后的行无法读取，文件未导入</source>
         <translation>The quote opened in row %1 is never closed; the rows after it cannot be read. The file was not imported</translation>
     </message>
+    <message>
+        <source>文件的编码无法确定，文件未导入，请将文件另存为UTF-8编码后再导入</source>
+        <translation>The encoding of the file cannot be determined. The file was not imported; save it as UTF-8 and import it again</translation>
+    </message>
 </context>
 <context>
     <name>CustomsServicePanel</name>

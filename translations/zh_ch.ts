@@ -1214,6 +1214,10 @@
         <source>第%1行的引号没有闭合，其后的行无法读取，文件未导入</source>
         <translation>第%1列的引號沒有閉合，其後的列無法讀取，檔案未匯入</translation>
     </message>
+    <message>
+        <source>文件的编码无法确定，文件未导入，请将文件另存为UTF-8编码后再导入</source>
+        <translation>檔案的編碼無法確定，檔案未匯入，請將檔案另存為UTF-8編碼後再匯入</translation>
+    </message>
 </context>
 <context>
     <name>CustomsServicePanel</name>

@@ -46,6 +46,7 @@ QJsonObject grabbedOrder(int i)
     o.insert("deDist", "南山区");
     o.insert("clientCode", "KXSHOP01");
     o.insert("waybillType", 0);
+    o.insert("seqId", QString::number(880000000 + i));
     return o;
 }
 

@@ -6,25 +6,188 @@
 #include <QTextCodec>
 #include <QTextDecoder>
 
+#include <cstring>
 #include <memory>
 
 namespace CsvText {
 
-Decoder::Decoder() = default;
+namespace {
+
+constexpr qint64 kChunk = 1 << 20;
+
+QTextCodec *utf8Codec()
+{
+    return QTextCodec::codecForName("UTF-8");
+}
+
+} // namespace
+
+// UTF-8 checked as the codec reads it (no overlong forms, no surrogates,
+// nothing above U+10FFFF), without making its text: a scan of a whole file
+// costs little more than reading it. A character cut by the bytes carries
+// over to the next ones.
+class Decoder::Utf8Check
+{
+public:
+    bool fault() const { return m_fault; }
+    bool cut() const { return m_need > 0; }
+
+    void feed(const QByteArray &bytes)
+    {
+        const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+        const unsigned char *end = p + bytes.size();
+        while (p < end && !m_fault) {
+            if (m_need > 0) {
+                const unsigned char c = *p++;
+                m_fault = c < m_low || c > m_high;
+                m_low = 0x80;
+                m_high = 0xBF;
+                --m_need;
+                continue;
+            }
+            quint64 word;
+            while (end - p >= 8) {
+                memcpy(&word, p, 8);
+                if (word & 0x8080808080808080ULL)
+                    break;
+                p += 8;
+            }
+            if (p == end)
+                break;
+            const unsigned char c = *p++;
+            if (c < 0x80)
+                continue;
+            m_low = 0x80;
+            m_high = 0xBF;
+            if (c >= 0xC2 && c <= 0xDF) {
+                m_need = 1;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                m_need = 2;
+                if (c == 0xE0)
+                    m_low = 0xA0; // else overlong
+                else if (c == 0xED)
+                    m_high = 0x9F; // else a surrogate
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                m_need = 3;
+                if (c == 0xF0)
+                    m_low = 0x90;
+                else if (c == 0xF4)
+                    m_high = 0x8F; // else above U+10FFFF
+            } else {
+                m_fault = true;
+            }
+        }
+    }
+
+private:
+    int m_need = 0; // continuation bytes the character still needs
+    unsigned char m_low = 0x80;
+    unsigned char m_high = 0xBF; // the range of the next one
+    bool m_fault = false;
+};
+
+// GB18030 a whole character at a time, so that a byte 0x80 on its own is
+// known: the code page gives it the euro sign, the GB18030 codec a
+// replacement character. A character the bytes cut is held for the next
+// ones; a byte that starts no character, or a character cut by the end of
+// the bytes, is a fault.
+class Decoder::AnsiText
+{
+public:
+    AnsiText()
+    {
+        m_codec = QTextCodec::codecForName("GB18030");
+        if (!m_codec)
+            m_codec = utf8Codec();
+    }
+
+    bool fault() const { return m_fault; }
+
+    // textWanted false: only the faults are looked for.
+    QString feed(const QByteArray &bytes, bool last, bool textWanted)
+    {
+        QByteArray joined;
+        const char *data = bytes.constData();
+        int size = bytes.size();
+        if (!m_pending.isEmpty()) {
+            joined = m_pending + bytes;
+            m_pending.clear();
+            data = joined.constData();
+            size = joined.size();
+        }
+        const auto *b = reinterpret_cast<const unsigned char *>(data);
+        auto lead = [](unsigned char c) { return c >= 0x81 && c <= 0xFE; };
+        auto digit = [](unsigned char c) { return c >= 0x30 && c <= 0x39; };
+        QString text;
+        int from = 0;
+        int i = 0;
+        while (i < size) {
+            const unsigned char c = b[i];
+            if (c < 0x80) {
+                ++i;
+            } else if (c == 0x80) {
+                if (textWanted) {
+                    text += m_codec->toUnicode(data + from, i - from);
+                    text += QChar(0x20AC);
+                }
+                from = ++i;
+            } else if (c == 0xFF) {
+                m_fault = true;
+                ++i;
+            } else if (i + 1 >= size) {
+                break;
+            } else if (digit(b[i + 1])) {
+                // A four-byte character: lead, digit, lead, digit.
+                if (i + 3 >= size)
+                    break;
+                if (!lead(b[i + 2]) || !digit(b[i + 3])) {
+                    m_fault = true;
+                    ++i;
+                } else {
+                    i += 4;
+                }
+            } else if (b[i + 1] >= 0x40 && b[i + 1] != 0x7F && b[i + 1] != 0xFF) {
+                i += 2;
+            } else {
+                m_fault = true; // a lead byte without its second byte
+                ++i;
+            }
+        }
+        if (textWanted)
+            text += m_codec->toUnicode(data + from, i - from);
+        if (i < size) {
+            if (last) {
+                m_fault = true;
+                if (textWanted)
+                    text += m_codec->toUnicode(data + i, size - i);
+            } else {
+                m_pending = QByteArray(data + i, size - i);
+            }
+        }
+        return text;
+    }
+
+private:
+    QTextCodec *m_codec = nullptr;
+    QByteArray m_pending;
+    bool m_fault = false;
+};
+
+Decoder::Decoder(Encoding encoding) : m_asked(encoding) {}
 Decoder::~Decoder() = default;
 
 QString Decoder::feed(const QByteArray &bytes, bool last)
 {
-    if (m_decoder)
-        return m_decoder->toUnicode(bytes);
-    QString text;
+    if (m_encoding != Encoding::Judged)
+        return text(bytes, last);
+    QString out;
     if (m_held.isEmpty()) {
         const char *p = bytes.constData();
         const char *end = p + bytes.size();
         while (p < end && static_cast<unsigned char>(*p) < 0x80)
             ++p;
         const int ascii = int(p - bytes.constData());
-        text = QString::fromLatin1(bytes.constData(), ascii);
+        out = QString::fromLatin1(bytes.constData(), ascii);
         if (ascii > 0)
             m_atStart = false;
         // A copy: bytes may be a view of the caller's buffer.
@@ -32,37 +195,101 @@ QString Decoder::feed(const QByteArray &bytes, bool last)
     } else {
         m_held += bytes;
     }
-    if (!m_held.isEmpty() && (last || m_held.size() >= kJudgedBytes)) {
+    if (m_held.isEmpty())
+        return out;
+    if (m_asked != Encoding::Judged)
+        start(m_asked);
+    else if (last || m_held.size() >= kJudgedBytes)
         judge(last);
-        text += m_decoder->toUnicode(m_held);
-        m_held.clear();
-    }
-    return text;
+    else
+        return out;
+    out += text(m_held, last);
+    m_held.clear();
+    return out;
+}
+
+bool Decoder::fault() const
+{
+    if (m_ansi)
+        return m_ansi->fault();
+    return m_utf8 && (m_cutAtEnd || m_utf8->hasFailure() || m_check->fault());
+}
+
+bool Decoder::misjudged() const
+{
+    return m_asked == Encoding::Judged && m_utf8 && !m_byteOrderMark && fault();
 }
 
 void Decoder::judge(bool last)
 {
-    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
     const int judged = qMin(m_held.size(), kJudgedBytes);
     QTextCodec::ConverterState state;
-    utf8->toUnicode(m_held.constData(), judged, &state);
+    utf8Codec()->toUnicode(m_held.constData(), judged, &state);
     // A character cut where the judged bytes end is whole in the file,
     // unless the bytes end there.
     const bool cutAtEnd = last && judged == m_held.size();
-    m_codec = utf8;
-    if (state.invalidChars > 0 || (state.remainingChars > 0 && cutAtEnd)) {
-        if (QTextCodec *ansi = QTextCodec::codecForName("GB18030"))
-            m_codec = ansi;
+    start(state.invalidChars > 0 || (state.remainingChars > 0 && cutAtEnd) ? Encoding::Ansi
+                                                                           : Encoding::Utf8);
+}
+
+void Decoder::start(Encoding encoding)
+{
+    m_encoding = encoding;
+    if (encoding == Encoding::Ansi) {
+        m_ansi = std::make_unique<AnsiText>();
+        return;
     }
     // A byte-order mark counts only at the start of the file.
-    m_decoder.reset(m_codec->makeDecoder(m_atStart ? QTextCodec::DefaultConversion
-                                                   : QTextCodec::IgnoreHeader));
+    m_byteOrderMark = m_atStart && m_held.startsWith("\xEF\xBB\xBF");
+    m_check = std::make_unique<Utf8Check>();
+    m_utf8.reset(utf8Codec()->makeDecoder(m_atStart ? QTextCodec::DefaultConversion
+                                                    : QTextCodec::IgnoreHeader));
+}
+
+void Decoder::check(const QByteArray &bytes, bool last)
+{
+    m_checking = true;
+    feed(bytes, last);
+    m_checking = false;
+}
+
+QString Decoder::text(const QByteArray &bytes, bool last)
+{
+    if (m_ansi)
+        return m_ansi->feed(bytes, last, !m_checking);
+    if (m_checking) {
+        m_check->feed(bytes);
+        if (last && m_check->cut())
+            m_cutAtEnd = true;
+        return QString();
+    }
+    QString text = m_utf8->toUnicode(bytes);
+    if (last && m_utf8->needsMoreData())
+        m_cutAtEnd = true;
+    return text;
+}
+
+bool decode(const QByteArray &data, QString *text)
+{
+    Decoder decoder;
+    *text = decoder.feed(data, true);
+    if (!decoder.fault())
+        return true;
+    if (!decoder.misjudged())
+        return false;
+    Decoder ansi(Encoding::Ansi);
+    QString again = ansi.feed(data, true);
+    if (ansi.fault())
+        return false;
+    *text = std::move(again);
+    return true;
 }
 
 QString decode(const QByteArray &data)
 {
-    Decoder decoder;
-    return decoder.feed(data, true);
+    QString text;
+    decode(data, &text);
+    return text;
 }
 
 bool Splitter::feed(const QString &text, double position)
@@ -202,41 +429,126 @@ bool split(const QString &text, QList<QVariantList> &rows, int *openQuoteRow)
     return splitter.openQuoteRow() == 0;
 }
 
-bool streamFile(const QString &path, const RowHandler &onRow, QString *refusal)
+QString encodingText()
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return streamDevice(file, onRow, refusal);
+    return QCoreApplication::translate(
+        "CsvText", "文件的编码无法确定，文件未导入，请将文件另存为UTF-8编码后再导入");
 }
 
-bool streamDevice(QIODevice &device, const RowHandler &onRow, QString *refusal)
+namespace {
+
+// Gives decoder the bytes from where device stands to its end, or up to its
+// first fault: whether they are all valid (*clean). False when they cannot be
+// read.
+bool check(QIODevice &device, Decoder &decoder, bool *clean)
 {
-    constexpr qint64 kChunk = 1 << 20;
-    const qint64 start = device.pos();
-    const qint64 size = qMax<qint64>(device.size() - start, 1);
-    Decoder decoder;
-    Splitter splitter(onRow);
     QByteArray chunk(int(kChunk), Qt::Uninitialized);
-    qint64 read = 0;
     for (;;) {
         const qint64 got = device.read(chunk.data(), kChunk);
         if (got < 0)
             return false;
         const bool last = got == 0;
-        read += got;
-        const QString text = decoder.feed(QByteArray::fromRawData(chunk.constData(), int(got)), last);
-        if (!splitter.feed(text, qMin(1.0, double(read) / size)) || last)
-            break;
+        decoder.check(QByteArray::fromRawData(chunk.constData(), int(got)), last);
+        if (decoder.fault() || last) {
+            *clean = !decoder.fault();
+            return true;
+        }
     }
-    if (!splitter.openQuoteRow())
-        splitter.finish(1.0);
-    if (splitter.openQuoteRow()) {
-        if (refusal)
-            *refusal = openQuoteText(splitter.openQuoteRow());
+}
+
+// The encoding the bytes from where device stands to its end are read in:
+// judged from the head and checked to the end, the code page when a later
+// byte shows UTF-8 wrong; *readable false when neither reads them. False when
+// the bytes cannot be read or the device not sent back to start.
+bool judgeWhole(QIODevice &device, qint64 start, Encoding *encoding, bool *readable)
+{
+    Decoder judged;
+    bool clean = false;
+    if (!check(device, judged, &clean))
         return false;
+    *encoding = judged.encoding();
+    *readable = clean;
+    if (clean || !judged.misjudged())
+        return device.seek(start);
+    Decoder ansi(Encoding::Ansi);
+    if (!device.seek(start) || !check(device, ansi, &clean))
+        return false;
+    *encoding = Encoding::Ansi;
+    *readable = clean;
+    return device.seek(start);
+}
+
+} // namespace
+
+bool streamFile(const QString &path, const RowHandler &onRow, QString *refusal, Use use)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return streamDevice(file, onRow, refusal, use);
+}
+
+bool streamDevice(QIODevice &device, const RowHandler &onRow, QString *refusal, Use use)
+{
+    const qint64 start = device.pos();
+    const qint64 size = qMax<qint64>(device.size() - start, 1);
+    const bool rewinds = !device.isSequential();
+    Encoding encoding = Encoding::Judged;
+    if (use == Use::Keep && rewinds) {
+        bool readable = false;
+        if (!judgeWhole(device, start, &encoding, &readable))
+            return false;
+        if (!readable) {
+            if (refusal)
+                *refusal = encodingText();
+            return false;
+        }
     }
-    return true;
+    int handed = 0;
+    const RowHandler counted = [&](QVariantList &row, double position) {
+        ++handed;
+        return onRow(row, position);
+    };
+    QByteArray chunk(int(kChunk), Qt::Uninitialized);
+    for (;;) {
+        Decoder decoder(encoding);
+        Splitter splitter(counted);
+        qint64 read = 0;
+        bool again = false;
+        for (;;) {
+            const qint64 got = device.read(chunk.data(), kChunk);
+            if (got < 0)
+                return false;
+            const bool last = got == 0;
+            read += got;
+            const QString text =
+                decoder.feed(QByteArray::fromRawData(chunk.constData(), int(got)), last);
+            if (decoder.fault()) {
+                // Read wrong from the head on: again in the code page,
+                // unless records of the wrong reading are out already.
+                again = decoder.misjudged() && handed == 0 && rewinds && device.seek(start);
+                if (again)
+                    break;
+                if (refusal)
+                    *refusal = encodingText();
+                return false;
+            }
+            if (!splitter.feed(text, qMin(1.0, double(read) / size)) || last)
+                break;
+        }
+        if (again) {
+            encoding = Encoding::Ansi;
+            continue;
+        }
+        if (!splitter.openQuoteRow())
+            splitter.finish(1.0);
+        if (splitter.openQuoteRow()) {
+            if (refusal)
+                *refusal = openQuoteText(splitter.openQuoteRow());
+            return false;
+        }
+        return true;
+    }
 }
 
 bool readFile(const QString &path, qint64 limit, QList<QVariantList> &rows, QString *refusal)
@@ -247,9 +559,15 @@ bool readFile(const QString &path, qint64 limit, QList<QVariantList> &rows, QStr
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError || data.size() > limit)
         return false;
+    QString text;
+    if (!decode(data, &text)) {
+        if (refusal)
+            *refusal = encodingText();
+        return false;
+    }
     QList<QVariantList> read;
     int openQuoteRow = 0;
-    if (!split(decode(data), read, &openQuoteRow)) {
+    if (!split(text, read, &openQuoteRow)) {
         if (refusal)
             *refusal = openQuoteText(openQuoteRow);
         return false;

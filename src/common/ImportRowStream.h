@@ -19,8 +19,10 @@
 // workbook starts at column A and is as wide as its last cell (rows without
 // cells inside the used range come empty). CSV fields are split as
 // libxl_controller splits them (RFC 4180 quoting; UTF-8, or GBK when the
-// file is not valid UTF-8), without its size limit; a quote left open ends
-// the read as a failure whose reason() names the row where it opened.
+// file is not valid UTF-8, checked to its end before the first row), without
+// its size limit; a quote left open ends the read as a failure whose reason()
+// names the row where it opened, a file neither encoding reads as one whose
+// reason() says so.
 class ImportRowStream
 {
 public:

@@ -113,7 +113,8 @@ public slots:
     void slotPrintClicked();
     void slotExportClicked();
     void slotOrderScanClicked();
-    // withoutNumber: orders of the run left out for want of a waybill number.
+    // withoutNumber: orders of the run left out for want of a waybill number
+    // or, new ones, of an id; the count stays on the page after the run.
     void slotGrabFinished(int withoutNumber = 0);
     void slotGrabFailed(const QString &reason);
     void slotShowSettings();

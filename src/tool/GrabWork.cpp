@@ -174,12 +174,17 @@ void GrabWork::parseOrderPage(const QJsonObject &reply)
     }
     m_pauseMs = m_firstPauseMs;
     m_retries = 0;
-    m_withoutNumber += written.withoutNumber;
+    m_withoutNumber += written.withoutNumber + written.withoutId;
     if (written.withoutNumber > 0)
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                    QStringLiteral("第%1页有%2条订单缺少运单号，未保存")
                        .arg(m_page)
                        .arg(written.withoutNumber));
+    if (written.withoutId > 0)
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
+                   QStringLiteral("第%1页有%2条新订单缺少订单编号(seqId)，未保存，待下次同步")
+                       .arg(m_page)
+                       .arg(written.withoutId));
     // Progress after the page is in the table: a list query it triggers sees it.
     emit taskshowNum(m_page, page.total);
 

@@ -31,8 +31,9 @@ class QTimer;
 // taskFailed() and writes nothing of that page. The last page is the one the
 // total fills (ListPage::lastPage); an empty page before it ends the sync
 // with taskFailed(): the rest of the orders never came. Orders without a
-// waybill number are left out and counted: taskFinished() carries the count
-// of the sync.
+// waybill number, and new orders without an id (a later sync that names them
+// stores them), are left out and counted: taskFinished() carries the count of
+// the sync.
 class GrabWork : public QObject
 {
     Q_OBJECT
@@ -90,7 +91,7 @@ private:
     int m_pauseMs = 1000;
     int m_timeoutMs = kDefaultTimeoutMs;
     int m_retries = 0; // of the current page
-    int m_withoutNumber = 0; // orders of the sync left out for want of a number
+    int m_withoutNumber = 0; // orders of the sync left out for want of a number or an id
     QNetworkReply::NetworkError m_lastError = QNetworkReply::NoError;
 };
 
@@ -112,7 +113,8 @@ public:
 
 signals:
     void sysnSignal(const QString &address, const QByteArray &body);
-    // The sync is done; withoutNumber orders had no waybill number and were left out.
+    // The sync is done; withoutNumber orders had no waybill number, or were
+    // new and had no id, and were left out.
     void grabFinished(int withoutNumber);
     void showProcess(int page, int total);
     void grabFailed(const QString &reason);

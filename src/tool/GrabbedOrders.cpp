@@ -7,6 +7,7 @@
 #include "database/SqlStatement.h"
 
 #include <QDate>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -111,6 +112,8 @@ GrabbedPageWrite writeGrabbedOrders(const QSqlDatabase &db, const OrderWaybillOp
     GrabbedPageWrite result;
     // The page's kept orders: waybill number and number list.
     std::vector<std::pair<QString, QString>> kept;
+    // Waybill numbers of new orders left out for want of an id.
+    QSet<QString> withoutId;
     QString failure;
     const bool ok = DatabaseOperator::inTransaction(db, [&] {
         QSqlQuery printed(db);
@@ -137,7 +140,8 @@ GrabbedPageWrite writeGrabbedOrders(const QSqlDatabase &db, const OrderWaybillOp
                 failure = printed.lastError().text();
                 return false;
             }
-            if (printed.next()) {
+            const bool stored = printed.next();
+            if (stored) {
                 if (printed.value(0).toInt() > record->printStatus) {
                     record->printStatus = printed.value(0).toInt();
                     record->printTime = printed.value(1).toString();
@@ -148,6 +152,13 @@ GrabbedPageWrite writeGrabbedOrders(const QSqlDatabase &db, const OrderWaybillOp
                     record->serSeqId = printed.value(2).toString();
             }
             printed.finish();
+            if (!stored && record->serSeqId.isEmpty() && record->waybillType == 0) {
+                // A new order named by no id waits for the sync that names
+                // it: stored without one, its prints would be counted under
+                // none and never reach the service.
+                withoutId.insert(record->waybillNo);
+                continue;
+            }
             const std::pair<QString, QString> key{record->waybillNo, record->allWaybillNo};
             if (std::find(kept.begin(), kept.end(), key) != kept.end()) {
                 ++result.skipped;
@@ -172,6 +183,10 @@ GrabbedPageWrite writeGrabbedOrders(const QSqlDatabase &db, const OrderWaybillOp
         return true;
     });
     result.ok = ok;
+    // An order of the page that came again with its id was stored after all.
+    for (const auto &key : kept)
+        withoutId.remove(key.first);
+    result.withoutId = withoutId.size();
     if (!ok) {
         result.orders = 0;
         result.routeRows = 0;

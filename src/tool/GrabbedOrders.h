@@ -51,6 +51,7 @@ struct GrabbedPageWrite
     int routeRows = 0; // rows written to order_waybill_route
     int skipped = 0;   // child waybills and repeats within the page
     int withoutNumber = 0; // orders without a waybill number, left out
+    int withoutId = 0;     // new orders without an id ("seqId"), left out
     QString error;     // the driver's text when not ok
 };
 
@@ -62,8 +63,11 @@ struct GrabbedPageWrite
 // waybills get no order row) and writes one order_waybill_route row per
 // number. A row printed here keeps its print count and time when the
 // service's count is lower: the service has not had the prints yet. An order
-// without a "seqId" (null, "", an object) keeps the id its row has. A
-// failing statement rolls the whole page back.
+// without a "seqId" (null, "", an object, none) keeps the id its row has; one
+// that has no row yet is left out (counted apart, once however often the page
+// names it, unless the page also names it with its id): a row without an id
+// would count its prints under none. A failing statement rolls the whole page
+// back.
 GrabbedPageWrite writeGrabbedOrders(const QSqlDatabase &db, const OrderWaybillOperator &writer,
                                     const QJsonArray &lists, const OrderMaskFlags &mask,
                                     const QDateTime &syncTime);

@@ -1,8 +1,11 @@
 // The encoding of a CSV file is judged from a bounded stretch of it, and
 // still right for the files clerks save: UTF-8 with and without a byte-order
 // mark, GBK and GB18030 from the Chinese code page, Chinese that starts late
-// in the file, a character cut where the judged stretch or a read slice ends;
-// a read stopped after the head reads no further.
+// in the file, a character cut where the judged stretch or a read slice ends,
+// the code page's euro sign (0x80); a read stopped after the head reads no
+// further. A file judged UTF-8 from a stretch that GBK also passes (牛) is
+// read in the code page once a later byte shows it, before any row is
+// handed, by every reader; a file neither encoding reads is refused.
 //
 // A quote left open in a CSV file: the records after it would fold into one
 // field and vanish without a word, so every reader of CSV files (the
@@ -42,6 +45,12 @@ QList<QStringList> cells(const Table &table)
         out << texts;
     }
     return out;
+}
+
+// A head whose only Chinese character is 牛 in GBK (valid UTF-8 too).
+QByteArray oxHead()
+{
+    return QByteArray("name,count\n\xC5\xA3,1\n");
 }
 
 QStringList firstCells(const Table &table)
@@ -195,6 +204,33 @@ private slots:
         // A file whose only Chinese character is its last.
         QTest::newRow("GBK, one character at the very end")
             << encoded("GBK", QStringLiteral("a,b\n1,中")) << QStringLiteral("a,b\n1,中");
+
+        // The code page has the euro sign at 0x80, which GB18030 lacks.
+        const QByteArray euro(1, '\x80');
+        QTest::newRow("GBK with the euro sign")
+            << encoded("GBK", QStringLiteral("联系人,价格\n张三,")) + euro + "5\n"
+            << QStringLiteral("联系人,价格\n张三,€5\n");
+        QTest::newRow("the euro sign alone") << QByteArray("a,b\n1,") + euro + "5\n"
+                                             << QStringLiteral("a,b\n1,€5\n");
+        // 牛 is C5 A3 in GBK, a valid UTF-8 character too: the judged stretch
+        // reads as UTF-8, and a later byte that UTF-8 has not shows the
+        // file is the code page's, in the first slice or in a later one.
+        QVERIFY(encoded("GBK", QStringLiteral("牛")) == QByteArray("\xC5\xA3"));
+        QString ascii;
+        while (ascii.size() < CsvText::kJudgedBytes + 1000)
+            ascii += QStringLiteral("KX0001234567,13800000000\n");
+        QString far = ascii;
+        while (far.size() < (2 << 20))
+            far += QStringLiteral("KX0001234567,13800000000\n");
+        const QString chinese = QStringLiteral("张三,广东省深圳市南山区\n李四,北京市海淀区\n");
+        const QByteArray oxBytes = oxHead();
+        const QString oxText = QStringLiteral("name,count\n牛,1\n");
+        QTest::newRow("GBK: 牛, 64 KiB of ASCII, more Chinese")
+            << oxBytes + ascii.toLatin1() + encoded("GBK", chinese) << oxText + ascii + chinese;
+        QTest::newRow("GBK: 牛, 2 MiB of ASCII, more Chinese")
+            << oxBytes + far.toLatin1() + encoded("GBK", chinese) << oxText + far + chinese;
+        QTest::newRow("GBK: 牛, 64 KiB of ASCII, a late byte UTF-8 has not (the euro sign)")
+            << oxBytes + ascii.toLatin1() + QByteArray("1,\x80\n") << oxText + ascii + "1,€\n";
     }
 
     // The whole text, the stream and the whole-table reader read alike.
@@ -217,6 +253,34 @@ private slots:
         Table whole;
         QVERIFY(CsvText::readFile(path, CsvText::kMaxFileSize, whole));
         QCOMPARE(cells(whole), cells(expected));
+        // The order import's row stream: each row once, as the text has it.
+        Table imported;
+        ImportRowStream stream;
+        QVERIFY(stream.read(path, [&](QVariantList &row, double) {
+            imported << row;
+            return true;
+        }));
+        QCOMPARE(cells(imported), cells(expected));
+        // The head read of the address-book import, from its first slice:
+        // a late byte there reads the file again before a row is handed.
+        Table head;
+        QString refusal;
+        const bool headRead = CsvText::streamFile(
+            path,
+            [&](QVariantList &row, double) {
+                head << row;
+                return head.size() < 2;
+            },
+            &refusal, CsvText::Use::Look);
+        // (One that stops before the byte cannot know: 牛 followed by 2 MiB
+        // of ASCII reads as UTF-8 there; the import reads it right, above.)
+        const bool knowable =
+            !content.startsWith(oxHead())
+            || content.indexOf(encoded("GBK", QStringLiteral("张三"))) < (1 << 20);
+        if (knowable) {
+            QVERIFY(headRead);
+            QCOMPARE(cells(head), cells(expected).mid(0, 2));
+        }
 
         // Given a byte at a time, each a view of the same buffer, the text
         // comes out the same.
@@ -252,10 +316,13 @@ private slots:
         device.setData(content);
         QVERIFY(device.open(QIODevice::ReadOnly));
         Table head;
-        QVERIFY(CsvText::streamDevice(device, [&](QVariantList &row, double) {
-            head << row;
-            return head.size() < 2;
-        }));
+        QVERIFY(CsvText::streamDevice(
+            device,
+            [&](QVariantList &row, double) {
+                head << row;
+                return head.size() < 2;
+            },
+            nullptr, CsvText::Use::Look));
         QCOMPARE(cells(head), (QList<QStringList>{{"联系人", "手机号码", "地址"},
                                                  {"张三", "13800000000", "广东省深圳市南山区"}}));
         QCOMPARE(device.failedReads(), 0);
@@ -263,6 +330,67 @@ private slots:
         // The whole file fails where the device does.
         QVERIFY(device.seek(0));
         QVERIFY(!CsvText::streamDevice(device, [](QVariantList &, double) { return true; }));
+    }
+
+    // Bytes that neither encoding reads whole (UTF-8 with a line of the code
+    // page, UTF-8 with its byte-order mark and a later byte it has not, a
+    // byte the code page has not) are refused rather than read with
+    // replacement characters, by every reader, before any row is handed.
+    void neitherEncodingReads_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("lateSlice"); // the byte comes after the first slice
+        const QString book = QStringLiteral("联系人,地址\n张三丰,深圳\n");
+        QString ascii;
+        while (ascii.size() < CsvText::kJudgedBytes + 1000)
+            ascii += QStringLiteral("KX0001234567,13800000000\n");
+        QString far = ascii;
+        while (far.size() < (2 << 20))
+            far += QStringLiteral("KX0001234567,13800000000\n");
+        const QByteArray gbkLine = encoded("GBK", QStringLiteral("李四,北京\n"));
+        QTest::newRow("UTF-8, a line of the code page after 64 KiB")
+            << (book + ascii).toUtf8() + gbkLine << false;
+        QTest::newRow("UTF-8, a line of the code page after 2 MiB")
+            << (book + far).toUtf8() + gbkLine << true;
+        QTest::newRow("UTF-8 with byte-order mark, the euro sign of the code page")
+            << QByteArray("\xEF\xBB\xBF") + QStringLiteral("a,b\nc,d\n").toUtf8() + ascii.toLatin1()
+                   + "1,\x80\n"
+            << false;
+        QTest::newRow("GBK with a byte 0xFF") << encoded("GBK", book) + "1,\xFF\n" << false;
+    }
+    void neitherEncodingReads()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, lateSlice);
+        QString text;
+        QVERIFY(!CsvText::decode(content, &text));
+        const QString path = write(content);
+        QVERIFY(!path.isEmpty());
+        int rows = 0;
+        QString refusal;
+        QVERIFY(!CsvText::streamFile(
+            path, [&](QVariantList &, double) { return ++rows > 0; }, &refusal));
+        QCOMPARE(rows, 0);
+        QCOMPARE(refusal, CsvText::encodingText());
+        ImportRowStream stream;
+        QVERIFY(!stream.read(path, [&](QVariantList &, double) { return ++rows > 0; }));
+        QCOMPARE(rows, 0);
+        QCOMPARE(stream.reason(), CsvText::encodingText());
+        Table whole;
+        refusal.clear();
+        QVERIFY(!CsvText::readFile(path, CsvText::kMaxFileSize, whole, &refusal));
+        QCOMPARE(refusal, CsvText::encodingText());
+        QVERIFY(whole.isEmpty());
+        QVERIFY(libxl_controller::importRows(path, whole));
+        QVERIFY(whole.isEmpty());
+        // A read a slice at a time hands nothing when the first slice shows
+        // it, else the rows before, and tells once it knows.
+        refusal.clear();
+        QVERIFY(!CsvText::streamFile(
+            path, [&](QVariantList &, double) { return ++rows > 0; }, &refusal,
+            CsvText::Use::Look));
+        QCOMPARE(rows > 0, lateSlice);
+        QCOMPARE(refusal, CsvText::encodingText());
     }
 
     // A handler that stops the read early is no failure, whatever follows.

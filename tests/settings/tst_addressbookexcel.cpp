@@ -18,6 +18,7 @@
 
 #include "GatewayTestSupport.h"
 #include "TestSupport.h"
+#include "common/CsvText.h"
 #include "common/GlobalData.h"
 #include "common/libxl_controller.h"
 #include "common/widgets/Labels.h"
@@ -559,6 +560,13 @@ private slots:
             << QByteArray("联系人,地址,国家,手机\n甲,乙,丙,1\n")
             << "上传的Excel文件与系统模板文件不匹配，请使用系统模板文件上传。";
         QTest::newRow("blank rows") << QByteArray("联系人,地址,国家,手机号码\n,,中国,\n") << "";
+        // UTF-8, then past the judged stretch a row of the code page.
+        QByteArray twoEncodings("联系人,地址,国家/地区,手机号码\n丙,深圳丙,中国内地,13800000009\n");
+        while (twoEncodings.size() < CsvText::kJudgedBytes + 100)
+            twoEncodings += "KX,,,13800000009\n";
+        twoEncodings += QTextCodec::codecForName("GBK")->fromUnicode(
+            QStringLiteral("丁,深圳丁,中国内地,13800000010\n"));
+        QTest::newRow("two encodings") << twoEncodings << CsvText::encodingText();
     }
     void importRefusals()
     {
@@ -574,6 +582,29 @@ private slots:
         QCOMPARE(boxes.size(), message.isEmpty() ? 0 : 1);
         if (!message.isEmpty())
             QCOMPARE(boxes.first().text, message);
+        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"0"});
+    }
+
+    // A file whose rows past the first slice prove it neither UTF-8 nor the
+    // code page passes the head read, and the import says why it stores
+    // nothing rather than storing rows with replacement characters.
+    void importRefusesAFileOfTwoEncodings()
+    {
+        auto page = makePage<AddressBookSender>();
+        const QByteArray row =
+            QStringLiteral("戊,%1戊,中国内地,13800000011\n").arg(kStreet).toUtf8();
+        QByteArray bytes = QStringLiteral("联系人,地址,国家/地区,手机号码\n").toUtf8();
+        while (bytes.size() < (3 << 19))
+            bytes += row;
+        bytes += QTextCodec::codecForName("GBK")->fromUnicode(
+            QStringLiteral("丁,%1丁,中国内地,13800000010\n").arg(kStreet));
+        const QString path = fx->appDir().write("two.csv", bytes);
+        QString status;
+        QString refused;
+        finishImportDialog(&status, false, {}, nullptr, &refused);
+        DialogAnswers::queueFileName(path);
+        page->slotImportFromExcel();
+        QCOMPARE(refused, CsvText::encodingText());
         QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"0"});
     }
 

@@ -18,6 +18,7 @@ const QDateTime kSyncTime(QDate(2026, 12, 13), QTime(9, 30, 0));
 QJsonObject baseOrder(const QString &number = QStringLiteral("KX7100000001"))
 {
     return QJsonObject{{"orderId", "GO1"},
+                       {"seqId", QStringLiteral("S") + number},
                        {"waybillNo", number},
                        {"allWaybillNo", number},
                        {"waybillType", 0},
@@ -66,6 +67,8 @@ private slots:
     void syncKeepsTheHigherPrintCount();
     void waybillNumberShapes_data();
     void waybillNumberShapes();
+    void newOrderWithoutIdWaitsForIt_data();
+    void newOrderWithoutIdWaitsForIt();
     void childAndSignBackWaybills();
     void failingRouteRowRollsThePageBack();
     void pageHeader_data();
@@ -333,6 +336,56 @@ void TestGrabbedOrders::waybillNumberShapes()
                       "grab_order_waybill order by waybill_no"),
              (QStringList{"|无单号|0", stored.isEmpty() ? "7100000001|顾客甲|1"
                                                         : "7100000001|新收件人|1"}));
+}
+
+void TestGrabbedOrders::newOrderWithoutIdWaitsForIt_data()
+{
+    QTest::addColumn<QJsonValue>("id"); // the "seqId" the orders come with; undefined: none
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null);
+    QTest::newRow("empty text") << QJsonValue("");
+    QTest::newRow("object") << QJsonValue(QJsonObject{{"id", 1}});
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined);
+}
+
+// An order the service names by no id on its first sync is not stored (its
+// prints would be counted under no id and the service would never have
+// them): it is counted, once however often the page names it, and the sync
+// that names its id stores it. An order stored before keeps its id; one the
+// same page also names with its id is stored, not counted.
+void TestGrabbedOrders::newOrderWithoutIdWaitsForIt()
+{
+    QFETCH(QJsonValue, id);
+    auto withoutId = [&id](const QJsonObject &order) {
+        return id.isUndefined() ? with(order, {}, {"seqId"}) : with(order, {{"seqId", id}});
+    };
+    GrabFixture f(false);
+    QVERIFY(f.isValid());
+    OrderWaybillOperator writer;
+    const QSqlDatabase db = f.db()->userDatabase();
+    QVERIFY(writeGrabbedOrders(db, writer, {baseOrder("KX7100000001")}, OrderMaskFlags(), kSyncTime)
+                .ok);
+    const QJsonObject fresh = baseOrder("KX7100000002");
+    const QJsonObject both = baseOrder("KX7100000003");
+    GrabbedPageWrite w = writeGrabbedOrders(
+        db, writer,
+        {withoutId(with(baseOrder("KX7100000001"), {{"reContact", "新收件人"}})), withoutId(fresh),
+         withoutId(with(fresh, {{"reContact", "再来一次"}})), withoutId(both), both},
+        OrderMaskFlags(), kSyncTime);
+    QVERIFY(w.ok);
+    QCOMPARE(w.withoutId, 1);
+    QCOMPARE(w.withoutNumber, 0);
+    const QString rows = QStringLiteral("select waybill_no || '|' || ser_seq_id || '|' || "
+                                        "re_contact from grab_order_waybill order by waybill_no");
+    QCOMPARE(f.column(rows), (QStringList{"KX7100000001|SKX7100000001|新收件人",
+                                          "KX7100000003|SKX7100000003|顾客甲"}));
+    QCOMPARE(f.count("order_waybill_route", "waybillNo = 'KX7100000002'"), 0);
+
+    w = writeGrabbedOrders(db, writer, {fresh}, OrderMaskFlags(), kSyncTime);
+    QVERIFY(w.ok);
+    QCOMPARE(w.withoutId, 0);
+    QCOMPARE(f.column(rows), (QStringList{"KX7100000001|SKX7100000001|新收件人",
+                                          "KX7100000002|SKX7100000002|顾客甲",
+                                          "KX7100000003|SKX7100000003|顾客甲"}));
 }
 
 void TestGrabbedOrders::childAndSignBackWaybills()

@@ -325,30 +325,33 @@ void TestGrabPage::failureLeavesThePageIdle()
 
 // What the clerk sees of a run the service answered oddly (the sandbox's
 // pages changed by the rewriting proxy): orders left out for want of a
-// waybill number are counted beside the sync button after the run; a list
-// that ended at an empty page is a failure, never "数据同步已完成".
+// waybill number, or new ones for want of an id, are counted beside the sync
+// button after the run; a list that ended at an empty page is a failure,
+// never "数据同步已完成".
 void TestGrabPage::oddPagesShowOnThePage_data()
 {
-    QTest::addColumn<bool>("numbersNull"); // else: page count 1e9 and no total
+    QTest::addColumn<QString>(
+        "odd"); // "numbers", "ids": every order's null; "pages": 1e9, no total
     QTest::addColumn<QString>("label");
     QTest::addColumn<int>("boxes");
-    QTest::newRow("waybill numbers null") << true << listRowsWithoutKeyText(45) << 1;
+    QTest::newRow("waybill numbers null") << "numbers" << listRowsWithoutKeyText(45) << 1;
+    QTest::newRow("ids null") << "ids" << listRowsWithoutKeyText(45) << 1;
     QTest::newRow("page count 1e9 without a total")
-        << false << QStringLiteral("数据同步失败：") + listEndedEarlyText(4) << 0;
+        << "pages" << QStringLiteral("数据同步失败：") + listEndedEarlyText(4) << 0;
 }
 
 void TestGrabPage::oddPagesShowOnThePage()
 {
-    QFETCH(bool, numbersNull);
+    QFETCH(QString, odd);
     QFETCH(QString, label);
     QFETCH(int, boxes);
     GrabFixture f;
     QVERIFY(f.isValid());
     f.setOrders(45, Clock::now().addSecs(-60));
     QVERIFY(rewriteReplies(f.gateway(), QByteArray(), kOrders + "/{page}/{size}",
-                           [numbersNull](const SandboxRequest &, QJsonObject &envelope) {
+                           [odd](const SandboxRequest &, QJsonObject &envelope) {
                                editObjectAt(envelope, {"obj"}, [&](QJsonObject &obj) {
-                                   if (!numbersNull) {
+                                   if (odd == "pages") {
                                        obj.insert("pages", 1e9);
                                        obj.remove("total");
                                        return;
@@ -356,7 +359,8 @@ void TestGrabPage::oddPagesShowOnThePage()
                                    QJsonArray lists = obj.value("lists").toArray();
                                    for (int i = 0; i < lists.size(); ++i) {
                                        QJsonObject order = lists.at(i).toObject();
-                                       order.insert("waybillNo", QJsonValue());
+                                       order.insert(odd == "ids" ? "seqId" : "waybillNo",
+                                                    QJsonValue());
                                        lists.replace(i, order);
                                    }
                                    obj.insert("lists", lists);
@@ -370,7 +374,7 @@ void TestGrabPage::oddPagesShowOnThePage()
     QTest::qWait(100);
     QCOMPARE(shownBoxes().size(), boxes);
     QVERIFY(!page->syncButton->isChecked());
-    QCOMPARE(f.count("grab_order_waybill"), numbersNull ? 0 : 45);
+    QCOMPARE(f.count("grab_order_waybill"), odd == "pages" ? 45 : 0);
 }
 
 void TestGrabPage::rangeFollowsMidnight()

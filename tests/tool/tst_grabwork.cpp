@@ -128,6 +128,8 @@ private slots:
     void serviceIdShapes();
     void resyncWithoutIdsKeepsTheStoredIds_data();
     void resyncWithoutIdsKeepsTheStoredIds();
+    void newOrdersWithoutIdsWaitForTheirIds_data();
+    void newOrdersWithoutIdsWaitForTheirIds();
 };
 
 void TestGrabWork::pagesThroughTheQueryAndEndsOnce()
@@ -550,8 +552,9 @@ void TestGrabWork::serviceIdShapes_data()
 }
 
 // The service names an order by "seqId" as text or as a number; its prints are
-// counted under that id and reach the service. An order it names by nothing is
-// stored and printed, but its prints are counted under no id.
+// counted under that id and reach the service. An order it names by nothing on
+// its first sync is not stored (its prints would be counted under no id and
+// never reach the service): the sync counts it for the clerk.
 void TestGrabWork::serviceIdShapes()
 {
     QFETCH(QString, shape);
@@ -581,14 +584,18 @@ void TestGrabWork::serviceIdShapes()
     QSignalSpy finished(&controller, &GrabController::grabFinished);
     controller.startSync(f.gateway().url(kPath), query());
     QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.at(0).at(0).toInt(), key.isEmpty() ? 1 : 0);
+    QCOMPARE(f.count("grab_order_waybill"), key.isEmpty() ? 4 : 5);
     QCOMPARE(f.column("select ifnull(ser_seq_id, '') from grab_order_waybill where waybill_no = "
                       "'KX7100000002'"),
-             QStringList{key});
+             key.isEmpty() ? QStringList() : QStringList{key});
+    if (key.isEmpty())
+        return;
     printrun::recordPrintedWaybill(f.db(), QStringLiteral("grab_order_waybill"),
                                    QStringLiteral("KX7100000002"));
     QCOMPARE(f.count("grab_order_waybill", "print_status = 1"), 1);
     QCOMPARE(f.column("select waybill_no || '|' || print_counts from tb_job_print_counts"),
-             key.isEmpty() ? QStringList() : QStringList{key + "|1"});
+             QStringList{key + "|1"});
 
     CPrintCountsProcesser uploader(f.db());
     uploader.startUpload(QStringLiteral("grab-session"));
@@ -597,8 +604,8 @@ void TestGrabWork::serviceIdShapes()
     for (const QJsonValue &v : f.state().value("orders").toArray())
         if (v.toObject().value("waybillNo") == QJsonValue("KX7100000002"))
             serviceCount = v.toObject().value("printStatus").toInt();
-    QCOMPARE(serviceCount, key.isEmpty() ? 0 : 1);
-    QCOMPARE(f.gateway().requestCount(CPrintCountsProcesser::path(true)), key.isEmpty() ? 0 : 1);
+    QCOMPARE(serviceCount, 1);
+    QCOMPARE(f.gateway().requestCount(CPrintCountsProcesser::path(true)), 1);
 }
 
 void TestGrabWork::resyncWithoutIdsKeepsTheStoredIds_data()
@@ -655,6 +662,63 @@ void TestGrabWork::resyncWithoutIdsKeepsTheStoredIds()
     int serviceCount = -1;
     for (const QJsonValue &v : f.state().value("orders").toArray())
         if (v.toObject().value("waybillNo") == QJsonValue("KX7100000002"))
+            serviceCount = v.toObject().value("printStatus").toInt();
+    QCOMPARE(serviceCount, 1);
+}
+
+void TestGrabWork::newOrdersWithoutIdsWaitForTheirIds_data()
+{
+    QTest::addColumn<QString>("fault"); // the service's switch: every "seqId" so
+    QTest::newRow("null") << "seqIdsNull";
+    QTest::newRow("empty text") << "seqIdsEmpty";
+    QTest::newRow("object") << "seqIdsAsObjects";
+    QTest::newRow("missing") << "seqIdsMissing";
+}
+
+// Orders the service names by no id on their first sync are not stored (a
+// print would queue no count and the service would read 0): the sync counts
+// them for the clerk, the orders stored before keep their ids, and the next
+// sync that names the ids stores them; a print then reaches the service.
+void TestGrabWork::newOrdersWithoutIdsWaitForTheirIds()
+{
+    QFETCH(QString, fault);
+    GrabFixture f;
+    QVERIFY(f.isValid());
+    const QDateTime orderTime = QDateTime::currentDateTime();
+    f.setOrders(3, orderTime);
+    GrabController controller(f.db());
+    QSignalSpy finished(&controller, &GrabController::grabFinished);
+    controller.startSync(f.gateway().url(kPath), query());
+    QVERIFY(finished.wait(20000));
+    const QString ids = QStringLiteral("select waybill_no || '|' || ser_seq_id from "
+                                       "grab_order_waybill order by waybill_no");
+    const QStringList known = f.column(ids);
+    QCOMPARE(known.size(), 3);
+
+    f.setOrders(5, orderTime);
+    f.state()[fault] = true;
+    controller.startSync(f.gateway().url(kPath), query());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.last().at(0).toInt(), 2);
+    QCOMPARE(f.column(ids), known);
+    QCOMPARE(f.count("grab_order_waybill", "ifnull(ser_seq_id, '') = ''"), 0);
+
+    f.state()[fault] = false;
+    controller.startSync(f.gateway().url(kPath), query());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.last().at(0).toInt(), 0);
+    QCOMPARE(f.column(ids), known + QStringList({"KX7100000004|880004", "KX7100000005|880005"}));
+
+    printrun::recordPrintedWaybill(f.db(), QStringLiteral("grab_order_waybill"),
+                                   QStringLiteral("KX7100000004"));
+    QCOMPARE(f.column("select waybill_no || '|' || print_counts from tb_job_print_counts"),
+             QStringList{"880004|1"});
+    CPrintCountsProcesser uploader(f.db());
+    uploader.startUpload(QStringLiteral("grab-session"));
+    QVERIFY(QTest::qWaitFor([&] { return uploader.isFinished(); }, 20000));
+    int serviceCount = -1;
+    for (const QJsonValue &v : f.state().value("orders").toArray())
+        if (v.toObject().value("waybillNo") == QJsonValue("KX7100000004"))
             serviceCount = v.toObject().value("printStatus").toInt();
     QCOMPARE(serviceCount, 1);
 }

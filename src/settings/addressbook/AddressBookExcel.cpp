@@ -62,7 +62,7 @@ bool AddressBookBase::readCsvHead(const QString &path, QList<QVariantList> &rows
             }
             return isBlankImportRow(row, columns);
         },
-        refusal);
+        refusal, CsvText::Use::Look);
 }
 
 // ---------------------------------------------------------------- record check

@@ -15,9 +15,10 @@
 //   queries      every query body the service read, in arrival order
 //   idsAsNumbers when true, the pages give each order's "seqId" of digits as
 //                a JSON number, as the service may
-//   seqIdsNull, seqIdsEmpty, seqIdsAsObjects
+//   seqIdsNull, seqIdsEmpty, seqIdsAsObjects, seqIdsMissing
 //                faults: when true, the pages give every order's "seqId" as
-//                null, as "" or as an object (the first that is on)
+//                null, as "" or as an object, or leave it out (the first
+//                that is on)
 #include "SandboxGateway.h"
 #include "SandboxGrab.h"
 #include "SandboxOrders.h"
@@ -176,10 +177,14 @@ SandboxResponse orders(const SandboxRequest &request, SandboxGateway &gw)
         noId = QString();
     else if (state.value(QStringLiteral("seqIdsAsObjects")).toBool())
         noId = QJsonObject{{QStringLiteral("id"), 1}};
-    if (!noId.isUndefined()) {
+    const bool idsMissing = state.value(QStringLiteral("seqIdsMissing")).toBool();
+    if (!noId.isUndefined() || idsMissing) {
         for (int i = 0; i < lists.size(); ++i) {
             QJsonObject o = lists.at(i).toObject();
-            o[QStringLiteral("seqId")] = noId;
+            if (noId.isUndefined())
+                o.remove(QStringLiteral("seqId"));
+            else
+                o[QStringLiteral("seqId")] = noId;
             lists[i] = o;
         }
     }
