@@ -20,8 +20,10 @@
 #include "common/widgets/WaitLoadingWidget.h"
 #include "communication/NetworkSecurity.h"
 #include "platform/DialogAnswers.h"
+#include "settings/addressbook/AddressBookModel.h"
 #include "settings/addressbook/AddressBookPages.h"
 #include "settings/addressbook/AddressBookUploader.h"
+#include "settings/addressbook/AddressBookView.h"
 #include "settings/addressbook/AddressUserInfoDlg.h"
 
 #include <QCoreApplication>
@@ -39,6 +41,7 @@ namespace {
 
 const QString kAddReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f43");
 constexpr int kUploadTimeoutMs = 1500;
+constexpr int kRounds = 3;
 
 // Turns the event loop until done() or limitMs; false on the limit.
 bool turnUntil(const std::function<bool()> &done, int limitMs)
@@ -102,8 +105,12 @@ bool seed(DatabaseOperator &db)
 
 // One wait: the page's upload is out and held; act starts the wait, ended()
 // says it is over.
-bool measureWait(DatabaseOperator &db, SandboxGateway &gateway, WaitFigure &figure,
-                 const std::function<void(AddressBookReceiver &)> &act,
+using PageStep = std::function<void(AddressBookReceiver &)>;
+
+// One wait: the page's upload is out and held; prepare (when given) readies
+// the step before the clock, act starts the wait, ended() says it is over.
+bool measureOnce(DatabaseOperator &db, SandboxGateway &gateway, WaitFigure &figure,
+                 const PageStep &prepare, const PageStep &act,
                  const std::function<bool(AddressBookReceiver &)> &ended,
                  const QString &shot = QString())
 {
@@ -133,6 +140,8 @@ bool measureWait(DatabaseOperator &db, SandboxGateway &gateway, WaitFigure &figu
             },
             20000))
         return false;
+    if (prepare)
+        prepare(page);
     GuiStallWatch watch;
     QElapsedTimer timer;
     timer.start();
@@ -149,7 +158,25 @@ bool measureWait(DatabaseOperator &db, SandboxGateway &gateway, WaitFigure &figu
     figure.waitMs = timer.nsecsElapsed() / 1e6;
     figure.stallMs = watch.longestMs();
     gateway.clearFaults();
+    DialogAnswers::clear();
     return over;
+}
+
+// The best of kRounds waits (the smallest stall; pictures of the first).
+bool measureWait(DatabaseOperator &db, SandboxGateway &gateway, WaitFigure &figure,
+                 const PageStep &prepare, const PageStep &act,
+                 const std::function<bool(AddressBookReceiver &)> &ended,
+                 const QString &shot = QString())
+{
+    figure.stallMs = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        WaitFigure one;
+        if (!measureOnce(db, gateway, one, prepare, act, ended, round == 0 ? shot : QString()))
+            return false;
+        if (one.stallMs < figure.stallMs)
+            figure = one;
+    }
+    return true;
 }
 
 } // namespace
@@ -180,6 +207,11 @@ int runUploadWaits(QTextStream &out)
     WaitFigure deletion;
     bool ok = measureWait(
         db, gateway, deletion,
+        [](AddressBookReceiver &page) {
+            // The clerk ticks r1.
+            settlePage(page);
+            page.slot_checkClicked(page.view->addressModel()->index(1, 0));
+        },
         [](AddressBookReceiver &page) {
             DialogAnswers::queueMessageBox(0);
             page.slotDeleteItem();
@@ -216,6 +248,8 @@ int runUploadWaits(QTextStream &out)
                  page.openDialog = dialog.get();
                  dialog->remarkEdit->setText(QStringLiteral("二楼前台"));
                  dialog->show();
+             },
+             [&](AddressBookReceiver &) {
                  DialogAnswers::queueMessageBox(0);
                  dialog->slotOK();
              },
@@ -234,7 +268,7 @@ int runUploadWaits(QTextStream &out)
     WaitFigure cancelled;
     ok = ok
          && measureWait(
-             db, gateway, cancelled,
+             db, gateway, cancelled, {},
              [](AddressBookReceiver &page) {
                  page.slotDeleteItem();
                  if (page.isWaitingForUpload())
@@ -245,18 +279,22 @@ int runUploadWaits(QTextStream &out)
         out << "a wait did not end\n";
         return 1;
     }
-    // The bare event loop over as long a time.
-    GuiStallWatch bare;
-    turnUntil([] { return false; }, int(deletion.waitMs));
-    const double bareMs = bare.longestMs();
+    // The bare event loop over as long a time (the best of as many rounds).
+    double bareMs = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        GuiStallWatch bare;
+        turnUntil([] { return false; }, int(deletion.waitMs));
+        bareMs = std::min(bareMs, bare.longestMs());
+    }
 
-    out << QStringLiteral("upload page held at the gateway, upload time-out %1 ms; bare event "
-                          "loop's longest stall %2 ms\n")
+    out << QStringLiteral("upload page held at the gateway, upload time-out %1 ms, best of %2 "
+                          "rounds; bare event loop's longest stall %3 ms\n")
                .arg(kUploadTimeoutMs)
+               .arg(kRounds)
                .arg(bareMs, 0, 'f', 2);
     const auto line = [&](const char *what, const WaitFigure &figure) {
         out << QStringLiteral("%1: wait %2 ms, longest GUI stall %3 ms, ratio %4\n")
-                   .arg(QLatin1String(what))
+                   .arg(QString::fromUtf8(what))
                    .arg(figure.waitMs, 0, 'f', 0)
                    .arg(figure.stallMs, 0, 'f', 2)
                    .arg(figure.stallMs / std::max(bareMs, 0.01), 0, 'f', 2);

@@ -8,6 +8,16 @@
 #include <QStyleOption>
 #include <QTimer>
 
+namespace {
+const QString kTextStyle =
+    QStringLiteral("background:transparent;border-width:0;border-style:outset;"
+                   "font-size:15px;color:rgb(28, 129, 219);");
+// A wait's text stands on a white plate: it stays legible over a form.
+const QString kWaitTextStyle =
+    QStringLiteral("background:white;border:1px solid rgb(28, 129, 219);border-radius:4px;"
+                   "padding:0 12px;font-size:15px;color:rgb(28, 129, 219);");
+} // namespace
+
 WaitLoadingWidget::WaitLoadingWidget(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("WaitLoadingWidget"));
@@ -20,8 +30,7 @@ WaitLoadingWidget::WaitLoadingWidget(QWidget *parent) : QWidget(parent)
 
     textLabel = new QLabel(tr("正在处理中，请勿关闭客户端！"), this);
     textLabel->setObjectName(QStringLiteral("textLabel"));
-    textLabel->setStyleSheet(QStringLiteral(
-        "background:transparent;border-width:0;border-style:outset;font-size:15px;color:rgb(28, 129, 219);"));
+    textLabel->setStyleSheet(kTextStyle);
     placeText();
 
     progressBar = new QProgressBar(this);
@@ -83,6 +92,7 @@ void WaitLoadingWidget::placeText()
 void WaitLoadingWidget::beginWait(const QString &text)
 {
     m_waiting = true;
+    textLabel->setStyleSheet(kWaitTextStyle);
     textLabel->setText(text);
     placeText();
     textLabel->show();
@@ -96,6 +106,7 @@ void WaitLoadingWidget::endWait()
     if (!m_waiting)
         return;
     m_waiting = false;
+    textLabel->setStyleSheet(kTextStyle);
     textLabel->setText(tr("正在处理中，请勿关闭客户端！"));
     placeText();
     cancelButton->hide();
