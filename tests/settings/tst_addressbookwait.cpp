@@ -4,7 +4,8 @@
 // for on the busy layer, and can be given up with its 取消, which leaves
 // everything as it was. A change of an entry still in that page is kept and
 // goes as an edit once a late reply has given the entry its server id. The
-// GUI thread keeps turning all along.
+// GUI thread keeps turning all along. A kept change whose edit got no
+// answer waits for a synchronisation run instead of going again blind.
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include "common/GlobalData.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/WaitLoadingWidget.h"
+#include "database/AddressPendingEdits.h"
 #include "database/DatabaseOperator.h"
 #include "platform/DialogAnswers.h"
 #include "settings/addressbook/AddressBookModel.h"
@@ -24,6 +26,7 @@
 #include "settings/addressbook/AddressBookUploader.h"
 #include "settings/addressbook/AddressBookView.h"
 #include "settings/addressbook/AddressUserInfoDlg.h"
+#include "settings/addressbook/Controller.h"
 #include "support/AddressBookSeed.h"
 #include "support/EntryDialog.h"
 #include "support/SettingsFixture.h"
@@ -234,6 +237,38 @@ private slots:
         }
         QVERIFY2(probe.longest() < 500, qPrintable(QString::number(probe.longest())));
         dialog->reject();
+    }
+
+    // A kept change whose edit's reply is lost after the gateway took it: it
+    // is not sent again blind; the synchronisation run it asks for brings
+    // the gateway's copy, which shows the change, and settles it.
+    void keptChangeWithoutAnswer()
+    {
+        QList<SeedAddress> book = numberedAddresses("r", 1, true, 1);
+        QVERIFY(seedAddresses(db(), book));
+        seedGatewayBook(gw(), "demo", 1, book);
+        auto controller = startQuietController(db());
+        QVERIFY(controller);
+        AddressBookReceiver page(db());
+        page.pendingEditCheckMs = 20;
+        page.setupUi();
+        const int seqId = addressColumn(db(), "seq_id").first().toInt();
+        std::unique_ptr<sAddressInfo> change = db()->loadAddress(seqId);
+        QVERIFY(change);
+        change->address = change->street_info;
+        change->address_type = 1;
+        change->remark = QStringLiteral("二楼前台");
+        QVERIFY(AddressPendingEdits::keep(*db(), *change));
+        gw().setFault(kEditReceiver, SandboxFault::dropConnection().times(1));
+        const int runs = gw().requestCount("/kx_nqp_sysbar/tiUserAddress/f51");
+        page.followBackgroundWork();
+        QTRY_COMPARE(gw().requestCount(kEditReceiver), 1);
+        QTRY_VERIFY(gw().requestCount("/kx_nqp_sysbar/tiUserAddress/f51") > runs);
+        QTRY_COMPARE_WITH_TIMEOUT(count("user_address_pending_edit"), 0, 20000);
+        QCOMPARE(gw().requestCount(kEditReceiver), 1);
+        QCOMPARE(addressColumn(db(), "remark"), QStringList{"二楼前台"});
+        QCOMPARE(gatewayEntries(gw(), 1).begin().value().toObject().value("remark").toString(),
+                 QStringLiteral("二楼前台"));
     }
 };
 

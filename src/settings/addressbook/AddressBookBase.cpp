@@ -762,8 +762,8 @@ void AddressBookBase::followBackgroundWork()
     if (Controller *controller = data->addressBookController) {
         connect(controller, &Controller::syncRunEnded, this, &AddressBookBase::slotSyncRunEnded,
                 Qt::UniqueConnection);
-        connect(controller, &Controller::syncRunEnded, this, &AddressBookBase::sendPendingEdits,
-                Qt::UniqueConnection);
+        connect(controller, &Controller::syncRunEnded, this,
+                &AddressBookBase::sendPendingEditsAfterSync, Qt::UniqueConnection);
         bool complete = true;
         int withoutId = 0;
         if (controller->lastSyncRun(complete, withoutId))

@@ -100,6 +100,9 @@ public:
     // every pendingEditCheckMs and at each answer of the upload or run of
     // the synchronisation.
     void sendPendingEdits();
+    // A synchronisation run ended: a change whose edit got no answer is
+    // settled by it or goes again.
+    void sendPendingEditsAfterSync();
     int pendingEditTimeoutMs = 30000;
     int pendingEditCheckMs = 5000;
     void requeueUnsentEdits();
@@ -349,6 +352,7 @@ protected:
     void keepPendingEdit(const sAddressInfo &entry);
     void settlePendingEdit(QNetworkReply *reply, const sAddressInfo &change);
     bool m_pendingEditOut = false;
+    bool m_pendingEditUnanswered = false; // an edit got no answer: a run settles it
     QTimer *m_pendingEditTimer = nullptr;
     void deleteGatewayCopy(const QString &serverId);
     // The entry of the add out (seqId 0: none) and what a refusal puts back.

@@ -3,7 +3,9 @@
 // a second copy, so the row stays as sent and the change is kept beside it
 // (user_address_pending_edit). Once the entry has its server id (an upload
 // page's answer, a late one included, or a synchronisation run gave it), the
-// change goes as an edit; the row takes it when the gateway has.
+// change goes as an edit; the row takes it when the gateway has. An edit
+// whose answer never came is not sent again blind: a synchronisation run
+// is asked for, and a change the gateway's copy already shows is settled.
 
 #include "AddressBookBase.h"
 
@@ -22,6 +24,22 @@
 #include "communication/NetworkSecurity.h"
 #include "communication/SendOnce.h"
 #include "database/AddressPendingEdits.h"
+#include "settings/addressbook/Controller.h"
+
+namespace {
+// The fields the dialog changes are those the row holds.
+bool rowShows(const sAddressInfo &row, const sAddressInfo &change)
+{
+    const QString street = row.street_info.isEmpty() ? row.address : row.street_info;
+    const QString changed = change.address.isEmpty() ? change.street_info : change.address;
+    return row.addresser_name == change.addresser_name && row.compant == change.compant
+           && row.mobile == change.mobile && row.phone == change.phone && street == changed
+           && row.remark == change.remark && row.email == change.email
+           && row.post_code == change.post_code && row.serial_code == change.serial_code
+           && row.id_type == change.id_type && row.id_number == change.id_number
+           && row.country_name == change.country_name;
+}
+} // namespace
 
 void AddressBookBase::keepPendingEdit(const sAddressInfo &entry)
 {
@@ -49,7 +67,7 @@ void AddressBookBase::keepPendingEdit(const sAddressInfo &entry)
 
 void AddressBookBase::sendPendingEdits()
 {
-    if (!db || m_pendingEditOut)
+    if (!db || m_pendingEditOut || m_pendingEditUnanswered)
         return;
     int waiting = 0;
     const QList<sAddressInfo> ready = AddressPendingEdits::ready(*db, addressType, &waiting);
@@ -61,12 +79,22 @@ void AddressBookBase::sendPendingEdits()
         m_pendingEditTimer->stop();
         return;
     }
-    if (!m_pendingEditTimer->isActive())
+    if (m_pendingEditTimer->interval() != pendingEditCheckMs || !m_pendingEditTimer->isActive())
         m_pendingEditTimer->start(pendingEditCheckMs);
-    if (ready.isEmpty())
+    // A change the row shows already (a synchronisation brought the
+    // gateway's copy with it) is settled.
+    QList<sAddressInfo> toSend;
+    for (const sAddressInfo &change : ready) {
+        const std::unique_ptr<sAddressInfo> row = db->loadAddress(change.seq_id);
+        if (row && rowShows(*row, change))
+            AddressPendingEdits::forget(*db, change);
+        else
+            toSend << change;
+    }
+    if (toSend.isEmpty())
         return;
     // One at a time: the next goes once this one is answered.
-    const sAddressInfo change = ready.first();
+    const sAddressInfo change = toSend.first();
     m_pendingEditOut = true;
     CLIENT_LOG("运行", LogModule::kAddressBook,
                QStringLiteral("提交等待中的地址修改，本地序号%1").arg(change.seq_id));
@@ -89,12 +117,17 @@ void AddressBookBase::sendPendingEdits()
 void AddressBookBase::settlePendingEdit(QNetworkReply *reply, const sAddressInfo &change)
 {
     m_pendingEditOut = false;
+    // No usable answer: the gateway may have taken the change. Kept, and
+    // asked about by a synchronisation run before it goes again.
+    const auto unanswered = [this](const QString &why) {
+        CLIENT_LOG("错误", LogModule::kAddressBook, why);
+        m_pendingEditUnanswered = true;
+        if (Controller *controller = GlobalData::instance()->addressBookController)
+            controller->requestSyncRun();
+    };
     if (reply->error() != QNetworkReply::NoError) {
-        // Kept: it goes again with the next answer of the upload or run of
-        // the synchronisation (an edit sets the same fields again).
-        CLIENT_LOG("错误", LogModule::kAddressBook,
-                   QStringLiteral("等待中的地址修改提交失败:")
-                       + NetworkSecurity::replyErrorText(reply));
+        unanswered(QStringLiteral("等待中的地址修改提交失败:")
+                   + NetworkSecurity::replyErrorText(reply));
         return;
     }
     const QByteArray body = reply->readAll();
@@ -124,6 +157,11 @@ void AddressBookBase::settlePendingEdit(QNetworkReply *reply, const sAddressInfo
         sendPendingEdits();
         return;
     }
-    CLIENT_LOG("错误", LogModule::kAddressBook,
-               QStringLiteral("等待中的地址修改未得到有效答复，本地序号%1").arg(change.seq_id));
+    unanswered(QStringLiteral("等待中的地址修改未得到有效答复，本地序号%1").arg(change.seq_id));
+}
+
+void AddressBookBase::sendPendingEditsAfterSync()
+{
+    m_pendingEditUnanswered = false;
+    sendPendingEdits();
 }
