@@ -155,6 +155,18 @@
 <context>
     <name>AddressBookBase</name>
     <message>
+        <source>正在等待地址上传的回复…</source>
+        <translation>Waiting for the reply to the address upload…</translation>
+    </message>
+    <message>
+        <source>该地址已提交，正在等待服务器确认。修改已保存，确认后将自动提交。</source>
+        <translation>This address has been submitted and is waiting for the server to confirm it. Your change is saved and will be submitted automatically once it is confirmed.</translation>
+    </message>
+    <message>
+        <source>地址修改未被服务器接受：%1</source>
+        <translation>The server did not accept the address change: %1</translation>
+    </message>
+    <message>
         <source>错误</source>
         <translation>Error</translation>
     </message>
@@ -9080,6 +9092,10 @@ mainland, Hong Kong, Macao and Taiwan</translation>
 </context>
 <context>
     <name>WaitLoadingWidget</name>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
     <message>
         <source>正在处理中，请勿关闭客户端！</source>
         <translation>Working. Please do not close the client!</translation>

@@ -155,6 +155,18 @@
 <context>
     <name>AddressBookBase</name>
     <message>
+        <source>正在等待地址上传的回复…</source>
+        <translation>正在等待地址上傳的回覆…</translation>
+    </message>
+    <message>
+        <source>该地址已提交，正在等待服务器确认。修改已保存，确认后将自动提交。</source>
+        <translation>該地址已提交，正在等待伺服器確認。修改已儲存，確認後將自動提交。</translation>
+    </message>
+    <message>
+        <source>地址修改未被服务器接受：%1</source>
+        <translation>地址修改未被伺服器接受：%1</translation>
+    </message>
+    <message>
         <source>错误</source>
         <translation>錯誤</translation>
     </message>
@@ -9080,6 +9092,10 @@
 </context>
 <context>
     <name>WaitLoadingWidget</name>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
     <message>
         <source>正在处理中，请勿关闭客户端！</source>
         <translation>正在處理中，請勿關閉用戶端！</translation>

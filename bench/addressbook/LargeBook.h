@@ -24,3 +24,8 @@ int runLargeBook(DatabaseOperator &db, const QString &folder, QTextStream &out);
 // end; the book is empty afterwards.
 double runLargeBookActions(DatabaseOperator &db, std::unique_ptr<AddressBookReceiver> &page,
                            const QString &folder, QTextStream &out);
+
+// The receivers page's waits for an upload page the gateway does not answer
+// (UploadWait.cpp): 删除 and the entry dialog's save until the page's
+// time-out, 删除 given up; 0 when every wait ended.
+int runUploadWaits(QTextStream &out);

@@ -4,9 +4,11 @@
 // encrypted user file, after a page jump, a check click and a search, against
 // the bare page SELECT plus COUNT of the same rows measured in the same run.
 // Best of several rounds. Then the receivers page over a book of 633,154
-// (LargeBook.cpp). "pages" or "large" as the argument runs one of the two.
-#include "../support/BenchDatabase.h"
+// (LargeBook.cpp), and the page's waits for an upload page the gateway does
+// not answer (UploadWait.cpp). "pages", "large" or "waits" as the argument
+// runs one of them.
 #include "LargeBook.h"
+#include "../support/BenchDatabase.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/PageJumper.h"
 #include "common/widgets/SearchLine.h"
@@ -165,6 +167,12 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QTextStream out(stdout);
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (only.isEmpty() || only == QLatin1String("waits")) {
+        if (const int failed = runUploadWaits(out))
+            return failed;
+        if (!only.isEmpty())
+            return 0;
+    }
     if (only != QLatin1String("large")) {
         if (const int failed = runPageSteps(out))
             return failed;

@@ -186,6 +186,13 @@ QVector<SchemaObject> userUpgradeObjects()
               QStringLiteral("CREATE TABLE user_address_dropped (seq_id INTEGER UNIQUE, "
                              "address_type INTEGER, addresser_name VARCHAR, phone VARCHAR, "
                              "street_info VARCHAR, user_id VARCHAR NOT NULL DEFAULT '');")),
+        // A change the clerk made to an entry sent without an answer yet, by
+        // the entry's seq_id, until the entry has its server id and the
+        // change has gone to the gateway as an edit (the entry's fields as a
+        // JSON object).
+        table(QStringLiteral("user_address_pending_edit"),
+              QStringLiteral("CREATE TABLE user_address_pending_edit (seq_id INTEGER PRIMARY KEY "
+                             "NOT NULL, address_type INTEGER NOT NULL, entry TEXT NOT NULL);")),
         // The child waybills page: the row's own number and the numbers of
         // its shipment (mother first, "" for a piece not known), by the
         // row's server key.

@@ -18,6 +18,7 @@
 #include "TestSupport.h"
 #include "common/GlobalData.h"
 #include "common/libxl_controller.h"
+#include "common/message_box.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/PageJumper.h"
 #include "common/widgets/SearchLine.h"
@@ -276,8 +277,7 @@ private slots:
         QCOMPARE(DialogAnswers::shownBoxes().last().text,
                  QStringLiteral("是否确认删除选中的2条数据？"));
         QCOMPARE(counts(page.get()), expected(rows + 1, 0));
-        QCOMPARE(addressColumn(db(), "count(*)", "addresser_name like 'match%'"),
-                 QStringList{"0"});
+        QCOMPARE(addressColumn(db(), "count(*)", "addresser_name like 'match%'"), QStringList{"0"});
 
         // A synchronisation: one receiver new from the gateway, one gone.
         SyncAddressRecord fresh;
@@ -682,6 +682,58 @@ private slots:
         search(page.get(), QString());
         QVERIFY(settled(page.get()));
         QCOMPARE(counts(page.get()), expected(rows + 3, 4));
+    }
+
+    // A tick just after a search, then 删除 at once, while the tick's reads
+    // are still out: the question finds the list as the store holds it (the
+    // row ticked, 已选 1), and so does the list after 取消.
+    void tickThenDeleteShowsTheTick_data()
+    {
+        bookSetups();
+        addSetupRows("tick, then 删除", false);
+    }
+    void tickThenDeleteShowsTheTick()
+    {
+        QFETCH(qint64, steps);
+        QFETCH(int, rows);
+        QVERIFY(!seedBook(rows).isEmpty());
+        auto page = makePage(steps);
+        QVERIFY(settled(page.get()));
+        search(page.get(), "match");
+        QVERIFY(settled(page.get()));
+        QCOMPARE(shownNames(page.get()), (QStringList{"match3", "match17"}));
+
+        // The question is a real box: what the page shows is read while it
+        // is up, once the reads out have come, then the clerk answers 取消.
+        DialogAnswers::setScripted(false);
+        const auto scripted = qScopeGuard([] { DialogAnswers::setScripted(true); });
+        QString asked;
+        QList<bool> checksAsked;
+        int selectedAsked = -1;
+        QTimer poll;
+        poll.setInterval(5);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<message_box *>(QApplication::activeModalWidget());
+            if (!box || page->refreshPending())
+                return;
+            poll.stop();
+            asked = box->textLabel->text();
+            checksAsked = shownChecks(page.get());
+            selectedAsked = page->statusLine->selected();
+            box->cancelButton->click();
+        });
+        poll.start();
+        page->slot_checkClicked(page->view->addressModel()->index(0, 0));
+        page->slotDeleteItem();
+        QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), 20000);
+        QCOMPARE(asked, QStringLiteral("是否确认删除选中的1条数据？"));
+        QCOMPARE(checksAsked, (QList<bool>{true, false}));
+        QCOMPARE(selectedAsked, 1);
+
+        QVERIFY(settled(page.get()));
+        QCOMPARE(checkedNames(db()), QStringList{"match3"});
+        QCOMPARE(shownChecks(page.get()), (QList<bool>{true, false}));
+        QCOMPARE(counts(page.get()), expected(2, 1));
     }
 
     // Marks that come while a check-all is written off the GUI thread wait

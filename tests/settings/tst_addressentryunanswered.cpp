@@ -35,6 +35,8 @@ const QString kEditReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f50")
 const QString kDeleteReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f42");
 const QString kStreet = QStringLiteral("广东省深圳市南山区科技园二路8号");
 const QString kWaiting = QStringLiteral("该地址已提交，正在等待服务器确认，请稍后再修改。");
+const QString kKept =
+    QStringLiteral("该地址已提交，正在等待服务器确认。修改已保存，确认后将自动提交。");
 
 // How the dialog's add ends.
 enum class Ending { Lost, TimedOut, Killed };
@@ -151,13 +153,16 @@ private slots:
             QVERIFY(!dialog->isBusy());
             QCOMPARE(db()->uploadSentState(addressColumn(db(), "seq_id").first().toInt()),
                      int(DatabaseOperator::UploadUnanswered));
-            // Saving again sends nothing: the gateway may hold the entry.
+            // Saving again sends nothing: the gateway may hold the entry. The
+            // change is kept for the entry's id (the row stays as it went).
             DialogAnswers::queueMessageBox(0);
+            dialog->remarkEdit->setText("新地址，三楼");
             dialog->slotOK();
             QTRY_COMPARE(DialogAnswers::shownBoxes().size(), 2);
-            QCOMPARE(DialogAnswers::shownBoxes().last().text, kWaiting);
-            QCOMPARE(dialog->result(), int(QDialog::Rejected));
-            dialog->reject();
+            QCOMPARE(DialogAnswers::shownBoxes().last().text, kKept);
+            QCOMPARE(dialog->result(), int(QDialog::Accepted));
+            QCOMPARE(count("user_address_pending_edit"), 1);
+            dialog.reset();
         }
         QCOMPARE(addressColumn(db(), "remark"), QStringList{"新地址"});
         QCOMPARE(addressColumn(db(), "user_id"), QStringList{""});
@@ -170,7 +175,17 @@ private slots:
         QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
         QCOMPARE(gw().requestCount(kAddReceiver), 1);
         checkOneCopy(1, kStreet);
-        QCOMPARE(addressColumn(db(), "remark"), QStringList{"新地址"});
+        if (ending == Ending::Killed) {
+            QCOMPARE(addressColumn(db(), "remark"), QStringList{"新地址"});
+        } else {
+            // The kept change goes as an edit now that the entry has its id.
+            page->followBackgroundWork();
+            QTRY_COMPARE(count("user_address_pending_edit"), 0);
+            QCOMPARE(gw().requestCount(kEditReceiver), 1);
+            QCOMPARE(addressColumn(db(), "remark"), QStringList{"新地址，三楼"});
+            QCOMPARE(gatewayEntries(gw(), 1).begin().value().toObject().value("remark").toString(),
+                     QStringLiteral("新地址，三楼"));
+        }
         syncAgain(controller.get());
         checkOneCopy(1, kStreet);
     }

@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "common/GlobalData.h"
 #include "common/widgets/InputWidgets.h"
+#include "database/AddressPendingEdits.h"
 #include "database/DatabaseOperator.h"
 #include "settings/addressbook/AddressBookPages.h"
 #include "settings/addressbook/AddressBookUploader.h"
@@ -30,8 +31,6 @@ const QString kAdd = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f22");
 const QString kAddReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f43");
 const QString kEditReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f50");
 
-
-
 // How the session with the page out ends, or the page's reply.
 enum class Ending { Killed, GivenUp, Lost };
 } // namespace
@@ -47,7 +46,10 @@ private:
     DatabaseOperator *db() { return fx->database(); }
     SandboxGateway &gw() { return fx->gateway(); }
 
-    QStringList withoutId() { return addressColumn(db(), "addresser_name", "ifnull(user_id, '') = ''"); }
+    QStringList withoutId()
+    {
+        return addressColumn(db(), "addresser_name", "ifnull(user_id, '') = ''");
+    }
     // The rows noted as sent (their states), in seq_id order.
     QVector<int> sentStates()
     {
@@ -117,8 +119,8 @@ private slots:
                 return inner(request, gateway);
             };
         }));
-        const SandboxFault fault = ending == Ending::Lost ? SandboxFault::dropConnection()
-                                                          : SandboxFault::delay(30000);
+        const SandboxFault fault =
+            ending == Ending::Lost ? SandboxFault::dropConnection() : SandboxFault::delay(30000);
         gw().setFault(kAddReceiver, SandboxFault(fault).times(1));
 
         if (ending == Ending::Killed) {
@@ -173,36 +175,45 @@ private slots:
     }
 
     // A page past its time-out is still out until its reply comes: 删除
-    // waits for that reply (its ids are written first) instead of running
-    // at once.
-    void deleteWaitsForALateReply()
+    // does not wait for that reply (the time-out has passed). The ticked
+    // entry of the page goes at once; the late reply is still written back,
+    // and the gateway's copy of the deleted entry is deleted there.
+    void deleteDoesNotWaitForALateReply()
     {
         QVERIFY(seedAddresses(db(), numberedAddresses("p", 3, false, 1)));
-        gw().setFault(kAddReceiver, SandboxFault::delay(500).times(1));
+        gw().setFault(kAddReceiver, SandboxFault::delay(1200).times(1));
         AddressBookReceiver page(db());
         page.setupUi();
         QVERIFY(db()->setAddressSelected(addressColumn(db(), "seq_id").at(2).toInt(), true));
-        UploadWorker upload(db(), 200);
+        // The reply comes after the page's time-out, before the upload gives it up.
+        UploadWorker upload(db(), 400);
         upload.start();
         QTRY_COMPARE(gw().requestCount(kAddReceiver), 1);
         QTRY_VERIFY(!upload.uploader->isCycleRunning()); // ended by the time-out
         QCOMPARE(withoutId(), (QStringList{"p0", "p1", "p2"}));
         QVERIFY(upload.uploader->isSending()); // the reply is still out
-        DialogAnswers::queueMessageBox(0);
+        DialogAnswers::queueMessageBox(1);
         page.slotDeleteItem();
-        QVERIFY(DialogAnswers::shownBoxes().isEmpty());
-        QTRY_COMPARE(DialogAnswers::shownBoxes().size(), 1);
+        QCOMPARE(DialogAnswers::shownBoxes().size(), 1);
         QCOMPARE(DialogAnswers::shownBoxes().first().text,
                  QStringLiteral("是否确认删除选中的1条数据？"));
-        QCOMPARE(withoutId(), QStringList{});
+        QVERIFY(!page.isWaitingForUpload());
+        QTRY_COMPARE(addressColumn(db(), "addresser_name"), (QStringList{"p0", "p1"}));
+        // The late reply: the ids of the two left, and the deleted one's copy goes.
+        QTRY_COMPARE_WITH_TIMEOUT(withoutId(), QStringList{}, 20000);
+        QTRY_COMPARE(gatewayEntries(gw(), 1).size(), 2);
+        QStringList ids = addressColumn(db(), "user_id");
+        ids.sort();
+        QCOMPARE(ids, gatewayEntries(gw(), 1).keys());
         QCOMPARE(gw().requestCount(kAddReceiver), 1);
     }
 
     // The clerk edits a waiting receiver (its street) while its page is out.
     // The save waits for the page: answered, the entry has its server id and
     // goes as an edit, so the gateway keeps one entry, the edited one; the
-    // page's reply lost, the gateway may hold the entry: nothing is sent, a
-    // message says so, and the dialog stays open.
+    // page's reply lost, the gateway may hold the entry: nothing is sent,
+    // the change is kept for the entry's id (the row stays as it was sent)
+    // and a message says so.
     void editWhilePageOut_data()
     {
         QTest::addColumn<bool>("answered");
@@ -250,13 +261,18 @@ private slots:
             QCOMPARE(held.value(id).toObject().value("address").toString(), street);
         } else {
             QTRY_COMPARE(DialogAnswers::shownBoxes().size(), 1);
-            QCOMPARE(DialogAnswers::shownBoxes().first().text,
-                     QStringLiteral("该地址已提交，正在等待服务器确认，请稍后再修改。"));
+            QCOMPARE(
+                DialogAnswers::shownBoxes().first().text,
+                QStringLiteral("该地址已提交，正在等待服务器确认。修改已保存，确认后将自动提交。"));
             QVERIFY(!dialog->isBusy());
-            QCOMPARE(dialog->result(), int(QDialog::Rejected));
+            QCOMPARE(dialog->result(), int(QDialog::Accepted));
             QCOMPARE(gw().requestCount(kAddReceiver), 1);
             QCOMPARE(gw().requestCount(kEditReceiver), 0);
             QCOMPARE(addressColumn(db(), "remark"), QStringList{""});
+            const std::unique_ptr<sAddressInfo> kept = AddressPendingEdits::find(*db(), seq);
+            QVERIFY(kept);
+            QCOMPARE(kept->street_info, street);
+            QCOMPARE(kept->remark, QStringLiteral("改过"));
             QCOMPARE(gatewayEntries(gw(), 1).size(), 1);
         }
     }
@@ -282,7 +298,8 @@ private slots:
         checkOneCopyEach(0, 3);
         const QJsonObject held = gatewayEntries(gw(), 0);
         for (const QString &name : QStringList{"w0", "w1", "w2"}) {
-            const QString id = addressColumn(db(), "user_id", "addresser_name = '" + name + "'").first();
+            const QString id =
+                addressColumn(db(), "user_id", "addresser_name = '" + name + "'").first();
             QCOMPARE(held.value(id).toObject().value("addresserName").toString(), name);
         }
     }

@@ -4,11 +4,21 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStyleOption>
 #include <QTimer>
 
-WaitLoadingWidget::WaitLoadingWidget(QWidget *parent)
-    : QWidget(parent)
+namespace {
+const QString kTextStyle =
+    QStringLiteral("background:transparent;border-width:0;border-style:outset;"
+                   "font-size:15px;color:rgb(28, 129, 219);");
+// A wait's text stands on a white plate: it stays legible over a form.
+const QString kWaitTextStyle =
+    QStringLiteral("background:white;border:1px solid rgb(28, 129, 219);border-radius:4px;"
+                   "padding:0 12px;font-size:15px;color:rgb(28, 129, 219);");
+} // namespace
+
+WaitLoadingWidget::WaitLoadingWidget(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("WaitLoadingWidget"));
     setStyleSheet(QStringLiteral("QWidget#WaitLoadingWidget{background:rgba(100,100,100,100);}"));
@@ -20,12 +30,8 @@ WaitLoadingWidget::WaitLoadingWidget(QWidget *parent)
 
     textLabel = new QLabel(tr("正在处理中，请勿关闭客户端！"), this);
     textLabel->setObjectName(QStringLiteral("textLabel"));
-    textLabel->setStyleSheet(QStringLiteral(
-        "background:transparent;border-width:0;border-style:outset;font-size:15px;color:rgb(28, 129, 219);"));
-    // 200 px wide, or as wide as the text needs in the installed font, so the
-    // last character is never cut off.
-    textLabel->ensurePolished();
-    textLabel->setFixedSize(qMax(200, textLabel->sizeHint().width()), 30);
+    textLabel->setStyleSheet(kTextStyle);
+    placeText();
 
     progressBar = new QProgressBar(this);
     progressBar->setObjectName(QStringLiteral("progressBar"));
@@ -38,6 +44,17 @@ WaitLoadingWidget::WaitLoadingWidget(QWidget *parent)
         "QProgressBar::chunk{border-radius: 6px; background: rgb(28, 129, 219);}"));
     progressBar->setFixedSize(300, 20);
     progressBar->hide();
+
+    cancelButton = new QPushButton(tr("取消"), this);
+    cancelButton->setObjectName(QStringLiteral("waitCancelButton"));
+    cancelButton->setCursor(Qt::PointingHandCursor);
+    cancelButton->setStyleSheet(QStringLiteral(
+        "QPushButton{background:white;border:1px solid rgb(28, 129, 219);border-radius:4px;"
+        "color:rgb(28, 129, 219);font-size:14px;}"
+        "QPushButton:hover{background:rgb(28, 129, 219);color:white;}"));
+    cancelButton->setFixedSize(96, 30);
+    cancelButton->hide();
+    connect(cancelButton, &QPushButton::clicked, this, &WaitLoadingWidget::cancelled);
 
     for (int i = 1; i <= 2; ++i)
         frames.append(QPixmap(QStringLiteral(":/images/main/load%1.png").arg(i)));
@@ -64,6 +81,38 @@ void WaitLoadingWidget::stopAnimation()
     timer->stop();
 }
 
+void WaitLoadingWidget::placeText()
+{
+    // 200 px wide, or as wide as the text needs in the installed font, so the
+    // last character is never cut off.
+    textLabel->ensurePolished();
+    textLabel->setFixedSize(qMax(200, textLabel->sizeHint().width()), 30);
+}
+
+void WaitLoadingWidget::beginWait(const QString &text)
+{
+    m_waiting = true;
+    textLabel->setStyleSheet(kWaitTextStyle);
+    textLabel->setText(text);
+    placeText();
+    textLabel->show();
+    pictureLabel->show();
+    cancelButton->show();
+    placeParts();
+}
+
+void WaitLoadingWidget::endWait()
+{
+    if (!m_waiting)
+        return;
+    m_waiting = false;
+    textLabel->setStyleSheet(kTextStyle);
+    textLabel->setText(tr("正在处理中，请勿关闭客户端！"));
+    placeText();
+    cancelButton->hide();
+    placeParts();
+}
+
 void WaitLoadingWidget::onTimeout()
 {
     if (frameIndex > 1)
@@ -87,10 +136,16 @@ void WaitLoadingWidget::paintEvent(QPaintEvent *)
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
-void WaitLoadingWidget::resizeEvent(QResizeEvent *event)
+void WaitLoadingWidget::placeParts()
 {
     pictureLabel->move((width() - 64) / 2, (height() - 64) / 2);
     textLabel->move((width() - textLabel->width()) / 2, pictureLabel->geometry().bottom() + 10);
     progressBar->move((width() - progressBar->width()) / 2, textLabel->geometry().bottom() + 10);
+    cancelButton->move((width() - cancelButton->width()) / 2, textLabel->geometry().bottom() + 14);
+}
+
+void WaitLoadingWidget::resizeEvent(QResizeEvent *event)
+{
+    placeParts();
     QWidget::resizeEvent(event);
 }

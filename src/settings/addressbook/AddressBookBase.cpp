@@ -2,23 +2,23 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QPointer>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "AddressBookReader.h"
-#include "AddressBookUploader.h"
 #include "AddressBookJson.h"
 #include "AddressBookModel.h"
+#include "AddressBookReader.h"
+#include "AddressBookUploader.h"
 #include "AddressBookView.h"
 #include "AddressUserInfoDlg.h"
 #include "common/ClientLog.h"
@@ -27,6 +27,7 @@
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/PageJumper.h"
 #include "common/widgets/SearchLine.h"
+#include "common/widgets/WaitLoadingWidget.h"
 #include "communication/HttpCommObject.h"
 #include "communication/HttpThread.h"
 #include "communication/ListPage.h"
@@ -35,8 +36,8 @@
 #include "database/OrderJobRunner.h"
 #include "database/UserInfo.h"
 #include "login/security/ExportAuthorization.h"
-#include "settings/addressbook/Controller.h"
 #include "platform/AppPaths.h"
+#include "settings/addressbook/Controller.h"
 
 namespace {
 const QString kPathRoot = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/");
@@ -128,10 +129,11 @@ AddressBookBase::~AddressBookBase()
         if (!writeHere(true, [&](const DatabaseOperator::BookReadLimit &limit) {
                 return db->setAddressBookSelected(all, false, limit);
             }))
-            db->writeUserFileLater([all](DatabaseOperator &database, const std::atomic<bool> &stop) {
-                database.setAddressBookSelectedInSlices(
-                    all, false, [&stop](qint64, qint64) { return !stop.load(); });
-            });
+            db->writeUserFileLater(
+                [all](DatabaseOperator &database, const std::atomic<bool> &stop) {
+                    database.setAddressBookSelectedInSlices(
+                        all, false, [&stop](qint64, qint64) { return !stop.load(); });
+                });
     }
 }
 
@@ -229,16 +231,20 @@ void AddressBookBase::afterWork(std::function<void()> step)
 
 void AddressBookBase::runLong(
     std::function<void(const std::function<bool(qint64, qint64)> &progress)> work,
-    std::function<void()> done, bool overlay)
+    std::function<void()> done, bool overlay, bool writes)
 {
-    // Reads under way would show the rows as they were: their answers are
-    // dropped, and the list is read again once the work has ended.
-    if (reader) {
-        reader->newTicket(AddressBookReader::PageRead);
-        reader->newTicket(AddressBookReader::CountRead);
+    // Reads under way would show the rows as they were before work that
+    // changes them: their answers are dropped, and the list is read again
+    // once the work has ended. Work that only reads (the rows 删除 asks
+    // about) lets them come: a read a tick started shows the tick.
+    if (writes) {
+        if (reader) {
+            reader->newTicket(AddressBookReader::PageRead);
+            reader->newTicket(AddressBookReader::CountRead);
+        }
+        m_waiting[0] = m_waiting[1] = false;
+        m_afterWork = AfterWork::List;
     }
-    m_waiting[0] = m_waiting[1] = false;
-    m_afterWork = AfterWork::List;
     if (overlay && m_overlayJobs++ == 0)
         holdOverlay(OverlayJobs, true);
     jobs->start(std::move(work), [this, overlay, done = std::move(done)] {
@@ -395,9 +401,11 @@ void AddressBookBase::slot_checkClicked(const QModelIndex &index)
     if (!jobs->isSettled()) {
         // After the marks under way: the row ends as the clerk saw it turned.
         DatabaseOperator *database = db;
-        runLong([database, seqId, checked](const std::function<bool(qint64, qint64)> &) {
-            database->setAddressSelected(seqId, !checked);
-        }, {}, false);
+        runLong(
+            [database, seqId, checked](const std::function<bool(qint64, qint64)> &) {
+                database->setAddressSelected(seqId, !checked);
+            },
+            {}, false);
         return;
     }
     db->setAddressSelected(seqId, !checked);
@@ -432,8 +440,8 @@ void AddressBookBase::markAll(bool on, bool overlay)
     runLong(
         [database, rows, on, written,
          hook = betweenMarkSlices](const std::function<bool(qint64, qint64)> &progress) {
-            *written = database->setAddressBookSelectedInSlices(
-                rows, on, [&](qint64 done, qint64 total) {
+            *written =
+                database->setAddressBookSelectedInSlices(rows, on, [&](qint64 done, qint64 total) {
                     if (hook)
                         hook();
                     return progress(done, total);
@@ -499,14 +507,9 @@ void AddressBookBase::saveAddress(sAddressInfo *record)
             } else if (stored
                        && db->uploadSentState(entry.seq_id) != DatabaseOperator::UploadNotSent) {
                 // Sent without an answer: the gateway may hold the entry, and
-                // an add would make a second one. The next synchronisation
-                // tells.
-                if (dialog)
-                    dialog->hideBusy();
-                message_box::information(dialog ? static_cast<QWidget *>(dialog) : this,
-                                         tr("提示"),
-                                         tr("该地址已提交，正在等待服务器确认，请稍后再修改。"),
-                                         tr("确定"));
+                // an add would make a second one. The change is kept and
+                // goes as an edit once the entry has its server id.
+                keepPendingEdit(entry);
                 return;
             }
         }
@@ -564,9 +567,8 @@ void AddressBookBase::postNewAddress(QList<sAddressInfo> &records)
     if (records.isEmpty())
         return;
     QJsonArray array;
-    QString log =
-        addressType == 0 ? QStringLiteral("新增寄件人，寄件人信息：")
-                         : QStringLiteral("新增收件人，收件人信息：");
+    QString log = addressType == 0 ? QStringLiteral("新增寄件人，寄件人信息：")
+                                   : QStringLiteral("新增收件人，收件人信息：");
     for (const sAddressInfo &info : qAsConst(records)) {
         array.append(
             AddressBookMessages::addressObject(info, addressType, AddressBookMessages::Form::Add));
@@ -588,7 +590,7 @@ void AddressBookBase::postEditAddress(QList<sAddressInfo> &records)
     entry.chop(1);
     CLIENT_LOG("运行", LogModule::kSettings,
                (addressType == 0 ? QStringLiteral("更新寄件人信息，更新信息")
-                                  : QStringLiteral("更新收件人信息，更新信息"))
+                                 : QStringLiteral("更新收件人信息，更新信息"))
                    + entry);
     const QJsonObject object =
         AddressBookMessages::addressObject(info, addressType, AddressBookMessages::Form::Edit);
@@ -601,6 +603,8 @@ void AddressBookBase::handleAddReply(const QByteArray &body)
 {
     QString message;
     const AddSettled settled = settleAddAnswer(body, message);
+    if (settled == AddSettled::Stored)
+        sendPendingEdits();
     if (openDialog) {
         openDialog->hideBusy();
         if (settled == AddSettled::Stored)
@@ -679,9 +683,11 @@ void AddressBookBase::requeueUnsentEdits()
         }))
         return;
     DatabaseOperator *database = db;
-    runLong([database](const std::function<bool(qint64, qint64)> &) {
-        database->requeueUnsentAddressEdits();
-    }, {}, false);
+    runLong(
+        [database](const std::function<bool(qint64, qint64)> &) {
+            database->requeueUnsentAddressEdits();
+        },
+        {}, false);
 }
 
 void AddressBookBase::stopLoading()
@@ -744,17 +750,26 @@ void AddressBookBase::followBackgroundWork()
         connect(upload, &AddressBookUploader::progressChanged, this,
                 &AddressBookBase::slotUploadProgress,
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        // An answer may have given an entry with a kept change its id.
+        connect(upload, &AddressBookUploader::pageAnswered, this,
+                &AddressBookBase::sendPendingEdits,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        connect(upload, &AddressBookUploader::cycleEnded, this, &AddressBookBase::sendPendingEdits,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
         const AddressBookUploader::Progress now = upload->progress(addressType);
         slotUploadProgress(addressType, now.sent, now.total, now.running);
     }
     if (Controller *controller = data->addressBookController) {
         connect(controller, &Controller::syncRunEnded, this, &AddressBookBase::slotSyncRunEnded,
                 Qt::UniqueConnection);
+        connect(controller, &Controller::syncRunEnded, this,
+                &AddressBookBase::sendPendingEditsAfterSync, Qt::UniqueConnection);
         bool complete = true;
         int withoutId = 0;
         if (controller->lastSyncRun(complete, withoutId))
             slotSyncRunEnded(complete, withoutId);
     }
+    sendPendingEdits();
 }
 
 void AddressBookBase::slotUploadProgress(int type, int sent, int total, bool running)
@@ -811,43 +826,135 @@ bool AddressBookBase::runBetweenPagesThen(std::function<void(std::function<void(
     };
     const QPointer<AddressBookBase> self(this);
     const auto done = std::make_shared<bool>(false);
-    const auto go = [self, release, done, work](bool waited) {
+    const auto waitId = std::make_shared<quint64>(0); // the wait shown for it, if any
+    // reached: the wait ended (the page answered, or its time-out passed);
+    // else the clerk gave it up and nothing of the work is done.
+    const auto go = [self, release, done, waitId, work](bool reached) {
         if (*done)
             return;
         *done = true;
-        if (!self) {
+        if (self && *waitId != 0)
+            self->endUploadWait(*waitId);
+        if (!self || !reached) {
             release();
             return;
         }
-        if (waited)
-            self->stopLoading();
         // Also when the work never ends (the page went meanwhile).
         const auto once = std::make_shared<ReleaseOnce>(release);
         work([once] { once->now(); });
     };
     if (upload->isHeldIdle()) {
-        go(false);
+        go(true);
         return true;
     }
-    callMainWindow("slot_startLoading");
     // The answer comes on this thread, also when the page has gone meanwhile
-    // (the hold then ends without the work).
+    // (the hold then ends without the work). The wait ends when no page is
+    // out any more, or at the first time-out of a page out (the cycle ends
+    // then): a reply that comes later is still written back by the upload,
+    // and what it settles is read afresh by the work.
     auto *receiver = new QObject(QCoreApplication::instance());
+    const QPointer<QObject> waiting(receiver);
+    const auto ended = [go, waiting](bool reached) {
+        if (waiting)
+            waiting->deleteLater();
+        go(reached);
+    };
     connect(
-        upload, &AddressBookUploader::held, receiver,
-        [go, receiver] {
-            receiver->deleteLater();
-            go(true);
-        },
+        upload, &AddressBookUploader::held, receiver, [ended] { ended(true); },
         Qt::QueuedConnection);
-    connect(upload, &QObject::destroyed, receiver, &QObject::deleteLater);
-    // The hold may have been reached before the connection was made.
-    if (upload->isHeldIdle()) {
+    connect(
+        upload, &AddressBookUploader::cycleEnded, receiver, [ended] { ended(true); },
+        Qt::QueuedConnection);
+    // The session's upload went (the session ended): nothing to wait for.
+    connect(upload, &QObject::destroyed, receiver, [ended] { ended(false); });
+    // The hold may have been reached, or the page's time-out passed, before
+    // the connections were made.
+    if (upload->isHeldIdle() || (upload->isSending() && !upload->isCycleRunning())) {
         delete receiver;
         go(true);
         return true;
     }
+    *waitId = beginUploadWait([ended] { ended(false); });
     return false;
+}
+
+WaitLoadingWidget *AddressBookBase::waitOverlay()
+{
+    if (openDialog)
+        return openDialog->busyOverlay();
+    QObject *window = GlobalData::instance()->mainWindow;
+    if (window && window->inherits("MainWindow")) {
+        if (auto *overlay = window->findChild<WaitLoadingWidget *>(
+                QStringLiteral("WaitLoadingWidget"), Qt::FindDirectChildrenOnly))
+            return overlay;
+    }
+    // No main window (a page on its own): a layer of the page's own.
+    if (!m_ownOverlay) {
+        m_ownOverlay = new WaitLoadingWidget(this);
+        m_ownOverlay->hide();
+    }
+    return m_ownOverlay;
+}
+
+quint64 AddressBookBase::beginUploadWait(std::function<void()> cancel)
+{
+    endUploadWait(m_waitId);
+    const quint64 id = ++m_waitId;
+    WaitLoadingWidget *overlay = waitOverlay();
+    m_uploadWait = overlay;
+    m_cancelWait = std::move(cancel);
+    overlay->beginWait(tr("正在等待地址上传的回复…"));
+    m_waitCancelled =
+        connect(overlay, &WaitLoadingWidget::cancelled, this, &AddressBookBase::cancelUploadWait);
+    if (overlay == m_ownOverlay) {
+        overlay->setGeometry(rect());
+    } else if (!openDialog || overlay != openDialog->busyOverlay()) {
+        callMainWindow("slot_startLoading");
+        return id;
+    } else {
+        overlay->setGeometry(0, 0, openDialog->width(), openDialog->height());
+    }
+    overlay->raise();
+    overlay->show();
+    overlay->startAnimation();
+    return id;
+}
+
+void AddressBookBase::endUploadWait(quint64 id)
+{
+    if (id != m_waitId)
+        return; // a later wait took the layer over
+    disconnect(m_waitCancelled);
+    m_cancelWait = {};
+    const QPointer<WaitLoadingWidget> overlay = std::exchange(m_uploadWait, {});
+    if (!overlay)
+        return;
+    overlay->endWait();
+    if (overlay == m_ownOverlay) {
+        overlay->stopAnimation();
+        overlay->hide();
+    } else if (!openDialog || overlay != openDialog->busyOverlay()) {
+        stopLoading();
+    }
+}
+
+void AddressBookBase::cancelUploadWait()
+{
+    const std::function<void()> cancel = std::exchange(m_cancelWait, {});
+    if (!cancel)
+        return;
+    CLIENT_LOG("运行", LogModule::kAddressBook, QStringLiteral("取消等待地址上传的回复"));
+    const QPointer<AddressUserInfoDlgBase> dialog = openDialog;
+    const bool onDialog = dialog && m_uploadWait == dialog->busyOverlay();
+    cancel();
+    // The entry dialog stays open with what the clerk typed.
+    if (onDialog && dialog)
+        dialog->hideBusy();
+}
+
+bool AddressBookBase::isWaitingForUpload() const
+{
+    return !m_uploadWait.isNull();
 }
 
 // ---------------------------------------------------------------- identity

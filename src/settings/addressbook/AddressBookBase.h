@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QModelIndex>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 #include <functional>
@@ -23,10 +24,12 @@ class HttpThread;
 class OrderJobRunner;
 class QLabel;
 class QMenu;
+class QNetworkReply;
 class QPushButton;
 class QThread;
 class QTimer;
 class SearchLine;
+class WaitLoadingWidget;
 
 // One address book of the settings page (0 sender, 1 receiver): the rows of
 // user_address of its type, twenty to a page, searchable and sortable, with
@@ -92,6 +95,16 @@ public:
     // the gateway took it), between two upload pages; one sent without an
     // answer is not marked (a message says so).
     void setDefaultAddress(int row);
+    // The changes kept for entries sent without an answer (one at a time,
+    // each once its entry has a server id); while some wait, asked again
+    // every pendingEditCheckMs and at each answer of the upload or run of
+    // the synchronisation.
+    void sendPendingEdits();
+    // A synchronisation run ended: a change whose edit got no answer is
+    // settled by it or goes again.
+    void sendPendingEditsAfterSync();
+    int pendingEditTimeoutMs = 30000;
+    int pendingEditCheckMs = 5000;
     void requeueUnsentEdits();
     void stopLoading();
     // Whether a sub-account may change the entry (its own, or data permission 11).
@@ -100,12 +113,19 @@ public:
     // ---- upload, deletion ----
     // Runs work now when no upload runs; else holds the upload, waits
     // (under the busy overlay, the window free) for the page in flight to be
-    // answered, runs work, and lets the upload go on with what is still
-    // unsent. False when work waits.
+    // answered or its time-out to pass, runs work, and lets the upload go on
+    // with what is still unsent. The overlay says what it waits for and
+    // offers 取消, which gives the work up. False when work waits.
     bool runBetweenPages(std::function<void()> work);
     // The same for work that ends later: the upload goes on once work has
     // called the function it is given (exactly once).
     bool runBetweenPagesThen(std::function<void(std::function<void()> finished)> work);
+    // The wait for an upload page: under way, and the clerk's 取消 of it.
+    bool isWaitingForUpload() const;
+    void cancelUploadWait();
+    // The layer the wait shows on: the open entry dialog's, the main
+    // window's, or (without either) one of the page's own.
+    WaitLoadingWidget *waitOverlay();
     // Follows the session's upload and synchronisation (once they exist).
     void followBackgroundWork();
     virtual void deleteChecked(const QList<QJsonArray> &pages);
@@ -115,11 +135,11 @@ public:
     // before it.
     struct CheckedRows
     {
-        QVector<int> ids;            // every checked row the list shows
-        QVector<int> localIds;       // those the server never received
-        QMap<int, QString> pending;  // seq_id -> server id of the others
-        QList<QByteArray> bodies;    // their server ids, 500 to a page (JSON texts)
-        bool foreign = false;        // a sub-account's row of another user is among them
+        QVector<int> ids;           // every checked row the list shows
+        QVector<int> localIds;      // those the server never received
+        QMap<int, QString> pending; // seq_id -> server id of the others
+        QList<QByteArray> bodies;   // their server ids, 500 to a page (JSON texts)
+        bool foreign = false;       // a sub-account's row of another user is among them
     };
     static CheckedRows collectChecked(const QVector<DatabaseOperator::CheckedAddress> &rows,
                                       bool subAccount, const QString &userId);
@@ -282,17 +302,17 @@ protected:
     void afterWork(std::function<void()> step);
     // Queues work on jobs (done runs on the GUI thread after it). The reads
     // under way are dropped: the page is read again once the work has ended.
-    // overlay: the clerk waits for it under the busy overlay.
+    // overlay: the clerk waits for it under the busy overlay. writes false:
+    // work that changes no row; the reads under way then stay.
     void runLong(std::function<void(const std::function<bool(qint64, qint64)> &progress)> work,
-                 std::function<void()> done, bool overlay);
+                 std::function<void()> done, bool overlay, bool writes = true);
     // Runs write on the GUI thread within guiReadSteps when small (the
     // caller's judgement: a list the GUI thread counted, a few rows) and no
     // long work runs or waits: true when it ran there (done, or failed and
     // logged); false when it is to run off it (a write the steps ended was
     // rolled back whole).
-    bool writeHere(bool small,
-                   const std::function<DatabaseOperator::BookRead(
-                       const DatabaseOperator::BookReadLimit &)> &write);
+    bool writeHere(bool small, const std::function<DatabaseOperator::BookRead(
+                                   const DatabaseOperator::BookReadLimit &)> &write);
     // Check-all or un-check-all of the rows the list shows now.
     void markAll(bool on, bool overlay);
     // The page's own reasons for the busy overlay.
@@ -326,11 +346,29 @@ protected:
     // No answer: the entry waits for a synchronisation run.
     void leaveAddUnanswered();
     void markDefault(int seqId);
+    // ---- changes waiting for a server id (AddressBookPendingEdits.cpp) ----
+    // Keeps the dialog's change of an entry sent without an answer yet and
+    // tells the clerk it goes once the gateway has confirmed the entry.
+    void keepPendingEdit(const sAddressInfo &entry);
+    void settlePendingEdit(QNetworkReply *reply, const sAddressInfo &change);
+    bool m_pendingEditOut = false;
+    bool m_pendingEditUnanswered = false; // an edit got no answer: a run settles it
+    QTimer *m_pendingEditTimer = nullptr;
     void deleteGatewayCopy(const QString &serverId);
     // The entry of the add out (seqId 0: none) and what a refusal puts back.
     DatabaseOperator::AddressAddUndo addOut;
 
 private:
+    // Shows the wait (its number); endUploadWait(number) ends it, unless a
+    // later wait has taken the layer over.
+    quint64 beginUploadWait(std::function<void()> cancel);
+    void endUploadWait(quint64 id);
+    quint64 m_waitId = 0;
+
+    QPointer<WaitLoadingWidget> m_uploadWait; // the layer a wait for the upload shows on
+    WaitLoadingWidget *m_ownOverlay = nullptr;
+    std::function<void()> m_cancelWait;
+    QMetaObject::Connection m_waitCancelled;
     // Per kind of read (AddressBookReader::Kind): its answer is awaited, and
     // the steps its last read took (a book that took more than guiReadSteps
     // is read off the GUI thread at once the next time).

@@ -82,7 +82,7 @@ void AddressBookBase::deleteCheckedItems(std::function<void()> finished)
                                        {-1, [&progress] { return !progress(0, 1); }, nullptr});
             *read = collectChecked(checked, subAccount, userId);
         },
-        [this, read, finished] { deleteSelected(*read, finished); }, true);
+        [this, read, finished] { deleteSelected(*read, finished); }, true, false);
 }
 
 void AddressBookBase::deleteSelected(const CheckedRows &rows, std::function<void()> finished)

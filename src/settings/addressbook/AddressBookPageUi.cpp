@@ -19,6 +19,7 @@
 #include "common/widgets/PageJumper.h"
 #include "common/widgets/SearchLine.h"
 #include "communication/HttpCommObject.h"
+#include "database/AddressPendingEdits.h"
 #include "database/UserInfo.h"
 
 namespace {
@@ -261,6 +262,14 @@ void AddressBookBase::runEntryDialog(const sAddressInfo *existing)
                                    : (sender ? tr("新增寄件人") : tr("新增收件人"));
     dialog->database = db;
     dialog->setupUi(picture, title);
+    // An entry whose change waits for its server id shows the change.
+    const std::unique_ptr<sAddressInfo> pending =
+        existing && db ? AddressPendingEdits::find(*db, existing->seq_id) : nullptr;
+    if (pending) {
+        pending->user_id = existing->user_id;
+        pending->order_user_id = existing->order_user_id;
+        existing = pending.get();
+    }
     if (existing) {
         dialog->loadRecord(*existing);
         dialog->mode = 1;

@@ -42,6 +42,7 @@ public:
     bool validateEdit(QLineEdit *edit, const QString &characters);
     void hideBusy();
     bool isBusy() const;
+    WaitLoadingWidget *busyOverlay() const { return m_busyOverlay; }
 
     sAddressInfo record;
     int addressType = 0;

@@ -1,0 +1,167 @@
+// The entry dialog's change of an entry whose upload has not been answered
+// yet: the gateway may hold the entry as it was sent, and an add would make
+// a second copy, so the row stays as sent and the change is kept beside it
+// (user_address_pending_edit). Once the entry has its server id (an upload
+// page's answer, a late one included, or a synchronisation run gave it), the
+// change goes as an edit; the row takes it when the gateway has. An edit
+// whose answer never came is not sent again blind: a synchronisation run
+// is asked for, and a change the gateway's copy already shows is settled.
+
+#include "AddressBookBase.h"
+
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+#include "AddressBookJson.h"
+#include "AddressUserInfoDlg.h"
+#include "common/ClientLog.h"
+#include "common/GlobalData.h"
+#include "common/message_box.h"
+#include "communication/GatewayReply.h"
+#include "communication/NetworkSecurity.h"
+#include "communication/SendOnce.h"
+#include "database/AddressPendingEdits.h"
+#include "settings/addressbook/Controller.h"
+
+namespace {
+// The fields the dialog changes are those the row holds.
+bool rowShows(const sAddressInfo &row, const sAddressInfo &change)
+{
+    const QString street = row.street_info.isEmpty() ? row.address : row.street_info;
+    const QString changed = change.address.isEmpty() ? change.street_info : change.address;
+    return row.addresser_name == change.addresser_name && row.compant == change.compant
+           && row.mobile == change.mobile && row.phone == change.phone && street == changed
+           && row.remark == change.remark && row.email == change.email
+           && row.post_code == change.post_code && row.serial_code == change.serial_code
+           && row.id_type == change.id_type && row.id_number == change.id_number
+           && row.country_name == change.country_name;
+}
+} // namespace
+
+void AddressBookBase::keepPendingEdit(const sAddressInfo &entry)
+{
+    const QPointer<AddressUserInfoDlgBase> dialog = openDialog;
+    QWidget *parent = dialog ? static_cast<QWidget *>(dialog) : this;
+    sAddressInfo change = entry;
+    change.address_type = addressType;
+    if (dialog)
+        dialog->hideBusy();
+    if (!db || !AddressPendingEdits::keep(*db, change)) {
+        message_box::information(parent, tr("错误"), tr("本地数据库更新失败!"), tr("确定"));
+        return;
+    }
+    CLIENT_LOG("运行", LogModule::kAddressBook,
+               QStringLiteral("地址等待服务器确认，本地序号%1的修改已保存，确认后提交")
+                   .arg(change.seq_id));
+    message_box::information(parent, tr("提示"),
+                             tr("该地址已提交，正在等待服务器确认。修改已保存，确认后将自动提交。"),
+                             tr("确定"));
+    if (dialog && openDialog == dialog)
+        dialog->accept();
+    // The id may have come meanwhile.
+    sendPendingEdits();
+}
+
+void AddressBookBase::sendPendingEdits()
+{
+    if (!db || m_pendingEditOut || m_pendingEditUnanswered)
+        return;
+    int waiting = 0;
+    const QList<sAddressInfo> ready = AddressPendingEdits::ready(*db, addressType, &waiting);
+    if (!m_pendingEditTimer) {
+        m_pendingEditTimer = new QTimer(this);
+        connect(m_pendingEditTimer, &QTimer::timeout, this, &AddressBookBase::sendPendingEdits);
+    }
+    if (waiting == 0) {
+        m_pendingEditTimer->stop();
+        return;
+    }
+    if (m_pendingEditTimer->interval() != pendingEditCheckMs || !m_pendingEditTimer->isActive())
+        m_pendingEditTimer->start(pendingEditCheckMs);
+    // A change the row shows already (a synchronisation brought the
+    // gateway's copy with it) is settled.
+    QList<sAddressInfo> toSend;
+    for (const sAddressInfo &change : ready) {
+        const std::unique_ptr<sAddressInfo> row = db->loadAddress(change.seq_id);
+        if (row && rowShows(*row, change))
+            AddressPendingEdits::forget(*db, change);
+        else
+            toSend << change;
+    }
+    if (toSend.isEmpty())
+        return;
+    // One at a time: the next goes once this one is answered.
+    const sAddressInfo change = toSend.first();
+    m_pendingEditOut = true;
+    CLIENT_LOG("运行", LogModule::kAddressBook,
+               QStringLiteral("提交等待中的地址修改，本地序号%1").arg(change.seq_id));
+    QNetworkRequest request{QUrl(GlobalData::hostUrl() + editPath())};
+    request.setSslConfiguration(NetworkSecurity::sslConfiguration());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    NetworkSecurity::applySessionHeaders(request, g_sessionToken.toUtf8());
+    request.setTransferTimeout(pendingEditTimeoutMs);
+    const QJsonObject object =
+        AddressBookMessages::addressObject(change, addressType, AddressBookMessages::Form::Edit);
+    QNetworkReply *reply = SendOnce::post(&networkManager, request, QJsonDocument(object).toJson());
+    const QPointer<AddressBookBase> self(this);
+    connect(reply, &QNetworkReply::finished, this, [self, reply, change] {
+        reply->deleteLater();
+        if (self)
+            self->settlePendingEdit(reply, change);
+    });
+}
+
+void AddressBookBase::settlePendingEdit(QNetworkReply *reply, const sAddressInfo &change)
+{
+    m_pendingEditOut = false;
+    // No usable answer: the gateway may have taken the change. Kept, and
+    // asked about by a synchronisation run before it goes again.
+    const auto unanswered = [this](const QString &why) {
+        CLIENT_LOG("错误", LogModule::kAddressBook, why);
+        m_pendingEditUnanswered = true;
+        if (Controller *controller = GlobalData::instance()->addressBookController)
+            controller->requestSyncRun();
+    };
+    if (reply->error() != QNetworkReply::NoError) {
+        unanswered(QStringLiteral("等待中的地址修改提交失败:")
+                   + NetworkSecurity::replyErrorText(reply));
+        return;
+    }
+    const QByteArray body = reply->readAll();
+    QString message;
+    if (AddressBookJsonParse::instance()->parseEditReply(body, message)) {
+        sAddressInfo stored = change;
+        stored.operate_type = 0;
+        if (!db || !db->updateAddress(stored.seq_id, stored)) {
+            // Kept: the next attempt writes it.
+            CLIENT_LOG("错误", LogModule::kAddressBook, QStringLiteral("更新本地数据失败!"));
+            return;
+        }
+        AddressPendingEdits::forget(*db, change);
+        refreshList(addressType);
+        sendPendingEdits();
+        return;
+    }
+    if (GatewayReply::read(body).kind == GatewayReply::Refused) {
+        // The gateway turned the change down: the entry stays as it holds it.
+        CLIENT_LOG("错误", LogModule::kAddressBook,
+                   QStringLiteral("等待中的地址修改被拒绝，本地序号%1，原因: %2")
+                       .arg(QString::number(change.seq_id), message));
+        if (db)
+            AddressPendingEdits::forget(*db, change);
+        message_box::information(this, tr("提示"), tr("地址修改未被服务器接受：%1").arg(message),
+                                 tr("确定"));
+        sendPendingEdits();
+        return;
+    }
+    unanswered(QStringLiteral("等待中的地址修改未得到有效答复，本地序号%1").arg(change.seq_id));
+}
+
+void AddressBookBase::sendPendingEditsAfterSync()
+{
+    m_pendingEditUnanswered = false;
+    sendPendingEdits();
+}
