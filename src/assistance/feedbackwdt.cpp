@@ -128,8 +128,7 @@ void FeedbackWdt::setRegionTree(const FeedbackRegionTree *tree)
     g_regionTree = tree;
 }
 
-FeedbackWdt::FeedbackWdt(DatabaseOperator *database, QWidget *parent)
-    : QWidget(parent), m_database(database)
+FeedbackWdt::FeedbackWdt(DatabaseOperator *database, QWidget *parent) : QWidget(parent), m_database(database)
 {
     m_host = JsonConfig::instance()->feedbackHostUrl();
     initExceptionTypes();
@@ -235,9 +234,8 @@ FeedbackWdt::FeedbackWdt(DatabaseOperator *database, QWidget *parent)
     connect(loadButton, &QPushButton::clicked, this, &FeedbackWdt::slotLoadPics);
     connect(submitButton, &QPushButton::clicked, this, &FeedbackWdt::slotSubmit);
     connect(m_description, &text_edit_t::insert_picture, this, &FeedbackWdt::slot_insert_picture);
-    connect(
-        m_provinceList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-        [this](int index) { slot_province_changed(m_provinceList->itemData(index).toString()); });
+    connect(m_provinceList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { slot_province_changed(m_provinceList->itemData(index).toString()); });
     connect(m_request, &HttpCommObject::netWorkError, this, &FeedbackWdt::slotNetWorkError);
     connect(m_request, &HttpCommObject::finishedNetWork, this, &FeedbackWdt::slotFinishedNetWork);
     connect(m_timer, &QTimer::timeout, this, &FeedbackWdt::onTimeout);
@@ -262,8 +260,8 @@ void FeedbackWdt::slotLoadPics()
 {
     m_archive.clear();
     m_pictureNames.clear();
-    const QStringList paths = FileDialogs::getOpenFileNames(
-        this, tr("请选择图片"), QStringLiteral("./"), QStringLiteral("png(*.png)"));
+    const QStringList paths =
+        FileDialogs::getOpenFileNames(this, tr("请选择图片"), QStringLiteral("./"), QStringLiteral("png(*.png)"));
     if (paths.size() > kFeedbackMaxPictures) {
         m_pictureNamesLabel->setText(tr("图片不超过15张!"));
         m_pictureNamesLabel->setStyleSheet(QStringLiteral("QLabel{color:red;}"));
@@ -287,8 +285,7 @@ void FeedbackWdt::slotLoadPics()
         return;
     m_pictureIcon->setPixmap(QPixmap(kIconPicture));
     const QString names = m_pictureNames.join(QLatin1Char(';'));
-    m_pictureNamesLabel->setText(
-        QFontMetrics(font()).elidedText(names, Qt::ElideRight, m_pictureNamesLabel->width()));
+    m_pictureNamesLabel->setText(QFontMetrics(font()).elidedText(names, Qt::ElideRight, m_pictureNamesLabel->width()));
     m_pictureNamesLabel->setToolTip(QString());
     m_pictureNamesLabel->setStyleSheet(QStringLiteral("QLabel{color:green;}"));
     m_pictureNamesLabel->setWordWrap(false);
@@ -374,8 +371,8 @@ void FeedbackWdt::slotSuccessed()
 
 void FeedbackWdt::slot_insert_picture()
 {
-    const QString path = FileDialogs::getOpenFileName(
-        this, tr("选择图片"), GlobalData::instance()->lastDirectory(), tr("图片文件 (*.png)"));
+    const QString path = FileDialogs::getOpenFileName(this, tr("选择图片"), GlobalData::instance()->lastDirectory(),
+                                                      tr("图片文件 (*.png)"));
     if (path.isEmpty())
         return;
     const QByteArray base64 = imageFileToBase64(path, "PNG");
@@ -425,13 +422,12 @@ FeedbackResult::FeedbackResult(bool success, FeedbackWdt *form) : QDialog(form)
     auto *second = new QPushButton(tr("重新提交"), this);
     second->setObjectName(QStringLiteral("feedbackResultResubmit"));
     second->setVisible(!success);
-    const QSize buttonSize =
-        QPixmap(QStringLiteral(":/show_setting/show_setting/gray_bt.png")).size();
+    const QSize buttonSize = QPixmap(QStringLiteral(":/show_setting/show_setting/gray_bt.png")).size();
     for (QPushButton *button : {first, second}) {
         button->setFixedSize(buttonSize);
-        button->setStyleSheet(QStringLiteral(
-            "QPushButton{ border-image: url(:/show_setting/show_setting/hover_bt.png);color: white;}"
-            "QPushButton:hover{ border-image: url(:/show_setting/show_setting/hover_bt.png);}"));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton{ border-image: url(:/show_setting/show_setting/hover_bt.png);color: white;}"
+                           "QPushButton:hover{ border-image: url(:/show_setting/show_setting/hover_bt.png);}"));
     }
 
     auto *buttons = new QHBoxLayout;
