@@ -4157,7 +4157,7 @@ label templates and system settings.
     </message>
     <message>
         <source>易碎宝服务费</source>
-        <translation>Fragile care fee</translation>
+        <translation>Fragile Care fee</translation>
     </message>
     <message>
         <source>超长超重服务费</source>
@@ -10984,7 +10984,7 @@ Upload a new file?</translation>
     </message>
     <message>
         <source>是否易碎宝</source>
-        <translation>Fragile care</translation>
+        <translation>Fragile Care</translation>
     </message>
     <message>
         <source>易碎宝服务费用/元</source>
@@ -10996,7 +10996,13 @@ Upload a new file?</translation>
     </message>
     <message>
         <source>包装服务费用/元</source>
-        <translation>Packaging fee (yuan)</translation>
+        <comment>standard packaging fee</comment>
+        <translation>Packaging fee, standard (yuan)</translation>
+    </message>
+    <message>
+        <source>包装服务费用/元</source>
+        <comment>custom packaging fee</comment>
+        <translation>Packaging fee, custom (yuan)</translation>
     </message>
     <message>
         <source>其它费用/元</source>

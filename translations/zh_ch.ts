@@ -11016,7 +11016,13 @@
     </message>
     <message>
         <source>包装服务费用/元</source>
-        <translation>包裝服務費用/元</translation>
+        <comment>standard packaging fee</comment>
+        <translation>(標準)包裝服務費/元</translation>
+    </message>
+    <message>
+        <source>包装服务费用/元</source>
+        <comment>custom packaging fee</comment>
+        <translation>(個性化)包裝服務費/元</translation>
     </message>
     <message>
         <source>其它费用/元</source>

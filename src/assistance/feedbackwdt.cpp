@@ -1,5 +1,6 @@
 #include "feedbackwdt.h"
 
+#include <QCollator>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -14,6 +15,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "assistance/FeedbackLogic.h"
 #include "common/ClientLog.h"
@@ -45,6 +48,11 @@ const QString kComboStyle =
     + Styles::comboPopupItems();
 const QString kIconPicture = QStringLiteral(":/im_export/im_export/tnt_log.png");
 
+// The result dialog and its text.
+constexpr int kResultWidth = 350;
+constexpr int kResultHeight = 380;
+constexpr int kResultTextWidth = 250;
+
 const FeedbackRegionTree *g_regionTree = nullptr;
 
 const FeedbackRegionTree &regionTree()
@@ -59,6 +67,25 @@ QLabel *rowLabel(const QString &text, Qt::Alignment alignment, QWidget *parent)
     label->setFixedWidth(GlobalData::instance()->language == 2 ? 145 : 80);
     label->setAlignment(alignment);
     return label;
+}
+
+// One item per region: the text in the interface language, the region
+// table's own name as data. Under English the items follow the names shown
+// (the table's order is that of the Chinese names).
+void fillRegionList(QComboBox *list, const QStringList &names)
+{
+    QVector<QPair<QString, QString>> items;
+    items.reserve(names.size());
+    for (const QString &name : names)
+        items.append({feedbackRegionText(name), name});
+    if (GlobalData::instance()->language == GlobalData::Language_English) {
+        QCollator collator(QLocale(QLocale::English, QLocale::UnitedStates));
+        std::stable_sort(items.begin(), items.end(), [&collator](const auto &a, const auto &b) {
+            return collator.compare(a.first, b.first) < 0;
+        });
+    }
+    for (const auto &item : items)
+        list->addItem(item.first, item.second);
 }
 
 QHBoxLayout *row(std::initializer_list<QWidget *> widgets)
@@ -163,8 +190,7 @@ FeedbackWdt::FeedbackWdt(DatabaseOperator *database, QWidget *parent) : QWidget(
     m_provinceList->setObjectName(QStringLiteral("feedbackProvince"));
     // The names shown follow the interface language; the item data (the
     // region table's own name) is what the request sends.
-    for (auto it = regionTree().cbegin(); it != regionTree().cend(); ++it)
-        m_provinceList->addItem(feedbackRegionText(it.key()), it.key());
+    fillRegionList(m_provinceList, regionTree().keys());
     m_cityList = new QComboBox(this);
     m_cityList->setObjectName(QStringLiteral("feedbackCity"));
     for (QComboBox *list : {m_exceptionList, m_provinceList, m_cityList})
@@ -196,6 +222,15 @@ FeedbackWdt::FeedbackWdt(DatabaseOperator *database, QWidget *parent) : QWidget(
     m_timer->setObjectName(QStringLiteral("feedbackTimer"));
     m_timer->setInterval(JsonConfig::instance()->feedbackTimeout());
 
+    // The form opens on Beijing (the shipped table names it 北京市) with its
+    // cities, so that what it sends is what the clerk sees.
+    int beijing = m_provinceList->findData(QStringLiteral("北京市"));
+    if (beijing < 0)
+        beijing = m_provinceList->findData(QStringLiteral("北京"));
+    if (beijing >= 0)
+        m_provinceList->setCurrentIndex(beijing);
+    slot_province_changed(m_provinceList->currentData().toString());
+
     connect(loadButton, &QPushButton::clicked, this, &FeedbackWdt::slotLoadPics);
     connect(submitButton, &QPushButton::clicked, this, &FeedbackWdt::slotSubmit);
     connect(m_description, &text_edit_t::insert_picture, this, &FeedbackWdt::slot_insert_picture);
@@ -204,12 +239,6 @@ FeedbackWdt::FeedbackWdt(DatabaseOperator *database, QWidget *parent) : QWidget(
     connect(m_request, &HttpCommObject::netWorkError, this, &FeedbackWdt::slotNetWorkError);
     connect(m_request, &HttpCommObject::finishedNetWork, this, &FeedbackWdt::slotFinishedNetWork);
     connect(m_timer, &QTimer::timeout, this, &FeedbackWdt::onTimeout);
-
-    // Filling the list made its first province current before the connection;
-    // only a change to 北京 fills the cities here.
-    const int beijing = m_provinceList->findData(QStringLiteral("北京"));
-    if (beijing >= 0)
-        m_provinceList->setCurrentIndex(beijing);
 }
 
 void FeedbackWdt::initExceptionTypes()
@@ -224,8 +253,7 @@ void FeedbackWdt::slot_province_changed(const QString &province)
     if (it == regionTree().cend())
         return;
     m_cityList->clear();
-    for (auto city = it->cbegin(); city != it->cend(); ++city)
-        m_cityList->addItem(feedbackRegionText(city.key()), city.key());
+    fillRegionList(m_cityList, it->keys());
 }
 
 void FeedbackWdt::slotLoadPics()
@@ -364,7 +392,6 @@ FeedbackResult::FeedbackResult(bool success, FeedbackWdt *form) : QDialog(form)
     pal.setBrush(QPalette::All, QPalette::Window, Qt::white);
     setPalette(pal);
     setAutoFillBackground(true);
-    setFixedSize(350, 380);
 
     auto *titleBar = new TitleBar(QStringLiteral(":/images/feedback/feedback.png"),
                                   success ? tr("反馈成功") : tr("反馈失败"), this);
@@ -382,7 +409,13 @@ FeedbackResult::FeedbackResult(bool success, FeedbackWdt *form) : QDialog(form)
     text->setObjectName(QStringLiteral("feedbackResultText"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
-    text->setFixedWidth(250);
+    // The text wraps in the middle 250 px of the dialog's width, in a row
+    // that spans the dialog: the height the layout gives the row is the one
+    // the text needs at that width.
+    auto *textRow = new QHBoxLayout;
+    textRow->setContentsMargins((kResultWidth - kResultTextWidth) / 2, 0,
+                                (kResultWidth - kResultTextWidth) / 2, 0);
+    textRow->addWidget(text);
 
     auto *first = new QPushButton(success ? tr("完成") : tr("返回"), this);
     first->setObjectName(QStringLiteral("feedbackResultFirst"));
@@ -408,11 +441,15 @@ FeedbackResult::FeedbackResult(bool success, FeedbackWdt *form) : QDialog(form)
     layout->setSpacing(15);
     layout->addWidget(titleBar);
     layout->addWidget(picture, 0, Qt::AlignHCenter);
-    layout->addWidget(text, 0, Qt::AlignHCenter);
+    layout->addLayout(textRow);
     layout->addStretch();
     layout->addLayout(buttons);
     layout->addSpacing(10);
     layout->addStretch();
+    // 350 x 380, taller when the text needs more lines (English).
+    const int needed = layout->hasHeightForWidth() ? layout->totalHeightForWidth(kResultWidth)
+                                                   : layout->totalSizeHint().height();
+    setFixedSize(kResultWidth, std::max(kResultHeight, needed));
 
     if (success) {
         connect(first, &QPushButton::clicked, this, &FeedbackResult::slotSuccessed);

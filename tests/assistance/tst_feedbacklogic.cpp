@@ -193,7 +193,7 @@ private slots:
         fields.contactsPhone = QStringLiteral("+86 138-0000");
         fields.creator = QStringLiteral("U100");
         fields.exceptionType = QStringLiteral("3");
-        fields.province = QStringLiteral("北京");
+        fields.province = QStringLiteral("北京市");
         fields.question = QStringLiteral("要一个新功能");
         fields.archive = pseudoRandomBytes(1000, 3);
         const QByteArray body = buildFeedbackBody(fields);

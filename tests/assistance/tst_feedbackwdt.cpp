@@ -9,12 +9,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QPointer>
 #include <QTimer>
 
-#include "support/AssistFixture.h"
+#include "CatalogueScope.h"
 #include "TestSupport.h"
 #include "assistance/feedbackwdt.h"
 #include "common/GlobalData.h"
@@ -22,6 +22,53 @@
 #include "database/DatabaseOperator.h"
 #include "database/UserInfo.h"
 #include "platform/DialogAnswers.h"
+#include "support/AssistFixture.h"
+
+namespace {
+
+// The region table the program ships (resources/pcd.csv), read as the start
+// reads it: province, city and district per line.
+FeedbackRegionTree shippedRegions()
+{
+    FeedbackRegionTree table;
+    QFile file(QStringLiteral(NQP_SOURCE_DIR "/resources/pcd.csv"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return table;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList fields = line.split(QLatin1Char(','));
+        if (fields.size() >= 3)
+            table[fields.at(0)][fields.at(1)].append(fields.at(2));
+    }
+    return table;
+}
+
+QStringList itemTexts(const QComboBox *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->itemText(i);
+    return texts;
+}
+
+// Whether the label has room for its whole text as it lays it out (word
+// wrapped in its width), and lies inside the dialog above `below`.
+QString cutMessage(const QLabel *label, const QWidget *dialog, const QWidget *below)
+{
+    const QRect onDialog(label->mapTo(dialog, QPoint(0, 0)), label->size());
+    const int needed = label->heightForWidth(label->width());
+    if (needed > label->height())
+        return QStringLiteral("needs %1 px in %2 x %3")
+            .arg(needed)
+            .arg(label->width())
+            .arg(label->height());
+    if (!dialog->rect().contains(onDialog))
+        return QStringLiteral("outside the dialog");
+    if (onDialog.bottom() >= below->mapTo(dialog, QPoint(0, 0)).y())
+        return QStringLiteral("under the buttons");
+    return QString();
+}
+
+} // namespace
 
 class TestFeedbackWdt : public QObject
 {
@@ -30,7 +77,7 @@ class TestFeedbackWdt : public QObject
 private:
     std::unique_ptr<AssistFixture> fixture;
     FeedbackRegionTree regions;
-    QStringList resultTexts; // the texts of the result dialogs shown
+    QStringList resultTexts;   // the texts of the result dialogs shown
     QStringList resultAnswers; // buttons for the next result dialogs, in order
     QPointer<QTimer> answerPoll;
 
@@ -53,11 +100,13 @@ private:
             QApplication::sendEvent(widget, &release);
         }
     }
-    template <typename T> static T *child(FeedbackWdt &form, const char *name)
+    template <typename T>
+    static T *child(FeedbackWdt &form, const char *name)
     {
         return form.findChild<T *>(QLatin1String(name));
     }
-    static void fill(FeedbackWdt &form, const QString &question, const QString &contact, const QString &phone)
+    static void fill(FeedbackWdt &form, const QString &question, const QString &contact,
+                     const QString &phone)
     {
         type(child<QTextEdit>(form, "feedbackQuestion"), question);
         type(child<QLineEdit>(form, "feedbackContact"), contact);
@@ -84,7 +133,8 @@ private:
             if (!dialog || !dialog->isVisible() || resultAnswers.isEmpty())
                 return;
             resultTexts << dialog->findChild<QLabel *>("feedbackResultText")->text();
-            QTest::mouseClick(dialog->findChild<QPushButton *>(resultAnswers.takeFirst()), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(resultAnswers.takeFirst()),
+                              Qt::LeftButton);
         });
         answerPoll->start();
     }
@@ -95,9 +145,8 @@ private slots:
         resultTexts.clear();
         resultAnswers.clear();
         delete answerPoll;
-        regions.clear();
-        regions.insert(QStringLiteral("上海"), {{QStringLiteral("上海市"), {}}});
-        regions.insert(QStringLiteral("北京"), {{QStringLiteral("北京市"), {}}, {QStringLiteral("县"), {}}});
+        regions = shippedRegions();
+        QVERIFY(regions.size() >= 34);
         FeedbackWdt::setRegionTree(&regions);
     }
     void cleanup()
@@ -111,11 +160,18 @@ private slots:
     {
         QVERIFY(start());
         FeedbackWdt form(fixture->database());
-        QCOMPARE(child<QComboBox>(form, "feedbackProvince")->currentText(), QStringLiteral("北京"));
+        // Opened on Beijing with its city; the provinces in the table's order.
+        auto *provinces = child<QComboBox>(form, "feedbackProvince");
+        QCOMPARE(provinces->count(), regions.size());
+        QCOMPARE(itemTexts(provinces), QStringList(regions.keys()));
+        QCOMPARE(provinces->currentText(), QStringLiteral("北京市"));
         auto *cities = child<QComboBox>(form, "feedbackCity");
-        QCOMPARE(cities->count(), 2);
-        QCOMPARE(cities->itemText(0), QStringLiteral("北京市"));
-        child<QComboBox>(form, "feedbackProvince")->setCurrentText(QStringLiteral("上海"));
+        QCOMPARE(itemTexts(cities), QStringList{QStringLiteral("北京市")});
+        QCOMPARE(cities->currentText(), QStringLiteral("北京市"));
+        provinces->setCurrentText(QStringLiteral("江苏省"));
+        QCOMPARE(cities->count(), 13);
+        QCOMPARE(itemTexts(cities), QStringList(regions.value(QStringLiteral("江苏省")).keys()));
+        provinces->setCurrentText(QStringLiteral("上海市"));
         QCOMPARE(cities->count(), 1);
         QCOMPARE(cities->currentText(), QStringLiteral("上海市"));
         auto *types = child<QComboBox>(form, "feedbackExceptionType");
@@ -140,34 +196,40 @@ private slots:
     {
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("province");
-        QTest::addColumn<QStringList>("cities");
-        QTest::newRow("中文简体") << 0 << "广东省" << QStringList{"广州市", "汕头市"};
-        QTest::newRow("中文繁体") << 1 << "廣東省" << QStringList{"廣州市", "汕頭市"};
-        QTest::newRow("English") << 2 << "Guangdong" << QStringList{"Guangzhou", "Shantou"};
+        QTest::addColumn<QStringList>("cities"); // the first ones of the list
+        QTest::addColumn<QString>("shantou");
+        // The table's order (the Chinese names' character codes); English
+        // in the order of the names shown.
+        QTest::newRow("中文简体") << 0 << "广东省" << QStringList{"东莞市", "中山市", "云浮市"}
+                                  << "汕头市";
+        QTest::newRow("中文繁体") << 1 << "廣東省" << QStringList{"東莞市", "中山市", "雲浮市"}
+                                  << "汕頭市";
+        QTest::newRow("English") << 2 << "Guangdong"
+                                 << QStringList{"Chaozhou", "Dongguan", "Foshan"} << "Shantou";
     }
     void regionsShownInTheInterfaceLanguage()
     {
         QFETCH(int, language);
         QFETCH(QString, province);
         QFETCH(QStringList, cities);
+        QFETCH(QString, shantou);
         QVERIFY(start());
-        for (const QString name : {QStringLiteral("regions_zh_ch.tsv"), QStringLiteral("regions_en_us.tsv")})
-            QVERIFY(QFile::copy(QStringLiteral(NQP_APP_DIR "/") + name, fixture->appDir().file(name)));
+        for (const QString name :
+             {QStringLiteral("regions_zh_ch.tsv"), QStringLiteral("regions_en_us.tsv")})
+            QVERIFY(
+                QFile::copy(QStringLiteral(NQP_APP_DIR "/") + name, fixture->appDir().file(name)));
         GlobalData::instance()->language = language;
-        regions.insert(QStringLiteral("广东省"),
-                       {{QStringLiteral("广州市"), {}}, {QStringLiteral("汕头市"), {}}});
         FeedbackWdt form(fixture->database());
         auto *provinces = child<QComboBox>(form, "feedbackProvince");
         provinces->setCurrentIndex(provinces->findData(QStringLiteral("广东省")));
         QCOMPARE(provinces->currentText(), province);
         auto *cityList = child<QComboBox>(form, "feedbackCity");
-        QStringList shown;
-        for (int i = 0; i < cityList->count(); ++i)
-            shown << cityList->itemText(i);
-        QCOMPARE(shown, cities);
-        cityList->setCurrentIndex(1);
+        QCOMPARE(itemTexts(cityList).mid(0, cities.size()), cities);
+        cityList->setCurrentIndex(cityList->findData(QStringLiteral("汕头市")));
+        QCOMPARE(cityList->currentText(), shantou);
 
-        fill(form, QStringLiteral("希望支持批量打印"), QStringLiteral("张三"), QStringLiteral("13800000000"));
+        fill(form, QStringLiteral("希望支持批量打印"), QStringLiteral("张三"),
+             QStringLiteral("13800000000"));
         answerResult("feedbackResultFirst");
         click(form, "feedbackSubmit");
         QTRY_COMPARE(feedbacks().size(), 1);
@@ -177,14 +239,111 @@ private slots:
         QTRY_COMPARE(resultTexts.size(), 1);
     }
 
+    // The form opens on Beijing (北京市 in the shipped table) with its city
+    // chosen, in every language, and sends what it shows; under English the
+    // provinces follow their English names.
+    void opensOnBeijing_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("beijing");
+        QTest::addColumn<QString>("first"); // the first province of the list
+        QTest::newRow("中文简体") << 0 << "北京市"
+                                  << "上海市";
+        QTest::newRow("中文繁体") << 1 << "北京市"
+                                  << "上海市";
+        QTest::newRow("English") << 2 << "Beijing"
+                                 << "Anhui";
+    }
+    void opensOnBeijing()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, beijing);
+        QFETCH(QString, first);
+        QVERIFY(start());
+        for (const QString name :
+             {QStringLiteral("regions_zh_ch.tsv"), QStringLiteral("regions_en_us.tsv")})
+            QVERIFY(
+                QFile::copy(QStringLiteral(NQP_APP_DIR "/") + name, fixture->appDir().file(name)));
+        GlobalData::instance()->language = language;
+        FeedbackWdt form(fixture->database());
+        auto *provinces = child<QComboBox>(form, "feedbackProvince");
+        auto *cities = child<QComboBox>(form, "feedbackCity");
+        QCOMPARE(provinces->currentText(), beijing);
+        QCOMPARE(provinces->currentData().toString(), QStringLiteral("北京市"));
+        QCOMPARE(cities->count(), 1);
+        QCOMPARE(cities->currentText(), beijing);
+        QCOMPARE(provinces->itemText(0), first);
+        if (language == GlobalData::Language_English) {
+            const QStringList shown = itemTexts(provinces);
+            for (int i = 1; i < shown.size(); ++i)
+                QVERIFY2(shown.at(i - 1).compare(shown.at(i), Qt::CaseInsensitive) < 0,
+                         qPrintable(shown.at(i - 1) + QStringLiteral(" before ") + shown.at(i)));
+        }
+
+        fill(form, QStringLiteral("希望支持批量打印"), QStringLiteral("张三"),
+             QStringLiteral("13800000000"));
+        answerResult("feedbackResultFirst");
+        click(form, "feedbackSubmit");
+        QTRY_COMPARE(feedbacks().size(), 1);
+        const QJsonObject sent = feedbacks().first().toObject();
+        QCOMPARE(sent.value("province").toString(), QStringLiteral("北京市"));
+        QCOMPARE(sent.value("city").toString(), QStringLiteral("北京市"));
+        QTRY_COMPARE(resultTexts.size(), 1);
+    }
+
+    // The result dialog shows its whole message in every language, clear of
+    // its buttons.
+    void resultMessageShownWhole_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<bool>("success");
+        for (const int language : {0, 1, 2}) {
+            const char *name = language == 0 ? "中文简体" : language == 1 ? "中文繁体" : "English";
+            QTest::addRow("%s, sent", name) << language << true;
+            QTest::addRow("%s, failed", name) << language << false;
+        }
+    }
+    void resultMessageShownWhole()
+    {
+        QFETCH(int, language);
+        QFETCH(bool, success);
+        const ClientFontScope font;
+        QVERIFY(start());
+        const CatalogueScope catalogue(language);
+        QVERIFY(catalogue.isValid());
+        FeedbackWdt form(fixture->database());
+        FeedbackResult result(success, &form);
+        result.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&result));
+        auto *text = result.findChild<QLabel *>("feedbackResultText");
+        const QString expected =
+            success ? QCoreApplication::translate(
+                "FeedbackResult", "非常感谢您的反馈，我们将在2个工作日内联系你解决问题！")
+                    : QCoreApplication::translate("FeedbackResult", "服务器忙，请稍后再试。");
+        QCOMPARE(text->text(), expected);
+        if (language == GlobalData::Language_English && success)
+            QVERIFY(text->text().endsWith(QStringLiteral("within 2 working days!")));
+        const QString cut =
+            cutMessage(text, &result, result.findChild<QPushButton *>("feedbackResultFirst"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(result.grab().save(QStringLiteral("%1/feedback-result-%2-%3.png")
+                                           .arg(dir)
+                                           .arg(language)
+                                           .arg(int(success))));
+    }
+
     void requiredFields_data()
     {
         QTest::addColumn<QString>("question");
         QTest::addColumn<QString>("contact");
         QTest::addColumn<QString>("phone");
-        QTest::newRow("no description") << QString() << "张三" << "13800000000";
+        QTest::newRow("no description") << QString() << "张三"
+                                        << "13800000000";
         QTest::newRow("no contact") << "想要新功能" << QString() << "13800000000";
-        QTest::newRow("no phone") << "想要新功能" << "张三" << QString();
+        QTest::newRow("no phone") << "想要新功能"
+                                  << "张三" << QString();
     }
     void requiredFields()
     {
@@ -195,7 +354,8 @@ private slots:
         FeedbackWdt form(fixture->database());
         fill(form, question, contact, phone);
         click(form, "feedbackSubmit");
-        QCOMPARE(child<TooltipLabel>(form, "feedbackStatus")->text(), QStringLiteral("全部不能为空!"));
+        QCOMPARE(child<TooltipLabel>(form, "feedbackStatus")->text(),
+                 QStringLiteral("全部不能为空!"));
         QVERIFY(form.isEnabled());
         QCoreApplication::processEvents();
         QVERIFY(feedbacks().isEmpty());
@@ -213,8 +373,10 @@ private slots:
         user.curr_user = 1;
         user.userId = QStringLiteral("U-2001");
         QVERIFY(fixture->database()->saveUser(user));
-        const QString a = fixture->appDir().write(QStringLiteral("pics/一.png"), QByteArray(3000, 'a'));
-        const QString b = fixture->appDir().write(QStringLiteral("pics/two.png"), QByteArray(2000, 'b'));
+        const QString a =
+            fixture->appDir().write(QStringLiteral("pics/一.png"), QByteArray(3000, 'a'));
+        const QString b =
+            fixture->appDir().write(QStringLiteral("pics/two.png"), QByteArray(2000, 'b'));
 
         FeedbackWdt form(fixture->database());
         form.show();
@@ -229,27 +391,30 @@ private slots:
         QVERIFY(archive.open(QIODevice::ReadOnly));
         QCOMPARE(form.archiveBytes(), archive.readAll());
 
-        fill(form, QStringLiteral("希望支持批量打印"), QStringLiteral("张三"), QStringLiteral("13800000000"));
+        fill(form, QStringLiteral("希望支持批量打印"), QStringLiteral("张三"),
+             QStringLiteral("13800000000"));
         type(child<QLineEdit>(form, "feedbackEmail"), QStringLiteral("z@example.com"));
         answerResult("feedbackResultFirst");
         click(form, "feedbackSubmit");
         QVERIFY(!form.isEnabled());
         QTRY_COMPARE(resultTexts.size(), 1);
-        QCOMPARE(resultTexts.first(), QStringLiteral("非常感谢您的反馈，我们将在2个工作日内联系你解决问题！"));
+        QCOMPARE(resultTexts.first(),
+                 QStringLiteral("非常感谢您的反馈，我们将在2个工作日内联系你解决问题！"));
         QVERIFY(form.isEnabled());
 
         QCOMPARE(feedbacks().size(), 1);
         const QJsonObject sent = feedbacks().first().toObject();
-        QCOMPARE(sent.keys(), (QStringList{"city", "contacts", "contactsPhone", "creator", "email", "exceptionType",
-                                           "pictures", "province", "question"}));
+        QCOMPARE(sent.keys(), (QStringList{"city", "contacts", "contactsPhone", "creator", "email",
+                                           "exceptionType", "pictures", "province", "question"}));
         QCOMPARE(sent.value("creator").toString(), QStringLiteral("U-2001"));
-        QCOMPARE(sent.value("province").toString(), QStringLiteral("北京"));
+        QCOMPARE(sent.value("province").toString(), QStringLiteral("北京市"));
         QCOMPARE(sent.value("city").toString(), QStringLiteral("北京市"));
         QCOMPARE(sent.value("exceptionType").toString(), QStringLiteral("3"));
         QCOMPARE(sent.value("email").toString(), QStringLiteral("z@example.com"));
         QCOMPARE(sent.value("question").toString(), QStringLiteral("希望支持批量打印"));
         archive.seek(0);
-        QCOMPARE(QByteArray::fromBase64(sent.value("pictures").toString().toLatin1()), archive.readAll());
+        QCOMPARE(QByteArray::fromBase64(sent.value("pictures").toString().toLatin1()),
+                 archive.readAll());
         QVERIFY(area().value("lastFeedback").toString().contains(QStringLiteral("\n    \"city\"")));
 
         // 完成 emptied the form; the region stays.
@@ -311,7 +476,8 @@ private slots:
         QCOMPARE(resultTexts.first(), QStringLiteral("服务器忙，请稍后再试。"));
         QCOMPARE(feedbacks().size(), 2);
         QCOMPARE(feedbacks().at(1), feedbacks().at(0));
-        QCOMPARE(feedbacks().at(1).toObject().value("question").toString(), QStringLiteral("再试一次"));
+        QCOMPARE(feedbacks().at(1).toObject().value("question").toString(),
+                 QStringLiteral("再试一次"));
         // The failure kept the form's content.
         QCOMPARE(child<QLineEdit>(form, "feedbackContact")->text(), QStringLiteral("王五"));
         QVERIFY(form.isEnabled());
@@ -337,7 +503,8 @@ private slots:
     void failureMessageShownInForm()
     {
         QVERIFY(start());
-        area().insert("feedbackReply", QJsonObject{{"status", "FAIL"}, {"message", QStringLiteral("手机号有误")}});
+        area().insert("feedbackReply",
+                      QJsonObject{{"status", "FAIL"}, {"message", QStringLiteral("手机号有误")}});
         FeedbackWdt form(fixture->database());
         fill(form, QStringLiteral("问题"), QStringLiteral("赵六"), QStringLiteral("1"));
         click(form, "feedbackSubmit");

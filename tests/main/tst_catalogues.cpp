@@ -268,10 +268,12 @@ QStringList termFaults(const QList<Message> &messages, const QList<Term> &terms)
 {
     QStringList found;
     for (const Term &term : terms) {
-        // Words parted by "; "; one in capitals only (KG) counts as written.
+        // Words parted by "; "; one in capitals only (KG), or the term itself
+        // in other capitals (a name written two ways), counts as written.
         QList<QPair<QString, QRegularExpression>> nevers;
         for (const QString &word : term.never.split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
-            const bool asWritten = word == word.toUpper();
+            const bool asWritten =
+                word == word.toUpper() || word.compare(term.english, Qt::CaseInsensitive) == 0;
             nevers << qMakePair(word, QRegularExpression(QStringLiteral("(?<!\\w)") + QRegularExpression::escape(word)
                                                              + QStringLiteral("(?!\\w)"),
                                                          asWritten ? QRegularExpression::NoPatternOption
@@ -500,6 +502,13 @@ private slots:
         QTest::newRow("yuan sign") << "<source>元</source><translation>¥</translation>" << 2;
         QTest::newRow("unit in capitals") << "<source>包裹重量/KG</source><translation>Weight/KG</translation>" << 1;
         QTest::newRow("unit as written") << "<source>包裹重量/KG</source><translation>Weight (kg)</translation>" << 0;
+        QTest::newRow("a name in other capitals")
+            << "<source>是否易碎宝</source><translation>Fragile care</translation>" << 1;
+        QTest::newRow("a name in a fee")
+            << "<source>易碎宝服务费</source><translation>Fragile care fee</translation>" << 1;
+        QTest::newRow("the name as written")
+            << "<source>易碎宝服务费用/元</source><translation>Fragile Care fee (yuan)</translation>"
+            << 0;
         QTest::newRow("duty called tax")
             << "<source>税金付款方式为空。</source><translation>Tax payment method is empty.</translation>" << 1;
     }

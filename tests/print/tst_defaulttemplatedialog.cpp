@@ -184,6 +184,20 @@ private slots:
         QVERIFY(fx->shownBoxes().isEmpty());
     }
 
+    // The goods totals of the abroad tabs name the currency their panels
+    // start with.
+    void totalNamesTheStartingCurrency()
+    {
+        GlobalData::instance()->currencies = {{QStringLiteral("人民币"), QStringLiteral("CNY")},
+                                              {QStringLiteral("美元"), QStringLiteral("USD")}};
+        CDefaultSettingsWidget dlg(nullptr, fx->database());
+        track(dlg);
+        QVERIFY(waitForKind(dlg, 1));
+        QCOMPARE(dlg.goodsPanel(1)->currencyText(), QStringLiteral("CNY"));
+        QCOMPARE(dlg.goodsPanel(2)->currencyText(), QStringLiteral("USD"));
+        GlobalData::instance()->currencies.clear();
+    }
+
     void unusableLoadFillsNothing_data()
     {
         QTest::addColumn<QByteArray>("body");

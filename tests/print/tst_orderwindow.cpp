@@ -786,6 +786,44 @@ private slots:
         QCOMPARE(db->query(tickedSql, false).first().first().toInt(), 0);
     }
 
+    void totalNamesTheChosenCurrency_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("English, international") << 2 << 2 << "USD";
+        QTest::newRow("English, Hmt") << 2 << 1 << "CNY";
+        QTest::newRow("中文简体, international") << 0 << 2 << "USD";
+    }
+
+    // The goods total names the currency chosen beside it: the one the tab
+    // opens with, then each one the clerk picks.
+    void totalNamesTheChosenCurrency()
+    {
+        QFETCH(int, language);
+        QFETCH(int, tab);
+        QFETCH(QString, first);
+        const ClientFontScope clientFont;
+        const CatalogueScope catalogue(language);
+        QVERIFY(catalogue.isValid());
+        createOrderWidget::lastTabIndex = tab;
+        auto w = window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const createOrderWidget::TabPanels &t = w->tabPanels(tab);
+        auto *other = static_cast<CustomsServicePanel *>(t.other);
+        auto *currency = t.goods->findChild<QLabel *>(QStringLiteral("currencyLabel"));
+        QVERIFY(currency && currency->isVisible());
+        QCOMPARE(other->goodsCurrencyCombo->currentData().toString(), first);
+        QCOMPARE(currency->text(), first);
+        QVERIFY(OrderFormFixture::screenshot(
+            w.get(), QStringLiteral("ordertotal_%1_%2").arg(language).arg(tab)));
+        QVERIFY(selectData(other->goodsCurrencyCombo, "JPY"));
+        QCOMPARE(currency->text(), QStringLiteral("JPY"));
+        QVERIFY(selectData(other->goodsCurrencyCombo, first));
+        QCOMPARE(currency->text(), first);
+    }
+
     void captionsShowWhole_data()
     {
         QTest::addColumn<int>("language");

@@ -54,6 +54,8 @@ private slots:
     void page();
     void pageTitlesWhole_data();
     void pageTitlesWhole();
+    void sortedTitlesWhole_data();
+    void sortedTitlesWhole();
     void provinceWindow();
     void comboPopups();
 };
@@ -163,6 +165,72 @@ void TestScreenshots::pageTitlesWhole()
     displayColumnMap = saved;
     table->scrollTo(page.model()->index(0, 11));
     save(&page, QStringLiteral("delivery-page-%1.png").arg(language));
+}
+
+void TestScreenshots::sortedTitlesWhole_data()
+{
+    pageTitlesWhole_data();
+}
+
+// A click on a title sorts the list by that column and puts the sort arrow
+// beside the title: every title the clerk sorts by stays whole, as the
+// header paints it, and so does the one sorted before.
+void TestScreenshots::sortedTitlesWhole()
+{
+    QFETCH(int, language);
+    ClientFontScope font;
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
+    const QMap<int, bool> saved = displayColumnMap;
+    TableView probe(nullptr, 0);
+    probe.reloadColumns();
+    for (auto it = probe.columnTitles.cbegin(); it != probe.columnTitles.cend(); ++it)
+        displayColumnMap.insert(it.key(), true);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(fx.addOrder(QStringLiteral("KX30%1").arg(i), "0", QStringLiteral("收件人%1").arg(i))
+                > 0);
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    page.resize(1300, 720);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCoreApplication::sendPostedEvents();
+    QTableView *table = nullptr;
+    for (QTableView *view : page.findChildren<QTableView *>())
+        if (view->model() == page.model())
+            table = view;
+    QVERIFY(table);
+    QHeaderView *header = table->horizontalHeader();
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(page.model()->rowCount(), 3);
+
+    int clicked = 0;
+    for (int visual = 1; visual < header->count(); ++visual) {
+        const int section = header->logicalIndex(visual);
+        if (header->isSectionHidden(section) || section == OrderHeaderView::kOperationSection)
+            continue;
+        table->scrollTo(page.model()->index(0, section));
+        QCoreApplication::sendPostedEvents();
+        const QPoint centre(header->sectionViewportPosition(section)
+                                + header->sectionSize(section) / 2,
+                            header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(header->sortIndicatorSection(), section);
+        ++clicked;
+        const QStringList cut = cutPaintedTitles(header, 1, {OrderHeaderView::kOperationSection});
+        QVERIFY2(cut.isEmpty(),
+                 qPrintable(page.model()->headerData(section, Qt::Horizontal).toString()
+                            + QStringLiteral(" sorted: ") + cut.join(QLatin1String(", "))));
+        if (section == 33) {
+            table->scrollTo(page.model()->index(0, section));
+            save(&page, QStringLiteral("delivery-sorted-%1.png").arg(language));
+        }
+    }
+    QVERIFY(clicked > 60);
+    displayColumnMap = saved;
 }
 
 void TestScreenshots::provinceWindow()

@@ -19,9 +19,12 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextDocument>
 #include <QTranslator>
 #include <memory>
 
+#include "CatalogueScope.h"
+#include "TestSupport.h"
 #include "common/GlobalData.h"
 #include "common/PayMethods.h"
 #include "common/widgets/InputWidgets.h"
@@ -792,6 +795,73 @@ private slots:
             QCOMPARE(row->editor.value(), QStringLiteral("3"));
             row->editor.setValue(QStringLiteral("2"));
             QCOMPARE(box->currentText(), items.at(2));
+        }
+    }
+
+    // Under English and 中文繁体 every row of both grids has a title of its
+    // own: the standard and the custom packaging fee are told apart as the
+    // display settings tell them, and 易碎宝 has one English name.
+    void rowTitlesTellTheFieldsApart_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("standardPack");
+        QTest::addColumn<QString>("customPack");
+        QTest::addColumn<QString>("fragile");
+        QTest::newRow("中文繁体") << 1 << "(標準)包裝服務費/元"
+                                  << "(個性化)包裝服務費/元"
+                                  << "易碎寶";
+        QTest::newRow("English") << 2 << "Packaging fee, standard (yuan)"
+                                 << "Packaging fee, custom (yuan)"
+                                 << "Fragile Care";
+    }
+    void rowTitlesTellTheFieldsApart()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, standardPack);
+        QFETCH(QString, customPack);
+        QFETCH(QString, fragile);
+        const ClientFontScope font;
+        const CatalogueScope catalogue(language);
+        QVERIFY(catalogue.isValid());
+        template_import_gridwidget domestic(db());
+        QKXOverTemplate overseas(db());
+        const auto title = [](QKXTemplateImport *grid, int field) {
+            QTextDocument document;
+            document.setHtml(grid->row(field)->label->text());
+            return document.toPlainText().remove(QStringLiteral(" *")).trimmed();
+        };
+        QCOMPARE(title(&domestic, 36), standardPack);
+        QCOMPARE(title(&domestic, 37), customPack);
+        // The display settings name the two fees alike.
+        QCOMPARE(standardPack, QCoreApplication::translate("show_setting", "包装服务装费/元"));
+        QCOMPARE(customPack, QCoreApplication::translate("show_setting", "包装服务费/元",
+                                                         "custom packaging fee"));
+        QVERIFY2(title(&domestic, 33).contains(fragile), qPrintable(title(&domestic, 33)));
+        QVERIFY2(title(&domestic, 34).startsWith(fragile), qPrintable(title(&domestic, 34)));
+        for (QKXTemplateImport *grid :
+             std::initializer_list<QKXTemplateImport *>{&domestic, &overseas}) {
+            QHash<QString, int> fields;
+            for (int field = 0; grid->row(field); ++field) {
+                const QString text = title(grid, field);
+                QVERIFY2(!fields.contains(text),
+                         qPrintable(QStringLiteral("%1 names fields %2 and %3")
+                                        .arg(text)
+                                        .arg(fields.value(text))
+                                        .arg(field)));
+                fields.insert(text, field);
+            }
+            QVERIFY(fields.size() > 20);
+        }
+        const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            domestic.resize(1000, domestic.height());
+            domestic.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&domestic));
+            const QRect rows =
+                domestic.row(32)->label->geometry().united(domestic.row(37)->label->geometry());
+            QVERIFY(
+                domestic.grab(QRect(0, rows.top() - 10, domestic.width(), rows.height() + 20))
+                    .save(QStringLiteral("%1/import-template-fees-%2.png").arg(dir).arg(language)));
         }
     }
 

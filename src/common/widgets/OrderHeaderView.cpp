@@ -38,6 +38,26 @@ OrderHeaderView::OrderHeaderView(Qt::Orientation orientation, QWidget *parent)
     m_checkedPicture.load(QStringLiteral(":/show_setting/show_setting/check.png"));
     m_uncheckedPicture.load(QStringLiteral(":/show_setting/show_setting/uncheck.png"));
     connect(this, &QHeaderView::sectionMoved, this, &OrderHeaderView::keepSelectionColumnFirst);
+    connect(this, &QHeaderView::sortIndicatorChanged, this, &OrderHeaderView::fitSortedSections);
+}
+
+// The sort arrow takes room from the title of the section it stands in: a
+// newly sorted section is widened to hold both, and so is the one sorted
+// before, should it be narrower than its title.
+void OrderHeaderView::fitSortedSections(int section)
+{
+    const int previous = m_sortedSection;
+    m_sortedSection = section;
+    if (!model())
+        return;
+    for (const int fitted : {section, previous}) {
+        if (fitted <= 0 || fitted >= count() || fitted == kOperationSection
+            || isSectionHidden(fitted))
+            continue;
+        const int needed = titleWidth(fitted);
+        if (sectionSize(fitted) < needed)
+            resizeSection(fitted, needed);
+    }
 }
 
 void OrderHeaderView::keepSelectionColumnFirst(int, int oldVisualIndex, int newVisualIndex)

@@ -35,8 +35,10 @@ protected:
 private:
     void keepSelectionColumnFirst(int logicalIndex, int oldVisualIndex, int newVisualIndex);
     void paintSeparator(QPainter *painter, const QRect &rect) const;
+    void fitSortedSections(int section);
 
     bool m_checked = false;
+    int m_sortedSection = -1; // the section the last sort indicator stood in
     QPixmap m_checkedPicture;
     QPixmap m_uncheckedPicture;
 };

@@ -288,6 +288,9 @@ void CDefaultSettingsWidget::buildAbroadTab(int tab, QWidget *page)
             &CDefaultSettingsWidget::slot_signalSearchGoodsName);
     connect(other, &OtherAbstractWidget::currencyChanged, goods,
             &goods_widget::slotCurrencyChanged);
+    // The total names the currency the panel starts with (USD on the international tab).
+    if (!other->currencyCode().isEmpty())
+        goods->slotCurrencyChanged(other->currencyCode());
     const auto flowChanged = hmt ? &CDefaultSettingsWidget::slot_expressHmtFlowChanged
                                  : &CDefaultSettingsWidget::slot_expressFlowChanged;
     connect(sender, &SenderCountryPanel::cotactCountryChanged, this, flowChanged);

@@ -307,6 +307,11 @@ void CustomsServicePanel::slotCurrencyChanged(int)
     emit currencyChanged(goodsCurrencyCombo->currentData().toString());
 }
 
+QString CustomsServicePanel::currencyCode() const
+{
+    return goodsCurrencyCombo->currentData().toString();
+}
+
 bool CustomsServicePanel::taxAccountShown() const
 {
     return !taxAccountLabel->isHidden() && !taxAccountEdit->isHidden()

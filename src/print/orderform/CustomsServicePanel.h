@@ -36,6 +36,8 @@ public:
     ValueAdded::Fault firstFault() const;
     QWidget *fieldWidget(int field) const;
     bool taxAccountShown() const;
+    // The code of the chosen goods currency ("USD").
+    QString currencyCode() const;
 
     CPromptLineEdit *remarkEdit = nullptr;
     QComboBox *goodsOriginCombo = nullptr;

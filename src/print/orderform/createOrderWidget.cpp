@@ -277,8 +277,8 @@ void createOrderWidget::buildAbroadTab(int tab)
     auto *package = new package_widget(4, mode, tab, database(), t.page);
     package->setGeometry(goods->geometry().right() + 1 + 10, goods->y(), 432, 190);
     package->loadAbroadBusinessTypes();
-    OtherAbstractWidget *other =
-        overseas ? static_cast<OtherAbstractWidget *>(new OtherSeasWidget(5, t.page))
+    CustomsServicePanel *other =
+        overseas ? static_cast<CustomsServicePanel *>(new OtherSeasWidget(5, t.page))
                  : new OtherHmtWidget(5, t.page);
     other->setGeometry(0, goods->geometry().bottom() + 1 + 5, 880, 150);
     t.sender = sender;
@@ -291,6 +291,9 @@ void createOrderWidget::buildAbroadTab(int tab)
                              [receiver] { return receiver->currentCountry(); });
     connect(other, &OtherAbstractWidget::currencyChanged, goods,
             &goods_widget::slotCurrencyChanged);
+    // The total names the currency the panel starts with (USD on the international tab).
+    if (!other->currencyCode().isEmpty())
+        goods->slotCurrencyChanged(other->currencyCode());
     connect(goods, &goods_widget::signalSearchGoodsName, this,
             &createOrderWidget::slot_signalSearchGoodsName);
     if (overseas) {

@@ -30,6 +30,18 @@ QVector<QKXTemplateImport::Group> domesticGroups()
     const auto yesNo = [](const char *title) {
         return F{QCoreApplication::translate("template_import_gridwidget", title), 1};
     };
+    // A title the Chinese interface shows twice (the standard and the custom
+    // packaging fee), told apart in the other languages by its comment.
+    struct Named
+    {
+        const char *source;
+        const char *comment;
+    };
+    const auto named = [](const Named &title) {
+        return F{
+            QCoreApplication::translate("template_import_gridwidget", title.source, title.comment),
+            3};
+    };
     return {{QCoreApplication::translate("template_import_gridwidget", "必须匹配"),
              true,
              {text(QT_TRANSLATE_NOOP("template_import_gridwidget", "寄方姓名")),
@@ -70,8 +82,10 @@ QVector<QKXTemplateImport::Group> domesticGroups()
               yesNo(QT_TRANSLATE_NOOP("template_import_gridwidget", "是否易碎宝")),
               text(QT_TRANSLATE_NOOP("template_import_gridwidget", "易碎宝服务费用/元")),
               yesNo(QT_TRANSLATE_NOOP("template_import_gridwidget", "是否签收确认")),
-              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "包装服务费用/元")),
-              text(QT_TRANSLATE_NOOP("template_import_gridwidget", "包装服务费用/元")),
+              named(QT_TRANSLATE_NOOP3("template_import_gridwidget", "包装服务费用/元",
+                                       "standard packaging fee")),
+              named(QT_TRANSLATE_NOOP3("template_import_gridwidget", "包装服务费用/元",
+                                       "custom packaging fee")),
               text(QT_TRANSLATE_NOOP("template_import_gridwidget", "其它费用/元")),
               text(QT_TRANSLATE_NOOP("template_import_gridwidget", "超长超重服务费/元")),
               yesNo(QT_TRANSLATE_NOOP("template_import_gridwidget", "是否双人派送")),
