@@ -47,7 +47,9 @@ struct Answer
         Unreadable,
         // Counts with refusals that the reply does not name, or names by a
         // key the batch did not send (another key, or a sent one with
-        // blanks, in another case or with other digits): no row goes.
+        // blanks, in another case or with other digits), or counts that do
+        // not add up to the keys it names (more refused than named, fewer
+        // accepted than left unnamed): no row goes.
         Unnamed,
         // Counts, with the refused numbers (if any) named by the keys sent:
         // the others go.
@@ -79,6 +81,9 @@ QList<PrintCountRecord> claimOf(DatabaseOperator *db, const QList<PrintCountReco
 // Lets the rows go that owner holds; the others (released before, or since
 // claimed by another upload) are left as they are.
 void release(const QList<PrintCountRecord> &rows, const void *owner);
+// The rows of rows that from holds are now held by to: a batch out that
+// outlives the upload that sent it (PrintCountPost::detach).
+void handOver(const QList<PrintCountRecord> &rows, const void *from, const void *to);
 // Takes what a reply accepted off the table (DatabaseOperator::
 // deletePrintCounts) under printCountsMutex.
 bool takeOff(DatabaseOperator *db, const QList<PrintCountRecord> &taken);
