@@ -236,9 +236,9 @@ private slots:
         // The end stood the GUI thread still for no reply: the login dialog
         // came at once, or the exit kept the event loop running while it
         // waited (the old ends stood still a second for each batch).
-        QVERIFY2(longestStill < 900, qPrintable(QString::number(longestStill)));
+        QVERIFY2(longestStill < 600, qPrintable(QString::number(longestStill)));
         if (end != "exit") {
-            QVERIFY2(ended < 900, qPrintable(QString::number(ended)));
+            QVERIFY2(ended < 600, qPrintable(QString::number(ended)));
             // The next user's file opened while the replies were still out;
             // it holds counts of the same numbers.
             QTRY_VERIFY_WITH_TIMEOUT(manager.mainWindow() && manager.mainWindow() != window.data(),
