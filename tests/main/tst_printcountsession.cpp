@@ -12,12 +12,15 @@
 #include "communication/HttpCommObject.h"
 #include "communication/HttpThread.h"
 #include "communication/SessionEvents.h"
+#include "database/AddressInfo.h"
 #include "database/DatabaseOperator.h"
 #include "platform/DialogAnswers.h"
 #include "platform/sqlcipher/SqlCipherDriver.h"
 #include "print/PrintTheDelivery.h"
 #include "printer/CPrintCountsProcesser.h"
 #include "printer/PrintCountPost.h"
+#include "settings/addressbook/AddressBookUploader.h"
+#include "settings/addressbook/Controller.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -32,6 +35,7 @@ namespace {
 
 const QString kCounts = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f60");
 const QString kPrinted = QStringLiteral("2026-12-10 10:00:00");
+const QString kAddReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f43");
 
 // The keys printed: five from the order list (kind 0), five reprints of
 // child waybills (kind 1).
@@ -47,7 +51,8 @@ QStringList keys(int kind)
 
 // The print counts out at the gateway when the session ends: the clerk logs
 // out, the session is lost, or the clerk exits, while the delivery page's
-// upload before a search and the five-minute upload each have a batch out.
+// upload before a search and the five-minute upload each have a batch out,
+// and the address upload a page.
 // The gateway takes what it is sent and answers late (slower than a second).
 // The end waits for no reply: the login dialog comes at once and the GUI
 // thread keeps running. Each batch is still answered before anything of it
@@ -191,6 +196,24 @@ private slots:
         }
         printed.sort();
 
+        // The address upload has a page out at a gateway that answers late:
+        // its end waits a while for it.
+        AddressBookUploader *addressUpload = manager.addressSyncController()->uploader();
+        QTRY_VERIFY(!addressUpload->isCycleRunning());
+        gw.call([](SandboxGateway &g) { g.setFault(kAddReceiver, SandboxFault::delay(4000)); });
+        for (int i = 0; i < 3; ++i) {
+            sAddressInfo a;
+            a.addresser_name = QStringLiteral("收件%1").arg(i);
+            a.mobile = a.phone = QStringLiteral("1390000000%1").arg(i);
+            a.country_name = QStringLiteral("中国内地");
+            a.street_info = a.address = QStringLiteral("广东省深圳市南山区科技园一路");
+            a.address_type = 1;
+            a.operate_type = 1;
+            QVERIFY(db->insertAddress(a, true));
+        }
+        addressUpload->kick();
+        QTRY_VERIFY(gw.call([](SandboxGateway &g) { return g.requestCount(kAddReceiver); }) > 0);
+
         // The clerk searches the order list: its counts go first. Then the
         // five-minute upload sends the child reprints (the page has the
         // others out).
@@ -235,7 +258,8 @@ private slots:
         QVERIFY(ended >= 0);
         // The end stood the GUI thread still for no reply: the login dialog
         // came at once, or the exit kept the event loop running while it
-        // waited (the old ends stood still a second for each batch).
+        // waited (the old ends stood still a second for each batch and for
+        // the address page).
         QVERIFY2(longestStill < 600, qPrintable(QString::number(longestStill)));
         if (end != "exit") {
             QVERIFY2(ended < 600, qPrintable(QString::number(ended)));
