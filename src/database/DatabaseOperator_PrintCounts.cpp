@@ -15,6 +15,7 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QMutexLocker>
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -183,7 +184,10 @@ bool deletePrintCountsIn(const QString &filePath, const QString &key,
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(filePath);
-        ok = db.open() && sqlCipherSetKey(db, key) && takeOffCounts(db, sent);
+        if (db.open() && sqlCipherSetKey(db, key)) {
+            QMutexLocker lock(&printCountsMutex);
+            ok = takeOffCounts(db, sent);
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);

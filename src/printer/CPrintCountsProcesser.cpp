@@ -172,7 +172,6 @@ void CPrintCountsProcesser::deleteRows(const QList<PrintCountRecord> &rows)
 {
     if (rows.isEmpty())
         return;
-    QMutexLocker lock(&printCountsMutex);
     if (!deletePrintCountsIn(m_filePath, m_key, rows))
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("删除本地打印次数失败！"));

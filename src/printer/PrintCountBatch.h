@@ -17,10 +17,11 @@ struct GatewayReply;
 namespace PrintCountBatch {
 
 constexpr int kBatchSize = 20;
-// How long the end of a session (a logout, a lost session, the exit) waits
-// for the reply of a batch out: the gateway may have taken its counts, and
-// what it took leaves the table, else the next session would send it again.
-// A batch not answered by then is given up; its rows stay.
+// How long the background upload, when it is destroyed with a batch out,
+// waits for the batch's reply: the gateway may have taken its counts, and
+// what it took leaves the table, else the next upload would send it again.
+// A batch not answered by then is given up; its rows stay. (The end of a
+// session does not destroy it: its batch waits for its own time-out.)
 constexpr int kSessionEndWaitMs = 1000;
 
 // Kinds "0" and "1" go to sendOrderWaybill/f60, kind "2" (grabbed orders) to

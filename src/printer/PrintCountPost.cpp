@@ -6,7 +6,6 @@
 #include "database/PrintCountFile.h"
 
 #include <QEventLoop>
-#include <QMutexLocker>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
@@ -74,11 +73,7 @@ void PrintCountPost::replied()
     const QString path = m_filePath;
     const QString key = m_key;
     QThreadPool::globalInstance()->start([this, path, key, taken] {
-        bool ok = false;
-        {
-            QMutexLocker lock(&printCountsMutex);
-            ok = deletePrintCountsIn(path, key, taken);
-        }
+        const bool ok = deletePrintCountsIn(path, key, taken);
         QMetaObject::invokeMethod(
             this, [this, ok] { takenOff(ok); }, Qt::QueuedConnection);
     });
