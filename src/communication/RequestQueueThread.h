@@ -65,6 +65,7 @@ public:
     bool isInFlight() const { return m_inFlight.load(); }
 
     void setTimeout(int ms) { m_timeoutMs.store(ms); }
+    int timeout() const { return m_timeoutMs.load(); }
     int queuedCount() const;
 
 protected:

@@ -2,6 +2,7 @@
 // history and print checks of SysConfig.db.
 
 #include "DatabaseOperator.h"
+#include "PrintCountFile.h"
 
 #include "OrderRecord.h"
 #include "SqlStatement.h"
@@ -10,6 +11,11 @@
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "platform/Clock.h"
+#include "platform/sqlcipher/SqlCipherDriver.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QMutexLocker>
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -123,12 +129,12 @@ QList<PrintCountRecord> DatabaseOperator::loadPrintCounts(const PrintCountFilter
     return records;
 }
 
-bool DatabaseOperator::deletePrintCounts(const QList<PrintCountRecord> &sent)
+namespace {
+
+// What deletePrintCounts() describes, on db.
+bool takeOffCounts(const QSqlDatabase &db, const QList<PrintCountRecord> &sent)
 {
-    if (sent.isEmpty())
-        return true;
-    const QSqlDatabase db = userDatabase();
-    return inTransaction(db, [&] {
+    return DatabaseOperator::inTransaction(db, [&] {
         TableRowWriter takeOff(db, QStringLiteral("update tb_job_print_counts set print_counts = "
                                                   "print_counts - ? where waybill_no = ? and "
                                                   "waybillType = ?"));
@@ -154,6 +160,38 @@ bool DatabaseOperator::deletePrintCounts(const QList<PrintCountRecord> &sent)
         }
         return true;
     });
+}
+
+} // namespace
+
+bool DatabaseOperator::deletePrintCounts(const QList<PrintCountRecord> &sent)
+{
+    if (sent.isEmpty())
+        return true;
+    return takeOffCounts(userDatabase(), sent);
+}
+
+bool deletePrintCountsIn(const QString &filePath, const QString &key,
+                         const QList<PrintCountRecord> &sent)
+{
+    if (sent.isEmpty())
+        return true;
+    if (filePath.isEmpty() || !QFileInfo(filePath).isFile())
+        return false;
+    static QAtomicInt serial;
+    const QString name = QStringLiteral("PrintCounts@%1").arg(serial.fetchAndAddRelaxed(1));
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(filePath);
+        if (db.open() && sqlCipherSetKey(db, key)) {
+            QMutexLocker lock(&printCountsMutex);
+            ok = takeOffCounts(db, sent);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }
 
 // ---------------------------------------------------------------------------

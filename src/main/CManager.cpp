@@ -22,12 +22,14 @@
 #include "platform/Clock.h"
 #include "platform/sqlcipher/SqlCipherKeys.h"
 #include "printer/CPrintCountsProcesser.h"
+#include "printer/PrintCountPost.h"
 #include "settings/addressbook/Controller.h"
 #include "tool/PullSignback_controller.h"
 #include "widgets/address/AddressParser.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -35,6 +37,7 @@
 #include <QLayout>
 #include <QScreen>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
@@ -331,15 +334,61 @@ void CManager::startSessionWorkers()
     m_printCountUploader = new CPrintCountsProcesser(m_database);
 }
 
-// Each worker's destructor asks its thread to end and waits for it.
+// The workers end side by side, and the GUI thread waits for none of them:
+// the login dialog comes at once. The address upload's end (it waits for its
+// pages out and joins its threads) runs on a thread of its own, and the next
+// user's file opens only after it (waitForSessionEnd()). The print-count
+// upload's batch out keeps waiting for its reply and settles its own user's
+// file (CPrintCountsProcesser::endSession()); the exit waits for it.
 void CManager::stopSessionWorkers()
 {
-    delete m_addressSync;
-    m_addressSync = nullptr;
+    endAddressSync();
     delete m_signbackPuller;
     m_signbackPuller = nullptr;
-    delete m_printCountUploader;
-    m_printCountUploader = nullptr;
+    if (CPrintCountsProcesser *uploader = std::exchange(m_printCountUploader, nullptr)) {
+        uploader->endSession();
+        connect(uploader, &QThread::finished, uploader, &QObject::deleteLater);
+        if (!uploader->isRunning())
+            uploader->deleteLater();
+        PrintCountPost::keepUntilDone(uploader);
+    }
+}
+
+void CManager::endAddressSync()
+{
+    Controller *controller = std::exchange(m_addressSync, nullptr);
+    if (!controller)
+        return;
+    // Forgotten here, on the GUI thread: the controller's end then touches
+    // nothing the GUI thread reads.
+    GlobalData *data = GlobalData::instance();
+    if (data->addressSyncWorker == controller->syncWorker())
+        data->addressSyncWorker = nullptr;
+    if (data->addressUploader == controller->uploader())
+        data->addressUploader = nullptr;
+    if (data->addressBookController == controller)
+        data->addressBookController = nullptr;
+    controller->setParent(nullptr);
+    QThread *end = QThread::create([controller] { delete controller; });
+    end->setObjectName(QStringLiteral("AddressSyncEnd"));
+    controller->moveToThread(end);
+    connect(end, &QThread::finished, end, &QObject::deleteLater);
+    m_addressSyncEnd = end;
+    end->start();
+}
+
+bool CManager::waitForSessionEnd(int ms)
+{
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (m_addressSyncEnd && !m_addressSyncEnd->isFinished()) {
+        connect(m_addressSyncEnd.data(), &QThread::finished, &loop, &QEventLoop::quit);
+        limit.start(ms);
+        loop.exec();
+    }
+    return !m_addressSyncEnd || m_addressSyncEnd->isFinished();
 }
 
 bool CManager::sessionWindowBusy() const
@@ -414,6 +463,9 @@ void CManager::onSessionInvalid(bool loggedOut)
         UpdateSwap::requestQuit();
         return;
     }
+    // The last session's address upload has left the user's file first
+    // (its end takes about a second; the clerk's login longer).
+    waitForSessionEnd(kSessionEndLimitMs);
     afterLogin();
     if (m_database->openUserDatabase(m_loginWidget->loggedInUserName())) {
         createMainWindow();
@@ -483,6 +535,12 @@ void CManager::shutdown()
     m_loginWidget = nullptr;
     delete m_uploadTimer;
     m_uploadTimer = nullptr;
+    // What the session's end left going: the address upload's end, and the
+    // print-count batches out, which wait for their replies up to their own
+    // time-outs and take what the gateway took off their users' files. The
+    // event loop runs meanwhile.
+    waitForSessionEnd(kSessionEndLimitMs);
+    PrintCountPost::waitForWorkLeft(kSessionEndLimitMs);
     // Not beyond the application object: the read logs what it refuses.
     addressDataRead().read.waitForFinished();
 }

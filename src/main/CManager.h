@@ -15,6 +15,7 @@ class DatabaseOperator;
 class LoginWidget;
 class PullSignback_controller;
 class QDateTime;
+class QThread;
 class QTimer;
 class QWidget;
 
@@ -35,6 +36,9 @@ class CManager : public QObject
 public:
     static constexpr int kUploadIntervalMs = 300000;
     static constexpr int kSessionEndRetryMs = 200;
+    // The longest the next login or the exit waits for what a session's end
+    // left going (each part ends by its own time-out well before).
+    static constexpr int kSessionEndLimitMs = 45000;
 
     // The process's manager. Tests may build managers of their own.
     static CManager *instance();
@@ -130,6 +134,10 @@ private:
     void startSessionWorkersAfterFirstFrame();
     void startSessionWorkers();
     void stopSessionWorkers();
+    void endAddressSync();
+    // Waits, with the event loop running, for the end endAddressSync()
+    // started; true when it has ended.
+    bool waitForSessionEnd(int ms);
     void loadTranslation();
 
     bool m_userDatabaseExisted = true;
@@ -143,6 +151,7 @@ private:
     QString m_loginTime;
     PullSignback_controller *m_signbackPuller = nullptr;
     CPrintCountsProcesser *m_printCountUploader = nullptr;
+    QPointer<QThread> m_addressSyncEnd; // see endAddressSync()
     QTimer *m_uploadTimer = nullptr;
     LoginRunner m_loginRunner;
     std::function<void()> m_beforeLoginDialog;

@@ -1,12 +1,15 @@
 #include "PrintCountUpload.h"
 
 #include "common/ClientLog.h"
+#include "common/GlobalData.h"
 #include "common/message_box.h"
 #include "communication/GatewayReply.h"
-#include "communication/HttpThread.h"
+#include "communication/RequestQueueThread.h"
 #include "database/DatabaseOperator.h"
 
 #include <QMutexLocker>
+
+#include <utility>
 
 QString PrintCountUpload::kindPath(int kind)
 {
@@ -29,12 +32,18 @@ QList<QList<PrintCountRecord>> PrintCountUpload::batches(const QList<PrintCountR
 }
 
 PrintCountUpload::PrintCountUpload(DatabaseOperator *db, QWidget *messageParent, int kind)
-    : m_db(db), m_parent(messageParent), m_kind(kind)
+    : m_db(db)
+    , m_parent(messageParent)
+    , m_kind(kind)
+    , m_timeoutMs(RequestQueueThread::kDefaultTimeoutMs)
 {
 }
 
 PrintCountUpload::~PrintCountUpload()
 {
+    // A batch out goes on alone and settles its own user's file.
+    if (m_post)
+        std::exchange(m_post, nullptr)->detach(this);
     releaseClaim();
 }
 
@@ -66,6 +75,10 @@ bool PrintCountUpload::begin()
     // Rows another upload has out are its own: they are not sent twice.
     releaseClaim();
     m_claimed = PrintCountBatch::claim(m_db, {m_kind}, this);
+    if (m_db) {
+        m_filePath = DatabaseOperator::userDatabasePath(m_db->userName());
+        m_key = m_db->databaseKey();
+    }
     m_batches = batches(m_claimed, batchSize());
     if (m_batches.isEmpty()) {
         m_finished = true;
@@ -82,36 +95,35 @@ QByteArray PrintCountUpload::currentBody() const
     return m_current < m_batches.size() ? body(m_batches.at(m_current), m_kind) : QByteArray();
 }
 
-void PrintCountUpload::sessionLost()
-{
-    // The session's end speaks for itself: no message, no summary.
-    m_finished = true;
-    m_result = false;
-    releaseClaim();
-}
-
 void PrintCountUpload::sessionEnding()
 {
     m_sessionEnding = true;
 }
 
-void PrintCountUpload::endSession(HttpThread *thread)
+void PrintCountUpload::endSession()
 {
     sessionEnding();
-    if (!m_finished && thread && thread->waitForRun(PrintCountBatch::kSessionEndWaitMs)
-        && !m_finished) {
-        // The batch was answered in time; the reply went nowhere else yet.
-        const QVector<QByteArray> replies = thread->getReplies();
-        handleReply(replies.isEmpty() ? nullptr : &replies.first());
-    }
-    if (m_finished)
+    if (m_post)
+        std::exchange(m_post, nullptr)->detach(this);
+    if (!m_finished)
+        finish(false);
+}
+
+void PrintCountUpload::sendCurrent(QObject *context, std::function<void(bool)> replied)
+{
+    if (m_finished || m_post || m_current >= m_batches.size())
         return;
-    if (thread && thread->isRunning()) {
-        // Given up: its rows stay, and go again with the next upload.
-        thread->stop();
-        thread->wait();
-    }
-    finish(false);
+    m_post = new PrintCountPost(m_batches.at(m_current), m_kind == Grabbed, m_filePath, m_key,
+                                m_timeoutMs);
+    QObject::connect(m_post, &PrintCountPost::settled, context, [this, replied] {
+        PrintCountPost *post = std::exchange(m_post, nullptr);
+        const PrintCountPost::Outcome outcome = post->outcome();
+        post->deleteLater();
+        const bool more = !m_finished && apply(outcome);
+        if (replied)
+            replied(more);
+    });
+    m_post->send(GlobalData::hostUrl() + path());
 }
 
 bool PrintCountUpload::finish(bool result)
@@ -135,17 +147,31 @@ bool PrintCountUpload::handleReply(const QByteArray *replyBody)
 {
     if (m_finished || m_current >= m_batches.size())
         return false;
+    PrintCountPost::Outcome outcome;
+    if (replyBody) {
+        outcome.answered = true;
+        outcome.reply = GatewayReply::read(*replyBody);
+        outcome.answer = PrintCountBatch::read(outcome.reply, m_batches.at(m_current));
+        outcome.takenOff = deleteTaken(outcome.answer.taken);
+    }
+    return apply(outcome);
+}
+
+bool PrintCountUpload::apply(const PrintCountPost::Outcome &outcome)
+{
+    if (m_finished || m_current >= m_batches.size())
+        return false;
     const QList<PrintCountRecord> batch = m_batches.at(m_current);
-    if (!replyBody) {
+    if (!outcome.answered) {
         message(tr("网络异常，请稍后再试！"));
         m_failures += PrintCountBatch::numbers(batch).size();
         return finish(false);
     }
-    const GatewayReply reply = GatewayReply::read(*replyBody);
-    const PrintCountBatch::Answer answer = PrintCountBatch::read(reply, batch);
+    const GatewayReply &reply = outcome.reply;
+    const PrintCountBatch::Answer &answer = outcome.answer;
     switch (answer.kind) {
     case PrintCountBatch::Answer::Accepted:
-        if (!deleteTaken(answer.taken)) {
+        if (!outcome.takenOff) {
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                        QStringLiteral("删除本地打印次数失败！"));
             m_failures += answer.accepted;
@@ -169,7 +195,7 @@ bool PrintCountUpload::handleReply(const QByteArray *replyBody)
     case PrintCountBatch::Answer::Counted:
         m_successes += answer.accepted;
         m_failures += answer.failed;
-        if (!deleteTaken(answer.taken)) {
+        if (!outcome.takenOff) {
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                        QStringLiteral("删除本地打印次数失败！"));
             return finish(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printer/PrintCountBatch.h"
+#include "printer/PrintCountPost.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -8,23 +9,25 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class DatabaseOperator;
-class HttpThread;
 class QWidget;
 
 // The upload of the unsent print counts of one kind of tb_job_print_counts
 // that a page's next query waits for: the order list's (kind 0) and the child
 // waybills' (kind 1) go to sendOrderWaybill/f60 in batches of 20, the grabbed
 // orders' (kind 2) to hrxOrderService/updatePrintNum in batches of 50 with
-// their client code and customer code. One request after another; the owner
-// sends each batch (on its request thread) to hostUrl + path() and hands the
-// reply back; nothing here waits on the network. Only rows of the upload's own
+// their client code and customer code. One request after another: the owner
+// has each batch sent (sendCurrent) and is called back with what its reply
+// settled; nothing here waits on the network. Only rows of the upload's own
 // kind are read, and they leave the table only when the gateway acknowledged
 // them, with the counts that were sent: a count of another kind of the same
 // number, or a print counted during the upload, stays for the next time.
 // The rows read are claimed (PrintCountBatch::claim) until the upload ends or
 // is destroyed: rows the background upload or another page has out are not
-// read, so the gateway never gets a count twice.
+// read, so the gateway never gets a count twice. A batch out when the
+// upload ends keeps its rows claimed until its reply settled them.
 class PrintCountUpload
 {
     Q_DECLARE_TR_FUNCTIONS(PrintCountUpload)
@@ -53,25 +56,34 @@ public:
     bool begin();
     // The body of the batch to send now.
     QByteArray currentBody() const;
-    // The reply of the current batch: its body, or null when none came (no
-    // reply, an error, the time-out). True when the next batch is to be sent;
-    // false when the upload is finished (see result()).
+    // How long a batch sent by sendCurrent() waits for its reply (30 s
+    // unless told).
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+    // Sends the current batch on a post of its own (PrintCountPost), which
+    // settles its reply against the user's file the counts were read from;
+    // then, on context's thread, applies it and calls replied: more is true
+    // when the next batch is to be sent (sendCurrent again), false when the
+    // upload is finished (see result()).
+    void sendCurrent(QObject *context, std::function<void(bool more)> replied);
+    bool isBatchOut() const { return m_post != nullptr; }
+    // The reply of the current batch that the owner sent itself: its body,
+    // or null when none came (no reply, an error, the time-out). It settles
+    // on the calling thread's connection to the user's file open now. True
+    // when the next batch is to be sent; false when the upload is finished.
     bool handleReply(const QByteArray *body);
-    // The session ended while the current batch was out: finished, false,
-    // without a message or a summary; the batch's reply is not looked at.
-    void sessionLost();
-    // The session is ending while the current batch is out, and the owner
-    // ends the upload with endSession() before the user's file closes:
-    // nothing more is sent and nothing is shown, but the batch's reply, when
-    // it comes first (handleReply), still takes off what the gateway took.
-    // The upload then finishes, false, without a summary.
+    // The session is ending while the current batch is out: nothing more is
+    // sent and nothing is shown, but the batch's reply, when it comes first,
+    // still takes off what the gateway took. The upload then finishes,
+    // false, without a summary.
     void sessionEnding();
-    // The end of the session, with the current batch out on thread: waits at
-    // most PrintCountBatch::kSessionEndWaitMs for its reply, which takes off
-    // what the gateway took; a batch not answered by then is given up (the
-    // run is stopped) and its rows stay. Finished, false, nothing shown and
-    // no summary. Blocks the calling (owner's) thread for that long at most.
-    void endSession(HttpThread *thread);
+    // The end of the session, or of the page: finished, false, nothing
+    // shown and no summary. A batch out (sendCurrent) goes on alone: it is
+    // answered or times out, takes what the gateway took off its own user's
+    // file, even after another user logged in, and lets its rows go
+    // (PrintCountPost::detach). Nothing here waits. A batch the owner sent
+    // itself is not looked at any more.
+    void endSession();
+    void sessionLost() { endSession(); }
 
     bool isFinished() const { return m_finished; }
     // True only when there was nothing to send or every batch was taken.
@@ -92,6 +104,8 @@ public:
 
 private:
     bool deleteTaken(const QList<PrintCountRecord> &taken);
+    // The settled reply (or none) of the current batch.
+    bool apply(const PrintCountPost::Outcome &outcome);
     void releaseClaim();
     void message(const QString &text);
     // Ends the upload with the result; logs the summary.
@@ -108,4 +122,8 @@ private:
     bool m_result = false;
     bool m_finished = false;
     bool m_sessionEnding = false; // see sessionEnding()
+    int m_timeoutMs;
+    QString m_filePath; // the user's file the counts were read from
+    QString m_key;
+    PrintCountPost *m_post = nullptr; // the batch out (sendCurrent)
 };

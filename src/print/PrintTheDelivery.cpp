@@ -161,11 +161,12 @@ void PrintTheDelivery::endWork()
     // for the next page to take off.
     m_checkAll->stop();
     m_orderJobs->stop();
-    // A print-count batch out is waited for briefly: the counts the gateway
-    // took leave the file, else the next session would send them again.
+    // A print-count batch out goes on alone: its reply, when it comes, takes
+    // what the gateway took off this user's file (the next session would
+    // send it again otherwise); nothing here waits for it.
     if (m_upload) {
         disconnect(m_sessionWatch);
-        m_upload->endSession(m_requestType == Request_PrintCounts ? m_requestThread : nullptr);
+        m_upload->endSession();
         m_upload.reset();
         m_afterUpload = nullptr;
     }

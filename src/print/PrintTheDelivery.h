@@ -75,7 +75,6 @@ public:
         Request_AddressGroups = 9,
         Request_DeleteCancelled = 10,
         Request_OverseasWorkbook = 11,
-        Request_PrintCounts = 12,    // one batch of the print-count upload
         Request_BusinessConfig = 13, // the business configuration after a group save
     };
 
@@ -417,7 +416,7 @@ private:
     void startLoading();
     void stopLoading();
     void sendPrintCountBatch();
-    void handlePrintCountReply();
+    void handlePrintCountReply(bool more);
 
     QMenu *m_importMenu = nullptr;
     int m_currentPage = 1;

@@ -168,9 +168,6 @@ void PrintTheDelivery::slot_threadFinished()
     const QVector<QByteArray> bodies = m_requestThread->getReplies();
     stopLoading();
     switch (m_requestType) {
-    case Request_PrintCounts:
-        handlePrintCountReply();
-        return;
     case Request_Filter:
     case Request_Pages:
         importSearchPages(m_requestThread->getReplyDocuments(), m_pagesQueued);

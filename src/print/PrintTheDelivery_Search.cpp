@@ -57,7 +57,7 @@ void PrintTheDelivery::uploadPrintCounts(std::function<void(bool)> done)
     }
     m_afterUpload = std::move(done);
     // A lost session sends nothing more; the batch out is settled by its
-    // reply, or by the page's end (endWork) before the user's file closes.
+    // reply, also after the page's end (endWork).
     m_sessionWatch =
         connect(SessionEvents::instance(), &SessionEvents::sessionInvalid, this, [this] {
             if (m_upload)
@@ -68,21 +68,17 @@ void PrintTheDelivery::uploadPrintCounts(std::function<void(bool)> done)
 
 void PrintTheDelivery::sendPrintCountBatch()
 {
-    m_requestType = Request_PrintCounts;
-    // finished() of the last batch may still be on its way out of the thread.
-    m_requestThread->wait();
-    m_requestThread->addRequests({GlobalData::hostUrl() + m_upload->path()},
-                                 {m_upload->currentBody()});
-    m_requestThread->start();
+    // Each batch goes on a post of its own, which settles its reply against
+    // this user's file even when the page has gone meanwhile.
+    m_upload->setTimeout(m_requestThread->timeout());
+    m_upload->sendCurrent(this, [this](bool more) { handlePrintCountReply(more); });
 }
 
-void PrintTheDelivery::handlePrintCountReply()
+void PrintTheDelivery::handlePrintCountReply(bool more)
 {
-    const QVector<QByteArray> replies = m_requestThread->getReplies();
     if (!m_upload)
         return;
-    if (!m_upload->isFinished()
-        && m_upload->handleReply(replies.isEmpty() ? nullptr : &replies.first())) {
+    if (more) {
         sendPrintCountBatch();
         return;
     }

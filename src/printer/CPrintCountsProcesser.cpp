@@ -6,6 +6,7 @@
 #include "communication/NetworkSecurity.h"
 #include "communication/SendOnce.h"
 #include "database/DatabaseOperator.h"
+#include "database/PrintCountFile.h"
 
 #include <QEventLoop>
 #include <QMutexLocker>
@@ -55,12 +56,20 @@ void CPrintCountsProcesser::startUpload(const QString &token)
     start();
 }
 
+void CPrintCountsProcesser::endSession()
+{
+    QMutexLocker lock(&m_lock);
+    m_stopping = true;
+}
+
 void CPrintCountsProcesser::run()
 {
     // The manager belongs to this thread: made here, gone before it ends.
     delete m_manager;
     m_manager = new QNetworkAccessManager;
     if (m_db) {
+        m_filePath = DatabaseOperator::userDatabasePath(m_db->userName());
+        m_key = m_db->databaseKey();
         m_successCount = 0;
         m_errorCount = 0;
         const QList<PrintCountRecord> listed =
@@ -130,9 +139,9 @@ void CPrintCountsProcesser::postBatch(const QByteArray &body, const QList<PrintC
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     {
         // The end of the session sends nothing more, but the gateway may
-        // take this batch: its reply is still waited for, briefly, and
-        // what it took leaves the table (else the next session would send
-        // it again).
+        // take this batch: its reply is still waited for (briefly when the
+        // uploader is destroyed), and what it took leaves the table (else
+        // the next session would send it again).
         QMutexLocker lock(&m_lock);
         m_timer = &timer;
         timer.start(m_timeoutMs);
@@ -161,7 +170,11 @@ void CPrintCountsProcesser::postBatch(const QByteArray &body, const QList<PrintC
 
 void CPrintCountsProcesser::deleteRows(const QList<PrintCountRecord> &rows)
 {
-    PrintCountBatch::takeOff(m_db, rows);
+    if (rows.isEmpty())
+        return;
+    if (!deletePrintCountsIn(m_filePath, m_key, rows))
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                   QStringLiteral("删除本地打印次数失败！"));
 }
 
 void CPrintCountsProcesser::handleBatchReply(QNetworkReply *reply,

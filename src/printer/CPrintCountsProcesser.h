@@ -29,8 +29,9 @@ class QNetworkReply;
 // sends it (PrintCountBatch::claimOf) until its reply is handled: rows a
 // page's upload has out are left out, and a page's upload meanwhile does not
 // read the batch that is out.
-// The run uses the database object from its own thread (the operator hands
-// every thread a connection of its own).
+// The run reads with the database object from its own thread (the operator
+// hands every thread a connection of its own) and takes accepted counts off
+// the file it read through a connection to that file, never another user's.
 class CPrintCountsProcesser : public QThread
 {
     Q_OBJECT
@@ -40,15 +41,22 @@ public:
     static constexpr int kDefaultTimeoutMs = 30000;
 
     explicit CPrintCountsProcesser(DatabaseOperator *db, QObject *parent = nullptr);
-    // Ends a running upload and waits for it: nothing more is sent, and a
-    // batch out is given at most PrintCountBatch::kSessionEndWaitMs for its
-    // reply, which still takes off what the gateway took; then its request is
-    // aborted and its rows stay.
+    // Ends a running upload and waits for it (the end of a session uses
+    // endSession() instead and lets the run end by itself): nothing more is
+    // sent, and a batch out is given at most
+    // PrintCountBatch::kSessionEndWaitMs for its reply, which still takes off
+    // what the gateway took; then its request is aborted and its rows stay.
     ~CPrintCountsProcesser() override;
 
     // Takes the session token as a value and starts a run; nothing happens
     // while a run is going.
     void startUpload(const QString &token);
+    // The end of the session: nothing more goes out, and nothing here waits.
+    // A batch out keeps waiting for its reply up to its own time-out; what
+    // the reply accepted leaves the user's file the run read (also after
+    // another user logged in), and only rows whose answer never came go
+    // again. The run then ends by itself.
+    void endSession();
     // How long one request may take (30 s unless told).
     void setTimeout(int ms) { m_timeoutMs = ms; }
 
@@ -78,5 +86,8 @@ private:
     std::atomic_bool m_stopping{false};
     QMutex m_lock; // guards m_token, m_timer and the setting of m_stopping
     QString m_token;
+    // The user's file the run reads and settles (set on the run's thread).
+    QString m_filePath;
+    QString m_key;
     QTimer *m_timer = nullptr; // the wait for the reply out, on the run's thread
 };

@@ -50,6 +50,23 @@ QString sentKey(const QJsonValue &value, const QStringList &sent)
     return !key.isEmpty() && sent.contains(key) ? key : QString();
 }
 
+// Whether the counts of a refusal add up to the keys it names: as many
+// refused as named and accepted as not, counted by keys or by rows (a key
+// sent with two kinds is two rows). A refusal that counts more refused rows
+// than it names, or fewer accepted ones than it leaves unnamed, leaves the
+// fate of the unnamed rows unknown.
+bool countsAddUp(const Answer &answer, const QList<PrintCountRecord> &batch,
+                 const QStringList &sent)
+{
+    int namedRows = 0;
+    for (const PrintCountRecord &r : batch)
+        namedRows += answer.refused.contains(r.waybillNo) ? 1 : 0;
+    const int namedKeys = answer.refused.size();
+    const bool byKeys = answer.failed == namedKeys && answer.accepted == sent.size() - namedKeys;
+    const bool byRows = answer.failed == namedRows && answer.accepted == batch.size() - namedRows;
+    return byKeys || byRows;
+}
+
 QString claimKey(const QString &waybillNo, const QString &waybillType)
 {
     return waybillType + QLatin1Char('\x1f') + waybillNo;
@@ -106,6 +123,16 @@ void release(const QList<PrintCountRecord> &rows, const void *owner)
         const auto it = claimed().find(claimKey(r.waybillNo, r.waybillType));
         if (it != claimed().end() && it.value() == owner)
             claimed().erase(it);
+    }
+}
+
+void handOver(const QList<PrintCountRecord> &rows, const void *from, const void *to)
+{
+    QMutexLocker lock(&printCountsMutex);
+    for (const PrintCountRecord &r : rows) {
+        const auto it = claimed().find(claimKey(r.waybillNo, r.waybillType));
+        if (it != claimed().end() && it.value() == from)
+            it.value() = to;
     }
 }
 
@@ -191,11 +218,11 @@ Answer read(const GatewayReply &reply, const QList<PrintCountRecord> &batch)
             const QString named = jsonText(v);
             if (!named.isEmpty())
                 answer.refused << named;
-        } else {
+        } else if (!answer.refused.contains(key)) {
             answer.refused << key;
         }
     }
-    if (unnamed || (answer.failed > 0 && answer.refused.isEmpty())) {
+    if (unnamed || !countsAddUp(answer, batch, sent)) {
         // Refused numbers that the reply does not name: nothing may go.
         answer.kind = Answer::Unnamed;
         return answer;

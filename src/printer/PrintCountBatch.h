@@ -17,10 +17,11 @@ struct GatewayReply;
 namespace PrintCountBatch {
 
 constexpr int kBatchSize = 20;
-// How long the end of a session (a logout, a lost session, the exit) waits
-// for the reply of a batch out: the gateway may have taken its counts, and
-// what it took leaves the table, else the next session would send it again.
-// A batch not answered by then is given up; its rows stay.
+// How long the background upload, when it is destroyed with a batch out,
+// waits for the batch's reply: the gateway may have taken its counts, and
+// what it took leaves the table, else the next upload would send it again.
+// A batch not answered by then is given up; its rows stay. (The end of a
+// session does not destroy it: its batch waits for its own time-out.)
 constexpr int kSessionEndWaitMs = 1000;
 
 // Kinds "0" and "1" go to sendOrderWaybill/f60, kind "2" (grabbed orders) to
@@ -47,7 +48,9 @@ struct Answer
         Unreadable,
         // Counts with refusals that the reply does not name, or names by a
         // key the batch did not send (another key, or a sent one with
-        // blanks, in another case or with other digits): no row goes.
+        // blanks, in another case or with other digits), or counts that do
+        // not add up to the keys it names (more refused than named, fewer
+        // accepted than left unnamed): no row goes.
         Unnamed,
         // Counts, with the refused numbers (if any) named by the keys sent:
         // the others go.
@@ -79,6 +82,9 @@ QList<PrintCountRecord> claimOf(DatabaseOperator *db, const QList<PrintCountReco
 // Lets the rows go that owner holds; the others (released before, or since
 // claimed by another upload) are left as they are.
 void release(const QList<PrintCountRecord> &rows, const void *owner);
+// The rows of rows that from holds are now held by to: a batch out that
+// outlives the upload that sent it (PrintCountPost::detach).
+void handOver(const QList<PrintCountRecord> &rows, const void *from, const void *to);
 // Takes what a reply accepted off the table (DatabaseOperator::
 // deletePrintCounts) under printCountsMutex.
 bool takeOff(DatabaseOperator *db, const QList<PrintCountRecord> &taken);

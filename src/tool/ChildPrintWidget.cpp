@@ -12,7 +12,6 @@
 #include "common/widgets/PageJumper.h"
 #include "communication/GatewayReply.h"
 #include "communication/HttpCommObject.h"
-#include "communication/HttpThread.h"
 #include "communication/ListPage.h"
 #include "communication/SessionEvents.h"
 #include "database/OrderRecord.h"
@@ -89,17 +88,13 @@ ChildPrintWidget::ChildPrintWidget(DatabaseOperator *db, QWidget *parent)
             refreshPaging();
         showSettleNote(); // an add not settled stays so
     });
-    m_countThread = new HttpThread(this);
-    connect(m_countThread, &QThread::finished, this, &ChildPrintWidget::onCountBatchDone);
 }
 
 ChildPrintWidget::~ChildPrintWidget()
 {
     disconnect(m_sessionWatch);
-    if (m_countThread) {
-        m_countThread->stop();
-        m_countThread->wait();
-    }
+    // A count batch out goes on alone (~PrintCountUpload) and settles this
+    // user's file, also after the next user logged in.
 }
 
 void ChildPrintWidget::parseOrder(OrderRecord *record, const QJsonObject &order)
@@ -387,27 +382,24 @@ void ChildPrintWidget::uploadThen(std::function<void()> action)
     m_afterUpload = std::move(action);
     m_sessionWatch =
         connect(SessionEvents::instance(), &SessionEvents::sessionInvalid, this, [this] {
-            if (m_upload)
-                m_upload->sessionLost();
+            if (!m_upload)
+                return;
+            m_upload->sessionLost(); // the batch out goes on alone
+            onCountBatchDone(false);
         });
     sendCountBatch();
 }
 
 void ChildPrintWidget::sendCountBatch()
 {
-    m_countThread->wait();
-    m_countThread->addRequests({GlobalData::hostUrl() + m_upload->path()},
-                               {m_upload->currentBody()});
-    m_countThread->start();
+    m_upload->sendCurrent(this, [this](bool more) { onCountBatchDone(more); });
 }
 
-void ChildPrintWidget::onCountBatchDone()
+void ChildPrintWidget::onCountBatchDone(bool more)
 {
-    const QVector<QByteArray> replies = m_countThread->getReplies();
     if (!m_upload)
         return;
-    if (!m_upload->isFinished()
-        && m_upload->handleReply(replies.isEmpty() ? nullptr : &replies.first())) {
+    if (more) {
         sendCountBatch();
         return;
     }

@@ -12,7 +12,6 @@
 
 class CheckBoxDelegate;
 class HttpCommObject;
-class HttpThread;
 class OrderHeaderView;
 class OrderRecord;
 class PageJumper;
@@ -81,7 +80,6 @@ public:
     // An upload, a request or a print is under way: a click starts nothing.
     bool isBusy() const;
     HttpCommObject *requester() const { return m_http; }
-    HttpThread *countThread() const { return m_countThread; }
     // An add whose answer never came and that no query settled yet.
     bool addUnsettled() const { return !m_unanswered.isEmpty(); }
 
@@ -117,7 +115,7 @@ private:
     // The upload of the page's print counts, then action when it was taken.
     void uploadThen(std::function<void()> action);
     void sendCountBatch();
-    void onCountBatchDone();
+    void onCountBatchDone(bool more);
 
     void startQuery();
     void startAdd();
@@ -188,7 +186,6 @@ private:
     bool m_printing = false;
 
     HttpCommObject *m_http = nullptr;
-    HttpThread *m_countThread = nullptr;
     std::unique_ptr<PrintCountUpload> m_upload;
     std::function<void()> m_afterUpload;
     QMetaObject::Connection m_sessionWatch;

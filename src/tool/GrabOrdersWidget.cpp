@@ -92,8 +92,10 @@ GrabOrdersWidget::GrabOrdersWidget(DatabaseOperator *database, QWidget *parent)
     connect(comm, &HttpCommObject::requestFailed, this, &GrabOrdersWidget::onRequestFailed);
     // A session lost while counts are out ends the upload without a message.
     connect(SessionEvents::instance(), &SessionEvents::sessionInvalid, this, [this] {
-        if (m_upload)
-            m_upload->sessionLost();
+        if (m_upload) {
+            m_upload->sessionLost(); // the batch out goes on alone
+            printCountReply(false);
+        }
     });
 
     loadGrabRules();
@@ -333,8 +335,6 @@ void GrabOrdersWidget::onRequestFailed(int kind, const QString &)
 {
     if (kind == Request_Rules) {
         applyGrabRules({});
-    } else if (kind == Request_PrintCounts) {
-        printCountReply(nullptr);
     }
 }
 
@@ -362,9 +362,6 @@ void GrabOrdersWidget::onReply(int kind, const QByteArray &body)
         if (reply.accepted() && reply.obj.isObject())
             GlobalData::instance()->setBusinessConfig(
                 QJsonDocument(reply.objObject()).toJson(QJsonDocument::Compact));
-        break;
-    case Request_PrintCounts:
-        printCountReply(&body);
         break;
     default:
         break;

@@ -48,7 +48,6 @@ public:
         Request_Rules = 1,
         Request_ProvinceGroups,
         Request_BusinessConfig,
-        Request_PrintCounts,
     };
     static constexpr int kOrdersPerPage = 20;
 
@@ -147,8 +146,8 @@ private:
     // ends well.
     void uploadGrabPrintCounts();
     void sendPrintCountBatch();
-    // The reply to a batch (null: none came).
-    void printCountReply(const QByteArray *body);
+    // A batch settled: more is true when the next one is to be sent.
+    void printCountReply(bool more);
     void runQuery();
     QString rangeText() const;
 

@@ -344,15 +344,16 @@ void GrabOrdersWidget::uploadGrabPrintCounts()
 
 void GrabOrdersWidget::sendPrintCountBatch()
 {
-    comm->sendRequest(GlobalData::hostUrl() + m_upload->path(), m_upload->currentBody(), true, true,
-                      Request_PrintCounts);
+    // The batch goes on a post of its own, which settles this user's file
+    // also when the page has gone meanwhile (~PrintCountUpload).
+    m_upload->sendCurrent(this, [this](bool more) { printCountReply(more); });
 }
 
-void GrabOrdersWidget::printCountReply(const QByteArray *body)
+void GrabOrdersWidget::printCountReply(bool more)
 {
     if (!m_upload)
         return;
-    if (!m_upload->isFinished() && m_upload->handleReply(body)) {
+    if (more) {
         sendPrintCountBatch();
         return;
     }

@@ -10,22 +10,32 @@
 #include "common/GlobalData.h"
 #include "common/widgets/SearchLine.h"
 #include "communication/HttpCommObject.h"
+#include "communication/HttpThread.h"
 #include "communication/SessionEvents.h"
+#include "database/AddressInfo.h"
 #include "database/DatabaseOperator.h"
 #include "platform/DialogAnswers.h"
+#include "platform/sqlcipher/SqlCipherDriver.h"
 #include "print/PrintTheDelivery.h"
 #include "printer/CPrintCountsProcesser.h"
+#include "printer/PrintCountPost.h"
+#include "settings/addressbook/AddressBookUploader.h"
+#include "settings/addressbook/Controller.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QMap>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTimer>
 
 namespace {
 
 const QString kCounts = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f60");
 const QString kPrinted = QStringLiteral("2026-12-10 10:00:00");
+const QString kAddReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f43");
 
 // The keys printed: five from the order list (kind 0), five reprints of
 // child waybills (kind 1).
@@ -41,22 +51,40 @@ QStringList keys(int kind)
 
 // The print counts out at the gateway when the session ends: the clerk logs
 // out, the session is lost, or the clerk exits, while the delivery page's
-// upload before a search and the five-minute upload each have a batch out.
-// The gateway takes what it is sent and answers late. The end waits briefly
-// for the replies: what the gateway took leaves the file, and the next
-// session sends nothing of it again; a reply held past that wait leaves the
-// rows for the next session, and the end does not wait for it.
+// upload before a search and the five-minute upload each have a batch out,
+// and the address upload a page.
+// The gateway takes what it is sent and answers late (slower than a second).
+// The end waits for no reply: the login dialog comes at once and the GUI
+// thread keeps running. Each batch is still answered before anything of it
+// is settled or sent again: what the gateway took leaves the file of the
+// user who printed it, also when the reply comes after the next user logged
+// in, whose file it never touches; a batch whose answer never came (past its
+// time-out) keeps its rows.
 class PrintCountSessionTest : public QObject
 {
     Q_OBJECT
 
     int m_quits = 0;
 
-    static QStringList rowsLeft(DatabaseOperator *db)
+    // The rows of the user's file at path, read beside the program's own
+    // connections.
+    static QStringList rowsIn(const QString &path, const QString &key)
     {
         QStringList out;
-        for (const PrintCountRecord &r : db->loadPrintCounts(PrintCountFilter::ofTypes({})))
-            out << r.waybillNo + QLatin1Char(':') + QString::number(r.printCounts);
+        const QString name = QStringLiteral("printcount-check");
+        {
+            QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            file.setDatabaseName(path);
+            if (file.open() && sqlCipherSetKey(file, key)) {
+                QSqlQuery query(file);
+                query.exec(
+                    QStringLiteral("select waybill_no, print_counts from tb_job_print_counts"));
+                while (query.next())
+                    out << query.value(0).toString() + QLatin1Char(':') + query.value(1).toString();
+            }
+            file.close();
+        }
+        QSqlDatabase::removeDatabase(name);
         out.sort();
         return out;
     }
@@ -101,42 +129,61 @@ private slots:
     void batchesOutAtTheSessionsEnd_data()
     {
         QTest::addColumn<QString>("end");
-        QTest::addColumn<bool>("held"); // the gateway holds its replies past the end
+        QTest::addColumn<bool>("answered"); // within the batches' time-out
         for (const char *end : {"logout", "lost session", "exit"}) {
-            QTest::addRow("%s, answered meanwhile", end) << QString::fromLatin1(end) << false;
-            QTest::addRow("%s, reply held", end) << QString::fromLatin1(end) << true;
+            QTest::addRow("%s, answered late", end) << QString::fromLatin1(end) << true;
+            QTest::addRow("%s, never answered", end) << QString::fromLatin1(end) << false;
         }
     }
 
     void batchesOutAtTheSessionsEnd()
     {
         QFETCH(QString, end);
-        QFETCH(bool, held);
+        QFETCH(bool, answered);
 
         TestAppDir app;
         GatewayThread gw;
         QVERIFY(gw.call([&app](SandboxGateway &g) { return startGateway(g, app); }));
-        // The gateway takes the counts at once and answers after a while.
-        gw.call([held](SandboxGateway &g) {
-            if (held)
-                g.state(QStringLiteral("delivery"))["holdReplies"] = true;
-            else
-                g.setFault(kCounts, SandboxFault::delay(800));
+        // The gateway takes the counts at once and answers four seconds
+        // later: within the batches' time-out, or past it.
+        gw.call([](SandboxGateway &g) { g.setFault(kCounts, SandboxFault::delay(4000)); });
+
+        // The GUI thread: the longest it stood still while the end was
+        // under way.
+        QElapsedTimer clock;
+        QElapsedTimer sinceTick;
+        bool measuring = false;
+        qint64 longestStill = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (measuring)
+                longestStill = qMax(longestStill, sinceTick.elapsed());
+            sinceTick.start();
         });
 
-        QElapsedTimer clock;
         qint64 ended = -1; // how long the end took, until the login dialog
         int logins = 0;
         CManager manager;
         manager.setLoginRunner([&](LoginWidget *dialog) {
-            if (logins++ > 0 && ended < 0)
-                ended = clock.elapsed();
-            return loginAsDemo(dialog);
+            if (logins++ == 0)
+                return loginAsDemo(dialog);
+            ended = clock.elapsed();
+            longestStill = qMax(longestStill, sinceTick.elapsed());
+            measuring = false;
+            // The next clerk logs in, as another user.
+            QTimer::singleShot(0, dialog, [dialog] {
+                dialog->userCombo->setEditText(QStringLiteral("subok"));
+                dialog->passwordEdit->setText(QStringLiteral("subok123"));
+                QTest::mouseClick(dialog->loginButton, Qt::LeftButton);
+            });
+            return dialog->exec();
         });
         QVERIFY2(manager.init(), qPrintable(manager.errorText()));
         QTRY_VERIFY(manager.printCountUploader() && manager.addressSyncController());
         QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
         DatabaseOperator *db = manager.database();
+        const QString fileA = DatabaseOperator::userDatabasePath(QStringLiteral("demo"));
         QStringList printed;
         {
             QMutexLocker lock(&printCountsMutex);
@@ -149,12 +196,33 @@ private slots:
         }
         printed.sort();
 
+        // The address upload has a page out at a gateway that answers late:
+        // its end waits a while for it.
+        AddressBookUploader *addressUpload = manager.addressSyncController()->uploader();
+        QTRY_VERIFY(!addressUpload->isCycleRunning());
+        gw.call([](SandboxGateway &g) { g.setFault(kAddReceiver, SandboxFault::delay(4000)); });
+        for (int i = 0; i < 3; ++i) {
+            sAddressInfo a;
+            a.addresser_name = QStringLiteral("收件%1").arg(i);
+            a.mobile = a.phone = QStringLiteral("1390000000%1").arg(i);
+            a.country_name = QStringLiteral("中国内地");
+            a.street_info = a.address = QStringLiteral("广东省深圳市南山区科技园一路");
+            a.address_type = 1;
+            a.operate_type = 1;
+            QVERIFY(db->insertAddress(a, true));
+        }
+        addressUpload->kick();
+        QTRY_VERIFY(gw.call([](SandboxGateway &g) { return g.requestCount(kAddReceiver); }) > 0);
+
         // The clerk searches the order list: its counts go first. Then the
         // five-minute upload sends the child reprints (the page has the
         // others out).
         QPointer<MainWindow> window = manager.mainWindow();
         auto *page = window->findChild<PrintTheDelivery *>();
         QVERIFY(page);
+        const int timeout = answered ? 20000 : 1500;
+        page->requestThread()->setTimeout(timeout);
+        manager.printCountUploader()->setTimeout(timeout);
         QTest::mouseClick(page->findChild<SearchLine *>()->searchButton(), Qt::LeftButton);
         QTRY_COMPARE(countRequests(gw), 1);
         manager.onTimeout();
@@ -162,7 +230,10 @@ private slots:
         QVERIFY(page->isUploadingPrintCounts());
         QVERIFY(manager.printCountUploader()->isRunning());
 
+        ticker.start();
+        QTRY_VERIFY(sinceTick.isValid());
         clock.start();
+        measuring = true;
         if (end == "logout") {
             manager.logout();
         } else if (end == "lost session") {
@@ -181,35 +252,49 @@ private slots:
             QCOMPARE(m_quits, 1);
             manager.shutdown();
             ended = clock.elapsed();
+            longestStill = qMax(longestStill, sinceTick.elapsed());
+            measuring = false;
         }
-        // The end waits a second at most for each upload's batch.
-        QVERIFY2(ended >= 0 && ended < 5000, qPrintable(QString::number(ended)));
+        QVERIFY(ended >= 0);
+        // The end stood the GUI thread still for no reply: the login dialog
+        // came at once, or the exit kept the event loop running while it
+        // waited (the old ends stood still a second for each batch and for
+        // the address page).
+        QVERIFY2(longestStill < 600, qPrintable(QString::number(longestStill)));
+        if (end != "exit") {
+            QVERIFY2(ended < 600, qPrintable(QString::number(ended)));
+            // The next user's file opened while the replies were still out;
+            // it holds counts of the same numbers.
+            QTRY_VERIFY_WITH_TIMEOUT(manager.mainWindow() && manager.mainWindow() != window.data(),
+                                     20000);
+            QCOMPARE(db->userName(), QStringLiteral("subok"));
+            if (answered)
+                QVERIFY2(PrintCountPost::workLeft() > 0, "the replies came before the next login");
+            QMutexLocker lock(&printCountsMutex);
+            for (const int kind : {0, 1})
+                for (const QString &key : keys(kind))
+                    QVERIFY(db->incrementPrintCount(key, kPrinted, QString::number(kind), "", ""));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(PrintCountPost::workLeft() == 0, 30000);
         QCOMPARE(countRequests(gw), 2);
-        QMap<QString, QList<int>> atGateway = taken(gw);
+        // Each count reached the gateway once.
+        const QMap<QString, QList<int>> atGateway = taken(gw);
         QCOMPARE(atGateway.keys(), keys(0) + keys(1));
-        if (held) {
-            // Given up: the gateway has the counts, the file still has them
-            // too (without a batch key the next upload cannot tell).
-            QCOMPARE(rowsLeft(db), printed);
-            return;
-        }
-        // Each count went once and left the file.
-        QVERIFY2(rowsLeft(db).isEmpty(), qPrintable(rowsLeft(db).join(QLatin1Char(' '))));
-        if (end == "exit")
-            return;
-
-        // The next session sends nothing again.
-        QTRY_VERIFY(manager.mainWindow() && manager.mainWindow() != window.data());
-        QTRY_VERIFY(manager.printCountUploader());
-        manager.onTimeout();
-        QVERIFY(manager.printCountUploader()->wait(20000));
-        auto *next = manager.mainWindow()->findChild<PrintTheDelivery *>();
-        QTest::mouseClick(next->findChild<SearchLine *>()->searchButton(), Qt::LeftButton);
-        QTRY_VERIFY(!next->isUploadingPrintCounts());
-        QCOMPARE(countRequests(gw), 2);
-        atGateway = taken(gw);
         for (auto it = atGateway.cbegin(); it != atGateway.cend(); ++it)
             QVERIFY2(it.value() == QList<int>{1}, qPrintable(it.key()));
+        // What the gateway answered left the first user's file; what it
+        // never answered stays there (without a batch key the next upload
+        // cannot tell).
+        const QStringList leftA = rowsIn(fileA, db->databaseKey());
+        QVERIFY2(leftA == (answered ? QStringList() : printed), qPrintable(leftA.join(' ')));
+        if (end == "exit")
+            return;
+        // The next user's counts are untouched.
+        QStringList rowsB;
+        for (const PrintCountRecord &r : db->loadPrintCounts(PrintCountFilter::ofTypes({})))
+            rowsB << r.waybillNo + QLatin1Char(':') + QString::number(r.printCounts);
+        rowsB.sort();
+        QCOMPARE(rowsB, printed);
         manager.shutdown();
     }
 };

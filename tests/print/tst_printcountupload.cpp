@@ -3,13 +3,14 @@
 // (kind 0, driven by the delivery page's search), the child waybills' (kind 1)
 // and the grabbed orders' (kind 2), the last two driven on a request thread
 // as their pages do.
-#include <QMutexLocker>
-#include <QSignalSpy>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QMutexLocker>
+#include <QSignalSpy>
 
+#include <memory>
 #include <numeric>
 
 #include "TestSupport.h"
@@ -22,6 +23,7 @@
 #include "print/PrintCountUpload.h"
 #include "print/PrintTheDelivery.h"
 #include "printer/CPrintCountsProcesser.h"
+#include "printer/PrintCountPost.h"
 #include "printer/PrintRunPlan.h"
 
 namespace {
@@ -78,6 +80,8 @@ private slots:
     void grabbedCountNeverGoesDown_data();
     void grabbedCountNeverGoesDown();
     void grabbedCountNeverBelowTheOrders();
+    void batchOutlivesItsPage_data();
+    void batchOutlivesItsPage();
 };
 
 void TestPrintCountUpload::batches()
@@ -694,3 +698,98 @@ void TestPrintCountUpload::grabbedCountNeverBelowTheOrders()
 
 NQP_TEST_MAIN(TestPrintCountUpload)
 #include "tst_printcountupload.moc"
+
+void TestPrintCountUpload::batchOutlivesItsPage_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("answered"); // within the batch's time-out
+    for (const int kind : {0, 1, 2}) {
+        QTest::addRow("kind %d, answered late", kind) << kind << true;
+        QTest::addRow("kind %d, never answered", kind) << kind << false;
+    }
+}
+
+// A page's batch is out when the session ends and the page goes (the order
+// list's page through its end; the child-reprint and grab pages are simply
+// destroyed, after the next login). Nothing waits for the reply; the next
+// user logs in, whose file holds counts of the same numbers. The reply,
+// slower than a second, still settles the batch: what the gateway took
+// leaves the first user's file, the next user's file is untouched, and the
+// gateway holds each count once. A batch whose answer never came keeps its
+// rows, which a later upload may send again.
+void TestPrintCountUpload::batchOutlivesItsPage()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, answered);
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    DatabaseOperator *db = fx.db();
+    const QString type = QString::number(kind);
+    const QString path = PrintCountUpload::kindPath(kind);
+    QStringList printed;
+    const auto printAll = [&] {
+        QMutexLocker lock(&printCountsMutex);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(db->incrementPrintCount(number(i), "2026-12-10 10:00:00", type, "C01",
+                                            "7551234567"));
+    };
+    printAll();
+    for (int i = 0; i < 3; ++i)
+        printed << number(i) + QStringLiteral(":1");
+    fx.gateway().setFault(path, SandboxFault::delay(2500));
+    const int timeout = answered ? 20000 : 500;
+
+    QWidget mainWindow;
+    bool called = false;
+    {
+        QObject owner;
+        std::unique_ptr<PrintTheDelivery> page;
+        std::unique_ptr<PrintCountUpload> upload;
+        if (kind == 0) {
+            page = std::make_unique<PrintTheDelivery>(db, &mainWindow);
+            page->requestThread()->setTimeout(timeout);
+            page->uploadPrintCounts([&](bool) { called = true; });
+        } else {
+            // As the child-reprint and grab pages send their batches.
+            upload = std::make_unique<PrintCountUpload>(db, &mainWindow, kind);
+            upload->setTimeout(timeout);
+            QVERIFY(upload->begin());
+            upload->sendCurrent(&owner, [&](bool) { called = true; });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(fx.gateway().requestCount(path), 1, 20000);
+        if (page)
+            page->endWork();
+        else
+            upload->sessionLost();
+    }
+    QCOMPARE(PrintCountPost::workLeft(), 1);
+
+    // The next user's file, with counts of the same numbers.
+    sUserInfo next;
+    next.name = QStringLiteral("next");
+    QVERIFY(db->saveUser(next) && db->openUserDatabase(next.name));
+    printAll();
+    if (answered)
+        QCOMPARE(PrintCountPost::workLeft(), 1); // the reply is still out
+    QTRY_COMPARE_WITH_TIMEOUT(PrintCountPost::workLeft(), 0, 20000);
+    QVERIFY(!called); // the page's end spoke for it
+    const auto rows = [db, kind] {
+        QStringList out;
+        for (const PrintCountRecord &r : db->loadPrintCounts(PrintCountFilter::ofTypes({kind})))
+            out << r.waybillNo + QLatin1Char(':') + QString::number(r.printCounts);
+        out.sort();
+        return out;
+    };
+    QCOMPARE(rows(), printed);
+
+    QVERIFY(db->openUserDatabase(QStringLiteral("tester")));
+    QCOMPARE(rows(), answered ? QStringList() : printed);
+    QCOMPARE(fx.gateway().requestCount(path), 1);
+    const QMap<QString, QList<int>> taken = takenCounts(fx.gateway(), kind);
+    QCOMPARE(taken.size(), 3);
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it)
+        QVERIFY2(it.value() == QList<int>{1}, qPrintable(it.key()));
+    // Nothing holds the rows any more: a later upload reads what is left.
+    PrintCountUpload later(db, &mainWindow, kind);
+    QCOMPARE(later.begin(), !answered);
+}

@@ -63,6 +63,8 @@ private slots:
     void droppedConnectionSendsOnce();
     void refusedKeyShapes_data();
     void refusedKeyShapes();
+    void refusalCounts_data();
+    void refusalCounts();
 };
 
 void TestPrintCountUploader::bodies()
@@ -417,6 +419,73 @@ void TestPrintCountUploader::refusedKeyShapes()
     else
         QVERIFY2(log.contains(QStringLiteral("失败列表 : [") + named + "]"), qPrintable(log.all()));
     QCOMPARE(keysLeft(fx.db(), kind), kept ? all : QStringList{refused});
+    for (const PrintCountRecord &r : fx.db()->loadPrintCounts(PrintCountFilter::ofTypes({kind})))
+        QCOMPARE(r.printCounts, 1);
+}
+
+void TestPrintCountUploader::refusalCounts_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("obj");    // the refusal's "obj"
+    QTest::addColumn<QByteArray>("params"); // its "params"
+    QTest::addColumn<QStringList>("left");  // of the keys 123 and 124 sent
+    const QStringList both{"123", "124"};
+    for (const int kind : {0, 2}) {
+        const auto row = [kind](const char *name) {
+            return &QTest::addRow("kind %d: %s", kind, name);
+        };
+        // Counts that add up to what the refusal names: the rest went.
+        *row("adds up, names one") << kind << QByteArray(R"({"successcCount":1,"failureCount":1})")
+                                   << QByteArray(R"(["123"])") << QStringList{"123"};
+        *row("adds up, names one twice")
+            << kind << QByteArray(R"({"successcCount":1,"failureCount":1})")
+            << QByteArray(R"(["123","123"])") << QStringList{"123"};
+        *row("adds up, names both") << kind << QByteArray(R"({"successcCount":0,"failureCount":2})")
+                                    << QByteArray(R"(["123","124"])") << both;
+        *row("adds up, names none") << kind << QByteArray(R"({"successcCount":2,"failureCount":0})")
+                                    << QByteArray("[]") << QStringList{};
+        // Counts that do not add up: the unnamed rows stay as well.
+        *row("two refused, one named")
+            << kind << QByteArray(R"({"successcCount":0,"failureCount":2})")
+            << QByteArray(R"(["123"])") << both;
+        *row("one refused and named, none accepted")
+            << kind << QByteArray(R"({"successcCount":0,"failureCount":1})")
+            << QByteArray(R"(["123"])") << both;
+        *row("refused, none named") << kind << QByteArray(R"({"successcCount":0,"failureCount":2})")
+                                    << QByteArray("[]") << both;
+        *row("no counts, none named")
+            << kind << QByteArray(R"({"note":"busy"})") << QByteArray("[]") << both;
+        *row("more accepted than sent")
+            << kind << QByteArray(R"({"successcCount":3,"failureCount":0})") << QByteArray("[]")
+            << both;
+    }
+}
+
+// A refusal ("success" false) counts its accepted and refused rows and names
+// the refused keys. When the counts do not add up to the keys it names, the
+// rows it does not name are not taken as accepted: they stay, as they do for
+// a refusal that names none. The page uploads read the replies alike
+// (PrintCountBatch::read).
+void TestPrintCountUploader::refusalCounts()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, obj);
+    QFETCH(QByteArray, params);
+    QFETCH(QStringList, left);
+    UploadFixture fx;
+    QVERIFY(fx.isValid());
+    const bool grabbed = kind == 2;
+    const QString path = grabbed ? kGrabbed : kListed;
+    for (const char *key : {"123", "124"})
+        QVERIFY(fx.db()->incrementPrintCount(QString::fromLatin1(key), kTime, QString::number(kind),
+                                             "CC", "7551234567"));
+    fx.gateway().setFault(path, SandboxFault::rawBody(R"({"success":false,"errorCode":"0002",)"
+                                                      R"("errorMessage":"更新失败","obj":)"
+                                                      + obj + R"(,"params":)" + params + "}"));
+    CPrintCountsProcesser uploader(fx.db());
+    QVERIFY(runOnce(uploader));
+    QCOMPARE(fx.gateway().requestCount(path), 1);
+    QCOMPARE(keysLeft(fx.db(), kind), left);
     for (const PrintCountRecord &r : fx.db()->loadPrintCounts(PrintCountFilter::ofTypes({kind})))
         QCOMPARE(r.printCounts, 1);
 }

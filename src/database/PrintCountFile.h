@@ -1,0 +1,17 @@
+#pragma once
+
+#include "PrintCountRecord.h"
+
+#include <QList>
+#include <QString>
+
+// Takes what the gateway accepted off tb_job_print_counts of the user's file
+// at filePath, as DatabaseOperator::deletePrintCounts does, on a connection
+// of the calling thread's own that is closed again: the file a batch was read
+// from, open now or not. A reply that comes after the session ended settles
+// its own user's file, never the next one's. It takes printCountsMutex
+// around the write only (not while the file opens).
+// False when the file is missing or cannot be opened with the key (the rows
+// then stay).
+bool deletePrintCountsIn(const QString &filePath, const QString &key,
+                         const QList<PrintCountRecord> &sent);

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "PrintCountBatch.h"
+
+#include "communication/GatewayReply.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class HttpThread;
+
+// One batch of print counts out at the gateway: the request on a request
+// thread of its own, the wait for its reply up to its own time-out, and the
+// settling of the reply on a pool thread against the user's file the batch
+// was read from (deletePrintCountsIn). The owner (a page's
+// upload) reads the outcome when settled() comes and decides what follows.
+//
+// An owner that goes while its batch is out (the end of a session, a page
+// closed) detaches the post instead of deleting it: the post goes on alone,
+// is answered or times out, takes what the gateway took off its own file,
+// lets its rows go and deletes itself. The end of a session therefore waits
+// for no gateway, and a reply that comes after the next user logged in never
+// touches the next user's file; only rows whose answer never came go again.
+class PrintCountPost : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Outcome
+    {
+        bool answered = false; // a reply came (not: none, an error, the time-out)
+        GatewayReply reply;
+        PrintCountBatch::Answer answer;
+        bool takenOff = true; // what the reply accepted has left the file
+    };
+
+    // The batch read from the user's file at filePath (opened with key);
+    // timeoutMs bounds the wait for its reply.
+    PrintCountPost(const QList<PrintCountRecord> &batch, bool grabbed, const QString &filePath,
+                   const QString &key, int timeoutMs, QObject *parent = nullptr);
+    ~PrintCountPost() override;
+
+    // Sends the batch to url (once).
+    void send(const QString &url);
+    const QList<PrintCountRecord> &batch() const { return m_batch; }
+    bool isSettled() const { return m_settled; }
+    const Outcome &outcome() const { return m_outcome; }
+    // The post goes on alone: the claim of its rows passes from claimOwner
+    // to it (PrintCountBatch::claim), and it ends as described above. A
+    // settled post is deleted at once.
+    void detach(const void *claimOwner);
+
+    // What goes on alone at the end of a session (detached posts, the
+    // background upload's last run), across the process: kept until it is
+    // destroyed.
+    static void keepUntilDone(QObject *work);
+    static int workLeft();
+    // Waits until no such work is left or ms passed, with the event loop
+    // running (the GUI thread keeps painting and answering). True when none
+    // is left.
+    static bool waitForWorkLeft(int ms);
+
+signals:
+    // The reply was read (or none came) and what it accepted left the file.
+    void settled();
+
+private:
+    void replied();
+    void takenOff(bool ok);
+
+    QList<PrintCountRecord> m_batch;
+    bool m_grabbed;
+    QString m_filePath;
+    QString m_key;
+    HttpThread *m_thread;
+    Outcome m_outcome;
+    bool m_settled = false;
+    bool m_detached = false;
+};
