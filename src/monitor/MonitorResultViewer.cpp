@@ -676,7 +676,7 @@ void MonitorResultViewer::applyColumnFlags(const QString &flags)
     // The shown columns keep their whole titles (English ones are long), and
     // the numbers a clerk looks up stay whole in every language.
     HeaderFit::widenToTitles(m_header);
-    NumberColumns::widen(m_view, {{2, NumberColumns::Waybill},
+    NumberColumns::widen(m_view, {{2, NumberColumns::MarkedWaybill},
                                   {5, NumberColumns::Phone},
                                   {8, NumberColumns::Phone},
                                   {35, NumberColumns::Waybill}});

@@ -161,7 +161,7 @@ void TableView::applyColumnVisibility()
 
 void TableView::fitNumberColumns()
 {
-    NumberColumns::widen(this, {{9, NumberColumns::Waybill},
+    NumberColumns::widen(this, {{9, NumberColumns::MarkedWaybill},
                                 {10, NumberColumns::Waybill},
                                 {24, NumberColumns::Phone},
                                 {35, NumberColumns::Phone},

@@ -340,6 +340,8 @@ void TestResultViewer::numbersShownWhole()
     viewer->queryPage(0, 0, QString(), 0);
     const QTableView *view = viewer->view();
     QCOMPARE(view->model()->index(0, 2).data().toString(), waybill);
+    // A higher express type (init): the waybill number comes after its mark.
+    QVERIFY(!view->model()->index(0, 2).data(Qt::DecorationRole).value<QIcon>().isNull());
     for (int column : {2, 5, 8, 35}) {
         QVERIFY2(!view->isColumnHidden(column), qPrintable(QString::number(column)));
         const QModelIndex cell = view->model()->index(0, column);

@@ -238,6 +238,9 @@ void TestDeliveryPage::numbersShownWhole()
                   phone = QStringLiteral("13800134600");
     fx.addOrder(waybill, QStringLiteral("1"), QStringLiteral("林晓雯"));
     const QSqlRecord fields = fx.db()->userDatabase().record(QStringLiteral("order_waybill"));
+    // A higher express type: the waybill number comes after its mark.
+    GlobalData::instance()->setHigherExpressTypes({1});
+    QVERIFY(fx.db()->exec(QStringLiteral("update order_waybill set %1 = '1'").arg(fields.fieldName(68))));
     const QList<int> waybillColumns{9, 10, 86}, phoneColumns{24, 35};
     for (int column : waybillColumns + phoneColumns)
         QVERIFY(fx.db()->exec(
@@ -258,6 +261,8 @@ void TestDeliveryPage::numbersShownWhole()
         QCOMPARE(cell.data().toString(), waybillColumns.contains(column) ? waybill : phone);
         QCOMPARE(shownCellText(page.m_tableView, cell), cell.data().toString());
     }
+    QVERIFY(!page.m_model->index(0, 9).data(Qt::DecorationRole).value<QIcon>().isNull());
+    GlobalData::instance()->setHigherExpressTypes({});
     const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
         page.m_tableView->resize(1500, 300);

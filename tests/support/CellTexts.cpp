@@ -25,8 +25,14 @@ QString shownCellText(const QTableView *view, const QModelIndex &index)
     option.fontMetrics = view->fontMetrics();
     option.textElideMode = view->textElideMode();
     option.rect = view->visualRect(index);
-    OptionProbe().initStyleOption(&option, index);
     const QStyle *style = view->style();
+    // The icon room as the view gives it to its items.
+    const int side = style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+    option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(side, side);
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.decorationAlignment = Qt::AlignCenter;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    OptionProbe().initStyleOption(&option, index);
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     const qreal room =
         style->subElementRect(QStyle::SE_ItemViewItemText, &option, view).width() - 2 * margin;

@@ -16,10 +16,10 @@ QString sample(Kind kind, const QFontMetrics &metrics)
     for (char digit = '1'; digit <= '9'; ++digit)
         if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
             widest = QLatin1Char(digit);
-    return kind == Waybill ? QStringLiteral("KX") + QString(13, widest) : QString(11, widest);
+    return kind == Phone ? QString(11, widest) : QStringLiteral("KX") + QString(13, widest);
 }
 
-int cellWidth(const QTableView *view, const QString &text)
+int cellWidth(const QTableView *view, const QString &text, bool icon)
 {
     // The style sheet's font counts once the view is polished. The item's
     // size as the style lays out a line of text (its margins on both sides),
@@ -33,6 +33,13 @@ int cellWidth(const QTableView *view, const QString &text)
     option.text = text;
     option.textElideMode = view->textElideMode();
     option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    if (icon) {
+        // As the view sizes the icons of its items.
+        const int side = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+        option.features |= QStyleOptionViewItem::HasDecoration;
+        option.decorationPosition = QStyleOptionViewItem::Left;
+        option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(side, side);
+    }
     const QSize size =
         view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view);
     return size.width() + (view->showGrid() ? 1 : 0);
@@ -52,8 +59,9 @@ void widen(QTableView *view, const QMap<int, Kind> &columns)
         const QHeaderView::ResizeMode mode = header->sectionResizeMode(column);
         if (mode == QHeaderView::Stretch || mode == QHeaderView::ResizeToContents)
             continue;
-        const int wanted = qMax(cellWidth(view, sample(it.value(), metrics)),
-                                HeaderFit::titleWidth(header, column));
+        const int wanted =
+            qMax(cellWidth(view, sample(it.value(), metrics), it.value() == MarkedWaybill),
+                 HeaderFit::titleWidth(header, column));
         if (header->sectionSize(column) < wanted)
             header->resizeSection(column, wanted);
     }

@@ -12,15 +12,17 @@ class QTableView;
 namespace NumberColumns {
 
 enum Kind {
-    Waybill, // "KX" and 13 digits
-    Phone,   // 11 digits
+    Waybill,       // "KX" and 13 digits
+    MarkedWaybill, // a waybill number after the mark of a higher express type (a small icon)
+    Phone,         // 11 digits
 };
 
 // The widest text of the kind in these metrics: every digit the widest one.
 QString sample(Kind kind, const QFontMetrics &metrics);
 // The width a cell of the view needs to show text whole: the text in the
-// view's font, the item margins of the view's style and the grid line.
-int cellWidth(const QTableView *view, const QString &text);
+// view's font, the item margins of the view's style and the grid line and,
+// with an icon, the view's icon size beside the text.
+int cellWidth(const QTableView *view, const QString &text, bool icon = false);
 // Widens each shown column of the map narrower than a whole number of its
 // kind, or than its title. Columns the header sizes itself (stretch, resize to
 // contents) stay as they are.
