@@ -262,12 +262,16 @@ void TestDeliveryPage::numbersShownWhole()
         QCOMPARE(shownCellText(page.m_tableView, cell), cell.data().toString());
     }
     QVERIFY(!page.m_model->index(0, 9).data(Qt::DecorationRole).value<QIcon>().isNull());
-    GlobalData::instance()->setHigherExpressTypes({});
     const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
-        page.m_tableView->resize(1500, 300);
-        QVERIFY(page.m_tableView->grab().save(dir + QStringLiteral("/order-numbers-%1.png").arg(language)));
+        page.m_tableView->resize(1200, 200);
+        for (int column : {9, 35}) {
+            page.m_tableView->scrollTo(page.m_model->index(0, column), QAbstractItemView::PositionAtTop);
+            QVERIFY(page.m_tableView->grab().save(
+                dir + QStringLiteral("/order-numbers-%1-%2.png").arg(language).arg(column)));
+        }
     }
+    GlobalData::instance()->setHigherExpressTypes({});
 }
 
 // Under English the tile titles are shown whole in the page's font.
