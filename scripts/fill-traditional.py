@@ -26,6 +26,9 @@ configurations of translations/opencc:
    comment in brackets after it, so a key can name the one meant:
    "包裝服務費/元"(custom packaging fee) is the custom fee, not the standard one.
    Last, tw-forms.txt writes one form for one word (帳號, 背景, 「」).
+3. tw-patterns.txt: kinds of words no phrase list can name one by one, as
+   regular expressions on the text of step 2: a counter after any number
+   (%1單, 1票) becomes 筆, whatever the number or placeholder.
 
 translations/taiwan-words.txt, the mainland words and wrong conversions with
 Taiwan's word for each, is not used here: the catalogue test checks the
@@ -41,12 +44,29 @@ Usage: fill-traditional.py <catalogue.ts> [folder of the OpenCC configurations]
 """
 import json
 import os
+import re
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
 
 CONFIGURATIONS = ("s2t-courier.json", "t2tw-courier.json")
+PATTERNS = "tw-patterns.txt"
+
+
+def read_patterns(path):
+    # "expression<TAB>replacement" lines; "#" starts a comment line.
+    patterns = []
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip("\r\n")
+            if not line.strip() or line.startswith("#"):
+                continue
+            fields = line.split("\t")
+            if len(fields) != 2 or not fields[0]:
+                sys.exit("%s:%d: not \"expression<TAB>replacement\"" % (path, number))
+            patterns.append((re.compile(fields[0]), fields[1]))
+    return patterns
 
 
 def line_of(text, comment):
@@ -74,6 +94,9 @@ def traditional(texts, folder, comments=None):
     comments = comments or [""] * len(texts)
     for name in CONFIGURATIONS:
         texts = convert(texts, comments, os.path.join(folder, name))
+    patterns = read_patterns(os.path.join(folder, PATTERNS))
+    for pattern, replacement in patterns:
+        texts = [pattern.sub(replacement, t) for t in texts]
     return texts
 
 

@@ -466,7 +466,7 @@
     <name>AddressBookModel</name>
     <message>
         <source>温馨提示</source>
-        <translation>溫馨提示</translation>
+        <translation>溫馨提醒</translation>
     </message>
     <message>
         <source>请先勾选项</source>
@@ -824,11 +824,11 @@
     </message>
     <message>
         <source>初始化系统配置出错，请尝试卸载捷寄客户端后重新安装使用！</source>
-        <translation>初始化系統設定出錯，請嘗試解除安裝捷寄用戶端後重新安裝使用！</translation>
+        <translation>初始化系統設定發生錯誤，請嘗試解除安裝捷寄用戶端後重新安裝使用！</translation>
     </message>
     <message>
         <source>初始用户配置出错。</source>
-        <translation>初始使用者設定出錯。</translation>
+        <translation>初始使用者設定發生錯誤。</translation>
     </message>
     <message>
         <source>连接断开</source>
@@ -882,7 +882,7 @@
     </message>
     <message>
         <source>打印出错！</source>
-        <translation>列印出錯！</translation>
+        <translation>列印發生錯誤！</translation>
     </message>
     <message>
         <source>打印机已暂停！</source>
@@ -1097,7 +1097,7 @@
     </message>
     <message>
         <source>%1条子单未返回编号，未保存也未打印，请稍后查询后补打。</source>
-        <translation>%1筆子單未返回編號，未儲存也未列印，請稍後查詢後補印。</translation>
+        <translation>%1筆子單未回傳編號，未儲存也未列印，請稍後查詢後補印。</translation>
     </message>
     <message>
         <source>增加子单没有收到服务器的结果，已向服务器查询母单的子单：没有新生成的子单（服务器上共有子单%1条，已显示在列表中）。
@@ -1699,7 +1699,7 @@
     </message>
     <message>
         <source>温馨提示</source>
-        <translation>溫馨提示</translation>
+        <translation>溫馨提醒</translation>
     </message>
     <message>
         <source>取消</source>
@@ -1927,7 +1927,7 @@
     </message>
     <message>
         <source>服务器返回的数据无法识别</source>
-        <translation>伺服器返回的資料無法識別</translation>
+        <translation>伺服器回傳的資料無法識別</translation>
     </message>
     <message>
         <source>服务器拒绝了抓单请求</source>
@@ -2126,7 +2126,7 @@
     </message>
     <message>
         <source>后台正在处理任务中，请您确定是否退出程序？</source>
-        <translation>正在背景處理任務中，請您確定是否退出程式？</translation>
+        <translation>正在背景處理任務中，請您確定是否結束程式？</translation>
     </message>
     <message>
         <source>取消</source>
@@ -2138,7 +2138,7 @@
     </message>
     <message>
         <source>确定退出程序？</source>
-        <translation>確定退出程式？</translation>
+        <translation>確定結束程式？</translation>
     </message>
     <message>
         <source>警告</source>
@@ -2442,7 +2442,7 @@
     </message>
     <message>
         <source>是否上门安装</source>
-        <translation>是否上門安裝</translation>
+        <translation>是否到府安裝</translation>
     </message>
     <message>
         <source>安装类型</source>
@@ -2715,7 +2715,7 @@
     </message>
     <message>
         <source>(个性)包装服务</source>
-        <translation>(個性)包裝服務</translation>
+        <translation>(個性化)包裝服務</translation>
     </message>
     <message>
         <source>易碎宝</source>
@@ -2795,7 +2795,7 @@
     </message>
     <message>
         <source>是否上门安装</source>
-        <translation>是否上門安裝</translation>
+        <translation>是否到府安裝</translation>
     </message>
     <message>
         <source>安装类型</source>
@@ -2950,7 +2950,7 @@
         <source>1.这里是查找订单区，您可以设置筛选设置条件，查找订单
 
 2.不用筛选区的时候还可以点击下方“收起”选项哦~</source>
-        <translation>1.這裡是查詢訂單區，您可以設定篩選設定條件，查詢訂單
+        <translation>1.這裡是查詢訂單區，您可以設定篩選條件，查詢訂單
 
 2.不用篩選區的時候還可以點選下方「收起」選項哦~</translation>
     </message>
@@ -3533,7 +3533,7 @@
     </message>
     <message>
         <source>&lt;h4&gt;成功合单 %1 个收件人，合单信息已排列在最前。合单前如有选择增值服务，合单后请重新配置!&lt;/h4&gt;&lt;/br&gt;</source>
-        <translation>&lt;h4&gt;成功合單 %1 個收件人，合單資訊已排列在最前。合單前如有選擇增值服務，合單後請重新設定!&lt;/h4&gt;&lt;/br&gt;</translation>
+        <translation>&lt;h4&gt;成功合單 %1 個收件人，合單資訊已排列在最前。合單前如有選擇加值服務，合單後請重新設定!&lt;/h4&gt;&lt;/br&gt;</translation>
     </message>
     <message>
         <source>%1、%2</source>
@@ -3545,7 +3545,7 @@
     </message>
     <message>
         <source>收件人%1合单为1票%2件</source>
-        <translation>收件人%1合單為1票%2件</translation>
+        <translation>收件人%1合單為1筆%2件</translation>
     </message>
 </context>
 <context>
@@ -4504,7 +4504,7 @@
     </message>
     <message>
         <source>温馨提示</source>
-        <translation>溫馨提示</translation>
+        <translation>溫馨提醒</translation>
     </message>
     <message>
         <source>手工新建订单失败：%1</source>
@@ -4516,7 +4516,7 @@
     </message>
     <message>
         <source>感谢您选择dozev次晨业务，高铁不等人，请您尽快打印快递单，是否马上提交打印并通知收派员上门取件</source>
-        <translation>感謝您選擇dozev次晨業務，高鐵不等人，請您儘快列印快遞單，是否馬上提交列印並通知收派員上門取件</translation>
+        <translation>感謝您選擇dozev次晨業務，高鐵不等人，請您儘快列印快遞單，是否馬上提交列印並通知收送員到府取件</translation>
     </message>
     <message>
         <source>更新省份编组成功！</source>
@@ -4592,7 +4592,7 @@
     </message>
     <message>
         <source>%1个订单没有运单号，未保存。</source>
-        <translation>%1個訂單沒有運單號，未儲存。</translation>
+        <translation>%1筆訂單沒有運單號，未儲存。</translation>
     </message>
     <message>
         <source>后台正在处理数据，请稍后再试！</source>
@@ -4620,11 +4620,11 @@
     </message>
     <message>
         <source>删除已撤销订单失败：服务器返回的数据无效！</source>
-        <translation>刪除已取消訂單失敗：伺服器返回的資料無效！</translation>
+        <translation>刪除已取消訂單失敗：伺服器回傳的資料無效！</translation>
     </message>
     <message>
         <source>已删除%1单已撤销订单，服务器返回的%2单订单无法对应到本地订单，请查询订单确认。</source>
-        <translation>已刪除%1筆已取消訂單，伺服器返回的%2筆訂單無法對應到本地訂單，請查詢訂單確認。</translation>
+        <translation>已刪除%1筆已取消訂單，伺服器回傳的%2筆訂單無法對應到本地訂單，請查詢訂單確認。</translation>
     </message>
     <message>
         <source>删除未全部完成：已删除%1条订单，其余%2条订单未删除，仍为选中状态。后台正在处理数据，请稍后再试！</source>
@@ -4632,7 +4632,7 @@
     </message>
     <message>
         <source>已通知揽收%1单，%2单未通知揽收，请查询订单确认。</source>
-        <translation>已通知取件%1單，%2單未通知取件，請查詢訂單確認。</translation>
+        <translation>已通知取件%1筆，%2筆未通知取件，請查詢訂單確認。</translation>
     </message>
     <message>
         <source>%1单订单没有收到撤销结果，状态未改变，请查询订单确认。</source>
@@ -4654,7 +4654,7 @@
         <source>已删除%1单已撤销订单，%2单订单服务器没有确认删除，仍保留在本地；
 服务器返回的%3单订单无法对应到本地订单，请查询订单确认。</source>
         <translation>已刪除%1筆已取消訂單，%2筆訂單伺服器沒有確認刪除，仍保留在本地；
-伺服器返回的%3筆訂單無法對應到本地訂單，請查詢訂單確認。</translation>
+伺服器回傳的%3筆訂單無法對應到本地訂單，請查詢訂單確認。</translation>
     </message>
 </context>
 <context>
@@ -4692,7 +4692,7 @@
     </message>
     <message>
         <source>本次将共打印&lt;b style=&apos;color:red&apos;&gt;%1&lt;/b&gt;张面单，包括已&lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;个母单，&lt;b style=&apos;color:red&apos;&gt;%3&lt;/b&gt;个子单，&lt;b style=&apos;color:red&apos;&gt;%4&lt;/b&gt;个回单，&lt;b style=&apos;color:red&apos;&gt;%5&lt;/b&gt;张发票&lt;br&gt;温馨提示：您可通过查看面单最上方的打印标签，快速核对是否漏单或者打印顺序错乱。</source>
-        <translation>本次將共列印&lt;b style=&apos;color:red&apos;&gt;%1&lt;/b&gt;張面單，包括已&lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;個母單，&lt;b style=&apos;color:red&apos;&gt;%3&lt;/b&gt;個子單，&lt;b style=&apos;color:red&apos;&gt;%4&lt;/b&gt;個回單，&lt;b style=&apos;color:red&apos;&gt;%5&lt;/b&gt;張發票&lt;br&gt;溫馨提示：您可透過檢視面單最上方的列印標籤，快速核對是否漏單或者列印順序錯亂。</translation>
+        <translation>本次將共列印&lt;b style=&apos;color:red&apos;&gt;%1&lt;/b&gt;張面單，包括已&lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;個母單，&lt;b style=&apos;color:red&apos;&gt;%3&lt;/b&gt;個子單，&lt;b style=&apos;color:red&apos;&gt;%4&lt;/b&gt;個回單，&lt;b style=&apos;color:red&apos;&gt;%5&lt;/b&gt;張發票&lt;br&gt;溫馨提醒：您可透過檢視面單最上方的列印標籤，快速核對是否漏單或者列印順序錯亂。</translation>
     </message>
     <message>
         <source>导出本次打印订单</source>
@@ -4991,7 +4991,7 @@
     </message>
     <message>
         <source>温馨提示:默认展示三天内变更记录,可自行选择时间段查询更多!</source>
-        <translation>溫馨提示:預設展示三天內變更記錄,可自行選擇時段查詢更多!</translation>
+        <translation>溫馨提醒:預設展示三天內變更記錄,可自行選擇時段查詢更多!</translation>
     </message>
     <message>
         <source>撤销</source>
@@ -5336,7 +5336,7 @@
     </message>
     <message>
         <source>上门安装</source>
-        <translation>上門安裝</translation>
+        <translation>到府安裝</translation>
     </message>
     <message>
         <source>保鲜服务费</source>
@@ -5404,7 +5404,7 @@
     </message>
     <message>
         <source>增值服务</source>
-        <translation>增值服務</translation>
+        <translation>加值服務</translation>
     </message>
     <message>
         <source>其他</source>
@@ -5447,7 +5447,7 @@
     </message>
     <message>
         <source>收派员工号:</source>
-        <translation>收派員編號:</translation>
+        <translation>收送員編號:</translation>
     </message>
     <message>
         <source>配置名称:</source>
@@ -5459,7 +5459,7 @@
     </message>
     <message>
         <source>是否轻抛称重:</source>
-        <translation>是否輕拋秤重:</translation>
+        <translation>是否材積秤重:</translation>
     </message>
     <message>
         <source>提交状态:</source>
@@ -5543,7 +5543,7 @@
     </message>
     <message>
         <source>收派员工号</source>
-        <translation>收派員編號</translation>
+        <translation>收送員編號</translation>
     </message>
     <message>
         <source>提交时间</source>
@@ -5559,11 +5559,11 @@
     </message>
     <message>
         <source>是否轻抛重量</source>
-        <translation>是否輕拋重量</translation>
+        <translation>是否材積重量</translation>
     </message>
     <message>
         <source>轻抛重量</source>
-        <translation>輕拋重量</translation>
+        <translation>材積重量</translation>
     </message>
     <message>
         <source>长(cm)</source>
@@ -5678,7 +5678,7 @@
     </message>
     <message>
         <source>轻抛称重</source>
-        <translation>輕拋秤重</translation>
+        <translation>材積秤重</translation>
     </message>
     <message>
         <source>选择</source>
@@ -5722,7 +5722,7 @@
     </message>
     <message>
         <source>收派员工号:</source>
-        <translation>收派員編號:</translation>
+        <translation>收送員編號:</translation>
     </message>
     <message>
         <source>实际重量(KG):</source>
@@ -5730,7 +5730,7 @@
     </message>
     <message>
         <source>轻抛重量(KG):</source>
-        <translation>輕拋重量(KG):</translation>
+        <translation>材積重量(KG):</translation>
     </message>
     <message>
         <source>业务类型:</source>
@@ -5757,7 +5757,7 @@
     <name>QKXDialog</name>
     <message>
         <source>温馨提示</source>
-        <translation>溫馨提示</translation>
+        <translation>溫馨提醒</translation>
     </message>
     <message>
         <source>1.证件信息需与收件人信息保持一致;</source>
@@ -5827,7 +5827,7 @@
 1、付款方式为到付时，寄方寄件信息将不隐藏。
 2、为保证信息安全，代收金额和保价金额将只打印于三联存根联上。
 3、因打印空间有限，若选择字段过多超过可容纳范围，将根据实际情况截取打印。</source>
-        <translation>溫馨提示：
+        <translation>溫馨提醒：
 1、付款方式為到付時，寄方寄件資訊將不隱藏。
 2、為保證資訊安全，代收金額和保價金額將只列印於三聯存根聯上。
 3、因列印空間有限，若選擇欄位過多超過可容納範圍，將根據實際情況擷取列印。</translation>
@@ -6669,7 +6669,7 @@
     </message>
     <message>
         <source>轻抛称重</source>
-        <translation>輕拋秤重</translation>
+        <translation>材積秤重</translation>
     </message>
     <message>
         <source>实际重量&lt;font color=red&gt;*&lt;/font&gt;:</source>
@@ -6681,7 +6681,7 @@
     </message>
     <message>
         <source>轻抛重量:</source>
-        <translation>輕拋重量:</translation>
+        <translation>材積重量:</translation>
     </message>
     <message>
         <source>提交</source>
@@ -6721,7 +6721,7 @@
     </message>
     <message>
         <source>轻抛重量</source>
-        <translation>輕拋重量</translation>
+        <translation>材積重量</translation>
     </message>
     <message>
         <source>业务类型</source>
@@ -6737,7 +6737,7 @@
     </message>
     <message>
         <source>收派员工号</source>
-        <translation>收派員編號</translation>
+        <translation>收送員編號</translation>
     </message>
     <message>
         <source>称重方式</source>
@@ -6856,7 +6856,7 @@
     </message>
     <message>
         <source>收派员工号</source>
-        <translation>收派員編號</translation>
+        <translation>收送員編號</translation>
     </message>
     <message>
         <source>备注</source>
@@ -6883,7 +6883,7 @@
     </message>
     <message>
         <source>收派员工号:</source>
-        <translation>收派員編號:</translation>
+        <translation>收送員編號:</translation>
     </message>
     <message>
         <source>原寄件网点:</source>
@@ -6923,7 +6923,7 @@
     </message>
     <message>
         <source>收派员工号不能为空！</source>
-        <translation>收派員編號不能為空！</translation>
+        <translation>收送員編號不能為空！</translation>
     </message>
     <message>
         <source>最多输入100字符！</source>
@@ -7000,7 +7000,7 @@
     </message>
     <message>
         <source>未绑定手机号，无法登录，程序即将退出！</source>
-        <translation>未繫結手機號碼，無法登入，程式即將退出！</translation>
+        <translation>未繫結手機號碼，無法登入，程式即將結束！</translation>
     </message>
     <message>
         <source>错误</source>
@@ -7182,7 +7182,7 @@
     </message>
     <message>
         <source>增值服务</source>
-        <translation>增值服務</translation>
+        <translation>加值服務</translation>
     </message>
     <message>
         <source>包裹重量</source>
@@ -8567,7 +8567,7 @@
     </message>
     <message>
         <source>是否上门安装</source>
-        <translation>是否上門安裝</translation>
+        <translation>是否到府安裝</translation>
     </message>
     <message>
         <source>扩展字段1</source>
@@ -8706,7 +8706,7 @@
     </message>
     <message>
         <source>修改的单打印模板名称已存在，请检查后重试</source>
-        <translation>修改的單列印範本名稱已存在，請檢查後重試</translation>
+        <translation>修改的面單列印範本名稱已存在，請檢查後重試</translation>
     </message>
     <message>
         <source>模板上传失败，请重新上传。</source>
@@ -8730,7 +8730,7 @@
     </message>
     <message>
         <source>服务器数据返回异常。</source>
-        <translation>伺服器資料返回異常。</translation>
+        <translation>伺服器資料回傳異常。</translation>
     </message>
     <message>
         <source>本地数据库更新失败!</source>
@@ -8840,11 +8840,11 @@
     </message>
     <message>
         <source>收派范围查询</source>
-        <translation>收派範圍查詢</translation>
+        <translation>收送範圍查詢</translation>
     </message>
     <message>
         <source>查询凌途收派范围</source>
-        <translation>查詢凌途收派範圍</translation>
+        <translation>查詢凌途收送範圍</translation>
     </message>
     <message>
         <source>运费查询</source>
@@ -9399,7 +9399,7 @@
     </message>
     <message>
         <source>马上升级</source>
-        <translation>馬上升級</translation>
+        <translation>立即更新</translation>
     </message>
     <message>
         <source>下载中</source>
@@ -9748,7 +9748,7 @@
     </message>
     <message>
         <source>上门安装</source>
-        <translation>上門安裝</translation>
+        <translation>到府安裝</translation>
     </message>
     <message>
         <source>保单配送</source>
@@ -9887,7 +9887,7 @@
     </message>
     <message>
         <source>温馨提示</source>
-        <translation>溫馨提示</translation>
+        <translation>溫馨提醒</translation>
     </message>
     <message>
         <source>订单号中存在不符合要求的字符，已自动删除，请确认！</source>
@@ -9917,7 +9917,7 @@
     <name>railfilterwidget</name>
     <message>
         <source>温馨提示</source>
-        <translation>溫馨提示</translation>
+        <translation>溫馨提醒</translation>
     </message>
     <message>
         <source>公司</source>
@@ -10262,7 +10262,7 @@
     </message>
     <message>
         <source>是否上门安装</source>
-        <translation>是否上門安裝</translation>
+        <translation>是否到府安裝</translation>
     </message>
     <message>
         <source>是否保鲜服务</source>
@@ -10542,7 +10542,7 @@
     </message>
     <message>
         <source>是否上门安装</source>
-        <translation>是否上門安裝</translation>
+        <translation>是否到府安裝</translation>
     </message>
     <message>
         <source>安装类型</source>

@@ -7,6 +7,7 @@
 #include "common/Styles.h"
 #include "common/widgets/HeaderFit.h"
 #include "common/widgets/ItemDelegates.h"
+#include "common/widgets/NumberColumns.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
 #include "database/BusinessTypes.h"
@@ -672,8 +673,13 @@ void MonitorResultViewer::applyColumnFlags(const QString &flags)
         if (i + 1 < QKXMonitorResultModel::kColumnCount)
             m_view->setColumnHidden(i + 1, text.at(i) == QLatin1Char('0'));
     }
-    // The shown columns keep their whole titles (English ones are long).
+    // The shown columns keep their whole titles (English ones are long), and
+    // the numbers a clerk looks up stay whole in every language.
     HeaderFit::widenToTitles(m_header);
+    NumberColumns::widen(m_view, {{2, NumberColumns::MarkedWaybill},
+                                  {5, NumberColumns::Phone},
+                                  {8, NumberColumns::Phone},
+                                  {35, NumberColumns::Waybill}});
 }
 
 void MonitorResultViewer::resetCheckAll()

@@ -496,6 +496,7 @@ void PrintTheDelivery::applyColumnWidths()
             m_tableView->setColumnWidth(w.first, w.second);
     }
     m_headerView->fitSectionsToTitles();
+    m_tableView->fitNumberColumns();
 }
 
 bool PrintTheDelivery::eventFilter(QObject *watched, QEvent *event)

@@ -357,7 +357,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // The columns' widths as the page starts with them, each at least as wide as its title.
+    // The columns' widths as the page starts with them, each at least as wide as its title
+    // and the columns of waybill and mobile numbers wide enough for a whole number.
     void applyColumnWidths();
     void initUi();
     // The order jobs' signals to the busy overlay (PrintTheDelivery_Cancel.cpp).

@@ -1,5 +1,6 @@
 #include "TableView.h"
 
+#include "common/widgets/NumberColumns.h"
 #include "common/widgets/OrderHeaderView.h"
 
 #include "OrderRowConversion.h"
@@ -155,6 +156,16 @@ void TableView::applyColumnVisibility()
     }
     if (auto *header = qobject_cast<OrderHeaderView *>(horizontalHeader()))
         header->fitSectionsToTitles();
+    fitNumberColumns();
+}
+
+void TableView::fitNumberColumns()
+{
+    NumberColumns::widen(this, {{9, NumberColumns::MarkedWaybill},
+                                {10, NumberColumns::Waybill},
+                                {24, NumberColumns::Phone},
+                                {35, NumberColumns::Phone},
+                                {86, NumberColumns::Waybill}});
 }
 
 void TableView::reloadColumns()

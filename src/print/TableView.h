@@ -38,6 +38,10 @@ public:
     // Gives the model the captions and shows or hides the sections; does
     // nothing when the model is not an order table model.
     void applyColumnVisibility();
+    // Widens the columns of waybill and mobile numbers (运单号, 子单号, 签回单号,
+    // the two 电话) to a whole number in the view's font, in every language;
+    // applyColumnVisibility ends with it.
+    void fitNumberColumns();
     // initColumns, then applyColumnVisibility.
     void reloadColumns();
 

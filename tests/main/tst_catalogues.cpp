@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -181,6 +182,7 @@ struct TaiwanWord
     QString taiwan;
     QStringList keptIn;
     QStringList wholeTexts;
+    QRegularExpression kind; // a line "~expression": the kind of words, not one word
 };
 
 QList<TaiwanWord> readTaiwanWords(const QByteArray &data, QString *error)
@@ -196,7 +198,14 @@ QList<TaiwanWord> readTaiwanWords(const QByteArray &data, QString *error)
             *error = QStringLiteral("line %1 is not \"word<TAB>Taiwan's word[<TAB>kept in]\"").arg(number);
             return {};
         }
-        TaiwanWord word{columns.at(0), columns.at(1), {}, {}};
+        TaiwanWord word{columns.at(0), columns.at(1), {}, {}, {}};
+        if (word.word.startsWith(QLatin1Char('~'))) {
+            word.kind.setPattern(word.word.mid(1));
+            if (word.word.size() < 2 || !word.kind.isValid()) {
+                *error = QStringLiteral("line %1: %2").arg(number).arg(word.kind.errorString());
+                return {};
+            }
+        }
         if (columns.size() == 3) {
             for (const QString &kept : columns.at(2).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
                 if (kept.startsWith(QLatin1Char('=')))
@@ -220,11 +229,21 @@ QStringList mainlandWords(const QString &text, const QList<TaiwanWord> &words)
         // Taiwan's word and the phrases where the word is right are masked
         // first (手機號 in 手機號碼, 文件 in 文件封).
         QString rest = text;
-        const QStringList right = QStringList(w.keptIn) << w.taiwan;
+        const bool kind = !w.kind.pattern().isEmpty();
+        QStringList right = w.keptIn;
+        if (!kind)
+            right << w.taiwan;
         for (const QString &phrase : right)
             rest.replace(phrase, QStringLiteral("\x01"));
-        if (rest.contains(w.word))
+        if (kind) {
+            // A kind is named by what it found: "%1單 (%1筆)".
+            const QRegularExpressionMatch match = w.kind.match(rest);
+            if (match.hasMatch())
+                found << match.captured(0) + QStringLiteral(" (") + match.captured(0).replace(w.kind, w.taiwan)
+                             + QLatin1Char(')');
+        } else if (rest.contains(w.word)) {
             found << w.word + QStringLiteral(" (") + w.taiwan + QLatin1Char(')');
+        }
     }
     return found;
 }
@@ -302,7 +321,8 @@ QStringList termFaults(const QList<Message> &messages, const QList<Term> &terms)
 
 // Simplified texts through scripts/fill-traditional.py, as update-translations
 // converts the catalogue: the 中文繁体 texts in the same order.
-QStringList fillTraditional(const QStringList &sources, QString *output)
+QStringList fillTraditional(const QStringList &sources, QString *output,
+                            const QString &folder = QStringLiteral(NQP_SOURCE_DIR "/translations/opencc"))
 {
     QTemporaryDir work;
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><TS version=\"2.1\"><context><name>Page</name>");
@@ -316,9 +336,7 @@ QStringList fillTraditional(const QStringList &sources, QString *output)
         return {};
     file.close();
     if (!run(QStringLiteral("python3"),
-             {QStringLiteral(NQP_SOURCE_DIR "/scripts/fill-traditional.py"), path,
-              QStringLiteral(NQP_SOURCE_DIR "/translations/opencc")},
-             output))
+             {QStringLiteral(NQP_SOURCE_DIR "/scripts/fill-traditional.py"), path, folder}, output))
         return {};
     QStringList texts;
     for (const Message &m : readCatalogue(readAll(path)))
@@ -331,6 +349,11 @@ QStringList fillTraditional(const QStringList &sources, QString *output)
 class CataloguesTest : public QObject
 {
     Q_OBJECT
+
+    // The texts of a conversion test's table and what the script made of
+    // them, converted together by its _data function.
+    QStringList m_sources, m_made;
+    QString m_output;
 
 private slots:
     // The checks themselves, on small catalogues with one fault each.
@@ -565,6 +588,35 @@ private slots:
         QTest::newRow("in the background") << "後台上傳中" << "後台";
         QTest::newRow("serial port as OpenCC writes it") << "請選擇串列埠號" << "串列埠";
         QTest::newRow("opening quotation mark") << "請按“確認" << "“";
+        // Kinds of words: a counter after whatever number stands before it.
+        QTest::newRow("orders counted with 單 after a placeholder") << "已通知取件%1單，%2單未通知取件" << "%1單";
+        QTest::newRow("orders counted with 單 after a number") << "共 3 單" << "3 單";
+        QTest::newRow("orders counted with 單 after a tag") << "失敗:<b>%1</b>單" << "</b>單";
+        QTest::newRow("waybill no. and documents after a number") << "%1單號重複，%2單據遺失" << "";
+        QTest::newRow("orders counted with 票") << "收件人%1合單為1票%2件" << "1票";
+        QTest::newRow("invoices") << "%5張發票，票據%1張" << "";
+        QTest::newRow("orders counted with 個") << "%1個訂單沒有運單號" << "個訂單";
+        QTest::newRow("counters in Taiwan's word") << "已通知取件%1筆，合單為1筆%2件" << "";
+        // Words the courier's desk says otherwise in Taiwan.
+        QTest::newRow("upgrade now") << "馬上升級" << "馬上升級";
+        QTest::newRow("courier") << "收派員編號" << "收派";
+        QTest::newRow("at the door") << "是否上門安裝" << "上門";
+        QTest::newRow("light goods") << "輕拋秤重" << "輕拋";
+        QTest::newRow("kind reminder") << "溫馨提示：請核對" << "溫馨提示";
+        QTest::newRow("value-added services") << "增值服務" << "增值服務";
+        QTest::newRow("exit") << "確定退出程式？" << "退出程式";
+        QTest::newRow("error") << "列印出錯！" << "出錯";
+        QTest::newRow("pointing out an error") << "請指出錯誤的欄位" << "";
+        QTest::newRow("returned by the server") << "伺服器返回異常" << "伺服器返回";
+        QTest::newRow("back") << "< 返回" << "";
+        QTest::newRow("personal packing") << "(個性)包裝服務" << "(個性)";
+        QTest::newRow("personalised packing") << "(個性化)包裝服務" << "";
+        QTest::newRow("weight as 質量") << "貨物質量不能超過30公斤" << "質量";
+        QTest::newRow("thermal paper") << "請放入熱敏紙" << "熱敏";
+        QTest::newRow("landline") << "請填寫座機" << "座機";
+        QTest::newRow("laser") << "鐳射印表機" << "鐳射";
+        QTest::newRow("laser in Taiwan's word") << "雷射印表機" << "";
+        QTest::newRow("slip of the guide") << "您可以設定篩選設定條件" << "篩選設定條件";
     }
     void taiwanWordsAreFound()
     {
@@ -710,52 +762,132 @@ private slots:
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("approved card") << "月结卡审核通过" << "月結卡審核通過";
-        QTest::newRow("code") << "请输入城市代码" << "請輸入城市代碼";
-        QTest::newRow("extension field") << "扩展字段%1不能为空" << "擴充欄位%1不能為空";
-        QTest::newRow("file and template") << "模板文件已保存到文件夹" << "範本檔案已儲存到資料夾";
-        QTest::newRow("file name") << "文件名不能为空" << "檔名不能為空";
-        QTest::newRow("mail and postal code") << "请填写邮箱和邮政编码" << "請填寫電子郵件和郵遞區號";
-        QTest::newRow("mobile no.") << "手机号为空，请输入手机号码" << "手機號碼為空，請輸入手機號碼";
-        QTest::newRow("current config") << "获取当前配置失败，请重启客户端" << "取得目前設定失敗，請重啟用戶端";
-        QTest::newRow("driver") << "请安装打印机驱动程序" << "請安裝印表機驅動程式";
-        QTest::newRow("row of a workbook") << "第%1行的单元格为空" << "第%1列的儲存格為空";
-        QTest::newRow("column count") << "列数不能少于%1" << "欄數不能少於%1";
-        QTest::newRow("carried out") << "正在进行数据同步" << "正在進行資料同步";
-        QTest::newRow("row data") << "该行数据有误" << "該列資料有誤";
-        QTest::newRow("column width") << "列宽不够" << "欄寬不夠";
-        QTest::newRow("Enter key") << "按回车键提交" << "按Enter鍵提交";
-        QTest::newRow("customs") << "清关资料" << "通關資料";
-        QTest::newRow("timeout") << "连接超时，请重置后重试" << "連線逾時，請重設後重試";
-        QTest::newRow("counters of records and orders")
-            << "已选%1条订单，成功导出%2条数据，共 %3 条" << "已選%1筆訂單，成功匯出%2筆資料，共 %3 筆";
-        QTest::newRow("counter before a tag") << "失败单数:<b>%1</b>条" << "失敗單數:<b>%1</b>筆";
-        QTest::newRow("one order, many orders") << "请选择一条订单，不能选择多条订单" << "請選擇一筆訂單，不能選擇多筆訂單";
-        QTest::newRow("orders counted with 单") << "服务器返回%2单订单" << "伺服器返回%2筆訂單";
-        QTest::newRow("bar code and conditions stay") << "订单条码不符合多条件筛选" << "訂單條碼不符合多條件篩選";
-        QTest::newRow("pickup and delivery") << "通知揽收后定时派送" << "通知取件後定時配送";
-        QTest::newRow("shipping tab") << "打印发货的发货时间" << "列印出貨的出貨時間";
-        QTest::newRow("reprint and weigh") << "补打子单前请称重快件" << "補印子單前請秤重包裹";
-        QTest::newRow("order source") << "手工新建与手工创建，手工录入" << "手動建立與手動建立，手動輸入";
-        QTest::newRow("new order") << "新建订单" << "新增訂單";
-        QTest::newRow("in the background") << "后台上传中，后台正在处理数据" << "背景上傳中，正在背景處理資料";
-        QTest::newRow("cancel an order") << "撤销订单后撤销揽收" << "取消訂單後取消取件";
-        QTest::newRow("details") << "双击查看详情" << "按兩下檢視詳細資料";
-        QTest::newRow("serial port check") << "串口校验失败" << "序列埠檢查失敗";
-        QTest::newRow("update and installer") << "立即升级，启动安装包" << "立即更新，啟動安裝檔";
-        QTest::newRow("paper and time slot") << "纸质回单的时间段" << "紙本回單的時段";
-        QTest::newRow("fault report") << "异常报障" << "問題回報";
-        QTest::newRow("quotation marks") << "请点击“确认”" << "請點選「確認」";
+        // All texts go through the script at once: OpenCC loads its tables
+        // once, not once for each text.
+        QStringList sources;
+        const auto row = [&sources](const char *name, const QString &source) -> QTestData & {
+            sources << source;
+            return QTest::newRow(name) << source;
+        };
+        row("approved card", "月结卡审核通过") << "月結卡審核通過";
+        row("code", "请输入城市代码") << "請輸入城市代碼";
+        row("extension field", "扩展字段%1不能为空") << "擴充欄位%1不能為空";
+        row("file and template", "模板文件已保存到文件夹") << "範本檔案已儲存到資料夾";
+        row("file name", "文件名不能为空") << "檔名不能為空";
+        row("mail and postal code", "请填写邮箱和邮政编码") << "請填寫電子郵件和郵遞區號";
+        row("mobile no.", "手机号为空，请输入手机号码") << "手機號碼為空，請輸入手機號碼";
+        row("current config", "获取当前配置失败，请重启客户端") << "取得目前設定失敗，請重啟用戶端";
+        row("driver", "请安装打印机驱动程序") << "請安裝印表機驅動程式";
+        row("row of a workbook", "第%1行的单元格为空") << "第%1列的儲存格為空";
+        row("column count", "列数不能少于%1") << "欄數不能少於%1";
+        row("carried out", "正在进行数据同步") << "正在進行資料同步";
+        row("row data", "该行数据有误") << "該列資料有誤";
+        row("column width", "列宽不够") << "欄寬不夠";
+        row("Enter key", "按回车键提交") << "按Enter鍵提交";
+        row("customs", "清关资料") << "通關資料";
+        row("timeout", "连接超时，请重置后重试") << "連線逾時，請重設後重試";
+        row("counters of records and orders", "已选%1条订单，成功导出%2条数据，共 %3 条") << "已選%1筆訂單，成功匯出%2筆資料，共 %3 筆";
+        row("counter before a tag", "失败单数:<b>%1</b>条") << "失敗單數:<b>%1</b>筆";
+        row("one order, many orders", "请选择一条订单，不能选择多条订单") << "請選擇一筆訂單，不能選擇多筆訂單";
+        row("orders counted with 单", "服务器返回%2单订单") << "伺服器回傳%2筆訂單";
+        row("bar code and conditions stay", "订单条码不符合多条件筛选") << "訂單條碼不符合多條件篩選";
+        row("pickup and delivery", "通知揽收后定时派送") << "通知取件後定時配送";
+        row("shipping tab", "打印发货的发货时间") << "列印出貨的出貨時間";
+        row("reprint and weigh", "补打子单前请称重快件") << "補印子單前請秤重包裹";
+        row("order source", "手工新建与手工创建，手工录入") << "手動建立與手動建立，手動輸入";
+        row("new order", "新建订单") << "新增訂單";
+        row("in the background", "后台上传中，后台正在处理数据") << "背景上傳中，正在背景處理資料";
+        row("cancel an order", "撤销订单后撤销揽收") << "取消訂單後取消取件";
+        row("details", "双击查看详情") << "按兩下檢視詳細資料";
+        row("serial port check", "串口校验失败") << "序列埠檢查失敗";
+        row("update and installer", "立即升级，启动安装包") << "立即更新，啟動安裝檔";
+        row("paper and time slot", "纸质回单的时间段") << "紙本回單的時段";
+        row("fault report", "异常报障") << "問題回報";
+        row("quotation marks", "请点击“确认”") << "請點選「確認」";
+        row("单 after numbers and tags", "已取消%1单，%2 单失败，共<b>3</b>单") << "已取消%1筆，%2 筆失敗，共<b>3</b>筆";
+        row("orders counted with 票", "合并为%1票%2件，共5票") << "合併為%1筆%2件，共5筆";
+        row("waybill no. and invoice stay", "第%1单号的发票与票据") << "第%1單號的發票與票據";
+        row("orders counted with 个", "%1个订单已提交") << "%1筆訂單已提交";
+        row("upgrade now", "马上升级到新版本") << "立即更新到新版本";
+        row("courier at the door", "请联系收派员预约上门取件") << "請聯絡收送員預約到府取件";
+        row("light goods", "轻抛件的轻抛重量") << "材積件的材積重量";
+        row("kind reminder, value-added services", "温馨提示：增值服务费另计") << "溫馨提醒：加值服務費另計";
+        row("exit", "退出程序前请保存，程序即将退出") << "結束程式前請儲存，程式即將結束";
+        row("error", "导出出错，请指出错误") << "匯出發生錯誤，請指出錯誤";
+        row("returned data", "服务器返回的数据有误，数据返回为空") << "伺服器回傳的資料有誤，資料回傳為空";
+        row("weight and quality", "货物质量与服务质量") << "貨物重量與服務品質";
+        row("thermal paper and landline", "热敏纸打印机，座机号码") << "感熱紙印表機，市話號碼";
+        row("laser", "激光打印机与镭射标签") << "雷射印表機與雷射標籤";
+        row("personal packing", "(个性)包装服务") << "(個性化)包裝服務";
+        m_made = fillTraditional(sources, &m_output);
+        m_sources = sources;
     }
     void newTextsConvertToTaiwansWords()
     {
         QFETCH(QString, source);
         QFETCH(QString, expected);
-        QString output;
-        const QStringList made = fillTraditional({source}, &output);
-        QVERIFY2(made.size() == 1, qPrintable(output));
-        QCOMPARE(made.first(), expected);
-        QVERIFY2(mainlandWords(made.first(), taiwanWords()).isEmpty(), qPrintable(made.first()));
+        QVERIFY2(m_made.size() == m_sources.size(), qPrintable(m_output));
+        const QString made = m_made.value(m_sources.indexOf(source));
+        QCOMPARE(made, expected);
+        QVERIFY2(mainlandWords(made, taiwanWords()).isEmpty(), qPrintable(made));
+    }
+
+    // A text of the next round whose mainland word the courier's phrase lists
+    // do not know yet: OpenCC alone (the conversion with our phrases and
+    // patterns left empty) writes it in traditional characters, and the word
+    // list must catch it, by its kind where it names one.
+    void mainlandWordsOfNewTextsAreCaught_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("word"); // what the list names
+        QStringList sources;
+        const auto row = [&sources](const char *name, const QString &source) -> QTestData & {
+            sources << source;
+            return QTest::newRow(name) << source;
+        };
+        row("counter 单 after a placeholder", "已通知取件%1单，%2单未通知取件") << "%1單";
+        row("counter 单 after a number", "本次共导出12单") << "2單";
+        row("counter 票", "合单为%1票%2件") << "%1票";
+        row("counter 个", "%1个订单没有运单号") << "個訂單";
+        row("upgrade now", "马上升级") << "馬上升級";
+        row("courier", "收派员姓名") << "收派";
+        row("at the door", "预约上门收件") << "上門";
+        row("light goods", "轻抛系数") << "輕拋";
+        row("kind reminder", "温馨提示：请核对地址") << "溫馨提示";
+        row("value-added services", "增值服务明细") << "增值服務";
+        row("exit", "是否退出程序") << "退出程式";
+        row("error", "上传出错") << "出錯";
+        row("returned data", "服务器返回：无权限") << "伺服器返回";
+        row("weight", "货物质量超过上限") << "質量";
+        row("thermal paper", "请装入热敏纸") << "熱敏";
+        row("landline", "寄件人座机") << "座機";
+        row("laser", "镭射打印机") << "鐳射";
+        row("laser as the Taiwan table writes it", "激光打印机") << "鐳射";
+        // OpenCC alone: our folder with the phrase and pattern lists left empty.
+        const QDir ours(QStringLiteral(NQP_SOURCE_DIR "/translations/opencc"));
+        QTemporaryDir bare;
+        for (const QString &name : ours.entryList(QDir::Files)) {
+            if (name == QLatin1String("tw-phrases.txt") || name == QLatin1String("tw-patterns.txt")) {
+                QFile empty(bare.filePath(name));
+                QVERIFY(empty.open(QIODevice::WriteOnly));
+            } else {
+                QVERIFY(QFile::copy(ours.filePath(name), bare.filePath(name)));
+            }
+        }
+        m_made = fillTraditional(sources, &m_output, bare.path());
+        m_sources = sources;
+    }
+    void mainlandWordsOfNewTextsAreCaught()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, word);
+        QVERIFY2(m_made.size() == m_sources.size(), qPrintable(m_output));
+        const QString made = m_made.value(m_sources.indexOf(source));
+        const QStringList found = mainlandWords(made, taiwanWords());
+        bool named = false;
+        for (const QString &f : found)
+            named = named || f.startsWith(word + QLatin1Char(' '));
+        QVERIFY2(named, qPrintable(made + QStringLiteral(" <- ") + found.join(QStringLiteral(", "))));
     }
 };
 

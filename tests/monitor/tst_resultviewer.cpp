@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "CatalogueScope.h"
+#include "CellTexts.h"
 #include "TestSupport.h"
 #include "support/MonitorFixture.h"
 
@@ -35,6 +37,8 @@ private slots:
     void sortAndSwallowedSections();
     void routeLink();
     void emptyTable();
+    void numbersShownWhole_data();
+    void numbersShownWhole();
 
 private:
     std::unique_ptr<MonitorFixture> fx;
@@ -303,6 +307,54 @@ void TestResultViewer::emptyTable()
     QCOMPARE(viewer->model()->headerData(12, Qt::Horizontal).toString(),
              QStringLiteral("寄送状态"));
     QCOMPARE(MonitorResultViewer::headerLabels().size(), 53);
+}
+
+// The waybill and mobile numbers a clerk looks up are whole in every
+// language, at the widths the list starts with: the English widths, the
+// default ones of 中文简体 and 中文繁体.
+void TestResultViewer::numbersShownWhole_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("中文简体") << 0;
+    QTest::newRow("中文繁体") << 1;
+    QTest::newRow("English") << 2;
+}
+
+void TestResultViewer::numbersShownWhole()
+{
+    QFETCH(int, language);
+    CatalogueScope scope(language);
+    QVERIFY(scope.isValid());
+    const QString waybill = QStringLiteral("KX5100000000000"),
+                  phone = QStringLiteral("13800134600");
+    QVERIFY(fx->db()->exec(
+        QStringLiteral("update logistics_monitor set waybill_no = ?, de_tel = ?, reTel = ?, "
+                       "return_tracking_no = ? where waybill_no = ?"),
+        {waybill, phone, phone, waybill, QStringLiteral("KX7000000000149")}));
+    viewer = std::make_unique<MonitorResultViewer>(fx->db(), 50);
+    viewer->resize(1200, 600);
+    viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+    // Every column shown, the sign-back number's among them.
+    viewer->applyColumnFlags(QString(QKXMonitorResultModel::kColumnCount, QLatin1Char('1')));
+    viewer->queryPage(0, 0, QString(), 0);
+    const QTableView *view = viewer->view();
+    QCOMPARE(view->model()->index(0, 2).data().toString(), waybill);
+    // A higher express type (init): the waybill number comes after its mark.
+    QVERIFY(!view->model()->index(0, 2).data(Qt::DecorationRole).value<QIcon>().isNull());
+    for (int column : {2, 5, 8, 35}) {
+        QVERIFY2(!view->isColumnHidden(column), qPrintable(QString::number(column)));
+        const QModelIndex cell = view->model()->index(0, column);
+        const QString whole = cell.data().toString();
+        QCOMPARE(whole, column == 2 || column == 35 ? waybill : phone);
+        QCOMPARE(shownCellText(view, cell), whole);
+    }
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QVERIFY(viewer->grab().save(dir + QStringLiteral("/monitor-numbers-%1.png").arg(language)));
+        viewer->view()->scrollTo(view->model()->index(0, 50));
+        QVERIFY(viewer->grab().save(dir + QStringLiteral("/monitor-numbers-%1-right.png").arg(language)));
+    }
 }
 
 QTEST_MAIN(TestResultViewer)

@@ -14,8 +14,11 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QTranslator>
 
+#include "CatalogueScope.h"
+#include "CellTexts.h"
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
 
@@ -115,6 +118,8 @@ private slots:
     void languageSizes_data();
     void languageSizes();
     void englishTileTitlesFit();
+    void numbersShownWhole_data();
+    void numbersShownWhole();
     void switchesAndMasks_data();
     void switchesAndMasks();
     void printRunFlags_data();
@@ -202,11 +207,71 @@ void TestDeliveryPage::languageSizes()
     QCOMPARE(page.m_commitButton->minimumWidth(), widths.at(3));
     QCOMPARE(page.m_commitButton->minimumHeight(), 30);
     QCOMPARE(page.statusTiles().at(3)->width(), widths.at(4));
+    // The waybill column starts at English's own width, wider where a whole
+    // waybill number needs more (numbersShownWhole).
     const int column = page.m_tableView->columnWidth(9);
     if (widths.at(5) > 0)
-        QCOMPARE(column, widths.at(5));
+        QVERIFY2(column >= widths.at(5), qPrintable(QString::number(column)));
     else
         QVERIFY(column != 135);
+}
+
+// The order list's waybill and mobile numbers are whole in every language at
+// the widths the page starts with (English ones of its own, the default ones
+// of 中文简体 and 中文繁体).
+void TestDeliveryPage::numbersShownWhole_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("中文简体") << 0;
+    QTest::newRow("中文繁体") << 1;
+    QTest::newRow("English") << 2;
+}
+
+void TestDeliveryPage::numbersShownWhole()
+{
+    QFETCH(int, language);
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    CatalogueScope scope(language);
+    QVERIFY(scope.isValid());
+    const QString waybill = QStringLiteral("KX5100000000000"),
+                  phone = QStringLiteral("13800134600");
+    fx.addOrder(waybill, QStringLiteral("1"), QStringLiteral("林晓雯"));
+    const QSqlRecord fields = fx.db()->userDatabase().record(QStringLiteral("order_waybill"));
+    // A higher express type: the waybill number comes after its mark.
+    GlobalData::instance()->setHigherExpressTypes({1});
+    QVERIFY(fx.db()->exec(QStringLiteral("update order_waybill set %1 = '1'").arg(fields.fieldName(68))));
+    const QList<int> waybillColumns{9, 10, 86}, phoneColumns{24, 35};
+    for (int column : waybillColumns + phoneColumns)
+        QVERIFY(fx.db()->exec(
+            QStringLiteral("update order_waybill set %1 = ?").arg(fields.fieldName(column)),
+            {waybillColumns.contains(column) ? waybill : phone}));
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    // Every column shown, the child and sign-back numbers among them.
+    for (auto it = page.m_tableView->columnVisible.begin();
+         it != page.m_tableView->columnVisible.end(); ++it)
+        it.value() = true;
+    page.m_tableView->applyColumnVisibility();
+    page.m_model->select();
+    QCOMPARE(page.m_model->rowCount(), 1);
+    for (int column : waybillColumns + phoneColumns) {
+        QVERIFY2(!page.m_tableView->isColumnHidden(column), qPrintable(QString::number(column)));
+        const QModelIndex cell = page.m_model->index(0, column);
+        QCOMPARE(cell.data().toString(), waybillColumns.contains(column) ? waybill : phone);
+        QCOMPARE(shownCellText(page.m_tableView, cell), cell.data().toString());
+    }
+    QVERIFY(!page.m_model->index(0, 9).data(Qt::DecorationRole).value<QIcon>().isNull());
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        page.m_tableView->resize(1200, 200);
+        for (int column : {9, 35}) {
+            page.m_tableView->scrollTo(page.m_model->index(0, column), QAbstractItemView::PositionAtTop);
+            QVERIFY(page.m_tableView->grab().save(
+                dir + QStringLiteral("/order-numbers-%1-%2.png").arg(language).arg(column)));
+        }
+    }
+    GlobalData::instance()->setHigherExpressTypes({});
 }
 
 // Under English the tile titles are shown whole in the page's font.

@@ -1,0 +1,70 @@
+#include "NumberColumns.h"
+
+#include "HeaderFit.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
+
+namespace NumberColumns {
+
+QString sample(Kind kind, const QFontMetrics &metrics)
+{
+    QChar widest = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(digit);
+    return kind == Phone ? QString(11, widest) : QStringLiteral("KX") + QString(13, widest);
+}
+
+int cellWidth(const QTableView *view, const QString &text, bool icon)
+{
+    // The style sheet's font counts once the view is polished. The item's
+    // size as the style lays out a line of text (its margins on both sides),
+    // and the grid line the view takes off each cell.
+    const_cast<QTableView *>(view)->ensurePolished();
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.font = view->font();
+    option.fontMetrics = view->fontMetrics();
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = text;
+    option.textElideMode = view->textElideMode();
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    if (icon) {
+        // As the view sizes the icons of its items.
+        const int side = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+        option.features |= QStyleOptionViewItem::HasDecoration;
+        option.decorationPosition = QStyleOptionViewItem::Left;
+        option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(side, side);
+    }
+    const QSize size =
+        view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view);
+    return size.width() + (view->showGrid() ? 1 : 0);
+}
+
+void widen(QTableView *view, const QMap<int, Kind> &columns)
+{
+    QHeaderView *header = view ? view->horizontalHeader() : nullptr;
+    if (!header || !view->model())
+        return;
+    view->ensurePolished();
+    const QFontMetrics metrics = view->fontMetrics();
+    for (auto it = columns.constBegin(); it != columns.constEnd(); ++it) {
+        const int column = it.key();
+        if (column >= header->count() || header->isSectionHidden(column))
+            continue;
+        const QHeaderView::ResizeMode mode = header->sectionResizeMode(column);
+        if (mode == QHeaderView::Stretch || mode == QHeaderView::ResizeToContents)
+            continue;
+        const int wanted =
+            qMax(cellWidth(view, sample(it.value(), metrics), it.value() == MarkedWaybill),
+                 HeaderFit::titleWidth(header, column));
+        if (header->sectionSize(column) < wanted)
+            header->resizeSection(column, wanted);
+    }
+}
+
+} // namespace NumberColumns
