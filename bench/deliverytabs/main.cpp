@@ -950,6 +950,7 @@ bool measureTiles(DatabaseOperator &db, const QString &folder, double allTile, Q
 #include "SandboxGateway.h"
 #include "../support/BenchGateway.h"
 #include "common/GlobalData.h"
+#include "common/widgets/InputWidgets.h"
 #include "common/widgets/SearchLine.h"
 #include "communication/HttpCommObject.h"
 #include "communication/HttpThread.h"
