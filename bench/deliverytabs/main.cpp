@@ -964,9 +964,23 @@ bool measureTiles(DatabaseOperator &db, const QString &folder, double allTile, Q
 #include <QJsonObject>
 #include <QLineEdit>
 
+#include <QSqlDriver>
+#include <sqlcipher/sqlite3.h>
+
 namespace {
 
 const QString kSearched = QStringLiteral("林小满");
+
+// With NQP_BENCH_TRACE set: each statement of the GUI thread's connection
+// that takes 20 ms or more, with its time, on stderr.
+int traceLong(unsigned type, void *, void *statement, void *x)
+{
+    const qint64 ns = *static_cast<qint64 *>(x);
+    if (type == SQLITE_TRACE_PROFILE && ns >= 20000000)
+        qWarning("%.1f ms: %s", ns / 1e6,
+                 sqlite3_sql(static_cast<sqlite3_stmt *>(statement)));
+    return 0;
+}
 
 // Runs trigger (a search of the page) until the gateway's answer is stored
 // and what it started has ended (the un-tick, the list's read); the longest
@@ -1062,6 +1076,9 @@ bool measureSearches(DatabaseOperator &db, const QString &folder, QTextStream &o
                     {"filter 查询, 200 orders ticked", true, true},
                     {"filter 查询, none ticked", false, true}};
     double checkAll = 1e9, checkAllStall = 0;
+    if (qEnvironmentVariableIsSet("NQP_BENCH_TRACE"))
+        sqlite3_trace_v2(static_cast<sqlite3 *>(db.userDatabase().driver()->handle().value<void *>()),
+                         SQLITE_TRACE_PROFILE, &traceLong, nullptr);
     {
         QWidget mainWindow;
         PrintTheDelivery page(&db, &mainWindow);

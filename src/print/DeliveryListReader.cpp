@@ -37,6 +37,8 @@ void DeliveryListReader::read(quint64 ticket, const DatabaseOperator::ListCondit
                 answer.outcome = OrderListRead::read(*db, condition, orderBy, pageSize, count,
                                                      answer.page, {-1, stale, &steps});
                 answer.steps = steps;
+                answer.counted = count && answer.outcome == DatabaseOperator::BookRead::Done
+                                 && !stale() && db->orderCounters(answer.counters);
             }
             if (m_stopping)
                 return;

@@ -27,6 +27,9 @@ public:
         DatabaseOperator::BookRead outcome = DatabaseOperator::BookRead::Failed;
         qint64 steps = 0; // SQLite steps the read took
         OrderListRead::Page page;
+        // With a count, the tiles' counters read right after it.
+        bool counted = false;
+        DatabaseOperator::OrderCounters counters;
     };
     using Done = std::function<void(const Answer &)>;
 

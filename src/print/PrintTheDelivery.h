@@ -219,9 +219,10 @@ public:
     // thread (see readSearchList).
     DeliveryListReader *listReader() const { return m_listReader; }
     // The SQLite steps a read of a search's list may take on the GUI thread
-    // (about 20 ms of work); a longer one is left to listReader(). 0: every
-    // such read goes there.
-    static constexpr qint64 kGuiReadSteps = 150000;
+    // (a few thousand orders: a full order row is wide, and reading a column
+    // far in it costs a step dearly); a longer one is left to listReader().
+    // 0: every such read goes there.
+    static constexpr qint64 kGuiReadSteps = 10000;
     qint64 guiReadSteps = kGuiReadSteps;
     // Waits for a check-all that still runs. The steps a clerk starts do not
     // get here with one running (runAfterMarks); it is the last guard of the

@@ -344,8 +344,9 @@ void PrintTheDelivery::uncheckAfterSearch()
     // The statement passes over every order (seconds on a large table), so
     // it goes off the GUI thread under the busy overlay, in slices, and
     // writes the ticked rows alone; the page and the counters follow when it
-    // ends (check-all's finished), and a click meanwhile waits for it. The
-    // counters were read just now: with none ticked nothing is written.
+    // ends (check-all's finished), and a click meanwhile waits for it. When
+    // the counters were read just now and none is ticked, nothing runs;
+    // otherwise the slices write the ticked rows alone (none, maybe).
     if (!m_db || (m_checkAll->isSettled() && m_countersRead && m_counters.selected == 0))
         return;
     m_checkAll->start({QStringLiteral("select_status = 1"), {}}, false);

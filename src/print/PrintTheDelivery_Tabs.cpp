@@ -125,9 +125,6 @@ void PrintTheDelivery::readSearchList(bool count)
     const int size = DeliveryTabs::pageSize(displayColumnFlags);
     const QString orderBy = m_model->orderBy();
     m_listCondition = m_searchCondition;
-    // The tiles and the selection line count the whole table along an index.
-    if (count)
-        refreshStatusCounters();
     OrderListRead::Page page;
     page.page = std::max(0, m_currentPage - 1);
     if (guiReadSteps > 0 && m_lastListSteps <= guiReadSteps) {
@@ -136,16 +133,27 @@ void PrintTheDelivery::readSearchList(bool count)
             OrderListRead::read(*m_db, m_searchCondition, orderBy, size, count, here,
                                 {guiReadSteps, {}, &m_lastListSteps});
         if (outcome != DatabaseOperator::BookRead::Stopped) {
+            // The tiles and the selection line count the whole table.
+            if (count)
+                refreshStatusCounters();
             showSearchList(outcome == DatabaseOperator::BookRead::Done, count, here);
             return;
         }
     }
     // Too long for the GUI thread: the page shown stays under the overlay
-    // until the answer comes.
+    // until the answer comes, and the counters come with it (a pass over
+    // every order too). Until then the numbers shown are not a count.
+    if (count)
+        m_countersRead = false;
     holdOverlay(OverlayList, true);
     m_listReader->read(ticket, m_searchCondition, orderBy, size, count, page,
                        [this, count](const DeliveryListReader::Answer &answer) {
                            m_lastListSteps = answer.steps;
+                           if (answer.counted) {
+                               m_counters = answer.counters;
+                               m_countersRead = true;
+                               showCounters();
+                           }
                            showSearchList(answer.outcome == DatabaseOperator::BookRead::Done, count,
                                           answer.page);
                        });
