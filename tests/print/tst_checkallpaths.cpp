@@ -454,12 +454,14 @@ void TestCheckAllPaths::searchListReadOffTheGuiThread()
     StatementTrace trace(fx.db()->userDatabase());
     QJsonObject query;
     page.slot_filterOrderClicked(query, {QStringLiteral("re_contact like ?"), {"%林小满%"}});
-    QTRY_VERIFY_WITH_TIMEOUT(fx.orderCount("waybill_no = 'KX1'") == 1
-                                 && !page.requestThread()->isRunning()
-                                 && page.listReader()->pending() == 0 && answers > 0,
+    // (The test's own reads go after the trace is read.)
+    QTRY_VERIFY_WITH_TIMEOUT(!page.requestThread()->isRunning()
+                                 && page.listReader()->pending() == 0 && answers > 0
+                                 && page.checkAllRunner()->isSettled(),
                              30000);
     QString runs = longRuns(trace).join(QLatin1Char('\n'));
     QVERIFY2(runs.isEmpty(), qPrintable(runs));
+    QCOMPARE(fx.orderCount("waybill_no = 'KX1'"), 1);
     QCOMPARE(overlayDown, QStringList());
     QVERIFY(!mainWindow.shown);
     QCOMPARE(page.totalPages(), 1);
@@ -474,9 +476,9 @@ void TestCheckAllPaths::searchListReadOffTheGuiThread()
     page.m_headerView->setChecked(false);
     QVERIFY(waitSettled(page));
     QVERIFY(!page.model()->isRowChecked(0));
-    QCOMPARE(fx.orderCount("select_status = 1"), 0);
     runs = longRuns(trace).join(QLatin1Char('\n'));
     QVERIFY2(runs.isEmpty(), qPrintable(runs));
+    QCOMPARE(fx.orderCount("select_status = 1"), 0);
     QCOMPARE(shownTexts(), QStringList());
 }
 
