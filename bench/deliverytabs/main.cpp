@@ -283,6 +283,7 @@ double checkAllBare(DatabaseOperator &db, bool checked, bool &ok,
 
 bool measureTiles(DatabaseOperator &db, const QString &folder, double allTile, QTextStream &out);
 bool measureDeletes(DatabaseOperator &db, const QString &folder, QTextStream &out);
+bool measureSearches(DatabaseOperator &db, const QString &folder, QTextStream &out);
 
 } // namespace
 
@@ -308,6 +309,10 @@ int main(int argc, char *argv[])
         out << "cannot write the orders\n";
         return 1;
     }
+
+    // "search" as the argument: the searches alone.
+    if (app.arguments().contains(QStringLiteral("search")))
+        return measureSearches(db, folder, out) ? 0 : 1;
 
     QWidget mainWindow;
     PrintTheDelivery page(&db, &mainWindow);
@@ -506,6 +511,8 @@ int main(int argc, char *argv[])
     if (!measureTiles(db, folder, allPage, out))
         return 1;
     if (!measureDeletes(db, folder, out))
+        return 1;
+    if (!measureSearches(db, folder, out))
         return 1;
     return 0;
 }
@@ -927,6 +934,249 @@ bool measureTiles(DatabaseOperator &db, const QString &folder, double allTile, Q
                    .arg(figures.at(i).page / allTile, 0, 'f', 2);
     out.flush();
     return failedWrites == 0;
+}
+
+} // namespace
+
+// ---- 搜索 and filter 查询 ----
+// On a copy of the file whose 200,000 orders are all unsubmitted (a search
+// keeps them), against the sandbox gateway in-process, which holds one order
+// of the receiver searched for: a quick search on 收件人 and a filter 查询,
+// each with 200 orders ticked and with none, until the order is stored, the
+// ticks are off and the list shows; then check-all and un-check-all of the
+// list the search left (one order). The longest GUI-thread stall of each is
+// set against the statements the page used to run on the GUI thread: the
+// un-tick of every order and the search condition's count and page.
+#include "SandboxGateway.h"
+#include "../support/BenchGateway.h"
+#include "common/GlobalData.h"
+#include "common/widgets/InputWidgets.h"
+#include "common/widgets/SearchLine.h"
+#include "communication/HttpCommObject.h"
+#include "communication/HttpThread.h"
+#if __has_include("print/DeliveryListReader.h")
+#include "print/DeliveryListReader.h"
+#define NQP_LIST_READER 1
+#endif
+#include "print/OrderSearchTerms.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+
+#include <QSqlDriver>
+#include <sqlcipher/sqlite3.h>
+
+namespace {
+
+const QString kSearched = QStringLiteral("林小满");
+
+// With NQP_BENCH_TRACE set: each statement of the GUI thread's connection
+// that takes 20 ms or more, with its time, on stderr.
+int traceLong(unsigned type, void *, void *statement, void *x)
+{
+    const qint64 ns = *static_cast<qint64 *>(x);
+    if (type == SQLITE_TRACE_PROFILE && ns >= 20000000)
+        qWarning("%.1f ms: %s", ns / 1e6,
+                 sqlite3_sql(static_cast<sqlite3_stmt *>(statement)));
+    return 0;
+}
+
+// Runs trigger (a search of the page) until the gateway's answer is stored
+// and what it started has ended (the un-tick, the list's read); the longest
+// GUI-thread stall meanwhile goes to stallMs.
+double searchThroughPage(PrintTheDelivery &page, const std::function<void()> &trigger,
+                         double &stallMs)
+{
+    bool stored = false;
+    QEventLoop loop;
+    const QMetaObject::Connection pages =
+        QObject::connect(page.requestThread(), &QThread::finished, &loop, [&] {
+            if (page.requestType() == PrintTheDelivery::Request_Pages)
+                stored = true;
+        });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+#ifdef NQP_LIST_READER
+        const bool read = page.listReader()->pending() == 0;
+#else
+        const bool read = true; // the list was read on the GUI thread
+#endif
+        if (stored && page.checkAllRunner()->isSettled() && read)
+            loop.quit();
+    });
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    QElapsedTimer timer;
+    timer.start();
+    GuiStallWatch stalls;
+    poll.start(2);
+    trigger();
+    stalls.note();
+    loop.exec();
+    QObject::disconnect(pages);
+    stallMs = stalls.longestMs();
+    return stored ? timer.nsecsElapsed() / 1e9 : -1;
+}
+
+double bareSeconds(const std::function<bool()> &work, bool &ok)
+{
+    QElapsedTimer timer;
+    timer.start();
+    ok = work() && ok;
+    return timer.nsecsElapsed() / 1e9;
+}
+
+bool measureSearches(DatabaseOperator &db, const QString &folder, QTextStream &out)
+{
+    const QString path = folder + QStringLiteral("/tile1-v%1.db").arg(kFillVersion);
+    bool ok = makeTemplate(db, path,
+                           [&] {
+                               return execBare(
+                                   db, QStringLiteral("update order_waybill set order_status = 0, "
+                                                      "select_status = 0"));
+                           })
+              && openCopy(db, path);
+    SandboxGateway gateway;
+    ok = ok
+         && gateway.enableTls(SandboxGateway::testCertificateFile(), SandboxGateway::testKeyFile())
+         && gateway.listen();
+    const QString configPath = folder + QStringLiteral("/gateway-config.json");
+    ok = ok && writeGatewayConfig(configPath, gateway) && JsonConfig::instance()->load(configPath);
+    if (!ok) {
+        out << "cannot make the copy of the file or start the sandbox gateway\n";
+        return false;
+    }
+    g_sessionToken = QStringLiteral("bench-token");
+    gateway.registerToken(g_sessionToken, QStringLiteral("bench"));
+    gateway.state(QStringLiteral("delivery"))[QStringLiteral("orders")] =
+        QJsonArray{QJsonObject{{"waybillNo", "KX990000000001"},
+                               {"waybillSubNo", "KX990000000001"},
+                               {"orderId", "LT9900000000001"},
+                               {"orderStatus", 1},
+                               {"reContact", kSearched},
+                               {"createTime", double(kNewest.toMSecsSinceEpoch())}}};
+
+    OrderFilterInput input;
+    input.receiver = kSearched;
+    input.createFrom = kNewest.addMonths(-3);
+    input.createTo = kNewest.addSecs(3600);
+    const DatabaseOperator::ListCondition filter = buildOrderFilter(input).condition;
+    const DatabaseOperator::ListCondition quick =
+        OrderSearchTerms::condition(QStringLiteral("re_contact"), {kSearched}, false);
+
+    struct Case
+    {
+        const char *name;
+        bool ticked;
+        bool filtered;
+        double seconds = 1e9, stall = 0;
+    };
+    Case cases[] = {{"搜索, 200 orders ticked", true, false},
+                    {"搜索, none ticked", false, false},
+                    {"filter 查询, 200 orders ticked", true, true},
+                    {"filter 查询, none ticked", false, true}};
+    double checkAll = 1e9, checkAllStall = 0;
+    if (qEnvironmentVariableIsSet("NQP_BENCH_TRACE"))
+        sqlite3_trace_v2(static_cast<sqlite3 *>(db.userDatabase().driver()->handle().value<void *>()),
+                         SQLITE_TRACE_PROFILE, &traceLong, nullptr);
+    {
+        QWidget mainWindow;
+        PrintTheDelivery page(&db, &mainWindow);
+        page.requestThread()->setTimeout(30000);
+        page.m_searchTypeCombo->setCurrentIndex(
+            page.m_searchTypeCombo->findData(QStringLiteral("reContacts")));
+        page.m_searchLine->searchEdit()->setText(kSearched);
+        for (int round = 0; round < kDeleteRounds && ok; ++round) {
+            for (Case &c : cases) {
+                ok = execBare(db, c.ticked ? QStringLiteral("update order_waybill set "
+                                                            "select_status = 1 where seq_id % "
+                                                            "1000 = 0")
+                                           : QStringLiteral("select 1"))
+                     && ok;
+                page.refreshStatusCounters();
+                double stall = 0;
+                const double seconds = searchThroughPage(
+                    page,
+                    [&] {
+                        if (!c.filtered) {
+                            emit page.m_searchLine->signalStartSearch();
+                            return;
+                        }
+                        QJsonObject query;
+                        page.slot_filterOrderClicked(query, filter);
+                    },
+                    stall);
+                const bool done = seconds >= 0
+                                  && firstInt(db, QStringLiteral("select count(*) from "
+                                                                 "order_waybill where "
+                                                                 "select_status = 1"))
+                                         == 0
+                                  && page.model()->rowCount() == 1;
+                if (!done) {
+                    out << "the " << c.name << " did not store the order, untick or show it\n";
+                    ok = false;
+                }
+                c.seconds = std::min(c.seconds, seconds);
+                c.stall = std::max(c.stall, stall);
+            }
+            double writeMs = 0, stallOn = 0, stallOff = 0;
+            int failedWrites = 0;
+            const double on = checkAllThroughPage(page, db, true, stallOn, writeMs, failedWrites);
+            const bool one = page.m_countLabel->text().startsWith(QStringLiteral("已选:1  "));
+            const double off =
+                checkAllThroughPage(page, db, false, stallOff, writeMs, failedWrites);
+            if (!one || !page.m_countLabel->text().startsWith(QStringLiteral("已选:0  "))) {
+                out << "check-all of the searched list did not tick its one order\n";
+                ok = false;
+            }
+            checkAll = std::min(checkAll, on + off);
+            checkAllStall = std::max(checkAllStall, std::max(stallOn, stallOff));
+        }
+    }
+    // What the page ran on the GUI thread before: every order unticked in
+    // one statement, the list counted and its page read under the condition.
+    const double untickBare = bareSeconds(
+        [&] {
+            return DatabaseOperator::inTransaction(db.userDatabase(), [&] {
+                return execBare(db, QStringLiteral("update order_waybill set select_status = 0 "
+                                                   "where 1 = 1"));
+            });
+        },
+        ok);
+    const auto listBare = [&](const DatabaseOperator::ListCondition &condition) {
+        return bareSeconds(
+            [&] {
+                const int rows = db.countOrders(condition);
+                SqlTableModel model(nullptr, db.userDatabase());
+                model.setTable(QStringLiteral("order_waybill"));
+                return rows == 1 && model.selectPage(condition, 20, 0) && model.rowCount() == 1;
+            },
+            ok);
+    };
+    const double quickBare = listBare(quick);
+    const double filterBare = listBare(filter);
+    db.openUserDatabase(kBaseUser);
+    if (!ok)
+        return false;
+    for (const Case &c : cases)
+        out << QStringLiteral("%1 at %2 orders: %3 s until stored, unticked and shown; longest "
+                              "GUI-thread stall of the worst round %4 ms (target <= 100)\n")
+                   .arg(QString::fromUtf8(c.name))
+                   .arg(kOrders)
+                   .arg(c.seconds, 0, 'f', 2)
+                   .arg(c.stall, 0, 'f', 1);
+    out << QStringLiteral("check-all and un-check-all of the list a search left (1 order): %1 s; "
+                          "longest GUI-thread stall of the worst round %2 ms (target <= 100)\n")
+               .arg(checkAll, 0, 'f', 2)
+               .arg(checkAllStall, 0, 'f', 1);
+    out << QStringLiteral("bare statements the page ran on the GUI thread: un-tick of every "
+                          "order %1 s; count and page under the search %2 s, under the filter "
+                          "%3 s\n")
+               .arg(untickBare, 0, 'f', 2)
+               .arg(quickBare, 0, 'f', 2)
+               .arg(filterBare, 0, 'f', 2);
+    out.flush();
+    return true;
 }
 
 } // namespace

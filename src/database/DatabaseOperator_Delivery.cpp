@@ -235,10 +235,12 @@ bool DatabaseOperator::replaceSubmittedOrders(const QVector<OrderRecord *> &reco
         // takes the place of its unsubmitted row, so that the next submission
         // does not send it again. Only a row noted as sent: one never sent
         // that happens to share an order id is another order.
+        // Along the notes (a few rows), each row looked up by its rowid: the
+        // planner left to itself may walk every unsubmitted order instead.
         QSqlQuery sent(db);
         if (!sent.prepare(QStringLiteral(
-                "select w.seq_id, w.create_time, w.order_id from order_waybill w join "
-                "order_waybill_sent s on s.seq_id = w.seq_id where w.order_status = 0 "
+                "select w.seq_id, w.create_time, w.order_id from order_waybill_sent s cross "
+                "join order_waybill w on w.seq_id = s.seq_id where w.order_status = 0 "
                 "order by w.seq_id")))
             return false;
         if (!sent.exec())

@@ -3,6 +3,7 @@
 #include "PrintTheDelivery.h"
 
 #include "CheckAllRunner.h"
+#include "DeliveryListReader.h"
 #include "PrintCountUpload.h"
 #include "QOrderFilterWidget.h"
 #include "SqlTableModel.h"
@@ -107,6 +108,11 @@ PrintTheDelivery::PrintTheDelivery(DatabaseOperator *db, QWidget *mainWindow, QW
     setMinimumSize(1, 1);
 
     m_checkAll = new CheckAllRunner(m_db, this);
+    m_listReader = new DeliveryListReader(m_db, this);
+    connect(m_listReader, &DeliveryListReader::ended, this, [this] {
+        if (m_listReader->pending() == 0)
+            holdOverlay(OverlayList, false);
+    });
     initOrderJobs();
     initUi();
     initLayout();
@@ -161,6 +167,7 @@ void PrintTheDelivery::endWork()
     // for the next page to take off.
     m_checkAll->stop();
     m_orderJobs->stop();
+    m_listReader->stop();
     // A print-count batch out goes on alone: its reply, when it comes, takes
     // what the gateway took off this user's file (the next session would
     // send it again otherwise); nothing here waits for it.

@@ -7,6 +7,7 @@
 #include "ServerOrderJson.h"
 #include "common/widgets/Tiles.h"
 #include "database/DatabaseOperator.h"
+#include "database/OrderListRead.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -23,6 +24,7 @@
 
 class BaseComboBox;
 class CheckAllRunner;
+class DeliveryListReader;
 class ButtonDelegate;
 class CheckBoxDelegate;
 class HttpCommObject;
@@ -212,6 +214,15 @@ public:
     void markUnder(const DatabaseOperator::ListCondition &condition, bool checked);
     // Runs the header's check-all and what waits behind it.
     CheckAllRunner *checkAllRunner() const { return m_checkAll; }
+    // Reads a search's or a filter's list when that is too long for the GUI
+    // thread (see readSearchList).
+    DeliveryListReader *listReader() const { return m_listReader; }
+    // The SQLite steps a read of a search's list may take on the GUI thread
+    // (a few thousand orders: a full order row is wide, and reading a column
+    // far in it costs a step dearly); a longer one is left to listReader().
+    // 0: every such read goes there.
+    static constexpr qint64 kGuiReadSteps = 10000;
+    qint64 guiReadSteps = kGuiReadSteps;
     // Waits for a check-all that still runs. The steps a clerk starts do not
     // get here with one running (runAfterMarks); it is the last guard of the
     // functions that read the checked rows.
@@ -400,6 +411,17 @@ private:
     void selectTile(int index);
     // The tiles' counts and the selection line from m_counters.
     void showCounters();
+    // The list of a search or a filter (m_searchCondition, which no index
+    // serves): its page, and with count its rows and pages, read on the GUI
+    // thread within guiReadSteps, else by listReader() under the busy overlay,
+    // the page shown when the answer comes (the rows by their seq_ids, so
+    // that reading the page again costs a lookup per row).
+    void readSearchList(bool count);
+    void showSearchList(bool read, bool counted, const OrderListRead::Page &page);
+    // After a search's orders are stored every order is unticked: the ticked
+    // ones alone, in slices off the GUI thread as the header's check-all; no
+    // write when none is ticked.
+    void uncheckAfterSearch();
     // Turns the mark of the order seqId as stored; row is its row on the page
     // shown, or -1 when the page is looked up by seqId.
     void toggleOrderMark(int seqId, int row);
@@ -412,7 +434,7 @@ private:
     // up while any of the page's running steps holds it (the requests of
     // startLoading()/stopLoading(), the marks of a check-all, the order
     // jobs) and goes down when the last of them lets it go.
-    enum OverlayOwner { OverlayRequests = 1, OverlayMarks = 2, OverlayJobs = 4 };
+    enum OverlayOwner { OverlayRequests = 1, OverlayMarks = 2, OverlayJobs = 4, OverlayList = 8 };
     void holdOverlay(int owner, bool held);
     void startLoading();
     void stopLoading();
@@ -478,7 +500,11 @@ private:
     // each check click.
     DatabaseOperator::OrderCounters m_counters;
     WaitLoadingWidget *m_busyOverlay = nullptr;
+    // m_counters holds a count of the table (none failed since).
+    bool m_countersRead = false;
     CheckAllRunner *m_checkAll = nullptr;
+    DeliveryListReader *m_listReader = nullptr;
+    qint64 m_lastListSteps = 0; // steps of the last read of a search's list
     OrderJobRunner *m_orderJobs = nullptr;
     bool m_workEnded = false; // see endWork()
     int m_overlayHolds = 0;   // OverlayOwner bits, see holdOverlay()

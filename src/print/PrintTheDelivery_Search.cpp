@@ -3,6 +3,7 @@
 // the storing of the orders found.
 #include "PrintTheDelivery.h"
 
+#include "CheckAllRunner.h"
 #include "OrderSearchTerms.h"
 #include "PrintCountUpload.h"
 #include "ServerOrderImport.h"
@@ -205,15 +206,14 @@ void PrintTheDelivery::handleListReply(const GatewayReply &reply)
     case ServerOrderImport::FirstReply::NoOrders:
         // Found nothing: no submitted order of this search is left locally.
         stopLoading();
-        if (m_db) {
+        if (m_db)
             m_db->deleteSubmittedOrders();
-            m_db->setOrdersSelected({}, false);
-        }
         {
             const QSignalBlocker blocker(m_headerView);
             m_headerView->setChecked(false);
         }
         refreshCount();
+        uncheckAfterSearch();
         return;
     case ServerOrderImport::FirstReply::Orders:
         break;
@@ -292,9 +292,8 @@ bool PrintTheDelivery::importSearchPages(const QVector<QJsonDocument> &bodies, i
                                  tr("确定"));
         return false;
     }
-    if (m_db)
-        m_db->setOrdersSelected({}, false);
     refreshCount();
+    uncheckAfterSearch();
     QStringList tiles;
     for (TableViewTitleLabel *tile : qAsConst(m_statusTiles))
         tiles << tile->titleWithCount();
@@ -334,6 +333,19 @@ void PrintTheDelivery::importServerOrders(const GatewayReply &reply)
     m_currentPage = 1;
     refreshCount();
     reportSkippedOrders(skipped);
+}
+
+void PrintTheDelivery::uncheckAfterSearch()
+{
+    // The statement passes over every order (seconds on a large table), so
+    // it goes off the GUI thread under the busy overlay, in slices, and
+    // writes the ticked rows alone; the page and the counters follow when it
+    // ends (check-all's finished), and a click meanwhile waits for it. When
+    // the counters were read just now and none is ticked, nothing runs;
+    // otherwise the slices write the ticked rows alone (none, maybe).
+    if (!m_db || (m_checkAll->isSettled() && m_countersRead && m_counters.selected == 0))
+        return;
+    m_checkAll->start({QStringLiteral("select_status = 1"), {}}, false);
 }
 
 void PrintTheDelivery::reportSkippedOrders(const QStringList &orderIds)

@@ -4,6 +4,7 @@
 #include "PrintTheDelivery.h"
 
 #include "CheckAllRunner.h"
+#include "DeliveryListReader.h"
 #include "DeliveryTabs.h"
 #include "QOrderFilterWidget.h"
 #include "SqlTableModel.h"
@@ -40,8 +41,11 @@ void PrintTheDelivery::refreshCount()
 {
     if (!m_db)
         return;
-    const DatabaseOperator::ListCondition condition =
-        currentCondition(m_searchCondition, m_statusFilter);
+    if (!m_searchCondition.isEmpty()) {
+        readSearchList(true);
+        return;
+    }
+    const DatabaseOperator::ListCondition condition = m_statusFilter;
     // Each count passes over the orders: the list of every order takes its
     // number from the counters' pass instead of a pass of its own.
     DatabaseOperator::OrderCounters counters;
@@ -57,6 +61,7 @@ void PrintTheDelivery::refreshCount()
     slot_pageJump(uint(m_currentPage - 1));
     if (counted) {
         m_counters = counters;
+        m_countersRead = true;
         showCounters();
     } else {
         refreshStatusCounters();
@@ -69,7 +74,7 @@ void PrintTheDelivery::refreshStatusCounters()
     if (!m_db)
         return;
     DatabaseOperator::OrderCounters counters; // all 0 when the query fails
-    m_db->orderCounters(counters);
+    m_countersRead = m_db->orderCounters(counters);
     m_counters = counters;
     showCounters();
 }
@@ -93,15 +98,96 @@ void PrintTheDelivery::slot_pageJump(uint page)
     // The model numbers the rows across pages with these.
     m_model->currentPage = int(page) + 1;
     m_model->pageSize = size;
-    m_model->selectPage(currentCondition(m_searchCondition, m_statusFilter), size,
-                        int(page) * size);
+    if (!m_searchCondition.isEmpty()) {
+        readSearchList(false);
+        return;
+    }
+    m_listReader->newTicket(); // a search's page still to come is not shown
+    m_model->selectPage(m_statusFilter, size, int(page) * size);
     m_listCondition = m_model->condition();
     m_tableView->viewport()->update();
 }
 
 void PrintTheDelivery::slot_sort_changed(const QString &, int)
 {
-    m_listCondition = m_model->condition();
+    if (m_searchCondition.isEmpty()) {
+        m_listCondition = m_model->condition();
+        return;
+    }
+    // The model put the rows of the page shown in the new order: the page
+    // of that order is read.
+    readSearchList(false);
+}
+
+void PrintTheDelivery::readSearchList(bool count)
+{
+    const quint64 ticket = m_listReader->newTicket();
+    const int size = DeliveryTabs::pageSize(displayColumnFlags);
+    const QString orderBy = m_model->orderBy();
+    m_listCondition = m_searchCondition;
+    OrderListRead::Page page;
+    page.page = std::max(0, m_currentPage - 1);
+    if (guiReadSteps > 0 && m_lastListSteps <= guiReadSteps) {
+        OrderListRead::Page here = page;
+        const DatabaseOperator::BookRead outcome =
+            OrderListRead::read(*m_db, m_searchCondition, orderBy, size, count, here,
+                                {guiReadSteps, {}, &m_lastListSteps});
+        if (outcome != DatabaseOperator::BookRead::Stopped) {
+            // The tiles and the selection line count the whole table.
+            if (count)
+                refreshStatusCounters();
+            showSearchList(outcome == DatabaseOperator::BookRead::Done, count, here);
+            return;
+        }
+    }
+    // Too long for the GUI thread: the page shown stays under the overlay
+    // until the answer comes, and the counters come with it (a pass over
+    // every order too). Until then the numbers shown are not a count.
+    if (count)
+        m_countersRead = false;
+    holdOverlay(OverlayList, true);
+    m_listReader->read(ticket, m_searchCondition, orderBy, size, count, page,
+                       [this, count](const DeliveryListReader::Answer &answer) {
+                           m_lastListSteps = answer.steps;
+                           if (answer.counted) {
+                               m_counters = answer.counters;
+                               m_countersRead = true;
+                               showCounters();
+                           }
+                           showSearchList(answer.outcome == DatabaseOperator::BookRead::Done, count,
+                                          answer.page);
+                       });
+}
+
+void PrintTheDelivery::showSearchList(bool read, bool counted, const OrderListRead::Page &page)
+{
+    if (!read)
+        return; // logged; the page stays as it is
+    const int size = DeliveryTabs::pageSize(displayColumnFlags);
+    if (counted) {
+        const int pages = DeliveryTabs::pageCount(page.rows, size);
+        if (pages != m_totalPages)
+            m_pageJumper->setTotalPages(uint(pages));
+        m_totalPages = pages;
+    }
+    m_currentPage = page.page + 1;
+    m_pageJumper->setCurrentPage(uint(page.page));
+    m_model->currentPage = m_currentPage;
+    m_model->pageSize = size;
+    QStringList marks;
+    QVariantList values;
+    for (const int seqId : page.seqIds) {
+        marks << QStringLiteral("?");
+        values << seqId;
+    }
+    m_model->selectPage(marks.isEmpty()
+                            ? DatabaseOperator::ListCondition{QStringLiteral("0 = 1"), {}}
+                            : DatabaseOperator::ListCondition{QStringLiteral("seq_id in (")
+                                                                  + marks.join(QLatin1Char(','))
+                                                                  + QLatin1Char(')'),
+                                                              values},
+                        0, 0);
+    m_tableView->viewport()->update();
 }
 
 void PrintTheDelivery::selectTile(int index)

@@ -3,17 +3,22 @@
 // on, the steps wait for the marks without blocking, and a refused check-all
 // says so.
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
+#include "support/StatementTrace.h"
 #include "support/WriteLockHolder.h"
 
 #include "common/widgets/OrderHeaderView.h"
+#include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
 #include "platform/DialogAnswers.h"
 #include "database/OrderJobRunner.h"
 #include "print/CheckAllRunner.h"
+#include "print/DeliveryListReader.h"
 #include "print/PrintTheDelivery.h"
 #include "print/SqlTableModel.h"
 
@@ -88,6 +93,7 @@ private slots:
     void fewMarksOfALargeTableGoOffTheGuiThread();
     void refusedDeleteSaysHowManyWent();
     void overlayStaysUntilTheLastStepEnds();
+    void searchListReadOffTheGuiThread();
 };
 
 void TestCheckAllPaths::refusedCheckAllSaysSo()
@@ -404,6 +410,76 @@ void TestCheckAllPaths::overlayStaysUntilTheLastStepEnds()
     QCOMPARE(stillRunning, QStringList());
     QVERIFY(!mainWindow.shown);
     QCOMPARE(fx.orderCount(), 4);
+}
+
+// A filter over a large file leaves a list of one order: the list is counted
+// and its page found on the page's reader, under the overlay, and shown when
+// the answer comes; check-all and un-check-all of that list then read its
+// page again by its rows. No statement of the GUI thread's connection passes
+// over the orders meanwhile (a bounded number of SQLite steps each).
+void TestCheckAllPaths::searchListReadOffTheGuiThread()
+{
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    QVERIFY(fx.db()->exec(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 40000) "
+        "insert into order_waybill (order_id, order_status, re_contact, create_time) select "
+        "'N' || i, '0', '收件人' || (i % 50), '2026-12-10 10:00:00.000' from n"));
+    fx.state()["orders"] =
+        QJsonArray{QJsonObject{{"waybillNo", "KX1"}, {"waybillSubNo", "KX1"}, {"orderId", "O1"},
+                               {"orderStatus", 1}, {"reContact", "林小满"},
+                               {"createTime", 1765432109876.0}}};
+    OverlayWindow mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    page.requestThread()->setTimeout(10000);
+    QVERIFY(waitSettled(page));
+    int answers = 0;
+    connect(page.listReader(), &DeliveryListReader::ended, &page, [&] { ++answers; });
+    QStringList overlayDown; // the overlay went down with a read still out
+    mainWindow.onStop = [&] {
+        if (page.listReader()->pending() > 0)
+            overlayDown << QStringLiteral("list read");
+    };
+    const int bound = int(PrintTheDelivery::kGuiReadSteps) + 1000;
+    // The tiles' counters pass along their covering index (bench_delivery_tabs
+    // times it at 200,000 orders); every other statement stays in the bound.
+    auto longRuns = [&](const StatementTrace &trace) {
+        QStringList runs;
+        for (const StatementTrace::Run &run : trace.runs())
+            if (run.steps > bound && !run.sql.contains(QLatin1String("group by order_status")))
+                runs << QStringLiteral("%1 steps: %2").arg(run.steps).arg(run.sql.left(200));
+        return runs;
+    };
+
+    StatementTrace trace(fx.db()->userDatabase());
+    QJsonObject query;
+    page.slot_filterOrderClicked(query, {QStringLiteral("re_contact like ?"), {"%林小满%"}});
+    // (The test's own reads go after the trace is read.)
+    QTRY_VERIFY_WITH_TIMEOUT(!page.requestThread()->isRunning()
+                                 && page.listReader()->pending() == 0 && answers > 0
+                                 && page.checkAllRunner()->isSettled(),
+                             30000);
+    QString runs = longRuns(trace).join(QLatin1Char('\n'));
+    QVERIFY2(runs.isEmpty(), qPrintable(runs));
+    QCOMPARE(fx.orderCount("waybill_no = 'KX1'"), 1);
+    QCOMPARE(overlayDown, QStringList());
+    QVERIFY(!mainWindow.shown);
+    QCOMPARE(page.totalPages(), 1);
+    QCOMPARE(page.model()->rowCount(), 1);
+    QCOMPARE(page.model()->record(0).value("waybill_no").toString(), QStringLiteral("KX1"));
+
+    trace.clear();
+    page.m_headerView->setChecked(true);
+    QVERIFY(waitSettled(page));
+    QVERIFY(page.model()->isRowChecked(0));
+    QVERIFY(page.m_countLabel->text().startsWith(QStringLiteral("已选:1  ")));
+    page.m_headerView->setChecked(false);
+    QVERIFY(waitSettled(page));
+    QVERIFY(!page.model()->isRowChecked(0));
+    runs = longRuns(trace).join(QLatin1Char('\n'));
+    QVERIFY2(runs.isEmpty(), qPrintable(runs));
+    QCOMPARE(fx.orderCount("select_status = 1"), 0);
+    QCOMPARE(shownTexts(), QStringList());
 }
 
 QTEST_MAIN(TestCheckAllPaths)

@@ -174,6 +174,8 @@ void TestDeliveryCounters::countersFollowEveryChange()
             // The gateway answers with its 25 submitted orders.
             QTRY_COMPARE_WITH_TIMEOUT(fx.orderCount("waybill_no like 'S%'"), 25, 20000);
             QTRY_VERIFY(!page.requestThread()->isRunning());
+            // The search's un-tick runs off the GUI thread; the page follows its end.
+            QTRY_VERIFY(page.checkAllRunner()->isSettled());
             QCOMPARE(page.model()->rowCount(), fx.orderCount("re_contact like '%收件人1%'"));
             QVERIFY(page.model()->rowCount() > 3);
         }

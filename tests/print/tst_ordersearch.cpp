@@ -16,16 +16,20 @@
 
 #include "common/GlobalData.h"
 #include "common/widgets/InputWidgets.h"
+#include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/SearchLine.h"
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
 #include "database/UserInfo.h"
 #include "platform/DialogAnswers.h"
+#include "print/CheckAllRunner.h"
+#include "print/DeliveryListReader.h"
 #include "print/OrderSearchTerms.h"
 #include "print/PrintTheDelivery.h"
 #include "print/QOrderFilterWidget.h"
 #include "print/ServerOrderImport.h"
+#include "print/SqlTableModel.h"
 
 using Condition = DatabaseOperator::ListCondition;
 
@@ -147,6 +151,8 @@ private slots:
     void countsAsText_data();
     void countsAsText();
     void emptyResult();
+    void searchUnticksOffTheGuiThread_data();
+    void searchUnticksOffTheGuiThread();
     void commasOnly();
     void accountKeys_data();
     void accountKeys();
@@ -789,12 +795,76 @@ void TestOrderSearch::emptyResult()
     QTest::keyClicks(page.m_searchLine->searchEdit(), "NOPE");
     emit page.m_searchLine->signalStartSearch();
     QTRY_COMPARE_WITH_TIMEOUT(fx.orderCount("waybill_no = 'OLD1'"), 0, 20000);
+    // The un-tick runs off the GUI thread.
+    QTRY_VERIFY(page.checkAllRunner()->isSettled());
     QCOMPARE(fx.orderCount(), 1);
     QCOMPARE(fx.orderCount("select_status = 1"), 0);
     QCOMPARE(fx.gateway().lastRequest(kFirstQuick).body, QByteArray(R"({"orderIds":["NOPE"]})"));
     QCOMPARE(page.searchCondition().sql,
              QStringLiteral("order_id in(?) or ( waybill_sub_no like ? )"));
     QCOMPARE(fx.gateway().requestCount(pagePath(1)), 0);
+    QCOMPARE(shownBoxes(), QStringList{});
+}
+
+// After a search or a filter every order is unticked: the ticked ones alone
+// are written, in slices on the check-all runner (it starts with every tick
+// still there: the GUI thread took none off), the page and the selection
+// line follow, and a file without ticks is not written at all.
+void TestOrderSearch::searchUnticksOffTheGuiThread_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("ticked");
+    for (const char *kind : {"search", "filter", "nothing found"}) {
+        QTest::addRow("%s, 3 ticked", kind) << QString::fromLatin1(kind) << 3;
+        QTest::addRow("%s, none ticked", kind) << QString::fromLatin1(kind) << 0;
+    }
+}
+
+void TestOrderSearch::searchUnticksOffTheGuiThread()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, ticked);
+
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    fx.state()["orders"] = kind == "nothing found" ? QJsonArray{} : QJsonArray{serverOrder(1)};
+    for (int i = 0; i < 30; ++i)
+        QVERIFY(fx.addOrder("", "0", QStringLiteral("本地%1").arg(i)) > 0);
+    QVERIFY(fx.addOrder("OLD1", "1", "旧订单") > 0);
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    page.requestThread()->setTimeout(10000);
+    QVERIFY(fx.db()->exec(
+        QStringLiteral("update order_waybill set select_status = 1 where seq_id <= %1").arg(ticked)));
+    page.refreshStatusCounters();
+    // Every mark written from here on, by whichever connection.
+    QVERIFY(fx.db()->exec("create table mark_writes (seq_id integer)"));
+    QVERIFY(fx.db()->exec("create trigger mark_written after update of select_status on "
+                          "order_waybill begin insert into mark_writes values (new.seq_id); end"));
+    int tickedAtStart = -1;
+    connect(page.checkAllRunner(), &CheckAllRunner::started, &page,
+            [&] { tickedAtStart = fx.orderCount("select_status = 1"); });
+
+    if (kind == "search") {
+        emit page.m_searchLine->signalStartSearch();
+    } else {
+        QJsonObject query;
+        page.slot_filterOrderClicked(query, {});
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(fx.orderCount("waybill_no = 'OLD1'") == 0
+                                 && page.checkAllRunner()->isSettled()
+                                 && page.listReader()->pending() == 0
+                                 && !page.requestThread()->isRunning(),
+                             20000);
+    QCOMPARE(fx.orderCount("waybill_no = 'S0001'"), kind == "nothing found" ? 0 : 1);
+    QCOMPARE(fx.orderCount("select_status = 1"), 0);
+    QCOMPARE(tickedAtStart, ticked > 0 ? ticked : -1);
+    QCOMPARE(fx.orderCount(), kind == "nothing found" ? 30 : 31);
+    QCOMPARE(fx.column("select count(*) from mark_writes"), QStringList{QString::number(ticked)});
+    QVERIFY(page.m_countLabel->text().startsWith(QStringLiteral("已选:0  ")));
+    QVERIFY(page.model()->rowCount() > 0);
+    for (int row = 0; row < page.model()->rowCount(); ++row)
+        QVERIFY(!page.model()->isRowChecked(row));
     QCOMPARE(shownBoxes(), QStringList{});
 }
 

@@ -12,6 +12,7 @@
 #include "common/widgets/SearchLine.h"
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
+#include "print/CheckAllRunner.h"
 #include "print/PrintTheDelivery.h"
 
 namespace {
@@ -146,6 +147,8 @@ void TestSearchImport::importPages()
         QTRY_COMPARE_WITH_TIMEOUT(shownBoxes(), boxes, 20000);
     QCOMPARE(shownBoxes(), boxes);
     QTRY_VERIFY(!page.requestThread()->isRunning());
+    // The un-tick after the orders are stored runs off the GUI thread.
+    QTRY_VERIFY(page.checkAllRunner()->isSettled());
 
     // The first request asks for 20, the pages for 100, with the query as sent.
     const auto first = fx.gateway().requests("/kx_nqp_deliver/sendOrderWaybill/f31/1/20");

@@ -8,6 +8,7 @@
 
 #include "database/DatabaseOperator.h"
 #include "database/OrderRecord.h"
+#include "print/CheckAllRunner.h"
 #include "print/PrintTheDelivery.h"
 #include "printer/PrintBillDialog.h"
 
@@ -83,6 +84,9 @@ struct Submission
     }
     void submitAll(DeliveryFixture &fx)
     {
+        // Marks the page still writes (the un-tick after a search) go first,
+        // as a clerk's ticks wait for them.
+        QTRY_VERIFY(page.checkAllRunner()->isSettled());
         QVERIFY(fx.db()->exec("update order_waybill set select_status = 1"));
         page.slot_orderCommitClicked();
     }
