@@ -64,6 +64,8 @@ bool searchSubmitted(DeliveryFixture &fx, Submission &run, int submitted)
 // Submits the checked rows: those whose receiver is not in `unchecked`.
 void submitExcept(DeliveryFixture &fx, Submission &run, const QStringList &unchecked)
 {
+    // The un-tick a search left running goes first, as a clerk's ticks wait for it.
+    QTRY_VERIFY(run.page.checkAllRunner()->isSettled());
     QVERIFY(fx.db()->exec("update order_waybill set select_status = 1"));
     for (const QString &receiver : unchecked)
         QVERIFY(fx.db()->exec("update order_waybill set select_status = 0 where re_contact = ?",
