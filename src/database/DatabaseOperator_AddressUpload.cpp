@@ -126,6 +126,12 @@ const QString kForgetSettledChecks = QStringLiteral(
     "delete from user_address_checked where not exists (select 1 from user_address a where "
     "a.seq_id = user_address_checked.seq_id and ifnull(a.user_id, '') = '');");
 
+// Entries held as at the gateway that the clerk deleted since: their notes
+// go (the keys they left go with them).
+const QString kForgetGoneAtGateway = QStringLiteral(
+    "delete from user_address_sent where state = 4 and not exists (select 1 from user_address "
+    "a where a.seq_id = user_address_sent.seq_id and ifnull(a.user_id, '') = '');");
+
 } // namespace
 
 bool DatabaseOperator::takeUploadPage(int addressType, int afterSeqId, int limit,
@@ -412,7 +418,8 @@ int DatabaseOperator::endUploadCheck(bool fullRun, int *atGateway)
             return false;
         }
         rows = changeRows(db, QStringLiteral("delete from user_address_sent where state = 3;"));
-        if (rows < 0 || changeRows(db, kForgetOrphanKeys) < 0
+        if (rows < 0 || changeRows(db, kForgetGoneAtGateway) < 0
+            || changeRows(db, kForgetOrphanKeys) < 0
             || changeRows(db, kForgetSettledChecks) < 0)
             return false;
         if (!fullRun)
