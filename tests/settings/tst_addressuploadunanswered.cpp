@@ -131,7 +131,7 @@ private slots:
             {
                 UploadWorker upload(db());
                 upload.start();
-                QTRY_COMPARE(gw().requestCount(kAddReceiver), 1);
+                QTRY_COMPARE_WITH_TIMEOUT(gw().requestCount(kAddReceiver), 1, kWaitMs);
                 // kill -9: the worker goes without a word and nothing more is
                 // written; the next start opens the file afresh.
             }
@@ -141,8 +141,8 @@ private slots:
             gw().clearRequests();
             Controller next;
             next.startWork(db());
-            QTRY_COMPARE(withoutId(), QStringList{});
-            QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+            QTRY_COMPARE_WITH_TIMEOUT(withoutId(), QStringList{}, kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!GlobalData::instance()->isBackgroundSyncRunning(), kWaitMs);
             QCOMPARE(sentNames(gw(), kAddReceiver),
                      taken ? QStringList{} : QStringList{"r0,r1,r2,r3"});
             checkOneCopyEach(1, 4);
@@ -154,10 +154,10 @@ private slots:
         QVERIFY(controller);
         QVERIFY(seedAddresses(db(), numberedAddresses("r", 4, false, 1)));
         controller->uploader()->kick();
-        QTRY_COMPARE(gw().requestCount(kAddReceiver), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(gw().requestCount(kAddReceiver), 1, kWaitMs);
         // A cycle meanwhile sends nothing again, whatever time it comes.
-        QTRY_VERIFY_WITH_TIMEOUT((controller->uploader()->kick(), withoutId().isEmpty()), 10000);
-        QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+        QTRY_VERIFY_WITH_TIMEOUT((controller->uploader()->kick(), withoutId().isEmpty()), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!GlobalData::instance()->isBackgroundSyncRunning(), kWaitMs);
         QCOMPARE(sentNames(gw(), kAddReceiver), QStringList{"r0,r1,r2,r3"});
         checkOneCopyEach(1, 4);
     }
@@ -304,9 +304,9 @@ private slots:
         gw().setFault(kAddReceiver, SandboxFault::delay(300).times(1));
         UploadWorker upload(db());
         upload.start();
-        QTRY_COMPARE(gw().requestCount(kAddReceiver), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(gw().requestCount(kAddReceiver), 1, kWaitMs);
         upload.uploader->requestStop();
-        QTRY_COMPARE(withoutId(), QStringList{});
+        QTRY_COMPARE_WITH_TIMEOUT(withoutId(), QStringList{}, kWaitMs);
         upload.stop();
         checkOneCopyEach(1, 4);
     }
@@ -323,14 +323,14 @@ private slots:
         QVERIFY(db()->setAddressSelected(addressColumn(db(), "seq_id").at(2).toInt(), true));
         UploadWorker upload(db(), 200);
         upload.start();
-        QTRY_COMPARE(gw().requestCount(kAddReceiver), 1);
-        QTRY_VERIFY(!upload.uploader->isCycleRunning()); // ended by the time-out
+        QTRY_COMPARE_WITH_TIMEOUT(gw().requestCount(kAddReceiver), 1, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!upload.uploader->isCycleRunning(), kWaitMs); // ended by the time-out
         QCOMPARE(withoutId(), (QStringList{"p0", "p1", "p2"}));
         QVERIFY(upload.uploader->isSending()); // the reply is still out
         DialogAnswers::queueMessageBox(0);
         page.slotDeleteItem();
         QVERIFY(DialogAnswers::shownBoxes().isEmpty());
-        QTRY_COMPARE(DialogAnswers::shownBoxes().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(DialogAnswers::shownBoxes().size(), 1, kWaitMs);
         QCOMPARE(DialogAnswers::shownBoxes().first().text,
                  QStringLiteral("是否确认删除选中的1条数据？"));
         QCOMPARE(withoutId(), QStringList{});
@@ -359,7 +359,7 @@ private slots:
         page.setupUi();
         UploadWorker upload(db());
         upload.start();
-        QTRY_COMPARE(gw().requestCount(kAddReceiver), 1); // the page is out
+        QTRY_COMPARE_WITH_TIMEOUT(gw().requestCount(kAddReceiver), 1, kWaitMs); // the page is out
         const int seq = addressColumn(db(), "seq_id").first().toInt();
         std::unique_ptr<sAddressInfo> entry = db()->loadAddress(seq);
         QVERIFY(entry && entry->user_id.isEmpty());
@@ -373,7 +373,7 @@ private slots:
         QVERIFY(dialog->isBusy());
         QCOMPARE(gw().requestCount(kAddReceiver), 1);
         if (answered) {
-            QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
+            QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kWaitMs);
             QCOMPARE(gw().requestCount(kAddReceiver), 1); // no add of its own
             QCOMPARE(gw().requestCount(kEditReceiver), 1);
             const QString id = addressColumn(db(), "user_id").first();
@@ -388,7 +388,7 @@ private slots:
             QCOMPARE(held.keys(), QStringList{id});
             QCOMPARE(held.value(id).toObject().value("address").toString(), street);
         } else {
-            QTRY_COMPARE(DialogAnswers::shownBoxes().size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(DialogAnswers::shownBoxes().size(), 1, kWaitMs);
             QCOMPARE(DialogAnswers::shownBoxes().first().text,
                      QStringLiteral("该地址已提交，正在等待服务器确认，请稍后再修改。"));
             QVERIFY(!dialog->isBusy());
@@ -415,8 +415,8 @@ private slots:
             gw().state("addressBook").remove("sameIdForAll");
         }));
         controller->uploader()->kick();
-        QTRY_COMPARE(withoutId(), QStringList{});
-        QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(withoutId(), QStringList{}, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!GlobalData::instance()->isBackgroundSyncRunning(), kWaitMs);
         QCOMPARE(sentNames(gw(), kAdd), (QStringList{"w0,w1,w2", "w0,w1"}));
         checkOneCopyEach(0, 3);
         const QJsonObject held = gatewayEntries(gw(), 0);
