@@ -439,6 +439,10 @@
         <translation>Background upload not finished: %1 waiting; it resumes by itself</translation>
     </message>
     <message>
+        <source>%1条地址服务器提示已存在，但未能同步到其服务器数据，不再上传，请核对</source>
+        <translation>%1 entries the gateway says it holds were not found by the synchronisation: they are not uploaded again, please check them</translation>
+    </message>
+    <message>
         <source>通讯录同步未完成，下次同步时重新获取</source>
         <translation>Address book sync not finished; the next sync fetches the rest</translation>
     </message>

@@ -439,6 +439,10 @@
         <translation>背景上傳未完成：%1筆待上傳，稍後自動繼續</translation>
     </message>
     <message>
+        <source>%1条地址服务器提示已存在，但未能同步到其服务器数据，不再上传，请核对</source>
+        <translation>%1筆地址伺服器提示已存在，但未能同步到其伺服器資料，不再上傳，請核對</translation>
+    </message>
+    <message>
         <source>通讯录同步未完成，下次同步时重新获取</source>
         <translation>通訊錄同步未完成，下次同步時重新取得</translation>
     </message>

@@ -576,7 +576,16 @@ public:
         UploadNotSent = 0,
         UploadOut = 1,        // in a page out (a session that ended left it so)
         UploadUnanswered = 2, // its page got no answer about it
-        UploadChecking = 3    // ... and a synchronisation run has started since
+        UploadChecking = 3,   // ... and a synchronisation run has started since
+        // The gateway refused it as present after a complete run had checked
+        // it without finding the gateway's copy: held as "at the gateway, id
+        // unknown", never sent again (a later run that brings the copy gives
+        // it its id).
+        UploadAtGateway = 4,
+        // Refused as present after a run that asked from the last time had
+        // checked it: waits for a run that asks for every entry ...
+        UploadPresent = 5,
+        UploadCheckingPresent = 6 // ... and that run has started since
     };
     // Reads the next page of waiting entries of the type (after afterSeqId,
     // at most limit) and notes each as out before it is sent; an entry that
@@ -590,6 +599,17 @@ public:
     {
         QStringList duplicates; // server ids to delete at the gateway
         int unanswered = 0;     // entries of the page left as sent without an answer
+        int atGateway = 0;      // entries now held as at the gateway, id unknown
+    };
+    // The next page of a book, read and noted as out in the transaction of
+    // the answer before it (see writeUploadAnswer): one commit a page.
+    struct UploadPageRead
+    {
+        int addressType = 0;
+        int afterSeqId = 0;
+        int limit = 0;
+        QList<sAddressInfo> rows; // the entries noted
+        int lastRead = 0;         // the last seq_id read
     };
     // The answer to a page whose entries are sent, in one transaction:
     // stored (seq_id -> server id) gives a row its id, unless another row
@@ -600,6 +620,16 @@ public:
     bool writeUploadAnswer(int addressType, const QVector<int> &sent,
                            const QMap<int, QString> &stored, const QVector<int> &removed,
                            UploadWriteBack &result);
+    // The same; present: the entries the gateway refused as present there.
+    // Such an entry no complete run has checked yet waits for one as
+    // unanswered; one a run from the last time checked waits for a run that
+    // asks for every entry (UploadPresent); one that run checked is held as
+    // at the gateway (UploadAtGateway). With next, the book's next page is
+    // read and noted as out in the same transaction (takeUploadPage).
+    bool writeUploadAnswer(int addressType, const QVector<int> &sent,
+                           const QMap<int, QString> &stored, const QVector<int> &removed,
+                           const QVector<int> &present, UploadWriteBack &result,
+                           UploadPageRead *next = nullptr);
     // No answer to the page came: its entries wait for a synchronisation run
     // (the number of them; -1 on failure).
     int markUploadUnanswered(const QVector<int> &sent);
@@ -608,12 +638,23 @@ public:
     // A new session: the pages an earlier one left out are unanswered (the
     // number of entries; -1 on failure).
     int settleUploadsOut();
-    // A synchronisation run starts: the unanswered entries are checked by it.
+    // A synchronisation run starts: the unanswered entries are checked by it;
+    // by a run that asks for every entry (fullRun), those refused as present
+    // after a check as well.
     bool beginUploadCheck();
+    bool beginUploadCheck(bool fullRun);
+    // Whether an entry waits for a run that asks for every entry.
+    bool uploadCheckWantsFullRun();
     // A synchronisation run ended complete: an entry it checked that the
-    // gateway did not deliver (and the merge gave no id) may be sent again.
-    // The number of entries released; -1 on failure.
+    // gateway did not deliver (and the merge gave no id) may be sent again,
+    // noted as checked (by a full run or not); one refused as present that a
+    // full run did not find either is held as at the gateway (their number
+    // into atGateway). The number of entries released; -1 on failure.
     int endUploadCheck();
+    int endUploadCheck(bool fullRun, int *atGateway);
+    // Entries of the type held as at the gateway with their id unknown (-1
+    // on failure).
+    int uploadsAtGateway(int addressType);
     // The state of an entry (UploadNotSent when none is noted).
     int uploadSentState(int seqId);
 

@@ -80,6 +80,58 @@ const QString kUnanswered = QStringLiteral(
     "insert or replace into user_address_sent (seq_id, state) select seq_id, 2 from user_address "
     "where seq_id = ? and (user_id is null or user_id = '');");
 
+// Inside a transaction: notes the rows read as out, noted gets those the
+// statement noted (a row that changed since it was read is left out).
+bool noteRows(const QSqlDatabase &db, const QList<sAddressInfo> &rows, QList<sAddressInfo> &noted)
+{
+    noted.clear();
+    if (rows.isEmpty())
+        return true;
+    QVector<int> seqIds;
+    seqIds.reserve(rows.size());
+    for (const sAddressInfo &info : rows)
+        seqIds << info.seq_id;
+    QSqlQuery note(db);
+    const QString sql = noteSentSql(seqIds.size());
+    if (!runBound(note, sql, seqValues(seqIds))) {
+        logUploadFailure(note, sql);
+        return false;
+    }
+    if (note.numRowsAffected() == seqIds.size()) {
+        noted = rows;
+        return true;
+    }
+    // Some changed since they were read (got an id, or another page has
+    // them): the page is what this statement noted.
+    QSqlQuery read(db);
+    const QString readSql =
+        QStringLiteral("select seq_id from user_address_sent where state = 1 and seq_id in ")
+        + marks(seqIds.size());
+    if (!runBound(read, readSql, seqValues(seqIds))) {
+        logUploadFailure(read, readSql);
+        return false;
+    }
+    QSet<int> out;
+    while (read.next())
+        out.insert(read.value(0).toInt());
+    for (const sAddressInfo &info : rows)
+        if (out.contains(info.seq_id))
+            noted << info;
+    return true;
+}
+
+// Notes of entries a complete run checked whose entry has its server id
+// now, or is gone: no longer wanted.
+const QString kForgetSettledChecks = QStringLiteral(
+    "delete from user_address_checked where not exists (select 1 from user_address a where "
+    "a.seq_id = user_address_checked.seq_id and ifnull(a.user_id, '') = '');");
+
+// Entries held as at the gateway that the clerk deleted since: their notes
+// go (the keys they left go with them).
+const QString kForgetGoneAtGateway = QStringLiteral(
+    "delete from user_address_sent where state = 4 and not exists (select 1 from user_address "
+    "a where a.seq_id = user_address_sent.seq_id and ifnull(a.user_id, '') = '');");
+
 } // namespace
 
 bool DatabaseOperator::takeUploadPage(int addressType, int afterSeqId, int limit,
@@ -91,10 +143,7 @@ bool DatabaseOperator::takeUploadPage(int addressType, int afterSeqId, int limit
     if (rows.isEmpty())
         return true;
     const QSqlDatabase db = userDatabase();
-    QVector<int> seqIds;
-    for (const sAddressInfo &info : rows)
-        seqIds << info.seq_id;
-    QList<sAddressInfo> noted = rows;
+    QList<sAddressInfo> noted;
     // The note must be in the file before the page goes, also when the
     // program is killed then; it need not wait for the disk: after a power
     // cut that took it back the page goes again, and the gateway's "地址已存在"
@@ -102,35 +151,7 @@ bool DatabaseOperator::takeUploadPage(int addressType, int afterSeqId, int limit
     const SlicedWrite::RelaxedOwnSync unsynced(db);
     // The first statement writes, so the transaction waits for the file's
     // lock rather than failing on a view older than another writer's.
-    const bool ok = inTransaction(db, [&] {
-        QSqlQuery note(db);
-        const QString sql = noteSentSql(seqIds.size());
-        if (!runBound(note, sql, seqValues(seqIds))) {
-            logUploadFailure(note, sql);
-            return false;
-        }
-        if (note.numRowsAffected() == seqIds.size())
-            return true;
-        // Some changed since they were read (got an id, or another page
-        // has them): the page is what this statement noted.
-        QSqlQuery read(db);
-        const QString readSql = QStringLiteral("select seq_id from user_address_sent where "
-                                               "state = 1 and seq_id in ")
-                                + marks(seqIds.size());
-        if (!runBound(read, readSql, seqValues(seqIds))) {
-            logUploadFailure(read, readSql);
-            return false;
-        }
-        QSet<int> out;
-        while (read.next())
-            out.insert(read.value(0).toInt());
-        noted.clear();
-        for (const sAddressInfo &info : rows)
-            if (out.contains(info.seq_id))
-                noted << info;
-        return true;
-    });
-    if (!ok)
+    if (!inTransaction(db, [&] { return noteRows(db, rows, noted); }))
         return false;
     page = noted;
     lastRead = rows.last().seq_id;
@@ -141,12 +162,27 @@ bool DatabaseOperator::writeUploadAnswer(int addressType, const QVector<int> &se
                                          const QMap<int, QString> &stored,
                                          const QVector<int> &removed, UploadWriteBack &result)
 {
+    return writeUploadAnswer(addressType, sent, stored, removed, {}, result);
+}
+
+bool DatabaseOperator::writeUploadAnswer(int addressType, const QVector<int> &sent,
+                                         const QMap<int, QString> &stored,
+                                         const QVector<int> &removed, const QVector<int> &present,
+                                         UploadWriteBack &result, UploadPageRead *next)
+{
     result = UploadWriteBack();
+    if (next) {
+        next->rows.clear();
+        next->lastRead = next->afterSeqId;
+    }
     if (sent.isEmpty())
         return true;
     const QSqlDatabase db = userDatabase();
     QStringList duplicates;
     int unanswered = 0;
+    int atGateway = 0;
+    QList<sAddressInfo> nextRows;
+    QList<sAddressInfo> nextNoted;
     const bool ok = inTransaction(db, [&] {
         QSet<int> settled;
         TableRowWriter write(
@@ -229,13 +265,52 @@ bool DatabaseOperator::writeUploadAnswer(int addressType, const QVector<int> &se
             if (unanswer.rowsAffected() == 1)
                 ++unanswered;
         }
+        // Refused as present: what a complete run found of it decides.
+        if (!present.isEmpty()) {
+            TableRowWriter hold(
+                db, QStringLiteral("update user_address_sent set state = (select case "
+                                   "c.full when 0 then 5 else 4 end from user_address_checked c "
+                                   "where c.seq_id = user_address_sent.seq_id) where seq_id = ? "
+                                   "and state = 2 and exists (select 1 from user_address_checked "
+                                   "c where c.seq_id = user_address_sent.seq_id);"));
+            QSqlQuery state(db);
+            for (int seqId : present) {
+                if (settled.contains(seqId))
+                    continue;
+                if (hold.write({seqId}) != TableRowWriter::Written)
+                    return false;
+                if (hold.rowsAffected() != 1)
+                    continue;
+                if (!runBound(
+                        state,
+                        QStringLiteral("select state from user_address_sent where seq_id = ?;"),
+                        {seqId}))
+                    return false;
+                if (state.next() && state.value(0).toInt() == UploadAtGateway) {
+                    --unanswered;
+                    ++atGateway;
+                }
+                state.finish();
+            }
+        }
         // The second copies stay wanted deleted until the gateway confirms it.
-        return noteGatewayDeletes(db, addressType, duplicates);
+        if (!noteGatewayDeletes(db, addressType, duplicates))
+            return false;
+        if (!next)
+            return true;
+        // The next page goes noted in the commit that ends this one.
+        nextRows = pendingUploadAddresses(next->addressType, next->afterSeqId, next->limit);
+        return noteRows(db, nextRows, nextNoted);
     });
     if (!ok)
         return false;
     result.duplicates = duplicates;
     result.unanswered = unanswered;
+    result.atGateway = atGateway;
+    if (next && !nextRows.isEmpty()) {
+        next->rows = nextNoted;
+        next->lastRead = nextRows.last().seq_id;
+    }
     return true;
 }
 
@@ -288,22 +363,87 @@ int DatabaseOperator::settleUploadsOut()
 
 bool DatabaseOperator::beginUploadCheck()
 {
-    return changeRows(userDatabase(),
-                      QStringLiteral("update user_address_sent set state = 3 where state = 2;"))
-           >= 0;
+    return beginUploadCheck(false);
+}
+
+bool DatabaseOperator::beginUploadCheck(bool fullRun)
+{
+    const QSqlDatabase db = userDatabase();
+    return inTransaction(db, [&] {
+        if (changeRows(db,
+                       QStringLiteral("update user_address_sent set state = 3 where state = 2;"))
+            < 0)
+            return false;
+        return !fullRun
+               || changeRows(
+                      db, QStringLiteral("update user_address_sent set state = 6 where state = 5;"))
+                      >= 0;
+    });
+}
+
+bool DatabaseOperator::uploadCheckWantsFullRun()
+{
+    QSqlQuery query(userDatabase());
+    const QString sql =
+        QStringLiteral("select 1 from user_address_sent where state in (5, 6) limit 1;");
+    if (!runBound(query, sql, {})) {
+        logUploadFailure(query, sql);
+        return false;
+    }
+    return query.next();
 }
 
 int DatabaseOperator::endUploadCheck()
 {
+    return endUploadCheck(false, nullptr);
+}
+
+int DatabaseOperator::endUploadCheck(bool fullRun, int *atGateway)
+{
     const QSqlDatabase db = userDatabase();
     int rows = -1;
+    int held = 0;
     // The keys of deleted entries whose notes go with these go too: the
     // gateway does not hold those entries.
     const bool ok = inTransaction(db, [&] {
+        // What the run checked stays known: a refusal as present later asks
+        // for a run over every entry, and after that one, for nothing more.
+        QSqlQuery checked(db);
+        const QString checkedSql = QStringLiteral(
+            "insert or replace into user_address_checked (seq_id, full) select s.seq_id, max(?, "
+            "ifnull((select c.full from user_address_checked c where c.seq_id = s.seq_id), 0)) "
+            "from user_address_sent s where s.state = 3;");
+        if (!runBound(checked, checkedSql, {fullRun ? 1 : 0})) {
+            logUploadFailure(checked, checkedSql);
+            return false;
+        }
         rows = changeRows(db, QStringLiteral("delete from user_address_sent where state = 3;"));
-        return rows >= 0 && changeRows(db, kForgetOrphanKeys) >= 0;
+        if (rows < 0 || changeRows(db, kForgetGoneAtGateway) < 0
+            || changeRows(db, kForgetOrphanKeys) < 0
+            || changeRows(db, kForgetSettledChecks) < 0)
+            return false;
+        if (!fullRun)
+            return true;
+        held = changeRows(db, QStringLiteral("update user_address_sent set state = 4 where "
+                                             "state = 6;"));
+        return held >= 0;
     });
+    if (atGateway)
+        *atGateway = ok ? held : 0;
     return ok ? rows : -1;
+}
+
+int DatabaseOperator::uploadsAtGateway(int addressType)
+{
+    QSqlQuery query(userDatabase());
+    const QString sql = QStringLiteral("select count(*) from user_address_sent s join "
+                                       "user_address a on a.seq_id = s.seq_id where s.state = 4 "
+                                       "and a.address_type = ? and ifnull(a.user_id, '') = '';");
+    if (!runBound(query, sql, {addressType}) || !query.next()) {
+        logUploadFailure(query, sql);
+        return -1;
+    }
+    return query.value(0).toInt();
 }
 
 int DatabaseOperator::uploadSentState(int seqId)

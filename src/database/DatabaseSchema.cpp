@@ -176,6 +176,12 @@ QVector<SchemaObject> userUpgradeObjects()
         table(QStringLiteral("user_address_sent"),
               QStringLiteral("CREATE TABLE user_address_sent (seq_id INTEGER PRIMARY KEY NOT NULL, "
                              "state INTEGER NOT NULL DEFAULT 1);")),
+        // Entries a complete synchronisation run checked without finding the
+        // gateway's copy (full: a run that asked for every entry): such an
+        // entry refused as present at the gateway is not sent in a loop.
+        table(QStringLiteral("user_address_checked"),
+              QStringLiteral("CREATE TABLE user_address_checked (seq_id INTEGER PRIMARY KEY NOT "
+                             "NULL, full INTEGER NOT NULL DEFAULT 0);")),
         // Entries the gateway holds and the book does not want, until the
         // gateway has confirmed their deletion (user_id): second copies an
         // upload made, and the copy of an entry the clerk deleted while it

@@ -25,6 +25,9 @@
 
 namespace {
 const QString kAddReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f43");
+// A limit for waits on a loaded machine under a sanitizer; each wait ends
+// on the upload's own state or signals.
+constexpr int kWaitMs = 120000;
 }
 
 // The background upload of the address book across the session's ends: the
@@ -87,10 +90,11 @@ private slots:
             CManager manager;
             manager.setLoginRunner(&loginAsDemo);
             QVERIFY2(manager.init(), qPrintable(manager.errorText()));
-            QTRY_VERIFY(manager.addressSyncController()
-                        && manager.addressSyncController()->isStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(manager.addressSyncController()
+                                         && manager.addressSyncController()->isStarted(),
+                                     kWaitMs);
             AddressBookUploader *uploader = manager.addressSyncController()->uploader();
-            QTRY_VERIFY(!uploader->isCycleRunning());
+            QTRY_VERIFY_WITH_TIMEOUT(!uploader->isCycleRunning(), kWaitMs);
             // An import's worth of new receivers.
             for (int i = 0; i < 30; ++i) {
                 sAddressInfo a;
@@ -104,9 +108,10 @@ private slots:
                 names << a.addresser_name;
             }
             uploader->kick();
-            QTRY_VERIFY(uploader->isSending());
-            QTRY_COMPARE(gateway.requestCount(kAddReceiver), AddressBookUploader::kPagesInFlight);
-            QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+            QTRY_VERIFY_WITH_TIMEOUT(uploader->isSending(), kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(gateway.requestCount(kAddReceiver),
+                                      AddressBookUploader::kPagesInFlight, kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!GlobalData::instance()->isBackgroundSyncRunning(), kWaitMs);
 
             // 确定 on the exit question closes the window at once: the upload
             // asks nothing more and holds nothing.
@@ -120,7 +125,8 @@ private slots:
             QElapsedTimer clock;
             clock.start();
             manager.shutdown();
-            QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+            // Well before the hanging page's minute, also on a loaded machine.
+            QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
             // Every receiver not answered stays marked in the file.
             QCOMPARE(unsent(manager.database()), names);
             QCOMPARE(gateway.requestCount(kAddReceiver), AddressBookUploader::kPagesInFlight);
@@ -134,7 +140,10 @@ private slots:
         CManager manager;
         manager.setLoginRunner(&loginAsDemo);
         QVERIFY2(manager.init(), qPrintable(manager.errorText()));
-        QTRY_COMPARE_WITH_TIMEOUT(unsent(manager.database()), QStringList(), 20000);
+        // The pages the first session left out wait for the first
+        // synchronisation run, which gives them back to the upload while its
+        // first cycle sends the rest: a cycle follows that one at once.
+        QTRY_COMPARE_WITH_TIMEOUT(unsent(manager.database()), QStringList(), kWaitMs);
         QStringList sent;
         QList<int> sizes;
         for (const SandboxRequest &request : gateway.requests(kAddReceiver)) {

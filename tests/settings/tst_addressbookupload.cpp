@@ -29,6 +29,9 @@ namespace {
 const QString kAdd = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f22");
 const QString kAddReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f43");
 const QString kDelete = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f21");
+// A limit for waits on a loaded machine under a sanitizer; the waits end on
+// the state they wait for.
+constexpr int kWaitMs = 60000;
 
 // How the gateway answers the senders' page in answerActsOnItsPage.
 enum class AnswerShape {
@@ -135,7 +138,7 @@ private slots:
                                        builtAtRequest << upload.uploader->pagesBuilt();
                                    }));
         upload.start();
-        QTRY_COMPARE_WITH_TIMEOUT(events.cycles.size(), 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(events.cycles.size(), 1, kWaitMs);
         QCOMPARE(events.cycles.first(), true);
 
         QList<int> sizes[2];
@@ -169,9 +172,9 @@ private slots:
         QCOMPARE(addressColumn(db(), "count(*)", "operate_type = 0"),
                  QStringList{QString::number(senders + receivers + 1)});
         // The clerk sees the count grow page by page and the end.
-        QTRY_VERIFY(events.progress.contains(QStringLiteral("1:0/%1 end").arg(receivers))
+        QTRY_VERIFY_WITH_TIMEOUT(events.progress.contains(QStringLiteral("1:0/%1 end").arg(receivers))
                     || events.progress.contains(
-                        QStringLiteral("1:%1/%1 end").arg(receivers)));
+                        QStringLiteral("1:%1/%1 end").arg(receivers)), kWaitMs);
         if (receivers > 0) {
             QCOMPARE(events.progress.filter(QRegularExpression("^1:\\d+/\\d+$")).size(),
                      receiverPages.size() + 1);
@@ -182,7 +185,7 @@ private slots:
         // The next cycle finds nothing and sends nothing.
         const int requests = gw().requestCount(kAdd) + gw().requestCount(kAddReceiver);
         upload.uploader->kick();
-        QTRY_COMPARE(events.cycles.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(events.cycles.size(), 2, kWaitMs);
         QCOMPARE(gw().requestCount(kAdd) + gw().requestCount(kAddReceiver), requests);
     }
 
@@ -319,7 +322,7 @@ private slots:
         UploadWorker upload(db());
         UploadEvents events(upload.uploader);
         upload.start();
-        QTRY_COMPARE(events.cycles.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(events.cycles.size(), 1, kWaitMs);
         QCOMPARE(sentNames(gw(), kAdd), QStringList{"w0,w1,w2"});
         QCOMPARE(sentNames(gw(), kAddReceiver), QStringList{"r0"});
 
@@ -357,11 +360,11 @@ private slots:
             QVERIFY2(held, qPrintable(id));
         }
         if (copiesDeleted > 0)
-            QTRY_COMPARE(gw().requestCount(kDelete), copiesDeleted);
+            QTRY_COMPARE_WITH_TIMEOUT(gw().requestCount(kDelete), copiesDeleted, kWaitMs);
         QCOMPARE(gw().requestCount(kDelete), copiesDeleted);
         // Nothing waiting is sent again blind.
         upload.uploader->kick();
-        QTRY_COMPARE(events.cycles.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(events.cycles.size(), 2, kWaitMs);
         QCOMPARE(gw().requestCount(kAdd), 1);
         if (AnswerShape(shape) == AnswerShape::RefusedOther)
             QVERIFY(log.contains(QStringLiteral("地址不合法")));
@@ -398,15 +401,15 @@ private slots:
         AddressBookUploader::setPageSize(2);
         gw().setFault(kAdd, fault.times(1));
         controller.uploader()->kick();
-        QTRY_COMPARE(events.cycles.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(events.cycles.size(), 1, kWaitMs);
         QCOMPARE(events.cycles.first(), false);
         QVERIFY(gw().requestCount(kAdd) <= 3);
         const QString failed = sentNames(gw(), kAdd).value(0);
         // Nothing is deleted for want of an answer.
         QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"5"});
-        QTRY_VERIFY((controller.uploader()->kick(),
+        QTRY_VERIFY_WITH_TIMEOUT((controller.uploader()->kick(),
                      addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''")
-                         == QStringList{"0"}));
+                         == QStringList{"0"}), kWaitMs);
         QCOMPARE(addressColumn(db(), "addresser_name"),
                  (QStringList{"f0", "f1", "f2", "f3", "f4"}));
         QCOMPARE(gatewayBookSize(gw(), "demo", 0), 5);
@@ -432,12 +435,12 @@ private slots:
         UploadWorker upload(db(), 300);
         UploadEvents events(upload.uploader);
         upload.start();
-        QTRY_COMPARE(events.cycles.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(events.cycles.size(), 1, kWaitMs);
         QCOMPARE(events.cycles.first(), false);
         QVERIFY(log.contains(QStringLiteral("数据提交超时！")));
         upload.uploader->kick(); // the late reply is still out: no second copy
         QTRY_COMPARE_WITH_TIMEOUT(addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''"),
-                                  QStringList{"0"}, 10000);
+                                  QStringList{"0"}, kWaitMs);
         QCOMPARE(gw().requestCount(kAdd), 1);
     }
 
@@ -457,16 +460,16 @@ private slots:
         UploadWorker upload(db());
         UploadEvents events(upload.uploader);
         upload.start();
-        QTRY_COMPARE(gw().requestCount(kAddReceiver), 2); // both pages out
+        QTRY_COMPARE_WITH_TIMEOUT(gw().requestCount(kAddReceiver), 2, kWaitMs); // both pages out
         page.followBackgroundWork();
-        QTRY_COMPARE(page.uploadLabel->text(), QStringLiteral("后台上传中：已上传0条，共8条"));
+        QTRY_COMPARE_WITH_TIMEOUT(page.uploadLabel->text(), QStringLiteral("后台上传中：已上传0条，共8条"), kWaitMs);
         DialogAnswers::queueMessageBox(1);
         page.slotDeleteItem();
         QVERIFY(DialogAnswers::shownBoxes().isEmpty()); // waits for the page in flight
-        QTRY_COMPARE(DialogAnswers::shownBoxes().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(DialogAnswers::shownBoxes().size(), 1, kWaitMs);
         QCOMPARE(DialogAnswers::shownBoxes().first().text,
                  QStringLiteral("是否确认删除选中的2条数据？"));
-        QTRY_COMPARE(events.cycles.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(events.cycles.size(), 1, kWaitMs);
         // The two pages out reach the gateway in either order.
         QStringList sent = sentNames(gw(), kAddReceiver);
         QCOMPARE(sent.size(), 3);
@@ -476,7 +479,7 @@ private slots:
                  (QStringList{"p0", "p1", "p2", "p3", "p4", "p7"}));
         QCOMPARE(addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''"), QStringList{"0"});
         // The page shows the end: nothing left, the line goes.
-        QTRY_VERIFY(page.uploadLabel->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(page.uploadLabel->isHidden(), kWaitMs);
     }
 
     // The end of the session (the exit, a logout) while a page is in flight,
@@ -510,10 +513,10 @@ private slots:
                                                      SandboxFault::delay(30000).times(1));
                                }));
         controller->uploader()->kick();
-        QTRY_COMPARE(gw().requestCount(kAddReceiver), 3);
-        QTRY_VERIFY(controller->uploader()->isSending());
-        QTRY_COMPARE(addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''"), QStringList{"4"});
-        QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(gw().requestCount(kAddReceiver), 3, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(controller->uploader()->isSending(), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''"), QStringList{"4"}, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!GlobalData::instance()->isBackgroundSyncRunning(), kWaitMs);
         QElapsedTimer clock;
         clock.start();
         controller.reset();
@@ -529,9 +532,9 @@ private slots:
         gw().clearRequests();
         controller = std::make_unique<Controller>();
         controller->startWork(db());
-        QTRY_COMPARE(addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''"), QStringList{"0"});
+        QTRY_COMPARE_WITH_TIMEOUT(addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''"), QStringList{"0"}, kWaitMs);
         QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"17"});
-        QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!GlobalData::instance()->isBackgroundSyncRunning(), kWaitMs);
         QCOMPARE(sentNames(gw(), kAddReceiver), QStringList{});
         QCOMPARE(gw().requestCount(kAdd), 0);
         QCOMPARE(gatewayBookSize(gw(), "demo", 1), 12);
@@ -552,14 +555,14 @@ private slots:
         {
             UploadWorker worker(db());
             worker.start();
-            QTRY_VERIFY(gw().requestCount(kAddReceiver) >= 1);
+            QTRY_VERIFY_WITH_TIMEOUT(gw().requestCount(kAddReceiver) >= 1, kWaitMs);
             std::atomic_bool drained{false};
             AddressBookUploader *uploader = worker.uploader;
             QMetaObject::invokeMethod(uploader, [uploader, &drained] {
                 uploader->drain(5000);
                 drained.store(true);
             });
-            QTRY_VERIFY(drained.load());
+            QTRY_VERIFY_WITH_TIMEOUT(drained.load(), kWaitMs);
             worker.stop();
             first = sentNames(gw(), kAddReceiver);
         }
@@ -571,7 +574,7 @@ private slots:
         gw().clearRequests();
         UploadWorker next(db());
         next.start();
-        QTRY_COMPARE(addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''"), QStringList{"0"});
+        QTRY_COMPARE_WITH_TIMEOUT(addressColumn(db(), "count(*)", "ifnull(user_id, '') = ''"), QStringList{"0"}, kWaitMs);
         QStringList all = (first + sentNames(gw(), kAddReceiver)).join(',').split(',');
         std::sort(all.begin(), all.end());
         QStringList expected;

@@ -4,9 +4,12 @@
 // page is out, and one server id given to several entries. Such entries are
 // neither deleted nor sent again blind: the synchronisation gives them their
 // ids, and sends back to the upload only what the gateway does not hold.
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QSet>
+#include <QSignalSpy>
 #include <QVector>
 
 #include "GatewayTestSupport.h"
@@ -30,6 +33,10 @@ namespace {
 const QString kAdd = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f22");
 const QString kAddReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f43");
 const QString kEditReceiver = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f50");
+const QString kSync = QStringLiteral("/kx_nqp_sysbar/tiUserAddress/f51");
+// A limit for waits on a loaded machine under a sanitizer; the waits end on
+// the state they wait for.
+constexpr int kWaitMs = 60000;
 
 // How the session with the page out ends, or the page's reply.
 enum class Ending { Killed, GivenUp, Lost };
@@ -128,7 +135,7 @@ private slots:
             {
                 UploadWorker upload(db());
                 upload.start();
-                QTRY_COMPARE(gw().requestCount(kAddReceiver), 1);
+                QTRY_COMPARE_WITH_TIMEOUT(gw().requestCount(kAddReceiver), 1, kWaitMs);
                 // kill -9: the worker goes without a word and nothing more is
                 // written; the next start opens the file afresh.
             }
@@ -138,8 +145,8 @@ private slots:
             gw().clearRequests();
             Controller next;
             next.startWork(db());
-            QTRY_COMPARE(withoutId(), QStringList{});
-            QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+            QTRY_COMPARE_WITH_TIMEOUT(withoutId(), QStringList{}, kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!GlobalData::instance()->isBackgroundSyncRunning(), kWaitMs);
             QCOMPARE(sentNames(gw(), kAddReceiver),
                      taken ? QStringList{} : QStringList{"r0,r1,r2,r3"});
             checkOneCopyEach(1, 4);
@@ -151,12 +158,146 @@ private slots:
         QVERIFY(controller);
         QVERIFY(seedAddresses(db(), numberedAddresses("r", 4, false, 1)));
         controller->uploader()->kick();
-        QTRY_COMPARE(gw().requestCount(kAddReceiver), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(gw().requestCount(kAddReceiver), 1, kWaitMs);
         // A cycle meanwhile sends nothing again, whatever time it comes.
-        QTRY_VERIFY_WITH_TIMEOUT((controller->uploader()->kick(), withoutId().isEmpty()), 10000);
-        QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+        QTRY_VERIFY_WITH_TIMEOUT((controller->uploader()->kick(), withoutId().isEmpty()), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!GlobalData::instance()->isBackgroundSyncRunning(), kWaitMs);
         QCOMPARE(sentNames(gw(), kAddReceiver), QStringList{"r0,r1,r2,r3"});
         checkOneCopyEach(1, 4);
+    }
+
+    // The gateway refuses a receiver as present ("地址已存在") whose copy no
+    // synchronisation from the last time brings: the copy is stamped before
+    // the client's last time, or the gateway takes two entries for the same
+    // where the client's key tells them apart (their blanks). After one run
+    // that asks for every entry, the entry has the copy's id when that is
+    // the same entry by the client's key, or else is held as at the gateway
+    // (across a restart too), not sent again, and the page says so. Nothing
+    // goes round again: later cycles and runs send nothing more.
+    void presentAtGatewayWithoutCopy_data()
+    {
+        QTest::addColumn<bool>("blanks");
+        QTest::newRow("the copy is stamped before the last time") << false;
+        QTest::newRow("the gateway's same entry ignores blanks") << true;
+    }
+    void presentAtGatewayWithoutCopy()
+    {
+        QFETCH(bool, blanks);
+        const QString street = QStringLiteral("广东省深圳市南山区科技园一路8号");
+        const QJsonObject copy{
+            {"addresserName", QStringLiteral("林晓")},
+            {"phone", QStringLiteral("13800000000")},
+            {"mobile", QStringLiteral("13800000000")},
+            {"countryName", QStringLiteral("中国内地")},
+            {"address", blanks ? QStringLiteral("广东省深圳市 南山区科技园一路8号") : street}};
+        QString copyId;
+        if (blanks) {
+            gw().state("addressBook").insert("sameWithoutBlanks", true);
+            copyId = sandboxAddressBookPut(gw(), "demo", 1, copy);
+        }
+        auto controller = startQuietController(db());
+        QVERIFY(controller);
+        if (!blanks) {
+            copyId = sandboxAddressBookPut(gw(), "demo", 1, copy);
+            QVERIFY(db()->setAddressSyncTime(
+                QString::number(QDateTime::currentSecsSinceEpoch() + 3600)));
+        }
+        auto page = std::make_unique<AddressBookReceiver>(db());
+        page->setupUi();
+        auto *notice = page->findChild<QLabel *>(QStringLiteral("uploadAtGatewayLabel"));
+        QVERIFY(notice);
+        QVERIFY(notice->isHidden());
+        QSignalSpy told(controller.get(), &Controller::uploadsAtGateway);
+        SeedAddress entry;
+        entry.name = QStringLiteral("林晓");
+        entry.street = street;
+        entry.addressType = 1;
+        entry.operateType = 1;
+        QVERIFY(seedAddresses(db(), {entry}));
+        const int seq = addressColumn(db(), "seq_id", "ifnull(user_id, '') = ''").first().toInt();
+        gw().clearRequests();
+        controller->uploader()->kick();
+        if (blanks) {
+            QTRY_COMPARE_WITH_TIMEOUT(db()->uploadSentState(seq),
+                                      int(DatabaseOperator::UploadAtGateway), kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!notice->isHidden(), kWaitMs);
+            QCOMPARE(notice->text(),
+                     QStringLiteral(
+                         "1条地址服务器提示已存在，但未能同步到其服务器数据，不再上传，请核对"));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(withoutId(), QStringList{}, kWaitMs);
+            QCOMPARE(addressColumn(db(), "user_id"), QStringList{copyId});
+            QCOMPARE(db()->uploadSentState(seq), int(DatabaseOperator::UploadNotSent));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!GlobalData::instance()->isBackgroundSyncRunning(), kWaitMs);
+        // Sent twice: once before any run had looked for it, once after a
+        // run from the last time had not found it; then one run over every
+        // entry.
+        QCOMPARE(sentNames(gw(), kAddReceiver), (QStringList{"林晓", "林晓"}));
+        QStringList lastTimes;
+        for (const SandboxRequest &request : gw().requests(kSync))
+            lastTimes
+                << QJsonDocument::fromJson(request.body).object().value("lastTime").toString();
+        QCOMPARE(lastTimes.size(), 2);
+        QVERIFY(!lastTimes.first().isEmpty());
+        QCOMPARE(lastTimes.last(), QString());
+
+        // Later cycles and runs leave it as it is.
+        QSignalSpy cycles(controller->uploader(), &AddressBookUploader::cycleEnded);
+        QSignalSpy runs(controller.get(), &Controller::syncRunEnded);
+        controller->requestSyncRun();
+        QTRY_VERIFY_WITH_TIMEOUT(runs.size() >= 1, kWaitMs);
+        controller->uploader()->kick();
+        QTRY_VERIFY_WITH_TIMEOUT(cycles.size() >= 1, kWaitMs);
+        QCOMPARE(gw().requestCount(kAddReceiver), 2);
+        QCOMPARE(gw().requests(kSync).size(), 3);
+        QCOMPARE(QJsonDocument::fromJson(gw().requests(kSync).last().body)
+                     .object()
+                     .value("lastTime")
+                     .toString()
+                     .isEmpty(),
+                 false);
+        QCOMPARE(told.size(), blanks ? 1 : 0);
+        QCOMPARE(gatewayEntries(gw(), 1).keys(), QStringList{copyId});
+        if (!blanks)
+            return;
+        // The gateway's copy is in the book under its id; the entry waits as
+        // it is, also after a restart.
+        QCOMPARE(addressColumn(db(), "user_id", "addresser_name = '林晓'").size(), 2);
+        page.reset();
+        controller.reset();
+        QVERIFY(fx->reopenDatabase("demo"));
+        QCOMPARE(db()->uploadSentState(seq), int(DatabaseOperator::UploadAtGateway));
+        QCOMPARE(db()->pendingUploadCount(1), 0);
+        QCOMPARE(db()->uploadsAtGateway(1), 1);
+        QCOMPARE(db()->uploadsAtGateway(0), 0);
+    }
+
+    // The synchronisation releases entries whose page got no answer while
+    // a cycle sends later ones: they go in a cycle right after it, not a
+    // period later.
+    void releasedWhileACycleRuns()
+    {
+        QVERIFY(seedAddresses(db(), numberedAddresses("a", 3, false, 1)));
+        QList<sAddressInfo> noted;
+        int lastRead = 0;
+        QVERIFY(db()->takeUploadPage(1, 0, 10, noted, lastRead));
+        QCOMPARE(noted.size(), 3);
+        QVERIFY(seedAddresses(db(), numberedAddresses("b", 3, false, 1)));
+        // The later page is answered after the run has released the first.
+        gw().setFault(kSync, SandboxFault::delay(300).times(1));
+        gw().setFault(kAddReceiver, SandboxFault::delay(3000).times(1));
+        Controller controller;
+        QSignalSpy runs(&controller, &Controller::syncRunEnded);
+        controller.startWork(db());
+        QTRY_COMPARE_WITH_TIMEOUT(withoutId(), QStringList{}, kWaitMs);
+        QVERIFY(runs.size() >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!GlobalData::instance()->isBackgroundSyncRunning(), kWaitMs);
+        // Each once.
+        const QStringList sent = sentNames(gw(), kAddReceiver).join(',').split(',');
+        QCOMPARE(QSet<QString>(sent.begin(), sent.end()).size(), sent.size());
+        checkOneCopyEach(1, 6);
     }
 
     // The exit asks the upload to stop while an answer is on its way, and it
@@ -167,9 +308,9 @@ private slots:
         gw().setFault(kAddReceiver, SandboxFault::delay(300).times(1));
         UploadWorker upload(db());
         upload.start();
-        QTRY_COMPARE(gw().requestCount(kAddReceiver), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(gw().requestCount(kAddReceiver), 1, kWaitMs);
         upload.uploader->requestStop();
-        QTRY_COMPARE(withoutId(), QStringList{});
+        QTRY_COMPARE_WITH_TIMEOUT(withoutId(), QStringList{}, kWaitMs);
         upload.stop();
         checkOneCopyEach(1, 4);
     }
@@ -188,8 +329,8 @@ private slots:
         // The reply comes after the page's time-out, before the upload gives it up.
         UploadWorker upload(db(), 400);
         upload.start();
-        QTRY_COMPARE(gw().requestCount(kAddReceiver), 1);
-        QTRY_VERIFY(!upload.uploader->isCycleRunning()); // ended by the time-out
+        QTRY_COMPARE_WITH_TIMEOUT(gw().requestCount(kAddReceiver), 1, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!upload.uploader->isCycleRunning(), kWaitMs); // ended by the time-out
         QCOMPARE(withoutId(), (QStringList{"p0", "p1", "p2"}));
         QVERIFY(upload.uploader->isSending()); // the reply is still out
         DialogAnswers::queueMessageBox(1);
@@ -231,7 +372,7 @@ private slots:
         page.setupUi();
         UploadWorker upload(db());
         upload.start();
-        QTRY_COMPARE(gw().requestCount(kAddReceiver), 1); // the page is out
+        QTRY_COMPARE_WITH_TIMEOUT(gw().requestCount(kAddReceiver), 1, kWaitMs); // the page is out
         const int seq = addressColumn(db(), "seq_id").first().toInt();
         std::unique_ptr<sAddressInfo> entry = db()->loadAddress(seq);
         QVERIFY(entry && entry->user_id.isEmpty());
@@ -245,7 +386,7 @@ private slots:
         QVERIFY(dialog->isBusy());
         QCOMPARE(gw().requestCount(kAddReceiver), 1);
         if (answered) {
-            QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
+            QTRY_COMPARE_WITH_TIMEOUT(dialog->result(), int(QDialog::Accepted), kWaitMs);
             QCOMPARE(gw().requestCount(kAddReceiver), 1); // no add of its own
             QCOMPARE(gw().requestCount(kEditReceiver), 1);
             const QString id = addressColumn(db(), "user_id").first();
@@ -260,7 +401,7 @@ private slots:
             QCOMPARE(held.keys(), QStringList{id});
             QCOMPARE(held.value(id).toObject().value("address").toString(), street);
         } else {
-            QTRY_COMPARE(DialogAnswers::shownBoxes().size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(DialogAnswers::shownBoxes().size(), 1, kWaitMs);
             QCOMPARE(
                 DialogAnswers::shownBoxes().first().text,
                 QStringLiteral("该地址已提交，正在等待服务器确认。修改已保存，确认后将自动提交。"));
@@ -292,8 +433,8 @@ private slots:
             gw().state("addressBook").remove("sameIdForAll");
         }));
         controller->uploader()->kick();
-        QTRY_COMPARE(withoutId(), QStringList{});
-        QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(withoutId(), QStringList{}, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!GlobalData::instance()->isBackgroundSyncRunning(), kWaitMs);
         QCOMPARE(sentNames(gw(), kAdd), (QStringList{"w0,w1,w2", "w0,w1"}));
         checkOneCopyEach(0, 3);
         const QJsonObject held = gatewayEntries(gw(), 0);

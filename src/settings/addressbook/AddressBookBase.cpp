@@ -102,6 +102,10 @@ AddressBookBase::AddressBookBase(int type, DatabaseOperator *database, QWidget *
     syncLabel->setObjectName(QStringLiteral("syncNoticeLabel"));
     syncLabel->setStyleSheet(QStringLiteral("color:#e0620d;"));
     syncLabel->hide();
+    atGatewayLabel = new QLabel(this);
+    atGatewayLabel->setObjectName(QStringLiteral("uploadAtGatewayLabel"));
+    atGatewayLabel->setStyleSheet(QStringLiteral("color:#e0620d;"));
+    atGatewayLabel->hide();
     deleteThread = new HttpThread(this);
     connect(deleteThread, &QThread::finished, this, &AddressBookBase::slot_batchDeleteFinished);
     connect(requestObject, &HttpCommObject::replyReceived, this,
@@ -768,8 +772,24 @@ void AddressBookBase::followBackgroundWork()
         int withoutId = 0;
         if (controller->lastSyncRun(complete, withoutId))
             slotSyncRunEnded(complete, withoutId);
+        connect(controller, &Controller::uploadsAtGateway, this,
+                &AddressBookBase::slotUploadsAtGateway, Qt::UniqueConnection);
     }
     sendPendingEdits();
+    slotUploadsAtGateway();
+}
+
+void AddressBookBase::slotUploadsAtGateway()
+{
+    const int rows = db ? db->uploadsAtGateway(addressType) : 0;
+    if (rows <= 0) {
+        atGatewayLabel->clear();
+        atGatewayLabel->hide();
+        return;
+    }
+    atGatewayLabel->setText(
+        tr("%1条地址服务器提示已存在，但未能同步到其服务器数据，不再上传，请核对").arg(rows));
+    atGatewayLabel->show();
 }
 
 void AddressBookBase::slotUploadProgress(int type, int sent, int total, bool running)

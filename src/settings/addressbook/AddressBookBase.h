@@ -265,6 +265,9 @@ public:
     // A synchronisation that ended unfinished, and the addresses it left out
     // for want of a server id ("syncNoticeLabel").
     QLabel *syncLabel = nullptr;
+    // Entries the gateway holds by its word whose id no synchronisation
+    // brought: not uploaded again ("uploadAtGatewayLabel").
+    QLabel *atGatewayLabel = nullptr;
 
     SearchLine *searchLine = nullptr;
     BaseComboBox *searchFieldCombo = nullptr;
@@ -284,6 +287,7 @@ public slots:
     void slot_batchDeleteFinished();
     void slotUploadProgress(int addressType, int sent, int total, bool running);
     void slotSyncRunEnded(bool complete, int withoutId);
+    void slotUploadsAtGateway();
     void slotSort2checked();
     void slotDeleteItem();
     void slotPraseJsonData(int kind, const QByteArray &body);

@@ -85,6 +85,8 @@ void AddressBookBase::setupPage()
     titleRow->addWidget(uploadLabel);
     titleRow->addSpacing(10);
     titleRow->addWidget(syncLabel);
+    titleRow->addSpacing(10);
+    titleRow->addWidget(atGatewayLabel);
     titleRow->addStretch();
 
     searchFieldCombo = new BaseComboBox(this);

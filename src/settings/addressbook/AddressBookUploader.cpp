@@ -147,15 +147,23 @@ void AddressBookUploader::stopWork()
     // session takes them for unanswered.
     m_pagesOut.clear();
     m_replies.clear();
+    dropPrefetch();
+    m_cycleAgain = false;
     m_sending.store(false);
     m_cycleRunning.store(false);
 }
 
 void AddressBookUploader::startCycle()
 {
-    if (!m_running || m_stopRequested.load() || m_cycleRunning.load() || !m_replies.isEmpty()
-        || !m_database)
+    if (!m_running || m_stopRequested.load() || !m_database)
         return;
+    if (m_cycleRunning.load() || !m_replies.isEmpty()) {
+        // Once the cycle under way has ended and no reply is out: what was
+        // released behind its walk goes then.
+        m_cycleAgain = true;
+        return;
+    }
+    m_cycleAgain = false;
     if (isHeld()) {
         // Starts once the hold ends.
         m_resumePending = false;
@@ -194,6 +202,7 @@ void AddressBookUploader::sendNextPage()
         // either sees the page coming or this sees the hold.
         m_sending.store(true);
         if (isHeld()) {
+            dropPrefetch();
             updateSending();
             m_resumePending = true;
             checkHeld();
@@ -213,6 +222,23 @@ void AddressBookUploader::sendNextPage()
             return;
         }
     }
+    // A page noted that cannot go now is taken back.
+    dropPrefetch();
+}
+
+void AddressBookUploader::dropPrefetch()
+{
+    if (!m_prefetch.valid)
+        return;
+    QVector<int> seqIds;
+    for (const sAddressInfo &info : qAsConst(m_prefetch.rows))
+        seqIds << info.seq_id;
+    m_prefetch = Prefetch();
+    // Never sent: the entries wait as before. Left noted (a failed write),
+    // they are taken for unanswered by the next session.
+    if (!m_database->clearUploadSent(seqIds))
+        logUploadError(QStringLiteral("更新本地数据失败!"));
+    updateSending();
 }
 
 AddressBookUploader::SendResult AddressBookUploader::sendPage()
@@ -222,7 +248,14 @@ AddressBookUploader::SendResult AddressBookUploader::sendPage()
     // comes (a killed program included) leaves them so in the file.
     while (rows.isEmpty()) {
         int lastRead = m_afterSeqId;
-        if (!m_database->takeUploadPage(m_book, m_afterSeqId, pageSize(), rows, lastRead)) {
+        if (m_prefetch.valid && m_prefetch.book == m_book
+            && m_prefetch.afterSeqId == m_afterSeqId) {
+            // Noted with the write-back of the page before.
+            rows = m_prefetch.rows;
+            lastRead = m_prefetch.lastRead;
+            m_prefetch = Prefetch();
+        } else if (dropPrefetch(),
+                   !m_database->takeUploadPage(m_book, m_afterSeqId, pageSize(), rows, lastRead)) {
             logUploadError(QStringLiteral("通讯录数据上传失败：无法记录待上传的数据"));
             return SendResult::Failed;
         }
@@ -256,7 +289,7 @@ AddressBookUploader::SendResult AddressBookUploader::sendPage()
     return SendResult::Sent;
 }
 
-bool AddressBookUploader::readAnswer(QNetworkReply *reply, const PageOut &page)
+bool AddressBookUploader::readAnswer(QNetworkReply *reply, const PageOut &page, bool prefetch)
 {
     if (reply->error() != QNetworkReply::NoError) {
         // The gateway may have taken the page before the reply was lost.
@@ -270,7 +303,7 @@ bool AddressBookUploader::readAnswer(QNetworkReply *reply, const PageOut &page)
     const QJsonValue entries = envelope.objObject().value(QStringLiteral("failuresList"));
     const bool usable = envelope.accepted() && entries.isArray();
     if (usable) {
-        writeBack(entries.toArray(), page);
+        writeBack(entries.toArray(), page, prefetch);
         return true;
     }
     logUploadError(QStringLiteral("[响应] 通讯录数据上传失败：")
@@ -306,6 +339,7 @@ void AddressBookUploader::drain(int waitMs)
     m_running = false;
     if (m_cycleTimer)
         m_cycleTimer->stop();
+    dropPrefetch();
     if (!m_manager || m_replies.isEmpty())
         return;
     QEventLoop loop;
@@ -328,24 +362,32 @@ void AddressBookUploader::onReply(QNetworkReply *reply)
     const bool current = m_pagesOut.contains(reply);
     const int rows = m_pagesOut.take(reply);
     // Whatever the state of the session, an answer goes into the file: the
-    // next session does not send its entries a second time.
-    const bool usable = readAnswer(reply, page);
+    // next session does not send its entries a second time. While the cycle
+    // goes on, the next page is noted in the same transaction.
+    const bool prefetch = current && m_running && !m_stopRequested.load() && !m_draining
+                          && m_cycleRunning.load() && !isHeld();
+    const bool usable = readAnswer(reply, page, prefetch);
     updateSending();
     if (m_draining) {
         if (m_replies.isEmpty())
             emit drained();
         return;
     }
-    if (!m_running || m_stopRequested.load())
+    if (!m_running || m_stopRequested.load()) {
+        dropPrefetch();
         return;
+    }
     const int book = page.book;
     if (!current) {
         // A late reply: its ids are in; the cycle it belonged to has ended.
-        if (m_replies.isEmpty())
+        if (m_replies.isEmpty()) {
             checkHeld();
+            cycleAgainIfAsked();
+        }
         return;
     }
     if (!usable) {
+        dropPrefetch();
         endCycle(false);
         return;
     }
@@ -371,6 +413,7 @@ void AddressBookUploader::endCycle(bool complete)
     // A page still out stays out (no hold is reached) until its reply has
     // come or been given up.
     m_pagesOut.clear();
+    dropPrefetch();
     updateSending();
     m_cycleRunning.store(false);
     m_resumePending = false;
@@ -381,6 +424,16 @@ void AddressBookUploader::endCycle(bool complete)
         logUploadError(QStringLiteral("通讯录数据后台上传未完成，未上传的数据下次继续上传"));
     emit cycleEnded(complete);
     checkHeld();
+    cycleAgainIfAsked();
+}
+
+void AddressBookUploader::cycleAgainIfAsked()
+{
+    if (!m_cycleAgain || !m_replies.isEmpty() || m_cycleRunning.load())
+        return;
+    m_cycleAgain = false;
+    // After the signals of the cycle that ended; at most one a request.
+    QMetaObject::invokeMethod(this, &AddressBookUploader::startCycle, Qt::QueuedConnection);
 }
 
 void AddressBookUploader::resumeAfterHold()
@@ -403,7 +456,7 @@ void AddressBookUploader::resumeAfterHold()
     sendNextPage();
 }
 
-void AddressBookUploader::writeBack(const QJsonArray &entries, const PageOut &page)
+void AddressBookUploader::writeBack(const QJsonArray &entries, const PageOut &page, bool prefetch)
 {
     const AddressBookMessages::UploadAnswer answer =
         AddressBookMessages::readUploadAnswer(entries, page.seqIds);
@@ -425,12 +478,26 @@ void AddressBookUploader::writeBack(const QJsonArray &entries, const PageOut &pa
     QVector<int> removed;
     for (auto it = answer.removed.cbegin(); it != answer.removed.cend(); ++it)
         removed << it.key();
+    const QVector<int> present = answer.kept.keys().toVector();
     DatabaseOperator::UploadWriteBack result;
-    if (!m_database->writeUploadAnswer(page.book, page.seqIds, answer.stored, removed, result)) {
+    DatabaseOperator::UploadPageRead next;
+    next.addressType = m_book;
+    next.afterSeqId = m_afterSeqId;
+    next.limit = pageSize();
+    const bool readNext = prefetch && !m_prefetch.valid && page.book == m_book;
+    if (!m_database->writeUploadAnswer(page.book, page.seqIds, answer.stored, removed, present,
+                                       result, readNext ? &next : nullptr)) {
         // Nothing written: the entries stay noted as out, and are taken
         // for unanswered by the next session.
         logUploadError(QStringLiteral("更新本地数据失败!"));
         return;
+    }
+    if (readNext) {
+        m_prefetch.valid = true;
+        m_prefetch.book = m_book;
+        m_prefetch.afterSeqId = next.afterSeqId;
+        m_prefetch.lastRead = next.lastRead;
+        m_prefetch.rows = next.rows;
     }
     for (const QString &serverId : qAsConst(result.duplicates))
         deleteDuplicate(serverId, page.book);
@@ -438,6 +505,12 @@ void AddressBookUploader::writeBack(const QJsonArray &entries, const PageOut &pa
         logUploadRun(QStringLiteral("通讯录数据上传答复未确认%1条，等待同步确认后再上传")
                          .arg(result.unanswered));
         emit unansweredLeft(result.unanswered);
+    }
+    if (result.atGateway > 0) {
+        logUploadError(
+            QStringLiteral("通讯录数据上传：%1条服务器已存在但同步未取得服务器ID，不再上传")
+                .arg(result.atGateway));
+        emit atGatewayLeft(page.book, result.atGateway);
     }
 }
 

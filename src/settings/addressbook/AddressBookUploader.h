@@ -3,11 +3,14 @@
 #include <QByteArray>
 #include <QHash>
 #include <QJsonArray>
+#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QVector>
 #include <atomic>
+
+#include "database/AddressInfo.h"
 
 class DatabaseOperator;
 class QNetworkAccessManager;
@@ -40,7 +43,11 @@ class QTimer;
 // session, a killed program), stays noted as sent without an answer: it is
 // neither deleted nor sent again until a synchronisation run has shown
 // whether the gateway holds it (unansweredLeft() asks for one). A page the
-// gateway refuses as a whole may go again. A second copy an answer made (an
+// gateway refuses as a whole may go again. An entry it refuses as present
+// there ("地址已存在") after a complete run has checked it without finding the
+// gateway's copy waits for one run that asks for every entry; when that
+// finds no copy either, the entry is held as at the gateway (id unknown),
+// is not sent again, and atGatewayLeft() tells. A second copy an answer made (an
 // id for an entry that has another) is deleted at the gateway; it stays
 // noted in the file until the gateway confirms, and a complete
 // synchronisation run sends what is not confirmed again.
@@ -50,6 +57,13 @@ class QTimer;
 // included). requestStop() sends nothing more, but an answer that comes
 // before stopWork() is still written back; stopWork() then drops the
 // replies out, whose entries stay noted as sent for the next session.
+//
+// A page answered while the cycle goes on has its ids written back and the
+// book's next page read and noted as out in one transaction (one commit a
+// page); that page is sent at once, or its notes are taken back when it
+// cannot go (a hold, the end of the cycle or of the session). A cycle asked
+// for while one runs (kick(), startCycle()) follows it: an entry released
+// meanwhile behind the cycle's walk is not left for the next period.
 class AddressBookUploader : public QObject
 {
     Q_OBJECT
@@ -116,6 +130,9 @@ signals:
     void drained();
     // rows entries of a page were left sent without an answer.
     void unansweredLeft(int rows);
+    // rows entries of the book were refused as present at the gateway and
+    // are held so (id unknown), not sent again.
+    void atGatewayLeft(int addressType, int rows);
 
 public slots:
     void doWork();
@@ -130,22 +147,37 @@ private:
         QVector<int> seqIds;
     };
     enum class SendResult { Sent, NoneLeft, Failed };
+    // The next page, noted as out in the transaction of the answer before it.
+    struct Prefetch
+    {
+        bool valid = false;
+        int book = 0;
+        int afterSeqId = 0;
+        int lastRead = 0;
+        QList<sAddressInfo> rows;
+    };
 
     // Fills the pages out up to kPagesInFlight.
     void sendNextPage();
     // Reads, notes and sends the book's next page.
     SendResult sendPage();
     void onReply(QNetworkReply *reply);
-    // Writes back the ids of a usable answer; false for any other.
-    bool readAnswer(QNetworkReply *reply, const PageOut &page);
+    // Writes back the ids of a usable answer; false for any other. With
+    // prefetch, the book's next page is noted in the same transaction.
+    bool readAnswer(QNetworkReply *reply, const PageOut &page, bool prefetch);
+    // Takes back the notes of a page noted and not sent.
+    void dropPrefetch();
     void onTimeout(QNetworkReply *reply);
     void endCycle(bool complete);
     void finishBook();
     void resumeAfterHold();
+    // A cycle asked for while one ran starts now that it has ended.
+    void cycleAgainIfAsked();
     void checkHeld();
-    void writeBack(const QJsonArray &entries, const PageOut &page);
+    void writeBack(const QJsonArray &entries, const PageOut &page, bool prefetch);
     void leaveUnanswered(const PageOut &page);
-    void updateSending() { m_sending.store(!m_replies.isEmpty()); }
+    // A page noted and not sent yet counts as out: no hold is reached.
+    void updateSending() { m_sending.store(!m_replies.isEmpty() || m_prefetch.valid); }
     void deleteDuplicate(const QString &serverId, int addressType);
     void setProgress(int addressType, int sent, int total, bool running);
 
@@ -161,6 +193,8 @@ private:
     bool m_running = false;
     bool m_resumePending = false; // a page was held back: sent on release()
     bool m_draining = false;      // see drain()
+    bool m_cycleAgain = false;    // a cycle was asked for while one ran
+    Prefetch m_prefetch;
     mutable QMutex m_progressMutex;
     Progress m_progress[2];
     std::atomic_int m_holds{0};

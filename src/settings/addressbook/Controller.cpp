@@ -83,6 +83,11 @@ void Controller::startWork(DatabaseOperator *database)
             &CSyncDataAddressBook::requestRun);
     connect(worker, &CSyncDataAddressBook::uploadsReleased, upload,
             &AddressBookUploader::startCycle);
+    // Told once a time entries are held so; the pages show how many are.
+    connect(upload, &AddressBookUploader::atGatewayLeft, this, &Controller::uploadsAtGateway,
+            Qt::QueuedConnection);
+    connect(worker, &CSyncDataAddressBook::uploadsAtGateway, this, &Controller::uploadsAtGateway,
+            Qt::QueuedConnection);
     connect(worker, &CSyncDataAddressBook::runEnded, this, [this](bool complete, int withoutId) {
         syncOutcome = complete ? 0 : 1;
         syncWithoutId = withoutId;

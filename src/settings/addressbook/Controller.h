@@ -40,6 +40,10 @@ signals:
     void stop();
     // The synchronisation's runEnded(), on this object's thread.
     void syncRunEnded(bool complete, int withoutId);
+    // Entries the gateway refused as present that no run found were held
+    // as at the gateway (DatabaseOperator::uploadsAtGateway), on this
+    // object's thread.
+    void uploadsAtGateway();
 
 private:
     QThread *thread = nullptr;

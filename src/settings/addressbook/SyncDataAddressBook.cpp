@@ -206,7 +206,14 @@ void CSyncDataAddressBook::startRun()
     userId = user.userId;
     fullRun = fullRunPending;
     ++runsStarted;
-    lastTime = fullRun ? QString() : database->addressSyncTime();
+    // An entry the gateway refused as present that a run from the last time
+    // did not find: this run asks for every entry (once for it; what it does
+    // not find either is held as at the gateway).
+    uploadCheckRun = !fullRun && database->uploadCheckWantsFullRun();
+    lastTime = fullRun || uploadCheckRun ? QString() : database->addressSyncTime();
+    if (uploadCheckRun)
+        logRun(
+            QStringLiteral("通讯录数据上传有服务器已存在但未同步到的数据，本次同步获取全部数据"));
     if (!lastTime.isEmpty())
         CLIENT_LOG("运行", LogModule::kAddressBook,
                    QStringLiteral("通讯录数据开始同步， 上一次同步时间： ")
@@ -220,7 +227,7 @@ void CSyncDataAddressBook::startRun()
     withoutId = 0;
     // The entries an upload sent without an answer: a complete run brings
     // those the gateway holds, and the merge gives them their ids.
-    if (!database->beginUploadCheck())
+    if (!database->beginUploadCheck(lastTime.isEmpty()))
         logError(QStringLiteral("通讯录数据同步：无法记录待确认的上传数据"));
     send(1);
 }
@@ -377,11 +384,23 @@ CSyncDataAddressBook::PageResult CSyncDataAddressBook::handleBody(const QByteArr
     if (fullRun)
         fullRunPending = false;
     fullRun = false;
-    if (!page.date.isEmpty())
+    // A run for the upload's check applied no deletions: the next run asks
+    // from the stored time again and does.
+    if (!page.date.isEmpty() && !uploadCheckRun)
         database->setAddressSyncTime(page.date);
+    uploadCheckRun = false;
     // What the run checked and did not get an id the gateway does not hold:
-    // the upload may send it again.
-    if (database->endUploadCheck() > 0)
+    // the upload may send it again; what the gateway refused as present and
+    // a run over every entry did not bring either is held as at the gateway.
+    int atGateway = 0;
+    const int released = database->endUploadCheck(lastTime.isEmpty(), &atGateway);
+    if (atGateway > 0) {
+        logError(QStringLiteral(
+                     "通讯录数据同步：%1条服务器提示已存在的数据未同步到，保留待核对，不再上传")
+                     .arg(atGateway));
+        emit uploadsAtGateway(atGateway);
+    }
+    if (released > 0)
         emit uploadsReleased();
     CLIENT_LOG("运行", LogModule::kAddressBook, QStringLiteral("通讯录数据同步完成！"));
     // The run ends once the gateway has answered the deletions it found.

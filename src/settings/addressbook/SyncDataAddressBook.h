@@ -58,6 +58,11 @@ struct AddressSyncPage
 // such an entry that the clerk deleted meanwhile is not stored: a complete
 // run has it deleted at the gateway by its id (and ends once that is
 // answered; what is not confirmed goes again after the next complete run).
+// An entry the gateway refused as present after a run from the last time had
+// checked it makes the next run ask for every entry (without a last time;
+// it applies no deletions and keeps the stored time); one that such a run
+// does not find either is held as at the gateway, and uploadsAtGateway()
+// tells.
 //
 // A sub-account first loses the books it may not see; its first run of a
 // login asks for everything and, at its end, deletes the local rows with a
@@ -104,6 +109,9 @@ signals:
     // A complete run found entries an upload had sent without an answer
     // that the gateway does not hold: they may be uploaded again.
     void uploadsReleased();
+    // rows entries the gateway refused as present were not found by a run
+    // over every entry: they are held as at the gateway, not sent again.
+    void uploadsAtGateway(int rows);
 
 public slots:
     void doWork();
@@ -139,6 +147,7 @@ private:
     QString lastTime;            // sent with every page of the current run
     bool fullRunPending = false; // a sub-account until its first complete run
     bool fullRun = false;        // the run asks for everything and deletes the stale rows
+    bool uploadCheckRun = false; // the run asks for everything for the upload's check
     int runsStarted = 0;
     bool runRequested = false;
     qint64 nextRunAt = 0;

@@ -54,7 +54,8 @@ inline std::unique_ptr<Controller> startQuietController(DatabaseOperator *databa
     controller->startWork(database);
     bool complete = false;
     int withoutId = 0;
-    if (!QTest::qWaitFor([&] { return controller->lastSyncRun(complete, withoutId); }, 10000)
+    // A limit for a loaded machine under a sanitizer.
+    if (!QTest::qWaitFor([&] { return controller->lastSyncRun(complete, withoutId); }, 60000)
         || !complete)
         return nullptr;
     return controller;

@@ -25,6 +25,11 @@
 //                 server id; the book keeps the last of them under it
 //   keepDuplicates  an address equal to one the book holds is stored again
 //                 under a new id instead of being refused "地址已存在"
+//   sameWithoutBlanks  two addresses are the same when name, phone and
+//                 address agree with their blanks taken out: an address that
+//                 differs from one the book holds only in its blanks is
+//                 refused "地址已存在", and the synchronisation lists the
+//                 book's copy as it is (not as the client would key it)
 // A reply held past the client's end, or lost after the gateway took the
 // addresses, is a SandboxFault on the path (delay, dropConnection): the
 // route has acted before either applies.
@@ -33,6 +38,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 
@@ -103,12 +109,13 @@ void noteDeleted(SandboxGateway &gw, const QString &user, const QString &id)
 
 // Two entries are the same when name, phone and address agree; this is the
 // three as one text (JSON keeps them apart).
-QString entryKey(const QJsonObject &entry)
+QString entryKey(const QJsonObject &entry, bool withoutBlanks = false)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonArray{entry.value("addresserName"),
-                                                      entry.value("phone"),
-                                                      entry.value("address")})
-                                 .toJson(QJsonDocument::Compact));
+    QJsonArray key{entry.value("addresserName"), entry.value("phone"), entry.value("address")};
+    if (withoutBlanks)
+        for (int i = 0; i < key.size(); ++i)
+            key[i] = key.at(i).toString().remove(QRegularExpression(QStringLiteral("\\s")));
+    return QString::fromUtf8(QJsonDocument(key).toJson(QJsonDocument::Compact));
 }
 
 
@@ -122,9 +129,10 @@ SandboxResponse addAddresses(const SandboxRequest &request, SandboxGateway &gw, 
     QJsonObject entries = book(gw, user, type);
     // The book's entries by what makes two the same, read once a request:
     // a large book answers in one pass, not one pass an entry.
+    const bool withoutBlanks = gw.state(kArea).value("sameWithoutBlanks").toBool();
     QSet<QString> present;
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
-        present.insert(entryKey(it.value().toObject()));
+        present.insert(entryKey(it.value().toObject(), withoutBlanks));
     const bool sameIdForAll = gw.state(kArea).value("sameIdForAll").toBool();
     const bool keepDuplicates = gw.state(kArea).value("keepDuplicates").toBool();
     QString sharedId;
@@ -138,7 +146,7 @@ SandboxResponse addAddresses(const SandboxRequest &request, SandboxGateway &gw, 
         if (address.value("addresserName").toString().trimmed().isEmpty()
             || address.value("address").toString().trimmed().isEmpty())
             refusal = QStringLiteral("姓名和地址不能为空");
-        else if (present.contains(entryKey(address)) && !keepDuplicates)
+        else if (present.contains(entryKey(address, withoutBlanks)) && !keepDuplicates)
             refusal = QStringLiteral("地址已存在");
         if (!refusal.isEmpty()) {
             results.append(QJsonObject{
@@ -152,7 +160,7 @@ SandboxResponse addAddresses(const SandboxRequest &request, SandboxGateway &gw, 
         address.insert("seqId", id);
         address.insert("addressType", type + 1);
         address.insert("updatedAt", double(nextStamp(gw)));
-        present.insert(entryKey(address));
+        present.insert(entryKey(address, withoutBlanks));
         entries.insert(id, address);
         results.append(QJsonObject{{"localSeqId", local}, {"seqId", id}, {"errorMessage", ""}});
     }
