@@ -194,8 +194,9 @@ public:
     void refreshBusinessConfig();
     void handleBusinessConfigReply(const GatewayReply &reply);
     // ---- the list (PrintTheDelivery_Tabs.cpp) ----
-    // Recounts the list and its pages, reloads the current page and the counters.
-    void refreshCount();
+    // Recounts the list and its pages, reloads the current page and the
+    // counters (with countersShown, see selectTile, those shown stay).
+    void refreshCount(bool countersShown = false);
     // The tile counts and the selection line only (one count of the table).
     void refreshStatusCounters();
     // Columns after the display settings, then refreshCount (page shown again).
@@ -408,7 +409,11 @@ private:
     void initLayout();
     void initConnections();
     void initTable();
-    void selectTile(int index);
+    // Shows the tile's list. With countersShown (a
+    // search's switch to 订单数, whose answer brings the counters), the list
+    // of every order takes its pages from the counters shown when they are a
+    // count, without a pass over the table on the GUI thread.
+    void selectTile(int index, bool countersShown = false);
     // The tiles' counts and the selection line from m_counters.
     void showCounters();
     // The list of a search or a filter (m_searchCondition, which no index
@@ -418,6 +423,11 @@ private:
     // that reading the page again costs a lookup per row).
     void readSearchList(bool count);
     void showSearchList(bool read, bool counted, const OrderListRead::Page &page);
+    // Check-all (checked) or un-check-all of a search's list that the page
+    // shows whole and that has few rows: row by row at once, the counters
+    // taking each row's change, instead of slices over every order. False
+    // when it does not apply (nothing done).
+    bool markShownSearchList(bool checked);
     // After a search's orders are stored every order is unticked: the ticked
     // ones alone, in slices off the GUI thread as the header's check-all; no
     // write when none is ticked.
@@ -448,6 +458,8 @@ private:
     DatabaseOperator::ListCondition m_statusFilter;
     // The filter panel's condition while a filter search is shown, else empty.
     DatabaseOperator::ListCondition m_searchCondition;
+    // The rows of the search's list last counted (-1: none counted).
+    int m_searchRows = -1;
     int m_serverPageSize = 100;
     QWidget *m_mainWindow;
     DatabaseOperator *m_db;
@@ -506,8 +518,8 @@ private:
     DeliveryListReader *m_listReader = nullptr;
     qint64 m_lastListSteps = 0; // steps of the last read of a search's list
     OrderJobRunner *m_orderJobs = nullptr;
-    bool m_workEnded = false; // see endWork()
-    int m_overlayHolds = 0;   // OverlayOwner bits, see holdOverlay()
+    bool m_workEnded = false;                                // see endWork()
+    int m_overlayHolds = 0;                                  // OverlayOwner bits, see holdOverlay()
     QVector<void (PrintTheDelivery::*)()> m_stepsAfterMarks; // see runAfterMarks
     QMap<QPushButton *, QPair<QString, QString>> m_hoverIcons;
     std::unique_ptr<PrintCountUpload> m_upload;

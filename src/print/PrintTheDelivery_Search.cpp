@@ -134,7 +134,8 @@ void PrintTheDelivery::slot_orderSearchClicked()
             m_searchLine->searchRunning = false;
             return;
         }
-        selectTile(0);
+        // The search's answer brings the counters: those shown stay till then.
+        selectTile(0, true);
         const QStringList terms = OrderSearchTerms::parse(m_searchLine->text());
         if (terms.isEmpty()) {
             // Nothing but commas and blanks: nothing to search.
@@ -166,9 +167,9 @@ void PrintTheDelivery::slot_filterOrderClicked(QJsonObject &query,
         // The condition's text holds "?" in place of every typed text: no names in the log.
         CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
                    QStringLiteral(" 查询订单，查询条件[") + condition.sql + QLatin1Char(']'));
-        selectTile(0);
-        m_searchCondition =
-            restrict ? OrderSearchTerms::restrictToSubmitted(condition) : condition;
+        // The search's answer brings the counters: those shown stay till then.
+        selectTile(0, true);
+        m_searchCondition = restrict ? OrderSearchTerms::restrictToSubmitted(condition) : condition;
         m_searchBody = body;
         sendFirstRequest(Request_Filter, 20);
     });
@@ -310,8 +311,7 @@ void PrintTheDelivery::importServerOrders(const GatewayReply &reply)
     // orders is a page; anything else adds nothing and changes no row.
     const QJsonValue lists = reply.objObject().value(QStringLiteral("lists"));
     if (!reply.accepted() || !lists.isArray()
-        || replyNumber(reply.objObject(), QStringLiteral("total"), -1)
-               < lists.toArray().size()) {
+        || replyNumber(reply.objObject(), QStringLiteral("total"), -1) < lists.toArray().size()) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 订单查询分页无效：") + reply.errorMessage);
         return;
@@ -322,8 +322,7 @@ void PrintTheDelivery::importServerOrders(const GatewayReply &reply)
     if (m_serverPages.count() + m_serverPages.skipped().size() < total)
         return; // the other pages are still to come
     const QStringList skipped = m_serverPages.skipped();
-    const bool stored =
-        ServerOrderImport::store(m_db, m_serverPages.records(), skipped.isEmpty());
+    const bool stored = ServerOrderImport::store(m_db, m_serverPages.records(), skipped.isEmpty());
     m_serverPages.clear();
     if (!stored) {
         message_box::information(m_mainWindow, tr("错误"), tr("保存查询到的订单失败！"),

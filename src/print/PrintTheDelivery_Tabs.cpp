@@ -11,6 +11,7 @@
 #include "TableView.h"
 #include "show_setting.h"
 #include "common/GlobalData.h"
+#include "common/message_box.h"
 #include "common/statistical_recorder.h"
 #include "common/widgets/InputWidgets.h"
 #include "common/widgets/OrderHeaderView.h"
@@ -37,7 +38,7 @@ DatabaseOperator::ListCondition currentCondition(const DatabaseOperator::ListCon
 
 // ---- tiles, counts, pages ----
 
-void PrintTheDelivery::refreshCount()
+void PrintTheDelivery::refreshCount(bool countersShown)
 {
     if (!m_db)
         return;
@@ -47,9 +48,11 @@ void PrintTheDelivery::refreshCount()
     }
     const DatabaseOperator::ListCondition condition = m_statusFilter;
     // Each count passes over the orders: the list of every order takes its
-    // number from the counters' pass instead of a pass of its own.
-    DatabaseOperator::OrderCounters counters;
-    const bool counted = condition.isEmpty() && m_db->orderCounters(counters);
+    // number from the counters' pass instead of a pass of its own, or from
+    // the counters shown when the caller takes them as they are.
+    DatabaseOperator::OrderCounters counters = m_counters;
+    const bool cached = countersShown && condition.isEmpty() && m_countersRead;
+    const bool counted = condition.isEmpty() && (cached || m_db->orderCounters(counters));
     const int rows = counted ? counters.total : m_db->countOrders(condition);
     if (rows < 0)
         return; // the count failed: the page stays as it is
@@ -59,7 +62,9 @@ void PrintTheDelivery::refreshCount()
     m_currentPage = qBound(1, m_currentPage, pages);
     m_totalPages = pages;
     slot_pageJump(uint(m_currentPage - 1));
-    if (counted) {
+    if (cached) {
+        // The numbers shown stay until the caller's read brings new ones.
+    } else if (counted) {
         m_counters = counters;
         m_countersRead = true;
         showCounters();
@@ -165,6 +170,7 @@ void PrintTheDelivery::showSearchList(bool read, bool counted, const OrderListRe
         return; // logged; the page stays as it is
     const int size = DeliveryTabs::pageSize(displayColumnFlags);
     if (counted) {
+        m_searchRows = page.rows;
         const int pages = DeliveryTabs::pageCount(page.rows, size);
         if (pages != m_totalPages)
             m_pageJumper->setTotalPages(uint(pages));
@@ -190,7 +196,7 @@ void PrintTheDelivery::showSearchList(bool read, bool counted, const OrderListRe
     m_tableView->viewport()->update();
 }
 
-void PrintTheDelivery::selectTile(int index)
+void PrintTheDelivery::selectTile(int index, bool countersShown)
 {
     for (int i = 0; i < m_statusTiles.size(); ++i) {
         m_statusTiles.at(i)->selected = i == index;
@@ -198,8 +204,9 @@ void PrintTheDelivery::selectTile(int index)
     }
     m_statusFilter = DeliveryTabs::tileCondition(index);
     m_searchCondition = {};
+    m_searchRows = -1;
     // The page number stays unless the new list has fewer pages.
-    refreshCount();
+    refreshCount(countersShown);
 }
 
 void PrintTheDelivery::slotTabelTitleClicked()
@@ -219,10 +226,51 @@ void PrintTheDelivery::on_m_headerView_checkBox_clicked(bool checked)
 {
     if (!m_db)
         return;
+    if (markShownSearchList(checked))
+        return;
     // On a large table the statement takes seconds: it runs off the GUI
     // thread under the busy overlay, and the page and the counters follow
     // when it ends (finished, connected in the frame).
     m_checkAll->start(currentCondition(m_searchCondition, m_statusFilter), checked);
+}
+
+bool PrintTheDelivery::markShownSearchList(bool checked)
+{
+    // A search's condition reaches its rows by a pass over every order: when
+    // the page shows the whole list (as last counted) and it is short, its
+    // rows are the list, and each takes its mark as a click would.
+    constexpr int kRowsMarkedAtOnce = 20;
+    const int rows = m_model->rowCount();
+    if (m_searchCondition.isEmpty() || !m_checkAll->isSettled() || m_listReader->pending() > 0
+        || m_searchRows < 0 || m_searchRows != rows || rows > kRowsMarkedAtOnce)
+        return false;
+    // Every row, whatever mark the page shows for it: a row that kept its
+    // mark changes no counter.
+    QVector<int> seqIds;
+    for (int row = 0; row < rows; ++row)
+        seqIds << m_model->record(row).value(QStringLiteral("seq_id")).toInt();
+    bool ok = true;
+    for (const int seqId : qAsConst(seqIds)) {
+        DatabaseOperator::OrderCounters change;
+        ok = DeliveryCounters::checkOrder(*m_db, seqId, checked, change);
+        if (!ok)
+            break; // logged
+        m_counters += change;
+    }
+    m_model->select();
+    m_tableView->viewport()->update();
+    showCounters();
+    if (!ok) {
+        // Refused (the file held elsewhere): as after check-all's slices,
+        // the box and the rows show what is stored, and the clerk is told.
+        {
+            const QSignalBlocker blocker(m_headerView);
+            m_headerView->setChecked(false);
+        }
+        message_box::information(m_mainWindow, tr("提示"), tr("后台正在处理数据，请稍后再试！"),
+                                 tr("确定"));
+    }
+    return true;
 }
 
 void PrintTheDelivery::settleMarks()
@@ -250,8 +298,8 @@ void PrintTheDelivery::checkAllNow(bool checked, int exceptSeqId)
         return;
     DatabaseOperator::ListCondition condition = currentCondition(m_searchCondition, m_statusFilter);
     if (exceptSeqId >= 0)
-        condition = condition & DatabaseOperator::ListCondition{QStringLiteral("seq_id != ?"),
-                                                                {exceptSeqId}};
+        condition = condition
+                    & DatabaseOperator::ListCondition{QStringLiteral("seq_id != ?"), {exceptSeqId}};
     markUnder(condition, checked);
 }
 
@@ -261,8 +309,8 @@ void PrintTheDelivery::uncheckStoredOrders()
         return;
     // seq_id grows with each new row: the rows stored now are those up to
     // the highest one (none of an empty table).
-    const DatabaseOperator::Rows last =
-        m_db->query(QStringLiteral("select coalesce(max(seq_id), 0) from order_waybill"), {}, false);
+    const DatabaseOperator::Rows last = m_db->query(
+        QStringLiteral("select coalesce(max(seq_id), 0) from order_waybill"), {}, false);
     if (last.isEmpty()) {
         checkAllNow(false); // unread: the list as it stands
         return;
@@ -319,9 +367,9 @@ void PrintTheDelivery::toggleOrderMark(int seqId, int row)
         checked = !m_model->isRowChecked(row);
     } else {
         // Not on the page shown (a tile switch came meanwhile): its stored mark.
-        const DatabaseOperator::Rows stored = m_db->query(
-            QStringLiteral("select select_status from order_waybill where seq_id = ?"), {seqId},
-            false);
+        const DatabaseOperator::Rows stored =
+            m_db->query(QStringLiteral("select select_status from order_waybill where seq_id = ?"),
+                        {seqId}, false);
         if (stored.isEmpty())
             return; // the order is gone
         checked = stored.first().value(0).toInt() == 0;

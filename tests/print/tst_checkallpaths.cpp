@@ -15,8 +15,8 @@
 #include "common/widgets/OrderHeaderView.h"
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
-#include "platform/DialogAnswers.h"
 #include "database/OrderJobRunner.h"
+#include "platform/DialogAnswers.h"
 #include "print/CheckAllRunner.h"
 #include "print/DeliveryListReader.h"
 #include "print/PrintTheDelivery.h"
@@ -324,10 +324,12 @@ void TestCheckAllPaths::refusedDeleteSaysHowManyWent()
     DeliveryFixture fx(false);
     QVERIFY(fx.isValid());
     const int count = 4000;
-    QVERIFY(fx.db()->exec(QStringLiteral(
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-        "insert into order_waybill (order_id, order_status) "
-        "select 'D' || i, '0' from n").arg(count)));
+    QVERIFY(fx.db()->exec(
+        QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+            "insert into order_waybill (order_id, order_status) "
+            "select 'D' || i, '0' from n")
+            .arg(count)));
     // Each row takes a while to go, so the delete runs in many slices.
     QVERIFY(fx.db()->exec(
         "create trigger slow_delete after delete on order_waybill begin "
@@ -400,7 +402,7 @@ void TestCheckAllPaths::overlayStaysUntilTheLastStepEnds()
     QVERIFY(holdFile(lock));
     page.m_headerView->setChecked(true);
     QVERIFY(mainWindow.shown);
-    page.slot_orderDeleteClicked(); // waits for the marks
+    page.slot_orderDeleteClicked();    // waits for the marks
     DialogAnswers::queueMessageBox(0); // the question: 取消
     lock.release();
     QVERIFY(waitSettled(page));
@@ -425,10 +427,12 @@ void TestCheckAllPaths::searchListReadOffTheGuiThread()
         "with recursive n(i) as (select 1 union all select i + 1 from n where i < 40000) "
         "insert into order_waybill (order_id, order_status, re_contact, create_time) select "
         "'N' || i, '0', '收件人' || (i % 50), '2026-12-10 10:00:00.000' from n"));
-    fx.state()["orders"] =
-        QJsonArray{QJsonObject{{"waybillNo", "KX1"}, {"waybillSubNo", "KX1"}, {"orderId", "O1"},
-                               {"orderStatus", 1}, {"reContact", "林小满"},
-                               {"createTime", 1765432109876.0}}};
+    fx.state()["orders"] = QJsonArray{QJsonObject{{"waybillNo", "KX1"},
+                                                  {"waybillSubNo", "KX1"},
+                                                  {"orderId", "O1"},
+                                                  {"orderStatus", 1},
+                                                  {"reContact", "林小满"},
+                                                  {"createTime", 1765432109876.0}}};
     OverlayWindow mainWindow;
     PrintTheDelivery page(fx.db(), &mainWindow);
     page.requestThread()->setTimeout(10000);
@@ -441,12 +445,12 @@ void TestCheckAllPaths::searchListReadOffTheGuiThread()
             overlayDown << QStringLiteral("list read");
     };
     const int bound = int(PrintTheDelivery::kGuiReadSteps) + 1000;
-    // The tiles' counters pass along their covering index (bench_delivery_tabs
-    // times it at 200,000 orders); every other statement stays in the bound.
+    // No statement of the GUI thread passes over the orders: the tiles'
+    // counters come with the list's answer, those shown staying till then.
     auto longRuns = [&](const StatementTrace &trace) {
         QStringList runs;
         for (const StatementTrace::Run &run : trace.runs())
-            if (run.steps > bound && !run.sql.contains(QLatin1String("group by order_status")))
+            if (run.steps > bound)
                 runs << QStringLiteral("%1 steps: %2").arg(run.steps).arg(run.sql.left(200));
         return runs;
     };
@@ -455,9 +459,8 @@ void TestCheckAllPaths::searchListReadOffTheGuiThread()
     QJsonObject query;
     page.slot_filterOrderClicked(query, {QStringLiteral("re_contact like ?"), {"%林小满%"}});
     // (The test's own reads go after the trace is read.)
-    QTRY_VERIFY_WITH_TIMEOUT(!page.requestThread()->isRunning()
-                                 && page.listReader()->pending() == 0 && answers > 0
-                                 && page.checkAllRunner()->isSettled(),
+    QTRY_VERIFY_WITH_TIMEOUT(!page.requestThread()->isRunning() && page.listReader()->pending() == 0
+                                 && answers > 0 && page.checkAllRunner()->isSettled(),
                              30000);
     QString runs = longRuns(trace).join(QLatin1Char('\n'));
     QVERIFY2(runs.isEmpty(), qPrintable(runs));
@@ -468,14 +471,17 @@ void TestCheckAllPaths::searchListReadOffTheGuiThread()
     QCOMPARE(page.model()->rowCount(), 1);
     QCOMPARE(page.model()->record(0).value("waybill_no").toString(), QStringLiteral("KX1"));
 
+    // The list is shown whole: check-all and un-check-all mark its row at
+    // once, without slices over every order.
     trace.clear();
     page.m_headerView->setChecked(true);
-    QVERIFY(waitSettled(page));
+    QVERIFY(page.checkAllRunner()->isSettled());
     QVERIFY(page.model()->isRowChecked(0));
     QVERIFY(page.m_countLabel->text().startsWith(QStringLiteral("已选:1  ")));
     page.m_headerView->setChecked(false);
-    QVERIFY(waitSettled(page));
+    QVERIFY(page.checkAllRunner()->isSettled());
     QVERIFY(!page.model()->isRowChecked(0));
+    QVERIFY(page.m_countLabel->text().startsWith(QStringLiteral("已选:0  ")));
     runs = longRuns(trace).join(QLatin1Char('\n'));
     QVERIFY2(runs.isEmpty(), qPrintable(runs));
     QCOMPARE(fx.orderCount("select_status = 1"), 0);
