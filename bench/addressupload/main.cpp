@@ -98,18 +98,8 @@ int main(int argc, char *argv[])
     DatabaseOperator &db = bench.db();
 
     SandboxGateway gateway;
-    if (!gateway.enableTls(SandboxGateway::testCertificateFile(), SandboxGateway::testKeyFile())
-        || !gateway.listen()) {
-        out << "cannot start the sandbox gateway\n";
+    if (!startBenchGateway(gateway, bench.path() + QStringLiteral("/config.json"), out))
         return 1;
-    }
-    const QString configPath = bench.path() + QStringLiteral("/config.json");
-    if (!writeGatewayConfig(configPath, gateway) || !JsonConfig::instance()->load(configPath)) {
-        out << "cannot write or load config.json\n";
-        return 1;
-    }
-    g_sessionToken = QStringLiteral("bench-token");
-    gateway.registerToken(g_sessionToken, QStringLiteral("bench"));
     // The answer of the add route, timed inside the gateway.
     qint64 serverNs = 0;
     int serverPages = 0;

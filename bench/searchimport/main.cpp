@@ -55,18 +55,8 @@ int main(int argc, char *argv[])
     AppPaths::setAppDir(dir.path());
 
     SandboxGateway gateway;
-    if (!gateway.enableTls(SandboxGateway::testCertificateFile(), SandboxGateway::testKeyFile())
-        || !gateway.listen()) {
-        out << "cannot start the sandbox gateway\n";
+    if (!startBenchGateway(gateway, dir.filePath(QStringLiteral("config.json")), out))
         return 1;
-    }
-    const QString configPath = dir.filePath(QStringLiteral("config.json"));
-    if (!writeGatewayConfig(configPath, gateway) || !JsonConfig::instance()->load(configPath)) {
-        out << "cannot write or load config.json\n";
-        return 1;
-    }
-    g_sessionToken = QStringLiteral("bench-token");
-    gateway.registerToken(g_sessionToken, QStringLiteral("bench"));
 
     QJsonArray orders;
     for (int i = 0; i < kOrders; ++i)

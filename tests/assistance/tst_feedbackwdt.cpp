@@ -116,6 +116,29 @@ private:
     {
         QTest::mouseClick(child<QPushButton>(form, button), Qt::LeftButton);
     }
+    // The shipped region tables, copied into the application folder.
+    bool copyRegionTables()
+    {
+        for (const QString name :
+             {QStringLiteral("regions_zh_ch.tsv"), QStringLiteral("regions_en_us.tsv")})
+            if (!QFile::copy(QStringLiteral(NQP_APP_DIR "/") + name, fixture->appDir().file(name)))
+                return false;
+        return true;
+    }
+    // Fills and submits the form: it sends the province and city, and the
+    // result dialog comes.
+    void submitAndCheckRegion(FeedbackWdt &form, const QString &province, const QString &city)
+    {
+        fill(form, QStringLiteral("希望支持批量打印"), QStringLiteral("张三"),
+             QStringLiteral("13800000000"));
+        answerResult("feedbackResultFirst");
+        click(form, "feedbackSubmit");
+        QTRY_COMPARE(feedbacks().size(), 1);
+        const QJsonObject sent = feedbacks().first().toObject();
+        QCOMPARE(sent.value("province").toString(), province);
+        QCOMPARE(sent.value("city").toString(), city);
+        QTRY_COMPARE(resultTexts.size(), 1);
+    }
     // Answers the next result dialog with the named button once it is shown,
     // noting its text.
     // Queues the button that answers the next result dialog. One timer
@@ -214,10 +237,7 @@ private slots:
         QFETCH(QStringList, cities);
         QFETCH(QString, shantou);
         QVERIFY(start());
-        for (const QString name :
-             {QStringLiteral("regions_zh_ch.tsv"), QStringLiteral("regions_en_us.tsv")})
-            QVERIFY(
-                QFile::copy(QStringLiteral(NQP_APP_DIR "/") + name, fixture->appDir().file(name)));
+        QVERIFY(copyRegionTables());
         GlobalData::instance()->language = language;
         FeedbackWdt form(fixture->database());
         auto *provinces = child<QComboBox>(form, "feedbackProvince");
@@ -228,15 +248,7 @@ private slots:
         cityList->setCurrentIndex(cityList->findData(QStringLiteral("汕头市")));
         QCOMPARE(cityList->currentText(), shantou);
 
-        fill(form, QStringLiteral("希望支持批量打印"), QStringLiteral("张三"),
-             QStringLiteral("13800000000"));
-        answerResult("feedbackResultFirst");
-        click(form, "feedbackSubmit");
-        QTRY_COMPARE(feedbacks().size(), 1);
-        const QJsonObject sent = feedbacks().first().toObject();
-        QCOMPARE(sent.value("province").toString(), QStringLiteral("广东省"));
-        QCOMPARE(sent.value("city").toString(), QStringLiteral("汕头市"));
-        QTRY_COMPARE(resultTexts.size(), 1);
+        submitAndCheckRegion(form, QStringLiteral("广东省"), QStringLiteral("汕头市"));
     }
 
     // The form opens on Beijing (北京市 in the shipped table) with its city
@@ -260,10 +272,7 @@ private slots:
         QFETCH(QString, beijing);
         QFETCH(QString, first);
         QVERIFY(start());
-        for (const QString name :
-             {QStringLiteral("regions_zh_ch.tsv"), QStringLiteral("regions_en_us.tsv")})
-            QVERIFY(
-                QFile::copy(QStringLiteral(NQP_APP_DIR "/") + name, fixture->appDir().file(name)));
+        QVERIFY(copyRegionTables());
         GlobalData::instance()->language = language;
         FeedbackWdt form(fixture->database());
         auto *provinces = child<QComboBox>(form, "feedbackProvince");
@@ -280,15 +289,7 @@ private slots:
                          qPrintable(shown.at(i - 1) + QStringLiteral(" before ") + shown.at(i)));
         }
 
-        fill(form, QStringLiteral("希望支持批量打印"), QStringLiteral("张三"),
-             QStringLiteral("13800000000"));
-        answerResult("feedbackResultFirst");
-        click(form, "feedbackSubmit");
-        QTRY_COMPARE(feedbacks().size(), 1);
-        const QJsonObject sent = feedbacks().first().toObject();
-        QCOMPARE(sent.value("province").toString(), QStringLiteral("北京市"));
-        QCOMPARE(sent.value("city").toString(), QStringLiteral("北京市"));
-        QTRY_COMPARE(resultTexts.size(), 1);
+        submitAndCheckRegion(form, QStringLiteral("北京市"), QStringLiteral("北京市"));
     }
 
     // The result dialog shows its whole message in every language, clear of

@@ -61,6 +61,16 @@ QStringList firstCells(const Table &table)
     return cells;
 }
 
+// Lines of plain ASCII (a waybill number and a phone number), at least
+// size characters of them.
+QString asciiLines(int size)
+{
+    QString text;
+    while (text.size() < size)
+        text += QStringLiteral("KX0001234567,13800000000\n");
+    return text;
+}
+
 } // namespace
 
 class TestCsvText : public QObject
@@ -216,12 +226,8 @@ private slots:
         // reads as UTF-8, and a later byte that UTF-8 has not shows the
         // file is the code page's, in the first slice or in a later one.
         QVERIFY(encoded("GBK", QStringLiteral("牛")) == QByteArray("\xC5\xA3"));
-        QString ascii;
-        while (ascii.size() < CsvText::kJudgedBytes + 1000)
-            ascii += QStringLiteral("KX0001234567,13800000000\n");
-        QString far = ascii;
-        while (far.size() < (2 << 20))
-            far += QStringLiteral("KX0001234567,13800000000\n");
+        const QString ascii = asciiLines(CsvText::kJudgedBytes + 1000);
+        const QString far = asciiLines(2 << 20);
         const QString chinese = QStringLiteral("张三,广东省深圳市南山区\n李四,北京市海淀区\n");
         const QByteArray oxBytes = oxHead();
         const QString oxText = QStringLiteral("name,count\n牛,1\n");
@@ -341,12 +347,8 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("lateSlice"); // the byte comes after the first slice
         const QString book = QStringLiteral("联系人,地址\n张三丰,深圳\n");
-        QString ascii;
-        while (ascii.size() < CsvText::kJudgedBytes + 1000)
-            ascii += QStringLiteral("KX0001234567,13800000000\n");
-        QString far = ascii;
-        while (far.size() < (2 << 20))
-            far += QStringLiteral("KX0001234567,13800000000\n");
+        const QString ascii = asciiLines(CsvText::kJudgedBytes + 1000);
+        const QString far = asciiLines(2 << 20);
         const QByteArray gbkLine = encoded("GBK", QStringLiteral("李四,北京\n"));
         QTest::newRow("UTF-8, a line of the code page after 64 KiB")
             << (book + ascii).toUtf8() + gbkLine << false;

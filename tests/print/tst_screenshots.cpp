@@ -44,6 +44,26 @@ bool inside(QWidget *widget, QWidget *window)
     return window->rect().contains(r);
 }
 
+// Shows every column the display settings offer; the number of them.
+int showEveryColumn()
+{
+    TableView probe(nullptr, 0);
+    probe.reloadColumns();
+    for (auto it = probe.columnTitles.cbegin(); it != probe.columnTitles.cend(); ++it)
+        displayColumnMap.insert(it.key(), true);
+    return probe.columnTitles.size();
+}
+
+// The table of the page's orders; null when the page shows none.
+QTableView *ordersTable(PrintTheDelivery &page)
+{
+    QTableView *table = nullptr;
+    for (QTableView *view : page.findChildren<QTableView *>())
+        if (view->model() == page.model())
+            table = view;
+    return table;
+}
+
 } // namespace
 
 class TestScreenshots : public QObject
@@ -112,21 +132,14 @@ void TestScreenshots::pageTitlesWhole()
     QVERIFY(catalogue.isValid());
     // Every column the display settings offer is shown.
     const QMap<int, bool> saved = displayColumnMap;
-    TableView probe(nullptr, 0);
-    probe.reloadColumns();
-    QVERIFY(probe.columnTitles.size() > 60);
-    for (auto it = probe.columnTitles.cbegin(); it != probe.columnTitles.cend(); ++it)
-        displayColumnMap.insert(it.key(), true);
+    QVERIFY(showEveryColumn() > 60);
     QWidget mainWindow;
     PrintTheDelivery page(fx.db(), &mainWindow);
     page.resize(1300, 720);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QCoreApplication::sendPostedEvents();
-    QTableView *table = nullptr;
-    for (QTableView *view : page.findChildren<QTableView *>())
-        if (view->model() == page.model())
-            table = view;
+    QTableView *table = ordersTable(page);
     QVERIFY(table);
     QHeaderView *header = table->horizontalHeader();
     QVERIFY(page.model()->headerData(11, Qt::Horizontal).toString()
@@ -184,10 +197,7 @@ void TestScreenshots::sortedTitlesWhole()
     const CatalogueScope catalogue(language);
     QVERIFY(catalogue.isValid());
     const QMap<int, bool> saved = displayColumnMap;
-    TableView probe(nullptr, 0);
-    probe.reloadColumns();
-    for (auto it = probe.columnTitles.cbegin(); it != probe.columnTitles.cend(); ++it)
-        displayColumnMap.insert(it.key(), true);
+    showEveryColumn();
     for (int i = 0; i < 3; ++i)
         QVERIFY(fx.addOrder(QStringLiteral("KX30%1").arg(i), "0", QStringLiteral("收件人%1").arg(i))
                 > 0);
@@ -197,10 +207,7 @@ void TestScreenshots::sortedTitlesWhole()
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QCoreApplication::sendPostedEvents();
-    QTableView *table = nullptr;
-    for (QTableView *view : page.findChildren<QTableView *>())
-        if (view->model() == page.model())
-            table = view;
+    QTableView *table = ordersTable(page);
     QVERIFY(table);
     QHeaderView *header = table->horizontalHeader();
     QVERIFY(header->isSortIndicatorShown());

@@ -178,10 +178,7 @@ private:
 private slots:
     void init()
     {
-        fx = std::make_unique<SettingsFixture>();
-        QVERIFY(fx->isValid());
-        QVERIFY(fx->login("demo", "demo123"));
-        DialogAnswers::setScripted(true);
+        startAsDemo(fx);
         GlobalData::instance()->countries = {{"中国内地", "CN"}};
         // The error workbook is there: the import asks the gateway for nothing.
         QDir().mkpath(AppPaths::appDir() + "/excel");

@@ -168,10 +168,7 @@ private:
 private slots:
     void init()
     {
-        fx = std::make_unique<SettingsFixture>();
-        QVERIFY(fx->isValid());
-        QVERIFY(fx->login("demo", "demo123"));
-        DialogAnswers::setScripted(true);
+        startAsDemo(fx);
         GlobalData::instance()->countries = {
             {"中国内地", "CN"}, {"中国香港", "HK"}, {"中国台湾", "TW"}, {"美国", "US"}};
         GlobalData::instance()->setLastDirectory(dir());

@@ -60,13 +60,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        fx = std::make_unique<SettingsFixture>();
-        QVERIFY(fx->isValid());
-        QVERIFY(fx->login("demo", "demo123"));
-        DialogAnswers::setScripted(true);
-    }
+    void init() { startAsDemo(fx); }
     void cleanup() { fx.reset(); }
 
     void emptyBook()

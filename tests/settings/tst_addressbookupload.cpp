@@ -82,10 +82,7 @@ private:
 private slots:
     void init()
     {
-        fx = std::make_unique<SettingsFixture>();
-        QVERIFY(fx->isValid());
-        QVERIFY(fx->login("demo", "demo123"));
-        DialogAnswers::setScripted(true);
+        startAsDemo(fx);
         CSyncDataAddressBook::setTickInterval(10);
     }
     void cleanup()

@@ -72,10 +72,6 @@ private:
     std::unique_ptr<SettingsFixture> fx;
     DatabaseOperator *db() { return fx->database(); }
     SandboxGateway &gw() { return fx->gateway(); }
-    int count(const QString &table)
-    {
-        return db()->query("select count(*) from " + table, false).first().first().toInt();
-    }
 
     // What the layer shows: its text and whether its 取消 is there.
     static void checkWaitShown(WaitLoadingWidget *overlay, QWidget *over)
@@ -95,13 +91,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        fx = std::make_unique<SettingsFixture>();
-        QVERIFY(fx->isValid());
-        QVERIFY(fx->login("demo", "demo123"));
-        DialogAnswers::setScripted(true);
-    }
+    void init() { startAsDemo(fx); }
     void cleanup() { fx.reset(); }
 
     void waits_data()
@@ -214,18 +204,18 @@ private slots:
             QCOMPARE(dialog->remarkEdit->text(), QStringLiteral("二楼前台"));
             QTRY_VERIFY(!upload.uploader->isHeld());
             QVERIFY(DialogAnswers::shownBoxes().isEmpty());
-            QCOMPARE(count("user_address_pending_edit"), 0);
+            QCOMPARE(tableRows(db(), "user_address_pending_edit"), 0);
             DialogAnswers::clear();
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(DialogAnswers::shownBoxes().size(), 1, 20000);
             QCOMPARE(DialogAnswers::shownBoxes().first().text, kKeptText);
             QCOMPARE(dialog->result(), int(QDialog::Accepted));
             QVERIFY(!page.isWaitingForUpload());
-            QCOMPARE(count("user_address_pending_edit"), 1);
+            QCOMPARE(tableRows(db(), "user_address_pending_edit"), 1);
             // The row stays as the page sent it until the change goes.
             QCOMPARE(addressColumn(db(), "remark"), QStringList{remarkBefore});
             // The late reply gives the id; the change then goes as an edit.
-            QTRY_COMPARE_WITH_TIMEOUT(count("user_address_pending_edit"), 0, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(tableRows(db(), "user_address_pending_edit"), 0, 20000);
             QCOMPARE(gw().requestCount(kAddReceiver), 1);
             QCOMPARE(gw().requestCount(kEditReceiver), 1);
             const QJsonObject held = gatewayEntries(gw(), 1);
@@ -264,7 +254,7 @@ private slots:
         page.followBackgroundWork();
         QTRY_COMPARE(gw().requestCount(kEditReceiver), 1);
         QTRY_VERIFY(gw().requestCount("/kx_nqp_sysbar/tiUserAddress/f51") > runs);
-        QTRY_COMPARE_WITH_TIMEOUT(count("user_address_pending_edit"), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(tableRows(db(), "user_address_pending_edit"), 0, 20000);
         QCOMPARE(gw().requestCount(kEditReceiver), 1);
         QCOMPARE(addressColumn(db(), "remark"), QStringList{"二楼前台"});
         QCOMPARE(gatewayEntries(gw(), 1).begin().value().toObject().value("remark").toString(),

@@ -53,10 +53,6 @@ private:
     DatabaseOperator *db() { return fx->database(); }
     SandboxGateway &gw() { return fx->gateway(); }
 
-    int count(const QString &table)
-    {
-        return db()->query("select count(*) from " + table, false).first().first().toInt();
-    }
     // A synchronisation run asked for now has ended.
     void syncAgain(Controller *controller)
     {
@@ -77,16 +73,13 @@ private:
         QCOMPARE(held.begin().value().toObject().value("address").toString(), street);
         QCOMPARE(addressColumn(db(), "user_id"), QStringList{held.keys()});
         QCOMPARE(addressColumn(db(), "street_info"), QStringList{street});
-        QCOMPARE(count("user_address_sent"), 0);
+        QCOMPARE(tableRows(db(), "user_address_sent"), 0);
     }
 
 private slots:
     void init()
     {
-        fx = std::make_unique<SettingsFixture>();
-        QVERIFY(fx->isValid());
-        QVERIFY(fx->login("demo", "demo123"));
-        DialogAnswers::setScripted(true);
+        startAsDemo(fx);
         CSyncDataAddressBook::setTickInterval(10);
         gw().state("addressBook").insert("keepDuplicates", true);
     }
@@ -161,7 +154,7 @@ private slots:
             QTRY_COMPARE(DialogAnswers::shownBoxes().size(), 2);
             QCOMPARE(DialogAnswers::shownBoxes().last().text, kKept);
             QCOMPARE(dialog->result(), int(QDialog::Accepted));
-            QCOMPARE(count("user_address_pending_edit"), 1);
+            QCOMPARE(tableRows(db(), "user_address_pending_edit"), 1);
             dialog.reset();
         }
         QCOMPARE(addressColumn(db(), "remark"), QStringList{"新地址"});
@@ -180,7 +173,7 @@ private slots:
         } else {
             // The kept change goes as an edit now that the entry has its id.
             page->followBackgroundWork();
-            QTRY_COMPARE(count("user_address_pending_edit"), 0);
+            QTRY_COMPARE(tableRows(db(), "user_address_pending_edit"), 0);
             QCOMPARE(gw().requestCount(kEditReceiver), 1);
             QCOMPARE(addressColumn(db(), "remark"), QStringList{"新地址，三楼"});
             QCOMPARE(gatewayEntries(gw(), 1).begin().value().toObject().value("remark").toString(),
@@ -252,8 +245,8 @@ private slots:
         QCOMPARE(held.begin().value().toObject().value("addresserName").toString(), "r1");
         QCOMPARE(addressColumn(db(), "user_id"), QStringList{held.keys()});
         QCOMPARE(gw().requestCount(kDeleteReceiver), taken ? 1 : 0);
-        QCOMPARE(count("user_address_dropped"), 0);
-        QCOMPARE(count("user_address_sent"), 0);
+        QCOMPARE(tableRows(db(), "user_address_dropped"), 0);
+        QCOMPARE(tableRows(db(), "user_address_sent"), 0);
         // The next synchronisation agrees.
         syncAgain(controller.get());
         QCOMPARE(addressColumn(db(), "addresser_name"), QStringList{"r1"});
@@ -377,7 +370,7 @@ private slots:
         QCOMPARE(gw().requestCount(kDelete), 2);
         QCOMPARE(gatewayEntries(gw(), 0).keys(), QStringList{otherId});
         QCOMPARE(addressColumn(db(), "user_id"), QStringList{otherId});
-        QCOMPARE(count("user_address_dropped"), 0);
+        QCOMPARE(tableRows(db(), "user_address_dropped"), 0);
         syncAgain(controller.get());
         QCOMPARE(gatewayEntries(gw(), 0).keys(), QStringList{otherId});
         QCOMPARE(addressColumn(db(), "user_id"), QStringList{otherId});
@@ -428,7 +421,7 @@ private slots:
 
         syncAgain(controller.get());
         QCOMPARE(gatewayEntries(gw(), 1).size(), 0);
-        QCOMPARE(count("user_address_dropped"), 0);
+        QCOMPARE(tableRows(db(), "user_address_dropped"), 0);
         QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"0"});
     }
 };

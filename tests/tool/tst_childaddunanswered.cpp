@@ -14,6 +14,8 @@
 
 #include "TestSupport.h"
 #include "../printer/PrintRunFixture.h"
+#include "support/ChildFixture.h"
+#include "support/ToolFixture.h"
 
 #include "common/GlobalData.h"
 #include "communication/HttpCommObject.h"
@@ -30,43 +32,18 @@ const QString kArea = QStringLiteral("childPrint");
 const QString kCode = QStringLiteral("7551234567");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
-QString mother(int i)
-{
-    return QStringLiteral("KX8%1").arg(i, 8, 10, QLatin1Char('0'));
-}
-
 // An order of the gateway made an hour ago.
 QJsonObject order(const QString &seqId, const QString &number, const QString &parent = {})
 {
-    return QJsonObject{{"seqId", seqId},
-                       {"waybillNo", number},
-                       {"allWaybillNo", parent.isEmpty() ? number : parent + "," + number},
-                       {"waybillType", parent.isEmpty() ? 0 : 1},
-                       {"parentWaybill", parent},
-                       {"clientCode", kCode},
-                       {"printStatus", 1},
-                       {"parcelQuantity", 1},
-                       {"createTime", double(QDateTime::currentMSecsSinceEpoch() - 3600 * 1000)},
-                       {"deCountry", "CN"},
-                       {"reCountry", "CN"},
-                       {"reContact", "王小明"}};
-}
-
-QStringList boxes()
-{
-    QStringList out;
-    for (const DialogAnswers::ShownBox &b : DialogAnswers::shownBoxes())
-        out << b.title + QLatin1Char('|') + b.text;
-    return out;
+    QJsonObject o = childOrder(seqId, number, parent, kCode,
+                               double(QDateTime::currentMSecsSinceEpoch() - 3600 * 1000));
+    o["parcelQuantity"] = 1;
+    return o;
 }
 
 QStringList column(DatabaseOperator *db, const QString &sql)
 {
-    QStringList out;
-    QSqlQuery q(db->userDatabase());
-    if (q.exec(sql))
-        while (q.next())
-            out << q.value(0).toString();
+    QStringList out = userColumn(db, sql);
     out.sort();
     return out;
 }
@@ -168,7 +145,7 @@ QStringList TestChildAddUnanswered::gatewayChildren(const QString &number)
 
 void TestChildAddUnanswered::startAdd(ChildPrintWidget &page, const QString &count)
 {
-    page.numbersEdit()->setText(mother(1));
+    page.numbersEdit()->setText(childMother(1));
     page.countEdit()->setText(count);
     QTest::mouseClick(page.addButton(), Qt::LeftButton);
 }
@@ -195,26 +172,26 @@ void TestChildAddUnanswered::unansweredAddIsSettled()
 {
     QFETCH(QString, fault);
     QFETCH(bool, childRowKept);
-    QJsonObject m1 = order("M1", mother(1));
-    m1["allWaybillNo"] = mother(1) + ",KX900000001";
+    QJsonObject m1 = order("M1", childMother(1));
+    m1["allWaybillNo"] = childMother(1) + ",KX900000001";
     m1["parcelQuantity"] = 2;
-    seed({m1, order("C0", "KX900000001", mother(1)), order("M2", mother(2))});
+    seed({m1, order("C0", "KX900000001", childMother(1)), order("M2", childMother(2))});
     QVERIFY(m_fx->db()->exec("insert into tb_child_print (waybill_no, ser_seq_id, select_status) "
                              "values (?, 'M1', 1)",
-                             {mother(1)}));
+                             {childMother(1)}));
     QVERIFY(m_fx->db()->exec(
         "insert into tb_child_print_piece (ser_seq_id, piece_no, shipment) values ('M1', ?, ?)",
-        {mother(1), mother(1) + ",KX900000001"}));
+        {childMother(1), childMother(1) + ",KX900000001"}));
     if (childRowKept)
         QVERIFY(m_fx->db()->exec(
             "insert into tb_child_print (waybill_no, ser_seq_id, select_status) values (?, 'C0', 0)",
-            {mother(1)}));
+            {childMother(1)}));
     m_fx->gateway.setFault(kAdd, addFault(fault));
     // The query's answer waits a little and names a child of another mother.
     SandboxFault query = SandboxFault::rewritten([](QJsonObject &reply) {
         QJsonObject obj = reply.value("obj").toObject();
         QJsonArray lists = obj.value("lists").toArray();
-        lists.append(order("C9", "KX900000009", mother(2)));
+        lists.append(order("C9", "KX900000009", childMother(2)));
         obj["lists"] = lists;
         reply["obj"] = obj;
     });
@@ -246,14 +223,14 @@ void TestChildAddUnanswered::unansweredAddIsSettled()
     QCOMPARE(m_fx->gateway.requestCount(kQuery1), 1);
     const QDateTime now = QDateTime::currentDateTime();
     const QJsonObject asked = m_fx->gateway.lastRequest(kQuery1).jsonBody();
-    QCOMPARE(asked.value("waybillNos"), QJsonValue(QJsonArray{mother(1)}));
+    QCOMPARE(asked.value("waybillNos"), QJsonValue(QJsonArray{childMother(1)}));
     QCOMPARE(asked.value("clientCode").toString(), kCode);
     QVERIFY(QDateTime::fromString(asked.value("startTime").toString(), kTimeFormat)
             <= now.addDays(-6).addSecs(60));
     QCOMPARE(asked.value("endTime").toString(),
              QDateTime(now.date(), QTime(23, 59, 59)).toString(kTimeFormat));
 
-    const QStringList children = gatewayChildren(mother(1));
+    const QStringList children = gatewayChildren(childMother(1));
     QCOMPARE(children.size(), 3);
     QCOMPARE(m_fx->gateway.state(kArea).value("orders").toArray().at(0).toObject().value(
                  "parcelQuantity"),
@@ -267,7 +244,7 @@ void TestChildAddUnanswered::unansweredAddIsSettled()
     QStringList listed = children + QStringList{"M1"};
     listed.sort();
     QCOMPARE(shownKeys(page), listed);
-    QCOMPARE(boxes(), QStringList{kSettled.arg(3).arg(2)});
+    QCOMPARE(toolShownBoxes(), QStringList{kSettled.arg(3).arg(2)});
     QVERIFY(note(page)->isHidden());
     QCOMPARE(dialogs, 0);
 
@@ -295,7 +272,7 @@ void TestChildAddUnanswered::settleQueryFails_data()
 void TestChildAddUnanswered::settleQueryFails()
 {
     QFETCH(QString, fault);
-    seed({order("M1", mother(1))});
+    seed({order("M1", childMother(1))});
     m_fx->gateway.setFault(kAdd, addFault("lost"));
     m_fx->gateway.setFault(kQuery1, fault == "refused"
                                         ? SandboxFault::failure("0002", "系统繁忙").times(1)
@@ -310,10 +287,10 @@ void TestChildAddUnanswered::settleQueryFails()
     DialogAnswers::queueMessageBox(0);
     startAdd(page, "2");
     waitIdle(page);
-    QCOMPARE(boxes(), QStringList{kUnknown});
+    QCOMPARE(toolShownBoxes(), QStringList{kUnknown});
     QCOMPARE(m_fx->gateway.requestCount(kAdd), 1);
     QCOMPARE(m_fx->gateway.requestCount(kQuery1), 1);
-    QCOMPARE(gatewayChildren(mother(1)).size(), 2);
+    QCOMPARE(gatewayChildren(childMother(1)).size(), 2);
     QCOMPARE(m_fx->scalar("select count(*) from tb_child_print"), 0);
     QVERIFY(note(page) && !note(page)->isHidden());
     QCOMPARE(note(page)->text(), kUnsettledNote);
@@ -324,16 +301,16 @@ void TestChildAddUnanswered::settleQueryFails()
     waitIdle(page);
     QCOMPARE(m_fx->gateway.requestCount(kAdd), 1);
     QCOMPARE(m_fx->gateway.requestCount(kQuery1), 2);
-    QCOMPARE(boxes(), (QStringList{kUnknown, kSettled.arg(2).arg(2)}));
+    QCOMPARE(toolShownBoxes(), (QStringList{kUnknown, kSettled.arg(2).arg(2)}));
     QCOMPARE(column(m_fx->db(), "select ser_seq_id from tb_child_print where select_status = 1"),
-             gatewayChildren(mother(1)));
+             gatewayChildren(childMother(1)));
     QVERIFY(note(page)->isHidden());
 
     // Settled: the next add is sent and printed.
     startAdd(page, "1");
     waitIdle(page);
     QCOMPARE(m_fx->gateway.requestCount(kAdd), 2);
-    QCOMPARE(gatewayChildren(mother(1)).size(), 3);
+    QCOMPARE(gatewayChildren(childMother(1)).size(), 3);
     QCOMPARE(dialogs, 1);
 }
 
@@ -342,7 +319,7 @@ void TestChildAddUnanswered::settleQueryFails()
 // was out does, and the next add is sent.
 void TestChildAddUnanswered::queryOfTheMothersSettlesIt()
 {
-    seed({order("M1", mother(1)), order("M2", mother(2))});
+    seed({order("M1", childMother(1)), order("M2", childMother(2))});
     m_fx->gateway.setFault(kAdd, addFault("lost"));
     m_fx->gateway.setFault(kQuery1, addFault("lost"));
     ChildPrintWidget page(m_fx->db());
@@ -350,26 +327,26 @@ void TestChildAddUnanswered::queryOfTheMothersSettlesIt()
     DialogAnswers::queueMessageBox(0);
     startAdd(page, "2");
     waitIdle(page);
-    QCOMPARE(boxes(), QStringList{kUnknown});
+    QCOMPARE(toolShownBoxes(), QStringList{kUnknown});
 
-    page.numbersEdit()->setText(mother(2));
+    page.numbersEdit()->setText(childMother(2));
     QTest::mouseClick(page.queryButton(), Qt::LeftButton);
     waitIdle(page);
     QCOMPARE(note(page)->text(), kUnsettledNote);
     QVERIFY(!note(page)->isHidden());
 
-    page.numbersEdit()->setText(mother(2) + "," + mother(1));
+    page.numbersEdit()->setText(childMother(2) + "," + childMother(1));
     QTest::mouseClick(page.queryButton(), Qt::LeftButton);
     waitIdle(page);
     QVERIFY(note(page)->isHidden());
     QCOMPARE(column(m_fx->db(), "select ser_seq_id from tb_child_print where ser_seq_id like 'C%'"),
-             gatewayChildren(mother(1)));
+             gatewayChildren(childMother(1)));
 
     startAdd(page, "1");
     waitIdle(page);
     QCOMPARE(m_fx->gateway.requestCount(kAdd), 2);
     QCOMPARE(m_fx->gateway.requestCount(kQuery1), 3);
-    QCOMPARE(boxes(), QStringList{kUnknown});
+    QCOMPARE(toolShownBoxes(), QStringList{kUnknown});
 }
 
 void TestChildAddUnanswered::settleReadsEveryPage_data()
@@ -386,7 +363,7 @@ void TestChildAddUnanswered::settleReadsEveryPage()
 {
     QFETCH(bool, secondPageEmpty);
     const QString page2 = QStringLiteral("/kx_nqp_toolbox/toolBoxService/f36/2/20");
-    seed({order("M1", mother(1))});
+    seed({order("M1", childMother(1))});
     m_fx->gateway.setFault(kAdd, addFault("lost"));
     if (secondPageEmpty)
         m_fx->gateway.setFault(page2, SandboxFault::rewritten([](QJsonObject &reply) {
@@ -401,14 +378,14 @@ void TestChildAddUnanswered::settleReadsEveryPage()
     QCOMPARE(m_fx->gateway.requestCount(kAdd), 1);
     QCOMPARE(m_fx->gateway.requestCount(kQuery1), 1);
     QCOMPARE(m_fx->gateway.requestCount(page2), 1);
-    const QStringList children = gatewayChildren(mother(1));
+    const QStringList children = gatewayChildren(childMother(1));
     QCOMPARE(children.size(), 25);
     if (secondPageEmpty) {
-        QCOMPARE(boxes(), QStringList{kUnknown});
+        QCOMPARE(toolShownBoxes(), QStringList{kUnknown});
         QCOMPARE(m_fx->scalar("select count(*) from tb_child_print"), 0);
         return;
     }
-    QCOMPARE(boxes(), QStringList{kSettled.arg(25).arg(25)});
+    QCOMPARE(toolShownBoxes(), QStringList{kSettled.arg(25).arg(25)});
     QCOMPARE(column(m_fx->db(), "select ser_seq_id from tb_child_print where select_status = 1"),
              children);
     QCOMPARE(page.pageCount(), 2);

@@ -13,6 +13,8 @@
 
 #include "TestSupport.h"
 #include "../printer/PrintRunFixture.h"
+#include "support/ChildFixture.h"
+#include "support/ToolFixture.h"
 
 #include "common/GlobalData.h"
 #include "common/widgets/OrderHeaderView.h"
@@ -33,51 +35,18 @@ const QString kCounts = QStringLiteral("/kx_nqp_deliver/sendOrderWaybill/f60");
 const QString kArea = QStringLiteral("childPrint");
 const QDateTime kNow(QDate(2026, 12, 12), QTime(9, 30));
 
-QString mother(int i)
-{
-    return QStringLiteral("KX8%1").arg(i, 8, 10, QLatin1Char('0'));
-}
-
 // An order of the gateway, created today at noon.
 QJsonObject order(const QString &seqId, const QString &number, const QString &parent = {},
                   const QString &clientCode = QStringLiteral("7551234567"))
 {
-    const double created = double(QDateTime(kNow.date(), QTime(12, 0)).toMSecsSinceEpoch());
-    return QJsonObject{{"seqId", seqId},
-                       {"waybillNo", number},
-                       {"allWaybillNo", parent.isEmpty() ? number : parent + "," + number},
-                       {"waybillType", parent.isEmpty() ? 0 : 1},
-                       {"parentWaybill", parent},
-                       {"clientCode", clientCode},
-                       {"printStatus", 1},
-                       {"createTime", created},
-                       {"deCountry", "CN"},
-                       {"reCountry", "CN"},
-                       {"reContact", "王小明"}};
-}
-
-QStringList boxes()
-{
-    QStringList out;
-    for (const DialogAnswers::ShownBox &b : DialogAnswers::shownBoxes())
-        out << b.title + QLatin1Char('|') + b.text;
-    return out;
+    return childOrder(seqId, number, parent, clientCode,
+                      double(QDateTime(kNow.date(), QTime(12, 0)).toMSecsSinceEpoch()));
 }
 
 void typeNumbers(ChildPrintWidget &page, const QString &text)
 {
     page.numbersEdit()->clear();
     page.numbersEdit()->setText(text); // the validator takes "，" too
-}
-
-QStringList column(DatabaseOperator *db, const QString &sql)
-{
-    QStringList out;
-    QSqlQuery q(db->userDatabase());
-    if (q.exec(sql))
-        while (q.next())
-            out << q.value(0).toString();
-    return out;
 }
 
 } // namespace
@@ -199,8 +168,8 @@ void TestChildPrint::queryPages()
 {
     QJsonArray orders;
     for (int i = 0; i < 45; ++i)
-        orders.append(order(QStringLiteral("S%1").arg(i), mother(i)));
-    orders.append(order("OLD", mother(99))); // not asked for
+        orders.append(order(QStringLiteral("S%1").arg(i), childMother(i)));
+    orders.append(order("OLD", childMother(99))); // not asked for
     seed(orders);
     QVERIFY(m_fx->db()->incrementPrintCount("S3", "2026-12-12 09:00:00", "1", "", ""));
     QVERIFY(m_fx->db()->exec(
@@ -209,12 +178,12 @@ void TestChildPrint::queryPages()
     ChildPrintWidget page(m_fx->db());
     QStringList numbers;
     for (int i = 0; i < 15; ++i)
-        numbers << mother(i) << QString(); // 30 pieces: too many
+        numbers << childMother(i) << QString(); // 30 pieces: too many
     typeNumbers(page, numbers.join(","));
     DialogAnswers::queueMessageBox(0);
     QTest::mouseClick(page.queryButton(), Qt::LeftButton);
     waitIdle(page);
-    QCOMPARE(boxes(), QStringList{"提示|最大只支持20张运单查询，请调整后重试!"});
+    QCOMPARE(toolShownBoxes(), QStringList{"提示|最大只支持20张运单查询，请调整后重试!"});
     QCOMPARE(m_fx->gateway.requestCount(kQuery1), 0);
 
     // Every mother of the range: an empty field sends an empty list.
@@ -247,16 +216,16 @@ void TestChildPrint::queryPages()
     QCOMPARE(page.model()->rowCount(), 20);
 
     // Two mothers, one of them with a child: the child is listed under its mother.
-    orders = QJsonArray{order("M1", mother(1)), order("C1", "KX900000001", mother(1)),
-                        order("M2", mother(2))};
+    orders = QJsonArray{order("M1", childMother(1)), order("C1", "KX900000001", childMother(1)),
+                        order("M2", childMother(2))};
     seed(orders);
-    typeNumbers(page, mother(1) + "，" + mother(3));
+    typeNumbers(page, childMother(1) + "，" + childMother(3));
     QTest::mouseClick(page.queryButton(), Qt::LeftButton);
     waitIdle(page);
     QCOMPARE(m_fx->gateway.lastRequest(kQuery1).jsonBody().value("waybillNos"),
-             QJsonValue(QJsonArray{mother(1), mother(3)}));
-    QCOMPARE(column(m_fx->db(), "select waybill_no from tb_child_print order by seq_id"),
-             (QStringList{mother(1), mother(1)}));
+             QJsonValue(QJsonArray{childMother(1), childMother(3)}));
+    QCOMPARE(userColumn(m_fx->db(), "select waybill_no from tb_child_print order by seq_id"),
+             (QStringList{childMother(1), childMother(1)}));
     QCOMPARE(page.model()->rowCount(), 2);
     QCOMPARE(page.pageCount(), 1);
 }
@@ -269,13 +238,14 @@ void TestChildPrint::queryRefusals_data()
     QTest::addColumn<QStringList>("sent"); // numbers of the request; empty: none
 
     QTest::newRow("end before start")
-        << mother(1) << true << QStringList{"提示|开始时间不能大于结束时间！"} << QStringList{};
+        << childMother(1) << true << QStringList{"提示|开始时间不能大于结束时间！"}
+        << QStringList{};
     QTest::newRow("21 pieces, some empty")
-        << QString(",").repeated(19) + mother(1) + "," + mother(2) << false
+        << QString(",").repeated(19) + childMother(1) + "," + childMother(2) << false
         << QStringList{"提示|最大只支持20张运单查询，请调整后重试!"} << QStringList{};
     QTest::newRow("20 pieces, some empty: the numbers only")
-        << QString(",").repeated(18) + mother(1) + "," + mother(2) << false << QStringList{}
-        << QStringList{mother(1), mother(2)};
+        << QString(",").repeated(18) + childMother(1) + "," + childMother(2) << false
+        << QStringList{} << QStringList{childMother(1), childMother(2)};
 }
 
 // A refused query still uploads the counts and empties the table first; the
@@ -299,7 +269,7 @@ void TestChildPrint::queryRefusals()
         DialogAnswers::queueMessageBox(0);
     QTest::mouseClick(page.queryButton(), Qt::LeftButton);
     waitIdle(page);
-    QCOMPARE(boxes(), shown);
+    QCOMPARE(toolShownBoxes(), shown);
     QCOMPARE(m_fx->gateway.requestCount(kCounts), 1);
     QCOMPARE(m_fx->scalar("select count(*) from tb_child_print"), 0);
     QCOMPARE(page.model()->rowCount(), 0);
@@ -334,7 +304,7 @@ void TestChildPrint::queryStopsEarly()
     QFETCH(QString, log);
     QJsonArray orders;
     for (int i = 0; i < 25; ++i)
-        orders.append(order(QStringLiteral("S%1").arg(i), mother(i)));
+        orders.append(order(QStringLiteral("S%1").arg(i), childMother(i)));
     seed(orders);
     QVERIFY(m_fx->db()->exec(
         "insert into tb_child_print (waybill_no, ser_seq_id) values ('KX7', 'X')"));
@@ -359,7 +329,7 @@ void TestChildPrint::queryStopsEarly()
     ChildPrintWidget page(m_fx->db());
     QTest::mouseClick(page.queryButton(), Qt::LeftButton);
     waitIdle(page);
-    QCOMPARE(boxes(), shown);
+    QCOMPARE(toolShownBoxes(), shown);
     if (fault == "counts") {
         QCOMPARE(m_fx->gateway.requestCount(kQuery1), 0);
         QCOMPARE(page.model()->rowCount(), 1); // the table as it was
@@ -390,7 +360,7 @@ void TestChildPrint::localPages()
     for (int i = 0; i < 45; ++i)
         QVERIFY(
             m_fx->db()->exec("insert into tb_child_print (waybill_no, ser_seq_id) values (?, ?)",
-                             {mother(i), QStringLiteral("S%1").arg(i)}));
+                             {childMother(i), QStringLiteral("S%1").arg(i)}));
     ChildPrintWidget page(m_fx->db());
     QCOMPARE(page.pageCount(), 3);
     page.slot_pageJump(2); // the third page
@@ -408,20 +378,20 @@ void TestChildPrint::localPages()
 // and no other row; the print takes them all.
 void TestChildPrint::headerTickAcrossPages()
 {
-    QJsonArray orders{order("M1", mother(1))};
+    QJsonArray orders{order("M1", childMother(1))};
     for (int i = 0; i < 24; ++i)
         orders.append(
-            order(QStringLiteral("C%1").arg(i), QStringLiteral("KX9%1").arg(i), mother(1)));
-    orders.append(order("M2", mother(2)));
+            order(QStringLiteral("C%1").arg(i), QStringLiteral("KX9%1").arg(i), childMother(1)));
+    orders.append(order("M2", childMother(2)));
     seed(orders);
     QVERIFY(m_fx->addTemplate("一联单", 4, {}, true) > 0);
     ChildPrintWidget page(m_fx->db());
-    typeNumbers(page, mother(1));
+    typeNumbers(page, childMother(1));
     QTest::mouseClick(page.queryButton(), Qt::LeftButton);
     waitIdle(page);
     QCOMPARE(m_fx->scalar("select count(*) from tb_child_print"), 25);
     QVERIFY(m_fx->db()->exec("insert into tb_child_print (waybill_no, ser_seq_id) values (?, 'Z')",
-                             {mother(2)}));
+                             {childMother(2)}));
     QCOMPARE(page.pageCount(), 2);
     page.resize(1200, 600);
     page.show();
@@ -458,27 +428,27 @@ void TestChildPrint::addReplies_data()
     QTest::addColumn<int>("stored");  // ticked rows stored
     QTest::addColumn<int>("printed"); // ids handed to the print dialog; -1 no dialog
 
-    QTest::newRow("2 children") << mother(1) << "2"
+    QTest::newRow("2 children") << childMother(1) << "2"
                                 << "" << QStringList{} << 2 << 2;
-    QTest::newRow("1 child is accepted") << mother(1) << "1"
+    QTest::newRow("1 child is accepted") << childMother(1) << "1"
                                          << "" << QStringList{} << 1 << 1;
-    QTest::newRow("unknown mother") << mother(5) << "2"
+    QTest::newRow("unknown mother") << childMother(5) << "2"
                                     << ""
                                     << QStringList{"提交失败|提交成功0条，失败1条。错误列表：\n\n["
-                                                   + mother(5) + ": 母单不存在]\n"}
+                                                   + childMother(5) + ": 母单不存在]\n"}
                                     << 0 << -1;
     QTest::newRow("succCount past the array")
-        << mother(1) << "2"
+        << childMother(1) << "2"
         << R"({"success":true,"obj":{"succCount":3,"failCount":0,"succGenerate":[{"seqId":"N1","waybillNo":"KX91","waybillType":1,"parentWaybill":"KX800000001"}],"failGenerate":[]}})"
         << QStringList{} << 1 << 1;
-    QTest::newRow("no count") << mother(1) << ""
+    QTest::newRow("no count") << childMother(1) << ""
                               << ""
                               << QStringList{"提示|请输入需要打印的运单号和需要增加的子单数量!"}
                               << 0 << -1;
-    QTest::newRow("count 0") << mother(1) << "0"
+    QTest::newRow("count 0") << childMother(1) << "0"
                              << "" << QStringList{"提示|请输入合法值, 子单数范围应大于1！"} << 0
                              << -1;
-    QTest::newRow("21 pieces") << QString(mother(1) + ",").repeated(20) + mother(1) << "2"
+    QTest::newRow("21 pieces") << QString(childMother(1) + ",").repeated(20) + childMother(1) << "2"
                                << ""
                                << QStringList{"提示|最大只支持20张运单同时增加子单，请调整后重试!"}
                                << 0 << -1;
@@ -492,7 +462,7 @@ void TestChildPrint::addReplies()
     QFETCH(QStringList, shown);
     QFETCH(int, stored);
     QFETCH(int, printed);
-    seed({order("M1", mother(1))});
+    seed({order("M1", childMother(1))});
     if (!fault.isEmpty())
         m_fx->gateway.setFault(kAdd, SandboxFault::rawBody(fault.toUtf8()));
     QVERIFY(m_fx->addTemplate("一联单", 4, {}, true) > 0);
@@ -501,7 +471,7 @@ void TestChildPrint::addReplies()
     // the add prints only the children it made.
     QVERIFY(m_fx->db()->exec("insert into tb_child_print (waybill_no, ser_seq_id, select_status) "
                              "values (?, 'M1', 1)",
-                             {mother(1)}));
+                             {childMother(1)}));
     ChildPrintWidget page(m_fx->db());
     typeNumbers(page, numbers);
     page.countEdit()->setText(count);
@@ -516,8 +486,8 @@ void TestChildPrint::addReplies()
     };
     QTest::mouseClick(page.addButton(), Qt::LeftButton);
     waitIdle(page);
-    QCOMPARE(boxes(), shown);
-    const bool sent = printed >= 0 || numbers == mother(5);
+    QCOMPARE(toolShownBoxes(), shown);
+    const bool sent = printed >= 0 || numbers == childMother(5);
     QCOMPARE(m_fx->gateway.requestCount(kAdd), sent ? 1 : 0);
     if (sent)
         QCOMPARE(m_fx->gateway.lastRequest(kAdd).jsonBody(),
@@ -564,13 +534,13 @@ void TestChildPrint::recentCodes()
     QFETCH(QString, code);
     QFETCH(QString, sent);
     QFETCH(QStringList, items);
-    seed({order("M1", mother(1), {}, code)});
+    seed({order("M1", childMother(1), {}, code)});
     QVERIFY(m_fx->addTemplate("一联单", 4, {}, true) > 0);
     if (!stored.isEmpty()) // else the list the fixture starts with: no code at all
         GlobalData::instance()->setLastClientCodes(stored);
     ChildPrintWidget page(m_fx->db());
     page.runPrintDialog = [](PrintBillDialog *) { return int(QDialog::Rejected); };
-    typeNumbers(page, mother(1));
+    typeNumbers(page, childMother(1));
     page.countEdit()->setText("1");
     page.clientCodeBox()->setEditText(code);
     QTest::mouseClick(page.addButton(), Qt::LeftButton);
@@ -617,7 +587,7 @@ void TestChildPrint::printChecks()
     DialogAnswers::queueMessageBox(0);
     QTest::mouseClick(page.printButton(), Qt::LeftButton);
     waitIdle(page);
-    QCOMPARE(boxes(), shown);
+    QCOMPARE(toolShownBoxes(), shown);
     QCOMPARE(dialogs, 0);
 }
 
@@ -645,10 +615,11 @@ void TestChildPrint::rejectedDialogKeepsPrinter()
     QTest::mouseClick(page.printButton(), Qt::LeftButton);
     waitIdle(page);
     QCOMPARE(m_fx->batchSizes(), QList<int>{2});
-    QCOMPARE(boxes().size(), 1);
-    QVERIFY2(boxes().first().startsWith("打印完成|获取失败单数:<font color='red'>0</font>条<br>"
-                                        "提交打印单数:2条"),
-             qPrintable(boxes().first()));
+    QCOMPARE(toolShownBoxes().size(), 1);
+    QVERIFY2(
+        toolShownBoxes().first().startsWith("打印完成|获取失败单数:<font color='red'>0</font>条<br>"
+                                            "提交打印单数:2条"),
+        qPrintable(toolShownBoxes().first()));
     // The box shows the text as a label does, rich for the coloured counts:
     // three lines.
     {
@@ -676,20 +647,20 @@ void TestChildPrint::rejectedDialogKeepsPrinter()
     waitIdle(page);
     QCOMPARE(run, 3);
     QCOMPARE(preset.at(2), QString::fromLatin1(PrintRunFixture::kPrinter));
-    QCOMPARE(boxes().size(), 2);
+    QCOMPARE(toolShownBoxes().size(), 2);
 }
 
 // While the counts go up, a second click of any action starts nothing; the
 // first action runs once they were taken.
 void TestChildPrint::secondClickStartsNothing()
 {
-    seed({order("M1", mother(1))});
+    seed({order("M1", childMother(1))});
     for (int i = 0; i < 25; ++i)
         QVERIFY(m_fx->db()->incrementPrintCount(QStringLiteral("S%1").arg(i), "2026-12-12 09:00:00",
                                                 "1", "", ""));
     m_fx->gateway.setFault(kCounts, SandboxFault::delay(300).times(1));
     ChildPrintWidget page(m_fx->db());
-    typeNumbers(page, mother(1));
+    typeNumbers(page, childMother(1));
     page.countEdit()->setText("2");
     QTest::mouseClick(page.queryButton(), Qt::LeftButton);
     QVERIFY(page.isBusy());
@@ -700,7 +671,7 @@ void TestChildPrint::secondClickStartsNothing()
     QCOMPARE(m_fx->gateway.requestCount(kCounts), 2); // 20 and 5, once
     QCOMPARE(m_fx->gateway.requestCount(kQuery1), 1);
     QCOMPARE(m_fx->gateway.requestCount(kAdd), 0);
-    QCOMPARE(boxes(), QStringList{});
+    QCOMPARE(toolShownBoxes(), QStringList{});
     QCOMPARE(page.model()->rowCount(), 1);
 }
 
@@ -710,7 +681,7 @@ void TestChildPrint::secondClickStartsNothing()
 // ticks its row: 1/3, booked under the mother.
 void TestChildPrint::addPrintsOneLabelPerChild()
 {
-    QJsonObject first = order("M1", mother(1));
+    QJsonObject first = order("M1", childMother(1));
     first["parcelQuantity"] = 1;
     seed({first});
     QVERIFY(m_fx->addTemplate("一联单", 4, {}, true) > 0);
@@ -728,10 +699,10 @@ void TestChildPrint::addPrintsOneLabelPerChild()
         DialogAnswers::queueMessageBox(0); // "打印完成" of each print
 
     // The mother is listed first, printed once before (says the gateway).
-    typeNumbers(page, mother(1));
+    typeNumbers(page, childMother(1));
     QTest::mouseClick(page.queryButton(), Qt::LeftButton);
     waitIdle(page);
-    QCOMPARE(column(m_fx->db(), "select print_status from tb_child_print"), QStringList{"1"});
+    QCOMPARE(userColumn(m_fx->db(), "select print_status from tb_child_print"), QStringList{"1"});
 
     page.countEdit()->setText("2");
     QTest::mouseClick(page.addButton(), Qt::LeftButton);
@@ -744,18 +715,20 @@ void TestChildPrint::addPrintsOneLabelPerChild()
     const QString k1 = QStringLiteral("C0000001000");
     const QString k2 = QStringLiteral("C0000001001");
     QCOMPARE(labelsOf(m_fx->batches),
-             (QStringList{c1 + " 2/3 " + mother(1) + " 包裹件数:3; ",
-                          c2 + " 3/3 " + mother(1) + " 包裹件数:3; "}));
+             (QStringList{c1 + " 2/3 " + childMother(1) + " 包裹件数:3; ",
+                          c2 + " 3/3 " + childMother(1) + " 包裹件数:3; "}));
     // Each row its own count; the mother's row is untouched.
-    QCOMPARE(column(m_fx->db(),
-                    "select ser_seq_id || ':' || print_status from tb_child_print order by seq_id"),
-             (QStringList{"M1:1", k1 + ":1", k2 + ":1"}));
+    QCOMPARE(
+        userColumn(m_fx->db(),
+                   "select ser_seq_id || ':' || print_status from tb_child_print order by seq_id"),
+        (QStringList{"M1:1", k1 + ":1", k2 + ":1"}));
     QCOMPARE(queuedCounts(m_fx->db()), (QMap<QString, int>{{k1, 1}, {k2, 1}}));
     // The result box counts the two child labels as printed.
-    QCOMPARE(boxes().size(), 1);
-    QVERIFY2(boxes().last().contains(QStringLiteral("(包含子母件:2条<br>)"
-                                                    "打印成功单数:<font color='green'>2</font>条")),
-             qPrintable(boxes().last()));
+    QCOMPARE(toolShownBoxes().size(), 1);
+    QVERIFY2(toolShownBoxes().last().contains(
+                 QStringLiteral("(包含子母件:2条<br>)"
+                                "打印成功单数:<font color='green'>2</font>条")),
+             qPrintable(toolShownBoxes().last()));
 
     // The clerk asks for the mother's label. The print sends each count
     // under its own key first.
@@ -772,18 +745,19 @@ void TestChildPrint::addPrintsOneLabelPerChild()
     QCOMPARE(sent, (QMap<QString, int>{{k1, 1}, {k2, 1}}));
     // The mother's label: 1/3, booked under the mother alone.
     QCOMPARE(dialogs, 2);
-    QCOMPARE(labelsOf(m_fx->batches), (QStringList{mother(1) + " 1/3  包裹件数:3; "}));
-    QCOMPARE(boxes().size(), 2);
-    QVERIFY2(boxes().last().contains(QStringLiteral("(包含子母件:1条<br>)"
-                                                    "打印成功单数:<font color='green'>1</font>条")),
-             qPrintable(boxes().last()));
-    QCOMPARE(column(m_fx->db(), "select ser_seq_id || ':' || print_status from tb_child_print "
-                                "order by ser_seq_id"),
+    QCOMPARE(labelsOf(m_fx->batches), (QStringList{childMother(1) + " 1/3  包裹件数:3; "}));
+    QCOMPARE(toolShownBoxes().size(), 2);
+    QVERIFY2(toolShownBoxes().last().contains(
+                 QStringLiteral("(包含子母件:1条<br>)"
+                                "打印成功单数:<font color='green'>1</font>条")),
+             qPrintable(toolShownBoxes().last()));
+    QCOMPARE(userColumn(m_fx->db(), "select ser_seq_id || ':' || print_status from tb_child_print "
+                                    "order by ser_seq_id"),
              (QStringList{k1 + ":1", k2 + ":1", "M1:2"}));
     QCOMPARE(queuedCounts(m_fx->db()), (QMap<QString, int>{{"M1", 1}}));
     // The run's check records name each label's own number and count.
-    QCOMPARE(m_fx->scalar("select count(*) from print_check_table where waybill_no in ('"
-                              + c1 + "','" + c2 + "') and package_counts = 3",
+    QCOMPARE(m_fx->scalar("select count(*) from print_check_table where waybill_no in ('" + c1
+                              + "','" + c2 + "') and package_counts = 3",
                           true),
              2);
 }
@@ -793,7 +767,7 @@ void TestChildPrint::addPrintsOneLabelPerChild()
 // first add keep their one print, here and at the gateway.
 void TestChildPrint::secondAddPrintsItsOwnChildren()
 {
-    QJsonObject first = order("M1", mother(1));
+    QJsonObject first = order("M1", childMother(1));
     first["parcelQuantity"] = 1;
     seed({first});
     QVERIFY(m_fx->addTemplate("一联单", 4, {}, true) > 0);
@@ -811,7 +785,7 @@ void TestChildPrint::secondAddPrintsItsOwnChildren()
     };
     for (int i = 0; i < 2; ++i)
         DialogAnswers::queueMessageBox(0); // "打印完成" of each add
-    typeNumbers(page, mother(1));
+    typeNumbers(page, childMother(1));
 
     const QString c1 = QStringLiteral("KX0000001000");
     const QString c2 = QStringLiteral("KX0000001001");
@@ -825,8 +799,8 @@ void TestChildPrint::secondAddPrintsItsOwnChildren()
     waitIdle(page);
     QCOMPARE(dialogs, 1);
     QCOMPARE(labelsOf(m_fx->batches),
-             (QStringList{c1 + " 2/3 " + mother(1) + " 包裹件数:3; ",
-                          c2 + " 3/3 " + mother(1) + " 包裹件数:3; "}));
+             (QStringList{c1 + " 2/3 " + childMother(1) + " 包裹件数:3; ",
+                          c2 + " 3/3 " + childMother(1) + " 包裹件数:3; "}));
 
     // The second add sends the first add's counts first.
     m_fx->batches.clear();
@@ -836,15 +810,17 @@ void TestChildPrint::secondAddPrintsItsOwnChildren()
     QCOMPARE(dialogs, 2);
     QCOMPARE(handed.size(), 1);
     QCOMPARE(labelsOf(m_fx->batches),
-             (QStringList{c3 + " 4/4 " + mother(1) + " 包裹件数:4; "}));
-    QCOMPARE(column(m_fx->db(),
-                    "select ser_seq_id || ':' || print_status from tb_child_print order by seq_id"),
-             (QStringList{k1 + ":1", k2 + ":1", k3 + ":1"}));
+             (QStringList{c3 + " 4/4 " + childMother(1) + " 包裹件数:4; "}));
+    QCOMPARE(
+        userColumn(m_fx->db(),
+                   "select ser_seq_id || ':' || print_status from tb_child_print order by seq_id"),
+        (QStringList{k1 + ":1", k2 + ":1", k3 + ":1"}));
     QCOMPARE(queuedCounts(m_fx->db()), (QMap<QString, int>{{k3, 1}}));
-    QCOMPARE(boxes().size(), 2);
-    QVERIFY2(boxes().last().contains(QStringLiteral("(包含子母件:1条<br>)"
-                                                    "打印成功单数:<font color='green'>1</font>条")),
-             qPrintable(boxes().last()));
+    QCOMPARE(toolShownBoxes().size(), 2);
+    QVERIFY2(toolShownBoxes().last().contains(
+                 QStringLiteral("(包含子母件:1条<br>)"
+                                "打印成功单数:<font color='green'>1</font>条")),
+             qPrintable(toolShownBoxes().last()));
 
     // The next action sends the second add's count; every child was printed
     // once, at the gateway too.
@@ -867,7 +843,7 @@ void TestChildPrint::shipmentPieces_data()
     QTest::addColumn<bool>("added");
     QTest::addColumn<QStringList>("pieces"); // "key number k/n"
 
-    const QString m = mother(1);
+    const QString m = childMother(1);
     auto child = [&](const QString &key, const QString &number, const QJsonValue &parcels,
                      const QString &all = {}) {
         QJsonObject o = order(key, number, m);
@@ -882,9 +858,8 @@ void TestChildPrint::shipmentPieces_data()
         << QStringList{"C1 KX91 2/3", "C2 KX92 3/3"};
     // Earlier pieces not known here still count: the child says the mother
     // had 3 pieces (a number or a text of digits).
-    QTest::newRow("earlier pieces unknown")
-        << QJsonArray{child("C3", "KX93", "3")} << QStringList{} << true
-        << QStringList{"C3 KX93 4/4"};
+    QTest::newRow("earlier pieces unknown") << QJsonArray{child("C3", "KX93", "3")} << QStringList{}
+                                            << true << QStringList{"C3 KX93 4/4"};
     QTest::newRow("earlier pieces kept")
         << QJsonArray{child("C3", "KX93", 3)} << QStringList{m, "KX91", "KX92"} << true
         << QStringList{"C3 KX93 4/4"};
@@ -900,13 +875,11 @@ void TestChildPrint::shipmentPieces_data()
     QTest::newRow("query: a child without its mother")
         << QJsonArray{child("C2", "KX92", 1)} << QStringList{} << false
         << QStringList{"C2 KX92 2/2"};
-    QTest::newRow("query: mother with pieces not listed")
-        << QJsonArray{[&] {
-               QJsonObject o = order("M1", m);
-               o["parcelQuantity"] = 2;
-               return o;
-           }()}
-        << QStringList{} << false << QStringList{"M1 " + m + " 1/2"};
+    QTest::newRow("query: mother with pieces not listed") << QJsonArray{[&] {
+        QJsonObject o = order("M1", m);
+        o["parcelQuantity"] = 2;
+        return o;
+    }()} << QStringList{} << false << QStringList{"M1 " + m + " 1/2"};
 }
 
 void TestChildPrint::shipmentPieces()
@@ -920,10 +893,13 @@ void TestChildPrint::shipmentPieces()
         objects << v.toObject();
     QHash<QString, QStringList> kept;
     if (!known.isEmpty())
-        kept.insert(mother(1), known);
+        kept.insert(childMother(1), known);
     QStringList out;
     for (const ChildPrintRules::ChildPiece &p : ChildPrintRules::piecesOf(objects, kept, added))
-        out << QStringLiteral("%1 %2 %3/%4").arg(p.serSeqId, p.number).arg(p.index()).arg(p.count());
+        out << QStringLiteral("%1 %2 %3/%4")
+                   .arg(p.serSeqId, p.number)
+                   .arg(p.index())
+                   .arg(p.count());
     QCOMPARE(out, pieces);
 }
 
@@ -931,12 +907,18 @@ void TestChildPrint::addReplyIdShapes_data()
 {
     QTest::addColumn<QString>("shape"); // of the new child's "seqId" in the add's reply
     QTest::addColumn<QString>("key");   // its row's ser_seq_id
-    QTest::newRow("text") << "text" << "C0000001000";
-    QTest::newRow("number") << "number" << "900000001000";
-    QTest::newRow("null") << "null" << "";
-    QTest::newRow("empty text") << "empty" << "";
-    QTest::newRow("object") << "object" << "";
-    QTest::newRow("array") << "array" << "";
+    QTest::newRow("text") << "text"
+                          << "C0000001000";
+    QTest::newRow("number") << "number"
+                            << "900000001000";
+    QTest::newRow("null") << "null"
+                          << "";
+    QTest::newRow("empty text") << "empty"
+                                << "";
+    QTest::newRow("object") << "object"
+                            << "";
+    QTest::newRow("array") << "array"
+                           << "";
 }
 
 // The add's reply names the new child by "seqId" as the gateway may. A child
@@ -947,7 +929,7 @@ void TestChildPrint::addReplyIdShapes()
 {
     QFETCH(QString, shape);
     QFETCH(QString, key);
-    QJsonObject first = order("M1", mother(1));
+    QJsonObject first = order("M1", childMother(1));
     first["parcelQuantity"] = 1;
     seed({first});
     m_fx->gateway.state(kArea)["idsAsNumbers"] = shape == "number";
@@ -981,7 +963,7 @@ void TestChildPrint::addReplyIdShapes()
         return dialog->result();
     };
     DialogAnswers::queueMessageBox(0);
-    typeNumbers(page, mother(1));
+    typeNumbers(page, childMother(1));
     page.countEdit()->setText("1");
     QTest::mouseClick(page.addButton(), Qt::LeftButton);
     waitIdle(page);
@@ -990,20 +972,22 @@ void TestChildPrint::addReplyIdShapes()
     if (key.isEmpty()) {
         QVERIFY(handed.isEmpty());
         QVERIFY(m_fx->batches.isEmpty());
-        QCOMPARE(boxes(),
+        QCOMPARE(toolShownBoxes(),
                  QStringList{"提示|1条子单未返回编号，未保存也未打印，请稍后查询后补打。"});
-        QCOMPARE(column(m_fx->db(), "select waybill_no || ':' || ser_seq_id || ':' || print_status "
-                                    "|| ':' || select_status from tb_child_print order by seq_id"),
+        QCOMPARE(userColumn(m_fx->db(),
+                            "select waybill_no || ':' || ser_seq_id || ':' || print_status "
+                            "|| ':' || select_status from tb_child_print order by seq_id"),
                  QStringList{"KX0000000777::0:0"});
         QVERIFY(queuedCounts(m_fx->db()).isEmpty());
         return;
     }
     QCOMPARE(handed.size(), 1);
     QCOMPARE(labelsOf(m_fx->batches),
-             (QStringList{c1 + " 2/2 " + mother(1) + " 包裹件数:2; "}));
-    QCOMPARE(column(m_fx->db(),
-                    "select ser_seq_id || ':' || print_status from tb_child_print order by seq_id"),
-             (QStringList{":0", key + ":1"}));
+             (QStringList{c1 + " 2/2 " + childMother(1) + " 包裹件数:2; "}));
+    QCOMPARE(
+        userColumn(m_fx->db(),
+                   "select ser_seq_id || ':' || print_status from tb_child_print order by seq_id"),
+        (QStringList{":0", key + ":1"}));
     QCOMPARE(queuedCounts(m_fx->db()), (QMap<QString, int>{{key, 1}}));
 }
 
@@ -1014,7 +998,7 @@ void TestChildPrint::addReplyIdShapes()
 // brings all of them with their ids.
 void TestChildPrint::childrenWithoutIdsAreToldNotPrinted()
 {
-    QJsonObject first = order("M1", mother(1));
+    QJsonObject first = order("M1", childMother(1));
     first["parcelQuantity"] = 1;
     seed({first});
     m_fx->gateway.state(kArea)["childrenWithoutIds"] = true;
@@ -1031,22 +1015,24 @@ void TestChildPrint::childrenWithoutIdsAreToldNotPrinted()
     };
     for (int i = 0; i < 3; ++i)
         DialogAnswers::queueMessageBox(0);
-    typeNumbers(page, mother(1));
+    typeNumbers(page, childMother(1));
     page.countEdit()->setText("5");
     QTest::mouseClick(page.addButton(), Qt::LeftButton);
     waitIdle(page);
     const QString c1 = QStringLiteral("KX0000001000");
     const QString k1 = QStringLiteral("C0000001000");
-    QCOMPARE(boxes().size(), 2);
-    QCOMPARE(boxes().first(),
+    QCOMPARE(toolShownBoxes().size(), 2);
+    QCOMPARE(toolShownBoxes().first(),
              QStringLiteral("提示|4条子单未返回编号，未保存也未打印，请稍后查询后补打。"));
-    QVERIFY2(boxes().last().contains(QStringLiteral("提交打印单数:1条(包含子母件:1条<br>)"
-                                                    "打印成功单数:<font color='green'>1</font>条")),
-             qPrintable(boxes().last()));
+    QVERIFY2(toolShownBoxes().last().contains(
+                 QStringLiteral("提交打印单数:1条(包含子母件:1条<br>)"
+                                "打印成功单数:<font color='green'>1</font>条")),
+             qPrintable(toolShownBoxes().last()));
     QCOMPARE(handed.size(), 1);
-    QCOMPARE(labelsOf(m_fx->batches), (QStringList{c1 + " 2/6 " + mother(1) + " 包裹件数:6; "}));
-    QCOMPARE(column(m_fx->db(), "select ser_seq_id || ':' || print_status || ':' || "
-                                "select_status from tb_child_print order by seq_id"),
+    QCOMPARE(labelsOf(m_fx->batches),
+             (QStringList{c1 + " 2/6 " + childMother(1) + " 包裹件数:6; "}));
+    QCOMPARE(userColumn(m_fx->db(), "select ser_seq_id || ':' || print_status || ':' || "
+                                    "select_status from tb_child_print order by seq_id"),
              QStringList{k1 + ":1:1"});
     QCOMPARE(queuedCounts(m_fx->db()), (QMap<QString, int>{{k1, 1}}));
 
@@ -1054,8 +1040,9 @@ void TestChildPrint::childrenWithoutIdsAreToldNotPrinted()
     m_fx->batches.clear();
     QTest::mouseClick(page.printButton(), Qt::LeftButton);
     waitIdle(page);
-    QCOMPARE(labelsOf(m_fx->batches), (QStringList{c1 + " 2/6 " + mother(1) + " 包裹件数:6; "}));
-    QCOMPARE(boxes().size(), 3);
+    QCOMPARE(labelsOf(m_fx->batches),
+             (QStringList{c1 + " 2/6 " + childMother(1) + " 包裹件数:6; "}));
+    QCOMPARE(toolShownBoxes().size(), 3);
     QCOMPARE(queuedCounts(m_fx->db()), (QMap<QString, int>{{k1, 1}}));
 
     // The query sends that print first and lists every child with its id
@@ -1069,10 +1056,10 @@ void TestChildPrint::childrenWithoutIdsAreToldNotPrinted()
     seed(made);
     QTest::mouseClick(page.queryButton(), Qt::LeftButton);
     waitIdle(page);
-    QCOMPARE(boxes().size(), 3);
+    QCOMPARE(toolShownBoxes().size(), 3);
     QVERIFY(queuedCounts(m_fx->db()).isEmpty());
-    QCOMPARE(column(m_fx->db(), "select ser_seq_id || ':' || print_status from tb_child_print "
-                                "order by ser_seq_id"),
+    QCOMPARE(userColumn(m_fx->db(), "select ser_seq_id || ':' || print_status from tb_child_print "
+                                    "order by ser_seq_id"),
              (QStringList{k1 + ":2", "C0000001001:0", "C0000001002:0", "C0000001003:0",
                           "C0000001004:0", "M1:1"}));
 }
@@ -1080,7 +1067,7 @@ void TestChildPrint::childrenWithoutIdsAreToldNotPrinted()
 // A reply that names one new child twice: one row, one label, one count.
 void TestChildPrint::childNamedTwicePrintsOnce()
 {
-    QJsonObject first = order("M1", mother(1));
+    QJsonObject first = order("M1", childMother(1));
     first["parcelQuantity"] = 1;
     seed({first});
     m_fx->gateway.setFault(kAdd, SandboxFault::rewritten([](QJsonObject &reply) {
@@ -1101,14 +1088,14 @@ void TestChildPrint::childNamedTwicePrintsOnce()
         return dialog->result();
     };
     DialogAnswers::queueMessageBox(0);
-    typeNumbers(page, mother(1));
+    typeNumbers(page, childMother(1));
     page.countEdit()->setText("1");
     QTest::mouseClick(page.addButton(), Qt::LeftButton);
     waitIdle(page);
     const QString k1 = QStringLiteral("C0000001000");
     QCOMPARE(labelsOf(m_fx->batches),
-             (QStringList{"KX0000001000 2/2 " + mother(1) + " 包裹件数:2; "}));
-    QCOMPARE(column(m_fx->db(), "select ser_seq_id || ':' || print_status from tb_child_print"),
+             (QStringList{"KX0000001000 2/2 " + childMother(1) + " 包裹件数:2; "}));
+    QCOMPARE(userColumn(m_fx->db(), "select ser_seq_id || ':' || print_status from tb_child_print"),
              QStringList{k1 + ":1"});
     QCOMPARE(queuedCounts(m_fx->db()), (QMap<QString, int>{{k1, 1}}));
 }
@@ -1117,15 +1104,16 @@ void TestChildPrint::childNamedTwicePrintsOnce()
 // others stored; a child with its id keeps its place in the whole shipment.
 void TestChildPrint::queryLeavesOutOrdersWithoutIds()
 {
-    QJsonObject m1 = order("M1", mother(1));
-    m1["allWaybillNo"] = mother(1) + ",KX900000001,KX900000002,KX900000003,KX900000004,KX900000005";
+    QJsonObject m1 = order("M1", childMother(1));
+    m1["allWaybillNo"] =
+        childMother(1) + ",KX900000001,KX900000002,KX900000003,KX900000004,KX900000005";
     m1["parcelQuantity"] = 6;
     QJsonArray orders{m1};
     const QJsonValue noIds[] = {QJsonValue::Null, QString(), QJsonObject{{"id", "C2"}},
                                 QJsonArray{"C3"}};
     for (int i = 1; i <= 5; ++i) {
         QJsonObject child = order(QStringLiteral("C%1").arg(i),
-                                  QStringLiteral("KX90000000%1").arg(i), mother(1));
+                                  QStringLiteral("KX90000000%1").arg(i), childMother(1));
         if (i > 1)
             child["seqId"] = noIds[i - 2];
         orders.append(child);
@@ -1134,11 +1122,11 @@ void TestChildPrint::queryLeavesOutOrdersWithoutIds()
     QVERIFY(m_fx->addTemplate("一联单", 4, {}, true) > 0);
     ChildPrintWidget page(m_fx->db());
     DialogAnswers::queueMessageBox(0);
-    typeNumbers(page, mother(1));
+    typeNumbers(page, childMother(1));
     QTest::mouseClick(page.queryButton(), Qt::LeftButton);
     waitIdle(page);
-    QCOMPARE(boxes(), QStringList{"提示|4条数据缺少编号，未保存"});
-    QCOMPARE(column(m_fx->db(), "select ser_seq_id from tb_child_print order by seq_id"),
+    QCOMPARE(toolShownBoxes(), QStringList{"提示|4条数据缺少编号，未保存"});
+    QCOMPARE(userColumn(m_fx->db(), "select ser_seq_id from tb_child_print order by seq_id"),
              (QStringList{"M1", "C1"}));
 
     // The clerk ticks both and prints: the mother's and the child's own labels.
@@ -1156,8 +1144,8 @@ void TestChildPrint::queryLeavesOutOrdersWithoutIds()
     waitIdle(page);
     QCOMPARE(handed.size(), 2);
     QCOMPARE(labelsOf(m_fx->batches),
-             (QStringList{mother(1) + " 1/6  包裹件数:6; ",
-                          "KX900000001 2/6 " + mother(1) + " 包裹件数:6; "}));
+             (QStringList{childMother(1) + " 1/6  包裹件数:6; ",
+                          "KX900000001 2/6 " + childMother(1) + " 包裹件数:6; "}));
     QCOMPARE(queuedCounts(m_fx->db()), (QMap<QString, int>{{"M1", 1}, {"C1", 1}}));
 }
 

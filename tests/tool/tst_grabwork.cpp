@@ -37,6 +37,24 @@ QByteArray query(const QString &client = QStringLiteral("KXSHOP01"))
         .toJson(QJsonDocument::Compact);
 }
 
+// Each stored order as "waybill|server id", by waybill number.
+const QString kIdsQuery = QStringLiteral(
+    "select waybill_no || '|' || ser_seq_id from grab_order_waybill order by waybill_no");
+
+// The print counts the user's file queued go up, and the service then holds
+// the waybill as printed once.
+void checkCountReachesService(GrabFixture &f, const QString &waybill)
+{
+    CPrintCountsProcesser uploader(f.db());
+    uploader.startUpload(QStringLiteral("grab-session"));
+    QVERIFY(QTest::qWaitFor([&] { return uploader.isFinished(); }, 20000));
+    int serviceCount = -1;
+    for (const QJsonValue &v : f.state().value("orders").toArray())
+        if (v.toObject().value("waybillNo") == QJsonValue(waybill))
+            serviceCount = v.toObject().value("printStatus").toInt();
+    QCOMPARE(serviceCount, 1);
+}
+
 // The pages the gateway was asked for, in order.
 QList<int> askedPages(SandboxGateway &gw)
 {
@@ -597,14 +615,7 @@ void TestGrabWork::serviceIdShapes()
     QCOMPARE(f.column("select waybill_no || '|' || print_counts from tb_job_print_counts"),
              QStringList{key + "|1"});
 
-    CPrintCountsProcesser uploader(f.db());
-    uploader.startUpload(QStringLiteral("grab-session"));
-    QVERIFY(QTest::qWaitFor([&] { return uploader.isFinished(); }, 20000));
-    int serviceCount = -1;
-    for (const QJsonValue &v : f.state().value("orders").toArray())
-        if (v.toObject().value("waybillNo") == QJsonValue("KX7100000002"))
-            serviceCount = v.toObject().value("printStatus").toInt();
-    QCOMPARE(serviceCount, 1);
+    checkCountReachesService(f, QStringLiteral("KX7100000002"));
     QCOMPARE(f.gateway().requestCount(CPrintCountsProcesser::path(true)), 1);
 }
 
@@ -629,9 +640,7 @@ void TestGrabWork::resyncWithoutIdsKeepsTheStoredIds()
     QSignalSpy finished(&controller, &GrabController::grabFinished);
     controller.startSync(f.gateway().url(kPath), query());
     QVERIFY(finished.wait(20000));
-    const QString ids = QStringLiteral("select waybill_no || '|' || ser_seq_id from "
-                                       "grab_order_waybill order by waybill_no");
-    const QStringList before = f.column(ids);
+    const QStringList before = f.column(kIdsQuery);
     QCOMPARE(before.size(), 5);
     QCOMPARE(before.value(1), QStringLiteral("KX7100000002|880002"));
 
@@ -647,7 +656,7 @@ void TestGrabWork::resyncWithoutIdsKeepsTheStoredIds()
     controller.startSync(f.gateway().url(kPath), query());
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.last().at(0).toInt(), 0);
-    QCOMPARE(f.column(ids), before);
+    QCOMPARE(f.column(kIdsQuery), before);
     QCOMPARE(f.column("select re_contact from grab_order_waybill where waybill_no = "
                       "'KX7100000002'"),
              QStringList{QStringLiteral("李四")});
@@ -656,14 +665,7 @@ void TestGrabWork::resyncWithoutIdsKeepsTheStoredIds()
                                    QStringLiteral("KX7100000002"));
     QCOMPARE(f.column("select waybill_no || '|' || print_counts from tb_job_print_counts"),
              QStringList{"880002|1"});
-    CPrintCountsProcesser uploader(f.db());
-    uploader.startUpload(QStringLiteral("grab-session"));
-    QVERIFY(QTest::qWaitFor([&] { return uploader.isFinished(); }, 20000));
-    int serviceCount = -1;
-    for (const QJsonValue &v : f.state().value("orders").toArray())
-        if (v.toObject().value("waybillNo") == QJsonValue("KX7100000002"))
-            serviceCount = v.toObject().value("printStatus").toInt();
-    QCOMPARE(serviceCount, 1);
+    checkCountReachesService(f, QStringLiteral("KX7100000002"));
 }
 
 void TestGrabWork::newOrdersWithoutIdsWaitForTheirIds_data()
@@ -690,9 +692,7 @@ void TestGrabWork::newOrdersWithoutIdsWaitForTheirIds()
     QSignalSpy finished(&controller, &GrabController::grabFinished);
     controller.startSync(f.gateway().url(kPath), query());
     QVERIFY(finished.wait(20000));
-    const QString ids = QStringLiteral("select waybill_no || '|' || ser_seq_id from "
-                                       "grab_order_waybill order by waybill_no");
-    const QStringList known = f.column(ids);
+    const QStringList known = f.column(kIdsQuery);
     QCOMPARE(known.size(), 3);
 
     f.setOrders(5, orderTime);
@@ -700,27 +700,21 @@ void TestGrabWork::newOrdersWithoutIdsWaitForTheirIds()
     controller.startSync(f.gateway().url(kPath), query());
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.last().at(0).toInt(), 2);
-    QCOMPARE(f.column(ids), known);
+    QCOMPARE(f.column(kIdsQuery), known);
     QCOMPARE(f.count("grab_order_waybill", "ifnull(ser_seq_id, '') = ''"), 0);
 
     f.state()[fault] = false;
     controller.startSync(f.gateway().url(kPath), query());
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.last().at(0).toInt(), 0);
-    QCOMPARE(f.column(ids), known + QStringList({"KX7100000004|880004", "KX7100000005|880005"}));
+    QCOMPARE(f.column(kIdsQuery),
+             known + QStringList({"KX7100000004|880004", "KX7100000005|880005"}));
 
     printrun::recordPrintedWaybill(f.db(), QStringLiteral("grab_order_waybill"),
                                    QStringLiteral("KX7100000004"));
     QCOMPARE(f.column("select waybill_no || '|' || print_counts from tb_job_print_counts"),
              QStringList{"880004|1"});
-    CPrintCountsProcesser uploader(f.db());
-    uploader.startUpload(QStringLiteral("grab-session"));
-    QVERIFY(QTest::qWaitFor([&] { return uploader.isFinished(); }, 20000));
-    int serviceCount = -1;
-    for (const QJsonValue &v : f.state().value("orders").toArray())
-        if (v.toObject().value("waybillNo") == QJsonValue("KX7100000004"))
-            serviceCount = v.toObject().value("printStatus").toInt();
-    QCOMPARE(serviceCount, 1);
+    checkCountReachesService(f, QStringLiteral("KX7100000004"));
 }
 
 NQP_TEST_MAIN(TestGrabWork)

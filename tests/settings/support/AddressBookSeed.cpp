@@ -109,3 +109,8 @@ QStringList addressColumn(DatabaseOperator *db, const QString &column, const QSt
         values << row.value(0).toString();
     return values;
 }
+
+int tableRows(DatabaseOperator *db, const QString &table)
+{
+    return db->query("select count(*) from " + table, false).first().first().toInt();
+}

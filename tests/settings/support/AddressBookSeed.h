@@ -23,6 +23,8 @@ struct SeedAddress
     QString deptCode{};
 };
 
+// The number of rows the table of the user's file holds.
+int tableRows(DatabaseOperator *db, const QString &table);
 // Inserts the rows in one transaction; false on any failure.
 bool seedAddresses(DatabaseOperator *db, const QList<SeedAddress> &rows);
 // n rows named prefix + number, synced with ids prefix-id + number when synced.

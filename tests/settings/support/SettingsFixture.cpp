@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QNetworkProxy>
 #include <QSqlDatabase>
+#include <QTest>
 
 #include "common/GlobalData.h"
 #include "common/JsonConfig.h"
@@ -88,4 +89,12 @@ bool SettingsFixture::login(const QString &name, const QString &password)
     user.userId = loginReply.value("userId").toString();
     user.dept_relate_code = loginReply.value("deptRelateCode").toString();
     return m_database->saveUser(user) && m_database->openUserDatabase(name);
+}
+
+void startAsDemo(std::unique_ptr<SettingsFixture> &fx)
+{
+    fx = std::make_unique<SettingsFixture>();
+    QVERIFY(fx->isValid());
+    QVERIFY(fx->login("demo", "demo123"));
+    DialogAnswers::setScripted(true);
 }

@@ -46,3 +46,7 @@ private:
     std::unique_ptr<DatabaseOperator> m_database;
     bool m_valid = false;
 };
+
+// Starts fx afresh and logs the demo clerk in, with the message boxes
+// scripted: how the address book tests begin. A failed step fails the test.
+void startAsDemo(std::unique_ptr<SettingsFixture> &fx);
