@@ -1002,7 +1002,7 @@ double searchThroughPage(PrintTheDelivery &page, const std::function<void()> &tr
 #else
         const bool read = true; // the list was read on the GUI thread
 #endif
-        if (stored && page.checkAllRunner()->isSettled() && read)
+        if (stored && !page.storingSearch() && page.checkAllRunner()->isSettled() && read)
             loop.quit();
     });
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);

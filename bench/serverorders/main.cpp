@@ -79,6 +79,9 @@ int main(int argc, char *argv[])
             out << "the import failed\n";
             return 1;
         }
+        // The rows are stored on the page's job thread: the import ends with them.
+        while (page.storingSearch())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         import = std::min(import, timer.nsecsElapsed() / 1e9);
 
         if (!db.exec(QStringLiteral("delete from bench_orders"))) {

@@ -240,6 +240,8 @@ public:
     // account's restriction to the search condition.
     QByteArray buildSearchBody(const QStringList &terms);
     // Bodies of the search pages; expectedPages of them were asked for.
+    // True when they came whole and their orders went to be stored (see
+    // storeSearchOrders); the page is settled once orderJobs() is.
     bool importSearchPages(const QVector<QByteArray> &bodies, int expectedPages);
     // The same with the pages parsed on the request thread.
     bool importSearchPages(const QVector<QJsonDocument> &bodies, int expectedPages);
@@ -248,6 +250,13 @@ public:
     // A search page answered on the single-request channel: collected until
     // the search's total is reached, then stored in place of the submitted rows.
     void importServerOrders(const GatewayReply &reply);
+    // Stores a search's records (taken over; see ServerOrderImport::store)
+    // on orderJobs(), then calls then(stored) on the GUI thread; the search
+    // stays running meanwhile. Nothing is called when the page ends first.
+    void storeSearchOrders(QVector<OrderRecord *> records, bool whole,
+                           std::function<void(bool stored)> then);
+    // A search's rows are being stored (see storeSearchOrders).
+    bool storingSearch() const { return m_storingSearch; }
     // Logs and shows how many orders of a search were not stored for want of
     // a waybill number (nothing when none).
     void reportSkippedOrders(const QStringList &orderIds);
@@ -521,6 +530,8 @@ private:
     bool m_workEnded = false;                                // see endWork()
     int m_overlayHolds = 0;                                  // OverlayOwner bits, see holdOverlay()
     QVector<void (PrintTheDelivery::*)()> m_stepsAfterMarks; // see runAfterMarks
+    bool m_storingSearch = false;                            // see storeSearchOrders
+    QVector<void (PrintTheDelivery::*)()> m_stepsAfterStore; // see runAfterMarks
     QMap<QPushButton *, QPair<QString, QString>> m_hoverIcons;
     std::unique_ptr<PrintCountUpload> m_upload;
     QNetworkAccessManager *m_downloads = nullptr; // the standard import workbooks

@@ -129,6 +129,8 @@ QByteArray PrintTheDelivery::buildSearchBody(const QStringList &terms)
 
 void PrintTheDelivery::slot_orderSearchClicked()
 {
+    if (m_storingSearch)
+        return; // the search whose rows are being stored goes first
     uploadPrintCounts([this](bool ok) {
         if (!ok) {
             m_searchLine->searchRunning = false;
@@ -157,6 +159,8 @@ void PrintTheDelivery::slot_orderSearchClicked()
 void PrintTheDelivery::slot_filterOrderClicked(QJsonObject &query,
                                                const DatabaseOperator::ListCondition &condition)
 {
+    if (m_storingSearch)
+        return; // the search whose rows are being stored goes first
     // The account keys go into the caller's object, as it is now.
     const bool restrict =
         OrderSearchTerms::applyAccount(query, accountEntry(m_accountCombo), searchAccount());
@@ -271,13 +275,13 @@ bool PrintTheDelivery::importSearchPages(const QVector<QByteArray> &bodies, int 
 
 bool PrintTheDelivery::importSearchPages(const QVector<QJsonDocument> &bodies, int expectedPages)
 {
-    m_searchLine->searchRunning = false;
     ServerOrderImport::release(m_importedOrders);
     m_serverPages.clear();
     m_maskOrders = true;
     QStringList skipped;
     if (!ServerOrderImport::collect(bodies, expectedPages, maskFlags(), m_importedOrders,
                                     &skipped)) {
+        m_searchLine->searchRunning = false;
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
                    QStringLiteral("[响应] 订单查询结果不完整，收到%1页，应有%2页")
                        .arg(bodies.size())
@@ -286,22 +290,23 @@ bool PrintTheDelivery::importSearchPages(const QVector<QJsonDocument> &bodies, i
                                  tr("确定"));
         return false;
     }
-    const bool stored = ServerOrderImport::store(m_db, m_importedOrders, skipped.isEmpty());
-    ServerOrderImport::release(m_importedOrders);
-    if (!stored) {
-        message_box::information(m_mainWindow, tr("错误"), tr("保存查询到的订单失败！"),
-                                 tr("确定"));
-        return false;
-    }
-    refreshCount();
-    uncheckAfterSearch();
-    QStringList tiles;
-    for (TableViewTitleLabel *tile : qAsConst(m_statusTiles))
-        tiles << tile->titleWithCount();
-    CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
-               QStringLiteral("订单查询结果，") + tiles.join(QStringLiteral("，")));
-    m_listCondition = {};
-    reportSkippedOrders(skipped);
+    const bool whole = skipped.isEmpty();
+    storeSearchOrders(std::exchange(m_importedOrders, {}), whole, [this, skipped](bool stored) {
+        if (!stored) {
+            message_box::information(m_mainWindow, tr("错误"), tr("保存查询到的订单失败！"),
+                                     tr("确定"));
+            return;
+        }
+        refreshCount();
+        uncheckAfterSearch();
+        QStringList tiles;
+        for (TableViewTitleLabel *tile : qAsConst(m_statusTiles))
+            tiles << tile->titleWithCount();
+        CLIENT_LOG(QStringLiteral("运行"), LogModule::kPrint,
+                   QStringLiteral("订单查询结果，") + tiles.join(QStringLiteral("，")));
+        m_listCondition = {};
+        reportSkippedOrders(skipped);
+    });
     return true;
 }
 
@@ -322,16 +327,55 @@ void PrintTheDelivery::importServerOrders(const GatewayReply &reply)
     if (m_serverPages.count() + m_serverPages.skipped().size() < total)
         return; // the other pages are still to come
     const QStringList skipped = m_serverPages.skipped();
-    const bool stored = ServerOrderImport::store(m_db, m_serverPages.records(), skipped.isEmpty());
+    QVector<OrderRecord *> records = m_serverPages.takeRecords();
     m_serverPages.clear();
-    if (!stored) {
-        message_box::information(m_mainWindow, tr("错误"), tr("保存查询到的订单失败！"),
-                                 tr("确定"));
-        return;
-    }
-    m_currentPage = 1;
-    refreshCount();
-    reportSkippedOrders(skipped);
+    storeSearchOrders(std::move(records), skipped.isEmpty(), [this, skipped](bool stored) {
+        if (!stored) {
+            message_box::information(m_mainWindow, tr("错误"), tr("保存查询到的订单失败！"),
+                                     tr("确定"));
+            return;
+        }
+        m_currentPage = 1;
+        refreshCount();
+        reportSkippedOrders(skipped);
+    });
+}
+
+void PrintTheDelivery::storeSearchOrders(QVector<OrderRecord *> records, bool whole,
+                                         std::function<void(bool stored)> then)
+{
+    // One transaction over the submitted rows (a quarter of a second and
+    // more on a large table): on the page's job thread under the busy
+    // overlay. The records go with the job, which frees them whenever it
+    // ends, also when the page stops it; nothing here touches them meanwhile.
+    auto owned = std::shared_ptr<QVector<OrderRecord *>>(
+        new QVector<OrderRecord *>(std::move(records)), [](QVector<OrderRecord *> *list) {
+            ServerOrderImport::release(*list);
+            delete list;
+        });
+    // The search stays running until its rows are stored: the search line
+    // takes no new one, a new search or filter is not sent, and the steps a
+    // clerk starts wait (runAfterMarks).
+    m_searchLine->searchRunning = true;
+    m_storingSearch = true;
+    auto stored = std::make_shared<bool>(false);
+    DatabaseOperator *db = m_db;
+    m_orderJobs->start(
+        [db, owned, whole, stored](const OrderJobRunner::Progress &) {
+            *stored = ServerOrderImport::store(db, *owned, whole);
+        },
+        [this, stored, then] {
+            // On the GUI thread, before the job's overlay goes down: the
+            // un-tick that follows takes it over.
+            m_storingSearch = false;
+            m_searchLine->searchRunning = false;
+            then(*stored);
+            // The steps the clerk started meanwhile, after the un-tick.
+            const QVector<void (PrintTheDelivery::*)()> steps =
+                std::exchange(m_stepsAfterStore, {});
+            for (void (PrintTheDelivery::*step)() : steps)
+                (this->*step)();
+        });
 }
 
 void PrintTheDelivery::uncheckAfterSearch()

@@ -280,6 +280,13 @@ void PrintTheDelivery::settleMarks()
 
 bool PrintTheDelivery::runAfterMarks(void (PrintTheDelivery::*step)())
 {
+    // A search's rows still being stored: the step comes again after them
+    // (and so waits for the un-tick that follows).
+    if (m_storingSearch) {
+        if (!m_stepsAfterStore.contains(step))
+            m_stepsAfterStore.append(step);
+        return true;
+    }
     if (m_checkAll->isSettled())
         return false;
     if (!m_stepsAfterMarks.contains(step)) {

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <utility>
+
 class DatabaseOperator;
 class OrderRecord;
 struct GatewayReply;
@@ -92,6 +94,9 @@ public:
         // The order ids of the orders left out for want of a waybill number.
         const QStringList &skipped() const { return m_skipped; }
         const QVector<OrderRecord *> &records() const { return m_records; }
+        // Hands the records over to the caller (who frees them with
+        // release()); the pages seen and the skipped ids stay.
+        QVector<OrderRecord *> takeRecords() { return std::exchange(m_records, {}); }
         void clear();
 
     private:

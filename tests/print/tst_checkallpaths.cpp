@@ -464,6 +464,17 @@ void TestCheckAllPaths::searchListReadOffTheGuiThread()
                              30000);
     QString runs = longRuns(trace).join(QLatin1Char('\n'));
     QVERIFY2(runs.isEmpty(), qPrintable(runs));
+    // Nor does the storing of the orders found (its delete of the submitted
+    // rows, its inserts and its commit): the page's job thread runs it.
+    QStringList stores;
+    for (const StatementTrace::Run &run : trace.runs()) {
+        const QString sql = run.sql.simplified().toLower();
+        if (sql.startsWith(QLatin1String("insert into order_waybill"))
+            || sql.startsWith(QLatin1String("replace into order_waybill_route"))
+            || sql.contains(QLatin1String("from order_waybill_sent s cross join")))
+            stores << run.sql.left(120);
+    }
+    QVERIFY2(stores.isEmpty(), qPrintable(stores.join(QLatin1Char('\n'))));
     QCOMPARE(fx.orderCount("waybill_no = 'KX1'"), 1);
     QCOMPARE(overlayDown, QStringList());
     QVERIFY(!mainWindow.shown);

@@ -544,6 +544,8 @@ void TestOrderSearch::pagesOnSingleChannel()
     ClientLogCapture log;
     page.slot_networkFinished(PrintTheDelivery::Request_Pages, body(second));
     QCOMPARE(page.collectedServerOrders(), 0);
+    // The rows are stored off the GUI thread; the page goes on when they are.
+    QTRY_VERIFY_WITH_TIMEOUT(!page.storingSearch(), 20000);
     QCOMPARE(fx.orderCount("order_status > '0'"), submitted);
     QCOMPARE(fx.orderCount("waybill_no = 'OLD1'"), oldKept ? 1 : 0);
     QCOMPARE(fx.orderCount("order_status = '0'"), 1);
@@ -851,7 +853,7 @@ void TestOrderSearch::searchUnticksOffTheGuiThread()
         QJsonObject query;
         page.slot_filterOrderClicked(query, {});
     }
-    QTRY_VERIFY_WITH_TIMEOUT(fx.orderCount("waybill_no = 'OLD1'") == 0
+    QTRY_VERIFY_WITH_TIMEOUT(fx.orderCount("waybill_no = 'OLD1'") == 0 && !page.storingSearch()
                                  && page.checkAllRunner()->isSettled()
                                  && page.listReader()->pending() == 0
                                  && !page.requestThread()->isRunning(),

@@ -147,7 +147,8 @@ void TestSearchImport::importPages()
         QTRY_COMPARE_WITH_TIMEOUT(shownBoxes(), boxes, 20000);
     QCOMPARE(shownBoxes(), boxes);
     QTRY_VERIFY(!page.requestThread()->isRunning());
-    // The un-tick after the orders are stored runs off the GUI thread.
+    // The orders are stored off the GUI thread, and so runs the un-tick after them.
+    QTRY_VERIFY_WITH_TIMEOUT(!page.storingSearch(), 20000);
     QTRY_VERIFY(page.checkAllRunner()->isSettled());
 
     // The first request asks for 20, the pages for 100, with the query as sent.
@@ -201,6 +202,7 @@ void TestSearchImport::quickSearch()
     QTest::keyClicks(page.m_searchLine->searchEdit(), "S0");
     emit page.m_searchLine->signalStartSearch();
     QTRY_COMPARE_WITH_TIMEOUT(fx.orderCount("waybill_no like 'S%'"), 150, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.storingSearch(), 20000);
     const auto first = fx.gateway().requests("/kx_nqp_deliver/sendOrderWaybill/f31/1/1");
     QCOMPARE(first.size(), 1);
     QCOMPARE(first.first().body, QByteArray(R"({"waybillNos":["S0"]})"));

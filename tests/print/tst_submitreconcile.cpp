@@ -56,7 +56,8 @@ bool searchSubmitted(DeliveryFixture &fx, Submission &run, int submitted)
     return QTest::qWaitFor(
                [&] {
                    return fx.orderCount("order_status = 1") == submitted
-                          && !run.page.requestThread()->isRunning();
+                          && !run.page.requestThread()->isRunning()
+                          && !run.page.storingSearch();
                },
                20000);
 }
