@@ -473,6 +473,10 @@ void TestPrintCountUpload::countAfterTwoUploadsAndASearch()
         QTRY_COMPARE(fx.column("select print_status from order_waybill where waybill_no = '"
                                + waybill + "'"),
                      QStringList{QString::number(search)});
+        // The search ends when its orders are stored and shown: the next
+        // search is the clerk's next click, not one dropped as a second
+        // search while the first still runs.
+        QTRY_VERIFY_WITH_TIMEOUT(!page.storingSearch(), 20000);
     }
     QCOMPARE(fx.state().value("orders").toArray().first().toObject().value("printStatus"),
              QJsonValue(2));
