@@ -10,6 +10,7 @@
 
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
+#include "support/PageSettled.h"
 #include "support/StatementTrace.h"
 
 #include "common/widgets/OrderHeaderView.h"
@@ -173,9 +174,9 @@ void TestDeliveryCounters::countersFollowEveryChange()
                                                  {QStringLiteral("收件人1")}});
             // The gateway answers with its 25 submitted orders.
             QTRY_COMPARE_WITH_TIMEOUT(fx.orderCount("waybill_no like 'S%'"), 25, 20000);
-            QTRY_VERIFY(!page.requestThread()->isRunning());
-            // The search's un-tick runs off the GUI thread; the page follows its end.
-            QTRY_VERIFY(page.checkAllRunner()->isSettled());
+            // The search's store and its un-tick run off the GUI thread; the
+            // page follows their end.
+            QTRY_VERIFY_WITH_TIMEOUT(pageSettled(page), 20000);
             QCOMPARE(page.model()->rowCount(), fx.orderCount("re_contact like '%收件人1%'"));
             QVERIFY(page.model()->rowCount() > 3);
         }

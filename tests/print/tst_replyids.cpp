@@ -14,6 +14,7 @@
 #include "ReplyRewriter.h"
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
+#include "support/PageSettled.h"
 #include "support/SubmitRun.h"
 
 #include "common/ReplyValues.h"
@@ -471,7 +472,7 @@ void TestReplyIds::searchAfterLostReply()
     QJsonObject query{{"orderStatus", "1"}};
     run.page.slot_filterOrderClicked(query, {});
     QTRY_VERIFY_WITH_TIMEOUT(
-        fx->orderCount("order_status = 1") == 3 && !run.page.requestThread()->isRunning(), 20000);
+        fx->orderCount("order_status = 1") == 3 && pageSettled(run.page), 20000);
     QCoreApplication::processEvents();
     for (const QJsonValue &k : keys)
         QCOMPARE(k.type(), key == "number" ? QJsonValue::Double : QJsonValue::String);
@@ -540,8 +541,7 @@ void TestReplyIds::anotherOrderOfTheSameIdTakesNoRow()
     DialogAnswers::clear();
     QJsonObject query{{"orderStatus", "1"}};
     run.page.slot_filterOrderClicked(query, {});
-    QTRY_VERIFY_WITH_TIMEOUT(fx->orderCount("order_status = 1") == 2
-                                 && !run.page.requestThread()->isRunning(),
+    QTRY_VERIFY_WITH_TIMEOUT(fx->orderCount("order_status = 1") == 2 && pageSettled(run.page),
                              20000);
     QCoreApplication::processEvents();
     QCOMPARE(fx->column("select re_contact || ':' || order_status from order_waybill order by "

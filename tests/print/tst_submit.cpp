@@ -15,6 +15,7 @@
 
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
+#include "support/PageSettled.h"
 
 #include "common/GlobalData.h"
 #include "common/libxl_controller.h"
@@ -432,7 +433,7 @@ void TestSubmit::submissionWhileSearchRuns()
 
     // The search's replies still reach the search: the 3 demo orders are stored.
     QTRY_COMPARE_WITH_TIMEOUT(fx.orderCount("waybill_no like 'KX7001%'"), 3, 20000);
-    QTRY_VERIFY(!page.requestThread()->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(pageSettled(page), 20000);
     QCOMPARE(fx.gateway().servedCount(kSubmitPath), 0);
     QCOMPARE(seen.runs, 0);
     QCOMPARE(fx.orderCount("order_status = '0'"), 1);

@@ -12,6 +12,7 @@
 
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
+#include "support/PageSettled.h"
 #include "support/SubmitRun.h"
 
 #include "common/GlobalData.h"
@@ -164,7 +165,7 @@ void TestSubmitFaults::lostReplyThenSearch()
     QJsonObject query{{"orderStatus", "1"}};
     run.page.slot_filterOrderClicked(query, {});
     QTRY_COMPARE_WITH_TIMEOUT(fx.orderCount("order_status = 1"), 6, 20000);
-    QTRY_VERIFY(!run.page.requestThread()->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(pageSettled(run.page), 20000);
     QCOMPARE(fx.orderCount("order_status = 0"), 0);
     QCOMPARE(
         column(fx, "select order_id from order_waybill where order_id like 'K%' order by order_id"),
