@@ -746,6 +746,10 @@ public:
     int countOrders(const ListCondition &condition);
     // select_status of every row under the condition, in one statement.
     bool setOrdersSelected(const ListCondition &condition, bool selected);
+    // The checked orders, found along the counters index: a read of them
+    // under a condition no index serves (a search's LIKE) passes over the
+    // checked rows only, not over every order of the file.
+    static ListCondition checkedOrders();
     // seq_ids of the checked rows under the condition, in table order; the
     // flow of each when flows is given.
     QList<int> selectedOrderSeqIds(const ListCondition &condition, QList<int> *flows = nullptr);

@@ -55,6 +55,14 @@ DatabaseOperator::ListCondition::operator&(const ListCondition &other) const
                          values + other.values};
 }
 
+DatabaseOperator::ListCondition DatabaseOperator::checkedOrders()
+{
+    // The subquery reads the narrow index alone (select_status is in it);
+    // the rows it names are then looked up by their rowid.
+    return {QStringLiteral("seq_id in (select seq_id from order_waybill where select_status = 1)"),
+            {}};
+}
+
 int DatabaseOperator::countOrders(const ListCondition &condition)
 {
     const QString sql =
@@ -82,8 +90,7 @@ bool DatabaseOperator::setOrdersSelected(const ListCondition &condition, bool se
 QList<int> DatabaseOperator::selectedOrderSeqIds(const ListCondition &condition, QList<int> *flows)
 {
     QList<int> ids;
-    const ListCondition checked =
-        ListCondition{QStringLiteral("select_status = 1"), {}} & condition;
+    const ListCondition checked = checkedOrders() & condition;
     const QString sql =
         QStringLiteral("select seq_id, waybill_order_flow from order_waybill where ")
         + checked.clause() + QStringLiteral(" order by seq_id");
@@ -179,8 +186,7 @@ private:
 } // namespace
 
 bool DatabaseOperator::replaceSubmittedOrders(const QVector<OrderRecord *> &records,
-                                              QStringList *routeFailures,
-                                              SubmittedRows replaced)
+                                              QStringList *routeFailures, SubmittedRows replaced)
 {
     const QSqlDatabase db = connection(UserFile);
     // One prepared statement for the routing-label rows of every record. A

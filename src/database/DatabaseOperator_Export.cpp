@@ -7,9 +7,7 @@ QList<int> DatabaseOperator::exportOrderSeqIds(const ListCondition &condition,
                                                const QString &orderBy, bool checkedOnly,
                                                QList<int> *flows)
 {
-    const ListCondition rows =
-        checkedOnly ? ListCondition{QStringLiteral("select_status = 1"), {}} & condition
-                    : condition;
+    const ListCondition rows = checkedOnly ? checkedOrders() & condition : condition;
     QString sql = QStringLiteral("select seq_id, waybill_order_flow from order_waybill where ")
                   + rows.clause();
     // seq_id last: rows the list's order leaves tied keep one order.

@@ -210,15 +210,22 @@ void PrintTheDelivery::handleListReply(const GatewayReply &reply)
     }
     case ServerOrderImport::FirstReply::NoOrders:
         // Found nothing: no submitted order of this search is left locally.
+        // The delete passes over every order, so it is stored as a search's
+        // orders are, off the GUI thread.
         stopLoading();
-        if (m_db)
-            m_db->deleteSubmittedOrders();
-        {
-            const QSignalBlocker blocker(m_headerView);
-            m_headerView->setChecked(false);
-        }
-        refreshCount();
-        uncheckAfterSearch();
+        storeSearchOrders({}, true, [this](bool stored) {
+            if (!stored) {
+                message_box::information(m_mainWindow, tr("错误"), tr("保存查询到的订单失败！"),
+                                         tr("确定"));
+                return;
+            }
+            {
+                const QSignalBlocker blocker(m_headerView);
+                m_headerView->setChecked(false);
+            }
+            refreshCount();
+            uncheckAfterSearch();
+        });
         return;
     case ServerOrderImport::FirstReply::Orders:
         break;

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QRegularExpression>
 
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
@@ -94,6 +95,7 @@ private slots:
     void refusedDeleteSaysHowManyWent();
     void overlayStaysUntilTheLastStepEnds();
     void searchListReadOffTheGuiThread();
+    void emptySearchDeletesOffTheGuiThread();
 };
 
 void TestCheckAllPaths::refusedCheckAllSaysSo()
@@ -497,6 +499,72 @@ void TestCheckAllPaths::searchListReadOffTheGuiThread()
     QVERIFY2(runs.isEmpty(), qPrintable(runs));
     QCOMPARE(fx.orderCount("select_status = 1"), 0);
     QCOMPARE(shownTexts(), QStringList());
+
+    // 提交, 撤销, 删除 and 导出 read the list's checked rows along the checked
+    // ones, not along every order of the file.
+    QVERIFY(fx.db()->exec("update order_waybill set select_status = 1 where order_id = 'O1'"));
+    trace.clear();
+    QList<int> checked;
+    page.selectedSeqIds(checked, false);
+    QList<int> mainland, other;
+    page.selectedSeqIdsByFlow(mainland, other);
+    // A pass over the table's rows, in its own order or an index's.
+    const QRegularExpression tableScan(QStringLiteral("^SCAN (TABLE )?order_waybill"));
+    QStringList tableScans;
+    for (const StatementTrace::Run &run : trace.runs())
+        for (const QString &step : StatementTrace::plan(fx.db()->userDatabase(), run.sql))
+            if (step.contains(tableScan) && !step.contains(QLatin1String("COVERING INDEX")))
+                tableScans << run.sql.left(200);
+    QVERIFY(trace.runs().size() >= 2);
+    QVERIFY2(tableScans.isEmpty(), qPrintable(tableScans.join(QLatin1Char('\n'))));
+    const QList<int> found = {
+        fx.column("select seq_id from order_waybill where order_id = 'O1'").value(0).toInt()};
+    QCOMPARE(checked, found);
+    QCOMPARE(mainland + other, found);
+}
+
+// A search that finds nothing leaves no submitted order behind: the delete
+// of every submitted row passes over the file, so the page's job thread runs
+// it under the overlay, and the list and tiles follow when it ends.
+void TestCheckAllPaths::emptySearchDeletesOffTheGuiThread()
+{
+    DeliveryFixture fx;
+    QVERIFY(fx.isValid());
+    QVERIFY(fx.db()->exec(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 40000) "
+        "insert into order_waybill (order_id, waybill_no, order_status, re_contact, create_time) "
+        "select 'S' || i, 'KX9' || i, '1', '收件人' || (i % 50), '2026-12-10 10:00:00.000' from n"));
+    QVERIFY(fx.addOrder(QStringLiteral("U1"), QStringLiteral("0"), QStringLiteral("林小满")) > 0);
+    fx.state()["orders"] = QJsonArray();
+    OverlayWindow mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    page.requestThread()->setTimeout(10000);
+    QVERIFY(waitSettled(page));
+    bool overlayDuringStore = false;
+    connect(page.orderJobs(), &OrderJobRunner::started, &page,
+            [&] { overlayDuringStore = mainWindow.shown; });
+
+    StatementTrace trace(fx.db()->userDatabase());
+    QJsonObject query;
+    page.slot_filterOrderClicked(query, {QStringLiteral("re_contact like ?"), {"%收件人%"}});
+    QVERIFY(page.model()->rowCount() > 0);
+    // (The test's own reads go after the trace is read.)
+    QTRY_VERIFY_WITH_TIMEOUT(
+        page.model()->rowCount() == 0 && !page.storingSearch() && page.orderJobs()->isSettled()
+            && page.checkAllRunner()->isSettled() && page.listReader()->pending() == 0,
+        30000);
+    const int bound = int(PrintTheDelivery::kGuiReadSteps) + 1000;
+    QStringList runs;
+    for (const StatementTrace::Run &run : trace.runs())
+        if (run.steps > bound)
+            runs << QStringLiteral("%1 steps: %2").arg(run.steps).arg(run.sql.left(200));
+    QVERIFY2(runs.isEmpty(), qPrintable(runs.join(QLatin1Char('\n'))));
+    QVERIFY(overlayDuringStore);
+    QCOMPARE(fx.orderCount("order_status > 0"), 0);
+    QCOMPARE(fx.orderCount(), 1);
+    QCOMPARE(page.model()->rowCount(), 0);
+    QCOMPARE(shownTexts(), QStringList());
+    QVERIFY(!mainWindow.shown);
 }
 
 QTEST_MAIN(TestCheckAllPaths)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "communication/HttpThread.h"
 #include "print/CheckAllRunner.h"
 #include "print/DeliveryListReader.h"
 #include "print/PrintTheDelivery.h"
-#include "communication/HttpThread.h"
 
 // The delivery page has nothing of a search or a filter left running: its
 // requests answered, the orders found stored, the marks after them written
