@@ -27,10 +27,10 @@
 #include "OrderRows.h"
 #include "../support/BenchDatabase.h"
 #include "../support/BenchTiming.h"
-#include "database/DatabaseOperator.h"
-#include "database/OrderWaybillOperator.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/Tiles.h"
+#include "database/DatabaseOperator.h"
+#include "database/OrderWaybillOperator.h"
 #include "print/CheckAllRunner.h"
 #include "print/DeliveryTabs.h"
 #include "print/OrderFilterCondition.h"
@@ -379,8 +379,8 @@ int main(int argc, char *argv[])
         double stallOn = 0, stallOff = 0;
         const double pageRound =
             checkAllThroughPage(page, db, true, stallOn, writeMs, failedWrites);
-        const bool allChecked = page.m_countLabel->text().startsWith(
-            QStringLiteral("已选:%1  ").arg(kOrders));
+        const bool allChecked =
+            page.m_countLabel->text().startsWith(QStringLiteral("已选:%1  ").arg(kOrders));
         const double pageOff =
             checkAllThroughPage(page, db, false, stallOff, writeMs, failedWrites);
         const bool noneChecked = page.m_countLabel->text().startsWith(QStringLiteral("已选:0  "));
@@ -596,8 +596,7 @@ bool openCopy(DatabaseOperator &db, const QString &source)
 }
 
 // A copy of the base file, changed by prepare, kept at path.
-bool makeTemplate(DatabaseOperator &db, const QString &path,
-                  const std::function<bool()> &prepare)
+bool makeTemplate(DatabaseOperator &db, const QString &path, const std::function<bool()> &prepare)
 {
     if (QFile::exists(path))
         return true;
@@ -610,8 +609,8 @@ bool makeTemplate(DatabaseOperator &db, const QString &path,
 
 struct Timed
 {
-    double best = 1e9;  // s, fastest round
-    double stall = 0;   // ms, longest GUI-thread stall of the worst round
+    double best = 1e9; // s, fastest round
+    double stall = 0;  // ms, longest GUI-thread stall of the worst round
     int writes = 0, failedWrites = 0;
     double longestWrite = 0; // ms, of one GUI write
     void round(double seconds, double stallMs)
@@ -748,19 +747,21 @@ bool measureDeletes(DatabaseOperator &db, const QString &folder, QTextStream &ou
     const QString deleteTemplate = folder + QStringLiteral("/delete-all-v%1.db").arg(kFillVersion);
     const QString purgeTemplate = folder + QStringLiteral("/after-search-v%1.db").arg(kFillVersion);
     ok = ok && makeTemplate(db, deleteTemplate, [&] {
-        return execBare(db, QStringLiteral("update order_waybill set order_status = 0, "
-                                           "select_status = 1"));
-    });
+             return execBare(db, QStringLiteral("update order_waybill set order_status = 0, "
+                                                "select_status = 1"));
+         });
     // The routing-label row a search stores beside each submitted order.
-    ok = ok && makeTemplate(db, purgeTemplate, [&] {
-        return execBare(
-            db, QStringLiteral(
+    ok =
+        ok && makeTemplate(db, purgeTemplate, [&] {
+            return execBare(
+                db,
+                QStringLiteral(
                     "insert or replace into order_waybill_route (waybillNo, proCode, "
                     "destRouteLabel, destTeamCode, sourceCityCode, destCityCode, proName, "
                     "twoDimensionCode) select waybill_no, 'T4', '010W-A', '010W', '755', '010', "
                     "'凌途标快', 'MMM=' || waybill_no || '~0201~02~K1~' || order_id || "
                     "'~010WA~T4~~~~~~~~~~~~~~~~~~' from order_waybill where waybill_no is not null"));
-    });
+        });
     if (!ok) {
         out << "cannot make the copies of the file\n";
         return false;
@@ -977,22 +978,28 @@ int traceLong(unsigned type, void *, void *statement, void *x)
 {
     const qint64 ns = *static_cast<qint64 *>(x);
     if (type == SQLITE_TRACE_PROFILE && ns >= 20000000)
-        qWarning("%.1f ms: %s", ns / 1e6,
-                 sqlite3_sql(static_cast<sqlite3_stmt *>(statement)));
+        qWarning("%.1f ms: %s", ns / 1e6, sqlite3_sql(static_cast<sqlite3_stmt *>(statement)));
     return 0;
 }
 
 // Runs trigger (a search of the page) until the gateway's answer is stored
 // and what it started has ended (the un-tick, the list's read); the longest
 // GUI-thread stall meanwhile goes to stallMs.
+// A search that finds nothing has no pages: it ends when its delete of the
+// submitted rows (a job of the page) has run (foundNothing).
 double searchThroughPage(PrintTheDelivery &page, const std::function<void()> &trigger,
-                         double &stallMs)
+                         double &stallMs, bool foundNothing = false)
 {
     bool stored = false;
     QEventLoop loop;
     const QMetaObject::Connection pages =
         QObject::connect(page.requestThread(), &QThread::finished, &loop, [&] {
             if (page.requestType() == PrintTheDelivery::Request_Pages)
+                stored = true;
+        });
+    const QMetaObject::Connection jobs =
+        QObject::connect(page.orderJobs(), &OrderJobRunner::settled, &loop, [&] {
+            if (foundNothing)
                 stored = true;
         });
     QTimer poll;
@@ -1014,6 +1021,7 @@ double searchThroughPage(PrintTheDelivery &page, const std::function<void()> &tr
     stalls.note();
     loop.exec();
     QObject::disconnect(pages);
+    QObject::disconnect(jobs);
     stallMs = stalls.longestMs();
     return stored ? timer.nsecsElapsed() / 1e9 : -1;
 }
@@ -1024,6 +1032,50 @@ double bareSeconds(const std::function<bool()> &work, bool &ok)
     timer.start();
     ok = work() && ok;
     return timer.nsecsElapsed() / 1e9;
+}
+
+// A filter 查询 that finds nothing on a copy of the file whose 200,000
+// orders are all submitted: every submitted row goes. The page's stall
+// against the same delete run bare on another copy.
+bool measureEmptySearch(DatabaseOperator &db, const QString &folder, SandboxGateway &gateway,
+                        const DatabaseOperator::ListCondition &filter, double &seconds,
+                        double &stallMs, double &bareSecondsTaken, QTextStream &out)
+{
+    const QString path = folder + QStringLiteral("/all-submitted-v%1.db").arg(kFillVersion);
+    bool ok = makeTemplate(db, path, [&] {
+        return execBare(db, QStringLiteral("update order_waybill set order_status = 1, "
+                                           "select_status = 0, waybill_no = 'KX8' || seq_id"));
+    });
+    gateway.state(QStringLiteral("delivery"))[QStringLiteral("orders")] = QJsonArray();
+    ok = ok && openCopy(db, path);
+    if (!ok) {
+        out << "cannot make the copy of the file of submitted orders\n";
+        return false;
+    }
+    {
+        QWidget mainWindow;
+        PrintTheDelivery page(&db, &mainWindow);
+        page.requestThread()->setTimeout(30000);
+        seconds = searchThroughPage(
+            page,
+            [&] {
+                QJsonObject query;
+                page.slot_filterOrderClicked(query, filter);
+            },
+            stallMs, true);
+        if (seconds < 0 || orderCount(db) != 0 || page.model()->rowCount() != 0) {
+            out << "the filter 查询 finding nothing did not delete the submitted orders\n";
+            return false;
+        }
+    }
+    ok = openCopy(db, path);
+    bareSecondsTaken = bareSeconds(
+        [&] {
+            return execBare(db, QStringLiteral("delete  from order_waybill where waybill_no is "
+                                               "not null and order_status >0;"));
+        },
+        ok);
+    return ok && orderCount(db) == 0;
 }
 
 bool measureSearches(DatabaseOperator &db, const QString &folder, QTextStream &out)
@@ -1075,10 +1127,11 @@ bool measureSearches(DatabaseOperator &db, const QString &folder, QTextStream &o
                     {"搜索, none ticked", false, false},
                     {"filter 查询, 200 orders ticked", true, true},
                     {"filter 查询, none ticked", false, true}};
-    double checkAll = 1e9, checkAllStall = 0;
+    double checkAll = 1e9, checkAllStall = 0, checkedRead = 1e9;
     if (qEnvironmentVariableIsSet("NQP_BENCH_TRACE"))
-        sqlite3_trace_v2(static_cast<sqlite3 *>(db.userDatabase().driver()->handle().value<void *>()),
-                         SQLITE_TRACE_PROFILE, &traceLong, nullptr);
+        sqlite3_trace_v2(
+            static_cast<sqlite3 *>(db.userDatabase().driver()->handle().value<void *>()),
+            SQLITE_TRACE_PROFILE, &traceLong, nullptr);
     {
         QWidget mainWindow;
         PrintTheDelivery page(&db, &mainWindow);
@@ -1131,8 +1184,41 @@ bool measureSearches(DatabaseOperator &db, const QString &folder, QTextStream &o
             }
             checkAll = std::min(checkAll, on + off);
             checkAllStall = std::max(checkAllStall, std::max(stallOn, stallOff));
+            // 提交, 撤销, 删除 and 导出 of the order ticked in that list read
+            // the checked rows on the GUI thread first.
+            page.slot_checkBoxClicked(page.model()->index(0, 0));
+            QElapsedTimer took;
+            took.start();
+            QList<int> checked;
+            page.selectedSeqIds(checked, false);
+            QList<int> mainland, other;
+            page.selectedSeqIdsByFlow(mainland, other);
+            checkedRead = std::min(checkedRead, took.nsecsElapsed() / 1e9);
+            if (checked.size() != 1 || mainland.size() + other.size() != 1) {
+                out << "the checked rows after the search are not its one ticked order\n";
+                ok = false;
+            }
+            page.slot_checkBoxClicked(page.model()->index(0, 0));
         }
     }
+    // The statements those steps ran before, over every order.
+    const double checkedBare = bareSeconds(
+        [&] {
+            QSqlQuery query(db.userDatabase());
+            int rows = 0;
+            for (const char *sql :
+                 {"select seq_id, waybill_order_flow from order_waybill where (select_status = 1) "
+                  "order by seq_id",
+                  "select seq_id, waybill_order_flow from order_waybill where (select_status = 1) "
+                  "order by order_status ASC, create_time DESC, seq_id"}) {
+                if (!query.exec(QString::fromLatin1(sql)))
+                    return false;
+                while (query.next())
+                    ++rows;
+            }
+            return rows == 0;
+        },
+        ok);
     // What the page ran on the GUI thread before: every order unticked in
     // one statement, the list counted and its page read under the condition.
     const double untickBare = bareSeconds(
@@ -1155,6 +1241,10 @@ bool measureSearches(DatabaseOperator &db, const QString &folder, QTextStream &o
     };
     const double quickBare = listBare(quick);
     const double filterBare = listBare(filter);
+    double nothingSeconds = 0, nothingStall = 0, nothingBare = 0;
+    ok = ok
+         && measureEmptySearch(db, folder, gateway, filter, nothingSeconds, nothingStall,
+                               nothingBare, out);
     db.openUserDatabase(kBaseUser);
     if (!ok)
         return false;
@@ -1169,6 +1259,17 @@ bool measureSearches(DatabaseOperator &db, const QString &folder, QTextStream &o
                           "longest GUI-thread stall of the worst round %2 ms (target <= 100)\n")
                .arg(checkAll, 0, 'f', 2)
                .arg(checkAllStall, 0, 'f', 1);
+    out << QStringLiteral("the checked rows of that list read for 提交/删除/导出 (1 ticked): %1 ms "
+                          "on the GUI thread; bare reads they ran before over every order %2 ms\n")
+               .arg(checkedRead * 1000, 0, 'f', 1)
+               .arg(checkedBare * 1000, 0, 'f', 1);
+    out << QStringLiteral("filter 查询 finding nothing at %1 submitted orders: %2 s until they are "
+                          "deleted and the list shown; longest GUI-thread stall %3 ms (target <= "
+                          "100); the bare delete the page ran on the GUI thread %4 s\n")
+               .arg(kOrders)
+               .arg(nothingSeconds, 0, 'f', 2)
+               .arg(nothingStall, 0, 'f', 1)
+               .arg(nothingBare, 0, 'f', 2);
     out << QStringLiteral("bare statements the page ran on the GUI thread: un-tick of every "
                           "order %1 s; count and page under the search %2 s, under the filter "
                           "%3 s\n")
