@@ -511,11 +511,13 @@ void TestCheckAllPaths::searchListReadOffTheGuiThread()
     // A pass over the table's rows, in its own order or an index's.
     const QRegularExpression tableScan(QStringLiteral("^SCAN (TABLE )?order_waybill"));
     QStringList tableScans;
-    for (const StatementTrace::Run &run : trace.runs())
+    // (A copy: asking for a plan adds a run to the trace.)
+    const QList<StatementTrace::Run> reads = trace.runs();
+    for (const StatementTrace::Run &run : reads)
         for (const QString &step : StatementTrace::plan(fx.db()->userDatabase(), run.sql))
             if (step.contains(tableScan) && !step.contains(QLatin1String("COVERING INDEX")))
                 tableScans << run.sql.left(200);
-    QVERIFY(trace.runs().size() >= 2);
+    QVERIFY(reads.size() >= 2);
     QVERIFY2(tableScans.isEmpty(), qPrintable(tableScans.join(QLatin1Char('\n'))));
     const QList<int> found = {
         fx.column("select seq_id from order_waybill where order_id = 'O1'").value(0).toInt()};

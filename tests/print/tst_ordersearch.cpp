@@ -13,6 +13,7 @@
 
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
+#include "support/PageSettled.h"
 
 #include "common/GlobalData.h"
 #include "common/widgets/InputWidgets.h"
@@ -797,8 +798,8 @@ void TestOrderSearch::emptyResult()
     QTest::keyClicks(page.m_searchLine->searchEdit(), "NOPE");
     emit page.m_searchLine->signalStartSearch();
     QTRY_COMPARE_WITH_TIMEOUT(fx.orderCount("waybill_no = 'OLD1'"), 0, 20000);
-    // The un-tick runs off the GUI thread.
-    QTRY_VERIFY(page.checkAllRunner()->isSettled());
+    // The delete and the un-tick after it run off the GUI thread.
+    QTRY_VERIFY_WITH_TIMEOUT(pageSettled(page), 20000);
     QCOMPARE(fx.orderCount(), 1);
     QCOMPARE(fx.orderCount("select_status = 1"), 0);
     QCOMPARE(fx.gateway().lastRequest(kFirstQuick).body, QByteArray(R"({"orderIds":["NOPE"]})"));
