@@ -263,16 +263,13 @@ AddressBookUploader::SendResult AddressBookUploader::sendPage()
             return SendResult::NoneLeft;
         m_afterSeqId = lastRead;
     }
-    QJsonArray page;
     PageOut out;
     out.book = m_book;
-    for (const sAddressInfo &info : qAsConst(rows)) {
-        page.append(
-            AddressBookMessages::addressObject(info, m_book, AddressBookMessages::Form::Add));
+    out.seqIds.reserve(rows.size());
+    for (const sAddressInfo &info : qAsConst(rows))
         out.seqIds << info.seq_id;
-    }
     m_pagesBuilt.fetch_add(1);
-    const QByteArray body = QJsonDocument(page).toJson(QJsonDocument::Compact);
+    const QByteArray body = AddressBookMessages::addBody(rows, m_book);
     QNetworkRequest request = gatewayRequest(AddressBookMessages::addPath(m_book));
     // A reply past its time-out is still awaited (its ids are written back),
     // but not for ever: no cycle starts while one is out.
