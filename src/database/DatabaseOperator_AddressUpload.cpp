@@ -288,12 +288,14 @@ bool DatabaseOperator::writeUploadPageAnswer(const QSqlDatabase &db, const Uploa
         }
         settled.insert(seqId);
     }
-    TableRowWriter remove(db, QStringLiteral("delete from user_address where seq_id = ? and "
-                                             "(user_id is null or user_id = '');"));
-    for (int seqId : page.removed) {
-        if (remove.write({seqId}) != TableRowWriter::Written)
-            return false;
-        settled.insert(seqId);
+    if (!page.removed.isEmpty()) {
+        TableRowWriter remove(db, QStringLiteral("delete from user_address where seq_id = ? and "
+                                                 "(user_id is null or user_id = '');"));
+        for (int seqId : page.removed) {
+            if (remove.write({seqId}) != TableRowWriter::Written)
+                return false;
+            settled.insert(seqId);
+        }
     }
     // The notes of the page go; an entry the answer did not settle is
     // noted again as unanswered while it has no server id.
@@ -304,13 +306,16 @@ bool DatabaseOperator::writeUploadPageAnswer(const QSqlDatabase &db, const Uploa
         logUploadFailure(forgetPage, forgetSql);
         return false;
     }
-    TableRowWriter unanswer(db, kUnanswered);
+    // Prepared only when the answer left an entry of the page unsettled.
+    std::unique_ptr<TableRowWriter> unanswer;
     for (int seqId : page.sent) {
         if (settled.contains(seqId))
             continue;
-        if (unanswer.write({seqId}) != TableRowWriter::Written)
+        if (!unanswer)
+            unanswer = std::make_unique<TableRowWriter>(db, kUnanswered);
+        if (unanswer->write({seqId}) != TableRowWriter::Written)
             return false;
-        if (unanswer.rowsAffected() == 1)
+        if (unanswer->rowsAffected() == 1)
             ++unanswered;
     }
     // Refused as present: what a complete run found of it decides.
