@@ -630,6 +630,20 @@ public:
                            const QMap<int, QString> &stored, const QVector<int> &removed,
                            const QVector<int> &present, UploadWriteBack &result,
                            UploadPageRead *next = nullptr);
+    // The answer to one page, as writeUploadAnswer() takes it.
+    struct UploadAnswerPage
+    {
+        int addressType = 0;
+        QVector<int> sent;
+        QMap<int, QString> stored;
+        QVector<int> removed;
+        QVector<int> present;
+    };
+    // The answers to several pages (and the next page's notes) in one
+    // transaction: one commit for all. results: one a page, in their order;
+    // false (nothing written) when any of them cannot be written.
+    bool writeUploadAnswers(const QVector<UploadAnswerPage> &pages,
+                            QVector<UploadWriteBack> &results, UploadPageRead *next = nullptr);
     // No answer to the page came: its entries wait for a synchronisation run
     // (the number of them; -1 on failure).
     int markUploadUnanswered(const QVector<int> &sent);
@@ -698,6 +712,9 @@ public:
     bool hasDroppedAddresses(const QSqlDatabase &db);
     // Inside a transaction: these copies are to be deleted at the gateway.
     bool noteGatewayDeletes(const QSqlDatabase &db, int addressType, const QStringList &userIds);
+    // Inside writeUploadAnswers()'s transaction: one page's answer.
+    bool writeUploadPageAnswer(const QSqlDatabase &db, const UploadAnswerPage &page,
+                               UploadWriteBack &result);
     // ---- end of address-book pages ----
 
     // ---- Label print data and route labels (DatabaseOperator_PrintData.cpp) ----

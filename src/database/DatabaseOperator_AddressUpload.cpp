@@ -171,146 +171,186 @@ bool DatabaseOperator::writeUploadAnswer(int addressType, const QVector<int> &se
                                          UploadWriteBack &result, UploadPageRead *next)
 {
     result = UploadWriteBack();
+    UploadAnswerPage page;
+    page.addressType = addressType;
+    page.sent = sent;
+    page.stored = stored;
+    page.removed = removed;
+    page.present = present;
+    QVector<UploadWriteBack> results;
+    if (!writeUploadAnswers({page}, results, next))
+        return false;
+    if (!results.isEmpty())
+        result = results.first();
+    return true;
+}
+
+bool DatabaseOperator::writeUploadAnswers(const QVector<UploadAnswerPage> &pages,
+                                          QVector<UploadWriteBack> &results, UploadPageRead *next)
+{
+    results.clear();
     if (next) {
         next->rows.clear();
         next->lastRead = next->afterSeqId;
     }
-    if (sent.isEmpty())
+    const bool anySent =
+        std::any_of(pages.cbegin(), pages.cend(),
+                    [](const UploadAnswerPage &page) { return !page.sent.isEmpty(); });
+    if (!anySent) {
+        results.resize(pages.size());
         return true;
+    }
     const QSqlDatabase db = userDatabase();
-    QStringList duplicates;
-    int unanswered = 0;
-    int atGateway = 0;
+    QVector<UploadWriteBack> written(pages.size());
     QList<sAddressInfo> nextRows;
     QList<sAddressInfo> nextNoted;
     const bool ok = inTransaction(db, [&] {
-        QSet<int> settled;
-        TableRowWriter write(
-            db, QStringLiteral("update user_address set operate_type = 0,user_id = ? where "
-                               "seq_id = ? and (user_id is null or user_id = '') and not "
-                               "exists (select 1 from user_address other where "
-                               "other.user_id = ? and other.seq_id <> ?);"));
-        QSqlQuery read(db);
-        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-            const int seqId = it.key();
-            const QString &serverId = it.value();
-            if (write.write({serverId, seqId, serverId, seqId}) != TableRowWriter::Written)
+        for (int i = 0; i < pages.size(); ++i) {
+            if (!pages.at(i).sent.isEmpty() && !writeUploadPageAnswer(db, pages.at(i), written[i]))
                 return false;
-            if (write.rowsAffected() != 1) {
-                if (!runBound(read,
-                              QStringLiteral("select user_id, (select count(*) from user_address "
-                                             "where user_id = ? and seq_id <> ?) from "
-                                             "user_address where seq_id = ?;"),
-                              {serverId, seqId, seqId}))
-                    return false;
-                const bool present = read.next();
-                const QString carried = present ? read.value(0).toString() : QString();
-                const int others = present ? read.value(1).toInt() : 0;
-                read.finish();
-                if (!present) {
-                    // Deleted while its page was out: the gateway's copy goes too.
-                    CLIENT_LOG(LogLevel::kError, LogModule::kAddressBook,
-                               QStringLiteral("更新本地数据失败! 本地序号%1不存在").arg(seqId));
-                    duplicates << serverId;
-                } else if (carried.isEmpty() && others > 0) {
-                    // Another entry carries that id: this one is not answered.
-                    CLIENT_LOG(
-                        LogLevel::kError, LogModule::kAddressBook,
-                        QStringLiteral("服务器ID %1 已属于本地另一条数据，本地序号%2 等待同步确认")
-                            .arg(serverId)
-                            .arg(seqId));
-                    continue;
-                } else if (carried.isEmpty()) {
-                    CLIENT_LOG(LogLevel::kError, LogModule::kAddressBook,
-                               QStringLiteral("更新本地数据失败! 本地序号%1").arg(seqId));
-                    continue;
-                } else if (carried != serverId) {
-                    // Known to the gateway under another id already.
-                    duplicates << serverId;
-                } else {
-                    // The synchronisation brought this entry's copy first:
-                    // the same id is no second copy.
-                    QSqlQuery settle(db);
-                    if (!runBound(settle,
-                                  QStringLiteral("update user_address set operate_type = 0 "
-                                                 "where seq_id = ? and operate_type = 1;"),
-                                  {seqId}))
-                        return false;
-                }
-            }
-            settled.insert(seqId);
         }
-        TableRowWriter remove(db, QStringLiteral("delete from user_address where seq_id = ? and "
-                                                 "(user_id is null or user_id = '');"));
-        for (int seqId : removed) {
-            if (remove.write({seqId}) != TableRowWriter::Written)
-                return false;
-            settled.insert(seqId);
-        }
-        // The notes of the page go; an entry the answer did not settle is
-        // noted again as unanswered while it has no server id.
-        QSqlQuery forgetPage(db);
-        const QString forgetSql =
-            QStringLiteral("delete from user_address_sent where seq_id in ") + marks(sent.size());
-        if (!runBound(forgetPage, forgetSql, seqValues(sent))) {
-            logUploadFailure(forgetPage, forgetSql);
-            return false;
-        }
-        TableRowWriter unanswer(db, kUnanswered);
-        for (int seqId : sent) {
-            if (settled.contains(seqId))
-                continue;
-            if (unanswer.write({seqId}) != TableRowWriter::Written)
-                return false;
-            if (unanswer.rowsAffected() == 1)
-                ++unanswered;
-        }
-        // Refused as present: what a complete run found of it decides.
-        if (!present.isEmpty()) {
-            TableRowWriter hold(
-                db, QStringLiteral("update user_address_sent set state = (select case "
-                                   "c.full when 0 then 5 else 4 end from user_address_checked c "
-                                   "where c.seq_id = user_address_sent.seq_id) where seq_id = ? "
-                                   "and state = 2 and exists (select 1 from user_address_checked "
-                                   "c where c.seq_id = user_address_sent.seq_id);"));
-            QSqlQuery state(db);
-            for (int seqId : present) {
-                if (settled.contains(seqId))
-                    continue;
-                if (hold.write({seqId}) != TableRowWriter::Written)
-                    return false;
-                if (hold.rowsAffected() != 1)
-                    continue;
-                if (!runBound(
-                        state,
-                        QStringLiteral("select state from user_address_sent where seq_id = ?;"),
-                        {seqId}))
-                    return false;
-                if (state.next() && state.value(0).toInt() == UploadAtGateway) {
-                    --unanswered;
-                    ++atGateway;
-                }
-                state.finish();
-            }
-        }
-        // The second copies stay wanted deleted until the gateway confirms it.
-        if (!noteGatewayDeletes(db, addressType, duplicates))
-            return false;
         if (!next)
             return true;
-        // The next page goes noted in the commit that ends this one.
+        // The next page goes noted in the commit that ends these.
         nextRows = pendingUploadAddresses(next->addressType, next->afterSeqId, next->limit);
         return noteRows(db, nextRows, nextNoted);
     });
     if (!ok)
         return false;
-    result.duplicates = duplicates;
-    result.unanswered = unanswered;
-    result.atGateway = atGateway;
+    results = written;
     if (next && !nextRows.isEmpty()) {
         next->rows = nextNoted;
         next->lastRead = nextRows.last().seq_id;
     }
+    return true;
+}
+
+bool DatabaseOperator::writeUploadPageAnswer(const QSqlDatabase &db, const UploadAnswerPage &page,
+                                             UploadWriteBack &result)
+{
+    result = UploadWriteBack();
+    QStringList duplicates;
+    int unanswered = 0;
+    int atGateway = 0;
+    QSet<int> settled;
+    TableRowWriter write(
+        db, QStringLiteral("update user_address set operate_type = 0,user_id = ? where "
+                           "seq_id = ? and (user_id is null or user_id = '') and not "
+                           "exists (select 1 from user_address other where "
+                           "other.user_id = ? and other.seq_id <> ?);"));
+    QSqlQuery read(db);
+    for (auto it = page.stored.cbegin(); it != page.stored.cend(); ++it) {
+        const int seqId = it.key();
+        const QString &serverId = it.value();
+        if (write.write({serverId, seqId, serverId, seqId}) != TableRowWriter::Written)
+            return false;
+        if (write.rowsAffected() != 1) {
+            if (!runBound(read,
+                          QStringLiteral("select user_id, (select count(*) from user_address "
+                                         "where user_id = ? and seq_id <> ?) from "
+                                         "user_address where seq_id = ?;"),
+                          {serverId, seqId, seqId}))
+                return false;
+            const bool present = read.next();
+            const QString carried = present ? read.value(0).toString() : QString();
+            const int others = present ? read.value(1).toInt() : 0;
+            read.finish();
+            if (!present) {
+                // Deleted while its page was out: the gateway's copy goes too.
+                CLIENT_LOG(LogLevel::kError, LogModule::kAddressBook,
+                           QStringLiteral("更新本地数据失败! 本地序号%1不存在").arg(seqId));
+                duplicates << serverId;
+            } else if (carried.isEmpty() && others > 0) {
+                // Another entry carries that id: this one is not answered.
+                CLIENT_LOG(
+                    LogLevel::kError, LogModule::kAddressBook,
+                    QStringLiteral("服务器ID %1 已属于本地另一条数据，本地序号%2 等待同步确认")
+                        .arg(serverId)
+                        .arg(seqId));
+                continue;
+            } else if (carried.isEmpty()) {
+                CLIENT_LOG(LogLevel::kError, LogModule::kAddressBook,
+                           QStringLiteral("更新本地数据失败! 本地序号%1").arg(seqId));
+                continue;
+            } else if (carried != serverId) {
+                // Known to the gateway under another id already.
+                duplicates << serverId;
+            } else {
+                // The synchronisation brought this entry's copy first:
+                // the same id is no second copy.
+                QSqlQuery settle(db);
+                if (!runBound(settle,
+                              QStringLiteral("update user_address set operate_type = 0 "
+                                             "where seq_id = ? and operate_type = 1;"),
+                              {seqId}))
+                    return false;
+            }
+        }
+        settled.insert(seqId);
+    }
+    if (!page.removed.isEmpty()) {
+        TableRowWriter remove(db, QStringLiteral("delete from user_address where seq_id = ? and "
+                                                 "(user_id is null or user_id = '');"));
+        for (int seqId : page.removed) {
+            if (remove.write({seqId}) != TableRowWriter::Written)
+                return false;
+            settled.insert(seqId);
+        }
+    }
+    // The notes of the page go; an entry the answer did not settle is
+    // noted again as unanswered while it has no server id.
+    QSqlQuery forgetPage(db);
+    const QString forgetSql =
+        QStringLiteral("delete from user_address_sent where seq_id in ") + marks(page.sent.size());
+    if (!runBound(forgetPage, forgetSql, seqValues(page.sent))) {
+        logUploadFailure(forgetPage, forgetSql);
+        return false;
+    }
+    // Prepared only when the answer left an entry of the page unsettled.
+    std::unique_ptr<TableRowWriter> unanswer;
+    for (int seqId : page.sent) {
+        if (settled.contains(seqId))
+            continue;
+        if (!unanswer)
+            unanswer = std::make_unique<TableRowWriter>(db, kUnanswered);
+        if (unanswer->write({seqId}) != TableRowWriter::Written)
+            return false;
+        if (unanswer->rowsAffected() == 1)
+            ++unanswered;
+    }
+    // Refused as present: what a complete run found of it decides.
+    if (!page.present.isEmpty()) {
+        TableRowWriter hold(
+            db, QStringLiteral("update user_address_sent set state = (select case "
+                               "c.full when 0 then 5 else 4 end from user_address_checked c "
+                               "where c.seq_id = user_address_sent.seq_id) where seq_id = ? "
+                               "and state = 2 and exists (select 1 from user_address_checked "
+                               "c where c.seq_id = user_address_sent.seq_id);"));
+        QSqlQuery state(db);
+        for (int seqId : page.present) {
+            if (settled.contains(seqId))
+                continue;
+            if (hold.write({seqId}) != TableRowWriter::Written)
+                return false;
+            if (hold.rowsAffected() != 1)
+                continue;
+            if (!runBound(state,
+                          QStringLiteral("select state from user_address_sent where seq_id = ?;"),
+                          {seqId}))
+                return false;
+            if (state.next() && state.value(0).toInt() == UploadAtGateway) {
+                --unanswered;
+                ++atGateway;
+            }
+            state.finish();
+        }
+    }
+    // The second copies stay wanted deleted until the gateway confirms it.
+    if (!noteGatewayDeletes(db, page.addressType, duplicates))
+        return false;
+    result.duplicates = duplicates;
+    result.unanswered = unanswered;
+    result.atGateway = atGateway;
     return true;
 }
 
@@ -419,8 +459,7 @@ int DatabaseOperator::endUploadCheck(bool fullRun, int *atGateway)
         }
         rows = changeRows(db, QStringLiteral("delete from user_address_sent where state = 3;"));
         if (rows < 0 || changeRows(db, kForgetGoneAtGateway) < 0
-            || changeRows(db, kForgetOrphanKeys) < 0
-            || changeRows(db, kForgetSettledChecks) < 0)
+            || changeRows(db, kForgetOrphanKeys) < 0 || changeRows(db, kForgetSettledChecks) < 0)
             return false;
         if (!fullRun)
             return true;

@@ -64,9 +64,8 @@ private slots:
             // A local id sent as a number (7) reads as its digits; a null id
             // without a reason (8), an object (10) or an array (11) is no id
             // and no refusal; a local id that is no text or number names no row.
-            << true << "" << true << ""
-            << Map{{"3", "S3"}, {"5", ""}, {"7", "S7"}, {"6", "S6b"}, {"8", ""}, {"10", ""},
-                   {"11", ""}}
+            << true << "" << true << "" << Map{{"3", "S3"}, {"5", ""},  {"7", "S7"}, {"6", "S6b"},
+                                               {"8", ""},   {"10", ""}, {"11", ""}}
             << Map{{"4", "地址已存在"}} << ""
             << "";
     }
@@ -149,6 +148,66 @@ private slots:
         QCOMPARE(edit.value("seqId").toString(), QString("S42"));
         QVERIFY(!edit.contains("localSeqId"));
         QVERIFY(!edit.contains("isDefault")); // receivers carry no default mark
+    }
+
+    // The upload's page body, written straight from the rows, is the body
+    // Qt's writer makes of the same objects, byte for byte.
+    void addBody_data()
+    {
+        QTest::addColumn<int>("addressType");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isDefault");
+        QTest::newRow("plain sender") << 0 << QString("凌途测试公司 A-12") << true;
+        QTest::newRow("plain receiver") << 1 << QString("李四") << false;
+        QTest::newRow("quotes and backslash") << 1 << QString("收件人 \"大楼\" C:\\路\\") << false;
+        QTest::newRow("control characters")
+            << 0 << QString("一\n二\r三\t四\b五\f六") + QChar(0x01) + QChar(0x1f) + QChar(0x7f)
+            << false;
+        QTest::newRow("beyond the basic plane")
+            << 1 << QString("楼") + QString::fromUcs4(U"\U0001F600") + QString("é") << false;
+        QTest::newRow("lone surrogate")
+            << 1 << QString("a") + QChar(0xd800) + QString("b") << false;
+        QTest::newRow("empty") << 0 << QString() << false;
+    }
+
+    void addBody()
+    {
+        QFETCH(int, addressType);
+        QFETCH(QString, text);
+        QFETCH(bool, isDefault);
+        QList<sAddressInfo> rows;
+        for (int i = 0; i < 3; ++i) {
+            sAddressInfo info;
+            info.seq_id = 7 + i * 1000;
+            info.addresser_name = text;
+            info.compant = text + "公司";
+            info.phone = "0755-" + text;
+            info.mobile = "1390000000" + QString::number(i);
+            info.country_name = text;
+            info.province_name = text;
+            info.city_name = text;
+            info.district_name = text;
+            if (i == 1)
+                info.address = text + "号";
+            else
+                info.street_info = text + "路";
+            info.remark = text;
+            info.is_default = isDefault && i == 0;
+            info.email = text + "@example.cn";
+            info.post_code = text;
+            info.serial_code = text;
+            info.id_type = text;
+            info.id_number = text;
+            rows << info;
+        }
+        for (int n : {0, 1, 3}) {
+            QJsonArray page;
+            for (int i = 0; i < n; ++i)
+                page.append(AddressBookMessages::addressObject(rows.at(i), addressType,
+                                                               AddressBookMessages::Form::Add));
+            QCOMPARE(AddressBookMessages::addBody(rows.mid(0, n), addressType),
+                     QJsonDocument(page).toJson(QJsonDocument::Compact));
+        }
     }
 
     void pages_data()

@@ -297,6 +297,69 @@ private slots:
         checkOneCopyEach(1, 6);
     }
 
+    // Two pages go at a time, and the answer to the first waits in memory for
+    // the second's, to be written back with it in one commit. Here the
+    // second page's answer (and the third's) is held at the gateway, which
+    // took all three: until it comes, the first page is noted as out in the
+    // file, as a program killed now leaves it for the synchronisation. The
+    // session ends, or the second page outlives its time-out: the first
+    // page's ids go into the file then, the others stay out. The next session
+    // settles those by asking; no page goes twice.
+    void answerKeptForTheNextPage_data()
+    {
+        QTest::addColumn<bool>("timeOut"); // else the session ends
+        QTest::newRow("the session ends") << false;
+        QTest::newRow("the second page outlives its time-out") << true;
+    }
+    void answerKeptForTheNextPage()
+    {
+        QFETCH(bool, timeOut);
+        AddressBookUploader::setPageSize(2);
+        QVERIFY(gw().wrapRoute("POST", kAddReceiver, [&](SandboxGateway::Handler inner) {
+            return [&, inner](const SandboxRequest &request, SandboxGateway &gateway) {
+                SandboxResponse response = inner(request, gateway);
+                // The first two pages go together: the first is the one answered.
+                if (!request.body.contains("\"addresserName\":\"r0\""))
+                    response.holdMs = 2 * kWaitMs;
+                return response;
+            };
+        }));
+        QVERIFY(seedAddresses(db(), numberedAddresses("r", 6, false, 1)));
+        const QVector<int> allOut(6, DatabaseOperator::UploadOut);
+        const QStringList all{"r0", "r1", "r2", "r3", "r4", "r5"};
+        {
+            // The time-out leaves time for the first answer on a loaded
+            // machine; the session's end comes before any.
+            UploadWorker upload(db(), timeOut ? 5000 : 0);
+            QSignalSpy answered(upload.uploader, &AddressBookUploader::pageAnswered);
+            upload.start();
+            // The third page goes once the first is answered.
+            QTRY_COMPARE_WITH_TIMEOUT(gw().requestCount(kAddReceiver), 3, kWaitMs);
+            QCOMPARE(withoutId(), all);
+            QCOMPARE(sentStates(), allOut);
+            QCOMPARE(answered.count(), 0);
+            if (timeOut)
+                QTRY_COMPARE_WITH_TIMEOUT(withoutId(), all.mid(2), kWaitMs);
+            else
+                QMetaObject::invokeMethod(upload.uploader, &AddressBookUploader::stopWork,
+                                          Qt::BlockingQueuedConnection);
+            QCOMPARE(withoutId(), all.mid(2));
+            QCOMPARE(sentStates(), (QVector<int>{0, 0, 1, 1, 1, 1}));
+            QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, kWaitMs);
+            QCOMPARE(answered.first().at(1).toInt(), 2);
+        }
+        QCOMPARE(gw().requestCount(kAddReceiver), 3);
+        QVERIFY(fx->reopenDatabase("demo"));
+        Controller next;
+        next.startWork(db());
+        QTRY_COMPARE_WITH_TIMEOUT(withoutId(), QStringList{}, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!GlobalData::instance()->isBackgroundSyncRunning(), kWaitMs);
+        QStringList pages = sentNames(gw(), kAddReceiver);
+        pages.sort();
+        QCOMPARE(pages, (QStringList{"r0,r1", "r2,r3", "r4,r5"}));
+        checkOneCopyEach(1, 6);
+    }
+
     // The exit asks the upload to stop while an answer is on its way, and it
     // comes before the exit's wait: its ids still go into the file.
     void answerBetweenStopAndWait()
@@ -327,7 +390,8 @@ private slots:
         UploadWorker upload(db(), 400);
         upload.start();
         QTRY_COMPARE_WITH_TIMEOUT(gw().requestCount(kAddReceiver), 1, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!upload.uploader->isCycleRunning(), kWaitMs); // ended by the time-out
+        QTRY_VERIFY_WITH_TIMEOUT(!upload.uploader->isCycleRunning(),
+                                 kWaitMs); // ended by the time-out
         QCOMPARE(withoutId(), (QStringList{"p0", "p1", "p2"}));
         QVERIFY(upload.uploader->isSending()); // the reply is still out
         DialogAnswers::queueMessageBox(1);

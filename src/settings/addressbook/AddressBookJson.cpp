@@ -1,9 +1,9 @@
 #include "AddressBookJson.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
-#include <QHash>
 #include <QSet>
 
 #include "common/ClientLog.h"
@@ -224,6 +224,127 @@ QJsonObject addressObject(const sAddressInfo &info, int addressType, Form form)
     return o;
 }
 
+namespace {
+
+// A JSON string as Qt's writer escapes it: the quote, the backslash, the
+// control characters and a lone surrogate; everything else as UTF-8.
+void appendJsonText(QByteArray &out, const QString &text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    const QChar *chars = text.constData();
+    const int size = text.size();
+    int wide = -1; // the start of a run of characters past ASCII
+    for (int i = 0; i < size; ++i) {
+        const ushort u = chars[i].unicode();
+        if (u >= 0x80 && !QChar::isSurrogate(u)) {
+            if (wide < 0)
+                wide = i;
+            continue;
+        }
+        if (QChar::isHighSurrogate(u) && i + 1 < size && chars[i + 1].isLowSurrogate()) {
+            if (wide < 0)
+                wide = i;
+            ++i;
+            continue;
+        }
+        if (wide >= 0) {
+            out += QStringView(chars + wide, i - wide).toUtf8();
+            wide = -1;
+        }
+        if (u >= 0x80) {
+            // A lone surrogate, as its code.
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(u >> shift) & 0xf];
+            continue;
+        }
+        if (u >= 0x20 && u != '"' && u != '\\') {
+            out += char(u);
+            continue;
+        }
+        out += '\\';
+        switch (u) {
+        case '"':
+            out += '"';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        case '\b':
+            out += 'b';
+            break;
+        case '\f':
+            out += 'f';
+            break;
+        case '\n':
+            out += 'n';
+            break;
+        case '\r':
+            out += 'r';
+            break;
+        case '\t':
+            out += 't';
+            break;
+        default:
+            out += "u00";
+            out += hex[u >> 4];
+            out += hex[u & 0xf];
+        }
+    }
+    if (wide >= 0)
+        out += QStringView(chars + wide, size - wide).toUtf8();
+    out += '"';
+}
+
+void appendJsonField(QByteArray &out, const char *key, const QString &value)
+{
+    out += '"';
+    out += key;
+    out += "\":";
+    appendJsonText(out, value);
+    out += ',';
+}
+
+} // namespace
+
+QByteArray addBody(const QList<sAddressInfo> &rows, int addressType)
+{
+    QByteArray out;
+    out.reserve(rows.size() * 512 + 2);
+    out += '[';
+    for (const sAddressInfo &info : rows) {
+        // The keys in the order Qt's objects keep them (sorted), as
+        // addressObject() makes them for Form::Add.
+        out += '{';
+        appendJsonField(out, "address",
+                        info.street_info.isEmpty() ? info.address : info.street_info);
+        appendJsonField(out, "addresserName", info.addresser_name);
+        appendJsonField(out, "certNo", info.id_number);
+        appendJsonField(out, "certType", info.id_type);
+        appendJsonField(out, "cityName", info.city_name);
+        appendJsonField(out, "compant", info.compant);
+        appendJsonField(out, "countryName", info.country_name);
+        appendJsonField(out, "districtName", info.district_name);
+        appendJsonField(out, "email", info.email);
+        if (addressType == 0)
+            out += info.is_default ? "\"isDefault\":true," : "\"isDefault\":false,";
+        appendJsonField(out, "localSeqId", QString::number(info.seq_id));
+        appendJsonField(out, "mobile", info.mobile);
+        appendJsonField(out, "phone", info.phone);
+        appendJsonField(out, "postalCode", info.post_code);
+        appendJsonField(out, "provinceName", info.province_name);
+        appendJsonField(out, "remark", info.remark);
+        appendJsonField(out, "taxNo", info.serial_code);
+        out.chop(1);
+        out += "},";
+    }
+    if (!rows.isEmpty())
+        out.chop(1);
+    out += ']';
+    return out;
+}
+
 bool isPresentAtGateway(const QString &reason)
 {
     return reason.contains(QStringLiteral("地址已存在"));
@@ -237,7 +358,8 @@ UploadAnswer readUploadAnswer(const QJsonArray &failuresList, const QVector<int>
     for (const QJsonValue &value : failuresList) {
         const QJsonObject entry = value.toObject();
         bool number = false;
-        const int local = textOf(entry.value(QStringLiteral("localSeqId"))).trimmed().toInt(&number);
+        const int local =
+            textOf(entry.value(QStringLiteral("localSeqId"))).trimmed().toInt(&number);
         if (!number || !page.contains(local)) {
             ++answer.foreign;
             continue;
@@ -300,7 +422,8 @@ QString logEntry(const sAddressInfo &info)
     const QString phone = info.phone.isEmpty() ? info.mobile : info.phone;
     const QString street = info.street_info.isEmpty() ? info.address : info.street_info;
     return QStringLiteral("[%1,%2,%3,%4],")
-        .arg(info.addresser_name, ClientLog::maskedPhone(phone), maskStreet(street), info.country_name);
+        .arg(info.addresser_name, ClientLog::maskedPhone(phone), maskStreet(street),
+             info.country_name);
 }
 
 QList<DeleteResult> parseDeleteReply(const QByteArray &body, QString *errorMessage)

@@ -57,6 +57,10 @@ QString deletePath(int addressType);
 
 // One address object; "isDefault" only for senders (addressType 0).
 QJsonObject addressObject(const sAddressInfo &info, int addressType, Form form);
+// The body of an add request for rows: the JSON array of their Form::Add
+// objects, byte for byte as QJsonDocument writes it in its compact form,
+// written straight from the rows (an upload page's body costs a tenth).
+QByteArray addBody(const QList<sAddressInfo> &rows, int addressType);
 
 // What the answer to one upload page ("failuresList") says about the entries
 // the page sent (their seq_ids). An entry acts only on a row of the page, and

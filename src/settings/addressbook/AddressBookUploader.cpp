@@ -143,6 +143,8 @@ void AddressBookUploader::stopWork()
             reply->deleteLater();
         }
     }
+    // An answer that came is written back.
+    writeBackAnswered();
     // The entries of the replies dropped here stay noted as out; the next
     // session takes them for unanswered.
     m_pagesOut.clear();
@@ -202,6 +204,7 @@ void AddressBookUploader::sendNextPage()
         // either sees the page coming or this sees the hold.
         m_sending.store(true);
         if (isHeld()) {
+            writeBackAnswered();
             dropPrefetch();
             updateSending();
             m_resumePending = true;
@@ -263,16 +266,13 @@ AddressBookUploader::SendResult AddressBookUploader::sendPage()
             return SendResult::NoneLeft;
         m_afterSeqId = lastRead;
     }
-    QJsonArray page;
     PageOut out;
     out.book = m_book;
-    for (const sAddressInfo &info : qAsConst(rows)) {
-        page.append(
-            AddressBookMessages::addressObject(info, m_book, AddressBookMessages::Form::Add));
+    out.seqIds.reserve(rows.size());
+    for (const sAddressInfo &info : qAsConst(rows))
         out.seqIds << info.seq_id;
-    }
     m_pagesBuilt.fetch_add(1);
-    const QByteArray body = QJsonDocument(page).toJson(QJsonDocument::Compact);
+    const QByteArray body = AddressBookMessages::addBody(rows, m_book);
     QNetworkRequest request = gatewayRequest(AddressBookMessages::addPath(m_book));
     // A reply past its time-out is still awaited (its ids are written back),
     // but not for ever: no cycle starts while one is out.
@@ -289,7 +289,8 @@ AddressBookUploader::SendResult AddressBookUploader::sendPage()
     return SendResult::Sent;
 }
 
-bool AddressBookUploader::readAnswer(QNetworkReply *reply, const PageOut &page, bool prefetch)
+bool AddressBookUploader::readAnswer(QNetworkReply *reply, const PageOut &page, int rows,
+                                     bool prefetch, bool hold)
 {
     if (reply->error() != QNetworkReply::NoError) {
         // The gateway may have taken the page before the reply was lost.
@@ -303,7 +304,14 @@ bool AddressBookUploader::readAnswer(QNetworkReply *reply, const PageOut &page, 
     const QJsonValue entries = envelope.objObject().value(QStringLiteral("failuresList"));
     const bool usable = envelope.accepted() && entries.isArray();
     if (usable) {
-        writeBack(entries.toArray(), page, prefetch);
+        Answered answered;
+        answered.page = page;
+        answered.rows = rows;
+        answered.entries = entries.toArray();
+        if (hold)
+            m_answered = {answered};
+        else
+            writeBack({answered}, prefetch);
         return true;
     }
     logUploadError(QStringLiteral("[响应] 通讯录数据上传失败：")
@@ -339,6 +347,7 @@ void AddressBookUploader::drain(int waitMs)
     m_running = false;
     if (m_cycleTimer)
         m_cycleTimer->stop();
+    writeBackAnswered();
     dropPrefetch();
     if (!m_manager || m_replies.isEmpty())
         return;
@@ -363,10 +372,14 @@ void AddressBookUploader::onReply(QNetworkReply *reply)
     const int rows = m_pagesOut.take(reply);
     // Whatever the state of the session, an answer goes into the file: the
     // next session does not send its entries a second time. While the cycle
-    // goes on, the next page is noted in the same transaction.
+    // goes on, the next page is noted in the same transaction, and an answer
+    // that comes while the other page is out waits for that one's.
     const bool prefetch = current && m_running && !m_stopRequested.load() && !m_draining
                           && m_cycleRunning.load() && !isHeld();
-    const bool usable = readAnswer(reply, page, prefetch);
+    const bool hold = prefetch && m_answered.isEmpty() && !m_pagesOut.isEmpty();
+    const bool usable = readAnswer(reply, page, rows, prefetch, hold);
+    if (!usable)
+        writeBackAnswered();
     updateSending();
     if (m_draining) {
         if (m_replies.isEmpty())
@@ -391,10 +404,8 @@ void AddressBookUploader::onReply(QNetworkReply *reply)
         endCycle(false);
         return;
     }
-    m_sent += rows;
-    m_total = std::max(m_total, m_sent);
-    setProgress(book, m_sent, m_total, true);
-    emit pageAnswered(book, rows);
+    if (!hold)
+        countAnswered(book, rows);
     sendNextPage();
 }
 
@@ -410,6 +421,7 @@ void AddressBookUploader::onTimeout(QNetworkReply *reply)
 
 void AddressBookUploader::endCycle(bool complete)
 {
+    writeBackAnswered();
     // A page still out stays out (no hold is reached) until its reply has
     // come or been given up.
     m_pagesOut.clear();
@@ -456,37 +468,65 @@ void AddressBookUploader::resumeAfterHold()
     sendNextPage();
 }
 
-void AddressBookUploader::writeBack(const QJsonArray &entries, const PageOut &page, bool prefetch)
+void AddressBookUploader::countAnswered(int book, int rows)
 {
-    const AddressBookMessages::UploadAnswer answer =
-        AddressBookMessages::readUploadAnswer(entries, page.seqIds);
-    for (auto it = answer.removed.cbegin(); it != answer.removed.cend(); ++it)
-        logUploadRun(QStringLiteral("上传地址被拒绝，本地序号: %1，原因: %2")
-                         .arg(QString::number(it.key()), it.value()));
-    for (auto it = answer.kept.cbegin(); it != answer.kept.cend(); ++it)
-        logUploadRun(QStringLiteral("上传地址被拒绝，本地序号: %1，原因: %2，保留待同步确认")
-                         .arg(QString::number(it.key()), it.value()));
-    if (answer.foreign > 0)
-        logUploadError(
-            QStringLiteral("上传答复中%1条记录不属于本次提交的数据，已忽略").arg(answer.foreign));
-    if (answer.repeated > 0)
-        logUploadError(
-            QStringLiteral("上传答复中%1条记录重复指向同一本地数据，已忽略").arg(answer.repeated));
-    if (answer.shared > 0)
-        logUploadError(
-            QStringLiteral("上传答复中%1条记录使用了相同的服务器ID，已忽略").arg(answer.shared));
-    QVector<int> removed;
-    for (auto it = answer.removed.cbegin(); it != answer.removed.cend(); ++it)
-        removed << it.key();
-    const QVector<int> present = answer.kept.keys().toVector();
-    DatabaseOperator::UploadWriteBack result;
+    m_sent += rows;
+    m_total = std::max(m_total, m_sent);
+    setProgress(book, m_sent, m_total, true);
+    emit pageAnswered(book, rows);
+}
+
+void AddressBookUploader::writeBackAnswered()
+{
+    if (m_answered.isEmpty())
+        return;
+    writeBack({}, false);
+    updateSending();
+}
+
+void AddressBookUploader::writeBack(QVector<Answered> answers, bool prefetch)
+{
+    // The answer kept for this one is written first; it counts as answered
+    // once written.
+    const int kept = m_answered.size();
+    answers = m_answered + answers;
+    m_answered.clear();
+    QVector<DatabaseOperator::UploadAnswerPage> pages;
+    for (const Answered &answered : qAsConst(answers)) {
+        const AddressBookMessages::UploadAnswer answer =
+            AddressBookMessages::readUploadAnswer(answered.entries, answered.page.seqIds);
+        for (auto it = answer.removed.cbegin(); it != answer.removed.cend(); ++it)
+            logUploadRun(QStringLiteral("上传地址被拒绝，本地序号: %1，原因: %2")
+                             .arg(QString::number(it.key()), it.value()));
+        for (auto it = answer.kept.cbegin(); it != answer.kept.cend(); ++it)
+            logUploadRun(QStringLiteral("上传地址被拒绝，本地序号: %1，原因: %2，保留待同步确认")
+                             .arg(QString::number(it.key()), it.value()));
+        if (answer.foreign > 0)
+            logUploadError(QStringLiteral("上传答复中%1条记录不属于本次提交的数据，已忽略")
+                               .arg(answer.foreign));
+        if (answer.repeated > 0)
+            logUploadError(QStringLiteral("上传答复中%1条记录重复指向同一本地数据，已忽略")
+                               .arg(answer.repeated));
+        if (answer.shared > 0)
+            logUploadError(QStringLiteral("上传答复中%1条记录使用了相同的服务器ID，已忽略")
+                               .arg(answer.shared));
+        DatabaseOperator::UploadAnswerPage page;
+        page.addressType = answered.page.book;
+        page.sent = answered.page.seqIds;
+        page.stored = answer.stored;
+        for (auto it = answer.removed.cbegin(); it != answer.removed.cend(); ++it)
+            page.removed << it.key();
+        page.present = answer.kept.keys().toVector();
+        pages << page;
+    }
+    QVector<DatabaseOperator::UploadWriteBack> results;
     DatabaseOperator::UploadPageRead next;
     next.addressType = m_book;
     next.afterSeqId = m_afterSeqId;
     next.limit = pageSize();
-    const bool readNext = prefetch && !m_prefetch.valid && page.book == m_book;
-    if (!m_database->writeUploadAnswer(page.book, page.seqIds, answer.stored, removed, present,
-                                       result, readNext ? &next : nullptr)) {
+    const bool readNext =
+        prefetch && !m_prefetch.valid && !answers.isEmpty() && answers.last().page.book == m_book;
+    if (!m_database->writeUploadAnswers(pages, results, readNext ? &next : nullptr)) {
         // Nothing written: the entries stay noted as out, and are taken
         // for unanswered by the next session.
         logUploadError(QStringLiteral("更新本地数据失败!"));
@@ -499,18 +539,24 @@ void AddressBookUploader::writeBack(const QJsonArray &entries, const PageOut &pa
         m_prefetch.lastRead = next.lastRead;
         m_prefetch.rows = next.rows;
     }
-    for (const QString &serverId : qAsConst(result.duplicates))
-        deleteDuplicate(serverId, page.book);
-    if (result.unanswered > 0) {
-        logUploadRun(QStringLiteral("通讯录数据上传答复未确认%1条，等待同步确认后再上传")
-                         .arg(result.unanswered));
-        emit unansweredLeft(result.unanswered);
-    }
-    if (result.atGateway > 0) {
-        logUploadError(
-            QStringLiteral("通讯录数据上传：%1条服务器已存在但同步未取得服务器ID，不再上传")
-                .arg(result.atGateway));
-        emit atGatewayLeft(page.book, result.atGateway);
+    for (int i = 0; i < answers.size() && i < results.size(); ++i) {
+        const int book = answers.at(i).page.book;
+        const DatabaseOperator::UploadWriteBack &result = results.at(i);
+        for (const QString &serverId : qAsConst(result.duplicates))
+            deleteDuplicate(serverId, book);
+        if (result.unanswered > 0) {
+            logUploadRun(QStringLiteral("通讯录数据上传答复未确认%1条，等待同步确认后再上传")
+                             .arg(result.unanswered));
+            emit unansweredLeft(result.unanswered);
+        }
+        if (result.atGateway > 0) {
+            logUploadError(
+                QStringLiteral("通讯录数据上传：%1条服务器已存在但同步未取得服务器ID，不再上传")
+                    .arg(result.atGateway));
+            emit atGatewayLeft(book, result.atGateway);
+        }
+        if (i < kept)
+            countAnswered(book, answers.at(i).rows);
     }
 }
 

@@ -58,10 +58,17 @@ class QTimer;
 // before stopWork() is still written back; stopWork() then drops the
 // replies out, whose entries stay noted as sent for the next session.
 //
-// A page answered while the cycle goes on has its ids written back and the
-// book's next page read and noted as out in one transaction (one commit a
-// page); that page is sent at once, or its notes are taken back when it
-// cannot go (a hold, the end of the cycle or of the session). A cycle asked
+// A page answered while the cycle goes on and the other page is still out
+// waits for that one's answer: the two are written back, and the book's next
+// page read and noted as out, in one transaction (one commit two pages);
+// meanwhile the page after it is read and noted in a transaction of its own
+// that does not wait for the disk (the commit of the answers does, for both).
+// The page noted with the answers is sent at once, or its notes are taken
+// back when it cannot go (a hold, the end of the cycle or of the session).
+// An answer kept so is written back on its own as soon as the other one
+// fails, the cycle ends, a hold begins or the worker stops; a program killed
+// meanwhile leaves its entries noted as out, for the synchronisation to
+// settle. pageAnswered() follows the write-back. A cycle asked
 // for while one runs (kick(), startCycle()) follows it: an entry released
 // meanwhile behind the cycle's walk is not left for the next period.
 class AddressBookUploader : public QObject
@@ -146,6 +153,13 @@ private:
         int book = 0;
         QVector<int> seqIds;
     };
+    // A usable answer to a page, read and not yet written back.
+    struct Answered
+    {
+        PageOut page;
+        int rows = 0;
+        QJsonArray entries;
+    };
     enum class SendResult { Sent, NoneLeft, Failed };
     // The next page, noted as out in the transaction of the answer before it.
     struct Prefetch
@@ -163,8 +177,12 @@ private:
     SendResult sendPage();
     void onReply(QNetworkReply *reply);
     // Writes back the ids of a usable answer; false for any other. With
-    // prefetch, the book's next page is noted in the same transaction.
-    bool readAnswer(QNetworkReply *reply, const PageOut &page, bool prefetch);
+    // prefetch, the book's next page is noted in the same transaction. With
+    // hold, a usable answer is kept (m_answered) to be written back with
+    // the next one.
+    bool readAnswer(QNetworkReply *reply, const PageOut &page, int rows, bool prefetch, bool hold);
+    // Writes back the answer kept for the next one on its own.
+    void writeBackAnswered();
     // Takes back the notes of a page noted and not sent.
     void dropPrefetch();
     void onTimeout(QNetworkReply *reply);
@@ -174,20 +192,27 @@ private:
     // A cycle asked for while one ran starts now that it has ended.
     void cycleAgainIfAsked();
     void checkHeld();
-    void writeBack(const QJsonArray &entries, const PageOut &page, bool prefetch);
+    // The answers in one transaction; the page answered before this one
+    // (m_answered) goes with them.
+    void writeBack(QVector<Answered> answers, bool prefetch);
+    // A page of the cycle answered and written back.
+    void countAnswered(int book, int rows);
     void leaveUnanswered(const PageOut &page);
     // A page noted and not sent yet counts as out: no hold is reached.
-    void updateSending() { m_sending.store(!m_replies.isEmpty() || m_prefetch.valid); }
+    void updateSending()
+    {
+        m_sending.store(!m_replies.isEmpty() || m_prefetch.valid || !m_answered.isEmpty());
+    }
     void deleteDuplicate(const QString &serverId, int addressType);
     void setProgress(int addressType, int sent, int total, bool running);
 
     DatabaseOperator *m_database = nullptr;
     QNetworkAccessManager *m_manager = nullptr;
     QTimer *m_cycleTimer = nullptr;
-    QHash<QNetworkReply *, int> m_pagesOut; // the cycle's pages out, with their entries
+    QHash<QNetworkReply *, int> m_pagesOut;    // the cycle's pages out, with their entries
     QHash<QNetworkReply *, PageOut> m_replies; // replies not ended yet, late ones included
-    int m_book = 0;        // the book the cycle walks (0 senders, 1 receivers)
-    int m_afterSeqId = 0;  // the last entry sent of that book
+    int m_book = 0;                            // the book the cycle walks (0 senders, 1 receivers)
+    int m_afterSeqId = 0;                      // the last entry sent of that book
     int m_sent = 0;
     int m_total = 0;
     bool m_running = false;
@@ -195,6 +220,7 @@ private:
     bool m_draining = false;      // see drain()
     bool m_cycleAgain = false;    // a cycle was asked for while one ran
     Prefetch m_prefetch;
+    QVector<Answered> m_answered; // at most one: see writeBack()
     mutable QMutex m_progressMutex;
     Progress m_progress[2];
     std::atomic_int m_holds{0};
