@@ -639,11 +639,15 @@ public:
         QVector<int> removed;
         QVector<int> present;
     };
-    // The answers to several pages (and the next page's notes) in one
+    // The answers to several pages (and the next pages' notes) in one
     // transaction: one commit for all. results: one a page, in their order;
-    // false (nothing written) when any of them cannot be written.
+    // false (nothing written) when any of them cannot be written. next
+    // points at nextPages pages of the book, read and noted one after the
+    // other: each one after the last entry the one before it read (its
+    // afterSeqId is set so).
     bool writeUploadAnswers(const QVector<UploadAnswerPage> &pages,
-                            QVector<UploadWriteBack> &results, UploadPageRead *next = nullptr);
+                            QVector<UploadWriteBack> &results, UploadPageRead *next = nullptr,
+                            int nextPages = 1);
     // No answer to the page came: its entries wait for a synchronisation run
     // (the number of them; -1 on failure).
     int markUploadUnanswered(const QVector<int> &sent);

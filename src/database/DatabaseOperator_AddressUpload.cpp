@@ -186,12 +186,15 @@ bool DatabaseOperator::writeUploadAnswer(int addressType, const QVector<int> &se
 }
 
 bool DatabaseOperator::writeUploadAnswers(const QVector<UploadAnswerPage> &pages,
-                                          QVector<UploadWriteBack> &results, UploadPageRead *next)
+                                          QVector<UploadWriteBack> &results, UploadPageRead *next,
+                                          int nextPages)
 {
     results.clear();
-    if (next) {
-        next->rows.clear();
-        next->lastRead = next->afterSeqId;
+    if (!next)
+        nextPages = 0;
+    for (int n = 0; n < nextPages; ++n) {
+        next[n].rows.clear();
+        next[n].lastRead = next[n].afterSeqId;
     }
     const bool anySent =
         std::any_of(pages.cbegin(), pages.cend(),
@@ -202,25 +205,32 @@ bool DatabaseOperator::writeUploadAnswers(const QVector<UploadAnswerPage> &pages
     }
     const QSqlDatabase db = userDatabase();
     QVector<UploadWriteBack> written(pages.size());
-    QList<sAddressInfo> nextRows;
-    QList<sAddressInfo> nextNoted;
+    QVector<QList<sAddressInfo>> nextNoted(nextPages);
+    QVector<int> nextLast(nextPages);
     const bool ok = inTransaction(db, [&] {
         for (int i = 0; i < pages.size(); ++i) {
             if (!pages.at(i).sent.isEmpty() && !writeUploadPageAnswer(db, pages.at(i), written[i]))
                 return false;
         }
-        if (!next)
-            return true;
-        // The next page goes noted in the commit that ends these.
-        nextRows = pendingUploadAddresses(next->addressType, next->afterSeqId, next->limit);
-        return noteRows(db, nextRows, nextNoted);
+        // The next pages go noted in the commit that ends these.
+        for (int n = 0; n < nextPages; ++n) {
+            const int after = n == 0 ? next[0].afterSeqId : nextLast.at(n - 1);
+            const QList<sAddressInfo> rows =
+                pendingUploadAddresses(next[n].addressType, after, next[n].limit);
+            nextLast[n] = rows.isEmpty() ? after : rows.last().seq_id;
+            if (!noteRows(db, rows, nextNoted[n]))
+                return false;
+        }
+        return true;
     });
     if (!ok)
         return false;
     results = written;
-    if (next && !nextRows.isEmpty()) {
-        next->rows = nextNoted;
-        next->lastRead = nextRows.last().seq_id;
+    for (int n = 0; n < nextPages; ++n) {
+        if (n > 0)
+            next[n].afterSeqId = nextLast.at(n - 1);
+        next[n].rows = nextNoted.at(n);
+        next[n].lastRead = nextLast.at(n);
     }
     return true;
 }

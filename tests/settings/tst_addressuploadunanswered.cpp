@@ -298,13 +298,15 @@ private slots:
     }
 
     // Two pages go at a time, and the answer to the first waits in memory for
-    // the second's, to be written back with it in one commit. Here the
-    // second page's answer (and the third's) is held at the gateway, which
-    // took all three: until it comes, the first page is noted as out in the
-    // file, as a program killed now leaves it for the synchronisation. The
-    // session ends, or the second page outlives its time-out: the first
-    // page's ids go into the file then, the others stay out. The next session
-    // settles those by asking; no page goes twice.
+    // the second's, to be written back with it (and the next two pages
+    // noted) in one commit: no page goes meanwhile. Here the second page's
+    // answer is held at the gateway, which took the page: until it comes,
+    // the first page is noted as out in the file, as a program killed now
+    // leaves it for the synchronisation. The session ends, or the second
+    // page outlives its time-out: the first page's ids go into the file
+    // then, the second stays out, the third was never noted. The next
+    // session settles the second by asking and sends the third; no page
+    // goes twice.
     void answerKeptForTheNextPage_data()
     {
         QTest::addColumn<bool>("timeOut"); // else the session ends
@@ -315,17 +317,18 @@ private slots:
     {
         QFETCH(bool, timeOut);
         AddressBookUploader::setPageSize(2);
+        bool holding = true;
         QVERIFY(gw().wrapRoute("POST", kAddReceiver, [&](SandboxGateway::Handler inner) {
             return [&, inner](const SandboxRequest &request, SandboxGateway &gateway) {
                 SandboxResponse response = inner(request, gateway);
                 // The first two pages go together: the first is the one answered.
-                if (!request.body.contains("\"addresserName\":\"r0\""))
+                if (holding && !request.body.contains("\"addresserName\":\"r0\""))
                     response.holdMs = 2 * kWaitMs;
                 return response;
             };
         }));
         QVERIFY(seedAddresses(db(), numberedAddresses("r", 6, false, 1)));
-        const QVector<int> allOut(6, DatabaseOperator::UploadOut);
+        const QVector<int> twoOut{1, 1, 1, 1, 0, 0};
         const QStringList all{"r0", "r1", "r2", "r3", "r4", "r5"};
         {
             // The time-out leaves time for the first answer on a loaded
@@ -333,10 +336,11 @@ private slots:
             UploadWorker upload(db(), timeOut ? 5000 : 0);
             QSignalSpy answered(upload.uploader, &AddressBookUploader::pageAnswered);
             upload.start();
-            // The third page goes once the first is answered.
-            QTRY_COMPARE_WITH_TIMEOUT(gw().requestCount(kAddReceiver), 3, kWaitMs);
+            // The first page is answered; the third waits for the second's.
+            QTRY_COMPARE_WITH_TIMEOUT(upload.uploader->answersRead(), 1, kWaitMs);
+            QCOMPARE(gw().requestCount(kAddReceiver), 2);
             QCOMPARE(withoutId(), all);
-            QCOMPARE(sentStates(), allOut);
+            QCOMPARE(sentStates(), twoOut);
             QCOMPARE(answered.count(), 0);
             if (timeOut)
                 QTRY_COMPARE_WITH_TIMEOUT(withoutId(), all.mid(2), kWaitMs);
@@ -344,11 +348,12 @@ private slots:
                 QMetaObject::invokeMethod(upload.uploader, &AddressBookUploader::stopWork,
                                           Qt::BlockingQueuedConnection);
             QCOMPARE(withoutId(), all.mid(2));
-            QCOMPARE(sentStates(), (QVector<int>{0, 0, 1, 1, 1, 1}));
+            QCOMPARE(sentStates(), (QVector<int>{0, 0, 1, 1, 0, 0}));
             QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, kWaitMs);
             QCOMPARE(answered.first().at(1).toInt(), 2);
         }
-        QCOMPARE(gw().requestCount(kAddReceiver), 3);
+        QCOMPARE(gw().requestCount(kAddReceiver), 2);
+        holding = false;
         QVERIFY(fx->reopenDatabase("demo"));
         Controller next;
         next.startWork(db());

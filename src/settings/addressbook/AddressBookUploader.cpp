@@ -231,12 +231,13 @@ void AddressBookUploader::sendNextPage()
 
 void AddressBookUploader::dropPrefetch()
 {
-    if (!m_prefetch.valid)
+    if (m_prefetch.isEmpty())
         return;
     QVector<int> seqIds;
-    for (const sAddressInfo &info : qAsConst(m_prefetch.rows))
-        seqIds << info.seq_id;
-    m_prefetch = Prefetch();
+    for (const Prefetch &noted : qAsConst(m_prefetch))
+        for (const sAddressInfo &info : noted.rows)
+            seqIds << info.seq_id;
+    m_prefetch.clear();
     // Never sent: the entries wait as before. Left noted (a failed write),
     // they are taken for unanswered by the next session.
     if (!m_database->clearUploadSent(seqIds))
@@ -251,12 +252,12 @@ AddressBookUploader::SendResult AddressBookUploader::sendPage()
     // comes (a killed program included) leaves them so in the file.
     while (rows.isEmpty()) {
         int lastRead = m_afterSeqId;
-        if (m_prefetch.valid && m_prefetch.book == m_book
-            && m_prefetch.afterSeqId == m_afterSeqId) {
-            // Noted with the write-back of the page before.
-            rows = m_prefetch.rows;
-            lastRead = m_prefetch.lastRead;
-            m_prefetch = Prefetch();
+        if (!m_prefetch.isEmpty() && m_prefetch.first().book == m_book
+            && m_prefetch.first().afterSeqId == m_afterSeqId) {
+            // Noted with the write-back of the pages before.
+            const Prefetch noted = m_prefetch.takeFirst();
+            rows = noted.rows;
+            lastRead = noted.lastRead;
         } else if (dropPrefetch(),
                    !m_database->takeUploadPage(m_book, m_afterSeqId, pageSize(), rows, lastRead)) {
             logUploadError(QStringLiteral("通讯录数据上传失败：无法记录待上传的数据"));
@@ -304,6 +305,7 @@ bool AddressBookUploader::readAnswer(QNetworkReply *reply, const PageOut &page, 
     const QJsonValue entries = envelope.objObject().value(QStringLiteral("failuresList"));
     const bool usable = envelope.accepted() && entries.isArray();
     if (usable) {
+        m_answersRead.fetch_add(1);
         Answered answered;
         answered.page = page;
         answered.rows = rows;
@@ -404,8 +406,11 @@ void AddressBookUploader::onReply(QNetworkReply *reply)
         endCycle(false);
         return;
     }
-    if (!hold)
-        countAnswered(book, rows);
+    // An answer kept for the other page's sends nothing yet: that answer's
+    // commit notes the next pages, both at once.
+    if (hold)
+        return;
+    countAnswered(book, rows);
     sendNextPage();
 }
 
@@ -520,24 +525,29 @@ void AddressBookUploader::writeBack(QVector<Answered> answers, bool prefetch)
         pages << page;
     }
     QVector<DatabaseOperator::UploadWriteBack> results;
-    DatabaseOperator::UploadPageRead next;
-    next.addressType = m_book;
-    next.afterSeqId = m_afterSeqId;
-    next.limit = pageSize();
-    const bool readNext =
-        prefetch && !m_prefetch.valid && !answers.isEmpty() && answers.last().page.book == m_book;
-    if (!m_database->writeUploadAnswers(pages, results, readNext ? &next : nullptr)) {
+    // As many pages as can go out now, noted in this commit.
+    const int room = kPagesInFlight - m_pagesOut.size();
+    const bool readNext = prefetch && room > 0 && m_prefetch.isEmpty() && !answers.isEmpty()
+                          && answers.last().page.book == m_book;
+    QVector<DatabaseOperator::UploadPageRead> next(readNext ? room : 0);
+    for (DatabaseOperator::UploadPageRead &read : next) {
+        read.addressType = m_book;
+        read.afterSeqId = m_afterSeqId;
+        read.limit = pageSize();
+    }
+    if (!m_database->writeUploadAnswers(pages, results, next.data(), next.size())) {
         // Nothing written: the entries stay noted as out, and are taken
         // for unanswered by the next session.
         logUploadError(QStringLiteral("更新本地数据失败!"));
         return;
     }
-    if (readNext) {
-        m_prefetch.valid = true;
-        m_prefetch.book = m_book;
-        m_prefetch.afterSeqId = next.afterSeqId;
-        m_prefetch.lastRead = next.lastRead;
-        m_prefetch.rows = next.rows;
+    for (const DatabaseOperator::UploadPageRead &read : qAsConst(next)) {
+        Prefetch noted;
+        noted.book = m_book;
+        noted.afterSeqId = read.afterSeqId;
+        noted.lastRead = read.lastRead;
+        noted.rows = read.rows;
+        m_prefetch << noted;
     }
     for (int i = 0; i < answers.size() && i < results.size(); ++i) {
         const int book = answers.at(i).page.book;

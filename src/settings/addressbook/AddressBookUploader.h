@@ -60,11 +60,10 @@ class QTimer;
 //
 // A page answered while the cycle goes on and the other page is still out
 // waits for that one's answer: the two are written back, and the book's next
-// page read and noted as out, in one transaction (one commit two pages);
-// meanwhile the page after it is read and noted in a transaction of its own
-// that does not wait for the disk (the commit of the answers does, for both).
-// The page noted with the answers is sent at once, or its notes are taken
-// back when it cannot go (a hold, the end of the cycle or of the session).
+// two pages read and noted as out, in one transaction (one commit two pages).
+// The pages noted with the answers are sent at once, or the notes of those
+// that cannot go are taken back (a hold, the end of the cycle or of the
+// session).
 // An answer kept so is written back on its own as soon as the other one
 // fails, the cycle ends, a hold begins or the worker stops; a program killed
 // meanwhile leaves its entries noted as out, for the synchronisation to
@@ -108,6 +107,8 @@ public:
     bool isCycleRunning() const { return m_cycleRunning.load(); }
     // Pages read from the file since the worker started (tests).
     int pagesBuilt() const { return m_pagesBuilt.load(); }
+    // Usable answers read since the worker started, kept ones included (tests).
+    int answersRead() const { return m_answersRead.load(); }
     // Holds the next page back; held() follows (on this object's thread)
     // once no reply is out (a page past its time-out is out until its reply
     // comes or is given up). Holds nest.
@@ -161,10 +162,9 @@ private:
         QJsonArray entries;
     };
     enum class SendResult { Sent, NoneLeft, Failed };
-    // The next page, noted as out in the transaction of the answer before it.
+    // A next page, noted as out in the transaction of the answers before it.
     struct Prefetch
     {
-        bool valid = false;
         int book = 0;
         int afterSeqId = 0;
         int lastRead = 0;
@@ -177,13 +177,13 @@ private:
     SendResult sendPage();
     void onReply(QNetworkReply *reply);
     // Writes back the ids of a usable answer; false for any other. With
-    // prefetch, the book's next page is noted in the same transaction. With
+    // prefetch, the book's next pages are noted in the same transaction. With
     // hold, a usable answer is kept (m_answered) to be written back with
     // the next one.
     bool readAnswer(QNetworkReply *reply, const PageOut &page, int rows, bool prefetch, bool hold);
     // Writes back the answer kept for the next one on its own.
     void writeBackAnswered();
-    // Takes back the notes of a page noted and not sent.
+    // Takes back the notes of the pages noted and not sent.
     void dropPrefetch();
     void onTimeout(QNetworkReply *reply);
     void endCycle(bool complete);
@@ -201,7 +201,7 @@ private:
     // A page noted and not sent yet counts as out: no hold is reached.
     void updateSending()
     {
-        m_sending.store(!m_replies.isEmpty() || m_prefetch.valid || !m_answered.isEmpty());
+        m_sending.store(!m_replies.isEmpty() || !m_prefetch.isEmpty() || !m_answered.isEmpty());
     }
     void deleteDuplicate(const QString &serverId, int addressType);
     void setProgress(int addressType, int sent, int total, bool running);
@@ -219,13 +219,14 @@ private:
     bool m_resumePending = false; // a page was held back: sent on release()
     bool m_draining = false;      // see drain()
     bool m_cycleAgain = false;    // a cycle was asked for while one ran
-    Prefetch m_prefetch;
+    QVector<Prefetch> m_prefetch; // in the order they go
     QVector<Answered> m_answered; // at most one: see writeBack()
     mutable QMutex m_progressMutex;
     Progress m_progress[2];
     std::atomic_int m_holds{0};
     std::atomic_int m_timeoutMs{kDefaultTimeoutMs};
     std::atomic_int m_pagesBuilt{0};
+    std::atomic_int m_answersRead{0};
     std::atomic_bool m_sending{false};
     std::atomic_bool m_cycleRunning{false};
     std::atomic_bool m_stopRequested{false};
