@@ -37,6 +37,18 @@ QList<int> seedOrders(DeliveryFixture &fx)
     return ids;
 }
 
+// The statements of a trace that took more SQLite steps than a read of the
+// GUI thread may (a pass over the orders of a large file).
+QStringList longRuns(const StatementTrace &trace)
+{
+    const int bound = int(PrintTheDelivery::kGuiReadSteps) + 1000;
+    QStringList runs;
+    for (const StatementTrace::Run &run : trace.runs())
+        if (run.steps > bound)
+            runs << QStringLiteral("%1 steps: %2").arg(run.steps).arg(run.sql.left(200));
+    return runs;
+}
+
 bool waitSettled(PrintTheDelivery &page)
 {
     return QTest::qWaitFor([&] { return page.checkAllRunner()->isSettled(); }, 15000);
@@ -446,16 +458,8 @@ void TestCheckAllPaths::searchListReadOffTheGuiThread()
         if (page.listReader()->pending() > 0)
             overlayDown << QStringLiteral("list read");
     };
-    const int bound = int(PrintTheDelivery::kGuiReadSteps) + 1000;
     // No statement of the GUI thread passes over the orders: the tiles'
     // counters come with the list's answer, those shown staying till then.
-    auto longRuns = [&](const StatementTrace &trace) {
-        QStringList runs;
-        for (const StatementTrace::Run &run : trace.runs())
-            if (run.steps > bound)
-                runs << QStringLiteral("%1 steps: %2").arg(run.steps).arg(run.sql.left(200));
-        return runs;
-    };
 
     StatementTrace trace(fx.db()->userDatabase());
     QJsonObject query;
@@ -555,12 +559,8 @@ void TestCheckAllPaths::emptySearchDeletesOffTheGuiThread()
         page.model()->rowCount() == 0 && !page.storingSearch() && page.orderJobs()->isSettled()
             && page.checkAllRunner()->isSettled() && page.listReader()->pending() == 0,
         30000);
-    const int bound = int(PrintTheDelivery::kGuiReadSteps) + 1000;
-    QStringList runs;
-    for (const StatementTrace::Run &run : trace.runs())
-        if (run.steps > bound)
-            runs << QStringLiteral("%1 steps: %2").arg(run.steps).arg(run.sql.left(200));
-    QVERIFY2(runs.isEmpty(), qPrintable(runs.join(QLatin1Char('\n'))));
+    const QString runs = longRuns(trace).join(QLatin1Char('\n'));
+    QVERIFY2(runs.isEmpty(), qPrintable(runs));
     QVERIFY(overlayDuringStore);
     QCOMPARE(fx.orderCount("order_status > 0"), 0);
     QCOMPARE(fx.orderCount(), 1);
