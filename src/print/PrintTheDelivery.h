@@ -251,10 +251,10 @@ public:
     // the search's total is reached, then stored in place of the submitted rows.
     void importServerOrders(const GatewayReply &reply);
     // Stores a search's records (taken over; see ServerOrderImport::store)
-    // on orderJobs(), then calls then(stored) on the GUI thread; the search
-    // stays running meanwhile. Nothing is called when the page ends first.
-    void storeSearchOrders(QVector<OrderRecord *> records, bool whole,
-                           std::function<void(bool stored)> then);
+    // on orderJobs(), then calls then() on the GUI thread, or says the store
+    // failed; the search stays running meanwhile. Nothing is called when the
+    // page ends first.
+    void storeSearchOrders(QVector<OrderRecord *> records, bool whole, std::function<void()> then);
     // A search's rows are being stored (see storeSearchOrders).
     bool storingSearch() const { return m_storingSearch; }
     // Logs and shows how many orders of a search were not stored for want of

@@ -213,12 +213,7 @@ void PrintTheDelivery::handleListReply(const GatewayReply &reply)
         // The delete passes over every order, so it is stored as a search's
         // orders are, off the GUI thread.
         stopLoading();
-        storeSearchOrders({}, true, [this](bool stored) {
-            if (!stored) {
-                message_box::information(m_mainWindow, tr("错误"), tr("保存查询到的订单失败！"),
-                                         tr("确定"));
-                return;
-            }
+        storeSearchOrders({}, true, [this] {
             {
                 const QSignalBlocker blocker(m_headerView);
                 m_headerView->setChecked(false);
@@ -298,12 +293,7 @@ bool PrintTheDelivery::importSearchPages(const QVector<QJsonDocument> &bodies, i
         return false;
     }
     const bool whole = skipped.isEmpty();
-    storeSearchOrders(std::exchange(m_importedOrders, {}), whole, [this, skipped](bool stored) {
-        if (!stored) {
-            message_box::information(m_mainWindow, tr("错误"), tr("保存查询到的订单失败！"),
-                                     tr("确定"));
-            return;
-        }
+    storeSearchOrders(std::exchange(m_importedOrders, {}), whole, [this, skipped] {
         refreshCount();
         uncheckAfterSearch();
         QStringList tiles;
@@ -336,12 +326,7 @@ void PrintTheDelivery::importServerOrders(const GatewayReply &reply)
     const QStringList skipped = m_serverPages.skipped();
     QVector<OrderRecord *> records = m_serverPages.takeRecords();
     m_serverPages.clear();
-    storeSearchOrders(std::move(records), skipped.isEmpty(), [this, skipped](bool stored) {
-        if (!stored) {
-            message_box::information(m_mainWindow, tr("错误"), tr("保存查询到的订单失败！"),
-                                     tr("确定"));
-            return;
-        }
+    storeSearchOrders(std::move(records), skipped.isEmpty(), [this, skipped] {
         m_currentPage = 1;
         refreshCount();
         reportSkippedOrders(skipped);
@@ -349,7 +334,7 @@ void PrintTheDelivery::importServerOrders(const GatewayReply &reply)
 }
 
 void PrintTheDelivery::storeSearchOrders(QVector<OrderRecord *> records, bool whole,
-                                         std::function<void(bool stored)> then)
+                                         std::function<void()> then)
 {
     // One transaction over the submitted rows (a quarter of a second and
     // more on a large table): on the page's job thread under the busy
@@ -376,7 +361,11 @@ void PrintTheDelivery::storeSearchOrders(QVector<OrderRecord *> records, bool wh
             // un-tick that follows takes it over.
             m_storingSearch = false;
             m_searchLine->searchRunning = false;
-            then(*stored);
+            if (*stored)
+                then();
+            else
+                message_box::information(m_mainWindow, tr("错误"), tr("保存查询到的订单失败！"),
+                                         tr("确定"));
             // The steps the clerk started meanwhile, after the un-tick.
             const QVector<void (PrintTheDelivery::*)()> steps =
                 std::exchange(m_stepsAfterStore, {});
