@@ -27,8 +27,10 @@ configurations of translations/opencc:
    "包裝服務費/元"(custom packaging fee) is the custom fee, not the standard one.
    Last, tw-forms.txt writes one form for one word (帳號, 背景, 「」).
 3. tw-patterns.txt: kinds of words no phrase list can name one by one, as
-   regular expressions on the text of step 2: a counter after any number
-   (%1單, 1票) becomes 筆, whatever the number or placeholder.
+   regular expressions on the text of step 2, in their order: a counter of
+   orders after any number (%1單, 1票, <font>%1</font>單, 一票, 每單) becomes 筆,
+   whatever the number or placeholder, but 單位 and 單號 stay; 質量 becomes
+   重量 before a unit of weight and 品質 elsewhere (列印品質).
 
 translations/taiwan-words.txt, the mainland words and wrong conversions with
 Taiwan's word for each, is not used here: the catalogue test checks the

@@ -1077,7 +1077,7 @@
     </message>
     <message>
         <source>获取失败单数:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;条&lt;br&gt;提交打印单数:%2条(包含子母件:%3条&lt;br&gt;)打印成功单数:&lt;font color=&apos;green&apos;&gt;%4&lt;/font&gt;条&lt;br&gt;</source>
-        <translation>取得失敗單數:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;筆&lt;br&gt;提交列印單數:%2筆(包含子母件:%3筆&lt;br&gt;)列印成功單數:&lt;font color=&apos;green&apos;&gt;%4&lt;/font&gt;筆&lt;br&gt;</translation>
+        <translation>取得失敗筆數:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;筆&lt;br&gt;提交列印筆數:%2筆(包含子母件:%3筆&lt;br&gt;)列印成功筆數:&lt;font color=&apos;green&apos;&gt;%4&lt;/font&gt;筆&lt;br&gt;</translation>
     </message>
     <message>
         <source>查询失败</source>
@@ -2150,7 +2150,7 @@
     </message>
     <message>
         <source>后台数据正在同步中，确定要继续退出吗？！</source>
-        <translation>資料正在背景同步中，確定要繼續退出嗎？！</translation>
+        <translation>資料正在背景同步中，確定要結束程式嗎？！</translation>
     </message>
 </context>
 <context>
@@ -2948,7 +2948,7 @@
 2.“批量模板下载”也在这里哦~</source>
         <translation>1.這裡可以新增訂單，選擇「手動建立」或「批次匯入」
 
-2.「批次範本下載」也在這裡哦~</translation>
+2.「批次範本下載」也在這裡喔~</translation>
     </message>
     <message>
         <source>1.这里是查找订单区，您可以设置筛选设置条件，查找订单
@@ -2956,7 +2956,7 @@
 2.不用筛选区的时候还可以点击下方“收起”选项哦~</source>
         <translation>1.這裡是查詢訂單區，您可以設定篩選條件，查詢訂單
 
-2.不用篩選區的時候還可以點選下方「收起」選項哦~</translation>
+2.不用篩選區的時候還可以點選下方「收起」選項喔~</translation>
     </message>
     <message>
         <source>1.这里是订单列表区，可以选定订单进行提交和打印
@@ -2968,14 +2968,14 @@
     </message>
     <message>
         <source>这里是物流监控区，快件异常信息一目了然哦~</source>
-        <translation>這裡是物流監控區，包裹異常資訊一目瞭然哦~</translation>
+        <translation>這裡是物流監控區，包裹異常資訊一目瞭然喔~</translation>
     </message>
     <message>
         <source>这里是工具箱，打印驱动、扫描打印、发票对账等功能
 都在这里哦~日后有新功能上线都会放在这里哦，敬请
 期待~</source>
         <translation>這裡是工具箱，列印驅動程式、掃描列印、發票對帳等功能
-都在這裡哦~日後有新功能上線都會放在這裡哦，敬請
+都在這裡喔~日後有新功能上線都會放在這裡喔，敬請
 期待~</translation>
     </message>
     <message>
@@ -2983,12 +2983,12 @@
 系统设置都在这里哦！
 *第一次打印前记得来“面单打印模板”这里设置哦~</source>
         <translation>這裡是設定區，通訊錄、批次匯入範本、面單列印範本、
-系統設定都在這裡哦！
-*第一次列印前記得來「面單列印範本」這裡設定哦~</translation>
+系統設定都在這裡喔！
+*第一次列印前記得來「面單列印範本」這裡設定喔~</translation>
     </message>
     <message>
         <source>这里是帮助中心，软件使用过程中有任何问题都可以在这里查询哦~</source>
-        <translation>這裡是幫助中心，軟體使用過程中有任何問題都可以在這裡查詢哦~</translation>
+        <translation>這裡是幫助中心，軟體使用過程中有任何問題都可以在這裡查詢喔~</translation>
     </message>
 </context>
 <context>
@@ -4696,7 +4696,7 @@
     </message>
     <message>
         <source>本次将共打印&lt;b style=&apos;color:red&apos;&gt;%1&lt;/b&gt;张面单，包括已&lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;个母单，&lt;b style=&apos;color:red&apos;&gt;%3&lt;/b&gt;个子单，&lt;b style=&apos;color:red&apos;&gt;%4&lt;/b&gt;个回单，&lt;b style=&apos;color:red&apos;&gt;%5&lt;/b&gt;张发票&lt;br&gt;温馨提示：您可通过查看面单最上方的打印标签，快速核对是否漏单或者打印顺序错乱。</source>
-        <translation>本次將共列印&lt;b style=&apos;color:red&apos;&gt;%1&lt;/b&gt;張面單，包括已&lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;個母單，&lt;b style=&apos;color:red&apos;&gt;%3&lt;/b&gt;個子單，&lt;b style=&apos;color:red&apos;&gt;%4&lt;/b&gt;個回單，&lt;b style=&apos;color:red&apos;&gt;%5&lt;/b&gt;張發票&lt;br&gt;溫馨提醒：您可透過檢視面單最上方的列印標籤，快速核對是否漏單或者列印順序錯亂。</translation>
+        <translation>本次將共列印&lt;b style=&apos;color:red&apos;&gt;%1&lt;/b&gt;張面單，包括&lt;b style=&apos;color:red&apos;&gt;%2&lt;/b&gt;張母單，&lt;b style=&apos;color:red&apos;&gt;%3&lt;/b&gt;張子單，&lt;b style=&apos;color:red&apos;&gt;%4&lt;/b&gt;張回單，&lt;b style=&apos;color:red&apos;&gt;%5&lt;/b&gt;張發票&lt;br&gt;溫馨提醒：您可透過檢視面單最上方的列印標籤，快速核對是否漏單或者列印順序錯亂。</translation>
     </message>
     <message>
         <source>导出本次打印订单</source>
@@ -5114,7 +5114,7 @@
     </message>
     <message>
         <source>检测到您的账号在凌途以下平台设置不同密码，&lt;br&gt;由于凌途账号已经进行的全面升级，选择升级后此平台的账户和密码将会作为统一登录凭证。</source>
-        <translation>檢測到您的帳號在凌途以下平台設定不同密碼，&lt;br&gt;由於凌途帳號已經進行的全面升級，選擇升級後此平台的帳戶和密碼將會作為統一登入憑證。</translation>
+        <translation>偵測到您的帳號在凌途以下平台設定不同密碼，&lt;br&gt;由於凌途帳號已經進行的全面升級，選擇升級後此平台的帳戶和密碼將會作為統一登入憑證。</translation>
     </message>
     <message>
         <source>&lt;p style=&apos;color: gray&apos;&gt;密码统一&lt;/p&gt;</source>
@@ -6980,7 +6980,7 @@
     </message>
     <message>
         <source>检测到该账户下没有绑定手机号，请您绑定手机号！</source>
-        <translation>檢測到該帳戶下沒有繫結手機號碼，請您繫結手機號碼！</translation>
+        <translation>偵測到該帳戶下沒有繫結手機號碼，請您繫結手機號碼！</translation>
     </message>
     <message>
         <source>请输入手机号</source>
@@ -7606,7 +7606,7 @@
     </message>
     <message>
         <source>收件人的地址不能小于4字符或两个单词。</source>
-        <translation>收件人的地址不能小於4字元或兩個單詞。</translation>
+        <translation>收件人的地址不能小於4字元或兩個單字。</translation>
     </message>
     <message>
         <source>收件人的邮政编码不能为空</source>
@@ -7745,7 +7745,7 @@
     </message>
     <message>
         <source>逐单打印</source>
-        <translation>逐單列印</translation>
+        <translation>逐筆列印</translation>
     </message>
     <message>
         <source>连续打印</source>
@@ -8142,7 +8142,7 @@
     </message>
     <message>
         <source>寄件人的地址不能小于4字符或两个单词。</source>
-        <translation>寄件人的地址不能小於4字元或兩個單詞。</translation>
+        <translation>寄件人的地址不能小於4字元或兩個單字。</translation>
     </message>
     <message>
         <source>需要填写公司税号或者身份证号或者护照号码!</source>
@@ -8345,15 +8345,15 @@
     </message>
     <message>
         <source>获取失败单数:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;条</source>
-        <translation>取得失敗單數:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;筆</translation>
+        <translation>取得失敗筆數:&lt;font color=&apos;red&apos;&gt;%1&lt;/font&gt;筆</translation>
     </message>
     <message>
         <source>提交打印单数:%1条(包含子母件:%2条)</source>
-        <translation>提交列印單數:%1筆(包含子母件:%2筆)</translation>
+        <translation>提交列印筆數:%1筆(包含子母件:%2筆)</translation>
     </message>
     <message>
         <source>打印成功单数:&lt;font color=&apos;green&apos;&gt;%1&lt;/font&gt;条</source>
-        <translation>列印成功單數:&lt;font color=&apos;green&apos;&gt;%1&lt;/font&gt;筆</translation>
+        <translation>列印成功筆數:&lt;font color=&apos;green&apos;&gt;%1&lt;/font&gt;筆</translation>
     </message>
 </context>
 <context>
@@ -9315,7 +9315,7 @@
         <source>该单可能产生住宅/偏远附加费用：
 您可点击“确认”选择由您支付该费用，
 否则将由收方支付</source>
-        <translation>該單可能產生住宅/偏遠附加費用：
+        <translation>該筆可能產生住宅/偏遠附加費用：
 您可點選「確認」選擇由您支付該費用，
 否則將由收方支付</translation>
     </message>
@@ -9957,7 +9957,7 @@
     </message>
     <message>
         <source>您有 %1 条订单符合dozev次晨条件，收件人明天早上就能收到快件哦！是否使用dozev次晨并马上提交打印？（勾选代表使用dozev次晨）</source>
-        <translation>您有 %1 筆訂單符合dozev次晨條件，收件人明天早上就能收到包裹哦！是否使用dozev次晨並馬上提交列印？（勾選代表使用dozev次晨）</translation>
+        <translation>您有 %1 筆訂單符合dozev次晨條件，收件人明天早上就能收到包裹喔！是否使用dozev次晨並馬上提交列印？（勾選代表使用dozev次晨）</translation>
     </message>
 </context>
 <context>
@@ -11030,7 +11030,7 @@
     </message>
     <message>
         <source>其它费用/元</source>
-        <translation>其它費用/元</translation>
+        <translation>其他費用/元</translation>
     </message>
     <message>
         <source>超长超重服务费/元</source>

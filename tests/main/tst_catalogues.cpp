@@ -597,6 +597,16 @@ private slots:
         QTest::newRow("invoices") << "%5張發票，票據%1張" << "";
         QTest::newRow("orders counted with 個") << "%1個訂單沒有運單號" << "個訂單";
         QTest::newRow("counters in Taiwan's word") << "已通知取件%1筆，合單為1筆%2件" << "";
+        QTest::newRow("orders counted with 單 inside markup") << "失敗:<font color=red>%1</font>單" << "</font>單";
+        QTest::newRow("per order") << "每單最多5件" << "每單";
+        QTest::newRow("one shipment") << "合單為一票" << "一票";
+        QTest::newRow("per order in Taiwan's word") << "每筆最多5件，合單為一筆，同一筆訂單" << "";
+        QTest::newRow("unit after a number") << "5單位，%1單價，統一單號" << "";
+        QTest::newRow("unit as a counter") << "%1筆位" << "筆位";
+        QTest::newRow("slips counted with 個") << "列印<b>%2</b>個母單，<b>%5</b>張發票" << "</b>個母單";
+        QTest::newRow("slips counted as sheets") << "列印<b>%2</b>張母單，<b>%5</b>張發票" << "";
+        QTest::newRow("number of orders as 單數") << "列印成功單數:%1筆" << "單數";
+        QTest::newRow("number of orders and of slips") << "列印成功筆數，總訂單數，子單數量" << "";
         // Words the courier's desk says otherwise in Taiwan.
         QTest::newRow("upgrade now") << "馬上升級" << "馬上升級";
         QTest::newRow("courier") << "收派員編號" << "收派";
@@ -612,6 +622,22 @@ private slots:
         QTest::newRow("personal packing") << "(個性)包裝服務" << "(個性)";
         QTest::newRow("personalised packing") << "(個性化)包裝服務" << "";
         QTest::newRow("weight as 質量") << "貨物質量不能超過30公斤" << "質量";
+        QTest::newRow("quality as 質量") << "列印質量" << "質量";
+        QTest::newRow("print quality as weight") << "列印重量" << "列印重量";
+        QTest::newRow("picture quality as weight") << "圖片重量不合格" << "圖片重量";
+        QTest::newRow("quality and weight in Taiwan's words") << "列印品質，圖片品質不合格，貨物重量(kg)" << "";
+        QTest::newRow("pickup courier") << "攬件員" << "攬件";
+        QTest::newRow("landline, short") << "寄件人固話" << "固話";
+        QTest::newRow("dot-matrix printer") << "針式印表機" << "針式";
+        QTest::newRow("camera") << "攝像頭" << "攝像";
+        QTest::newRow("toolbar") << "工具欄" << "工具欄";
+        QTest::newRow("exit while syncing") << "確定要繼續退出？" << "繼續退出";
+        QTest::newRow("exit as a question") << "確定退出嗎？" << "退出嗎";
+        QTest::newRow("exit in Taiwan's word") << "確定要結束程式嗎？！" << "";
+        QTest::newRow("particle") << "也在這裡哦~" << "哦";
+        QTest::newRow("word") << "兩個單詞" << "單詞";
+        QTest::newRow("other") << "其它費用" << "其它";
+        QTest::newRow("detected") << "檢測到新版本" << "檢測到";
         QTest::newRow("thermal paper") << "請放入熱敏紙" << "熱敏";
         QTest::newRow("landline") << "請填寫座機" << "座機";
         QTest::newRow("laser") << "鐳射印表機" << "鐳射";
@@ -665,6 +691,28 @@ private slots:
         QCOMPARE(bySource.value(QStringLiteral("扩展字段1")), QStringLiteral("擴充欄位1"));
         QCOMPARE(bySource.value(QStringLiteral("目的地代码")), QStringLiteral("目的地代碼"));
         QCOMPARE(bySource.value(QStringLiteral("登陆成功")), QStringLiteral("登入成功"));
+        // Exit is 結束程式, the guide's particle 喔, one word for "other", one
+        // counter for the slips printed, 筆數 for a number of orders.
+        QCOMPARE(bySource.value(QStringLiteral("后台数据正在同步中，确定要继续退出吗？！")),
+                 QStringLiteral("資料正在背景同步中，確定要結束程式嗎？！"));
+        QCOMPARE(bySource.value(QStringLiteral("这里是物流监控区，快件异常信息一目了然哦~")),
+                 QStringLiteral("這裡是物流監控區，包裹異常資訊一目瞭然喔~"));
+        QCOMPARE(bySource.value(QStringLiteral("收件人的地址不能小于4字符或两个单词。")),
+                 QStringLiteral("收件人的地址不能小於4字元或兩個單字。"));
+        QCOMPARE(bySource.value(QStringLiteral("其它费用/元")), QStringLiteral("其他費用/元"));
+        QCOMPARE(bySource.value(QStringLiteral("获取失败单数:<font color='red'>%1</font>条")),
+                 QStringLiteral("取得失敗筆數:<font color='red'>%1</font>筆"));
+        int slips = 0;
+        for (const Message &m : messages) {
+            if (!m.source.contains(QStringLiteral("个母单")))
+                continue;
+            ++slips;
+            const QString form = m.forms.value(0);
+            QVERIFY2(form.contains(QStringLiteral("</b>張母單")) && form.contains(QStringLiteral("</b>張子單"))
+                         && form.contains(QStringLiteral("</b>張回單")) && !form.contains(QStringLiteral("包括已")),
+                     qPrintable(form));
+        }
+        QVERIFY(slips > 0);
     }
 
     // The region table's names for 中文繁体 lists: what the script makes of
@@ -787,7 +835,7 @@ private slots:
         row("customs", "清关资料") << "通關資料";
         row("timeout", "连接超时，请重置后重试") << "連線逾時，請重設後重試";
         row("counters of records and orders", "已选%1条订单，成功导出%2条数据，共 %3 条") << "已選%1筆訂單，成功匯出%2筆資料，共 %3 筆";
-        row("counter before a tag", "失败单数:<b>%1</b>条") << "失敗單數:<b>%1</b>筆";
+        row("counter before a tag", "失败单数:<b>%1</b>条") << "失敗筆數:<b>%1</b>筆";
         row("one order, many orders", "请选择一条订单，不能选择多条订单") << "請選擇一筆訂單，不能選擇多筆訂單";
         row("orders counted with 单", "服务器返回%2单订单") << "伺服器回傳%2筆訂單";
         row("bar code and conditions stay", "订单条码不符合多条件筛选") << "訂單條碼不符合多條件篩選";
@@ -819,6 +867,27 @@ private slots:
         row("thermal paper and landline", "热敏纸打印机，座机号码") << "感熱紙印表機，市話號碼";
         row("laser", "激光打印机与镭射标签") << "雷射印表機與雷射標籤";
         row("personal packing", "(个性)包装服务") << "(個性化)包裝服務";
+        // 质量 is a quality unless it is a weight; 单 starting a word is no counter.
+        row("print quality", "打印质量") << "列印品質";
+        row("picture quality", "图片质量不合格") << "圖片品質不合格";
+        row("weight of goods in kg", "货物质量(kg)") << "貨物重量(kg)";
+        row("actual weight", "实际质量") << "實際重量";
+        row("weight before a unit", "质量（公斤）与质量/KG") << "重量（公斤）與重量/KG";
+        row("unit after a number", "5单位，%1单位") << "5單位，%1單位";
+        row("unit price and waybill no. after a number", "%1单价，统一单号") << "%1單價，統一單號";
+        row("counter inside markup", "失败<font color=red>%1</font>单") << "失敗<font color=red>%1</font>筆";
+        row("per order, one shipment", "每单最多5件，一票多件，逐单打印") << "每筆最多5件，一筆多件，逐筆列印";
+        row("slips counted as sheets", "包括已<b>%2</b>个母单，<b>%3</b>个子单，<b>%5</b>张发票")
+            << "包括<b>%2</b>張母單，<b>%3</b>張子單，<b>%5</b>張發票";
+        row("waybill numbers are no sheets", "已复制%1个运单号") << "已複製%1個運單號";
+        row("number of orders", "打印成功单数，增加子单数") << "列印成功筆數，增加子單數";
+        row("pickup courier and landline", "揽件员的固话") << "取件員的市話";
+        row("dot-matrix printer", "针式打印机") << "點陣式印表機";
+        row("camera and toolbar", "打开摄像头，显示工具栏") << "開啟攝影機，顯示工具列";
+        row("exit while syncing", "后台数据正在同步中，确定要继续退出吗？！") << "資料正在背景同步中，確定要結束程式嗎？！";
+        row("particle", "也在这里哦~") << "也在這裡喔~";
+        row("word and other", "两个单词，其它费用") << "兩個單字，其他費用";
+        row("detected", "检测到新版本") << "偵測到新版本";
         m_made = fillTraditional(sources, &m_output);
         m_sources = sources;
     }
@@ -863,6 +932,22 @@ private slots:
         row("landline", "寄件人座机") << "座機";
         row("laser", "镭射打印机") << "鐳射";
         row("laser as the Taiwan table writes it", "激光打印机") << "鐳射";
+        row("counter 单 inside markup", "失败<font color=red>%1</font>单") << "</font>單";
+        row("counter 单 after 每", "每单最多5件") << "每單";
+        row("counter 票 after a numeral", "一票多件") << "一票";
+        row("slips counted with 个", "包括<b>%2</b>个母单，<b>%5</b>张发票") << "</b>個母單";
+        row("number of orders", "打印成功单数") << "單數";
+        row("quality", "打印质量") << "質量";
+        row("pickup courier", "揽件员") << "攬件";
+        row("landline, short", "固话") << "固話";
+        row("dot-matrix printer", "针式打印机") << "針式";
+        row("camera", "摄像头") << "攝像";
+        row("toolbar", "工具栏") << "工具欄";
+        row("exit while syncing", "确定要继续退出吗？！") << "繼續退出";
+        row("particle", "这里哦~") << "哦";
+        row("word", "两个单词") << "單詞";
+        row("other", "其它费用") << "其它";
+        row("detected", "检测到新版本") << "檢測到";
         // OpenCC alone: our folder with the phrase and pattern lists left empty.
         const QDir ours(QStringLiteral(NQP_SOURCE_DIR "/translations/opencc"));
         QTemporaryDir bare;
