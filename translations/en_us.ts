@@ -854,6 +854,18 @@
         <source>登录超过24小时，请重新登录</source>
         <translation>Signed in for over 24 hours. Please sign in again</translation>
     </message>
+    <message>
+        <source>正在等待打印次数上传的回复…</source>
+        <translation>Waiting for the replies to the uploaded print counts…</translation>
+    </message>
+    <message>
+        <source>立即退出</source>
+        <translation>Exit Now</translation>
+    </message>
+    <message>
+        <source>还有%1批打印次数未收到回复，最多再等%2秒。</source>
+        <translation>%1 batch(es) of print counts still without a reply; at most %2 s more.</translation>
+    </message>
 </context>
 <context>
     <name>CPlainEdit</name>
@@ -8327,6 +8339,18 @@ Consignee already added!</translation>
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>客户端正在退出，请稍候…</source>
+        <translation>The client is exiting. Please wait…</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>退出后将自动启动，最多再等%1秒。</source>
+        <translation>Starts as soon as it has exited; at most %1 s more.</translation>
     </message>
 </context>
 <context>

@@ -854,6 +854,18 @@
         <source>登录超过24小时，请重新登录</source>
         <translation>登入超過24小時，請重新登入</translation>
     </message>
+    <message>
+        <source>正在等待打印次数上传的回复…</source>
+        <translation>正在等待列印次數上傳的回覆…</translation>
+    </message>
+    <message>
+        <source>立即退出</source>
+        <translation>立即退出</translation>
+    </message>
+    <message>
+        <source>还有%1批打印次数未收到回复，最多再等%2秒。</source>
+        <translation>還有%1批列印次數未收到回覆，最多再等%2秒。</translation>
+    </message>
 </context>
 <context>
     <name>CPlainEdit</name>
@@ -8327,6 +8339,18 @@
     <message>
         <source>确定</source>
         <translation>確定</translation>
+    </message>
+    <message>
+        <source>客户端正在退出，请稍候…</source>
+        <translation>用戶端正在退出，請稍候…</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>退出后将自动启动，最多再等%1秒。</source>
+        <translation>退出後將自動啟動，最多再等%1秒。</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 #include "UpdateSwap.h"
+#include "WaitWindow.h"
 #include "statistical_commit.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
@@ -29,6 +30,8 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -40,9 +43,11 @@
 #include <QThread>
 #include <QTimer>
 #include <QTranslator>
+#include <QPushButton>
 #include <QWidget>
 #include <QtConcurrentRun>
 
+#include <memory>
 #include <utility>
 
 RegionTable g_regionTable;
@@ -350,7 +355,9 @@ void CManager::stopSessionWorkers()
         connect(uploader, &QThread::finished, uploader, &QObject::deleteLater);
         if (!uploader->isRunning())
             uploader->deleteLater();
-        PrintCountPost::keepUntilDone(uploader);
+        PrintCountPost::keepUntilDone(
+            uploader, [uploader] { return uploader->replyWaitLeftMs(); },
+            [uploader] { uploader->giveUp(); });
     }
 }
 
@@ -377,18 +384,86 @@ void CManager::endAddressSync()
     end->start();
 }
 
+bool CManager::addressSyncEnding() const
+{
+    return m_addressSyncEnd && !m_addressSyncEnd->isFinished();
+}
+
 bool CManager::waitForSessionEnd(int ms)
 {
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
     connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    if (m_addressSyncEnd && !m_addressSyncEnd->isFinished()) {
+    if (addressSyncEnding()) {
         connect(m_addressSyncEnd.data(), &QThread::finished, &loop, &QEventLoop::quit);
         limit.start(ms);
         loop.exec();
     }
-    return !m_addressSyncEnd || m_addressSyncEnd->isFinished();
+    return !addressSyncEnding();
+}
+
+// The address upload's end and the print-count batches out end by their own
+// time-outs. Without a main window the clerk would see nothing of a wait
+// that may last half a minute: from a moment on, while batches are out, a
+// window says what the exit waits for and lets the clerk end it. Given up,
+// a batch is one whose answer never came: its counts stay in the user's file
+// and go with the next upload, as after a time-out. A reply already read
+// is still taken off the file first.
+void CManager::waitForExitWork(int ms)
+{
+    if (!addressSyncEnding() && PrintCountPost::workLeft() == 0)
+        return;
+    const QDeadlineTimer limit(ms);
+    QElapsedTimer since;
+    since.start();
+    std::unique_ptr<WaitWindow> window;
+    bool givenUp = false;
+    QEventLoop loop;
+    QTimer check;
+    QDeadlineTimer told = limit; // the end last told to the observer
+    const auto look = [&] {
+        const int batches = PrintCountPost::workLeft();
+        if ((batches == 0 && !addressSyncEnding()) || limit.hasExpired()) {
+            loop.quit();
+            return;
+        }
+        // Once the address upload's end is over (about a second), the
+        // batches' time-outs bound the wait.
+        const qint64 batchWaitMs =
+            qMin<qint64>(PrintCountPost::workWaitLeftMs(), limit.remainingTime());
+        const qint64 boundMs = addressSyncEnding() ? limit.remainingTime() : batchWaitMs;
+        if (m_exitBoundObserver && boundMs < told.remainingTime() - 1000) {
+            told.setRemainingTime(boundMs);
+            m_exitBoundObserver(boundMs);
+        }
+        if (batches == 0 || since.elapsed() < kExitWindowDelayMs) {
+            if (window)
+                window->hide();
+            return;
+        }
+        if (!window) {
+            window = std::make_unique<WaitWindow>(tr("提示"), tr("正在等待打印次数上传的回复…"),
+                                                  tr("立即退出"));
+            connect(window.get(), &WaitWindow::buttonClicked, this, [&] {
+                if (givenUp)
+                    return;
+                givenUp = true;
+                window->button()->setEnabled(false);
+                CLIENT_LOG("运行", "窗口主体",
+                           QStringLiteral("退出时不再等待打印次数的回复，未收到回复的留待下次上传"));
+                PrintCountPost::giveUpWorkLeft();
+            });
+        }
+        window->setDetail(tr("还有%1批打印次数未收到回复，最多再等%2秒。")
+                              .arg(batches)
+                              .arg((batchWaitMs + 999) / 1000));
+        if (!window->isVisible())
+            window->showCentred();
+    };
+    connect(&check, &QTimer::timeout, &loop, look);
+    check.start(100);
+    loop.exec();
 }
 
 bool CManager::sessionWindowBusy() const
@@ -539,8 +614,7 @@ void CManager::shutdown()
     // print-count batches out, which wait for their replies up to their own
     // time-outs and take what the gateway took off their users' files. The
     // event loop runs meanwhile.
-    waitForSessionEnd(kSessionEndLimitMs);
-    PrintCountPost::waitForWorkLeft(kSessionEndLimitMs);
+    waitForExitWork(kSessionEndLimitMs);
     // Not beyond the application object: the read logs what it refuses.
     addressDataRead().read.waitForFinished();
 }

@@ -39,6 +39,9 @@ public:
     // The longest the next login or the exit waits for what a session's end
     // left going (each part ends by its own time-out well before).
     static constexpr int kSessionEndLimitMs = 45000;
+    // How long the exit waits for print-count replies before it says so in
+    // a window of its own (most replies come sooner).
+    static constexpr int kExitWindowDelayMs = 300;
 
     // The process's manager. Tests may build managers of their own.
     static CManager *instance();
@@ -77,7 +80,12 @@ public:
     QString loginToken() const;
 
     // Stops the session's workers and frees the windows; called once the
-    // event loop has ended.
+    // event loop has ended. It then waits, with the event loop running, for
+    // what the session's end left going; while print-count batches are out
+    // a small window says so (how many, how long at most) and offers
+    // "立即退出": the batches whose answer has not come are given up, their
+    // counts stay in the user's file for the next upload. The window goes
+    // by itself when the replies come.
     void shutdown();
 
     // Whether appDir/data/<md5Hex>.db is a regular file. An empty name is
@@ -108,6 +116,13 @@ public:
     // What init() runs once the log and the system files are open, just
     // before it builds the login dialog (the program sets its font there).
     void setBeforeLoginDialog(std::function<void()> call) { m_beforeLoginDialog = std::move(call); }
+    // Told, while the exit waits (shutdown()), within how many ms it will
+    // have ended at the latest, each time that comes sooner than told
+    // before (the program notes it for a start meanwhile).
+    void setExitBoundObserver(std::function<void(qint64 ms)> call)
+    {
+        m_exitBoundObserver = std::move(call);
+    }
 
     // What the manager holds, for the program and for tests.
     DatabaseOperator *database() const { return m_database; }
@@ -138,6 +153,9 @@ private:
     // Waits, with the event loop running, for the end endAddressSync()
     // started; true when it has ended.
     bool waitForSessionEnd(int ms);
+    bool addressSyncEnding() const;
+    // The exit's wait of shutdown().
+    void waitForExitWork(int ms);
     void loadTranslation();
 
     bool m_userDatabaseExisted = true;
@@ -155,4 +173,5 @@ private:
     QTimer *m_uploadTimer = nullptr;
     LoginRunner m_loginRunner;
     std::function<void()> m_beforeLoginDialog;
+    std::function<void(qint64)> m_exitBoundObserver;
 };

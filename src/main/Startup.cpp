@@ -1,11 +1,13 @@
 #include "Startup.h"
 
 #include "CManager.h"
+#include "WaitWindow.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/JsonConfig.h"
 #include "common/message_box.h"
 #include "platform/AppPaths.h"
+#include "platform/Clock.h"
 #include "platform/CrashHandler.h"
 #include "platform/DialogAnswers.h"
 #include "platform/ModalHooks.h"
@@ -13,10 +15,13 @@
 #include "printer/PrintJobFolder.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QEventLoop>
 #include <QFont>
 #include <QFontMetrics>
 #include <QTextCodec>
 #include <QThreadPool>
+#include <QTimer>
 #include <QTranslator>
 
 #ifdef __GLIBC__
@@ -110,6 +115,59 @@ static void prepareStartHeap()
 #endif
 }
 
+EndingClientWait waitForEndingClient(SingleInstance &instance)
+{
+    SingleInstance::Holder holder = instance.holder();
+    if (!holder.isEnding())
+        return EndingClientWait::Running;
+    QDateTime bound = holder.endsBy.addMSecs(kEndingGraceMs);
+    if (Clock::now() >= bound)
+        return EndingClientWait::Running;
+    EndingClientWait result = EndingClientWait::Running;
+    QEventLoop loop;
+    WaitWindow window(QCoreApplication::translate("Startup", "提示"),
+                      QCoreApplication::translate("Startup", "客户端正在退出，请稍候…"),
+                      QCoreApplication::translate("Startup", "取消"));
+    const auto showBound = [&window, &bound] {
+        const qint64 left = qMax<qint64>(0, Clock::now().msecsTo(bound));
+        window.setDetail(QCoreApplication::translate("Startup", "退出后将自动启动，最多再等%1秒。")
+                             .arg((left + 999) / 1000));
+    };
+    QObject::connect(&window, &WaitWindow::buttonClicked, &loop, [&] {
+        result = EndingClientWait::Cancelled;
+        loop.quit();
+    });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (instance.tryAcquire()) {
+            result = EndingClientWait::Started;
+            loop.quit();
+            return;
+        }
+        holder = instance.holder();
+        if (holder.isEnding()) {
+            bound = holder.endsBy.addMSecs(kEndingGraceMs);
+        } else if (holder.pid != 0) {
+            // Another client took the name meanwhile and runs.
+            result = EndingClientWait::Running;
+            loop.quit();
+            return;
+        }
+        if (Clock::now() >= bound) {
+            result = EndingClientWait::Running;
+            loop.quit();
+            return;
+        }
+        showBound();
+    });
+    showBound();
+    window.showCentred(1); // below the window of the client that is ending
+    poll.start(kEndingPollMs);
+    loop.exec();
+    window.hide();
+    return result;
+}
+
 int runClient(int argc, char *argv[])
 {
     prepareStartHeap();
@@ -134,13 +192,19 @@ int runClient(int argc, char *argv[])
         // Held until the process ends: the lock is released by the system then.
         static SingleInstance instance(QString::fromLatin1(kSingleInstanceName));
         if (!instance.tryAcquire()) {
-            // The start's workers end before the box uses the fonts and
+            // The start's workers end before a window uses the fonts and
             // before the application object goes.
             QThreadPool::globalInstance()->waitForDone();
-            message_box::information(nullptr, QCoreApplication::translate("Startup", "提示"),
-                                     QCoreApplication::translate("Startup", "客户端正在运行中！"),
-                                     QCoreApplication::translate("Startup", "确定"));
-            return 0;
+            const EndingClientWait wait = waitForEndingClient(instance);
+            if (wait == EndingClientWait::Cancelled)
+                return 0;
+            if (wait == EndingClientWait::Running) {
+                message_box::information(nullptr, QCoreApplication::translate("Startup", "提示"),
+                                         QCoreApplication::translate("Startup", "客户端正在运行中！"),
+                                         QCoreApplication::translate("Startup", "确定"));
+                return 0;
+            }
+            // The last client has gone: this one starts as usual.
         }
 
         // Only now: another copy's jobs may still be in the folder.
@@ -176,6 +240,14 @@ int runClient(int argc, char *argv[])
                                          error, QCoreApplication::translate("Startup", "确定"));
             exitCode = 0;
         }
+        // From here on the client shows no window of its own, yet it may
+        // wait for replies a while: a start meanwhile waits for it, as long
+        // as the wait may last.
+        instance.noteEnding(
+            Clock::now().addMSecs(CManager::kSessionEndLimitMs + kEndingGraceMs));
+        manager->setExitBoundObserver([](qint64 ms) {
+            instance.noteEnding(Clock::now().addMSecs(ms + kEndingGraceMs));
+        });
         // Workers and windows end while the application object still exists.
         manager->shutdown();
     }

@@ -22,26 +22,46 @@ CPrintCountsProcesser::CPrintCountsProcesser(DatabaseOperator *db, QObject *pare
 
 CPrintCountsProcesser::~CPrintCountsProcesser()
 {
-    {
-        // Nothing more goes out. A batch out is given at most
-        // kSessionEndWaitMs more for its reply (see postBatch).
-        QMutexLocker lock(&m_lock);
-        m_stopping = true;
-        if (m_timer)
-            QMetaObject::invokeMethod(
-                m_timer, [timer = m_timer] { shortenWait(timer); }, Qt::QueuedConnection);
-    }
+    // Nothing more goes out. A batch out is given at most kSessionEndWaitMs
+    // more for its reply (see postBatch).
+    shortenWaitSoon(PrintCountBatch::kSessionEndWaitMs);
     // No quit(): it would end the wait for the reply out at once.
     wait();
     delete m_manager;
 }
 
-// On the run's thread: the wait for the reply out ends at the latest
-// kSessionEndWaitMs from now.
-void CPrintCountsProcesser::shortenWait(QTimer *timer)
+void CPrintCountsProcesser::shortenWaitLocked(int ms)
 {
-    if (timer->isActive() && timer->remainingTime() > PrintCountBatch::kSessionEndWaitMs)
-        timer->start(PrintCountBatch::kSessionEndWaitMs);
+    if (m_timer && m_timer->isActive() && m_timer->remainingTime() > ms) {
+        m_timer->start(ms);
+        m_replyDeadline.setRemainingTime(ms);
+    }
+}
+
+void CPrintCountsProcesser::shortenWaitSoon(int ms)
+{
+    QMutexLocker lock(&m_lock);
+    m_stopping = true;
+    m_waitCapMs = m_waitCapMs < 0 ? ms : qMin(m_waitCapMs, ms);
+    if (m_timer)
+        QMetaObject::invokeMethod(
+            m_timer,
+            [this, ms] {
+                QMutexLocker inner(&m_lock);
+                shortenWaitLocked(ms);
+            },
+            Qt::QueuedConnection);
+}
+
+int CPrintCountsProcesser::replyWaitLeftMs() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_timer ? int(qMax<qint64>(0, m_replyDeadline.remainingTime())) : 0;
+}
+
+void CPrintCountsProcesser::giveUp()
+{
+    shortenWaitSoon(0);
 }
 
 void CPrintCountsProcesser::startUpload(const QString &token)
@@ -51,8 +71,9 @@ void CPrintCountsProcesser::startUpload(const QString &token)
     {
         QMutexLocker lock(&m_lock);
         m_token = token;
+        m_stopping = false;
+        m_waitCapMs = -1;
     }
-    m_stopping = false;
     start();
 }
 
@@ -118,6 +139,8 @@ void CPrintCountsProcesser::uploadCounts(const QList<PrintCountRecord> &rows, bo
 void CPrintCountsProcesser::postBatch(const QByteArray &body, const QList<PrintCountRecord> &batch,
                                       bool grabbed)
 {
+    if (m_stopping)
+        return; // the end came while the batch was read: nothing more goes out
     QNetworkRequest request(QUrl(GlobalData::hostUrl() + path(grabbed)));
     request.setSslConfiguration(m_tls);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -145,8 +168,9 @@ void CPrintCountsProcesser::postBatch(const QByteArray &body, const QList<PrintC
         QMutexLocker lock(&m_lock);
         m_timer = &timer;
         timer.start(m_timeoutMs);
-        if (m_stopping)
-            shortenWait(&timer);
+        m_replyDeadline.setRemainingTime(m_timeoutMs);
+        if (m_waitCapMs >= 0)
+            shortenWaitLocked(m_waitCapMs);
     }
     if (!reply->isFinished())
         loop.exec();

@@ -3,6 +3,7 @@
 #include "PrintCountBatch.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMutex>
 #include <QSet>
@@ -57,6 +58,14 @@ public:
     // another user logged in), and only rows whose answer never came go
     // again. The run then ends by itself.
     void endSession();
+    // How long, at most, the run still waits for the reply of its batch out
+    // (0 when none is out).
+    int replyWaitLeftMs() const;
+    // The end of the session, and the reply of the batch out is no longer
+    // waited for: its request is abandoned and its rows stay in the file for
+    // the next upload; a reply already read is still settled. The run then
+    // ends by itself.
+    void giveUp();
     // How long one request may take (30 s unless told).
     void setTimeout(int ms) { m_timeoutMs = ms; }
 
@@ -74,7 +83,12 @@ private:
     void postBatch(const QByteArray &body, const QList<PrintCountRecord> &batch, bool grabbed);
     void handleBatchReply(QNetworkReply *reply, const QList<PrintCountRecord> &batch);
     void deleteRows(const QList<PrintCountRecord> &rows);
-    static void shortenWait(QTimer *timer);
+    // On the run's thread, m_lock held: the wait for the reply out ends at
+    // the latest ms from now.
+    void shortenWaitLocked(int ms);
+    // From any thread: has the run's thread shorten the wait for the reply
+    // out to ms (once it waits for one).
+    void shortenWaitSoon(int ms);
 
     QNetworkAccessManager *m_manager = nullptr; // lives on the run's thread
     QSslConfiguration m_tls;
@@ -84,10 +98,14 @@ private:
     DatabaseOperator *m_db;
     std::atomic_int m_timeoutMs{kDefaultTimeoutMs};
     std::atomic_bool m_stopping{false};
-    QMutex m_lock; // guards m_token, m_timer and the setting of m_stopping
+    mutable QMutex m_lock; // guards m_token, m_timer, m_replyDeadline and the setting of m_stopping
     QString m_token;
     // The user's file the run reads and settles (set on the run's thread).
     QString m_filePath;
     QString m_key;
     QTimer *m_timer = nullptr; // the wait for the reply out, on the run's thread
+    QDeadlineTimer m_replyDeadline; // when that wait ends
+    // The longest the wait for a reply may still last once the run is told
+    // to end early (the destructor, giveUp()); -1: its own time-out.
+    int m_waitCapMs = -1;
 };

@@ -13,9 +13,21 @@
 namespace {
 
 // The work of keepUntilDone(), on the GUI thread.
-QList<QPointer<QObject>> &workKept()
+struct KeptWork
 {
-    static QList<QPointer<QObject>> work;
+    QPointer<QObject> work;
+    std::function<int()> waitLeftMs;
+    std::function<void()> giveUp;
+};
+
+// The work still there; what has gone is forgotten.
+QList<KeptWork> &workKept()
+{
+    static QList<KeptWork> work;
+    for (int i = work.size() - 1; i >= 0; --i) {
+        if (!work.at(i).work)
+            work.removeAt(i);
+    }
     return work;
 }
 
@@ -30,6 +42,7 @@ PrintCountPost::PrintCountPost(const QList<PrintCountRecord> &batch, bool grabbe
     , m_filePath(filePath)
     , m_key(key)
     , m_thread(new HttpThread(this))
+    , m_timeoutMs(timeoutMs)
 {
     m_thread->setTimeout(timeoutMs);
     connect(m_thread, &QThread::finished, this, &PrintCountPost::replied);
@@ -49,7 +62,23 @@ PrintCountPost::~PrintCountPost()
 void PrintCountPost::send(const QString &url)
 {
     m_thread->addRequests({url}, {PrintCountBatch::body(m_batch, m_grabbed)});
+    m_replyDeadline.setRemainingTime(m_timeoutMs);
     m_thread->start();
+}
+
+int PrintCountPost::replyWaitLeftMs() const
+{
+    if (m_settled || !m_thread->isRunning())
+        return 0;
+    return int(qMax<qint64>(0, m_replyDeadline.remainingTime()));
+}
+
+void PrintCountPost::giveUp()
+{
+    // The run ends at its next look at the flag; a reply read before it is
+    // handed over and settled as usual (replied()).
+    if (m_thread->isRunning())
+        m_thread->stop();
 }
 
 void PrintCountPost::replied()
@@ -108,21 +137,39 @@ void PrintCountPost::detach(const void *claimOwner)
         deleteLater();
         return;
     }
-    keepUntilDone(this);
+    keepUntilDone(
+        this, [this] { return replyWaitLeftMs(); }, [this] { giveUp(); });
 }
 
-void PrintCountPost::keepUntilDone(QObject *work)
+void PrintCountPost::keepUntilDone(QObject *work, std::function<int()> waitLeftMs,
+                                   std::function<void()> giveUp)
 {
-    QList<QPointer<QObject>> &kept = workKept();
-    kept.removeAll(QPointer<QObject>());
-    kept << work;
+    workKept() << KeptWork{work, std::move(waitLeftMs), std::move(giveUp)};
 }
 
 int PrintCountPost::workLeft()
 {
-    QList<QPointer<QObject>> &kept = workKept();
-    kept.removeAll(QPointer<QObject>());
-    return kept.size();
+    return workKept().size();
+}
+
+int PrintCountPost::workWaitLeftMs()
+{
+    int longest = 0;
+    for (const KeptWork &kept : workKept()) {
+        if (kept.waitLeftMs)
+            longest = qMax(longest, kept.waitLeftMs());
+    }
+    return longest;
+}
+
+void PrintCountPost::giveUpWorkLeft()
+{
+    // A copy: giving up may end a work, and with it its entry.
+    const QList<KeptWork> kept = workKept();
+    for (const KeptWork &work : kept) {
+        if (work.work && work.giveUp)
+            work.giveUp();
+    }
 }
 
 bool PrintCountPost::waitForWorkLeft(int ms)

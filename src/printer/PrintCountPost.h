@@ -4,9 +4,12 @@
 
 #include "communication/GatewayReply.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class HttpThread;
 
@@ -50,12 +53,27 @@ public:
     // to it (PrintCountBatch::claim), and it ends as described above. A
     // settled post is deleted at once.
     void detach(const void *claimOwner);
+    // How long, at most, the post still waits for its reply (0 once a reply
+    // came or the wait ended).
+    int replyWaitLeftMs() const;
+    // The reply is no longer waited for: the request is dropped and the post
+    // settles as one whose answer never came (its rows stay in the file for
+    // the next upload). A reply already read is still taken off the file.
+    void giveUp();
 
     // What goes on alone at the end of a session (detached posts, the
     // background upload's last run), across the process: kept until it is
-    // destroyed.
-    static void keepUntilDone(QObject *work);
+    // destroyed. waitLeftMs tells how long, at most, it still waits for a
+    // reply; giveUp ends that wait (see giveUp()). Each work has at most one
+    // batch out.
+    static void keepUntilDone(QObject *work, std::function<int()> waitLeftMs = {},
+                              std::function<void()> giveUp = {});
     static int workLeft();
+    // The longest any kept work may still wait for its reply.
+    static int workWaitLeftMs();
+    // Gives up the wait for the replies of every kept work: the batches whose
+    // answer has not come stay in their files, and each work ends by itself.
+    static void giveUpWorkLeft();
     // Waits until no such work is left or ms passed, with the event loop
     // running (the GUI thread keeps painting and answering). True when none
     // is left.
@@ -74,6 +92,8 @@ private:
     QString m_filePath;
     QString m_key;
     HttpThread *m_thread;
+    int m_timeoutMs;
+    QDeadlineTimer m_replyDeadline; // from send()
     Outcome m_outcome;
     bool m_settled = false;
     bool m_detached = false;

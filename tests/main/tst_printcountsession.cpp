@@ -6,6 +6,7 @@
 #include "CManager.h"
 #include "MainWindow.h"
 #include "UpdateSwap.h"
+#include "WaitWindow.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
 #include "common/widgets/SearchLine.h"
@@ -28,6 +29,7 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QSqlDatabase>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -296,6 +298,143 @@ private slots:
         rowsB.sort();
         QCOMPARE(rowsB, printed);
         manager.shutdown();
+    }
+
+    // The clerk exits while two batches are out at a gateway that took them
+    // and holds its replies. The exit, without a main window, shows a small
+    // window that says what it waits for, and goes with the replies; or the
+    // clerk ends the wait with "立即退出": the exit ends at once, what got
+    // no answer stays in the user's file. No count goes twice, and the exit
+    // never stands the GUI thread still.
+    void exitWaitWindow_data()
+    {
+        QTest::addColumn<bool>("endNow");
+        QTest::newRow("the replies come") << false;
+        QTest::newRow("立即退出") << true;
+    }
+
+    void exitWaitWindow()
+    {
+        QFETCH(bool, endNow);
+
+        TestAppDir app;
+        GatewayThread gw;
+        QVERIFY(gw.call([&app](SandboxGateway &g) { return startGateway(g, app); }));
+        // The replies come 2.5 s late, or are held a minute (past the
+        // batches' time-out of 30 s).
+        const int held = endNow ? 60000 : 2500;
+        gw.call([held](SandboxGateway &g) { g.setFault(kCounts, SandboxFault::delay(held)); });
+
+        CManager manager;
+        manager.setLoginRunner([](LoginWidget *dialog) { return loginAsDemo(dialog); });
+        // What a start meanwhile learns of how long the exit may last.
+        QList<qint64> bounds;
+        manager.setExitBoundObserver([&bounds](qint64 ms) { bounds << ms; });
+        QVERIFY2(manager.init(), qPrintable(manager.errorText()));
+        QTRY_VERIFY(manager.printCountUploader() && manager.addressSyncController());
+        QTRY_VERIFY(!GlobalData::instance()->isBackgroundSyncRunning());
+        DatabaseOperator *db = manager.database();
+        const QString file = DatabaseOperator::userDatabasePath(QStringLiteral("demo"));
+        QStringList printed;
+        {
+            QMutexLocker lock(&printCountsMutex);
+            for (const int kind : {0, 1}) {
+                for (const QString &key : keys(kind)) {
+                    QVERIFY(db->incrementPrintCount(key, kPrinted, QString::number(kind), "", ""));
+                    printed << key + QStringLiteral(":1");
+                }
+            }
+        }
+        printed.sort();
+
+        // The order list's counts go before a search, the child reprints
+        // with the five-minute upload.
+        QPointer<MainWindow> window = manager.mainWindow();
+        auto *page = window->findChild<PrintTheDelivery *>();
+        QVERIFY(page);
+        QTest::mouseClick(page->findChild<SearchLine *>()->searchButton(), Qt::LeftButton);
+        QTRY_COMPARE(countRequests(gw), 1);
+        manager.onTimeout();
+        QTRY_COMPARE(countRequests(gw), 2);
+
+        // What the clerk sees while the exit waits, looked at every 10 ms
+        // (which also measures how long the GUI thread stood still).
+        QElapsedTimer clock;
+        QElapsedTimer sinceTick;
+        qint64 longestStill = 0;
+        qint64 clicked = -1;
+        qint64 firstShown = -1;
+        qint64 lastShown = -1;
+        QString text;
+        QString detail;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (sinceTick.isValid())
+                longestStill = qMax(longestStill, sinceTick.elapsed());
+            sinceTick.start();
+            WaitWindow *shown = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *candidate = qobject_cast<WaitWindow *>(w); candidate && w->isVisible())
+                    shown = candidate;
+            if (!shown)
+                return;
+            lastShown = clock.elapsed();
+            if (firstShown < 0) {
+                firstShown = lastShown;
+                text = shown->text();
+                detail = shown->detail();
+            }
+            if (endNow && clicked < 0 && lastShown - firstShown > 500) {
+                clicked = clock.elapsed();
+                QTest::mouseClick(shown->button(), Qt::LeftButton);
+            }
+        });
+
+        DialogAnswers::queueMessageBox(1); // 确定退出程序？
+        QMetaObject::invokeMethod(window, "slot_close");
+        QCOMPARE(m_quits, 1);
+        clock.start();
+        watch.start();
+        manager.shutdown();
+        const qint64 ended = clock.elapsed();
+        watch.stop();
+
+        QVERIFY2(firstShown >= 0, "no window said what the exit waits for");
+        QVERIFY2(firstShown < 1000, qPrintable(QString::number(firstShown)));
+        QCOMPARE(text, QStringLiteral("正在等待打印次数上传的回复…"));
+        QVERIFY2(detail.startsWith(QStringLiteral("还有2批打印次数未收到回复，最多再等")),
+                 qPrintable(detail));
+        const int seconds = detail.section(QStringLiteral("最多再等"), 1).section(
+                                              QStringLiteral("秒"), 0, 0).toInt();
+        QVERIFY2(seconds > 25 && seconds <= 30, qPrintable(detail));
+        QVERIFY2(longestStill < 600, qPrintable(QString::number(longestStill)));
+        // The batches' time-out, not the exit's whole limit of 45 s.
+        QVERIFY(!bounds.isEmpty());
+        QVERIFY2(bounds.first() <= 30000, qPrintable(QString::number(bounds.first())));
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<WaitWindow *>(w)); // gone with the wait
+        QCOMPARE(PrintCountPost::workLeft(), 0);
+        if (endNow) {
+            // The exit ended at once, a minute before the replies.
+            QVERIFY(clicked >= 0);
+            QVERIFY2(ended - clicked < 1500, qPrintable(QString::number(ended - clicked)));
+        } else {
+            // The window went by itself when the replies came.
+            QVERIFY(clicked < 0);
+            QVERIFY2(ended - lastShown < 500, qPrintable(QString::number(ended - lastShown)));
+        }
+
+        // The gateway took each count once, and nothing more went out.
+        QCOMPARE(countRequests(gw), 2);
+        const QMap<QString, QList<int>> atGateway = taken(gw);
+        QCOMPARE(atGateway.keys(), keys(0) + keys(1));
+        for (auto it = atGateway.cbegin(); it != atGateway.cend(); ++it)
+            QVERIFY2(it.value() == QList<int>{1}, qPrintable(it.key()));
+        // Answered, they left the file; given up, they stay for the next
+        // upload, as after a time-out.
+        const QStringList left = rowsIn(file, db->databaseKey());
+        QVERIFY2(left == (endNow ? printed : QStringList()), qPrintable(left.join(' ')));
     }
 };
 

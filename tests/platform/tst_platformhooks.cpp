@@ -154,6 +154,46 @@ private slots:
         SingleInstance::setLockFolder(QString());
     }
 
+    // An owner that is ending notes by when it lets the name go; another
+    // start reads that of the process that holds the lock only: a note of
+    // another process (one that ended without a later owner dropping it)
+    // means nothing, and the next owner drops it.
+    void endingNoteNamesItsHolder()
+    {
+        QTemporaryDir dir;
+        SingleInstance::setLockFolder(dir.path());
+        const QDateTime until = QDateTime::fromMSecsSinceEpoch(1796000000123);
+        {
+            SingleInstance owner(QStringLiteral("nqp_ending_owner"));
+            SingleInstance start(QStringLiteral("nqp_ending_owner"));
+            QCOMPARE(start.holder().pid, qint64(0));
+            QVERIFY(!start.noteEnding(until)); // only the owner notes
+            QVERIFY(owner.tryAcquire());
+            QVERIFY(!start.tryAcquire());
+            QCOMPARE(start.holder().pid, QCoreApplication::applicationPid());
+            QVERIFY(!start.holder().isEnding()); // a client that runs
+
+            QVERIFY(owner.noteEnding(until));
+            QVERIFY(start.holder().isEnding());
+            QCOMPARE(start.holder().endsBy, until);
+
+            // A note of another process.
+            QFile note(owner.endingNotePath());
+            QVERIFY(note.open(QIODevice::WriteOnly));
+            note.write("999999999\n1796000000123\n");
+            note.close();
+            QVERIFY(!start.holder().isEnding());
+            QVERIFY(owner.noteEnding(until));
+        }
+        // The owner has gone; its note is left behind and means nothing.
+        SingleInstance next(QStringLiteral("nqp_ending_owner"));
+        QVERIFY(QFile::exists(next.endingNotePath()));
+        QCOMPARE(next.holder().pid, qint64(0));
+        QVERIFY(next.tryAcquire());
+        QVERIFY(!QFile::exists(next.endingNotePath()));
+        SingleInstance::setLockFolder(QString());
+    }
+
     void hooksAreReplaceable()
     {
         QList<QUrl> opened;
