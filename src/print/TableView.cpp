@@ -163,6 +163,9 @@ void TableView::fitNumberColumns()
 {
     NumberColumns::widen(this, {{9, NumberColumns::MarkedWaybill},
                                 {10, NumberColumns::Waybill},
+                                {11, NumberColumns::DateTime},
+                                {13, NumberColumns::DateTime},
+                                {16, NumberColumns::DateTimeMillis},
                                 {24, NumberColumns::Phone},
                                 {35, NumberColumns::Phone},
                                 {86, NumberColumns::Waybill}});
