@@ -3639,7 +3639,7 @@ label templates and system settings.
     </message>
     <message>
         <source>补打子单</source>
-        <translation>Child waybill reprint</translation>
+        <translation>Reprint Child Waybills</translation>
     </message>
     <message>
         <source>提示</source>
@@ -8538,10 +8538,6 @@ Consignee already added!</translation>
         <translation>COD account no.</translation>
     </message>
     <message>
-        <source>包装服务费/元</source>
-        <translation>Packaging fee (yuan)</translation>
-    </message>
-    <message>
         <source>是否易碎件</source>
         <translation>Fragile</translation>
     </message>
@@ -8664,6 +8660,16 @@ Consignee already added!</translation>
     <message>
         <source>未找到要修改的订单</source>
         <translation>The order to edit was not found</translation>
+    </message>
+    <message>
+        <source>包装服务费/元</source>
+        <comment>standard packaging fee</comment>
+        <translation>Packaging fee, standard (yuan)</translation>
+    </message>
+    <message>
+        <source>包装服务费/元</source>
+        <comment>custom packaging fee</comment>
+        <translation>Packaging fee, custom (yuan)</translation>
     </message>
 </context>
 <context>
@@ -10485,10 +10491,6 @@ The surcharge is confirmed only at delivery.</translation>
         <translation>COD card no.</translation>
     </message>
     <message>
-        <source>包装服务</source>
-        <translation>Packaging</translation>
-    </message>
-    <message>
         <source>易碎宝</source>
         <translation>Fragile Care</translation>
     </message>
@@ -10579,6 +10581,16 @@ The surcharge is confirmed only at delivery.</translation>
     <message>
         <source>订单</source>
         <translation>Orders</translation>
+    </message>
+    <message>
+        <source>包装服务</source>
+        <comment>standard packaging</comment>
+        <translation>Packaging (standard)</translation>
+    </message>
+    <message>
+        <source>包装服务</source>
+        <comment>custom packaging</comment>
+        <translation>Packaging (custom)</translation>
     </message>
 </context>
 <context>

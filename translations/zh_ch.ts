@@ -8538,10 +8538,6 @@
         <translation>代收貨款卡號</translation>
     </message>
     <message>
-        <source>包装服务费/元</source>
-        <translation>包裝服務費/元</translation>
-    </message>
-    <message>
         <source>是否易碎件</source>
         <translation>是否易碎件</translation>
     </message>
@@ -8664,6 +8660,16 @@
     <message>
         <source>未找到要修改的订单</source>
         <translation>未找到要修改的訂單</translation>
+    </message>
+    <message>
+        <source>包装服务费/元</source>
+        <comment>standard packaging fee</comment>
+        <translation>(標準)包裝服務費/元</translation>
+    </message>
+    <message>
+        <source>包装服务费/元</source>
+        <comment>custom packaging fee</comment>
+        <translation>(個性化)包裝服務費/元</translation>
     </message>
 </context>
 <context>
@@ -10489,10 +10495,6 @@
         <translation>代收卡號</translation>
     </message>
     <message>
-        <source>包装服务</source>
-        <translation>包裝服務</translation>
-    </message>
-    <message>
         <source>易碎宝</source>
         <translation>易碎寶</translation>
     </message>
@@ -10579,6 +10581,16 @@
     <message>
         <source>税金付款方式</source>
         <translation>稅金付款方式</translation>
+    </message>
+    <message>
+        <source>包装服务</source>
+        <comment>standard packaging</comment>
+        <translation>(標準)包裝服務</translation>
+    </message>
+    <message>
+        <source>包装服务</source>
+        <comment>custom packaging</comment>
+        <translation>(個性化)包裝服務</translation>
     </message>
 </context>
 <context>

@@ -679,6 +679,8 @@ void MonitorResultViewer::applyColumnFlags(const QString &flags)
     NumberColumns::widen(m_view, {{2, NumberColumns::MarkedWaybill},
                                   {5, NumberColumns::Phone},
                                   {8, NumberColumns::Phone},
+                                  {11, NumberColumns::DateTime},
+                                  {14, NumberColumns::DateTime},
                                   {35, NumberColumns::Waybill}});
 }
 

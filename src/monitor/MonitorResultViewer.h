@@ -157,6 +157,8 @@ public:
                    const QString &notificationMsg);
     void applyColumnVisibility();
     // Flags as the display settings store them: character i governs column i + 1.
+    // The shown columns are then widened to their whole titles and numbers,
+    // on every change of the shown columns.
     void applyColumnFlags(const QString &flags);
     // Unchecks the header's check-all box (the page unchecked every row).
     void resetCheckAll();

@@ -641,10 +641,8 @@ void MonitorWidget::slotShowSettingclicked()
 
 void MonitorWidget::slotUpdateHide()
 {
-    const QString flags = GlobalData::instance()->routeDisplayFlags;
-    QKXMontionView *view = m_resultViewer->view();
-    for (int i = 0; i < flags.size() && i + 1 < QKXMonitorResultModel::kColumnCount; ++i)
-        view->setColumnHidden(i + 1, flags.at(i) == QLatin1Char('0'));
+    // Newly shown columns as wide as when the page was built.
+    m_resultViewer->applyColumnFlags(GlobalData::instance()->routeDisplayFlags);
 }
 
 // ---- looks ----

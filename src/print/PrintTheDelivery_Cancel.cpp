@@ -137,10 +137,16 @@ PrintTheDelivery::applyOrderReply(const QJsonObject &reply, int type, const QStr
         return outcome;
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    // Only the rows the request sent and the reply names; each once. An
-    // entry that is no id, an id not sent, or one no local row has changes
-    // nothing and is counted for the clerk.
-    outcome.unmatched = match.unnamed + match.foreign.size();
+    // Only the rows the request sent and the reply names; each once. An id
+    // not sent, or one no local row has, changes nothing and is counted for
+    // the clerk as an order cancelled at the gateway. An entry that is no id
+    // (null, "", an object) names no order: it is no cancelled order, and the
+    // order sent that it may stand for is told as without a result.
+    if (match.unnamed > 0)
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                   QStringLiteral("[响应] 撤销订单成功结果中有%1项不是订单号，不处理")
+                       .arg(match.unnamed));
+    outcome.unmatched = match.foreign.size();
     QStringList notFound = match.foreign;
     for (const QString &id : match.named) {
         int changed = 0;
@@ -440,7 +446,13 @@ void PrintTheDelivery::handleDeleteCancelledReply(const QJsonObject &reply,
                    QStringLiteral("[响应] 删除已撤销订单，%1单没有确认删除，保留：")
                            .arg(match.notNamed.size())
                        + OrderOperations::idListText(match.notNamed));
-    const int unnamed = match.unnamed + match.foreign.size();
+    // An entry that is no id is no order the gateway deleted: it is logged,
+    // not counted; the order sent that it may stand for stays and is told.
+    if (match.unnamed > 0)
+        CLIENT_LOG(QStringLiteral("错误"), LogModule::kPrint,
+                   QStringLiteral("[响应] 删除已撤销订单，应答中有%1项不是订单号，不处理")
+                       .arg(match.unnamed));
+    const int unnamed = match.foreign.size();
     const int notDone = match.notNamed.size();
     if (!m_db) {
         deletedCancelledOrders(false, message, 0, unnamed, notDone);

@@ -112,8 +112,12 @@ void TableView::initColumns()
         {tr("包裹重量"), 66},      {tr("业务类型"), 68},
         {tr("是否保价"), 69},      {tr("保价金额"), 70},
         {tr("是否代收货款"), 71},  {tr("代收货款金额"), 72},
-        {tr("代收货款卡号"), 73},  {tr("包装服务费/元"), 75},
-        {tr("包装服务费/元"), 77}, {tr("是否易碎件"), 78},
+        // standard_pack and individuality_pack: one title here, told apart
+        // in the other languages.
+        {tr("代收货款卡号"), 73},
+        {tr("包装服务费/元", "standard packaging fee"), 75},
+        {tr("包装服务费/元", "custom packaging fee"), 77},
+        {tr("是否易碎件"), 78},
         {tr("易碎宝/元"), 79},     {tr("其他费用/元"), 81},
         {tr("是否签回单"), 85},    {tr("签回单号"), 86},
         {tr("是否电子验收"), 87},  {tr("是否保单配送"), 88},
@@ -163,6 +167,9 @@ void TableView::fitNumberColumns()
 {
     NumberColumns::widen(this, {{9, NumberColumns::MarkedWaybill},
                                 {10, NumberColumns::Waybill},
+                                {11, NumberColumns::DateTime},
+                                {13, NumberColumns::DateTime},
+                                {16, NumberColumns::DateTimeMillis},
                                 {24, NumberColumns::Phone},
                                 {35, NumberColumns::Phone},
                                 {86, NumberColumns::Waybill}});

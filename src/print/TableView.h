@@ -38,9 +38,10 @@ public:
     // Gives the model the captions and shows or hides the sections; does
     // nothing when the model is not an order table model.
     void applyColumnVisibility();
-    // Widens the columns of waybill and mobile numbers (运单号, 子单号, 签回单号,
-    // the two 电话) to a whole number in the view's font, in every language;
-    // applyColumnVisibility ends with it.
+    // Widens the columns of waybill and phone numbers and times (运单号, 子单号,
+    // 签回单号, the two 电话, 提交时间, 打印时间, 创建时间) to a whole number in the
+    // view's font, in every language; applyColumnVisibility ends with it, so
+    // every change of the shown columns (reloadColumns after 显示设置) does.
     void fitNumberColumns();
     // initColumns, then applyColumnVisibility.
     void reloadColumns();

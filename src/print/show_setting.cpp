@@ -104,6 +104,18 @@ const char *const kPageSizeCaptions[] = {
     QT_TRANSLATE_NOOP("show_setting", "显示50行"), QT_TRANSLATE_NOOP("show_setting", "显示100行")};
 const int kPageSizes[] = {10, 20, 50, 100};
 
+// The route list's two packaging columns (standard_pack, individuality_pack)
+// share one title here; other languages say which is which, as the list's
+// own titles do.
+constexpr struct
+{
+    const char *source;
+    const char *comment;
+} kRoutePackCaptions[] = {
+    QT_TRANSLATE_NOOP3("show_settingRoute", "包装服务", "standard packaging"),
+    QT_TRANSLATE_NOOP3("show_settingRoute", "包装服务", "custom packaging")};
+constexpr int kRoutePackBox = 28; // the standard one; the custom one follows
+
 const char *const kRouteCaptions[] = {QT_TRANSLATE_NOOP("show_settingRoute", "序号"),
                                       QT_TRANSLATE_NOOP("show_settingRoute", "运单号"),
                                       QT_TRANSLATE_NOOP("show_settingRoute", "运单类型"),
@@ -132,8 +144,8 @@ const char *const kRouteCaptions[] = {QT_TRANSLATE_NOOP("show_settingRoute", "�
                                       QT_TRANSLATE_NOOP("show_settingRoute", "是否代收货款"),
                                       QT_TRANSLATE_NOOP("show_settingRoute", "代收货款金额"),
                                       QT_TRANSLATE_NOOP("show_settingRoute", "代收卡号"),
-                                      QT_TRANSLATE_NOOP("show_settingRoute", "包装服务"),
-                                      QT_TRANSLATE_NOOP("show_settingRoute", "包装服务"),
+                                      kRoutePackCaptions[0].source,
+                                      kRoutePackCaptions[1].source,
                                       QT_TRANSLATE_NOOP("show_settingRoute", "易碎宝"),
                                       QT_TRANSLATE_NOOP("show_settingRoute", "其他费用"),
                                       QT_TRANSLATE_NOOP("show_settingRoute", "是否自取"),
@@ -396,7 +408,11 @@ show_settingRoute::show_settingRoute(QWidget *parent, DatabaseOperator *db)
 
 QStringList show_settingRoute::captions()
 {
-    return translated("show_settingRoute", kRouteCaptions);
+    QStringList out = translated("show_settingRoute", kRouteCaptions);
+    for (int i = 0; i < 2; ++i)
+        out[kRoutePackBox + i] = QCoreApplication::translate(
+            "show_settingRoute", kRoutePackCaptions[i].source, kRoutePackCaptions[i].comment);
+    return out;
 }
 
 void show_settingRoute::setupUi()

@@ -109,6 +109,8 @@ GrabOrdersWidget::GrabOrdersWidget(DatabaseOperator *database, QWidget *parent)
     m_repeatTimer->setInterval(300000);
     connect(m_repeatTimer, &QTimer::timeout, this, &GrabOrdersWidget::slotRepeatGrabTimer);
     connect(controller, &GrabController::showProcess, this, &GrabOrdersWidget::slot_updateProcess);
+    connect(controller, &GrabController::ordersStored, this,
+            [this](int stored) { m_storedCount = stored; });
 }
 
 GrabOrdersWidget::~GrabOrdersWidget() = default;
@@ -401,7 +403,7 @@ void GrabOrdersWidget::slotSynButtonClicked(bool checked)
         if (m_doneCount < m_totalCount) {
             m_stoppedByUser = true;
             const QString text = tr("数据同步已停止:\n%1 共 %2 条数据是否查询数据？")
-                                     .arg(rangeText(), QString::number(m_doneCount));
+                                     .arg(rangeText(), QString::number(m_storedCount));
             const int answer = message_box::question(m_messageParent, tr("温馨提示"), text,
                                                      tr("取消"), tr("确定"));
             progressLabel->clear();
@@ -439,6 +441,7 @@ void GrabOrdersWidget::slotSynButtonClicked(bool checked)
     // A new run counts afresh: no stale stop question, no swallowed end.
     m_doneCount = 0;
     m_totalCount = 0;
+    m_storedCount = 0;
     m_stoppedByUser = false;
     syncButton->setText(tr("停止数据同步"));
     progressLabel->setText(tr("数据同步中..."));
@@ -478,8 +481,10 @@ void GrabOrdersWidget::slotGrabFinished(int withoutNumber)
             m_stoppedByUser = false;
             return;
         }
+        // The orders stored, not those the service counted: orders left out
+        // (no waybill number, new ones without an id) are told beside it.
         const QString text = tr("数据同步已完成:\n%1 共 %2 条数据\n是否停止数据同步并查询数据？")
-                                 .arg(rangeText(), QString::number(m_doneCount));
+                                 .arg(rangeText(), QString::number(m_storedCount));
         if (message_box::question(m_messageParent, tr("温馨提示"), text, tr("取消"), tr("确定"))
             == 1) {
             if (syncButton->isChecked())

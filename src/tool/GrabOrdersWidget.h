@@ -155,8 +155,9 @@ private:
     QWidget *m_messageParent;
     bool m_syncing = false;
     bool m_stoppedByUser = false;
-    int m_doneCount = 0;
-    int m_totalCount = 0;
+    int m_doneCount = 0;   // orders of the run received (whole pages, at most the total)
+    int m_totalCount = 0;  // the total the service reports
+    int m_storedCount = 0; // orders of the run stored: what its end and stop questions count
     int m_totalPages = 0;
     int m_currentPage = 1;
     bool m_firstScanPrint = true;

@@ -51,6 +51,7 @@ void GrabWork::requestTask(const QString &address, const QByteArray &body)
         m_pauseMs = m_firstPauseMs;
         m_retries = 0;
         m_withoutNumber = 0;
+        m_stored = 0;
     }
     m_address = address;
     m_body = body;
@@ -186,6 +187,8 @@ void GrabWork::parseOrderPage(const QJsonObject &reply)
                        .arg(m_page)
                        .arg(written.withoutId));
     // Progress after the page is in the table: a list query it triggers sees it.
+    m_stored += written.orders;
+    emit ordersStored(m_stored);
     emit taskshowNum(m_page, page.total);
 
     const ListPage::Step step = page.page.step(m_page, kPageSize);
@@ -199,6 +202,7 @@ void GrabWork::parseOrderPage(const QJsonObject &reply)
         m_page = 1;
         m_pageCount = 1;
         m_withoutNumber = 0;
+        m_stored = 0;
         m_stop.store(true);
         emit taskFinished(withoutNumber);
         return;
@@ -219,6 +223,7 @@ GrabController::GrabController(DatabaseOperator *database, QObject *parent)
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(this, &GrabController::sysnSignal, m_worker, &GrabWork::requestTask);
     connect(m_worker, &GrabWork::taskFinished, this, &GrabController::grabFinished);
+    connect(m_worker, &GrabWork::ordersStored, this, &GrabController::ordersStored);
     connect(m_worker, &GrabWork::taskshowNum, this, &GrabController::showProcess);
     connect(m_worker, &GrabWork::taskFailed, this, &GrabController::grabFailed);
     m_thread.start();

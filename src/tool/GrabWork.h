@@ -33,7 +33,8 @@ class QTimer;
 // with taskFailed(): the rest of the orders never came. Orders without a
 // waybill number, and new orders without an id (a later sync that names them
 // stores them), are left out and counted: taskFinished() carries the count of
-// the sync.
+// the sync. ordersStored() carries the orders of the sync stored so far (each
+// page's written rows, before its taskshowNum()).
 class GrabWork : public QObject
 {
     Q_OBJECT
@@ -57,6 +58,7 @@ public:
 
 signals:
     void taskFinished(int withoutNumber);
+    void ordersStored(int stored);
     void taskshowNum(int page, int total);
     void taskFailed(const QString &reason);
 
@@ -92,6 +94,7 @@ private:
     int m_timeoutMs = kDefaultTimeoutMs;
     int m_retries = 0; // of the current page
     int m_withoutNumber = 0; // orders of the sync left out for want of a number or an id
+    int m_stored = 0;        // orders of the sync written to grab_order_waybill
     QNetworkReply::NetworkError m_lastError = QNetworkReply::NoError;
 };
 
@@ -116,6 +119,8 @@ signals:
     // The sync is done; withoutNumber orders had no waybill number, or were
     // new and had no id, and were left out.
     void grabFinished(int withoutNumber);
+    // The orders of the sync stored so far; comes before each showProcess.
+    void ordersStored(int stored);
     void showProcess(int page, int total);
     void grabFailed(const QString &reason);
 

@@ -305,7 +305,12 @@ QStringList termFaults(const QList<Message> &messages, const QList<Term> &terms)
             if (colon)
                 core.chop(1);
             const QString want = term.english + (colon ? QStringLiteral(":") : QString());
-            if (core == term.chinese && form.compare(want, Qt::CaseInsensitive) != 0)
+            // Two things of one Chinese title, told apart by a comment, each
+            // say which one after the term ("Packaging (standard)").
+            const bool written = m.comment.isEmpty()
+                                     ? form.compare(want, Qt::CaseInsensitive) == 0
+                                     : form.startsWith(term.english, Qt::CaseInsensitive);
+            if (core == term.chinese && !written)
                 found << m.context + QStringLiteral(": ") + m.source + QStringLiteral(" is \"") + form
                              + QStringLiteral("\", not \"") + want + QLatin1Char('"');
             if (!m.source.contains(term.chinese))
@@ -532,6 +537,14 @@ private slots:
         QTest::newRow("the name as written")
             << "<source>易碎宝服务费用/元</source><translation>Fragile Care fee (yuan)</translation>"
             << 0;
+        QTest::newRow("one of two told apart")
+            << "<source>包装服务</source><comment>standard packaging</comment>"
+               "<translation>Packaging (standard)</translation>"
+            << 0;
+        QTest::newRow("one of two in other words")
+            << "<source>包装服务</source><comment>standard packaging</comment>"
+               "<translation>Standard packing</translation>"
+            << 2;
         QTest::newRow("duty called tax")
             << "<source>税金付款方式为空。</source><translation>Tax payment method is empty.</translation>" << 1;
     }

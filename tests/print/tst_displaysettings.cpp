@@ -4,15 +4,19 @@
 #include <QDir>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStyle>
 #include <QStyleOptionButton>
 
 #include "CatalogueScope.h"
+#include "CellTexts.h"
+#include "HeaderTitles.h"
 #include "TestSupport.h"
 #include "support/DeliveryFixture.h"
 
 #include "common/GlobalData.h"
 #include "common/TitleBar.h"
+#include "common/widgets/OrderHeaderView.h"
 #include "database/DatabaseOperator.h"
 #include "database/DisplaySettings.h"
 #include "print/PrintTheDelivery.h"
@@ -127,6 +131,10 @@ private slots:
     void captionsWhole();
     void packagingFeesToldApart_data();
     void packagingFeesToldApart();
+    void listPackagingTitlesToldApart_data();
+    void listPackagingTitlesToldApart();
+    void orderColumnsWholeAfterOk_data();
+    void orderColumnsWholeAfterOk();
 };
 
 void TestDisplaySettings::cleanup()
@@ -417,6 +425,121 @@ void TestDisplaySettings::packagingFeesToldApart()
     QVERIFY(boxes.size() > 33);
     QCOMPARE(boxes.at(32)->text(), standard);
     QCOMPARE(boxes.at(33)->text(), custom);
+}
+
+void TestDisplaySettings::listPackagingTitlesToldApart_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("standardFee");
+    QTest::addColumn<QString>("customFee");
+    QTest::addColumn<QString>("standardBox");
+    QTest::addColumn<QString>("customBox");
+    QTest::newRow("中文简体") << 0 << "包装服务费/元" << "包装服务费/元" << "包装服务" << "包装服务";
+    QTest::newRow("中文繁体") << 1 << "(標準)包裝服務費/元" << "(個性化)包裝服務費/元"
+                              << "(標準)包裝服務" << "(個性化)包裝服務";
+    QTest::newRow("English") << 2 << "Packaging fee, standard (yuan)"
+                             << "Packaging fee, custom (yuan)" << "Packaging (standard)"
+                             << "Packaging (custom)";
+}
+
+// The order list's two packaging-fee columns (standard_pack, individuality_pack)
+// and the route list's two packaging boxes share one title each in the
+// program's own words; the other languages name the standard and the custom
+// one apart, as the dialog's boxes and the route list's columns do.
+void TestDisplaySettings::listPackagingTitlesToldApart()
+{
+    QFETCH(int, language);
+    QFETCH(QString, standardFee);
+    QFETCH(QString, customFee);
+    QFETCH(QString, standardBox);
+    QFETCH(QString, customBox);
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
+    for (auto it = displayColumnMap.begin(); it != displayColumnMap.end(); ++it)
+        it.value() = true;
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    QVERIFY(!page.m_tableView->isColumnHidden(75));
+    QVERIFY(!page.m_tableView->isColumnHidden(77));
+    QCOMPARE(page.model()->headerData(75, Qt::Horizontal).toString(), standardFee);
+    QCOMPARE(page.model()->headerData(77, Qt::Horizontal).toString(), customFee);
+
+    show_settingRoute route(nullptr, fx.db());
+    QCOMPARE(route.boxes().at(28)->text(), standardBox);
+    QCOMPARE(route.boxes().at(29)->text(), customBox);
+}
+
+void TestDisplaySettings::orderColumnsWholeAfterOk_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("中文简体") << 0;
+    QTest::newRow("中文繁体") << 1;
+    QTest::newRow("English") << 2;
+}
+
+// 显示设置 ▸ 确定 on the delivery page shows more columns: their titles are whole,
+// and so are the phone numbers (the longest the phone fields take: 30
+// characters), the times and the waybill numbers of the rows, in every
+// language (English starts with widths of its own).
+void TestDisplaySettings::orderColumnsWholeAfterOk()
+{
+    QFETCH(int, language);
+    DeliveryFixture fx(false);
+    QVERIFY(fx.isValid());
+    const CatalogueScope catalogue(language);
+    QVERIFY(catalogue.isValid());
+    QVERIFY(fx.addOrder("KX5100000000000", "1", "林晓雯") > 0);
+    const QSqlRecord fields = fx.db()->userDatabase().record(QStringLiteral("order_waybill"));
+    const QMap<int, QString> values{{10, "KX5100000000000"},
+                                    {11, "2026-12-15 17:30:00"},
+                                    {13, "2026-12-15 17:31:00"},
+                                    {16, "2026-12-15 17:29:59.888"},
+                                    {24, "0755-81000000-1234/13800000000"},
+                                    {35, "0755-81000000"},
+                                    {75, "12.50"},
+                                    {77, "8.00"},
+                                    {86, "KX5100000000001"},
+                                    {94, "30.00"}};
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        QVERIFY(fx.db()->exec(
+            QStringLiteral("update order_waybill set %1 = ?").arg(fields.fieldName(it.key())),
+            {it.value()}));
+    QWidget mainWindow;
+    PrintTheDelivery page(fx.db(), &mainWindow);
+    page.resize(1400, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(page.model()->rowCount(), 1);
+
+    // 提交时间, 寄件人电话, 打印时间, the two 包装服务费, 签回单号, 是否超长超重,
+    // 超长超重服务费: all off by default.
+    const QList<int> entries{7, 10, 20, 32, 33, 37, 40, 41};
+    const QList<int> shownNow{11, 24, 13, 75, 77, 86, 93, 94};
+    for (const int column : shownNow)
+        QVERIFY(page.m_tableView->isColumnHidden(column));
+    ModalSteps steps;
+    steps.add([&entries](QWidget *w) {
+        auto *d = qobject_cast<show_setting *>(w);
+        for (const int entry : entries)
+            click(d->columnBoxes().at(entry));
+        QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    });
+    page.slot_onShowSettingclicked();
+    QCOMPARE(steps.remaining(), 0);
+    QCOMPARE(page.model()->rowCount(), 1);
+    for (const int column : shownNow)
+        QVERIFY2(!page.m_tableView->isColumnHidden(column), qPrintable(QString::number(column)));
+    // With them 运单号, 子单号, 创建时间 and 收件人电话, shown from the start.
+    QStringList cut = cutColumns(page.m_tableView, shownNow + QList<int>{9, 10, 16, 35});
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    cut = cutPaintedTitles(page.m_tableView->horizontalHeader(), 1,
+                           {OrderHeaderView::kOperationSection});
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    saveShot(&page, QStringLiteral("order-columns-%1").arg(language));
+    page.m_tableView->scrollTo(page.model()->index(0, 94));
+    saveShot(&page, QStringLiteral("order-columns-%1-right").arg(language));
 }
 
 QTEST_MAIN(TestDisplaySettings)

@@ -62,6 +62,15 @@ void addShapeRows()
         QTest::newRow(shape) << QString::fromLatin1(shape);
 }
 
+// The order sent stays and is told.
+QString notConfirmedBox(int removed, int notDone)
+{
+    return QStringLiteral("提示|已删除%1单已撤销订单，%2单订单服务器没有确认删除，仍保留在本地，"
+                          "请查询订单确认。")
+        .arg(removed)
+        .arg(notDone);
+}
+
 // The order sent stays and is told, and so is the name of no order sent.
 QString notDeletedBox(int removed, int notDone, int unmatched)
 {
@@ -233,9 +242,12 @@ void TestReplyIds::deleteCancelled()
     openPage({u, x});
 
     const bool named = gatewaySends(shape);
+    // An entry that is no id is no order the gateway deleted: only another
+    // order's id is told as one that names no row here.
     const QString box = named                                     ? kDeleted
                         : shape.startsWith(QLatin1String("obj:")) ? kNoList
-                                                                  : notDeletedBox(0, 1, 1);
+                        : shape == QLatin1String("other")         ? notDeletedBox(0, 1, 1)
+                                                                  : notConfirmedBox(0, 1);
     DialogAnswers::queueMessageBox(1);
     DialogAnswers::queueMessageBox(0);
     QTest::mouseClick(page->m_deleteButton, Qt::LeftButton);
@@ -264,8 +276,9 @@ void TestReplyIds::cancel_data()
 
 // 撤销订单 on a checked submitted order and a checked unsubmitted one (which is
 // not sent). The reply's success names the order, or its failure does: only
-// the row it names changes. A success that names no row is told to the
-// clerk; a failure that names none is no row's message. Either way the order
+// the row it names changes. A success that names another order is told to
+// the clerk as cancelled at the gateway; one that names no order (no id) is
+// not; a failure that names none is no row's message. Either way the order
 // sent and not named is told as not done.
 void TestReplyIds::cancel()
 {
@@ -318,7 +331,9 @@ void TestReplyIds::cancel()
         after[0] = fails ? QStringLiteral("a:1:订单不存在") : QStringLiteral("a:7:");
     QTRY_COMPARE(rows(), after);
     QStringList told;
-    if (!named && !fails)
+    // Only an id is a cancelled order: null, "", blanks, an object or a list
+    // in its place count as none.
+    if (shape == QLatin1String("other") && !fails)
         told << unmatchedCancelText(1);
     if (!named)
         told << unansweredCancelText(1);

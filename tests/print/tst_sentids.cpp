@@ -247,11 +247,11 @@ void TestSentIds::deleteCancelled_data()
         << QStringList{"answerOtherCancelled", "answerOtherSubmitted", "answerMadeUpId"} << ""
         << bothGone << unmatchedDeleteBox(2, 3);
     QTest::newRow("a sent id twice") << QStringList{} << "twice" << bothGone << kDeleted;
+    // An entry that is no id names no order: nothing is told of it.
     QTest::newRow("an unsubmitted order (no id)")
-        << QStringList{} << "empty" << bothGone << unmatchedDeleteBox(2, 1);
-    QTest::newRow("null") << QStringList{} << "null" << bothGone << unmatchedDeleteBox(2, 1);
-    QTest::newRow("an object") << QStringList{} << "object" << bothGone
-                               << unmatchedDeleteBox(2, 1);
+        << QStringList{} << "empty" << bothGone << kDeleted;
+    QTest::newRow("null") << QStringList{} << "null" << bothGone << kDeleted;
+    QTest::newRow("an object") << QStringList{} << "object" << bothGone << kDeleted;
     // The gateway deleted both and names one: the other stays here, told.
     QTest::newRow("a sent id left out")
         << QStringList{"answerLeavesOutFirst"} << "" << QStringList{"x:7:", "u2:0:", "y:7:", "s:1:"}
@@ -386,10 +386,10 @@ void TestSentIds::cancel_data()
     QTest::newRow("a made-up id") << QStringList{"answerMadeUpId"} << "" << both
                                   << QStringList{unmatchedCancelText(1)};
     QTest::newRow("a sent id twice") << QStringList{} << "twice" << both << QStringList{};
+    // An entry that is no id is no cancelled order: nothing is told of it.
     QTest::newRow("an unsubmitted order (no id)")
-        << QStringList{} << "empty" << both << QStringList{unmatchedCancelText(1)};
-    QTest::newRow("null") << QStringList{} << "null" << both
-                          << QStringList{unmatchedCancelText(1)};
+        << QStringList{} << "empty" << both << QStringList{};
+    QTest::newRow("null") << QStringList{} << "null" << both << QStringList{};
     QTest::newRow("a sent id left out")
         << QStringList{"answerLeavesOutFirst"} << ""
         << QStringList{"a:1:", "a2:7:", "b:1:", "c:7:", "u:0:"}

@@ -1,6 +1,9 @@
 #include "CellTexts.h"
 
+#include <QAbstractItemModel>
+#include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QHeaderView>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -40,4 +43,41 @@ QString shownCellText(const QTableView *view, const QModelIndex &index)
     if (metrics.horizontalAdvance(option.text) <= room)
         return option.text;
     return metrics.elidedText(option.text, option.textElideMode, room);
+}
+
+QStringList cutColumns(const QTableView *view, const QList<int> &columns)
+{
+    QStringList cut;
+    const QAbstractItemModel *model = view->model();
+    if (!model)
+        return {QStringLiteral("(no model)")};
+    QHeaderView *header = view->horizontalHeader();
+    header->ensurePolished();
+    const_cast<QTableView *>(view)->ensurePolished();
+    for (const int column : columns) {
+        if (view->isColumnHidden(column))
+            continue;
+        const int width = view->columnWidth(column);
+        const QString title = model->headerData(column, Qt::Horizontal).toString();
+        const int titleWidth = header->fontMetrics().horizontalAdvance(title);
+        if (titleWidth > width)
+            cut << QStringLiteral("column %1: title \"%2\" (%3 > %4)")
+                       .arg(column)
+                       .arg(title)
+                       .arg(titleWidth)
+                       .arg(width);
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex cell = model->index(row, column);
+            const QString text = cell.data().toString();
+            const int textWidth = view->fontMetrics().horizontalAdvance(text);
+            const QString shown = shownCellText(view, cell);
+            if (textWidth > width || shown != text)
+                cut << QStringLiteral("column %1: \"%2\" shown as \"%3\" (%4 > %5)")
+                           .arg(column)
+                           .arg(text, shown)
+                           .arg(textWidth)
+                           .arg(width);
+        }
+    }
+    return cut;
 }

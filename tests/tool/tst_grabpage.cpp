@@ -338,6 +338,7 @@ void TestGrabPage::oddPagesShowOnThePage_data()
     QTest::newRow("ids null") << "ids" << listRowsWithoutKeyText(45) << 1;
     QTest::newRow("page count 1e9 without a total")
         << "pages" << QStringLiteral("数据同步失败：") + listEndedEarlyText(4) << 0;
+    QTest::newRow("half without ids") << "half ids" << listRowsWithoutKeyText(23) << 1;
 }
 
 void TestGrabPage::oddPagesShowOnThePage()
@@ -358,8 +359,10 @@ void TestGrabPage::oddPagesShowOnThePage()
                                    }
                                    QJsonArray lists = obj.value("lists").toArray();
                                    for (int i = 0; i < lists.size(); ++i) {
+                                       if (odd == "half ids" && i % 2 == 1)
+                                           continue;
                                        QJsonObject order = lists.at(i).toObject();
-                                       order.insert(odd == "ids" ? "seqId" : "waybillNo",
+                                       order.insert(odd == "numbers" ? "waybillNo" : "seqId",
                                                     QJsonValue());
                                        lists.replace(i, order);
                                    }
@@ -374,7 +377,13 @@ void TestGrabPage::oddPagesShowOnThePage()
     QTest::qWait(100);
     QCOMPARE(shownBoxes().size(), boxes);
     QVERIFY(!page->syncButton->isChecked());
-    QCOMPARE(f.count("grab_order_waybill"), odd == "pages" ? 45 : 0);
+    const int stored = odd == "pages" ? 45 : odd == "half ids" ? 22 : 0;
+    QCOMPARE(f.count("grab_order_waybill"), stored);
+    // The end of the run counts what was stored, not what the service counted.
+    if (boxes > 0)
+        QVERIFY2(shownBoxes().at(0).endsWith(
+                     QStringLiteral(" 共 %1 条数据\n是否停止数据同步并查询数据？").arg(stored)),
+                 qPrintable(shownBoxes().at(0)));
 }
 
 void TestGrabPage::rangeFollowsMidnight()

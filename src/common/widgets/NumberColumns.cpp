@@ -12,11 +12,35 @@ namespace NumberColumns {
 
 QString sample(Kind kind, const QFontMetrics &metrics)
 {
-    QChar widest = QLatin1Char('0');
-    for (char digit = '1'; digit <= '9'; ++digit)
-        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
-            widest = QLatin1Char(digit);
-    return kind == Phone ? QString(11, widest) : QStringLiteral("KX") + QString(13, widest);
+    QChar digit = QLatin1Char('0');
+    for (char c = '1'; c <= '9'; ++c)
+        if (metrics.horizontalAdvance(QLatin1Char(c)) > metrics.horizontalAdvance(digit))
+            digit = QLatin1Char(c);
+    // The digits of a time, as the lists show it.
+    const auto time = [digit](const char *format) {
+        QString text = QString::fromLatin1(format);
+        for (QChar &c : text)
+            if (c.isLetter())
+                c = digit;
+        return text;
+    };
+    switch (kind) {
+    case Phone: {
+        // Blanks, "-" and "/" are narrower than a digit; "+" comes first.
+        const QChar plus = QLatin1Char('+');
+        const QChar first =
+            metrics.horizontalAdvance(plus) > metrics.horizontalAdvance(digit) ? plus : digit;
+        return first + QString(kPhoneLength - 1, digit);
+    }
+    case DateTime:
+        return time("yyyy-MM-dd hh:mm:ss");
+    case DateTimeMillis:
+        return time("yyyy-MM-dd hh:mm:ss.zzz");
+    case Waybill:
+    case MarkedWaybill:
+        break;
+    }
+    return QStringLiteral("KX") + QString(13, digit);
 }
 
 int cellWidth(const QTableView *view, const QString &text, bool icon)

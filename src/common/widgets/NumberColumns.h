@@ -6,18 +6,26 @@
 class QFontMetrics;
 class QTableView;
 
-// The numbers a clerk looks up (waybill numbers, mobile numbers) shown whole
-// in a list: their columns are at least as wide as a cell needs for a whole
-// number in the view's own font and style, in every interface language.
+// The numbers a clerk looks up (waybill numbers, phone numbers, times) shown
+// whole in a list: their columns are at least as wide as a cell needs for a
+// whole number in the view's own font and style, in every interface language.
 namespace NumberColumns {
 
+// The longest phone text the phone fields take: up to 30 digits, blanks, "+",
+// "-" and "/" (a landline with its area code and extension, "/" and a mobile
+// number: "0755-81000000-1234/13800000000").
+constexpr int kPhoneLength = 30;
+
 enum Kind {
-    Waybill,       // "KX" and 13 digits
-    MarkedWaybill, // a waybill number after the mark of a higher express type (a small icon)
-    Phone,         // 11 digits
+    Waybill,        // "KX" and 13 digits
+    MarkedWaybill,  // a waybill number after the mark of a higher express type (a small icon)
+    Phone,          // kPhoneLength characters of a phone number
+    DateTime,       // "yyyy-MM-dd hh:mm:ss"
+    DateTimeMillis, // "yyyy-MM-dd hh:mm:ss.zzz"
 };
 
-// The widest text of the kind in these metrics: every digit the widest one.
+// The widest text of the kind in these metrics: every digit the widest one
+// (a phone's first character "+" where that is wider).
 QString sample(Kind kind, const QFontMetrics &metrics);
 // The width a cell of the view needs to show text whole: the text in the
 // view's font, the item margins of the view's style and the grid line and,

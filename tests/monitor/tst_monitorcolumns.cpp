@@ -1,0 +1,123 @@
+// The monitoring page's list after "显示设置" ▸ 确定 showed more columns, under
+// each interface language: the newly shown titles are whole, as are the
+// phone numbers (the longest the phone fields take), the times and the
+// waybill numbers of the rows; and the dialog's two packaging boxes say which
+// column each one shows.
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "CatalogueScope.h"
+#include "CellTexts.h"
+#include "HeaderTitles.h"
+#include "ModalSteps.h"
+#include "TestSupport.h"
+#include "support/MonitorFixture.h"
+
+#include "common/GlobalData.h"
+#include "database/DatabaseOperator.h"
+#include "monitor/MonitorResultViewer.h"
+#include "monitor/MonitorWidget.h"
+#include "print/show_setting.h"
+
+namespace {
+
+const QString kLongestPhone = QStringLiteral("0755-81000000-1234/13800000000");
+
+// Boxes ticked in the dialog (off by default) and the columns they show:
+// (标准)包装服务, (个性化)包装服务, 签回单号, 是否超长超重服务, 是否签收确认.
+const QList<int> kTickedBoxes{28, 29, 34, 40, 48};
+const QList<int> kShownColumns{29, 30, 35, 41, 49};
+// Shown by default: 运单号, 寄方电话, 收方电话, 提交时间, 路由更新时间.
+const QList<int> kDefaultColumns{2, 5, 8, 11, 14};
+
+} // namespace
+
+class TestMonitorColumns : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void columnsWholeAfterSettings_data();
+    void columnsWholeAfterSettings();
+};
+
+void TestMonitorColumns::columnsWholeAfterSettings_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("中文简体") << 0;
+    QTest::newRow("中文繁体") << 1;
+    QTest::newRow("English") << 2;
+}
+
+void TestMonitorColumns::columnsWholeAfterSettings()
+{
+    QFETCH(int, language);
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    const CatalogueScope scope(language);
+    QVERIFY(scope.isValid());
+    GlobalData::instance()->routeDisplayFlags.clear();
+    QVERIFY(fx.db()->insertMonitorRecords(MonitorFixture::sampleRecords(3)));
+    QVERIFY(fx.db()->exec(
+        QStringLiteral("update logistics_monitor set de_tel = ?, reTel = ?, commit_time = ?, "
+                       "update_time = ?, return_tracking_no = ?, standard_pack = '12.50', "
+                       "individuality_pack = '8.00'"),
+        {kLongestPhone, QStringLiteral("0755-81000000"), QStringLiteral("2026-12-15 17:30:00"),
+         QStringLiteral("2026-12-15 18:45:00"), QStringLiteral("KX5100000000000")}));
+
+    MonitorWidget page(fx.db());
+    page.resize(1400, 800);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    MonitorResultViewer *viewer = page.resultViewer();
+    viewer->queryPage(0, 0, QString(), 0);
+    QKXMontionView *view = viewer->view();
+    QCOMPARE(view->model()->rowCount(), 3);
+    for (const int column : kShownColumns)
+        QVERIFY(view->isColumnHidden(column));
+
+    QStringList boxes;
+    ModalSteps steps;
+    steps.add([&boxes](QWidget *w) {
+        auto *dialog = qobject_cast<show_settingRoute *>(w);
+        QVERIFY(dialog);
+        for (const int box : kTickedBoxes) {
+            boxes << dialog->boxes().at(box)->text();
+            dialog->boxes().at(box)->setChecked(true);
+        }
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    });
+    page.slotShowSettingclicked();
+    QCOMPARE(steps.remaining(), 0);
+
+    for (const int column : kShownColumns)
+        QVERIFY2(!view->isColumnHidden(column), qPrintable(QString::number(column)));
+    QStringList cut = cutColumns(view, kShownColumns + kDefaultColumns);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    cut = cutPaintedTitles(view->horizontalHeader(), 1, {QKXMonitorResultModel::kRouteColumn});
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+
+    // The two packaging boxes: one title in the program's own words, the
+    // list's titles of their columns (standard_pack, individuality_pack) in
+    // the others.
+    QCOMPARE(boxes.size(), kTickedBoxes.size());
+    if (language == 0) {
+        QCOMPARE(boxes.at(0), QStringLiteral("包装服务"));
+        QCOMPARE(boxes.at(1), QStringLiteral("包装服务"));
+    } else {
+        QVERIFY(boxes.at(0) != boxes.at(1));
+        QCOMPARE(boxes.at(0), view->model()->headerData(29, Qt::Horizontal).toString());
+        QCOMPARE(boxes.at(1), view->model()->headerData(30, Qt::Horizontal).toString());
+    }
+
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QVERIFY(page.grab().save(dir + QStringLiteral("/monitor-columns-%1.png").arg(language)));
+        view->scrollTo(view->model()->index(0, 49));
+        QVERIFY(page.grab().save(dir + QStringLiteral("/monitor-columns-%1-right.png").arg(language)));
+    }
+}
+
+NQP_TEST_MAIN(TestMonitorColumns)
+#include "tst_monitorcolumns.moc"
