@@ -18,11 +18,6 @@
 
 namespace {
 
-QString settleText(const char *text)
-{
-    return QCoreApplication::translate("ChildPrintWidget", text);
-}
-
 // The server keys of the rows the file holds ticked, among keys.
 QSet<QString> tickedKeys(const QSqlDatabase &db, const QStringList &keys)
 {
@@ -69,7 +64,7 @@ QString mothersText(const QStringList &mothers)
     constexpr int kShown = 3;
     QString text = mothers.mid(0, kShown).join(QStringLiteral("、"));
     if (mothers.size() > kShown)
-        text += settleText("等%1张").arg(mothers.size());
+        text += QCoreApplication::translate("ChildPrintWidget", "等%1张").arg(mothers.size());
     return text;
 }
 
@@ -243,33 +238,42 @@ QString outcomeText(const Outcome &o)
     QString text;
     if (!o.pending.isEmpty()) {
         text = (o.madeTotal > 0
-                    ? settleText("增加子单没有收到服务器的结果，已向服务器查询母单的子单：这次增加"
-                                 "的子单还没有全部生成（已找到%1条，已勾选），服务器可能仍在处理，"
-                                 "母单%2的结果未知。\n请稍后点击“查询”核对母单的子单，不要重新"
-                                 "提交，以免重复生成子单。")
+                    ? QCoreApplication::translate(
+                          "ChildPrintWidget",
+                          "增加子单没有收到服务器的结果，已向服务器查询母单的子单：这次增加"
+                          "的子单还没有全部生成（已找到%1条，已勾选），服务器可能仍在处理，"
+                          "母单%2的结果未知。\n请稍后点击“查询”核对母单的子单，不要重新"
+                          "提交，以免重复生成子单。")
                           .arg(o.madeTotal)
-                    : settleText("增加子单没有收到服务器的结果，已向服务器查询母单的子单：暂未"
-                                 "找到这次增加的子单，服务器可能仍在处理，母单%1的结果未知。\n"
-                                 "请稍后点击“查询”核对母单的子单，不要重新提交，以免重复生成"
-                                 "子单。"))
+                    : QCoreApplication::translate(
+                        "ChildPrintWidget",
+                        "增加子单没有收到服务器的结果，已向服务器查询母单的子单：暂未"
+                        "找到这次增加的子单，服务器可能仍在处理，母单%1的结果未知。\n"
+                        "请稍后点击“查询”核对母单的子单，不要重新提交，以免重复生成"
+                        "子单。"))
                    .arg(mothersText(o.pending));
     } else if (o.madeTotal == 0) {
-        text =
-            settleText("增加子单没有收到服务器的结果，已向服务器查询母单的子单：没有新生成的子单"
-                       "（服务器上共有子单%1条，已显示在列表中）。\n如仍需增加子单，请重新提交。")
-                .arg(o.children);
+        text = QCoreApplication::translate(
+                   "ChildPrintWidget",
+                   "增加子单没有收到服务器的结果，已向服务器查询母单的子单：没有新生成的子单"
+                   "（服务器上共有子单%1条，已显示在列表中）。\n如仍需增加子单，请重新提交。")
+                   .arg(o.children);
     } else if (!o.givenUp.isEmpty()) {
-        text = settleText("增加子单没有收到服务器的结果，已向服务器查询母单的子单：服务器上共有子单"
-                          "%1条，已显示在列表中，其中%2条是这次增加的子单，已勾选；母单%3没有"
-                          "生成所要增加的子单。\n请核对后点击“打印”；如仍需为母单%3增加子单，"
-                          "请重新提交。")
+        text = QCoreApplication::translate(
+                   "ChildPrintWidget",
+                   "增加子单没有收到服务器的结果，已向服务器查询母单的子单：服务器上共有子单"
+                   "%1条，已显示在列表中，其中%2条是这次增加的子单，已勾选；母单%3没有"
+                   "生成所要增加的子单。\n请核对后点击“打印”；如仍需为母单%3增加子单，"
+                   "请重新提交。")
                    .arg(o.children)
                    .arg(o.madeTotal)
                    .arg(mothersText(o.givenUp));
     } else {
-        text = settleText("增加子单没有收到服务器的结果，已向服务器查询母单的子单：服务器上共有子单"
-                          "%1条，已显示在列表中，其中%2条是这次增加的子单，已勾选。\n请核对后点击"
-                          "“打印”，不要再次增加，以免重复生成子单。")
+        text = QCoreApplication::translate(
+                   "ChildPrintWidget",
+                   "增加子单没有收到服务器的结果，已向服务器查询母单的子单：服务器上共有子单"
+                   "%1条，已显示在列表中，其中%2条是这次增加的子单，已勾选。\n请核对后点击"
+                   "“打印”，不要再次增加，以免重复生成子单。")
                    .arg(o.children)
                    .arg(o.madeTotal);
     }
@@ -280,14 +284,17 @@ QString outcomeText(const Outcome &o)
 
 QString failedText()
 {
-    return settleText(
+    return QCoreApplication::translate(
+        "ChildPrintWidget",
         "增加子单没有收到服务器的结果，查询母单的子单也没有成功，子单是否已生成未知。\n"
         "请稍后点击“查询”核对母单的子单后再增加，以免重复生成子单。");
 }
 
 QString pendingNote(const QStringList &mothers)
 {
-    return settleText("母单%1上次增加子单的结果未知：请稍后点击“查询”核对，不要重新提交")
+    return QCoreApplication::translate(
+               "ChildPrintWidget",
+               "母单%1上次增加子单的结果未知：请稍后点击“查询”核对，不要重新提交")
         .arg(mothersText(mothers));
 }
 
@@ -382,7 +389,8 @@ void ChildAddSettler::requestPage(int page)
     m_page = page;
     if (!m_send(m_kind, ChildPrintRules::queryPath(page),
                 ChildPrintRules::queryBody(m_mothers, m_range.first, m_range.second, m_clientCode)))
-        fetchFailed(settleText("网络错误"), settleText("网络异常，请稍后再试！"));
+        fetchFailed(QCoreApplication::translate("ChildPrintWidget", "网络错误"),
+                    QCoreApplication::translate("ChildPrintWidget", "网络异常，请稍后再试！"));
 }
 
 void ChildAddSettler::onReply(int kind, const QByteArray &body)
@@ -397,9 +405,11 @@ void ChildAddSettler::onReply(int kind, const QByteArray &body)
             QStringLiteral("[响应] 查询母单的子单失败：")
                 + (reply.saysNothing() ? QStringLiteral("服务器数据异常") : reply.errorMessage));
         if (reply.kind == GatewayReply::Refused)
-            fetchFailed(settleText("查询失败"), reply.errorMessage);
+            fetchFailed(QCoreApplication::translate("ChildPrintWidget", "查询失败"),
+                        reply.errorMessage);
         else
-            fetchFailed(settleText("网络错误"), settleText("网络异常，请稍后再试！"));
+            fetchFailed(QCoreApplication::translate("ChildPrintWidget", "网络错误"),
+                        QCoreApplication::translate("ChildPrintWidget", "网络异常，请稍后再试！"));
         return;
     }
     const QJsonArray lists = obj.value(QStringLiteral("lists")).toArray();
@@ -413,7 +423,8 @@ void ChildAddSettler::onReply(int kind, const QByteArray &body)
         CLIENT_LOG(
             QStringLiteral("错误"), LogModule::kToolbox,
             QStringLiteral("[响应] 查询母单的子单失败：第%1页为空，共%2页").arg(m_page).arg(pages));
-        fetchFailed(settleText("网络错误"), settleText("网络异常，请稍后再试！"));
+        fetchFailed(QCoreApplication::translate("ChildPrintWidget", "网络错误"),
+                    QCoreApplication::translate("ChildPrintWidget", "网络异常，请稍后再试！"));
         return;
     }
     if (m_page < pages) {
@@ -428,7 +439,8 @@ void ChildAddSettler::onFailed(int kind, const QString &text)
     if (kind != m_kind)
         return;
     CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("网络异常,") + text);
-    fetchFailed(settleText("网络错误"), settleText("网络异常，请稍后再试！"));
+    fetchFailed(QCoreApplication::translate("ChildPrintWidget", "网络错误"),
+                QCoreApplication::translate("ChildPrintWidget", "网络异常，请稍后再试！"));
 }
 
 void ChildAddSettler::abandon()
@@ -465,7 +477,9 @@ void ChildAddSettler::fetched()
         if (!m_db || !UnsettledChildAdds::write(m_db->userDatabase(), records)) {
             CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                        QStringLiteral("增加子单：保存增加记录失败，未提交"));
-            emit addNotSent(settleText("提示"), settleText("保存数据失败，请稍后再试！"));
+            emit addNotSent(
+                QCoreApplication::translate("ChildPrintWidget", "提示"),
+                QCoreApplication::translate("ChildPrintWidget", "保存数据失败，请稍后再试！"));
             return;
         }
         emit readyToAdd();
