@@ -214,13 +214,15 @@ void ChildPrintWidget::setupUi()
     rangeRow->addWidget(m_startEdit);
     rangeRow->addWidget(new QLabel(QStringLiteral(" --- "), this));
     rangeRow->addWidget(m_endEdit);
-    rangeRow->addSpacing(21);
-    m_settleNote = new QLabel(this);
-    m_settleNote->setObjectName(QStringLiteral("settleNote"));
-    m_settleNote->hide();
-    rangeRow->addWidget(m_settleNote);
     rangeRow->addStretch();
     layout->addLayout(rangeRow);
+    // Shown only while an add's outcome is being asked for or is unknown: a
+    // line of its own, so that a long note never widens the rows above.
+    m_settleNote = new QLabel(this);
+    m_settleNote->setObjectName(QStringLiteral("settleNote"));
+    m_settleNote->setWordWrap(true);
+    m_settleNote->hide();
+    layout->addWidget(m_settleNote);
 
     m_tableView = new TableView(this, 0);
     m_tableView->setObjectName(QStringLiteral("childTable"));

@@ -22,6 +22,7 @@
 #include "support/ToolFixture.h"
 
 #include "common/GlobalData.h"
+#include "common/message_box.h"
 #include "common/widgets/WaitLoadingWidget.h"
 #include "communication/HttpCommObject.h"
 #include "database/DisplaySettings.h"
@@ -99,6 +100,27 @@ const QString kWaiting =
 const QString kUnsettledNote =
     QStringLiteral("母单%1上次增加子单的结果未知：请稍后点击“查询”核对，不要重新提交");
 const QString kAddWait = QStringLiteral("正在等待增加子单的回复…");
+
+// With NQP_SCREENSHOT_DIR set: the page as the clerk sees it, and the last
+// box it showed as the box looks (the tests answer boxes without showing them).
+void savePicture(QWidget *page, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QVERIFY(page->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+    const QList<DialogAnswers::ShownBox> boxes = DialogAnswers::shownBoxes();
+    if (boxes.isEmpty())
+        return;
+    message_box box(page);
+    box.setTitle(boxes.last().title);
+    box.textLabel->setText(boxes.last().text);
+    box.okButton->hide();
+    box.cancelButton->setText(QStringLiteral("确定"));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(box.grab().save(dir + QLatin1Char('/') + name + QStringLiteral("_box.png")));
+}
 
 // The fault of an add whose answer never comes; the route acts first.
 SandboxFault addFault(const QString &name)
@@ -614,13 +636,19 @@ void TestChildAddUnanswered::addActedAfterTheSettlingQuery()
     seed({order("M1", childMother(1))});
     // Acted on 3 s after the page gave the answer up.
     m_fx->gateway.setFault(kAdd, SandboxFault::actLate(kTimeoutMs + 3000).times(1));
+    ClientFontScope font;
     ChildPrintWidget page(m_fx->db());
     page.requester()->setTimeout(kTimeoutMs);
     page.runPrintDialog = [](PrintBillDialog *) { return int(QDialog::Rejected); };
+    page.resize(1400, 500);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
     DialogAnswers::queueMessageBox(0);
     startAdd(page, "2");
     waitIdle(page);
     QCOMPARE(gatewayChildren(childMother(1)).size(), 0); // not made yet
+    if (!byQuery)
+        savePicture(&page, QStringLiteral("child_add_unknown"));
     QCOMPARE(m_fx->gateway.requestCount(kQuery1), 2);
     QCOMPARE(toolShownBoxes(), QStringList{kNotYet.arg(childMother(1))});
     QCOMPARE(unsettledInFile(), QStringList{childMother(1)});
@@ -784,11 +812,15 @@ void TestChildAddUnanswered::addWaitSaysWhatItWaitsFor()
 {
     seed({order("M1", childMother(1))});
     m_fx->gateway.setFault(kAdd, SandboxFault::delay(5000).times(1));
+    ClientFontScope font;
     ChildPrintWidget page(m_fx->db());
-    page.resize(1200, 600);
+    page.resize(1400, 500);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
     page.runPrintDialog = [](PrintBillDialog *) { return int(QDialog::Rejected); };
     startAdd(page, "2");
     QTRY_COMPARE_WITH_TIMEOUT(m_fx->gateway.requestCount(kAdd), 1, 20000);
+    savePicture(&page, QStringLiteral("child_add_wait"));
     QCOMPARE(page.waitText(), kAddWait);
     auto *overlay = page.findChild<WaitLoadingWidget *>();
     QVERIFY(overlay && overlay->isVisibleTo(&page));
