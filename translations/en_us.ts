@@ -1122,12 +1122,6 @@
 To add child waybills, submit again.</translation>
     </message>
     <message>
-        <source>增加子单没有收到服务器的结果，已向服务器查询母单的子单：服务器上共有子单%1条，已显示在列表中，其中%2条原来不在列表中，已勾选。
-请核对后点击“打印”，不要再次增加，以免重复生成子单。</source>
-        <translation>No result came back from the server for adding child waybills, so the server was asked for the child waybills of the parent waybills: it holds %1, all shown in the list; %2 of them were not in the list before and are now ticked.
-Check them and click &quot;Print&quot;. Do not add them again, or the child waybills are made twice.</translation>
-    </message>
-    <message>
         <source>增加子单没有收到服务器的结果，查询母单的子单也没有成功，子单是否已生成未知。
 请稍后点击“查询”核对母单的子单后再增加，以免重复生成子单。</source>
         <translation>No result came back from the server for adding child waybills, and the query of the child waybills of the parent waybills failed too: whether the child waybills were made is unknown.
@@ -1138,8 +1132,44 @@ Later, click &quot;Query&quot; and check the child waybills of the parent waybil
         <translation>No result came back for adding child waybills: asking the server for the child waybills of the parent waybills, please wait…</translation>
     </message>
     <message>
-        <source>上次增加子单的结果未知，请先查询母单的子单</source>
-        <translation>The result of the last add of child waybills is unknown: query the child waybills of the parent waybills first</translation>
+        <source>等%1张</source>
+        <translation>and others, %1 in all</translation>
+    </message>
+    <message>
+        <source>增加子单没有收到服务器的结果，已向服务器查询母单的子单：这次增加的子单还没有全部生成（已找到%1条，已勾选），服务器可能仍在处理，母单%2的结果未知。
+请稍后点击“查询”核对母单的子单，不要重新提交，以免重复生成子单。</source>
+        <translation>No result came back from the server for adding child waybills, so the server was asked for the child waybills of the parent waybills: not every child waybill of this add has been made yet (%1 found and ticked). The server may still be working on it; the result for parent waybill %2 is unknown.
+Later, click &quot;Query&quot; and check the child waybills of the parent waybills. Do not submit again, or the child waybills may be made twice.</translation>
+    </message>
+    <message>
+        <source>增加子单没有收到服务器的结果，已向服务器查询母单的子单：暂未找到这次增加的子单，服务器可能仍在处理，母单%1的结果未知。
+请稍后点击“查询”核对母单的子单，不要重新提交，以免重复生成子单。</source>
+        <translation>No result came back from the server for adding child waybills, so the server was asked for the child waybills of the parent waybills: no child waybill of this add has been found yet. The server may still be working on it; the result for parent waybill %1 is unknown.
+Later, click &quot;Query&quot; and check the child waybills of the parent waybills. Do not submit again, or the child waybills may be made twice.</translation>
+    </message>
+    <message>
+        <source>增加子单没有收到服务器的结果，已向服务器查询母单的子单：服务器上共有子单%1条，已显示在列表中，其中%2条是这次增加的子单，已勾选；母单%3没有生成所要增加的子单。
+请核对后点击“打印”；如仍需为母单%3增加子单，请重新提交。</source>
+        <translation>No result came back from the server for adding child waybills, so the server was asked for the child waybills of the parent waybills: it holds %1, all shown in the list; %2 of them were made by this add and are now ticked. For parent waybill %3 the child waybills asked for were not made.
+Check them and click &quot;Print&quot;. To add child waybills to parent waybill %3, submit again.</translation>
+    </message>
+    <message>
+        <source>增加子单没有收到服务器的结果，已向服务器查询母单的子单：服务器上共有子单%1条，已显示在列表中，其中%2条是这次增加的子单，已勾选。
+请核对后点击“打印”，不要再次增加，以免重复生成子单。</source>
+        <translation>No result came back from the server for adding child waybills, so the server was asked for the child waybills of the parent waybills: it holds %1, all shown in the list; %2 of them were made by this add and are now ticked.
+Check them and click &quot;Print&quot;. Do not add them again, or the child waybills are made twice.</translation>
+    </message>
+    <message>
+        <source>母单%1上次增加子单的结果未知：请稍后点击“查询”核对，不要重新提交</source>
+        <translation>The result of the last add of child waybills to parent waybill %1 is unknown: click &quot;Query&quot; later to check, and do not submit again</translation>
+    </message>
+    <message>
+        <source>保存数据失败，请稍后再试！</source>
+        <translation>Saving the data failed. Please try again later!</translation>
+    </message>
+    <message>
+        <source>正在等待增加子单的回复…</source>
+        <translation>Waiting for the reply to adding child waybills…</translation>
     </message>
 </context>
 <context>

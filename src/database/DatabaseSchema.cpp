@@ -230,9 +230,23 @@ QVector<SchemaObject> userUpgradeObjects()
     };
 }
 
+QVector<SchemaObject> childAddObjects()
+{
+    // The child waybills page: a mother of an add whose answer never came,
+    // until a query of the mother settled what the add made
+    // (UnsettledChildAdds). sent_at in ms since the epoch; the two lists of
+    // child numbers as JSON arrays.
+    return {table(QStringLiteral("child_add_unsettled"),
+                  QStringLiteral("CREATE TABLE child_add_unsettled (mother VARCHAR PRIMARY KEY NOT "
+                                 "NULL, client_code VARCHAR NOT NULL DEFAULT '', parcel_count "
+                                 "INTEGER NOT NULL, sent_at INTEGER NOT NULL, before_children TEXT "
+                                 "NOT NULL DEFAULT '[]', found_children TEXT NOT NULL DEFAULT "
+                                 "'[]');"))};
+}
+
 QVector<SchemaObject> userObjects()
 {
-    return userCreationObjects() + userUpgradeObjects();
+    return userCreationObjects() + userUpgradeObjects() + childAddObjects();
 }
 
 } // namespace DatabaseSchema

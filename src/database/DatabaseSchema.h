@@ -28,7 +28,9 @@ QVector<SchemaObject> userCreationObjects();
 // What an older user file gains when it lacks it (grab orders, weighing,
 // cloud templates, identity pictures, the indexes of the list pages).
 QVector<SchemaObject> userUpgradeObjects();
-// Both lists, creation first.
+// The unsettled adds of the child waybills page (every user file gains it).
+QVector<SchemaObject> childAddObjects();
+// The lists above, creation first.
 QVector<SchemaObject> userObjects();
 
 } // namespace DatabaseSchema

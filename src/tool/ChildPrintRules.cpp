@@ -4,7 +4,6 @@
 #include "common/HelperFunctions.h"
 #include "common/ReplyValues.h"
 #include "communication/GatewayReply.h"
-#include "communication/ListPage.h"
 #include "database/DisplaySettings.h"
 #include "database/OrderRecord.h"
 #include "print/DeliveryTabs.h"
@@ -319,21 +318,7 @@ QList<ChildPiece> piecesOf(const QList<QJsonObject> &orders,
     return pieces;
 }
 
-// ---- an add whose answer never came ----
-
-bool UnansweredAdd::coveredBy(const QStringList &numbers, const QString &code,
-                              const QDateTime &start, const QDateTime &end) const
-{
-    if (isEmpty() || code != clientCode)
-        return false;
-    // A query without numbers lists every mother of the range.
-    for (const QString &mother : mothers)
-        if (!numbers.isEmpty() && !numbers.contains(mother))
-            return false;
-    // The range is shown to the second.
-    const QDateTime sent = sentAt.addMSecs(-sentAt.time().msec());
-    return start <= sent && end >= givenUpAt.addMSecs(-givenUpAt.time().msec());
-}
+// ---- the range of a query that lists every child an add can have made ----
 
 QPair<QString, QString> settleRange(const QDateTime &now)
 {
@@ -341,92 +326,22 @@ QPair<QString, QString> settleRange(const QDateTime &now)
                      QDateTime(now.date(), QTime(23, 59, 59)).toString(kDateTimeFormat));
 }
 
-Settlement settle(const QList<QJsonObject> &orders, const UnansweredAdd &add)
+bool isChildOrder(const QJsonObject &order)
 {
-    Settlement s;
-    QSet<QString> seen;
+    return isChild(order);
+}
+
+bool storePieces(DatabaseOperator *db, const QList<QJsonObject> &orders, bool added)
+{
+    QStringList mothers;
     for (const QJsonObject &o : orders) {
-        if (!add.mothers.contains(motherOf(o)))
-            continue; // not asked for
-        s.named << o;
-        const QString key = serverIdOf(o);
-        if (key.isEmpty()) {
-            ++s.withoutId;
-            continue;
-        }
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        if (!isChild(o)) {
-            s.others << o;
-            continue;
-        }
-        ++s.children;
-        if (add.keptBefore.contains(key)
-            || add.knownBefore.contains(jsonText(o.value(QStringLiteral("waybillNo"))).trimmed()))
-            s.others << o;
-        else
-            s.fresh << o;
+        const QString mother = motherOf(o);
+        if (!mother.isEmpty() && !mothers.contains(mother))
+            mothers << mother;
     }
-    return s;
-}
-
-QSet<QString> keptServerIds(DatabaseOperator *db, const QStringList &mothers)
-{
-    QSet<QString> out;
-    if (!db)
-        return out;
-    QSqlQuery q(db->userDatabase());
-    if (!q.prepare(QStringLiteral("select ser_seq_id from tb_child_print where waybill_no = ?")))
-        return out;
-    for (const QString &mother : mothers) {
-        q.bindValue(0, mother);
-        if (q.exec())
-            while (q.next())
-                out.insert(q.value(0).toString());
-    }
-    out.remove(QString());
-    return out;
-}
-
-QSet<QString> knownShipmentNumbers(DatabaseOperator *db, const QStringList &mothers)
-{
-    QSet<QString> out;
-    const QHash<QString, QStringList> known = knownShipments(db, mothers);
-    for (const QStringList &numbers : known)
-        for (const QString &n : numbers)
-            out.insert(n);
-    return out;
-}
-
-QString settledText(const Settlement &s)
-{
-    QString text;
-    if (s.fresh.isEmpty())
-        text = QCoreApplication::translate(
-                   "ChildPrintWidget",
-                   "增加子单没有收到服务器的结果，已向服务器查询母单的子单：没有新生成的子单"
-                   "（服务器上共有子单%1条，已显示在列表中）。\n如仍需增加子单，请重新提交。")
-                   .arg(s.children);
-    else
-        text = QCoreApplication::translate(
-                   "ChildPrintWidget",
-                   "增加子单没有收到服务器的结果，已向服务器查询母单的子单：服务器上共有子单%1条，"
-                   "已显示在列表中，其中%2条原来不在列表中，已勾选。\n请核对后点击“打印”，"
-                   "不要再次增加，以免重复生成子单。")
-                   .arg(s.children)
-                   .arg(s.fresh.size());
-    if (s.withoutId > 0)
-        text += QLatin1Char('\n') + listRowsWithoutKeyText(s.withoutId);
-    return text;
-}
-
-QString unsettledText()
-{
-    return QCoreApplication::translate(
-        "ChildPrintWidget",
-        "增加子单没有收到服务器的结果，查询母单的子单也没有成功，子单是否已生成未知。\n"
-        "请稍后点击“查询”核对母单的子单后再增加，以免重复生成子单。");
+    // The shipments already kept count: the pieces of an earlier add, or of
+    // an earlier page of this query.
+    return savePieces(db, piecesOf(orders, knownShipments(db, mothers), added));
 }
 
 namespace {

@@ -121,50 +121,15 @@ QHash<int, ChildPiece> piecesOfRows(DatabaseOperator *db, const QList<int> &seqI
 // empty key names no row.
 QList<int> seqIdsOf(DatabaseOperator *db, const QStringList &serSeqIds);
 
-// ---- an add whose answer never came ----
-// The gateway may have made the children or not: the page asks it what the
-// mothers hold (the query of their children) and never sends the add again
-// blind.
-struct UnansweredAdd
-{
-    QStringList mothers;       // the numbers the add sent
-    QString clientCode;        // the client code it sent
-    QDateTime sentAt;          // when it went out
-    QDateTime givenUpAt;       // when its answer was given up
-    QSet<QString> keptBefore;  // server keys the file held under the mothers then
-    QSet<QString> knownBefore; // waybill numbers of the mothers' shipments kept then
-    bool isEmpty() const { return mothers.isEmpty(); }
-    // A complete query of these inputs lists every child the add can have
-    // made: all of its mothers (a query without numbers lists every mother),
-    // its client code, a range from before it went out to after its answer
-    // was given up.
-    bool coveredBy(const QStringList &numbers, const QString &code, const QDateTime &start,
-                   const QDateTime &end) const;
-};
-// The range of the query that settles an add at `now`: the widest the page
-// offers, now less six days to the end of today, "yyyy-MM-dd hh:mm:ss".
+// ---- the range of a query that lists every child an add can have made ----
+// The widest range the page offers at `now`: now less six days to the end of
+// today, "yyyy-MM-dd hh:mm:ss".
 QPair<QString, QString> settleRange(const QDateTime &now);
-
-// What the query of an unanswered add's mothers found.
-struct Settlement
-{
-    QList<QJsonObject> fresh;  // children the file knew nothing of before the add: stored ticked
-    QList<QJsonObject> others; // the mothers and the children known before: stored unticked
-    QList<QJsonObject> named;  // every order of the mothers, for the pieces of the shipments
-    int children = 0;          // children stored
-    int withoutId = 0;         // orders of the mothers without a server key: left out
-};
-// The orders of the query's pages that belong to the add's mothers (an order
-// of a mother the add did not send is left out), each server key once.
-Settlement settle(const QList<QJsonObject> &orders, const UnansweredAdd &add);
-// The server keys of the rows kept under the mothers.
-QSet<QString> keptServerIds(DatabaseOperator *db, const QStringList &mothers);
-// The waybill numbers of the mothers' shipments as kept (a child whose row
-// is gone is still named there).
-QSet<QString> knownShipmentNumbers(DatabaseOperator *db, const QStringList &mothers);
-// What the clerk is told once the query answered, and when it did not.
-QString settledText(const Settlement &s);
-QString unsettledText();
+// A child order ("waybillType" 1, as a number or a text of digits).
+bool isChildOrder(const QJsonObject &order);
+// Keeps the own number and the shipment of each order of a reply (an add's
+// reply when added), with the shipments already kept.
+bool storePieces(DatabaseOperator *db, const QList<QJsonObject> &orders, bool added);
 
 // ---- tb_child_print ----
 // Rows under the condition; -1 when the count fails.

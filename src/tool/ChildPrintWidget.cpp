@@ -1,5 +1,6 @@
 #include "ChildPrintWidget.h"
 
+#include "ChildAddSettler.h"
 #include "ChildPrintRules.h"
 #include "common/ClientLog.h"
 #include "common/GlobalData.h"
@@ -10,6 +11,7 @@
 #include "common/widgets/ItemDelegates.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
+#include "common/widgets/WaitLoadingWidget.h"
 #include "communication/GatewayReply.h"
 #include "communication/HttpCommObject.h"
 #include "communication/ListPage.h"
@@ -80,13 +82,34 @@ ChildPrintWidget::ChildPrintWidget(DatabaseOperator *db, QWidget *parent)
     m_http->setDeliverMalformedBodies(true); // a body that is no JSON is logged, not shown
     connect(m_http, &HttpCommObject::replyReceived, this, &ChildPrintWidget::onReply);
     connect(m_http, &HttpCommObject::requestFailed, this, &ChildPrintWidget::onRequestFailed);
+    m_settler = new ChildAddSettler(
+        m_db, Request_Before, Request_Settle,
+        [this](int kind, const QString &path, const QByteArray &body) {
+            // The settling query leaves the window usable (the page's note
+            // says what it waits for); the query before an add is the add's.
+            sendRequest(RequestKind(kind), path, body, kind == Request_Before);
+            return m_requestOut;
+        },
+        this);
+    connect(m_settler, &ChildAddSettler::readyToAdd, this, &ChildPrintWidget::sendAdd);
+    connect(m_settler, &ChildAddSettler::addNotSent, this, &ChildPrintWidget::message);
+    connect(m_settler, &ChildAddSettler::settleFinished, this, &ChildPrintWidget::onSettleFinished);
+    // Adds of an earlier session whose answer never came: the note says so,
+    // and the next add of such a mother asks the gateway first.
+    m_unsettled = m_settler->unsettledMothers();
+    showSettleNote();
     // An ended session answers no request: the page is free again.
     connect(SessionEvents::instance(), &SessionEvents::sessionInvalid, this, [this] {
         const bool querying = m_requestOut && m_requestKind == Request_Query;
+        const bool fetching =
+            m_requestOut && (m_requestKind == Request_Settle || m_requestKind == Request_Before);
         m_requestOut = false;
+        endAddWait();
+        if (fetching)
+            m_settler->abandon();
         if (querying)
             refreshPaging();
-        showSettleNote(); // an add not settled stays so
+        showSettleNote(); // an add not settled stays so, in the file
     });
 }
 
@@ -191,13 +214,15 @@ void ChildPrintWidget::setupUi()
     rangeRow->addWidget(m_startEdit);
     rangeRow->addWidget(new QLabel(QStringLiteral(" --- "), this));
     rangeRow->addWidget(m_endEdit);
-    rangeRow->addSpacing(21);
-    m_settleNote = new QLabel(this);
-    m_settleNote->setObjectName(QStringLiteral("settleNote"));
-    m_settleNote->hide();
-    rangeRow->addWidget(m_settleNote);
     rangeRow->addStretch();
     layout->addLayout(rangeRow);
+    // Shown only while an add's outcome is being asked for or is unknown: a
+    // line of its own, so that a long note never widens the rows above.
+    m_settleNote = new QLabel(this);
+    m_settleNote->setObjectName(QStringLiteral("settleNote"));
+    m_settleNote->setWordWrap(true);
+    m_settleNote->hide();
+    layout->addWidget(m_settleNote);
 
     m_tableView = new TableView(this, 0);
     m_tableView->setObjectName(QStringLiteral("childTable"));
@@ -442,6 +467,7 @@ void ChildPrintWidget::startQuery()
     m_queryStart = m_startEdit->dateTime().toString(kDateTimeFormat);
     m_queryEnd = m_endEdit->dateTime().toString(kDateTimeFormat);
     m_queryWithoutId = 0;
+    m_queryUnsettled.clear();
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
                QStringLiteral("查询子单，运单号:[") + text + QStringLiteral("]下单编码：")
                    + m_queryClientCode + QStringLiteral("时间：")
@@ -468,9 +494,14 @@ void ChildPrintWidget::onResultPage(const QJsonObject &obj)
     // counts as a piece of its shipment.
     const QList<QJsonObject> keyed = ChildPrintRules::withServerId(orders);
     m_queryWithoutId += orders.size() - keyed.size();
+    // The orders of a mother whose add is unsettled settle it once every
+    // page is in.
+    for (const QJsonObject &o : qAsConst(orders))
+        if (m_unsettled.contains(ChildPrintRules::motherOf(o)))
+            m_queryUnsettled << o;
     QList<OrderRecord *> records = ChildPrintRules::recordsOf(keyed);
-    const bool stored =
-        m_db && m_db->saveChildPrintOrders(records, true) && storePieces(orders, false);
+    const bool stored = m_db && m_db->saveChildPrintOrders(records, true)
+                        && ChildPrintRules::storePieces(m_db, orders, false);
     ChildPrintRules::releaseRecords(records);
     if (!stored)
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("保存子单数据失败"));
@@ -478,16 +509,17 @@ void ChildPrintWidget::onResultPage(const QJsonObject &obj)
         requestResultPage(m_replyPage + 1);
         return;
     }
+    QString settled;
+    if (stored && !m_unsettled.isEmpty())
+        settled = m_settler->settleByQuery(m_queryUnsettled, m_queryNumbers, m_queryClientCode,
+                                           QDateTime::fromString(m_queryStart, kDateTimeFormat),
+                                           QDateTime::fromString(m_queryEnd, kDateTimeFormat));
+    m_queryUnsettled.clear();
+    m_unsettled = m_settler->unsettledMothers();
+    showSettleNote();
     refreshPaging();
-    if (stored && !m_unanswered.isEmpty()
-        && m_unanswered.coveredBy(m_queryNumbers, m_queryClientCode,
-                                  QDateTime::fromString(m_queryStart, kDateTimeFormat),
-                                  QDateTime::fromString(m_queryEnd, kDateTimeFormat))) {
-        CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
-                   QStringLiteral("查询子单已列出未收到结果的增加子单的母单"));
-        m_unanswered = {};
-        showSettleNote();
-    }
+    if (!settled.isNull())
+        message(tr("提示"), settled);
     if (m_queryWithoutId > 0) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                    QStringLiteral("查询子单：%1条订单缺少编号，未保存").arg(m_queryWithoutId));
@@ -505,12 +537,6 @@ void ChildPrintWidget::slotSubmitAndPrint()
 
 void ChildPrintWidget::startAdd()
 {
-    // What an add whose answer never came made is asked for first; nothing
-    // is added again before that.
-    if (!m_unanswered.isEmpty()) {
-        startSettle();
-        return;
-    }
     if (m_numbersEdit->text().isEmpty() || m_countEdit->text().isEmpty()) {
         message(tr("提示"), tr("请输入需要打印的运单号和需要增加的子单数量!"));
         m_numbersEdit->setFocus();
@@ -533,17 +559,42 @@ void ChildPrintWidget::startAdd()
     }
     const QStringList numbers = ChildPrintRules::motherNumbers(pieces);
     m_condition = ChildPrintRules::condition(numbers);
+    // What an earlier add of these mothers made, whose answer never came,
+    // is asked for first; nothing is added to them again before that.
+    m_unsettled = m_settler->unsettledMothers();
+    QStringList pending;
+    for (const QString &mother : numbers)
+        if (m_unsettled.contains(mother))
+            pending << mother;
+    if (!pending.isEmpty()) {
+        startSettle(pending);
+        return;
+    }
     CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
                QStringLiteral("补打子单，运单号:[") + text + QStringLiteral("], 子单数量：")
                    + QString::number(n) + QStringLiteral(",下单编码：") + m_addClientCode);
-    m_addOut = {};
-    m_addOut.mothers = numbers;
-    m_addOut.clientCode = m_addClientCode;
-    m_addOut.sentAt = Clock::now();
-    m_addOut.keptBefore = ChildPrintRules::keptServerIds(m_db, numbers);
-    m_addOut.knownBefore = ChildPrintRules::knownShipmentNumbers(m_db, numbers);
+    m_addNumbers = numbers;
+    m_addCount = n;
+    if (numbers.isEmpty()) {
+        sendAdd(); // no mother: the gateway can make nothing
+        return;
+    }
+    // The children the mothers have before the add, kept in the file with
+    // the add before it goes: what the add made is told apart by them.
+    m_settler->prepareAdd(numbers, m_addClientCode, n);
+}
+
+void ChildPrintWidget::sendAdd()
+{
+    if (!m_addNumbers.isEmpty())
+        m_unsettled = m_settler->unsettledMothers(); // the add's records are in the file
+    beginAddWait();
     sendRequest(Request_Add, QLatin1String(ChildPrintRules::kAddPath),
-                ChildPrintRules::addBody(numbers, n, m_addClientCode));
+                ChildPrintRules::addBody(m_addNumbers, m_addCount, m_addClientCode));
+    if (!m_requestOut) {
+        endAddWait();
+        addUnanswered();
+    }
 }
 
 void ChildPrintWidget::onAddReply(const QJsonObject &obj)
@@ -559,7 +610,9 @@ void ChildPrintWidget::onAddReply(const QJsonObject &obj)
     QStringList created;
     for (const OrderRecord *record : qAsConst(records))
         created << record->serSeqId;
-    if (m_db && !(m_db->saveChildPrintOrders(records, false) && storePieces(reply.created, true)))
+    if (m_db
+        && !(m_db->saveChildPrintOrders(records, false)
+             && ChildPrintRules::storePieces(m_db, reply.created, true)))
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("保存子单数据失败"));
     ChildPrintRules::releaseRecords(records);
     if (!reply.errorText.isEmpty())
@@ -575,20 +628,6 @@ void ChildPrintWidget::onAddReply(const QJsonObject &obj)
     // were printed with their own add.
     if (!keyed.isEmpty())
         startPrint(ChildPrintRules::seqIdsOf(m_db, created));
-}
-
-bool ChildPrintWidget::storePieces(const QList<QJsonObject> &orders, bool added)
-{
-    QStringList mothers;
-    for (const QJsonObject &o : orders) {
-        const QString mother = ChildPrintRules::motherOf(o);
-        if (!mother.isEmpty() && !mothers.contains(mother))
-            mothers << mother;
-    }
-    // The shipments already kept count: the pieces of an earlier add, or of
-    // an earlier page of this query.
-    const QHash<QString, QStringList> known = ChildPrintRules::knownShipments(m_db, mothers);
-    return ChildPrintRules::savePieces(m_db, ChildPrintRules::piecesOf(orders, known, added));
 }
 
 // ---- recent client codes ----
@@ -607,112 +646,28 @@ void ChildPrintWidget::updateRecentClientCodes(const QString &code)
 
 void ChildPrintWidget::addUnanswered()
 {
-    m_addOut.givenUpAt = Clock::now();
-    if (m_addOut.isEmpty()) {
+    if (m_addNumbers.isEmpty()) {
         // No mother was sent: the gateway can have made nothing.
         message(tr("网络错误"), tr("网络异常，请稍后再试！"));
         return;
     }
-    m_unanswered = m_addOut;
-    m_addOut = {};
-    CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
-               QStringLiteral("增加子单没有收到结果，查询母单的子单，运单号:[")
-                   + m_unanswered.mothers.join(QLatin1Char(',')) + QLatin1Char(']'));
-    startSettle();
+    startSettle(m_addNumbers);
 }
 
-void ChildPrintWidget::startSettle()
+void ChildPrintWidget::startSettle(const QStringList &mothers)
 {
-    m_settleOrders.clear();
-    m_settleRange = ChildPrintRules::settleRange(Clock::now());
-    m_condition = ChildPrintRules::condition(m_unanswered.mothers);
-    requestSettlePage(1);
-}
-
-void ChildPrintWidget::requestSettlePage(int page)
-{
-    m_settlePage = page;
-    // The page shows what it waits for; the window stays usable meanwhile.
-    sendRequest(Request_Settle, ChildPrintRules::queryPath(page),
-                ChildPrintRules::queryBody(m_unanswered.mothers, m_settleRange.first,
-                                           m_settleRange.second, m_unanswered.clientCode),
-                false);
+    m_condition = ChildPrintRules::condition(mothers);
+    m_settler->settle(mothers);
     showSettleNote();
-    if (!m_requestOut)
-        settleFailed();
 }
 
-void ChildPrintWidget::onSettleReply(const QByteArray &body)
+void ChildPrintWidget::onSettleFinished(const QString &text)
 {
-    const GatewayReply reply = GatewayReply::read(body);
-    const QJsonObject obj = reply.objObject();
-    if (reply.saysNothing() || !reply.accepted() || obj.isEmpty()) {
-        CLIENT_LOG(
-            QStringLiteral("错误"), LogModule::kToolbox,
-            QStringLiteral("[响应] 查询增加子单的结果失败：")
-                + (reply.saysNothing() ? QStringLiteral("服务器数据异常") : reply.errorMessage));
-        settleFailed();
-        return;
-    }
-    const QJsonArray lists = obj.value(QStringLiteral("lists")).toArray();
-    for (const QJsonValue &v : lists)
-        m_settleOrders << v.toObject();
-    // The pages are counted here: a reply naming another page number does
-    // not ask for the same page again.
-    const int pages = replyNumber(obj, QStringLiteral("pages"));
-    if (lists.isEmpty() && m_settlePage <= pages && (m_settlePage > 1 || pages > 1)) {
-        // An empty page of several: what the mothers hold is not known whole.
-        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
-                   QStringLiteral("[响应] 查询增加子单的结果失败：第%1页为空，共%2页")
-                       .arg(m_settlePage)
-                       .arg(pages));
-        settleFailed();
-        return;
-    }
-    if (m_settlePage < pages) {
-        requestSettlePage(m_settlePage + 1);
-        return;
-    }
-    finishSettle();
-}
-
-void ChildPrintWidget::finishSettle()
-{
-    const ChildPrintRules::Settlement found = ChildPrintRules::settle(m_settleOrders, m_unanswered);
-    m_settleOrders.clear();
-    QList<OrderRecord *> fresh = ChildPrintRules::recordsOf(found.fresh);
-    QList<OrderRecord *> others = ChildPrintRules::recordsOf(found.others);
-    // The children the file knew nothing of are stored ticked, as the add's
-    // answer would have stored them; they are printed when the clerk says.
-    const bool stored = m_db && m_db->saveChildPrintOrders(others, true)
-                        && m_db->saveChildPrintOrders(fresh, false)
-                        && storePieces(found.named, false);
-    ChildPrintRules::releaseRecords(fresh);
-    ChildPrintRules::releaseRecords(others);
-    if (!stored) {
-        CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("保存子单数据失败"));
-        settleFailed();
-        return;
-    }
-    CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
-               QStringLiteral("增加子单的结果已查询：母单[%1]共有子单%2条，原来不在列表中%3条，"
-                              "缺少编号%4条")
-                   .arg(m_unanswered.mothers.join(QLatin1Char(',')))
-                   .arg(found.children)
-                   .arg(found.fresh.size())
-                   .arg(found.withoutId));
-    m_unanswered = {};
+    m_unsettled = m_settler->unsettledMothers();
     showSettleNote();
     refreshPaging();
-    message(tr("提示"), ChildPrintRules::settledText(found));
-}
-
-void ChildPrintWidget::settleFailed()
-{
-    m_settleOrders.clear();
-    showSettleNote();
-    refreshPaging();
-    message(tr("提示"), ChildPrintRules::unsettledText());
+    if (!text.isNull())
+        message(tr("提示"), text);
 }
 
 void ChildPrintWidget::showSettleNote()
@@ -721,13 +676,71 @@ void ChildPrintWidget::showSettleNote()
         m_settleNote->setStyleSheet(QStringLiteral("color:#1c81db;"));
         m_settleNote->setText(tr("增加子单没有收到结果，正在向服务器查询母单的子单，请稍候…"));
         m_settleNote->show();
-    } else if (!m_unanswered.isEmpty()) {
+    } else if (!m_unsettled.isEmpty()) {
         m_settleNote->setStyleSheet(QStringLiteral("color:red;"));
-        m_settleNote->setText(tr("上次增加子单的结果未知，请先查询母单的子单"));
+        m_settleNote->setText(ChildAddSettle::pendingNote(m_unsettled));
         m_settleNote->show();
     } else {
         m_settleNote->hide();
     }
+}
+
+WaitLoadingWidget *ChildPrintWidget::waitOverlay()
+{
+    // The main window's busy layer, as the request object shows it.
+    QObject *window = GlobalData::instance()->mainWindow;
+    if (window && window->inherits("MainWindow")) {
+        if (auto *overlay = window->findChild<WaitLoadingWidget *>(
+                QStringLiteral("WaitLoadingWidget"), Qt::FindDirectChildrenOnly))
+            return overlay;
+    }
+    // No main window (the page on its own): a layer of the page's own.
+    if (!m_ownOverlay) {
+        m_ownOverlay = new WaitLoadingWidget(this);
+        m_ownOverlay->hide();
+    }
+    return m_ownOverlay;
+}
+
+void ChildPrintWidget::beginAddWait()
+{
+    endAddWait();
+    WaitLoadingWidget *overlay = waitOverlay();
+    m_addWait = overlay;
+    overlay->beginWait(tr("正在等待增加子单的回复…"));
+    // 取消 gives the answer up, as the time-out does: the mothers are asked
+    // for what the add made.
+    m_waitCancel = connect(overlay, &WaitLoadingWidget::cancelled, this, [this] {
+        if (m_requestOut && m_requestKind == Request_Add) {
+            CLIENT_LOG(QStringLiteral("运行"), LogModule::kToolbox,
+                       QStringLiteral("取消等待增加子单的回复"));
+            m_http->slot_requestTimeout();
+        }
+    });
+    if (overlay == m_ownOverlay) {
+        overlay->setGeometry(rect());
+        overlay->raise();
+        overlay->show();
+        overlay->startAnimation();
+    }
+}
+
+void ChildPrintWidget::endAddWait()
+{
+    disconnect(m_waitCancel);
+    const QPointer<WaitLoadingWidget> overlay = std::exchange(m_addWait, {});
+    if (!overlay)
+        return;
+    overlay->endWait();
+    if (overlay == m_ownOverlay) {
+        overlay->stopAnimation();
+        overlay->hide();
+    }
+}
+
+QString ChildPrintWidget::waitText() const
+{
+    return m_addWait && m_addWait->isWaiting() ? m_addWait->textLabel->text() : QString();
 }
 
 // ---- print ----
@@ -809,10 +822,12 @@ void ChildPrintWidget::onReply(int kind, const QByteArray &body)
     if (kind != m_requestKind || !m_requestOut)
         return; // a late reply of an earlier request
     m_requestOut = false;
-    if (kind == Request_Settle) {
-        onSettleReply(body);
+    if (kind == Request_Settle || kind == Request_Before) {
+        m_settler->onReply(kind, body);
         return;
     }
+    if (kind == Request_Add)
+        endAddWait();
     const GatewayReply reply = GatewayReply::read(body);
     if (reply.saysNothing()) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
@@ -826,6 +841,10 @@ void ChildPrintWidget::onReply(int kind, const QByteArray &body)
     if (!reply.accepted()) {
         CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox,
                    QStringLiteral("[响应] 查询失败，错误：") + reply.errorMessage);
+        // A refused add made nothing: it is settled.
+        if (kind == Request_Add && m_settler->addAnswered(m_addNumbers))
+            m_unsettled = m_settler->unsettledMothers();
+        showSettleNote();
         message(tr("查询失败"), reply.errorMessage);
         if (kind == Request_Query)
             refreshPaging();
@@ -843,6 +862,10 @@ void ChildPrintWidget::onReply(int kind, const QByteArray &body)
     }
     switch (kind) {
     case Request_Add: {
+        // The answer says what was made: nothing of the add is unsettled.
+        if (m_settler->addAnswered(m_addNumbers))
+            m_unsettled = m_settler->unsettledMothers();
+        showSettleNote();
         const QString code = m_addClientCode;
         onAddReply(obj);
         updateRecentClientCodes(code);
@@ -865,16 +888,16 @@ void ChildPrintWidget::onRequestFailed(int kind, const QString &text)
     if (kind != m_requestKind || !m_requestOut)
         return;
     m_requestOut = false;
-    CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("网络异常,") + text);
-    // An add may have been made though its answer was lost or late; the
-    // query that settles it failing leaves its outcome unknown. Neither
-    // invites the clerk to send it again.
-    if (kind == Request_Add) {
-        addUnanswered();
+    if (kind == Request_Settle || kind == Request_Before) {
+        m_settler->onFailed(kind, text);
         return;
     }
-    if (kind == Request_Settle) {
-        settleFailed();
+    CLIENT_LOG(QStringLiteral("错误"), LogModule::kToolbox, QStringLiteral("网络异常,") + text);
+    // An add may have been made though its answer was lost or late: its
+    // mothers are asked for, and it is never sent again blind.
+    if (kind == Request_Add) {
+        endAddWait();
+        addUnanswered();
         return;
     }
     message(tr("网络错误"), tr("网络异常，请稍后再试！"));

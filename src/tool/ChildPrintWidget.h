@@ -11,6 +11,7 @@
 #include <memory>
 
 class CheckBoxDelegate;
+class ChildAddSettler;
 class HttpCommObject;
 class OrderHeaderView;
 class OrderRecord;
@@ -25,15 +26,17 @@ class QModelIndex;
 class QPushButton;
 class SqlTableModel;
 class TableView;
+class WaitLoadingWidget;
 
 // The tool box page "补打子单": adds child waybills to up to 20 mother
 // waybills, or looks up the mothers and children of a time range, keeps the
 // orders in tb_child_print and prints the ticked ones. Before each query, add
 // and print the page's own print counts (kind 1) go to the gateway; the action
 // starts only once they were taken, and a click meanwhile starts nothing.
-// An add whose answer never came is settled by the query of its mothers: the
-// page stores and shows the children the gateway holds, and adds nothing
-// again before that query answered.
+// An add whose answer never came is settled by a query of its mothers
+// (ChildAddSettler): the page stores and shows the children the gateway
+// holds, ticks the ones that add made, and adds nothing to those mothers
+// again before a query settled it, in this session or a later one.
 class ChildPrintWidget : public QWidget
 {
     Q_OBJECT
@@ -45,7 +48,8 @@ public:
         Request_Add = 0,
         Request_Query = 1,
         Request_Codes = 2,
-        Request_Settle = 3 // the query of an unanswered add's mothers
+        Request_Settle = 3, // the query of an unanswered add's mothers
+        Request_Before = 4  // the query of the mothers right before an add
     };
 
     ChildPrintWidget(DatabaseOperator *db, QWidget *parent = nullptr);
@@ -80,8 +84,11 @@ public:
     // An upload, a request or a print is under way: a click starts nothing.
     bool isBusy() const;
     HttpCommObject *requester() const { return m_http; }
-    // An add whose answer never came and that no query settled yet.
-    bool addUnsettled() const { return !m_unanswered.isEmpty(); }
+    // An add whose answer never came and that no query settled yet (this
+    // session's or an earlier one's).
+    bool addUnsettled() const { return !m_unsettled.isEmpty(); }
+    // What the busy layer says while an add is out, or a null text.
+    QString waitText() const;
 
     // Runs the print dialog; exec() unless a test puts its own run here.
     std::function<int(PrintBillDialog *)> runPrintDialog;
@@ -119,6 +126,7 @@ private:
 
     void startQuery();
     void startAdd();
+    void sendAdd();
     // Prints the ticked rows under the condition.
     void startPrint();
     // Prints the rows ids (seq_id).
@@ -133,14 +141,14 @@ private:
     void updateRecentClientCodes(const QString &code);
     // The add's answer never came: its mothers are asked for.
     void addUnanswered();
-    void startSettle();
-    void requestSettlePage(int page);
-    void onSettleReply(const QByteArray &body);
-    void finishSettle();
-    void settleFailed();
+    void startSettle(const QStringList &mothers);
+    void onSettleFinished(const QString &text);
     void showSettleNote();
-    // Keeps the own number and the shipment of each order of a reply.
-    bool storePieces(const QList<QJsonObject> &orders, bool added);
+    // The busy layer says what it waits for while an add is out; its 取消
+    // gives the answer up as the time-out does.
+    void beginAddWait();
+    void endAddWait();
+    WaitLoadingWidget *waitOverlay();
     void message(const QString &title, const QString &text);
     void showPage(int index);
 
@@ -175,12 +183,15 @@ private:
     QString m_queryStart;
     QString m_queryEnd;
     int m_queryWithoutId = 0; // orders of the query's pages left out for want of a key
+    QList<QJsonObject> m_queryUnsettled; // orders of the query's pages of unsettled mothers
     QString m_addClientCode;
-    ChildPrintRules::UnansweredAdd m_addOut;     // the add in flight
-    ChildPrintRules::UnansweredAdd m_unanswered; // an add not settled yet
-    QList<QJsonObject> m_settleOrders;           // the settling query's pages so far
-    QPair<QString, QString> m_settleRange;
-    int m_settlePage = 0;
+    QStringList m_addNumbers; // the add about to go or out
+    int m_addCount = 0;
+    QStringList m_unsettled; // mothers of unsettled adds, as the file holds them
+    ChildAddSettler *m_settler = nullptr;
+    QPointer<WaitLoadingWidget> m_addWait;
+    WaitLoadingWidget *m_ownOverlay = nullptr;
+    QMetaObject::Connection m_waitCancel;
     QString m_lastPrinter;
     QPointer<PrintBillDialog> m_printDialog;
     bool m_printing = false;

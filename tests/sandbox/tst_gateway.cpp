@@ -345,6 +345,53 @@ private slots:
         QVERIFY(clock.elapsed() < 290);
     }
 
+    // A late act: the route acts on the request a while after it came, and
+    // answers then; a client that gave up meanwhile does not stop it. The
+    // children the add makes carry the time they were made.
+    void actsLateOnTheRequest()
+    {
+        const QString path = QStringLiteral("/kx_nqp_toolbox/toolBoxService/f35");
+        m_gateway->state("childPrint")["orders"] =
+            QJsonArray{QJsonObject{{"seqId", "M1"},
+                                   {"waybillNo", "KX1"},
+                                   {"allWaybillNo", "KX1"},
+                                   {"waybillType", 0},
+                                   {"parcelQuantity", 1},
+                                   {"clientCode", "C1"},
+                                   {"createTime", double(QDateTime::currentMSecsSinceEpoch())}}};
+        const auto children = [this] {
+            QList<qint64> made;
+            for (const QJsonValue &v : m_gateway->state("childPrint").value("orders").toArray())
+                if (v.toObject().value("waybillType").toInt() == 1)
+                    made << qint64(v.toObject().value("createTime").toDouble());
+            return made;
+        };
+        const QByteArray body = R"({"waybillNos":["KX1"],"parcelQuantity":1,"clientCode":"C1"})";
+        m_gateway->setFault(path, SandboxFault::actLate(400).times(2));
+        const qint64 sent = QDateTime::currentMSecsSinceEpoch();
+        QElapsedTimer clock;
+        clock.start();
+        const Answer a = send(*m_manager, m_gateway->url(path), "POST", body);
+        QVERIFY2(clock.elapsed() >= 390, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(a.json().value("obj").toObject().value("succCount"), QJsonValue(1));
+        QCOMPARE(children().size(), 1);
+        QVERIFY(children().at(0) >= sent + 390);
+
+        QNetworkRequest request{QUrl(m_gateway->url(path))};
+        request.setSslConfiguration(trustingTestCertificate());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        request.setRawHeader("token", kToken);
+        QNetworkReply *reply = m_manager->post(request, body);
+        QTRY_COMPARE(m_gateway->requestCount(path), 2);
+        QCOMPARE(children().size(), 1); // taken, not acted on yet
+        reply->abort();
+        delete reply;
+        QTRY_COMPARE(children().size(), 2);
+        // Later requests are acted on at once.
+        send(*m_manager, m_gateway->url(path), "POST", body);
+        QCOMPARE(children().size(), 3);
+    }
+
     void answersEveryStartupPath_data()
     {
         QTest::addColumn<QString>("path");

@@ -198,7 +198,8 @@ private slots:
     }
 
     // A path's requests lost (answered by the route, then the connection
-    // closed) or held, as the command line asks.
+    // closed), held, or acted on late (and answered then), as the command
+    // line asks.
     void faultsFromTheCommandLine_data()
     {
         QTest::addColumn<QString>("fault");
@@ -206,6 +207,7 @@ private slots:
         QTest::addColumn<int>("heldMs");
         QTest::newRow("lost") << "lost" << true << 0;
         QTest::newRow("held") << "hold:300" << false << 300;
+        QTest::newRow("acted late") << "late:300" << false << 300;
     }
 
     void faultsFromTheCommandLine()
@@ -244,6 +246,8 @@ private slots:
         QTest::newRow("path without a slash") << QStringList{"--fault", "f12=lost"};
         QTest::newRow("hold without a time") << QStringList{"--fault", "/f12=hold:"};
         QTest::newRow("hold of no time") << QStringList{"--fault", "/f12=hold:0"};
+        QTest::newRow("late without a time") << QStringList{"--fault", "/f12=late:"};
+        QTest::newRow("late of no time") << QStringList{"--fault", "/f12=late:0"};
     }
 
     void refusesFaultOptionsItCannotRead()
@@ -268,7 +272,8 @@ private slots:
         QVERIFY(program.waitForFinished(10000));
         const QString help = QString::fromUtf8(program.readAllStandardOutput());
         QVERIFY2(help.contains(QStringLiteral("--fault-mode <area>:<switch>")), qPrintable(help));
-        QVERIFY2(help.contains(QStringLiteral("--fault <path>=lost|hold:<ms>")), qPrintable(help));
+        QVERIFY2(help.contains(QStringLiteral("--fault <path>=lost|hold:<ms>|late:<ms>")),
+                 qPrintable(help));
     }
 
 private:

@@ -12,6 +12,7 @@
 
 #include "common/GlobalData.h"
 #include "database/OrderRecord.h"
+#include "tool/ChildAddSettler.h"
 #include "tool/ChildPrintRules.h"
 #include "tool/ChildPrintWidget.h"
 
@@ -57,6 +58,8 @@ private slots:
     void recentCodes();
     void unansweredAddCoverage_data();
     void unansweredAddCoverage();
+    void settlementByWhatWasBefore_data();
+    void settlementByWhatWasBefore();
 };
 
 void TestChildOrders::parseAndStore_data()
@@ -335,51 +338,149 @@ void TestChildOrders::unansweredAddCoverage_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("end");
-    QTest::addColumn<bool>("covered");
+    QTest::addColumn<QStringList>("covered");
     const QStringList both{"KX1", "KX2"};
     QTest::newRow("its mothers, its code, the whole day")
         << QStringList{"KX3", "KX2", "KX1"} << "C1"
         << "2026-12-12 00:00:00"
-        << "2026-12-12 23:59:59" << true;
-    QTest::newRow("to the second it was out") << both << "C1"
-                                              << "2026-12-12 09:30:05"
-                                              << "2026-12-12 09:30:35" << true;
+        << "2026-12-12 23:59:59" << both;
+    QTest::newRow("to the second it went out, to the second of the query")
+        << both << "C1"
+        << "2026-12-12 09:30:05"
+        << "2026-12-12 09:40:00" << both;
     QTest::newRow("one mother missing") << QStringList{"KX1"} << "C1"
                                         << "2026-12-12 00:00:00"
-                                        << "2026-12-12 23:59:59" << false;
+                                        << "2026-12-12 23:59:59" << QStringList{"KX1"};
     QTest::newRow("every mother (none named)") << QStringList{} << "C1"
                                                << "2026-12-12 00:00:00"
-                                               << "2026-12-12 23:59:59" << true;
+                                               << "2026-12-12 23:59:59" << both;
     QTest::newRow("another client code") << both << ""
                                          << "2026-12-12 00:00:00"
-                                         << "2026-12-12 23:59:59" << false;
+                                         << "2026-12-12 23:59:59" << QStringList{};
     QTest::newRow("starts after it went out") << both << "C1"
                                               << "2026-12-12 09:30:06"
-                                              << "2026-12-12 23:59:59" << false;
-    QTest::newRow("ends before its answer was given up") << both << "C1"
-                                                         << "2026-12-12 00:00:00"
-                                                         << "2026-12-12 09:30:34" << false;
+                                              << "2026-12-12 23:59:59" << QStringList{};
+    QTest::newRow("ends before the query was made") << both << "C1"
+                                                    << "2026-12-12 00:00:00"
+                                                    << "2026-12-12 09:39:59" << QStringList{};
 }
 
-// A query settles an unanswered add only when it lists every child the add
-// can have made: all of its mothers and its client code over the time it was
-// out (times to the second, as the page's range shows them).
+// A query settles the unanswered add of a mother only when it lists every
+// child the add can have made: the mother and its client code from the time
+// the add went to the time of the query (times to the second, as the page's
+// range shows them). Each mother of an add is covered on its own.
 void TestChildOrders::unansweredAddCoverage()
 {
     QFETCH(QStringList, numbers);
     QFETCH(QString, code);
     QFETCH(QString, start);
     QFETCH(QString, end);
-    QFETCH(bool, covered);
-    ChildPrintRules::UnansweredAdd add;
-    add.mothers = QStringList{"KX1", "KX2"};
-    add.clientCode = QStringLiteral("C1");
-    add.sentAt = QDateTime(QDate(2026, 12, 12), QTime(9, 30, 5, 700));
-    add.givenUpAt = QDateTime(QDate(2026, 12, 12), QTime(9, 30, 35, 200));
+    QFETCH(QStringList, covered);
+    const QDateTime now(QDate(2026, 12, 12), QTime(9, 40, 0, 300));
     const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-    QCOMPARE(add.coveredBy(numbers, code, QDateTime::fromString(start, format),
-                           QDateTime::fromString(end, format)),
-             covered);
+    QStringList found;
+    for (const QString &mother : {QStringLiteral("KX1"), QStringLiteral("KX2")}) {
+        UnsettledChildAdd add;
+        add.mother = mother;
+        add.clientCode = QStringLiteral("C1");
+        add.count = 2;
+        add.sentAt = QDateTime(QDate(2026, 12, 12), QTime(9, 30, 5, 700));
+        if (ChildAddSettle::covers(add, numbers, code, QDateTime::fromString(start, format),
+                                   QDateTime::fromString(end, format), now))
+            found << mother;
+    }
+    QCOMPARE(found, covered);
+}
+
+void TestChildOrders::settlementByWhatWasBefore_data()
+{
+    QTest::addColumn<QStringList>("listed"); // children the query lists, by number
+    QTest::addColumn<int>("secsAfter");      // the query, this long after the adds went
+    QTest::addColumn<QStringList>("made");   // stored ticked, by key
+    QTest::addColumn<QStringList>("others"); // stored with the file's tick, by key
+    QTest::addColumn<QStringList>("settled");
+    QTest::addColumn<QStringList>("pending");
+    QTest::addColumn<QStringList>("givenUp");
+    QTest::addColumn<int>("madeTotal");
+    const QStringList all{"KX91", "KX92", "KX93", "KX93", "KX95", "KX99"};
+    QTest::newRow("every child made")
+        << all << 60 << QStringList{"C92", "C93"} << QStringList{"C91", "C95", "M1"}
+        << QStringList{"KX1", "KX2"} << QStringList{} << QStringList{} << 3;
+    QTest::newRow("one of two made, the add may still arrive")
+        << QStringList{"KX91", "KX92"} << 60 << QStringList{"C92"} << QStringList{"C91", "M1"}
+        << QStringList{"KX2"} << QStringList{"KX1"} << QStringList{} << 2;
+    QTest::newRow("one of two made, it can no longer arrive")
+        << QStringList{"KX91", "KX92"} << 601 << QStringList{"C92"} << QStringList{"C91", "M1"}
+        << QStringList{"KX2"} << QStringList{} << QStringList{"KX1"} << 2;
+    QTest::newRow("only the child from before")
+        << QStringList{"KX91"} << 599 << QStringList{} << QStringList{"C91", "M1"}
+        << QStringList{"KX2"} << QStringList{"KX1"} << QStringList{} << 1;
+}
+
+// What an add made is what the gateway did not hold before it: a child the
+// list before named is never counted, one an earlier settling found counts
+// and keeps its tick; each mother is settled on its own by the count asked,
+// short of it pending while the add may still arrive, then given up. Orders
+// of other mothers are left out; a key listed twice counts once.
+void TestChildOrders::settlementByWhatWasBefore()
+{
+    QFETCH(QStringList, listed);
+    QFETCH(int, secsAfter);
+    QFETCH(QStringList, made);
+    QFETCH(QStringList, others);
+    QFETCH(QStringList, settled);
+    QFETCH(QStringList, pending);
+    QFETCH(QStringList, givenUp);
+    QFETCH(int, madeTotal);
+    const QDateTime sent(QDate(2026, 12, 12), QTime(9, 30, 5));
+    UnsettledChildAdd first;
+    first.mother = QStringLiteral("KX1");
+    first.count = 2;
+    first.sentAt = sent;
+    first.before = QStringList{"KX91"};
+    UnsettledChildAdd second = first;
+    second.mother = QStringLiteral("KX2");
+    second.count = 1;
+    second.before.clear();
+    second.found = QStringList{"KX95"};
+    const auto child = [](const QString &number) {
+        const QString mother = number == "KX95" ? "KX2" : number == "KX99" ? "KX7" : "KX1";
+        return QJsonObject{{"seqId", "C" + number.mid(2)},
+                           {"waybillNo", number},
+                           {"waybillType", 1},
+                           {"parentWaybill", mother}};
+    };
+    QList<QJsonObject> orders{
+        QJsonObject{{"seqId", "M1"}, {"waybillNo", "KX1"}, {"waybillType", 0}}};
+    for (const QString &number : listed)
+        orders << child(number);
+    const ChildAddSettle::Outcome o =
+        ChildAddSettle::settle(orders, {first, second}, sent.addSecs(secsAfter));
+    const auto keys = [](const QList<QJsonObject> &list) {
+        QStringList out;
+        for (const QJsonObject &x : list)
+            out << x.value("seqId").toString();
+        out.sort();
+        return out;
+    };
+    QCOMPARE(keys(o.made), made);
+    QCOMPARE(keys(o.others), others);
+    QCOMPARE(o.settled, settled);
+    QCOMPARE(o.pending, pending);
+    QCOMPARE(o.givenUp, givenUp);
+    QCOMPARE(o.madeTotal, madeTotal);
+    QStringList dropped = settled + givenUp;
+    QStringList gone = o.drop;
+    dropped.sort();
+    gone.sort();
+    QCOMPARE(gone, dropped);
+    QCOMPARE(o.keep.size(), pending.size());
+    if (!o.keep.isEmpty()) {
+        QCOMPARE(o.keep.first().mother, QStringLiteral("KX1"));
+        QCOMPARE(o.keep.first().before, QStringList{"KX91"});
+        QCOMPARE(o.keep.first().found,
+                 listed.contains("KX92") ? QStringList{"KX92"} : QStringList{});
+    }
 }
 
 NQP_TEST_MAIN(TestChildOrders)

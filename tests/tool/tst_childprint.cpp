@@ -503,9 +503,18 @@ void TestChildPrint::addReplies()
     QCOMPARE(dialogs, printed < 0 ? 0 : 1);
     if (printed >= 0)
         QCOMPARE(handed.size(), printed);
+    // Right before the add, one query of its mothers' children (what they
+    // held before it, should its answer not come).
+    QCOMPARE(m_fx->gateway.requestCount(kQuery1), sent ? 1 : 0);
+    if (sent)
+        QCOMPARE(m_fx->gateway.lastRequest(kQuery1).jsonBody().value("waybillNos"),
+                 QJsonValue(QJsonArray::fromStringList(ChildPrintRules::pieces(numbers))));
     // The code was first already: no recent-codes request.
-    QCOMPARE(m_fx->gateway.requestCount(),
-             m_fx->gateway.requestCount(kAdd) + m_fx->gateway.requestCount(kCounts));
+    QCOMPARE(m_fx->gateway.requestCount(), m_fx->gateway.requestCount(kAdd)
+                                               + m_fx->gateway.requestCount(kCounts)
+                                               + m_fx->gateway.requestCount(kQuery1));
+    // Answered: nothing of the add is left unsettled.
+    QCOMPARE(m_fx->scalar("select count(*) from child_add_unsettled"), 0);
 }
 
 void TestChildPrint::recentCodes_data()

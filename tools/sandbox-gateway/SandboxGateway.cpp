@@ -452,44 +452,83 @@ void SandboxGateway::handle(SandboxConnection *connection, SandboxRequest reques
         m_requests.removeFirst();
     emit requestReceived(QString::fromLatin1(request.method), request.path);
 
-    SandboxResponse response = route ? answer(*route, request) : SandboxResponse::notFound();
+    const bool keepAlive = connection->keepAlive();
+    auto late = m_faults.find(request.path);
+    if (late != m_faults.end() && late->actAfterMs > 0) {
+        // The request waits before the route acts on it; the connection
+        // answers nothing else meanwhile. A client that gives up meanwhile
+        // does not stop the act.
+        const SandboxFault fault = takeFault(late);
+        connection->setBusy();
+        QPointer<SandboxConnection> guard(connection);
+        QTimer::singleShot(fault.actAfterMs, this, [this, guard, request, fault, keepAlive] {
+            SandboxRequest r = request;
+            const Route *now = match(r.method, r.path, &r.pathParams);
+            const SandboxResponse response =
+                applyFault(now ? answer(*now, r) : SandboxResponse::notFound(), &fault);
+            if (guard)
+                deliver(guard, response, &fault, keepAlive, true);
+        });
+        return;
+    }
 
+    const SandboxResponse response = route ? answer(*route, request) : SandboxResponse::notFound();
     bool hasFault = false;
     SandboxFault fault;
     auto it = m_faults.find(request.path);
     if (it != m_faults.end()) {
         hasFault = true;
-        fault = it.value();
-        if (it->remaining > 0 && --it->remaining == 0)
-            m_faults.erase(it);
+        fault = takeFault(it);
     }
-    if (hasFault) {
-        if (fault.status)
-            response.status = fault.status;
-        if (fault.rewrite)
-            response.body = fault.rewrite(response.body);
-        if (fault.replaceBody) {
-            response.body = fault.body;
-            if (!QJsonDocument::fromJson(fault.body).isObject())
-                response.contentType = "text/plain;charset=UTF-8";
-        }
-    }
+    deliver(connection, hasFault ? applyFault(response, &fault) : response,
+            hasFault ? &fault : nullptr, keepAlive, false);
+}
 
-    const bool keepAlive = connection->keepAlive();
+SandboxFault SandboxGateway::takeFault(QHash<QString, SandboxFault>::iterator it)
+{
+    const SandboxFault fault = it.value();
+    if (it->remaining > 0 && --it->remaining == 0)
+        m_faults.erase(it);
+    return fault;
+}
+
+SandboxResponse SandboxGateway::applyFault(SandboxResponse response, const SandboxFault *fault)
+{
+    if (!fault)
+        return response;
+    if (fault->status)
+        response.status = fault->status;
+    if (fault->rewrite)
+        response.body = fault->rewrite(response.body);
+    if (fault->replaceBody) {
+        response.body = fault->body;
+        if (!QJsonDocument::fromJson(fault->body).isObject())
+            response.contentType = "text/plain;charset=UTF-8";
+    }
+    return response;
+}
+
+void SandboxGateway::deliver(SandboxConnection *connection, const SandboxResponse &response,
+                             const SandboxFault *fault, bool keepAlive, bool busy)
+{
     // What the route did stands; only its reply waits.
-    const int delayMs = qMax(hasFault ? fault.delayMs : 0, response.holdMs);
+    const int delayMs = qMax(fault ? fault->delayMs : 0, response.holdMs);
     if (delayMs > 0) {
         connection->setBusy();
         QPointer<SandboxConnection> guard(connection);
-        QTimer::singleShot(delayMs, connection, [guard, response, fault, hasFault, keepAlive] {
+        const bool hasFault = fault != nullptr;
+        const SandboxFault copy = hasFault ? *fault : SandboxFault();
+        QTimer::singleShot(delayMs, connection, [guard, response, copy, hasFault, keepAlive] {
             if (!guard)
                 return;
-            guard->send(response, hasFault ? &fault : nullptr, keepAlive);
+            guard->send(response, hasFault ? &copy : nullptr, keepAlive);
             guard->finishReply();
         });
         return;
     }
-    connection->send(response, hasFault ? &fault : nullptr, keepAlive);
+    connection->send(response, fault, keepAlive);
+    if (busy)
+        connection->finishReply();
 }
 
 namespace {

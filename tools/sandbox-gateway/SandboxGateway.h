@@ -148,6 +148,14 @@ private:
     // The reply of a route: its handler's, unless the request lacks the
     // session or the JSON body the route asks for.
     SandboxResponse answer(const Route &route, const SandboxRequest &request);
+    // The fault of the iterator, counted off (removed after its last use).
+    SandboxFault takeFault(QHash<QString, SandboxFault>::iterator it);
+    // The reply as the fault changes it (status, body).
+    static SandboxResponse applyFault(SandboxResponse response, const SandboxFault *fault);
+    // Sends the reply on the connection, at once or after the hold; busy:
+    // the connection was held for this request and is free after it.
+    void deliver(SandboxConnection *connection, const SandboxResponse &response,
+                 const SandboxFault *fault, bool keepAlive, bool busy);
 
     SandboxServer *m_server;
     bool m_tls = false;

@@ -57,6 +57,13 @@ SandboxFault SandboxFault::delay(int ms)
     return f;
 }
 
+SandboxFault SandboxFault::actLate(int ms)
+{
+    SandboxFault f;
+    f.actAfterMs = ms;
+    return f;
+}
+
 SandboxFault SandboxFault::httpStatus(int status, const QByteArray &body)
 {
     SandboxFault f;

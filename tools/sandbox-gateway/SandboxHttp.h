@@ -100,11 +100,16 @@ private:
 QByteArray sandboxEnvelope(bool success, const QJsonValue &obj, const QString &errorCode,
                            const QString &errorMessage);
 
-// A fault scripted for one path. Fields combine: a delay, then a reply that is
-// either the handler's, or replaced by a status, a raw body or an envelope.
+// A fault scripted for one path. Fields combine: a late act, a delay, then a
+// reply that is either the handler's, or replaced by a status, a raw body or
+// an envelope.
 struct SandboxFault
 {
-    int delayMs = 0;          // wait this long before answering
+    // The route acts on the request this long after it came, as a gateway
+    // whose queue holds it does; the reply (if any) follows. The act happens
+    // also when the client has given up and closed the connection meanwhile.
+    int actAfterMs = 0;
+    int delayMs = 0;          // wait this long before answering (after the act)
     int status = 0;           // 0: keep the handler's status
     bool replaceBody = false; // send `body` instead of the handler's body
     QByteArray body;
@@ -119,6 +124,8 @@ struct SandboxFault
     static constexpr const char *kSessionExpiredCode = "09020102";
 
     static SandboxFault delay(int ms);
+    // Acts ms after the request came, and answers then.
+    static SandboxFault actLate(int ms);
     static SandboxFault httpStatus(int status, const QByteArray &body = QByteArray());
     static SandboxFault rawBody(const QByteArray &body, int status = 200);
     static SandboxFault truncated();

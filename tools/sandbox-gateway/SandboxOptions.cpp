@@ -29,9 +29,14 @@ bool sandboxApplyPathFault(SandboxGateway &gateway, const QString &value, QStrin
         const int ms = what.mid(5).toInt(&ok);
         ok = ok && ms > 0;
         fault = SandboxFault::delay(ms);
+    } else if (what.startsWith(QLatin1String("late:"))) {
+        const int ms = what.mid(5).toInt(&ok);
+        ok = ok && ms > 0;
+        fault = SandboxFault::actLate(ms);
     }
     if (!ok || !path.startsWith(QLatin1Char('/'))) {
-        *error = QStringLiteral("--fault wants <path>=lost or <path>=hold:<ms>, not \"%1\"")
+        *error = QStringLiteral(
+                     "--fault wants <path>=lost, <path>=hold:<ms> or <path>=late:<ms>, not \"%1\"")
                      .arg(value);
         return false;
     }

@@ -12,5 +12,6 @@ class SandboxGateway;
 bool sandboxApplyFaultMode(SandboxGateway &gateway, const QString &value, QString *error);
 // "<path>=lost" answers no request of that path (the route acts, then the
 // connection closes without a reply); "<path>=hold:<ms>" holds each reply
-// that long.
+// that long; "<path>=late:<ms>" acts on each request that long after it came
+// (past the client's time-out, the client gone) and answers then.
 bool sandboxApplyPathFault(SandboxGateway &gateway, const QString &value, QString *error);

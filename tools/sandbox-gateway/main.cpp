@@ -57,10 +57,12 @@ int main(int argc, char *argv[])
         QStringLiteral("area>:<switch"));
     QCommandLineOption faultOption(
         QStringLiteral("fault"),
-        QStringLiteral("A fault of every request of one path: \"lost\" acts on the request, "
-                       "then closes the connection without a reply; \"hold:<ms>\" sends the "
-                       "reply that many milliseconds late. May be given more than once."),
-        QStringLiteral("path>=lost|hold:<ms"));
+        QStringLiteral(
+            "A fault of every request of one path: \"lost\" acts on the request, "
+            "then closes the connection without a reply; \"hold:<ms>\" sends the "
+            "reply that many milliseconds late; \"late:<ms>\" acts on the request that many "
+            "milliseconds after it came, then answers. May be given more than once."),
+        QStringLiteral("path>=lost|hold:<ms>|late:<ms"));
     parser.addOptions(
         {portOption, tlsOption, certOption, keyOption, bindOption, modeOption, faultOption});
     parser.process(app);

@@ -28,8 +28,10 @@
 // "opRemark". A child's number comes from the gateway's waybill numbers
 // (state("submit")["nextWaybill"]); the child is answered as the gateway sends
 // one: its own "waybillNo", "waybillType" 1, "parentWaybill" the mother and
-// "allWaybillNo" the mother's number and its own. The mother's "allWaybillNo"
-// and "parcelQuantity" grow with it, in the submitted order as well.
+// "allWaybillNo" the mother's number and its own, and "createTime" the time it
+// was made (an add acted on late, a "late" fault of the path, makes its
+// children then). The mother's "allWaybillNo" and "parcelQuantity" grow with
+// it, in the submitted order as well.
 // Reply: {"succCount","succGenerate","failCount","failGenerate"}.
 #include "SandboxGateway.h"
 #include "SandboxOrders.h"

@@ -1,0 +1,103 @@
+#include "UnsettledChildAdds.h"
+
+#include "DatabaseOperator.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+QString numbersText(const QStringList &numbers)
+{
+    return QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(numbers)).toJson(QJsonDocument::Compact));
+}
+
+QStringList numbersOfText(const QString &text)
+{
+    QStringList out;
+    for (const QJsonValue &v : QJsonDocument::fromJson(text.toUtf8()).array())
+        if (v.isString() && !v.toString().isEmpty())
+            out << v.toString();
+    return out;
+}
+
+} // namespace
+
+namespace UnsettledChildAdds {
+
+bool write(const QSqlDatabase &db, const QList<UnsettledChildAdd> &adds)
+{
+    return DatabaseOperator::inTransaction(db, [&] {
+        QSqlQuery q(db);
+        if (!q.prepare(QStringLiteral(
+                "replace into child_add_unsettled (mother, client_code, parcel_count, sent_at, "
+                "before_children, found_children) values (?, ?, ?, ?, ?, ?)")))
+            return false;
+        for (const UnsettledChildAdd &add : adds) {
+            q.bindValue(0, add.mother);
+            q.bindValue(1, add.clientCode.isNull() ? QStringLiteral("") : add.clientCode);
+            q.bindValue(2, add.count);
+            q.bindValue(3, add.sentAt.toMSecsSinceEpoch());
+            q.bindValue(4, numbersText(add.before));
+            q.bindValue(5, numbersText(add.found));
+            if (!q.exec())
+                return false;
+        }
+        return true;
+    });
+}
+
+QList<UnsettledChildAdd> load(const QSqlDatabase &db, const QStringList &mothers)
+{
+    QList<UnsettledChildAdd> out;
+    QSqlQuery q(db);
+    QString sql = QStringLiteral("select mother, client_code, parcel_count, sent_at, "
+                                 "before_children, found_children from child_add_unsettled");
+    if (!mothers.isEmpty()) {
+        QStringList marks;
+        for (int i = 0; i < mothers.size(); ++i)
+            marks << QStringLiteral("?");
+        sql +=
+            QStringLiteral(" where mother in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    sql += QStringLiteral(" order by sent_at, mother");
+    if (!q.prepare(sql))
+        return out;
+    for (const QString &m : mothers)
+        q.addBindValue(m);
+    if (!q.exec())
+        return out;
+    while (q.next()) {
+        UnsettledChildAdd add;
+        add.mother = q.value(0).toString();
+        add.clientCode = q.value(1).toString();
+        add.count = q.value(2).toInt();
+        add.sentAt = QDateTime::fromMSecsSinceEpoch(q.value(3).toLongLong());
+        add.before = numbersOfText(q.value(4).toString());
+        add.found = numbersOfText(q.value(5).toString());
+        out << add;
+    }
+    return out;
+}
+
+bool remove(const QSqlDatabase &db, const QStringList &mothers)
+{
+    if (mothers.isEmpty())
+        return true;
+    return DatabaseOperator::inTransaction(db, [&] {
+        QSqlQuery q(db);
+        if (!q.prepare(QStringLiteral("delete from child_add_unsettled where mother = ?")))
+            return false;
+        for (const QString &m : mothers) {
+            q.bindValue(0, m);
+            if (!q.exec())
+                return false;
+        }
+        return true;
+    });
+}
+
+} // namespace UnsettledChildAdds
