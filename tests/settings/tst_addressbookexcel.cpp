@@ -773,7 +773,11 @@ private slots:
                         .toObject()
                         .value("addresserName")
                         .toString();
-        std::sort(sent.begin(), sent.begin() + 2); // the two pages out, in either order
+        // The two pages out before the import, then the two after it, each
+        // two going out together and arriving in either order.
+        QCOMPARE(sent.size(), 4);
+        std::sort(sent.begin(), sent.begin() + 2);
+        std::sort(sent.begin() + 2, sent.end());
         QCOMPARE(sent, (QList<QString>{"p0", "p1", "p2", "丙"}));
         AddressBookUploader::setPageSize(0);
     }
