@@ -458,6 +458,10 @@
         <source>本地数据库更新失败!</source>
         <translation>Could not update the local database!</translation>
     </message>
+    <message>
+        <source>修改已保存在本地，但无法提交到服务器：该地址服务器提示已存在，但未能同步到其服务器数据，请核对。</source>
+        <translation>Your change is saved on this computer only and cannot be submitted to the server: the gateway says it holds this address, but the synchronisation did not find it. Please check it.</translation>
+    </message>
 </context>
 <context>
     <name>AddressBookHeaderview</name>

@@ -458,6 +458,10 @@
         <source>本地数据库更新失败!</source>
         <translation>本地資料庫更新失敗!</translation>
     </message>
+    <message>
+        <source>修改已保存在本地，但无法提交到服务器：该地址服务器提示已存在，但未能同步到其服务器数据，请核对。</source>
+        <translation>修改已儲存在本地，但無法提交到伺服器：該地址伺服器提示已存在，但未能同步到其伺服器資料，請核對。</translation>
+    </message>
 </context>
 <context>
     <name>AddressBookHeaderview</name>

@@ -86,11 +86,118 @@ private:
     bool m_fault = false;
 };
 
+// The lines of a file read in the code page that are UTF-8 all the same.
+// UTF-8 Chinese in runs of an even number of characters happens to be valid
+// GB18030 too (张三 is six bytes, three GB18030 characters), so a file of
+// UTF-8 lines and lines of the code page reads "whole" in the code page,
+// its UTF-8 lines garbled. A line whose bytes are all valid UTF-8 and hold
+// Chinese ideographs shows such a file; in the code page that is a chance:
+// every byte of the line would have to fall into place, and a line of
+// Chinese text of the code page almost never does (a name or an address
+// holds UTF-8 sequences here and there, a whole line of them is what
+// counts). So a line of three ideographs or more makes the file one of two
+// encodings at once; lines of one or two ideographs (a short name alone, as
+// a chance hit can be) only when there are two of them at least and they
+// are not a chance among many lines of the code page: one in twenty of the
+// lines that are not UTF-8, judged once all lines are in. Lines end at LF
+// or CR, which neither encoding uses inside a character.
+class Decoder::MixedLines
+{
+public:
+    static constexpr int kIdeographsShown = 3;
+    static constexpr qint64 kShortLinesShare = 20;
+
+    bool mixed() const { return m_mixed; }
+
+    void feed(const QByteArray &bytes, bool last)
+    {
+        const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+        const unsigned char *end = p + bytes.size();
+        while (p < end && !m_mixed) {
+            const unsigned char c = *p++;
+            if (m_need > 0) {
+                if (c >= m_low && c <= m_high) {
+                    m_low = 0x80;
+                    m_high = 0xBF;
+                    if (--m_need == 0 && m_ideograph)
+                        ++m_ideographs;
+                    continue;
+                }
+                m_need = 0;
+                m_bad = true;
+            }
+            if (c < 0x80) {
+                if (c == '\n' || c == '\r')
+                    endLine();
+                continue;
+            }
+            m_nonAscii = true;
+            if (m_bad)
+                continue; // nothing more to learn before the line ends
+            m_low = 0x80;
+            m_high = 0xBF;
+            m_ideograph = false;
+            if (c >= 0xC2 && c <= 0xDF) {
+                m_need = 1;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                m_need = 2;
+                m_ideograph = c >= 0xE4 && c <= 0xE9; // U+4000 to U+9FFF
+                if (c == 0xE0)
+                    m_low = 0xA0;
+                else if (c == 0xED)
+                    m_high = 0x9F;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                m_need = 3;
+                if (c == 0xF0)
+                    m_low = 0x90;
+                else if (c == 0xF4)
+                    m_high = 0x8F;
+            } else {
+                m_bad = true;
+            }
+        }
+        if (last && !m_mixed) {
+            endLine();
+            m_mixed = m_shortLines >= 2 && m_shortLines * kShortLinesShare >= m_otherLines;
+        }
+    }
+
+private:
+    void endLine()
+    {
+        if (m_need > 0)
+            m_bad = true;
+        if (m_nonAscii) {
+            if (m_bad)
+                ++m_otherLines;
+            else if (m_ideographs >= kIdeographsShown)
+                m_mixed = true;
+            else if (m_ideographs > 0)
+                ++m_shortLines;
+        }
+        m_need = 0;
+        m_bad = false;
+        m_nonAscii = false;
+        m_ideographs = 0;
+    }
+
+    int m_need = 0;
+    unsigned char m_low = 0x80;
+    unsigned char m_high = 0xBF;
+    bool m_ideograph = false; // the sequence under way is an ideograph's
+    bool m_bad = false;       // the line holds a byte UTF-8 has not
+    bool m_nonAscii = false;
+    int m_ideographs = 0;      // of the line
+    qint64 m_shortLines = 0;   // valid UTF-8 lines of one or two ideographs
+    qint64 m_otherLines = 0;   // lines that are not UTF-8
+    bool m_mixed = false;
+};
+
 // GB18030 a whole character at a time, so that a byte 0x80 on its own is
 // known: the code page gives it the euro sign, the GB18030 codec a
 // replacement character. A character the bytes cut is held for the next
 // ones; a byte that starts no character, or a character cut by the end of
-// the bytes, is a fault.
+// the bytes, is a fault, and so are lines of UTF-8 among them (MixedLines).
 class Decoder::AnsiText
 {
 public:
@@ -101,11 +208,12 @@ public:
             m_codec = utf8Codec();
     }
 
-    bool fault() const { return m_fault; }
+    bool fault() const { return m_fault || m_lines.mixed(); }
 
     // textWanted false: only the faults are looked for.
     QString feed(const QByteArray &bytes, bool last, bool textWanted)
     {
+        m_lines.feed(bytes, last);
         QByteArray joined;
         const char *data = bytes.constData();
         int size = bytes.size();
@@ -171,6 +279,7 @@ private:
     QTextCodec *m_codec = nullptr;
     QByteArray m_pending;
     bool m_fault = false;
+    MixedLines m_lines;
 };
 
 Decoder::Decoder(Encoding encoding) : m_asked(encoding) {}

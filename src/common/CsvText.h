@@ -47,7 +47,13 @@ enum class Encoding {
 // not so for a file that starts with the UTF-8 byte-order mark), and the text
 // given for the file is not its own: read the bytes again with a Decoder made
 // for Encoding::Ansi. A byte not valid in the code page either (fault()) makes
-// a file that neither encoding reads.
+// a file that neither encoding reads; so do lines of UTF-8 Chinese among those
+// of the code page, which the code page reads without a fault where the
+// Chinese runs have an even number of characters, garbled: a file read in the
+// code page that holds a line whose bytes are all valid UTF-8 with three
+// ideographs or more, or several such lines of one or two ideographs that are
+// no chance among the others (see MixedLines in CsvText.cpp), is of two
+// encodings at once (fault()).
 class Decoder
 {
 public:
@@ -75,6 +81,7 @@ public:
 
 private:
     class AnsiText;
+    class MixedLines;
     class Utf8Check;
 
     void judge(bool last);

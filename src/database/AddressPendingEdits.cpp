@@ -134,7 +134,10 @@ QList<sAddressInfo> AddressPendingEdits::ready(DatabaseOperator &database, int a
         logPendingEditFailure(query, forgetSql);
     if (waiting) {
         const QString countSql = QStringLiteral(
-            "select count(*) from user_address_pending_edit where address_type = ?;");
+            "select count(*) from user_address_pending_edit p where p.address_type = ? and not "
+            "exists (select 1 from user_address_sent s join user_address a on a.seq_id = "
+            "s.seq_id where s.seq_id = p.seq_id and s.state = 4 and ifnull(a.user_id, '') = "
+            "'');");
         if (!runBound(query, countSql, {addressType}))
             logPendingEditFailure(query, countSql);
         else if (query.next())
@@ -155,6 +158,24 @@ QList<sAddressInfo> AddressPendingEdits::ready(DatabaseOperator &database, int a
         ready.append(entry);
     }
     return ready;
+}
+
+QList<sAddressInfo> AddressPendingEdits::held(DatabaseOperator &database)
+{
+    QList<sAddressInfo> held;
+    QSqlQuery query(database.userDatabase());
+    const QString sql = QStringLiteral(
+        "select p.seq_id, p.address_type, p.entry from user_address_pending_edit p join "
+        "user_address_sent s on s.seq_id = p.seq_id join user_address a on a.seq_id = p.seq_id "
+        "where s.state = 4 and ifnull(a.user_id, '') = '' order by p.seq_id;");
+    if (!runBound(query, sql, {})) {
+        logPendingEditFailure(query, sql);
+        return held;
+    }
+    while (query.next())
+        held << pendingEditEntry(query.value(0).toInt(), query.value(1).toInt(),
+                                 query.value(2).toString());
+    return held;
 }
 
 bool AddressPendingEdits::forget(DatabaseOperator &database, const sAddressInfo &sent)

@@ -675,6 +675,15 @@ public:
     int uploadsAtGateway(int addressType);
     // The state of an entry (UploadNotSent when none is noted).
     int uploadSentState(int seqId);
+    // The clerk's change of an entry held as at the gateway: no edit can
+    // reach the gateway without the entry's id, so the row takes it (and
+    // stays held, not uploaded), and the change is kept as one waiting for
+    // the id (AddressPendingEdits): a run that gives the row the gateway's
+    // copy after all then sends it as an edit rather than leaving the copy's
+    // values. One transaction; false, nothing written, when the entry is
+    // held so no longer (*held false) or the file cannot be written. An entry
+    // that becomes held takes the change kept for it so too.
+    bool writeHeldAddressEdit(const sAddressInfo &entry, bool *held = nullptr);
 
     // The entry dialog's own add goes like an upload page of one entry: the
     // entry is written (a row of its own, or over its row, which has no

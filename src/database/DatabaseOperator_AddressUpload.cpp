@@ -7,6 +7,7 @@
 
 #include "DatabaseOperator.h"
 
+#include "AddressPendingEdits.h"
 #include "SlicedWrite.h"
 #include "SqlStatement.h"
 #include "TableRowWriter.h"
@@ -125,6 +126,10 @@ bool noteRows(const QSqlDatabase &db, const QList<sAddressInfo> &rows, QList<sAd
 const QString kForgetSettledChecks = QStringLiteral(
     "delete from user_address_checked where not exists (select 1 from user_address a where "
     "a.seq_id = user_address_checked.seq_id and ifnull(a.user_id, '') = '');");
+
+// Inside a transaction: the rows of entries held as at the gateway take the
+// changes kept for them (defined with the entry dialog's writes below).
+bool showHeldChanges(DatabaseOperator &database, const QSqlDatabase &db);
 
 // Entries held as at the gateway that the clerk deleted since: their notes
 // go (the keys they left go with them).
@@ -355,6 +360,8 @@ bool DatabaseOperator::writeUploadPageAnswer(const QSqlDatabase &db, const Uploa
             state.finish();
         }
     }
+    if (atGateway > 0 && !showHeldChanges(*this, db))
+        return false;
     // The second copies stay wanted deleted until the gateway confirms it.
     if (!noteGatewayDeletes(db, page.addressType, duplicates))
         return false;
@@ -475,7 +482,7 @@ int DatabaseOperator::endUploadCheck(bool fullRun, int *atGateway)
             return true;
         held = changeRows(db, QStringLiteral("update user_address_sent set state = 4 where "
                                              "state = 6;"));
-        return held >= 0;
+        return held == 0 || (held > 0 && showHeldChanges(*this, db));
     });
     if (atGateway)
         *atGateway = ok ? held : 0;
@@ -566,7 +573,63 @@ bool writeEntry(const QSqlDatabase &db, int seqId, const sAddressInfo &info, boo
     return true;
 }
 
+bool showHeldChanges(DatabaseOperator &database, const QSqlDatabase &db)
+{
+    for (sAddressInfo change : AddressPendingEdits::held(database)) {
+        // A change the key index refuses (another row took its name, phone
+        // and street meanwhile) is left kept; the row stays as it is.
+        QSqlQuery query(db);
+        const QString sql = QStringLiteral("update or ignore user_address set ") + kEntryColumns
+                            + QStringLiteral(" where seq_id = ? and ifnull(user_id, '') = '';");
+        change.operate_type = 1;
+        QVariantList values = entryValues(change);
+        values << change.seq_id;
+        if (!runBound(query, sql, values)) {
+            logUploadFailure(query, sql);
+            return false;
+        }
+        if (query.numRowsAffected() != 1)
+            CLIENT_LOG(LogLevel::kError, LogModule::kAddressBook,
+                       QStringLiteral("地址服务器提示已存在，本地序号%1的修改未能写入本地数据")
+                           .arg(change.seq_id));
+    }
+    return true;
+}
+
 } // namespace
+
+bool DatabaseOperator::writeHeldAddressEdit(const sAddressInfo &entry, bool *held)
+{
+    if (held)
+        *held = false;
+    if (entry.seq_id <= 0)
+        return false;
+    const QSqlDatabase db = userDatabase();
+    bool isHeld = false;
+    const bool ok = inTransaction(db, [&] {
+        QSqlQuery query(db);
+        const QString sql = QStringLiteral(
+            "select 1 from user_address a join user_address_sent s on s.seq_id = a.seq_id where "
+            "a.seq_id = ? and s.state = ? and ifnull(a.user_id, '') = '';");
+        if (!runBound(query, sql, {entry.seq_id, int(UploadAtGateway)})) {
+            logUploadFailure(query, sql);
+            return false;
+        }
+        isHeld = query.next();
+        query.finish();
+        if (!isHeld)
+            return false;
+        sAddressInfo change = entry;
+        change.operate_type = 1;
+        change.user_id.clear();
+        bool written = false;
+        return writeEntry(db, change.seq_id, change, written) && written
+               && AddressPendingEdits::keep(*this, change);
+    });
+    if (held)
+        *held = isHeld;
+    return ok;
+}
 
 bool DatabaseOperator::takeAddressAdd(sAddressInfo &entry, AddressAddUndo &undo)
 {

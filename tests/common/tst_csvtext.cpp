@@ -15,9 +15,11 @@
 // inside quoted fields included, still reads as before.
 
 #include "FailingDevice.h"
+#include "MadeUpAddresses.h"
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextCodec>
 
@@ -59,6 +61,59 @@ QStringList firstCells(const Table &table)
     for (const QVariantList &row : table)
         cells << row.value(0).toString();
     return cells;
+}
+
+// The entries as a CSV file's lines, the title row first.
+QString bookText(const QList<MadeUpAddress> &entries)
+{
+    QString text = QStringLiteral("联系人,公司名称,手机号码,地址,备注\n");
+    for (const MadeUpAddress &entry : entries)
+        text += QStringList{entry.name, entry.company, entry.mobile, entry.street, entry.remark}.join(
+                    QLatin1Char(','))
+                + QLatin1Char('\n');
+    return text;
+}
+
+// The lines of bytes in which UTF-8 would read a Chinese character
+// somewhere: a byte E4 to E9 followed by two continuation bytes.
+int linesLookingUtf8(const QByteArray &bytes)
+{
+    int lines = 0;
+    for (const QByteArray &line : bytes.split('\n')) {
+        const auto *b = reinterpret_cast<const unsigned char *>(line.constData());
+        for (int i = 0; i + 2 < line.size(); ++i) {
+            if (b[i] >= 0xE4 && b[i] <= 0xE9 && (b[i + 1] & 0xC0) == 0x80
+                && (b[i + 2] & 0xC0) == 0x80) {
+                ++lines;
+                break;
+            }
+        }
+    }
+    return lines;
+}
+
+// Whether another reader of GB18030 (Python's codec) takes the bytes
+// without a fault.
+bool gb18030Reads(const QByteArray &bytes)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys; sys.stdin.buffer.read().decode('gb18030')")});
+    if (!python.waitForStarted(30000))
+        return false;
+    python.write(bytes);
+    python.closeWriteChannel();
+    return python.waitForFinished(30000) && python.exitStatus() == QProcess::NormalExit
+           && python.exitCode() == 0;
+}
+
+// Whether the bytes are valid UTF-8.
+bool utf8Reads(const QByteArray &bytes)
+{
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
 // Lines of plain ASCII (a waybill number and a phone number), at least
@@ -237,6 +292,38 @@ private slots:
             << oxBytes + far.toLatin1() + encoded("GBK", chinese) << oxText + far + chinese;
         QTest::newRow("GBK: 牛, 64 KiB of ASCII, a late byte UTF-8 has not (the euro sign)")
             << oxBytes + ascii.toLatin1() + QByteArray("1,\x80\n") << oxText + ascii + "1,€\n";
+
+        // Address books of the code page as clerks keep them, written by
+        // three encoders. Many of their lines hold bytes that UTF-8 would
+        // read as a Chinese character here and there; none is UTF-8 whole.
+        for (quint32 seed : {1u, 2u, 3u}) {
+            const QString book = bookText(madeUpAddresses(400, seed));
+            const QByteArray qt = encoded("GBK", book);
+            QVERIFY(linesLookingUtf8(qt) > 50);
+            QTest::addRow("GBK address book %u, Qt's encoder", seed) << qt << book;
+            for (const char *encoder : {"iconv", "python"}) {
+                const QByteArray bytes = encodeGbkWith(QLatin1String(encoder), book);
+                QCOMPARE(bytes, qt);
+                QTest::addRow("GBK address book %u, %s", seed, encoder) << bytes << book;
+            }
+            QTest::addRow("GB18030 address book %u", seed) << encoded("GB18030", book) << book;
+            QTest::addRow("UTF-8 address book %u", seed) << book.toUtf8() << book;
+        }
+        // A line whose only Chinese is a rare name is valid UTF-8 whole by
+        // chance (濮鸿博 reads as two other characters there); one such line,
+        // or a few among many lines of the code page, is no UTF-8 line.
+        const QString rare = QStringLiteral("濮鸿博,,13800000000,,\n");
+        QVERIFY(utf8Reads(encoded("GBK", rare)));
+        const QString small = QStringLiteral("联系人,手机号码\n") + rare + QStringLiteral("张三,13900000000\n");
+        QTest::newRow("GBK: a line valid UTF-8 whole") << encoded("GBK", small) << small;
+        const QString smallEuro = QStringLiteral("联系人,价格\n") + rare;
+        QTest::newRow("GBK: a line valid UTF-8 whole, the euro sign")
+            << encoded("GBK", smallEuro) + "1,\x80\n" << smallEuro + "1,€\n";
+        QString rareTwice = bookText(madeUpAddresses(60, 4));
+        rareTwice.insert(rareTwice.indexOf(QLatin1Char('\n')) + 1, rare);
+        rareTwice += rare;
+        QTest::newRow("GBK address book, two lines valid UTF-8 whole")
+            << encoded("GBK", rareTwice) << rareTwice;
     }
 
     // The whole text, the stream and the whole-table reader read alike.
@@ -342,10 +429,17 @@ private slots:
     // page, UTF-8 with its byte-order mark and a later byte it has not, a
     // byte the code page has not) are refused rather than read with
     // replacement characters, by every reader, before any row is handed.
+    // So are lines of UTF-8 Chinese among lines of the code page, also where
+    // the code page reads them without a fault (runs of an even number of
+    // characters: 张三 reads 寮犱笁 there), whichever comes first, the change
+    // within or past the judged stretch and the first slice.
     void neitherEncodingReads_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<bool>("lateSlice"); // the byte comes after the first slice
+        // A read a slice at a time hands rows before it knows: the change
+        // comes after the first slice, or the file is known only at its end
+        // and ends past the first slice.
+        QTest::addColumn<bool>("lateSlice");
         const QString book = QStringLiteral("联系人,地址\n张三丰,深圳\n");
         const QString ascii = asciiLines(CsvText::kJudgedBytes + 1000);
         const QString far = asciiLines(2 << 20);
@@ -359,6 +453,43 @@ private slots:
                    + "1,\x80\n"
             << false;
         QTest::newRow("GBK with a byte 0xFF") << encoded("GBK", book) + "1,\xFF\n" << false;
+
+        const QByteArray even =
+            QStringLiteral("张三,北京朝阳\n李四,上海浦东\n王五,深圳南山\n").toUtf8();
+        QVERIFY(gb18030Reads(even));
+        QCOMPARE(QTextCodec::codecForName("GB18030")->toUnicode(even).left(10),
+                 QStringLiteral("寮犱笁,鍖椾含鏈濋槼"));
+        const QByteArray odd =
+            QStringLiteral("张三丰,北京市朝阳区\n李四,上海市浦东新区\n").toUtf8();
+        QVERIFY(!gb18030Reads(odd));
+        const QByteArray codePage =
+            encoded("GBK", QStringLiteral("赵六,广州天河\n钱七,杭州西湖区\n"));
+        const QByteArray asciiBytes = ascii.toLatin1();
+        const QByteArray farBytes = far.toLatin1();
+        QTest::newRow("UTF-8 of even runs, then the code page") << even + codePage << false;
+        QTest::newRow("the code page, then UTF-8 of even runs") << codePage + even << false;
+        QTest::newRow("UTF-8 of odd runs, then the code page") << odd + codePage << false;
+        QTest::newRow("the code page, then UTF-8 of odd runs") << codePage + odd << false;
+        QTest::newRow("UTF-8 of even runs, 64 KiB of ASCII, the code page")
+            << even + asciiBytes + codePage << false;
+        QTest::newRow("the code page, 64 KiB of ASCII, UTF-8 of even runs")
+            << codePage + asciiBytes + even << false;
+        QTest::newRow("UTF-8 of even runs, 2 MiB of ASCII, the code page")
+            << even + farBytes + codePage << true;
+        QTest::newRow("the code page, 2 MiB of ASCII, UTF-8 of even runs")
+            << codePage + farBytes + even << true;
+        QTest::newRow("an address book of the code page, one UTF-8 line of even runs")
+            << encoded("GBK", bookText(madeUpAddresses(400, 5)))
+                   + QStringLiteral("孙八,成都武侯,13800000000,,\n").toUtf8()
+            << false;
+        // Two lines of a two-character name alone: known once all lines are
+        // in (a file within the judged stretch is judged whole).
+        const QByteArray shortNames =
+            QStringLiteral("张三,13800000000\n李四,13900000000\n").toUtf8();
+        QTest::newRow("the code page, two UTF-8 lines of a short name")
+            << codePage + shortNames << false;
+        QTest::newRow("the code page, 2 MiB of ASCII, two UTF-8 lines of a short name")
+            << codePage + farBytes + shortNames << true;
     }
     void neitherEncodingReads()
     {

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "GatewayTestSupport.h"
+#include "MadeUpAddresses.h"
 #include "TestSupport.h"
 #include "common/CsvText.h"
 #include "common/GlobalData.h"
@@ -605,6 +606,121 @@ private slots:
         QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"0"});
     }
 
+    // A file of UTF-8 rows and rows of the code page is refused with the
+    // encoding's reason, also where the UTF-8 Chinese runs have an even
+    // number of characters, which the code page reads without a fault (张三
+    // as 寮犱笁: the title row then matched no template, or the rows were
+    // stored garbled): the head read refuses it when its first slice shows
+    // it, else the import's read of the whole file before the first row.
+    void importRefusesTwoEncodingsAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTextCodec *gbk = QTextCodec::codecForName("GBK");
+        const QString title = QStringLiteral("联系人名,详细地址,国家/地区,手机号码\n");
+        const QByteArray even =
+            (title + QStringLiteral("张三,北京朝阳,中国内地,13800000001\n"
+                                    "王五,深圳南山科技园区,中国内地,13800000003\n"))
+                .toUtf8();
+        const QByteArray codePage = gbk->fromUnicode(
+            title + QStringLiteral("李四,上海浦东新区世纪大道,中国内地,13800000002\n"));
+        const QByteArray evenRows =
+            QStringLiteral("赵六,广州天河体育西路,中国内地,13800000004\n").toUtf8();
+        const QByteArray codePageRows =
+            gbk->fromUnicode(QStringLiteral("钱七,杭州西湖区文三路,中国内地,13800000005\n"));
+        QByteArray filler;
+        while (filler.size() < CsvText::kJudgedBytes + 100)
+            filler += "KX,,,13800000009\n";
+        QByteArray far;
+        while (far.size() < (3 << 19))
+            far += "KX,,,13800000009\n";
+        QTest::newRow("UTF-8 first") << even + codePageRows;
+        QTest::newRow("the code page first") << codePage + evenRows;
+        QTest::newRow("UTF-8 first, the code page past the judged stretch")
+            << even + filler + codePageRows;
+        QTest::newRow("the code page first, UTF-8 past the judged stretch")
+            << codePage + filler + evenRows;
+        QTest::newRow("the code page first, UTF-8 past the first slice")
+            << codePage + far + evenRows;
+    }
+    void importRefusesTwoEncodingsAtOnce()
+    {
+        QFETCH(QByteArray, content);
+        auto page = makePage<AddressBookSender>();
+        const QString path = fx->appDir().write("mixed.csv", content);
+        // Told in a message before the import's dialog, or in that dialog.
+        QString refused;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto *dialog =
+                qobject_cast<im_export_excel_widget *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->doneButton->isEnabled())
+                return;
+            refused = dialog->refusalLabel->isVisible() ? dialog->refusalLabel->text()
+                                                        : dialog->statusLabel->text();
+            QTest::mouseClick(dialog->doneButton, Qt::LeftButton);
+        });
+        watch.start(10);
+        DialogAnswers::queueFileName(path);
+        DialogAnswers::queueMessageBox(0);
+        page->slotImportFromExcel();
+        watch.stop();
+        const QList<DialogAnswers::ShownBox> boxes = DialogAnswers::shownBoxes();
+        if (!boxes.isEmpty())
+            refused = boxes.first().text;
+        QCOMPARE(refused, CsvText::encodingText());
+        QCOMPARE(addressColumn(db(), "count(*)"), QStringList{"0"});
+    }
+
+    // Address books of the code page as clerks keep them (many of their
+    // lines hold bytes UTF-8 would read as a Chinese character here and
+    // there), written by three encoders, and the same book in UTF-8: every
+    // row is imported as written.
+    void importsAddressBooks_data()
+    {
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed : {1u, 2u}) {
+            for (const char *encoder : {"qt", "iconv", "python", "utf8"})
+                QTest::addRow("%s %u", encoder, seed) << QString::fromLatin1(encoder) << seed;
+        }
+    }
+    void importsAddressBooks()
+    {
+        QFETCH(QString, encoder);
+        QFETCH(quint32, seed);
+        const QList<MadeUpAddress> entries = madeUpAddresses(300, seed);
+        QString text = QStringLiteral("联系人,公司名称,手机号码,国家/地区,地址,备注\r\n");
+        QStringList expected;
+        for (const MadeUpAddress &entry : entries) {
+            text += QStringList{entry.name,   entry.company, entry.mobile, QStringLiteral("中国内地"),
+                                entry.street, entry.remark}
+                        .join(',')
+                    + QStringLiteral("\r\n");
+            expected << QStringList{entry.name, entry.company, entry.mobile, entry.street,
+                                    entry.remark}
+                            .join('|');
+        }
+        const QByteArray bytes = encoder == "utf8" ? text.toUtf8()
+                                 : encoder == "qt" ? QTextCodec::codecForName("GBK")->fromUnicode(text)
+                                                   : encodeGbkWith(encoder, text);
+        QVERIFY(!bytes.isEmpty());
+        auto page = makePage<AddressBookReceiver>();
+        const QString path = fx->appDir().write("book.csv", bytes);
+        QString status;
+        finishImportDialog(&status);
+        DialogAnswers::queueFileName(path);
+        page->slotImportExcel();
+        QVERIFY2(status.contains("导入成功 300") && status.contains("导入失败 0"),
+                 qPrintable(status));
+        QStringList stored = addressColumn(
+            db(), "addresser_name||'|'||ifnull(compant,'')||'|'||mobile||'|'||street_info||'|'||"
+                  "ifnull(remark,'')");
+        stored.sort();
+        expected.sort();
+        QCOMPARE(stored, expected);
+        QVERIFY(DialogAnswers::shownBoxes().isEmpty());
+    }
+
     // While the book uploads, the import waits for the pages out,
     // runs between two pages, and the upload then sends what is unsent,
     // the imported rows included.
@@ -657,7 +773,11 @@ private slots:
                         .toObject()
                         .value("addresserName")
                         .toString();
-        std::sort(sent.begin(), sent.begin() + 2); // the two pages out, in either order
+        // The two pages out before the import, then the two after it, each
+        // two going out together and arriving in either order.
+        QCOMPARE(sent.size(), 4);
+        std::sort(sent.begin(), sent.begin() + 2);
+        std::sort(sent.begin() + 2, sent.end());
         QCOMPARE(sent, (QList<QString>{"p0", "p1", "p2", "丙"}));
         AddressBookUploader::setPageSize(0);
     }

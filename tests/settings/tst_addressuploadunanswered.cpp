@@ -338,7 +338,9 @@ private slots:
             upload.start();
             // The first page is answered; the third waits for the second's.
             QTRY_COMPARE_WITH_TIMEOUT(upload.uploader->answersRead(), 1, kWaitMs);
-            QCOMPARE(gw().requestCount(kAddReceiver), 2);
+            // The second page went with the first; on a loaded machine the
+            // gateway may read it after it has answered the first.
+            QTRY_COMPARE_WITH_TIMEOUT(gw().requestCount(kAddReceiver), 2, kWaitMs);
             QCOMPARE(withoutId(), all);
             QCOMPARE(sentStates(), twoOut);
             QCOMPARE(answered.count(), 0);

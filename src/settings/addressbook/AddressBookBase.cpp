@@ -496,32 +496,45 @@ void AddressBookBase::saveAddress(sAddressInfo *record)
 {
     // The entry may be in an upload page out: it is saved once the page's
     // answer is in, as an edit when that gave it its server id.
-    sAddressInfo entry = *record;
+    const sAddressInfo entry = *record;
     const bool fromDialog = openDialog != nullptr;
     const QPointer<AddressUserInfoDlgBase> dialog = openDialog;
-    runBetweenPages([this, entry, fromDialog, dialog]() mutable {
+    runBetweenPages([this, entry, fromDialog, dialog] {
         if (fromDialog && (!dialog || openDialog != dialog))
             return; // the dialog was closed meanwhile
-        if (entry.user_id.isEmpty() && entry.seq_id > 0 && db) {
-            const std::unique_ptr<sAddressInfo> stored = db->loadAddress(entry.seq_id);
-            if (stored && !stored->user_id.isEmpty()) {
-                entry.user_id = stored->user_id;
-                if (dialog)
-                    dialog->record.user_id = stored->user_id;
-            } else if (stored
-                       && db->uploadSentState(entry.seq_id) != DatabaseOperator::UploadNotSent) {
+        saveEntryNow(entry, dialog);
+    });
+}
+
+void AddressBookBase::saveEntryNow(sAddressInfo entry, AddressUserInfoDlgBase *dialog)
+{
+    if (entry.user_id.isEmpty() && entry.seq_id > 0 && db) {
+        const std::unique_ptr<sAddressInfo> stored = db->loadAddress(entry.seq_id);
+        if (stored && !stored->user_id.isEmpty()) {
+            entry.user_id = stored->user_id;
+            if (dialog)
+                dialog->record.user_id = stored->user_id;
+        } else if (stored) {
+            const int state = db->uploadSentState(entry.seq_id);
+            if (state == DatabaseOperator::UploadAtGateway) {
+                // The gateway holds it by its word, its id unknown: no edit
+                // can reach it. The row takes the change.
+                keepHeldEdit(entry);
+                return;
+            }
+            if (state != DatabaseOperator::UploadNotSent) {
                 // Sent without an answer: the gateway may hold the entry, and
-                // an add would make a second one. The change is kept and
-                // goes as an edit once the entry has its server id.
+                // an add would make a second one. The change is kept and goes
+                // as an edit once the entry has its server id.
                 keepPendingEdit(entry);
                 return;
             }
         }
-        if (!entry.user_id.isEmpty())
-            editAddress(&entry);
-        else
-            addAddress(&entry);
-    });
+    }
+    if (!entry.user_id.isEmpty())
+        editAddress(&entry);
+    else
+        addAddress(&entry);
 }
 
 void AddressBookBase::addAddress(sAddressInfo *record)
@@ -773,6 +786,9 @@ void AddressBookBase::followBackgroundWork()
         if (controller->lastSyncRun(complete, withoutId))
             slotSyncRunEnded(complete, withoutId);
         connect(controller, &Controller::uploadsAtGateway, this,
+                &AddressBookBase::slotUploadsAtGateway, Qt::UniqueConnection);
+        // A run may have given such entries their ids after all.
+        connect(controller, &Controller::syncRunEnded, this,
                 &AddressBookBase::slotUploadsAtGateway, Qt::UniqueConnection);
     }
     sendPendingEdits();

@@ -80,11 +80,15 @@ public:
     // The entry dialog's save: once no upload page is out (between two
     // pages), an entry with a server id (also one its page gave it
     // meanwhile) goes as an edit, any other as an add; one sent in a page or
-    // an add without an answer is not sent (a message says so). The add's
+    // an add without an answer is not sent (a message says so), and one the
+    // gateway holds by its word with its id unknown changes in the book
+    // alone (a message says it cannot go to the gateway). The add's
     // entry is written and noted as sent before it goes, as an upload
     // page's are: the answer settles it, and an add without one waits for a
     // synchronisation run instead of going again.
     void saveAddress(sAddressInfo *record);
+    // The same between two pages (dialog: the dialog that saves it, if any).
+    void saveEntryNow(sAddressInfo entry, AddressUserInfoDlgBase *dialog);
     virtual void addAddress(sAddressInfo *record);
     virtual void editAddress(sAddressInfo *record);
     virtual void postNewAddress(QList<sAddressInfo> &records);
@@ -354,6 +358,12 @@ protected:
     // Keeps the dialog's change of an entry sent without an answer yet and
     // tells the clerk it goes once the gateway has confirmed the entry.
     void keepPendingEdit(const sAddressInfo &entry);
+    // The dialog's change of an entry held as at the gateway (its id
+    // unknown): written into the row, and the clerk told it cannot go to the
+    // gateway. Saved again when the entry is no longer held so.
+    void keepHeldEdit(const sAddressInfo &entry);
+    // What the clerk is told of a change of such an entry.
+    QString heldEditText() const;
     void settlePendingEdit(QNetworkReply *reply, const sAddressInfo &change);
     bool m_pendingEditOut = false;
     bool m_pendingEditUnanswered = false; // an edit got no answer: a run settles it

@@ -126,6 +126,8 @@ void AddressBookBase::deleteSelected(const CheckedRows &rows, std::function<void
         view->setHeaderChecked(false);
         currentPage = 0;
         refreshList(addressType);
+        // Entries held as at the gateway may have gone: the line counts the rest.
+        slotUploadsAtGateway();
         finished();
     });
 }

@@ -160,6 +160,14 @@ void AddressBookBase::markDefault(int seqId)
         record->operate_type = 2;
         QList<sAddressInfo> list{*record};
         postEditAddress(list);
+    } else if (db->uploadSentState(seqId) == DatabaseOperator::UploadAtGateway) {
+        // Held as at the gateway, its id unknown: the mark cannot reach it.
+        // The book marks it, as for any change of such an entry.
+        record->operate_type = 1;
+        if (db->writeHeldAddressEdit(*record))
+            message_box::information(this, tr("提示"), heldEditText(), tr("确定"));
+        else
+            message_box::information(this, tr("错误"), tr("本地数据库更新失败!"), tr("确定"));
     } else if (db->uploadSentState(seqId) != DatabaseOperator::UploadNotSent) {
         // The gateway may hold it as it was sent; a mark now would not reach it.
         message_box::information(

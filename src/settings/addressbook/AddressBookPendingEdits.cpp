@@ -6,6 +6,10 @@
 // change goes as an edit; the row takes it when the gateway has. An edit
 // whose answer never came is not sent again blind: a synchronisation run
 // is asked for, and a change the gateway's copy already shows is settled.
+// An entry the gateway refused as present whose copy no run found (held as
+// at the gateway, its id unknown) cannot be edited there: its row takes the
+// change at once, the clerk is told so, and the change stays kept for a run
+// that finds the copy after all.
 
 #include "AddressBookBase.h"
 
@@ -63,6 +67,43 @@ void AddressBookBase::keepPendingEdit(const sAddressInfo &entry)
         dialog->accept();
     // The id may have come meanwhile.
     sendPendingEdits();
+}
+
+QString AddressBookBase::heldEditText() const
+{
+    return tr("修改已保存在本地，但无法提交到服务器：该地址服务器提示已存在，但未能同步到其服务器数据，"
+              "请核对。");
+}
+
+void AddressBookBase::keepHeldEdit(const sAddressInfo &entry)
+{
+    const QPointer<AddressUserInfoDlgBase> dialog = openDialog;
+    QWidget *parent = dialog ? static_cast<QWidget *>(dialog) : this;
+    sAddressInfo change = entry;
+    change.address_type = addressType;
+    bool held = false;
+    const bool written = db && db->writeHeldAddressEdit(change, &held);
+    if (!written && db && !held
+        && db->uploadSentState(change.seq_id) != DatabaseOperator::UploadAtGateway) {
+        // A synchronisation run gave it its id meanwhile: saved as any other.
+        CLIENT_LOG("运行", LogModule::kAddressBook,
+                   QStringLiteral("本地序号%1的地址状态已变化，重新保存").arg(change.seq_id));
+        saveEntryNow(entry, dialog);
+        return;
+    }
+    if (dialog)
+        dialog->hideBusy();
+    if (!written) {
+        message_box::information(parent, tr("错误"), tr("本地数据库更新失败!"), tr("确定"));
+        return;
+    }
+    CLIENT_LOG("运行", LogModule::kAddressBook,
+               QStringLiteral("地址服务器提示已存在但未同步到，本地序号%1的修改只保存在本地")
+                   .arg(change.seq_id));
+    message_box::information(parent, tr("提示"), heldEditText(), tr("确定"));
+    if (dialog && openDialog == dialog)
+        dialog->accept();
+    refreshList(addressType);
 }
 
 void AddressBookBase::sendPendingEdits()
