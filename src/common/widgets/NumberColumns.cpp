@@ -4,7 +4,9 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 
@@ -36,6 +38,8 @@ QString sample(Kind kind, const QFontMetrics &metrics)
         return time("yyyy-MM-dd hh:mm:ss");
     case DateTimeMillis:
         return time("yyyy-MM-dd hh:mm:ss.zzz");
+    case DateTimeMinutes:
+        return time("yyyy-MM-dd hh:mm");
     case Waybill:
     case MarkedWaybill:
         break;
@@ -121,6 +125,38 @@ void widenToTexts(QTableView *view, int column, const QStringList &texts, int ma
         }
     }
     widenTo(header, column, widestAdvance < 0 ? 0 : cellWidth(view, widest));
+}
+
+int lineEditWidth(const QLineEdit *edit, const QString &text)
+{
+    // The style sheet's font and border count once the edit is polished.
+    const_cast<QLineEdit *>(edit)->ensurePolished();
+    const QMargins textMargins = edit->textMargins();
+    const QMargins contents = edit->contentsMargins();
+    const QFontMetrics metrics = edit->fontMetrics();
+    const QSize inner(metrics.horizontalAdvance(text) + 2 * 2 + textMargins.left()
+                          + textMargins.right() + contents.left() + contents.right(),
+                      metrics.height());
+    // The frame option as the edit fills it for painting.
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->contentsRect();
+    option.lineWidth =
+        edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                         : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (edit->isReadOnly())
+        option.state |= QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    int width = 0;
+    for (const bool focus : {false, true}) {
+        option.state.setFlag(QStyle::State_HasFocus, focus);
+        width = qMax(
+            width,
+            edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, inner, edit).width());
+    }
+    return width;
 }
 
 } // namespace NumberColumns
