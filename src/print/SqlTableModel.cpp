@@ -201,6 +201,56 @@ bool SqlTableModel::isRowChecked(int row) const
     return record(row).value(QStringLiteral("select_status")).toBool();
 }
 
+namespace {
+
+// The codes of a coded column and the texts they show.
+QVector<QPair<QString, QString>> columnCodes(int column)
+{
+    switch (column) {
+    case OrderStatus:
+        return {{QStringLiteral("0"), SqlTableModel::tr("未提交")},
+                {QStringLiteral("1"), SqlTableModel::tr("已提交")},
+                {QStringLiteral("2"), SqlTableModel::tr("已揽收")},
+                {QStringLiteral("3"), SqlTableModel::tr("运输中")},
+                {QStringLiteral("4"), SqlTableModel::tr("派送中")},
+                {QStringLiteral("5"), SqlTableModel::tr("已签收")},
+                {QStringLiteral("6"), SqlTableModel::tr("异常")},
+                {QStringLiteral("7"), SqlTableModel::tr("已撤销")}};
+    case OrderSource:
+        return {{QStringLiteral("0"), SqlTableModel::tr("手工新建")},
+                {QStringLiteral("1"), SqlTableModel::tr("批量导入")}};
+    case PayMethod:
+        return {{QStringLiteral("1"), SqlTableModel::tr("寄付月结")},
+                {QStringLiteral("2"), SqlTableModel::tr("寄付现结")},
+                {QStringLiteral("3"), SqlTableModel::tr("到付现结")},
+                {QStringLiteral("4"), SqlTableModel::tr("第三方月结")}};
+    default:
+        return {};
+    }
+}
+
+// The text of a code of a coded column; empty for a code it does not know.
+// The order status reads its code as a number ("01" is 1), the payment
+// method as the text stored.
+QString codeText(int column, const QString &code)
+{
+    const QString key = column == OrderStatus ? QString::number(code.toInt()) : code;
+    for (const auto &entry : columnCodes(column))
+        if (entry.first == key)
+            return entry.second;
+    return QString();
+}
+
+} // namespace
+
+QStringList SqlTableModel::codeTexts(int column)
+{
+    QStringList texts;
+    for (const auto &entry : columnCodes(column))
+        texts << entry.second;
+    return texts;
+}
+
 QVariant SqlTableModel::displayText(const QModelIndex &index, const QVariant &stored) const
 {
     const int column = index.column();
@@ -209,42 +259,17 @@ QVariant SqlTableModel::displayText(const QModelIndex &index, const QVariant &st
     case SeqId:
         return QString::number(index.row() + (currentPage - 1) * pageSize + 1);
     case OrderStatus: {
-        switch (stored.toInt()) {
-        case 0:
-            return tr("未提交");
-        case 1:
-            return tr("已提交");
-        case 2:
-            return tr("已揽收");
-        case 3:
-            return tr("运输中");
-        case 4:
-            return tr("派送中");
-        case 5:
-            return tr("已签收");
-        case 6:
-            return tr("异常");
-        case 7:
-            return tr("已撤销");
-        default:
-            return stored;
-        }
+        const QString text = codeText(column, stored.toString());
+        return text.isEmpty() ? stored : QVariant(text);
     }
     case OrderSource:
-        return stored.toInt() == 0 ? tr("手工新建") : tr("批量导入");
+        return stored.toInt() == 0 ? codeText(column, QStringLiteral("0"))
+                                   : codeText(column, QStringLiteral("1"));
     case PrintStatus:
         return stored.toInt() == 0 ? QVariant(QStringLiteral("0")) : stored;
     case PayMethod: {
-        const QString code = stored.toString();
-        if (code == QLatin1String("1"))
-            return tr("寄付月结");
-        if (code == QLatin1String("2"))
-            return tr("寄付现结");
-        if (code == QLatin1String("3"))
-            return tr("到付现结");
-        if (code == QLatin1String("4"))
-            return tr("第三方月结");
-        return stored;
+        const QString text = codeText(column, stored.toString());
+        return text.isEmpty() ? stored : QVariant(text);
     }
     case ExpressType: {
         const int id = stored.toInt();

@@ -70,6 +70,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Every text a column of coded values shows (订单状态, 来源, 支付方式), in
+    // the interface language; empty for any other column.
+    static QStringList codeTexts(int column);
+
     // Replaces the ORDER BY of the page query by the clicked column and
     // re-selects, keeping condition and window; does nothing without one.
     void sort(int column, Qt::SortOrder order) override;

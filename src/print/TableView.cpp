@@ -23,6 +23,10 @@ namespace {
 
 const int kColumnCount = 147;
 const int kAlwaysShown[] = {0, 1, 146};
+// order_id, and the columns of coded values: order_status, order_source,
+// pay_method.
+const int kOrderIdColumn = 6;
+const int kCodedColumns[] = {4, 5, 63};
 
 const char kTableMenuStyle[] =
     "QMenu{background-color: white; border: 1px solid gray;color:#1c81db;width:100px;}"
@@ -172,7 +176,53 @@ void TableView::fitNumberColumns()
                                 {16, NumberColumns::DateTimeMillis},
                                 {24, NumberColumns::Phone},
                                 {35, NumberColumns::Phone},
-                                {86, NumberColumns::Waybill}});
+                                {86, NumberColumns::Waybill},
+                                {143, NumberColumns::DateTime}});
+    for (const int column : kCodedColumns)
+        NumberColumns::widenToTexts(this, column, SqlTableModel::codeTexts(column));
+    fitOrderIdColumn();
+}
+
+void TableView::fitOrderIdColumn()
+{
+    fitOrderIds(0, model() ? model()->rowCount() - 1 : -1);
+}
+
+void TableView::fitOrderIds(int first, int last)
+{
+    const QAbstractItemModel *m = model();
+    if (!m || kOrderIdColumn >= m->columnCount() || isColumnHidden(kOrderIdColumn))
+        return;
+    QStringList ids;
+    for (int row = qMax(first, 0); row <= last && row < m->rowCount(); ++row)
+        ids << m->index(row, kOrderIdColumn).data().toString();
+    if (!ids.isEmpty())
+        NumberColumns::widenToTexts(this, kOrderIdColumn, ids, NumberColumns::kOrderIdLength);
+}
+
+void TableView::setModel(QAbstractItemModel *model)
+{
+    if (model == this->model())
+        return;
+    for (const QMetaObject::Connection &c : m_modelConnections)
+        disconnect(c);
+    m_modelConnections.clear();
+    QTableView::setModel(model);
+    if (!model)
+        return;
+    // After the view has taken the model's rows (its own handlers of these
+    // signals were connected first). The column only grows, so rows added or
+    // changed are measured alone.
+    m_modelConnections
+        << connect(model, &QAbstractItemModel::modelReset, this, &TableView::fitOrderIdColumn)
+        << connect(model, &QAbstractItemModel::rowsInserted, this,
+                   [this](const QModelIndex &, int first, int last) { fitOrderIds(first, last); })
+        << connect(model, &QAbstractItemModel::dataChanged, this,
+                   [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                       if (topLeft.column() <= kOrderIdColumn
+                           && bottomRight.column() >= kOrderIdColumn)
+                           fitOrderIds(topLeft.row(), bottomRight.row());
+                   });
 }
 
 void TableView::reloadColumns()

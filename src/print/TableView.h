@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QPoint>
 #include <QTableView>
@@ -39,10 +40,18 @@ public:
     // nothing when the model is not an order table model.
     void applyColumnVisibility();
     // Widens the columns of waybill and phone numbers and times (运单号, 子单号,
-    // 签回单号, the two 电话, 提交时间, 打印时间, 创建时间) to a whole number in the
-    // view's font, in every language; applyColumnVisibility ends with it, so
-    // every change of the shown columns (reloadColumns after 显示设置) does.
+    // 签回单号, the two 电话, 提交时间, 打印时间, 创建时间, 揽收时间) to a whole number
+    // in the view's font, the coded columns (订单状态, 来源, 支付方式) to every
+    // text their codes show and 订单号 to the order ids of the rows, in every
+    // language; applyColumnVisibility ends with it, so every change of the
+    // shown columns (reloadColumns after 显示设置) does.
     void fitNumberColumns();
+    // Widens 订单号 to the order ids of the rows the model holds (each up to
+    // NumberColumns::kOrderIdLength characters). Runs whenever the model reads
+    // its rows (a page, a search, a sort) or a row's order id changes.
+    void fitOrderIdColumn();
+
+    void setModel(QAbstractItemModel *model) override;
     // initColumns, then applyColumnVisibility.
     void reloadColumns();
 
@@ -70,7 +79,10 @@ protected:
 
 private:
     SqlTableModel *orderModel() const;
+    // Widens 订单号 to the order ids of the rows first to last.
+    void fitOrderIds(int first, int last);
 
     int m_kind;
     int m_openedSeqId = -1;
+    QList<QMetaObject::Connection> m_modelConnections;
 };

@@ -29,6 +29,7 @@
 #include "common/Styles.h"
 #include "common/message_box.h"
 #include "common/widgets/HeaderFit.h"
+#include "common/widgets/NumberColumns.h"
 #include "common/widgets/OrderHeaderView.h"
 #include "common/widgets/PageJumper.h"
 #include "communication/GatewayReply.h"
@@ -194,6 +195,9 @@ void QKXWeightAction::setupUi()
     childCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_childEdit = field(QStringLiteral("childEdit"), form);
     m_childEdit->setPlaceholderText(tr("请用逗号或者空格隔开,回车添加到列表"));
+    // The hint whole in every language (the list below takes the same width).
+    m_childEdit->setMinimumWidth(
+        NumberColumns::lineEditWidth(m_childEdit, m_childEdit->placeholderText()));
     m_childList = new QTreeWidget(form);
     m_childList->setObjectName(QStringLiteral("childList"));
     m_childList->setColumnCount(2);

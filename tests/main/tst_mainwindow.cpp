@@ -37,6 +37,7 @@ class MainWindowTest : public QObject
 
 private:
     QScopedPointer<UserDbFixture> m_f;
+    std::unique_ptr<ClientFontScope> m_font;
     QPointer<MainWindow> m_window;
     QStringList m_calls;
     int m_quits = 0;
@@ -67,6 +68,9 @@ private slots:
 
     void init()
     {
+        // The program's own font: the start sets it before the main window
+        // (its pages are laid out for it, within the smallest width of 900 px).
+        m_font = std::make_unique<ClientFontScope>();
         m_f.reset(new UserDbFixture);
         QVERIFY(m_f->open(QStringLiteral("tester"), QStringLiteral("token-9")));
         // A gateway that refuses at once: the start-up downloads fail fast.
@@ -108,6 +112,7 @@ private slots:
         GlobalData::instance()->resetForTest();
         UpdateSwap::setQuitHandler({});
         m_f.reset();
+        m_font.reset();
     }
 
     void construction()

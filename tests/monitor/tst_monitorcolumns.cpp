@@ -2,7 +2,8 @@
 // each interface language: the newly shown titles are whole, as are the
 // phone numbers (the longest the phone fields take), the times and the
 // waybill numbers of the rows; and the dialog's two packaging boxes say which
-// column each one shows.
+// column each one shows. The date-range fields above the list and in the
+// change records show their whole dates and times in the client's font.
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
@@ -15,9 +16,11 @@
 #include "support/MonitorFixture.h"
 
 #include "common/GlobalData.h"
+#include "common/widgets/DateTimeCouple.h"
 #include "database/DatabaseOperator.h"
 #include "monitor/MonitorResultViewer.h"
 #include "monitor/MonitorWidget.h"
+#include "monitor/QKXChangeLogWidget.h"
 #include "print/show_setting.h"
 
 namespace {
@@ -40,6 +43,8 @@ class TestMonitorColumns : public QObject
 private slots:
     void columnsWholeAfterSettings_data();
     void columnsWholeAfterSettings();
+    void dateRangeWhole_data();
+    void dateRangeWhole();
 };
 
 void TestMonitorColumns::columnsWholeAfterSettings_data()
@@ -117,6 +122,58 @@ void TestMonitorColumns::columnsWholeAfterSettings()
         view->scrollTo(view->model()->index(0, 49));
         QVERIFY(page.grab().save(dir + QStringLiteral("/monitor-columns-%1-right.png").arg(language)));
     }
+}
+
+void TestMonitorColumns::dateRangeWhole_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("changeRecords");
+    for (const auto &[name, language] :
+         {std::pair<const char *, int>{"中文简体", 0}, {"中文繁体", 1}, {"English", 2}}) {
+        QTest::addRow("%s, search bar", name) << language << false;
+        QTest::addRow("%s, change records", name) << language << true;
+    }
+}
+
+// The start and the end field show the range of the last three days, and a
+// date picked in the calendar, whole: the text in the field's font within the
+// field's contents.
+void TestMonitorColumns::dateRangeWhole()
+{
+    QFETCH(int, language);
+    QFETCH(bool, changeRecords);
+    ClientFontScope font;
+    MonitorFixture fx;
+    QVERIFY(fx.isValid());
+    const CatalogueScope scope(language);
+    QVERIFY(scope.isValid());
+    std::unique_ptr<QWidget> window;
+    if (changeRecords)
+        window = std::make_unique<QKXChangeLogWidget>(fx.db());
+    else
+        window = std::make_unique<MonitorWidget>(fx.db());
+    window->resize(1400, 800);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QList<DateTimeEditLine *> fields = window->findChildren<DateTimeEditLine *>();
+    QCOMPARE(fields.size(), 2);
+    const QString format = QString::fromLatin1(DateTimeEditLine::kFormat);
+    for (DateTimeEditLine *field : fields) {
+        QVERIFY(field->isVisible());
+        QCOMPARE(field->text(), field->dateTime().toString(format));
+        QString cut = cutLineEditText(field);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        field->takeDateTime(QDateTime(QDate(2026, 8, 28), QTime(8, 58)));
+        QCOMPARE(field->text(), QStringLiteral("2026-08-28 08:58"));
+        cut = cutLineEditText(field);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    }
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(window->grab().save(dir
+                                    + QStringLiteral("/monitor-dates-%1%2.png")
+                                          .arg(language)
+                                          .arg(changeRecords ? "-changes" : "")));
 }
 
 NQP_TEST_MAIN(TestMonitorColumns)

@@ -4,7 +4,9 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -80,4 +82,43 @@ QStringList cutColumns(const QTableView *view, const QList<int> &columns)
         }
     }
     return cut;
+}
+
+int lineEditTextRoom(const QLineEdit *edit)
+{
+    const_cast<QLineEdit *>(edit)->ensurePolished();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->contentsRect();
+    option.lineWidth =
+        edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                         : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (edit->isReadOnly())
+        option.state |= QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    int room = -1;
+    for (const bool focus : {false, true}) {
+        option.state.setFlag(QStyle::State_HasFocus, focus);
+        const QRect contents = edit->style()
+                                   ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                                   .marginsRemoved(edit->textMargins());
+        const int width = contents.width() - 2 * 2;
+        room = room < 0 ? width : qMin(room, width);
+    }
+    return room;
+}
+
+QString cutLineEditText(const QLineEdit *edit)
+{
+    const QString text = edit->text().isEmpty() ? edit->placeholderText() : edit->text();
+    const int needed = edit->fontMetrics().horizontalAdvance(text);
+    const int room = lineEditTextRoom(edit);
+    if (needed <= room)
+        return QString();
+    return QStringLiteral("%1: \"%2\" (%3 > %4)")
+        .arg(edit->objectName(), text)
+        .arg(needed)
+        .arg(room);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QLineEdit;
 class QModelIndex;
 class QTableView;
 
@@ -19,3 +20,15 @@ QString shownCellText(const QTableView *view, const QModelIndex &index);
 // in the view's font, or the cell is shown shortened (shownCellText). Each as
 // "column N: what (needed > width)".
 QStringList cutColumns(const QTableView *view, const QList<int> &columns);
+
+// The room a line edit has for its text, as it paints it: the style's
+// contents rectangle of the edit (inside the frame it draws), less its text
+// margins and the 2 px it keeps on each side of the text; the smaller of the
+// rooms with and without the focus (a style sheet may draw a wider border
+// while it has it).
+int lineEditTextRoom(const QLineEdit *edit);
+
+// Empty when the edit shows its text whole (its placeholder when it holds no
+// text): the text's width in the edit's font (QFontMetrics) within
+// lineEditTextRoom. Else "name: \"text\" (needed > room)".
+QString cutLineEditText(const QLineEdit *edit);

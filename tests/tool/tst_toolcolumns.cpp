@@ -2,7 +2,8 @@
 // "显示设置" ▸ 确定 showed more columns, under each interface language: every
 // newly shown title is whole, and so are the phone numbers, times and waybill
 // numbers of the rows listed. And the names the toolbox gives its pages agree
-// across the catalogues.
+// across the catalogues, and the weighing page's child-waybill field shows
+// its whole hint in the client's font.
 #include "support/GrabFixture.h"
 #include "support/ToolFixture.h"
 
@@ -27,6 +28,9 @@
 #include "tool/GrabOrdersWidget.h"
 #include "tool/ScanPrintWidget.h"
 #include "tool/ToolTiles.h"
+#include "tool/WeighingPage.h"
+
+#include <QLineEdit>
 
 namespace {
 
@@ -133,6 +137,8 @@ private slots:
     void scanColumnsWholeAfterSettings();
     void childReprintHasOneName_data();
     void childReprintHasOneName();
+    void weighingHintWhole_data() { languages(); }
+    void weighingHintWhole();
 
 private:
     static void languages()
@@ -228,6 +234,33 @@ void TestToolColumns::childReprintHasOneName()
     QCOMPARE(QCoreApplication::translate("ToolWidget", tile.title), name);
     QCOMPARE(QCoreApplication::translate("ChildPrintWidget", "补打子单"), name);
     QCOMPARE(QCoreApplication::translate("OrderWaybillOperator", "补打子单"), name);
+}
+
+// The field for child waybill numbers says, before anything is typed, how
+// to list them; the hint is whole, the text in the field's font within its
+// contents.
+void TestToolColumns::weighingHintWhole()
+{
+    QFETCH(int, language);
+    ClientFontScope font;
+    PrintRunFixture f;
+    QVERIFY(f.isValid());
+    const CatalogueScope scope(language);
+    QVERIFY(scope.isValid());
+    QKXWeightAction page(f.db());
+    page.resize(1400, 800);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto *field = page.findChild<QLineEdit *>(QStringLiteral("childEdit"));
+    QVERIFY(field);
+    QVERIFY(field->text().isEmpty());
+    QCOMPARE(field->placeholderText(),
+             QCoreApplication::translate("QKXWeightAction", "请用逗号或者空格隔开,回车添加到列表"));
+    const QString cut = cutLineEditText(field);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    const QString dir = qEnvironmentVariable("NQP_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        QVERIFY(page.grab().save(dir + QStringLiteral("/weighing-hint-%1.png").arg(language)));
 }
 
 NQP_TEST_MAIN(TestToolColumns)

@@ -1,9 +1,12 @@
 #include "DateTimeCouple.h"
 
+#include "NumberColumns.h"
+
 #include "common/Styles.h"
 #include "platform/Clock.h"
 
 #include <QCalendarWidget>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QTimer>
@@ -44,7 +47,6 @@ DateTimeEditLine::DateTimeEditLine(bool isStart, QWidget *parent)
     , m_dateTime(Clock::now())
 {
     setMinimumHeight(30);
-    setFixedWidth(130);
     setReadOnly(true);
 
     const QDate today = Clock::now().date();
@@ -61,6 +63,23 @@ DateTimeEditLine::DateTimeEditLine(bool isStart, QWidget *parent)
 
     connect(m_calendar, &QCalendarWidget::clicked, this, &DateTimeEditLine::onDatePicked);
     setStyleSheet(Styles::whiteBackground());
+    fitWidth();
+}
+
+void DateTimeEditLine::fitWidth()
+{
+    // The style sheet's font counts once the field is polished.
+    ensurePolished();
+    const QString widest =
+        NumberColumns::sample(NumberColumns::DateTimeMinutes, QFontMetrics(font()));
+    setFixedWidth(qMax(130, NumberColumns::lineEditWidth(this, widest)));
+}
+
+void DateTimeEditLine::changeEvent(QEvent *event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitWidth();
 }
 
 DateTimeEditLine::~DateTimeEditLine()

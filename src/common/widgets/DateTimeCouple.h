@@ -24,7 +24,7 @@ private:
 };
 
 // A read-only date-time field that drops down a calendar of the last three
-// months. A picked date is reported with selected(); the controller
+// months, wide enough for its whole text. A picked date is reported with selected(); the controller
 // (DateTimeCouple) decides whether the field takes it.
 class DateTimeEditLine : public QLineEdit
 {
@@ -50,9 +50,13 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void onDatePicked(const QDate &date);
+    // At least 130 px, and as wide as a whole date and time in the field's
+    // font and frame need.
+    void fitWidth();
 
     bool m_isStart;
     QDateTime m_dateTime;

@@ -4,7 +4,9 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 
@@ -36,6 +38,8 @@ QString sample(Kind kind, const QFontMetrics &metrics)
         return time("yyyy-MM-dd hh:mm:ss");
     case DateTimeMillis:
         return time("yyyy-MM-dd hh:mm:ss.zzz");
+    case DateTimeMinutes:
+        return time("yyyy-MM-dd hh:mm");
     case Waybill:
     case MarkedWaybill:
         break;
@@ -69,6 +73,27 @@ int cellWidth(const QTableView *view, const QString &text, bool icon)
     return size.width() + (view->showGrid() ? 1 : 0);
 }
 
+namespace {
+
+// Whether the column's width is the view's to set: shown, and not sized by
+// the header itself (stretch, resize to contents).
+bool ownWidth(const QHeaderView *header, int column)
+{
+    if (column < 0 || column >= header->count() || header->isSectionHidden(column))
+        return false;
+    const QHeaderView::ResizeMode mode = header->sectionResizeMode(column);
+    return mode != QHeaderView::Stretch && mode != QHeaderView::ResizeToContents;
+}
+
+void widenTo(QHeaderView *header, int column, int cell)
+{
+    const int wanted = qMax(cell, HeaderFit::titleWidth(header, column));
+    if (header->sectionSize(column) < wanted)
+        header->resizeSection(column, wanted);
+}
+
+} // namespace
+
 void widen(QTableView *view, const QMap<int, Kind> &columns)
 {
     QHeaderView *header = view ? view->horizontalHeader() : nullptr;
@@ -76,19 +101,62 @@ void widen(QTableView *view, const QMap<int, Kind> &columns)
         return;
     view->ensurePolished();
     const QFontMetrics metrics = view->fontMetrics();
-    for (auto it = columns.constBegin(); it != columns.constEnd(); ++it) {
-        const int column = it.key();
-        if (column >= header->count() || header->isSectionHidden(column))
-            continue;
-        const QHeaderView::ResizeMode mode = header->sectionResizeMode(column);
-        if (mode == QHeaderView::Stretch || mode == QHeaderView::ResizeToContents)
-            continue;
-        const int wanted =
-            qMax(cellWidth(view, sample(it.value(), metrics), it.value() == MarkedWaybill),
-                 HeaderFit::titleWidth(header, column));
-        if (header->sectionSize(column) < wanted)
-            header->resizeSection(column, wanted);
+    for (auto it = columns.constBegin(); it != columns.constEnd(); ++it)
+        if (ownWidth(header, it.key()))
+            widenTo(header, it.key(),
+                    cellWidth(view, sample(it.value(), metrics), it.value() == MarkedWaybill));
+}
+
+void widenToTexts(QTableView *view, int column, const QStringList &texts, int maxLength)
+{
+    QHeaderView *header = view ? view->horizontalHeader() : nullptr;
+    if (!header || !view->model() || !ownWidth(header, column))
+        return;
+    view->ensurePolished();
+    const QFontMetrics metrics = view->fontMetrics();
+    QString widest;
+    int widestAdvance = -1;
+    for (const QString &text : texts) {
+        const QString shown = maxLength > 0 ? text.left(maxLength) : text;
+        const int advance = metrics.horizontalAdvance(shown);
+        if (advance > widestAdvance) {
+            widest = shown;
+            widestAdvance = advance;
+        }
     }
+    widenTo(header, column, widestAdvance < 0 ? 0 : cellWidth(view, widest));
+}
+
+int lineEditWidth(const QLineEdit *edit, const QString &text)
+{
+    // The style sheet's font and border count once the edit is polished.
+    const_cast<QLineEdit *>(edit)->ensurePolished();
+    const QMargins textMargins = edit->textMargins();
+    const QMargins contents = edit->contentsMargins();
+    const QFontMetrics metrics = edit->fontMetrics();
+    const QSize inner(metrics.horizontalAdvance(text) + 2 * 2 + textMargins.left()
+                          + textMargins.right() + contents.left() + contents.right(),
+                      metrics.height());
+    // The frame option as the edit fills it for painting.
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->contentsRect();
+    option.lineWidth =
+        edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                         : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (edit->isReadOnly())
+        option.state |= QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    int width = 0;
+    for (const bool focus : {false, true}) {
+        option.state.setFlag(QStyle::State_HasFocus, focus);
+        width = qMax(
+            width,
+            edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, inner, edit).width());
+    }
+    return width;
 }
 
 } // namespace NumberColumns
