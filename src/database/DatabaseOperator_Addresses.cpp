@@ -147,9 +147,11 @@ sqlite3_stmt *sqliteStatement(const QSqlQuery &query)
 class AddressRow
 {
 public:
+    AddressRow() { m_bytes.reserve(1024); } // kept from row to row
+
     TableRowWriter::Result write(sqlite3_stmt *statement, const sAddressInfo &info)
     {
-        m_bytes.clear();
+        m_bytes.resize(0);
         m_slots.clear();
         m_error.clear();
         const QString empty = QStringLiteral("");
@@ -184,9 +186,8 @@ public:
         text(getPinyinInitials(info.addresser_name));
         if (!m_error.isEmpty())
             return TableRowWriter::Failed;
-        // Every parameter is NULL until bound (after the last row's
-        // sqlite3_clear_bindings as well).
-        sqlite3_reset(statement);
+        // Every parameter NULL until bound (the statement is reset after each
+        // row).
         sqlite3_clear_bindings(statement);
         const char *bytes = m_bytes.constData();
         for (int i = 0; i < m_slots.size(); ++i) {
@@ -204,7 +205,6 @@ public:
         if (rc != SQLITE_DONE)
             result = fail(statement);
         sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement); // the texts of this row go with it
         return result;
     }
 
