@@ -185,9 +185,11 @@ int runLargeBook(DatabaseOperator &db, const QString &folder, QTextStream &out, 
                .arg(anchor.seconds, 0, 'f', 1)
                .arg(anchor.cpu, 0, 'f', 1)
                .arg(anchor.peakMb, 0, 'f', 1);
-    out << QStringLiteral("ratio import/bare read and store: %1 (CPU %2)\n")
+    out << QStringLiteral("ratio import/bare read and store: %1 (CPU %2), the import's peak "
+                          "memory %3 MB\n")
                .arg(importSecs / anchor.seconds, 0, 'f', 2)
-               .arg(import.cpu / anchor.cpu, 0, 'f', 2);
+               .arg(import.cpu / anchor.cpu, 0, 'f', 2)
+               .arg(import.peakMb, 0, 'f', 1);
     out.flush();
     if (importOnly)
         return 0;
