@@ -417,8 +417,8 @@ bool DatabaseOperator::insertAddresses(const QVector<sAddressInfo> &records, QVe
     // unique key refuses is refused before anything is written: "or fail"
     // undoes as much as the plain statement (nothing), without the statement
     // journal SQLite keeps for a statement on a table with triggers (see
-    // MergeStatements), which cost the import of a large book three
-    // quarters of its time. A default entry takes the plain statement.
+    // MergeStatements), which was two thirds of a large import's work. A
+    // default entry takes the plain statement.
     static const QString orFail =
         QString(kInsertAddress).replace(0, 6, QStringLiteral("insert or fail"));
     const QSqlDatabase db = userDatabase();
