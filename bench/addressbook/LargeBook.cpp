@@ -1,5 +1,7 @@
 // The receivers page over a large book: 633,154 receivers imported from a
-// CSV file of about 65 MiB through the page's import, then the page opened
+// CSV file of about 65 MiB through the page's import (its time, CPU time and
+// peak memory against the bare read and store of the same rows,
+// ImportAnchor.cpp), then the page opened
 // again, a search, the check clicks and 删除 of three entries (then the
 // clerk's further steps, LargeBookActions.cpp). Reported: the
 // time of the CSV head read the import makes before its dialog shows, and
@@ -43,8 +45,6 @@ void settlePage(AddressBookBase &page)
 
 namespace {
 
-constexpr int kReceivers = 633154;
-
 QByteArray receiverLine(int i)
 {
     return QStringLiteral("收件人%1,凌途公司,139%2,中国内地,广东省深圳市南山区科技园一路%1号,"
@@ -54,7 +54,7 @@ QByteArray receiverLine(int i)
         .toUtf8();
 }
 
-bool writeCsv(const QString &path)
+bool writeCsv(const QString &path, int receivers)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -62,7 +62,7 @@ bool writeCsv(const QString &path)
     file.write("\xEF\xBB\xBF");
     file.write(QStringLiteral("联系人,公司名称,手机号码,国家/地区,地址,备注\r\n").toUtf8());
     QByteArray block;
-    for (int i = 0; i < kReceivers; ++i) {
+    for (int i = 0; i < receivers; ++i) {
         block += receiverLine(i);
         if (block.size() > (1 << 20)) {
             file.write(block);
@@ -103,15 +103,22 @@ QString ms(double value)
 
 } // namespace
 
-int runLargeBook(DatabaseOperator &db, const QString &folder, QTextStream &out)
+int runLargeBook(DatabaseOperator &db, const QString &folder, QTextStream &out, bool importOnly,
+                 int receivers)
 {
     const QString csv = folder + QStringLiteral("/收件人.csv");
-    out << "writing " << kReceivers << " receivers into " << csv << " ...\n";
+    out << "writing " << receivers << " receivers into " << csv << " ...\n";
     out.flush();
-    if (!writeCsv(csv)) {
+    if (!writeCsv(csv, receivers)) {
         out << "cannot write the CSV file\n";
         return 1;
     }
+    // The floor first, into a file of its own.
+    out << "bare read and store ...\n";
+    out.flush();
+    ImportCost anchor;
+    if (!bareImport(db, QStringLiteral("bench"), csv, receivers, anchor, out))
+        return 1;
     // The error workbook is there: the import asks the gateway for nothing.
     QDir().mkpath(AppPaths::appDir() + QStringLiteral("/excel"));
     QFile(AppPaths::appDir() + QStringLiteral("/excel/addressbooks_error.xls"))
@@ -146,7 +153,8 @@ int runLargeBook(DatabaseOperator &db, const QString &folder, QTextStream &out)
     DialogAnswers::queueFileName(csv);
     out << "importing ...\n";
     out.flush();
-    timer.restart();
+    ImportCost import;
+    import.start();
     double wholeImport = 0;
     {
         GuiStallWatch whole;
@@ -154,17 +162,37 @@ int runLargeBook(DatabaseOperator &db, const QString &folder, QTextStream &out)
         page->importExcel(page.get(), true);
         wholeImport = whole.longestMs();
     }
-    const double importSecs = timer.nsecsElapsed() / 1e9;
+    import.stop();
+    const double importSecs = import.seconds;
     settlePage(*page);
     const double doneStall = afterDone ? afterDone->longestMs() : -1;
     int count = 0;
     double bare = 1e9;
     for (int round = 0; round < 3; ++round)
         bare = std::min(bare, bareCount(db, count));
-    if (count != kReceivers) {
+    if (count != receivers) {
         out << "the import stored " << count << " receivers\n";
         return 1;
     }
+    out << QStringLiteral("%1 receivers, CSV of %2 MiB imported through the page in %3 s (CPU "
+                          "%4 s), peak memory %5 MB; bare read and store %6 s (CPU %7 s), peak "
+                          "memory %8 MB\n")
+               .arg(receivers)
+               .arg(QFileInfo(csv).size() / 1048576.0, 0, 'f', 1)
+               .arg(importSecs, 0, 'f', 1)
+               .arg(import.cpu, 0, 'f', 1)
+               .arg(import.peakMb, 0, 'f', 1)
+               .arg(anchor.seconds, 0, 'f', 1)
+               .arg(anchor.cpu, 0, 'f', 1)
+               .arg(anchor.peakMb, 0, 'f', 1);
+    out << QStringLiteral("ratio import/bare read and store: %1 (CPU %2), the import's peak "
+                          "memory %3 MB\n")
+               .arg(importSecs / anchor.seconds, 0, 'f', 2)
+               .arg(import.cpu / anchor.cpu, 0, 'f', 2)
+               .arg(import.peakMb, 0, 'f', 1);
+    out.flush();
+    if (importOnly)
+        return 0;
 
     // The page built again over the whole book, as the settings page opens it.
     page.reset();
@@ -206,10 +234,6 @@ int runLargeBook(DatabaseOperator &db, const QString &folder, QTextStream &out)
     const int left = book.statusLine->total();
 
     const double first = std::max({doneStall, open, search, quit, check, removal});
-    out << QStringLiteral("%1 receivers, CSV of %2 MiB imported through the page in %3 s\n")
-               .arg(kReceivers)
-               .arg(QFileInfo(csv).size() / 1048576.0, 0, 'f', 1)
-               .arg(importSecs, 0, 'f', 1);
     out << QStringLiteral("CSV head read before the import dialog: %1\n").arg(ms(headMs));
     out << QStringLiteral("longest GUI-thread stall: whole import %1, from 完成 until the page "
                           "settled %2\n")

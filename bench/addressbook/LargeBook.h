@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QTextStream>
 
@@ -13,9 +14,37 @@ class DatabaseOperator;
 // counts read off the GUI thread).
 void settlePage(AddressBookBase &page);
 
-// The receivers page over 633,154 receivers imported into db (a user file in
-// folder): the longest GUI-thread stalls; 0 when every step ran.
-int runLargeBook(DatabaseOperator &db, const QString &folder, QTextStream &out);
+// The receivers page over 633,154 receivers (or as many as receivers says)
+// imported into db (the file of user "bench", in folder): the import against
+// its bare anchor, then (unless importOnly) the longest GUI-thread stalls of
+// the steps; 0 when every step ran.
+int runLargeBook(DatabaseOperator &db, const QString &folder, QTextStream &out,
+                 bool importOnly = false, int receivers = 633154);
+
+// The time, CPU time (every thread's) and peak memory of a stretch of work.
+class ImportCost
+{
+public:
+    // Starts the clocks, and the peak memory anew.
+    void start();
+    void stop();
+
+    double seconds = 0;
+    double cpu = 0;
+    double peakMb = 0;
+
+private:
+    QElapsedTimer m_timer;
+    double m_cpu = 0;
+};
+
+// The large import's floor (ImportAnchor.cpp): the rows of the CSV file the
+// bench wrote read bare and stored with a bound INSERT in one transaction
+// into a fresh user file of the same kind, which is removed afterwards; db
+// has user's file open again when it returns. False, with the reason written
+// to out, unless every one of the expected rows was stored.
+bool bareImport(DatabaseOperator &db, const QString &user, const QString &csv, int expected,
+                ImportCost &cost, QTextStream &out);
 
 // The clerk's further steps on the receivers page over the large book (then a
 // sender page over it; LargeBookActions.cpp), each reported as it is

@@ -6,7 +6,8 @@
 // Best of several rounds. Then the receivers page over a book of 633,154
 // (LargeBook.cpp), and the page's waits for an upload page the gateway does
 // not answer (UploadWait.cpp). "pages", "large" or "waits" as the argument
-// runs one of them.
+// runs one of them; "import [rows]" the large import and its bare anchor
+// alone (on as many rows, for a profile).
 #include "LargeBook.h"
 #include "../support/BenchDatabase.h"
 #include "common/widgets/InputWidgets.h"
@@ -167,6 +168,13 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QTextStream out(stdout);
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (only == QLatin1String("import")) {
+        const int rows = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 633154;
+        BenchUserFile bench;
+        if (rows <= 0 || !bench.open(out))
+            return 1;
+        return runLargeBook(bench.db(), bench.path(), out, true, rows);
+    }
     if (only.isEmpty() || only == QLatin1String("waits")) {
         if (const int failed = runUploadWaits(out))
             return failed;

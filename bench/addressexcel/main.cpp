@@ -4,8 +4,9 @@
 //   in one transaction) against a bare bound INSERT of the same rows in one
 //   transaction;
 //   export of 20,000 addresses through the page (identity answered, the
-//   rows read, written below the shipped template) against the workbook
-//   writer alone writing the same rows into a new workbook.
+//   rows read and written below the shipped template on the page's job
+//   thread, until it is done) against the workbook writer alone writing the
+//   same rows into a new workbook.
 #include "../support/BenchDatabase.h"
 #include "common/GlobalData.h"
 #include "common/libxl_controller.h"
@@ -43,14 +44,16 @@ QVariantList workbookRow(int i)
             QStringLiteral("110101199001011234")};
 }
 
-// The baseline: the same values the import stores, one prepared INSERT.
+// The baseline: the same values the import stores, one prepared INSERT (or
+// fail, as the import's: on a table with triggers a plain INSERT keeps a
+// statement journal of every page it changes).
 bool bareInsert(DatabaseOperator &db, const QList<QVariantList> &rows)
 {
     const QSqlDatabase conn = db.userDatabase();
     return DatabaseOperator::inTransaction(conn, [&] {
         QSqlQuery query(conn);
         if (!query.prepare(QStringLiteral(
-                "insert into user_address(addresser_name, compant, mobile, country_name, "
+                "insert or fail into user_address(addresser_name, compant, mobile, country_name, "
                 "street_info, remark, phone, email, post_code, serial_code, id_type, id_number, "
                 "address_type, operate_type, is_enable) values(?,?,?,?,?,?,?,?,?,?,?,?,0,1,1)")))
             return false;
@@ -141,6 +144,14 @@ int main(int argc, char *argv[])
         QElapsedTimer timer;
         timer.start();
         page.slotExportExcel();
+        // The rows are read and written on the page's job thread; the box
+        // that says so comes when it is done.
+        while (page.refreshPending() && timer.elapsed() < 600000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (page.refreshPending()) {
+            out << "the export did not end within 10 minutes\n";
+            return 1;
+        }
         exported = std::min(exported, timer.nsecsElapsed() / 1e9);
         QList<QVariantList> back;
         if (!libxl_controller::importRows(path, back) || back.size() != kExportRows + 1) {

@@ -1,7 +1,8 @@
 // A server search of 20,000 orders through the delivery page: the first
 // request, 200 pages of 100 fetched on the page's request thread from the
 // sandbox gateway (in-process, TLS on a loopback port), converted and stored
-// in place of the submitted rows with their routing labels. Compared with a
+// in place of the submitted rows with their routing labels on the page's job
+// thread, until they are stored. Compared with a
 // bare bound INSERT of the same order rows into a copy of order_waybill in one
 // transaction, in the same run, on a real encrypted user file. Best of several
 // rounds.
@@ -12,8 +13,11 @@
 #include "common/GlobalData.h"
 #include "communication/HttpThread.h"
 #include "database/DatabaseOperator.h"
+#include "platform/DialogAnswers.h"
 #include "database/OrderRecord.h"
 #include "database/OrderWaybillOperator.h"
+#include "database/OrderJobRunner.h"
+#include "print/CheckAllRunner.h"
 #include "print/PrintTheDelivery.h"
 #include "print/ServerOrderImport.h"
 
@@ -53,6 +57,9 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTemporaryDir dir;
     AppPaths::setAppDir(dir.path());
+    // A message box the page opens (a failed store) ends the run, naming the
+    // box, instead of waiting for a click no one makes.
+    DialogAnswers::setScripted(true);
 
     SandboxGateway gateway;
     if (!startBenchGateway(gateway, dir.filePath(QStringLiteral("config.json")), out))
@@ -87,14 +94,25 @@ int main(int argc, char *argv[])
     for (int round = 0; round < kRounds; ++round) {
         const int served = gateway.servedCount();
         QEventLoop loop;
-        // The page stores the pages in its own slot of the thread's finished
-        // signal, connected before this one.
+        // The page stores the orders on its job thread once the request
+        // thread has the last page: the search ends when they are stored
+        // (storingSearch() no longer set, the job runner settled).
+        bool fetchedAll = false;
         const QMetaObject::Connection done =
             QObject::connect(page.requestThread(), &QThread::finished, &loop, [&] {
                 if (page.requestType() == PrintTheDelivery::Request_Pages)
+                    fetchedAll = true;
+            });
+        const QMetaObject::Connection jobs =
+            QObject::connect(page.orderJobs(), &OrderJobRunner::settled, &loop, [&] {
+                if (fetchedAll && !page.storingSearch())
                     loop.quit();
             });
-        QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+        bool timedOut = false;
+        QTimer::singleShot(600000, &loop, [&] {
+            timedOut = true;
+            loop.quit();
+        });
         QElapsedTimer timer;
         // When the last page has arrived (the thread's own finished signal,
         // before the page stores anything).
@@ -108,12 +126,23 @@ int main(int argc, char *argv[])
         page.slot_filterOrderClicked(query, {});
         loop.exec();
         QObject::disconnect(done);
+        QObject::disconnect(jobs);
         QObject::disconnect(fetchDone);
         const double elapsed = timer.nsecsElapsed() / 1e9;
-        if (gateway.servedCount() - served != 1 + kOrders / 100 || storedOrders(db) != kOrders) {
-            out << "the search did not store every order (" << storedOrders(db) << ")\n";
+        if (timedOut) {
+            out << "the search did not end within 10 minutes (pages fetched: "
+                << (fetchedAll ? "yes" : "no") << ", stored: " << storedOrders(db) << ")\n";
             return 1;
         }
+        if (gateway.servedCount() - served != 1 + kOrders / 100 || storedOrders(db) != kOrders) {
+            out << "the search did not store every order (" << storedOrders(db) << " of "
+                << kOrders << ", " << gateway.servedCount() - served << " requests)\n";
+            return 1;
+        }
+        // The un-tick that follows a search runs on the check-all runner:
+        // the next round starts when it has ended (not timed).
+        while (!page.checkAllRunner()->isSettled() || !page.orderJobs()->isSettled())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         if (elapsed < search) {
             search = elapsed;
             fetch = fetched / 1e9;

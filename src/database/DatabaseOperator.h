@@ -193,9 +193,11 @@ public:
     // because the same name, phone, street address and type exist already.
     bool insertAddress(const sAddressInfo &info, bool addressType);
     // The same for many entries (each of its own address_type) with one
-    // prepared statement, inside the caller's transaction if there is one;
-    // written[i] tells whether entry i was stored. False when the statement
-    // cannot be prepared.
+    // prepared statement (a default entry with one of its own), inside the
+    // caller's transaction if there is one; an entry refused (unique key, a
+    // text with half a surrogate pair) leaves the others stored. written[i]
+    // tells whether entry i was stored. False when the statement cannot be
+    // prepared.
     bool insertAddresses(const QVector<sAddressInfo> &records, QVector<bool> &written);
     // Changes an entry's texts, flags and operate_type; user_id, address_type
     // and the account columns stay.

@@ -11,6 +11,9 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
+
+#include <sqlcipher/sqlite3.h>
 
 #include <memory>
 
@@ -125,6 +128,156 @@ QVariantList insertValues(const sAddressInfo &info, int addressType)
             info.id_number,
             getPinyinInitials(info.addresser_name)};
 }
+
+// The prepared statement behind a query of our store's driver, which hands
+// it out as a plain pointer; null for another driver.
+sqlite3_stmt *sqliteStatement(const QSqlQuery &query)
+{
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    return handle.userType() == QMetaType::VoidStar
+               ? static_cast<sqlite3_stmt *>(handle.value<void *>())
+               : nullptr;
+}
+
+// The values of insertValues() bound straight to kInsertAddress's statement,
+// as the driver binds them (a null text as NULL, a text as UTF-8, the flags as
+// integers) without building a list of QVariants and copying it into the
+// query for every row. A text with half a surrogate pair has no stored form:
+// the row fails, as the driver refuses it.
+class AddressRow
+{
+public:
+    AddressRow() { m_bytes.reserve(1024); } // kept from row to row
+
+    TableRowWriter::Result write(sqlite3_stmt *statement, const sAddressInfo &info)
+    {
+        m_bytes.resize(0);
+        m_slots.clear();
+        m_error.clear();
+        const QString empty = QStringLiteral("");
+        text(info.user_id);
+        text(empty);
+        text(info.country_name);
+        text(info.province_name); // province_code
+        text(info.province_name);
+        text(empty);
+        text(info.city_name);
+        text(empty);
+        text(info.district_name);
+        text(empty);
+        text(info.address); // street_info
+        number(info.is_default ? 1 : 0);
+        text(info.addresser_name);
+        number(info.address_type ? 1 : 0);
+        text(info.phone);
+        text(info.mobile);
+        number(1); // is_enable
+        text(info.compant);
+        text(info.remark);
+        number(info.operate_type);
+        text(info.dept_relate_code);
+        text(info.order_user_id);
+        text(info.user_name);
+        text(info.email);
+        text(info.post_code);
+        text(info.serial_code);
+        text(info.id_type);
+        text(info.id_number);
+        text(getPinyinInitials(info.addresser_name));
+        if (!m_error.isEmpty())
+            return TableRowWriter::Failed;
+        // Every parameter NULL until bound (the statement is reset after each
+        // row).
+        sqlite3_clear_bindings(statement);
+        const char *bytes = m_bytes.constData();
+        for (int i = 0; i < m_slots.size(); ++i) {
+            const Slot &slot = m_slots.at(i);
+            const int rc = slot.kind == Null     ? SQLITE_OK
+                           : slot.kind == Number ? sqlite3_bind_int(statement, i + 1, slot.value)
+                                                 : sqlite3_bind_text(statement, i + 1,
+                                                                     bytes + slot.offset,
+                                                                     slot.value, SQLITE_STATIC);
+            if (rc != SQLITE_OK)
+                return fail(statement);
+        }
+        const int rc = sqlite3_step(statement);
+        TableRowWriter::Result result = TableRowWriter::Written;
+        if (rc != SQLITE_DONE)
+            result = fail(statement);
+        sqlite3_reset(statement);
+        return result;
+    }
+
+    // Why the last row was not written.
+    QString error() const { return m_error; }
+
+private:
+    enum Kind : char { Null, Number, Text };
+    struct Slot
+    {
+        Kind kind;
+        int offset; // of a text in m_bytes
+        int value;  // a number, or a text's length in bytes
+    };
+
+    // A text's UTF-8, written straight into the row's buffer; half of a
+    // surrogate pair notes the error.
+    void text(const QString &value)
+    {
+        if (value.isNull()) {
+            m_slots.append({Null, 0, 0});
+            return;
+        }
+        const int offset = m_bytes.size();
+        const int size = value.size();
+        m_bytes.resize(offset + 3 * size); // UTF-8 takes at most 3 bytes a UTF-16 unit
+        char *out = m_bytes.data() + offset;
+        const ushort *in = reinterpret_cast<const ushort *>(value.constData());
+        for (int i = 0; i < size; ++i) {
+            const uint c = in[i];
+            if (c < 0x80) {
+                *out++ = char(c);
+            } else if (c < 0x800) {
+                *out++ = char(0xC0 | (c >> 6));
+                *out++ = char(0x80 | (c & 0x3F));
+            } else if (QChar::isHighSurrogate(c) && i + 1 < size
+                       && QChar::isLowSurrogate(in[i + 1])) {
+                const uint u = QChar::surrogateToUcs4(ushort(c), in[++i]);
+                *out++ = char(0xF0 | (u >> 18));
+                *out++ = char(0x80 | ((u >> 12) & 0x3F));
+                *out++ = char(0x80 | ((u >> 6) & 0x3F));
+                *out++ = char(0x80 | (u & 0x3F));
+            } else if (QChar::isSurrogate(c)) {
+                if (m_error.isEmpty())
+                    m_error = QStringLiteral("parameter %1 holds an unpaired surrogate, which "
+                                             "cannot be stored as written")
+                                  .arg(m_slots.size() + 1);
+            } else {
+                *out++ = char(0xE0 | (c >> 12));
+                *out++ = char(0x80 | ((c >> 6) & 0x3F));
+                *out++ = char(0x80 | (c & 0x3F));
+            }
+        }
+        const int length = int(out - (m_bytes.data() + offset));
+        m_bytes.resize(offset + length);
+        m_slots.append({Text, offset, length});
+    }
+
+    void number(int value) { m_slots.append({Number, 0, value}); }
+
+    TableRowWriter::Result fail(sqlite3_stmt *statement)
+    {
+        sqlite3 *db = sqlite3_db_handle(statement);
+        m_error = QString::fromUtf8(sqlite3_errmsg(db));
+        return (sqlite3_extended_errcode(db) & 0xff) == SQLITE_CONSTRAINT
+                   ? TableRowWriter::Refused
+                   : TableRowWriter::Failed;
+    }
+
+    QByteArray m_bytes;
+    QVector<Slot> m_slots;
+    QString m_error;
+};
 
 // The first non-empty of two texts, else NULL.
 QVariant firstFilled(const QString &first, const QString &second)
@@ -260,15 +413,40 @@ bool DatabaseOperator::insertAddress(const sAddressInfo &info, bool addressType)
 bool DatabaseOperator::insertAddresses(const QVector<sAddressInfo> &records, QVector<bool> &written)
 {
     written.fill(false, records.size());
-    TableRowWriter writer(userDatabase(), kInsertAddress);
-    if (!writer.isPrepared())
-        return false;
+    // An entry that is not the default changes no other row, and a row the
+    // unique key refuses is refused before anything is written: "or fail"
+    // undoes as much as the plain statement (nothing), without the statement
+    // journal SQLite keeps for a statement on a table with triggers (see
+    // MergeStatements), which was two thirds of a large import's work. A
+    // default entry takes the plain statement.
+    static const QString orFail =
+        QString(kInsertAddress).replace(0, 6, QStringLiteral("insert or fail"));
+    const QSqlDatabase db = userDatabase();
+    std::unique_ptr<TableRowWriter> writers[2];
+    AddressRow row;
     for (int i = 0; i < records.size(); ++i) {
         const sAddressInfo &info = records.at(i);
-        written[i] = writer.write(insertValues(info, info.address_type)) == TableRowWriter::Written;
+        std::unique_ptr<TableRowWriter> &writer = writers[info.is_default ? 0 : 1];
+        if (!writer) {
+            writer = std::make_unique<TableRowWriter>(db, info.is_default ? kInsertAddress : orFail);
+            if (!writer->isPrepared())
+                return false;
+        }
+        // Inside a transaction, bound straight to the SQLite statement of our
+        // store's driver; through the query otherwise.
+        sqlite3_stmt *statement = sqliteStatement(writer->query());
+        if (statement && sqlite3_get_autocommit(sqlite3_db_handle(statement)))
+            statement = nullptr;
+        TableRowWriter::Result result;
+        if (statement)
+            result = row.write(statement, info);
+        else
+            result = writer->write(insertValues(info, info.address_type));
+        written[i] = result == TableRowWriter::Written;
         if (!written[i])
             CLIENT_LOG(LogLevel::kError, LogModule::kMainWindow,
-                       QStringLiteral("数据库操作失败，") + writer.query().lastError().text());
+                       QStringLiteral("数据库操作失败，")
+                           + (statement ? row.error() : writer->query().lastError().text()));
     }
     return true;
 }

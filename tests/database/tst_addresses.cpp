@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <QThread>
 
+Q_DECLARE_METATYPE(sAddressInfo)
+
 // The address book in user_address: the record, the readers and writers, the
 // default flag per address type, the server synchronisation and the picker
 // marks.
@@ -21,6 +23,9 @@ private slots:
     void insertedEntryReadsBack();
     void listReaderLeavesAccountColumnsEmpty();
     void sameEntryTwice();
+    void insertAddressesStoresWhatInsertAddressStores_data();
+    void insertAddressesStoresWhatInsertAddressStores();
+    void insertAddressesRefusesRowByRow();
     void defaultIsKeptPerAddressType_data();
     void defaultIsKeptPerAddressType();
     void disabledDefaultIsNotFound();
@@ -45,6 +50,8 @@ private:
     sAddressInfo entry(const QString &name, int type, const QString &street = QStringLiteral("科技园1号")) const;
     SyncAddressRecord synced(const QString &id, const QString &name) const;
     QVariantList col(const QString &sql) const { return column(f->db->userDatabase(), sql); }
+    // Every column of every row but seq_id, each value with its type.
+    QVariantList storedRows() const;
 
     std::unique_ptr<DbFixture> f;
 };
@@ -197,6 +204,102 @@ void TestAddresses::sameEntryTwice()
                                 "from user_address order by seq_id")),
              (QVariantList{QStringLiteral("张三:备注:1"), QStringLiteral("李四:备注:0"),
                            QStringLiteral("王五:备注:1")}));
+}
+
+QVariantList TestAddresses::storedRows() const
+{
+    QSqlQuery columns(f->db->userDatabase());
+    columns.exec(QStringLiteral("pragma table_info(user_address)"));
+    QStringList cells;
+    while (columns.next()) {
+        const QString name = columns.value(1).toString();
+        if (name != QLatin1String("seq_id"))
+            cells << QStringLiteral("typeof(%1) || ':' || ifnull(%1, '')").arg(name);
+    }
+    return col(QStringLiteral("select ") + cells.join(QStringLiteral(" || '|' || "))
+               + QStringLiteral(" from user_address order by seq_id"));
+}
+
+// The import writes its rows with insertAddresses inside its transaction,
+// bound straight to SQLite: each row stores the values and types the
+// driver stores for insertAddress, texts of every UTF-8 length, empty and
+// null texts, and a default entry takes the default from the one before.
+void TestAddresses::insertAddressesStoresWhatInsertAddressStores_data()
+{
+    QTest::addColumn<sAddressInfo>("info");
+    const sAddressInfo plain = entry(QStringLiteral("张三"), 1);
+    QTest::newRow("plain") << plain;
+    sAddressInfo lengths = plain;
+    lengths.addresser_name = QStringLiteral("Zoë 张𠮷");
+    lengths.remark = QStringLiteral("é ß 中 😀");
+    lengths.compant = QStringLiteral("a\u00ff\u07ff\u0800\uffee");
+    QTest::newRow("one to four bytes a character") << lengths;
+    sAddressInfo empty = plain;
+    empty.email = QString();
+    empty.post_code = QStringLiteral("");
+    empty.user_id = QString();
+    empty.order_user_id = QStringLiteral("");
+    empty.remark = QString();
+    QTest::newRow("null and empty texts") << empty;
+    sAddressInfo home = plain;
+    home.is_default = true;
+    home.operate_type = 2;
+    QTest::newRow("default entry") << home;
+}
+
+void TestAddresses::insertAddressesStoresWhatInsertAddressStores()
+{
+    QFETCH(sAddressInfo, info);
+    // The default entry before it, in the other book as well.
+    for (int type : {0, 1}) {
+        sAddressInfo before = entry(QStringLiteral("旧默认"), type, QStringLiteral("旧地址1号"));
+        before.is_default = true;
+        QVERIFY(f->db->insertAddress(before, type == 1));
+    }
+    QVERIFY(f->db->insertAddress(info, info.address_type == 1));
+    const QVariantList throughDriver = storedRows();
+    QVERIFY(f->db->exec(QStringLiteral("delete from user_address where seq_id > 2")));
+    QVERIFY(f->db->exec(QStringLiteral("update user_address set is_default = 1")));
+
+    const QSqlDatabase db = f->db->userDatabase();
+    QVector<bool> written;
+    QVERIFY(DatabaseOperator::inTransaction(
+        db, [&] { return f->db->insertAddresses({info}, written); }));
+    QCOMPARE(written, QVector<bool>{true});
+    const QVariantList direct = storedRows();
+    QCOMPARE(direct.size(), 3);
+    for (int i = 0; i < direct.size(); ++i)
+        QCOMPARE(direct.at(i).toString(), throughDriver.at(i).toString());
+    QCOMPARE(col(QStringLiteral("select pinyin from user_address where seq_id > 2")),
+             QVariantList{getPinyinInitials(info.addresser_name)});
+}
+
+// Within the import's transaction a row the unique key refuses, and one whose
+// text has no stored form (half a surrogate pair), is left out alone: the rows
+// around it are written and the transaction commits them.
+void TestAddresses::insertAddressesRefusesRowByRow()
+{
+    const sAddressInfo first = entry(QStringLiteral("张三"), 1);
+    sAddressInfo same = first;
+    same.remark = QStringLiteral("second");
+    sAddressInfo broken = entry(QStringLiteral("李四"), 1);
+    broken.remark = QStringLiteral("半个") + QChar(0xD800) + QStringLiteral("代理");
+    sAddressInfo home = entry(QStringLiteral("王五"), 1);
+    home.is_default = true;
+    sAddressInfo sameAsHome = home;
+    sameAsHome.remark = QStringLiteral("again");
+    const sAddressInfo last = entry(QStringLiteral("赵六"), 0);
+    QVector<bool> written;
+    LogCapture log;
+    QVERIFY(DatabaseOperator::inTransaction(f->db->userDatabase(), [&] {
+        return f->db->insertAddresses({first, same, broken, home, sameAsHome, last}, written);
+    }));
+    QCOMPARE(written, (QVector<bool>{true, false, false, true, false, true}));
+    QVERIFY(log.contains(QStringLiteral("数据库操作失败，")));
+    QCOMPARE(col(QStringLiteral("select addresser_name || ':' || remark || ':' || is_default "
+                                "from user_address order by seq_id")),
+             (QVariantList{QStringLiteral("张三:备注:0"), QStringLiteral("王五:备注:1"),
+                           QStringLiteral("赵六:备注:0")}));
 }
 
 void TestAddresses::defaultIsKeptPerAddressType_data()

@@ -898,6 +898,37 @@ private slots:
         QVERIFY(!dialog.isVisible());
     }
 
+    // The refused rows in the file's order, whichever refused them: the
+    // record check, an entry of the book, a row earlier in the same file.
+    void refusedRowsKeepTheFileOrder()
+    {
+        QVERIFY(db()->insertAddress(address("已有", "13800000001"), true));
+        auto page = makePage<AddressBookReceiver>();
+        const QList<int> positions{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+        auto row = [](const QString &name, const QString &mobile, const QString &street,
+                      const QString &phone = QString()) {
+            return QVariantList{name, "", mobile, street, "", phone, "中国内地"};
+        };
+        const Table rows{row("坏电话", "(0755)1", kStreet),
+                         row("已有", "13800000001", kStreet + "已有", "0755-8888"),
+                         row("新人", "13800000002", kStreet),
+                         row("新人", "13800000002", kStreet),
+                         row("12345", "13800000003", kStreet),
+                         row("后来", "13800000004", kStreet)};
+        im_export_excel_widget dialog(1, page.get());
+        dialog.startImport(rows, positions, page.get());
+        QTRY_VERIFY(!dialog.isImporting());
+        QCOMPARE(dialog.readCount(), 6);
+        QCOMPARE(dialog.storedCount(), 2);
+        QStringList refused;
+        for (const ImportFailedRow &failed : dialog.refusedRows())
+            refused << failed.record.addresser_name + ":" + failed.reason;
+        QCOMPARE(refused, (QStringList{"坏电话:请填写正确有效的联系方式。",
+                                       "已有:导入的联系人已存在!", "新人:导入的联系人已存在!",
+                                       "12345:姓名不能全是数字。"}));
+        QCOMPARE(addressColumn(db(), "addresser_name"), (QStringList{"已有", "新人", "后来"}));
+    }
+
     // Closing is refused while rows are still being imported.
     void dialogRefusesCloseWhileImporting()
     {

@@ -252,10 +252,14 @@ void im_export_excel_widget::storeSlice(const QList<QVariantList> &slice,
                                         const std::function<int(int)> &percent)
 {
     DatabaseOperator *db = page->db;
-    QVector<sAddressInfo> copies;
-    QVector<QString> reasons;
+    // The rows the check passed go to the store; those it refused wait with
+    // their place in the slice, so that the refused rows keep the file's order.
     QVector<sAddressInfo> good;
     QVector<int> goodAt;
+    QVector<ImportFailedRow> refused;
+    QVector<int> refusedAt;
+    good.reserve(slice.size());
+    goodAt.reserve(slice.size());
     for (int i = 0; i < slice.size(); ++i) {
         sAddressInfo copy = convertRow(slice.at(i), columnPositions, addressType);
         const QStringList titles = cleanImportedRecord(copy);
@@ -263,31 +267,40 @@ void im_export_excel_widget::storeSlice(const QList<QVariantList> &slice,
             if (++cleanedTotal <= kMaxCleanedListed)
                 cleaned << tr("第%1行 %2").arg(sliceRows.value(i)).arg(title);
         }
-        const QString reason = AddressBookBase::checkAddressRecord(copy, addressType);
-        if (reason.isEmpty()) {
-            copy.order_user_id = orderUserId;
-            if (!orderUserId.isEmpty()) {
-                copy.dept_relate_code = deptRelateCode;
-                copy.user_name = userName;
-            }
-            good << copy;
-            goodAt << copies.size();
+        QString reason = AddressBookBase::checkAddressRecord(copy, addressType);
+        if (!reason.isEmpty()) {
+            refused.append({std::move(copy), std::move(reason)});
+            refusedAt << i;
+            continue;
         }
-        copies << copy;
-        reasons << reason;
+        copy.order_user_id = orderUserId;
+        if (!orderUserId.isEmpty()) {
+            copy.dept_relate_code = deptRelateCode;
+            copy.user_name = userName;
+        }
+        good.append(std::move(copy));
+        goodAt << i;
     }
     QVector<bool> written;
     db->insertAddresses(good, written);
+    int r = 0;
     for (int g = 0; g < good.size(); ++g) {
+        for (; r < refused.size() && refusedAt.at(r) < goodAt.at(g); ++r)
+            failedRows.append(std::move(refused[r]));
         if (written.value(g))
             ++stored;
         else
-            reasons[goodAt.at(g)] = tr("导入的联系人已存在!");
+            failedRows.append({std::move(good[g]), tr("导入的联系人已存在!")});
     }
-    for (int k = 0; k < copies.size(); ++k) {
-        if (!reasons.at(k).isEmpty())
-            failedRows.append({copies.at(k), reasons.at(k)});
-        emit importChanged(percent(k));
+    for (; r < refused.size(); ++r)
+        failedRows.append(std::move(refused[r]));
+    // The progress after each row, told when it moves.
+    for (int k = 0; k < slice.size(); ++k) {
+        const int value = percent(k);
+        if (value != shownPercent) {
+            shownPercent = value;
+            emit importChanged(value);
+        }
     }
 }
 
@@ -298,6 +311,7 @@ void im_export_excel_widget::importRows()
     cleanedTotal = 0;
     readRows = 0;
     stored = 0;
+    shownPercent = -1;
     refusalText.clear();
     if (!page || columnPositions.isEmpty())
         return;
@@ -312,8 +326,8 @@ void im_export_excel_widget::importRows()
     orderUserId = user.userId;
     deptRelateCode = user.dept_relate_code;
     userName = user.name;
-    // Checked and written in slices with one prepared statement.
-    constexpr int kSlice = 200;
+    // Checked and written in slices, each with one prepared statement.
+    constexpr int kSlice = 1000;
     const bool committed = DatabaseOperator::inTransaction(db->userDatabase(), [&] {
         if (csvPath.isEmpty()) {
             // Progress k*100/n follows each record, so 100 comes only after

@@ -128,6 +128,7 @@ private:
     int cleanedTotal = 0;
     int readRows = 0;
     int stored = 0;
+    int shownPercent = -1; // the progress last told (importChanged)
     QString refusalText;
     QString orderUserId;
     QString deptRelateCode;
