@@ -99,6 +99,9 @@ public:
     // Queries of the connection that have read some of their rows and not
     // reached their end: each holds a read of the file open.
     int unfinishedReads() const;
+    // Rows the connection's statements have inserted, changed or deleted
+    // since it opened (the difference of two calls counts a write's rows).
+    quint32 totalChanges() const;
 
     // The last try of any connection of the process to take a lock it waits
     // for: when (steadyNs()) and which sqlite3* (as a void*); {0, nullptr}
