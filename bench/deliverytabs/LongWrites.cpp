@@ -10,13 +10,16 @@
 // same run.
 #include "BusyCores.h"
 #include "DeliveryBench.h"
+#include "../support/BenchTiming.h"
 
 #include "platform/DialogAnswers.h"
 #include "print/DeliveryTabs.h"
 #include "print/PrintTheDelivery.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
+#include <QSqlQuery>
 #include <QWidget>
 
 namespace deliverybench {
@@ -55,6 +58,22 @@ bool quietAndLoaded(Figures &f, const std::function<bool(Timed &)> &round, QText
         if (!round(f.loaded))
             return false;
     }
+    return true;
+}
+
+// The bare event loop with the log lines alone (no long write) for a while:
+// the stalls the machine makes by itself.
+bool aloneRound(DatabaseOperator &db, Timed &timed)
+{
+    constexpr int kAloneMs = 20000;
+    QEventLoop loop;
+    QTimer::singleShot(kAloneMs, &loop, &QEventLoop::quit);
+    QElapsedTimer timer;
+    timer.start();
+    GuiStallWatch stalls;
+    GuiWriter writer(db, timed);
+    loop.exec();
+    timed.round(timer.nsecsElapsed() / 1e9, stalls.longestMs());
     return true;
 }
 
@@ -108,9 +127,27 @@ bool measureLongWrites(DatabaseOperator &db, const QString &folder, QTextStream 
     out.flush();
     QList<Figures> figures;
     bool ok = true;
+    // A refused write shows its box: answered at once, as the round then
+    // fails.
+    DialogAnswers::setScripted(true);
+
+    // The machine's own stalls, set against those below.
+    {
+        Figures f;
+        f.name = QStringLiteral("log lines alone, no long write");
+        ok = quietAndLoaded(f, [&](Timed &t) { return aloneRound(db, t); }, out);
+        const auto side = [](const Timed &t) {
+            return QStringLiteral("stall %1 ms, GUI write %2 ms")
+                .arg(t.stall, 0, 'f', 1)
+                .arg(t.longestWrite, 0, 'f', 1);
+        };
+        out << QStringLiteral("%1 (20 s): quiet %2 | loaded %3\n")
+                   .arg(f.name, side(f.quiet), side(f.loaded));
+        out.flush();
+    }
 
     // Check-all and un-check-all on 全部, on the file itself.
-    {
+    if (ok) {
         Figures f;
         f.name = QStringLiteral("check-all and un-check-all, 全部");
         f.bare = checkAllBare(db, true, ok) + checkAllBare(db, false, ok);
@@ -143,7 +180,6 @@ bool measureLongWrites(DatabaseOperator &db, const QString &folder, QTextStream 
     ok = ok && !deleteCopy.isEmpty() && !purgeCopy.isEmpty();
     BenchClock clock;
     Clock::install(&clock);
-    DialogAnswers::setScripted(true);
     if (ok) {
         Figures f;
         f.name = QStringLiteral("删除 of every order");
@@ -170,6 +206,14 @@ bool measureLongWrites(DatabaseOperator &db, const QString &folder, QTextStream 
     }
     closeCopies(db);
     Clock::install(nullptr);
+    // The file the check-alls on 全部 wrote is whole.
+    QSqlQuery check(db.userDatabase());
+    const bool whole = check.exec(QStringLiteral("PRAGMA quick_check")) && check.next()
+                       && check.value(0).toString() == QLatin1String("ok");
+    if (!whole) {
+        out << "the file is damaged: " << check.value(0).toString() << "\n";
+        ok = false;
+    }
     if (!ok) {
         out << "a long write did not give its result\n";
         return false;
