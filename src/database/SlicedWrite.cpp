@@ -14,8 +14,9 @@
 namespace {
 
 // A waiting connection tries every half millisecond: no try for this long
-// means it gave up, or waits for another file.
-constexpr qint64 kWaiterGoneNs = 50 * 1000000LL;
+// means it has the lock (or gave up, or waited for a read): the next slice
+// may begin (and waits for the lock if need be).
+constexpr qint64 kWaiterGoneNs = 5 * 1000000LL;
 // How long a slice lets others go first at most.
 constexpr qint64 kLongestYieldNs = 500 * 1000000LL;
 // Before a row was written, a piece spans at most this many units: a gap in
@@ -28,6 +29,12 @@ constexpr qint64 kBlindSpan = 4096;
 constexpr double kRateKept = 0.98;
 // A piece's time is counted as at least this (a piece over no rows).
 constexpr qint64 kShortestPieceNs = 10000;
+// Between slices the log is copied into the file once it holds this many
+// frames (about 8 MiB; it grows to that size meanwhile).
+constexpr int kCheckpointFrames = 8192;
+// The copy of the log into the file at the end of a write tries this many
+// times while a reader keeps it from copying every frame.
+constexpr int kCheckpointTries = 20;
 
 // The file's change counter as this connection sees it: it moves when another
 // connection commits.
@@ -44,6 +51,47 @@ bool writerWaits(const void *self, qint64 sinceNs)
 {
     const SqlCipherDriver::LockWait wait = SqlCipherDriver::lastLockWait();
     return wait.handle != nullptr && wait.handle != self && wait.atNs >= sinceNs;
+}
+
+// Copies the log into the file (PASSIVE: holding no lock a writer needs),
+// trying again for a while when a reader of an older state of the file keeps
+// some frames from it; true when every frame was copied.
+bool checkpoint(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    for (int tries = 0; tries < kCheckpointTries; ++tries) {
+        if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) || !query.next())
+            return false;
+        const int frames = query.value(1).toInt();
+        const int copied = query.value(2).toInt();
+        query.finish();
+        if (frames >= 0 && copied >= frames)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// The last copy of a write: every frame into the file, then (beginAnew) the
+// log begun anew here. The first commit after a whole copy begins the log
+// anew, and that commit waits for the disk to take the log's new header
+// (holding the write lock): left to the next writer, that was often the GUI
+// thread's small write, which then took 100 ms and more on a busy disk. A
+// write of the file's user version as it stands (a change of nothing) is
+// that commit on this thread. A write that failed (most likely refused the
+// lock) or was stopped does not wait for the lock once more for it.
+void copyAndBeginAnew(const QSqlDatabase &db, bool beginAnew)
+{
+    if (!checkpoint(db) || !beginAnew)
+        return;
+    DatabaseOperator::inTransaction(db, [&db] {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+            return false;
+        const qint64 version = query.value(0).toLongLong();
+        query.finish();
+        return query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    });
 }
 
 // After a slice's commit: when another connection tried to take a lock while
@@ -121,12 +169,23 @@ Outcome runRange(const QSqlDatabase &db, qint64 first, qint64 end, const Slice &
                  const Reached &reached, const Pace &pace)
 {
     const void *self = db.driver() ? db.driver()->handle().value<void *>() : nullptr;
-    // The log is copied into the file between two slices, when no lock is
-    // held, instead of at the commit that fills it: a copy at a commit holds
-    // the write lock meanwhile (a writer that waits for it waits for the copy
-    // too), and another connection's commit would copy it on that
-    // connection's thread (the GUI thread's small write then takes as long).
+    // The log is copied into the file on this thread: between two slices
+    // once it holds kCheckpointFrames, and when the write ends (however it
+    // ends). No commit copies it meanwhile: a copy at a commit holds the
+    // write lock (a writer that waits for it waits for the copy too), and
+    // another connection's commit would copy it on that connection's thread
+    // (the GUI thread's small write then takes as long). Each copy makes the
+    // disk take the log and the file, and the commit that begins the log
+    // anew after it waits for the disk as well, holding the write lock: at
+    // SQLite's 1,000 frames that came every few slices, and a writer waited
+    // for a busy disk often.
     const SqlCipherDriver::CheckpointHold held;
+    struct CopyAtEnd
+    {
+        const QSqlDatabase &db;
+        bool done = false;
+        ~CopyAtEnd() { copyAndBeginAnew(db, done); }
+    } copyAtEnd{db};
     SqlCipherDriver *driver = sqlCipherDriver(db);
     const auto changes = [driver] { return driver ? driver->totalChanges() : 0u; };
     Pacer pacer(pace);
@@ -166,10 +225,10 @@ Outcome runRange(const QSqlDatabase &db, qint64 first, qint64 end, const Slice &
         if (from >= end)
             break;
         letWaitingWritersIn(db, self, sliceStart);
-        if (driver && driver->walFrames() >= SqlCipherDriver::checkpointFrames())
+        if (driver && driver->walFrames() >= kCheckpointFrames)
             QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     }
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    copyAtEnd.done = true;
     return Outcome::Done;
 }
 

@@ -58,7 +58,7 @@ struct Pace
     // Units of the first piece, which is a slice of its own (what a unit
     // costs is not known before it); pieces after it span minSpan..maxSpan.
     qint64 firstSpan = 256;
-    qint64 minSpan = 64;
+    qint64 minSpan = 8;
     qint64 maxSpan = qint64(1) << 20;
     qint64 sliceNs = kSliceMs * 1000000LL;
     qint64 pieceNs = kPieceMs * 1000000LL;
@@ -104,7 +104,7 @@ private:
 Outcome runRange(const QSqlDatabase &db, qint64 first, qint64 end, const Slice &slice,
                  const Reached &reached, const Pace &pace);
 Outcome runRange(const QSqlDatabase &db, qint64 first, qint64 end, const Slice &slice,
-                 const Reached &reached = {}, qint64 firstSpan = 256, qint64 minSpan = 64,
+                 const Reached &reached = {}, qint64 firstSpan = 256, qint64 minSpan = 8,
                  qint64 maxSpan = qint64(1) << 20);
 
 // The statement of a write over the rowids of a table, an update or a

@@ -3,6 +3,7 @@
 #include "database/SlicedWrite.h"
 #include "platform/sqlcipher/SqlCipherDriver.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSqlError>
@@ -10,6 +11,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 
 // A long write in slices of rowids, each in a transaction of its own: every
@@ -87,6 +89,8 @@ private slots:
     void sliceCommitsWhenItsTimeIsSpent();
     void pieceSpanFollowsItsCost_data();
     void pieceSpanFollowsItsCost();
+    void logCopiedAndBegunAnewAtTheEnd_data();
+    void logCopiedAndBegunAnewAtTheEnd();
     void statementKeepsToItsRange_data();
     void statementKeepsToItsRange();
 };
@@ -346,7 +350,7 @@ void TestSlicedWrite::sliceCommitsWhenItsTimeIsSpent()
 void TestSlicedWrite::pieceSpanFollowsItsCost_data()
 {
     // Pieces one after another: units, µs taken, rows written; then the
-    // span the next piece gets (2 ms pieces, 64 to 1,048,576 units).
+    // span the next piece gets (2 ms pieces, 8 to 1,048,576 units).
     QTest::addColumn<QVector<qint64>>("pieces");
     QTest::addColumn<QVector<qint64>>("spans");
     QTest::newRow("too slow: shrinks at once")
@@ -359,7 +363,7 @@ void TestSlicedWrite::pieceSpanFollowsItsCost_data()
         << QVector<qint64>{512, 1024, 2048, 4096, 4096};
     // 256 rows written in 2 ms: 256 rows fit in a piece. Then rowids with
     // no rows, passed in no time: the span stays where every unit could be
-    // a row written at that rate (a little above 256 as the rate ages).
+    // a row written at that rate (a little below 256 as the rate ages).
     QTest::newRow("after rows written, a gap does not widen the pieces")
         << QVector<qint64>{256, 2000, 256, 256, 10, 0, 250, 10, 0}
         << QVector<qint64>{256, 250, 245};
@@ -369,7 +373,7 @@ void TestSlicedWrite::pieceSpanFollowsItsCost_data()
         << QVector<qint64>{256, 2000, 256, 256, 1000, 32, 250, 4000, 250}
         << QVector<qint64>{256, 250, 125};
     QTest::newRow("never under the smallest span")
-        << QVector<qint64>{256, 100000, 256} << QVector<qint64>{64};
+        << QVector<qint64>{256, 100000, 256} << QVector<qint64>{8};
 }
 
 // The next piece's span: toward the piece time at the rate of the last, at
@@ -390,6 +394,73 @@ void TestSlicedWrite::pieceSpanFollowsItsCost()
         got << pacer.span();
     }
     QCOMPARE(got, spans);
+}
+
+void TestSlicedWrite::logCopiedAndBegunAnewAtTheEnd_data()
+{
+    QTest::addColumn<int>("failAt"); // the piece that fails, 0: none
+    QTest::addColumn<bool>("stop");  // stopped after the first slice
+    QTest::newRow("done") << 0 << false;
+    QTest::newRow("failed") << 3 << false;
+    QTest::newRow("stopped") << 0 << true;
+}
+
+// However the write ends, its thread copies the log into the file, so the
+// next writer (the GUI thread's small write) does not copy it; a write that
+// ran to its end also begins the log anew itself (the commit that does waits
+// for the disk), so that writer finds a short log and does not begin it
+// anew either. The file's user version stays as it was.
+void TestSlicedWrite::logCopiedAndBegunAnewAtTheEnd()
+{
+    QFETCH(int, failAt);
+    QFETCH(bool, stop);
+    DbFixture f;
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.openUser());
+    const QSqlDatabase db = f.db->userDatabase();
+    QVERIFY(fillTable(db, 20000, 0));
+    QVERIFY(QSqlQuery(db).exec("PRAGMA user_version = 7"));
+    std::atomic<bool> stopped{false};
+    int pieces = 0;
+    std::unique_ptr<QThread> longWrite(QThread::create([&] {
+        const QSqlDatabase conn = f.db->userDatabase();
+        SlicedWrite::run(
+            conn, "t",
+            [&](qint64 from, qint64 to) {
+                if (++pieces == failAt)
+                    return false;
+                // Rows of some size, so that the write leaves many frames.
+                SlicedWrite::RowSlices rows(conn, {"t", "v = randomblob(600)", {}, {}, {}});
+                if (stop)
+                    stopped.store(true);
+                return rows(from, to);
+            },
+            &stopped);
+    }));
+    longWrite->start();
+    QVERIFY(longWrite->wait(60000));
+    // The slices before a failure or the stop stay written.
+    const bool done = failAt == 0 && !stop;
+    const int written = count(db, "select count(*) from t where typeof(v) = 'blob'");
+    if (done)
+        QCOMPARE(written, 20000);
+    else
+        QVERIFY2(written > 0 && written < 20000, qPrintable(QString::number(written)));
+    // The frames in the log and those copied into the file, as the log's
+    // index (the -shm file) has them: its header's mxFrame, and the nBackfill
+    // after its two copies.
+    QFile shm(db.databaseName() + "-shm");
+    QVERIFY(shm.open(QIODevice::ReadOnly));
+    const QByteArray index = shm.read(100);
+    QCOMPARE(index.size(), 100);
+    quint32 frames = 0, copied = 0;
+    memcpy(&frames, index.constData() + 16, 4);
+    memcpy(&copied, index.constData() + 96, 4);
+    // After the whole write, begun anew by one commit of a page or two;
+    // else every frame copied.
+    QVERIFY2(done ? frames >= 1 && frames <= 2 : frames > 2 && copied == frames,
+             qPrintable(QStringLiteral("%1 frames, %2 copied").arg(frames).arg(copied)));
+    QCOMPARE(count(db, "PRAGMA user_version"), 7);
 }
 
 void TestSlicedWrite::statementKeepsToItsRange_data()

@@ -125,10 +125,10 @@ public:
     int walFrames() const { return m_walFrames; }
     static int checkpointFrames();
     // While one lives, no connection of the process copies the log at its
-    // commits: a long write in short transactions holds them and copies the
-    // log between its slices, where the copy holds up no writer (at a commit
-    // it would hold the write lock, or stall the GUI thread's small write
-    // that happened to fill the log).
+    // commits: a long write in short transactions holds one and copies the
+    // log on its own thread when it ends, where the copy holds up no writer
+    // (at a commit it would hold the write lock, or stall the GUI thread's
+    // small write that happened to fill the log).
     class CheckpointHold
     {
     public:
