@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -145,28 +147,42 @@ bool SlicedDelete::runOrders(const QSqlDatabase &conn, QVector<qint64> ids, qint
     // In rowid order: neighbours share their pages.
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    QSqlQuery full(conn);
-    if (!full.prepare(QStringLiteral("delete from order_waybill where seq_id in (%1)")
-                          .arg(placeholders(kIdsPerStatement))))
-        return false;
+    // Statements of 500 ids and of each power of two below, each prepared
+    // once: a piece's ids go in as few statements as their count allows,
+    // whatever its size.
+    std::map<int, std::unique_ptr<QSqlQuery>> statements;
+    const auto statement = [&](int n) -> QSqlQuery * {
+        std::unique_ptr<QSqlQuery> &query = statements[n];
+        if (!query) {
+            query = std::make_unique<QSqlQuery>(conn);
+            if (!query->prepare(QStringLiteral("delete from order_waybill where seq_id in (%1)")
+                                    .arg(placeholders(n))))
+                query.reset();
+        }
+        return query.get();
+    };
     qint64 unitsDone = 0;
     const SlicedWrite::Outcome outcome = SlicedWrite::runRange(
         conn, 0, ids.size(),
         [&](qint64 at, qint64 end) {
-            for (qint64 from = at; from < end; from += kIdsPerStatement) {
-                const int n = int(std::min<qint64>(kIdsPerStatement, end - from));
-                QSqlQuery rest(conn);
-                QSqlQuery &query = n == kIdsPerStatement ? full : rest;
-                if (n != kIdsPerStatement
-                    && !rest.prepare(QStringLiteral("delete from order_waybill where seq_id in (%1)")
-                                         .arg(placeholders(n))))
+            for (qint64 from = at; from < end;) {
+                const qint64 left = end - from;
+                int n = kIdsPerStatement;
+                if (left < n) {
+                    n = 1;
+                    while (n * 2 <= left)
+                        n *= 2;
+                }
+                QSqlQuery *query = statement(n);
+                if (!query)
                     return false;
                 for (qint64 i = from; i < from + n; ++i)
-                    query.addBindValue(ids.at(int(i)));
-                if (!query.exec())
+                    query->addBindValue(ids.at(int(i)));
+                if (!query->exec())
                     return false;
-                m_deleted += std::max(0, query.numRowsAffected());
-                query.finish();
+                m_deleted += std::max(0, query->numRowsAffected());
+                query->finish();
+                from += n;
             }
             return true;
         },

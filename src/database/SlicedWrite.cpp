@@ -14,10 +14,27 @@
 namespace {
 
 // A waiting connection tries every half millisecond: no try for this long
-// means it gave up, or waits for another file.
-constexpr qint64 kWaiterGoneNs = 50 * 1000000LL;
+// means it has the lock (or gave up, or waited for a read): the next slice
+// may begin (and waits for the lock if need be).
+constexpr qint64 kWaiterGoneNs = 5 * 1000000LL;
 // How long a slice lets others go first at most.
 constexpr qint64 kLongestYieldNs = 500 * 1000000LL;
+// Before a row was written, a piece spans at most this many units: a gap in
+// the rowids costs nothing to pass, and what a written row costs is not
+// known yet.
+constexpr qint64 kBlindSpan = 4096;
+// Each piece keeps this share of the densest rate seen before it, so that
+// rows that came to cost more (a colder cache, a busier machine) are not
+// taken for cheap ones for long.
+constexpr double kRateKept = 0.98;
+// A piece's time is counted as at least this (a piece over no rows).
+constexpr qint64 kShortestPieceNs = 10000;
+// Between slices the log is copied into the file once it holds this many
+// frames (about 8 MiB; it grows to that size meanwhile).
+constexpr int kCheckpointFrames = 8192;
+// The copy of the log into the file at the end of a write tries this many
+// times while a reader keeps it from copying every frame.
+constexpr int kCheckpointTries = 20;
 
 // The file's change counter as this connection sees it: it moves when another
 // connection commits.
@@ -28,13 +45,61 @@ qint64 dataVersion(QSqlQuery &query)
                : -1;
 }
 
+// Another connection than self tried to take a lock since sinceNs (and so
+// waits for the one the slice holds).
+bool writerWaits(const void *self, qint64 sinceNs)
+{
+    const SqlCipherDriver::LockWait wait = SqlCipherDriver::lastLockWait();
+    return wait.handle != nullptr && wait.handle != self && wait.atNs >= sinceNs;
+}
+
+// Copies the log into the file (PASSIVE: holding no lock a writer needs),
+// trying again for a while when a reader of an older state of the file keeps
+// some frames from it; true when every frame was copied.
+bool checkpoint(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    for (int tries = 0; tries < kCheckpointTries; ++tries) {
+        if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) || !query.next())
+            return false;
+        const int frames = query.value(1).toInt();
+        const int copied = query.value(2).toInt();
+        query.finish();
+        if (frames >= 0 && copied >= frames)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// The last copy of a write: every frame into the file, then (beginAnew) the
+// log begun anew here. The first commit after a whole copy begins the log
+// anew, and that commit waits for the disk to take the log's new header
+// (holding the write lock): left to the next writer, that was often the GUI
+// thread's small write, which then took 100 ms and more on a busy disk. A
+// write of the file's user version as it stands (a change of nothing) is
+// that commit on this thread. A write that failed (most likely refused the
+// lock) or was stopped does not wait for the lock once more for it.
+void copyAndBeginAnew(const QSqlDatabase &db, bool beginAnew)
+{
+    if (!checkpoint(db) || !beginAnew)
+        return;
+    DatabaseOperator::inTransaction(db, [&db] {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+            return false;
+        const qint64 version = query.value(0).toLongLong();
+        query.finish();
+        return query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    });
+}
+
 // After a slice's commit: when another connection tried to take a lock while
 // the slice held it (since sliceStartNs), it goes first: the next slice waits
 // until it has committed (or has given up trying).
 void letWaitingWritersIn(const QSqlDatabase &db, const void *self, qint64 sliceStartNs)
 {
-    SqlCipherDriver::LockWait wait = SqlCipherDriver::lastLockWait();
-    if (wait.handle == nullptr || wait.handle == self || wait.atNs < sliceStartNs)
+    if (!writerWaits(self, sliceStartNs))
         return;
     QSqlQuery query(db);
     const qint64 version = dataVersion(query);
@@ -43,7 +108,7 @@ void letWaitingWritersIn(const QSqlDatabase &db, const void *self, qint64 sliceS
         std::this_thread::sleep_for(std::chrono::microseconds(500));
         if (dataVersion(query) != version)
             return;
-        wait = SqlCipherDriver::lastLockWait();
+        const SqlCipherDriver::LockWait wait = SqlCipherDriver::lastLockWait();
         const qint64 now = SqlCipherDriver::steadyNs();
         if (now - wait.atNs > kWaiterGoneNs || now - start > kLongestYieldNs)
             return;
@@ -54,46 +119,116 @@ void letWaitingWritersIn(const QSqlDatabase &db, const void *self, qint64 sliceS
 
 namespace SlicedWrite {
 
+Pacer::Pacer(const Pace &pace)
+    : m_pace(pace), m_span(std::clamp(pace.firstSpan, pace.minSpan, pace.maxSpan))
+{
+}
+
+void Pacer::notePiece(qint64 units, qint64 ns, qint64 rows)
+{
+    ns = std::max(ns, kShortestPieceNs);
+    if (rows > 0)
+        m_rowsPerSecond = std::max(rows * 1e9 / ns, m_rowsPerSecond * kRateKept);
+    else
+        m_rowsPerSecond *= kRateKept;
+    // Toward kPieceMs at the rate of this piece, growing at most twofold at
+    // a time (shrinking at once).
+    const double aim = double(std::max<qint64>(units, 1)) * m_pace.pieceNs / ns;
+    qint64 next = qint64(std::min(aim, double(m_span) * 2));
+    // Even if every unit of the next piece were a row written at the best
+    // rate seen, it would still end within kPieceMs.
+    const double rowsInPiece = m_rowsPerSecond * m_pace.pieceNs / 1e9;
+    next = std::min(next, m_rowsPerSecond > 0 ? qint64(rowsInPiece) : kBlindSpan);
+    m_span = std::clamp(next, m_pace.minSpan, m_pace.maxSpan);
+}
+
+void Pacer::noteCommit(qint64 ns)
+{
+    m_commitNs = ns;
+}
+
+bool Pacer::commitNow(qint64 heldNs, bool writerWaits) const
+{
+    // The first piece is a slice of its own; a waiting writer goes first;
+    // else another piece as long as it should take, and the commit after
+    // it, must still fit in the slice.
+    return m_firstSlice || writerWaits || heldNs + m_pace.pieceNs + m_commitNs > m_pace.sliceNs;
+}
+
 Outcome runRange(const QSqlDatabase &db, qint64 first, qint64 end, const Slice &slice,
                  const Reached &reached, qint64 firstSpan, qint64 minSpan, qint64 maxSpan)
 {
+    Pace pace;
+    pace.firstSpan = firstSpan;
+    pace.minSpan = minSpan;
+    pace.maxSpan = maxSpan;
+    return runRange(db, first, end, slice, reached, pace);
+}
+
+Outcome runRange(const QSqlDatabase &db, qint64 first, qint64 end, const Slice &slice,
+                 const Reached &reached, const Pace &pace)
+{
     const void *self = db.driver() ? db.driver()->handle().value<void *>() : nullptr;
-    // The log is copied into the file between two slices, when no lock is
-    // held, instead of at the commit that fills it: a copy at a commit holds
-    // the write lock meanwhile (a writer that waits for it waits for the copy
-    // too), and another connection's commit would copy it on that
-    // connection's thread (the GUI thread's small write then takes as long).
+    // The log is copied into the file on this thread: between two slices
+    // once it holds kCheckpointFrames, and when the write ends (however it
+    // ends). No commit copies it meanwhile: a copy at a commit holds the
+    // write lock (a writer that waits for it waits for the copy too), and
+    // another connection's commit would copy it on that connection's thread
+    // (the GUI thread's small write then takes as long). Each copy makes the
+    // disk take the log and the file, and the commit that begins the log
+    // anew after it waits for the disk as well, holding the write lock: at
+    // SQLite's 1,000 frames that came every few slices, and a writer waited
+    // for a busy disk often.
     const SqlCipherDriver::CheckpointHold held;
+    struct CopyAtEnd
+    {
+        const QSqlDatabase &db;
+        bool done = false;
+        ~CopyAtEnd() { copyAndBeginAnew(db, done); }
+    } copyAtEnd{db};
     SqlCipherDriver *driver = sqlCipherDriver(db);
-    qint64 span = std::clamp(firstSpan, minSpan, maxSpan);
+    const auto changes = [driver] { return driver ? driver->totalChanges() : 0u; };
+    Pacer pacer(pace);
     qint64 from = first;
     while (from < end) {
-        const qint64 to = std::min(end, from + span);
-        // The time the lock was held: the statement and the commit, not the
-        // wait for the lock before them.
+        // A try of another writer from here on waits for this slice. The
+        // time the lock is held counts from its begin: the wait for the lock
+        // before it is not the slice's.
         const qint64 sliceStart = SqlCipherDriver::steadyNs();
-        qint64 started = 0;
+        qint64 to = from;
+        qint64 commitStart = 0;
         const bool written = DatabaseOperator::inTransaction(db, [&] {
-            started = SqlCipherDriver::steadyNs();
-            return slice(from, to);
+            const qint64 began = SqlCipherDriver::steadyNs();
+            for (;;) {
+                const qint64 pieceEnd = std::min(end, to + pacer.span());
+                const quint32 changesBefore = changes();
+                const qint64 pieceStart = SqlCipherDriver::steadyNs();
+                if (!slice(to, pieceEnd))
+                    return false;
+                const qint64 now = SqlCipherDriver::steadyNs();
+                pacer.notePiece(pieceEnd - to, now - pieceStart,
+                                qint64(quint32(changes() - changesBefore)));
+                to = pieceEnd;
+                if (to >= end || pacer.commitNow(now - began, writerWaits(self, sliceStart)))
+                    break;
+            }
+            commitStart = SqlCipherDriver::steadyNs();
+            return true;
         });
         if (!written)
             return Outcome::Failed;
-        const qint64 tookNs = std::max<qint64>(SqlCipherDriver::steadyNs() - started, 100000);
+        pacer.noteCommit(SqlCipherDriver::steadyNs() - commitStart);
+        pacer.sliceDone();
         if (reached && !reached(to) && to < end)
             return Outcome::Stopped;
-        // The next slice's span for about kSliceMs, growing or shrinking at
-        // most fourfold at a time.
-        const qint64 aim = span * (qint64(kSliceMs) * 1000000) / tookNs;
-        span = std::clamp(aim, std::max(minSpan, span / 4), std::min(maxSpan, span * 4));
         from = to;
         if (from >= end)
             break;
         letWaitingWritersIn(db, self, sliceStart);
-        if (driver && driver->walFrames() >= SqlCipherDriver::checkpointFrames())
+        if (driver && driver->walFrames() >= kCheckpointFrames)
             QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     }
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    copyAtEnd.done = true;
     return Outcome::Done;
 }
 

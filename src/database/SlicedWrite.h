@@ -15,10 +15,20 @@
 // seconds (a check-all, the delete of every checked order, the hourly
 // purge): it runs in slices, each slice in a short transaction of its own, so
 // a writer of another connection (a window's save on the GUI thread, a log
-// line, a sync) waits for one slice at most instead of failing after the
-// busy time-out. Between two slices it lets a connection that waits for the
-// lock in first. Slices are sized from the time the last one took, so each
-// holds the lock for about kSliceMs whatever a row costs.
+// line, a sync) waits for a short while at most instead of failing after the
+// busy time-out.
+//
+// A slice is a few short statements (pieces, of about kPieceMs each) in one
+// transaction of about kSliceMs, its commit included. Between two pieces the
+// slice looks whether another connection waits for the lock (its busy handler
+// notes each try, SqlCipherDriver::lastLockWait()): then it commits at once
+// and lets that writer in before the next slice. A writer thus waits for one
+// piece and a commit, however long the slice would have run, and also when
+// the machine is busy and the slice's thread gets less of a core than it was
+// sized for. Pieces are sized from the time the last one took; and once rows
+// were written, never more units than the cheapest written row seen so far
+// allows in kPieceMs, so a run of rows that are all written (after many that
+// were only read, or a gap of rowids) cannot make a piece run long.
 //
 // What the slices write together is what the one statement would have
 // written: every row that exists when the write starts is in exactly one
@@ -28,10 +38,13 @@
 // it. Readers may see some slices done and others not.
 namespace SlicedWrite {
 
-// The time one slice aims to hold the lock.
+// The time one slice aims to hold the lock, its commit included, and one
+// piece of it.
 constexpr int kSliceMs = 10;
+constexpr int kPieceMs = 2;
 
-// Writes the slice [from, to) of the range; false on failure.
+// Writes the piece [from, to) of the range; false on failure (the slice it
+// is part of is then rolled back).
 using Slice = std::function<bool(qint64 from, qint64 to)>;
 // Told after each committed slice how far the write got (the slice's to);
 // returning false ends the write there (the last slice ends it anyway).
@@ -39,14 +52,59 @@ using Reached = std::function<bool(qint64 to)>;
 
 enum class Outcome { Done, Failed, Stopped };
 
-// Runs slice(from, to) for consecutive ranges that together cover [first,
-// end) (rowids, or places in a list of the caller's), each in a transaction
-// of its own on db (a savepoint when the caller already holds one). The
-// first slice spans firstSpan; later ones follow the time the last one took,
-// between minSpan and maxSpan. Failed: a slice failed and was rolled back,
+// How the range is cut into pieces and slices.
+struct Pace
+{
+    // Units of the first piece, which is a slice of its own (what a unit
+    // costs is not known before it); pieces after it span minSpan..maxSpan.
+    qint64 firstSpan = 256;
+    qint64 minSpan = 8;
+    qint64 maxSpan = qint64(1) << 20;
+    qint64 sliceNs = kSliceMs * 1000000LL;
+    qint64 pieceNs = kPieceMs * 1000000LL;
+};
+
+// What runRange() decides between two pieces, apart from the clock and the
+// file: how many units the next piece spans, and whether the slice commits
+// before it.
+class Pacer
+{
+public:
+    explicit Pacer(const Pace &pace);
+
+    // Units of the next piece.
+    qint64 span() const { return m_span; }
+    // A piece of units units took ns and wrote rows rows (changed or
+    // deleted); the next piece's span follows from it.
+    void notePiece(qint64 units, qint64 ns, qint64 rows);
+    // A commit took ns.
+    void noteCommit(qint64 ns);
+    // After a piece: the slice (held for heldNs so far, its statements
+    // alone) commits now rather than run another piece. writerWaits: another
+    // connection waits for the lock.
+    bool commitNow(qint64 heldNs, bool writerWaits) const;
+    // The slice has committed.
+    void sliceDone() { m_firstSlice = false; }
+
+private:
+    Pace m_pace;
+    qint64 m_span;
+    qint64 m_commitNs = 0;
+    // Rows written per second by the densest piece so far (slowly
+    // forgotten); 0 before a row was written.
+    double m_rowsPerSecond = 0;
+    bool m_firstSlice = true;
+};
+
+// Runs slice(from, to) for consecutive pieces that together cover [first,
+// end) (rowids, or places in a list of the caller's), a slice of them at a
+// time in a transaction of its own on db (a savepoint when the caller
+// already holds one). Failed: a piece failed and its slice was rolled back,
 // the slices before it stay written. Stopped: reached said so.
 Outcome runRange(const QSqlDatabase &db, qint64 first, qint64 end, const Slice &slice,
-                 const Reached &reached = {}, qint64 firstSpan = 256, qint64 minSpan = 64,
+                 const Reached &reached, const Pace &pace);
+Outcome runRange(const QSqlDatabase &db, qint64 first, qint64 end, const Slice &slice,
+                 const Reached &reached = {}, qint64 firstSpan = 256, qint64 minSpan = 8,
                  qint64 maxSpan = qint64(1) << 20);
 
 // The statement of a write over the rowids of a table, an update or a
@@ -77,8 +135,8 @@ struct RowStatement
     QString text() const;
 };
 
-// A RowStatement prepared on a connection; called with a slice's bounds it
-// writes that slice (a Slice for run() and runRange()).
+// A RowStatement prepared on a connection; called with a piece's bounds it
+// writes that piece (a Slice for run() and runRange()).
 class RowSlices
 {
 public:

@@ -3,6 +3,7 @@
 #include "database/SlicedWrite.h"
 #include "platform/sqlcipher/SqlCipherDriver.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSqlError>
@@ -10,11 +11,13 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 
 // A long write in slices of rowids, each in a transaction of its own: every
-// row once, what a failed or stopped write leaves, and a writer of another
-// connection that gets in between two slices instead of waiting for all.
+// row once, what a failed or stopped write leaves, a writer of another
+// connection that gets in between two slices instead of waiting for all, and
+// one that makes the slice it waits for commit after the piece it is in.
 
 namespace {
 
@@ -81,6 +84,13 @@ private slots:
     void failedSliceKeepsTheOnesBefore();
     void stopBetweenSlices();
     void waitingWriterGoesBetweenSlices();
+    void waitingWriterEndsTheSliceAfterItsPiece();
+    void sliceCommitsWhenItsTimeIsSpent_data();
+    void sliceCommitsWhenItsTimeIsSpent();
+    void pieceSpanFollowsItsCost_data();
+    void pieceSpanFollowsItsCost();
+    void logCopiedAndBegunAnewAtTheEnd_data();
+    void logCopiedAndBegunAnewAtTheEnd();
     void statementKeepsToItsRange_data();
     void statementKeepsToItsRange();
 };
@@ -229,6 +239,228 @@ void TestSlicedWrite::waitingWriterGoesBetweenSlices()
     const QSqlDatabase conn = db->userDatabase();
     QCOMPARE(count(conn, "select count(*) from t where v = -1"), 1);
     QCOMPARE(count(conn, "select count(*) from t where v = 1"), 10000);
+}
+
+// A slice may run many pieces; a writer that comes while it runs waits for
+// the piece it is in and the commit, not for the rest of the slice. The
+// slices here have all the time in the world: only the waiting writer ends
+// one early.
+void TestSlicedWrite::waitingWriterEndsTheSliceAfterItsPiece()
+{
+    DbFixture f;
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.openUser());
+    QVERIFY(fillTable(f.db->userDatabase(), 10000, 0));
+    DatabaseOperator *db = f.db.get();
+
+    SlicedWrite::Pace pace;
+    pace.firstSpan = pace.minSpan = pace.maxSpan = 1000;
+    pace.sliceNs = 3600 * qint64(1000000000);
+    QSemaphore inThirdPiece;
+    QSemaphore letGo;
+    int pieces = 0;
+    int writerRowAtFourthPiece = -1;
+    QList<qint64> committedAt;
+    SlicedWrite::Outcome outcome = SlicedWrite::Outcome::Failed;
+    std::unique_ptr<QThread> longWrite(QThread::create([&] {
+        const QSqlDatabase conn = db->userDatabase();
+        outcome = SlicedWrite::runRange(
+            conn, 1, 10001,
+            [&](qint64 from, qint64 to) {
+                ++pieces;
+                if (pieces == 4)
+                    writerRowAtFourthPiece = count(conn, "select count(*) from t where v = -1");
+                if (!addOne(conn, from, to))
+                    return false;
+                if (pieces == 3) {
+                    inThirdPiece.release();
+                    letGo.acquire();
+                }
+                return true;
+            },
+            [&](qint64 to) {
+                committedAt << to;
+                return true;
+            },
+            pace);
+    }));
+    longWrite->start();
+    QVERIFY(inThirdPiece.tryAcquire(1, 10000));
+
+    // A writer of its own connection comes while the third piece runs.
+    const qint64 before = SqlCipherDriver::steadyNs();
+    bool inserted = false;
+    std::unique_ptr<QThread> writer(QThread::create([&] {
+        QSqlQuery query(db->userDatabase());
+        inserted = query.exec("insert into t (v) values (-1)");
+    }));
+    writer->start();
+    QVERIFY(QTest::qWaitFor([&] { return SqlCipherDriver::lastLockWait().atNs > before; }, 5000));
+    letGo.release();
+    QVERIFY(writer->wait(10000));
+    QVERIFY(longWrite->wait(10000));
+
+    QVERIFY(inserted);
+    QCOMPARE(outcome, SlicedWrite::Outcome::Done);
+    QCOMPARE(pieces, 10);
+    // The first piece alone, then the second and third until the writer
+    // came, then the other seven in one slice.
+    QCOMPARE(committedAt, (QList<qint64>{1001, 3001, 10001}));
+    QCOMPARE(writerRowAtFourthPiece, 1);
+    const QSqlDatabase conn = db->userDatabase();
+    QCOMPARE(count(conn, "select count(*) from t where v = 1"), 10000);
+    QCOMPARE(count(conn, "select count(*) from t where v = -1"), 1);
+}
+
+void TestSlicedWrite::sliceCommitsWhenItsTimeIsSpent_data()
+{
+    QTest::addColumn<qint64>("commitMs");
+    QTest::addColumn<qint64>("heldMs");
+    QTest::addColumn<bool>("writerWaits");
+    QTest::addColumn<bool>("commits");
+    // A slice of 10 ms, pieces of 2 ms: another piece and the commit must
+    // still fit.
+    QTest::newRow("early, nobody waits") << qint64(1) << qint64(2) << false << false;
+    QTest::newRow("early, a writer waits") << qint64(1) << qint64(0) << true << true;
+    QTest::newRow("the last piece that fits") << qint64(3) << qint64(5) << false << false;
+    QTest::newRow("no room for another") << qint64(3) << qint64(6) << false << true;
+    QTest::newRow("a slow commit leaves less room") << qint64(8) << qint64(1) << false << true;
+}
+
+// After the first slice (one piece, whatever it costs), a slice commits when
+// a writer waits, or when another piece and its commit would not fit in its
+// time.
+void TestSlicedWrite::sliceCommitsWhenItsTimeIsSpent()
+{
+    QFETCH(qint64, commitMs);
+    QFETCH(qint64, heldMs);
+    QFETCH(bool, writerWaits);
+    QFETCH(bool, commits);
+    constexpr qint64 ms = 1000000;
+    SlicedWrite::Pace pace;
+    pace.sliceNs = 10 * ms;
+    pace.pieceNs = 2 * ms;
+    SlicedWrite::Pacer pacer(pace);
+    QVERIFY(pacer.commitNow(0, false)); // the first slice: its first piece alone
+    pacer.noteCommit(commitMs * ms);
+    pacer.sliceDone();
+    QCOMPARE(pacer.commitNow(heldMs * ms, writerWaits), commits);
+}
+
+void TestSlicedWrite::pieceSpanFollowsItsCost_data()
+{
+    // Pieces one after another: units, µs taken, rows written; then the
+    // span the next piece gets (2 ms pieces, 8 to 1,048,576 units).
+    QTest::addColumn<QVector<qint64>>("pieces");
+    QTest::addColumn<QVector<qint64>>("spans");
+    QTest::newRow("too slow: shrinks at once")
+        << QVector<qint64>{256, 8000, 256} << QVector<qint64>{64};
+    QTest::newRow("on time: stays") << QVector<qint64>{256, 2000, 256} << QVector<qint64>{256};
+    QTest::newRow("fast: grows twofold at most")
+        << QVector<qint64>{256, 200, 256, 512, 400, 512} << QVector<qint64>{512, 1024};
+    QTest::newRow("rows read, none written: no more than 4,096 units")
+        << QVector<qint64>{256, 20, 0, 512, 20, 0, 1024, 20, 0, 2048, 20, 0, 4096, 20, 0}
+        << QVector<qint64>{512, 1024, 2048, 4096, 4096};
+    // 256 rows written in 2 ms: 256 rows fit in a piece. Then rowids with
+    // no rows, passed in no time: the span stays where every unit could be
+    // a row written at that rate (a little below 256 as the rate ages).
+    QTest::newRow("after rows written, a gap does not widen the pieces")
+        << QVector<qint64>{256, 2000, 256, 256, 10, 0, 250, 10, 0}
+        << QVector<qint64>{256, 250, 245};
+    // A piece that wrote few of its rows does not lower the bound; one that
+    // took long shrinks the next by its time.
+    QTest::newRow("the densest piece sets the bound")
+        << QVector<qint64>{256, 2000, 256, 256, 1000, 32, 250, 4000, 250}
+        << QVector<qint64>{256, 250, 125};
+    QTest::newRow("never under the smallest span")
+        << QVector<qint64>{256, 100000, 256} << QVector<qint64>{8};
+}
+
+// The next piece's span: toward the piece time at the rate of the last, at
+// most twice the last, and never more units than the densest rate of rows
+// written allows in a piece.
+void TestSlicedWrite::pieceSpanFollowsItsCost()
+{
+    QFETCH(QVector<qint64>, pieces);
+    QFETCH(QVector<qint64>, spans);
+    QCOMPARE(pieces.size(), spans.size() * 3);
+    SlicedWrite::Pace pace;
+    pace.pieceNs = 2000000;
+    SlicedWrite::Pacer pacer(pace);
+    QCOMPARE(pacer.span(), pace.firstSpan);
+    QVector<qint64> got;
+    for (int i = 0; i < pieces.size(); i += 3) {
+        pacer.notePiece(pieces.at(i), pieces.at(i + 1) * 1000, pieces.at(i + 2));
+        got << pacer.span();
+    }
+    QCOMPARE(got, spans);
+}
+
+void TestSlicedWrite::logCopiedAndBegunAnewAtTheEnd_data()
+{
+    QTest::addColumn<int>("failAt"); // the piece that fails, 0: none
+    QTest::addColumn<bool>("stop");  // stopped after the first slice
+    QTest::newRow("done") << 0 << false;
+    QTest::newRow("failed") << 3 << false;
+    QTest::newRow("stopped") << 0 << true;
+}
+
+// However the write ends, its thread copies the log into the file, so the
+// next writer (the GUI thread's small write) does not copy it; a write that
+// ran to its end also begins the log anew itself (the commit that does waits
+// for the disk), so that writer finds a short log and does not begin it
+// anew either. The file's user version stays as it was.
+void TestSlicedWrite::logCopiedAndBegunAnewAtTheEnd()
+{
+    QFETCH(int, failAt);
+    QFETCH(bool, stop);
+    DbFixture f;
+    QVERIFY(f.openSystemFiles());
+    QVERIFY(f.openUser());
+    const QSqlDatabase db = f.db->userDatabase();
+    QVERIFY(fillTable(db, 20000, 0));
+    QVERIFY(QSqlQuery(db).exec("PRAGMA user_version = 7"));
+    std::atomic<bool> stopped{false};
+    int pieces = 0;
+    std::unique_ptr<QThread> longWrite(QThread::create([&] {
+        const QSqlDatabase conn = f.db->userDatabase();
+        SlicedWrite::run(
+            conn, "t",
+            [&](qint64 from, qint64 to) {
+                if (++pieces == failAt)
+                    return false;
+                // Rows of some size, so that the write leaves many frames.
+                SlicedWrite::RowSlices rows(conn, {"t", "v = randomblob(600)", {}, {}, {}});
+                if (stop)
+                    stopped.store(true);
+                return rows(from, to);
+            },
+            &stopped);
+    }));
+    longWrite->start();
+    QVERIFY(longWrite->wait(60000));
+    // The slices before a failure or the stop stay written.
+    const bool done = failAt == 0 && !stop;
+    const int written = count(db, "select count(*) from t where typeof(v) = 'blob'");
+    if (done)
+        QCOMPARE(written, 20000);
+    else
+        QVERIFY2(written > 0 && written < 20000, qPrintable(QString::number(written)));
+    // The frames in the log and those copied into the file, as the log's
+    // index (the -shm file) has them: its header's mxFrame, and the nBackfill
+    // after its two copies.
+    QFile shm(db.databaseName() + "-shm");
+    QVERIFY(shm.open(QIODevice::ReadOnly));
+    const QByteArray index = shm.read(100);
+    QCOMPARE(index.size(), 100);
+    quint32 frames = 0, copied = 0;
+    memcpy(&frames, index.constData() + 16, 4);
+    memcpy(&copied, index.constData() + 96, 4);
+    // After the whole write, begun anew by one commit of a page or two;
+    // else every frame copied.
+    QVERIFY2(done ? frames >= 1 && frames <= 2 : frames > 2 && copied == frames,
+             qPrintable(QStringLiteral("%1 frames, %2 copied").arg(frames).arg(copied)));
+    QCOMPARE(count(db, "PRAGMA user_version"), 7);
 }
 
 void TestSlicedWrite::statementKeepsToItsRange_data()

@@ -972,6 +972,11 @@ int SqlCipherDriver::unfinishedReads() const
     return reads;
 }
 
+quint32 SqlCipherDriver::totalChanges() const
+{
+    return m_db ? quint32(sqlite3_total_changes(m_db)) : 0;
+}
+
 bool SqlCipherDriver::beginTransaction()
 {
     followSyncRelax();

@@ -99,6 +99,9 @@ public:
     // Queries of the connection that have read some of their rows and not
     // reached their end: each holds a read of the file open.
     int unfinishedReads() const;
+    // Rows the connection's statements have inserted, changed or deleted
+    // since it opened (the difference of two calls counts a write's rows).
+    quint32 totalChanges() const;
 
     // The last try of any connection of the process to take a lock it waits
     // for: when (steadyNs()) and which sqlite3* (as a void*); {0, nullptr}
@@ -122,10 +125,10 @@ public:
     int walFrames() const { return m_walFrames; }
     static int checkpointFrames();
     // While one lives, no connection of the process copies the log at its
-    // commits: a long write in short transactions holds them and copies the
-    // log between its slices, where the copy holds up no writer (at a commit
-    // it would hold the write lock, or stall the GUI thread's small write
-    // that happened to fill the log).
+    // commits: a long write in short transactions holds one and copies the
+    // log on its own thread when it ends, where the copy holds up no writer
+    // (at a commit it would hold the write lock, or stall the GUI thread's
+    // small write that happened to fill the log).
     class CheckpointHold
     {
     public:
